@@ -1,0 +1,36 @@
+# Helpers shared by the build files.
+
+# Precompiled headers: one for the core libraries (Qt Core and the standard
+# library), one for code that uses widgets. Targets reuse them.
+add_library(pictora_pch_core STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_dummy.cpp)
+target_link_libraries(pictora_pch_core PUBLIC Qt6::Core)
+target_precompile_headers(pictora_pch_core PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_core.h)
+
+add_library(pictora_pch_gui STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_dummy.cpp)
+target_link_libraries(pictora_pch_gui PUBLIC Qt6::Widgets)
+target_precompile_headers(pictora_pch_gui PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_gui.h)
+
+# pictora_library(NAME DIR deps...): a static library of every source in DIR.
+function(pictora_library name dir)
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+  get_target_property(_libs ${name} LINK_LIBRARIES)
+  if("Qt6::Widgets" IN_LIST _libs)
+    target_precompile_headers(${name} REUSE_FROM pictora_pch_gui)
+  else()
+    target_precompile_headers(${name} REUSE_FROM pictora_pch_core)
+  endif()
+endfunction()
+
+# pictora_test(NAME DIR deps...): one GoogleTest executable of every source in
+# DIR, registered with CTest. Tests run with their own PICTORA_ROOT.
+function(pictora_test name dir)
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  add_executable(${name} ${_src})
+  target_link_libraries(${name} PRIVATE pictora_testmain ${ARGN})
+  target_precompile_headers(${name} REUSE_FROM pictora_pch_gui)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

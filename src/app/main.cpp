@@ -1,0 +1,22 @@
+// Program start. Until the start-up routine exists this shows the main window.
+#include "core/CoreInit.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Pictora Viewer");
+    CoreInit();
+    int rc = 0;
+    {
+        QMainWindow window;
+        window.setWindowTitle("Pictora Viewer");
+        window.resize(1024, 768);
+        window.show();
+        rc = QApplication::exec();
+    }
+    CoreDone();
+    return rc;
+}

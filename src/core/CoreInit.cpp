@@ -1,0 +1,9 @@
+#include "core/CoreInit.h"
+
+void CoreInit()
+{
+}
+
+void CoreDone()
+{
+}

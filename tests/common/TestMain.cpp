@@ -1,0 +1,42 @@
+// Test entry point: every run gets its own PICTORA_ROOT so that no test writes
+// to the real home folder, and the core modules start as in the program.
+#include "TestUtil.h"
+#include "core/CoreInit.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUuid>
+#include <QtWidgets/QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+QTemporaryDir *g_root = nullptr;
+}
+
+namespace testutil {
+QString RootFolder() { return g_root->path(); }
+
+QString MakeTempFolder(const QString &hint)
+{
+    const QString path = g_root->path() + "/" + hint + "_" +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(path);
+    return path;
+}
+} // namespace testutil
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir root;
+    g_root = &root;
+    qputenv("PICTORA_ROOT", root.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    CoreInit();
+    const int rc = RUN_ALL_TESTS();
+    CoreDone();
+    g_root = nullptr;
+    return rc;
+}
