@@ -1,7 +1,10 @@
 #include "core/CoreInit.h"
 
+#include "platform/FormatSettings.h"
+
 void CoreInit()
 {
+    PlatFormatSettingsReset();
 }
 
 void CoreDone()
