@@ -1,0 +1,232 @@
+#include "core/Array_L_Run.h"
+
+#include "core/Convert_L.h"
+#include "core/Memory_L.h"
+#include "core/Type_H.h"
+
+#include <cstddef>
+#include <cstring>
+#include <exception>
+#include <type_traits>
+
+namespace {
+
+// One converting loop, picked once per run; reads and writes go through
+// memcpy because array items carry no alignment.
+using TRunProc = void (*)(uint8_t *Dst, const uint8_t *Src, size_t Count);
+
+struct TRunPick {
+    TRunProc Proc = nullptr;
+    size_t DstSize = 0;
+    size_t SrcSize = 0;
+};
+
+template <class D, class S, class F>
+void ConvertLoop(uint8_t *Dst, const uint8_t *Src, size_t Count)
+{
+    const F Cnv{};
+    for (size_t I = 0; I < Count; ++I) {
+        S V;
+        std::memcpy(&V, Src + I * sizeof(S), sizeof(S));
+        const D R = static_cast<D>(Cnv(V));
+        std::memcpy(Dst + I * sizeof(D), &R, sizeof(D));
+    }
+}
+
+template <class D, class S, class F>
+constexpr TRunPick Loop()
+{
+    return TRunPick{&ConvertLoop<D, S, F>, sizeof(D), sizeof(S)};
+}
+
+// Bit copies, zero and sign extensions and the exact integer-to-float cells
+// are all plain C++ conversions (modular for narrowing integers).
+template <class D>
+struct CastTo {
+    template <class S>
+    D operator()(S V) const
+    {
+        return static_cast<D>(V);
+    }
+};
+
+// A saturating conversion applied to the source value as a double.
+template <auto Sat>
+struct SatVia {
+    template <class S>
+    auto operator()(S V) const
+    {
+        return Sat(static_cast<double>(V));
+    }
+};
+
+// A saturating (or plain) conversion of the grey value of a colour.
+template <auto Sat>
+struct GreyVia {
+    auto operator()(const TRGB24 &C) const { return Sat(CnvRGB24ToGrey(C)); }
+    auto operator()(const TRGB48 &C) const { return Sat(CnvRGB48ToGrey(C)); }
+    auto operator()(const TRGBF32 &C) const { return Sat(CnvRGBF32ToGrey(C)); }
+};
+
+template <auto Fn>
+struct Apply {
+    template <class S>
+    auto operator()(const S &V) const
+    {
+        return Fn(V);
+    }
+};
+
+inline double GreyAsDouble(double V) { return V; }
+inline float GreyAsSingle(double V) { return static_cast<float>(V); }
+
+// Rows for the integer destinations: integer sources keep their bits (or are
+// extended), float sources and greys go through the row's saturating cast.
+template <class D, auto Sat>
+TRunPick PickIntegerRow(int32_t SrcType)
+{
+    switch (SrcType) {
+    case itByte: return Loop<D, uint8_t, CastTo<D>>();
+    case itWord:
+        // Byte from Word saturates; the other narrowing integers keep the low bits.
+        if constexpr (std::is_same_v<D, uint8_t>)
+            return Loop<D, uint16_t, SatVia<Sat>>();
+        else
+            return Loop<D, uint16_t, CastTo<D>>();
+    case itInt16: return Loop<D, int16_t, CastTo<D>>();
+    case itWord32: return Loop<D, uint32_t, CastTo<D>>();
+    case itInt32: return Loop<D, int32_t, CastTo<D>>();
+    case itFloat32: return Loop<D, float, SatVia<Sat>>();
+    case itFloat64:
+    case itFloat80: return Loop<D, double, SatVia<Sat>>();
+    case itRGB24: return Loop<D, TRGB24, GreyVia<Sat>>();
+    case itRGB48: return Loop<D, TRGB48, GreyVia<Sat>>();
+    case itRGBF32: return Loop<D, TRGBF32, GreyVia<Sat>>();
+    default: return {};
+    }
+}
+
+// Rows for the float destinations: integers convert exactly, Single widens.
+// Only Single from Double/Extended and Double from Extended saturate.
+TRunPick PickFloatRow(int32_t DstType, int32_t SrcType)
+{
+    const bool ToSingle = DstType == itFloat32;
+    switch (SrcType) {
+    case itByte:
+        return ToSingle ? Loop<float, uint8_t, CastTo<float>>() : Loop<double, uint8_t, CastTo<double>>();
+    case itWord:
+        return ToSingle ? Loop<float, uint16_t, CastTo<float>>() : Loop<double, uint16_t, CastTo<double>>();
+    case itInt16:
+        return ToSingle ? Loop<float, int16_t, CastTo<float>>() : Loop<double, int16_t, CastTo<double>>();
+    case itWord32:
+        return ToSingle ? Loop<float, uint32_t, CastTo<float>>() : Loop<double, uint32_t, CastTo<double>>();
+    case itInt32:
+        return ToSingle ? Loop<float, int32_t, CastTo<float>>() : Loop<double, int32_t, CastTo<double>>();
+    case itFloat32: return Loop<double, float, CastTo<double>>(); // Single to Single is a same-type run
+    case itFloat64:
+        if (ToSingle)
+            return Loop<float, double, SatVia<&CnvSatSingle>>();
+        return Loop<double, double, CastTo<double>>(); // Extended from Double: copied
+    case itFloat80:
+        if (ToSingle)
+            return Loop<float, double, SatVia<&CnvSatSingle>>();
+        return Loop<double, double, SatVia<&CnvSatDouble>>();
+    case itRGB24:
+        return ToSingle ? Loop<float, TRGB24, GreyVia<&GreyAsSingle>>()
+                        : Loop<double, TRGB24, GreyVia<&GreyAsDouble>>();
+    case itRGB48:
+        return ToSingle ? Loop<float, TRGB48, GreyVia<&GreyAsSingle>>()
+                        : Loop<double, TRGB48, GreyVia<&GreyAsDouble>>();
+    case itRGBF32:
+        return ToSingle ? Loop<float, TRGBF32, GreyVia<&GreyAsSingle>>()
+                        : Loop<double, TRGBF32, GreyVia<&GreyAsDouble>>();
+    default: return {};
+    }
+}
+
+// Colour destinations take colour sources only.
+TRunPick PickColourRow(int32_t DstType, int32_t SrcType)
+{
+    switch (DstType) {
+    case itRGB24:
+        if (SrcType == itRGB48)
+            return Loop<TRGB24, TRGB48, Apply<&CnvRGB48ToRGB24>>();
+        if (SrcType == itRGBF32)
+            return Loop<TRGB24, TRGBF32, Apply<&CnvRGBF32ToRGB24>>();
+        return {};
+    case itRGB48:
+        if (SrcType == itRGB24)
+            return Loop<TRGB48, TRGB24, Apply<&CnvRGB24ToRGB48>>();
+        if (SrcType == itRGBF32)
+            return Loop<TRGB48, TRGBF32, Apply<&CnvRGBF32ToRGB48>>();
+        return {};
+    case itRGBF32:
+        if (SrcType == itRGB24)
+            return Loop<TRGBF32, TRGB24, Apply<&CnvRGB24ToRGBF32>>();
+        if (SrcType == itRGB48)
+            return Loop<TRGBF32, TRGB48, Apply<&CnvRGB48ToRGBF32>>();
+        return {};
+    default: return {};
+    }
+}
+
+TRunPick PickRun(int32_t DstType, int32_t SrcType)
+{
+    switch (DstType) {
+    case itByte: return PickIntegerRow<uint8_t, &CnvDoubleToByte>(SrcType);
+    case itWord: return PickIntegerRow<uint16_t, &CnvDoubleToWord>(SrcType);
+    case itInt16: return PickIntegerRow<int16_t, &CnvDoubleToSmallInt>(SrcType);
+    case itWord32: return PickIntegerRow<uint32_t, &CnvDoubleToCardinal>(SrcType);
+    case itInt32: return PickIntegerRow<int32_t, &CnvDoubleToInt>(SrcType);
+    case itFloat32:
+    case itFloat64:
+    case itFloat80: return PickFloatRow(DstType, SrcType);
+    case itRGB24:
+    case itRGB48:
+    case itRGBF32: return PickColourRow(DstType, SrcType);
+    default: return {};
+    }
+}
+
+// Offset and length in bytes of a run, and whether it stays inside the
+// address space from Base on; computed in 64 bits so nothing wraps.
+bool RunSpan(const void *Base, uint32_t Index, uint32_t Count, uint64_t ItemSize, size_t &Offset)
+{
+    size_t Len = 0;
+    if (__builtin_mul_overflow(uint64_t(Index), ItemSize, &Offset) ||
+        __builtin_mul_overflow(uint64_t(Count), ItemSize, &Len))
+        return false;
+    const uintptr_t Room = UINTPTR_MAX - reinterpret_cast<uintptr_t>(Base);
+    return Offset <= Room && Len <= Room - Offset;
+}
+
+} // namespace
+
+bool ArrConvertRun(void *Dst, uint32_t DstIndex, int32_t DstType, const void *Src, uint32_t SrcIndex,
+                   int32_t SrcType, uint32_t Count)
+{
+    if (!Dst || !Src || Count == 0)
+        return false;
+    try {
+        auto *D = static_cast<uint8_t *>(Dst);
+        const auto *S = static_cast<const uint8_t *>(Src);
+        size_t DstOff = 0, SrcOff = 0;
+        if (DstType == SrcType) {
+            // A size-0 type has no bytes to copy: refuse rather than guess a length.
+            const int64_t Size = TypeGetSize(DstType);
+            if (Size <= 0 || !RunSpan(Dst, DstIndex, Count, uint64_t(Size), DstOff) ||
+                !RunSpan(Src, SrcIndex, Count, uint64_t(Size), SrcOff))
+                return false;
+            // Callers copy runs within one array; MemCopy allows the overlap.
+            return MemCopy(D + DstOff, S + SrcOff, uint64_t(Count) * uint64_t(Size));
+        }
+        const TRunPick Pick = PickRun(DstType, SrcType);
+        if (!Pick.Proc || !RunSpan(Dst, DstIndex, Count, Pick.DstSize, DstOff) ||
+            !RunSpan(Src, SrcIndex, Count, Pick.SrcSize, SrcOff))
+            return false;
+        Pick.Proc(D + DstOff, S + SrcOff, Count);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Boolean-result wrappers of the file calls on raw handles (POSIX file
+// descriptors). Operations never raise for platform failures: they return
+// false, 0 or -1.
+#include "platform/FormatSettings.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <cstdint>
+
+using THandle = intptr_t;
+constexpr THandle FileInvalidHandle = -1;
+
+// Attribute bits of FileGetAttr.
+enum : int32_t {
+    faReadOnly = 0x01,
+    faHidden = 0x02,
+    faDirectory = 0x10,
+    faNormal = 0x80,
+    faSymLink = 0x400,
+};
+
+// Create or truncate, open existing for read/write, open existing for reading.
+// H is FileInvalidHandle on failure.
+bool FileCreateRW(const QString &Name, THandle &H);
+bool FileOpenRW(const QString &Name, THandle &H);
+bool FileOpenRead(const QString &Name, THandle &H);
+bool FileCloseHandle(THandle H);
+int64_t FileSizeOfHandle(THandle H);
+int64_t FileSizeOfName(const QString &Name);
+bool FileSetPos(int64_t Pos, THandle H);
+bool FileSetPosRel(int64_t Delta, THandle H);
+int64_t FileGetPos(THandle H);
+bool FileTruncateAt(int64_t Pos, THandle H);
+
+// Move exactly Count bytes at the current position; Count 0 gives false.
+bool FileWriteBlock(uint64_t Count, const void *Buffer, THandle H);
+bool FileReadBlock(uint64_t Count, void *Buffer, THandle H);
+// The same at a given position, leaving the file position alone (safe for
+// several threads sharing a handle).
+bool FileWriteBlockAt(uint64_t Pos, uint64_t Count, const void *Buffer, THandle H);
+bool FileReadBlockAt(uint64_t Pos, uint64_t Count, void *Buffer, THandle H);
+// Test seam: the largest transfer of one platform call (0 restores the default).
+void FileSetPieceSize(uint64_t Size);
+
+// Int32 little-endian length, then the characters.
+bool FileWriteAnsiStr(const QByteArray &S, THandle H);
+// A length beyond the end of the file reads what is there and gives false.
+bool FileReadAnsiStr(QByteArray &S, THandle H);
+// The characters, then CR LF.
+bool FileWriteAnsiLine(const QByteArray &S, THandle H);
+// One line of any length: CR is dropped, LF ends the line. False at the end of
+// the file when nothing was read.
+bool FileReadAnsiLine(QByteArray &S, THandle H);
+bool FileReadTextLineW(QString &S, THandle H);
+
+// The last-write time in local time as a DOS date-time; -1 for a missing file,
+// a folder or a time a DOS date cannot hold.
+int32_t FileGetDosDateTime(const QString &Name);
+// 0 when FileGetDosDateTime gives -1.
+TDateTime FileDateTimeOfName(const QString &Name);
+TDateTime FileDosDateTimeToDateTime(int32_t Dos);
+
+QString FileGetCurrentDir();
+bool FileSetCurrentDir(const QString &Name);
+// True for an existing entry that is not a folder.
+bool FilePresent(const QString &Name);
+// faXxx bits, -1 for a missing entry.
+int32_t FileGetAttr(const QString &Name);
+bool FileDelete(const QString &Name);
+// Adds the full path of every file of Folder, in name order; with Recurse also
+// those of its direct sub-folders (one level). False when the folder is missing.
+bool FileListFolder(const QString &Folder, QStringList &List, bool Recurse);
+
+// Starts a program (AppName, or the first word of CmdLine when AppName is
+// empty) with the arguments of CmdLine, in the current folder, and returns
+// once it has started; it keeps running on its own.
+bool FileRunAndWait(const QString &AppName, const QString &CmdLine);

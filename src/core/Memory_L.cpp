@@ -1,0 +1,371 @@
+#include "core/Memory_L.h"
+
+#include "core/Errors_L.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unistd.h>
+#include <unordered_map>
+
+std::vector<tMemHdr> MemTable;
+std::atomic<uint64_t> MemInUse{0};
+std::atomic<int32_t> MemBlockCount{0};
+int32_t MemNextIndex = -1;
+std::atomic<uint64_t> MemLimit{~uint64_t(0)};
+TMemLowMemoryHook MemLowMemoryHook;
+
+namespace {
+constexpr uint64_t GiB = 1073741824;
+constexpr uint64_t MiB = 1048576;
+
+// Re-entrant: the low-memory hook frees blocks, and callers may allocate while
+// they hold it.
+std::recursive_mutex MemLock;
+// Block address -> table index, so that lookups and frees need no table scan.
+std::unordered_map<const void *, int32_t> MemIndex;
+uint64_t MemComputedLimit = ~uint64_t(0);
+
+void *MemAllocRaw(uint64_t Size)
+{
+    if (Size > uint64_t(PTRDIFF_MAX))
+        return nullptr;
+    void *P = nullptr;
+    if (posix_memalign(&P, MemBlockAlignment, size_t(Size)) != 0)
+        return nullptr;
+    return P;
+}
+
+void MemTableSetEntry(int32_t Index, void *P, uint64_t Size)
+{
+    tMemHdr &E = MemTable[size_t(Index)];
+    E.pMem = P;
+    E.sMem = Size;
+    E.InUse = P != nullptr ? 1 : 0;
+}
+
+// Next-fit search from the entry taken last; grows the table when full.
+// Called inside the table lock.
+bool MemTableFindFree(void *P, uint64_t Size)
+{
+    const int32_t Len = int32_t(MemTable.size());
+    int32_t Found = -1;
+    if (MemBlockCount < Len) {
+        for (int32_t i = MemNextIndex + 1; i < Len; ++i)
+            if (!MemTable[size_t(i)].InUse) {
+                Found = i;
+                break;
+            }
+        if (Found < 0 && MemNextIndex >= 1)
+            for (int32_t i = 0; i <= MemNextIndex && i < Len; ++i)
+                if (!MemTable[size_t(i)].InUse) {
+                    Found = i;
+                    break;
+                }
+    }
+    if (Found < 0) {
+        if (Len > INT32_MAX - MemTableGrowth)
+            return false;
+        try {
+            MemTable.resize(size_t(Len) + MemTableGrowth);
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        Found = Len;
+    }
+    try {
+        MemIndex[P] = Found;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    MemNextIndex = Found;
+    MemTableSetEntry(Found, P, Size);
+    MemBlockCount.fetch_add(1);
+    MemInUse.fetch_add(Size);
+    return true;
+}
+
+// MemInUse + Size, raising on overflow.
+uint64_t MemNeededTotal(uint64_t Size)
+{
+    const uint64_t InUse = MemInUse;
+    if (Size > ~uint64_t(0) - InUse)
+        throw EIntOverflow();
+    return InUse + Size;
+}
+
+// Runs the hook without holding the table lock: the hook takes the data
+// layer's session and swap locks, which other threads hold while they
+// allocate, so calling it under this lock could deadlock.
+void MemCallHook(std::unique_lock<std::recursive_mutex> &Lock, uint64_t Needed)
+{
+    TMemLowMemoryHook Hook = MemLowMemoryHook;
+    if (!Hook)
+        return;
+    Lock.unlock();
+    try {
+        Hook(Needed);
+    } catch (...) {
+        Lock.lock();
+        throw;
+    }
+    Lock.lock();
+}
+
+bool MemAllocTracked(void *&P, uint64_t Size)
+{
+    std::unique_lock<std::recursive_mutex> Lock(MemLock);
+    // The limit test and the entry that raises MemInUse happen under one hold
+    // of the lock, so two threads cannot both pass the same room.
+    if (MemNeededTotal(Size) > MemLimit) {
+        MemCallHook(Lock, MemNeededTotal(Size) - MemLimit);
+        if (MemNeededTotal(Size) > MemLimit)
+            return false;
+    }
+    void *Block = MemAllocRaw(Size);
+    if (!Block) {
+        MemCallHook(Lock, MemNeededTotal(Size));
+        if (MemNeededTotal(Size) > MemLimit)
+            return false;
+        Block = MemAllocRaw(Size);
+        if (!Block)
+            return false;
+    }
+    if (!MemTableFindFree(Block, Size)) {
+        std::free(Block);
+        return false;
+    }
+    P = Block;
+    return true;
+}
+
+bool MemReadStatusKb(FILE *F, const char *Key, uint64_t &Bytes)
+{
+    char Line[256];
+    const size_t KeyLen = std::strlen(Key);
+    std::rewind(F);
+    while (std::fgets(Line, sizeof Line, F)) {
+        if (std::strncmp(Line, Key, KeyLen) == 0 && Line[KeyLen] == ':') {
+            unsigned long long Kb = 0;
+            if (std::sscanf(Line + KeyLen + 1, "%llu", &Kb) != 1)
+                return false;
+            Bytes = uint64_t(Kb) * 1024;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Physical memory, lowered to the control group's limit when one is set.
+uint64_t MemPhysicalTotal()
+{
+    const long Pages = sysconf(_SC_PHYS_PAGES);
+    const long PageSize = sysconf(_SC_PAGE_SIZE);
+    if (Pages <= 0 || PageSize <= 0)
+        return 0;
+    uint64_t Total = uint64_t(Pages) * uint64_t(PageSize);
+    for (const char *Path : {"/sys/fs/cgroup/memory.max",
+                             "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
+        if (FILE *F = std::fopen(Path, "r")) {
+            unsigned long long Limit = 0;
+            if (std::fscanf(F, "%llu", &Limit) == 1 && Limit > 0)
+                Total = std::min<uint64_t>(Total, Limit);
+            std::fclose(F);
+            break;
+        }
+    }
+    return Total;
+}
+} // namespace
+
+bool MemNew(void *&P, uint64_t Size)
+{
+    P = nullptr;
+    if (Size == 0)
+        return false;
+    return MemAllocTracked(P, Size);
+}
+
+bool MemFree(void *&P)
+{
+    if (!P)
+        return true;
+    {
+        std::lock_guard<std::recursive_mutex> Lock(MemLock);
+        const auto It = MemIndex.find(P);
+        if (It != MemIndex.end()) {
+            const int32_t Index = It->second;
+            const uint64_t Size = MemTable[size_t(Index)].sMem;
+            MemIndex.erase(It);
+            MemTableSetEntry(Index, nullptr, 0);
+            MemBlockCount.fetch_sub(1);
+            MemInUse.fetch_sub(Size);
+        }
+    }
+    std::free(P);
+    P = nullptr;
+    return true;
+}
+
+uint64_t MemGetAvailable()
+{
+    std::lock_guard<std::recursive_mutex> Lock(MemLock);
+    const uint64_t InUse = MemInUse;
+    const uint64_t Limit = MemLimit;
+    return InUse >= Limit ? 0 : Limit - InUse;
+}
+
+bool MemTableFind(const void *P, uint64_t &Size, int32_t &Index)
+{
+    Size = 0;
+    Index = -1;
+    if (!P)
+        return false;
+    std::lock_guard<std::recursive_mutex> Lock(MemLock);
+    const auto It = MemIndex.find(P);
+    if (It == MemIndex.end())
+        return false;
+    Index = It->second;
+    Size = MemTable[size_t(Index)].sMem;
+    return true;
+}
+
+bool MemGetBlockSize(const void *P, uint64_t &Size)
+{
+    int32_t Index;
+    return MemTableFind(P, Size, Index);
+}
+
+bool MemZero(void *P, uint64_t Count)
+{
+    if (!P || Count == 0)
+        return false;
+    std::memset(P, 0, size_t(Count));
+    return true;
+}
+
+bool MemCopy(void *Dst, const void *Src, uint64_t Count)
+{
+    if (Count == 0 && !MemGetBlockSize(Src, Count))
+        return false;
+    if (!Dst || !Src || Count == 0)
+        return false;
+    std::memmove(Dst, Src, size_t(Count));
+    return true;
+}
+
+bool MemFillItems(void *P, uint64_t Count, uint64_t ItemSize, const void *Item)
+{
+    if (!P || Count == 0 || ItemSize == 0)
+        return false;
+    if (Count > ~uint64_t(0) / ItemSize)
+        throw EIntOverflow();
+    if (!Item)
+        return false;
+    const uint64_t Total = Count * ItemSize;
+    uint8_t *D = static_cast<uint8_t *>(P);
+    const uint8_t *S = static_cast<const uint8_t *>(Item);
+    // One repeated byte (zero, all ones, grey levels) is a plain memset.
+    if (std::all_of(S + 1, S + ItemSize, [S](uint8_t B) { return B == S[0]; })) {
+        std::memset(D, S[0], size_t(Total));
+        return true;
+    }
+    std::memmove(D, S, size_t(ItemSize));
+    // Double the written run until it is a cache-sized block, then repeat the
+    // block: every copy is a large memcpy from a source still in cache.
+    constexpr uint64_t Block = 16384;
+    uint64_t Done = ItemSize;
+    while (Done < Total && Done < Block) {
+        const uint64_t N = std::min(Done, Total - Done);
+        std::memcpy(D + Done, D, size_t(N));
+        Done += N;
+    }
+    const uint64_t Run = Done;
+    while (Done < Total) {
+        const uint64_t N = std::min(Run, Total - Done);
+        std::memcpy(D + Done, D, size_t(N));
+        Done += N;
+    }
+    return true;
+}
+
+bool MemGetProcessInfo(uint32_t ProcessId, TProcessMemoryCounters &Counters)
+{
+    char Path[64];
+    std::snprintf(Path, sizeof Path, "/proc/%u/status", unsigned(ProcessId));
+    FILE *F = std::fopen(Path, "r");
+    if (!F)
+        return false;
+    TProcessMemoryCounters C;
+    // Kernel threads and zombies have no memory lines.
+    const bool Ok = MemReadStatusKb(F, "VmSize", C.VirtualSize);
+    if (Ok) {
+        MemReadStatusKb(F, "VmPeak", C.PeakVirtualSize);
+        MemReadStatusKb(F, "VmRSS", C.ResidentSize);
+        MemReadStatusKb(F, "VmHWM", C.PeakResidentSize);
+        MemReadStatusKb(F, "VmSwap", C.SwapSize);
+        Counters = C;
+    }
+    std::fclose(F);
+    return Ok;
+}
+
+int64_t MemLimitForPhysical(uint64_t Total)
+{
+    uint64_t Rule = 0;
+    if (Total > 2 * GiB)
+        Rule = Total - 2 * GiB;
+    else if (Total > GiB)
+        Rule = Total - GiB;
+    // Small machines (and those just above a step of the rule) keep a useful
+    // positive limit instead of none or a few bytes.
+    const uint64_t Floor = std::max<uint64_t>(std::min(Total / 2, 256 * MiB), 1);
+    const uint64_t Limit = std::max(Rule, Floor);
+    return int64_t(std::min<uint64_t>(Limit, uint64_t(INT64_MAX)));
+}
+
+int64_t MemComputeLimit()
+{
+    TProcessMemoryCounters Own;
+    if (!MemGetProcessInfo(uint32_t(getpid()), Own))
+        return -1;
+    const uint64_t Total = MemPhysicalTotal();
+    if (Total == 0)
+        return -1;
+    return MemLimitForPhysical(Total);
+}
+
+void MemSetLimit(uint64_t Limit)
+{
+    std::lock_guard<std::recursive_mutex> Lock(MemLock);
+    MemLimit = Limit;
+}
+
+void MemResetLimit() { MemSetLimit(MemComputedLimit); }
+
+void MemInit()
+{
+    std::lock_guard<std::recursive_mutex> Lock(MemLock);
+    MemTable.clear();
+    MemIndex.clear();
+    MemInUse = 0;
+    MemBlockCount = 0;
+    MemNextIndex = -1;
+    MemComputedLimit = uint64_t(MemComputeLimit());
+    MemLimit = MemComputedLimit;
+}
+
+void MemDone()
+{
+    // Blocks still in use are left to their owners.
+    std::lock_guard<std::recursive_mutex> Lock(MemLock);
+    MemTable.clear();
+    MemTable.shrink_to_fit();
+    MemIndex.clear();
+    MemInUse = 0;
+    MemBlockCount = 0;
+    MemNextIndex = -1;
+    MemLowMemoryHook = nullptr;
+}

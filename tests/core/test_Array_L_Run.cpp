@@ -1,0 +1,226 @@
+#include "core/Array_L_Run.h"
+#include "core/Convert_L.h"
+#include "core/Memory_L.h"
+#include "core/Type_H.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+template <class T>
+Bytes Items(std::initializer_list<T> Values)
+{
+    Bytes B(Values.size() * sizeof(T));
+    std::memcpy(B.data(), Values.begin(), B.size());
+    return B;
+}
+
+constexpr uint8_t Fill = 0xCD;
+// Runs sit at odd addresses and behind a few items so that indexes are scaled
+// by the item size and no item is aligned.
+constexpr uint32_t SrcAt = 2, DstAt = 3;
+
+struct TRunCase {
+    const char *Name;
+    int32_t DstType;
+    int32_t SrcType;
+    Bytes Src;
+    Bytes Expected;
+};
+
+class ArrConvertRunTable : public ::testing::TestWithParam<TRunCase> {};
+
+TEST_P(ArrConvertRunTable, ConvertsEveryItemAndNothingElse)
+{
+    const TRunCase &C = GetParam();
+    const size_t DstSize = size_t(TypeGetSize(C.DstType)), SrcSize = size_t(TypeGetSize(C.SrcType));
+    const uint32_t Count = uint32_t(C.Src.size() / SrcSize);
+    ASSERT_EQ(C.Expected.size(), Count * DstSize);
+
+    Bytes Src(1 + (SrcAt + Count + 1) * SrcSize, 0x5A);
+    std::memcpy(Src.data() + 1 + SrcAt * SrcSize, C.Src.data(), C.Src.size());
+    Bytes Dst(1 + (DstAt + Count + 2) * DstSize, Fill);
+
+    ASSERT_TRUE(ArrConvertRun(Dst.data() + 1, DstAt, C.DstType, Src.data() + 1, SrcAt, C.SrcType, Count));
+
+    Bytes Want(Dst.size(), Fill);
+    std::memcpy(Want.data() + 1 + DstAt * DstSize, C.Expected.data(), C.Expected.size());
+    EXPECT_EQ(Dst, Want);
+}
+
+const double Grey102030 = 0.3 * 10 + 0.59 * 20 + 0.11 * 30; // 18.1
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, ArrConvertRunTable,
+    ::testing::Values(
+        // saturating casts from floats
+        TRunCase{"DoubleToWord", itWord, itFloat64, Items<double>({1.4, -3.0, 1e10, 2.5, 3.5}),
+                 Items<uint16_t>({1, 0, 65535, 2, 4})},
+        TRunCase{"DoubleToByte", itByte, itFloat64, Items<double>({1.4, -3.0, 1e10, 254.99}),
+                 Items<uint8_t>({1, 0, 255, 254})},
+        TRunCase{"DoubleToInt16", itInt16, itFloat64, Items<double>({1.4, -3.0, 1e10, -4e4}),
+                 Items<int16_t>({1, -3, 32767, -32768})},
+        TRunCase{"ExtendedToWord32", itWord32, itFloat80, Items<double>({-1.0, 5e9, 7.5}),
+                 Items<uint32_t>({0, 4294967295u, 8})},
+        TRunCase{"SingleToInt32", itInt32, itFloat32, Items<float>({-0.5f, 3e9f, -3e9f}),
+                 Items<int32_t>({0, INT32_MAX, INT32_MIN})},
+        // bit copies and extensions between integers
+        TRunCase{"ByteToInt16", itInt16, itByte, Items<uint8_t>({200}), Items<int16_t>({200})},
+        TRunCase{"Int16ToWord", itWord, itInt16, Items<int16_t>({-2, -1}), Items<uint16_t>({65534, 65535})},
+        TRunCase{"WordToInt16", itInt16, itWord, Items<uint16_t>({40000}), Items<int16_t>({-25536})},
+        TRunCase{"Int16ToInt32", itInt32, itInt16, Items<int16_t>({-2}), Items<int32_t>({-2})},
+        TRunCase{"Int16ToWord32", itWord32, itInt16, Items<int16_t>({-2}), Items<uint32_t>({4294967294u})},
+        TRunCase{"WordToInt32", itInt32, itWord, Items<uint16_t>({65535}), Items<int32_t>({65535})},
+        TRunCase{"Word32ToInt32", itInt32, itWord32, Items<uint32_t>({4294967295u}), Items<int32_t>({-1})},
+        TRunCase{"Int32ToWord", itWord, itInt32, Items<int32_t>({70000}), Items<uint16_t>({4464})},
+        TRunCase{"Int32ToByte", itByte, itInt32, Items<int32_t>({300, -1}), Items<uint8_t>({44, 255})},
+        TRunCase{"WordToByte", itByte, itWord, Items<uint16_t>({70, 300, 65535}), Items<uint8_t>({70, 255, 255})},
+        // integers and floats into floats
+        TRunCase{"Int32ToSingle", itFloat32, itInt32, Items<int32_t>({-7, 16777216}),
+                 Items<float>({-7.0f, 16777216.0f})},
+        TRunCase{"Word32ToDouble", itFloat64, itWord32, Items<uint32_t>({4294967295u}),
+                 Items<double>({4294967295.0})},
+        TRunCase{"SingleToExtended", itFloat80, itFloat32, Items<float>({0.1f}), Items<double>({double(0.1f)})},
+        TRunCase{"DoubleToSingle", itFloat32, itFloat64, Items<double>({1e300, -1e300, 1e-50, 0.0}),
+                 Items<float>({float(3.4e38), float(-3.4e38), std::numeric_limits<float>::denorm_min(), 0.0f})},
+        TRunCase{"ExtendedToDouble", itFloat64, itFloat80, Items<double>({HUGE_VAL, 1.0}),
+                 Items<double>({1.7e308, 1.0})},
+        TRunCase{"DoubleToExtendedCopied", itFloat80, itFloat64, Items<double>({HUGE_VAL}), Items<double>({HUGE_VAL})},
+        // grey of colours
+        TRunCase{"RGB24ToDouble", itFloat64, itRGB24, Items<TRGB24>({CnvMakeRGB24(10, 20, 30)}),
+                 Items<double>({Grey102030})},
+        TRunCase{"RGB24ToByte", itByte, itRGB24, Items<TRGB24>({CnvMakeRGB24(10, 20, 30)}), Items<uint8_t>({18})},
+        TRunCase{"RGB24ToSingle", itFloat32, itRGB24, Items<TRGB24>({CnvMakeRGB24(10, 20, 30)}),
+                 Items<float>({float(Grey102030)})},
+        TRunCase{"RGB48ToWord", itWord, itRGB48, Items<TRGB48>({CnvMakeRGB48(1000, 2000, 65535)}),
+                 Items<uint16_t>({uint16_t(std::nearbyint(0.3 * 1000 + 0.59 * 2000 + 0.11 * 65535))})},
+        TRunCase{"RGBF32ToInt16", itInt16, itRGBF32, Items<TRGBF32>({CnvMakeRGBF32(-1e6f, 0, 0)}),
+                 Items<int16_t>({-32768})},
+        // colour to colour, channel-wise and never rescaled
+        TRunCase{"RGB48ToRGB24", itRGB24, itRGB48, Items<TRGB48>({CnvMakeRGB48(1000, 0, 7)}),
+                 Items<TRGB24>({CnvMakeRGB24(255, 0, 7)})},
+        TRunCase{"RGB24ToRGB48", itRGB48, itRGB24, Items<TRGB24>({CnvMakeRGB24(255, 1, 2)}),
+                 Items<TRGB48>({CnvMakeRGB48(255, 1, 2)})},
+        TRunCase{"RGBF32ToRGB48", itRGB48, itRGBF32, Items<TRGBF32>({CnvMakeRGBF32(-5.0f, 300.5f, 7e5f)}),
+                 Items<TRGB48>({CnvMakeRGB48(0, 300, 65535)})},
+        TRunCase{"RGBF32ToRGB24", itRGB24, itRGBF32, Items<TRGBF32>({CnvMakeRGBF32(254.9f, -1.0f, 300.0f)}),
+                 Items<TRGB24>({CnvMakeRGB24(254, 0, 255)})},
+        TRunCase{"RGB48ToRGBF32", itRGBF32, itRGB48, Items<TRGB48>({CnvMakeRGB48(65535, 0, 3)}),
+                 Items<TRGBF32>({CnvMakeRGBF32(65535.0f, 0.0f, 3.0f)})},
+        // same type: a raw copy of whole items, any code
+        TRunCase{"Int64Raw", itInt64, itInt64, Items<int64_t>({-1, 0x0102030405060708}),
+                 Items<int64_t>({-1, 0x0102030405060708})},
+        TRunCase{"Raw3Bytes", -3, -3, Bytes{1, 2, 3, 4, 5, 6}, Bytes{1, 2, 3, 4, 5, 6}}),
+    [](const ::testing::TestParamInfo<TRunCase> &I) { return std::string(I.param.Name); });
+
+// Pairs outside the tables, and same-type runs with no item size, write nothing.
+TEST(ArrConvertRun, RefusedRunsLeaveTheDestinationUntouched)
+{
+    struct TPair {
+        int32_t DstType, SrcType;
+    };
+    const TPair Pairs[] = {
+        {itRGB24, itFloat32}, {itFloat64, itInt64}, {itRGB48, itByte},    {itByte, itRGB32},
+        {itByte, itBool8},    {itRGB24, itBGR24},   {itBGR24, itRGB24},   {itInt64, itInt32},
+        {itRGB32, itRGB24},   {itByte, itNone},     {itNone, itByte},     {itByte, itText8},
+        {itByte, 99},         {itByte, -1},         {itRGBF64, itRGBF32},
+        // same type without a size: nothing to copy, so no success either
+        {itNone, itNone},     {itRaw, itRaw},       {99, 99},             {INT32_MIN, INT32_MIN},
+    };
+    Bytes Src(64, 0x11);
+    for (const TPair &P : Pairs) {
+        Bytes Dst(64, Fill);
+        EXPECT_FALSE(ArrConvertRun(Dst.data(), 1, P.DstType, Src.data(), 1, P.SrcType, 3))
+            << P.DstType << " <- " << P.SrcType;
+        EXPECT_EQ(Dst, Bytes(64, Fill)) << P.DstType << " <- " << P.SrcType;
+    }
+}
+
+// With no item size the byte count is 0, which the block copy would read as
+// "the whole tracked source block": from a tracked source that would overrun
+// the destination at its offset.
+TEST(ArrConvertRun, SizeZeroSameTypeRunFromATrackedBlockCopiesNothing)
+{
+    void *Src = nullptr;
+    ASSERT_TRUE(MemNew(Src, 48));
+    std::memset(Src, 0x11, 48);
+    for (int32_t Type : {itNone, itRaw}) {
+        Bytes Dst(64, Fill);
+        EXPECT_FALSE(ArrConvertRun(Dst.data(), 4, Type, Src, 0, Type, 3)) << Type;
+        EXPECT_EQ(Dst, Bytes(64, Fill)) << Type;
+    }
+    MemFree(Src);
+}
+
+TEST(ArrConvertRun, NilBuffersAndCountZeroAreRefused)
+{
+    Bytes Src(16, 1), Dst(16, Fill);
+    EXPECT_FALSE(ArrConvertRun(Dst.data(), 0, itByte, Src.data(), 0, itByte, 0));
+    EXPECT_FALSE(ArrConvertRun(Dst.data(), 0, itWord, Src.data(), 0, itByte, 0));
+    EXPECT_FALSE(ArrConvertRun(nullptr, 0, itWord, Src.data(), 0, itByte, 1));
+    EXPECT_FALSE(ArrConvertRun(Dst.data(), 0, itWord, nullptr, 0, itByte, 1));
+    EXPECT_EQ(Dst, Bytes(16, Fill));
+}
+
+TEST(ArrConvertRun, CountOneTakesOnlyTheIndexedItem)
+{
+    const Bytes Src = Items<int16_t>({0, 1, 2, 3, 4, -5, 6});
+    std::vector<int32_t> Dst(3, 99);
+    ASSERT_TRUE(ArrConvertRun(Dst.data(), 0, itInt32, Src.data(), 5, itInt16, 1));
+    EXPECT_EQ(Dst, (std::vector<int32_t>{-5, 99, 99}));
+}
+
+// A NaN cannot become an integer: the run stops there, reports failure, and
+// keeps what it already wrote.
+TEST(ArrConvertRun, NaNIntoIntegersEndsTheRunWithEarlierItemsWritten)
+{
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const Bytes Src = Items<double>({1.0, 2.0, NaN, 4.0});
+    std::vector<uint16_t> Dst(4, 7);
+    EXPECT_FALSE(ArrConvertRun(Dst.data(), 0, itWord, Src.data(), 0, itFloat64, 4));
+    EXPECT_EQ(Dst, (std::vector<uint16_t>{1, 2, 7, 7}));
+
+    const Bytes Colours = Items<TRGBF32>({CnvMakeRGBF32(1, 2, 3), CnvMakeRGBF32(1, float(NaN), 3)});
+    std::vector<uint8_t> Grey(2, 7);
+    EXPECT_FALSE(ArrConvertRun(Grey.data(), 0, itByte, Colours.data(), 0, itRGBF32, 2));
+    EXPECT_EQ(Grey[1], 7);
+
+    // Between floats a NaN passes through.
+    std::vector<float> Singles(4, 0.0f);
+    EXPECT_TRUE(ArrConvertRun(Singles.data(), 0, itFloat32, Src.data(), 0, itFloat64, 4));
+    EXPECT_TRUE(std::isnan(Singles[2]));
+    EXPECT_EQ(Singles[3], 4.0f);
+}
+
+// Runs copied within one array may overlap, in either direction.
+TEST(ArrConvertRun, OverlappingSameTypeRunsCopyLikeMemmove)
+{
+    std::vector<uint16_t> Up{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    ASSERT_TRUE(ArrConvertRun(Up.data(), 2, itWord, Up.data(), 0, itWord, 6));
+    EXPECT_EQ(Up, (std::vector<uint16_t>{0, 1, 0, 1, 2, 3, 4, 5, 8, 9}));
+
+    std::vector<uint16_t> Down{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    ASSERT_TRUE(ArrConvertRun(Down.data(), 1, itWord, Down.data(), 4, itWord, 6));
+    EXPECT_EQ(Down, (std::vector<uint16_t>{0, 4, 5, 6, 7, 8, 9, 7, 8, 9}));
+}
+
+// Offsets are computed in 64 bits: a run that would pass the end of the
+// address space is refused before anything is read or written.
+TEST(ArrConvertRun, RunsBeyondTheAddressSpaceAreRefused)
+{
+    Bytes Dst(16, Fill);
+    const auto *NearTop = reinterpret_cast<const void *>(UINTPTR_MAX - 64);
+    EXPECT_FALSE(ArrConvertRun(Dst.data(), 0, itWord, NearTop, 0xFFFFFFFFu, itByte, 1));
+    EXPECT_FALSE(ArrConvertRun(Dst.data(), 0, itByte, NearTop, 0, itByte, 100));
+    EXPECT_EQ(Dst, Bytes(16, Fill));
+}
+
+} // namespace

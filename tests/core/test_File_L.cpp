@@ -1,0 +1,362 @@
+#include "TestUtil.h"
+#include "core/File_L.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <chrono>
+#include <ctime>
+#include <sys/stat.h>
+#include <thread>
+#include <utime.h>
+
+namespace {
+class FileTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_Dir = testutil::MakeTempFolder("file"); }
+    void TearDown() override
+    {
+        for (THandle H : m_Open)
+            FileCloseHandle(H);
+        FileSetPieceSize(0);
+    }
+    QString Path(const QString &Name) const { return m_Dir + "/" + Name; }
+    // Writes a fixture file with raw bytes.
+    QString Fixture(const QString &Name, const QByteArray &Bytes) const
+    {
+        QFile F(Path(Name));
+        EXPECT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(Bytes);
+        return Path(Name);
+    }
+    THandle OpenRead(const QString &Name)
+    {
+        THandle H = 0;
+        EXPECT_TRUE(FileOpenRead(Name, H));
+        m_Open.push_back(H);
+        return H;
+    }
+    THandle Create(const QString &Name)
+    {
+        THandle H = 0;
+        EXPECT_TRUE(FileCreateRW(Name, H));
+        m_Open.push_back(H);
+        return H;
+    }
+    static QByteArray ReadAll(const QString &Name)
+    {
+        QFile F(Name);
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+    }
+    QString m_Dir;
+    std::vector<THandle> m_Open;
+};
+
+TEST_F(FileTest, OpenersFailWithAnInvalidHandle)
+{
+    using Opener = bool (*)(const QString &, THandle &);
+    const Opener Openers[] = {FileCreateRW, FileOpenRW, FileOpenRead};
+    for (Opener Open : Openers) {
+        THandle H = 0;
+        EXPECT_FALSE(Open(QString(), H));
+        EXPECT_EQ(H, FileInvalidHandle);
+        H = 0;
+        EXPECT_FALSE(Open(m_Dir, H)); // a folder
+        EXPECT_EQ(H, FileInvalidHandle);
+    }
+    THandle H = 0;
+    EXPECT_FALSE(FileOpenRW(Path("missing"), H));
+    EXPECT_EQ(H, FileInvalidHandle);
+    EXPECT_FALSE(FileOpenRead(Path("missing"), H));
+    EXPECT_FALSE(FileCloseHandle(FileInvalidHandle));
+    EXPECT_EQ(FileGetPos(FileInvalidHandle), -1);
+    EXPECT_EQ(FileSizeOfHandle(FileInvalidHandle), 0);
+}
+
+TEST_F(FileTest, BlocksPositionsAndTruncation)
+{
+    const QString Name = Path("data.bin");
+    THandle H = Create(Name);
+    const char Text[] = "0123456789";
+    EXPECT_FALSE(FileWriteBlock(0, Text, H));
+    ASSERT_TRUE(FileWriteBlock(10, Text, H));
+    EXPECT_EQ(FileGetPos(H), 10);
+    EXPECT_EQ(FileSizeOfHandle(H), 10);
+    EXPECT_EQ(FileSizeOfName(Name), 10);
+
+    ASSERT_TRUE(FileSetPos(2, H));
+    char Buf[8] = {};
+    ASSERT_TRUE(FileReadBlock(3, Buf, H));
+    EXPECT_EQ(QByteArray(Buf, 3), "234");
+    ASSERT_TRUE(FileSetPosRel(-2, H));
+    EXPECT_EQ(FileGetPos(H), 3);
+    EXPECT_FALSE(FileReadBlock(0, Buf, H));
+    EXPECT_FALSE(FileReadBlock(8, Buf, H)); // only 7 left
+    EXPECT_FALSE(FileSetPos(-1, H));
+
+    // Positioned transfers leave the file position alone.
+    ASSERT_TRUE(FileSetPos(1, H));
+    ASSERT_TRUE(FileWriteBlockAt(8, 4, "WXYZ", H));
+    ASSERT_TRUE(FileReadBlockAt(0, 2, Buf, H));
+    EXPECT_EQ(QByteArray(Buf, 2), "01");
+    EXPECT_EQ(FileGetPos(H), 1);
+    EXPECT_EQ(FileSizeOfHandle(H), 12);
+
+    ASSERT_TRUE(FileTruncateAt(4, H));
+    EXPECT_EQ(FileSizeOfHandle(H), 4);
+    EXPECT_EQ(FileGetPos(H), 4);
+    EXPECT_TRUE(FileCloseHandle(H));
+    m_Open.clear();
+    EXPECT_EQ(ReadAll(Name), "0123");
+
+    // Opening for read/write keeps the contents; create truncates.
+    ASSERT_TRUE(FileOpenRW(Name, H));
+    EXPECT_EQ(FileSizeOfHandle(H), 4);
+    FileCloseHandle(H);
+    ASSERT_TRUE(FileCreateRW(Name, H));
+    EXPECT_EQ(FileSizeOfHandle(H), 0);
+    FileCloseHandle(H);
+    EXPECT_EQ(FileSizeOfName(Path("missing")), 0);
+    EXPECT_EQ(FileSizeOfName(m_Dir), 0);
+}
+
+// Transfers larger than one platform call go in pieces; a small piece size
+// stands in for the 4 GiB pieces.
+TEST_F(FileTest, TransfersSplitIntoPieces)
+{
+    FileSetPieceSize(7);
+    QByteArray Data(1000, '\0');
+    for (int i = 0; i < Data.size(); ++i)
+        Data[i] = char(i * 31);
+    THandle H = Create(Path("pieces.bin"));
+    ASSERT_TRUE(FileWriteBlock(uint64_t(Data.size()), Data.constData(), H));
+    QByteArray Back(Data.size(), '\0');
+    ASSERT_TRUE(FileSetPos(0, H));
+    ASSERT_TRUE(FileReadBlock(uint64_t(Back.size()), Back.data(), H));
+    EXPECT_EQ(Back, Data);
+    ASSERT_TRUE(FileReadBlockAt(500, 300, Back.data(), H));
+    EXPECT_EQ(Back.left(300), Data.mid(500, 300));
+}
+
+TEST_F(FileTest, AnsiStringsRoundTrip)
+{
+    const QString Name = Path("str.bin");
+    THandle H = Create(Name);
+    ASSERT_TRUE(FileWriteAnsiStr("ab\xE9", H));
+    ASSERT_TRUE(FileWriteAnsiStr(QByteArray(), H));
+    EXPECT_EQ(ReadAll(Name), QByteArray("\x03\0\0\0ab\xE9\0\0\0\0", 11));
+
+    ASSERT_TRUE(FileSetPos(0, H));
+    QByteArray S = "x";
+    ASSERT_TRUE(FileReadAnsiStr(S, H));
+    EXPECT_EQ(S, "ab\xE9");
+    ASSERT_TRUE(FileReadAnsiStr(S, H));
+    EXPECT_TRUE(S.isEmpty());
+    EXPECT_FALSE(FileReadAnsiStr(S, H)); // no length left
+}
+
+// A stored length is bounded by what the file holds: a corrupt length reads
+// the characters that are there and reports false, without allocating it.
+TEST_F(FileTest, AnsiStringLengthBeyondTheFileIsRejected)
+{
+    struct Case {
+        QByteArray Bytes;
+        bool Ok;
+        QByteArray Want;
+    };
+    const Case Cases[] = {
+        {QByteArray("\xF0\xFF\xFF\x7F"
+                    "abc",
+                    7),
+         false, "abc"},
+        {QByteArray("\x05\0\0\0abcd", 8), false, "abcd"},
+        {QByteArray("\x04\0\0\0abcd", 8), true, "abcd"},
+        {QByteArray("\xFF\xFF\xFF\xFF"
+                    "abc",
+                    7),
+         true, ""}, // negative: empty
+        {QByteArray("\x01\0", 2), false, ""},
+    };
+    int n = 0;
+    for (const Case &C : Cases) {
+        THandle H = OpenRead(Fixture(QString("s%1.bin").arg(n++), C.Bytes));
+        QByteArray S;
+        EXPECT_EQ(FileReadAnsiStr(S, H), C.Ok) << C.Bytes.toHex().constData();
+        EXPECT_EQ(S, C.Want);
+        EXPECT_LT(S.capacity(), 1024);
+    }
+}
+
+TEST_F(FileTest, AnsiLinesOfAnyLength)
+{
+    const QByteArray Long300(300, 'q');
+    const QByteArray Long100k(100000, 'z');
+    const QString Name = Fixture("lines.txt", "abc\r\ndef\n\n" + Long300 + "\r\n" + Long100k + "\nx\ry");
+    THandle H = OpenRead(Name);
+    const QByteArray Want[] = {"abc", "def", "", Long300, Long100k, "xy"};
+    QByteArray S;
+    for (const QByteArray &W : Want) {
+        ASSERT_TRUE(FileReadAnsiLine(S, H));
+        EXPECT_EQ(S.size(), W.size());
+        EXPECT_EQ(S, W);
+    }
+    EXPECT_FALSE(FileReadAnsiLine(S, H));
+    EXPECT_TRUE(S.isEmpty());
+
+    // The file is left just after the line: block reads continue there.
+    ASSERT_TRUE(FileSetPos(0, H));
+    ASSERT_TRUE(FileReadAnsiLine(S, H));
+    EXPECT_EQ(FileGetPos(H), 5);
+    char C3[3];
+    ASSERT_TRUE(FileReadBlock(3, C3, H));
+    EXPECT_EQ(QByteArray(C3, 3), "def");
+}
+
+TEST_F(FileTest, AnsiLinesFromTheTextsExample)
+{
+    THandle H = OpenRead(Fixture("abc.txt", "abc\r\ndef"));
+    QByteArray S;
+    EXPECT_TRUE(FileReadAnsiLine(S, H));
+    EXPECT_EQ(S, "abc");
+    EXPECT_TRUE(FileReadAnsiLine(S, H));
+    EXPECT_EQ(S, "def");
+    EXPECT_FALSE(FileReadAnsiLine(S, H));
+    EXPECT_EQ(S, "");
+}
+
+TEST_F(FileTest, WideLines)
+{
+    const QString Text = QString("ab\r\n") + QChar(0x03BB) + QChar(0x0A0D) + "\n" + QString(400, 'w') + "\nend";
+    QByteArray Bytes;
+    for (QChar C : Text) {
+        Bytes.append(char(C.unicode() & 0xFF));
+        Bytes.append(char(C.unicode() >> 8));
+    }
+    Bytes.append('\x01'); // a stray odd byte at the end is no character
+    THandle H = OpenRead(Fixture("wide.txt", Bytes));
+    const QString Want[] = {"ab", QString(QChar(0x03BB)) + QChar(0x0A0D), QString(400, 'w'), "end"};
+    QString S;
+    for (const QString &W : Want) {
+        ASSERT_TRUE(FileReadTextLineW(S, H));
+        EXPECT_EQ(S, W);
+    }
+    EXPECT_FALSE(FileReadTextLineW(S, H));
+}
+
+TEST_F(FileTest, WriteAnsiLineEndsWithCrLf)
+{
+    const QString Name = Path("out.txt");
+    THandle H = Create(Name);
+    ASSERT_TRUE(FileWriteAnsiLine("Hello", H));
+    ASSERT_TRUE(FileWriteAnsiLine(QByteArray(), H));
+    EXPECT_EQ(ReadAll(Name), "Hello\r\n\r\n");
+}
+
+TEST_F(FileTest, DosDateTimeOfTheLastWrite)
+{
+    const QString Name = Fixture("dated.txt", "x");
+    struct tm T = {};
+    T.tm_year = 2021 - 1900;
+    T.tm_mon = 2; // March
+    T.tm_mday = 4;
+    T.tm_hour = 5;
+    T.tm_min = 6;
+    T.tm_sec = 9; // odd: DOS keeps two-second steps
+    T.tm_isdst = -1;
+    const time_t When = mktime(&T);
+    utimbuf Times{When, When};
+    ASSERT_EQ(utime(QFile::encodeName(Name).constData(), &Times), 0);
+
+    const uint32_t Date = (2021u - 1980) << 9 | 3u << 5 | 4u;
+    const uint32_t Time = 5u << 11 | 6u << 5 | 4u;
+    EXPECT_EQ(uint32_t(FileGetDosDateTime(Name)), Date << 16 | Time);
+    const TDateTime Want = PlatDateTimeFromQt(QDateTime(QDate(2021, 3, 4), QTime(5, 6, 8)));
+    EXPECT_NEAR(FileDateTimeOfName(Name), Want, 1e-9);
+
+    EXPECT_EQ(FileGetDosDateTime(Path("missing")), -1);
+    EXPECT_EQ(FileGetDosDateTime(m_Dir), -1);
+    EXPECT_EQ(FileDateTimeOfName(Path("missing")), 0.0);
+
+    // Before 1980 no DOS date exists.
+    utimbuf Old{86400, 86400};
+    ASSERT_EQ(utime(QFile::encodeName(Name).constData(), &Old), 0);
+    EXPECT_EQ(FileGetDosDateTime(Name), -1);
+}
+
+TEST_F(FileTest, PresenceAttributesAndDelete)
+{
+    const QString Plain = Fixture("plain.txt", "x");
+    const QString Dot = Fixture(".hidden", "x");
+    const QString ReadOnly = Fixture("ro.txt", "x");
+    QFile::setPermissions(ReadOnly, QFileDevice::ReadOwner);
+    const QString Link = Path("link");
+    ASSERT_TRUE(QFile::link(Plain, Link));
+    QDir(m_Dir).mkdir("sub");
+
+    struct Case {
+        QString Name;
+        bool Present;
+        int32_t Attr;
+    };
+    const Case Cases[] = {
+        {Plain, true, faNormal},       {Dot, true, faHidden},         {ReadOnly, true, faReadOnly},
+        {Link, true, faSymLink},       {Path("sub"), false, faDirectory}, {Path("missing"), false, -1},
+        {QString(), false, -1},
+    };
+    for (const Case &C : Cases) {
+        EXPECT_EQ(FilePresent(C.Name), C.Present) << C.Name.toStdString();
+        EXPECT_EQ(FileGetAttr(C.Name), C.Attr) << C.Name.toStdString();
+    }
+
+    EXPECT_TRUE(FileDelete(Plain));
+    EXPECT_FALSE(FilePresent(Plain));
+    EXPECT_FALSE(FileDelete(Plain));
+    EXPECT_FALSE(FileDelete(Path("sub")));
+}
+
+TEST_F(FileTest, ListFolderGoesOneLevelDown)
+{
+    QDir D(m_Dir);
+    D.mkpath("sub/deep");
+    D.mkpath("empty");
+    for (const char *N : {"b.txt", "a.txt", "sub/c.txt", "sub/deep/d.txt", ".e"})
+        Fixture(N, "x");
+
+    QStringList List("kept");
+    ASSERT_TRUE(FileListFolder(m_Dir, List, false));
+    EXPECT_EQ(List, QStringList({"kept", Path(".e"), Path("a.txt"), Path("b.txt")}));
+
+    List.clear();
+    ASSERT_TRUE(FileListFolder(m_Dir + "/", List, true));
+    EXPECT_EQ(List, QStringList({Path(".e"), Path("a.txt"), Path("b.txt"), Path("sub/c.txt")}));
+
+    EXPECT_FALSE(FileListFolder(Path("missing"), List, true));
+    EXPECT_FALSE(FileListFolder(Path("a.txt"), List, true));
+}
+
+TEST_F(FileTest, CurrentFolder)
+{
+    const QString Before = FileGetCurrentDir();
+    ASSERT_FALSE(Before.isEmpty());
+    ASSERT_TRUE(FileSetCurrentDir(m_Dir));
+    EXPECT_EQ(FileGetCurrentDir(), QFileInfo(m_Dir).canonicalFilePath());
+    EXPECT_FALSE(FileSetCurrentDir(Path("missing")));
+    ASSERT_TRUE(FileSetCurrentDir(Before));
+}
+
+TEST_F(FileTest, RunStartsAProgram)
+{
+    const QString Mark = Path("ran.txt");
+    ASSERT_TRUE(FileRunAndWait(QString(), "sh -c \"echo hi > '" + Mark + "'\""));
+    ASSERT_TRUE(FileRunAndWait("/bin/sh", "sh -c \"echo hi > '" + Mark + ".2'\""));
+    for (int i = 0; i < 500 && !(QFile::exists(Mark) && QFile::exists(Mark + ".2")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(QFile::exists(Mark));
+    EXPECT_TRUE(QFile::exists(Mark + ".2"));
+    EXPECT_FALSE(FileRunAndWait(Path("no-such-program"), QString()));
+    EXPECT_FALSE(FileRunAndWait(QString(), QString()));
+}
+} // namespace

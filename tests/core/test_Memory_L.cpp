@@ -1,0 +1,298 @@
+#include "core/Errors_L.h"
+#include "core/Memory_L.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <barrier>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr uint64_t GiB = 1073741824;
+constexpr uint64_t MiB = 1048576;
+
+// Restores the limit and the hook that the program's start-up set.
+class MemoryTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_Hook = MemLowMemoryHook; }
+    void TearDown() override
+    {
+        MemLowMemoryHook = m_Hook;
+        MemResetLimit();
+    }
+    TMemLowMemoryHook m_Hook;
+};
+
+TEST(MemoryLimit, RuleForPhysicalMemory)
+{
+    struct Case {
+        uint64_t Total, Limit;
+    };
+    const Case Cases[] = {
+        {8 * GiB, 6 * GiB},
+        {3 * GiB, 1 * GiB},
+        {2 * GiB, 1 * GiB},
+        {GiB + 768 * MiB, 768 * MiB},
+        // Below the rule's range, and just above its steps, a positive floor.
+        {2 * GiB + 4096, 256 * MiB},
+        {GiB + 4096, 256 * MiB},
+        {GiB, 256 * MiB},
+        {256 * MiB, 128 * MiB},
+        {2, 1},
+        {1, 1},
+    };
+    for (const Case &C : Cases)
+        EXPECT_EQ(MemLimitForPhysical(C.Total), int64_t(C.Limit)) << C.Total;
+}
+
+TEST(MemoryLimit, ComputedOnThisMachineIsPositive)
+{
+    const int64_t L = MemComputeLimit();
+    EXPECT_GT(L, 0);
+}
+
+TEST_F(MemoryTest, NewTracksAndFreeForgets)
+{
+    void *P = reinterpret_cast<void *>(1);
+    EXPECT_FALSE(MemNew(P, 0));
+    EXPECT_EQ(P, nullptr);
+
+    const uint64_t InUse0 = MemInUse;
+    const int32_t Count0 = MemBlockCount;
+    ASSERT_TRUE(MemNew(P, 1000));
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(P) % MemBlockAlignment, 0u);
+    EXPECT_EQ(MemInUse, InUse0 + 1000);
+    EXPECT_EQ(MemBlockCount, Count0 + 1);
+    uint64_t Size = 0;
+    int32_t Index = -1;
+    ASSERT_TRUE(MemTableFind(P, Size, Index));
+    EXPECT_EQ(Size, 1000u);
+    EXPECT_EQ(MemTable[size_t(Index)].pMem, P);
+    EXPECT_TRUE(MemTable[size_t(Index)].InUse);
+    std::memset(P, 0xAB, 1000);
+
+    EXPECT_TRUE(MemFree(P));
+    EXPECT_EQ(P, nullptr);
+    EXPECT_EQ(MemInUse, InUse0);
+    EXPECT_EQ(MemBlockCount, Count0);
+    EXPECT_FALSE(MemTable[size_t(Index)].InUse);
+    EXPECT_TRUE(MemFree(P)); // nullptr
+}
+
+TEST_F(MemoryTest, LookupOfUnknownBlocks)
+{
+    uint64_t Size = 7;
+    int32_t Index = 7;
+    EXPECT_FALSE(MemTableFind(nullptr, Size, Index));
+    EXPECT_EQ(Size, 0u);
+    EXPECT_EQ(Index, -1);
+    int Local = 0;
+    EXPECT_FALSE(MemGetBlockSize(&Local, Size));
+    EXPECT_EQ(Size, 0u);
+}
+
+TEST_F(MemoryTest, FreeingAnUntrackedBlockLeavesTheTotals)
+{
+    void *P = std::malloc(64);
+    const uint64_t InUse0 = MemInUse;
+    const int32_t Count0 = MemBlockCount;
+    EXPECT_TRUE(MemFree(P));
+    EXPECT_EQ(P, nullptr);
+    EXPECT_EQ(MemInUse, InUse0);
+    EXPECT_EQ(MemBlockCount, Count0);
+}
+
+TEST_F(MemoryTest, HookIsAskedOnceForTheMissingBytes)
+{
+    void *Held = nullptr;
+    ASSERT_TRUE(MemNew(Held, 90));
+    const uint64_t Base = MemInUse - 90;
+    MemSetLimit(Base + 100);
+    EXPECT_EQ(MemGetAvailable(), 10u);
+
+    std::vector<uint64_t> Calls;
+    MemLowMemoryHook = [&](uint64_t Needed) { Calls.push_back(Needed); };
+    void *P = nullptr;
+    EXPECT_FALSE(MemNew(P, 30));
+    EXPECT_EQ(P, nullptr);
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0], 20u);
+
+    // A hook that frees (re-entering MemFree) makes room for the request.
+    Calls.clear();
+    MemLowMemoryHook = [&](uint64_t Needed) {
+        Calls.push_back(Needed);
+        MemFree(Held);
+    };
+    EXPECT_TRUE(MemNew(P, 30));
+    EXPECT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Held, nullptr);
+    EXPECT_EQ(MemInUse, Base + 30);
+
+    // Within the limit the hook is not called.
+    Calls.clear();
+    void *Q = nullptr;
+    EXPECT_TRUE(MemNew(Q, 70));
+    EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(MemGetAvailable(), 0u);
+    MemFree(P);
+    MemFree(Q);
+}
+
+TEST_F(MemoryTest, AllocatorFailureCallsTheHookAndFailsQuietly)
+{
+    MemSetLimit(~uint64_t(0));
+    const uint64_t Huge = uint64_t(1) << 62;
+    std::vector<uint64_t> Calls;
+    MemLowMemoryHook = [&](uint64_t Needed) { Calls.push_back(Needed); };
+    const uint64_t InUse0 = MemInUse;
+    void *P = nullptr;
+    EXPECT_FALSE(MemNew(P, Huge));
+    EXPECT_EQ(P, nullptr);
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0], InUse0 + Huge);
+    EXPECT_EQ(MemInUse, InUse0);
+}
+
+TEST_F(MemoryTest, TotalOverflowRaises)
+{
+    void *Held = nullptr;
+    ASSERT_TRUE(MemNew(Held, 16));
+    void *P = nullptr;
+    EXPECT_THROW(MemNew(P, ~uint64_t(0)), EIntOverflow);
+    EXPECT_EQ(P, nullptr);
+    MemFree(Held);
+}
+
+// Two threads must not both pass the limit test for the same room.
+TEST_F(MemoryTest, LimitHoldsUnderConcurrentRequests)
+{
+    constexpr int Threads = 8;
+    constexpr int Rounds = 50;
+    MemLowMemoryHook = nullptr;
+    for (int Round = 0; Round < Rounds; ++Round) {
+        MemSetLimit(MemInUse + 100);
+        std::barrier Start(Threads);
+        std::atomic<int> Won{0};
+        std::vector<void *> Got(Threads, nullptr);
+        std::vector<std::thread> Pool;
+        for (int t = 0; t < Threads; ++t)
+            Pool.emplace_back([&, t] {
+                Start.arrive_and_wait();
+                if (MemNew(Got[size_t(t)], 60))
+                    ++Won;
+            });
+        for (std::thread &T : Pool)
+            T.join();
+        ASSERT_EQ(Won.load(), 1) << "round " << Round;
+        for (void *&P : Got)
+            MemFree(P);
+    }
+}
+
+TEST_F(MemoryTest, TableGrowsBy512WhenFull)
+{
+    const size_t Len = MemTable.size();
+    const int32_t Live = MemBlockCount;
+    std::vector<void *> Blocks;
+    // Fill every free entry, then one more.
+    for (int32_t i = Live; i <= int32_t(Len); ++i) {
+        void *P = nullptr;
+        ASSERT_TRUE(MemNew(P, 8));
+        Blocks.push_back(P);
+    }
+    EXPECT_EQ(MemTable.size(), Len + MemTableGrowth);
+    EXPECT_EQ(MemBlockCount, int32_t(Len) + 1);
+    for (void *&P : Blocks)
+        MemFree(P);
+    EXPECT_EQ(MemTable.size(), Len + MemTableGrowth); // never shrinks
+    EXPECT_EQ(MemBlockCount, Live);
+}
+
+TEST_F(MemoryTest, CopyAndZero)
+{
+    void *Src = nullptr;
+    ASSERT_TRUE(MemNew(Src, 13));
+    for (int i = 0; i < 13; ++i)
+        static_cast<uint8_t *>(Src)[i] = uint8_t(i + 1);
+    uint8_t Dst[16];
+    std::memset(Dst, 0xEE, sizeof Dst);
+    EXPECT_TRUE(MemCopy(Dst, Src, 0)); // the whole tracked size
+    EXPECT_EQ(std::memcmp(Dst, Src, 13), 0);
+    EXPECT_EQ(Dst[13], 0xEE);
+
+    uint8_t Untracked[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(MemCopy(Dst, Untracked, 0));
+    EXPECT_FALSE(MemCopy(nullptr, Src, 4));
+    EXPECT_FALSE(MemCopy(Dst, nullptr, 4));
+
+    // Overlapping ranges move like memmove.
+    uint8_t Run[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_TRUE(MemCopy(Run + 2, Run, 8));
+    const uint8_t Want[10] = {0, 1, 0, 1, 2, 3, 4, 5, 6, 7};
+    EXPECT_EQ(std::memcmp(Run, Want, 10), 0);
+
+    EXPECT_FALSE(MemZero(nullptr, 4));
+    EXPECT_FALSE(MemZero(Dst, 0));
+    EXPECT_TRUE(MemZero(Dst, 5));
+    EXPECT_EQ(Dst[4], 0);
+    EXPECT_EQ(Dst[5], 6);
+    MemFree(Src);
+}
+
+TEST(MemoryFill, WritesExactlyCountItems)
+{
+    struct Case {
+        uint64_t ItemSize, Count;
+    };
+    const Case Cases[] = {{1, 9},  {2, 7},    {3, 5},  {4, 3},   {6, 11},   {8, 4},   {12, 5}, {7, 13},
+                          {3, 1},  {2, 1},    {5, 0},  {4, 9999}, {3, 70001}, {7, 5003}, {1, 100000},
+                          {12, 2000}, {256, 3}};
+    for (const Case &C : Cases) {
+        std::vector<uint8_t> Item(C.ItemSize);
+        for (size_t i = 0; i < Item.size(); ++i)
+            Item[i] = uint8_t(0x11 * (i + 1) + C.ItemSize);
+        const size_t Bytes = size_t(C.ItemSize * C.Count);
+        std::vector<uint8_t> Buf(Bytes + 32, 0x5A);
+        const bool Ok = MemFillItems(Buf.data() + 16, C.Count, C.ItemSize, Item.data());
+        EXPECT_EQ(Ok, C.Count > 0) << C.ItemSize << " x " << C.Count;
+        for (size_t i = 0; i < Bytes; ++i)
+            if (Buf[16 + i] != Item[i % C.ItemSize]) {
+                ADD_FAILURE() << "item size " << C.ItemSize << " count " << C.Count << " byte " << i;
+                break;
+            }
+        for (size_t i = 0; i < 16; ++i) {
+            EXPECT_EQ(Buf[i], 0x5A);
+            EXPECT_EQ(Buf[16 + Bytes + i], 0x5A) << C.ItemSize << " x " << C.Count;
+        }
+    }
+}
+
+TEST(MemoryFill, RepeatedByteItemsAndBadArguments)
+{
+    const uint32_t Ones = 0xFFFFFFFF;
+    std::vector<uint32_t> Buf(1000, 7);
+    EXPECT_TRUE(MemFillItems(Buf.data(), 999, 4, &Ones));
+    EXPECT_EQ(Buf[998], Ones);
+    EXPECT_EQ(Buf[999], 7u);
+
+    EXPECT_FALSE(MemFillItems(nullptr, 4, 4, &Ones));
+    EXPECT_FALSE(MemFillItems(Buf.data(), 4, 0, &Ones));
+    EXPECT_THROW(MemFillItems(Buf.data(), uint64_t(1) << 62, 8, &Ones), EIntOverflow);
+}
+
+TEST(MemoryProcess, CountersOfOwnAndMissingProcess)
+{
+    TProcessMemoryCounters C;
+    ASSERT_TRUE(MemGetProcessInfo(uint32_t(getpid()), C));
+    EXPECT_GT(C.ResidentSize, 0u);
+    EXPECT_GE(C.VirtualSize, C.ResidentSize);
+    EXPECT_GE(C.PeakResidentSize, C.ResidentSize);
+    EXPECT_FALSE(MemGetProcessInfo(0x7FFFFFF0u, C));
+}
+} // namespace

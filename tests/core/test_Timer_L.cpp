@@ -1,0 +1,84 @@
+#include "core/Errors_L.h"
+#include "core/Timer_L.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double ElapsedMs(Clock::time_point Start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - Start).count();
+}
+
+double ThreadCpuMs()
+{
+    timespec Ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Ts);
+    return double(Ts.tv_sec) * 1e3 + double(Ts.tv_nsec) / 1e6;
+}
+
+class TimerTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_Saved = TimerIdleHook; }
+    void TearDown() override { TimerIdleHook = m_Saved; }
+    TTimerIdleHook m_Saved;
+};
+
+TEST_F(TimerTest, DelayOfZeroOrLessReturnsAtOnce)
+{
+    int Calls = 0;
+    TimerIdleHook = [&] { ++Calls; };
+    for (int Ms : {0, -5}) {
+        const Clock::time_point Start = Clock::now();
+        TimerDelay(Ms, true);
+        EXPECT_LT(ElapsedMs(Start), 5.0);
+    }
+    EXPECT_EQ(Calls, 0);
+}
+
+// The wait keeps the hook running but sleeps between calls instead of
+// spinning a core for the whole time.
+TEST_F(TimerTest, DelayWaitsSleepingAndCallsTheHook)
+{
+    int Calls = 0;
+    TimerIdleHook = [&] { ++Calls; };
+    const double Cpu0 = ThreadCpuMs();
+    const Clock::time_point Start = Clock::now();
+    TimerDelay(100, true);
+    const double Wall = ElapsedMs(Start);
+    const double Cpu = ThreadCpuMs() - Cpu0;
+    EXPECT_GE(Wall, 100.0);
+    EXPECT_LT(Wall, 1000.0);
+    EXPECT_GE(Calls, 2);
+    EXPECT_LE(Calls, 150);
+    EXPECT_LT(Cpu, 40.0);
+}
+
+TEST_F(TimerTest, DelayWithoutMessagesSkipsTheHook)
+{
+    int Calls = 0;
+    TimerIdleHook = [&] { ++Calls; };
+    const Clock::time_point Start = Clock::now();
+    TimerDelay(30, false);
+    EXPECT_GE(ElapsedMs(Start), 30.0);
+    EXPECT_EQ(Calls, 0);
+
+    TimerIdleHook = nullptr; // an empty hook is not called
+    TimerDelay(5, true);
+}
+
+TEST_F(TimerTest, SleepAndTicks)
+{
+    EXPECT_THROW(TimerSleep(-1), ERangeError);
+    const uint64_t T0 = TimerTickCount64();
+    const Clock::time_point Start = Clock::now();
+    TimerSleep(20);
+    EXPECT_GE(ElapsedMs(Start), 20.0);
+    EXPECT_GE(TimerTickCount64() - T0, 19u);
+    TimerSleep(0);
+}
+} // namespace
