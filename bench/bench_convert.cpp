@@ -1,0 +1,123 @@
+// Item conversion through the table cells, one indirect call per item as the
+// line reader/writer makes it, beside a plain memcpy of the same source bytes.
+// Bytes/s count source bytes, so the rates compare directly with the copies.
+#include "core/CopyVar_L.h"
+#include "core/CoreInit.h"
+#include "core/ItemRW_L.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr size_t kItems = size_t(64) << 20;
+
+void EnsureInit()
+{
+    static const bool Done = [] {
+        CoreInit();
+        return true;
+    }();
+    (void)Done;
+}
+
+// Source runs with varied values, so that the clamps take both branches.
+const std::vector<uint8_t> &Source(int32_t Type)
+{
+    static std::vector<uint8_t> Words, Rgb;
+    std::vector<uint8_t> &V = Type == itWord ? Words : Rgb;
+    if (V.empty()) {
+        V.resize(kItems * size_t(TypeGetSize(Type)));
+        std::mt19937_64 Rng(Type);
+        for (size_t i = 0; i + 8 <= V.size(); i += 8) {
+            const uint64_t R = Rng();
+            std::memcpy(&V[i], &R, 8);
+        }
+    }
+    return V;
+}
+
+std::vector<uint8_t> &Target(size_t Bytes)
+{
+    static std::vector<uint8_t> T;
+    if (T.size() < Bytes)
+        T.assign(Bytes, 1); // touched once, outside the timing
+    return T;
+}
+
+void BM_CopyVarCell(benchmark::State &State, int32_t Dst, int32_t Src)
+{
+    EnsureInit();
+    const TCopyVarProc Proc = CopyVarTable[Dst][Src];
+    const size_t SrcSize = size_t(TypeGetSize(Src));
+    const size_t DstSize = size_t(TypeGetSize(Dst));
+    const uint8_t *S = Source(Src).data();
+    uint8_t *D = Target(kItems * DstSize).data();
+    for (auto _ : State) {
+        const uint8_t *PS = S;
+        uint8_t *PD = D;
+        for (size_t i = 0; i < kItems; ++i, PS += SrcSize, PD += DstSize)
+            Proc(PD, PS);
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(kItems * SrcSize));
+    State.counters["items/s"] =
+        benchmark::Counter(double(kItems), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_CopyVarMemcpy(benchmark::State &State, int32_t Src)
+{
+    EnsureInit();
+    const std::vector<uint8_t> &S = Source(Src);
+    uint8_t *D = Target(S.size()).data();
+    for (auto _ : State) {
+        std::memcpy(D, S.data(), S.size());
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(S.size()));
+    State.counters["items/s"] =
+        benchmark::Counter(double(kItems), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Word items read as Double values and written back as Byte items through
+// the header's procedures: two procedure calls and two cells per item.
+void BM_CopyVarHeaderRW(benchmark::State &State)
+{
+    EnsureInit();
+    THeaderRW H;
+    H.pRowRead = const_cast<uint8_t *>(Source(itWord).data());
+    H.iNumItemsRead = int32_t(kItems);
+    H.iSizeItemRead = 2;
+    H.pReadVal = &H.valF64;
+    H.ProcReadItemToVal = CopyVarTable[itFloat64][itWord];
+    ItemReadProcSelect(false, H.ProcRead);
+    H.pRowWrite = Target(kItems).data();
+    H.iNumItemsWrite = int32_t(kItems);
+    H.iSizeItemWrite = 1;
+    H.pWriteVal = &H.valF64;
+    H.ProcWriteValToItem = CopyVarTable[itByte][itFloat64];
+    ItemWriteProcSelect(false, H.ProcWrite);
+    for (auto _ : State) {
+        for (int32_t X = 0; X < int32_t(kItems); ++X) {
+            H.ProcRead(X, H);
+            H.ProcWrite(X, H);
+        }
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(kItems * 2));
+    State.counters["items/s"] =
+        benchmark::Counter(double(kItems), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_CopyVarMemcpy, Word, itWord)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopyVarCell, WordToByte, itByte, itWord)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopyVarCell, WordToDouble, itFloat64, itWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyVarHeaderRW)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopyVarMemcpy, RGB24, itRGB24)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopyVarCell, RGB24ToByte, itByte, itRGB24)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopyVarCell, RGB24ToSingle, itFloat32, itRGB24)->Unit(benchmark::kMillisecond);
