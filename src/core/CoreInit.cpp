@@ -1,5 +1,11 @@
 #include "core/CoreInit.h"
 
+#include "core/CopyVar_L.h"
+#include "core/CritSect_L.h"
+#include "core/ItemRW_L.h"
+#include "core/MatFun_L.h"
+#include "core/Memory_L.h"
+#include "core/Service_L.h"
 #include "core/Type_H.h"
 #include "platform/FormatSettings.h"
 
@@ -7,9 +13,18 @@ void CoreInit()
 {
     PlatFormatSettingsReset();
     TypeInit();
+    CopyVarInit();
+    ItemRWInit();
+    MemInit();
+    CritSectInit();
+    ServiceInit();
 }
 
 void CoreDone()
 {
+    MatFunDone();
+    CopyVarDone();
     TypeDone();
+    CritSectDone();
+    MemDone();
 }
