@@ -1,5 +1,6 @@
 #include "core/CoreInit.h"
 
+#include "core/Array_L.h"
 #include "core/CopyVar_L.h"
 #include "core/CritSect_L.h"
 #include "core/ItemRW_L.h"
@@ -18,10 +19,13 @@ void CoreInit()
     MemInit();
     CritSectInit();
     ServiceInit();
+    ArrInit();
 }
 
 void CoreDone()
 {
+    ArrDone();
+    ServiceDone();
     MatFunDone();
     CopyVarDone();
     TypeDone();
