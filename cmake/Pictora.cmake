@@ -13,6 +13,8 @@ target_precompile_headers(pictora_pch_gui PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_
 # pictora_library(NAME DIR deps...): a static library of every source in DIR.
 function(pictora_library name dir)
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+  # The program's entry point is not part of any library.
+  list(FILTER _src EXCLUDE REGEX "/main\\.cpp$")
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARGN})

@@ -1,4 +1,5 @@
 // Program start. Until the start-up routine exists this shows the main window.
+#include "app/ProgMain.h"
 #include "core/CoreInit.h"
 
 #include <QtWidgets/QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Pictora Viewer");
     CoreInit();
+    ProgInstallHooks();
     int rc = 0;
     {
         QMainWindow window;

@@ -17,6 +17,9 @@ void ServiceInit()
 {
     FormatSettings.LongTimeFormat = QStringLiteral("hh:nn:ss:zzz");
     FormatSettings.TimeSeparator = QLatin1Char(':');
+    SvcSystemInfo = SvcGetSystemInfo();
+    SvcIsAdminUser = SvcIsAdmin();
+    SvcReportLines.clear();
 }
 
 // ---------------------------------------------------------------------------

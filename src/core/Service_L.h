@@ -73,3 +73,169 @@ const char16_t *SvcNextParam(const char16_t *Text, QString &Param);
 // The date (short date format) and the time (long time format) of DateTime,
 // or of the current moment when DateTime is 0, as ANSI texts.
 void SvcDateTimeToStrs(TDateTime DateTime, QByteArray &DateText, QByteArray &TimeText);
+
+// Ends the library: releases the report lines.
+void ServiceDone();
+
+// ---------------------------------------------------------------------------
+// Folder access, user and registry services. None shows a message: failures
+// are results (false, 0 or an empty string) unless noted.
+
+// Access rights as the program has always counted them.
+enum : uint32_t {
+    SvcRightWriteData = 0x2,      // a file may be added to the folder
+    SvcRightAllAccess = 0x1F01FF, // everything
+};
+
+// Relative ids of the built-in groups that SvcIsGroupMember knows.
+enum : int32_t {
+    SvcRidAdmins = 544,
+    SvcRidUsers = 545,
+    SvcRidGuests = 546,
+    SvcRidPowerUsers = 547,
+};
+
+bool SvcIsWinNT();
+// Whether the user belongs to the group standing in for the built-in group
+// Rid. Administrators: effective uid 0 or member of "sudo" or "wheel"; Power
+// Users: member of "adm"; Users: everyone; any other id: false.
+bool SvcIsGroupMember(int32_t Rid);
+bool SvcIsAdmin();
+bool SvcIsPowerUser();
+// The name of the effective user; empty when the user has no account entry.
+QString SvcGetUserName();
+// The names of the user's groups, primary group first (a group without a name
+// as its number). False, with Groups untouched, when the user is unknown.
+bool SvcGetUserGroups(QStringList &Groups);
+
+// The user's effective rights on a folder: 0 for a missing folder or none;
+// SvcRightAllAccess when the user may read, write and enter it; bit
+// SvcRightWriteData only when files can be added.
+uint32_t SvcGetFolderRights(const QString &Folder);
+// Whether a file can be created in Folder: a file of a fresh unique name is
+// created and removed again; no other file of the folder is touched.
+bool SvcCanWriteFolder(const QString &Folder);
+// True for an existing file or folder, false for a missing one.
+bool SvcGrantEveryone(const QString &FileName);
+bool SvcGrantEveryoneIfExists(const QString &FileName);
+
+// The user's temporary folder, ending with "/".
+QString SvcGetTempPath();
+// The common application data and documents folders, without a final "/",
+// created when missing.
+QString SvcGetCommonAppDataFolder();
+QString SvcGetDocumentsFolder();
+
+// Attribute bits of SvcAddFileAttributes.
+enum : uint32_t {
+    SvcAttrReadOnly = 0x1,
+    SvcAttrHidden = 0x2,
+    SvcAttrSystem = 0x4,
+};
+// Adds attributes to a file or folder. Read-only takes the write permissions
+// from a file; a folder stays writable (the read-only mark never kept files
+// out of a folder). Hidden and system have no counterpart and change nothing.
+// False for a missing path.
+bool SvcAddFileAttributes(const QString &Path, uint32_t Attributes);
+
+// The run record under the current user's key Key: value Name and the count
+// Name + "Count" of writes of the same value in a row. A missing key or value
+// reads as 0. A negative Name raises ERangeError.
+uint32_t SvcRegReadRunCount(const QString &Key, const QString &Name, int32_t &Count);
+// A Value above the largest int32 raises ERangeError, a count that would
+// pass it EIntOverflow; nothing is written then.
+void SvcRegWriteRunCount(const QString &Key, const QString &Name, uint32_t Value);
+uint32_t SvcReadLastVersionRun(const QString &Key, int32_t &Count);
+void SvcWriteLastVersionRun(const QString &Key, uint32_t Value);
+
+// ---------------------------------------------------------------------------
+// System reports and version information.
+
+struct TFileVersionInfo {
+    int32_t iMajorVer = 0;
+    int32_t iMinorVer = 0;
+    int32_t iRelease = 0;
+    int32_t iBuildNum = 0;
+    bool bDebugBuild = false;
+    bool bSpecialBuild = false;
+    bool bPrivateBuild = false;
+    bool bPreRelease = false;
+    bool bDll = false;
+    uint16_t wLanguage = 0;
+    uint16_t wCodePage = 0;
+    uint32_t dwFileOS = 0;
+    QString stCompanyName;
+    QString stFileDescription;
+    QString stFileVersion;
+    QString stInternalName;
+    QString stLegalCopyright;
+    QString stLegalTrademarks;
+    QString stOriginalFilename;
+    QString stProductName;
+    QString stProductVersion;
+    QString stComments;
+};
+
+// Memory counters of one process, in bytes. Working set: resident memory;
+// page-file use: the virtual size. The pool quotas have no counterpart and
+// stay 0.
+struct TSvcMemoryCounters {
+    uint32_t PageFaultCount = 0;
+    uint64_t PeakWorkingSetSize = 0;
+    uint64_t WorkingSetSize = 0;
+    uint64_t QuotaPeakPagedPoolUsage = 0;
+    uint64_t QuotaPagedPoolUsage = 0;
+    uint64_t QuotaPeakNonPagedPoolUsage = 0;
+    uint64_t QuotaNonPagedPoolUsage = 0;
+    uint64_t PagefileUsage = 0;
+    uint64_t PeakPagefileUsage = 0;
+};
+
+// What the program knows of the machine, read once at start-up.
+struct TSystemInfo {
+    uint16_t wProcessorArchitecture = 0; // 0 x86, 5 ARM, 9 x64, 12 ARM64, 0xFFFF other
+    uint32_t dwPageSize = 0;
+    uint32_t dwNumberOfProcessors = 0; // logical processors, at least 1
+    uint32_t dwAllocationGranularity = 0;
+};
+
+// The machine's processors and memory pages.
+TSystemInfo SvcGetSystemInfo();
+
+// Lines the crash report collects.
+extern QStringList SvcReportLines;
+extern TSystemInfo SvcSystemInfo;
+// Whether the user counted as an administrator at start-up.
+extern bool SvcIsAdminUser;
+// The process information folder, ending with "/" ("/proc/"); tests point it
+// at a folder of their own.
+extern QString SvcProcFolder;
+
+// Only the running program carries version information on this platform: for
+// its own executable the version and build of this build, for any other file
+// false with Info cleared.
+bool SvcGetFileVersionInfo(const QString &FileName, TFileVersionInfo &Info);
+// The build date of the program (local time).
+TDateTime SvcGetBuildDate();
+
+// One line per running process, in process-id order. False for a null list.
+bool SvcListProcesses(QStringList *List, bool Clear);
+bool SvcGetProcessMemory(uint32_t ProcessId, TSvcMemoryCounters &Counters);
+// Nine lines of the process's counters, then the machine's memory lines; false
+// (and no lines) when the process cannot be read, false with only the nine
+// lines when the machine's memory cannot be.
+bool SvcMemoryReport(uint32_t ProcessId, QStringList &List);
+bool SvcOwnMemoryReport(QStringList &List);
+
+// The driver strings come from the GUI layer, which can make a context; empty
+// until it sets the hook.
+using TSvcOpenGLQuery =
+    std::function<bool(QString &Renderer, QString &Vendor, QString &Version, QString &Extensions)>;
+extern TSvcOpenGLQuery SvcOpenGLQueryHook;
+// The four driver lines; without a query (or when it fails) one line saying so
+// and false. False for a null list.
+bool SvcOpenGLReport(QStringList *List, bool Clear);
+
+// The system's message for an error number (errno), at most 255 characters;
+// empty for a number the system does not know.
+QString SvcSysErrorText(int32_t Code);

@@ -1,0 +1,21 @@
+#include "app/ProgMain.h"
+#include "core/Timer_L.h"
+
+#include <QtCore/QTimer>
+#include <gtest/gtest.h>
+
+// A long wait on the main thread must still deliver the application's events.
+TEST(ProgMain, TimerDelayKeepsEventsFlowing)
+{
+    ProgInstallHooks();
+    bool fired = false;
+    QTimer::singleShot(10, [&] { fired = true; });
+    TimerDelay(200, true);
+    EXPECT_TRUE(fired);
+
+    fired = false;
+    QTimer::singleShot(10, [&] { fired = true; });
+    TimerDelay(100, false); // no message processing asked for
+    EXPECT_FALSE(fired);
+    TimerIdleHook = nullptr;
+}
