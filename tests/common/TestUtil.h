@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers shared by the tests.
+#include "platform/FormatSettings.h"
+
 #include <QtCore/QString>
 
 namespace testutil {
@@ -7,4 +9,20 @@ namespace testutil {
 QString RootFolder();
 // A fresh empty folder below the root, unique per call.
 QString MakeTempFolder(const QString &hint);
+
+// Sets the program's decimal separator for one test and restores it.
+class UseDecimalSeparator {
+public:
+    explicit UseDecimalSeparator(QChar Sep) : FSaved(FormatSettings.DecimalSeparator)
+    {
+        FormatSettings.DecimalSeparator = Sep;
+    }
+    ~UseDecimalSeparator() { FormatSettings.DecimalSeparator = FSaved; }
+    UseDecimalSeparator(const UseDecimalSeparator &) = delete;
+    UseDecimalSeparator &operator=(const UseDecimalSeparator &) = delete;
+    void Set(QChar Sep) { FormatSettings.DecimalSeparator = Sep; }
+
+private:
+    QChar FSaved;
+};
 } // namespace testutil

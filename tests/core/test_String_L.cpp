@@ -1,3 +1,4 @@
+#include "TestUtil.h"
 #include "core/String_L.h"
 #include "platform/FormatSettings.h"
 
@@ -8,18 +9,7 @@
 
 namespace {
 
-// Sets the program's decimal separator for one test and restores it.
-class UseDecimalSeparator {
-public:
-    explicit UseDecimalSeparator(QChar Sep) : FSaved(FormatSettings.DecimalSeparator)
-    {
-        FormatSettings.DecimalSeparator = Sep;
-    }
-    ~UseDecimalSeparator() { FormatSettings.DecimalSeparator = FSaved; }
-
-private:
-    QChar FSaved;
-};
+using testutil::UseDecimalSeparator;
 
 } // namespace
 

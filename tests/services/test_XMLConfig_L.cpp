@@ -20,19 +20,7 @@
 
 namespace {
 
-// Sets the program's decimal separator for one test and puts it back.
-class DecimalSeparator {
-public:
-    explicit DecimalSeparator(QChar C) : FOld(FormatSettings.DecimalSeparator)
-    {
-        FormatSettings.DecimalSeparator = C;
-    }
-    ~DecimalSeparator() { FormatSettings.DecimalSeparator = FOld; }
-    void Set(QChar C) { FormatSettings.DecimalSeparator = C; }
-
-private:
-    QChar FOld;
-};
+using DecimalSeparator = testutil::UseDecimalSeparator;
 
 QByteArray ReadFile(const QString &Name)
 {
