@@ -1,6 +1,6 @@
 // Item-run conversion against memcpy of the same source bytes, 64 Mi items a
 // run. Bytes processed are the source bytes, so the rates compare directly.
-#include "core/Array_L_Run.h"
+#include "core/Array_L.h"
 #include "core/CoreInit.h"
 #include "core/Type_H.h"
 

@@ -27,22 +27,6 @@ namespace {
 
 bool g_ArrInited = false;
 
-// Default cursor of a new array: start (0, 0, 0), fill order 123, wrap on
-// every axis, accumulate off. Stands in for ArrSetCursor(h, 0, 0, 0, 123, 1,
-// 1, 1, false) until the cursor operations exist.
-void ArrCursorSetDefaults(TArrayHeader &H)
-{
-    H.ipStartPos = TItemPos{};
-    H.ipLastPos = TItemPos{H.nLenX - 1, H.nLenY - 1, H.nLenZ - 1};
-    H.ipCurPos = TItemPos{};
-    H.ipIncVector = TItemPos{1, 1, 1};
-    H.dwOvrflMethod = {1, 1, 1};
-    H.dwFillOrder = 123;
-    H.bAccumulate = false;
-    H.bIsFirstPoint = false;
-    H.fncNextItemPosIterator = nullptr;
-}
-
 void ArrSetDims(TArrayHeader &H, int32_t X, int32_t Y, int32_t Z)
 {
     H.nLenX = X;
@@ -270,9 +254,9 @@ bool ArrCreate(int32_t &Handle, int32_t LenX, int32_t LenY, int32_t LenZ, int32_
         H.WasModified = false;
         H.nFileID = -1;
         H.LastAccessTime = PlatNow();
-        ArrCursorSetDefaults(H);
         H.bUsed = true;
         Handle = h;
+        ArrSetCursor(Handle, 0, 0, 0, 123, 1, 1, 1, false);
         return true;
     } catch (...) {
         return false;

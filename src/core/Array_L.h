@@ -7,6 +7,7 @@
 // with the fixed texts below. Arrays are created, resized and freed on the main
 // thread; worker threads only read lines of arrays whose sessions are open.
 #include "core/Array_H.h"
+#include "core/File_L.h"
 #include "core/Type_H.h"
 
 #include <atomic>
@@ -123,6 +124,118 @@ bool ArrFillRGBF32(int32_t Handle, const TRGBF32 &Value);
 bool ArrFillLines(int32_t Handle, int32_t ValType, const void *Value);
 bool ArrClear(int32_t Handle);
 
+// ---- line reader/writer and array copies --------------------------------------
+// Prepare one side of Hdr on line Y (NumItems 0: the array's width) converting
+// between items and values of ValType; a read or write session must be open.
+// ERangeError when ValType or the item type lies outside 0..30. False when the
+// pair has no conversion: the side then reads and writes nothing. RGBAsBGR
+// stores RGB24/48/F32 items in BGR channel order.
+bool ArrHdrOpenRead(int32_t Handle, int32_t ValType, THeaderRW &Hdr, int32_t Y, int32_t NumItems);
+bool ArrHdrOpenWrite(int32_t Handle, int32_t ValType, THeaderRW &Hdr, int32_t Y, int32_t NumItems,
+                     bool RGBAsBGR = false);
+// Flags: ArrSessionRead and/or ArrSessionWrite, each side prepared on line 0.
+// On false (or an exception) the sessions it opened are closed again.
+bool ArrOpenRW(int32_t Handle, uint8_t Flags, int32_t ValType, THeaderRW &Hdr);
+bool ArrCloseRW(int32_t Handle, uint8_t Flags);
+// Src for reading, Dst for writing (one handle: both). On false nothing stays open.
+bool ArrOpenCopy(int32_t Dst, int32_t Src, int32_t ValType, THeaderRW &Hdr);
+void ArrCloseCopy(int32_t Dst, int32_t Src);
+bool ArrHdrSetReadLine(THeaderRW &Hdr, int32_t Y);
+bool ArrHdrSetWriteLine(THeaderRW &Hdr, int32_t Y);
+
+inline bool ArrHdrReadItem(THeaderRW &Hdr, int32_t X)
+{
+    Hdr.xItemRead = X;
+    if (!Hdr.ProcRead) [[unlikely]]
+        return Hdr.ResRW = false;
+    Hdr.ProcRead(X, Hdr);
+    return Hdr.ResRW;
+}
+
+inline bool ArrHdrWriteItem(THeaderRW &Hdr, int32_t X)
+{
+    Hdr.xItemWrite = X;
+    if (!Hdr.ProcWrite) [[unlikely]]
+        return Hdr.ResRW = false;
+    Hdr.ProcWrite(X, Hdr);
+    return Hdr.ResRW;
+}
+
+// Y < 0 stays on the current line.
+inline bool ArrHdrReadItemAt(THeaderRW &Hdr, int32_t X, int32_t Y)
+{
+    if (Y >= 0)
+        ArrHdrSetReadLine(Hdr, Y);
+    return ArrHdrReadItem(Hdr, X);
+}
+
+inline bool ArrHdrWriteItemAt(THeaderRW &Hdr, int32_t X, int32_t Y)
+{
+    if (Y >= 0)
+        ArrHdrSetWriteLine(Hdr, Y);
+    return ArrHdrWriteItem(Hdr, X);
+}
+
+// Line i of Src (over all planes) into line i of Dst, converting items into
+// Dst's type. True, copying nothing, when Src holds no data. False when Dst has
+// too few lines, when a line would run past the end of Dst's data, for a pair
+// without a conversion and for an item that cannot be converted (a NaN into an
+// integer); lines before it stay copied. Range checking is left alone.
+bool ArrCopyData(int32_t Dst, int32_t Src);
+bool ArrCopySameCount(int32_t Dst, int32_t Src);
+// A run of items converted by ArrConvertRun; both arrays must hold their data.
+// Runs within one array may overlap. ERangeError for a negative Count.
+bool ArrCopyItems(int32_t Dst, int32_t DstIndex, int32_t Src, int32_t SrcIndex, int32_t Count);
+bool ArrAssign(int32_t Dst, int32_t Src);
+// Width or Height 0 or less copies the whole of Src into Dst, resized to it.
+// Items outside Src read as zero items; items outside Dst are not written.
+void ArrCopyRect(int32_t Dst, int32_t Src, int32_t DstX, int32_t DstY, int32_t SrcX, int32_t SrcY,
+                 int32_t Width, int32_t Height);
+// Gathers Count items of Src (plane 0, row by row) from item SrcIndex on into
+// Dst's items from its first on, in Dst's type with RGB stored as BGR. The
+// caller holds a read session on Src and a write session on Dst. SrcIndex ends
+// at the next item to gather; Copied counts the items written, which stop
+// when Dst is full.
+void ArrCopyRunToStart(int32_t Dst, int32_t Src, int64_t Count, int64_t &SrcIndex, int64_t &Copied);
+// Reads the whole data block from the file's current position; the array must
+// hold its data (a write session open). False at the first short read.
+bool ArrReadFromFile(int32_t Handle, THandle FileHandle);
+// Test seam: the largest piece of one ArrReadFromFile read (0: 256 MiB).
+void ArrSetReadFilePiece(uint64_t Size);
+
+// Copies Count items from source item SrcIndex on into destination item
+// DstIndex on (indexes count items, not bytes), converting each from SrcType to
+// DstType. The same type on both sides is a raw block copy, safe when the two
+// runs overlap in one buffer; converting runs must not overlap. Items need no
+// alignment.
+// False, with nothing written, for a nil buffer, Count 0, a type pair that is
+// not converted, a same-type run of a size-0 item type or a run beyond the
+// address space. False also when a conversion raises (a NaN source into an
+// integer item): the items before it stay written.
+bool ArrConvertRun(void *Dst, uint32_t DstIndex, int32_t DstType, const void *Src, uint32_t SrcIndex,
+                   int32_t SrcType, uint32_t Count);
+
+// ---- cursor and axis shifts ---------------------------------------------------
+// Fill orders 1, 12, 21, 123, 132, 213, 231, 312, 321 name the axes in the
+// order they advance. Overflow methods per axis: 0 hold, 1 wrap, 2 reflect,
+// 3 shift the contents; any other leaves the cursor outside.
+bool ArrSetCursor(int32_t Handle, int32_t StartX, int32_t StartY, int32_t StartZ, int32_t FillOrder,
+                  int32_t OvrflX, int32_t OvrflY, int32_t OvrflZ, bool Accumulate);
+// The first call after ArrSetCursor delivers the start. Computed from the
+// stored ipCurPos: pass it as ipNextPos to advance in place.
+bool ArrNextItemPos(int32_t hArray, const TItemPos &ipCurPos, TItemPos &ipNextPos);
+bool ArrPosInside(int32_t Handle, const TItemPos &Pos);
+// Apply the axis's overflow method; true when the next axis must advance.
+bool ArrOverflowX(int32_t Handle, int32_t &Coordinate);
+bool ArrOverflowY(int32_t Handle, int32_t &Coordinate);
+bool ArrOverflowZ(int32_t Handle, int32_t &Coordinate);
+// Move the contents Shift places along the axis (positive: towards higher
+// indexes); places that receive nothing keep their contents. The data must be
+// in memory. ArrShiftX moves items of types 1, 2, 3, 4, 5, 6, 8, 9 and 10 only.
+bool ArrShiftX(int32_t Handle, int32_t Shift);
+bool ArrShiftY(int32_t Handle, int32_t Shift);
+bool ArrShiftZ(int32_t Handle, int32_t Shift);
+
 // ---- swap files and the swap pool -----------------------------------------
 using TArrSwapInfoHook = std::function<void(int32_t hArray, uintptr_t wTag, intptr_t lTag)>;
 // Called after an array's data was written to its swap file; empty until the
@@ -186,3 +299,6 @@ int64_t ArrCheckedSize(int64_t X, int64_t Y, int64_t Z, int64_t ItemSize);
 // Closes the array's swap file and gives its pool entry back, deleting the
 // entry's side file: a file no array holds is free for the next pick.
 void ArrSwapForgetFile(int32_t Handle);
+// The pairs for which ArrConvertRun gives exactly the result of the item
+// conversion table, so that converting copies may take the faster run.
+bool ArrRunMatchesCopyVar(int32_t DstType, int32_t SrcType);

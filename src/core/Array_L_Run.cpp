@@ -1,4 +1,4 @@
-#include "core/Array_L_Run.h"
+#include "core/Array_L.h"
 
 #include "core/Convert_L.h"
 #include "core/Memory_L.h"

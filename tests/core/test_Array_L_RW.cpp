@@ -1,0 +1,641 @@
+// The line reader/writer over arrays and the whole-array copies.
+#include "core/Array_L.h"
+#include "core/Convert_L.h"
+#include "core/CopyVar_L.h"
+#include "core/Errors_L.h"
+#include "core/File_L.h"
+#include "TestUtil.h"
+
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+template <class T> Bytes Of(std::initializer_list<T> Values)
+{
+    Bytes B(Values.size() * sizeof(T));
+    std::memcpy(B.data(), Values.begin(), B.size());
+    return B;
+}
+
+template <class T> Bytes Ramp(int32_t N, T Step = T(1), T First = T(0))
+{
+    std::vector<T> V(static_cast<size_t>(N));
+    for (int32_t i = 0; i < N; ++i)
+        V[size_t(i)] = T(First + T(i) * Step);
+    Bytes B(V.size() * sizeof(T));
+    std::memcpy(B.data(), V.data(), B.size());
+    return B;
+}
+
+template <class T> T At(const Bytes &B, size_t Index)
+{
+    T V;
+    std::memcpy(&V, B.data() + Index * sizeof(T), sizeof(T));
+    return V;
+}
+
+std::string ErrorText(const std::function<void()> &Fn)
+{
+    try {
+        Fn();
+    } catch (const EPictoraError &E) {
+        return E.what();
+    }
+    return std::string();
+}
+
+class ArrRWTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ArrDone();
+        ArrInit();
+    }
+    void TearDown() override
+    {
+        ArrSetReadFilePiece(0);
+        ArrDone();
+        ArrInit();
+    }
+    static int32_t Make(int32_t X, int32_t Y, int32_t Z, int32_t Type, int32_t Size = 0)
+    {
+        int32_t h = -1;
+        EXPECT_TRUE(ArrCreate(h, X, Y, Z, Type, Size));
+        return h;
+    }
+    // An array holding Data in item order, no session left open.
+    static int32_t MakeWith(int32_t X, int32_t Y, int32_t Z, int32_t Type, const Bytes &Data)
+    {
+        const int32_t h = Make(X, Y, Z, Type);
+        EXPECT_EQ(int64_t(Data.size()), ArrGetDataSize(h));
+        ArrOpenSession(h, ArrSessionWrite);
+        std::memcpy(ArrGetData(h), Data.data(), Data.size());
+        ArrCloseSession(h, ArrSessionWrite);
+        return h;
+    }
+    static Bytes Data(int32_t h)
+    {
+        ArrOpenSession(h, ArrSessionRead);
+        const auto *P = static_cast<const uint8_t *>(ArrGetData(h));
+        Bytes B = P ? Bytes(P, P + ArrGetDataSize(h)) : Bytes();
+        ArrCloseSession(h, ArrSessionRead);
+        return B;
+    }
+    static int64_t Sessions(int32_t h)
+    {
+        const TArrayHeader &H = ArrTable[h];
+        return H.NumReadSessions + H.NumWriteSessions + H.NumPointerSessions;
+    }
+};
+
+// ---- the reader/writer -------------------------------------------------------
+
+TEST_F(ArrRWTest, OpenRWReadsAndWritesItemsAsTheValueType)
+{
+    const int32_t h = MakeWith(8, 2, 1, itWord, Ramp<uint16_t>(16, 10));
+    THeaderRW Hdr;
+    ASSERT_TRUE(ArrOpenRW(h, ArrSessionRead | ArrSessionWrite, itFloat64, Hdr));
+    EXPECT_EQ(ArrTable[h].NumReadSessions, 1);
+    EXPECT_EQ(ArrTable[h].NumWriteSessions, 1);
+    EXPECT_EQ(Hdr.pVal, static_cast<void *>(&Hdr.valF64));
+    EXPECT_EQ(Hdr.iTypeVal, itFloat64);
+
+    EXPECT_TRUE(ArrHdrReadItem(Hdr, 5));
+    EXPECT_EQ(Hdr.valF64, 50.0);
+    EXPECT_TRUE(ArrHdrReadItemAt(Hdr, 2, 1));
+    EXPECT_EQ(Hdr.valF64, 100.0);
+    // The table truncates.
+    Hdr.valF64 = 7.9;
+    EXPECT_TRUE(ArrHdrWriteItemAt(Hdr, 3, 1));
+    // Checked access outside the line: a zero value and false.
+    EXPECT_FALSE(ArrHdrReadItem(Hdr, 8));
+    EXPECT_EQ(Hdr.valF64, 0.0);
+    EXPECT_FALSE(ArrHdrReadItem(Hdr, -1));
+    EXPECT_FALSE(ArrHdrSetReadLine(Hdr, 2));
+    EXPECT_FALSE(ArrHdrReadItem(Hdr, 0));
+    EXPECT_TRUE(ArrCloseRW(h, ArrSessionRead | ArrSessionWrite));
+    EXPECT_EQ(Sessions(h), 0);
+    EXPECT_EQ(At<uint16_t>(Data(h), 11), 7);
+
+    EXPECT_TRUE(ArrOpenRW(h, 0, itFloat64, Hdr));
+    EXPECT_EQ(Sessions(h), 0);
+}
+
+TEST_F(ArrRWTest, FailedPreparationLeavesNoSessionOpen)
+{
+    const int32_t hWord = Make(4, 1, 1, itWord);
+    const int32_t hRaw = Make(4, 1, 1, itRaw, 3);
+    const int32_t hInt16 = Make(4, 1, 1, itInt16);
+    THeaderRW Hdr;
+    // Types outside the table are a range error; the session opened for it is closed.
+    EXPECT_THROW(ArrOpenRW(hWord, ArrSessionRead, 31, Hdr), ERangeError);
+    EXPECT_EQ(Sessions(hWord), 0);
+    EXPECT_THROW(ArrOpenRW(hRaw, ArrSessionRead | ArrSessionWrite, itByte, Hdr), ERangeError);
+    EXPECT_EQ(Sessions(hRaw), 0);
+    // Int16 has no conversion at all: false, and the side touches nothing.
+    EXPECT_FALSE(ArrOpenRW(hInt16, ArrSessionRead | ArrSessionWrite, itFloat64, Hdr));
+    EXPECT_EQ(Sessions(hInt16), 0);
+    EXPECT_FALSE(ArrHdrReadItem(Hdr, 0));
+    EXPECT_FALSE(ArrOpenRW(1000, ArrSessionRead, itByte, Hdr));
+    // Preparing a side needs a session.
+    EXPECT_EQ(ErrorText([&] { ArrHdrOpenRead(hWord, itByte, Hdr, 0, 0); }), ArrErrNotOpenedRW);
+}
+
+TEST_F(ArrRWTest, OpenCopyClosesTheSourceWhenTheDestinationFails)
+{
+    const int32_t Src = MakeWith(3, 1, 1, itWord, Of<uint16_t>({4, 5, 6}));
+    const int32_t Int16 = Make(3, 1, 1, itInt16);
+    THeaderRW Hdr;
+    EXPECT_FALSE(ArrOpenCopy(777, Src, itWord, Hdr));
+    EXPECT_EQ(Sessions(Src), 0);
+    EXPECT_FALSE(ArrOpenCopy(Int16, Src, itWord, Hdr));
+    EXPECT_EQ(Sessions(Src), 0);
+    EXPECT_EQ(Sessions(Int16), 0);
+
+    const int32_t Dst = Make(3, 1, 1, itFloat32);
+    ASSERT_TRUE(ArrOpenCopy(Dst, Src, itFloat32, Hdr));
+    EXPECT_EQ(ArrTable[Src].NumReadSessions, 1);
+    EXPECT_EQ(ArrTable[Dst].NumWriteSessions, 1);
+    for (int32_t x = 0; x < 3; ++x) {
+        ArrHdrReadItem(Hdr, x);
+        ArrHdrWriteItem(Hdr, x);
+    }
+    ArrCloseCopy(Dst, Src);
+    EXPECT_EQ(Sessions(Src) + Sessions(Dst), 0);
+    EXPECT_EQ(Data(Dst), Of<float>({4, 5, 6}));
+
+    ASSERT_TRUE(ArrOpenCopy(Src, Src, itWord, Hdr));
+    EXPECT_EQ(ArrTable[Src].NumReadSessions + ArrTable[Src].NumWriteSessions, 2);
+    ArrCloseCopy(Src, Src);
+    EXPECT_EQ(Sessions(Src), 0);
+}
+
+TEST_F(ArrRWTest, RGBAsBGRBelongsToOneWriteSideOnly)
+{
+    const int32_t h = Make(2, 1, 1, itRGB24);
+    ArrOpenSession(h, ArrSessionWrite);
+    THeaderRW Swapped, Plain;
+    ASSERT_TRUE(ArrHdrOpenWrite(h, itRGB24, Swapped, 0, 0, true));
+    ASSERT_TRUE(ArrHdrOpenWrite(h, itRGB24, Plain, 0, 0));
+    EXPECT_EQ(Swapped.iTypeItemWrite, itBGR24);
+    EXPECT_EQ(Plain.iTypeItemWrite, itRGB24);
+    Swapped.valRGB24 = CnvMakeRGB24(1, 2, 3);
+    Plain.valRGB24 = CnvMakeRGB24(1, 2, 3);
+    ArrHdrWriteItem(Swapped, 0);
+    ArrHdrWriteItem(Plain, 1);
+    const auto *P = static_cast<const uint8_t *>(ArrGetData(h));
+    EXPECT_EQ(Bytes(P, P + 6), (Bytes{1, 2, 3, 3, 2, 1}));
+
+    // Set-ups on two threads at once never see each other's choice.
+    std::atomic<int> Wrong{0};
+    const auto Prepare = [&](bool Swap) {
+        for (int i = 0; i < 2000; ++i) {
+            THeaderRW Hdr;
+            ArrHdrOpenWrite(h, itRGB24, Hdr, 0, 0, Swap);
+            if (Hdr.iTypeItemWrite != (Swap ? itBGR24 : itRGB24))
+                ++Wrong;
+        }
+    };
+    std::thread A(Prepare, true), B(Prepare, false);
+    A.join();
+    B.join();
+    EXPECT_EQ(Wrong, 0);
+    ArrCloseSession(h, ArrSessionWrite);
+}
+
+// ---- ArrCopyData and friends ---------------------------------------------------
+
+struct TCopyCase {
+    const char *Name;
+    int32_t SrcType, DstType;
+    Bytes Src, Expected; // 2 x 2 items
+};
+
+TEST_F(ArrRWTest, CopyDataConvertsLikeTheItemTable)
+{
+    const float NaN = std::numeric_limits<float>::quiet_NaN();
+    const TCopyCase Cases[] = {
+        {"SingleToByte", itFloat32, itByte, Of<float>({2.7f, -1, 300, 254.99f}), Of<uint8_t>({2, 0, 255, 254})},
+        // The table truncates where the run conversion would round.
+        {"SingleToWord", itFloat32, itWord, Of<float>({2.7f, 65535.9f, -3, 1.5f}), Of<uint16_t>({2, 65535, 0, 1})},
+        // ... and clamps where it would keep the low bits.
+        {"Int32ToByte", itInt32, itByte, Of<int32_t>({300, -5, 7, 255}), Of<uint8_t>({255, 0, 7, 255})},
+        {"Word32ToInt32", itWord32, itInt32, Of<uint32_t>({3000000000u, 1, 0, 7}),
+         Of<int32_t>({2147483647, 1, 0, 7})},
+        {"WordToSingle", itWord, itFloat32, Of<uint16_t>({0, 1, 65535, 40000}), Of<float>({0, 1, 65535, 40000})},
+        {"DoubleToInt64", itFloat64, itInt64, Of<double>({-2.9, 5e9, 1, 0}), Of<int64_t>({-2, 5000000000, 1, 0})},
+        {"RGBF32ToRGB48", itRGBF32, itRGB48,
+         Of<TRGBF32>({{2.6f, 0, 70000}, {1, 1, 1}, {0, 0, 0}, {-3, 9.9f, 4}}),
+         Of<TRGB48>({{2, 0, 65535}, {1, 1, 1}, {0, 0, 0}, {0, 9, 4}})},
+        {"RGB24ToByte", itRGB24, itByte, Of<TRGB24>({{30, 20, 10}, {255, 255, 255}, {0, 0, 0}, {0, 0, 1}}),
+         Of<uint8_t>({18, 255, 0, 0})},
+        {"WordToRGB24", itWord, itRGB24, Of<uint16_t>({3, 300, 0, 255}),
+         Of<TRGB24>({{3, 3, 3}, {255, 255, 255}, {0, 0, 0}, {255, 255, 255}})},
+    };
+    for (const TCopyCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const int32_t Src = MakeWith(2, 2, 1, C.SrcType, C.Src);
+        const int32_t Dst = Make(2, 2, 1, C.DstType);
+        EXPECT_TRUE(ArrCopyData(Dst, Src));
+        EXPECT_EQ(Data(Dst), C.Expected);
+        EXPECT_EQ(Sessions(Src) + Sessions(Dst), 0);
+    }
+    // A NaN cannot become an integer: false, with the items before it copied.
+    for (const int32_t DstType : {itByte, itWord}) {
+        const int32_t Src = MakeWith(2, 2, 1, itFloat32, Of<float>({1, 2, NaN, 4}));
+        const int32_t Dst = Make(2, 2, 1, DstType);
+        EXPECT_FALSE(ArrCopyData(Dst, Src));
+        double V = -1;
+        ArrOpenSession(Dst, ArrSessionRead);
+        ArrGetDouble(Dst, 1, V);
+        ArrCloseSession(Dst, ArrSessionRead);
+        EXPECT_EQ(V, 2.0);
+        EXPECT_EQ(Sessions(Src) + Sessions(Dst), 0);
+    }
+}
+
+TEST_F(ArrRWTest, CopyDataOfOneTypeCopiesEveryPlaneAndKeepsRangeChecking)
+{
+    const Bytes Values = Ramp<int32_t>(18, 3, -20);
+    const int32_t Src = MakeWith(3, 2, 3, itInt32, Values);
+    const int32_t Dst = Make(3, 2, 3, itInt32);
+    ArrSetRangeChecking(Dst, false);
+    EXPECT_TRUE(ArrCopyData(Dst, Src));
+    EXPECT_EQ(Data(Dst), Values);
+    EXPECT_TRUE(ArrGetRangeChecking(Src));
+    EXPECT_FALSE(ArrGetRangeChecking(Dst));
+
+    // Raw items of one size, and a stored type 1 taking items of its size.
+    const Bytes Raw = Ramp<uint8_t>(5 * 2 * 3);
+    int32_t RawSrc = -1, RawDst = -1;
+    ArrCreate(RawSrc, 5, 2, 1, itRaw, 3);
+    ArrCreate(RawDst, 5, 2, 1, itRaw, 3);
+    ArrOpenSession(RawSrc, ArrSessionWrite);
+    std::memcpy(ArrGetData(RawSrc), Raw.data(), Raw.size());
+    ArrCloseSession(RawSrc, ArrSessionWrite);
+    EXPECT_TRUE(ArrCopyData(RawDst, RawSrc));
+    EXPECT_EQ(Data(RawDst), Raw);
+    const int32_t Typed = Make(3, 6, 1, itWord);
+    ASSERT_TRUE(ArrReshape(Typed, 3, 6, 1, itRaw, 4));
+    EXPECT_TRUE(ArrCopyData(Typed, Src));
+    EXPECT_EQ(Data(Typed), Values);
+}
+
+TEST_F(ArrRWTest, CopyDataGoesByLineNumber)
+{
+    // 2 x 8 into 8 x 2: lines 0 and 1 arrive at the start of Dst's lines, then
+    // Dst has no line 2.
+    const int32_t Tall = MakeWith(2, 8, 1, itWord, Ramp<uint16_t>(16, 1, 1));
+    const int32_t Wide = Make(8, 2, 1, itWord);
+    EXPECT_FALSE(ArrCopyData(Wide, Tall));
+    Bytes Expected = Of<uint16_t>({1, 2, 0, 0, 0, 0, 0, 0, 3, 4, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(Data(Wide), Expected);
+    EXPECT_EQ(Sessions(Tall) + Sessions(Wide), 0);
+
+    // A line longer than what is left of Dst is not written past its end.
+    const int32_t Long = MakeWith(8, 1, 1, itWord, Ramp<uint16_t>(8, 1, 1));
+    const int32_t Small = MakeWith(2, 2, 1, itWord, Of<uint16_t>({9, 9, 9, 9}));
+    EXPECT_FALSE(ArrCopyData(Small, Long));
+    EXPECT_EQ(Data(Small), Of<uint16_t>({9, 9, 9, 9}));
+    // ... while a line that runs on into Dst's later lines stays inside it.
+    const int32_t Square = Make(4, 2, 1, itWord);
+    EXPECT_TRUE(ArrCopyData(Square, Long));
+    EXPECT_EQ(Data(Square), Ramp<uint16_t>(8, 1, 1));
+
+    // An empty source copies nothing and succeeds; a pair without conversion fails.
+    const int32_t Empty = Make(2, 2, 1, itWord);
+    EXPECT_TRUE(ArrCopyData(Small, Empty));
+    EXPECT_EQ(Data(Small), Of<uint16_t>({9, 9, 9, 9}));
+    const int32_t Int16 = MakeWith(2, 2, 1, itInt16, Of<int16_t>({1, 2, 3, 4}));
+    EXPECT_FALSE(ArrCopyData(Small, Int16));
+    EXPECT_EQ(Sessions(Small) + Sessions(Int16), 0);
+    EXPECT_FALSE(ArrCopyData(Small, 999));
+}
+
+TEST_F(ArrRWTest, CopySameCountNeedsEqualItemCounts)
+{
+    const int32_t Src = MakeWith(4, 4, 1, itByte, Ramp<uint8_t>(16));
+    EXPECT_TRUE(ArrCopySameCount(Make(2, 8, 1, itByte), Src));
+    EXPECT_FALSE(ArrCopySameCount(Make(4, 5, 1, itByte), Src));
+    const int32_t Flat = Make(16, 1, 1, itFloat64);
+    EXPECT_TRUE(ArrCopySameCount(Flat, MakeWith(16, 1, 1, itByte, Ramp<uint8_t>(16))));
+    EXPECT_EQ(Data(Flat), Ramp<double>(16));
+    EXPECT_FALSE(ArrCopySameCount(Flat, 999));
+}
+
+TEST_F(ArrRWTest, CopyItemsMovesRunsAlsoWithinOneArray)
+{
+    const int32_t h = MakeWith(10, 1, 1, itInt32, Ramp<int32_t>(10));
+    ArrOpenSession(h, ArrSessionWrite);
+    EXPECT_TRUE(ArrCopyItems(h, 2, h, 0, 5)); // overlapping, forwards
+    EXPECT_EQ(Bytes(static_cast<uint8_t *>(ArrGetData(h)), static_cast<uint8_t *>(ArrGetData(h)) + 40),
+              Of<int32_t>({0, 1, 0, 1, 2, 3, 4, 7, 8, 9}));
+    EXPECT_TRUE(ArrCopyItems(h, 0, h, 3, 7)); // overlapping, backwards
+    EXPECT_TRUE(ArrCopyItems(h, 4, h, 4, 3)); // onto itself
+    EXPECT_EQ(Bytes(static_cast<uint8_t *>(ArrGetData(h)), static_cast<uint8_t *>(ArrGetData(h)) + 40),
+              Of<int32_t>({1, 2, 3, 4, 7, 8, 9, 7, 8, 9}));
+    // Bounds of either array, and a negative count.
+    EXPECT_FALSE(ArrCopyItems(h, 6, h, 0, 5));
+    EXPECT_FALSE(ArrCopyItems(h, 0, h, 6, 5));
+    EXPECT_FALSE(ArrCopyItems(h, -1, h, 0, 1));
+    EXPECT_THROW(ArrCopyItems(h, 0, h, 0, -1), ERangeError);
+    EXPECT_FALSE(ArrCopyItems(h, 0, 999, 0, 1));
+    ArrCloseSession(h, ArrSessionWrite);
+
+    // Between arrays of two types, converting; an array without data fails.
+    const int32_t Word = MakeWith(4, 1, 1, itWord, Of<uint16_t>({5, 6, 7, 8}));
+    const int32_t Dbl = Make(3, 1, 1, itFloat64);
+    EXPECT_FALSE(ArrCopyItems(Dbl, 0, Word, 1, 2)); // Dbl holds no data yet
+    ArrOpenSession(Word, ArrSessionRead);
+    ArrOpenSession(Dbl, ArrSessionWrite);
+    EXPECT_TRUE(ArrCopyItems(Dbl, 1, Word, 1, 2));
+    EXPECT_EQ(Bytes(static_cast<uint8_t *>(ArrGetData(Dbl)), static_cast<uint8_t *>(ArrGetData(Dbl)) + 24),
+              Of<double>({0, 6, 7}));
+    ArrCloseSession(Word, ArrSessionRead);
+    ArrCloseSession(Dbl, ArrSessionWrite);
+}
+
+TEST_F(ArrRWTest, AssignTakesShapeAndTypeOfTheSource)
+{
+    const int32_t Src = MakeWith(3, 2, 1, itWord, Ramp<uint16_t>(6, 7));
+    const int32_t Other = MakeWith(5, 5, 1, itFloat32, Bytes(100, 1));
+    EXPECT_TRUE(ArrAssign(Other, Src));
+    EXPECT_TRUE(ArrSameDims(Other, Src));
+    EXPECT_EQ(ArrGetItemType(Other), itWord);
+    EXPECT_EQ(Data(Other), Ramp<uint16_t>(6, 7));
+    const int32_t Same = Make(1, 9, 2, itWord);
+    EXPECT_TRUE(ArrAssign(Same, Src));
+    EXPECT_EQ(Data(Same), Ramp<uint16_t>(6, 7));
+    EXPECT_TRUE(ArrAssign(Src, Src));
+    EXPECT_FALSE(ArrAssign(999, Src));
+}
+
+// ---- rectangles --------------------------------------------------------------
+
+TEST_F(ArrRWTest, CopyRectOfNoSizeCopiesTheWholeSource)
+{
+    const int32_t Src = MakeWith(4, 3, 1, itWord, Ramp<uint16_t>(12, 1, 1));
+    const int32_t SameType = Make(2, 2, 2, itWord);
+    ArrCopyRect(SameType, Src, 5, 5, 7, 7, 0, 3);
+    int32_t X, Y, Z;
+    ArrGetDims(SameType, X, Y, Z);
+    EXPECT_EQ((std::array<int32_t, 3>{X, Y, Z}), (std::array<int32_t, 3>{4, 3, 1}));
+    EXPECT_EQ(Data(SameType), Ramp<uint16_t>(12, 1, 1));
+    const int32_t Converted = Make(1, 1, 1, itFloat64);
+    ArrCopyRect(Converted, Src, 0, 0, 0, 0, 4, -1);
+    EXPECT_EQ(Data(Converted), Ramp<double>(12, 1, 1));
+    EXPECT_TRUE(ArrGetRangeChecking(Src) && ArrGetRangeChecking(Converted));
+
+    // A deeper source of the type gives its first plane.
+    const int32_t Deep = MakeWith(2, 2, 2, itByte, Ramp<uint8_t>(8, 1, 1));
+    const int32_t Flat = Make(1, 1, 1, itByte);
+    ArrCopyRect(Flat, Deep, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(Data(Flat), Of<uint8_t>({1, 2, 3, 4}));
+}
+
+TEST_F(ArrRWTest, CopyRectClipsToSourceAndDestination)
+{
+    // Src item (x, y) holds y * 100 + x + 1.
+    std::vector<uint16_t> V(100 * 100);
+    for (size_t i = 0; i < V.size(); ++i)
+        V[i] = uint16_t(i + 1);
+    Bytes SrcBytes(V.size() * 2);
+    std::memcpy(SrcBytes.data(), V.data(), SrcBytes.size());
+    const int32_t Src = MakeWith(100, 100, 1, itWord, SrcBytes);
+    ArrSetRangeChecking(Src, false);
+    const int32_t Dst = MakeWith(20, 20, 1, itWord, Bytes(800, 0xFF));
+
+    // 10 x 10 at (95, 95): the 5 x 5 that exist, zero items in the rest.
+    ArrCopyRect(Dst, Src, 2, 3, 95, 95, 10, 10);
+    const Bytes Out = Data(Dst);
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 20; ++x) {
+            const int32_t i = x - 2, j = y - 3;
+            uint16_t Want = 0xFFFF;
+            if (i >= 0 && i < 10 && j >= 0 && j < 10)
+                Want = i < 5 && j < 5 ? uint16_t((95 + j) * 100 + 95 + i + 1) : 0;
+            ASSERT_EQ(At<uint16_t>(Out, size_t(y * 20 + x)), Want) << x << "," << y;
+        }
+    EXPECT_FALSE(ArrGetRangeChecking(Src));
+    EXPECT_TRUE(ArrGetRangeChecking(Dst));
+
+    // Sticking out of a Dst whose range checking is off writes only inside it.
+    const int32_t Small = MakeWith(4, 4, 2, itWord, Bytes(64, 0xFF));
+    ArrSetRangeChecking(Small, false);
+    ArrCopyRect(Small, Src, 2, -1, 0, 0, 5, 3);
+    const Bytes S = Data(Small);
+    for (int32_t i = 0; i < 32; ++i) {
+        const int32_t x = i % 4, y = i / 4;
+        const uint16_t Want = (i < 16 && x >= 2 && y <= 1) ? uint16_t((y + 1) * 100 + (x - 2) + 1) : 0xFFFF;
+        EXPECT_EQ(At<uint16_t>(S, size_t(i)), Want) << i;
+    }
+    EXPECT_FALSE(ArrGetRangeChecking(Small));
+    EXPECT_EQ(Sessions(Src) + Sessions(Dst) + Sessions(Small), 0);
+
+    // An inner rectangle, converting.
+    const int32_t Singles = Make(2, 2, 1, itFloat32);
+    ArrCopyRect(Singles, Src, 0, 0, 1, 1, 2, 2);
+    EXPECT_EQ(Data(Singles), Of<float>({102, 103, 202, 203}));
+}
+
+// ---- runs and files --------------------------------------------------------------
+
+TEST_F(ArrRWTest, CopyRunToStartGathersAcrossRows)
+{
+    const int32_t Src = MakeWith(100, 5, 1, itWord, Ramp<uint16_t>(500));
+    const int32_t Dst = Make(100, 1, 1, itWord);
+    const int32_t Dbl = Make(30, 1, 1, itFloat64);
+    ArrOpenSession(Src, ArrSessionRead);
+    ArrOpenSession(Dst, ArrSessionWrite);
+    ArrOpenSession(Dbl, ArrSessionWrite);
+    int64_t Index = 250, Copied = -1;
+    ArrCopyRunToStart(Dst, Src, 100, Index, Copied);
+    EXPECT_EQ(Index, 350);
+    EXPECT_EQ(Copied, 100);
+    const auto *P = static_cast<const uint8_t *>(ArrGetData(Dst));
+    EXPECT_EQ(Bytes(P, P + 200), Ramp<uint16_t>(100, 1, 250));
+
+    // The rows run out: the index moves to the end asked for.
+    Index = 450;
+    ArrCopyRunToStart(Dst, Src, 100, Index, Copied);
+    EXPECT_EQ(Copied, 50);
+    EXPECT_EQ(Index, 550);
+    // Dst is full: the index stops at the first item left behind.
+    Index = 90;
+    ArrCopyRunToStart(Dbl, Src, 100, Index, Copied);
+    EXPECT_EQ(Copied, 30);
+    EXPECT_EQ(Index, 120);
+    const auto *D = static_cast<const uint8_t *>(ArrGetData(Dbl));
+    EXPECT_EQ(Bytes(D, D + 240), Ramp<double>(30, 1, 90));
+    ArrCloseSession(Src, ArrSessionRead);
+    ArrCloseSession(Dst, ArrSessionWrite);
+    ArrCloseSession(Dbl, ArrSessionWrite);
+    EXPECT_EQ(ErrorText([&] { ArrCopyRunToStart(Dst, Src, 1, Index, Copied); }), ArrErrNotOpenedRW);
+}
+
+TEST_F(ArrRWTest, CopyRunToStartStoresRGBAsBGR)
+{
+    const int32_t Src = MakeWith(2, 1, 1, itRGB24, Of<TRGB24>({{1, 2, 3}, {4, 5, 6}}));
+    const int32_t Dst = Make(2, 1, 1, itRGB24);
+    const int32_t Deep = Make(2, 1, 1, itRGB48);
+    ArrOpenSession(Src, ArrSessionRead);
+    ArrOpenSession(Dst, ArrSessionWrite);
+    ArrOpenSession(Deep, ArrSessionWrite);
+    int64_t Index = 0, Copied = 0;
+    ArrCopyRunToStart(Dst, Src, 2, Index, Copied);
+    EXPECT_EQ(Copied, 2);
+    const auto *P = static_cast<const uint8_t *>(ArrGetData(Dst));
+    EXPECT_EQ(Bytes(P, P + 6), (Bytes{3, 2, 1, 6, 5, 4}));
+    Index = 1;
+    ArrCopyRunToStart(Deep, Src, 1, Index, Copied);
+    const auto *Q = static_cast<const uint8_t *>(ArrGetData(Deep));
+    EXPECT_EQ(Bytes(Q, Q + 6), Of<uint16_t>({6, 5, 4}));
+    ArrCloseSession(Src, ArrSessionRead);
+    ArrCloseSession(Dst, ArrSessionWrite);
+    ArrCloseSession(Deep, ArrSessionWrite);
+}
+
+TEST_F(ArrRWTest, ReadFromFileReadsTheBlockInPieces)
+{
+    const QString Name = testutil::MakeTempFolder("readfile") + "/data.bin";
+    const Bytes Content = Ramp<uint8_t>(700, 7);
+    {
+        QFile F(Name);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(reinterpret_cast<const char *>(Content.data()), qint64(Content.size()));
+    }
+    ArrSetReadFilePiece(256); // 600 bytes come in pieces of 256, 256 and 88
+    const int32_t h = Make(20, 10, 3, itByte);
+    EXPECT_FALSE(ArrReadFromFile(h, FileInvalidHandle)); // no data block yet
+    ArrOpenSession(h, ArrSessionWrite);
+    THandle F = FileInvalidHandle;
+    ASSERT_TRUE(FileOpenRead(Name, F));
+    EXPECT_TRUE(ArrReadFromFile(h, F));
+    EXPECT_EQ(FileGetPos(F), 600); // only what the array holds
+    const auto *P = static_cast<const uint8_t *>(ArrGetData(h));
+    EXPECT_EQ(Bytes(P, P + 600), Bytes(Content.begin(), Content.begin() + 600));
+    // 100 bytes are left: the first piece is short.
+    EXPECT_FALSE(ArrReadFromFile(h, F));
+    FileCloseHandle(F);
+    ArrCloseSession(h, ArrSessionWrite);
+    EXPECT_FALSE(ArrReadFromFile(999, F));
+}
+
+// ---- the faster run in converting copies --------------------------------------
+
+// Items of type T made from random bits plus the values where rules differ.
+Bytes SampleItems(int32_t Type)
+{
+    std::mt19937_64 Rng(12345);
+    Bytes B;
+    const auto Add = [&](const auto &V) {
+        const auto *P = reinterpret_cast<const uint8_t *>(&V);
+        B.insert(B.end(), P, P + sizeof V);
+    };
+    const double Inf = std::numeric_limits<double>::infinity(), NaN = std::numeric_limits<double>::quiet_NaN();
+    const double Special[] = {0, -0.0, 0.5, 1.5, 2.5, -0.5, -1, 254.5, 255, 255.5, 256, 65535, 65535.5, 65536,
+                              2147483647.5, 4294967295.5, 1e10, -1e10, 1e-46, 1e-40, 1e-300, 3.4e38, 3.5e38,
+                              -3.5e38, 1.7e308, std::numeric_limits<double>::max(), Inf, -Inf, NaN};
+    switch (Type) {
+    case itByte:
+        for (int i = 0; i < 256; ++i)
+            Add(uint8_t(i));
+        break;
+    case itWord:
+        for (int i = 0; i < 65536; ++i)
+            Add(uint16_t(i));
+        break;
+    case itWord32:
+    case itInt32:
+        for (uint32_t V : {0u, 1u, 255u, 256u, 65535u, 65536u, 16777217u, 2147483647u, 2147483648u, 4294967295u})
+            Add(V);
+        for (int i = 0; i < 4000; ++i)
+            Add(uint32_t(Rng()));
+        break;
+    case itFloat32:
+        for (const double V : Special)
+            Add(float(V));
+        for (int i = 0; i < 4000; ++i)
+            Add(std::bit_cast<float>(uint32_t(Rng())));
+        for (int i = 0; i < 4000; ++i)
+            Add(float(std::uniform_real_distribution<double>(-10, 70000)(Rng)));
+        break;
+    case itFloat64:
+    case itFloat80:
+        for (const double V : Special)
+            Add(V);
+        for (int i = 0; i < 4000; ++i)
+            Add(std::bit_cast<double>(Rng()));
+        for (int i = 0; i < 4000; ++i)
+            Add(std::uniform_real_distribution<double>(-10, 70000)(Rng));
+        break;
+    case itRGB24:
+        for (int i = 0; i < 4000; ++i)
+            Add(TRGB24{uint8_t(Rng()), uint8_t(Rng()), uint8_t(Rng())});
+        Add(TRGB24{255, 255, 255});
+        break;
+    case itRGB48:
+        for (int i = 0; i < 4000; ++i)
+            Add(TRGB48{uint16_t(Rng()), uint16_t(Rng()), uint16_t(Rng())});
+        Add(TRGB48{65535, 65535, 65535});
+        break;
+    case itRGBF32:
+        for (const double V : Special)
+            Add(TRGBF32{float(V), 1, float(-V)});
+        for (int i = 0; i < 4000; ++i) {
+            std::uniform_real_distribution<float> D(-20, 70000);
+            Add(TRGBF32{D(Rng), D(Rng), D(Rng)});
+        }
+        break;
+    default: break;
+    }
+    return B;
+}
+
+TEST(ArrRunMatchesCopyVar, ListedPairsGiveExactlyTheTableResult)
+{
+    // Word into Single is the common converting copy.
+    EXPECT_TRUE(ArrRunMatchesCopyVar(itFloat32, itWord));
+    int32_t Pairs = 0;
+    for (int32_t D = 0; D < TypeCodeCount; ++D)
+        for (int32_t S = 0; S < TypeCodeCount; ++S) {
+            if (!ArrRunMatchesCopyVar(D, S))
+                continue;
+            SCOPED_TRACE(testing::Message() << "dst " << D << " src " << S);
+            ++Pairs;
+            const TCopyVarProc Cell = CopyVarTable[size_t(D)][size_t(S)];
+            ASSERT_NE(Cell, nullptr);
+            const size_t DS = size_t(TypeGetSize(D)), SS = size_t(TypeGetSize(S));
+            const Bytes Items = SampleItems(S);
+            ASSERT_FALSE(Items.empty());
+            for (size_t Off = 0; Off < Items.size(); Off += SS) {
+                Bytes ByCell(DS, 0xAB), ByRun(DS, 0xAB);
+                bool Raised = false;
+                try {
+                    Cell(ByCell.data(), Items.data() + Off);
+                } catch (const EPictoraError &) {
+                    Raised = true;
+                }
+                const bool Ran = ArrConvertRun(ByRun.data(), 0, D, Items.data() + Off, 0, S, 1);
+                ASSERT_EQ(Ran, !Raised) << "item " << Off / SS;
+                ASSERT_EQ(ByCell, ByRun) << "item " << Off / SS;
+            }
+        }
+    EXPECT_GT(Pairs, 30);
+}
+
+} // namespace
