@@ -1,11 +1,18 @@
 #include "core/CoreInit.h"
 
 #include "core/Array_L.h"
+#include "core/Config_H.h"
 #include "core/CopyVar_L.h"
 #include "core/CritSect_L.h"
+#include "core/ImgToolMode_H.h"
+#include "core/Img_H.h"
+#include "core/ImgTool_H.h"
 #include "core/ItemRW_L.h"
 #include "core/MatFun_L.h"
 #include "core/Memory_L.h"
+#include "core/Rs232_L.h"
+#include "core/Scan_H.h"
+#include "core/Sensor_H.h"
 #include "core/Service_L.h"
 #include "core/Type_H.h"
 #include "platform/FormatSettings.h"
@@ -20,10 +27,24 @@ void CoreInit()
     CritSectInit();
     ServiceInit();
     ArrInit();
+    ImgInit();
+    ImgToolInit();
+    ImgToolModeInit();
+    SensorInit();
+    ScanInit();
+    Rs232Init();
+    ConfigInit();
 }
 
 void CoreDone()
 {
+    ConfigDone();
+    Rs232Done();
+    ScanDone();
+    SensorDone();
+    ImgToolModeDone();
+    ImgToolDone();
+    ImgDone();
     ArrDone();
     ServiceDone();
     MatFunDone();

@@ -1,0 +1,121 @@
+#include "core/ByteStream_L.h"
+
+#include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little,
+              "stored records are little-endian and read by copying bytes");
+
+TByteReader::TByteReader(const void *Data, int64_t Size)
+    : FData(static_cast<const uint8_t *>(Data)), FSize(Data && Size > 0 ? Size : 0)
+{
+}
+
+TByteReader::TByteReader(std::span<const uint8_t> Bytes)
+    : TByteReader(Bytes.data(), static_cast<int64_t>(Bytes.size()))
+{
+}
+
+TByteReader::TByteReader(const QByteArray &Bytes) : TByteReader(Bytes.constData(), Bytes.size()) {}
+
+bool TByteReader::Take(void *Dst, int64_t N)
+{
+    if (!Has(N)) {
+        FFailed = true;
+        if (Dst && N > 0)
+            std::memset(Dst, 0, static_cast<size_t>(N));
+        return false;
+    }
+    if (N > 0)
+        std::memcpy(Dst, FData + FPos, static_cast<size_t>(N));
+    FPos += N;
+    return true;
+}
+
+bool TByteReader::Seek(int64_t Pos)
+{
+    if (FFailed || Pos < 0 || Pos > FSize) {
+        FFailed = true;
+        return false;
+    }
+    FPos = Pos;
+    return true;
+}
+
+bool TByteReader::Skip(int64_t N)
+{
+    if (!Has(N)) {
+        FFailed = true;
+        return false;
+    }
+    FPos += N;
+    return true;
+}
+
+bool TByteReader::ReadU8(uint8_t &V) { return Take(&V, 1); }
+bool TByteReader::ReadI8(int8_t &V) { return Take(&V, 1); }
+bool TByteReader::ReadU16(uint16_t &V) { return Take(&V, 2); }
+bool TByteReader::ReadI16(int16_t &V) { return Take(&V, 2); }
+bool TByteReader::ReadU32(uint32_t &V) { return Take(&V, 4); }
+bool TByteReader::ReadI32(int32_t &V) { return Take(&V, 4); }
+bool TByteReader::ReadU64(uint64_t &V) { return Take(&V, 8); }
+bool TByteReader::ReadI64(int64_t &V) { return Take(&V, 8); }
+bool TByteReader::ReadF32(float &V) { return Take(&V, 4); }
+bool TByteReader::ReadF64(double &V) { return Take(&V, 8); }
+
+bool TByteReader::ReadBool8(bool &V)
+{
+    uint8_t B = 0;
+    const bool Ok = Take(&B, 1);
+    V = B != 0;
+    return Ok;
+}
+
+bool TByteReader::ReadBool32(bool &V)
+{
+    uint32_t B = 0;
+    const bool Ok = Take(&B, 4);
+    V = B != 0;
+    return Ok;
+}
+
+bool TByteReader::ReadBytes(void *Dst, int64_t N) { return Take(Dst, N); }
+
+bool TByteReader::ReadBlock(QByteArray &Dst, int64_t N)
+{
+    Dst.clear();
+    if (!Has(N)) {
+        FFailed = true;
+        return false;
+    }
+    Dst = QByteArray(reinterpret_cast<const char *>(FData + FPos), static_cast<qsizetype>(N));
+    FPos += N;
+    return true;
+}
+
+void TByteWriter::WriteBytes(const void *Src, int64_t N)
+{
+    if (N > 0)
+        FDst.append(static_cast<const char *>(Src), static_cast<qsizetype>(N));
+}
+
+void TByteWriter::WriteU8(uint8_t V) { WriteBytes(&V, 1); }
+void TByteWriter::WriteI8(int8_t V) { WriteBytes(&V, 1); }
+void TByteWriter::WriteU16(uint16_t V) { WriteBytes(&V, 2); }
+void TByteWriter::WriteI16(int16_t V) { WriteBytes(&V, 2); }
+void TByteWriter::WriteU32(uint32_t V) { WriteBytes(&V, 4); }
+void TByteWriter::WriteI32(int32_t V) { WriteBytes(&V, 4); }
+void TByteWriter::WriteU64(uint64_t V) { WriteBytes(&V, 8); }
+void TByteWriter::WriteI64(int64_t V) { WriteBytes(&V, 8); }
+void TByteWriter::WriteF32(float V) { WriteBytes(&V, 4); }
+void TByteWriter::WriteF64(double V) { WriteBytes(&V, 8); }
+void TByteWriter::WriteBool8(bool V) { WriteU8(V ? 1 : 0); }
+void TByteWriter::WriteBool32(bool V, int32_t TrueValue) { WriteI32(V ? TrueValue : 0); }
+
+void TByteWriter::WriteZeros(int64_t N)
+{
+    if (N > 0)
+        FDst.append(static_cast<qsizetype>(N), '\0');
+}
+
+void TByteWriter::PadTo(int64_t P) { WriteZeros(P - Pos()); }

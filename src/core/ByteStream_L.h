@@ -1,0 +1,91 @@
+#pragma once
+// Little-endian readers and writers for stored records. A record is read
+// field by field from a byte span and written field by field onto a
+// QByteArray, so file bytes are never cast onto structs. The reader never
+// touches a byte past its span: a read that does not fit sets Failed(),
+// yields zero and leaves the position alone; every later read fails too, so
+// a record reader can read all its fields and check once at the end.
+#include <QtCore/QByteArray>
+#include <cstdint>
+#include <span>
+
+class TByteReader {
+public:
+    TByteReader() = default;
+    TByteReader(const void *Data, int64_t Size);
+    explicit TByteReader(std::span<const uint8_t> Bytes);
+    // Reads the array's bytes in place: the array must outlive the reader.
+    explicit TByteReader(const QByteArray &Bytes);
+    TByteReader(QByteArray &&) = delete;
+
+    int64_t Size() const { return FSize; }
+    int64_t Pos() const { return FPos; }
+    int64_t Left() const { return FSize - FPos; }
+    bool Failed() const { return FFailed; }
+    bool Ok() const { return !FFailed; }
+    // Tells whether N more bytes can be read (N >= 0); changes nothing.
+    bool Has(int64_t N) const { return !FFailed && N >= 0 && N <= Left(); }
+    // Marks the stream failed, e.g. when a field holds an inconsistent value.
+    void Fail() { FFailed = true; }
+
+    bool Seek(int64_t Pos);
+    bool Skip(int64_t N);
+
+    bool ReadU8(uint8_t &V);
+    bool ReadI8(int8_t &V);
+    bool ReadU16(uint16_t &V);
+    bool ReadI16(int16_t &V);
+    bool ReadU32(uint32_t &V);
+    bool ReadI32(int32_t &V);
+    bool ReadU64(uint64_t &V);
+    bool ReadI64(int64_t &V);
+    bool ReadF32(float &V);
+    bool ReadF64(double &V);
+    // One byte, 0 false and any other value true.
+    bool ReadBool8(bool &V);
+    // Four bytes, 0 false and any other value true.
+    bool ReadBool32(bool &V);
+    // Copies N bytes; on failure Dst is zero-filled.
+    bool ReadBytes(void *Dst, int64_t N);
+    // N bytes into a new array (empty on failure); N is checked before any allocation.
+    bool ReadBlock(QByteArray &Dst, int64_t N);
+
+private:
+    bool Take(void *Dst, int64_t N);
+
+    const uint8_t *FData = nullptr;
+    int64_t FSize = 0;
+    int64_t FPos = 0;
+    bool FFailed = false;
+};
+
+class TByteWriter {
+public:
+    // Appends to Dst, which must outlive the writer.
+    explicit TByteWriter(QByteArray &Dst) : FDst(Dst) {}
+
+    int64_t Pos() const { return FDst.size(); }
+
+    void WriteU8(uint8_t V);
+    void WriteI8(int8_t V);
+    void WriteU16(uint16_t V);
+    void WriteI16(int16_t V);
+    void WriteU32(uint32_t V);
+    void WriteI32(int32_t V);
+    void WriteU64(uint64_t V);
+    void WriteI64(int64_t V);
+    void WriteF32(float V);
+    void WriteF64(double V);
+    // One byte 0 or 1.
+    void WriteBool8(bool V);
+    // Four bytes; true is written as TrueValue (1 or -1 as the record wants).
+    void WriteBool32(bool V, int32_t TrueValue = 1);
+    void WriteBytes(const void *Src, int64_t N);
+    void WriteBytes(const QByteArray &Src) { WriteBytes(Src.constData(), Src.size()); }
+    void WriteZeros(int64_t N);
+    // Pads with zeros up to absolute position P of the array; nothing when already past it.
+    void PadTo(int64_t P);
+
+private:
+    QByteArray &FDst;
+};

@@ -1,0 +1,359 @@
+#include "core/ImgTool_H.h"
+
+#include "core/ByteStream_L.h"
+#include "core/Errors_L.h"
+#include "platform/CodePage.h"
+
+#include <QtCore/QtEndian>
+#include <limits>
+
+// Stored tool record, 645 bytes, packed, little-endian:
+//   0 TypeTool   4 SubType   8 FlagsTool   12 iActPoint   16 Color
+//  20 Params[4] (double)
+//  52 TxtFileParam, 308 FontName: a length byte and 255 bytes of ANSI text
+// 564 FontSize  568 FontStyle (byte)  569 Select  573 Active  577 NumPoint
+// 581 FontColor 585 BkgColor  589 RotAngle (double)  597 GroupIndex
+// 601 TagLen    605 WideLen   609 SpcLen  613 BkgColorVisible (byte)
+// 614 MarkerParams: bPntrVis, bPntrFill (bytes), nPntrWidth (int32),
+//     bBorderVis, bTextVis (bytes)
+// 622 NumSegments  626 19 reserved bytes, written as zeros
+
+int32_t ToolPickDistance = 7;
+int32_t ToolDrawSize = 7;
+uint32_t ToolMarkerColor = 0x00FF00;
+std::array<uint32_t, 8> ToolColorTable{};
+uint32_t ToolSelPenColor = 0xFFFFFF;
+std::array<uint32_t, 10> ToolNodeColors{};
+std::array<int32_t, 14> ToolSizeSteps{};
+QString ToolFontName;
+std::array<double, 5> ToolLastSizes{};
+tToolImgArr ToolClipboard;
+std::vector<tSizeWH> ToolLastSizeWH;
+
+void ImgToolInit()
+{
+    ToolPickDistance = 7;
+    ToolDrawSize = 7;
+    ToolMarkerColor = 0x00FF00;
+    ToolColorTable = {0x00FFFF, 0x00FF00, 0x0000FF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0x00807F, 0x807F00};
+    ToolSelPenColor = 0xFFFFFF;
+    ToolNodeColors = {0x0000FF, 0xFFFFFF, 0x00FFFF, 0x00FF00, 0x0000FF,
+                      0xFF0000, 0xFF00FF, 0xFFFF00, 0x00807F, 0x807F00};
+    ToolSizeSteps = {3, 4, 5, 8, 10, 12, 15, 16, 20, 24, 25, 30, 40, 50};
+    ToolFontName = QStringLiteral("Arial");
+    ToolLastSizes = {0.0, 0.0, 10.0, 10.0, 10.0};
+    ToolClipboard.clear();
+    ToolLastSizeWH.clear();
+}
+
+void ImgToolDone()
+{
+    ToolFontName.clear();
+    ToolClipboard.clear();
+    ToolClipboard.shrink_to_fit();
+    ToolLastSizeWH.clear();
+    ToolLastSizeWH.shrink_to_fit();
+}
+
+// ---- the stored record ----------------------------------------------------
+
+static QByteArray ShortStrOf(const QString &S)
+{
+    return PlatStringToAnsi(S).left(ToolImgFileShortStrMax);
+}
+
+static void WriteShortStr(TByteWriter &W, const QByteArray &S)
+{
+    const QByteArray Cut = S.left(ToolImgFileShortStrMax);
+    W.WriteU8(static_cast<uint8_t>(Cut.size()));
+    W.WriteBytes(Cut);
+    W.WriteZeros(ToolImgFileShortStrMax - Cut.size());
+}
+
+static QByteArray ReadShortStr(TByteReader &R)
+{
+    uint8_t Len = 0;
+    QByteArray Chars;
+    R.ReadU8(Len);
+    R.ReadBlock(Chars, ToolImgFileShortStrMax);
+    return Chars.left(Len);
+}
+
+tToolImgFile ToolImgFileFromTool(const TToolImg &Tool)
+{
+    tToolImgFile Rec;
+    Rec.TypeTool = Tool.TypeTool;
+    Rec.SubType = Tool.SubType;
+    Rec.FlagsTool = Tool.FlagsTool;
+    Rec.iActPoint = Tool.iActPoint;
+    Rec.Color = Tool.Color;
+    Rec.Params = Tool.Params;
+    Rec.TxtFileParam = ShortStrOf(Tool.TxtParam);
+    Rec.FontName = ShortStrOf(Tool.FontName);
+    Rec.FontSize = Tool.FontSize;
+    Rec.FontStyle = Tool.FontStyle;
+    Rec.Select = Tool.Select;
+    Rec.Active = Tool.Active;
+    Rec.NumPoint = static_cast<int32_t>(Tool.DblCoord.size());
+    Rec.FontColor = Tool.FontColor;
+    Rec.BkgColor = Tool.BkgColor;
+    Rec.RotAngle = Tool.RotAngle;
+    Rec.GroupIndex = Tool.GroupIndex;
+    Rec.TagLen = static_cast<int32_t>(Tool.Tag.size());
+    Rec.WideLen = static_cast<int32_t>(Tool.WideParam.size());
+    Rec.SpcLen = static_cast<int32_t>(Tool.SpcTag.size());
+    Rec.BkgColorVisible = Tool.BkgColorVisible;
+    Rec.MarkerParams = Tool.MarkerParams;
+    Rec.NumSegments = Tool.NumSegments;
+    return Rec;
+}
+
+void ToolImgFileToTool(const tToolImgFile &Rec, TToolImg &Tool)
+{
+    // The program's true for a 32-bit Boolean.
+    constexpr int32_t True32 = -1;
+    Tool.TypeTool = Rec.TypeTool;
+    Tool.SubType = Rec.SubType;
+    Tool.FlagsTool = Rec.FlagsTool;
+    Tool.iActPoint = Rec.iActPoint;
+    Tool.Color = Rec.Color;
+    Tool.Params = Rec.Params;
+    Tool.TxtParam = PlatAnsiToString(Rec.TxtFileParam);
+    Tool.FontName = PlatAnsiToString(Rec.FontName);
+    Tool.FontSize = Rec.FontSize;
+    Tool.FontStyle = Rec.FontStyle;
+    Tool.Select = Rec.Select;
+    Tool.Active = Rec.Active;
+    Tool.FontColor = Rec.FontColor;
+    Tool.BkgColor = Rec.BkgColor;
+    Tool.RotAngle = Rec.RotAngle;
+    Tool.GroupIndex = Rec.GroupIndex;
+    Tool.BkgColorVisible = Rec.BkgColorVisible;
+    Tool.MarkerParams = Rec.MarkerParams;
+    Tool.NumSegments = Rec.NumSegments;
+    Tool.Enable = 1;
+    Tool.bCanResizeLength = True32;
+    Tool.bCanResizeWidth = True32;
+    Tool.bCanMove = True32;
+    Tool.bCanRotate = True32;
+}
+
+void ToolImgFileWrite(TByteWriter &W, const tToolImgFile &Rec)
+{
+    W.WriteI32(Rec.TypeTool);
+    W.WriteI32(Rec.SubType);
+    W.WriteI32(Rec.FlagsTool);
+    W.WriteI32(Rec.iActPoint);
+    W.WriteU32(Rec.Color);
+    for (double P : Rec.Params)
+        W.WriteF64(P);
+    WriteShortStr(W, Rec.TxtFileParam);
+    WriteShortStr(W, Rec.FontName);
+    W.WriteI32(Rec.FontSize);
+    W.WriteU8(Rec.FontStyle);
+    W.WriteI32(Rec.Select);
+    W.WriteI32(Rec.Active);
+    W.WriteI32(Rec.NumPoint);
+    W.WriteU32(Rec.FontColor);
+    W.WriteU32(Rec.BkgColor);
+    W.WriteF64(Rec.RotAngle);
+    W.WriteI32(Rec.GroupIndex);
+    W.WriteI32(Rec.TagLen);
+    W.WriteI32(Rec.WideLen);
+    W.WriteI32(Rec.SpcLen);
+    W.WriteBool8(Rec.BkgColorVisible);
+    W.WriteBool8(Rec.MarkerParams.bPntrVis);
+    W.WriteBool8(Rec.MarkerParams.bPntrFill);
+    W.WriteI32(Rec.MarkerParams.nPntrWidth);
+    W.WriteBool8(Rec.MarkerParams.bBorderVis);
+    W.WriteBool8(Rec.MarkerParams.bTextVis);
+    W.WriteI32(Rec.NumSegments);
+    W.WriteZeros(static_cast<int64_t>(Rec.DataReserv.size()));
+}
+
+bool ToolImgFileRead(TByteReader &R, tToolImgFile &Rec)
+{
+    if (!R.Has(ToolImgFileSize))
+        return false;
+    tToolImgFile T;
+    R.ReadI32(T.TypeTool);
+    R.ReadI32(T.SubType);
+    R.ReadI32(T.FlagsTool);
+    R.ReadI32(T.iActPoint);
+    R.ReadU32(T.Color);
+    for (double &P : T.Params)
+        R.ReadF64(P);
+    T.TxtFileParam = ReadShortStr(R);
+    T.FontName = ReadShortStr(R);
+    R.ReadI32(T.FontSize);
+    R.ReadU8(T.FontStyle);
+    R.ReadI32(T.Select);
+    R.ReadI32(T.Active);
+    R.ReadI32(T.NumPoint);
+    R.ReadU32(T.FontColor);
+    R.ReadU32(T.BkgColor);
+    R.ReadF64(T.RotAngle);
+    R.ReadI32(T.GroupIndex);
+    R.ReadI32(T.TagLen);
+    R.ReadI32(T.WideLen);
+    R.ReadI32(T.SpcLen);
+    R.ReadBool8(T.BkgColorVisible);
+    R.ReadBool8(T.MarkerParams.bPntrVis);
+    R.ReadBool8(T.MarkerParams.bPntrFill);
+    R.ReadI32(T.MarkerParams.nPntrWidth);
+    R.ReadBool8(T.MarkerParams.bBorderVis);
+    R.ReadBool8(T.MarkerParams.bTextVis);
+    R.ReadI32(T.NumSegments);
+    R.ReadBytes(T.DataReserv.data(), static_cast<int64_t>(T.DataReserv.size()));
+    Rec = std::move(T);
+    return true;
+}
+
+// ---- points and texts after the record ------------------------------------
+
+void ToolWriteWideStr(TByteWriter &W, const QString &S)
+{
+    W.WriteI32(static_cast<int32_t>(S.size()));
+    for (QChar C : S)
+        W.WriteU16(C.unicode());
+}
+
+// Reads N code units; N has been checked against the bytes left.
+static QString ReadUnits(TByteReader &R, int32_t N)
+{
+    QByteArray Bytes;
+    R.ReadBlock(Bytes, 2 * static_cast<int64_t>(N));
+    QString S(N, Qt::Uninitialized);
+    for (int32_t I = 0; I < N; ++I)
+        S[I] = QChar(qFromLittleEndian<uint16_t>(Bytes.constData() + 2 * I));
+    return S;
+}
+
+bool ToolReadWideStr(TByteReader &R, QString &S)
+{
+    if (!R.Has(4))
+        return false;
+    const int64_t Start = R.Pos();
+    int32_t N = 0;
+    R.ReadI32(N);
+    if (N < 0 || 2 * static_cast<int64_t>(N) > R.Left()) {
+        R.Seek(Start);
+        return false;
+    }
+    S = ReadUnits(R, N);
+    return true;
+}
+
+int64_t ToolImgFileTailSize(const tToolImgFile &Rec)
+{
+    if (Rec.NumPoint < 0 || Rec.TagLen < 0 || Rec.WideLen < 0 || Rec.SpcLen < 0)
+        return -1;
+    return 8 * static_cast<int64_t>(Rec.NumPoint) + 3 * 4 +
+           2 * (static_cast<int64_t>(Rec.TagLen) + Rec.WideLen + Rec.SpcLen);
+}
+
+bool ToolImgWriteStored(TByteWriter &W, const TToolImg &Tool)
+{
+    constexpr auto MaxCount = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+    if (Tool.DblCoord.size() > MaxCount || static_cast<size_t>(Tool.Tag.size()) > MaxCount ||
+        static_cast<size_t>(Tool.WideParam.size()) > MaxCount ||
+        static_cast<size_t>(Tool.SpcTag.size()) > MaxCount)
+        return false;
+    TDynPointArr Points;
+    try {
+        Points = ToolGetPoints(Tool);
+    } catch (const ERangeError &) {
+        return false;
+    }
+    ToolImgFileWrite(W, ToolImgFileFromTool(Tool));
+    for (const TPoint &P : Points) {
+        W.WriteI32(P.X);
+        W.WriteI32(P.Y);
+    }
+    ToolWriteWideStr(W, Tool.Tag);
+    ToolWriteWideStr(W, Tool.WideParam);
+    ToolWriteWideStr(W, Tool.SpcTag);
+    return true;
+}
+
+bool ToolImgReadStored(TByteReader &R, TToolImg &Tool, tToolImgFile *RecOut)
+{
+    const int64_t Start = R.Pos();
+    tToolImgFile Rec;
+    if (!ToolImgFileRead(R, Rec))
+        return false;
+    // Nothing is allocated from a count before the whole entry is known to be there.
+    const int64_t Tail = ToolImgFileTailSize(Rec);
+    if (Tail < 0 || Tail > R.Left()) {
+        R.Seek(Start);
+        return false;
+    }
+    TDynDoublePointArr Points;
+    Points.reserve(static_cast<size_t>(Rec.NumPoint));
+    for (int32_t I = 0; I < Rec.NumPoint; ++I) {
+        int32_t X = 0, Y = 0;
+        R.ReadI32(X);
+        R.ReadI32(Y);
+        Points.emplace_back(X, Y);
+    }
+    const int32_t Lens[3] = {Rec.TagLen, Rec.WideLen, Rec.SpcLen};
+    QString Texts[3];
+    for (int K = 0; K < 3; ++K) {
+        int32_t N = 0;
+        R.ReadI32(N);
+        if (N != Lens[K]) {
+            R.Seek(Start);
+            return false;
+        }
+        Texts[K] = ReadUnits(R, N);
+    }
+    ToolImgFileToTool(Rec, Tool);
+    Tool.DblCoord = std::move(Points);
+    Tool.Tag = std::move(Texts[0]);
+    Tool.WideParam = std::move(Texts[1]);
+    Tool.SpcTag = std::move(Texts[2]);
+    if (RecOut)
+        *RecOut = std::move(Rec);
+    return true;
+}
+
+// ---- point accessors ------------------------------------------------------
+
+int32_t ToolGetPointCount(const TToolImg &Tool)
+{
+    return static_cast<int32_t>(Tool.DblCoord.size());
+}
+
+void ToolSetPointCount(TToolImg &Tool, int32_t N)
+{
+    if (N < 0)
+        throw ERangeError();
+    Tool.DblCoord.resize(static_cast<size_t>(N));
+}
+
+static const TDoublePoint &PointAt(const TToolImg &Tool, int32_t I)
+{
+    if (I < 0 || static_cast<size_t>(I) >= Tool.DblCoord.size())
+        throw ERangeError();
+    return Tool.DblCoord[static_cast<size_t>(I)];
+}
+
+TPoint ToolGetPoint(const TToolImg &Tool, int32_t I)
+{
+    return static_cast<TPoint>(PointAt(Tool, I));
+}
+
+void ToolSetPoint(TToolImg &Tool, int32_t I, const TPoint &P)
+{
+    PointAt(Tool, I);
+    Tool.DblCoord[static_cast<size_t>(I)] = TDoublePoint(P);
+}
+
+TDynPointArr ToolGetPoints(const TToolImg &Tool)
+{
+    TDynPointArr Points;
+    Points.reserve(Tool.DblCoord.size());
+    for (const TDoublePoint &P : Tool.DblCoord)
+        Points.push_back(static_cast<TPoint>(P));
+    return Points;
+}

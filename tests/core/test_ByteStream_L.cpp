@@ -1,0 +1,129 @@
+#include "core/ByteStream_L.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+QByteArray Bytes(std::initializer_list<int> L)
+{
+    QByteArray A;
+    for (int B : L)
+        A.append(static_cast<char>(B));
+    return A;
+}
+} // namespace
+
+TEST(ByteStream, WriterLaysOutLittleEndianAndReaderReadsItBack)
+{
+    QByteArray Buf;
+    TByteWriter W(Buf);
+    W.WriteU8(0xAB);
+    W.WriteI16(-2);
+    W.WriteU16(0x1234);
+    W.WriteI32(-0x12345678);
+    W.WriteU32(0xDEADBEEF);
+    W.WriteI64(-3);
+    W.WriteF32(1.5f);
+    W.WriteF64(-0.25);
+    W.WriteBool8(true);
+    W.WriteBool32(true, -1);
+    W.WriteBool32(false);
+    W.PadTo(44);
+    ASSERT_EQ(Buf.size(), 44);
+    EXPECT_EQ(Buf.left(5), Bytes({0xAB, 0xFE, 0xFF, 0x34, 0x12}));
+    EXPECT_EQ(Buf.mid(5, 4), Bytes({0x88, 0xA9, 0xCB, 0xED}));
+    EXPECT_EQ(Buf.mid(9, 4), Bytes({0xEF, 0xBE, 0xAD, 0xDE}));
+    EXPECT_EQ(Buf.mid(21, 4), Bytes({0x00, 0x00, 0xC0, 0x3F})); // 1.5f
+    EXPECT_EQ(Buf.mid(33, 5), Bytes({0x01, 0xFF, 0xFF, 0xFF, 0xFF}));
+
+    TByteReader R(Buf);
+    uint8_t U8;
+    int16_t I16;
+    uint16_t U16;
+    int32_t I32;
+    uint32_t U32;
+    int64_t I64;
+    float F32;
+    double F64;
+    bool B1, B2, B3;
+    EXPECT_TRUE(R.ReadU8(U8) && R.ReadI16(I16) && R.ReadU16(U16) && R.ReadI32(I32) && R.ReadU32(U32)
+                && R.ReadI64(I64) && R.ReadF32(F32) && R.ReadF64(F64) && R.ReadBool8(B1)
+                && R.ReadBool32(B2) && R.ReadBool32(B3));
+    EXPECT_EQ(U8, 0xAB);
+    EXPECT_EQ(I16, -2);
+    EXPECT_EQ(U16, 0x1234);
+    EXPECT_EQ(I32, -0x12345678);
+    EXPECT_EQ(U32, 0xDEADBEEFu);
+    EXPECT_EQ(I64, -3);
+    EXPECT_EQ(F32, 1.5f);
+    EXPECT_EQ(F64, -0.25);
+    EXPECT_TRUE(B1);
+    EXPECT_TRUE(B2);
+    EXPECT_FALSE(B3);
+    EXPECT_EQ(R.Pos(), 42);
+    EXPECT_EQ(R.Left(), 2);
+    EXPECT_TRUE(R.Ok());
+}
+
+TEST(ByteStream, ReadPastTheEndFailsStickyAndZeroesTheValue)
+{
+    const QByteArray Buf = Bytes({1, 2, 3});
+    TByteReader R(Buf);
+    int32_t V = 77;
+    EXPECT_FALSE(R.ReadI32(V));
+    EXPECT_EQ(V, 0);
+    EXPECT_TRUE(R.Failed());
+    EXPECT_EQ(R.Pos(), 0);
+    // Once failed, even a read that would fit fails: one check at the end suffices.
+    uint8_t B = 9;
+    EXPECT_FALSE(R.ReadU8(B));
+    EXPECT_EQ(B, 0);
+}
+
+TEST(ByteStream, CountsAreCheckedBeforeAnyAllocation)
+{
+    const QByteArray Buf = Bytes({1, 2, 3, 4});
+    struct Case {
+        int64_t N;
+        bool Ok;
+    };
+    for (const Case C : {Case{4, true}, Case{0, true}, Case{5, false}, Case{-1, false},
+                         Case{INT64_MAX, false}}) {
+        TByteReader R(Buf);
+        QByteArray Out("x");
+        EXPECT_EQ(R.ReadBlock(Out, C.N), C.Ok) << C.N;
+        EXPECT_EQ(Out.size(), C.Ok ? C.N : 0) << C.N;
+        TByteReader R2(Buf);
+        EXPECT_EQ(R2.Skip(C.N), C.Ok) << C.N;
+    }
+    TByteReader R(Buf);
+    EXPECT_TRUE(R.Has(4));
+    EXPECT_FALSE(R.Has(5));
+    EXPECT_FALSE(R.Has(-1));
+    EXPECT_TRUE(R.Seek(4));
+    EXPECT_EQ(R.Left(), 0);
+    EXPECT_FALSE(R.Seek(5));
+    EXPECT_TRUE(R.Failed());
+}
+
+TEST(ByteStream, Bool32TreatsAnyNonZeroAsTrue)
+{
+    const QByteArray Buf = Bytes({0, 0, 0, 0x80, 0, 0, 0, 0, 2});
+    TByteReader R(Buf);
+    bool A = false, B = true, C = false;
+    EXPECT_TRUE(R.ReadBool32(A) && R.ReadBool32(B) && R.ReadBool8(C));
+    EXPECT_TRUE(A);
+    EXPECT_FALSE(B);
+    EXPECT_TRUE(C);
+}
+
+TEST(ByteStream, EmptyOrNullSpanReadsNothing)
+{
+    TByteReader R(nullptr, 10);
+    EXPECT_EQ(R.Size(), 0);
+    uint8_t B;
+    EXPECT_FALSE(R.ReadU8(B));
+    TByteReader D;
+    EXPECT_FALSE(D.Skip(1));
+}
