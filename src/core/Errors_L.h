@@ -1,7 +1,8 @@
 #pragma once
 // The program's exceptions. Protocol errors of the data layer carry fixed texts
 // ("Access session for READ/WRITE was NOT OPENED!") in EPictoraError; numeric
-// failures that the original raised as run-time errors have their own classes.
+// failures that are run-time errors (range, overflow, invalid operation) have
+// their own classes.
 #include <stdexcept>
 #include <string>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The system ANSI code page. Files written by the original program carry
+// The system ANSI code page. Files written by the Windows versions of the program carry
 // Windows-1252 text, so ANSI strings are always read and written in that code
 // page, whatever the machine's locale is.
 #include <QtCore/QByteArray>

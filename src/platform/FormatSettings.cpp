@@ -11,10 +11,10 @@ namespace {
 const QDateTime kEpoch(QDate(1899, 12, 30), QTime(0, 0));
 TDateTime g_fixedNow = 0;
 
-// The system locale's date format in the original's letters.
+// The system locale's date format in the program's own format letters.
 QString FromQtDateFormat(QString F)
 {
-    // Qt: M month, m minute; the original: m month, n minute.
+    // Qt: M month, m minute; ours: m month, n minute.
     QString R;
     for (QChar c : F) {
         if (c == 'M')
@@ -47,7 +47,7 @@ TDateTime PlatDateTimeFromQt(const QDateTime &Value)
 
 QDateTime PlatDateTimeToQt(TDateTime Value)
 {
-    // Whole days and the time of day separately, as the original counts them:
+    // Whole days and the time of day separately, as stored date-times count them:
     // for negative values the fraction is still the time after midnight.
     const double Days = std::trunc(Value);
     const qint64 Ms = std::llround(std::fabs(Value - Days) * 86400000.0);
@@ -97,7 +97,7 @@ QString PlatFormatDateTime(const QString &Format, TDateTime Value, const TFormat
             i += n;
         } else if (lc == 'm') {
             const qsizetype n = Run('m');
-            // "m" after an hour is the minute, as in the original.
+            // "m" right after an hour is the minute.
             if (LastWasHour && n <= 2)
                 R += n == 1 ? QString::number(T.minute()) : Pad(T.minute(), 2);
             else if (n == 1)

@@ -1,6 +1,6 @@
 #pragma once
 // The program's process-wide format settings (decimal separator, date and time
-// formats) and the date-time value of the original: a double counting days
+// formats) and the program's date-time value: a double counting days
 // since 1899-12-30 00:00, the fraction being the time of day.
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -30,7 +30,7 @@ QDateTime PlatDateTimeToQt(TDateTime Value);
 TDateTime PlatNow();
 void PlatSetFixedNow(TDateTime Value); // 0 returns to the real clock
 
-// Formats with the original's date-time format letters: yyyy yy m mm mmm mmmm
+// Formats with the program's date-time format letters: yyyy yy m mm mmm mmmm
 // d dd ddd dddd h hh n nn s ss z zzz am/pm, "/" the date separator, ":" the
 // time separator, text in single or double quotes copied as it stands.
 QString PlatFormatDateTime(const QString &Format, TDateTime Value,
