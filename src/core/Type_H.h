@@ -130,7 +130,8 @@ struct tUniVar {
 void *UniVarFieldPtr(int32_t Code, tUniVar &Value);
 void UniVarClear(tUniVar &Value);
 
-// Integer point and rectangle (right and bottom are exclusive edges).
+// Integer point and rectangle. The geometry helpers treat Right and Bottom as
+// inclusive; each user of a rectangle says which convention it follows.
 struct TPoint {
     int32_t X = 0, Y = 0;
     bool operator==(const TPoint &) const = default;
