@@ -148,7 +148,8 @@ QString PlatFormatDateTime(const QString &Format, TDateTime Value, const TFormat
             R += n == 1 ? QString::number(T.msec()) : Pad(T.msec(), 3);
             i += n;
         } else if (lc == 'a' && Format.mid(i, 5).compare("am/pm", Qt::CaseInsensitive) == 0) {
-            R += T.hour() < 12 ? "am" : "pm";
+            // The specifier's own letters: "AM/PM" gives "PM", "am/pm" gives "pm".
+            R += T.hour() < 12 ? Format.mid(i, 2) : Format.mid(i + 3, 2);
             i += 5;
         } else if (c == '/') {
             R += S.DateSeparator;
@@ -160,7 +161,8 @@ QString PlatFormatDateTime(const QString &Format, TDateTime Value, const TFormat
             R += c;
             ++i;
         }
-        if (lc != ' ')
+        // Only another date or time letter ends an hour's claim on "m".
+        if (lc == 'y' || lc == 'd' || lc == 'n' || lc == 's' || lc == 'z' || lc == 'a')
             LastWasHour = false;
     }
     return R;

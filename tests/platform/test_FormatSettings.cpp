@@ -1,0 +1,39 @@
+#include "platform/FormatSettings.h"
+
+#include <QtCore/QDateTime>
+#include <gtest/gtest.h>
+
+TEST(FormatSettings, DateTimeValueCountsDaysFrom1899)
+{
+    EXPECT_DOUBLE_EQ(PlatDateTimeFromQt(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
+    EXPECT_DOUBLE_EQ(PlatDateTimeFromQt(QDateTime(QDate(1900, 1, 1), QTime(18, 0))), 2.75);
+    EXPECT_EQ(PlatDateTimeToQt(2.75), QDateTime(QDate(1900, 1, 1), QTime(18, 0)));
+    // Before the epoch the fraction is still the time after midnight.
+    EXPECT_EQ(PlatDateTimeToQt(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+}
+
+TEST(FormatSettings, FormatLetters)
+{
+    TFormatSettings S;
+    S.DateSeparator = '.';
+    S.TimeSeparator = ':';
+    const double T = PlatDateTimeFromQt(QDateTime(QDate(2026, 3, 7), QTime(15, 4, 9, 480)));
+    const struct {
+        const char *fmt;
+        const char *out;
+    } cases[] = {
+        {"yyyy/mm/dd", "2026.03.07"}, {"yy/m/d", "26.3.7"},       {"hh:nn:ss:zzz", "15:04:09:480"},
+        {"h:mm", "15:04"},             {"hh:nn am/pm", "03:04 pm"}, {"h AM/PM", "3 PM"},
+        {"'at' hh", "at 15"},          {"yymmddhhnnsszzz", "260307150409480"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PlatFormatDateTime(c.fmt, T, S), QString(c.out)) << c.fmt;
+}
+
+TEST(FormatSettings, FixedClockSeam)
+{
+    PlatSetFixedNow(45000.5);
+    EXPECT_DOUBLE_EQ(PlatNow(), 45000.5);
+    PlatSetFixedNow(0);
+    EXPECT_GT(PlatNow(), 45000.0);
+}
