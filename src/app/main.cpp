@@ -1,6 +1,7 @@
 // Program start. Until the start-up routine exists this shows the main window.
 #include "app/ProgMain.h"
 #include "core/CoreInit.h"
+#include "services/ServicesInit.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMainWindow>
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName("Pictora Viewer");
     CoreInit();
     ProgInstallHooks();
+    ServicesInit();
     int rc = 0;
     {
         QMainWindow window;
@@ -19,6 +21,7 @@ int main(int argc, char **argv)
         window.show();
         rc = QApplication::exec();
     }
+    ServicesDone();
     CoreDone();
     return rc;
 }

@@ -26,6 +26,7 @@ void CoreInit()
     MemInit();
     CritSectInit();
     ServiceInit();
+    SvcMailInit();
     ArrInit();
     ImgInit();
     ImgToolInit();
@@ -46,6 +47,7 @@ void CoreDone()
     ImgToolDone();
     ImgDone();
     ArrDone();
+    SvcMailDone();
     ServiceDone();
     MatFunDone();
     CopyVarDone();

@@ -239,3 +239,59 @@ bool SvcOpenGLReport(QStringList *List, bool Clear);
 // The system's message for an error number (errno), at most 255 characters;
 // empty for a number the system does not know.
 QString SvcSysErrorText(int32_t Code);
+
+// ---------------------------------------------------------------------------
+// Mail thread: hands one mail with attachments to the desktop's mail client
+// on a thread of its own, so the caller never waits for the client.
+
+// The mail client: a program name looked up on the search path, or a path.
+// It is called as "xdg-email" is: --utf8, --subject, --body, one --attach per
+// file, then a mailto: address.
+extern QString SvcMailClientName;
+
+// Told on the main thread when a mail could not be handed to a mail client:
+// Text says so and names where the attachments stay; Files are the
+// attachments that exist. Without a hook the text goes to the warning output.
+using TSvcMailNoticeHook = std::function<void(const QString &Text, const QStringList &Files)>;
+extern TSvcMailNoticeHook SvcMailNoticeHook;
+
+class TSendMailThread {
+public:
+    static constexpr int32_t MaxAttachments = 10;
+
+    TSendMailThread() = default;
+    virtual ~TSendMailThread() = default;
+    TSendMailThread(const TSendMailThread &) = delete;
+    TSendMailThread &operator=(const TSendMailThread &) = delete;
+
+    QByteArray FRecipName; // ANSI; may be empty (the client shows the address)
+    QByteArray FEmail;     // ANSI
+    QByteArray FSubject;   // ANSI
+    QByteArray FBody;      // ANSI; may be empty
+    QStringList FFilesAttachList;
+
+    // Runs Execute on a new thread; the object deletes itself when Execute
+    // ends. False (and the object deleted) when no thread could be made.
+    bool Start();
+    // The attachments that go with the mail: the paths naming existing files,
+    // in order, at most MaxAttachments, as absolute paths.
+    QStringList AttachedFiles() const;
+    // The mail client's arguments for this mail with Files attached.
+    QStringList MailArguments(const QStringList &Files) const;
+
+protected:
+    // Hands the mail to the client and waits for the client to take it.
+    virtual void Execute();
+};
+
+// False when Email is empty (no thread is made) or no thread could be
+// started; otherwise starts a mail thread with copies of the texts and paths
+// and returns true. The result says the thread was started, not that the mail
+// was sent.
+bool SvcSendMail(const QByteArray &RecipName, const QByteArray &Email, const QByteArray &Subject,
+                 const QByteArray &Body, const QStringList &Attachments);
+// How many mail threads are still running.
+int32_t SvcMailRunning();
+// Module start and end: after SvcMailDone no notice is delivered any more.
+void SvcMailInit();
+void SvcMailDone();

@@ -1,0 +1,37 @@
+#include "services/ServicesInit.h"
+
+#include "services/ChmHelp_L.h"
+#include "services/EventProc_L.h"
+#include "services/Except_L.h"
+#include "services/LanguageTranslator_L.h"
+#include "services/Log_L.h"
+#include "services/MailLog_H.h"
+#include "services/Mouse_L.h"
+
+void ServicesInit()
+{
+    LogInit();
+    EvtInit();
+    // A client that raises during a delivery is written to the log monitor;
+    // the delivery itself goes on.
+    EvtExceptionHook = [](const tMessageEP &, std::exception_ptr Error) {
+        Logger.AddLineToLog("Event delivery: " + EvtExceptionText(Error), LogLineType::Error, 0);
+    };
+    LngInit();
+    LngLogHook = [](const QString &Msg) { Logger.AddLineToLog(Msg, LogLineType::Warning, 0); };
+    MouseInit();
+    ExceptInit();
+    HelpInstall();
+}
+
+void ServicesDone()
+{
+    HelpUninstall();
+    ExceptDone();
+    MouseDone();
+    LngLogHook = nullptr;
+    LngDone();
+    EvtExceptionHook = nullptr;
+    EvtDone();
+    LogDone();
+}

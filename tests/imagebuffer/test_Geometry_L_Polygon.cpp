@@ -1,0 +1,162 @@
+// Polygon scan conversion: the spans of the fixtures, the choice between the
+// two variants and the iterator.
+#include "imagebuffer/Geometry_L.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using TSpans = std::vector<std::pair<int32_t, int32_t>>;
+// Rows with at least one span, each with its spans in order.
+using TRows = std::map<int32_t, TSpans>;
+
+TRows Iterate(tPlgnObj *Obj)
+{
+    TRows Rows;
+    PlgnObjReset(Obj);
+    int32_t Y, X1, X2;
+    while (PlgnObjNextLine(Obj, Y))
+        while (PlgnObjNextSpan(Obj, X1, X2))
+            Rows[Y].emplace_back(X1, X2);
+    return Rows;
+}
+
+// Creates, iterates and frees; Ok tells whether the polygon gave any crossing.
+TRows Scan(const std::vector<TPoint> &Pts, bool *Ok = nullptr)
+{
+    tPlgnObj *Obj = nullptr;
+    const bool Res = PlgnObjCreate(Obj, Pts, int32_t(Pts.size()) - 1);
+    if (Ok)
+        *Ok = Res;
+    if (!Res) {
+        EXPECT_EQ(Obj, nullptr);
+        return {};
+    }
+    TRows Rows = Iterate(Obj);
+    PlgnObjFree(Obj);
+    EXPECT_EQ(Obj, nullptr);
+    return Rows;
+}
+
+void Variant(const std::vector<TPoint> &Pts, bool Upper, int32_t &Used, int32_t &Crossings)
+{
+    tPlgnObj *Obj = nullptr;
+    PlgnObjBuild(Obj, Pts, int32_t(Pts.size()) - 1, Upper, Used, Crossings);
+    ASSERT_NE(Obj, nullptr);
+    PlgnObjFree(Obj);
+}
+
+} // namespace
+
+TEST(GeometryPolygon, RectangleKeepsTheUpperVariant)
+{
+    const std::vector<TPoint> Pts = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+    for (bool Upper : {true, false}) {
+        int32_t Used = 0, Crossings = 0;
+        Variant(Pts, Upper, Used, Crossings);
+        EXPECT_EQ(Used, 6);
+        EXPECT_EQ(Crossings, 50);
+    }
+    TRows Rows = Scan(Pts);
+    TSpans Top;
+    for (int32_t X = 0; X <= 10; ++X)
+        Top.emplace_back(X, X); // the horizontal edge leaves touching pairs apart
+    TRows Expected{{0, Top}};
+    for (int32_t Y = 1; Y <= 5; ++Y)
+        Expected[Y] = {{0, 10}};
+    EXPECT_EQ(Rows, Expected);
+}
+
+TEST(GeometryPolygon, DiamondSpans)
+{
+    const std::vector<TPoint> Pts = {{5, 0}, {10, 5}, {5, 10}, {0, 5}};
+    for (bool Upper : {true, false}) {
+        int32_t Used = 0, Crossings = 0;
+        Variant(Pts, Upper, Used, Crossings);
+        EXPECT_EQ(Used, 10);
+        EXPECT_EQ(Crossings, 20);
+    }
+    const TRows Expected{{0, {{4, 5}}}, {1, {{3, 6}}}, {2, {{2, 7}}}, {3, {{1, 8}}},
+                         {4, {{0, 9}}}, {5, {{0, 9}}}, {6, {{1, 8}}}, {7, {{2, 7}}},
+                         {8, {{3, 6}}}, {9, {{4, 5}}}};
+    EXPECT_EQ(Scan(Pts), Expected); // row 10 has no span
+
+    // Left of and above the origin the midpoints floor, not truncate.
+    std::vector<TPoint> Moved = Pts;
+    PolygonOffset(Moved, 3, -20, -30);
+    TRows MovedExpected;
+    for (const auto &[Y, Spans] : Expected)
+        for (const auto &[X1, X2] : Spans)
+            MovedExpected[Y - 30].emplace_back(X1 - 20, X2 - 20);
+    EXPECT_EQ(Scan(Moved), MovedExpected);
+}
+
+TEST(GeometryPolygon, TwoPointPolygon)
+{
+    const TRows Expected{{0, {{0, 0}, {1, 1}}}, {1, {{1, 2}, {3, 3}}}, {2, {{3, 4}}}};
+    EXPECT_EQ(Scan({{0, 0}, {4, 2}}), Expected);
+}
+
+TEST(GeometryPolygon, DegenerateLists)
+{
+    bool Ok = true;
+    Scan({}, &Ok);
+    EXPECT_FALSE(Ok);
+    Scan({{3, 4}}, &Ok);
+    EXPECT_FALSE(Ok);
+
+    // Equal points leave pairs of crossings: one pixel.
+    EXPECT_EQ(Scan({{3, 4}, {3, 4}, {3, 4}}, &Ok), (TRows{{4, {{3, 3}}}}));
+    EXPECT_TRUE(Ok);
+
+    // Repeating the first point at the end changes nothing.
+    const std::vector<TPoint> Open = {{2, 1}, {9, 3}, {6, 8}, {1, 6}};
+    std::vector<TPoint> Closed = Open;
+    Closed.push_back(Open.front());
+    EXPECT_EQ(Scan(Open), Scan(Closed));
+
+    // The high index limits the points read.
+    tPlgnObj *Obj = nullptr;
+    EXPECT_THROW(PlgnObjCreate(Obj, Open, 4), ERangeError);
+    EXPECT_EQ(Obj, nullptr);
+    EXPECT_TRUE(PlgnObjCreate(Obj, Closed, 3));
+    EXPECT_EQ(Iterate(Obj), Scan(Open));
+    PlgnObjFree(Obj);
+}
+
+TEST(GeometryPolygon, ConcaveNotchStaysOpen)
+{
+    // A U: the notch x 4..6, rows 4..9 is outside.
+    const TRows Rows = Scan({{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 3}, {3, 3}, {3, 10}, {0, 10}});
+    for (int32_t Y = 4; Y <= 9; ++Y)
+        EXPECT_EQ(Rows.at(Y), (TSpans{{0, 3}, {7, 10}})) << "row " << Y;
+    for (int32_t Y = 1; Y <= 2; ++Y)
+        EXPECT_EQ(Rows.at(Y), (TSpans{{0, 10}})) << "row " << Y;
+}
+
+TEST(GeometryPolygon, IteratorEndsAndIgnoresAnOddCrossing)
+{
+    tPlgnObj *Obj = nullptr;
+    ASSERT_TRUE(PlgnObjCreate(Obj, std::vector<TPoint>{{5, 0}, {10, 5}, {5, 10}, {0, 5}}, 3));
+    const TRows First = Iterate(Obj);
+    EXPECT_EQ(Iterate(Obj), First); // a reset iterates again
+    int32_t Y = 0, X1, X2;
+    EXPECT_FALSE(PlgnObjNextLine(Obj, Y));
+    EXPECT_FALSE(PlgnObjNextLine(Obj, Y));
+    EXPECT_FALSE(PlgnObjNextSpan(Obj, X1, X2));
+    PlgnObjFree(Obj);
+    PlgnObjFree(Obj); // null: nothing
+
+    // A line of three crossings gives one span; touching spans merge, spans
+    // one apart do not.
+    tPlgnObj Hand;
+    Hand.BoundR = TRect{0, 7, 20, 8};
+    Hand.NumLines = 2;
+    Hand.IntrLines = {{0.0f, 2.5f, 9.0f}, {0.0f, 2.0f, 2.5f, 4.0f, 5.0f, 6.0f}};
+    Hand.LenIntrLines = {3, 6};
+    EXPECT_EQ(Iterate(&Hand), (TRows{{7, {{0, 2}}}, {8, {{0, 4}, {5, 6}}}}));
+}
