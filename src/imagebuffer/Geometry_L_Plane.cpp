@@ -718,7 +718,8 @@ bool DoublePolygonBounds(std::span<const TDoublePoint> Pts, TDoubleRect &R, bool
     return true;
 }
 
-bool PolygonCentroid(std::span<const TPoint> Pts, int32_t H, double &CX, double &CY)
+namespace {
+template <class P> bool CentroidOf(std::span<const P> Pts, int32_t H, double &CX, double &CY)
 {
     const size_t N = PointCount(Pts, H);
     if (N == 0)
@@ -732,20 +733,16 @@ bool PolygonCentroid(std::span<const TPoint> Pts, int32_t H, double &CX, double 
     CY = SY / double(N);
     return true;
 }
+} // namespace
+
+bool PolygonCentroid(std::span<const TPoint> Pts, int32_t H, double &CX, double &CY)
+{
+    return CentroidOf(Pts, H, CX, CY);
+}
 
 bool DoublePolygonCentroid(std::span<const TDoublePoint> Pts, int32_t H, double &CX, double &CY)
 {
-    const size_t N = PointCount(Pts, H);
-    if (N == 0)
-        return false;
-    double SX = 0, SY = 0;
-    for (size_t i = 0; i < N; ++i) {
-        SX += Pts[i].X;
-        SY += Pts[i].Y;
-    }
-    CX = SX / double(N);
-    CY = SY / double(N);
-    return true;
+    return CentroidOf(Pts, H, CX, CY);
 }
 
 bool PolygonOffset(std::span<TPoint> Pts, int32_t H, int32_t DX, int32_t DY)
