@@ -1,0 +1,159 @@
+// Region statistics of an 8192 x 8192 Word array: the full statistics record
+// and the 65536-bin histogram over all workers (and over one, for scale),
+// statistics inside a polygon of 1000 vertices covering half the image,
+// against a plain single-thread sum loop over the same bytes and one memcpy of
+// them. Bytes processed are the array's bytes (the polygon's: its pixels'),
+// so the rates compare directly.
+#include "core/Array_L.h"
+#include "core/CoreInit.h"
+#include "core/Service_L.h"
+#include "imagebuffer/RegionStat_L.h"
+#include "imagebuffer/ShapeStat_L.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kSide = 8192;
+constexpr int64_t kPixels = int64_t(kSide) * kSide;
+constexpr int64_t kBytes = kPixels * 2;
+
+void Started()
+{
+    static const bool Done = [] {
+        CoreInit();
+        return true;
+    }();
+    (void)Done;
+}
+
+// One filled Word image for all benchmarks, held in memory by a read session.
+int32_t Image()
+{
+    static const int32_t Handle = [] {
+        Started();
+        int32_t H = -1;
+        ArrCreate(H, kSide, kSide, 1, itWord, 0);
+        ArrOpenSession(H, ArrSessionWrite);
+        auto *P = static_cast<uint16_t *>(ArrGetData(H));
+        for (int64_t i = 0; i < kPixels; ++i)
+            P[i] = uint16_t(uint32_t(i * 2654435761u) >> 16);
+        ArrCloseSession(H, ArrSessionWrite);
+        ArrOpenSession(H, ArrSessionRead);
+        return H;
+    }();
+    return Handle;
+}
+
+// Workers 0: the machine's processors.
+class TWorkers {
+public:
+    explicit TWorkers(int64_t N) : m_Saved(SvcSystemInfo.dwNumberOfProcessors)
+    {
+        if (N > 0)
+            SvcSystemInfo.dwNumberOfProcessors = uint32_t(N);
+    }
+    ~TWorkers() { SvcSystemInfo.dwNumberOfProcessors = m_Saved; }
+
+private:
+    uint32_t m_Saved;
+};
+
+void BM_StatArrRect(benchmark::State &State)
+{
+    const int32_t H = Image();
+    TWorkers W(State.range(0));
+    TStatPrmImg S;
+    for (auto _ : State) {
+        StatArrRect(H, S, -1, -1, -1, -1);
+        benchmark::DoNotOptimize(S);
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+}
+
+void BM_Histogram65536(benchmark::State &State)
+{
+    const int32_t H = Image();
+    TWorkers W(State.range(0));
+    std::vector<int32_t> Counts(65536);
+    for (auto _ : State) {
+        ArrHistogram(H, 0, 65536, Counts.data(), 1, 65536, -1, -1, -1, -1);
+        benchmark::DoNotOptimize(Counts.data());
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+}
+
+// Both, as the image statistics take them.
+void BM_StatAndHistogram(benchmark::State &State)
+{
+    const int32_t H = Image();
+    TWorkers W(State.range(0));
+    TStatPrmImg S;
+    std::vector<int32_t> Counts(65536);
+    for (auto _ : State) {
+        StatArrRect(H, S, -1, -1, -1, -1);
+        ArrHistogram(H, 0, 65536, Counts.data(), 1, 65536, -1, -1, -1, -1);
+        benchmark::DoNotOptimize(S);
+        benchmark::DoNotOptimize(Counts.data());
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+}
+
+// A regular polygon of 1000 vertices about the centre with half the image's area.
+void BM_StatPolygon(benchmark::State &State)
+{
+    const int32_t H = Image();
+    const double R = kSide * std::sqrt(0.5 / std::numbers::pi);
+    std::vector<TPoint> Pts(1000);
+    for (size_t i = 0; i < Pts.size(); ++i) {
+        const double A = 2 * std::numbers::pi * double(i) / double(Pts.size());
+        Pts[i] = TPoint{int32_t(std::lround(kSide / 2 + R * std::cos(A))),
+                        int32_t(std::lround(kSide / 2 + R * std::sin(A)))};
+    }
+    TStatPrmImg S;
+    for (auto _ : State) {
+        StatPolygon(H, Pts, S);
+        benchmark::DoNotOptimize(S);
+    }
+    State.counters["pixels"] = double(S.Num);
+    State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(S.Num) * 2);
+}
+
+void BM_PlainSumLoop(benchmark::State &State)
+{
+    const int32_t H = Image();
+    const auto *P = static_cast<const uint16_t *>(ArrGetData(H));
+    for (auto _ : State) {
+        uint64_t Sum = 0;
+        for (int64_t i = 0; i < kPixels; ++i)
+            Sum += P[i];
+        benchmark::DoNotOptimize(Sum);
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+}
+
+void BM_MemcpyWordImage(benchmark::State &State)
+{
+    const int32_t H = Image();
+    std::vector<uint8_t> Dst(size_t(kBytes), 1);
+    for (auto _ : State) {
+        std::memcpy(Dst.data(), ArrGetData(H), size_t(kBytes));
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+}
+
+} // namespace
+
+// Argument: workers (0 = every processor of the machine).
+BENCHMARK(BM_StatArrRect)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Histogram65536)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StatAndHistogram)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StatPolygon)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainSumLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyWordImage)->Unit(benchmark::kMillisecond)->UseRealTime();

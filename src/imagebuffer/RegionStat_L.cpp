@@ -1,0 +1,1551 @@
+#include "imagebuffer/RegionStat_L.h"
+
+#include "core/Array_L.h"
+#include "core/Convert_L.h"
+#include "core/Errors_L.h"
+#include "core/MatFun_L.h"
+#include "core/Number_L.h"
+#include "core/Service_L.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+using i128 = __int128;
+
+// Extremes of one part (grey or a channel) with the first position holding
+// each. NaN never becomes an extreme.
+struct TExt {
+    double Min = std::numeric_limits<double>::infinity();
+    double Max = -std::numeric_limits<double>::infinity();
+    int32_t XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+    bool HasMin = false, HasMax = false;
+
+    void Take(double V, int32_t X, int32_t Y)
+    {
+        if (V < Min) {
+            Min = V;
+            XMin = X;
+            YMin = Y;
+            HasMin = true;
+        }
+        if (V > Max) {
+            Max = V;
+            XMax = X;
+            YMax = Y;
+            HasMax = true;
+        }
+    }
+    // A later band's extremes win only when strictly better, so ties keep the
+    // first position in row order.
+    void Merge(const TExt &E)
+    {
+        if (E.HasMin && (!HasMin || E.Min < Min)) {
+            Min = E.Min;
+            XMin = E.XMin;
+            YMin = E.YMin;
+            HasMin = true;
+        }
+        if (E.HasMax && (!HasMax || E.Max > Max)) {
+            Max = E.Max;
+            XMax = E.XMax;
+            YMax = E.YMax;
+            HasMax = true;
+        }
+    }
+};
+
+// What one band computes besides its extremes. Row sums go into arrays
+// shared by all bands, each band writing only its own rows, so that the caller
+// adds them up in row order whatever the bands were.
+struct TStatBandWork {
+    int32_t Handle = -1;
+    int32_t K = 1; // parts: 1 grey, 4 grey and R, G, B
+    void (*Pass1)(TStatInfoThread &) = nullptr;
+    void (*Pass2)(TStatInfoThread &) = nullptr;
+    // Exact sums of integer items: sum, sum of squares, weighted by the
+    // sample's column and row offsets.
+    i128 S = 0, S2 = 0, SX = 0, SY = 0;
+    std::array<TExt, 4> Ext{};
+    // [row * K + part], rows counted from the rectangle's first row.
+    double *RowS = nullptr, *RowX = nullptr, *RowV = nullptr;
+    std::array<double, 4> Mean{};
+    std::vector<double> BufD;
+    std::vector<TRGBF32> BufC;
+};
+
+struct THistBandWork {
+    int32_t Handle = -1;
+    void (*Run)(THistogInfoThread &) = nullptr;
+    // Bin of every value of a small integer item type; nSize for values
+    // outside the range.
+    const int32_t *Lut = nullptr;
+    int32_t LutOffset = 0;
+    std::vector<uint16_t> *Part = nullptr; // the band's 16-bit partial counts
+};
+
+namespace {
+
+// ---- items ----------------------------------------------------------------------
+
+template <class T> constexpr bool IsColour = std::is_same_v<T, TRGB24> ||
+                                             std::is_same_v<T, TRGB48> ||
+                                             std::is_same_v<T, TRGBF32>;
+
+template <class T> inline double Val(const T &V)
+{
+    if constexpr (IsColour<T>)
+        return CnvGrey(double(V.r), double(V.g), double(V.b));
+    else
+        return double(V);
+}
+
+// Grey, then the channels, each read as a single.
+template <class T> inline void Parts(const T &V, double *P)
+{
+    P[1] = double(float(V.r));
+    P[2] = double(float(V.g));
+    P[3] = double(float(V.b));
+    P[0] = CnvGrey(P[1], P[2], P[3]);
+}
+
+[[noreturn, gnu::cold]] void RaiseNoLine()
+{
+    throw EPictoraError(ArrErrNotOpenedRW);
+}
+
+// A row of samples and the distance between them, in items.
+template <class T> struct TRow {
+    const T *P;
+    int32_t Stride;
+};
+
+// The array's own lines, for the item types with a kernel.
+template <class T> struct TNativeSrc {
+    using Item = T;
+    static TRow<T> Row(TStatInfoThread &B, int32_t Y)
+    {
+        const auto *L = static_cast<const uint8_t *>(ArrGetLine(B.Work->Handle, Y));
+        if (!L)
+            RaiseNoLine();
+        return {reinterpret_cast<const T *>(L) + B.nX, B.nStep};
+    }
+};
+
+// Any other item type through the band's own line reader.
+struct TReaderGreySrc {
+    using Item = double;
+    static TRow<double> Row(TStatInfoThread &B, int32_t Y)
+    {
+        std::vector<double> &Buf = B.Work->BufD;
+        Buf.resize(size_t(B.W));
+        if (!ArrHdrSetReadLine(B.Pxl, Y))
+            RaiseNoLine();
+        for (int32_t j = 0; j < B.W; ++j) {
+            B.Pxl.valF64 = 0;
+            ArrHdrReadItem(B.Pxl, B.nX + j * B.nStep);
+            Buf[size_t(j)] = B.Pxl.valF64;
+        }
+        return {Buf.data(), 1};
+    }
+};
+
+struct TReaderColourSrc {
+    using Item = TRGBF32;
+    static TRow<TRGBF32> Row(TStatInfoThread &B, int32_t Y)
+    {
+        std::vector<TRGBF32> &Buf = B.Work->BufC;
+        Buf.resize(size_t(B.W));
+        if (!ArrHdrSetReadLine(B.Pxl, Y))
+            RaiseNoLine();
+        for (int32_t j = 0; j < B.W; ++j) {
+            B.Pxl.valRGBF32 = TRGBF32{0, 0, 0};
+            ArrHdrReadItem(B.Pxl, B.nX + j * B.nStep);
+            Buf[size_t(j)] = B.Pxl.valRGBF32;
+        }
+        return {Buf.data(), 1};
+    }
+};
+
+// ---- pass 1: exact kernel for items of 16 bits or less ------------------------
+
+
+// Column weights within a block stay below 2^16, so the block's sums fit 64 bits.
+constexpr int32_t ExactBlock = 1 << 16;
+
+// Sampled rows: any distance between samples.
+template <class T> TRunSums ExactRowStrided(const T *P, int32_t N, int32_t Stride)
+{
+    TRunSums R;
+    int32_t Mn = P[0], Mx = P[0];
+    for (int32_t J0 = 0; J0 < N; J0 += ExactBlock) {
+        const int32_t M = std::min(ExactBlock, N - J0);
+        const T *Q = P + int64_t(J0) * Stride;
+        int64_t S = 0, S2 = 0, SX = 0;
+        for (int32_t k = 0; k < M; ++k) {
+            const int32_t V = Q[int64_t(k) * Stride];
+            S += V;
+            S2 += int64_t(V) * V;
+            SX += int64_t(V) * k;
+            Mn = V < Mn ? V : Mn;
+            Mx = V > Mx ? V : Mx;
+        }
+        R.S += S;
+        R.S2 += S2;
+        R.SX += SX + i128(J0) * S;
+    }
+    R.Min = Mn;
+    R.Max = Mx;
+    return R;
+}
+
+// Whole rows, the hot path: blocks of 256 samples keep the sum and the
+// column-weighted sum in 32-bit lanes (at most 65535 * 32640 < 2^32), so the
+// loop vectorises.
+constexpr int32_t ExactLane = 256;
+
+template <class T> [[gnu::always_inline]] inline TRunSums ExactRowBody(const T *P, int32_t N)
+{
+    using U = std::conditional_t<std::is_signed_v<T>, int32_t, uint32_t>;
+    using U64 = std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>;
+    TRunSums R;
+    T Mn = P[0], Mx = P[0];
+    U64 S = 0, S2 = 0;
+    for (int32_t J0 = 0; J0 < N; J0 += ExactLane) {
+        const int32_t M = std::min(ExactLane, N - J0);
+        const T *Q = P + J0;
+        U BS = 0, BX = 0;
+        U64 B2 = 0;
+        for (int32_t k = 0; k < M; ++k) {
+            const T V = Q[k];
+            BS += U(V);
+            BX += U(V) * U(k);
+            B2 += U64(U(V) * U(V));
+            Mn = V < Mn ? V : Mn;
+            Mx = V > Mx ? V : Mx;
+        }
+        S += U64(BS);
+        S2 += B2;
+        R.SX += i128(BX) + i128(J0) * i128(BS);
+    }
+    R.S = int64_t(S);
+    R.S2 = int64_t(S2);
+    R.Min = Mn;
+    R.Max = Mx;
+    return R;
+}
+
+// Compiled for the machine's vector width as well, chosen once at load time.
+#define PICTORA_ROW_CLONES [[gnu::target_clones("avx2", "default")]]
+PICTORA_ROW_CLONES TRunSums ExactRowU8(const uint8_t *P, int32_t N) { return ExactRowBody(P, N); }
+PICTORA_ROW_CLONES TRunSums ExactRowU16(const uint16_t *P, int32_t N) { return ExactRowBody(P, N); }
+PICTORA_ROW_CLONES TRunSums ExactRowI16(const int16_t *P, int32_t N) { return ExactRowBody(P, N); }
+
+} // namespace
+
+TRunSums StatRunSums(const uint8_t *P, int32_t N)
+{
+    return ExactRowU8(P, N);
+}
+
+TRunSums StatRunSums(const uint16_t *P, int32_t N)
+{
+    return ExactRowU16(P, N);
+}
+
+namespace {
+
+template <class T> TRunSums ExactRow(TRow<T> R, int32_t N)
+{
+    if (R.Stride != 1)
+        return ExactRowStrided(R.P, N, R.Stride);
+    if constexpr (std::is_same_v<T, uint8_t>)
+        return ExactRowU8(R.P, N);
+    else if constexpr (std::is_same_v<T, uint16_t>)
+        return ExactRowU16(R.P, N);
+    else
+        return ExactRowI16(R.P, N);
+}
+
+template <class T> int32_t FirstEqual(TRow<T> R, int32_t N, int32_t V)
+{
+    for (int32_t j = 0; j < N; ++j)
+        if (int32_t(R.P[int64_t(j) * R.Stride]) == V)
+            return j;
+    return 0;
+}
+
+template <class T> void ExactPass1(TStatInfoThread &B)
+{
+    TStatBandWork &W = *B.Work;
+    TExt &E = W.Ext[0];
+    for (int32_t i = 0; i < B.H; ++i) {
+        const int32_t Y = B.nY + i * B.nStep;
+        const TRow<T> R = TNativeSrc<T>::Row(B, Y);
+        const TRunSums X = ExactRow(R, B.W);
+        W.S += X.S;
+        W.S2 += X.S2;
+        W.SX += X.SX;
+        W.SY += i128(B.Row0 + i) * X.S;
+        // The row is searched again only when it holds a new extreme.
+        if (!E.HasMin || X.Min < E.Min) {
+            E.Min = X.Min;
+            E.XMin = B.nX + FirstEqual(R, B.W, X.Min) * B.nStep;
+            E.YMin = Y;
+            E.HasMin = true;
+        }
+        if (!E.HasMax || X.Max > E.Max) {
+            E.Max = X.Max;
+            E.XMax = B.nX + FirstEqual(R, B.W, X.Max) * B.nStep;
+            E.YMax = Y;
+            E.HasMax = true;
+        }
+    }
+}
+
+// ---- pass 1 and 2: rows summed in double (or exactly for wide integers) --------
+
+// The first pixel of the band with a value that is not NaN is an extreme that
+// the strict comparisons missed (an infinity).
+template <class Src, int K> void FindInfinite(TStatInfoThread &B)
+{
+    using T = typename Src::Item;
+    TStatBandWork &W = *B.Work;
+    for (int32_t i = 0; i < B.H; ++i) {
+        const int32_t Y = B.nY + i * B.nStep;
+        const TRow<T> R = Src::Row(B, Y);
+        for (int32_t j = 0; j < B.W; ++j) {
+            double P[4];
+            if constexpr (K == 1)
+                P[0] = Val(R.P[int64_t(j) * R.Stride]);
+            else
+                Parts(R.P[int64_t(j) * R.Stride], P);
+            for (int k = 0; k < K; ++k) {
+                TExt &E = W.Ext[size_t(k)];
+                if (std::isnan(P[k]))
+                    continue;
+                if (!E.HasMin) {
+                    E.Min = P[k];
+                    E.XMin = B.nX + j * B.nStep;
+                    E.YMin = Y;
+                    E.HasMin = true;
+                }
+                if (!E.HasMax) {
+                    E.Max = P[k];
+                    E.XMax = B.nX + j * B.nStep;
+                    E.YMax = Y;
+                    E.HasMax = true;
+                }
+            }
+        }
+    }
+}
+
+template <class Src> void ScalarPass1(TStatInfoThread &B)
+{
+    using T = typename Src::Item;
+    using Acc = std::conditional_t<std::is_integral_v<T>, i128, double>;
+    TStatBandWork &W = *B.Work;
+    TExt &E = W.Ext[0];
+    for (int32_t i = 0; i < B.H; ++i) {
+        const int32_t Y = B.nY + i * B.nStep;
+        const TRow<T> R = Src::Row(B, Y);
+        Acc S = 0, SX = 0;
+        for (int32_t j = 0; j < B.W; ++j) {
+            const T V = R.P[int64_t(j) * R.Stride];
+            if constexpr (std::is_integral_v<T>) {
+                S += i128(V);
+                SX += i128(V) * j;
+                E.Take(double(V), B.nX + j * B.nStep, Y);
+            } else {
+                const double D = Val(V);
+                S += D;
+                SX += D * j;
+                E.Take(D, B.nX + j * B.nStep, Y);
+            }
+        }
+        W.RowS[B.Row0 + i] = double(S);
+        W.RowX[B.Row0 + i] = double(SX);
+    }
+    if constexpr (!std::is_integral_v<T>)
+        if (!E.HasMin || !E.HasMax)
+            FindInfinite<Src, 1>(B);
+}
+
+template <class Src> void ScalarPass2(TStatInfoThread &B)
+{
+    using T = typename Src::Item;
+    TStatBandWork &W = *B.Work;
+    const double M = W.Mean[0];
+    for (int32_t i = 0; i < B.H; ++i) {
+        const TRow<T> R = Src::Row(B, B.nY + i * B.nStep);
+        double V = 0;
+        for (int32_t j = 0; j < B.W; ++j) {
+            const double D = Val(R.P[int64_t(j) * R.Stride]) - M;
+            V += D * D;
+        }
+        W.RowV[B.Row0 + i] = V;
+    }
+}
+
+template <class Src> void ColourPass1(TStatInfoThread &B)
+{
+    using T = typename Src::Item;
+    TStatBandWork &W = *B.Work;
+    for (int32_t i = 0; i < B.H; ++i) {
+        const int32_t Y = B.nY + i * B.nStep;
+        const TRow<T> R = Src::Row(B, Y);
+        double S[4] = {0, 0, 0, 0}, SX[4] = {0, 0, 0, 0};
+        for (int32_t j = 0; j < B.W; ++j) {
+            double P[4];
+            Parts(R.P[int64_t(j) * R.Stride], P);
+            const int32_t X = B.nX + j * B.nStep;
+            for (int k = 0; k < 4; ++k) {
+                S[k] += P[k];
+                SX[k] += P[k] * j;
+                W.Ext[size_t(k)].Take(P[k], X, Y);
+            }
+        }
+        for (int k = 0; k < 4; ++k) {
+            W.RowS[size_t(B.Row0 + i) * 4 + size_t(k)] = S[k];
+            W.RowX[size_t(B.Row0 + i) * 4 + size_t(k)] = SX[k];
+        }
+    }
+    for (const TExt &E : W.Ext)
+        if (!E.HasMin || !E.HasMax) {
+            FindInfinite<Src, 4>(B);
+            break;
+        }
+}
+
+template <class Src> void ColourPass2(TStatInfoThread &B)
+{
+    using T = typename Src::Item;
+    TStatBandWork &W = *B.Work;
+    for (int32_t i = 0; i < B.H; ++i) {
+        const TRow<T> R = Src::Row(B, B.nY + i * B.nStep);
+        double V[4] = {0, 0, 0, 0};
+        for (int32_t j = 0; j < B.W; ++j) {
+            double P[4];
+            Parts(R.P[int64_t(j) * R.Stride], P);
+            for (int k = 0; k < 4; ++k) {
+                const double D = P[k] - W.Mean[size_t(k)];
+                V[k] += D * D;
+            }
+        }
+        for (int k = 0; k < 4; ++k)
+            W.RowV[size_t(B.Row0 + i) * 4 + size_t(k)] = V[k];
+    }
+}
+
+// ---- kernel choice, once per call -----------------------------------------------
+
+struct TKernels {
+    void (*Pass1)(TStatInfoThread &) = nullptr;
+    void (*Pass2)(TStatInfoThread &) = nullptr;
+    int32_t K = 1;
+    bool Exact = false;
+    int32_t ReaderType = 0; // value type of the band readers; 0: none
+};
+
+template <class T> TKernels Exact()
+{
+    return {&ExactPass1<T>, &ScalarPass2<TNativeSrc<T>>, 1, true, 0};
+}
+template <class T> TKernels Scalar()
+{
+    return {&ScalarPass1<TNativeSrc<T>>, &ScalarPass2<TNativeSrc<T>>, 1, false, 0};
+}
+template <class T> TKernels Colour()
+{
+    return {&ColourPass1<TNativeSrc<T>>, &ColourPass2<TNativeSrc<T>>, 4, false, 0};
+}
+
+// Colour arrays give grey and channels unless Grey asks for the grey value only.
+TKernels SelectKernels(int32_t Handle, bool Grey)
+{
+    const int32_t Type = ArrGetItemType(Handle);
+    const int32_t Size = ArrGetItemSize(Handle);
+    const auto Fits = [&](size_t N) { return Size == int32_t(N); };
+    switch (Type) {
+    case itByte:
+        if (Fits(1))
+            return Exact<uint8_t>();
+        break;
+    case itWord:
+        if (Fits(2))
+            return Exact<uint16_t>();
+        break;
+    case itInt16:
+        if (Fits(2))
+            return Exact<int16_t>();
+        break;
+    case itWord32:
+        if (Fits(4))
+            return Scalar<uint32_t>();
+        break;
+    case itInt32:
+        if (Fits(4))
+            return Scalar<int32_t>();
+        break;
+    case itInt64:
+        if (Fits(8))
+            return Scalar<int64_t>();
+        break;
+    case itFloat32:
+        if (Fits(4))
+            return Scalar<float>();
+        break;
+    case itFloat64:
+    case itFloat80:
+        if (Fits(8))
+            return Scalar<double>();
+        break;
+    case itRGB24:
+        if (Fits(3))
+            return Grey ? Scalar<TRGB24>() : Colour<TRGB24>();
+        break;
+    case itRGB48:
+        if (Fits(6))
+            return Grey ? Scalar<TRGB48>() : Colour<TRGB48>();
+        break;
+    case itRGBF32:
+        if (Fits(12))
+            return Grey ? Scalar<TRGBF32>() : Colour<TRGBF32>();
+        break;
+    default: break;
+    }
+    if (ArrIsRGB(Handle) && !Grey)
+        return {&ColourPass1<TReaderColourSrc>, &ColourPass2<TReaderColourSrc>, 4, false, itRGBF32};
+    return {&ScalarPass1<TReaderGreySrc>, &ScalarPass2<TReaderGreySrc>, 1, false, itFloat64};
+}
+
+// A read session held for the length of a call.
+class TReadSession {
+public:
+    explicit TReadSession(int32_t Handle)
+    {
+        if (ArrOpenSession(Handle, ArrSessionRead))
+            m_Handle = Handle;
+    }
+    ~TReadSession()
+    {
+        if (m_Handle >= 0) {
+            try {
+                ArrCloseSession(m_Handle, ArrSessionRead);
+            } catch (...) {
+            }
+        }
+    }
+    TReadSession(const TReadSession &) = delete;
+    TReadSession &operator=(const TReadSession &) = delete;
+    bool Open() const { return m_Handle >= 0; }
+
+private:
+    int32_t m_Handle = -1;
+};
+
+// ---- bands on the thread table -----------------------------------------------------
+
+// Runs Inline(Items[k]) for every band: on the calling thread for one band,
+// else each on a worker of the thread table (a band whose worker cannot be
+// started runs here). Returns after every worker has finished and its slot is
+// free again; an exception of a band is raised here, the first band's first.
+template <class TItem> void RunBands(std::vector<TItem> &Items, TThreadFunc Worker, void (*Inline)(TItem &))
+{
+    if (Items.size() == 1) {
+        Inline(Items[0]);
+        return;
+    }
+    struct TSlots {
+        std::vector<int32_t> Slot;
+        std::vector<std::exception_ptr> Failure;
+        void Finish()
+        {
+            ThreadWaitAll(Slot);
+            for (size_t k = 0; k < Slot.size(); ++k) {
+                if (Slot[k] < 0)
+                    continue;
+                ThreadStop(Slot[k], 0);
+                if (std::exception_ptr F = ThreadTakeFailure(Slot[k]))
+                    Failure[k] = F;
+                ThreadFree(Slot[k]);
+                Slot[k] = -1;
+            }
+        }
+        ~TSlots()
+        {
+            try {
+                Finish();
+            } catch (...) {
+            }
+        }
+    } Slots;
+    Slots.Slot.assign(Items.size(), -1);
+    Slots.Failure.assign(Items.size(), nullptr);
+    std::vector<size_t> Here;
+    for (size_t k = 0; k < Items.size(); ++k) {
+        const int32_t S = ThreadAlloc(Worker, &Items[k]);
+        if (S >= 0 && ThreadStart(S)) {
+            Slots.Slot[k] = S;
+        } else {
+            if (S >= 0)
+                ThreadFree(S);
+            Here.push_back(k);
+        }
+    }
+    for (const size_t k : Here) {
+        try {
+            Inline(Items[k]);
+        } catch (...) {
+            Slots.Failure[k] = std::current_exception();
+        }
+    }
+    Slots.Finish();
+    for (const std::exception_ptr &F : Slots.Failure)
+        if (F)
+            std::rethrow_exception(F);
+}
+
+// One call's bands over W x H samples at (X, Y), Step apart.
+class TStatRun {
+public:
+    TStatRun(int32_t Handle, const TKernels &Kern, int32_t X, int32_t Y, int32_t W, int32_t H,
+             int32_t Step, bool RowSums)
+        : m_Kern(Kern), m_H(H)
+    {
+        if (!Kern.Exact || RowSums) {
+            m_RowS.assign(size_t(H) * size_t(Kern.K), 0.0);
+            m_RowX.assign(size_t(H) * size_t(Kern.K), 0.0);
+            m_RowV.assign(size_t(H) * size_t(Kern.K), 0.0);
+        }
+        const int32_t N = StatNumWorkers(H);
+        const int32_t Band = H / N;
+        m_Bands.resize(size_t(N));
+        m_Work.resize(size_t(N));
+        for (int32_t k = 0; k < N; ++k) {
+            TStatInfoThread &B = m_Bands[size_t(k)];
+            TStatBandWork &Wk = m_Work[size_t(k)];
+            B.nX = X;
+            B.nY = Y + k * Band * Step;
+            B.W = W;
+            B.H = k == N - 1 ? H - (N - 1) * Band : Band;
+            B.nStep = Step;
+            B.Row0 = k * Band;
+            B.Work = &Wk;
+            Wk.Handle = Handle;
+            Wk.K = Kern.K;
+            Wk.Pass1 = Kern.Pass1;
+            Wk.Pass2 = Kern.Pass2;
+            Wk.RowS = m_RowS.data();
+            Wk.RowX = m_RowX.data();
+            Wk.RowV = m_RowV.data();
+            if (Kern.ReaderType != 0)
+                ArrHdrOpenRead(Handle, Kern.ReaderType, B.Pxl, B.nY, 0);
+        }
+    }
+
+    void Pass1()
+    {
+        RunBands<TStatInfoThread>(m_Bands, m_Kern.K == 4 ? &StatBandPass1RGB : &StatBandPass1,
+                                  [](TStatInfoThread &B) { B.Work->Pass1(B); });
+    }
+    void Pass2(const std::array<double, 4> &Mean)
+    {
+        for (TStatBandWork &Wk : m_Work)
+            Wk.Mean = Mean;
+        RunBands<TStatInfoThread>(m_Bands, m_Kern.K == 4 ? &StatBandPass2RGB : &StatBandPass2,
+                                  [](TStatInfoThread &B) { B.Work->Pass2(B); });
+    }
+
+    TExt Extremes(int32_t Part) const
+    {
+        TExt E;
+        for (const TStatBandWork &Wk : m_Work)
+            E.Merge(Wk.Ext[size_t(Part)]);
+        return E;
+    }
+    // In row order, whatever the bands were.
+    double RowTotal(const std::vector<double> &Rows, int32_t Part) const
+    {
+        double T = 0;
+        for (int32_t r = 0; r < m_H; ++r)
+            T += Rows[size_t(r) * size_t(m_Kern.K) + size_t(Part)];
+        return T;
+    }
+    double SumOf(int32_t Part) const
+    {
+        if (m_Kern.Exact) {
+            i128 S = 0;
+            for (const TStatBandWork &Wk : m_Work)
+                S += Wk.S;
+            return double(S);
+        }
+        return RowTotal(m_RowS, Part);
+    }
+    double VarSumOf(int32_t Part) const { return RowTotal(m_RowV, Part); }
+
+    // Finishes part Part of a full statistics record over Num pixels. Exact
+    // kernels need no second pass: the variance follows from exact sums.
+    void FinishPass1(TStatPrm &P, int32_t Part, uint64_t Num) const
+    {
+        const TExt E = Extremes(Part);
+        P.Num = Num;
+        if (E.HasMin) {
+            P.Min = E.Min;
+            P.Xmin = E.XMin;
+            P.Ymin = E.YMin;
+        } else {
+            P.Min = std::numeric_limits<double>::quiet_NaN();
+            P.Xmin = m_Bands[0].nX;
+            P.Ymin = m_Bands[0].nY;
+        }
+        if (E.HasMax) {
+            P.Max = E.Max;
+            P.Xmax = E.XMax;
+            P.Ymax = E.YMax;
+        } else {
+            P.Max = std::numeric_limits<double>::quiet_NaN();
+            P.Xmax = m_Bands[0].nX;
+            P.Ymax = m_Bands[0].nY;
+        }
+        double SX = 0, SY = 0;
+        if (m_Kern.Exact) {
+            i128 S = 0, S2 = 0, X = 0, Y = 0;
+            for (const TStatBandWork &Wk : m_Work) {
+                S += Wk.S;
+                S2 += Wk.S2;
+                X += Wk.SX;
+                Y += Wk.SY;
+            }
+            P.Sum = double(S);
+            SX = double(X);
+            SY = double(Y);
+            const i128 D = i128(Num) * S2 - S * S;
+            P.Vari = double(D) / (double(Num) * double(Num));
+            P.Rms = std::sqrt(P.Vari);
+        } else {
+            double S = 0;
+            for (int32_t r = 0; r < m_H; ++r) {
+                const size_t At = size_t(r) * size_t(m_Kern.K) + size_t(Part);
+                S += m_RowS[At];
+                SX += m_RowX[At];
+                SY += m_RowS[At] * r;
+            }
+            P.Sum = S;
+        }
+        P.Mean = P.Sum / double(Num);
+        if (P.Sum != 0) {
+            P.Xcm = SX / P.Sum;
+            P.Ycm = SY / P.Sum;
+        } else {
+            P.Xcm = SX;
+            P.Ycm = SY;
+        }
+    }
+    void FinishPass2(TStatPrm &P, int32_t Part, uint64_t Num) const
+    {
+        P.Vari = VarSumOf(Part) / double(Num);
+        P.Rms = std::sqrt(P.Vari);
+    }
+
+    const TKernels &Kernels() const { return m_Kern; }
+
+private:
+    TKernels m_Kern;
+    int32_t m_H;
+    std::vector<double> m_RowS, m_RowX, m_RowV;
+    std::vector<TStatInfoThread> m_Bands;
+    std::vector<TStatBandWork> m_Work;
+};
+
+void SetZeroPart(TStatPrm &P, uint64_t Num, int32_t X, int32_t Y)
+{
+    StatPrmClear(P);
+    P.Num = Num;
+    P.Xmin = P.Xmax = X;
+    P.Ymin = P.Ymax = Y;
+}
+
+} // namespace
+
+// ---- clipping and workers -----------------------------------------------------------
+
+bool ArrClipRect(int32_t Handle, int32_t &X, int32_t &Y, int32_t &W, int32_t &H)
+{
+    int32_t W0 = 0, H0 = 0;
+    if (!ArrGetSize(Handle, W0, H0) || W0 <= 0 || H0 <= 0)
+        return false;
+    if (X < 0) {
+        if (W > 0) {
+            W += X;
+            if (W <= 0)
+                return false;
+        }
+        X = 0;
+    }
+    if (Y < 0) {
+        if (H > 0) {
+            H += Y;
+            if (H <= 0)
+                return false;
+        }
+        Y = 0;
+    }
+    if (X > W0 - 1 || Y > H0 - 1)
+        return false;
+    if (W <= 0)
+        W = W0;
+    if (H <= 0)
+        H = H0;
+    if (int64_t(X) + W > W0)
+        W = W0 - X;
+    if (int64_t(Y) + H > H0)
+        H = H0 - Y;
+    return true;
+}
+
+int32_t StatNumWorkers(int32_t Rows)
+{
+    int32_t N = int32_t(std::min<uint32_t>(SvcSystemInfo.dwNumberOfProcessors, 1024));
+    if (N < 1)
+        N = 1;
+    if (N > 1) {
+        if (Rows <= 1536)
+            N = 1;
+        else if (Rows <= 3072)
+            N = 2;
+    }
+    return std::max(1, std::min(N, Rows));
+}
+
+uint32_t StatBandPass1(uintptr_t Slot)
+{
+    auto *B = static_cast<TStatInfoThread *>(ThreadGetParam(int32_t(Slot)));
+    B->Work->Pass1(*B);
+    ThreadExitSelf(int32_t(Slot));
+}
+
+uint32_t StatBandPass2(uintptr_t Slot)
+{
+    auto *B = static_cast<TStatInfoThread *>(ThreadGetParam(int32_t(Slot)));
+    B->Work->Pass2(*B);
+    ThreadExitSelf(int32_t(Slot));
+}
+
+uint32_t StatBandPass1RGB(uintptr_t Slot)
+{
+    // The colour kernels were chosen with the work item.
+    return StatBandPass1(Slot);
+}
+
+uint32_t StatBandPass2RGB(uintptr_t Slot)
+{
+    return StatBandPass2(Slot);
+}
+
+uint32_t HistBandWorker(uintptr_t Slot)
+{
+    auto *B = static_cast<THistogInfoThread *>(ThreadGetParam(int32_t(Slot)));
+    B->Work->Run(*B);
+    ThreadExitSelf(int32_t(Slot));
+}
+
+// ---- region statistics ------------------------------------------------------------------
+
+void StatArrRect(int32_t Handle, TStatPrmImg &Stat, int32_t X, int32_t Y, int32_t W, int32_t H)
+{
+    if (!ArrClipRect(Handle, X, Y, W, H))
+        return;
+    TReadSession Session(Handle);
+    if (!Session.Open())
+        return;
+    const uint64_t Num = uint64_t(W) * uint64_t(H);
+    const bool RGB = ArrIsRGB(Handle);
+    TStatPrm *Part[4] = {&Stat, &Stat.R, &Stat.G, &Stat.B};
+    StatPrmImgClear(Stat);
+    Stat.ItIsRGB = RGB;
+    if (ArrIsEmpty(Handle)) {
+        for (TStatPrm *P : Part)
+            SetZeroPart(*P, Num, X, Y);
+        return;
+    }
+    const TKernels Kern = SelectKernels(Handle, false);
+    TStatRun Run(Handle, Kern, X, Y, W, H, 1, false);
+    Run.Pass1();
+    for (int32_t k = 0; k < Kern.K; ++k)
+        Run.FinishPass1(*Part[k], k, Num);
+    if (!Kern.Exact) {
+        Run.Pass2({Part[0]->Mean, Part[1]->Mean, Part[2]->Mean, Part[3]->Mean});
+        for (int32_t k = 0; k < Kern.K; ++k)
+            Run.FinishPass2(*Part[k], k, Num);
+    }
+}
+
+void ArrStatSampled(int32_t Handle, int32_t &Num, double &Min, double &Max, double &Sum, int32_t X,
+                    int32_t Y, int32_t W, int32_t H, int32_t Step)
+{
+    Sum = Min = Max = 0;
+    if (!ArrClipRect(Handle, X, Y, W, H))
+        return;
+    if (Step < 1)
+        Step = 1;
+    W /= Step;
+    H /= Step;
+    Num = int32_t(std::min<int64_t>(int64_t(W) * H, std::numeric_limits<int32_t>::max()));
+    if (W == 0 || H == 0)
+        return;
+    TReadSession Session(Handle);
+    if (!Session.Open() || ArrIsEmpty(Handle))
+        return;
+    TStatRun Run(Handle, SelectKernels(Handle, true), X, Y, W, H, Step, false);
+    Run.Pass1();
+    const TExt E = Run.Extremes(0);
+    Min = E.HasMin ? E.Min : std::numeric_limits<double>::quiet_NaN();
+    Max = E.HasMax ? E.Max : std::numeric_limits<double>::quiet_NaN();
+    Sum = Run.SumOf(0);
+}
+
+void ArrRowMinMax(int32_t Handle, int32_t Row, int32_t Margin, double &Min, double &Max)
+{
+    const int32_t W0 = ArrGetWidth(Handle);
+    int32_t X = 0, W = W0;
+    if (int64_t(Margin) * 2 < W0) {
+        X = Margin;
+        W = W0 - 2 * Margin;
+    }
+    int32_t Num = 0;
+    double Sum = 0;
+    ArrStatSampled(Handle, Num, Min, Max, Sum, X, Row, W, 1, 1);
+}
+
+void ArrColMinMax(int32_t Handle, int32_t Col, int32_t Margin, double &Min, double &Max)
+{
+    const int32_t H0 = ArrGetHeight(Handle);
+    int32_t Y = 0, H = H0;
+    if (int64_t(Margin) * 2 < H0) {
+        Y = Margin;
+        H = H0 - 2 * Margin;
+    }
+    int32_t Num = 0;
+    double Sum = 0;
+    ArrStatSampled(Handle, Num, Min, Max, Sum, Col, Y, 1, H, 1);
+}
+
+void ArrCrossMinMax(int32_t Handle, int32_t Col, int32_t Row, int32_t Margin, double &Min,
+                    double &Max)
+{
+    ArrRowMinMax(Handle, Row, Margin, Min, Max);
+    double CMin = 0, CMax = 0;
+    ArrColMinMax(Handle, Col, Margin, CMin, CMax);
+    if (CMin < Min)
+        Min = CMin;
+    if (CMax > Max)
+        Max = CMax;
+}
+
+void ArrMinMaxRect(int32_t Handle, double &Min, double &Max, int32_t X, int32_t Y, int32_t W,
+                   int32_t H)
+{
+    Min = Max = 0;
+    if (!ArrClipRect(Handle, X, Y, W, H))
+        return;
+    TReadSession Session(Handle);
+    if (!Session.Open() || ArrIsEmpty(Handle))
+        return;
+    TStatRun Run(Handle, SelectKernels(Handle, true), X, Y, W, H, 1, false);
+    Run.Pass1();
+    const TExt E = Run.Extremes(0);
+    Min = E.HasMin ? E.Min : std::numeric_limits<double>::quiet_NaN();
+    Max = E.HasMax ? E.Max : std::numeric_limits<double>::quiet_NaN();
+}
+
+void ArrRGBMinMax(int32_t Handle, double &Min, double &Max, int32_t X, int32_t Y, int32_t W,
+                  int32_t H)
+{
+    Min = Max = 0;
+    int32_t W0 = 0, H0 = 0;
+    if (!ArrGetSize(Handle, W0, H0))
+        return;
+    X = std::max(X, 0);
+    Y = std::max(Y, 0);
+    const int64_t LastX = std::min<int64_t>(int64_t(X) + W - 1, W0 - 1);
+    const int64_t LastY = std::min<int64_t>(int64_t(Y) + H - 1, H0 - 1);
+    if (LastX < X || LastY < Y)
+        return;
+    TReadSession Session(Handle);
+    if (!Session.Open() || ArrIsEmpty(Handle))
+        return;
+    THeaderRW Hdr;
+    if (!ArrHdrOpenRead(Handle, itRGBF32, Hdr, Y, 0))
+        return;
+    TExt E;
+    for (int32_t y = Y; y <= LastY; ++y) {
+        if (!ArrHdrSetReadLine(Hdr, y))
+            RaiseNoLine();
+        for (int32_t x = X; x <= LastX; ++x) {
+            ArrHdrReadItem(Hdr, x);
+            const TRGBF32 &C = Hdr.valRGBF32;
+            E.Take(C.b, x, y);
+            E.Take(C.g, x, y);
+            E.Take(C.r, x, y);
+        }
+    }
+    Min = E.HasMin ? E.Min : std::numeric_limits<double>::quiet_NaN();
+    Max = E.HasMax ? E.Max : std::numeric_limits<double>::quiet_NaN();
+}
+
+double ArrSumRect(int32_t Handle, int32_t X, int32_t Y, int32_t W, int32_t H)
+{
+    if (!ArrClipRect(Handle, X, Y, W, H))
+        return 0;
+    TReadSession Session(Handle);
+    if (!Session.Open() || ArrIsEmpty(Handle))
+        return 0;
+    TStatRun Run(Handle, SelectKernels(Handle, true), X, Y, W, H, 1, false);
+    Run.Pass1();
+    return Run.SumOf(0);
+}
+
+double ArrMeanRect(int32_t Handle, int32_t X, int32_t Y, int32_t W, int32_t H)
+{
+    if (!ArrClipRect(Handle, X, Y, W, H))
+        return 0;
+    const double N = double(W) * double(H);
+    return ArrSumRect(Handle, X, Y, W, H) / (N > 0 ? N : 1);
+}
+
+double ArrStdDevRect(int32_t Handle, double Mean, int32_t X, int32_t Y, int32_t W, int32_t H)
+{
+    if (!ArrClipRect(Handle, X, Y, W, H))
+        return 0;
+    if (Mean == ArrMeanUnknown)
+        Mean = ArrMeanRect(Handle, X, Y, W, H);
+    const double N = double(W) * double(H);
+    TReadSession Session(Handle);
+    if (!Session.Open())
+        return 0;
+    if (ArrIsEmpty(Handle))
+        return std::fabs(Mean);
+    TStatRun Run(Handle, SelectKernels(Handle, true), X, Y, W, H, 1, true);
+    Run.Pass2({Mean, 0, 0, 0});
+    return std::sqrt(Run.VarSumOf(0) / (N > 0 ? N : 1));
+}
+
+namespace {
+
+template <class T> void CentreKernel(int32_t Handle, int32_t X, int32_t Y, int32_t W, int32_t H,
+                                     double &SumX, double &SumY, double &S, bool &Lines)
+{
+    for (int32_t i = 0; i < H; ++i) {
+        const auto *L = static_cast<const uint8_t *>(ArrGetLine(Handle, Y + i));
+        if (!L) {
+            Lines = false;
+            return;
+        }
+        const T *P = reinterpret_cast<const T *>(L) + X;
+        for (int32_t j = 0; j < W; ++j) {
+            const double V = Val(P[j]);
+            SumX = MathSafeAdd(SumX, MathSafeMul(V, j));
+            SumY = MathSafeAdd(SumY, MathSafeMul(V, i));
+            S = MathSafeAdd(S, V);
+        }
+    }
+}
+
+} // namespace
+
+void ArrCentreOfMass(int32_t Handle, double &Xc, double &Yc, int32_t X, int32_t Y, int32_t W,
+                     int32_t H)
+{
+    Xc = Yc = 0;
+    if (!ArrClipRect(Handle, X, Y, W, H))
+        return;
+    Xc = X;
+    Yc = Y;
+    TReadSession Session(Handle);
+    if (!Session.Open() || ArrIsEmpty(Handle))
+        return;
+    double SumX = 0, SumY = 0, S = 0;
+    bool Lines = true;
+    const int32_t Size = ArrGetItemSize(Handle);
+    // Other item types count as 0 everywhere.
+    const auto Run = [&]<class T>(T *) {
+        if (Size == int32_t(sizeof(T)))
+            CentreKernel<T>(Handle, X, Y, W, H, SumX, SumY, S, Lines);
+    };
+    switch (ArrGetItemType(Handle)) {
+    case itByte: Run((uint8_t *)nullptr); break;
+    case itWord: Run((uint16_t *)nullptr); break;
+    case itInt16: Run((int16_t *)nullptr); break;
+    case itWord32: Run((uint32_t *)nullptr); break;
+    case itInt32: Run((int32_t *)nullptr); break;
+    case itFloat32: Run((float *)nullptr); break;
+    case itFloat64:
+    case itFloat80: Run((double *)nullptr); break;
+    case itRGB24: Run((TRGB24 *)nullptr); break;
+    case itRGB48: Run((TRGB48 *)nullptr); break;
+    case itRGBF32: Run((TRGBF32 *)nullptr); break;
+    default: break;
+    }
+    if (!Lines)
+        return;
+    Xc = MathSafeDiv(SumX, S);
+    Yc = MathSafeDiv(SumY, S);
+}
+
+// ---- histograms -------------------------------------------------------------------------
+
+namespace {
+
+// The bin of a value, or -1 when the value lies outside the range: the
+// quotient must lie in 0 .. NumBins (exclusive).
+inline int32_t HistBin(double V, double Min, double D, int32_t NumBins)
+{
+    const double Q = (V - Min) / D;
+    if (!(Q >= 0) || !(Q < double(NumBins)))
+        return -1;
+    return int32_t(Q);
+}
+
+// Counts samples whose bins come from a table (or are the samples themselves
+// with Identity) into 16-bit partial counts, added into the band's histogram
+// every 65535 samples: half the cache footprint of 32-bit counts, which is
+// what lets several workers count 65536 bins at once.
+template <class T, bool Identity> void HistTableRun(THistogInfoThread &B)
+{
+    const THistBandWork &W = *B.Work;
+    const int32_t *Lut = W.Lut + W.LutOffset;
+    const size_t NB = B.Histog.size();
+    int32_t *Hist = B.Histog.data();
+    const auto BinOf = [Lut](T V) -> size_t {
+        if constexpr (Identity)
+            return size_t(V);
+        else
+            return size_t(Lut[V]);
+    };
+    std::vector<uint16_t> &Part = *W.Part;
+    Part.assign(NB, 0);
+    uint16_t *C = Part.data();
+    int32_t Room = 65535;
+    const auto Flush = [&] {
+        for (size_t b = 0; b < NB; ++b) {
+            Hist[b] = int32_t(uint32_t(Hist[b]) + C[b]);
+            C[b] = 0;
+        }
+        Room = 65535;
+    };
+    for (int32_t i = 0; i < B.H; ++i) {
+        const auto *L = static_cast<const uint8_t *>(ArrGetLine(W.Handle, B.nY + i * B.nStep));
+        if (!L)
+            RaiseNoLine();
+        const T *P = reinterpret_cast<const T *>(L) + B.nX;
+        for (int32_t j = 0; j < B.W;) {
+            const int32_t N = std::min(B.W - j, Room);
+            if (B.nStep == 1) {
+                for (int32_t k = j; k < j + N; ++k)
+                    ++C[BinOf(P[k])];
+            } else {
+                for (int32_t k = j; k < j + N; ++k)
+                    ++C[BinOf(P[int64_t(k) * B.nStep])];
+            }
+            j += N;
+            Room -= N;
+            if (Room == 0)
+                Flush();
+        }
+    }
+    if (Room < 65535)
+        Flush();
+}
+
+template <class T> double HistValue(const T &V) { return Val(V); }
+
+template <class T> void HistFormulaRun(THistogInfoThread &B)
+{
+    THistBandWork &W = *B.Work;
+    int32_t *Hist = B.Histog.data();
+    const double D = (B.max - B.min) / B.nSize;
+    for (int32_t i = 0; i < B.H; ++i) {
+        const int32_t Y = B.nY + i * B.nStep;
+        const int64_t Stride = B.nStep;
+        const auto *L = static_cast<const uint8_t *>(ArrGetLine(W.Handle, Y));
+        if (!L)
+            RaiseNoLine();
+        const T *P = reinterpret_cast<const T *>(L) + B.nX;
+        for (int32_t j = 0; j < B.W; ++j) {
+            const int32_t Bin = HistBin(HistValue(P[j * Stride]), B.min, D, B.nSize);
+            ++Hist[Bin < 0 ? B.nSize : Bin];
+        }
+    }
+}
+
+void HistReaderRun(THistogInfoThread &B)
+{
+    int32_t *Hist = B.Histog.data();
+    const double D = (B.max - B.min) / B.nSize;
+    for (int32_t i = 0; i < B.H; ++i) {
+        if (!ArrHdrSetReadLine(B.Pxl, B.nY + i * B.nStep))
+            RaiseNoLine();
+        for (int32_t j = 0; j < B.W; ++j) {
+            B.Pxl.valF64 = 0;
+            ArrHdrReadItem(B.Pxl, B.nX + j * B.nStep);
+            const int32_t Bin = HistBin(B.Pxl.valF64, B.min, D, B.nSize);
+            ++Hist[Bin < 0 ? B.nSize : Bin];
+        }
+    }
+}
+
+// The bin of every value of an integer item type of at most 16 bits.
+void HistLut(std::vector<int32_t> &Lut, int32_t First, int32_t Count, double Min, double Max,
+             int32_t NumBins)
+{
+    Lut.resize(size_t(Count));
+    const double D = (Max - Min) / NumBins;
+    for (int32_t v = 0; v < Count; ++v) {
+        const int32_t Bin = HistBin(double(First + v), Min, D, NumBins);
+        Lut[size_t(v)] = Bin < 0 ? NumBins : Bin;
+    }
+}
+
+// The bands' buffers, kept by the calling thread from call to call: fresh
+// pages cost more than counting a region of a few million samples.
+struct THistBuffers {
+    std::vector<std::vector<int32_t>> Hist;
+    std::vector<std::vector<uint16_t>> Part;
+    std::vector<int32_t> Lut;
+};
+thread_local THistBuffers g_HistBuffers;
+// Larger buffers are given back after the call.
+constexpr size_t HistKeepBins = size_t(1) << 18;
+
+} // namespace
+
+void ArrHistogram(int32_t Handle, double Min, double Max, int32_t *Counts, int32_t Step,
+                  int32_t NumBins, int32_t X, int32_t Y, int32_t W, int32_t H)
+{
+    if (Min == Max || !Counts || NumBins < 1 || !ArrClipRect(Handle, X, Y, W, H))
+        return;
+    if (Step < 1)
+        Step = 1;
+    W /= Step;
+    H /= Step;
+    std::fill(Counts, Counts + NumBins, 0);
+    const double D = (Max - Min) / NumBins;
+    if (W == 0 || H == 0 || !std::isfinite(D) || D == 0)
+        return;
+    TReadSession Session(Handle);
+    if (!Session.Open() || ArrIsEmpty(Handle))
+        return;
+
+    void (*Run)(THistogInfoThread &) = nullptr;
+    THistBuffers &Buf = g_HistBuffers;
+    std::vector<int32_t> &Lut = Buf.Lut;
+    int32_t LutOffset = 0;
+    int32_t ReaderType = 0;
+    const int32_t Type = ArrGetItemType(Handle);
+    const int32_t Size = ArrGetItemSize(Handle);
+    switch (Type) {
+    case itByte:
+        if (Size == 1) {
+            HistLut(Lut, 0, 256, Min, Max, NumBins);
+            Run = &HistTableRun<uint8_t, false>;
+        }
+        break;
+    case itWord:
+        if (Size == 2) {
+            if (Min == 0 && Max == 65536 && NumBins == 65536) {
+                Run = &HistTableRun<uint16_t, true>;
+            } else {
+                HistLut(Lut, 0, 65536, Min, Max, NumBins);
+                Run = &HistTableRun<uint16_t, false>;
+            }
+        }
+        break;
+    case itInt16:
+        if (Size == 2) {
+            HistLut(Lut, -32768, 65536, Min, Max, NumBins);
+            LutOffset = 32768;
+            Run = &HistTableRun<int16_t, false>;
+        }
+        break;
+    case itWord32: Run = Size == 4 ? &HistFormulaRun<uint32_t> : nullptr; break;
+    case itInt32: Run = Size == 4 ? &HistFormulaRun<int32_t> : nullptr; break;
+    case itInt64: Run = Size == 8 ? &HistFormulaRun<int64_t> : nullptr; break;
+    case itFloat32: Run = Size == 4 ? &HistFormulaRun<float> : nullptr; break;
+    case itFloat64:
+    case itFloat80: Run = Size == 8 ? &HistFormulaRun<double> : nullptr; break;
+    case itRGB24: Run = Size == 3 ? &HistFormulaRun<TRGB24> : nullptr; break;
+    case itRGB48: Run = Size == 6 ? &HistFormulaRun<TRGB48> : nullptr; break;
+    case itRGBF32: Run = Size == 12 ? &HistFormulaRun<TRGBF32> : nullptr; break;
+    default: break;
+    }
+    if (!Run) {
+        Run = &HistReaderRun;
+        ReaderType = itFloat64;
+    }
+
+    const int32_t N = StatNumWorkers(H);
+    const int32_t Band = H / N;
+    std::vector<THistogInfoThread> Bands(static_cast<size_t>(N));
+    std::vector<THistBandWork> Work(static_cast<size_t>(N));
+    if (Buf.Hist.size() < size_t(N)) {
+        Buf.Hist.resize(size_t(N));
+        Buf.Part.resize(size_t(N));
+    }
+    for (int32_t k = 0; k < N; ++k) {
+        THistogInfoThread &B = Bands[size_t(k)];
+        B.nX = X;
+        B.nY = Y + k * Band * Step;
+        B.W = W;
+        B.H = k == N - 1 ? H - (N - 1) * Band : Band;
+        B.nSize = NumBins;
+        B.nStep = Step;
+        B.min = Min;
+        B.max = Max;
+        B.Histog.swap(Buf.Hist[size_t(k)]);
+        B.Histog.assign(size_t(NumBins) + 1, 0);
+        B.Work = &Work[size_t(k)];
+        Work[size_t(k)].Handle = Handle;
+        Work[size_t(k)].Run = Run;
+        Work[size_t(k)].Lut = Lut.data();
+        Work[size_t(k)].LutOffset = LutOffset;
+        Work[size_t(k)].Part = &Buf.Part[size_t(k)];
+        if (ReaderType)
+            ArrHdrOpenRead(Handle, ReaderType, B.Pxl, B.nY, 0);
+    }
+    RunBands<THistogInfoThread>(Bands, &HistBandWorker, [](THistogInfoThread &B) { B.Work->Run(B); });
+    // A band counts at most 2^32 - 1 samples; the total saturates.
+    constexpr int64_t Top = std::numeric_limits<int32_t>::max();
+    for (int32_t b = 0; b < NumBins; ++b)
+        Counts[b] = int32_t(std::min<int64_t>(uint32_t(Bands[0].Histog[size_t(b)]), Top));
+    for (size_t k = 1; k < Bands.size(); ++k) {
+        const int32_t *H = Bands[k].Histog.data();
+        for (int32_t b = 0; b < NumBins; ++b)
+            Counts[b] = int32_t(std::min<int64_t>(int64_t(Counts[b]) + uint32_t(H[b]), Top));
+    }
+    const bool Keep = size_t(NumBins) < HistKeepBins;
+    for (int32_t k = 0; k < N; ++k) {
+        Bands[size_t(k)].Histog.swap(Buf.Hist[size_t(k)]);
+        if (!Keep) {
+            std::vector<int32_t>().swap(Buf.Hist[size_t(k)]);
+            std::vector<uint16_t>().swap(Buf.Part[size_t(k)]);
+        }
+    }
+}
+
+namespace {
+
+inline int32_t Hist256Bin(double V, double Min, double S)
+{
+    const double T = S * (V - Min);
+    if (T < 0)
+        return 0;
+    if (T > 255)
+        return 255;
+    if (std::isnan(T))
+        return -1;
+    return int32_t(std::nearbyint(T));
+}
+
+template <class T> void Hist256Kernel(int32_t Handle, int32_t X, int32_t Y, int32_t W, int32_t H,
+                                      const int32_t *Lut, double Min, double S, int32_t *Counts)
+{
+    for (int32_t i = 0; i < H; ++i) {
+        const auto *L = static_cast<const uint8_t *>(ArrGetLine(Handle, Y + i));
+        if (!L)
+            RaiseNoLine();
+        const T *P = reinterpret_cast<const T *>(L) + X;
+        for (int32_t j = 0; j < W; ++j) {
+            int32_t Bin;
+            if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>)
+                Bin = Lut[P[j]];
+            else if constexpr (std::is_same_v<T, int16_t>)
+                Bin = Lut[int32_t(P[j]) + 32768];
+            else
+                Bin = Hist256Bin(Val(P[j]), Min, S);
+            if (Bin >= 0)
+                ++Counts[Bin];
+        }
+    }
+}
+
+} // namespace
+
+void ArrHistogram256(int32_t Handle, double Min, double Max, int32_t *Counts, int32_t X, int32_t Y,
+                     int32_t W, int32_t H)
+{
+    int32_t W0 = 0, H0 = 0;
+    if (!Counts || !ArrGetSize(Handle, W0, H0))
+        return;
+    X = std::max(X, 0);
+    Y = std::max(Y, 0);
+    if (W < 0)
+        W = W0;
+    if (H < 0)
+        H = H0;
+    if (W > W0 || H > H0 || int64_t(X) + W > W0 || int64_t(Y) + H > H0)
+        return;
+    std::fill(Counts, Counts + 256, 0);
+    TReadSession Session(Handle);
+    if (!Session.Open() || ArrIsEmpty(Handle) || W == 0 || H == 0)
+        return;
+    if (!(std::fabs(Max - Min) > 1e-8)) {
+        Counts[127] = int32_t(std::min<int64_t>(int64_t(W) * H, std::numeric_limits<int32_t>::max()));
+        return;
+    }
+    const double S = 255.0 / (Max - Min);
+    const int32_t Type = ArrGetItemType(Handle);
+    const int32_t Size = ArrGetItemSize(Handle);
+    std::vector<int32_t> Lut;
+    const auto MakeLut = [&](int32_t First, int32_t Count) {
+        Lut.resize(size_t(Count));
+        for (int32_t v = 0; v < Count; ++v)
+            Lut[size_t(v)] = Hist256Bin(double(First + v), Min, S);
+    };
+    switch (Type) {
+    case itByte:
+        if (Size == 1) {
+            MakeLut(0, 256);
+            return Hist256Kernel<uint8_t>(Handle, X, Y, W, H, Lut.data(), Min, S, Counts);
+        }
+        break;
+    case itWord:
+        if (Size == 2) {
+            MakeLut(0, 65536);
+            return Hist256Kernel<uint16_t>(Handle, X, Y, W, H, Lut.data(), Min, S, Counts);
+        }
+        break;
+    case itInt16:
+        if (Size == 2) {
+            MakeLut(-32768, 65536);
+            return Hist256Kernel<int16_t>(Handle, X, Y, W, H, Lut.data(), Min, S, Counts);
+        }
+        break;
+    case itFloat32:
+        if (Size == 4)
+            return Hist256Kernel<float>(Handle, X, Y, W, H, nullptr, Min, S, Counts);
+        break;
+    case itFloat64:
+    case itFloat80:
+        if (Size == 8)
+            return Hist256Kernel<double>(Handle, X, Y, W, H, nullptr, Min, S, Counts);
+        break;
+    default: break;
+    }
+    THeaderRW Hdr;
+    ArrHdrOpenRead(Handle, itFloat64, Hdr, Y, 0);
+    for (int32_t i = 0; i < H; ++i) {
+        if (!ArrHdrSetReadLine(Hdr, Y + i))
+            RaiseNoLine();
+        for (int32_t j = 0; j < W; ++j) {
+            Hdr.valF64 = 0;
+            ArrHdrReadItem(Hdr, X + j);
+            const int32_t Bin = Hist256Bin(Hdr.valF64, Min, S);
+            if (Bin >= 0)
+                ++Counts[Bin];
+        }
+    }
+}
+
+// ---- accumulators -------------------------------------------------------------------------
+
+void StatPrmClear(TStatPrm &Stat)
+{
+    const double AccVari = Stat.accVari, AccXcm = Stat.accXcm, AccYcm = Stat.accYcm;
+    Stat = TStatPrm{};
+    Stat.accVari = AccVari;
+    Stat.accXcm = AccXcm;
+    Stat.accYcm = AccYcm;
+}
+
+void StatPrmImgClear(TStatPrmImg &Stat)
+{
+    StatPrmClear(Stat);
+    StatPrmClear(Stat.R);
+    StatPrmClear(Stat.G);
+    StatPrmClear(Stat.B);
+    Stat.ItIsRGB = 0;
+}
+
+void StatAccumPixel(int32_t X0, int32_t Y0, int32_t X, int32_t Y, double Value, TStatPrm &Stat)
+{
+    Stat.Sum += Value;
+    Stat.Xcm += Value * X;
+    Stat.Ycm += Value * Y;
+    if (Value < Stat.Min) {
+        Stat.Min = Value;
+        Stat.Xmin = X0 + X;
+        Stat.Ymin = Y0 + Y;
+    } else if (Value > Stat.Max) {
+        Stat.Max = Value;
+        Stat.Xmax = X0 + X;
+        Stat.Ymax = Y0 + Y;
+    }
+}
+
+void StatFinishSums(TStatPrm &Stat)
+{
+    if (Stat.Sum != 0) {
+        Stat.Xcm /= Stat.Sum;
+        Stat.Ycm /= Stat.Sum;
+    }
+    Stat.Mean = Stat.Sum / double(Stat.Num);
+}
+
+void StatAddSquaredDev(double Value, TStatPrm &Stat)
+{
+    const double D = Value - Stat.Mean;
+    Stat.Vari += D * D;
+}
+
+void StatAddValue(int32_t X, int32_t Y, double Value, TStatPrm &Stat)
+{
+    if (Stat.Num == 0) {
+        Stat.Sum = Stat.Mean = Stat.Vari = Stat.Rms = 0;
+        Stat.Xcm = Stat.Ycm = 0;
+        Stat.accVari = Stat.accXcm = Stat.accYcm = 0;
+        Stat.Min = Stat.Max = Value;
+        Stat.Xmin = Stat.Xmax = X;
+        Stat.Ymin = Stat.Ymax = Y;
+    }
+    if (Value < Stat.Min) {
+        Stat.Min = Value;
+        Stat.Xmin = X;
+        Stat.Ymin = Y;
+    } else if (Value > Stat.Max) {
+        Stat.Max = Value;
+        Stat.Xmax = X;
+        Stat.Ymax = Y;
+    }
+    ++Stat.Num;
+    Stat.Sum = MathSafeAdd(Stat.Sum, Value);
+    Stat.Mean = Stat.Sum / double(Stat.Num);
+    Stat.accVari = MathSafeAdd(Stat.accVari, MathSafeMul(Value, Value));
+    Stat.Vari = Stat.accVari / double(Stat.Num) - MathSafeMul(Stat.Mean, Stat.Mean);
+    Stat.Rms = MathSignedSqrt(Stat.Vari);
+    if (std::fabs(Stat.Sum) > 1.5e-45) {
+        Stat.accXcm = MathSafeAdd(Stat.accXcm, Value * X);
+        Stat.accYcm = MathSafeAdd(Stat.accYcm, Value * Y);
+        Stat.Xcm = Stat.accXcm / Stat.Sum;
+        Stat.Ycm = Stat.accYcm / Stat.Sum;
+    }
+}
+
+void StatAddPixel(int32_t X, int32_t Y, THeaderRW &Reader, TStatPrmImg &Stat, TStatTransform Transform)
+{
+    const auto T = [&](double V) { return Transform ? Transform(V) : V; };
+    if (Stat.ItIsRGB) {
+        const TRGBF32 C = Reader.valRGBF32;
+        Reader.valF64 = CnvRGBF32ToGrey(C);
+        StatAddValue(X, Y, Reader.valF64, Stat);
+        StatAddValue(X, Y, double(float(T(C.r))), Stat.R);
+        StatAddValue(X, Y, double(float(T(C.g))), Stat.G);
+        StatAddValue(X, Y, double(float(T(C.b))), Stat.B);
+    } else {
+        StatAddValue(X, Y, T(Reader.valF64), Stat);
+    }
+}

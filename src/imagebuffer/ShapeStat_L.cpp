@@ -1,0 +1,486 @@
+#include "imagebuffer/ShapeStat_L.h"
+
+#include "core/Array_L.h"
+#include "core/Convert_L.h"
+#include "core/MatFun_L.h"
+#include "imagebuffer/Geometry_L.h"
+#include "imagebuffer/RegionStat_L.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+// StatAddValue over many values at once: the running sums are kept in locals
+// and every derived field is written once at the end, with exactly the values
+// that calling StatAddValue for each value in turn leaves behind.
+class TRunAcc {
+public:
+    explicit TRunAcc(TStatPrm &P)
+        : m_P(P), m_Num(P.Num), m_Sum(P.Sum), m_AccVari(P.accVari), m_AccX(P.accXcm),
+          m_AccY(P.accYcm)
+    {
+        // Runs of samples that are never negative may be summed exactly and
+        // added at the end: the sum then is 0 exactly while every sample so
+        // far was 0, so the centre takes in the same samples, and no running
+        // sum can come near the limits of the safe arithmetic.
+        const auto Small = [](double V) { return std::fabs(V) < 1e30; };
+        m_RunsOk = m_Num == 0 || (m_Sum >= 0 && Small(m_Sum) && Small(m_AccVari) &&
+                                  Small(m_AccX) && Small(m_AccY));
+    }
+    bool RunsOk() const { return m_RunsOk; }
+
+    // Samples X1..X1+N-1 of row P (row Y) with their exact sums. The run is
+    // searched for the first position of an extreme only when it is a new one.
+    template <class T>
+    void AddRun(int32_t Y, int32_t X1, int32_t N, const TRunSums &R, const T *P)
+    {
+        const auto First = [&](int32_t V) {
+            int32_t X = X1;
+            while (int32_t(P[X]) != V)
+                ++X;
+            return X;
+        };
+        if (m_Num == 0) {
+            m_Sum = m_AccVari = m_AccX = m_AccY = 0;
+            m_P.Xcm = m_P.Ycm = 0;
+            m_P.Min = R.Min;
+            m_P.Xmin = First(R.Min);
+            m_P.Ymin = Y;
+            m_P.Max = R.Max;
+            m_P.Xmax = First(R.Max);
+            m_P.Ymax = Y;
+            m_CmSet = false;
+        } else {
+            if (R.Min < m_P.Min) {
+                m_P.Min = R.Min;
+                m_P.Xmin = First(R.Min);
+                m_P.Ymin = Y;
+            }
+            if (R.Max > m_P.Max) {
+                m_P.Max = R.Max;
+                m_P.Xmax = First(R.Max);
+                m_P.Ymax = Y;
+            }
+        }
+        m_Num += uint64_t(N);
+        m_RunS += R.S;
+        m_RunS2 += R.S2;
+        m_RunX += R.SX + __int128(X1) * R.S;
+        m_RunY += __int128(Y) * R.S;
+        m_Runs = m_Dirty = true;
+    }
+    ~TRunAcc() { Flush(); }
+    TRunAcc(const TRunAcc &) = delete;
+    TRunAcc &operator=(const TRunAcc &) = delete;
+
+    void Add(int32_t X, int32_t Y, double V)
+    {
+        if (m_Num == 0) {
+            m_Sum = m_AccVari = m_AccX = m_AccY = 0;
+            m_P.Xcm = m_P.Ycm = 0;
+            m_P.Min = m_P.Max = V;
+            m_P.Xmin = m_P.Xmax = X;
+            m_P.Ymin = m_P.Ymax = Y;
+            m_CmSum = 0;
+            m_CmSet = false;
+        }
+        if (V < m_P.Min) {
+            m_P.Min = V;
+            m_P.Xmin = X;
+            m_P.Ymin = Y;
+        } else if (V > m_P.Max) {
+            m_P.Max = V;
+            m_P.Xmax = X;
+            m_P.Ymax = Y;
+        }
+        ++m_Num;
+        m_Sum = MathSafeAdd(m_Sum, V);
+        m_AccVari = MathSafeAdd(m_AccVari, MathSafeMul(V, V));
+        if (std::fabs(m_Sum) > 1.5e-45) {
+            m_AccX = MathSafeAdd(m_AccX, V * X);
+            m_AccY = MathSafeAdd(m_AccY, V * Y);
+            m_CmSum = m_Sum;
+            m_CmSet = true;
+        }
+        m_Dirty = true;
+    }
+
+    void Flush()
+    {
+        if (!m_Dirty)
+            return;
+        m_Dirty = false;
+        if (m_Runs) {
+            m_Runs = false;
+            m_Sum = MathSafeAdd(m_Sum, double(m_RunS));
+            m_AccVari = MathSafeAdd(m_AccVari, double(m_RunS2));
+            if (m_Sum > 1.5e-45) {
+                m_AccX = MathSafeAdd(m_AccX, double(m_RunX));
+                m_AccY = MathSafeAdd(m_AccY, double(m_RunY));
+                m_CmSum = m_Sum;
+                m_CmSet = true;
+            }
+            m_RunS = m_RunS2 = 0;
+            m_RunX = m_RunY = 0;
+        }
+        m_P.Num = m_Num;
+        m_P.Sum = m_Sum;
+        m_P.Mean = m_Sum / double(m_Num);
+        m_P.accVari = m_AccVari;
+        m_P.Vari = m_AccVari / double(m_Num) - MathSafeMul(m_P.Mean, m_P.Mean);
+        m_P.Rms = MathSignedSqrt(m_P.Vari);
+        m_P.accXcm = m_AccX;
+        m_P.accYcm = m_AccY;
+        if (m_CmSet) {
+            m_P.Xcm = m_AccX / m_CmSum;
+            m_P.Ycm = m_AccY / m_CmSum;
+        }
+    }
+
+private:
+    TStatPrm &m_P;
+    uint64_t m_Num;
+    double m_Sum, m_AccVari, m_AccX, m_AccY;
+    double m_CmSum = 0;
+    bool m_CmSet = false;
+    bool m_Dirty = false;
+    bool m_RunsOk = false;
+    bool m_Runs = false;
+    __int128 m_RunS = 0, m_RunS2 = 0, m_RunX = 0, m_RunY = 0;
+};
+
+// The four accumulators of one record: grey, R, G, B.
+struct TImgAcc {
+    explicit TImgAcc(TStatPrmImg &S) : Grey(S), R(S.R), G(S.G), B(S.B) {}
+    TRunAcc Grey, R, G, B;
+};
+
+template <class T> constexpr bool IsColour = std::is_same_v<T, TRGB24> ||
+                                             std::is_same_v<T, TRGB48> ||
+                                             std::is_same_v<T, TRGBF32>;
+
+// One pixel as StatAddPixel takes it: grey from the channels read as singles.
+template <class T> inline void AddItem(TImgAcc &A, int32_t X, int32_t Y, const T &V)
+{
+    if constexpr (IsColour<T>) {
+        const double R = float(V.r), G = float(V.g), B = float(V.b);
+        A.Grey.Add(X, Y, CnvGrey(R, G, B));
+        A.R.Add(X, Y, R);
+        A.G.Add(X, Y, G);
+        A.B.Add(X, Y, B);
+    } else {
+        A.Grey.Add(X, Y, double(V));
+    }
+}
+
+// Reads the pixels of one source, a row at a time: the array's own lines for
+// the item types with a kernel, else a line reader.
+class TPixelSource {
+public:
+    explicit TPixelSource(int32_t Src) : m_Src(Src)
+    {
+        ArrGetSize(Src, m_W, m_H);
+        m_RGB = ArrIsRGB(Src);
+        m_Type = ArrGetItemType(Src);
+        const int32_t Size = ArrGetItemSize(Src);
+        const auto Fits = [&](int32_t N) { return Size == N; };
+        switch (m_Type) {
+        case itByte: m_Native = Fits(1); break;
+        case itWord:
+        case itInt16: m_Native = Fits(2); break;
+        case itWord32:
+        case itInt32:
+        case itFloat32: m_Native = Fits(4); break;
+        case itInt64:
+        case itFloat64:
+        case itFloat80: m_Native = Fits(8); break;
+        case itRGB24: m_Native = Fits(3); break;
+        case itRGB48: m_Native = Fits(6); break;
+        case itRGBF32: m_Native = Fits(12); break;
+        default: m_Native = false; break;
+        }
+        if (!m_Native)
+            ArrHdrOpenRead(Src, m_RGB ? itRGBF32 : itFloat64, m_Hdr, 0, 0);
+    }
+
+    bool IsRGB() const { return m_RGB; }
+    int32_t Width() const { return m_W; }
+    bool RowInside(int32_t Y) const { return Y >= 0 && Y < m_H; }
+
+    // Columns X1..X2 of row Y, all inside the array.
+    void AddSpan(TImgAcc &A, int32_t Y, int32_t X1, int32_t X2)
+    {
+        if (!m_Native) {
+            if (Y != m_Hdr.yRowRead || !m_Hdr.pRowRead)
+                ArrHdrSetReadLine(m_Hdr, Y);
+            for (int32_t X = X1; X <= X2; ++X) {
+                m_Hdr.valF64 = 0;
+                m_Hdr.valRGBF32 = TRGBF32{0, 0, 0};
+                ArrHdrReadItem(m_Hdr, X);
+                if (m_RGB)
+                    AddItem(A, X, Y, m_Hdr.valRGBF32);
+                else
+                    AddItem(A, X, Y, m_Hdr.valF64);
+            }
+            return;
+        }
+        if (Y != m_RowY || !m_Row) {
+            m_Row = static_cast<const uint8_t *>(ArrGetLine(m_Src, Y));
+            m_RowY = Y;
+            if (!m_Row)
+                return;
+        }
+        switch (m_Type) {
+        case itByte: return Span<uint8_t>(A, Y, X1, X2);
+        case itWord: return Span<uint16_t>(A, Y, X1, X2);
+        case itInt16: return Span<int16_t>(A, Y, X1, X2);
+        case itWord32: return Span<uint32_t>(A, Y, X1, X2);
+        case itInt32: return Span<int32_t>(A, Y, X1, X2);
+        case itInt64: return Span<int64_t>(A, Y, X1, X2);
+        case itFloat32: return Span<float>(A, Y, X1, X2);
+        case itRGB24: return Span<TRGB24>(A, Y, X1, X2);
+        case itRGB48: return Span<TRGB48>(A, Y, X1, X2);
+        case itRGBF32: return Span<TRGBF32>(A, Y, X1, X2);
+        default: return Span<double>(A, Y, X1, X2);
+        }
+    }
+
+private:
+    template <class T> void Span(TImgAcc &A, int32_t Y, int32_t X1, int32_t X2)
+    {
+        const T *P = reinterpret_cast<const T *>(m_Row);
+        if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>) {
+            if (A.Grey.RunsOk()) {
+                const int32_t N = X2 - X1 + 1;
+                A.Grey.AddRun(Y, X1, N, StatRunSums(P + X1, N), P);
+                return;
+            }
+        }
+        for (int32_t X = X1; X <= X2; ++X)
+            AddItem(A, X, Y, P[X]);
+    }
+
+    int32_t m_Src;
+    int32_t m_W = 0, m_H = 0;
+    int32_t m_Type = 0;
+    bool m_RGB = false;
+    bool m_Native = false;
+    THeaderRW m_Hdr;
+    const uint8_t *m_Row = nullptr;
+    int32_t m_RowY = -1;
+};
+
+void ZeroStat(TStatPrmImg &Stat)
+{
+    Stat = TStatPrmImg{};
+}
+
+// The scan-converted polygon, freed with the object.
+class TPolygonScan {
+public:
+    explicit TPolygonScan(std::span<const TPoint> Pts)
+    {
+        if (!Pts.empty() && PlgnObjCreate(m_Obj, Pts, int32_t(Pts.size()) - 1))
+            PlgnObjReset(m_Obj);
+        else
+            m_Obj = nullptr;
+    }
+    ~TPolygonScan() { PlgnObjFree(m_Obj); }
+    TPolygonScan(const TPolygonScan &) = delete;
+    TPolygonScan &operator=(const TPolygonScan &) = delete;
+
+    // Every span of the polygon cut to columns 0..W-1 of the rows 0..H-1; spans
+    // wholly outside are left out.
+    template <class F> void ForEachSpan(int32_t W, int32_t H, F &&Visit)
+    {
+        if (!m_Obj)
+            return;
+        int32_t Y = 0;
+        while (PlgnObjNextLine(m_Obj, Y)) {
+            if (Y < 0 || Y >= H)
+                continue;
+            int32_t X1 = 0, X2 = 0;
+            while (PlgnObjNextSpan(m_Obj, X1, X2)) {
+                if (X1 > X2)
+                    std::swap(X1, X2);
+                if (X2 < 0 || X1 > W - 1)
+                    continue;
+                Visit(Y, std::max(X1, 0), std::min(X2, W - 1));
+            }
+        }
+    }
+
+private:
+    tPlgnObj *m_Obj = nullptr;
+};
+
+// Adds the pixels of the polygon to Stat as it stands.
+void ScanPolygonInto(int32_t Src, std::span<const TPoint> Pts, TStatPrmImg &Stat)
+{
+    if (ArrIsEmpty(Src))
+        return;
+    TPolygonScan Scan(Pts);
+    TPixelSource Px(Src);
+    Stat.ItIsRGB = Px.IsRGB();
+    int32_t W = 0, H = 0;
+    ArrGetSize(Src, W, H);
+    TImgAcc Acc(Stat);
+    Scan.ForEachSpan(W, H, [&](int32_t Y, int32_t X1, int32_t X2) { Px.AddSpan(Acc, Y, X1, X2); });
+}
+
+int32_t RoundInt(double V)
+{
+    return RoundToInt32(V);
+}
+
+} // namespace
+
+void StatLine(int32_t Src, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TStatPrmImg &Stat,
+              bool Clear, bool IncludeLast)
+{
+    if (Clear)
+        ZeroStat(Stat);
+    if (ArrIsEmpty(Src))
+        return;
+    TPixelSource Px(Src);
+    Stat.ItIsRGB = Px.IsRGB();
+    TImgAcc Acc(Stat);
+    int32_t W = 0, H = 0;
+    ArrGetSize(Src, W, H);
+    // The integer line steps one along its major axis per point; after k
+    // steps the other axis has moved floor((2 m k + M) / (2 M)), which is
+    // where the decision value of the stepping puts it. Only the steps whose
+    // major coordinate lies inside the array are walked.
+    const int64_t DX = int64_t(X2) - X1, DY = int64_t(Y2) - Y1;
+    const bool AlongX = (DX < 0 ? -DX : DX) > (DY < 0 ? -DY : DY);
+    const int64_t DMaj = AlongX ? DX : DY, DMin = AlongX ? DY : DX;
+    const int64_t SMaj = DMaj < 0 ? -1 : 1, SMin = DMin < 0 ? -1 : 1;
+    const int64_t Major = DMaj * SMaj, Minor = DMin * SMin;
+    const int64_t Maj0 = AlongX ? X1 : Y1, Min0 = AlongX ? Y1 : X1;
+    const int64_t MajSize = AlongX ? W : H, MinSize = AlongX ? H : W;
+    const int64_t Count = IncludeLast ? Major + 1 : Major;
+    int64_t KLo = 0, KHi = Count - 1;
+    if (SMaj > 0) {
+        KLo = std::max(KLo, -Maj0);
+        KHi = std::min(KHi, MajSize - 1 - Maj0);
+    } else {
+        KLo = std::max(KLo, Maj0 - (MajSize - 1));
+        KHi = std::min(KHi, Maj0);
+    }
+    for (int64_t K = KLo; K <= KHi; ++K) {
+        const int64_t Off = Major == 0 ? 0 : int64_t((__int128(2) * Minor * K + Major) / (2 * __int128(Major)));
+        const int64_t Maj = Maj0 + SMaj * K, Mn = Min0 + SMin * Off;
+        if (Mn < 0 || Mn >= MinSize)
+            continue;
+        const int32_t X = int32_t(AlongX ? Maj : Mn), Y = int32_t(AlongX ? Mn : Maj);
+        Px.AddSpan(Acc, Y, X, X);
+    }
+}
+
+void StatPolyline(int32_t Src, std::span<const TPoint> Points, bool WithWidth, int32_t HalfWidth,
+                  TStatPrmImg &Stat)
+{
+    ZeroStat(Stat);
+    if (Points.size() < 2)
+        return;
+    const size_t Last = Points.size() - 2;
+    for (size_t i = 0; i <= Last; ++i) {
+        const TPoint &A = Points[i], &B = Points[i + 1];
+        if (WithWidth && HalfWidth != 0)
+            StatStripe(Src, A.X, A.Y, B.X, B.Y, HalfWidth, Stat, false);
+        else
+            StatLine(Src, A.X, A.Y, B.X, B.Y, Stat, false, i == Last);
+    }
+}
+
+void StatStripe(int32_t Src, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t HalfWidth,
+                TStatPrmImg &Stat, bool Clear)
+{
+    if (Clear)
+        ZeroStat(Stat);
+    TPoint C[5];
+    GeoStripeCorners(X1, Y1, X2, Y2, HalfWidth, C[0], C[1], C[2], C[3]);
+    C[4] = C[0];
+    ScanPolygonInto(Src, C, Stat);
+}
+
+void StatQuad(int32_t Src, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3,
+              int32_t X4, int32_t Y4, TStatPrmImg &Stat, bool Clear)
+{
+    if (Clear)
+        ZeroStat(Stat);
+    const TPoint C[5] = {{X1, Y1}, {X2, Y2}, {X3, Y3}, {X4, Y4}, {X1, Y1}};
+    ScanPolygonInto(Src, C, Stat);
+}
+
+void StatCircle(int32_t Src, int32_t CX, int32_t CY, int32_t RInner, int32_t ROuter,
+                TStatPrmImg &Stat)
+{
+    ZeroStat(Stat);
+    if (ROuter <= 0)
+        return;
+    TDynPointArr Pts;
+    GeoSectorPoints(CX, CY, std::max(RInner, 0), ROuter, 0, 2 * std::numbers::pi, Pts, false);
+    ScanPolygonInto(Src, Pts, Stat);
+}
+
+void StatSector(int32_t Src, int32_t CX, int32_t CY, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
+                TStatPrmImg &Stat)
+{
+    ZeroStat(Stat);
+    const double DX1 = double(X1) - CX, DY1 = double(Y1) - CY;
+    const double DX2 = double(X2) - CX, DY2 = double(Y2) - CY;
+    const double D1 = std::nearbyint(DX1 * DX1 + DY1 * DY1);
+    const double D2 = std::nearbyint(DX2 * DX2 + DY2 * DY2);
+    const int32_t R = RoundInt(std::sqrt(std::min(D1, D2)));
+    if (R <= 0)
+        return;
+    double A1 = GeoVectorAngle(DX1, DY1);
+    double A2 = GeoVectorAngle(DX2, DY2);
+    if (A2 > A1)
+        A2 -= 2 * std::numbers::pi;
+    if (std::fabs(A1 - A2) <= 1e-4) {
+        A2 = 0;
+        A1 = 2 * std::numbers::pi;
+    }
+    TDynPointArr Pts;
+    GeoSectorPoints(CX, CY, 0, R, A2, A1, Pts, true);
+    ScanPolygonInto(Src, Pts, Stat);
+}
+
+void StatEllipse(int32_t Src, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t HalfWidth,
+                 TStatPrmImg &Stat)
+{
+    ZeroStat(Stat);
+    TPoint C0, C1, C2, C3;
+    GeoStripeCorners(X1, Y1, X2, Y2, HalfWidth, C0, C1, C2, C3);
+    const double A = std::nearbyint(PointDistance(C0, C1) / 2);
+    const double B = std::nearbyint(PointDistance(C1, C2) / 2);
+    const int32_t CX = int32_t((int64_t(X1) + X2) / 2), CY = int32_t((int64_t(Y1) + Y2) / 2);
+    const double Rot = -GeoVectorAngle(double(X2) - X1, double(Y2) - Y1);
+    TDynPointArr Pts;
+    GeoEllipseArcPoints(CX, CY, A, B, 0, 2 * std::numbers::pi, Rot, Pts);
+    ScanPolygonInto(Src, Pts, Stat);
+}
+
+void StatPolygon(int32_t Src, std::span<const TPoint> Points, TStatPrmImg &Stat)
+{
+    ZeroStat(Stat);
+    ScanPolygonInto(Src, Points, Stat);
+}
+
+int32_t PolygonPixelCount(int32_t Src, std::span<const TPoint> Points)
+{
+    if (ArrIsEmpty(Src))
+        return 0;
+    int32_t W = 0, H = 0;
+    ArrGetSize(Src, W, H);
+    int64_t N = 0;
+    TPolygonScan Scan(Points);
+    Scan.ForEachSpan(W, H, [&](int32_t, int32_t X1, int32_t X2) { N += int64_t(X2) - X1 + 1; });
+    return int32_t(std::min<int64_t>(N, INT32_MAX));
+}

@@ -1,0 +1,637 @@
+#include "imagebuffer/RegionStat_L.h"
+
+#include "core/Array_L.h"
+#include "core/Convert_L.h"
+#include "core/Service_L.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+using TFill = std::function<double(int32_t X, int32_t Y)>;
+
+// An array freed with the fixture object; filled through the item conversion.
+class TArr {
+public:
+    TArr(int32_t W, int32_t H, int32_t Type, const TFill &F = {})
+    {
+        EXPECT_TRUE(ArrCreate(Handle, W, H, 1, Type, 0));
+        if (!F)
+            return;
+        ArrOpenSession(Handle, ArrSessionWrite);
+        for (int32_t Y = 0; Y < H; ++Y)
+            for (int32_t X = 0; X < W; ++X) {
+                // The item conversions have no Int16: written as it is.
+                if (Type == itInt16)
+                    static_cast<int16_t *>(ArrGetLine(Handle, Y))[X] = int16_t(F(X, Y));
+                else
+                    ArrPutDoubleXY(Handle, X, Y, F(X, Y));
+            }
+        ArrCloseSession(Handle, ArrSessionWrite);
+    }
+    ~TArr() { ArrFree(Handle); }
+    TArr(const TArr &) = delete;
+    TArr &operator=(const TArr &) = delete;
+    void PutRGB(int32_t X, int32_t Y, const TRGB24 &C)
+    {
+        ArrOpenSession(Handle, ArrSessionWrite);
+        ArrPutItemXY(Handle, X, Y, &C);
+        ArrCloseSession(Handle, ArrSessionWrite);
+    }
+    int32_t Handle = -1;
+};
+
+// Sets the processor count for one test.
+class TProcessors {
+public:
+    explicit TProcessors(uint32_t N) : m_Saved(SvcSystemInfo.dwNumberOfProcessors)
+    {
+        SvcSystemInfo.dwNumberOfProcessors = N;
+    }
+    ~TProcessors() { SvcSystemInfo.dwNumberOfProcessors = m_Saved; }
+    void Set(uint32_t N) { SvcSystemInfo.dwNumberOfProcessors = N; }
+
+private:
+    uint32_t m_Saved;
+};
+
+// An item as a double (Int16, which the item conversions lack, read as it is);
+// the caller holds a read session.
+double ReadValue(int32_t Handle, int32_t X, int32_t Y)
+{
+    if (ArrGetItemType(Handle) == itInt16)
+        return static_cast<const int16_t *>(ArrGetLine(Handle, Y))[X];
+    double D = 0;
+    ArrGetDoubleXY(Handle, X, Y, D);
+    return D;
+}
+
+bool SameBits(double A, double B)
+{
+    return std::memcmp(&A, &B, sizeof A) == 0;
+}
+
+// Every field, doubles bit for bit.
+void ExpectSame(const TStatPrm &A, const TStatPrm &B, const char *What)
+{
+    SCOPED_TRACE(What);
+    EXPECT_EQ(A.Num, B.Num);
+    EXPECT_EQ(A.Xmin, B.Xmin);
+    EXPECT_EQ(A.Ymin, B.Ymin);
+    EXPECT_EQ(A.Xmax, B.Xmax);
+    EXPECT_EQ(A.Ymax, B.Ymax);
+    const double TStatPrm::*Fields[] = {&TStatPrm::Min, &TStatPrm::Max, &TStatPrm::Sum,
+                                        &TStatPrm::Mean, &TStatPrm::Vari, &TStatPrm::Rms,
+                                        &TStatPrm::Xcm, &TStatPrm::Ycm, &TStatPrm::accVari,
+                                        &TStatPrm::accXcm, &TStatPrm::accYcm};
+    for (auto F : Fields)
+        EXPECT_TRUE(SameBits(A.*F, B.*F)) << A.*F << " vs " << B.*F;
+}
+
+void ExpectSame(const TStatPrmImg &A, const TStatPrmImg &B)
+{
+    ExpectSame(static_cast<const TStatPrm &>(A), static_cast<const TStatPrm &>(B), "grey");
+    ExpectSame(A.R, B.R, "R");
+    ExpectSame(A.G, B.G, "G");
+    ExpectSame(A.B, B.B, "B");
+    EXPECT_EQ(A.ItIsRGB, B.ItIsRGB);
+}
+
+// The statistics the plain way: one pass for the sums, one for the variance,
+// pixel by pixel in row order; positions of the first extremes; the centre of
+// mass relative to the rectangle's corner.
+TStatPrm Reference(const std::function<double(int32_t, int32_t)> &V, int32_t X0, int32_t Y0,
+                   int32_t W, int32_t H)
+{
+    TStatPrm P;
+    P.Num = uint64_t(W) * H;
+    P.Min = P.Max = V(X0, Y0);
+    P.Xmin = P.Xmax = X0;
+    P.Ymin = P.Ymax = Y0;
+    double SX = 0, SY = 0;
+    for (int32_t i = 0; i < H; ++i)
+        for (int32_t j = 0; j < W; ++j) {
+            const double v = V(X0 + j, Y0 + i);
+            P.Sum += v;
+            SX += v * j;
+            SY += v * i;
+            if (v < P.Min) {
+                P.Min = v;
+                P.Xmin = X0 + j;
+                P.Ymin = Y0 + i;
+            } else if (v > P.Max) {
+                P.Max = v;
+                P.Xmax = X0 + j;
+                P.Ymax = Y0 + i;
+            }
+        }
+    P.Mean = P.Sum / double(P.Num);
+    P.Xcm = P.Sum != 0 ? SX / P.Sum : SX;
+    P.Ycm = P.Sum != 0 ? SY / P.Sum : SY;
+    for (int32_t i = 0; i < H; ++i)
+        for (int32_t j = 0; j < W; ++j) {
+            const double D = V(X0 + j, Y0 + i) - P.Mean;
+            P.Vari += D * D;
+        }
+    P.Vari /= double(P.Num);
+    P.Rms = std::sqrt(P.Vari);
+    return P;
+}
+
+void ExpectNear(const TStatPrm &A, const TStatPrm &R, const char *What)
+{
+    SCOPED_TRACE(What);
+    EXPECT_EQ(A.Num, R.Num);
+    EXPECT_EQ(A.Min, R.Min);
+    EXPECT_EQ(A.Max, R.Max);
+    EXPECT_EQ(A.Xmin, R.Xmin);
+    EXPECT_EQ(A.Ymin, R.Ymin);
+    EXPECT_EQ(A.Xmax, R.Xmax);
+    EXPECT_EQ(A.Ymax, R.Ymax);
+    const auto Near = [](double A, double B) { return std::fabs(A - B) <= 1e-9 * (1 + std::fabs(B)); };
+    EXPECT_TRUE(Near(A.Sum, R.Sum)) << A.Sum << " vs " << R.Sum;
+    EXPECT_TRUE(Near(A.Mean, R.Mean)) << A.Mean << " vs " << R.Mean;
+    EXPECT_TRUE(Near(A.Vari, R.Vari)) << A.Vari << " vs " << R.Vari;
+    EXPECT_TRUE(Near(A.Rms, R.Rms));
+    EXPECT_TRUE(Near(A.Xcm, R.Xcm)) << A.Xcm << " vs " << R.Xcm;
+    EXPECT_TRUE(Near(A.Ycm, R.Ycm)) << A.Ycm << " vs " << R.Ycm;
+}
+
+double Hash(int32_t X, int32_t Y)
+{
+    uint32_t H = uint32_t(X) * 73856093u ^ uint32_t(Y) * 19349663u;
+    H ^= H >> 13;
+    H *= 0x5bd1e995u;
+    H ^= H >> 15;
+    return double(H & 0xFFFF);
+}
+
+TStatPrmImg Stats(int32_t Handle, int32_t X = -1, int32_t Y = -1, int32_t W = -1, int32_t H = -1)
+{
+    TStatPrmImg S;
+    StatArrRect(Handle, S, X, Y, W, H);
+    return S;
+}
+
+} // namespace
+
+TEST(RegionStatClip, RectangleCases)
+{
+    TArr A(10, 8, itByte);
+    struct Case {
+        int32_t X, Y, W, H;
+        bool Ok;
+        int32_t EX, EY, EW, EH;
+    } Cases[] = {
+        {-1, -1, -1, -1, true, 0, 0, 10, 8},  // the whole array
+        {2, 3, 0, 0, true, 2, 3, 10 - 2, 8 - 3}, // to the edges
+        {-3, -2, 5, 4, true, 0, 0, 2, 2},     // overhang cut off
+        {-5, 0, 5, 1, false, 0, 0, 0, 0},     // wholly left
+        {0, -4, 1, 4, false, 0, 0, 0, 0},     // wholly above
+        {10, 0, 1, 1, false, 0, 0, 0, 0},     // past the last column
+        {0, 8, 1, 1, false, 0, 0, 0, 0},      // past the last row
+        {7, 6, 50, 50, true, 7, 6, 3, 2},     // cut at the far edges
+        {9, 7, 1, 1, true, 9, 7, 1, 1},
+    };
+    for (const Case &C : Cases) {
+        int32_t X = C.X, Y = C.Y, W = C.W, H = C.H;
+        SCOPED_TRACE(testing::Message() << C.X << "," << C.Y << "," << C.W << "," << C.H);
+        ASSERT_EQ(ArrClipRect(A.Handle, X, Y, W, H), C.Ok);
+        if (C.Ok) {
+            EXPECT_EQ(X, C.EX);
+            EXPECT_EQ(Y, C.EY);
+            EXPECT_EQ(W, C.EW);
+            EXPECT_EQ(H, C.EH);
+        }
+    }
+    int32_t X = -1, Y = -1, W = -1, H = -1;
+    EXPECT_FALSE(ArrClipRect(-1, X, Y, W, H));
+}
+
+TEST(RegionStatWorkers, CountByRows)
+{
+    TProcessors P(8);
+    EXPECT_EQ(StatNumWorkers(1), 1);
+    EXPECT_EQ(StatNumWorkers(1536), 1);
+    EXPECT_EQ(StatNumWorkers(1537), 2);
+    EXPECT_EQ(StatNumWorkers(3072), 2);
+    EXPECT_EQ(StatNumWorkers(3073), 8);
+    P.Set(1);
+    EXPECT_EQ(StatNumWorkers(100000), 1);
+    P.Set(5000);
+    EXPECT_EQ(StatNumWorkers(3100), 1024); // at most 1024
+    EXPECT_EQ(StatNumWorkers(800), 1);
+    P.Set(1000);
+    EXPECT_EQ(StatNumWorkers(3073), 1000);
+}
+
+// Word and Int16 data run the exact kernel, Single data the rows in double,
+// RGB24 the colour kernel, RGBF64 (grey through the line reader) the reader: on the row counts where the number of
+// bands changes, 1, 2, 3 and 8 workers give the same record bit for bit.
+TEST(RegionStatWorkers, ResultsDoNotDependOnTheNumberOfWorkers)
+{
+    TProcessors P(1);
+    const auto Wave = [](int32_t X, int32_t Y) { return Hash(X, Y); };
+    const auto Frac = [](int32_t X, int32_t Y) { return Hash(X, Y) / 7.0 - 3000.25; };
+    struct Case {
+        int32_t Type;
+        TFill Fill;
+    } Cases[] = {{itWord, Wave}, {itInt16, Frac}, {itFloat32, Frac}, {itRGB24, Wave}, {itRGBF64, Frac}};
+    for (const int32_t Rows : {1536, 1537, 3073}) {
+        for (const Case &C : Cases) {
+            SCOPED_TRACE(testing::Message() << "rows " << Rows << " type " << C.Type);
+            TArr A(7, Rows, C.Type, C.Fill);
+            P.Set(1);
+            const TStatPrmImg One = Stats(A.Handle);
+            const TStatPrmImg OneInner = Stats(A.Handle, 1, -1, 5, -1);
+            for (const uint32_t N : {2u, 3u, 8u}) {
+                P.Set(N);
+                ExpectSame(Stats(A.Handle), One);
+                ExpectSame(Stats(A.Handle, 1, -1, 5, -1), OneInner);
+            }
+        }
+    }
+}
+
+// The bands of a tall region run on the thread table and leave every slot free.
+TEST(RegionStatWorkers, BandsRunOnTheThreadTable)
+{
+    TProcessors P(8);
+    ThreadDone();
+    TArr A(3, 3073, itWord, [](int32_t X, int32_t Y) { return X + Y; });
+    Stats(A.Handle);
+    EXPECT_EQ(ThreadTableLength(), 8);
+    for (int32_t i = 0; i < ThreadTableLength(); ++i)
+        EXPECT_FALSE(ThreadSlot(i).InUse);
+}
+
+TEST(RegionStat, MatchesThePlainComputation)
+{
+    const auto Fill = [](int32_t X, int32_t Y) { return Hash(X, Y) / 16.0 - 1000; };
+    for (const int32_t Type : {itWord, itInt16, itInt32, itFloat64, itRGBF64}) {
+        SCOPED_TRACE(Type);
+        TArr A(23, 17, Type, Fill);
+        ArrOpenSession(A.Handle, ArrSessionRead);
+        const auto Read = [&](int32_t X, int32_t Y) { return ReadValue(A.Handle, X, Y); };
+        const TStatPrmImg S = Stats(A.Handle, 3, 2, 15, 11);
+        ExpectNear(S, Reference(Read, 3, 2, 15, 11), "rect");
+        EXPECT_FALSE(S.ItIsRGB);
+        ArrCloseSession(A.Handle, ArrSessionRead);
+    }
+    // Rows wider than the kernels' blocks of samples, at the top of the range.
+    for (const int32_t Type : {itWord, itByte, itInt16}) {
+        SCOPED_TRACE(Type);
+        const double Top = Type == itWord ? 65535 : Type == itByte ? 255 : 32767;
+        TArr A(1000, 3, Type, [&](int32_t X, int32_t Y) { return X % 97 == 5 ? Y : Top; });
+        ArrOpenSession(A.Handle, ArrSessionRead);
+        const auto Read = [&](int32_t X, int32_t Y) { return ReadValue(A.Handle, X, Y); };
+        ExpectNear(Stats(A.Handle), Reference(Read, 0, 0, 1000, 3), "wide");
+        ExpectNear(Stats(A.Handle, 300, 1, 600, 2), Reference(Read, 300, 1, 600, 2), "wide part");
+        ArrCloseSession(A.Handle, ArrSessionRead);
+    }
+}
+
+TEST(RegionStat, ColourArraysFillTheChannels)
+{
+    TArr A(6, 5, itRGB24);
+    for (int32_t Y = 0; Y < 5; ++Y)
+        for (int32_t X = 0; X < 6; ++X)
+            A.PutRGB(X, Y, TRGB24{uint8_t(X * 10), uint8_t(Y * 20 + 1), uint8_t(250 - X - Y)});
+    const TStatPrmImg S = Stats(A.Handle);
+    EXPECT_TRUE(S.ItIsRGB);
+    const auto Chan = [](int K) {
+        return [K](int32_t X, int32_t Y) {
+            const double R = 250 - X - Y, G = Y * 20 + 1, B = X * 10;
+            return K == 0 ? CnvGrey(R, G, B) : K == 1 ? R : K == 2 ? G : B;
+        };
+    };
+    ExpectNear(S, Reference(Chan(0), 0, 0, 6, 5), "grey");
+    ExpectNear(S.R, Reference(Chan(1), 0, 0, 6, 5), "R");
+    ExpectNear(S.G, Reference(Chan(2), 0, 0, 6, 5), "G");
+    ExpectNear(S.B, Reference(Chan(3), 0, 0, 6, 5), "B");
+}
+
+TEST(RegionStat, ExtremesPositionsAndCentre)
+{
+    // All equal: extremes at the first pixel, no spread.
+    TArr Flat(5, 4, itWord, [](int32_t, int32_t) { return 42; });
+    TStatPrmImg S = Stats(Flat.Handle, 1, 1, 3, 3);
+    EXPECT_EQ(S.Min, 42);
+    EXPECT_EQ(S.Max, 42);
+    EXPECT_EQ(S.Xmin, 1);
+    EXPECT_EQ(S.Ymin, 1);
+    EXPECT_EQ(S.Xmax, 1);
+    EXPECT_EQ(S.Vari, 0);
+    EXPECT_EQ(S.Rms, 0);
+
+    // A repeated minimum: the upper row wins, then the left column.
+    TArr Twice(5, 4, itFloat32, [](int32_t X, int32_t Y) {
+        return (X == 3 && Y == 1) || (X == 1 && Y == 2) || (X == 4 && Y == 2) ? -5.0 : 1.0;
+    });
+    S = Stats(Twice.Handle);
+    EXPECT_EQ(S.Xmin, 3);
+    EXPECT_EQ(S.Ymin, 1);
+
+    // All zero: centre 0; a sum of exactly 0 leaves the weighted sums.
+    TArr Zero(4, 3, itInt16, [](int32_t, int32_t) { return 0; });
+    S = Stats(Zero.Handle);
+    EXPECT_EQ(S.Xcm, 0);
+    EXPECT_EQ(S.Ycm, 0);
+    TArr Balanced(2, 2, itInt16, [](int32_t X, int32_t Y) { return X == 1 && Y == 1 ? 3 : -1; });
+    S = Stats(Balanced.Handle);
+    EXPECT_EQ(S.Sum, 0);
+    EXPECT_EQ(S.Xcm, 3 - 1);
+    EXPECT_EQ(S.Ycm, 3 - 1);
+    // Relative to the rectangle's corner.
+    TArr Spot(6, 6, itByte, [](int32_t X, int32_t Y) { return X == 4 && Y == 5 ? 9 : 0; });
+    S = Stats(Spot.Handle, 2, 3, -1, -1);
+    EXPECT_EQ(S.Xcm, 2);
+    EXPECT_EQ(S.Ycm, 2);
+
+    // NaN is passed over by the extremes.
+    TArr Gaps(3, 2, itFloat64, [](int32_t X, int32_t Y) {
+        return X == 0 && Y == 0 ? std::numeric_limits<double>::quiet_NaN() : X + 10.0 * Y;
+    });
+    S = Stats(Gaps.Handle);
+    EXPECT_EQ(S.Min, 1);
+    EXPECT_EQ(S.Xmin, 1);
+    EXPECT_EQ(S.Max, 12);
+}
+
+TEST(RegionStat, RejectedRectangleAndEmptyArray)
+{
+    TArr A(4, 4, itWord, [](int32_t X, int32_t) { return X; });
+    TStatPrmImg S;
+    S.Num = 77;
+    S.Mean = 1.5;
+    StatArrRect(A.Handle, S, -5, 0, 5, 2);
+    EXPECT_EQ(S.Num, 77u);
+    EXPECT_EQ(S.Mean, 1.5);
+
+    // The accumulator fields are not this operation's.
+    S.accVari = 9;
+    StatArrRect(A.Handle, S, -1, -1, -1, -1);
+    EXPECT_EQ(S.accVari, 9);
+    EXPECT_EQ(S.Num, 16u);
+
+    TArr Empty(4, 3, itWord);
+    ASSERT_TRUE(ArrIsEmpty(Empty.Handle));
+    S = Stats(Empty.Handle);
+    EXPECT_EQ(S.Num, 12u);
+    EXPECT_EQ(S.Min, 0);
+    EXPECT_EQ(S.Max, 0);
+    EXPECT_EQ(S.Sum, 0);
+    int32_t Num = 0;
+    double Min = 1, Max = 1, Sum = 1;
+    ArrStatSampled(Empty.Handle, Num, Min, Max, Sum, -1, -1, -1, -1, 1);
+    EXPECT_EQ(Num, 12);
+    EXPECT_EQ(Min + Max + Sum, 0);
+}
+
+TEST(RegionStat, SampledExtremesRowsAndColumns)
+{
+    // Value 100 * Y + X on a 9 x 7 array.
+    int32_t Num = -3;
+    double Min = 0, Max = 0, Sum = 0;
+    for (const int32_t Type : {itWord, itFloat32}) {
+        TArr A(9, 7, Type, [](int32_t X, int32_t Y) { return 100 * Y + X; });
+        ArrStatSampled(A.Handle, Num, Min, Max, Sum, 1, 1, 7, 5, 2);
+        // Samples at columns 1, 3, 5 and rows 1, 3.
+        EXPECT_EQ(Num, 6);
+        EXPECT_EQ(Min, 101);
+        EXPECT_EQ(Max, 305);
+        EXPECT_EQ(Sum, 101 + 103 + 105 + 301 + 303 + 305);
+    }
+    TArr A(9, 7, itInt32, [](int32_t X, int32_t Y) { return 100 * Y + X; });
+    ArrStatSampled(A.Handle, Num, Min, Max, Sum, 20, 0, 1, 1, 1);
+    EXPECT_EQ(Num, 6); // rejected: left as it was
+    EXPECT_EQ(Min + Max + Sum, 0);
+
+    ArrRowMinMax(A.Handle, 2, 3, Min, Max);
+    EXPECT_EQ(Min, 203);
+    EXPECT_EQ(Max, 205);
+    ArrRowMinMax(A.Handle, 2, 5, Min, Max); // margin too wide: the whole row
+    EXPECT_EQ(Min, 200);
+    EXPECT_EQ(Max, 208);
+    ArrColMinMax(A.Handle, 4, 1, Min, Max);
+    EXPECT_EQ(Min, 104);
+    EXPECT_EQ(Max, 504);
+    ArrCrossMinMax(A.Handle, 8, 0, 0, Min, Max);
+    EXPECT_EQ(Min, 0);
+    EXPECT_EQ(Max, 608);
+    ArrMinMaxRect(A.Handle, Min, Max, 2, 2, 2, 2);
+    EXPECT_EQ(Min, 202);
+    EXPECT_EQ(Max, 303);
+    ArrMinMaxRect(A.Handle, Min, Max, 9, 0, 1, 1);
+    EXPECT_EQ(Min, 0);
+    EXPECT_EQ(Max, 0);
+}
+
+TEST(RegionStat, SumMeanDeviationAndCentreOfMass)
+{
+    TArr A(4, 3, itByte, [](int32_t X, int32_t Y) { return X + 4 * Y; }); // 0..11
+    EXPECT_EQ(ArrSumRect(A.Handle, -1, -1, -1, -1), 66);
+    EXPECT_EQ(ArrMeanRect(A.Handle, -1, -1, -1, -1), 5.5);
+    EXPECT_EQ(ArrSumRect(A.Handle, 4, 0, 1, 1), 0);
+    const double Sd = std::sqrt(143.0 / 12.0);
+    EXPECT_NEAR(ArrStdDevRect(A.Handle, ArrMeanUnknown, -1, -1, -1, -1), Sd, 1e-12);
+    EXPECT_NEAR(ArrStdDevRect(A.Handle, 0, 0, 0, 1, 1), 0, 0);
+    EXPECT_NEAR(ArrStdDevRect(A.Handle, 1, 1, 0, 1, 1), 0, 0);
+
+    double Xc = 0, Yc = 0;
+    TArr Spot(5, 5, itWord, [](int32_t X, int32_t Y) { return (X == 3 && Y == 4) || (X == 1 && Y == 2) ? 10 : 0; });
+    ArrCentreOfMass(Spot.Handle, Xc, Yc, 1, 1, -1, -1);
+    EXPECT_EQ(Xc, 1); // (2 + 0) / 2 from the corner
+    EXPECT_EQ(Yc, 2); // (3 + 1) / 2
+    ArrCentreOfMass(Spot.Handle, Xc, Yc, 7, 0, 1, 1);
+    EXPECT_EQ(Xc, 0);
+    EXPECT_EQ(Yc, 0);
+    TArr Empty(5, 5, itWord);
+    ArrCentreOfMass(Empty.Handle, Xc, Yc, 2, 3, 1, 1);
+    EXPECT_EQ(Xc, 2);
+    EXPECT_EQ(Yc, 3);
+}
+
+// The corner pixel is not read before the rectangle is clipped.
+TEST(RegionStat, RGBMinMaxStaysInsideTheArray)
+{
+    TArr A(3, 2, itRGB24);
+    A.PutRGB(0, 0, TRGB24{9, 40, 20});
+    A.PutRGB(2, 1, TRGB24{7, 3, 250});
+    double Min = -1, Max = -1;
+    ArrRGBMinMax(A.Handle, Min, Max, 0, 0, 3, 2);
+    EXPECT_EQ(Min, 0);
+    EXPECT_EQ(Max, 250);
+    ArrRGBMinMax(A.Handle, Min, Max, -4, -4, 1, 1); // the corner moved to (0, 0)
+    EXPECT_EQ(Min, 9);
+    EXPECT_EQ(Max, 40);
+    ArrRGBMinMax(A.Handle, Min, Max, 3, 0, 2, 2);
+    EXPECT_EQ(Min, 0);
+    EXPECT_EQ(Max, 0);
+    ArrRGBMinMax(A.Handle, Min, Max, 1000000, 1000000, 1, 1);
+    EXPECT_EQ(Min, 0);
+    EXPECT_EQ(Max, 0);
+}
+
+// Bins over [Min, Max): values below Min (also less than one bin below), Max
+// itself and NaN are not counted.
+TEST(RegionStatHistogram, BinEdges)
+{
+    const double Values[] = {9.99, 10, -0.5, 0, 4.5, std::numeric_limits<double>::quiet_NaN(), -11, 3};
+    TArr A(8, 1, itFloat64, [&](int32_t X, int32_t) { return Values[X]; });
+    std::array<int32_t, 10> C;
+    C.fill(-1);
+    ArrHistogram(A.Handle, 0, 10, C.data(), 1, 10, -1, -1, -1, -1);
+    const std::array<int32_t, 10> Want = {1, 0, 0, 1, 1, 0, 0, 0, 0, 1};
+    EXPECT_EQ(C, Want);
+
+    // A reversed range counts (Max, Min].
+    ArrHistogram(A.Handle, 10, 0, C.data(), 1, 10, -1, -1, -1, -1);
+    const std::array<int32_t, 10> Reversed = {2, 0, 0, 0, 0, 1, 0, 1, 0, 0};
+    EXPECT_EQ(C, Reversed);
+
+    C.fill(-1);
+    ArrHistogram(A.Handle, 5, 5, C.data(), 1, 10, -1, -1, -1, -1); // empty range
+    ArrHistogram(A.Handle, 0, 10, C.data(), 1, 10, 9, 0, 1, 1);    // rejected
+    EXPECT_EQ(C[0], -1);
+}
+
+// Word data through the full 16-bit table, a look-up table and sampling, Int16
+// and Single through their kernels: all equal the plain binning, and 1 and 8
+// workers agree.
+TEST(RegionStatHistogram, KernelsMatchThePlainBinning)
+{
+    TProcessors P(1);
+    const auto Fill = [](int32_t X, int32_t Y) { return Hash(X, Y); };
+    struct Case {
+        int32_t Type;
+        double Min, Max;
+        int32_t Bins, Step;
+    } Cases[] = {{itWord, 0, 65536, 65536, 1}, {itWord, 100, 60000.5, 333, 1},
+                 {itWord, 0, 65536, 65536, 3}, {itInt16, -1000, 30000, 77, 2},
+                 {itFloat32, 512, 4096, 10, 1}, {itRGB24, 0, 256, 16, 1}};
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Type << " " << C.Bins << " step " << C.Step);
+        TArr A(11, 3100, C.Type, Fill);
+        ArrOpenSession(A.Handle, ArrSessionRead);
+        std::vector<int32_t> Want(size_t(C.Bins), 0);
+        const double D = (C.Max - C.Min) / C.Bins;
+        for (int32_t Y = 0; Y + C.Step <= 3100; Y += C.Step)
+            for (int32_t X = 0; X + C.Step <= 11; X += C.Step) {
+                const double V = ReadValue(A.Handle, X, Y);
+                const double Q = (V - C.Min) / D;
+                if (Q >= 0 && Q < C.Bins)
+                    ++Want[size_t(Q)];
+            }
+        ArrCloseSession(A.Handle, ArrSessionRead);
+        std::vector<int32_t> Got(size_t(C.Bins), -1);
+        ArrHistogram(A.Handle, C.Min, C.Max, Got.data(), C.Step, C.Bins, -1, -1, -1, -1);
+        EXPECT_EQ(Got, Want);
+        P.Set(8);
+        ArrHistogram(A.Handle, C.Min, C.Max, Got.data(), C.Step, C.Bins, -1, -1, -1, -1);
+        EXPECT_EQ(Got, Want);
+        P.Set(1);
+    }
+}
+
+TEST(RegionStatHistogram, Scaled256)
+{
+    const double Values[] = {-3, 0, 127.5, 128.5, 255, 300, std::numeric_limits<double>::quiet_NaN()};
+    TArr A(7, 1, itFloat64, [&](int32_t X, int32_t) { return Values[X]; });
+    std::array<int32_t, 256> C;
+    ArrHistogram256(A.Handle, 0, 255, C.data(), -1, -1, -1, -1);
+    EXPECT_EQ(C[0], 2);
+    EXPECT_EQ(C[128], 2); // 127.5 and 128.5 round to the even neighbour
+    EXPECT_EQ(C[255], 2);
+    EXPECT_EQ(C[127], 0);
+
+    ArrHistogram256(A.Handle, 7, 7 + 1e-9, C.data(), 0, 0, 5, 1);
+    EXPECT_EQ(C[127], 5);
+
+    C.fill(-1);
+    ArrHistogram256(A.Handle, 0, 255, C.data(), 3, 0, 5, 1); // reaches past the array
+    EXPECT_EQ(C[0], -1);
+
+    // Byte data through the look-up table: a linear ramp lands on every bin.
+    TArr Ramp(256, 1, itByte, [](int32_t X, int32_t) { return X; });
+    ArrHistogram256(Ramp.Handle, 0, 255, C.data(), -1, -1, -1, -1);
+    for (int32_t i = 0; i < 256; ++i)
+        ASSERT_EQ(C[size_t(i)], 1) << i;
+}
+
+TEST(RegionStatAccumulator, RunningValues)
+{
+    TStatPrm S;
+    S.accVari = 99; // left from an earlier use
+    StatPrmClear(S);
+    StatAddValue(3, 4, 5, S);
+    EXPECT_EQ(S.Num, 1u);
+    EXPECT_EQ(S.Min, 5);
+    EXPECT_EQ(S.Max, 5);
+    EXPECT_EQ(S.Mean, 5);
+    EXPECT_EQ(S.Sum, 5);
+    EXPECT_EQ(S.Xmin, 3);
+    EXPECT_EQ(S.Ymax, 4);
+    EXPECT_EQ(S.Vari, 0);
+    EXPECT_EQ(S.Rms, 0);
+    EXPECT_EQ(S.Xcm, 3);
+    EXPECT_EQ(S.Ycm, 4);
+    StatAddValue(7, 4, 5, S);
+    EXPECT_EQ(S.Vari, 0);
+    EXPECT_EQ(S.Xcm, 5);
+    StatAddValue(0, 0, 2, S);
+    EXPECT_EQ(S.Min, 2);
+    EXPECT_EQ(S.Xmin, 0);
+    EXPECT_NEAR(S.Vari, 2.0, 1e-12);
+    EXPECT_NEAR(S.Rms, std::sqrt(2.0), 1e-12);
+
+    // A value taken in while the sum is 0 stays out of the centre.
+    TStatPrm Z;
+    StatAddValue(9, 9, 0, Z);
+    StatAddValue(1, 2, 4, Z);
+    EXPECT_EQ(Z.Xcm, 1);
+    EXPECT_EQ(Z.Ycm, 2);
+
+    // The pass helpers of the region statistics.
+    TStatPrm P;
+    P.Num = 2;
+    P.Min = P.Max = 4;
+    StatAccumPixel(10, 20, 0, 0, 4, P);
+    StatAccumPixel(10, 20, 1, 0, 2, P);
+    EXPECT_EQ(P.Xmin, 11);
+    StatFinishSums(P);
+    EXPECT_EQ(P.Mean, 3);
+    EXPECT_NEAR(P.Xcm, 2.0 / 6.0, 1e-15);
+    StatAddSquaredDev(4, P);
+    StatAddSquaredDev(2, P);
+    EXPECT_EQ(P.Vari, 2);
+}
+
+TEST(RegionStatAccumulator, AddPixelFromAReader)
+{
+    TStatPrmImg S;
+    THeaderRW Rd;
+    Rd.valF64 = 6;
+    StatAddPixel(1, 1, Rd, S);
+    StatAddPixel(2, 1, Rd, S, [](double V) { return V * 2; });
+    EXPECT_EQ(S.Sum, 18);
+    EXPECT_EQ(S.R.Num, 0u);
+
+    TStatPrmImg C;
+    C.ItIsRGB = 1;
+    Rd.valRGBF32 = TRGBF32{10, 20, 30}; // b, g, r
+    StatAddPixel(0, 0, Rd, C);
+    EXPECT_EQ(Rd.valF64, CnvGrey(30, 20, 10));
+    EXPECT_EQ(C.Sum, CnvGrey(30, 20, 10));
+    EXPECT_EQ(C.R.Sum, 30);
+    EXPECT_EQ(C.G.Sum, 20);
+    EXPECT_EQ(C.B.Sum, 10);
+}

@@ -1,0 +1,349 @@
+#include "imagebuffer/ShapeStat_L.h"
+
+#include "core/Array_L.h"
+#include "core/Convert_L.h"
+#include "imagebuffer/Geometry_L.h"
+#include "imagebuffer/RegionStat_L.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// An array filled through the item conversion, with a read session held for
+// the shape statistics, as the measurement holds one.
+class TArr {
+public:
+    TArr(int32_t W, int32_t H, int32_t Type, const std::function<double(int32_t, int32_t)> &F = {})
+    {
+        EXPECT_TRUE(ArrCreate(Handle, W, H, 1, Type, 0));
+        if (F) {
+            ArrOpenSession(Handle, ArrSessionWrite);
+            for (int32_t Y = 0; Y < H; ++Y)
+                for (int32_t X = 0; X < W; ++X)
+                    ArrPutDoubleXY(Handle, X, Y, F(X, Y));
+            ArrCloseSession(Handle, ArrSessionWrite);
+        }
+        ArrOpenSession(Handle, ArrSessionRead);
+    }
+    ~TArr()
+    {
+        ArrCloseSession(Handle, ArrSessionRead);
+        ArrFree(Handle);
+    }
+    TArr(const TArr &) = delete;
+    TArr &operator=(const TArr &) = delete;
+    int32_t Handle = -1;
+};
+
+double Column(int32_t X, int32_t) { return X; }
+double Ones(int32_t, int32_t) { return 1; }
+// A distinct value per pixel, so that sums tell which pixels were taken.
+double Code(int32_t X, int32_t Y) { return X + 100.0 * Y; }
+
+bool SameBits(double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; }
+
+void ExpectSame(const TStatPrm &A, const TStatPrm &B)
+{
+    EXPECT_EQ(A.Num, B.Num);
+    EXPECT_EQ(A.Xmin, B.Xmin);
+    EXPECT_EQ(A.Ymin, B.Ymin);
+    EXPECT_EQ(A.Xmax, B.Xmax);
+    EXPECT_EQ(A.Ymax, B.Ymax);
+    const double TStatPrm::*Fields[] = {&TStatPrm::Min, &TStatPrm::Max, &TStatPrm::Sum,
+                                        &TStatPrm::Mean, &TStatPrm::Vari, &TStatPrm::Rms,
+                                        &TStatPrm::Xcm, &TStatPrm::Ycm, &TStatPrm::accVari,
+                                        &TStatPrm::accXcm, &TStatPrm::accYcm};
+    for (auto F : Fields)
+        EXPECT_TRUE(SameBits(A.*F, B.*F)) << A.*F << " vs " << B.*F;
+}
+
+TStatPrmImg Polygon(int32_t Src, const std::vector<TPoint> &Pts)
+{
+    TStatPrmImg S;
+    StatPolygon(Src, Pts, S);
+    return S;
+}
+
+} // namespace
+
+TEST(ShapeStatLine, PointsOfTheLine)
+{
+    TArr A(10, 10, itWord, Code);
+    TStatPrmImg S;
+    StatLine(A.Handle, 2, 5, 6, 5, S, true, true);
+    EXPECT_EQ(S.Num, 5u);
+    EXPECT_EQ(S.Sum, 5 * 500 + 2 + 3 + 4 + 5 + 6);
+    StatLine(A.Handle, 2, 5, 6, 5, S, true, false);
+    EXPECT_EQ(S.Num, 4u);
+    EXPECT_EQ(S.Max, 505);
+    // Without Clear the points add to what the record holds.
+    StatLine(A.Handle, 0, 0, 0, 2, S, false, true);
+    EXPECT_EQ(S.Num, 7u);
+
+    // A steep line steps along y: one point per row.
+    StatLine(A.Handle, 1, 1, 3, 8, S, true, true);
+    EXPECT_EQ(S.Num, 8u);
+    EXPECT_EQ(S.Ymin, 1);
+    EXPECT_EQ(S.Ymax, 8);
+    EXPECT_EQ(S.Xmax, 3);
+}
+
+// Points outside the array are not read: only the part inside counts.
+TEST(ShapeStatLine, PointsOutsideTheArrayAreSkipped)
+{
+    TArr A(10, 10, itFloat32, Code);
+    TStatPrmImg S;
+    StatLine(A.Handle, -3, 4, 12, 4, S, true, true);
+    EXPECT_EQ(S.Num, 10u);
+    EXPECT_EQ(S.Min, 400);
+    EXPECT_EQ(S.Max, 409);
+    StatLine(A.Handle, -50, -50, -1, -1, S, true, true);
+    EXPECT_EQ(S.Num, 0u);
+    StatLine(A.Handle, 2000000000, 5, -2000000000, 5, S, true, true);
+    EXPECT_EQ(S.Num, 10u);
+    StatLine(A.Handle, -2000000000, -2000000000, 2000000000, 2000000000, S, true, true);
+    EXPECT_EQ(S.Num, 10u);
+    EXPECT_EQ(S.Sum, 101 * (0 + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9));
+}
+
+// The points are those of the stepping with a decision value, start first,
+// whatever the direction and however much of the line lies outside.
+TEST(ShapeStatLine, StepsLikeTheDecisionValueWalk)
+{
+    TArr A(9, 7, itFloat64, Code);
+    const auto Walk = [&](int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool Last) {
+        TStatPrm P;
+        const int32_t DX = X2 - X1, DY = Y2 - Y1;
+        const int32_t SX = DX < 0 ? -1 : 1, SY = DY < 0 ? -1 : 1;
+        const int32_t AX = std::abs(DX), AY = std::abs(DY);
+        const bool AlongX = AX > AY;
+        const int32_t Major = AlongX ? AX : AY, Minor = AlongX ? AY : AX;
+        int32_t D = 2 * Minor - Major, X = X1, Y = Y1;
+        for (int32_t K = 0; K < (Last ? Major + 1 : Major); ++K) {
+            if (X >= 0 && X < 9 && Y >= 0 && Y < 7)
+                StatAddValue(X, Y, Code(X, Y), P);
+            if (D < 0) {
+                D += 2 * Minor;
+            } else {
+                D += 2 * Minor - 2 * Major;
+                (AlongX ? Y : X) += AlongX ? SY : SX;
+            }
+            (AlongX ? X : Y) += AlongX ? SX : SY;
+        }
+        return P;
+    };
+    for (int32_t X1 = -3; X1 <= 11; X1 += 2)
+        for (int32_t Y1 = -2; Y1 <= 8; Y1 += 3)
+            for (const TPoint E : {TPoint{4, 3}, TPoint{-5, 9}, TPoint{12, -1}, TPoint{X1 + 1, 20}})
+                for (const bool Last : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << X1 << "," << Y1 << " -> " << E.X << "," << E.Y);
+                    TStatPrmImg S;
+                    StatLine(A.Handle, X1, Y1, E.X, E.Y, S, true, Last);
+                    ExpectSame(S, Walk(X1, Y1, E.X, E.Y, Last));
+                }
+}
+
+TEST(ShapeStatPolyline, JointsOnceAndStripesAdded)
+{
+    TArr A(12, 12, itWord, Code);
+    const std::vector<TPoint> Pts = {{1, 1}, {5, 1}, {5, 4}};
+    TStatPrmImg S;
+    StatPolyline(A.Handle, Pts, false, 0, S);
+    EXPECT_EQ(S.Num, 8u); // (1..5, 1) and (5, 2..4)
+    EXPECT_EQ(S.Sum, (101 + 102 + 103 + 104 + 105) + (205 + 305 + 405));
+
+    TStatPrmImg Wide, First, Second;
+    StatPolyline(A.Handle, Pts, true, 2, Wide);
+    StatStripe(A.Handle, 1, 1, 5, 1, 2, First, true);
+    StatStripe(A.Handle, 5, 1, 5, 4, 2, Second, true);
+    EXPECT_GT(First.Num, 0u);
+    EXPECT_GT(Second.Num, 0u);
+    EXPECT_EQ(Wide.Num, First.Num + Second.Num);
+    EXPECT_EQ(Wide.Sum, First.Sum + Second.Sum);
+
+    StatPolyline(A.Handle, std::vector<TPoint>{{3, 3}}, false, 0, S);
+    EXPECT_EQ(S.Num, 0u);
+}
+
+TEST(ShapeStatPolygon, QuadAndEdgeOfTheArray)
+{
+    TArr A(10, 10, itWord, Column);
+    TStatPrmImg S;
+    StatQuad(A.Handle, 2, 2, 6, 2, 6, 6, 2, 6, S, true);
+    EXPECT_EQ(S.Num, 25u);
+    EXPECT_EQ(S.Sum, 5 * (2 + 3 + 4 + 5 + 6));
+
+    // Reaching past the right edge: columns 3..9 of rows 2..6, each once.
+    const std::vector<TPoint> Wide = {{3, 2}, {15, 2}, {15, 6}, {3, 6}};
+    S = Polygon(A.Handle, Wide);
+    EXPECT_EQ(S.Num, 35u);
+    EXPECT_EQ(S.Sum, 5 * (3 + 4 + 5 + 6 + 7 + 8 + 9));
+    EXPECT_EQ(S.Xmax, 9);
+    EXPECT_EQ(PolygonPixelCount(A.Handle, Wide), 35);
+
+    // Wholly right of the array, or above it: nothing.
+    const std::vector<TPoint> Right = {{12, 2}, {15, 2}, {15, 6}, {12, 6}};
+    EXPECT_EQ(Polygon(A.Handle, Right).Num, 0u);
+    EXPECT_EQ(PolygonPixelCount(A.Handle, Right), 0);
+    const std::vector<TPoint> Above = {{2, -9}, {6, -9}, {6, -3}, {2, -3}};
+    EXPECT_EQ(PolygonPixelCount(A.Handle, Above), 0);
+    // Rows outside are not counted either.
+    const std::vector<TPoint> Tall = {{2, -5}, {4, -5}, {4, 20}, {2, 20}};
+    EXPECT_EQ(PolygonPixelCount(A.Handle, Tall), 30);
+    EXPECT_EQ(Polygon(A.Handle, Tall).Num, 30u);
+
+    // A single point gives no crossing.
+    EXPECT_EQ(Polygon(A.Handle, {{4, 4}}).Num, 0u);
+    EXPECT_EQ(PolygonPixelCount(A.Handle, {}), 0);
+}
+
+TEST(ShapeStatRound, CircleRingSectorEllipse)
+{
+    TArr A(64, 64, itByte, Ones);
+    TDynPointArr Outline;
+    GeoSectorPoints(30, 30, 0, 10, 0, 2 * std::numbers::pi, Outline, false);
+    EXPECT_EQ(Outline.size(), 53u);
+
+    TStatPrmImg Disc, Ring, Sector, Half, Ellipse;
+    StatCircle(A.Handle, 30, 30, 0, 10, Disc);
+    EXPECT_EQ(Disc.Num, uint64_t(PolygonPixelCount(A.Handle, Outline)));
+    // The outline's pixels are inside: about a disc of radius 10.5.
+    EXPECT_NEAR(double(Disc.Num), std::numbers::pi * 10.5 * 10.5, 20);
+    EXPECT_NEAR(Disc.Xcm, 30, 0.5);
+    EXPECT_NEAR(Disc.Ycm, 30, 0.5);
+
+    // The hole keeps the inner outline's pixels: about a disc of radius 4.5.
+    StatCircle(A.Handle, 30, 30, 5, 10, Ring);
+    EXPECT_NEAR(double(Disc.Num - Ring.Num), std::numbers::pi * 4.5 * 4.5, 10);
+    StatCircle(A.Handle, 30, 30, 5, 0, Ring);
+    EXPECT_EQ(Ring.Num, 0u);
+
+    // Both points in one direction: the whole disc.
+    StatSector(A.Handle, 30, 30, 40, 30, 45, 30, Sector);
+    EXPECT_NEAR(double(Sector.Num), double(Disc.Num), 0.05 * double(Disc.Num));
+    EXPECT_NEAR(Sector.Xcm, 30, 0.5);
+    // From the direction of the second point to that of the first, radius of
+    // the nearer: a half disc below the centre (+y).
+    StatSector(A.Handle, 30, 30, 20, 30, 50, 30, Half);
+    EXPECT_NEAR(double(Half.Num), double(Disc.Num) / 2, 0.1 * double(Disc.Num));
+    EXPECT_GT(Half.Ycm, 30);
+    StatSector(A.Handle, 30, 30, 30, 30, 40, 30, Sector);
+    EXPECT_EQ(Sector.Num, 0u);
+
+    // The ellipse inscribed in a stripe of half-width 5 around a 20-pixel segment.
+    StatEllipse(A.Handle, 10, 20, 30, 20, 5, Ellipse);
+    EXPECT_NEAR(double(Ellipse.Num), std::numbers::pi * 10 * 5, 30);
+    EXPECT_NEAR(Ellipse.Xcm, 20, 0.5);
+    EXPECT_NEAR(Ellipse.Ycm, 20, 0.5);
+    // Turned upright it covers the same number of pixels, give or take the edge.
+    StatEllipse(A.Handle, 40, 10, 40, 30, 5, Ellipse);
+    EXPECT_NEAR(double(Ellipse.Num), std::numbers::pi * 10 * 5, 30);
+    EXPECT_NEAR(Ellipse.Ycm, 20, 0.5);
+}
+
+// StatAddValue for every pixel of the polygon inside the array, in row order.
+void Replay(int32_t Src, const std::vector<TPoint> &Pts, TStatPrm &P)
+{
+    int32_t W = 0, H = 0;
+    ArrGetSize(Src, W, H);
+    tPlgnObj *Obj = nullptr;
+    ASSERT_TRUE(PlgnObjCreate(Obj, Pts, int32_t(Pts.size()) - 1));
+    PlgnObjReset(Obj);
+    int32_t Y, X1, X2;
+    while (PlgnObjNextLine(Obj, Y))
+        while (PlgnObjNextSpan(Obj, X1, X2))
+            for (int32_t X = std::max(X1, 0); X <= std::min(X2, W - 1); ++X) {
+                if (Y < 0 || Y >= H)
+                    continue;
+                double V = 0;
+                ArrGetDoubleXY(Src, X, Y, V);
+                StatAddValue(X, Y, V, P);
+            }
+    PlgnObjFree(Obj);
+}
+
+// Taking a polygon's pixels at once (runs of Byte and Word samples summed
+// exactly) gives exactly the record that adding each pixel with StatAddValue
+// in row order gives, including values whose running sum passes through 0.
+TEST(ShapeStatPolygon, SameAsAddingEachPixel)
+{
+    const std::vector<TPoint> Pts = {{-4, 3}, {30, -2}, {44, 20}, {12, 35}, {8, 12}};
+    for (const int32_t Type : {itInt32, itFloat32, itWord, itByte}) {
+        SCOPED_TRACE(Type);
+        const bool Unsigned = Type == itWord || Type == itByte;
+        TArr A(40, 30, Type, [&](int32_t X, int32_t Y) {
+            const int32_t H = (X * 7 + Y * 13) % 7 - 3;
+            return Unsigned ? (X < 10 ? 0 : H + 3 + (X * Y) % 200) : H + (X % 3) * 0.25;
+        });
+        TStatPrmImg Want;
+        Replay(A.Handle, Pts, Want);
+        const TStatPrmImg Got = Polygon(A.Handle, Pts);
+        EXPECT_GT(Got.Num, 500u);
+        ExpectSame(Got, Want);
+        EXPECT_EQ(Got.R.Num, 0u);
+        EXPECT_FALSE(Got.ItIsRGB);
+    }
+
+    // Word pixels added to a record whose running sum is negative: taken one
+    // by one, since the sum may pass through 0.
+    TArr Neg(40, 30, itInt32, [](int32_t X, int32_t) { return -double(X); });
+    TArr Pos(40, 30, itWord, [](int32_t X, int32_t Y) { return X + Y; });
+    const std::vector<TPoint> Small = {{1, 1}, {4, 1}, {4, 3}, {1, 3}};
+    TStatPrmImg Got, Want;
+    StatQuad(Neg.Handle, 1, 1, 4, 1, 4, 3, 1, 3, Got, true);
+    Want = Got;
+    StatQuad(Pos.Handle, 1, 1, 4, 1, 4, 3, 1, 3, Got, false);
+    Replay(Pos.Handle, Small, Want);
+    ExpectSame(Got, Want);
+}
+
+TEST(ShapeStatPolygon, ColourSources)
+{
+    TArr A(8, 8, itRGB24);
+    ArrCloseSession(A.Handle, ArrSessionRead);
+    ArrOpenSession(A.Handle, ArrSessionWrite);
+    for (int32_t Y = 0; Y < 8; ++Y)
+        for (int32_t X = 0; X < 8; ++X) {
+            const TRGB24 C{uint8_t(X), uint8_t(Y), uint8_t(X + Y)};
+            ArrPutItemXY(A.Handle, X, Y, &C);
+        }
+    ArrCloseSession(A.Handle, ArrSessionWrite);
+    ArrOpenSession(A.Handle, ArrSessionRead);
+    TStatPrmImg S;
+    StatQuad(A.Handle, 1, 1, 3, 1, 3, 3, 1, 3, S, true);
+    EXPECT_TRUE(S.ItIsRGB);
+    EXPECT_EQ(S.Num, 9u);
+    EXPECT_EQ(S.R.Sum, 9 * 4);  // r = x + y
+    EXPECT_EQ(S.G.Sum, 3 * 6);  // g = y
+    EXPECT_EQ(S.B.Sum, 3 * 6);  // b = x
+    EXPECT_EQ(S.R.Max, 6);
+    EXPECT_NEAR(S.Sum, CnvGrey(36, 18, 18), 1e-9);
+
+    // A grey source after a colour one leaves no colour behind.
+    TArr G(8, 8, itByte, Ones);
+    StatQuad(G.Handle, 1, 1, 3, 1, 3, 3, 1, 3, S, true);
+    EXPECT_FALSE(S.ItIsRGB);
+    EXPECT_EQ(S.R.Num, 0u);
+}
+
+TEST(ShapeStatPolygon, SourceWithoutData)
+{
+    TArr A(8, 8, itWord);
+    ASSERT_TRUE(ArrIsEmpty(A.Handle));
+    const std::vector<TPoint> Pts = {{1, 1}, {5, 1}, {5, 5}};
+    TStatPrmImg S;
+    S.Num = 4;
+    StatPolygon(A.Handle, Pts, S);
+    EXPECT_EQ(S.Num, 0u);
+    EXPECT_EQ(PolygonPixelCount(A.Handle, Pts), 0);
+    S.Num = 4;
+    StatLine(A.Handle, 0, 0, 5, 5, S, false, true);
+    EXPECT_EQ(S.Num, 4u);
+}
