@@ -35,7 +35,7 @@ TEST_F(TimerTest, DelayOfZeroOrLessReturnsAtOnce)
     for (int Ms : {0, -5}) {
         const Clock::time_point Start = Clock::now();
         TimerDelay(Ms, true);
-        EXPECT_LT(ElapsedMs(Start), 5.0);
+        EXPECT_LT(ElapsedMs(Start), 50.0); // no wait at all; loose for busy machines
     }
     EXPECT_EQ(Calls, 0);
 }

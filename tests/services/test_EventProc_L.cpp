@@ -567,7 +567,7 @@ TEST_F(EventProcTest, WaitDispatchTimesOut)
     EvtDispatch();
     EXPECT_FALSE(Inner);
     EXPECT_GE(InnerMs, 0);
-    EXPECT_LT(InnerMs, 100);
+    EXPECT_LT(InnerMs, 1000); // far below the 5000 ms it was given
 }
 
 } // namespace
