@@ -1,6 +1,7 @@
 // Program start. Until the start-up routine exists this shows the main window.
 #include "app/ProgMain.h"
 #include "core/CoreInit.h"
+#include "imagebuffer/ModelInit.h"
 #include "services/ServicesInit.h"
 
 #include <QtWidgets/QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     CoreInit();
     ProgInstallHooks();
     ServicesInit();
+    ModelInit();
     int rc = 0;
     {
         QMainWindow window;
@@ -21,6 +23,7 @@ int main(int argc, char **argv)
         window.show();
         rc = QApplication::exec();
     }
+    ModelDone();
     ServicesDone();
     CoreDone();
     return rc;
