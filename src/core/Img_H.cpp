@@ -26,7 +26,7 @@ PImgBuffer PrevWndImgBuff = &MainImgBuff;
 int32_t WndImgIndex = 0;
 std::vector<PImgBuffer> ImgBuffList;
 int32_t MainImgBuffListIndex = -1;
-std::vector<PImgBuffer> CreatedImgBuffs;
+std::vector<PImgBuffer> ImgBuffAll;
 int32_t ImgPreviewSize = 128;
 std::vector<TImgBuffListCandidate> LiveImgBuffs;
 std::vector<TImgBuffStoredInfo> StoredImgBuffInfos;
@@ -174,7 +174,7 @@ void ResetVars()
     WndImgIndex = 0;
     ImgBuffList.clear();
     MainImgBuffListIndex = -1;
-    CreatedImgBuffs.clear();
+    ImgBuffAll.clear();
     ImgPreviewSize = 128;
     LiveImgBuffs.clear();
     StoredImgBuffInfos.clear();

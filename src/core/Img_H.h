@@ -294,6 +294,10 @@ bool DataHdrImgLegacyRead(TByteReader &R, TDataHdrImg &Hdr);
 bool ImgLegacyHeaderRead(TByteReader &R, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
                          int32_t *ItemType = nullptr);
 void ImgLegacyHeaderWrite(TByteWriter &W, const TFileHdrImg &FileHdr, const TDataHdrImg &DataHdr);
+// The fields of the legacy block (the first 2200 bytes) copied from Src as
+// they stand, or all set to zero; the other fields are left alone.
+void DataHdrImgFixedCopy(TDataHdrImg &Dest, const TDataHdrImg &Src);
+void DataHdrImgFixedZero(TDataHdrImg &Hdr);
 
 // ---------------------------------------------------------------------------
 // Operating state: run-time only.
@@ -314,7 +318,7 @@ struct tOprHdrImg {
     QString FilePath;
     QString FileExt;
     QString DiskFileName;
-    // Not owned: the overlay's subsystem creates and frees it and clears this.
+    // Owned by the slot: created by ImgInit, freed by ImgDestroy.
     QPicture *OverlayImg = nullptr;
     uint32_t OverlayColor = 0;
     bool OverlayVis = false;
@@ -368,7 +372,7 @@ struct tOprHdrImg {
     tToolTBButtons ToolModeBtn;
     tToolHistory ToolsHistory;
     int32_t nPermanentToolsCount = 0;
-    // Not owned: the image-buffer subsystem creates and frees the preview.
+    // Owned by the slot: created by ImgInit, freed by ImgDestroy.
     QImage *PreviewBmp = nullptr;
 };
 using pOprHdrImg = tOprHdrImg *;
@@ -485,6 +489,8 @@ struct tImgBuff {
     int32_t ToolPolylineDefType = 0;
     int32_t nToolsHistoryMaxSize = 0;
     int32_t bCenterLocked = 0; // Boolean32
+    // The buffer's number in image references; 0 until one is written.
+    uint32_t RefId = 0;
 
     // Copies the Buffers-window control references from MainImgBuff.
     void AssingControls();
@@ -571,7 +577,7 @@ extern PImgBuffer PrevWndImgBuff; // WndImgBuff before the last activation
 extern int32_t WndImgIndex;
 extern std::vector<PImgBuffer> ImgBuffList;   // buffers offered in the buffer list
 extern int32_t MainImgBuffListIndex;          // MainImgBuff's index there, -1 before
-extern std::vector<PImgBuffer> CreatedImgBuffs; // every buffer created and not yet destroyed
+extern std::vector<PImgBuffer> ImgBuffAll;    // every buffer created and not yet destroyed
 extern int32_t ImgPreviewSize;
 extern std::vector<TImgBuffListCandidate> LiveImgBuffs;
 extern std::vector<TImgBuffStoredInfo> StoredImgBuffInfos;

@@ -149,13 +149,10 @@ void DataHdrImgLegacyWrite(TByteWriter &W, const TDataHdrImg &H)
     W.WriteBytes(H.DataReserv.data(), DataReservLegacySize);
 }
 
-bool DataHdrImgLegacyRead(TByteReader &R, TDataHdrImg &Hdr)
+namespace {
+// The fields of the block as they stand, without the reader's fix-ups.
+void ReadFixedPart(TByteReader &R, TDataHdrImg &H)
 {
-    if (!R.Has(DataHdrImgLegacySize))
-        return false;
-    const int64_t Start = R.Pos();
-    // Into a copy, so that a refused block leaves the caller's header alone.
-    TDataHdrImg H = Hdr;
     R.ReadF64(H.DateTime);
     R.ReadBytes(H.DataInfo.data(), DataInfoLen);
     R.ReadI32(H.DataExposure);
@@ -206,6 +203,17 @@ bool DataHdrImgLegacyRead(TByteReader &R, TDataHdrImg &Hdr)
         C = U;
     }
     R.ReadBytes(H.DataReserv.data(), DataReservLegacySize);
+}
+} // namespace
+
+bool DataHdrImgLegacyRead(TByteReader &R, TDataHdrImg &Hdr)
+{
+    if (!R.Has(DataHdrImgLegacySize))
+        return false;
+    const int64_t Start = R.Pos();
+    // Into a copy, so that a refused block leaves the caller's header alone.
+    TDataHdrImg H = Hdr;
+    ReadFixedPart(R, H);
 
     if (!R.Ok() || R.Pos() - Start != DataHdrImgLegacySize || H.Xsize < 1 || H.Ysize < 1) {
         R.Seek(Start);
@@ -219,6 +227,24 @@ bool DataHdrImgLegacyRead(TByteReader &R, TDataHdrImg &Hdr)
         H.LongComment = DataHdrImgGetDataInfo(H);
     Hdr = std::move(H);
     return true;
+}
+
+void DataHdrImgFixedCopy(TDataHdrImg &Dest, const TDataHdrImg &Src)
+{
+    if (&Dest == &Src)
+        return;
+    QByteArray Bytes;
+    TByteWriter W(Bytes);
+    DataHdrImgLegacyWrite(W, Src);
+    TByteReader R(Bytes);
+    ReadFixedPart(R, Dest);
+}
+
+void DataHdrImgFixedZero(TDataHdrImg &Hdr)
+{
+    const QByteArray Zeros(DataHdrImgLegacySize, '\0');
+    TByteReader R(Zeros);
+    ReadFixedPart(R, Hdr);
 }
 
 bool ImgLegacyHeaderRead(TByteReader &R, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,

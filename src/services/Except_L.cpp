@@ -524,6 +524,7 @@ void TSimpleExceptionLog::SetLogFileDir(const QString &Value)
 
 TExceptionDialog *ExceptDialog = nullptr;
 TExceptReportHook ExceptReportHook;
+QString ExceptAddonText;
 TExceptStandardMessage ExceptStandardMessageHook = DefaultStandardMessage;
 
 TExceptionDialog::TExceptionDialog() : FSimpleLog(std::make_unique<TSimpleExceptionLog>())
@@ -597,6 +598,12 @@ void TExceptionDialog::MakeReport()
     if (FIsMainThead)
         HourGlass = MouseHourGlass();
     BuildDetails();
+    // The program's trace goes with this report only.
+    if (!ExceptAddonText.isEmpty()) {
+        FDetailsList.append(QStringLiteral("***** Addon Exception info *****"));
+        FDetailsList.append(SplitLines(ExceptAddonText));
+        ExceptAddonText.clear();
+    }
     WriteReportToLog();
 }
 

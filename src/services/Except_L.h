@@ -187,6 +187,10 @@ void ExceptDone();
 using TExceptReportHook = std::function<void(std::exception_ptr E)>;
 extern TExceptReportHook ExceptReportHook;
 
+// Trace text of the program: image code appends lines; the next report
+// appends it after "***** Addon Exception info *****" and clears it.
+extern QString ExceptAddonText;
+
 // The standard exception message: the default shows a plain critical message
 // box with the message. Tests replace it.
 using TExceptStandardMessage = std::function<void(const QString &Message)>;

@@ -7,6 +7,9 @@
 #include "services/Log_L.h"
 #include "services/MailLog_H.h"
 #include "services/Mouse_L.h"
+#include "services/ScaleFormUtils_L.h"
+#include "services/TextExtent_L.h"
+#include "services/WndFunc_L.h"
 
 void ServicesInit()
 {
@@ -22,10 +25,15 @@ void ServicesInit()
     MouseInit();
     ExceptInit();
     HelpInstall();
+    ScaleInit();
+    WndInit();
 }
 
 void ServicesDone()
 {
+    WndDone();
+    TextExtentDone();
+    ScaleDone();
     HelpUninstall();
     ExceptDone();
     MouseDone();

@@ -528,3 +528,21 @@ TEST_F(ExceptTest, ProcessorLine)
 }
 
 } // namespace
+
+// The program's trace goes into the next report, after its own line, and
+// only into that one.
+TEST_F(ExceptTest, TraceTextClosesTheNextReportAndIsCleared)
+{
+    ExceptAddonText = "Destroying buffer: TMP (3)\r\n Destroy image 0 [a]\n";
+    EXPECT_FALSE(DeliverThrowingEvent());
+    QStringList L = FileLines(LogPath());
+    ASSERT_GE(L.size(), 3);
+    EXPECT_EQ(L.mid(L.size() - 3),
+              QStringList({"***** Addon Exception info *****", "Destroying buffer: TMP (3)", " Destroy image 0 [a]"}));
+    EXPECT_TRUE(FReportText.endsWith(" Destroy image 0 [a]\r\n"));
+    EXPECT_TRUE(ExceptAddonText.isEmpty());
+
+    PlatSetFixedNow(PlatDateTimeFromQt(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 10))));
+    EXPECT_FALSE(DeliverThrowingEvent());
+    EXPECT_FALSE(FReportText.contains("Addon Exception info"));
+}

@@ -1,0 +1,71 @@
+#include "app/Main_U.h"
+
+#include <QtCore/QLocale>
+
+#include <cmath>
+
+int32_t DefMetricUnit = 0;
+int32_t DefImgDataType = 3;
+int32_t FloatPrecision = 7;
+int32_t FloatDigits = 2;
+bool ImgSwapEnabled = true;
+bool DefToolsBound = true;
+
+bool ImgListShowPreview = true;
+int32_t ImgListPreviewIndex = 0;
+const std::array<int32_t, 10> ImgPreviewSizes{0, 16, 24, 32, 48, 64, 80, 96, 112, 128};
+double ImgListScale = 1.0;
+bool ImgListShowDetails = true;
+int32_t ImgListTextHeight = 25;
+uint32_t ImgListLockedColor = 0x00FF00C0;
+
+TContrastCorrection ContrastCorrection;
+int32_t FFTQuantization = 0;
+tImgBuff GlrImgBuff;
+QString ProgRegKey;
+
+double ContrastCorrectionFromText(const QString &Text)
+{
+    // Either separator is accepted, as everywhere in the settings.
+    QString T = Text.trimmed();
+    T.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool Ok = false;
+    const double V = QLocale::c().toDouble(T, &Ok);
+    return Ok && std::isfinite(V) ? V : 0.0;
+}
+
+namespace {
+bool g_started = false;
+}
+
+void MainUInit()
+{
+    if (g_started)
+        return;
+    g_started = true;
+    DefMetricUnit = 0;
+    DefImgDataType = 3;
+    FloatPrecision = 7;
+    FloatDigits = 2;
+    ImgSwapEnabled = true;
+    DefToolsBound = true;
+    ImgListShowPreview = true;
+    ImgListPreviewIndex = 0;
+    ImgListScale = 1.0;
+    ImgListShowDetails = true;
+    ImgListTextHeight = 25;
+    ImgListLockedColor = 0x00FF00C0;
+    ContrastCorrection = TContrastCorrection();
+    FFTQuantization = 0;
+    ProgRegKey = QStringLiteral("Software\\Vantrel\\Pictora Viewer");
+}
+
+void MainUDone()
+{
+    if (!g_started)
+        return;
+    g_started = false;
+    // The gallery creates and destroys its buffer; what is left is released.
+    GlrImgBuff = tImgBuff();
+    ProgRegKey.clear();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Program-wide values of the main window, the configurations and the
+// start-up that the model reads: defaults of new images and buffers, number
+// formats of metric values, the look of the buffer list, the contrast cut-offs
+// and the FFT quantisation of the global settings, the gallery buffer and the
+// registry key. The records and defaults that core already keeps (MainImgBuff,
+// ActImgBuff, the Def*ViewProps, MicroscopeInfoView, ProgSettingsRoot) stay
+// there. MainUInit gives every value here its start value.
+#include "core/Img_H.h"
+
+#include <QtCore/QString>
+#include <array>
+#include <cstdint>
+
+// The configured default length unit 0..4 (0 pixels, 1 mm, 2 um, 3 nm, 4 A),
+// given to the axes of new images and used where a caller passes -1.
+extern int32_t DefMetricUnit;
+// Item type code of the main buffer's images, from the active configuration.
+extern int32_t DefImgDataType; // 3 (Word16) until a configuration is applied
+// Precision and decimal digits of metric values shown as text.
+extern int32_t FloatPrecision; // 7
+extern int32_t FloatDigits;    // 2
+// Pixel arrays of images may be swapped to disk.
+extern bool ImgSwapEnabled;
+// New buffers bind their tools to the image.
+extern bool DefToolsBound;
+
+// Look of the Buffers window's image list.
+extern bool ImgListShowPreview;
+extern int32_t ImgListPreviewIndex; // 0..9 into ImgPreviewSizes
+extern const std::array<int32_t, 10> ImgPreviewSizes;
+extern double ImgListScale;
+extern bool ImgListShowDetails;
+extern int32_t ImgListTextHeight;
+extern uint32_t ImgListLockedColor; // 0x00BBGGRR
+
+// Percentages cut off at the low and high end of the histogram by the
+// automatic display ranges: min-to-max and zero-to-max.
+struct TContrastCorrection {
+    double MinMax_Min = 0;
+    double MinMax_Max = 0;
+    double ZeroMax_Zero = 0;
+    double ZeroMax_Max = 0;
+};
+extern TContrastCorrection ContrastCorrection;
+// A percentage typed in the Settings dialog: text that is not a number gives 0.
+double ContrastCorrectionFromText(const QString &Text);
+
+// How FFT images express positions: 0 reciprocal units, 1 a plain index,
+// 2 percent ("FFT.Quantization").
+extern int32_t FFTQuantization;
+
+// The gallery image buffer "GLR".
+extern tImgBuff GlrImgBuff;
+
+// The program's registry key under the current user (no trailing "\").
+extern QString ProgRegKey;
+
+void MainUInit();
+void MainUDone();

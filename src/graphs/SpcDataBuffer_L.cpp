@@ -1,0 +1,583 @@
+#include "graphs/SpcDataBuffer_L.h"
+
+#include "core/Array_L.h"
+#include "core/Type_H.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+struct TSpcArray {
+    int32_t hArrX = -1;
+    int32_t hArrY = -1;
+    int32_t hArrYOrg = -1;
+    int32_t hArrMrk = -1;
+    int32_t hArrSrvX = -1;
+    int32_t hArrSrvY = -1;
+    bool bChecked = false;
+    bool bSelected = false;
+    bool bLocked = false;
+    int32_t hSpcArr = -1;
+    QUuid nGUID;
+    int32_t nColor = 0;
+    uint32_t nToolUID = 0;
+};
+
+struct TMultiArray {
+    std::vector<TSpcArray> SpcArray;
+    TOprSpcHdr OprHdr;
+    bool bChecked = false;
+    bool bIsAddMode = false;
+    int32_t nActArr = -1;
+};
+
+struct TSpcDataBuffer {
+    QString stName;
+    std::vector<TMultiArray> MultiArrSeries;
+    TSBClbrMode ClbrMode = SDB_CM_NONE;
+    TSBuffType BuffType = SBT_NONE;
+    TBuffDataType DataType = BDT_FLOAT32;
+    int32_t nActMltArr = -1;
+    bool bBusy = false;
+};
+
+struct TSpcHandleArr {
+    bool bBusy = false;
+    int32_t hBuff = -1;
+    int32_t nPkg = -1;
+    int32_t nSpc = -1;
+};
+
+std::vector<TSpcDataBuffer> g_buffs;
+std::vector<TSpcHandleArr> g_ids;
+bool g_started = false;
+
+// The first free entry, growing the table by a tenth (to 20 when empty) when
+// none is free; -1 when the table may not grow.
+template <typename T> int32_t TakeSlot(std::vector<T> &Table, size_t Max)
+{
+    for (;;) {
+        for (size_t i = 0; i < Table.size(); ++i)
+            if (!Table[i].bBusy)
+                return static_cast<int32_t>(i);
+        const size_t Grow = Table.empty() ? 20 : Table.size() / 10;
+        if (Table.size() + Grow > Max)
+            return -1;
+        Table.resize(Table.size() + Grow);
+    }
+}
+
+TSpcDataBuffer *Buff(int32_t h)
+{
+    if (h < 0 || static_cast<size_t>(h) >= g_buffs.size() || !g_buffs[size_t(h)].bBusy)
+        return nullptr;
+    return &g_buffs[size_t(h)];
+}
+
+TMultiArray *Pkg(int32_t h, int32_t p)
+{
+    TSpcDataBuffer *B = Buff(h);
+    if (!B || p < 0 || static_cast<size_t>(p) >= B->MultiArrSeries.size())
+        return nullptr;
+    return &B->MultiArrSeries[size_t(p)];
+}
+
+TSpcArray *Spc(int32_t h, int32_t p, int32_t s)
+{
+    TMultiArray *P = Pkg(h, p);
+    if (!P || s < 0 || static_cast<size_t>(s) >= P->SpcArray.size())
+        return nullptr;
+    return &P->SpcArray[size_t(s)];
+}
+
+int32_t ItemTypeOf(TBuffDataType T)
+{
+    switch (T) {
+    case BDT_FLOAT32:
+        return itFloat32;
+    case BDT_FLOAT64:
+        return itFloat64;
+    }
+    return itNone;
+}
+
+// Whether spectrum (p, s) owns an X array under the mode.
+bool OwnsX(TSBClbrMode Mode, int32_t p, int32_t s)
+{
+    switch (Mode) {
+    case SDB_CM_MULTI:
+        return true;
+    case SDB_CM_SINGLE:
+        return s == 0;
+    case SDB_CM_BUFFER:
+        return p == 0 && s == 0;
+    default:
+        return false;
+    }
+}
+
+void FreeArr(int32_t &h)
+{
+    if (h != -1)
+        ArrFree(h);
+    h = -1;
+}
+
+void ReleaseId(TSpcArray &S)
+{
+    if (S.hSpcArr >= 0 && static_cast<size_t>(S.hSpcArr) < g_ids.size())
+        g_ids[size_t(S.hSpcArr)].bBusy = false;
+    S.hSpcArr = -1;
+}
+
+void FreeSpectrum(TSpcArray &S)
+{
+    FreeArr(S.hArrY);
+    FreeArr(S.hArrX);
+    FreeArr(S.hArrMrk);
+    FreeArr(S.hArrYOrg);
+    FreeArr(S.hArrSrvY);
+    FreeArr(S.hArrSrvX);
+    ReleaseId(S);
+}
+
+// A one-dimensional array of nLen items, kept in memory, zero-filled.
+bool NewArray(int32_t &h, int32_t nLen, int32_t ItemType, int32_t ItemSize = 0)
+{
+    h = -1;
+    if (!ArrCreate(h, nLen, 1, 1, ItemType, ItemSize))
+        return false;
+    bool Ok = ArrSetCanBeSwapped(h, false);
+    try {
+        // A write session allocates the data zero-filled.
+        Ok = Ok && ArrOpenSession(h, ArrSessionWrite);
+        if (Ok)
+            ArrCloseSession(h, ArrSessionWrite);
+    } catch (...) {
+        Ok = false;
+    }
+    if (!Ok)
+        FreeArr(h);
+    return Ok;
+}
+
+bool CreateSpcArrays(const TSpcDataBuffer &B, int32_t p, int32_t s, TSpcArray &S, int32_t nLen)
+{
+    const int32_t Type = ItemTypeOf(B.DataType);
+    bool Ok = Type != itNone && NewArray(S.hArrY, nLen, Type);
+    if (Ok && OwnsX(B.ClbrMode, p, s))
+        Ok = NewArray(S.hArrX, nLen, Type);
+    if (Ok)
+        Ok = NewArray(S.hArrMrk, nLen, itRaw, SpcMarkerItemSize);
+    if (!Ok) {
+        FreeArr(S.hArrY);
+        FreeArr(S.hArrX);
+        FreeArr(S.hArrMrk);
+        FreeArr(S.hArrYOrg);
+        FreeArr(S.hArrSrvY);
+        return false;
+    }
+    S.nGUID = QUuid::createUuid();
+    return true;
+}
+
+// Gives one array nLen items, keeping the common part and zeroing the rest.
+bool ResizeKeep(int32_t h, int32_t nLen)
+{
+    const int32_t Old = ArrGetWidth(h);
+    if (Old == nLen)
+        return true;
+    int32_t Copy = -1;
+    bool Ok = false;
+    try {
+        if (ArrCreateLike(Copy, h) && ArrCopySameCount(Copy, h) && ArrResize(h, nLen, 1, 1)) {
+            const int64_t ItemSize = ArrGetItemSize(h);
+            if (ArrOpenSession(Copy, ArrSessionRead)) {
+                if (ArrOpenSession(h, ArrSessionWrite)) {
+                    auto *Dst = static_cast<uint8_t *>(ArrGetData(h));
+                    const auto *Src = static_cast<const uint8_t *>(ArrGetData(Copy));
+                    const int64_t Keep = std::min(Old, nLen) * ItemSize;
+                    if (Dst && Src) {
+                        if (Keep > 0)
+                            std::memcpy(Dst, Src, size_t(Keep));
+                        if (nLen > Old)
+                            std::memset(Dst + Keep, 0, size_t((nLen - Old) * ItemSize));
+                        Ok = true;
+                    }
+                    ArrCloseSession(h, ArrSessionWrite);
+                }
+                ArrCloseSession(Copy, ArrSessionRead);
+            }
+        }
+    } catch (...) {
+        Ok = false;
+    }
+    FreeArr(Copy);
+    return Ok;
+}
+
+bool ResizeSpcArrays(TSpcArray &S, int32_t nLen)
+{
+    const int32_t Old = ArrGetWidth(S.hArrY);
+    const int32_t Arrays[] = {S.hArrY, S.hArrX, S.hArrMrk, S.hArrYOrg, S.hArrSrvX, S.hArrSrvY};
+    for (int32_t h : Arrays) {
+        if (h == -1)
+            continue;
+        if (!ResizeKeep(h, nLen)) {
+            for (int32_t b : Arrays)
+                if (b != -1)
+                    ResizeKeep(b, Old);
+            return false;
+        }
+    }
+    return true;
+}
+
+int32_t ServingX(const TSpcDataBuffer &B, int32_t p, int32_t s)
+{
+    switch (B.ClbrMode) {
+    case SDB_CM_MULTI:
+        return B.MultiArrSeries[size_t(p)].SpcArray[size_t(s)].hArrX;
+    case SDB_CM_SINGLE:
+        return B.MultiArrSeries[size_t(p)].SpcArray[0].hArrX;
+    case SDB_CM_BUFFER:
+        if (B.MultiArrSeries.empty() || B.MultiArrSeries[0].SpcArray.empty())
+            return -1;
+        return B.MultiArrSeries[0].SpcArray[0].hArrX;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Buffers
+
+int32_t SpcDataBuffCreate(int32_t nPkg, int32_t nSpc, int32_t nLen, TBuffDataType DataType)
+{
+    // Each count on its own: two negative counts would make a positive product.
+    if (nPkg < 0 || nSpc < 0 || nLen < 0)
+        return -1;
+    const int64_t Product = int64_t(nPkg) * nSpc * nLen;
+    if (Product > std::numeric_limits<int32_t>::max())
+        return -1;
+    const int32_t h = TakeSlot(g_buffs, size_t(SpcDataBuffTableMax));
+    if (h < 0)
+        return -1;
+    TSpcDataBuffer &B = g_buffs[size_t(h)];
+    B = TSpcDataBuffer();
+    B.ClbrMode = SDB_CM_MULTI;
+    B.BuffType = SBT_SCAN;
+    B.DataType = DataType;
+    B.nActMltArr = -1;
+    B.bBusy = true;
+    SpcDataBuffSetSize(h, nPkg, nSpc, nLen);
+    return h;
+}
+
+void SpcDataBuffFree(int32_t Handle)
+{
+    TSpcDataBuffer *B = Buff(Handle);
+    if (!B)
+        return;
+    SpcDataBuffSetPkgCount(Handle, 0);
+    *B = TSpcDataBuffer();
+}
+
+bool SpcDataBuffIsValid(int32_t Handle) { return Buff(Handle) != nullptr; }
+
+void SpcDataBuffSetSize(int32_t Handle, int32_t nPkg, int32_t nSpc, int32_t nLen)
+{
+    if (!Buff(Handle))
+        return;
+    SpcDataBuffSetPkgCount(Handle, nPkg);
+    for (int32_t i = 0; i < nPkg && i < SpcDataBuffGetPkgCount(Handle); ++i)
+        SpcDataBuffSetPkgSize(Handle, i, nSpc, nLen);
+}
+
+bool SpcDataBuffSetClbrMode(int32_t Handle, TSBClbrMode Mode)
+{
+    TSpcDataBuffer *B = Buff(Handle);
+    if (!B)
+        return false;
+    if (B->ClbrMode == Mode)
+        return true;
+    B->ClbrMode = Mode;
+    const int32_t Type = ItemTypeOf(B->DataType);
+    for (size_t p = 0; p < B->MultiArrSeries.size(); ++p) {
+        auto &Spectra = B->MultiArrSeries[p].SpcArray;
+        for (size_t s = 0; s < Spectra.size(); ++s) {
+            TSpcArray &S = Spectra[s];
+            if (!OwnsX(Mode, int32_t(p), int32_t(s)))
+                FreeArr(S.hArrX);
+            else if (S.hArrX == -1 && S.hArrY != -1)
+                // A spectrum never allocated gets its X array with its values.
+                NewArray(S.hArrX, ArrGetWidth(S.hArrY), Type);
+        }
+    }
+    return true;
+}
+
+TSBClbrMode SpcDataBuffGetClbrMode(int32_t Handle)
+{
+    const TSpcDataBuffer *B = Buff(Handle);
+    return B ? B->ClbrMode : SDB_CM_NONE;
+}
+
+int32_t SpcDataBuffGetActivePkg(int32_t Handle)
+{
+    const TSpcDataBuffer *B = Buff(Handle);
+    return B ? B->nActMltArr : -1;
+}
+
+void SpcDataBuffFreeAll()
+{
+    for (size_t h = 0; h < g_buffs.size(); ++h)
+        SpcDataBuffFree(int32_t(h));
+    g_buffs.clear();
+    g_buffs.shrink_to_fit();
+    g_ids.clear();
+    g_ids.shrink_to_fit();
+}
+
+int32_t SpcDataBuffTableLength() { return static_cast<int32_t>(g_buffs.size()); }
+
+// ---------------------------------------------------------------------------
+// Packages
+
+int32_t SpcDataBuffGetPkgCount(int32_t Handle)
+{
+    const TSpcDataBuffer *B = Buff(Handle);
+    return B ? static_cast<int32_t>(B->MultiArrSeries.size()) : 0;
+}
+
+bool SpcDataBuffSetPkgCount(int32_t Handle, int32_t n)
+{
+    TSpcDataBuffer *B = Buff(Handle);
+    if (!B || n < 0)
+        return false;
+    const int32_t c = static_cast<int32_t>(B->MultiArrSeries.size());
+    if (n == c)
+        return false;
+    for (int32_t p = n; p < c; ++p)
+        SpcDataBuffSetSpcCount(Handle, p, 0);
+    if (B->nActMltArr < 0 || B->nActMltArr >= n)
+        B->nActMltArr = n - 1;
+    B->MultiArrSeries.resize(size_t(n));
+    return true;
+}
+
+bool SpcDataBuffIsValidPkg(int32_t Handle, int32_t Pkg_) { return Pkg(Handle, Pkg_) != nullptr; }
+
+bool SpcDataBuffSetSpcCount(int32_t Handle, int32_t Pkg_, int32_t n)
+{
+    TMultiArray *P = Pkg(Handle, Pkg_);
+    if (!P || n < 0)
+        return false;
+    P->OprHdr.nNumSpc = n;
+    const int32_t c = static_cast<int32_t>(P->SpcArray.size());
+    if (n == c)
+        return false;
+    for (int32_t s = n; s < c; ++s)
+        FreeSpectrum(P->SpcArray[size_t(s)]);
+    P->SpcArray.resize(size_t(n));
+    P->OprHdr.SpcHdr.resize(size_t(n));
+    if (P->nActArr < 0 || P->nActArr >= n)
+        P->nActArr = n - 1;
+    return true;
+}
+
+int32_t SpcDataBuffGetSpcCount(int32_t Handle, int32_t Pkg_)
+{
+    const TMultiArray *P = Pkg(Handle, Pkg_);
+    return P ? P->OprHdr.nNumSpc : 0;
+}
+
+bool SpcDataBuffSetPkgSize(int32_t Handle, int32_t Pkg_, int32_t nSpc, int32_t nLen)
+{
+    if (!Pkg(Handle, Pkg_))
+        return false;
+    const bool Counted = SpcDataBuffSetSpcCount(Handle, Pkg_, nSpc);
+    if (nLen < 0)
+        return Counted;
+    const TSBClbrMode Mode = Buff(Handle)->ClbrMode;
+    for (int32_t s = 0; s < nSpc; ++s) {
+        const int32_t Old = SpcDataBuffGetSpcLen(Handle, Pkg_, s);
+        int32_t Index = s;
+        if (SpcDataBuffAllocSpc(Handle, Pkg_, Index, nLen) && Old < nLen && OwnsX(Mode, Pkg_, s))
+            SpcDataBuffFillX(Handle, Pkg_, s, Old);
+    }
+    return true;
+}
+
+bool SpcDataBuffSetActiveSpc(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    TMultiArray *P = Pkg(Handle, Pkg_);
+    if (!P || !Spc(Handle, Pkg_, Spc_))
+        return false;
+    P->nActArr = Spc_;
+    return true;
+}
+
+int32_t SpcDataBuffGetActiveSpc(int32_t Handle, int32_t Pkg_)
+{
+    const TMultiArray *P = Pkg(Handle, Pkg_);
+    return P ? P->nActArr : -1;
+}
+
+bool SpcDataBuffGetPkgHdr(int32_t Handle, int32_t Pkg_, TOprSpcHdr &Hdr)
+{
+    const TMultiArray *P = Pkg(Handle, Pkg_);
+    if (!P)
+        return false;
+    Hdr = P->OprHdr;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Spectra
+
+bool SpcDataBuffIsValidSpc(int32_t Handle, int32_t Pkg_, int32_t Spc_) { return Spc(Handle, Pkg_, Spc_) != nullptr; }
+
+bool SpcDataBuffAllocSpc(int32_t Handle, int32_t Pkg_, int32_t &Spc_, int32_t nLen)
+{
+    TMultiArray *P = Pkg(Handle, Pkg_);
+    if (!P || nLen < 0)
+        return false;
+    const TSpcDataBuffer &B = *Buff(Handle);
+    bool Ok = false;
+    if (!Spc(Handle, Pkg_, Spc_)) {
+        const int32_t Old = P->OprHdr.nNumSpc;
+        SpcDataBuffSetSpcCount(Handle, Pkg_, Old + 1);
+        Spc_ = Old;
+        Ok = CreateSpcArrays(B, Pkg_, Spc_, P->SpcArray[size_t(Spc_)], nLen);
+    } else {
+        TSpcArray &S = P->SpcArray[size_t(Spc_)];
+        Ok = S.hArrY == -1 ? CreateSpcArrays(B, Pkg_, Spc_, S, nLen) : ResizeSpcArrays(S, nLen);
+    }
+    if (!Ok)
+        return false;
+    TSpcArray &S = P->SpcArray[size_t(Spc_)];
+    ReleaseId(S);
+    const int32_t Id = TakeSlot(g_ids, size_t(std::numeric_limits<int32_t>::max()));
+    if (Id >= 0) {
+        g_ids[size_t(Id)] = {true, Handle, Pkg_, Spc_};
+        S.hSpcArr = Id;
+    }
+    P->OprHdr.SpcHdr[size_t(Spc_)].nSpcLen = nLen;
+    return true;
+}
+
+int32_t SpcDataBuffGetSpcLen(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    const TSpcArray *S = Spc(Handle, Pkg_, Spc_);
+    if (!S)
+        return -1;
+    return S->hArrY == -1 ? 0 : ArrGetWidth(S->hArrY);
+}
+
+int32_t SpcDataBuffGetArr(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t Kind)
+{
+    const TSpcArray *S = Spc(Handle, Pkg_, Spc_);
+    if (!S)
+        return -1;
+    switch (Kind) {
+    case SDB_KIND_Y:
+        return S->hArrY;
+    case SDB_KIND_YORG:
+        return S->hArrYOrg;
+    case SDB_KIND_X:
+        return ServingX(*Buff(Handle), Pkg_, Spc_);
+    case SDB_KIND_SRVY:
+        return S->hArrSrvY;
+    case SDB_KIND_SRVX:
+        return S->hArrSrvX;
+    case SDB_KIND_MRK:
+        return S->hArrMrk;
+    default:
+        return -1;
+    }
+}
+
+bool SpcDataBuffIsArrValid(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t Kind)
+{
+    const TSpcArray *S = Spc(Handle, Pkg_, Spc_);
+    if (!S)
+        return false;
+    const int32_t h = Kind == SDB_KIND_X ? S->hArrX : SpcDataBuffGetArr(Handle, Pkg_, Spc_, Kind);
+    return h != -1 && ArrIsValid(h);
+}
+
+bool SpcDataBuffGetSpcGUID(int32_t Handle, int32_t Pkg_, int32_t Spc_, QUuid &Guid)
+{
+    const TSpcArray *S = Spc(Handle, Pkg_, Spc_);
+    if (!S)
+        return false;
+    Guid = S->nGUID;
+    return true;
+}
+
+bool SpcDataBuffFindSpcId(int32_t Id, int32_t &Handle, int32_t &Pkg_, int32_t &Spc_)
+{
+    if (Id < 0 || static_cast<size_t>(Id) >= g_ids.size() || !g_ids[size_t(Id)].bBusy)
+        return false;
+    const TSpcHandleArr &E = g_ids[size_t(Id)];
+    Handle = E.hBuff;
+    Pkg_ = E.nPkg;
+    Spc_ = E.nSpc;
+    return true;
+}
+
+int32_t SpcDataBuffGetSpcId(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    const TSpcArray *S = Spc(Handle, Pkg_, Spc_);
+    return S ? S->hSpcArr : -1;
+}
+
+bool SpcDataBuffFillX(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t L)
+{
+    const TSpcArray *S = Spc(Handle, Pkg_, Spc_);
+    if (!S || S->hArrX == -1)
+        return false;
+    const int32_t h = S->hArrX;
+    const uint8_t Flags = ArrSessionRead | ArrSessionWrite;
+    if (!ArrOpenSession(h, Flags))
+        return false;
+    const int32_t N = ArrGetWidth(h);
+    bool Ok = true;
+    if (L <= 0) {
+        for (int32_t i = 0; i < N && Ok; ++i)
+            Ok = ArrPutInt(h, i, i + 1);
+    } else {
+        int32_t Last = 0, Prev = 0, Step = 1;
+        Ok = ArrGetInt(h, L - 1, Last);
+        if (Ok && L >= 2 && ArrGetInt(h, L - 2, Prev))
+            Step = Last - Prev;
+        for (int32_t i = L; i < N && Ok; ++i) {
+            Last += Step;
+            Ok = ArrPutInt(h, i, Last);
+        }
+    }
+    ArrCloseSession(h, Flags);
+    return Ok;
+}
+
+void SpcDataBuffInit()
+{
+    if (g_started)
+        return;
+    g_started = true;
+    g_buffs.clear();
+    g_ids.clear();
+}
+
+void SpcDataBuffDone()
+{
+    if (!g_started)
+        return;
+    SpcDataBuffFreeAll();
+    g_started = false;
+}

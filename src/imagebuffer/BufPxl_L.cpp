@@ -1,0 +1,529 @@
+// The pixel drawing context: options, colour to item value, pixel writes with
+// their saving, the restore, and lines.
+#include "imagebuffer/BufPxl_L.h"
+
+#include "core/Array_L.h"
+#include "core/Convert_L.h"
+#include "core/CopyVar_L.h"
+#include "core/Errors_L.h"
+#include "imagebuffer/Geometry_L.h"
+#include "services/XMLConfig_L.h"
+
+#include <QtGui/QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <cstring>
+
+bool IsFillTools = DefIsFillTools;
+int32_t FillToolsTransparency = DefFillToolsTransparency;
+bool IsThickTools = DefIsThickTools;
+TColor FillToolsColor = DefFillToolsColor;
+TColor ThickToolsColor = DefThickToolsColor;
+int32_t LegendTransparency = DefLegendTransparency;
+
+namespace {
+
+bool g_ModuleUp = false;
+
+constexpr int32_t PxlArrStep = 1024;
+constexpr int32_t MaxBurnItemSize = 32;
+
+bool IsColorType(int32_t T)
+{
+    return T == itRGB24 || T == itRGB32 || T == itRGB48 || T == itRGBF32;
+}
+
+// The size of the value field of tUniVar that holds an item of this type, for
+// the types a burn can save and put back byte for byte; 0 for the others.
+int32_t BurnFieldSize(int32_t ItemType)
+{
+    switch (ItemType) {
+    case itByte: return 1;
+    case itWord: return 2;
+    case itWord32:
+    case itInt32:
+    case itFloat32: return 4;
+    case itInt64:
+    case itFloat64:
+    case itFloat80: return 8;
+    case itRGB24: return int32_t(sizeof(TRGB24));
+    case itRGB48: return int32_t(sizeof(TRGB48));
+    case itRGBF32: return int32_t(sizeof(TRGBF32));
+    case itRGBF64: return int32_t(sizeof(TRGBF64));
+    case itRGBF80: return int32_t(sizeof(TRGBF80));
+    default: return 0;
+    }
+}
+
+// Where in a saved pixel's value the item of this type lies.
+size_t FieldOffset(int32_t ItemType)
+{
+    tUniVar V;
+    return size_t(static_cast<uint8_t *>(UniVarFieldPtr(ItemType, V)) -
+                  reinterpret_cast<uint8_t *>(&V));
+}
+
+// The array a burn or a restore works on: its plane-0 size, its item layout
+// and the current value as an item, converted once instead of per pixel.
+struct TBurnTarget {
+    int32_t Handle = -1;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t ItemType = 0;
+    int32_t ItemSize = 0;
+    size_t FieldOff = 0;
+    TCopyVarProc FromRGBF32 = nullptr;
+    alignas(16) uint8_t Item[MaxBurnItemSize]{};
+
+    // False for an invalid handle or a type that cannot be burned.
+    bool Open(int32_t H)
+    {
+        const int32_t T = ArrGetItemType(H);
+        const int32_t Size = BurnFieldSize(T);
+        if (!ArrIsValid(H) || Size == 0 || ArrGetItemSize(H) != Size)
+            return false;
+        Handle = H;
+        ItemType = T;
+        ItemSize = Size;
+        Width = ArrGetWidth(H);
+        Height = ArrGetHeight(H);
+        FieldOff = FieldOffset(T);
+        FromRGBF32 = CopyVarTable[size_t(T)][itRGBF32];
+        return FromRGBF32 != nullptr;
+    }
+
+    void SetValue(const TRGBF32 &V) { FromRGBF32(Item, &V); }
+
+    // Line Y of plane 0, nullptr when it does not exist or holds no data.
+    uint8_t *Line(int32_t Y) const
+    {
+        if (Y < 0 || Y >= Height)
+            return nullptr;
+        return static_cast<uint8_t *>(ArrGetLine(Handle, Y));
+    }
+};
+
+// Line addresses of the few rows a line visits around its current point; a
+// row is looked up once while the line stays near it.
+class TRowCache {
+public:
+    explicit TRowCache(const TBurnTarget &T) : m_T(T) { std::fill(std::begin(m_Y), std::end(m_Y), Unset); }
+    uint8_t *Get(int32_t Y)
+    {
+        const size_t I = size_t(Y) & 3;
+        if (m_Y[I] != Y) {
+            m_Y[I] = Y;
+            m_P[I] = m_T.Line(Y);
+        }
+        return m_P[I];
+    }
+
+private:
+    static constexpr int64_t Unset = INT64_MIN;
+    const TBurnTarget &m_T;
+    int64_t m_Y[4];
+    uint8_t *m_P[4]{};
+};
+
+// Visits the points of the line from (X1, Y1) to (X2, Y2), both ends
+// included, that lie inside Box (inclusive), in order from the first end.
+// The line steps along its longer axis (along y when both are equal) and the
+// other coordinate follows the usual integer error term, e = 2*dy - dx at the
+// start. Point k lies k steps along the major axis and floor((2*dm*k + n) /
+// (2*n)) along the minor one, so the part inside the box is found without
+// walking the part outside.
+template <class TVisit>
+void BufPxlLineVisit(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, const TRect &Box,
+                     TVisit &&Visit)
+{
+    if (Box.Right < Box.Left || Box.Bottom < Box.Top)
+        return;
+    const int64_t DX = std::abs(int64_t(X2) - X1), DY = std::abs(int64_t(Y2) - Y1);
+    const int64_t SX = X2 < X1 ? -1 : 1, SY = Y2 < Y1 ? -1 : 1;
+    const bool XMajor = DY < DX;
+    const int64_t N = XMajor ? DX : DY, DM = XMajor ? DY : DX;
+    const int64_t M1 = XMajor ? X1 : Y1, N1 = XMajor ? Y1 : X1;
+    const int64_t SM = XMajor ? SX : SY, SN = XMajor ? SY : SX;
+    const int64_t Lo1 = XMajor ? Box.Left : Box.Top, Hi1 = XMajor ? Box.Right : Box.Bottom;
+    const int64_t Lo2 = XMajor ? Box.Top : Box.Left, Hi2 = XMajor ? Box.Bottom : Box.Right;
+
+    // Steps whose major coordinate lies in the box.
+    int64_t KLo = SM > 0 ? Lo1 - M1 : M1 - Hi1;
+    int64_t KHi = SM > 0 ? Hi1 - M1 : M1 - Lo1;
+    KLo = std::max<int64_t>(KLo, 0);
+    KHi = std::min<int64_t>(KHi, N);
+    if (KLo > KHi)
+        return;
+    // Minor offset after K steps; never decreasing in K.
+    const auto G = [&](int64_t K) -> int64_t {
+        if (N == 0)
+            return 0;
+        return int64_t((__int128(2) * DM * K + N) / (__int128(2) * N));
+    };
+    const int64_t GLo = SN > 0 ? Lo2 - N1 : N1 - Hi2;
+    const int64_t GHi = SN > 0 ? Hi2 - N1 : N1 - Lo2;
+    if (G(KHi) < GLo || G(KLo) > GHi)
+        return;
+    // First step with G >= GLo, last step with G <= GHi.
+    int64_t A = KLo, B = KHi;
+    while (A < B) {
+        const int64_t Mid = A + (B - A) / 2;
+        if (G(Mid) >= GLo)
+            B = Mid;
+        else
+            A = Mid + 1;
+    }
+    const int64_t KFirst = A;
+    A = KLo;
+    B = KHi;
+    while (A < B) {
+        const int64_t Mid = A + (B - A + 1) / 2;
+        if (G(Mid) <= GHi)
+            A = Mid;
+        else
+            B = Mid - 1;
+    }
+    const int64_t KLast = A;
+    if (KFirst > KLast)
+        return;
+
+    int64_t M = M1 + SM * KFirst;
+    int64_t Off = G(KFirst);
+    int64_t E = int64_t(__int128(2) * DM * (KFirst + 1) - N - __int128(2) * N * Off);
+    for (int64_t K = KFirst;; ++K) {
+        const int64_t Minor = N1 + SN * Off;
+        if (XMajor)
+            Visit(int32_t(M), int32_t(Minor));
+        else
+            Visit(int32_t(Minor), int32_t(M));
+        if (K == KLast)
+            break;
+        M += SM;
+        if (E < 0) {
+            E += 2 * DM;
+        } else {
+            ++Off;
+            E += 2 * DM - 2 * N;
+        }
+    }
+}
+
+tPxl &PushPxl(tBufPxl &Bp, int32_t X, int32_t Y)
+{
+    if (Bp.NumPxl < 0)
+        Bp.NumPxl = 0;
+    if (size_t(Bp.NumPxl) >= Bp.PxlArr.size())
+        Bp.PxlArr.resize(Bp.PxlArr.size() + PxlArrStep);
+    tPxl &E = Bp.PxlArr[size_t(Bp.NumPxl++)];
+    E.pxlX = X;
+    E.pxlY = Y;
+    return E;
+}
+
+// Saves item X of Line and writes the target's value over it; outside the
+// line (or without one) the entry is saved with a zero value and nothing is
+// written.
+inline void BurnPixel(tBufPxl &Bp, const TBurnTarget &T, uint8_t *Line, int32_t X, int32_t Y)
+{
+    tPxl &E = PushPxl(Bp, X, Y);
+    uint8_t *Saved = reinterpret_cast<uint8_t *>(&E.pxlV) + T.FieldOff;
+    if (Line && X >= 0 && X < T.Width) {
+        uint8_t *P = Line + size_t(X) * size_t(T.ItemSize);
+        std::memcpy(Saved, P, size_t(T.ItemSize));
+        std::memcpy(P, T.Item, size_t(T.ItemSize));
+    } else {
+        std::memset(Saved, 0, size_t(T.ItemSize));
+    }
+}
+
+TColor PenColor(const tBufPxl &Bp)
+{
+    return Bp.bpCanvas ? Bp.bpCanvas->Pen.Color : clBlack;
+}
+
+void SavePixel(tBufPxl &Bp, int32_t X, int32_t Y)
+{
+    tPxl &E = PushPxl(Bp, X, Y);
+    TCanvas *C = Bp.bpCanvas;
+    E.pxlC = C ? C->Pixel(X, Y) : clInvalid;
+    if (C && Bp.PaintPxl)
+        C->SetPixel(X, Y, C->Pen.Color);
+}
+
+// Closes the line's session on every exit.
+class TSessionHold {
+public:
+    explicit TSessionHold(int32_t H) : m_H(H) {}
+    TSessionHold(const TSessionHold &) = delete;
+    TSessionHold &operator=(const TSessionHold &) = delete;
+    ~TSessionHold()
+    {
+        try {
+            ArrCloseSession(m_H, ArrSessionRead | ArrSessionWrite);
+        } catch (...) {
+        }
+    }
+
+private:
+    int32_t m_H;
+};
+
+void LineOnCanvas(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2)
+{
+    TCanvas *C = Bp.bpCanvas;
+    if (!C)
+        return;
+    if (IsThickTools) {
+        const TCanvasPen Pen = C->Pen;
+        const TCanvasBrush Brush = C->Brush;
+        TPoint Q[4];
+        GeoStripeCorners(X1, Y1, X2, Y2, 1, Q[0], Q[1], Q[2], Q[3]);
+        C->Pen.Color = ThickToolsColor;
+        C->Brush.Color = ThickToolsColor;
+        C->Brush.Style = bsSolid;
+        C->Polygon(Q);
+        C->Pen = Pen;
+        C->Brush = Brush;
+    }
+    C->MoveTo(X1, Y1);
+    C->LineTo(X2, Y2);
+}
+
+void LineBurn(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool Halo, bool Core)
+{
+    TBurnTarget T;
+    if (!T.Open(Bp.hBurnImg))
+        return;
+    if (!ArrOpenSession(T.Handle, ArrSessionRead | ArrSessionWrite))
+        return;
+    TSessionHold Hold(T.Handle);
+    TRowCache Rows(T);
+    // Whatever a point's 3 x 3 block can reach.
+    const TRect Box{-1, -1, T.Width, T.Height};
+
+    BufPxlColorToValue(Bp.WriteClr, Bp, PenColor(Bp));
+    if (Halo) {
+        BufPxlColorToValue(Bp.WriteClr, Bp, clWhite);
+        T.SetValue(Bp.WriteClr);
+        BufPxlLineVisit(X1, Y1, X2, Y2, Box, [&](int32_t X, int32_t Y) {
+            for (int32_t R = Y - 1; R <= Y + 1; ++R) {
+                uint8_t *L = Rows.Get(R);
+                if (!L)
+                    continue;
+                BurnPixel(Bp, T, L, X - 1, R);
+                BurnPixel(Bp, T, L, X, R);
+                BurnPixel(Bp, T, L, X + 1, R);
+            }
+        });
+        const bool Colour = IsColorType(Bp.DstType) && IsColorType(Bp.ArrType);
+        BufPxlColorToValue(Bp.WriteClr, Bp, Colour ? PenColor(Bp) : clBlack);
+    }
+    if (Core) {
+        T.SetValue(Bp.WriteClr);
+        BufPxlLineVisit(X1, Y1, X2, Y2, Box,
+                        [&](int32_t X, int32_t Y) { BurnPixel(Bp, T, Rows.Get(Y), X, Y); });
+    }
+}
+
+} // namespace
+
+// ---- options -------------------------------------------------------------------
+
+void BufPxlGetOptions(tBufPxlOptions &Options)
+{
+    Options.ThickToolsColor = ThickToolsColor;
+    Options.IsThickTools = IsThickTools;
+    Options.FillToolsColor = FillToolsColor;
+    Options.IsFillTools = IsFillTools;
+    Options.LegendTransparency = LegendTransparency;
+}
+
+void BufPxlSetLegendTransparency(int32_t V)
+{
+    LegendTransparency = std::clamp(V, 0, 3);
+}
+
+bool BufPxlReadOptions(const TXMLConfig &Cfg, const QString &Root)
+{
+    bool Ok = Cfg.GetData(Root, "IsFillTools", "", IsFillTools, true);
+    int32_t T = FillToolsTransparency;
+    Ok = Cfg.GetData(Root, "FillToolsTransparency", "", T, FillToolsTransparency) && Ok;
+    FillToolsTransparency = std::clamp(T, 0, 100);
+    Ok = Cfg.GetData(Root, "IsThickTools", "", IsThickTools, false) && Ok;
+    return Ok;
+}
+
+bool BufPxlWriteOptions(TXMLConfig &Cfg, const QString &Root)
+{
+    bool Ok = Cfg.PutData(Root, "IsFillTools", "", IsFillTools, true);
+    Ok = Cfg.PutData(Root, "FillToolsTransparency", "", FillToolsTransparency, true) && Ok;
+    Ok = Cfg.PutData(Root, "IsThickTools", "", IsThickTools, true) && Ok;
+    return Ok;
+}
+
+void BufPxlInit()
+{
+    if (g_ModuleUp)
+        return;
+    g_ModuleUp = true;
+    IsFillTools = DefIsFillTools;
+    FillToolsTransparency = DefFillToolsTransparency;
+    IsThickTools = DefIsThickTools;
+    FillToolsColor = DefFillToolsColor;
+    ThickToolsColor = DefThickToolsColor;
+    LegendTransparency = DefLegendTransparency;
+}
+
+void BufPxlDone()
+{
+    if (!g_ModuleUp)
+        return;
+    g_ModuleUp = false;
+    BufPxlFreeFillBitmaps();
+}
+
+// ---- the context ------------------------------------------------------------------
+
+void BufPxlInit(tBufPxl &Bp)
+{
+    Bp.bpCanvas = nullptr;
+    Bp.PxlArr.assign(1, tPxl{});
+    Bp.NumPxl = 0;
+    Bp.PaintPxl = -1;
+    Bp.SavePxl = 0;
+    Bp.hBurnImg = -1;
+    Bp.BurnPxl = 0;
+}
+
+void BufPxlDone(tBufPxl &Bp)
+{
+    tPxlArr().swap(Bp.PxlArr);
+    Bp.bpCanvas = nullptr;
+    Bp.NumPxl = 0;
+    Bp.hBurnImg = -1;
+    Bp.BurnPxl = 0;
+    Bp.PxlParam = THeaderRW{};
+}
+
+void BufPxlSetCanvas(tBufPxl &Bp, TCanvas *Canvas)
+{
+    Bp.bpCanvas = Canvas;
+}
+
+void BufPxlClear(tBufPxl &Bp)
+{
+    Bp.NumPxl = 0;
+}
+
+bool BufPxlBeginBurn(tBufPxl &Bp, int32_t H, int32_t DstType, double Min, double Max)
+{
+    TBurnTarget T;
+    if (!T.Open(H))
+        return false;
+    Bp.BurnPxl = -1;
+    Bp.hBurnImg = H;
+    Bp.ArrType = T.ItemType;
+    Bp.MinVal = Min;
+    Bp.MaxVal = Max;
+    Bp.DstType = DstType;
+    return true;
+}
+
+void BufPxlEndBurn(tBufPxl &Bp)
+{
+    Bp.BurnPxl = 0;
+    Bp.hBurnImg = -1;
+}
+
+void BufPxlRestore(tBufPxl &Bp, int32_t H)
+{
+    Bp.hBurnImg = H;
+    TBurnTarget T;
+    if (T.Open(H)) {
+        TRowCache Rows(T);
+        for (int32_t i = std::min<int32_t>(Bp.NumPxl, int32_t(Bp.PxlArr.size())) - 1; i >= 0; --i) {
+            const tPxl &E = Bp.PxlArr[size_t(i)];
+            uint8_t *L = Rows.Get(E.pxlY);
+            if (!L || E.pxlX < 0 || E.pxlX >= T.Width)
+                continue;
+            std::memcpy(L + size_t(E.pxlX) * size_t(T.ItemSize),
+                        reinterpret_cast<const uint8_t *>(&E.pxlV) + T.FieldOff, size_t(T.ItemSize));
+        }
+    }
+    Bp.NumPxl = 0;
+}
+
+void BufPxlColorToValue(TRGBF32 &V, const tBufPxl &Bp, TColor Color)
+{
+    const TColor C = ColorToRGB(Color);
+    const TRGB24 Bytes{uint8_t(C >> 16), uint8_t(C >> 8), uint8_t(C)};
+    switch (Bp.ArrType) {
+    case itRGB24:
+    case itRGB32:
+    case itRGB48:
+        V = TRGBF32{float(Bytes.b), float(Bytes.g), float(Bytes.r)};
+        return;
+    case itRGBF32: {
+        const double Scale = (Bp.MaxVal - Bp.MinVal) / 255;
+        V = TRGBF32{float(Bp.MinVal + Bytes.b * Scale), float(Bp.MinVal + Bytes.g * Scale),
+                    float(Bp.MinVal + Bytes.r * Scale)};
+        return;
+    }
+    default: {
+        const float G = float(CnvRGB24ToGrey(Bytes));
+        const float Val = float(Bp.MinVal + double(G) * (Bp.MaxVal - Bp.MinVal) / 255);
+        V = TRGBF32{Val, Val, Val};
+        return;
+    }
+    }
+}
+
+void BufPxlPutPixel(tBufPxl &Bp, int32_t X, int32_t Y)
+{
+    if (!Bp.SavePxl && !Bp.BurnPxl) {
+        if (Bp.bpCanvas)
+            Bp.bpCanvas->SetPixel(X, Y, Bp.bpCanvas->Pen.Color);
+        return;
+    }
+    if (!Bp.BurnPxl) {
+        SavePixel(Bp, X, Y);
+        return;
+    }
+    TBurnTarget T;
+    if (!T.Open(Bp.hBurnImg)) {
+        PushPxl(Bp, X, Y);
+        return;
+    }
+    T.SetValue(Bp.WriteClr);
+    BurnPixel(Bp, T, T.Line(Y), X, Y);
+}
+
+void BufPxlLine(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool Halo, bool Core)
+{
+    if (Bp.BurnPxl) {
+        LineBurn(Bp, X1, Y1, X2, Y2, Halo, Core);
+        return;
+    }
+    if (!Bp.SavePxl) {
+        LineOnCanvas(Bp, X1, Y1, X2, Y2);
+        return;
+    }
+    const TCanvas *C = Bp.bpCanvas;
+    if (!C)
+        return;
+    // A painter's surface has no image size: its device's size stands in.
+    int32_t W = C->Width(), H = C->Height();
+    if (!C->Image() && C->Painter() && C->Painter()->device()) {
+        W = C->Painter()->device()->width();
+        H = C->Painter()->device()->height();
+    }
+    const TRect Box{-1, -1, W, H};
+    BufPxlLineVisit(X1, Y1, X2, Y2, Box, [&](int32_t X, int32_t Y) { SavePixel(Bp, X, Y); });
+}
+
+void BufPxlLineTo(tBufPxl &Bp, const TPoint &P1, const TPoint &P2)
+{
+    BufPxlLine(Bp, P1.X, P1.Y, P2.X, P2.Y, true, true);
+}

@@ -1,0 +1,166 @@
+#pragma once
+// The drawing context of the tools (tBufPxl, record in core/BufPxl_H.h): it
+// paints on a canvas with the canvas's own pen and brush, or burns into the
+// data array of an image. A burn saves every item before overwriting it, so
+// that BufPxlRestore puts the array back exactly as it was.
+//
+// Modes: canvas mode by default; save mode while SavePxl is set (canvas pixels
+// are recorded before they are painted); burn mode from BufPxlBeginBurn to
+// BufPxlEndBurn. The pen colour of bpCanvas is the drawing colour in every
+// mode (black when the context has no canvas).
+//
+// Burning writes only items of the array's first plane that lie inside its
+// width and height, whatever the coordinates and whatever the array's range
+// checking; an entry outside is still saved, and its restore is skipped the
+// same way. Points of a line that lie more than one pixel outside the target
+// are not visited at all, so a shape far off the image costs nothing.
+//
+// Main thread only: the drawing options and the shared fill bitmaps are
+// module variables without a lock.
+#include "core/BufPxl_H.h"
+#include "core/Type_H.h"
+#include "imagebuffer/Canvas_L.h"
+
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <span>
+
+class TXMLConfig;
+
+// ---- drawing options, shared by every context -------------------------------
+
+// Closed shapes get a semi-transparent fill on a canvas. Setting "IsFillTools".
+extern bool IsFillTools;
+// Percent of the background kept under that fill. Setting "FillToolsTransparency".
+extern int32_t FillToolsTransparency;
+// Lines and outlines get a border in ThickToolsColor. Setting "IsThickTools".
+extern bool IsThickTools;
+// Colour of the fill; the tool drawing sets it per tool and puts it back.
+extern TColor FillToolsColor;
+extern TColor ThickToolsColor;
+// Transparency level 0..3 of tool labels.
+extern int32_t LegendTransparency;
+
+// The start values of the options.
+constexpr bool DefIsFillTools = true;
+constexpr int32_t DefFillToolsTransparency = 75;
+constexpr bool DefIsThickTools = false;
+constexpr TColor DefFillToolsColor = 0x0000FFFF; // yellow
+constexpr TColor DefThickToolsColor = 0;         // black
+constexpr int32_t DefLegendTransparency = 1;
+
+struct tBufPxlOptions {
+    TColor ThickToolsColor = DefThickToolsColor;
+    bool IsThickTools = DefIsThickTools;
+    TColor FillToolsColor = DefFillToolsColor;
+    bool IsFillTools = DefIsFillTools;
+    int32_t LegendTransparency = DefLegendTransparency;
+};
+
+void BufPxlGetOptions(tBufPxlOptions &Options);
+// Clamped to 0..3.
+void BufPxlSetLegendTransparency(int32_t V);
+// The three stored options, each an element's text below Root (the global
+// settings file keeps them in its "ImageBuffer" section). A missing
+// "IsFillTools" reads as true, a missing "IsThickTools" as false, a missing
+// "FillToolsTransparency" keeps the present value; the transparency is
+// clamped to 0..100. False when any of the three was missing or unreadable.
+bool BufPxlReadOptions(const TXMLConfig &Cfg, const QString &Root);
+bool BufPxlWriteOptions(TXMLConfig &Cfg, const QString &Root);
+
+// Module start-up and end: the options take their start values; the shared
+// fill bitmaps are freed. A second call of either does nothing.
+void BufPxlInit();
+void BufPxlDone();
+
+// ---- the context -----------------------------------------------------------
+
+// No canvas, one saved-pixel entry allocated, nothing saved, PaintPxl on,
+// canvas mode.
+void BufPxlInit(tBufPxl &Bp);
+void BufPxlDone(tBufPxl &Bp);
+void BufPxlSetCanvas(tBufPxl &Bp, TCanvas *Canvas);
+// Forgets the saved pixels; the entries stay allocated for the next drawing.
+void BufPxlClear(tBufPxl &Bp);
+
+// Enters burn mode on array H for an output of item type DstType, mapping
+// colour levels 0..255 onto Min..Max. False, the context left as it was, for
+// an invalid handle and for an item type whose items cannot be saved and put
+// back exactly (only the numeric and colour types are burned).
+bool BufPxlBeginBurn(tBufPxl &Bp, int32_t H, int32_t DstType, double Min, double Max);
+// Leaves burn mode; the saved pixels stay for BufPxlRestore.
+void BufPxlEndBurn(tBufPxl &Bp);
+// Writes the saved items back into H, last saved first, and forgets them. The
+// caller holds a read and write session on H.
+void BufPxlRestore(tBufPxl &Bp, int32_t H);
+
+// The item value a colour is burned as, by the context's ArrType: colour
+// arrays take the bytes unscaled; RGBF32 maps each channel 0..255 onto
+// MinVal..MaxVal; every other type maps the grey value that way into all
+// three channels.
+void BufPxlColorToValue(TRGBF32 &V, const tBufPxl &Bp, TColor Color);
+
+// One pixel in the context's mode. In burn mode the caller holds a read and
+// write session on hBurnImg; WriteClr is the value written.
+void BufPxlPutPixel(tBufPxl &Bp, int32_t X, int32_t Y);
+// A line with both end points. On a canvas the canvas draws it with its pen
+// (thick tools first lay a border under it); Halo and Core matter only when
+// burning: Halo burns a white band 3 pixels wide, Core the 1-pixel line, in
+// the pen colour when both the output and the array are colour types and in
+// black otherwise after a halo, in the pen colour when drawn alone. In save
+// mode the line's pixels are saved (and painted with PaintPxl).
+void BufPxlLine(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool Halo, bool Core);
+void BufPxlLineTo(tBufPxl &Bp, const TPoint &P1, const TPoint &P2);
+
+// ---- shapes ----------------------------------------------------------------
+// Point lists are passed with their high index H (H + 1 points; -1 is empty);
+// H past the end of the list throws ERangeError. On a canvas each shape puts
+// the canvas's pen and brush back as they were; burning reduces every shape to
+// burned lines.
+
+// The closed polygon: its tinted interior (IsFillTools, not when burning; with
+// FillOnly nothing more), then, burning, its edges (or, Filled, its spans and
+// the canvas steps that follow), then the thick border (IsThickTools), then
+// the outline with pen width Width, filled with the brush when Filled.
+void BufPxlPolygon(tBufPxl &Bp, std::span<const TPoint> Pts, int32_t H, bool Filled, bool FillOnly,
+                   int32_t Width);
+// The same with a cheaper tint: the interior is and-ed with FillToolsColor.
+void BufPxlPolygonMask(tBufPxl &Bp, std::span<const TPoint> Pts, int32_t H, bool Filled,
+                       int32_t Width);
+// The open polyline; with HalfWidth > 0 a tinted stripe of that half-width
+// around every segment and the stripes' outlines. The last point is drawn
+// moved back by EndShift (the caller's list is left alone); burning ignores it.
+void BufPxlPolylineEx(tBufPxl &Bp, std::span<const TPoint> Pts, int32_t H, int32_t HalfWidth,
+                      bool FillOnly, const TPoint &EndShift);
+void BufPxlPolyline(tBufPxl &Bp, std::span<const TPoint> Pts, int32_t H, int32_t HalfWidth,
+                    bool FillOnly);
+void BufPxlRect(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool Filled);
+void BufPxlRectPts(tBufPxl &Bp, const TPoint &P1, const TPoint &P2, bool Filled);
+void BufPxlQuad(tBufPxl &Bp, const TPoint &P1, const TPoint &P2, const TPoint &P3,
+                const TPoint &P4);
+// The rasterised circle as a polygon; Fill stands for IsFillTools during the
+// call. Nothing for R < 0.
+void BufPxlCircle(tBufPxl &Bp, int32_t CX, int32_t CY, int32_t R, bool Fill);
+// The elliptic arc of GeoEllipseArcPoints, closed as a polygon.
+void BufPxlArc(tBufPxl &Bp, int32_t CX, int32_t CY, int32_t RX, int32_t RY, double A0, double A1,
+               double Rot);
+// The elliptic sector from A0 to A1: tinted as a pie, then drawn as the arc,
+// with the two radii when WithRadii.
+void BufPxlSector(tBufPxl &Bp, int32_t CX, int32_t CY, int32_t RX, int32_t RY, double A0,
+                  double A1, bool WithRadii, bool Filled);
+// The area between two circles; drawn only when Filled or IsFillTools.
+void BufPxlRing(tBufPxl &Bp, int32_t CX, int32_t CY, int32_t R1, int32_t R2, bool Filled);
+// The ring sector between radii R1 and R2 (either order) and angles A0..A1:
+// its tint, then both arcs.
+void BufPxlRingSector(tBufPxl &Bp, int32_t CX, int32_t CY, int32_t R1, int32_t R2, double A0,
+                      double A1);
+// The arrow head at Q pointing away from P, s = Round(Size * 1.3) long
+// (its base 2s/3 wide); Q then moves back to the base's middle so that the
+// caller's line ends there. Nothing, Q unchanged, when the head would have no
+// width.
+void BufPxlArrowHead(tBufPxl &Bp, const TPoint &P, TPoint &Q, int32_t Size, bool AsPolygon,
+                     bool Filled);
+
+// ---- shared by the module's sources ----------------------------------------
+void BufPxlFreeFillBitmaps();

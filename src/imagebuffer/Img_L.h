@@ -1,0 +1,65 @@
+#pragma once
+// Image slots: making a slot a fresh image with its three data arrays,
+// default tools and headers, destroying it, resizing and clearing it, and the
+// operations on its data, file and operating headers. Images are addressed as
+// (buffer, index); the caller passes a valid index unless stated. Main thread
+// only.
+#include "core/Img_H.h"
+
+#include <cstdint>
+
+// Buffer event of this module, on the buffer's BufferServerID.
+constexpr int32_t ImgEvtCleared = 1005; // posted: buffer, index
+
+// Size of the list preview bitmap of every image.
+constexpr int32_t ImgPreviewBmpSize = 128;
+constexpr uint32_t ImgPreviewBkgColor = 0xC0C0C0;
+
+// The file-header pixel-format bit of an item type; 0 for other types.
+int32_t ImgPixelFormatFlag(int32_t ItemType);
+// Item types 13, 15 and 16.
+bool ImgItemTypeIsRGB(int32_t ItemType);
+
+// Makes slot Index a fresh image of Width x Height of the buffer's data type.
+// The slot's handles are -1 until their arrays exist. False when an array
+// could not be created: the failure is logged, the arrays made so far are
+// freed and the slot holds no arrays.
+bool ImgInit(PImgBuffer Buff, int32_t Index, int32_t Width, int32_t Height);
+// Frees everything the slot owns: window, overlay, arrays (handles -1),
+// extension blocks, tools and preview.
+void ImgDestroy(PImgBuffer Buff, int32_t Index);
+// DataType -1 keeps the item type. A locked image is refused (false) with a
+// message, unless nothing would change. The pixel data are not cleared.
+bool ImgSetSize(PImgBuffer Buff, int32_t Index, int32_t Width, int32_t Height, int32_t DataType);
+// Empties the image at Width x Height (below 1: the sensor's normal size) and
+// gives it the defaults of a new image; nothing for a locked image.
+void ImgClear(PImgBuffer Buff, int32_t Index, int32_t Width, int32_t Height);
+
+// The pixel array's size, also stored in Xsize / Ysize.
+int32_t ImgUpdateWidth(PImgBuffer Buff, int32_t Index);
+int32_t ImgUpdateHeight(PImgBuffer Buff, int32_t Index);
+bool ImgGetSize(PImgBuffer Buff, int32_t Index, int32_t &Width, int32_t &Height);
+
+// A free-standing data header.
+void ImgDataHdrInit(TDataHdrImg &Hdr);
+void ImgDataHdrClearTexts(TDataHdrImg &Hdr);
+void ImgDataHdrFinal(TDataHdrImg &Hdr);
+void ImgDataHdrCopy(TDataHdrImg &Dest, const TDataHdrImg &Src);
+
+void ImgFileHdrInit(TFileHdrImg &Hdr);
+void ImgCopyFileHdr(PImgBuffer DestBuff, int32_t DestIndex, PImgBuffer SrcBuff, int32_t SrcIndex);
+// The data header between slots; the arrays and the other headers stay.
+void ImgCopyHeader(PImgBuffer DestBuff, int32_t DestIndex, PImgBuffer SrcBuff, int32_t SrcIndex);
+// Tools and the view part of the operating header.
+void ImgCopyViewSettings(PImgBuffer DestBuff, int32_t DestIndex, PImgBuffer SrcBuff,
+                         int32_t SrcIndex);
+// Empties the tool list of a free-standing operating header.
+void ImgOprHdrFinal(tOprHdrImg &Hdr);
+
+int32_t ImgGetFileFlags(PImgBuffer Buff, int32_t Index);
+void ImgSetFileFlags(PImgBuffer Buff, int32_t Index, int32_t Value);
+void ImgClearFileFlags(PImgBuffer Buff, int32_t Index, int32_t Mask);
+void ImgAddFileFlags(PImgBuffer Buff, int32_t Index, int32_t Mask);
+
+// Fills the preview with ImgPreviewBkgColor.
+void ImgClearPreview(PImgBuffer Buff, int32_t Index);

@@ -1,0 +1,260 @@
+#include "imagewindow/RangePalette_L.h"
+
+#include "core/Errors_L.h"
+#include "core/MatFun_L.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr TRGB24 kBlack{0, 0, 0};
+constexpr TRGB24 kWhite{255, 255, 255};
+constexpr TRGB24 kGrey{127, 127, 127};
+constexpr TRGB24 kGreen{0, 255, 0};  // b, g, r
+constexpr TRGB24 kCyan{255, 255, 0}; // b, g, r
+
+int32_t RoundEven(double X) { return static_cast<int32_t>(std::nearbyint(X)); }
+
+int32_t Clamp255(int32_t V) { return std::clamp(V, 0, 255); }
+
+// The base colour darkened towards black (g < 128) or lightened towards white.
+TRGB24 Shade(const TRGB24 &Base, int32_t G)
+{
+    if (G > 127)
+        return MathLerpColor(kWhite, Base, 255, 2 * (255 - G));
+    return MathLerpColor(kBlack, Base, 255, 2 * G);
+}
+
+// Position of X in Lo..Hi mapped onto 0..Top (halves away from zero).
+int32_t Interpolate(double Lo, double Hi, double X, int32_t Top)
+{
+    if (Lo > Hi)
+        std::swap(Lo, Hi);
+    if (X <= Lo || Hi - Lo < 1e-6)
+        return 0;
+    if (X >= Hi)
+        return Top;
+    return static_cast<int32_t>(std::round(Top * (X - Lo) / (Hi - Lo)));
+}
+
+// Both grades on one side of the base colour: a plain ramp of 256 steps.
+// Otherwise the table passes through the base colour at entry m; Extra is 1
+// for the positional gradient, whose halves take one step more.
+void BuildRamp(int32_t A, int32_t B, const TRGB24 &Base, int32_t Extra, tShortPalette &Pal)
+{
+    const TRGB24 Lo = Shade(Base, A);
+    const TRGB24 Hi = Shade(Base, B);
+    if ((A > 127) == (B > 127)) {
+        for (int32_t i = 0; i < RangePalSteps; ++i)
+            Pal[i] = MathLerpColor(Lo, Hi, 256, i);
+        return;
+    }
+    const double K = 255.0 / (B - A);
+    const int32_t M = Clamp255(RoundEven(K * 127 - K * A));
+    for (int32_t i = 0; i <= M; ++i)
+        Pal[i] = MathLerpColor(Lo, Base, M + Extra, i);
+    for (int32_t i = M; i < RangePalSteps; ++i)
+        Pal[i] = MathLerpColor(Base, Hi, 255 - M + Extra, i - M);
+}
+
+void SetLimits(tRangePalleteItem &Item, double Min, bool MinFixed, double Max, bool MaxFixed)
+{
+    Item.MinVal.Value = Min;
+    Item.MinVal.IsFixed = MinFixed;
+    Item.MaxVal.Value = Max;
+    Item.MaxVal.IsFixed = MaxFixed;
+    Item.Enabled = -1;
+}
+
+void SetLook(tRangePalleteItem &Item, const TRGB24 &Base, int32_t GradMin, int32_t GradMax, int32_t Mode)
+{
+    Item.ColorGrad.ColorMin = Base;
+    Item.ColorGrad.ColorMax = Base;
+    Item.ColorGrad.GradMin = GradMin;
+    Item.ColorGrad.GradMax = GradMax;
+    Item.ColorMode = Mode;
+}
+
+} // namespace
+
+void RangePalItemInit(tRangePalleteItem &Item)
+{
+    Item.MinVal = {0.0, 0, false};
+    Item.MaxVal = {255.0, 32, false};
+    Item.ColorMode = 0;
+    Item.ColorGrad.GradMin = 16;
+    Item.ColorGrad.GradMax = 240;
+    Item.ColorGrad.ColorMin = kGrey;
+    Item.ColorGrad.ColorMax = kGrey;
+    Item.Enabled = -1;
+}
+
+bool RangePalInit(tRangePalette *Pal, int32_t PalType)
+{
+    if (!Pal)
+        return false;
+    Pal->nPalType = PalType;
+    Pal->IsIntValues = 0;
+    Pal->GlobalMin = 0.0;
+    Pal->GlobalMax = 255.0;
+    Pal->ActMin = 0.0;
+    Pal->ActMax = 255.0;
+    Pal->PalRngMode = 1;
+    Pal->PalScheme = 0;
+    Pal->InPercents = 0;
+    Pal->ActRange = 0;
+    Pal->SubItems.resize(1);
+    RangePalItemInit(Pal->SubItems[0]);
+    RangePalSetScheme(*Pal, 0);
+    RangePalRebuild(*Pal);
+    return true;
+}
+
+bool RangePalInit(tRangePalette &Pal, int32_t PalType) { return RangePalInit(&Pal, PalType); }
+
+void RangePalSetScheme(tRangePalette &Pal, int32_t Scheme)
+{
+    const double G0 = Pal.GlobalMin;
+    const double G1 = Pal.GlobalMax;
+    const double Third = (G1 - G0) / 3;
+    const double Mid = (G0 + G1) / 2;
+    const bool Changed = Pal.PalScheme != Scheme;
+    auto &It = Pal.SubItems;
+    switch (Scheme) {
+    case 0:
+        Pal.PalRngMode = 1;
+        It.resize(1);
+        SetLimits(It[0], G0, false, G1, false);
+        It[0].ColorMode = 0;
+        if (Changed)
+            SetLook(It[0], kGrey, 0, 255, 0);
+        break;
+    case 1:
+        Pal.PalRngMode = 1;
+        It.resize(1);
+        SetLimits(It[0], G0 + Third, false, G1 - Third, false);
+        if (Changed)
+            SetLook(It[0], kGreen, 127, 127, 1);
+        break;
+    case 2:
+        Pal.PalRngMode = 0;
+        It.resize(2);
+        SetLimits(It[0], G0, true, Mid, false);
+        SetLook(It[0], kGrey, 0, 0, 0);
+        SetLimits(It[1], Mid, false, G1, true);
+        SetLook(It[1], kGrey, 255, 255, 0);
+        break;
+    case 3:
+        Pal.PalRngMode = 0;
+        It.resize(3);
+        SetLimits(It[0], G0, true, G0 + Third, false);
+        SetLook(It[0], kGrey, 0, 0, 0);
+        SetLimits(It[1], G0 + Third, false, G1 - Third, false);
+        if (Changed)
+            SetLook(It[1], kCyan, 127, 127, 1);
+        SetLimits(It[2], G1 - Third, false, G1, true);
+        SetLook(It[2], kGrey, 255, 255, 0);
+        break;
+    default:
+        Pal.PalScheme = 0;
+        for (auto &I : It) {
+            I.MinVal.IsFixed = false;
+            I.MaxVal.IsFixed = false;
+        }
+        return;
+    }
+    Pal.PalScheme = Scheme;
+}
+
+void RangePalBuildGradient(int32_t GradMin, int32_t GradMax, const TRGB24 &Base, tShortPalette &Pal)
+{
+    BuildRamp(GradMin, GradMax, Base, 0, Pal);
+}
+
+void RangePalBuildSingleShade(int32_t GradMin, const TRGB24 &Base, tShortPalette &Pal)
+{
+    Pal.fill(Shade(Base, GradMin));
+}
+
+void RangePalBuildPosGradient(double GlobalMin, double GlobalMax, double MinValue, double MaxValue,
+                              int32_t GradMin, const TRGB24 &Base, tShortPalette &Pal)
+{
+    auto Grade = [&](double V) {
+        const int32_t P = Interpolate(GlobalMin, GlobalMax, V, 255) + (GradMin - 127);
+        return Clamp255(P);
+    };
+    BuildRamp(Grade(MinValue), Grade(MaxValue), Base, 1, Pal);
+}
+
+void RangePalBuildAlpha(int32_t MinAlpha, int32_t MaxAlpha, tShortAlpha &Alpha)
+{
+    if (MinAlpha < 0 || MinAlpha > 255 || MaxAlpha < 0 || MaxAlpha > 255)
+        throw ERangeError();
+    for (int32_t i = 0; i < RangePalSteps; ++i)
+        Alpha[i] = static_cast<uint8_t>(RoundEven(MinAlpha + (MaxAlpha - MinAlpha) / 255.0 * i));
+}
+
+void RangePalItemBuild(double GlobalMin, double GlobalMax, tRangePalleteItem &Item)
+{
+    const tColorGradItem &G = Item.ColorGrad;
+    switch (Item.ColorMode) {
+    case 1:
+        RangePalBuildSingleShade(G.GradMin, G.ColorMin, Item.ShortPal);
+        break;
+    case 2:
+        RangePalBuildPosGradient(GlobalMin, GlobalMax, Item.MinVal.Value, Item.MaxVal.Value, G.GradMin,
+                                 G.ColorMin, Item.ShortPal);
+        break;
+    default:
+        RangePalBuildGradient(G.GradMin, G.GradMax, G.ColorMin, Item.ShortPal);
+        break;
+    }
+    RangePalBuildAlpha(Item.MinVal.Alpha, Item.MaxVal.Alpha, Item.ShortAlpha);
+}
+
+void RangePalRebuild(tRangePalette &Pal)
+{
+    if (Pal.SubItems.empty())
+        return;
+    for (auto &I : Pal.SubItems) {
+        I.ShortPal.fill(kBlack);
+        I.ShortAlpha.fill(0);
+    }
+    Pal.ActMin = Pal.SubItems.front().MinVal.Value;
+    Pal.ActMax = Pal.SubItems.back().MaxVal.Value;
+    for (auto &I : Pal.SubItems)
+        RangePalItemBuild(Pal.GlobalMin, Pal.GlobalMax, I);
+}
+
+void RangePalClearStats(tRangePalette &Pal)
+{
+    for (auto &I : Pal.SubItems) {
+        const double Tds = I.StatInfo.Tds;
+        I.StatInfo = tPalStatItem();
+        I.StatInfo.Tds = Tds;
+    }
+    Pal.Histogram.HistArr.fill(0);
+    Pal.Histogram.HistBit.fill(false);
+}
+
+void RangePalCopy(const tRangePalette &Src, tRangePalette &Dest)
+{
+    if (&Src == &Dest)
+        return;
+    if (Src.SubItems.empty()) {
+        RangePalInit(Dest, -1);
+        return;
+    }
+    Dest.nPalType = Src.nPalType;
+    Dest.IsIntValues = Src.IsIntValues;
+    Dest.GlobalMin = Src.GlobalMin;
+    Dest.GlobalMax = Src.GlobalMax;
+    Dest.ActMin = Src.ActMin;
+    Dest.ActMax = Src.ActMax;
+    Dest.PalRngMode = std::clamp(Src.PalRngMode, 0, 1);
+    Dest.PalScheme = std::clamp(Src.PalScheme, 0, 3);
+    Dest.PalDatMode = std::clamp(Src.PalDatMode, 0, 1);
+    Dest.SubItems = Src.SubItems;
+    Dest.Histogram = Src.Histogram;
+}

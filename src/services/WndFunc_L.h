@@ -1,0 +1,111 @@
+#pragma once
+// The window registry: every window of the program but the image windows is
+// known by a GUID, with one table of windows per configuration slot. Each
+// entry remembers the window's form once it exists, the function that creates
+// it on demand and its placement, so that switching configuration can put
+// every window back where that configuration had it. Main thread only.
+//
+// A form's options come from its Hint (the dynamic property "Hint", else its
+// tool tip), the whole text matching:
+//   "not store"     (exact case)  WndStorePlacements leaves its entry alone;
+//   "not restore"   (any case)    applying a slot neither places, shows nor
+//                                 hides it;
+//   "position only" (any case)    applying a visible entry places it but does
+//                                 not show it.
+// The form's Tag is its dynamic property "Tag". Scroll positions are those of
+// the form itself when it is a scroll area, or of its central widget when it
+// is a main window whose central widget is one; other forms have none (0).
+#include "services/WndFunc_H.h"
+
+#include <QtCore/QString>
+#include <cstdint>
+#include <vector>
+
+class QWidget;
+
+// ---- registry state ----
+// One table per slot; empty until the first registration (or layout file)
+// creates WndSlotCount empty tables.
+extern std::vector<TArrWnd> WndTables;
+// 12 at start.
+extern int32_t WndSlotCount;
+// The slot whose entries are live.
+extern int32_t WndActiveSlot;
+
+constexpr int32_t WndDefaultSlotCount = 12;
+
+// Releases the tables and restores the start values (program end, tests).
+void WndInit();
+void WndDone();
+
+// ---- registration ----
+void WndSetSlotCount(int32_t N);
+// Nothing for a null Form. Binds the form to its entry in every slot (found by
+// name, else by GUID), adding one where there is none; an entry that already
+// has a stored placement keeps it, an entry without one takes the form's.
+void WndRegisterForm(QWidget *Form, const QString &GUID);
+// Gives every slot an entry with this GUID that can create its window. Nothing
+// when the active slot already has an entry with the GUID.
+void WndRegisterCreator(const TCreateForm &CreateFunc, const QString &GUID);
+// Applies the program-wide font growth to Form, then its entry of the active
+// slot (the first one holding Form), when there is one.
+void WndRestoreForm(QWidget *Form);
+
+// ---- slots ----
+// Slot -1 is the active slot; an invalid slot (or no tables) does nothing.
+void WndStorePlacements(int32_t Slot);
+// A valid Slot becomes the active one and each of its entries is applied in
+// index order: entries marked visible are created when needed, placed and
+// shown; the others are placed and hidden. Windows that would lie outside
+// every present screen are brought back onto one.
+void WndActivateSlot(int32_t Slot);
+// Posts the window message to the form of every entry of the active slot that
+// has one, in index order. Nothing when WParam is negative.
+void WndPostToAll(int32_t Msg, int64_t WParam, int64_t LParam);
+// 0 when a window that excludes this GUID's window is showing (each one with
+// ShowMsg also tells the user), else -1.
+int32_t WndCheckConflicts(const QString &GUID, bool ShowMsg);
+
+// ---- window layout files ----
+// Writes the XML layout file of one slot; nothing when Slot is not below the
+// number of tables. Throws EPictoraError "Can not save file ..." on failure.
+void WndSavePlacements(const QString &FileName, int32_t Slot);
+// Reads the XML layout file of every slot (Pattern with the slot number,
+// counted from 1, for %d) into the tables without applying them. True when at
+// least one file had the root element.
+bool WndLoadPlacements(const QString &Pattern);
+// Reads the older binary layout file of all slots (never written) and applies
+// the active slot. False only when the file cannot be opened.
+bool WndReadLegacyPlacements(const QString &FileName);
+
+// ---- the pieces the operations above are made of ----
+// Removes every blank, upper-cases, then cuts at the first ":" and at the
+// first "[" (each removing that character and the rest).
+QString WndNormalizeFormName(const QString &Name);
+// The last entry of the slot whose name (GUID) equals the text ignoring case;
+// an empty text never matches.
+bool WndFindByName(int32_t Slot, const QString &Name, int32_t &Index);
+bool WndFindByGUID(int32_t Slot, const QString &GUID, int32_t &Index);
+bool WndHasPlacement(int32_t Slot, int32_t Index);
+// The entry of a valid slot for a window of this name and GUID: found by name,
+// else by GUID when that entry has no form yet; a window of a kind whose entry
+// already has a form gets a new entry sharing its create function; otherwise
+// a new empty entry.
+int32_t WndBindEntry(int32_t Slot, const QString &Name, const QString &GUID);
+void WndRegisterInSlot(int32_t Slot, QWidget *Form, const QString &GUID);
+void WndStoreEntry(int32_t Slot, int32_t Index);
+void WndApplyEntry(int32_t Slot, int32_t Index);
+// The three windows that exclude one another: 2 for each of them, else 0.
+int32_t WndConflictCount(const QString &GUID);
+// The I-th (0 or 1) GUID excluding this one; empty for other GUIDs.
+QString WndConflictGUID(const QString &GUID, int32_t I);
+void WndShowConflictMessage(const QString &GUID);
+// Form name of a record of the older layout file: ANSI upper case, cut at "_".
+QString WndLegacyFormName(const QByteArray &Ansi);
+
+// The form's options and values as the registry reads them.
+QString WndFormHint(const QWidget *Form);
+int32_t WndFormTag(const QWidget *Form);
+void WndSetFormTag(QWidget *Form, int32_t Tag);
+// Sizeable unless its size is fixed.
+bool WndFormIsSizeable(const QWidget *Form);

@@ -1,0 +1,273 @@
+// The window layout files: one XML file per slot, and the older binary file
+// of all slots, which is only read.
+#include "services/WndFunc_L.h"
+
+#include "core/Errors_L.h"
+#include "core/Format_L.h"
+#include "platform/CodePage.h"
+#include "services/XMLConfig_L.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+#include <QtCore/QtEndian>
+#include <QtXml/QDomElement>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString RootName = QStringLiteral("Wnd_Configuration");
+const QString WindowName = QStringLiteral("Window");
+
+constexpr int ParamBytes = 6 * 4;
+constexpr qint64 LegacyHeaderSize = 16;
+constexpr qint64 LegacyRecordSize = 100;
+constexpr int LegacyNameField = 32;
+
+QString EscapeAttribute(const QString &S)
+{
+    QString R;
+    R.reserve(S.size());
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        const QChar C = S[i];
+        switch (C.unicode()) {
+        case '&': R += QLatin1String("&amp;"); break;
+        case '<': R += QLatin1String("&lt;"); break;
+        case '>': R += QLatin1String("&gt;"); break;
+        case '"': R += QLatin1String("&quot;"); break;
+        case '\r': R += QLatin1String("&#xd;"); break;
+        case '\n': R += QLatin1String("&#xa;"); break;
+        case '\t': R += QLatin1String("&#x9;"); break;
+        default:
+            // Control characters cannot be carried by XML 1.0: left out so the
+            // file loads again. Surrogate pairs pass as they are.
+            if (C.unicode() >= 0x20 && C.unicode() != 0xFFFE && C.unicode() != 0xFFFF)
+                R += C;
+        }
+    }
+    return R;
+}
+
+QString ParamsHex(const std::array<int32_t, 6> &Prm)
+{
+    QByteArray Bytes(ParamBytes, '\0');
+    for (int i = 0; i < 6; ++i)
+        qToLittleEndian<int32_t>(Prm[size_t(i)], Bytes.data() + 4 * i);
+    return QString::fromLatin1(Bytes.toHex().toUpper());
+}
+
+int HexDigit(QChar C)
+{
+    const char16_t U = C.unicode();
+    if (U >= '0' && U <= '9')
+        return U - '0';
+    if (U >= 'A' && U <= 'F')
+        return U - 'A' + 10;
+    if (U >= 'a' && U <= 'f')
+        return U - 'a' + 10;
+    return -1;
+}
+
+// At most the six parameters; bytes after a pair that is not hex stay 0.
+std::array<int32_t, 6> ParseParams(const QString &Hex)
+{
+    unsigned char Bytes[ParamBytes] = {};
+    for (int i = 0; i < ParamBytes && 2 * i + 1 < Hex.size(); ++i) {
+        const int Hi = HexDigit(Hex[2 * i]);
+        const int Lo = HexDigit(Hex[2 * i + 1]);
+        if (Hi < 0 || Lo < 0)
+            break;
+        Bytes[i] = static_cast<unsigned char>(Hi * 16 + Lo);
+    }
+    std::array<int32_t, 6> Prm{};
+    for (int i = 0; i < 6; ++i)
+        Prm[size_t(i)] = qFromLittleEndian<int32_t>(Bytes + 4 * i);
+    return Prm;
+}
+
+int32_t RoundToInt(double X)
+{
+    constexpr double Lo = std::numeric_limits<int32_t>::min();
+    constexpr double Hi = std::numeric_limits<int32_t>::max();
+    return int32_t(std::nearbyint(std::clamp(X, Lo, Hi)));
+}
+
+// A missing or unreadable number is 0.
+int32_t ReadPlace(const TXMLConfig &Cfg, const QDomElement &E, const QString &Name)
+{
+    double V = 0;
+    return Cfg.GetData(E, Name, V, 0.0) ? RoundToInt(V) : 0;
+}
+
+int32_t ReadInt(const TXMLConfig &Cfg, const QDomElement &E, const QString &Name)
+{
+    int32_t V = 0;
+    Cfg.GetData(E, Name, V, 0);
+    return V;
+}
+
+void ReadWindow(const TXMLConfig &Cfg, const QDomElement &E, int32_t Slot)
+{
+    QString Name, GUID, Params;
+    Cfg.GetData(E, QStringLiteral("Name"), Name, QString());
+    Cfg.GetData(E, QStringLiteral("GUID"), GUID, QString());
+    bool Visible = false;
+    Cfg.GetData(E, QStringLiteral("Visible"), Visible, false);
+    Cfg.GetData(E, QStringLiteral("Params"), Params, QString());
+
+    const int32_t Index = WndBindEntry(Slot, Name, GUID);
+    tWndHdr &W = WndTables[size_t(Slot)][size_t(Index)];
+    W.stFormName = Name;
+    W.stGUID = GUID;
+    W.nLeft = ReadPlace(Cfg, E, QStringLiteral("Left"));
+    W.nTop = ReadPlace(Cfg, E, QStringLiteral("Top"));
+    W.nWidth = ReadPlace(Cfg, E, QStringLiteral("Width"));
+    W.nHeight = ReadPlace(Cfg, E, QStringLiteral("Height"));
+    W.nTag = ReadInt(Cfg, E, QStringLiteral("Tag"));
+    W.nHorzScrollBarPos = ReadInt(Cfg, E, QStringLiteral("ScrollBar_Horz"));
+    W.nVertScrollBarPos = ReadInt(Cfg, E, QStringLiteral("ScrollBar_Vert"));
+    W.nWindowState = ReadInt(Cfg, E, QStringLiteral("Window_State"));
+    W.bVisible = Visible ? 1 : 0;
+    W.nPrmArr = ParseParams(Params);
+}
+
+int32_t Int32At(const QByteArray &B, int Offset)
+{
+    return qFromLittleEndian<int32_t>(B.constData() + Offset);
+}
+
+void ReadLegacyRecord(const QByteArray &R, int32_t Slot)
+{
+    const int Length = std::min<int>(static_cast<unsigned char>(R[8]), LegacyNameField - 1);
+    const QString Name = WndLegacyFormName(R.mid(9, Length));
+    int32_t Index = -1;
+    if (!WndFindByName(Slot, Name, Index)) {
+        WndTables[size_t(Slot)].emplace_back();
+        Index = int32_t(WndTables[size_t(Slot)].size() - 1);
+    }
+    tWndHdr &W = WndTables[size_t(Slot)][size_t(Index)];
+    W.stFormName = Name;
+    W.nLeft = Int32At(R, 40);
+    W.nTop = Int32At(R, 44);
+    W.nWidth = Int32At(R, 48);
+    W.nHeight = Int32At(R, 52);
+    W.nTag = Int32At(R, 56);
+    W.nHorzScrollBarPos = Int32At(R, 60);
+    W.nVertScrollBarPos = Int32At(R, 64);
+    W.nWindowState = Int32At(R, 68);
+    W.bVisible = Int32At(R, 72);
+    for (int i = 0; i < 6; ++i)
+        W.nPrmArr[size_t(i)] = Int32At(R, 76 + 4 * i);
+}
+
+} // namespace
+
+QString WndLegacyFormName(const QByteArray &Ansi)
+{
+    QString Name = PlatAnsiToString(PlatAnsiUpperCase(Ansi));
+    const qsizetype Cut = Name.indexOf(QLatin1Char('_'));
+    if (Cut >= 0)
+        Name.truncate(Cut);
+    return Name;
+}
+
+void WndSavePlacements(const QString &FileName, int32_t Slot)
+{
+    if (Slot < 0 || size_t(Slot) >= WndTables.size())
+        return;
+    QString Body;
+    const TArrWnd &T = WndTables[size_t(Slot)];
+    for (int32_t i = 0; size_t(i) < T.size(); ++i) {
+        if (!WndHasPlacement(Slot, i))
+            continue;
+        const tWndHdr &E = T[size_t(i)];
+        const auto Attr = [&Body](const char *Name, const QString &Value) {
+            Body += QLatin1Char(' ') + QLatin1String(Name) + QLatin1String("=\"") +
+                    EscapeAttribute(Value) + QLatin1Char('"');
+        };
+        Body += QLatin1String("  <") + WindowName;
+        Attr("Name", E.stFormName);
+        Attr("GUID", E.stGUID);
+        Attr("Left", QString::number(E.nLeft));
+        Attr("Top", QString::number(E.nTop));
+        Attr("Width", QString::number(E.nWidth));
+        Attr("Height", QString::number(E.nHeight));
+        Attr("Tag", QString::number(E.nTag));
+        Attr("ScrollBar_Horz", QString::number(E.nHorzScrollBarPos));
+        Attr("ScrollBar_Vert", QString::number(E.nVertScrollBarPos));
+        Attr("Window_State", QString::number(E.nWindowState));
+        Attr("Visible", E.bVisible != 0 ? QStringLiteral("true") : QStringLiteral("false"));
+        Attr("Params", ParamsHex(E.nPrmArr));
+        Body += QLatin1String("/>\n");
+    }
+    // The attributes go in their fixed order, which the settings document
+    // (name order) would not keep: the text is written here.
+    QString Text = QStringLiteral("<?xml version=\"1.0\"?>\n");
+    if (Body.isEmpty())
+        Text += QLatin1Char('<') + RootName + QLatin1String("/>\n");
+    else
+        Text += QLatin1Char('<') + RootName + QLatin1String(">\n") + Body + QLatin1String("</") +
+                RootName + QLatin1String(">\n");
+
+    const QByteArray Data = Text.toUtf8();
+    QSaveFile F(FileName);
+    if (!F.open(QIODevice::WriteOnly) || F.write(Data) != Data.size() || !F.commit()) {
+        const QString Msg = Format("Can not save file \"%s\"", FileName) + QChar(13) + F.errorString();
+        throw EPictoraError(Msg.toStdString());
+    }
+}
+
+bool WndLoadPlacements(const QString &Pattern)
+{
+    if (WndTables.empty())
+        WndSetSlotCount(WndSlotCount);
+    bool Result = false;
+    for (int32_t Slot = 0; Slot < WndSlotCount && size_t(Slot) < WndTables.size(); ++Slot) {
+        const QString FileName = Format(Pattern, Slot + 1);
+        if (!QFileInfo::exists(FileName))
+            continue;
+        TXMLConfig Cfg;
+        Cfg.LoadConfig(FileName); // a damaged file gives way to its backup
+        const QDomElement Root = Cfg.GetNode(RootName);
+        if (Root.isNull())
+            continue;
+        Result = true;
+        // Every element below the root is a window, whatever its name.
+        for (QDomElement E = Root.firstChildElement(); !E.isNull(); E = E.nextSiblingElement())
+            ReadWindow(Cfg, E, Slot);
+    }
+    return Result;
+}
+
+bool WndReadLegacyPlacements(const QString &FileName)
+{
+    WndSetSlotCount(WndSlotCount);
+    QFile F(FileName);
+    if (!F.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray Header = F.read(LegacyHeaderSize);
+    if (Header.size() == LegacyHeaderSize) {
+        const int32_t S = Int32At(Header, 4);
+        const int32_t N = Int32At(Header, 8);
+        const int32_t Active = Int32At(Header, 12);
+        // A header for another number of slots describes another layout: none
+        // of it is taken, the active slot included.
+        if (S == WndSlotCount && S > 0 && N >= 0) {
+            if (Active >= 0 && Active < WndSlotCount)
+                WndActiveSlot = Active;
+            bool Short = false;
+            for (int32_t Slot = 0; Slot < S && !Short; ++Slot)
+                for (int32_t i = 0; i < N && !Short; ++i) {
+                    const QByteArray R = F.read(LegacyRecordSize);
+                    Short = R.size() != LegacyRecordSize;
+                    if (!Short)
+                        ReadLegacyRecord(R, Slot);
+                }
+        }
+    }
+    F.close();
+    WndActivateSlot(-1);
+    return true;
+}

@@ -1,0 +1,259 @@
+#pragma once
+// The tool model: the tool list of every image (creation with the defaults of
+// each type, deletion, lookups, copies), the editing state shared by all image
+// windows, the tool-mode toolbar defaults, keeping tools inside the image,
+// the per-tool accessors, the current tool type and visibility, the scale-bar
+// settings and the synchronisation of tools between the images of a buffer.
+// Everything here runs on the main thread. A tool is addressed as (buffer,
+// image index, tool index); operations that take a tool first test it with
+// ImgToolIsValid and give their documented default for an invalid one.
+#include "core/Img_H.h"
+#include "core/ImgToolMode_H.h"
+#include "core/ImgTool_H.h"
+#include "core/Type_H.h"
+
+#include <QtCore/QString>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Module start and end (ImgToolStateInit and the program-wide values).
+void ImgToolModelInit();
+void ImgToolModelDone();
+
+// Event ids of the tool model on the buffer channel (BufferServerID) ...
+constexpr int32_t EvtBufToolInfoStored = 1006;
+constexpr int32_t EvtBufToolsChanged = 1007;
+constexpr int32_t EvtBufToolChanging = 1008;
+constexpr int32_t EvtBufToolChanged = 1009;
+constexpr int32_t EvtBufImgDataChanged = 1013;
+constexpr int32_t EvtBufMagnifierRefresh = 1016;
+// ... and on the window channel (WindowServerID).
+constexpr int32_t EvtWndRender = 2014;
+constexpr int32_t EvtWndRedrawOverlay = 2029;
+constexpr int32_t EvtWndToolActivated = 2103;
+constexpr int32_t EvtWndToolCreateEnded = 2105;
+constexpr int32_t EvtWndToolRemoving = 2115;
+constexpr int32_t EvtWndToolCreated = 2116;
+constexpr int32_t EvtWndCurrToolTypeChanged = 2118;
+constexpr int32_t EvtWndToolRemoved = 2121;
+
+// Tool type codes.
+enum : int32_t {
+    ttCursor = 0, ttLine = 1, ttRectangle = 2, ttStripe = 3, ttPolygon = 4, ttMarker = 5,
+    ttDblCircle = 6, ttBlob = 7, ttMetric = 8, ttLineStripe = 9, ttCircle = 10, ttSector = 11,
+    ttEllipse = 12, ttPolyline = 13, ttGrid = 16, ttAnalyzeParticles = 18, ttColorGrid = 19,
+    ttLegend = 20, ttWaterMark = 21
+};
+
+// ---------------------------------------------------------------------------
+// Program-wide switches and remembered sizes.
+
+// The "Synchronize" switch of tool editing; off at start.
+extern bool ToolSyncEnabled;
+extern double ImgToolLastCircleRadius;        // 10 at start
+extern std::array<double, 3> ImgToolLastRectSize; // width, height, angle: 10, 10, 0
+// Colour of selected tools, and the fraction a parameter or angle must change
+// by before the cached legend texts of a tool are dropped.
+constexpr uint32_t ToolSelectColor = 0x00FFFFFF;
+constexpr int32_t ToolChangeDivisor = 12;
+
+// ---------------------------------------------------------------------------
+// Tool-editing state.
+
+// The one editing state of the program; never null.
+tImgToolState *ImgToolStateGet();
+void ImgToolStateInit();
+void ImgToolStateSetLineType(int32_t Value);
+void ImgToolStateSetLineStripeType(int32_t Value);
+
+// ---------------------------------------------------------------------------
+// Tool-mode toolbar configurations.
+
+extern int32_t ToolModeCommonBtnCount; // 4 at start, 5 after the defaults
+extern int32_t ToolModeDownImgOffset;  // 16
+// (Index + 1) * 10000 + Number; an overflow raises EIntOverflow.
+int32_t ToolModeBtnMakeTag(int32_t Index, int32_t Number);
+void ToolModeBtnSplitTag(int32_t Tag, int32_t &Index, int32_t &Number);
+// DownHint empty: the up hint; DnImg -1: the up image.
+tTBButtonCfg ToolModeBtnInit(int32_t Index, int32_t Number, bool CanStayDown,
+                             const QString &UpHint, const QString &DownHint, int32_t UpImg,
+                             int32_t DnImg, bool Visible, bool Enabled, bool Down, bool AllowUp);
+// Writes the default configuration of every tool type (hints translated).
+void ToolModeBtnSetDefaults(tToolTBButtons &Buttons);
+
+// ---------------------------------------------------------------------------
+// Tool record and tool list.
+
+bool ToolTypeIsValid(int32_t ToolType);
+// Cursor, Metric, Legend and WaterMark: one per image, never deleted.
+bool ToolTypeIsProtected(int32_t ToolType);
+// Zero state, no points, nImageFrom -1.
+bool ToolRecInit(TToolImg &Tool);
+void ToolRecDone(TToolImg &Tool);
+// Length min(Wanted, 10000); returns the length reached.
+int32_t ImgToolArrSetLength(tToolImgArr &List, int32_t Wanted);
+int32_t ImgToolListSetLength(PImgBuffer Buff, int32_t Index, int32_t Wanted);
+bool ImgToolIsValid(PImgBuffer Buff, int32_t Index, int32_t Tool);
+// The record in the list; nullptr for an invalid tool.
+PToolImg ImgToolGet(PImgBuffer Buff, int32_t Index, int32_t Tool);
+uint32_t ImgToolGetUID(PImgBuffer Buff, int32_t Index, int32_t Tool);
+int32_t ImgToolFindByUID(PImgBuffer Buff, int32_t Index, uint32_t UID);
+// Turns the tool into a free slot unless it is protected; true when deleted.
+bool ImgToolDelete(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Compact, bool Notify);
+bool ImgToolDeleteSelected(PImgBuffer Buff, int32_t Index);
+void ImgToolDeleteAll(PImgBuffer Buff, int32_t Index);
+void ImgToolCompact(PImgBuffer Buff, int32_t Index);
+// Empties the list (window event 2115 with tool -1 first when it held tools).
+void ImgToolListClear(PImgBuffer Buff, int32_t Index);
+// The name the image buffers use for it.
+void ImgToolClearList(PImgBuffer Buff, int32_t Index);
+void ImgToolGetCurrTypeGroup(PImgBuffer Buff, int32_t Index, int32_t &ToolType, int32_t &Group);
+void ImgToolSetCurrTypeGroup(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Group);
+
+// ---------------------------------------------------------------------------
+// Creating tools.
+
+void ImgToolFreeShortPolygons(PImgBuffer Buff, int32_t Index);
+int32_t ImgToolCountPruned(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType);
+// The new tool index, or -1 (invalid type, a second single-instance tool,
+// list full).
+int32_t ImgToolCreate(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType);
+void ImgToolStoreLastSize(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Tool);
+
+// ---------------------------------------------------------------------------
+// Copies between tools and lists.
+
+// Copies Src onto Dst: type, look, texts, parameters and points always; Dst
+// is then hidden, unselected, inactive and enabled unless WithActive or
+// WithState also copy the editing state (selection, visibility, permissions,
+// drag points, saved pixels) and WithActive the activity. WithUID copies the
+// unique id. IsCreating, the line coefficients and the segment settings are
+// never copied.
+void ImgToolAssign(const TToolImg &Src, TToolImg &Dst, bool WithActive, bool WithState,
+                   bool WithUID);
+void ImgToolAssignBetween(PImgBuffer SrcBuff, PImgBuffer DstBuff, int32_t SrcIndex,
+                          int32_t DstIndex, int32_t SrcTool, int32_t DstTool);
+// Replaces the destination's tools by copies of the source's (at most 10000)
+// and copies ToolsUID; A and B go to ImgToolAssign as WithActive and WithState.
+bool ImgToolCopyList(PImgBuffer DestBuff, int32_t DestIndex, PImgBuffer SrcBuff,
+                     int32_t SrcIndex, bool A, bool B);
+bool ImgToolCopyToImage(PImgBuffer Buff, int32_t SrcIndex, int32_t SrcTool, int32_t DstIndex,
+                        int32_t &NewTool);
+
+// ---------------------------------------------------------------------------
+// Lookup, order and synchronisation.
+
+int32_t ImgToolGetType(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolGetCurrType(PImgBuffer Buff, int32_t Index, int32_t &ToolType);
+int32_t ImgToolGetCurrIndex(PImgBuffer Buff, int32_t Index);
+// Lookups match the type exactly (-1 only free slots) and the sub-type by
+// filter (-1 any); an invalid image finds nothing. FindNext scans from
+// Tool + 1 (start with -1) and leaves Tool as it was when nothing is found.
+// FindActive gives, on failure, the last tool of the type it visited.
+// Count of type -1 is the list length, free slots included.
+bool ImgToolFindNext(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType,
+                     int32_t &Tool);
+bool ImgToolFindNth(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType,
+                    int32_t N, int32_t &Tool);
+bool ImgToolFindActive(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType,
+                       int32_t &Tool);
+bool ImgToolCount(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType,
+                  int32_t &Count);
+bool ImgToolGetOrdinal(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &Ordinal);
+bool ImgToolUpdate(PImgBuffer Buff, int32_t Index);
+bool ImgToolSyncPosition(PImgBuffer Buff, int32_t Index, int32_t Tool);
+
+// ---------------------------------------------------------------------------
+// Keeping tools inside the image.
+
+bool ImgToolKeepInside(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Tool,
+                       bool &Changed);
+bool ImgToolResetOutside(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Tool,
+                         bool &Changed);
+bool ImgToolPlaceInRect(PImgBuffer Buff, int32_t Index, int32_t Tool, const TRect &Rect,
+                        bool Cascade);
+void ImgToolCenterOnImage(PImgBuffer Buff, int32_t Index, int32_t Tool);
+// False, with (0, 0, 0, 0), for an invalid tool or a type without bounds
+// (Metric, Legend, Grid).
+bool ImgToolGetBoundRect(PImgBuffer Buff, int32_t Index, int32_t Tool, TRect &Rect);
+// The four corners of a Rectangle tool with its rotation: C1 and C2 its two
+// stored opposite corners, C3 and C4 the other two.
+void ImgToolRectGetCorners(const TToolImg &Tool, TDoublePoint &C1, TDoublePoint &C2,
+                           TDoublePoint &C3, TDoublePoint &C4);
+// Fits all tools, or the active tool of the current type and the active
+// Cursor, into the image rectangle (InImage) or the part the window shows;
+// with Sync and synchronisation on, copies them to the checked images; posts
+// buffer events 1013 and 1007.
+void ImgToolsKeepInside(PImgBuffer Buff, int32_t Index, bool AllTools, bool InImage, bool Sync);
+// Moves point 0 of the tool to the value-weighted centre of the image (the
+// image centre when it holds no data); false for an invalid index.
+bool ImgToolToCenter(PImgBuffer Buff, int32_t Index, int32_t Tool);
+
+// ---------------------------------------------------------------------------
+// Property accessors.
+
+int32_t ImgToolGetPointCount(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetPointCount(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t N);
+bool ImgToolGetDblPoint(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t PointIndex,
+                        TDoublePoint &Point);
+TPoint ImgToolGetPoint(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t PointIndex);
+bool ImgToolSetDblPoint(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t PointIndex,
+                        double X, double Y);
+bool ImgToolSetPoint(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t PointIndex,
+                     const TPoint &Point);
+bool ImgToolSetOldPoints(PImgBuffer Buff, int32_t Index, int32_t Tool, const TPoint &P1,
+                         const TPoint &P2);
+int32_t ImgToolGetFlags(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetFlags(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Flags);
+double ImgToolGetParam(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t I);
+bool ImgToolSetParam(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t I, double Value);
+double ImgToolGetLineCoeffA(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t I);
+double ImgToolGetLineCoeffB(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t I);
+bool ImgToolSetLineCoeffA(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t I, double Value);
+bool ImgToolSetLineCoeffB(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t I, double Value);
+bool ImgToolGetVisible(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetVisible(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value);
+bool ImgToolGetSelect(PImgBuffer Buff, int32_t Index, int32_t Tool);
+int32_t ImgToolGetActive(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolGetActiveRect(PImgBuffer Buff, int32_t Index, int32_t &Tool, TPoint &P1, TPoint &P2);
+// Marker look (MarkerParams): getters give false (width 1) for an invalid
+// tool, setters false.
+bool ImgToolGetPntrVis(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetPntrVis(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value);
+bool ImgToolGetPntrFill(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetPntrFill(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value);
+int32_t ImgToolGetPntrWidth(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetPntrWidth(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Value);
+bool ImgToolGetBorderVis(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetBorderVis(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value);
+bool ImgToolGetTextVis(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetTextVis(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value);
+// Empties the cached measurement texts of one tool, or of all (Tool -1).
+void ImgToolClearLegendCache(PImgBuffer Buff, int32_t Index, int32_t Tool);
+
+// ---------------------------------------------------------------------------
+// Active tool, current type, visibility, change notices.
+
+void ImgToolActivate(PImgBuffer Buff, int32_t Index, int32_t Tool);
+// Shows the type (and group, for Polygons) and posts window event 2118;
+// returns whether the post was taken.
+bool ImgToolSetCurrType(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Group);
+void ImgToolSetTypeVisible(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType,
+                           bool Visible);
+bool ImgToolIsTypeVisible(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType);
+void ImgToolGetCursorPos(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &X, int32_t &Y);
+void ImgToolSetCursorPos(PImgBuffer Buff, int32_t Index, double X, double Y);
+void ImgToolNotifyChanged(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Flag);
+void ImgToolNotifyActiveChanged(PImgBuffer Buff, int32_t Index, bool Flag);
+
+// ---------------------------------------------------------------------------
+// Scale bar, legend and water mark.
+
+int32_t ImgToolFindMetric(PImgBuffer Buff, int32_t Index);
+void ImgToolApplyScaleProps(PImgBuffer Buff, int32_t Index);
+bool ImgToolSyncMetricToAll(PImgBuffer Buff, int32_t Index);
+bool ImgToolSyncTypeToAll(PImgBuffer Buff, int32_t Index, int32_t ToolType);
+
+// ---------------------------------------------------------------------------
+// Tool readout to the text window: "<unit> coordinates".
+void ImgToolInfoToTextBuffer(PImgBuffer Buff, int32_t Index);

@@ -1,0 +1,483 @@
+// The pixel drawing context: options, colour values, line stepping, burning
+// with its exact restore, and burns that reach outside the array.
+#include "imagebuffer/BufPxl_L.h"
+
+#include "core/Array_L.h"
+#include "services/XMLConfig_L.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+
+#include <climits>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// An array whose bytes follow a pattern (or one value), freed with the object.
+class TArr {
+public:
+    TArr(int32_t W, int32_t H, int32_t Type, int Fill = -1, int32_t Z = 1)
+    {
+        EXPECT_TRUE(ArrCreate(Handle, W, H, Z, Type, 0));
+        ArrOpenSession(Handle, ArrSessionWrite);
+        auto *P = static_cast<uint8_t *>(ArrGetData(Handle));
+        for (int64_t i = 0; i < ArrGetDataSize(Handle); ++i)
+            P[i] = Fill >= 0 ? uint8_t(Fill) : uint8_t(i * 37 + 11);
+        ArrCloseSession(Handle, ArrSessionWrite);
+    }
+    ~TArr() { ArrFree(Handle); }
+    TArr(const TArr &) = delete;
+    TArr &operator=(const TArr &) = delete;
+
+    std::vector<uint8_t> Bytes() const
+    {
+        ArrOpenSession(Handle, ArrSessionRead);
+        const auto *P = static_cast<const uint8_t *>(ArrGetData(Handle));
+        std::vector<uint8_t> B(P, P + ArrGetDataSize(Handle));
+        ArrCloseSession(Handle, ArrSessionRead);
+        return B;
+    }
+    template <class T>
+    T At(int32_t X, int32_t Y) const
+    {
+        ArrOpenSession(Handle, ArrSessionRead);
+        T V;
+        std::memcpy(&V, static_cast<const uint8_t *>(ArrGetLine(Handle, Y)) + X * sizeof(T), sizeof(T));
+        ArrCloseSession(Handle, ArrSessionRead);
+        return V;
+    }
+    void Restore(tBufPxl &Bp) const
+    {
+        ArrOpenSession(Handle, ArrSessionRead | ArrSessionWrite);
+        BufPxlRestore(Bp, Handle);
+        ArrCloseSession(Handle, ArrSessionRead | ArrSessionWrite);
+    }
+    int32_t Handle = -1;
+};
+
+// A context with a canvas (a small image, so that the pen has somewhere to
+// live), freed with the object.
+struct TCtx {
+    QImage Img{16, 16, QImage::Format_RGB32};
+    TCanvas Canvas{&Img};
+    tBufPxl Bp;
+    explicit TCtx(TColor Pen = clRed)
+    {
+        Img.fill(Qt::white);
+        Canvas.Pen.Color = Pen;
+        BufPxlInit(Bp);
+        BufPxlSetCanvas(Bp, &Canvas);
+    }
+    ~TCtx() { BufPxlDone(Bp); }
+    std::vector<std::pair<int32_t, int32_t>> Saved() const
+    {
+        std::vector<std::pair<int32_t, int32_t>> V;
+        for (int32_t i = 0; i < Bp.NumPxl; ++i)
+            V.emplace_back(Bp.PxlArr[size_t(i)].pxlX, Bp.PxlArr[size_t(i)].pxlY);
+        return V;
+    }
+};
+
+// The options back to their start values after each test.
+class BufPxlTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        BufPxlDone();
+        BufPxlInit();
+    }
+};
+
+using TPts = std::vector<std::pair<int32_t, int32_t>>;
+
+// The stepping rule, walked point by point from end to end.
+TPts ReferenceLine(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2)
+{
+    TPts V;
+    const int32_t SX = X2 < X1 ? -1 : 1, SY = Y2 < Y1 ? -1 : 1;
+    const int32_t DX = std::abs(X2 - X1), DY = std::abs(Y2 - Y1);
+    int32_t X = X1, Y = Y1;
+    V.emplace_back(X, Y);
+    if (DY < DX) {
+        int32_t E = 2 * DY - DX;
+        while (X != X2) {
+            X += SX;
+            if (E < 0)
+                E += 2 * DY;
+            else {
+                Y += SY;
+                E += 2 * DY - 2 * DX;
+            }
+            V.emplace_back(X, Y);
+        }
+    } else {
+        int32_t E = 2 * DX - DY;
+        while (Y != Y2) {
+            Y += SY;
+            if (E < 0)
+                E += 2 * DX;
+            else {
+                X += SX;
+                E += 2 * DX - 2 * DY;
+            }
+            V.emplace_back(X, Y);
+        }
+    }
+    return V;
+}
+
+TEST_F(BufPxlTest, ContextStartsEmptyAndGrowsItsSavedPixelsBy1024)
+{
+    TCtx C;
+    EXPECT_EQ(C.Bp.PxlArr.size(), 1u);
+    EXPECT_EQ(C.Bp.NumPxl, 0);
+    EXPECT_NE(C.Bp.PaintPxl, 0);
+    EXPECT_EQ(C.Bp.SavePxl, 0);
+    EXPECT_EQ(C.Bp.BurnPxl, 0);
+    EXPECT_EQ(C.Bp.hBurnImg, -1);
+
+    C.Bp.SavePxl = -1;
+    const std::vector<std::pair<int32_t, size_t>> Steps = {{1, 1}, {2, 1025}, {1025, 1025}, {1026, 2049}};
+    for (const auto &[N, Len] : Steps) {
+        while (C.Bp.NumPxl < N)
+            BufPxlPutPixel(C.Bp, 0, 0);
+        EXPECT_EQ(C.Bp.PxlArr.size(), Len) << N;
+    }
+    BufPxlClear(C.Bp);
+    EXPECT_EQ(C.Bp.NumPxl, 0);
+    EXPECT_EQ(C.Bp.PxlArr.size(), 2049u);
+    BufPxlDone(C.Bp);
+    EXPECT_TRUE(C.Bp.PxlArr.empty());
+    EXPECT_EQ(C.Bp.bpCanvas, nullptr);
+}
+
+TEST_F(BufPxlTest, OptionsStartValuesAndLegendClamp)
+{
+    tBufPxlOptions O;
+    O.IsFillTools = false;
+    O.LegendTransparency = -9;
+    BufPxlGetOptions(O);
+    EXPECT_TRUE(O.IsFillTools);
+    EXPECT_FALSE(O.IsThickTools);
+    EXPECT_EQ(O.FillToolsColor, 0x0000FFFFu);
+    EXPECT_EQ(O.ThickToolsColor, 0u);
+    EXPECT_EQ(O.LegendTransparency, 1);
+    EXPECT_EQ(FillToolsTransparency, 75);
+
+    for (const auto &[In, Out] : std::vector<std::pair<int32_t, int32_t>>{{7, 3}, {-1, 0}, {2, 2}, {0, 0}}) {
+        BufPxlSetLegendTransparency(In);
+        EXPECT_EQ(LegendTransparency, Out) << In;
+    }
+}
+
+TEST_F(BufPxlTest, OptionsGoThroughTheSettingsFileByName)
+{
+    const QString Root = "Pictora//ImageBuffer";
+    TXMLConfig Cfg;
+    ASSERT_TRUE(Cfg.NewConfig("Pictora"));
+    IsFillTools = false;
+    FillToolsTransparency = 40;
+    IsThickTools = true;
+    EXPECT_TRUE(BufPxlWriteOptions(Cfg, Root));
+    bool B = true;
+    int32_t I = 0;
+    EXPECT_TRUE(Cfg.GetData(Root, "IsFillTools", "", B, true));
+    EXPECT_FALSE(B);
+    EXPECT_TRUE(Cfg.GetData(Root, "FillToolsTransparency", "", I, 0));
+    EXPECT_EQ(I, 40);
+    EXPECT_TRUE(Cfg.GetData(Root, "IsThickTools", "", B, false));
+    EXPECT_TRUE(B);
+
+    IsFillTools = true;
+    FillToolsTransparency = 75;
+    IsThickTools = false;
+    EXPECT_TRUE(BufPxlReadOptions(Cfg, Root));
+    EXPECT_FALSE(IsFillTools);
+    EXPECT_EQ(FillToolsTransparency, 40);
+    EXPECT_TRUE(IsThickTools);
+
+    // Missing entries: the fill on, thick tools off, the transparency kept;
+    // a percentage beyond 100 is taken as 100.
+    TXMLConfig Empty;
+    ASSERT_TRUE(Empty.NewConfig("Pictora"));
+    EXPECT_FALSE(BufPxlReadOptions(Empty, Root));
+    EXPECT_TRUE(IsFillTools);
+    EXPECT_FALSE(IsThickTools);
+    EXPECT_EQ(FillToolsTransparency, 40);
+    ASSERT_TRUE(Empty.PutData(Root, "FillToolsTransparency", "", int32_t(150), true));
+    BufPxlReadOptions(Empty, Root);
+    EXPECT_EQ(FillToolsTransparency, 100);
+}
+
+TEST_F(BufPxlTest, ColourToItemValueByArrayType)
+{
+    struct TCase {
+        int32_t ArrType;
+        double Min, Max;
+        TColor Color;
+        TRGBF32 Want; // b, g, r
+    };
+    const float Half = float(128.0 / 255.0);
+    const TCase Cases[] = {
+        {itByte, 0, 255, clRed, {76.5f, 76.5f, 76.5f}},       // the grey of red
+        {itWord, 100, 355, clRed, {176.5f, 176.5f, 176.5f}},  // mapped onto Min..Max
+        {itFloat32, 0, 1, clWhite, {1, 1, 1}},
+        {itRGB24, 0, 1, 0x00336699, {0x33, 0x66, 0x99}},      // bytes, not scaled
+        {itRGB48, 0, 65535, clRed, {0, 0, 255}},
+        {itRGBF32, 0, 1, 0x00808080, {Half, Half, Half}},
+        {itRGBF32, -1, 1, clBlue, {1, -1, -1}},
+    };
+    for (const TCase &T : Cases) {
+        tBufPxl Bp;
+        BufPxlInit(Bp);
+        Bp.ArrType = T.ArrType;
+        Bp.MinVal = T.Min;
+        Bp.MaxVal = T.Max;
+        TRGBF32 V{};
+        BufPxlColorToValue(V, Bp, T.Color);
+        EXPECT_FLOAT_EQ(V.b, T.Want.b) << T.ArrType;
+        EXPECT_FLOAT_EQ(V.g, T.Want.g) << T.ArrType;
+        EXPECT_FLOAT_EQ(V.r, T.Want.r) << T.ArrType;
+    }
+}
+
+TEST_F(BufPxlTest, LineVisitsBothEndsSteppingAlongTheLongerAxis)
+{
+    struct TCase {
+        int32_t X1, Y1, X2, Y2;
+        TPts Want;
+    };
+    const TCase Cases[] = {
+        {5, 5, 5, 5, {{5, 5}}},
+        {0, 0, 4, 4, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}},
+        {0, 0, 5, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}},
+        {5, 2, 0, 0, {{5, 2}, {4, 2}, {3, 1}, {2, 1}, {1, 0}, {0, 0}}},
+        {0, 0, 2, 5, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}}},
+    };
+    for (const TCase &T : Cases) {
+        TCtx C;
+        C.Bp.SavePxl = -1;
+        BufPxlLine(C.Bp, T.X1, T.Y1, T.X2, T.Y2, false, false);
+        EXPECT_EQ(C.Saved(), T.Want) << T.X1 << "," << T.Y1 << " " << T.X2 << "," << T.Y2;
+    }
+}
+
+TEST_F(BufPxlTest, LongLinesVisitExactlyTheirPointsNearTheTarget)
+{
+    // The part of a line inside the target is found without walking the
+    // rest; it must be the same points the walk would give.
+    const int32_t Lines[][4] = {{-1000, -400, 1000, 400}, {1000, 403, -1000, -397}, {-37, 900, 25, -800},
+                                {7, -5000, 9, 5000},      {-300, 8, 300, 8},        {20, 20, -5, -5},
+                                {-50, 3, 60, 14}};
+    for (const auto &L : Lines) {
+        TCtx C;
+        C.Bp.SavePxl = -1;
+        BufPxlLine(C.Bp, L[0], L[1], L[2], L[3], false, false);
+        TPts Want;
+        for (const auto &P : ReferenceLine(L[0], L[1], L[2], L[3]))
+            if (P.first >= -1 && P.first <= 16 && P.second >= -1 && P.second <= 16)
+                Want.push_back(P);
+        EXPECT_EQ(C.Saved(), Want) << L[0] << "," << L[1] << " " << L[2] << "," << L[3];
+    }
+}
+
+TEST_F(BufPxlTest, SaveModeRecordsCanvasColoursAndPaintsOnlyWithPaintPxl)
+{
+    TCtx C(clBlue);
+    C.Img.setPixel(2, 3, qRgb(1, 2, 3));
+    C.Bp.SavePxl = -1;
+    C.Bp.PaintPxl = 0;
+    BufPxlPutPixel(C.Bp, 2, 3);
+    EXPECT_EQ(C.Bp.PxlArr[0].pxlC, 0x00030201u);
+    EXPECT_EQ(C.Img.pixel(2, 3), qRgb(1, 2, 3));
+    C.Bp.PaintPxl = -1;
+    BufPxlPutPixel(C.Bp, 2, 3);
+    EXPECT_EQ(C.Bp.PxlArr[1].pxlC, 0x00030201u);
+    EXPECT_EQ(C.Img.pixel(2, 3), qRgb(0, 0, 255));
+    // Canvas mode: painted, nothing saved.
+    C.Bp.SavePxl = 0;
+    BufPxlPutPixel(C.Bp, 4, 4);
+    EXPECT_EQ(C.Bp.NumPxl, 2);
+    EXPECT_EQ(C.Img.pixel(4, 4), qRgb(0, 0, 255));
+}
+
+TEST_F(BufPxlTest, CanvasLineIgnoresHaloAndLaysThickBorderUnderIt)
+{
+    TCtx C;
+    BufPxlLine(C.Bp, 0, 5, 6, 5, true, false);
+    EXPECT_EQ(C.Img.pixel(2, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(C.Img.pixel(2, 4), qRgb(255, 255, 255));
+    EXPECT_EQ(C.Bp.NumPxl, 0);
+
+    IsThickTools = true;
+    C.Canvas.Brush = TCanvasBrush{clLime, bsClear};
+    BufPxlLine(C.Bp, 0, 10, 6, 10, false, false);
+    EXPECT_EQ(C.Img.pixel(2, 9), qRgb(0, 0, 0));
+    EXPECT_EQ(C.Img.pixel(2, 11), qRgb(0, 0, 0));
+    EXPECT_EQ(C.Img.pixel(2, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(C.Canvas.Pen.Color, clRed);
+    EXPECT_EQ(C.Canvas.Brush.Color, clLime);
+    EXPECT_EQ(C.Canvas.Brush.Style, bsClear);
+}
+
+TEST_F(BufPxlTest, BurnsHaloThenCoreAndRestoresEveryItem)
+{
+    TArr A(10, 10, itByte, 100);
+    const auto Before = A.Bytes();
+    TCtx C;
+    ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, itByte, 0, 255));
+    EXPECT_EQ(C.Bp.ArrType, itByte);
+    BufPxlLineTo(C.Bp, TPoint{0, 5}, TPoint{3, 5});
+    BufPxlEndBurn(C.Bp);
+    EXPECT_EQ(C.Bp.BurnPxl, 0);
+    EXPECT_EQ(C.Bp.hBurnImg, -1);
+
+    // 4 halo blocks of 3 x 3 (column -1 saved but not written), then the core.
+    ASSERT_EQ(C.Bp.NumPxl, 40);
+    int Outside = 0;
+    for (int i = 0; i < 36; ++i)
+        Outside += C.Bp.PxlArr[size_t(i)].pxlX == -1;
+    EXPECT_EQ(Outside, 3);
+    EXPECT_EQ(C.Bp.PxlArr[0].pxlX, -1);
+    EXPECT_EQ(C.Bp.PxlArr[0].pxlY, 4);
+    EXPECT_EQ(C.Bp.PxlArr[36].pxlX, 0);
+    EXPECT_EQ(C.Bp.PxlArr[39].pxlX, 3);
+    // The grey output gets a black core; the first write saved the old value.
+    EXPECT_EQ(C.Bp.PxlArr[1].pxlV.valB8, 100);
+    EXPECT_EQ(C.Bp.PxlArr[36].pxlV.valB8, 255);
+    EXPECT_FLOAT_EQ(C.Bp.WriteClr.r, 0);
+
+    for (int32_t Y = 0; Y < 10; ++Y)
+        for (int32_t X = 0; X < 10; ++X) {
+            uint8_t Want = 100;
+            if (Y >= 4 && Y <= 6 && X <= 4)
+                Want = 255;
+            if (Y == 5 && X <= 3)
+                Want = 0;
+            EXPECT_EQ(A.At<uint8_t>(X, Y), Want) << X << "," << Y;
+        }
+
+    A.Restore(C.Bp);
+    EXPECT_EQ(C.Bp.NumPxl, 0);
+    EXPECT_EQ(A.Bytes(), Before);
+}
+
+TEST_F(BufPxlTest, HaloAloneAndCoreAlone)
+{
+    TArr A(10, 10, itByte, 100);
+    const auto Before = A.Bytes();
+    TCtx C;
+    ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, itByte, 0, 255));
+    BufPxlLine(C.Bp, 0, 5, 3, 5, true, false);
+    EXPECT_EQ(C.Bp.NumPxl, 36);
+    EXPECT_EQ(A.At<uint8_t>(2, 5), 255);
+    // A later core alone starts again from the pen colour: the grey of red.
+    BufPxlLine(C.Bp, 0, 5, 3, 5, false, true);
+    EXPECT_EQ(C.Bp.NumPxl, 40);
+    EXPECT_FLOAT_EQ(C.Bp.WriteClr.g, 76.5f);
+    EXPECT_EQ(A.At<uint8_t>(2, 5), 76);
+    EXPECT_EQ(A.At<uint8_t>(2, 4), 255);
+    A.Restore(C.Bp);
+    EXPECT_EQ(A.Bytes(), Before);
+}
+
+TEST_F(BufPxlTest, CoreColourFollowsOutputAndArrayTypes)
+{
+    struct TCase {
+        int32_t DstType;
+        TRGB24 Core;
+    };
+    // Red core only when both the output and the array are colour types.
+    const TCase Cases[] = {{itRGB24, {0, 0, 255}}, {itRGBF32, {0, 0, 255}}, {itByte, {0, 0, 0}}};
+    for (const TCase &T : Cases) {
+        TArr A(8, 8, itRGB24, 7);
+        const auto Before = A.Bytes();
+        TCtx C;
+        ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, T.DstType, 0, 255));
+        BufPxlLineTo(C.Bp, TPoint{1, 3}, TPoint{5, 3});
+        const auto Core = A.At<TRGB24>(3, 3), Halo = A.At<TRGB24>(3, 2);
+        EXPECT_EQ(Core.r, T.Core.r) << T.DstType;
+        EXPECT_EQ(Core.g, T.Core.g) << T.DstType;
+        EXPECT_EQ(Core.b, T.Core.b) << T.DstType;
+        EXPECT_EQ(Halo.r, 255);
+        EXPECT_EQ(Halo.g, 255);
+        EXPECT_EQ(Halo.b, 255);
+        A.Restore(C.Bp);
+        EXPECT_EQ(A.Bytes(), Before);
+    }
+}
+
+TEST_F(BufPxlTest, BurnNeverWritesOutsideTheArrayWhateverItsRangeChecking)
+{
+    // Without its own bounds a burn would wrap item -1 of a line onto the end
+    // of the line above, write past the first plane and before the data.
+    for (const bool Checking : {true, false}) {
+        TArr A(10, 6, itWord, -1, 2);
+        ArrSetRangeChecking(A.Handle, Checking);
+        const auto Before = A.Bytes();
+        TCtx C;
+        ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, itWord, 0, 65535));
+        // Single pixels just past the start of the data, the end of line 2
+        // and the last line of plane 0: all saved, none written.
+        ArrOpenSession(A.Handle, ArrSessionRead | ArrSessionWrite);
+        for (const TPoint P : {TPoint{-1, 0}, TPoint{10, 2}, TPoint{3, 6}, TPoint{-5, -5}})
+            BufPxlPutPixel(C.Bp, P.X, P.Y);
+        ArrCloseSession(A.Handle, ArrSessionRead | ArrSessionWrite);
+        EXPECT_EQ(C.Bp.NumPxl, 4);
+        EXPECT_EQ(A.Bytes(), Before) << "checking " << Checking;
+
+        BufPxlLineTo(C.Bp, TPoint{-1, 0}, TPoint{-1, 5}); // along the left edge, outside
+        BufPxlLineTo(C.Bp, TPoint{10, 0}, TPoint{10, 5}); // along the right edge, outside
+        BufPxlLineTo(C.Bp, TPoint{0, 6}, TPoint{9, 6});   // just below the last row
+
+        // Only the halo's inner columns and last row of plane 0 changed.
+        const auto After = A.Bytes();
+        const size_t Line = 10 * 2;
+        for (size_t i = 0; i < After.size(); ++i) {
+            const size_t Row = i / Line, Col = (i % Line) / 2;
+            const bool MayChange = Row < 6 && (Col == 0 || Col == 9 || Row == 5);
+            if (!MayChange) {
+                EXPECT_EQ(After[i], Before[i]) << "checking " << Checking << " byte " << i;
+            }
+        }
+        EXPECT_EQ(A.At<uint16_t>(0, 2), 65535);
+        A.Restore(C.Bp);
+        EXPECT_EQ(A.Bytes(), Before);
+        EXPECT_EQ(ArrGetRangeChecking(A.Handle), Checking);
+    }
+}
+
+TEST_F(BufPxlTest, LinesFarOutsideCostOnlyTheirPartNearTheArray)
+{
+    TArr A(10, 10, itByte, 50);
+    const auto Before = A.Bytes();
+    TCtx C;
+    ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, itByte, 0, 255));
+    BufPxlLineTo(C.Bp, TPoint{-2000000000, 5}, TPoint{2000000000, 5});
+    // Points x = -1 .. 10: 9 halo entries and 1 core entry each.
+    EXPECT_EQ(C.Bp.NumPxl, 12 * 10);
+    for (int32_t X = 0; X < 10; ++X) {
+        EXPECT_EQ(A.At<uint8_t>(X, 5), 0);
+        EXPECT_EQ(A.At<uint8_t>(X, 4), 255);
+    }
+    BufPxlLineTo(C.Bp, TPoint{INT_MIN, INT_MIN}, TPoint{INT_MAX, INT_MAX});
+    EXPECT_EQ(A.At<uint8_t>(7, 7), 0);
+    BufPxlLineTo(C.Bp, TPoint{INT_MIN, 3}, TPoint{INT_MIN + 5, -3});
+    A.Restore(C.Bp);
+    EXPECT_EQ(A.Bytes(), Before);
+}
+
+TEST_F(BufPxlTest, BurnRefusesArraysItCannotPutBack)
+{
+    TCtx C;
+    TArr Int16(4, 4, itInt16);
+    EXPECT_FALSE(BufPxlBeginBurn(C.Bp, Int16.Handle, itByte, 0, 255));
+    EXPECT_FALSE(BufPxlBeginBurn(C.Bp, -1, itByte, 0, 255));
+    EXPECT_EQ(C.Bp.BurnPxl, 0);
+    EXPECT_EQ(C.Bp.hBurnImg, -1);
+}
+
+} // namespace

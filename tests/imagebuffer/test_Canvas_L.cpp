@@ -1,0 +1,332 @@
+#include "imagebuffer/Canvas_L.h"
+
+#include "core/Errors_L.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <set>
+#include <utility>
+
+namespace {
+
+using TPixels = std::set<std::pair<int, int>>;
+
+// The pixels of Img that are not Background.
+TPixels Painted(const QImage &Img, QRgb Background = 0xFF000000)
+{
+    TPixels S;
+    for (int Y = 0; Y < Img.height(); ++Y)
+        for (int X = 0; X < Img.width(); ++X)
+            if (Img.pixel(X, Y) != Background)
+                S.insert({X, Y});
+    return S;
+}
+
+QImage Black(int W, int H)
+{
+    QImage Img(W, H, QImage::Format_RGB32);
+    Img.fill(0xFF000000);
+    return Img;
+}
+
+TEST(CanvasColors, ColorFromRGBAndConversions)
+{
+    EXPECT_EQ(ColorFromRGB(255, 0, 0), 0x0000FFu);
+    EXPECT_EQ(ColorFromRGB(0, 0, 255), 0xFF0000u);
+    EXPECT_EQ(ColorFromRGB(1, 2, 3), 0x030201u);
+    // Combined unmasked: an out-of-range red spills into green.
+    EXPECT_EQ(ColorFromRGB(256, 0, 0), 0x000100u);
+
+    EXPECT_EQ(TColorToQRgb(0x030201), 0xFF010203u);
+    EXPECT_EQ(QRgbToTColor(0xFF010203), 0x030201u);
+    EXPECT_EQ(ColorToRGB(0x123456), 0x123456u);
+    EXPECT_EQ(ColorToRGB(clNone), clNone);
+    EXPECT_EQ(ColorToRGB(clWindow), clWhite);
+    EXPECT_EQ(ColorToRGB(clSystemColor | 200), clBlack);
+}
+
+TEST(CanvasColors, SetColorsSkipsNone)
+{
+    TCanvas C;
+    C.Brush.Color = clBlue;
+    C.Pen.Color = clGreen;
+    CanvasSetColors(clNone, clRed, C);
+    EXPECT_EQ(C.Brush.Color, clBlue);
+    EXPECT_EQ(C.Pen.Color, clRed);
+    CanvasSetColors(clYellow, clNone, C);
+    EXPECT_EQ(C.Brush.Color, clYellow);
+    EXPECT_EQ(C.Pen.Color, clRed);
+    CanvasSetColor(clAqua, C);
+    EXPECT_EQ(C.Brush.Color, clAqua);
+    EXPECT_EQ(C.Pen.Color, clAqua);
+}
+
+TEST(CanvasDrawing, LineLeavesOutItsEndPoint)
+{
+    QImage Img = Black(6, 4);
+    TCanvas C(&Img);
+    C.Pen.Color = clRed;
+    CanvasLine(0, 1, 3, 1, C);
+    EXPECT_EQ(Painted(Img), (TPixels{{0, 1}, {1, 1}, {2, 1}}));
+    EXPECT_EQ(C.Pixel(0, 1), clRed);
+
+    // MoveTo/LineTo carries the pen position on.
+    QImage Img2 = Black(6, 4);
+    TCanvas C2(&Img2);
+    C2.Pen.Color = clWhite;
+    C2.MoveTo(0, 0);
+    C2.LineTo(0, 2);
+    C2.LineTo(2, 2);
+    EXPECT_EQ(Painted(Img2), (TPixels{{0, 0}, {0, 1}, {0, 2}, {1, 2}}));
+    EXPECT_EQ(C2.PenPos, (TPoint{2, 2}));
+}
+
+TEST(CanvasDrawing, RectOutlineLiesOnItsCorners)
+{
+    QImage Img = Black(8, 8);
+    TCanvas C(&Img);
+    CanvasSetColors(clBlue, clRed, C);
+    CanvasDrawRect(1, 1, 4, 3, C, false);
+    TPixels Outline;
+    for (int X = 1; X <= 4; ++X)
+        Outline.insert({X, 1}), Outline.insert({X, 3});
+    Outline.insert({1, 2});
+    Outline.insert({4, 2});
+    EXPECT_EQ(Painted(Img), Outline);
+
+    // Filled: the same outline in the pen, the inside in the brush.
+    QImage Img2 = Black(8, 8);
+    TCanvas C2(&Img2);
+    CanvasSetColors(clBlue, clRed, C2);
+    CanvasDrawRect(1, 1, 4, 3, C2, true);
+    EXPECT_EQ(C2.Pixel(1, 1), clRed);
+    EXPECT_EQ(C2.Pixel(4, 3), clRed);
+    EXPECT_EQ(C2.Pixel(2, 2), clBlue);
+    EXPECT_EQ(C2.Pixel(3, 2), clBlue);
+    EXPECT_EQ(C2.Pixel(5, 2), clBlack);
+}
+
+TEST(CanvasDrawing, CutRect)
+{
+    // C = 0 gives the plain outline.
+    QImage Plain = Black(10, 10), Cut0 = Black(10, 10);
+    TCanvas P(&Plain), K(&Cut0);
+    P.Pen.Color = K.Pen.Color = clWhite;
+    CanvasDrawRect(1, 1, 8, 7, P, false);
+    CanvasDrawCutRect(1, 1, 8, 7, 0, K, false);
+    EXPECT_EQ(Painted(Cut0), Painted(Plain));
+
+    // C = 2: the corners are cut off, the sides stay.
+    QImage Cut2 = Black(10, 10);
+    TCanvas K2(&Cut2);
+    K2.Pen.Color = clWhite;
+    CanvasDrawCutRect(1, 1, 8, 7, 2, K2, false);
+    EXPECT_EQ(K2.Pixel(1, 1), clBlack);
+    EXPECT_EQ(K2.Pixel(8, 7), clBlack);
+    EXPECT_EQ(K2.Pixel(1, 3), clWhite);
+    EXPECT_EQ(K2.Pixel(3, 1), clWhite);
+    EXPECT_EQ(K2.Pixel(2, 2), clWhite); // on the cut diagonal
+
+    EXPECT_THROW(CanvasDrawCutRect(INT_MAX - 1, 0, INT_MAX, 10, 5, K2, false), EIntOverflow);
+}
+
+TEST(CanvasDrawing, FontAngle)
+{
+    TCanvas C;
+    C.Font.Height = -12;
+    EXPECT_TRUE(CanvasSetFontAngle(C, 900));
+    EXPECT_EQ(C.Font.Orientation, 900);
+    EXPECT_TRUE(CanvasSetFontAngle(C, 900));
+    EXPECT_EQ(C.Font.Orientation, 900);
+    // A font of height 0 is left as it is.
+    C.Font.Height = 0;
+    EXPECT_TRUE(CanvasSetFontAngle(C, 450));
+    EXPECT_EQ(C.Font.Orientation, 900);
+}
+
+TEST(CanvasDrawing, TextIsDrawnAndTurned)
+{
+    QImage Flat = Black(60, 60), Turned = Black(60, 60);
+    TCanvas F(&Flat), T(&Turned);
+    for (TCanvas *C : {&F, &T}) {
+        C->Font.Color = clWhite;
+        C->Font.Height = -14;
+        C->Brush.Style = bsClear;
+    }
+    F.TextOut(5, 30, "WWW");
+    CanvasSetFontAngle(T, 900);
+    T.TextOut(30, 55, "WWW");
+    // Horizontal text is wider than tall; turned by 90 degrees, the reverse.
+    auto Extent = [](const QImage &Img) {
+        const TPixels P = Painted(Img);
+        int L = 1000, R = -1, Tp = 1000, B = -1;
+        for (auto [X, Y] : P)
+            L = std::min(L, X), R = std::max(R, X), Tp = std::min(Tp, Y), B = std::max(B, Y);
+        return std::pair{R - L, B - Tp};
+    };
+    const auto [FW, FH] = Extent(Flat);
+    const auto [TW, TH] = Extent(Turned);
+    EXPECT_GT(FW, FH);
+    EXPECT_GT(TH, TW);
+    EXPECT_GT(F.TextWidth("WWW"), 0);
+    EXPECT_GT(F.TextHeight("WWW"), 0);
+}
+
+TEST(CanvasDrawing, ClipAndPenModes)
+{
+    QImage Img(6, 6, QImage::Format_RGB32);
+    Img.fill(0xFF0FF0F0); // TColor 0xF0F00F... as QRgb R=0x0F G=0xF0 B=0xF0
+    TCanvas C(&Img);
+    C.SetClipRect(TRect{0, 0, 3, 6});
+    CanvasSetColor(0x00FF00FF, C); // red 0xFF, green 0, blue 0xFF
+    C.Pen.Mode = pmMask;
+    CanvasDrawRect(0, 0, 6, 6, C, true);
+    // Masked inside the clip, untouched outside it.
+    EXPECT_EQ(C.Pixel(1, 1), (0x00F0F00Fu & 0x00FF00FFu));
+    EXPECT_EQ(C.Pixel(4, 1), 0x00F0F00Fu);
+    EXPECT_EQ(C.ClipRect(), (TRect{0, 0, 3, 6}));
+    C.ClearClipRect();
+    EXPECT_EQ(C.ClipRect(), (TRect{0, 0, 6, 6}));
+
+    C.Pen.Mode = pmXor;
+    CanvasDrawRect(3, 0, 6, 6, C, true);
+    EXPECT_EQ(C.Pixel(4, 1), (0x00F0F00Fu ^ 0x00FF00FFu));
+    // A fill of the brush is a plain copy whatever the mode.
+    C.FillRect(TRect{0, 5, 6, 6});
+    EXPECT_EQ(C.Pixel(0, 5), 0x00FF00FFu);
+}
+
+TEST(CanvasDrawing, PainterSurfaceDrawsButCannotBeRead)
+{
+    QImage Img = Black(5, 5);
+    QPainter P(&Img);
+    TCanvas C(&P);
+    C.Pen.Color = clRed;
+    CanvasLine(0, 0, 4, 0, C);
+    EXPECT_EQ(C.Pixel(0, 0), clInvalid);
+    P.end();
+    EXPECT_EQ(Img.pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(Img.pixel(4, 0), 0xFF000000u);
+}
+
+TEST(CanvasBitmap, KeepsFormatAndTableWhileEmpty)
+{
+    TBitmap B;
+    EXPECT_EQ(B.PixelFormat(), pf32bit);
+    B.SetPixelFormat(pf8bit);
+    QList<QRgb> T(256, qRgb(0, 0, 0));
+    T[7] = qRgb(1, 2, 3);
+    B.SetColorTable(T);
+    EXPECT_TRUE(B.Empty());
+    B.SetSize(3, 2);
+    EXPECT_EQ(B.Image().format(), QImage::Format_Indexed8);
+    EXPECT_EQ(B.Image().color(7), qRgb(1, 2, 3));
+    // A width without a height is kept, though there are no pixels.
+    B.SetSize(4, 0);
+    EXPECT_EQ(B.Width(), 4);
+    EXPECT_TRUE(B.Image().isNull());
+    EXPECT_EQ(B.ScanLine(0), nullptr);
+}
+
+TEST(CanvasBitmap, ResizeAndReformatKeepPixels)
+{
+    TBitmap B;
+    B.SetPixelFormat(pf24bit);
+    B.SetSize(3, 3);
+    B.Canvas().SetPixel(1, 1, 0x00345678);
+    B.SetSize(5, 4);
+    EXPECT_EQ(B.Canvas().Pixel(1, 1), 0x00345678u);
+    EXPECT_EQ(B.Canvas().Pixel(4, 3), clBlack);
+    const uint8_t *L = B.ScanLine(1);
+    EXPECT_EQ(L[3], 0x34); // B, G, R bytes
+    EXPECT_EQ(L[5], 0x78);
+    B.SetPixelFormat(pf32bit);
+    EXPECT_EQ(B.Canvas().Pixel(1, 1), 0x00345678u);
+    B.SetPixelFormat(pf8bit); // to the nearest grey
+    EXPECT_EQ(B.Image().pixelIndex(0, 0), 0);
+    EXPECT_EQ(B.Image().pixelIndex(1, 1), 86); // mean of 0x78, 0x56, 0x34
+}
+
+TEST(CanvasBitmap, EightBitSurfaceTakesNearestEntry)
+{
+    TBitmap B;
+    B.SetPixelFormat(pf8bit); // grey ramp
+    B.SetSize(4, 4);
+    CanvasSetColor(0x646464, B.Canvas());
+    CanvasDrawRect(0, 0, 4, 4, B.Canvas(), true);
+    EXPECT_EQ(B.Image().pixelIndex(2, 2), 100);
+    B.Canvas().SetPixel(1, 1, clRed); // nearest grey of (255, 0, 0) is 85
+    EXPECT_EQ(B.Image().pixelIndex(1, 1), 85);
+}
+
+TEST(CanvasBitmap, TransparentBitmapSkipsItsKeyColour)
+{
+    TBitmap Src;
+    Src.SetSize(2, 1);
+    Src.Canvas().SetPixel(0, 0, clWhite);
+    Src.Canvas().SetPixel(1, 0, clRed);
+    Src.Transparent = true;
+    QImage Img = Black(3, 1);
+    TCanvas C(&Img);
+    C.Draw(0, 0, Src);
+    EXPECT_EQ(C.Pixel(0, 0), clBlack);
+    EXPECT_EQ(C.Pixel(1, 0), clRed);
+}
+
+TEST(CanvasBitmap, ReplaceColor)
+{
+    TBitmap B;
+    B.SetPixelFormat(pf24bit);
+    B.SetSize(2, 2);
+    B.Canvas().SetPixel(0, 0, clRed);
+    BmpReplaceColor(clRed, clLime, &B);
+    EXPECT_EQ(B.Canvas().Pixel(0, 0), clLime);
+    EXPECT_EQ(B.Canvas().Pixel(1, 1), clBlack);
+
+    TBitmap Empty;
+    BmpReplaceColor(clBlack, clRed, &Empty);
+    EXPECT_TRUE(Empty.Empty());
+    BmpReplaceColor(clBlack, clRed, static_cast<TBitmap *>(nullptr));
+}
+
+// The tool fill: per channel Trunc(copy * a + mask * (1 - a)) under every
+// mask pixel that is not white.
+TEST(CanvasBlend, FillUnderMask)
+{
+    struct Case {
+        int32_t Format;
+        int32_t Transparency;
+        TColor Copy, Mask, Expected;
+    };
+    const Case Cases[] = {
+        {pf32bit, 75, clBlack, clYellow, 0x003F3F},      // Trunc(255 * 0.25) = 63
+        {pf24bit, 75, clBlack, clYellow, 0x003F3F},
+        {pf32bit, 50, 0x000001, 0x000002, 0x000001},     // Trunc(1.5) = 1
+        {pf32bit, 0, 0x102030, 0x405060, 0x405060},
+        {pf32bit, 100, 0x102030, 0x405060, 0x102030},
+        {pf32bit, 75, 0x102030, clWhite, 0x102030},      // white is outside the fill
+    };
+    for (const Case &K : Cases) {
+        TBitmap Copy, Mask;
+        Copy.SetPixelFormat(K.Format);
+        Copy.SetSize(2, 1);
+        Mask.SetSize(2, 1);
+        Copy.Canvas().SetPixel(0, 0, K.Copy);
+        Copy.Canvas().SetPixel(1, 0, K.Copy);
+        Mask.Canvas().SetPixel(0, 0, K.Mask);
+        Mask.Canvas().SetPixel(1, 0, clWhite);
+        ASSERT_TRUE(BmpBlendUnderMask(Copy, Mask, K.Transparency));
+        EXPECT_EQ(Copy.Canvas().Pixel(0, 0), K.Expected) << K.Transparency << " " << K.Mask;
+        EXPECT_EQ(Copy.Canvas().Pixel(1, 0), K.Copy);
+    }
+    TBitmap Eight, Mask;
+    Eight.SetPixelFormat(pf8bit);
+    Eight.SetSize(1, 1);
+    Mask.SetSize(1, 1);
+    EXPECT_FALSE(BmpBlendUnderMask(Eight, Mask, 50));
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+// Range palettes: the default grey ramp, the builders' rounding, the scheme
+// presets and a complete copy.
+#include "core/Errors_L.h"
+#include "imagewindow/RangePalette_L.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int Grey(const TRGB24 &C)
+{
+    EXPECT_TRUE(C.r == C.g && C.g == C.b) << int(C.r) << " " << int(C.g) << " " << int(C.b);
+    return C.r;
+}
+
+TEST(RangePalette, InitGivesTheGreyRamp)
+{
+    EXPECT_FALSE(RangePalInit(nullptr, -1));
+
+    tRangePalette P;
+    P.PalDatMode = 1;
+    P.Histogram.HistMin = 7;
+    P.SubItems.resize(4);
+    ASSERT_TRUE(RangePalInit(&P, -1));
+    EXPECT_EQ(P.nPalType, -1);
+    ASSERT_EQ(P.SubItems.size(), 1u);
+    const tRangePalleteItem &I = P.SubItems[0];
+    EXPECT_EQ(I.MinVal.Value, 0.0);
+    EXPECT_EQ(I.MaxVal.Value, 255.0);
+    EXPECT_NE(I.Enabled, 0);
+    EXPECT_EQ(P.ActMin, 0.0);
+    EXPECT_EQ(P.ActMax, 255.0);
+    // Through the base colour at entry 126: 16 .. 127 | 128 .. 240.
+    const std::pair<int, int> Pal[] = {{0, 16}, {1, 17}, {126, 127}, {127, 128}, {254, 239}, {255, 240}};
+    for (auto [i, v] : Pal)
+        EXPECT_EQ(Grey(I.ShortPal[i]), v) << "entry " << i;
+    const std::pair<int, int> Alpha[] = {{0, 0}, {4, 1}, {128, 16}, {255, 32}};
+    for (auto [i, v] : Alpha)
+        EXPECT_EQ(I.ShortAlpha[i], v) << "alpha " << i;
+    // Initialisation leaves these alone.
+    EXPECT_EQ(P.PalDatMode, 1);
+    EXPECT_EQ(P.Histogram.HistMin, 7);
+}
+
+TEST(RangePalette, GradientRounding)
+{
+    tShortPalette Pal{};
+    RangePalBuildGradient(0, 255, TRGB24{127, 127, 127}, Pal);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(Grey(Pal[i]), i);
+    // Both grades on the dark side: a plain ramp of 256 steps from black.
+    RangePalBuildGradient(0, 64, TRGB24{127, 127, 127}, Pal);
+    EXPECT_EQ(Grey(Pal[0]), 0);
+    EXPECT_EQ(Grey(Pal[128]), 32); // 64 * 128 / 256
+
+    RangePalBuildSingleShade(0, TRGB24{10, 20, 30}, Pal);
+    EXPECT_EQ(Pal[77].r + Pal[77].g + Pal[77].b, 0);
+
+    tShortAlpha A{};
+    EXPECT_THROW(RangePalBuildAlpha(0, 256, A), ERangeError);
+    EXPECT_THROW(RangePalBuildAlpha(-1, 10, A), ERangeError);
+}
+
+TEST(RangePalette, SchemePresets)
+{
+    tRangePalette P;
+    RangePalInit(P, 1);
+    P.GlobalMin = 0;
+    P.GlobalMax = 300;
+
+    RangePalSetScheme(P, 3);
+    ASSERT_EQ(P.SubItems.size(), 3u);
+    EXPECT_EQ(P.PalRngMode, 0);
+    EXPECT_EQ(P.PalScheme, 3);
+    EXPECT_TRUE(P.SubItems[0].MinVal.IsFixed);
+    EXPECT_EQ(P.SubItems[0].MaxVal.Value, 100.0);
+    EXPECT_EQ(P.SubItems[1].MinVal.Value, 100.0);
+    EXPECT_EQ(P.SubItems[1].MaxVal.Value, 200.0);
+    EXPECT_EQ(P.SubItems[1].ColorMode, 1);
+    EXPECT_EQ(P.SubItems[1].ColorGrad.ColorMin.g, 255);
+    EXPECT_TRUE(P.SubItems[2].MaxVal.IsFixed);
+    EXPECT_EQ(P.SubItems[2].ColorGrad.GradMin, 255);
+
+    // The same scheme again keeps the user's colour of the middle range.
+    P.SubItems[1].ColorGrad.ColorMin = TRGB24{1, 2, 3};
+    RangePalSetScheme(P, 3);
+    EXPECT_EQ(P.SubItems[1].ColorGrad.ColorMin.r, 3);
+
+    // An unknown scheme only unfixes the limits.
+    RangePalSetScheme(P, 9);
+    EXPECT_EQ(P.PalScheme, 0);
+    EXPECT_EQ(P.SubItems.size(), 3u);
+    EXPECT_FALSE(P.SubItems[0].MinVal.IsFixed);
+    EXPECT_FALSE(P.SubItems[2].MaxVal.IsFixed);
+
+    // Rebuilding follows the limits.
+    RangePalRebuild(P);
+    EXPECT_EQ(P.ActMin, 0.0);
+    EXPECT_EQ(P.ActMax, 300.0);
+}
+
+TEST(RangePalette, CopyIsCompleteButKeepsTargetState)
+{
+    tRangePalette Src;
+    RangePalInit(Src, 0);
+    RangePalSetScheme(Src, 2);
+    RangePalRebuild(Src);
+    Src.PalScheme = 7;
+    Src.PalDatMode = 5;
+    Src.IsIntValues = -1;
+    Src.SubItems[1].StatInfo.Num = 11;
+    Src.Histogram.HistArr[999] = 42;
+    Src.Histogram.HistBit[3] = true;
+    Src.Histogram.HistMax = 999;
+
+    tRangePalette Dst;
+    RangePalInit(Dst, -1);
+    Dst.InPercents = -1;
+    Dst.ActRange = 2;
+    RangePalCopy(Src, Dst);
+    EXPECT_EQ(Dst.nPalType, 0);
+    EXPECT_EQ(Dst.IsIntValues, -1);
+    EXPECT_EQ(Dst.PalScheme, 3);
+    EXPECT_EQ(Dst.PalDatMode, 1);
+    ASSERT_EQ(Dst.SubItems.size(), 2u);
+    EXPECT_EQ(Dst.SubItems[1].StatInfo.Num, 11);
+    EXPECT_EQ(Grey(Dst.SubItems[1].ShortPal[5]), Grey(Src.SubItems[1].ShortPal[5]));
+    EXPECT_EQ(Dst.Histogram.HistArr[999], 42);
+    EXPECT_TRUE(Dst.Histogram.HistBit[3]);
+    EXPECT_EQ(Dst.Histogram.HistMax, 999);
+    EXPECT_EQ(Dst.InPercents, -1);
+    EXPECT_EQ(Dst.ActRange, 2);
+
+    // A source without sub-ranges initialises the target.
+    tRangePalette Empty;
+    RangePalCopy(Empty, Dst);
+    EXPECT_EQ(Dst.nPalType, -1);
+    ASSERT_EQ(Dst.SubItems.size(), 1u);
+    EXPECT_EQ(Grey(Dst.SubItems[0].ShortPal[0]), 16);
+}
+
+TEST(RangePalette, ClearStatsKeepsTheDeviationSum)
+{
+    tRangePalette P;
+    RangePalInit(P, 0);
+    P.SubItems[0].StatInfo = {3, 1, 3, 6, 2, 1, 2, 0.5};
+    P.Histogram.HistArr[10] = 4;
+    P.Histogram.HistBit[10] = true;
+    P.Histogram.HistMax = 50;
+    RangePalClearStats(P);
+    const tPalStatItem &S = P.SubItems[0].StatInfo;
+    EXPECT_EQ(S.Num, 0);
+    EXPECT_EQ(S.Sum, 0);
+    EXPECT_EQ(S.Ssp, 0);
+    EXPECT_EQ(S.Tds, 2);
+    EXPECT_EQ(P.Histogram.HistArr[10], 0);
+    EXPECT_FALSE(P.Histogram.HistBit[10]);
+    EXPECT_EQ(P.Histogram.HistMax, 50);
+}
+
+} // namespace

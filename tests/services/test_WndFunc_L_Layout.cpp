@@ -1,0 +1,471 @@
+// The window layout files: the XML file of one slot written and read back,
+// and the older binary file of all slots read from bytes written here.
+#include "TestUtil.h"
+#include "core/Errors_L.h"
+#include "services/WndFunc_L.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QtEndian>
+#include <QtWidgets/QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString GuidA = "{11111111-2222-3333-4444-555555555555}";
+const QString GuidB = "{66666666-7777-8888-9999-AAAAAAAAAAAA}";
+
+QByteArray ReadAll(const QString &Name)
+{
+    QFile F(Name);
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &Name, const QByteArray &Data)
+{
+    QFile F(Name);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    ASSERT_EQ(F.write(Data), Data.size());
+}
+
+tWndHdr Placed(const QString &Name, const QString &GUID, QRect R)
+{
+    tWndHdr E;
+    E.stFormName = Name;
+    E.stGUID = GUID;
+    E.nLeft = R.left();
+    E.nTop = R.top();
+    E.nWidth = R.width();
+    E.nHeight = R.height();
+    return E;
+}
+
+class WndLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WndDone();
+        WndInit();
+        Dir = testutil::MakeTempFolder("wnd") + "/";
+        Pattern = Dir + "PCT_WND_%d.xml";
+    }
+    void TearDown() override
+    {
+        Forms.clear();
+        WndDone();
+        WndInit();
+    }
+    QString SlotFile(int32_t Number) const { return Dir + QString("PCT_WND_%1.xml").arg(Number); }
+    static tWndHdr &At(int32_t Slot, int32_t Index) { return WndTables[size_t(Slot)][size_t(Index)]; }
+
+    QString Dir, Pattern;
+    std::vector<std::unique_ptr<QWidget>> Forms;
+};
+
+TEST_F(WndLayoutTest, FileHoldsOneWindowElementPerPlacedEntryWithAttributesInOrder)
+{
+    WndSetSlotCount(12);
+    TArrWnd &T = WndTables[1];
+    tWndHdr A = Placed("Info & Form", GuidA, QRect(-10, 20, 300, 200));
+    A.nTag = 5;
+    A.nHorzScrollBarPos = 1;
+    A.nVertScrollBarPos = 2;
+    A.nWindowState = 2;
+    A.bVisible = -1;
+    A.nPrmArr = {1, -1, 0x12345678, 0, 0, 256};
+    T.push_back(A);
+    T.push_back(Placed("NoPlace", GuidB, QRect(0, 0, 0, 0)));
+    T.push_back(Placed("Second", GuidB, QRect(1, 2, 3, 4)));
+    T.push_back(Placed("Negative", GuidB, QRect(1, 2, 5, -5))); // 5 + -5 is no placement
+    T.push_back(Placed("Third", "", QRect(0, 0, 1, 0)));
+
+    WndSavePlacements(SlotFile(2), 1);
+    const QByteArray Expected =
+        "<?xml version=\"1.0\"?>\n"
+        "<Wnd_Configuration>\n"
+        "  <Window Name=\"Info &amp; Form\" GUID=\"{11111111-2222-3333-4444-555555555555}\" "
+        "Left=\"-10\" Top=\"20\" Width=\"300\" Height=\"200\" Tag=\"5\" ScrollBar_Horz=\"1\" "
+        "ScrollBar_Vert=\"2\" Window_State=\"2\" Visible=\"true\" "
+        "Params=\"01000000FFFFFFFF785634120000000000000000" "00010000\"/>\n"
+        "  <Window Name=\"Second\" GUID=\"{66666666-7777-8888-9999-AAAAAAAAAAAA}\" Left=\"1\" "
+        "Top=\"2\" Width=\"3\" Height=\"4\" Tag=\"0\" ScrollBar_Horz=\"0\" ScrollBar_Vert=\"0\" "
+        "Window_State=\"0\" Visible=\"false\" Params=\"" + QByteArray(48, '0') + "\"/>\n"
+        "  <Window Name=\"Third\" GUID=\"\" Left=\"0\" Top=\"0\" Width=\"1\" Height=\"0\" Tag=\"0\" "
+        "ScrollBar_Horz=\"0\" ScrollBar_Vert=\"0\" Window_State=\"0\" Visible=\"false\" Params=\"" +
+        QByteArray(48, '0') + "\"/>\n"
+        "</Wnd_Configuration>\n";
+    EXPECT_EQ(ReadAll(SlotFile(2)), Expected);
+
+    // A slot that is not below the number of tables writes nothing.
+    WndSavePlacements(SlotFile(13), 12);
+    WndSavePlacements(SlotFile(14), -1);
+    EXPECT_FALSE(QFile::exists(SlotFile(13)));
+    EXPECT_FALSE(QFile::exists(SlotFile(14)));
+}
+
+TEST_F(WndLayoutTest, EveryValueComesBackFromTheFile)
+{
+    WndSetSlotCount(12);
+    tWndHdr A = Placed("Info & Form", GuidA, QRect(-10, 20, 300, 200));
+    A.nTag = -5;
+    A.nHorzScrollBarPos = 11;
+    A.nVertScrollBarPos = 12;
+    A.nWindowState = 1;
+    A.bVisible = 1;
+    A.nPrmArr = {1, -1, 0x12345678, INT32_MIN, INT32_MAX, 256};
+    WndTables[0].push_back(A);
+    WndTables[0].push_back(Placed("Second", GuidB, QRect(1, 2, 3, 4)));
+    WndSavePlacements(SlotFile(1), 0);
+
+    WndDone();
+    WndInit();
+    ASSERT_TRUE(WndLoadPlacements(Pattern));
+    ASSERT_EQ(WndTables.size(), 12u);
+    ASSERT_EQ(WndTables[0].size(), 2u);
+    const tWndHdr &R = At(0, 0);
+    EXPECT_EQ(R.stFormName, A.stFormName);
+    EXPECT_EQ(R.stGUID, A.stGUID);
+    EXPECT_EQ(QRect(R.nLeft, R.nTop, R.nWidth, R.nHeight), QRect(-10, 20, 300, 200));
+    EXPECT_EQ(R.nTag, -5);
+    EXPECT_EQ(R.nHorzScrollBarPos, 11);
+    EXPECT_EQ(R.nVertScrollBarPos, 12);
+    EXPECT_EQ(R.nWindowState, 1);
+    EXPECT_NE(R.bVisible, 0);
+    EXPECT_EQ(R.nPrmArr, A.nPrmArr);
+    EXPECT_EQ(At(0, 1).stFormName, "Second");
+    EXPECT_EQ(At(0, 1).bVisible, 0);
+    EXPECT_TRUE(WndTables[1].empty());
+}
+
+TEST_F(WndLayoutTest, LoadedWindowsBindToCreatorsAndToKindsThatAlreadyHaveAForm)
+{
+    int Calls = 0;
+    const TCreateForm Create = [&Calls]() -> QWidget * {
+        ++Calls;
+        return nullptr;
+    };
+    WndRegisterCreator(Create, GuidA);
+    auto *Existing = new QWidget;
+    Forms.emplace_back(Existing);
+    Existing->setObjectName("ExistingForm");
+    Existing->setGeometry(33, 44, 100, 100);
+    WndRegisterForm(Existing, GuidB);
+    WndTables[1].clear(); // slot 1: only what the file brings
+
+    WriteAll(SlotFile(1), "<?xml version=\"1.0\"?>\n<Wnd_Configuration>\n"
+                          "  <Window Name=\"Renamed\" GUID=\"" + GuidA.toLower().toUtf8() +
+                              "\" Left=\"5\" Width=\"10\" Height=\"10\"/>\n"
+                          "  <Window Name=\"Another\" GUID=\"" + GuidB.toUtf8() +
+                              "\" Left=\"6\" Width=\"10\" Height=\"10\"/>\n"
+                          "  <Other Name=\"AnyName\" GUID=\"\" Left=\"7\"/>\n"
+                          "  <!-- a comment is not a window -->\n"
+                          "</Wnd_Configuration>\n");
+    WriteAll(SlotFile(2), "<?xml version=\"1.0\"?>\n<Wnd_Configuration>\n"
+                          "  <Window Name=\"Free\" GUID=\"" + GuidA.toUtf8() + "\" Left=\"8\"/>\n"
+                          "</Wnd_Configuration>\n");
+    ASSERT_TRUE(WndLoadPlacements(Pattern));
+
+    ASSERT_EQ(WndTables[0].size(), 4u);
+    EXPECT_EQ(At(0, 0).stFormName, "Renamed") << "bound to the creator entry by GUID";
+    EXPECT_EQ(At(0, 0).nLeft, 5);
+    EXPECT_EQ(At(0, 1).pForm, Existing);
+    EXPECT_EQ(At(0, 1).nLeft, 33) << "the form's own entry is untouched";
+    EXPECT_EQ(At(0, 2).stFormName, "Another");
+    EXPECT_EQ(At(0, 2).nLeft, 6);
+    EXPECT_EQ(At(0, 2).pForm, nullptr);
+    EXPECT_EQ(At(0, 3).stFormName, "AnyName") << "any element below the root is a window";
+    EXPECT_EQ(At(0, 3).nLeft, 7);
+    ASSERT_EQ(WndTables[1].size(), 1u);
+    EXPECT_EQ(At(1, 0).stFormName, "Free");
+    EXPECT_FALSE(At(1, 0).pCreateFormFunc) << "slot 1 had no entry of the creator";
+    EXPECT_TRUE(At(0, 0).pCreateFormFunc);
+    EXPECT_EQ(Calls, 0) << "loading applies nothing";
+}
+
+TEST_F(WndLayoutTest, MissingValuesTakeTheirDefaults)
+{
+    WriteAll(SlotFile(1), "<?xml version=\"1.0\"?>\n<Wnd_Configuration>\n"
+                          "  <Window Name=\"A\" Left=\"100\" Top=\"50\" Width=\"80.5\" Height=\"81.5\" "
+                          "Tag=\"4\" Visible=\"true\" Params=\"07000000\"/>\n"
+                          "  <Window Name=\"B\" Top=\"x\"/>\n"
+                          "</Wnd_Configuration>\n");
+    ASSERT_TRUE(WndLoadPlacements(Pattern));
+    ASSERT_EQ(WndTables[0].size(), 2u);
+    EXPECT_EQ(At(0, 0).nWidth, 80) << "rounded, halves to even";
+    EXPECT_EQ(At(0, 0).nHeight, 82);
+    EXPECT_EQ(At(0, 0).nPrmArr, (std::array<int32_t, 6>{7, 0, 0, 0, 0, 0}));
+    // Nothing of the element before carries over.
+    const tWndHdr &B = At(0, 1);
+    EXPECT_EQ(QRect(B.nLeft, B.nTop, B.nWidth, B.nHeight), QRect(0, 0, 0, 0));
+    EXPECT_EQ(B.nTag, 0);
+    EXPECT_EQ(B.bVisible, 0);
+    EXPECT_EQ(B.nPrmArr, (std::array<int32_t, 6>{}));
+    EXPECT_EQ(B.stGUID, "");
+}
+
+TEST_F(WndLayoutTest, ParamsFillOnlyTheSixParameters)
+{
+    const struct {
+        const char *Hex;
+        std::array<int32_t, 6> Expected;
+    } Cases[] = {
+        {"0100000002000000030000000400000005000000060000000700000008", {1, 2, 3, 4, 5, 6}},
+        {"ffffffff", {-1, 0, 0, 0, 0, 0}},
+        {"01000000zz000000", {1, 0, 0, 0, 0, 0}}, // stops at the first pair that is not hex
+        {"010", {1, 0, 0, 0, 0, 0}},
+        {"", {}},
+    };
+    for (const auto &C : Cases) {
+        WndDone();
+        WndInit();
+        WriteAll(SlotFile(1), QByteArray("<Wnd_Configuration><Window Name=\"A\" Params=\"") + C.Hex +
+                                  "\"/></Wnd_Configuration>");
+        ASSERT_TRUE(WndLoadPlacements(Pattern));
+        EXPECT_EQ(At(0, 0).nPrmArr, C.Expected) << C.Hex;
+    }
+}
+
+TEST_F(WndLayoutTest, SlotsWithoutAFileKeepTheirTables)
+{
+    EXPECT_FALSE(WndLoadPlacements(Pattern)) << "no file at all";
+    WndTables[0].push_back(Placed("Kept", GuidA, QRect(1, 1, 1, 1)));
+    WriteAll(SlotFile(2), "<Wnd_Configuration><Window Name=\"S1\"/></Wnd_Configuration>");
+    WriteAll(SlotFile(4), "<Wnd_Configuration><Window Name=\"S3\"/></Wnd_Configuration>");
+    WriteAll(SlotFile(5), "<OtherRoot><Window Name=\"S4\"/></OtherRoot>");
+    EXPECT_TRUE(WndLoadPlacements(Pattern));
+    EXPECT_EQ(WndTables[0].size(), 1u);
+    EXPECT_EQ(At(1, 0).stFormName, "S1");
+    EXPECT_TRUE(WndTables[2].empty());
+    EXPECT_EQ(At(3, 0).stFormName, "S3");
+    EXPECT_TRUE(WndTables[4].empty()) << "a file without the root element";
+
+    QFile::remove(SlotFile(2));
+    QFile::remove(SlotFile(4));
+    EXPECT_FALSE(WndLoadPlacements(Pattern)) << "only a file without the root";
+}
+
+TEST_F(WndLayoutTest, SaveFailureReachesTheCaller)
+{
+    WndSetSlotCount(12);
+    WndTables[0].push_back(Placed("A", GuidA, QRect(1, 1, 1, 1)));
+    try {
+        WndSavePlacements(Dir + "missing/PCT_WND_1.xml", 0);
+        FAIL() << "no exception";
+    } catch (const EPictoraError &E) {
+        EXPECT_TRUE(QString(E.what()).startsWith("Can not save file \"" + Dir + "missing/PCT_WND_1.xml\""))
+            << E.what();
+    }
+}
+
+// ---- the older binary file ----
+
+class LegacyFile {
+public:
+    LegacyFile(int32_t Slots, int32_t PerSlot, int32_t Active)
+    {
+        Int(0);
+        Int(Slots);
+        Int(PerSlot);
+        Int(Active);
+    }
+    struct Rec {
+        QByteArray Name;
+        int LengthByte = -1; // -1: the name's length
+        int32_t Values[9] = {};
+        int32_t Prm[6] = {};
+    };
+    void Add(const Rec &R)
+    {
+        QByteArray B(100, '\0');
+        B.replace(0, 8, "UNUSED..");
+        B[8] = char(R.LengthByte >= 0 ? R.LengthByte : R.Name.size());
+        B.replace(9, R.Name.size(), R.Name);
+        for (int i = 0; i < 9; ++i)
+            qToLittleEndian<int32_t>(R.Values[i], B.data() + 40 + 4 * i);
+        for (int i = 0; i < 6; ++i)
+            qToLittleEndian<int32_t>(R.Prm[i], B.data() + 76 + 4 * i);
+        Bytes += B;
+    }
+    QByteArray Bytes;
+
+private:
+    void Int(int32_t V)
+    {
+        char B[4];
+        qToLittleEndian<int32_t>(V, B);
+        Bytes.append(B, 4);
+    }
+};
+
+TEST_F(WndLayoutTest, LegacyFileFillsEverySlotAndAppliesTheActiveOne)
+{
+    auto *Form = new QWidget;
+    Forms.emplace_back(Form);
+    Form->setObjectName("InfoForm");
+    WndRegisterForm(Form, GuidA);
+
+    LegacyFile L(12, 2, 3);
+    for (int s = 0; s < 12; ++s) {
+        LegacyFile::Rec Info;
+        Info.Name = "infoform_12";
+        Info.Values[0] = 100 + s;                    // left
+        Info.Values[1] = 30;                          // top
+        Info.Values[2] = 220;                         // width
+        Info.Values[3] = 130;                         // height
+        Info.Values[4] = 9;                           // tag
+        Info.Values[8] = s == 3 ? 5 : 0;              // visible: any value but 0
+        Info.Prm[0] = s;
+        L.Add(Info);
+        LegacyFile::Rec Other;
+        Other.Name = QByteArray("\xe9t\xe9_x", 5);   // ANSI "été_x"
+        Other.Values[2] = 10;
+        L.Add(Other);
+    }
+    WriteAll(Dir + "PCT_WND.CFG", L.Bytes);
+    ASSERT_TRUE(WndReadLegacyPlacements(Dir + "PCT_WND.CFG"));
+
+    EXPECT_EQ(WndActiveSlot, 3);
+    for (int32_t s = 0; s < 12; ++s) {
+        ASSERT_EQ(WndTables[size_t(s)].size(), 2u) << s;
+        const tWndHdr &E = At(s, 0);
+        EXPECT_EQ(E.stFormName, "INFOFORM");
+        EXPECT_EQ(E.stGUID, GuidA) << "the GUID stays";
+        EXPECT_EQ(E.nLeft, 100 + s);
+        EXPECT_EQ(E.nTag, 9);
+        EXPECT_EQ(E.nPrmArr[0], s);
+        EXPECT_EQ(At(s, 1).stFormName, QString::fromUtf8("\xc3\x89T\xc3\x89"));
+        EXPECT_EQ(At(s, 1).nWidth, 10);
+    }
+    EXPECT_EQ(At(3, 0).pForm, Form);
+    EXPECT_TRUE(Form->isVisible()) << "the active slot was applied";
+    EXPECT_EQ(Form->geometry(), QRect(103, 30, 220, 130));
+}
+
+TEST_F(WndLayoutTest, LegacyNameLengthIsKeptInsideItsField)
+{
+    LegacyFile L(12, 1, 0);
+    for (int s = 0; s < 12; ++s) {
+        LegacyFile::Rec R;
+        R.Name = QByteArray(31, 'N');
+        R.LengthByte = 255;
+        L.Add(R);
+    }
+    // The bytes after the field (the left edge) must not become part of the name.
+    for (int s = 0; s < 12; ++s)
+        qToLittleEndian<int32_t>(0x41414141, L.Bytes.data() + 16 + 100 * s + 40);
+    WriteAll(Dir + "PCT_WND.CFG", L.Bytes);
+    ASSERT_TRUE(WndReadLegacyPlacements(Dir + "PCT_WND.CFG"));
+    EXPECT_EQ(At(0, 0).stFormName, QString(31, 'N'));
+    EXPECT_EQ(At(11, 0).nLeft, 0x41414141);
+}
+
+TEST_F(WndLayoutTest, LegacyHeaderThatDoesNotMatchIsIgnoredWhole)
+{
+    const struct {
+        const char *What;
+        QByteArray Bytes;
+        bool Opens;
+    } Cases[] = {
+        {"ten slots", LegacyFile(10, 1, 4).Bytes + QByteArray(1000, '\x01'), true},
+        {"negative record count", LegacyFile(12, -1, 4).Bytes, true},
+        {"short header", LegacyFile(12, 1, 4).Bytes.left(10), true},
+        {"empty file", QByteArray(), true},
+    };
+    for (const auto &C : Cases) {
+        WndDone();
+        WndInit();
+        WndActiveSlot = 1;
+        WriteAll(Dir + "PCT_WND.CFG", C.Bytes);
+        EXPECT_EQ(WndReadLegacyPlacements(Dir + "PCT_WND.CFG"), C.Opens) << C.What;
+        EXPECT_EQ(WndActiveSlot, 1) << C.What;
+        ASSERT_EQ(WndTables.size(), 12u);
+        for (const TArrWnd &T : WndTables)
+            EXPECT_TRUE(T.empty()) << C.What;
+    }
+    EXPECT_FALSE(WndReadLegacyPlacements(Dir + "none.CFG"));
+}
+
+TEST_F(WndLayoutTest, LegacyRecordsCutShortAreSkipped)
+{
+    LegacyFile L(12, 3, 12); // an active slot out of range is not taken
+    LegacyFile::Rec R;
+    R.Name = "A";
+    R.Values[2] = 7;
+    L.Add(R);
+    R.Name = "B";
+    L.Add(R);
+    L.Bytes += QByteArray(60, '\0'); // the third record of slot 0 is incomplete
+    WndActiveSlot = 2;
+    WriteAll(Dir + "PCT_WND.CFG", L.Bytes);
+    ASSERT_TRUE(WndReadLegacyPlacements(Dir + "PCT_WND.CFG"));
+    EXPECT_EQ(WndActiveSlot, 2);
+    ASSERT_EQ(WndTables[0].size(), 2u);
+    EXPECT_EQ(At(0, 1).stFormName, "B");
+    EXPECT_TRUE(WndTables[1].empty());
+}
+
+// ---- the whole road: windows closed and opened again where they were ----
+
+class TLayoutForm : public QWidget {
+public:
+    TLayoutForm(const QString &Name, const QString &GUID)
+    {
+        setObjectName(Name);
+        setGeometry(10, 10, 150, 100); // the design place
+        WndRegisterForm(this, GUID);
+        WndRestoreForm(this);
+    }
+};
+
+TEST_F(WndLayoutTest, WindowsReopenWhereTheyWereClosed)
+{
+    std::unique_ptr<QWidget> First, Second;
+    const auto Register = [&] {
+        WndRegisterCreator([&]() -> QWidget * {
+            First = std::make_unique<TLayoutForm>("MeasureForm", GuidA);
+            return First.get();
+        }, GuidA);
+        WndRegisterCreator([&]() -> QWidget * {
+            Second = std::make_unique<TLayoutForm>("PeakForm", GuidB);
+            return Second.get();
+        }, GuidB);
+    };
+    // First run: the user opens both windows and moves them; configuration 2
+    // (slot 1) is active.
+    Register();
+    WndActivateSlot(1);
+    First.reset(new TLayoutForm("MeasureForm", GuidA));
+    Second.reset(new TLayoutForm("PeakForm", GuidB));
+    First->setGeometry(120, 90, 310, 205);
+    First->show();
+    Second->setGeometry(260, 140, 180, 160);
+    Second->show();
+    WndSetFormTag(Second.get(), 4);
+    WndStorePlacements(-1);
+    WndSavePlacements(Dir + "PCT_WND_2.xml", WndActiveSlot);
+    First.reset();
+    Second.reset();
+    WndDone();
+    WndInit();
+
+    // Next run: the same start-up.
+    Register();
+    ASSERT_TRUE(WndLoadPlacements(Pattern));
+    EXPECT_EQ(First, nullptr);
+    WndActivateSlot(1);
+    ASSERT_NE(First, nullptr);
+    ASSERT_NE(Second, nullptr);
+    EXPECT_TRUE(First->isVisible());
+    EXPECT_TRUE(Second->isVisible());
+    EXPECT_EQ(First->geometry(), QRect(120, 90, 310, 205));
+    EXPECT_EQ(Second->geometry(), QRect(260, 140, 180, 160));
+    EXPECT_EQ(At(1, 1).nTag, 4);
+    EXPECT_EQ(At(1, 0).pForm, First.get());
+    First.reset();
+    Second.reset();
+}
+
+} // namespace
