@@ -295,3 +295,12 @@ int32_t SvcMailRunning();
 // Module start and end: after SvcMailDone no notice is delivered any more.
 void SvcMailInit();
 void SvcMailDone();
+
+// ---------------------------------------------------------------------------
+// Message pump: keeps windows alive during long work on the main thread.
+
+// Empty until the program's start-up sets it to its message-processing
+// procedure.
+extern std::function<void()> SvcMessagePumpHook;
+// Calls SvcMessagePumpHook when it is set; otherwise does nothing.
+void SvcProcessMessages();

@@ -1,15 +1,18 @@
 #include "imagebuffer/ModelInit.h"
 
 #include "app/Main_U.h"
+#include "files/Metric_H.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/SpcDataBuffer_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "print/TxtBuff_F.h"
+#include "services/Service_L_Ctrl.h"
 
 #include "imagebuffer/BmpReplace_L.h"
 #include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "tools/ImgTool_L.h"
 
@@ -17,7 +20,9 @@
 // ends them in reverse.
 void ModelInit()
 {
+    SvcReplaceColorHook = BmpReplaceColor;
     MainUInit();
+    MetricInit();
     SpcDataBuffInit();
     GraphViewerInit();
     TxtBuffInit();
@@ -26,12 +31,14 @@ void ModelInit()
     BufPxlInit();
     ImgToolModelInit();
     ImgBuffInit();
+    ImgRangeInit();
     ImgViewInit();
 }
 
 void ModelDone()
 {
     ImgViewDone();
+    ImgRangeDone();
     ImgBuffDone();
     ImgToolModelDone();
     BufPxlDone();
@@ -40,5 +47,7 @@ void ModelDone()
     TxtBuffDone();
     GraphViewerDone();
     SpcDataBuffDone();
+    MetricDone();
     MainUDone();
+    SvcReplaceColorHook = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "services/ServicesInit.h"
 
 #include "services/ChmHelp_L.h"
+#include "services/DataModule.h"
 #include "services/EventProc_L.h"
 #include "services/Except_L.h"
 #include "services/LanguageTranslator_L.h"
@@ -8,6 +9,7 @@
 #include "services/MailLog_H.h"
 #include "services/Mouse_L.h"
 #include "services/ScaleFormUtils_L.h"
+#include "services/Service_L_Ctrl.h"
 #include "services/TextExtent_L.h"
 #include "services/WndFunc_L.h"
 
@@ -27,10 +29,13 @@ void ServicesInit()
     HelpInstall();
     ScaleInit();
     WndInit();
+    SvcCtrlInit();
 }
 
 void ServicesDone()
 {
+    DataModDone();
+    SvcCtrlDone();
     WndDone();
     TextExtentDone();
     ScaleDone();

@@ -1,0 +1,92 @@
+// Whole-array pixel operations on a 4096 x 4096 Word array beside a plain
+// memcpy of the same source bytes. Bytes/s count source bytes.
+#include "core/Array_L.h"
+#include "core/CoreInit.h"
+#include "imagebuffer/ArrPixel_L.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kSide = 4096;
+constexpr int64_t kBytes = int64_t(kSide) * kSide * 2;
+
+void EnsureInit()
+{
+    static const bool Done = [] {
+        CoreInit();
+        return true;
+    }();
+    (void)Done;
+}
+
+// A Word array with varied values, its data kept in memory.
+int32_t MakeWordArray()
+{
+    int32_t H = -1;
+    ArrCreate(H, kSide, kSide, 1, itWord);
+    ArrOpenSession(H, ArrSessionWrite);
+    for (int32_t y = 0; y < kSide; ++y) {
+        auto *L = static_cast<uint16_t *>(ArrGetLine(H, y));
+        for (int32_t x = 0; x < kSide; ++x)
+            L[x] = uint16_t((x * 7 + y * 13) & 0xFFF);
+    }
+    ArrCloseSession(H, ArrSessionWrite);
+    return H;
+}
+
+double Add(double A, double B) { return A + B; }
+
+void BM_ArrPixelMemcpy(benchmark::State &State)
+{
+    std::vector<uint8_t> S(size_t(kBytes), 3), D(size_t(kBytes), 1);
+    for (auto _ : State) {
+        std::memcpy(D.data(), S.data(), S.size());
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+}
+
+void BM_ArrShiftInPlace(benchmark::State &State)
+{
+    EnsureInit();
+    const int32_t H = MakeWordArray();
+    for (auto _ : State)
+        ArrShift(H, H, -3, 1, 0);
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+    ArrFree(H);
+}
+
+void BM_ArrCombine(benchmark::State &State)
+{
+    EnsureInit();
+    // The destination's data is in memory before the timing, as the sources'.
+    const int32_t A = MakeWordArray(), B = MakeWordArray(), D = MakeWordArray();
+    for (auto _ : State)
+        ArrCombine(D, A, B, &Add);
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+    ArrFree(A);
+    ArrFree(B);
+    ArrFree(D);
+}
+
+void BM_ArrInvertRange(benchmark::State &State)
+{
+    EnsureInit();
+    const int32_t A = MakeWordArray(), D = MakeWordArray();
+    for (auto _ : State)
+        ArrInvertRange(D, A);
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+    ArrFree(A);
+    ArrFree(D);
+}
+
+} // namespace
+
+BENCHMARK(BM_ArrPixelMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrShiftInPlace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrCombine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrInvertRange)->Unit(benchmark::kMillisecond);

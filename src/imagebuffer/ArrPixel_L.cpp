@@ -1,0 +1,486 @@
+#include "imagebuffer/ArrPixel_L.h"
+
+#include "core/Array_L.h"
+#include "core/Convert_L.h"
+#include "core/Errors_L.h"
+#include "core/Type_H.h"
+#include "imagebuffer/RegionStat_L.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// ---- one item: the writer's rules ---------------------------------------------
+
+template <class T>
+constexpr bool IsColourItem =
+    std::is_same_v<T, TRGB24> || std::is_same_v<T, TRGB48> || std::is_same_v<T, TRGBF32>;
+
+template <class T> inline T LoadItem(const uint8_t *P)
+{
+    T V;
+    std::memcpy(&V, P, sizeof V);
+    return V;
+}
+
+template <class T> inline void StoreItem(uint8_t *P, const T &V) { std::memcpy(P, &V, sizeof V); }
+
+// Clamp to the integer's range, then truncate toward zero.
+template <class I> inline I SatTrunc(double V)
+{
+    constexpr double Lo = double(std::numeric_limits<I>::min());
+    constexpr double Hi = double(std::numeric_limits<I>::max());
+    if (V > Hi)
+        return std::numeric_limits<I>::max();
+    if (V >= Lo)
+        return I(V);
+    if (std::isnan(V))
+        throw EInvalidOp();
+    return std::numeric_limits<I>::min();
+}
+
+inline float SatSingle(double V)
+{
+    if (V > CnvSingleLimit)
+        return float(CnvSingleLimit);
+    if (V < -CnvSingleLimit)
+        return float(-CnvSingleLimit);
+    return float(V);
+}
+
+// A scalar of type T from a double.
+template <class T> inline T ScalarFrom(double V)
+{
+    if constexpr (std::is_integral_v<T>)
+        return SatTrunc<T>(V);
+    else if constexpr (std::is_same_v<T, float>)
+        return SatSingle(V);
+    else
+        return V;
+}
+
+template <class T> struct ChanOf;
+template <> struct ChanOf<TRGB24> { using C = uint8_t; };
+template <> struct ChanOf<TRGB48> { using C = uint16_t; };
+template <> struct ChanOf<TRGBF32> { using C = float; };
+
+template <class T> inline double GreyOf(const T &V)
+{
+    if constexpr (IsColourItem<T>)
+        return CnvGrey(V.r, V.g, V.b);
+    else
+        return double(V);
+}
+
+template <class T> inline TRGBF32 ColourOf(const T &V)
+{
+    if constexpr (IsColourItem<T>) {
+        return TRGBF32{float(V.b), float(V.g), float(V.r)};
+    } else {
+        const float C = SatSingle(double(V));
+        return TRGBF32{C, C, C};
+    }
+}
+
+template <class T> inline T FromGrey(double V)
+{
+    if constexpr (IsColourItem<T>) {
+        const auto C = ScalarFrom<typename ChanOf<T>::C>(V);
+        return T{C, C, C};
+    } else {
+        return ScalarFrom<T>(V);
+    }
+}
+
+template <class T> inline T FromColour(const TRGBF32 &C)
+{
+    if constexpr (IsColourItem<T>) {
+        using Ch = typename ChanOf<T>::C;
+        return T{ScalarFrom<Ch>(C.b), ScalarFrom<Ch>(C.g), ScalarFrom<Ch>(C.r)};
+    } else {
+        return ScalarFrom<T>(CnvGrey(C.r, C.g, C.b));
+    }
+}
+
+// ---- runs of items -----------------------------------------------------------
+
+template <class T> void LoadGreyRun(const void *Items, double *Values, int32_t N)
+{
+    const auto *P = static_cast<const uint8_t *>(Items);
+    for (int32_t i = 0; i < N; ++i)
+        Values[i] = GreyOf(LoadItem<T>(P + size_t(i) * sizeof(T)));
+}
+
+template <class T> void StoreGreyRun(const double *Values, void *Items, int32_t N)
+{
+    auto *P = static_cast<uint8_t *>(Items);
+    for (int32_t i = 0; i < N; ++i)
+        StoreItem(P + size_t(i) * sizeof(T), FromGrey<T>(Values[i]));
+}
+
+template <class T> void LoadColourRun(const void *Items, TRGBF32 *Values, int32_t N)
+{
+    const auto *P = static_cast<const uint8_t *>(Items);
+    for (int32_t i = 0; i < N; ++i)
+        Values[i] = ColourOf(LoadItem<T>(P + size_t(i) * sizeof(T)));
+}
+
+template <class T> void StoreColourRun(const TRGBF32 *Values, void *Items, int32_t N)
+{
+    auto *P = static_cast<uint8_t *>(Items);
+    for (int32_t i = 0; i < N; ++i)
+        StoreItem(P + size_t(i) * sizeof(T), FromColour<T>(Values[i]));
+}
+
+template <class T> constexpr TPxlLineCodec MakeCodec()
+{
+    return TPxlLineCodec{&LoadGreyRun<T>, &StoreGreyRun<T>, &LoadColourRun<T>,
+                         &StoreColourRun<T>, int32_t(sizeof(T)), IsColourItem<T>};
+}
+
+constexpr TPxlLineCodec CodecByte = MakeCodec<uint8_t>();
+constexpr TPxlLineCodec CodecWord = MakeCodec<uint16_t>();
+constexpr TPxlLineCodec CodecInt16 = MakeCodec<int16_t>();
+constexpr TPxlLineCodec CodecWord32 = MakeCodec<uint32_t>();
+constexpr TPxlLineCodec CodecInt32 = MakeCodec<int32_t>();
+constexpr TPxlLineCodec CodecSingle = MakeCodec<float>();
+constexpr TPxlLineCodec CodecDouble = MakeCodec<double>();
+constexpr TPxlLineCodec CodecRGB24 = MakeCodec<TRGB24>();
+constexpr TPxlLineCodec CodecRGB48 = MakeCodec<TRGB48>();
+constexpr TPxlLineCodec CodecRGBF32 = MakeCodec<TRGBF32>();
+
+// A line of the first plane; nullptr for a line without data.
+inline uint8_t *Line(int32_t Handle, int32_t Y) { return static_cast<uint8_t *>(ArrGetLine(Handle, Y)); }
+
+// ---- one kernel per operation, over the item type ---------------------------------
+
+// Calls Fn.template operator()<T>() with the storage type of the item type;
+// false for a type without rules.
+template <class F> bool WithItemType(int32_t Type, F &&Fn)
+{
+    switch (Type) {
+    case itByte: Fn.template operator()<uint8_t>(); return true;
+    case itWord: Fn.template operator()<uint16_t>(); return true;
+    case itInt16: Fn.template operator()<int16_t>(); return true;
+    case itWord32: Fn.template operator()<uint32_t>(); return true;
+    case itInt32: Fn.template operator()<int32_t>(); return true;
+    case itFloat32: Fn.template operator()<float>(); return true;
+    case itFloat64:
+    case itFloat80: Fn.template operator()<double>(); return true;
+    case itRGB24: Fn.template operator()<TRGB24>(); return true;
+    case itRGB48: Fn.template operator()<TRGB48>(); return true;
+    case itRGBF32: Fn.template operator()<TRGBF32>(); return true;
+    default: return false;
+    }
+}
+
+template <class T> void FillRows(int32_t Handle, const T &Item, int32_t X, int32_t Y, int32_t W, int32_t H)
+{
+    for (int32_t y = Y; y < Y + H; ++y) {
+        uint8_t *P = Line(Handle, y);
+        if (!P)
+            continue;
+        P += size_t(X) * sizeof(T);
+        for (int32_t i = 0; i < W; ++i)
+            StoreItem(P + size_t(i) * sizeof(T), Item);
+    }
+}
+
+template <class C> void SwapRows(int32_t Handle, int32_t Lines, int32_t W)
+{
+    for (int32_t y = 0; y < Lines; ++y) {
+        uint8_t *P = Line(Handle, y);
+        if (!P)
+            continue;
+        for (int32_t x = 0; x < W; ++x) {
+            C Ch[3];
+            std::memcpy(Ch, P, sizeof Ch);
+            std::swap(Ch[0], Ch[2]);
+            std::memcpy(P, Ch, sizeof Ch);
+            P += sizeof Ch;
+        }
+    }
+}
+
+// The per-line loop shared by the reflection and the combinations: the value
+// of every pixel of Dst follows from the values of the same pixel of the
+// one or two sources, all read in the working domain V (double or TRGBF32).
+template <class V, class Op>
+void MapLines(int32_t Dst, std::initializer_list<int32_t> Sources, int32_t W, int32_t H, Op &&Fn)
+{
+    const TPxlLineCodec *DC = PxlLineCodec(ArrGetItemType(Dst));
+    // A destination that could not take the size is left alone.
+    if (!DC || Sources.size() < 1 || Sources.size() > 2 || ArrGetWidth(Dst) != W ||
+        ArrGetHeight(Dst) < H)
+        return;
+    std::vector<const TPxlLineCodec *> SC;
+    for (int32_t S : Sources) {
+        SC.push_back(PxlLineCodec(ArrGetItemType(S)));
+        if (!SC.back())
+            return;
+    }
+    const size_t NS = SC.size();
+    std::vector<std::vector<V>> In(NS, std::vector<V>(static_cast<size_t>(W)));
+    std::vector<V> Out(static_cast<size_t>(W));
+    for (int32_t y = 0; y < H; ++y) {
+        size_t k = 0;
+        for (int32_t S : Sources) {
+            const uint8_t *P = Line(S, y);
+            if (!P)
+                std::fill(In[k].begin(), In[k].end(), V{});
+            else if constexpr (std::is_same_v<V, double>)
+                SC[k]->LoadGrey(P, In[k].data(), W);
+            else
+                SC[k]->LoadColour(P, In[k].data(), W);
+            ++k;
+        }
+        uint8_t *Q = Line(Dst, y);
+        if (!Q)
+            continue;
+        const V *Rows[2] = {In[0].data(), NS > 1 ? In[1].data() : nullptr};
+        V *O = Out.data();
+        for (int32_t x = 0; x < W; ++x)
+            O[x] = Fn(Rows, size_t(x));
+        if constexpr (std::is_same_v<V, double>)
+            DC->StoreGrey(Out.data(), Q, W);
+        else
+            DC->StoreColour(Out.data(), Q, W);
+    }
+}
+
+bool IsColourType(int32_t Type) { return Type == itRGB24 || Type == itRGB48 || Type == itRGBF32; }
+
+} // namespace
+
+bool TArrSessions::Open(std::initializer_list<int32_t> Sources, int32_t Dst)
+{
+    std::vector<std::pair<int32_t, uint8_t>> Want;
+    const auto Add = [&](int32_t H, uint8_t F) {
+        for (auto &W : Want)
+            if (W.first == H) {
+                W.second |= F;
+                return;
+            }
+        Want.emplace_back(H, F);
+    };
+    for (int32_t S : Sources)
+        Add(S, ArrSessionRead);
+    Add(Dst, ArrSessionWrite);
+    for (const auto &W : Want) {
+        if (!ArrOpenSession(W.first, W.second))
+            return false;
+        FOpen.push_back(W);
+    }
+    return true;
+}
+
+TArrSessions::~TArrSessions()
+{
+    for (auto It = FOpen.rbegin(); It != FOpen.rend(); ++It)
+        ArrCloseSession(It->first, It->second);
+}
+
+const TPxlLineCodec *PxlLineCodec(int32_t ItemType)
+{
+    switch (ItemType) {
+    case itByte: return &CodecByte;
+    case itWord: return &CodecWord;
+    case itInt16: return &CodecInt16;
+    case itWord32: return &CodecWord32;
+    case itInt32: return &CodecInt32;
+    case itFloat32: return &CodecSingle;
+    case itFloat64:
+    case itFloat80: return &CodecDouble;
+    case itRGB24: return &CodecRGB24;
+    case itRGB48: return &CodecRGB48;
+    case itRGBF32: return &CodecRGBF32;
+    default: return nullptr;
+    }
+}
+
+bool ArrSameDimsType(int32_t A, int32_t B, bool CheckType)
+{
+    if (!ArrSameDims(A, B))
+        return false;
+    return !CheckType || ArrGetItemType(A) == ArrGetItemType(B);
+}
+
+bool ArrCopySize(int32_t Dst, int32_t Src, int32_t &W, int32_t &H)
+{
+    W = ArrGetWidth(Src);
+    H = ArrGetHeight(Src);
+    ArrResize(Dst, W, H, 1);
+    return true;
+}
+
+bool ArrFillRect(int32_t Handle, double Value, int32_t X, int32_t Y, int32_t W, int32_t H)
+{
+    if (!ArrClipRect(Handle, X, Y, W, H))
+        return false;
+    const int32_t Type = ArrGetItemType(Handle);
+    if (!PxlLineCodec(Type))
+        return false;
+    TArrSessions Session;
+    if (!Session.Open({}, Handle))
+        return false;
+    const TRGBF32 Colour = CnvGreyToRGBF32(Value);
+    return WithItemType(Type, [&]<class T>() {
+        const T Item = IsColourItem<T> ? FromColour<T>(Colour) : FromGrey<T>(Value);
+        FillRows<T>(Handle, Item, X, Y, W, H);
+    });
+}
+
+bool ArrInvertRange(int32_t Dst, int32_t Src)
+{
+    if (!ArrIsValid(Dst) || !ArrIsValid(Src))
+        return false;
+    int32_t W = 0, H = 0;
+    ArrCopySize(Dst, Src, W, H);
+    const bool Colour = ArrIsRGB(Src);
+    double Min = 0, Max = 0;
+    if (Colour)
+        ArrRGBMinMax(Src, Min, Max, 0, 0, W, H);
+    else
+        ArrMinMaxRect(Src, Min, Max, -1, -1, -1, -1);
+    if (!PxlLineCodec(ArrGetItemType(Src)) || !PxlLineCodec(ArrGetItemType(Dst)))
+        return false;
+    TArrSessions Sessions;
+    if (!Sessions.Open({Src}, Dst))
+        return false;
+    // A constant source reflects onto itself: every pixel is written, so Dst
+    // never keeps what it held before.
+    const double S = Min + Max;
+    if (Colour) {
+        MapLines<TRGBF32>(Dst, {Src}, W, H, [S](const auto &In, size_t x) {
+            const TRGBF32 &C = In[0][x];
+            return TRGBF32{float(S - C.b), float(S - C.g), float(S - C.r)};
+        });
+    } else {
+        MapLines<double>(Dst, {Src}, W, H, [S](const auto &In, size_t x) { return S - In[0][x]; });
+    }
+    return true;
+}
+
+bool ArrCombine(int32_t Dst, int32_t A, int32_t B, TMathFunc2 Fn)
+{
+    if (!ArrSameDims(A, B))
+        return false;
+    int32_t W = 0, H = 0;
+    ArrCopySize(Dst, A, W, H);
+    const int32_t Type = ArrGetItemType(A);
+    if (!Fn || !PxlLineCodec(Type))
+        return true;
+    TArrSessions Sessions;
+    if (!Sessions.Open({A, B}, Dst))
+        return true;
+    if (IsColourType(Type)) {
+        MapLines<TRGBF32>(Dst, {A, B}, W, H, [Fn](const auto &In, size_t x) {
+            TRGBF32 R;
+            MathVec3Op(R, In[0][x], In[1][x], Fn);
+            return R;
+        });
+    } else {
+        MapLines<double>(Dst, {A, B}, W, H,
+                         [Fn](const auto &In, size_t x) { return Fn(In[0][x], In[1][x]); });
+    }
+    return true;
+}
+
+bool ArrCombineScalar(int32_t Dst, int32_t Src, double S, TMathFunc2 Fn)
+{
+    int32_t W = 0, H = 0;
+    ArrCopySize(Dst, Src, W, H);
+    const int32_t Type = ArrGetItemType(Src);
+    if (!Fn || !PxlLineCodec(Type))
+        return true;
+    TArrSessions Sessions;
+    if (!Sessions.Open({Src}, Dst))
+        return true;
+    if (IsColourType(Type)) {
+        const float SF = SatSingle(S);
+        MapLines<TRGBF32>(Dst, {Src}, W, H, [Fn, SF](const auto &In, size_t x) {
+            TRGBF32 R;
+            MathVec3ScalarOp(R, In[0][x], SF, Fn);
+            return R;
+        });
+    } else {
+        MapLines<double>(Dst, {Src}, W, H, [Fn, S](const auto &In, size_t x) { return Fn(In[0][x], S); });
+    }
+    return true;
+}
+
+bool ArrShift(int32_t Dst, int32_t Src, int32_t DX, int32_t DY, double FillValue)
+{
+    if (!ArrIsValid(Dst) || !ArrIsValid(Src))
+        return false;
+    const int32_t T = ArrGetItemType(Src);
+    const int32_t W = ArrGetWidth(Src), H = ArrGetHeight(Src);
+    if (ArrGetItemType(Dst) != T || !ArrSameDims(Dst, Src)) {
+        if (!ArrReshape(Dst, W, H, 1, T, ArrGetItemSize(Src)))
+            return false;
+    }
+    {
+        TArrSessions Sessions;
+        if (!Sessions.Open({Src}, Dst))
+            return false;
+        const int64_t Size = ArrGetItemSize(Src);
+        // Columns that stay inside after the move, as a source run.
+        const int64_t SX0 = std::max<int64_t>(0, -int64_t(DX));
+        const int64_t SX1 = std::min<int64_t>(W, int64_t(W) - DX);
+        if (SX1 > SX0) {
+            const size_t Bytes = size_t((SX1 - SX0) * Size);
+            // Moving down, the rows are taken from the bottom up so that an
+            // in-place shift reads every row before it is overwritten.
+            const int64_t DY64 = DY;
+            for (int64_t k = 0; k < H; ++k) {
+                const int64_t g = DY64 >= 0 ? H - 1 - k : k;
+                const int64_t y = g + DY64;
+                if (y < 0 || y >= H)
+                    continue;
+                const uint8_t *S = Line(Src, int32_t(g));
+                uint8_t *D = Line(Dst, int32_t(y));
+                if (!S || !D)
+                    continue;
+                std::memmove(D + (SX0 + DX) * Size, S + SX0 * Size, Bytes);
+            }
+        }
+    }
+    // The uncovered strips, at most the whole array.
+    const int32_t Rows = int32_t(std::min<int64_t>(std::abs(int64_t(DY)), H));
+    const int32_t Cols = int32_t(std::min<int64_t>(std::abs(int64_t(DX)), W));
+    if (Rows > 0)
+        ArrFillRect(Dst, FillValue, 0, DY > 0 ? 0 : H - Rows, W, Rows);
+    if (Cols > 0)
+        ArrFillRect(Dst, FillValue, DX > 0 ? 0 : W - Cols, 0, Cols, H);
+    return true;
+}
+
+void ArrSwapRB(int32_t Handle)
+{
+    const int32_t Type = ArrGetItemType(Handle);
+    if (!IsColourType(Type))
+        return;
+    const int32_t W = ArrGetWidth(Handle);
+    const int32_t Lines = ArrGetHeight(Handle) * std::max(ArrGetDepth(Handle), 1);
+    bool Old = false;
+    ArrExchangeRangeChecking(Handle, false, Old);
+    try {
+        switch (Type) {
+        case itRGB24: SwapRows<uint8_t>(Handle, Lines, W); break;
+        case itRGB48: SwapRows<uint16_t>(Handle, Lines, W); break;
+        default: SwapRows<float>(Handle, Lines, W); break;
+        }
+    } catch (...) {
+        ArrSetRangeChecking(Handle, Old);
+        throw;
+    }
+    ArrSetRangeChecking(Handle, Old);
+}

@@ -1,0 +1,890 @@
+#include "imagebuffer/ImgList_L.h"
+
+#include "app/Main_U.h"
+#include "core/Array_L.h"
+#include "core/Sensor_H.h"
+#include "core/String_L.h"
+#include "imagebuffer/Canvas_L.h"
+#include "imagebuffer/DynBitmap_L.h"
+#include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgMetric_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgZoom_L.h"
+#include "imagebuffer/Img_L.h"
+#include "imagewindow/ImgWnd_U.h"
+#include "services/EventProc_L.h"
+#include "services/LanguageTranslator_L.h"
+#include "services/Mouse_L.h"
+#include "services/MsgForm.h"
+#include "services/Resource_F.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QSignalBlocker>
+#include <QtCore/QStringList>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QStyledItemDelegate>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+intptr_t BuffPrm(PImgBuffer Buff) { return reinterpret_cast<intptr_t>(Buff); }
+
+int32_t ImgCount(PImgBuffer Buff) { return int32_t(Buff->ImgArr.size()); }
+
+bool IsSel(PImgBuffer Buff, int32_t I) { return Buff->ImgArr[size_t(I)].OprHdrImg.Selected != 0; }
+
+bool IsLck(PImgBuffer Buff, int32_t I) { return Buff->ImgArr[size_t(I)].OprHdrImg.LockImg != 0; }
+
+QListWidget *ListOf(PImgBuffer Buff) { return qobject_cast<QListWidget *>(Buff->ImgList.data()); }
+
+// ---------------------------------------------------------------------------
+// Reference ids: 31 bits, never 0, counted on from a random start so that a
+// text from another running copy of the program is unlikely to name a buffer
+// here (and is checked like any other when it does).
+
+constexpr uint32_t RefIdMask = 0x7FFFFFFF;
+uint32_t g_NextRefId = 0;
+
+PImgBuffer FindByRefId(uint32_t Id)
+{
+    if (Id == 0)
+        return nullptr;
+    for (PImgBuffer B : ImgBuffAll)
+        if (B && B->RefId == Id)
+            return B;
+    return nullptr;
+}
+
+// The buffer's id, issued anew when it has none or shares it with another
+// live buffer (a record copied over another).
+uint32_t IssueRefId(PImgBuffer Buff)
+{
+    if (Buff->RefId != 0) {
+        const PImgBuffer Holder = FindByRefId(Buff->RefId);
+        if (!Holder || Holder == Buff)
+            return Buff->RefId;
+    }
+    if (g_NextRefId == 0)
+        g_NextRefId = QRandomGenerator::global()->bounded(1u, RefIdMask);
+    uint32_t Id = 0;
+    while (Id == 0 || FindByRefId(Id) != nullptr) {
+        Id = g_NextRefId;
+        g_NextRefId = g_NextRefId >= RefIdMask ? 1 : g_NextRefId + 1;
+    }
+    Buff->RefId = Id;
+    return Id;
+}
+
+// Optional sign and decimal digits only, within 32 bits.
+bool ParseDecimal(const QString &S, int32_t &Value)
+{
+    if (S.isEmpty())
+        return false;
+    qsizetype I = (S[0] == QLatin1Char('-') || S[0] == QLatin1Char('+')) ? 1 : 0;
+    if (I == S.size())
+        return false;
+    int64_t V = 0;
+    for (; I < S.size(); ++I) {
+        const QChar C = S[I];
+        if (C < QLatin1Char('0') || C > QLatin1Char('9'))
+            return false;
+        V = V * 10 + (C.unicode() - '0');
+        if (V > int64_t(INT32_MAX) + 1)
+            return false;
+    }
+    if (S[0] == QLatin1Char('-'))
+        V = -V;
+    if (V < INT32_MIN || V > INT32_MAX)
+        return false;
+    Value = int32_t(V);
+    return true;
+}
+
+// "$" and hexadecimal digits, or a decimal number; 32 bits unsigned.
+bool ParseBufferField(const QString &S, uint32_t &Value)
+{
+    if (S.startsWith(QLatin1Char('$'))) {
+        const QString Hex = S.mid(1);
+        if (Hex.isEmpty() || Hex.size() > 8)
+            return false;
+        uint32_t V = 0;
+        for (const QChar C : Hex) {
+            const int D = QChar::isDigit(C.unicode()) ? C.unicode() - '0'
+                          : (C.toUpper() >= QLatin1Char('A') && C.toUpper() <= QLatin1Char('F'))
+                              ? C.toUpper().unicode() - 'A' + 10
+                              : -1;
+            if (D < 0 || C.unicode() > 127)
+                return false;
+            V = V * 16 + uint32_t(D);
+        }
+        Value = V;
+        return true;
+    }
+    int32_t D = 0;
+    if (!ParseDecimal(S, D) || D < 0)
+        return false;
+    Value = uint32_t(D);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Controls of the Buffers window.
+
+void SetCtrlNumber(QObject *Ctrl, int32_t Value)
+{
+    if (!Ctrl)
+        return;
+    if (auto *Spin = qobject_cast<QSpinBox *>(Ctrl))
+        Spin->setValue(Value);
+    else
+        Ctrl->setProperty("text", QString::number(Value));
+}
+
+void SetCtrlChecked(QObject *Ctrl, int32_t Value)
+{
+    if (auto *Btn = qobject_cast<QAbstractButton *>(Ctrl))
+        Btn->setChecked(Value != 0);
+}
+
+// Updates of the list are off for the bracket's life, whatever happens inside.
+class TListUpdateBracket {
+public:
+    explicit TListUpdateBracket(QListWidget *L) : FList(L), FWas(L->updatesEnabled())
+    {
+        FList->setUpdatesEnabled(false);
+    }
+    ~TListUpdateBracket() { FList->setUpdatesEnabled(FWas); }
+    TListUpdateBracket(const TListUpdateBracket &) = delete;
+    TListUpdateBracket &operator=(const TListUpdateBracket &) = delete;
+
+private:
+    QListWidget *FList;
+    bool FWas;
+};
+
+// ---------------------------------------------------------------------------
+// List drawing.
+
+constexpr int32_t PictureLeft = 45;
+constexpr int32_t NumberLeft = 7;
+constexpr int32_t TextGap = 47;
+constexpr int32_t ExtRightMargin = 5;
+constexpr double ScreenDpi = 96.0;
+
+int32_t FontPoints(const TCanvasFont &F)
+{
+    const int32_t H = F.Height == 0 ? -11 : F.Height;
+    return int32_t(std::lround(std::abs(H) * 72.0 / ScreenDpi));
+}
+
+void SetFontPoints(TCanvasFont &F, int32_t Points)
+{
+    F.Height = -std::max(1, int32_t(std::lround(std::max(Points, 1) * ScreenDpi / 72.0)));
+}
+
+QString DepthSuffix(int32_t ItemType)
+{
+    switch (ItemType) {
+    case itByte: return QStringLiteral("x8");
+    case itWord: return QStringLiteral("x16");
+    case itFloat32: return QStringLiteral("x32");
+    case itFloat64: return QStringLiteral("x64");
+    case itRGB24: return QStringLiteral("x24");
+    case itRGB48: return QStringLiteral("x48");
+    case itRGBF32: return QStringLiteral("x96");
+    default: return QString();
+    }
+}
+
+int32_t GlyphOf(PImgBuffer Buff, int32_t Index, bool Empty)
+{
+    const int32_t Pal = ImgGetPaletteIndex(Buff, Index);
+    if (Pal < -1 || Pal > 7)
+        return Empty ? BufIconNoData : BufIconColour;
+    const int32_t Flags = Buff->ImgArr[size_t(Index)].FileHdrImg.Flags;
+    if (Flags & fhiFFT)
+        return BufIconFFT;
+    if (Flags & fhiFFTCentred)
+        return BufIconCentred;
+    return Empty ? BufIconNoData : BufIconMono;
+}
+
+// The preview side of the list, 0 when the list shows glyphs.
+int32_t PreviewSide()
+{
+    if (!ImgListShowPreview || ImgListPreviewIndex < 0 ||
+        ImgListPreviewIndex >= int32_t(ImgPreviewSizes.size()))
+        return 0;
+    const int32_t P = ImgPreviewSizes[size_t(ImgListPreviewIndex)];
+    if (P == 0)
+        return 0;
+    const double Scale = ImgListScale > 0 ? ImgListScale : 1.0;
+    return std::max(0, int32_t(std::trunc(P / Scale)));
+}
+
+void DrawPicture(PImgBuffer Buff, int32_t Index, TCanvas &Canvas, const TRect &R, int32_t D,
+                 int32_t ItemH)
+{
+    QImage Bmp(D, D, QImage::Format_RGB32);
+    Bmp.fill(Qt::black);
+    const QImage *Preview = Buff->ImgArr[size_t(Index)].OprHdrImg.PreviewBmp;
+    if (Preview && !Preview->isNull()) {
+        QPainter P(&Bmp);
+        P.drawImage(QRect(0, 0, D, D), *Preview);
+    }
+    Canvas.DrawImage(R.Left + PictureLeft, R.Top + (ItemH - D) / 2, Bmp);
+}
+
+class TImgListDelegate : public QStyledItemDelegate {
+public:
+    TImgListDelegate(PImgBuffer Buff, QObject *Parent) : QStyledItemDelegate(Parent), FBuff(Buff) {}
+    void SetBuff(PImgBuffer Buff) { FBuff = Buff; }
+
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option,
+               const QModelIndex &Index) const override
+    {
+        // The list may outlive the buffer it was last given.
+        if (std::find(ImgBuffAll.begin(), ImgBuffAll.end(), FBuff) == ImgBuffAll.end())
+            return;
+        const int32_t Row = Index.row();
+        auto &Rects = FBuff->ImgListItemRects;
+        if (Row < 0 || Row >= int32_t(Rects.size()))
+            return;
+        const QRect &Q = Option.rect;
+        Rects[size_t(Row)] = TRect{Q.left(), Q.top(), Q.left() + Q.width(), Q.top() + Q.height()};
+        Painter->save();
+        TCanvas Canvas(Painter);
+        ImgBuffDrawListItem(FBuff, Row, Canvas);
+        Painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &) const override
+    {
+        return QSize(std::max(Option.rect.width(), 1), ImgBuffListItemHeight());
+    }
+
+private:
+    PImgBuffer FBuff;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+int32_t ImgDataTypeIndex(int32_t Type)
+{
+    for (size_t I = 0; I < DefImgDataTypes.size(); ++I)
+        if (DefImgDataTypes[I].atType == Type)
+            return int32_t(I);
+    return -1;
+}
+
+int32_t ImgDataTypeByIndex(int32_t Position)
+{
+    if (Position < 0 || Position >= int32_t(DefImgDataTypes.size()))
+        return itWord;
+    return DefImgDataTypes[size_t(Position)].atType;
+}
+
+// ---------------------------------------------------------------------------
+
+QString ImgBuffCheckResize(PImgBuffer Buff, int32_t Count, bool CheckAllLocks, bool DataTypeChanged)
+{
+    const bool CutsLocked = Count < ImgCount(Buff) && ImgBuffCountLocked(Buff, std::max(Count, 0)) > 0;
+    const bool AnyLocked = (CheckAllLocks || DataTypeChanged) && ImgBuffCountLocked(Buff, 0) > 0;
+    if (!CutsLocked && !AnyLocked)
+        return QString();
+    return LngTranslate(QStringLiteral("<$Can not resize buffer!$>")) + QLatin1Char('\r') +
+           LngTranslate(QStringLiteral("<$Unlock images.$>"));
+}
+
+bool ImgBuffSetSize(PImgBuffer Buff, int32_t Count, int32_t Width, int32_t Height,
+                    bool CheckAllLocks, bool DataTypeChanged)
+{
+    if (Count < 0)
+        return false;
+    const QString Refusal = ImgBuffCheckResize(Buff, Count, CheckAllLocks, DataTypeChanged);
+    if (!Refusal.isEmpty()) {
+        MsgError({Refusal});
+        return false;
+    }
+    bool Ok = true;
+    {
+        const auto HourGlass = MouseHourGlass();
+        Ok = ImgBuffSetCount(Buff, Count, Width, Height);
+        ImgBuffCreateWindows(Buff, false);
+        ImgBuffUpdateListBox(Buff);
+        // Without a list nobody else moves the active image back inside.
+        if (Count > 0 && Buff->iActImg >= Count)
+            ImgBuffActivate(Buff, Count - 1, 0);
+    }
+    EvtSend(Buff->BufferServerID, ImgEvtBuffResized, BuffPrm(Buff), Count, Width, Height,
+            DataTypeChanged ? 1.0 : 0.0, 0.0);
+    return Ok;
+}
+
+bool ImgBuffResizeAll(PImgBuffer Buff, int32_t Width, int32_t Height)
+{
+    for (int32_t I = 0; I < ImgCount(Buff); ++I) {
+        if (!ImgSetSize(Buff, I, Width, Height, -1))
+            return false;
+        EvtPost(Buff->BufferServerID, ImgEvtImgResized, BuffPrm(Buff), I);
+    }
+    ImgBuffUpdateListBox(Buff);
+    return true;
+}
+
+void ImgBuffClearAll(PImgBuffer Buff, bool SelectedOnly)
+{
+    const auto HourGlass = MouseHourGlass();
+    if (ImgCount(Buff) > 0) {
+        for (int32_t I = 0; I < ImgCount(Buff); ++I) {
+            if (SelectedOnly && !IsSel(Buff, I))
+                continue;
+            ImgClear(Buff, I, -1, -1);
+            ImgWndUpdatePlacement(Buff, I, true);
+        }
+        // Every buffer posts on the one buffer channel.
+        EvtPost(Buff->BufferServerID, ImgEvtAllCleared, BuffPrm(Buff), Buff->iActImg);
+    }
+    ImgBuffUpdateListBox(Buff);
+}
+
+bool ImgBuffDeleteImages(PImgBuffer Buff, int32_t Index)
+{
+    const int32_t N = ImgCount(Buff);
+    if (N == 0)
+        return true;
+    if (Index == -1 && ImgBuffCountSelected(Buff, 0) > 0) {
+        std::vector<int32_t> Doomed;
+        for (int32_t I = 0; I < N; ++I) {
+            if (!IsSel(Buff, I))
+                continue;
+            if (IsLck(Buff, I))
+                ImgSetSelected(Buff, I, false);
+            else
+                Doomed.push_back(I);
+        }
+        if (Doomed.empty())
+            return true;
+        int32_t C = int32_t(Doomed.size());
+        if (C == N)
+            C = N - 1; // one image always stays
+        // From the last doomed image down, each travels past the kept ones
+        // behind it, so the doomed images gather at the end in their order.
+        for (int32_t K = C - 1; K >= 0; --K) {
+            int32_t Cur = Doomed[size_t(K)];
+            for (int32_t J = Cur + 1; J < N; ++J)
+                if (!IsSel(Buff, J)) {
+                    ImgBuffSwapImages(Buff, Cur, J);
+                    Cur = J;
+                }
+        }
+        ImgBuffSetSize(Buff, N - C, 128, 128, false, false);
+        return true;
+    }
+    if (N == 1)
+        return true;
+    const int32_t I = Index == -1 ? Buff->iActImg : Index;
+    if (I < 0 || I >= N || IsLck(Buff, I))
+        return true;
+    for (int32_t J = I + 1; J < N; ++J)
+        ImgBuffSwapImages(Buff, J - 1, J);
+    ImgBuffSetSize(Buff, N - 1, 128, 128, false, false);
+    // The removed index is gone when it was the last; the image that took
+    // its place (or the new last one) is what changed.
+    ImgPostDataChanged(Buff, std::min(I, N - 2), 0);
+    return true;
+}
+
+bool ImgBuffAddImage(PImgBuffer Buff)
+{
+    const int32_t W = ActSensorHdr ? ActSensorHdr->WidthImg : 128;
+    const int32_t H = ActSensorHdr ? ActSensorHdr->HeightImg : 128;
+    return ImgBuffSetSize(Buff, ImgCount(Buff) + 1, W, H, false, false);
+}
+
+void ImgBuffRenameUnsaved(PImgBuffer Buff, const QString &Pattern)
+{
+    QString Base;
+    int32_t First = 1;
+    ImgParseBaseName(Pattern, Base, First);
+    for (int32_t I = 0; I < ImgCount(Buff); ++I) {
+        const tOprHdrImg &O = Buff->ImgArr[size_t(I)].OprHdrImg;
+        if (ImgIsEmpty(Buff, I) || O.LockImg || !O.FilePath.isEmpty() || !O.FileExt.isEmpty())
+            continue;
+        ImgSetNameText(Buff, I, Base + QString::number(int64_t(I) + First));
+    }
+    ImgBuffUpdateListBox(Buff);
+}
+
+// ---------------------------------------------------------------------------
+
+bool ImgIsSelected(PImgBuffer Buff, int32_t Index) { return ImgSlot(Buff, Index).OprHdrImg.Selected != 0; }
+
+void ImgSetSelected(PImgBuffer Buff, int32_t Index, bool Value)
+{
+    ImgSlot(Buff, Index).OprHdrImg.Selected = Value ? -1 : 0;
+}
+
+void ImgBuffSetSelectedFrom(PImgBuffer Buff, bool Value, int32_t FromIndex)
+{
+    for (int32_t I = std::max(FromIndex, 0); I < ImgCount(Buff); ++I)
+        Buff->ImgArr[size_t(I)].OprHdrImg.Selected = Value ? -1 : 0;
+}
+
+void ImgBuffInvertSelectionFrom(PImgBuffer Buff, int32_t FromIndex)
+{
+    for (int32_t I = std::max(FromIndex, 0); I < ImgCount(Buff); ++I)
+        Buff->ImgArr[size_t(I)].OprHdrImg.Selected = IsSel(Buff, I) ? 0 : -1;
+}
+
+int32_t ImgBuffCountSelected(PImgBuffer Buff, int32_t FromIndex)
+{
+    int32_t N = 0;
+    for (int32_t I = std::max(FromIndex, 0); I < ImgCount(Buff); ++I)
+        N += IsSel(Buff, I) ? 1 : 0;
+    return N;
+}
+
+int32_t ImgBuffCountUnlocked(PImgBuffer Buff, int32_t FromIndex, bool UpToFirstLocked)
+{
+    const int32_t From = std::max(FromIndex, 0);
+    const int32_t N = ImgCount(Buff);
+    if (From >= N)
+        return 0;
+    if (UpToFirstLocked) {
+        int32_t I = From;
+        while (I < N && !IsLck(Buff, I))
+            ++I;
+        return I - From;
+    }
+    return N - ImgBuffCountLocked(Buff, From) - From;
+}
+
+bool ImgBuffFindNextSelected(PImgBuffer Buff, int32_t AfterIndex, int32_t &Index)
+{
+    Index = -1;
+    for (int32_t I = std::max(AfterIndex + 1, 0); I < ImgCount(Buff); ++I)
+        if (IsSel(Buff, I)) {
+            Index = I;
+            return true;
+        }
+    return false;
+}
+
+namespace {
+template <typename TMark>
+bool FindNextByMark(PImgBuffer Buff, int32_t &Index, bool Wanted, bool Wrap, bool RestartPastEnd,
+                    TMark Mark)
+{
+    const int32_t N = ImgCount(Buff);
+    if (N == 0)
+        return false;
+    int32_t K = 0;
+    for (int32_t I = 0; I < N; ++I)
+        K += Mark(Buff, I) ? 1 : 0;
+    if ((!Wanted && K == N) || (Wanted && K == 0))
+        return false;
+    int32_t S = std::max(Index + 1, 0);
+    if (S >= N && (RestartPastEnd || Wrap))
+        S = 0;
+    for (int32_t I = S; I < N; ++I)
+        if (Mark(Buff, I) == Wanted) {
+            Index = I;
+            return true;
+        }
+    if (Wrap && S > 0)
+        for (int32_t I = 0; I < std::min(S, N); ++I)
+            if (Mark(Buff, I) == Wanted) {
+                Index = I;
+                return true;
+            }
+    return false;
+}
+} // namespace
+
+bool ImgBuffFindNextByLock(PImgBuffer Buff, int32_t &Index, bool Locked, bool Wrap)
+{
+    return FindNextByMark(Buff, Index, Locked, Wrap, true, IsLck);
+}
+
+bool ImgBuffFindNextBySelection(PImgBuffer Buff, int32_t &Index, bool Selected, bool Wrap)
+{
+    return FindNextByMark(Buff, Index, Selected, Wrap, false, IsSel);
+}
+
+int32_t ImgBuffFindBySelection(PImgBuffer Buff, bool Selected, int32_t FromIndex)
+{
+    for (int32_t I = std::max(FromIndex, 0); I < ImgCount(Buff); ++I)
+        if (IsSel(Buff, I) == Selected)
+            return I;
+    return -1;
+}
+
+QVector<int32_t> ImgBuffGetSelectedList(PImgBuffer Buff)
+{
+    QVector<int32_t> L;
+    for (int32_t I = 0; I < ImgCount(Buff); ++I)
+        if (IsSel(Buff, I))
+            L.append(I);
+    if (L.isEmpty())
+        L.append(Buff->iActImg);
+    return L;
+}
+
+// ---------------------------------------------------------------------------
+
+void ImgBuffHideWindows(PImgBuffer Buff, bool All)
+{
+    if (!All && ImgBuffCountSelected(Buff, 0) == 0)
+        return;
+    for (int32_t I = 0; I < ImgCount(Buff); ++I)
+        if (All || IsSel(Buff, I))
+            ImgWndHide(Buff, I);
+}
+
+void ImgBuffCreateWindows(PImgBuffer Buff, bool All)
+{
+    if (!All && ImgBuffCountSelected(Buff, 0) == 0)
+        return;
+    const int32_t Limit = std::min(ImgBuffMaxNewWindows, ImgCount(Buff));
+    int32_t Made = 0;
+    for (int32_t I = 0; I < ImgCount(Buff) && Made < Limit; ++I)
+        if (All || IsSel(Buff, I)) {
+            ImgWndCreate(Buff, I);
+            ++Made;
+        }
+}
+
+void ImgBuffSetFrameRate(PImgBuffer Buff, double Rate)
+{
+    const double A = std::fabs(Rate);
+    Buff->FramesPerSecond = A >= 1.5e-45 ? A : ImgBuffDefFrameRate;
+}
+
+double ImgBuffGetFrameRate(PImgBuffer Buff) { return Buff->FramesPerSecond; }
+
+void ImgBuffSelect(PImgBuffer Buff, int32_t Index)
+{
+    const int32_t N = ImgCount(Buff);
+    // An empty buffer has no image to make active; -1 must never get there.
+    if (N == 0)
+        return;
+    const int32_t New = std::clamp(Index < 0 ? Buff->iActImg : Index, 0, N - 1);
+    ImgBuffSetActive(Buff, New);
+    QListWidget *L = ListOf(Buff);
+    if (!L || !Buff->ImgListDrawPermit)
+        return;
+    if (New < L->count()) {
+        // Set by code, as the user's click handlers expect it not to fire.
+        const QSignalBlocker Block(L);
+        L->setCurrentRow(New);
+    }
+    ImgBuffInvalidateListItem(Buff, Buff->iPrevActImg);
+    ImgBuffInvalidateListItem(Buff, Buff->iActImg);
+    ImgWndSetIndex(Buff, Buff->iActImg);
+}
+
+void ImgBuffActivate(PImgBuffer Buff, int32_t Index, int32_t Mode)
+{
+    const int32_t N = ImgCount(Buff);
+    if (N == 0 || Index == Buff->iActImg)
+        return;
+    ImgBuffSelect(Buff, Index);
+    const int32_t New = Buff->iActImg;
+    const int32_t Prev = Buff->iPrevActImg;
+    if (Buff->flgSingleForm) {
+        if (Prev >= 0 && Prev < N && Prev != New) {
+            ImgSetZoom(Buff, New, ImgGetZoom(Buff, Prev));
+            int32_t PrevType = 0, NewType = 0;
+            ImgToolGetCurrType(Buff, Prev, PrevType);
+            ImgToolGetCurrType(Buff, New, NewType);
+            if (PrevType != NewType)
+                ImgToolSetCurrType(Buff, New, NewType, -1);
+            int32_t PrevCursor = -1, NewCursor = -1;
+            if (ImgToolFindActive(Buff, Prev, 0, -1, PrevCursor) &&
+                ImgToolFindActive(Buff, New, 0, -1, NewCursor))
+                ImgToolSetFlags(Buff, New, NewCursor, ImgToolGetFlags(Buff, Prev, PrevCursor));
+        }
+        ImgWndSetIndex(Buff, New);
+        EvtPost(Buff->BufferServerID, ImgEvtShowImage, BuffPrm(Buff), New, 1);
+        const QWidget *Magnifier = ImgWndGetMagnifier(Buff, 0);
+        if (Magnifier && Magnifier->isVisible())
+            ImgPostDataChanged(Buff, New, 0);
+    }
+    if (Mode == 1)
+        ImgWndShow(Buff, New, true);
+    EvtPost(Buff->BufferServerID, ImgEvtActivated, BuffPrm(Buff), New);
+    EvtPost(Buff->BufferServerID, ImgEvtActivatedTools, BuffPrm(Buff), New);
+    EvtPost(Buff->BufferServerID, ImgEvtActivatedStat, BuffPrm(Buff), New);
+}
+
+void ImgBuffSwapImages(PImgBuffer Buff, int32_t I, int32_t J)
+{
+    const int32_t N = ImgCount(Buff);
+    if (I < 0 || I >= N || J < 0 || J >= N || I == J)
+        return;
+    tImg &A = Buff->ImgArr[size_t(I)];
+    tImg &B = Buff->ImgArr[size_t(J)];
+    // Moved, never copied: each owned overlay and preview stays with one slot.
+    std::swap(A, B);
+    // The windows stay where they are and show the other image now.
+    std::swap(A.OprHdrImg.ImgForm, B.OprHdrImg.ImgForm);
+    EvtPost(Buff->BufferServerID, ImgEvtSwapped, BuffPrm(Buff), J, I);
+    EvtPost(Buff->BufferServerID, ImgEvtShowImage, BuffPrm(Buff), I);
+}
+
+void ImgBuffMoveImageUp(PImgBuffer Buff, int32_t I) { ImgBuffSwapImages(Buff, I, I - 1); }
+
+void ImgBuffMoveImageDown(PImgBuffer Buff, int32_t I) { ImgBuffSwapImages(Buff, I, I + 1); }
+
+// ---------------------------------------------------------------------------
+
+void ImgBuffUpdateCountEdit(PImgBuffer Buff)
+{
+    SetCtrlNumber(Buff->edNumImg.data(), ImgCount(Buff));
+    SetCtrlNumber(Buff->edNumCheckedImg.data(), ImgBuffCountLocked(Buff, 0));
+    SetCtrlChecked(Buff->chbxClearAllImg.data(), Buff->ClearAllImgOnResizeBuff);
+    SetCtrlChecked(Buff->chbxSetSizeAsCCD.data(), Buff->SetSizeAllImgAsCCD);
+    SetCtrlChecked(Buff->chbxRestoreScanPos.data(), Buff->RestoreScanPosOnChangeCfg);
+    if (auto *Combo = qobject_cast<QComboBox *>(Buff->cmbxDataType.data()))
+        Combo->setCurrentIndex(ImgDataTypeIndex(DefImgDataType));
+}
+
+void ImgBuffUpdateListBox(PImgBuffer Buff)
+{
+    QListWidget *L = ListOf(Buff);
+    if (!L || !Buff->ImgListDrawPermit)
+        return;
+    const int32_t N = ImgCount(Buff);
+    if (L->count() != N) {
+        const TListUpdateBracket Bracket(L);
+        const QSignalBlocker Block(L);
+        while (L->count() > N)
+            delete L->takeItem(L->count() - 1);
+        while (L->count() < N)
+            L->addItem(QString());
+    }
+    Buff->ImgListItemRects.resize(size_t(N));
+    if (N > 0 && Buff->iActImg >= N)
+        ImgBuffActivate(Buff, N - 1, 0);
+    if (Buff->iActImg >= 0 && Buff->iActImg < N) {
+        const QSignalBlocker Block(L);
+        L->setCurrentRow(Buff->iActImg);
+    }
+    ImgBuffUpdateCountEdit(Buff);
+    L->viewport()->update();
+}
+
+void ImgBuffInvalidateListItem(PImgBuffer Buff, int32_t Index)
+{
+    QListWidget *L = ListOf(Buff);
+    if (!L || Index < 0 || Index >= int32_t(Buff->ImgListItemRects.size()) || Index >= L->count())
+        return;
+    const QRect R = L->visualItemRect(L->item(Index));
+    if (R.isEmpty() || !R.intersects(L->viewport()->rect()))
+        return;
+    L->viewport()->update(R);
+}
+
+void ImgBuffDrawListItem(PImgBuffer Buff, int32_t Index, TCanvas &Canvas)
+{
+    QListWidget *L = ListOf(Buff);
+    if (!L || !Buff->ImgListDrawPermit || Index < 0 ||
+        Index >= int32_t(Buff->ImgListItemRects.size()))
+        return;
+    const TResourceModule *Res = ResourceModuleNeeded();
+    const TRect R = Buff->ImgListItemRects[size_t(Index)];
+    if (R.Left == 0 && R.Top == 0 && R.Right == 0 && R.Bottom == 0)
+        return;
+
+    const TCanvasFont SavedFont = Canvas.Font;
+    const TColor SavedPen = Canvas.Pen.Color;
+    const TColor SavedBrush = Canvas.Brush.Color;
+    const int32_t SavedBrushStyle = Canvas.Brush.Style;
+
+    const int32_t ItemW = R.Right - R.Left;
+    const int32_t ItemH = R.Bottom - R.Top;
+    const bool Valid = ImgIndexValid(Buff, Index);
+    const bool Current = L->currentRow() == Index;
+    const bool IsLocked = Valid && IsLck(Buff, Index);
+    const bool IsSelected = Valid && IsSel(Buff, Index);
+
+    Canvas.Pen.Color = clWhite;
+    Canvas.Brush.Style = bsSolid;
+    if (Current)
+        Canvas.Brush.Color = IsLocked ? ImgListLockedColor : clHighlight;
+    else
+        Canvas.Brush.Color = IsSelected ? clSilver : clWhite;
+    Canvas.FillRect(R);
+
+    if (Valid) {
+        const bool Empty = ImgIsEmpty(Buff, Index);
+        const TColor Fore = Current ? clWhite : IsLocked ? ImgListLockedColor : Empty ? clGray : clBlack;
+        Canvas.Pen.Color = Fore;
+        Canvas.Font.Color = Fore;
+
+        int32_t TextCol = 0;
+        const int32_t D = PreviewSide();
+        const TImageList &Icons = Res->ilBufferIconsList16;
+        if (D > 0) {
+            DrawPicture(Buff, Index, Canvas, R, D, ItemH);
+            TextCol = D + TextGap;
+        } else {
+            const int32_t G = GlyphOf(Buff, Index, Empty);
+            if (G < int32_t(Icons.Images.size()))
+                Canvas.DrawImage(R.Left + PictureLeft, R.Top + 1, Icons.Images[size_t(G)]);
+            const tOprHdrImg &O = Buff->ImgArr[size_t(Index)].OprHdrImg;
+            if (ImgListShowDetails && int32_t(O.ToolImgArr.size()) > O.nPermanentToolsCount &&
+                BufIconOwnTools < int32_t(Icons.Images.size()))
+                Canvas.DrawImage(R.Left + PictureLeft, R.Top + ItemH - Icons.Height - 1,
+                                 Icons.Images[BufIconOwnTools]);
+            TextCol = Icons.Width + TextGap;
+        }
+
+        Canvas.Font.Style = uint8_t(SavedFont.Style & ~fsBold);
+        Canvas.TextOut(R.Left + NumberLeft,
+                       R.Top + int32_t(std::trunc((ItemH - ImgListTextHeight) / 2.0)),
+                       QString::number(Index + 1));
+        Canvas.Font.Style = uint8_t(Canvas.Font.Style | fsBold);
+        Canvas.TextOut(R.Left + TextCol, R.Top + 1, ImgGetName(Buff, Index));
+        Canvas.Font.Style = uint8_t(Canvas.Font.Style & ~fsBold);
+
+        if (ImgListShowDetails) {
+            QString Detail;
+            if (Empty) {
+                Detail = LngTranslate(QStringLiteral("<$<empty>$>"));
+            } else {
+                int32_t W = 0, H = 0;
+                ImgGetSize(Buff, Index, W, H);
+                Detail = StrFloatToText(ImgPixelToMetricX(Buff, Index, W, -1), FloatPrecision,
+                                        FloatDigits, true) +
+                         QLatin1Char('x') +
+                         StrFloatToText(ImgPixelToMetricY(Buff, Index, H, -1), FloatPrecision,
+                                        FloatDigits, true) +
+                         DepthSuffix(ArrGetItemType(Buff->ImgArr[size_t(Index)].hImgZ));
+            }
+            SetFontPoints(Canvas.Font, FontPoints(SavedFont) - 2);
+            const int32_t Y = R.Top + ImgListTextHeight + 2;
+            Canvas.TextOut(R.Left + TextCol, Y, Detail);
+            const QString &FileExt = Buff->ImgArr[size_t(Index)].OprHdrImg.FileExt;
+            if (!FileExt.isEmpty()) {
+                const QString Ext = QLatin1Char('.') + FileExt.mid(1).toUpper();
+                Canvas.TextOut(R.Left + ItemW - Canvas.TextWidth(Ext) - ExtRightMargin, Y, Ext);
+            }
+        }
+    }
+
+    Canvas.Font = SavedFont;
+    Canvas.Pen.Color = SavedPen;
+    Canvas.Brush.Color = SavedBrush;
+    Canvas.Brush.Style = SavedBrushStyle;
+}
+
+int32_t ImgBuffListItemHeight()
+{
+    const TImageList &Icons = ResourceModuleNeeded()->ilBufferIconsList16;
+    int32_t H = ImgListTextHeight;
+    if (ImgListShowDetails)
+        H = std::max(H, ImgListTextHeight + 2 + 16);
+    const int32_t D = PreviewSide();
+    if (D > 0)
+        H = std::max(H, D + 4);
+    else
+        H = std::max(H, ImgListShowDetails ? 2 * Icons.Height + 3 : Icons.Height + 2);
+    return H;
+}
+
+void ImgBuffInstallListDelegate(PImgBuffer Buff)
+{
+    QListWidget *L = ListOf(Buff);
+    if (!L)
+        return;
+    if (auto *Mine = dynamic_cast<TImgListDelegate *>(L->itemDelegate())) {
+        Mine->SetBuff(Buff);
+    } else {
+        L->setItemDelegate(new TImgListDelegate(Buff, L));
+    }
+    L->setUniformItemSizes(true);
+    L->doItemsLayout();
+    L->viewport()->update();
+}
+
+void ImgBuffShowGlyph(PImgBuffer Buff)
+{
+    QObject *Glyph = Buff->ImgListGlyph.data();
+    if (!Glyph)
+        return;
+    QImage Img;
+    if (GraphResAssignToPicture(Img, Buff->hGlyphImg)) {
+        if (auto *Label = qobject_cast<QLabel *>(Glyph))
+            Label->setPixmap(QPixmap::fromImage(Img));
+        else
+            Glyph->setProperty("pixmap", QPixmap::fromImage(Img));
+    }
+    if (auto *Panel = qobject_cast<QWidget *>(Buff->ImgGlyphPanel.data()))
+        Panel->update();
+}
+
+// ---------------------------------------------------------------------------
+
+QString ImgRefWrite(PImgBuffer Buff, const QVector<int32_t> &Indexes)
+{
+    if (!Buff)
+        return QString();
+    const QString Id = QStringLiteral("%1").arg(IssueRefId(Buff), 8, 16, QLatin1Char('0')).toUpper();
+    QVector<int32_t> List = Indexes;
+    if (List.isEmpty())
+        List = ImgBuffGetSelectedList(Buff);
+    QString S = QStringLiteral("IMG;%1;$%2;").arg(List.size()).arg(Id);
+    for (const int32_t I : List)
+        S += QString::number(I) + QLatin1Char(';');
+    return S;
+}
+
+bool ImgRefParse(const QString &Text, PImgBuffer &Buff, int32_t &Count, QVector<int32_t> &Indexes)
+{
+    Buff = nullptr;
+    const QStringList F = Text.split(QLatin1Char(';'));
+    if (F.size() < 3 || F[0] != QLatin1String("IMG"))
+        return false;
+    int32_t N = 0;
+    if (!ParseDecimal(F[1], N) || N < 0)
+        return false;
+    Count = N;
+    uint32_t Id = 0;
+    if (!ParseBufferField(F[2], Id))
+        return false;
+    // A count beyond the fields there are can never be met; refuse it before
+    // making room for it.
+    if (N > F.size() - 3)
+        return false;
+    Indexes.fill(0, N);
+    int32_t Stored = 0;
+    for (int32_t K = 0; K < N; ++K) {
+        int32_t V = 0;
+        if (ParseDecimal(F[3 + K], V))
+            Indexes[Stored++] = V;
+    }
+    if (Stored != N)
+        return false;
+    const PImgBuffer Found = FindByRefId(Id);
+    if (!Found)
+        return false;
+    for (const int32_t I : Indexes)
+        if (I < 0 || I >= int32_t(Found->ImgArr.size()))
+            return false;
+    Buff = Found;
+    return true;
+}

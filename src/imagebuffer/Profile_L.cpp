@@ -1,0 +1,526 @@
+#include "imagebuffer/Profile_L.h"
+
+#include "core/Array_L.h"
+#include "core/Convert_L.h"
+#include "core/Errors_L.h"
+#include "core/MatFun_L.h"
+#include "imagebuffer/Geometry_L.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <utility>
+
+std::array<int32_t, 4> ProfileStatCount{};
+std::array<double, 4> ProfileStatSum{};
+double ProfileStatMin = 0;
+double ProfileStatMax = 0;
+
+namespace {
+
+constexpr double TwoPi = 2 * std::numbers::pi;
+
+// One pixel as the profiles see it: the value (grey for colour) and the channels.
+struct TSample {
+    double V = 0;
+    double R = 0, G = 0, B = 0;
+};
+
+inline void ToSample(double V, TSample &S) { S.V = V; }
+inline void ToSample(const TRGBF32 &C, TSample &S)
+{
+    S.R = C.r;
+    S.G = C.g;
+    S.B = C.b;
+    S.V = CnvRGBF32ToGrey(C);
+}
+inline void ToSample(const TRGB24 &C, TSample &S) { ToSample(CnvRGB24ToRGBF32(C), S); }
+inline void ToSample(const TRGB48 &C, TSample &S) { ToSample(CnvRGB48ToRGBF32(C), S); }
+template <class T> inline void ToSample(T V, TSample &S) { S.V = double(V); }
+
+// Pixels of one item type read straight from the array's lines.
+template <class T, bool IsColour> struct TPxLines {
+    static constexpr bool Colour = IsColour;
+    const uint8_t *Base = nullptr;
+    int64_t Stride = 0;
+    int32_t W = 0, H = 0;
+
+    bool Inside(int64_t X, int64_t Y) const { return uint64_t(X) < uint64_t(W) && uint64_t(Y) < uint64_t(H); }
+    void Load(int64_t X, int64_t Y, TSample &S) const
+    {
+        T V;
+        std::memcpy(&V, Base + Y * Stride + X * int64_t(sizeof(T)), sizeof(T));
+        ToSample(V, S);
+    }
+};
+
+// Item types without a kernel of their own, read as Doubles through the line reader.
+struct TPxReader {
+    static constexpr bool Colour = false;
+    mutable THeaderRW Hdr;
+    int32_t W = 0, H = 0;
+
+    bool Inside(int64_t X, int64_t Y) const { return uint64_t(X) < uint64_t(W) && uint64_t(Y) < uint64_t(H); }
+    void Load(int64_t X, int64_t Y, TSample &S) const
+    {
+        ArrHdrReadItemAt(Hdr, int32_t(X), int32_t(Y));
+        S.V = Hdr.valF64;
+    }
+};
+
+// Calls F once with the pixel source of Src's item type. A source without data
+// (or an invalid handle) has no pixels.
+template <class Fn> void ProfDispatch(int32_t Src, Fn &&F)
+{
+    const auto *Base = static_cast<const uint8_t *>(ArrGetLine(Src, 0));
+    int32_t W = 0, H = 0;
+    if (Base)
+        ArrGetSize(Src, W, H);
+    const int32_t Type = Base ? ArrGetItemType(Src) : itNone;
+    const int64_t ItemSize = Base ? ArrGetItemSize(Src) : 0;
+    auto Run = [&]<class T, bool C>() {
+        if (ItemSize != int64_t(sizeof(T)))
+            return false;
+        F(TPxLines<T, C>{Base, int64_t(W) * ItemSize, W, H});
+        return true;
+    };
+    bool Done = false;
+    switch (Type) {
+    case itByte: Done = Run.template operator()<uint8_t, false>(); break;
+    case itWord: Done = Run.template operator()<uint16_t, false>(); break;
+    case itInt16: Done = Run.template operator()<int16_t, false>(); break;
+    case itWord32: Done = Run.template operator()<uint32_t, false>(); break;
+    case itInt32: Done = Run.template operator()<int32_t, false>(); break;
+    case itFloat32: Done = Run.template operator()<float, false>(); break;
+    case itFloat64: Done = Run.template operator()<double, false>(); break;
+    case itRGB24: Done = Run.template operator()<TRGB24, true>(); break;
+    case itRGB48: Done = Run.template operator()<TRGB48, true>(); break;
+    case itRGBF32: Done = Run.template operator()<TRGBF32, true>(); break;
+    default: break;
+    }
+    if (Done)
+        return;
+    TPxReader Px;
+    if (Base && TypeIsValidCode(Type) && ArrHdrOpenRead(Src, itFloat64, Px.Hdr, 0, 0)) {
+        Px.W = W;
+        Px.H = H;
+    }
+    F(std::as_const(Px));
+}
+
+// Dst's first line, item by item through a Double reader-writer; Cap is the
+// number of items that may be written (0 when Dst has no data or no conversion).
+class TProfDst {
+public:
+    explicit TProfDst(int32_t Dst)
+    {
+        if (ArrHdrOpenRead(Dst, itFloat64, m_Hdr, 0, 0) && ArrHdrOpenWrite(Dst, itFloat64, m_Hdr, 0, 0) &&
+            m_Hdr.pRowRead && m_Hdr.pRowWrite)
+            Cap = m_Hdr.iNumItemsWrite;
+    }
+    double Get(int32_t I)
+    {
+        ArrHdrReadItem(m_Hdr, I);
+        return m_Hdr.valF64;
+    }
+    void Put(int32_t I, double V)
+    {
+        m_Hdr.valF64 = V;
+        ArrHdrWriteItem(m_Hdr, I);
+    }
+    bool Holds(int32_t I) const { return I >= 0 && I < Cap; }
+    int32_t Cap = 0;
+
+private:
+    THeaderRW m_Hdr;
+};
+
+// A working copy of the statistics variables: loaded from the globals (or
+// reset) on entry, stored back on exit. The additions happen in sample order,
+// as if made on the globals.
+struct TProfStat {
+    int64_t Count = 0;
+    double Sum[4] = {0, 0, 0, 0};
+    double Min = 0, Max = 0;
+
+    void Reset(double First)
+    {
+        *this = TProfStat{};
+        Min = Max = First;
+        ProfileStatCount = {0, 0, 0, 0};
+    }
+    void Load()
+    {
+        Count = ProfileStatCount[0];
+        std::copy(ProfileStatSum.begin(), ProfileStatSum.end(), Sum);
+        Min = ProfileStatMin;
+        Max = ProfileStatMax;
+    }
+    void Store() const
+    {
+        ProfileStatCount[0] = int32_t(std::min<int64_t>(Count, std::numeric_limits<int32_t>::max()));
+        std::copy(Sum, Sum + 4, ProfileStatSum.begin());
+        ProfileStatMin = Min;
+        ProfileStatMax = Max;
+    }
+    // A sample inside Src: counted, and its contribution to the profile returned.
+    template <bool Colour> double Take(const TSample &S, int32_t Channel)
+    {
+        ++Count;
+        Sum[0] += S.V;
+        if constexpr (Colour) {
+            Sum[1] += S.R;
+            Sum[2] += S.G;
+            Sum[3] += S.B;
+        }
+        // Min <= Max throughout, so a new minimum is never a new maximum.
+        Min = Min > S.V ? S.V : Min;
+        Max = S.V > Max ? S.V : Max;
+        if constexpr (Colour) {
+            switch (Channel) {
+            case 1: return S.R;
+            case 2: return S.G;
+            case 3: return S.B;
+            default: return S.V;
+            }
+        } else {
+            return S.V;
+        }
+    }
+};
+
+// The value at (X, Y), 0 outside: where the extremes start.
+template <class P> double FirstValue(const P &Px, int64_t X, int64_t Y)
+{
+    if (!Px.Inside(X, Y))
+        return 0;
+    TSample S;
+    Px.Load(X, Y, S);
+    return S.V;
+}
+
+// Visits at most Limit points of the integer line from (X1, Y1) to (X2, Y2),
+// start first, the end point only with IncludeLast.
+template <class Fn>
+void WalkLine(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, bool IncludeLast, int64_t Limit, Fn &&Visit)
+{
+    const int64_t DX = X2 - X1, DY = Y2 - Y1;
+    const bool AlongX = std::abs(DX) > std::abs(DY);
+    const int64_t DMaj = AlongX ? DX : DY, DMin = AlongX ? DY : DX;
+    const int64_t SMaj = DMaj < 0 ? -1 : 1, SMin = DMin < 0 ? -1 : 1;
+    const int64_t Major = DMaj * SMaj, Minor = DMin * SMin;
+    int64_t Maj = AlongX ? X1 : Y1, Mn = AlongX ? Y1 : X1;
+    const int64_t N = std::min(IncludeLast ? Major + 1 : Major, Limit);
+    int64_t D = 2 * Minor - Major;
+    for (int64_t K = 0; K < N; ++K) {
+        if (AlongX)
+            Visit(Maj, Mn);
+        else
+            Visit(Mn, Maj);
+        if (D >= 0) {
+            Mn += SMin;
+            D += 2 * Minor - 2 * Major;
+        } else {
+            D += 2 * Minor;
+        }
+        Maj += SMaj;
+    }
+}
+
+template <class P>
+void SegmentMean(const P &Px, TProfDst &Dst, TProfStat &St, int32_t Channel, int64_t X1, int64_t Y1,
+                 int64_t X2, int64_t Y2, int32_t &Index, bool UnitWeight, bool IncludeLast)
+{
+    if (!Dst.Holds(Index))
+        return;
+    double Sum = 0;
+    int64_t Count = 0;
+    WalkLine(X1, Y1, X2, Y2, IncludeLast, std::numeric_limits<int64_t>::max(), [&](int64_t X, int64_t Y) {
+        if (!Px.Inside(X, Y))
+            return;
+        TSample S;
+        Px.Load(X, Y, S);
+        Sum += St.template Take<P::Colour>(S, Channel);
+        ++Count;
+    });
+    const double Weight = UnitWeight ? 1.0 : GeoDistanceXYF(double(X1), double(Y1), double(X2), double(Y2)) + 1;
+    Dst.Put(Index, Count > 0 ? Sum / double(Count) * Weight : 0.0);
+    ++Index;
+}
+
+// The offset of an arc's sample at angle A from the centre: Trunc(R cos A),
+// Trunc(R sin A).
+inline void ArcOffset(double R, double A, int64_t &DX, int64_t &DY)
+{
+    DX = int64_t(R * std::cos(A));
+    DY = int64_t(R * std::sin(A));
+}
+
+// Visits the offsets of the N samples at A0 + k Step, k = 0 .. N - 1, exactly
+// as ArcOffset gives them. A sine and a cosine per sample would cost most of a
+// radial profile's time, so a sample's direction is the library's direction
+// at the start of its block of Block samples turned by the angle m Step of a
+// table built by repeated rotation. The result stays within 1e-12 of the
+// library's own values (rounding grows by a few units of 1e-16 per turn),
+// and a sample whose truncation a difference within the margin (ten times
+// more) could change is taken from the library too. Far from 0 the angles
+// themselves carry larger errors: there every sample comes from the library.
+template <class Fn> void ArcOffsets(double R, double A0, double Step, int64_t N, Fn &&Visit)
+{
+    int64_t DX, DY;
+    if (!(std::fabs(A0) <= 64 && std::fabs(A0 + double(N) * Step) <= 64)) {
+        for (int64_t K = 0; K < N; ++K) {
+            ArcOffset(R, A0 + double(K) * Step, DX, DY);
+            Visit(DX, DY);
+        }
+        return;
+    }
+    constexpr int64_t Block = 256;
+    const double Margin = 1e-11 * std::max(1.0, std::fabs(R));
+    double CM[Block], SM[Block];
+    const int64_t Turns = std::min(N, Block);
+    const double CD = std::cos(Step), SD = std::sin(Step);
+    CM[0] = 1;
+    SM[0] = 0;
+    for (int64_t M = 1; M < Turns; ++M) {
+        CM[M] = CM[M - 1] * CD - SM[M - 1] * SD;
+        SM[M] = SM[M - 1] * CD + CM[M - 1] * SD;
+    }
+    for (int64_t K0 = 0; K0 < N; K0 += Block) {
+        const double A = A0 + double(K0) * Step;
+        const double C0 = std::cos(A), S0 = std::sin(A);
+        Visit(int64_t(R * C0), int64_t(R * S0));
+        const int64_t Count = std::min(N - K0, Block);
+        for (int64_t M = 1; M < Count; ++M) {
+            const double XR = R * (C0 * CM[M] - S0 * SM[M]);
+            const double YR = R * (S0 * CM[M] + C0 * SM[M]);
+            // Truncation never decreases: equal ends of the interval within
+            // Margin mean every value in it truncates alike.
+            DX = int64_t(XR - Margin);
+            DY = int64_t(YR - Margin);
+            if (DX != int64_t(XR + Margin) || DY != int64_t(YR + Margin)) [[unlikely]]
+                ArcOffset(R, A0 + double(K0 + M) * Step, DX, DY);
+            Visit(DX, DY);
+        }
+    }
+}
+
+// True when a circle of radius R about (CX, CY) may hold a pixel of the
+// source: truncation moves a sample less than 1 along each axis towards the
+// centre, so a circle farther out than the farthest corner holds none.
+template <class P> bool ArcMayTouch(const P &Px, int64_t CX, int64_t CY, double R)
+{
+    if (Px.W <= 0 || Px.H <= 0)
+        return false;
+    const double FX = std::max(std::fabs(double(CX)), std::fabs(double(Px.W - 1 - CX)));
+    const double FY = std::max(std::fabs(double(CY)), std::fabs(double(Px.H - 1 - CY)));
+    return R - 2 <= std::hypot(FX, FY);
+}
+
+template <class P>
+void ArcMean(const P &Px, TProfDst &Dst, TProfStat &St, int32_t Channel, int32_t CX, int32_t CY, int32_t R,
+             double A0, double A1, int32_t &Index, bool UnitWeight)
+{
+    if (!Dst.Holds(Index))
+        return;
+    const double Span = A1 - A0;
+    const double RD = R;
+    const double AbsR = std::fabs(RD);
+    const double NR = std::nearbyint(AbsR * std::fabs(Span) / 2);
+    if (!std::isfinite(NR))
+        throw ERangeError();
+    double Sum = 0;
+    int64_t Count = 0;
+    auto Take = [&](int64_t DX, int64_t DY) {
+        const int64_t X = CX + DX, Y = CY + DY;
+        if (!Px.Inside(X, Y))
+            return;
+        TSample S;
+        Px.Load(X, Y, S);
+        Sum += St.template Take<P::Colour>(S, Channel);
+        ++Count;
+    };
+    if (ArcMayTouch(Px, CX, CY, AbsR)) {
+        if (NR == 0) {
+            int64_t DX, DY;
+            ArcOffset(RD, A0, DX, DY);
+            Take(DX, DY);
+        } else {
+            const int64_t N = std::max<int64_t>(int64_t(NR), 2);
+            ArcOffsets(RD, A0, Span / double(N - 1), N, Take);
+        }
+    }
+    const double Weight = UnitWeight || R == 0 ? 1.0 : std::fabs(Span) * AbsR;
+    Dst.Put(Index, Count > 0 ? Sum / double(Count) * Weight : 0.0);
+    ++Index;
+}
+
+} // namespace
+
+bool ProfileSamplePixel(THeaderRW &Src, THeaderRW &Dst, int32_t Channel, int32_t A, int32_t X,
+                        int32_t Y, int32_t &Counter, bool MeanMode)
+{
+    const bool Colour = Src.iTypeReadVal == itRGBF32;
+    const bool Inside = ArrInBounds(Src.hArrRead, X, Y) && ArrHdrReadItemAt(Src, X, Y);
+    double Contribution = 0;
+    if (Inside) {
+        TSample S;
+        if (Colour)
+            ToSample(Src.valRGBF32, S);
+        else
+            S.V = Src.valF64;
+        TProfStat St;
+        St.Load();
+        Contribution = Colour ? St.Take<true>(S, Channel) : St.Take<false>(S, Channel);
+        St.Store();
+    }
+    const int32_t Item = MeanMode ? A : Counter;
+    if (Item >= 0 && Item < Dst.iNumItemsWrite && Dst.pRowWrite) {
+        double V = 0;
+        if (MeanMode ? Counter != 0 : A != 0) {
+            ArrHdrReadItem(Dst, Item);
+            V = Dst.valF64;
+        }
+        Dst.valF64 = V + Contribution;
+        ArrHdrWriteItem(Dst, Item);
+    }
+    if (!MeanMode || Inside)
+        ++Counter;
+    return Inside;
+}
+
+void ProfileLinePixels(int32_t Src, int32_t Dst, int32_t Channel, bool AddFlag, int32_t X1,
+                       int32_t Y1, int32_t X2, int32_t Y2, int32_t &Index, bool IncludeLast)
+{
+    Index = 0;
+    TProfDst D(Dst);
+    ProfDispatch(Src, [&](const auto &Px) {
+        using P = std::remove_cvref_t<decltype(Px)>;
+        TProfStat St;
+        St.Reset(FirstValue(Px, X1, Y1));
+        int32_t I = 0;
+        WalkLine(X1, Y1, X2, Y2, IncludeLast, D.Cap, [&](int64_t X, int64_t Y) {
+            double C = 0;
+            if (Px.Inside(X, Y)) {
+                TSample S;
+                Px.Load(X, Y, S);
+                C = St.template Take<P::Colour>(S, Channel);
+            }
+            D.Put(I, (AddFlag ? D.Get(I) : 0.0) + C);
+            ++I;
+        });
+        Index = I;
+        St.Store();
+    });
+}
+
+void ProfileSegmentMean(int32_t Src, int32_t Dst, int32_t Channel, int32_t X1, int32_t Y1,
+                        int32_t X2, int32_t Y2, int32_t &Index, bool UnitWeight, bool IncludeLast)
+{
+    TProfDst D(Dst);
+    ProfDispatch(Src, [&](const auto &Px) {
+        TProfStat St;
+        St.Load();
+        SegmentMean(Px, D, St, Channel, X1, Y1, X2, Y2, Index, UnitWeight, IncludeLast);
+        St.Store();
+    });
+}
+
+void ProfileArcMean(int32_t Src, int32_t Dst, int32_t Channel, int32_t CX, int32_t CY, int32_t R,
+                    double A0, double A1, int32_t &Index, bool UnitWeight)
+{
+    TProfDst D(Dst);
+    ProfDispatch(Src, [&](const auto &Px) {
+        TProfStat St;
+        St.Load();
+        ArcMean(Px, D, St, Channel, CX, CY, R, A0, A1, Index, UnitWeight);
+        St.Store();
+    });
+}
+
+void ProfileAlongLine(int32_t Src, int32_t Dst, int32_t Channel, int32_t X1, int32_t Y1,
+                      int32_t X2, int32_t Y2, int32_t OX, int32_t OY, int32_t &Index,
+                      bool UnitWeight, bool IncludeLast)
+{
+    ArrSetRangeChecking(Src, true);
+    TProfDst D(Dst);
+    ProfDispatch(Src, [&](const auto &Px) {
+        TProfStat St;
+        St.Reset(FirstValue(Px, X1, Y1));
+        // The walk ends where Dst does.
+        const int64_t Room = D.Holds(Index) ? int64_t(D.Cap) - Index : 0;
+        WalkLine(X1, Y1, X2, Y2, IncludeLast, Room, [&](int64_t X, int64_t Y) {
+            SegmentMean(Px, D, St, Channel, X, Y, X + OX, Y + OY, Index, UnitWeight, true);
+        });
+        St.Store();
+    });
+}
+
+void ProfileRadial(int32_t Src, int32_t Dst, int32_t Channel, int32_t CX, int32_t CY, int32_t X1,
+                   int32_t Y1, int32_t X2, int32_t Y2, double R0, double R1, int32_t &Index,
+                   bool UnitWeight)
+{
+    Index = 0;
+    const double T = GeoVectorAngle(double(X1) - CX, double(Y1) - CY);
+    double V = GeoVectorAngle(double(X2) - CX, double(Y2) - CY);
+    if (V > T)
+        V -= TwoPi;
+    double A0 = V, A1 = T;
+    if (std::fabs(T - V) <= 1e-4) {
+        A0 = 0;
+        A1 = TwoPi;
+    }
+    const int64_t N = std::abs(int64_t(RoundToInt32(R1 - R0)));
+    // Rounded once: rounding R0 + k for a half-way R0 would take every other
+    // radius twice, halves going to even.
+    const int64_t RFirst = RoundToInt32(R0);
+    const int64_t Dir = R1 < R0 ? -1 : 1;
+    TProfStat St;
+    St.Reset(0);
+    St.Store();
+    if (N > std::numeric_limits<int32_t>::max() || !ArrResize(Dst, int32_t(N), 1, 1))
+        return;
+    TProfDst D(Dst);
+    ProfDispatch(Src, [&](const auto &Px) {
+        // The extremes start at the profile's first point: the first sample of
+        // the first arc.
+        int64_t DX, DY;
+        ArcOffset(double(RFirst), A0, DX, DY);
+        St.Reset(FirstValue(Px, CX + DX, CY + DY));
+        for (int64_t K = 0; K < N; ++K) {
+            const int64_t R = RFirst + Dir * K;
+            if (R < std::numeric_limits<int32_t>::min() || R > std::numeric_limits<int32_t>::max())
+                throw ERangeError();
+            ArcMean(Px, D, St, Channel, CX, CY, int32_t(R), A0, A1, Index, UnitWeight);
+        }
+        St.Store();
+    });
+}
+
+void ArrFillLinear(double Length, int32_t Dst, double Start)
+{
+    THeaderRW W;
+    if (!ArrHdrOpenWrite(Dst, itFloat64, W, 0, 0) || !W.pRowWrite)
+        return;
+    const int32_t N = W.iNumItemsWrite;
+    const double Step = MathSafeDiv(Length, double(N) - 1);
+    for (int32_t I = 0; I < N; ++I) {
+        W.valF64 = Start + double(I) * Step;
+        ArrHdrWriteItem(W, I);
+    }
+}
+
+void ArrFillLinearRange(double Start, double Length, int32_t Dst, int32_t From, int32_t To)
+{
+    THeaderRW W;
+    if (!ArrHdrOpenWrite(Dst, itFloat64, W, 0, 0) || !W.pRowWrite)
+        return;
+    const double Step = MathSafeDiv(Length, double(To) - From);
+    const int32_t Lo = std::max(From, 0), Hi = std::min(To, W.iNumItemsWrite - 1);
+    for (int32_t I = Lo; I <= Hi; ++I) {
+        W.valF64 = Start + (double(I) - From) * Step;
+        ArrHdrWriteItem(W, I);
+    }
+}

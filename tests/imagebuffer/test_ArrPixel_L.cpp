@@ -1,0 +1,291 @@
+#include "imagebuffer/ArrPixel_L.h"
+
+#include "core/Array_L.h"
+#include "core/Convert_L.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// An array freed with the test; pixels set and read through the item
+// conversions of the core, independently of the code under test.
+class TArr {
+public:
+    TArr(int32_t W, int32_t H, int32_t Type) { EXPECT_TRUE(ArrCreate(Handle, W, H, 1, Type, 0)); }
+    ~TArr() { ArrFree(Handle); }
+    TArr(const TArr &) = delete;
+    TArr &operator=(const TArr &) = delete;
+
+    // Row-major grey values.
+    void Set(const std::vector<double> &V)
+    {
+        ArrOpenSession(Handle, ArrSessionWrite);
+        const int32_t W = ArrGetWidth(Handle);
+        for (size_t i = 0; i < V.size(); ++i)
+            ArrPutDoubleXY(Handle, int32_t(i) % W, int32_t(i) / W, V[i]);
+        ArrCloseSession(Handle, ArrSessionWrite);
+    }
+    void SetRGB(const std::vector<TRGBF32> &V)
+    {
+        ArrOpenSession(Handle, ArrSessionWrite);
+        const int32_t W = ArrGetWidth(Handle);
+        for (size_t i = 0; i < V.size(); ++i) {
+            uint8_t Item[16];
+            EXPECT_TRUE(CnvItem(Item, &V[i], ArrGetItemType(Handle), itRGBF32));
+            ArrPutItemXY(Handle, int32_t(i) % W, int32_t(i) / W, Item);
+        }
+        ArrCloseSession(Handle, ArrSessionWrite);
+    }
+    std::vector<double> Grey() const
+    {
+        std::vector<double> R;
+        ArrOpenSession(Handle, ArrSessionRead);
+        for (int32_t y = 0; y < ArrGetHeight(Handle); ++y)
+            for (int32_t x = 0; x < ArrGetWidth(Handle); ++x) {
+                double V = 0;
+                ArrGetDoubleXY(Handle, x, y, V);
+                R.push_back(V);
+            }
+        ArrCloseSession(Handle, ArrSessionRead);
+        return R;
+    }
+    // Each channel in turn (b, g, r) of every pixel.
+    std::vector<double> Channels() const
+    {
+        std::vector<double> R;
+        ArrOpenSession(Handle, ArrSessionRead);
+        for (int32_t y = 0; y < ArrGetHeight(Handle); ++y)
+            for (int32_t x = 0; x < ArrGetWidth(Handle); ++x) {
+                TRGBF32 C{};
+                ArrGetRGBF32XY(Handle, x, y, C);
+                R.insert(R.end(), {C.b, C.g, C.r});
+            }
+        ArrCloseSession(Handle, ArrSessionRead);
+        return R;
+    }
+    // Grey values; for colour arrays the common value of the three channels
+    // (NaN where they differ).
+    std::vector<double> Values() const
+    {
+        if (!ArrIsRGB(Handle))
+            return Grey();
+        const std::vector<double> C = Channels();
+        std::vector<double> R;
+        for (size_t i = 0; i + 2 < C.size(); i += 3)
+            R.push_back(C[i] == C[i + 1] && C[i] == C[i + 2] ? C[i] : std::nan(""));
+        return R;
+    }
+    int32_t Handle = -1;
+};
+
+bool IsColour(int32_t Type) { return Type == itRGB24 || Type == itRGB48 || Type == itRGBF32; }
+
+double Add(double A, double B) { return A + B; }
+double Sub(double A, double B) { return A - B; }
+
+struct TTypeCase {
+    int32_t Type;
+    double Stored;  // 300.7 as the item type holds it
+    double StoredN; // -2.5 as the item type holds it
+};
+
+const TTypeCase TypeCases[] = {
+    {itByte, 255, 0},
+    {itWord, 300, 0},
+    {itInt32, 300, -2},
+    {itFloat32, double(300.7f), -2.5},
+    {itFloat64, 300.7, -2.5},
+    {itRGB24, 255, 0},
+    {itRGB48, 300, 0},
+    {itRGBF32, double(300.7f), -2.5},
+};
+
+class ArrPixelTypes : public ::testing::TestWithParam<TTypeCase> {};
+
+// A rectangle reaching past the array is cut; the value goes through the
+// writer's rules (clamp, truncate, all channels for colour).
+TEST_P(ArrPixelTypes, FillRectClipsAndConverts)
+{
+    const TTypeCase C = GetParam();
+    TArr A(4, 3, C.Type);
+    EXPECT_TRUE(ArrFillRect(A.Handle, 300.7, 1, 1, 9, 9));
+    EXPECT_TRUE(ArrFillRect(A.Handle, -2.5, 0, 2, 1, 1));
+    const double F = C.Stored, N = C.StoredN;
+    const std::vector<double> Want = {0, 0, 0, 0, //
+                                      0, F, F, F, //
+                                      N, F, F, F};
+    if (IsColour(C.Type)) {
+        std::vector<double> WantC;
+        for (double V : Want)
+            WantC.insert(WantC.end(), {V, V, V});
+        EXPECT_EQ(A.Channels(), WantC);
+    } else {
+        EXPECT_EQ(A.Grey(), Want);
+    }
+    EXPECT_FALSE(ArrFillRect(A.Handle, 1, 4, 0, 2, 2));
+    EXPECT_FALSE(ArrFillRect(A.Handle, 1, 0, -3, 2, 2));
+}
+
+// Reflection within the range, combination with a second array and with a
+// constant, shift with fill: the same small fixture for every pixel type.
+TEST_P(ArrPixelTypes, ReflectCombineShift)
+{
+    const int32_t T = GetParam().Type;
+    TArr A(5, 1, T), B(5, 1, T), D(5, 1, T);
+    A.Set({10, 20, 30, 40, 50});
+    B.Set({1, 2, 3, 4, 5});
+
+    ASSERT_TRUE(ArrInvertRange(D.Handle, A.Handle));
+    EXPECT_EQ(D.Values(), (std::vector<double>{50, 40, 30, 20, 10}));
+
+    ASSERT_TRUE(ArrCombine(D.Handle, A.Handle, B.Handle, &Add));
+    EXPECT_EQ(D.Values(), (std::vector<double>{11, 22, 33, 44, 55}));
+
+    ASSERT_TRUE(ArrCombineScalar(D.Handle, A.Handle, 7, &Sub));
+    EXPECT_EQ(D.Values(), (std::vector<double>{3, 13, 23, 33, 43}));
+
+    ASSERT_TRUE(ArrShift(D.Handle, A.Handle, 2, 0, 9));
+    EXPECT_EQ(D.Values(), (std::vector<double>{9, 9, 10, 20, 30}));
+    ASSERT_TRUE(ArrShift(A.Handle, A.Handle, -2, 0, 9));
+    EXPECT_EQ(A.Values(), (std::vector<double>{30, 40, 50, 9, 9}));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ArrPixelTypes, ::testing::ValuesIn(TypeCases),
+                         [](const auto &I) { return "Type" + std::to_string(I.param.Type); });
+
+TEST(ArrPixel, ReflectOfConstantSourceWritesTheConstant)
+{
+    TArr Src(3, 2, itWord), Dst(3, 2, itWord);
+    Src.Set({7, 7, 7, 7, 7, 7});
+    Dst.Set({99, 1, 99, 1, 99, 1});
+    ASSERT_TRUE(ArrInvertRange(Dst.Handle, Src.Handle));
+    EXPECT_EQ(Dst.Grey(), std::vector<double>(6, 7));
+
+    // A destination of another size and type takes the source's size.
+    TArr Small(1, 1, itFloat64);
+    ASSERT_TRUE(ArrInvertRange(Small.Handle, Src.Handle));
+    EXPECT_EQ(ArrGetWidth(Small.Handle), 3);
+    EXPECT_EQ(ArrGetHeight(Small.Handle), 2);
+    EXPECT_EQ(ArrGetItemType(Small.Handle), itFloat64);
+    EXPECT_EQ(Small.Grey(), std::vector<double>(6, 7));
+}
+
+TEST(ArrPixel, ReflectOfColourUsesTheExtremesOverAllChannels)
+{
+    TArr A(2, 1, itRGB24);
+    A.SetRGB({{10, 20, 30}, {40, 50, 60}});
+    ASSERT_TRUE(ArrInvertRange(A.Handle, A.Handle)); // in place
+    EXPECT_EQ(A.Channels(), (std::vector<double>{60, 50, 40, 30, 20, 10}));
+}
+
+TEST(ArrPixel, CombineRules)
+{
+    TArr A(2, 1, itByte), B(2, 1, itByte), Short(1, 1, itByte), D(2, 1, itByte);
+    A.Set({200, 3});
+    B.Set({100, 10});
+    D.Set({5, 6});
+    // Different dimensions: refused, Dst untouched.
+    EXPECT_FALSE(ArrCombine(D.Handle, A.Handle, Short.Handle, &Add));
+    EXPECT_EQ(D.Grey(), (std::vector<double>{5, 6}));
+    // The result saturates in Dst's type; Dst may be a source.
+    EXPECT_TRUE(ArrCombine(B.Handle, A.Handle, B.Handle, &Sub));
+    EXPECT_EQ(B.Grey(), (std::vector<double>{100, 0}));
+    // A colour B is read through its grey value when A is grey.
+    TArr G(2, 1, itFloat64), C(2, 1, itRGB24), R(1, 1, itFloat64);
+    G.Set({1, 2});
+    C.SetRGB({{100, 100, 100}, {0, 0, 200}}); // b, g, r: grey 100 and 60
+    EXPECT_TRUE(ArrCombine(R.Handle, G.Handle, C.Handle, &Add));
+    const std::vector<double> Got = R.Grey();
+    ASSERT_EQ(Got.size(), 2u);
+    EXPECT_NEAR(Got[0], 101, 1e-9);
+    EXPECT_NEAR(Got[1], 62, 1e-9);
+}
+
+TEST(ArrPixel, CombineScalarRoundsTheConstantToSingleForColour)
+{
+    // 1 + 2^-30 is 1 as a single: the colour result sees 1, the grey one not.
+    const double S = 1 + std::ldexp(1.0, -30);
+    const auto Excess = [](double, double B) { return std::ldexp(B - 1, 30); };
+    TArr Grey(1, 1, itFloat64), Colour(1, 1, itRGBF32);
+    EXPECT_TRUE(ArrCombineScalar(Grey.Handle, Grey.Handle, S, Excess));
+    EXPECT_EQ(Grey.Grey(), (std::vector<double>{1}));
+    EXPECT_TRUE(ArrCombineScalar(Colour.Handle, Colour.Handle, S, Excess));
+    EXPECT_EQ(Colour.Channels(), (std::vector<double>{0, 0, 0}));
+}
+
+TEST(ArrPixel, ShiftInTwoDirectionsAndReshape)
+{
+    // 4 x 3, values 10 * y + x.
+    TArr A(4, 3, itWord);
+    A.Set({0, 1, 2, 3, 10, 11, 12, 13, 20, 21, 22, 23});
+    TArr D(1, 1, itByte);
+    ASSERT_TRUE(ArrShift(D.Handle, A.Handle, 1, -1, 99));
+    EXPECT_EQ(ArrGetItemType(D.Handle), itWord);
+    EXPECT_EQ(D.Grey(), (std::vector<double>{99, 10, 11, 12, //
+                                             99, 20, 21, 22, //
+                                             99, 99, 99, 99}));
+    // In place, down and left.
+    ASSERT_TRUE(ArrShift(A.Handle, A.Handle, -1, 2, 5));
+    EXPECT_EQ(A.Grey(), (std::vector<double>{5, 5, 5, 5, //
+                                             5, 5, 5, 5, //
+                                             1, 2, 3, 5}));
+    // A shift past the array fills it all.
+    ASSERT_TRUE(ArrShift(A.Handle, A.Handle, 0, -7, 4));
+    EXPECT_EQ(A.Grey(), std::vector<double>(12, 4));
+}
+
+// The drift undo of a (3, 0) shift on a 100 x 80 image: pixels move 3 to
+// the left, columns 97..99 are left for the saved edges.
+TEST(ArrPixel, DriftUndoShift)
+{
+    TArr A(100, 80, itWord);
+    std::vector<double> V(100 * 80);
+    for (size_t i = 0; i < V.size(); ++i)
+        V[i] = double(i % 100 + 100 * (i / 100));
+    A.Set(V);
+    ASSERT_TRUE(ArrShift(A.Handle, A.Handle, -3, 0, 0));
+    const std::vector<double> G = A.Grey();
+    for (int32_t y = 0; y < 80; y += 79)
+        for (int32_t x = 0; x < 100; ++x)
+            EXPECT_EQ(G[size_t(y * 100 + x)], x < 97 ? V[size_t(y * 100 + x + 3)] : 0) << x << "," << y;
+}
+
+TEST(ArrPixel, SwapRBPerColourTypeAndTwiceRestores)
+{
+    for (int32_t T : {itRGB24, itRGB48, itRGBF32}) {
+        TArr A(2, 1, T);
+        A.SetRGB({{1, 2, 3}, {4, 5, 6}});
+        ArrOpenSession(A.Handle, ArrSessionWrite);
+        ArrSwapRB(A.Handle);
+        ArrCloseSession(A.Handle, ArrSessionWrite);
+        EXPECT_EQ(A.Channels(), (std::vector<double>{3, 2, 1, 6, 5, 4})) << T;
+        ArrOpenSession(A.Handle, ArrSessionWrite);
+        ArrSwapRB(A.Handle);
+        ArrCloseSession(A.Handle, ArrSessionWrite);
+        EXPECT_EQ(A.Channels(), (std::vector<double>{1, 2, 3, 4, 5, 6})) << T;
+    }
+    TArr W(3, 1, itWord);
+    W.Set({1, 2, 3});
+    ArrOpenSession(W.Handle, ArrSessionWrite);
+    ArrSwapRB(W.Handle);
+    ArrCloseSession(W.Handle, ArrSessionWrite);
+    EXPECT_EQ(W.Grey(), (std::vector<double>{1, 2, 3}));
+}
+
+TEST(ArrPixel, SameDimsTypeAndCopySize)
+{
+    TArr A(3, 2, itByte), B(3, 2, itWord), C(2, 3, itByte);
+    EXPECT_TRUE(ArrSameDimsType(A.Handle, B.Handle, false));
+    EXPECT_FALSE(ArrSameDimsType(A.Handle, B.Handle, true));
+    EXPECT_FALSE(ArrSameDimsType(A.Handle, C.Handle, false));
+    int32_t W = 0, H = 0;
+    EXPECT_TRUE(ArrCopySize(C.Handle, B.Handle, W, H));
+    EXPECT_EQ(W, 3);
+    EXPECT_EQ(H, 2);
+    EXPECT_TRUE(ArrSameDimsType(A.Handle, C.Handle, true));
+}
+
+} // namespace

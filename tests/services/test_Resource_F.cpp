@@ -1,0 +1,227 @@
+#include "TestUtil.h"
+#include "services/Log_L.h"
+#include "services/MailLog_H.h"
+#include "services/Resource_F.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// The log monitor's end of the socket.
+class TLogReceiver {
+public:
+    TLogReceiver() : FPath(QFile::encodeName(testutil::MakeTempFolder("reslog") + "/LogMonVo"))
+    {
+        FFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un A{};
+        A.sun_family = AF_UNIX;
+        std::memcpy(A.sun_path, FPath.constData(), size_t(FPath.size()));
+        EXPECT_EQ(::bind(FFd, reinterpret_cast<sockaddr *>(&A), sizeof A), 0);
+        Logger.Create(QFile::decodeName(FPath));
+        EXPECT_TRUE(Logger.Started());
+    }
+    ~TLogReceiver()
+    {
+        Logger.Destroy();
+        ::close(FFd);
+        ::unlink(FPath.constData());
+    }
+    // "type/code: text" of every line that arrived.
+    QStringList Take()
+    {
+        QStringList R;
+        pollfd P{FFd, POLLIN, 0};
+        while (::poll(&P, 1, 100) > 0) {
+            uint8_t Buf[512];
+            const ssize_t N = ::recv(FFd, Buf, sizeof Buf, 0);
+            TLogMonRecord Rec;
+            if (N > 0 && LogMonRecordUnpack(Buf, size_t(N), Rec) && Rec.LineType >= 0)
+                R << QStringLiteral("%1/%2: %3")
+                         .arg(Rec.LineType)
+                         .arg(Rec.MsgCode)
+                         .arg(QString::fromUtf8(Rec.TextBytes()));
+        }
+        return R;
+    }
+
+private:
+    QByteArray FPath;
+    int FFd = -1;
+};
+
+// Runs Action on the first visible window of type T; closes leftovers after
+// 5 s so that a failing test cannot hang.
+template <class T>
+void WhenShown(std::function<void(T *)> Action)
+{
+    auto *Poll = new QTimer(qApp);
+    auto Started = std::make_shared<int>(0);
+    QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, Action, Started] {
+        for (QWidget *W : QApplication::topLevelWidgets()) {
+            if (auto *D = qobject_cast<T *>(W); D != nullptr && D->isVisible()) {
+                Poll->deleteLater();
+                Poll->stop();
+                Action(D);
+                return;
+            }
+        }
+        if (++*Started > 250) {
+            Poll->deleteLater();
+            Poll->stop();
+            if (auto *M = QApplication::activeModalWidget())
+                M->close();
+        }
+    });
+    Poll->start(20);
+}
+
+TEST(MakeDisplayPath, Cases)
+{
+    struct TCase {
+        const char *Path;
+        int32_t MaxL;
+        const char *Want;
+    } Cases[] = {
+        {R"(C:\Data\Projects\Camera\Series\2018\Samples)", 30, R"(C:\...\Series\2018\Samples)"},
+        {R"(C:\Data\Projects\Camera\Series\2018\Samples)", 50, R"(C:\Data\Projects\Camera\Series\2018\Samples)"},
+        {R"(\\server\share\a\b\c)", 16, R"(\\server\...\b\c)"},
+        {R"(C:\Data\Projects)", 16, R"(C:\Data\Projects)"},        // fits
+        {R"(C:\Data\Projects\Camera)", 5, R"(C:\Da)"},             // MaxL below 6: cut
+        {R"(C:\VeryLongFolderName)", 10, R"(C:\VeryLon)"},        // one level: cut
+        {R"(NoDelimitersAtAllHere)", 8, R"(NoDelimi)"},
+        // Last level too long for what is left: cut, marked with "...".
+        {R"(C:\a\b\AVeryLongLastFolderName)", 20, R"(C:\...\AVeryLongL...)"},
+        // A rooted path keeps its root; it is no network path.
+        {"/home/user/data/series/2018/samples", 25, "/.../series/2018/samples"},
+        {"/home/user/data/series/2018/samples", 40, "/home/user/data/series/2018/samples"},
+    };
+    for (const auto &C : Cases) {
+        const QString Got = MakeDisplayPath(QString::fromUtf8(C.Path), C.MaxL);
+        EXPECT_EQ(QString::fromUtf8(C.Want), Got) << C.Path << " " << C.MaxL;
+        EXPECT_LE(Got.size(), C.MaxL) << C.Path;
+    }
+}
+
+TEST(FolderDialog, DefaultsAndWidth)
+{
+    TFolderDialog D;
+    EXPECT_EQ(100, D.NewFolderWidth());
+    EXPECT_EQ(BrowseFlag(TBrowseInfoFlags::ShowPath), D.FFlags);
+    EXPECT_TRUE(D.FNewFolderVisible);
+    EXPECT_EQ(QStringLiteral("New folder"), D.NewFolderCaption());
+    for (int32_t W : {0, -5}) {
+        D.SetNewFolderWidth(150);
+        D.SetNewFolderWidth(W);
+        EXPECT_EQ(100, D.NewFolderWidth()) << W;
+    }
+}
+
+class FolderDialogRun : public ::testing::Test {
+protected:
+    QString FRoot = testutil::MakeTempFolder("folderdlg");
+};
+
+TEST_F(FolderDialogRun, ChoosesPreselectedFolderAndLogsIt)
+{
+    ASSERT_TRUE(QDir(FRoot).mkpath("Series/2018"));
+    const QString Want = QDir::cleanPath(FRoot + "/Series/2018");
+    TLogReceiver Log;
+    TFolderDialog D;
+    D.SetFolder(Want);
+    QString Status;
+    WhenShown<QFileDialog>([&](QFileDialog *Dlg) {
+        if (auto *S = Dlg->findChild<QLabel *>("FolderStatus"))
+            Status = S->text();
+        static_cast<QDialog *>(Dlg)->accept();
+    });
+    ASSERT_TRUE(D.Execute());
+    EXPECT_EQ(Want, D.Folder());
+    EXPECT_EQ(Want, D.SelectedFolder());
+    EXPECT_EQ(QStringList{QStringLiteral("4/0: FolderDlg: %1").arg(Want)}, Log.Take());
+    EXPECT_FALSE(D.DialogHandle());
+    EXPECT_FALSE(D.NewFolderHandle());
+    EXPECT_EQ(MakeDisplayPath(Want, 50), Status);
+}
+
+TEST_F(FolderDialogRun, CancelKeepsFolderAndLogsNothing)
+{
+    TLogReceiver Log;
+    TFolderDialog D;
+    D.SetFolder(FRoot);
+    WhenShown<QFileDialog>([](QFileDialog *Dlg) { Dlg->reject(); });
+    EXPECT_FALSE(D.Execute());
+    EXPECT_EQ(FRoot, D.Folder());
+    EXPECT_TRUE(Log.Take().isEmpty());
+}
+
+// New Folder makes all missing levels inside the selection; a cancel after
+// that still leaves the new folder as Folder.
+TEST_F(FolderDialogRun, NewFolderThenCancel)
+{
+    TFolderDialog D;
+    D.SetFolder(FRoot);
+    bool ButtonSeen = false;
+    WhenShown<QFileDialog>([&](QFileDialog *Dlg) {
+        auto *Btn = Dlg->findChild<QPushButton *>("NewFolderButton");
+        ButtonSeen = Btn != nullptr && Btn->isEnabled() && Btn->text() == D.NewFolderCaption();
+        WhenShown<QInputDialog>([Dlg](QInputDialog *In) {
+            In->setTextValue("Samples/Day 1");
+            In->accept();
+            QTimer::singleShot(50, Dlg, [Dlg] { Dlg->reject(); });
+        });
+        if (Btn != nullptr)
+            Btn->click();
+        else
+            Dlg->reject();
+    });
+    EXPECT_FALSE(D.Execute());
+    EXPECT_TRUE(ButtonSeen);
+    const QString Made = QDir::cleanPath(FRoot + "/Samples/Day 1");
+    EXPECT_TRUE(QFileInfo(Made).isDir());
+    EXPECT_EQ(Made, D.Folder());
+}
+
+TEST(ResourceModule, DialogsListsAndUserCfgGlyphs)
+{
+    ResourceModuleDone();
+    TResourceModule *M = ResourceModuleNeeded();
+    ASSERT_NE(nullptr, M->FolderDialog);
+    ASSERT_NE(nullptr, M->OpenDialogVo);
+    ASSERT_NE(nullptr, M->SaveDialogVo);
+    EXPECT_EQ(32, M->ilBuffer.Width);
+    EXPECT_EQ(25, M->ilBuffer.Height);
+    EXPECT_EQ(42, M->ilBuffer100.Width);
+    EXPECT_EQ(3, M->InitCfgImgNum());
+    ASSERT_NE(nullptr, CfgUserGlyphs);
+
+    // The user's icons follow the module's own; a reset drops any others.
+    QImage Icon(24, 24, QImage::Format_ARGB32);
+    Icon.fill(Qt::red);
+    CfgUserGlyphs->Images = {Icon, Icon};
+    M->GlyphListCfg24.Images.push_back(Icon); // one more, added and not kept
+    M->ResetGlyphCfg();
+    ASSERT_EQ(5u, M->GlyphListCfg24.Images.size());
+    EXPECT_EQ(Icon, M->GlyphListCfg24.Images[4]);
+
+    ResourceModuleDone();
+    EXPECT_EQ(nullptr, CfgUserGlyphs);
+    EXPECT_EQ(nullptr, ResourceModule);
+}
+
+} // namespace
