@@ -21,14 +21,6 @@ bool IndexValid(PImgBuffer Buff, int32_t Index)
     return Buff && Index >= 0 && static_cast<size_t>(Index) < Buff->ImgArr.size();
 }
 
-// The factor of a zoom code: -n reduces by n, n enlarges; 0 and -1 are 1:1.
-double ZoomFactor(int32_t Code)
-{
-    if (Code <= -2)
-        return 1.0 / -Code;
-    return Code >= 1 ? Code : 1.0;
-}
-
 void ImageSize(const tImg &Img, int32_t &W, int32_t &H)
 {
     if (!ArrGetSize(Img.hImgZ, W, H)) {
@@ -96,12 +88,10 @@ void ImgWndUpdatePlacement(PImgBuffer Buff, int32_t Index, bool Force)
     if (Buff->flgSingleForm && Index != Buff->iActImg)
         return;
     tImg &Img = Buff->ImgArr[size_t(Index)];
-    const double Before = ZoomFactor(Img.DataHdrImg.ZoomCoeffImg);
     // Placing without a window: a pending zoom step cannot be carried out,
-    // so it is dropped rather than left for a later window to apply.
+    // so it is dropped and the zoom stays; only a forced placement repaints.
     Img.OprHdrImg.ZoomImgSign = 0;
-    const double After = ZoomFactor(Img.DataHdrImg.ZoomCoeffImg);
-    if (Before == After && !Force)
+    if (!Force)
         return;
     const auto B = reinterpret_cast<intptr_t>(Buff);
     EvtPost(Buff->WindowServerID, ImgWndEvtRepaint, B, Index);
