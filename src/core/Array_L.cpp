@@ -1050,6 +1050,10 @@ bool ArrClear(int32_t Handle)
         return true;
     }
     if (H->bWriteSessionOpened || H->bPointerSessionOpened) {
+        // Clearing in place is a fill: a caller holding only a pointer session
+        // has a bug to see.
+        if (!H->bWriteSessionOpened)
+            ArrRaise(ArrErrNotOpenedW);
         // Zero bytes are the zero item of every type.
         std::memset(H->pArrData, 0, size_t(ArrCalcDataSize(Handle)));
         return true;

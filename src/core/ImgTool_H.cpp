@@ -26,7 +26,6 @@ uint32_t ToolSelPenColor = 0xFFFFFF;
 std::array<uint32_t, 10> ToolNodeColors{};
 std::array<int32_t, 14> ToolSizeSteps{};
 QString ToolFontName;
-std::array<double, 5> ToolLastSizes{};
 tToolImgArr ToolClipboard;
 std::vector<tSizeWH> ToolLastSizeWH;
 
@@ -41,7 +40,6 @@ void ImgToolInit()
                       0xFF0000, 0xFF00FF, 0xFFFF00, 0x00807F, 0x807F00};
     ToolSizeSteps = {3, 4, 5, 8, 10, 12, 15, 16, 20, 24, 25, 30, 40, 50};
     ToolFontName = QStringLiteral("Arial");
-    ToolLastSizes = {0.0, 0.0, 10.0, 10.0, 10.0};
     ToolClipboard.clear();
     ToolLastSizeWH.clear();
 }

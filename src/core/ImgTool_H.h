@@ -295,9 +295,6 @@ extern uint32_t ToolSelPenColor;
 extern std::array<uint32_t, 10> ToolNodeColors;
 extern std::array<int32_t, 14> ToolSizeSteps;
 extern QString ToolFontName;
-// Last sizes of new tools; [2] the last circle radius, [3], [4] the last
-// rectangle width and height.
-extern std::array<double, 5> ToolLastSizes;
 extern tToolImgArr ToolClipboard;
 extern std::vector<tSizeWH> ToolLastSizeWH; // per tool type
 

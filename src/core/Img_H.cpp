@@ -45,7 +45,6 @@ const std::array<const char *, 9> ImgSaveFormatNames = {
     "<$TIFF RGB48$>",
     "<$JPEG / JFIF$>",
 };
-bool ToolSyncMode = false;
 TToolImg DragToolImg;
 PImgBuffer DragToolImgBuff = nullptr;
 int32_t DragToolImgIndex = -1;
@@ -179,7 +178,6 @@ void ResetVars()
     LiveImgBuffs.clear();
     StoredImgBuffInfos.clear();
     ImgDrawCallbacks.clear();
-    ToolSyncMode = false;
     DragToolImg = TToolImg{};
     DragToolImgBuff = nullptr;
     DragToolImgIndex = -1;

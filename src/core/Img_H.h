@@ -587,7 +587,6 @@ extern std::array<std::recursive_mutex, 3> ImgBuffLocks;
 extern QString NewImgBaseName;
 extern std::array<tDataTypes, 1> DefImgDataTypes;
 extern const std::array<const char *, 9> ImgSaveFormatNames; // translated when shown
-extern bool ToolSyncMode;
 // A tool being dragged between image windows, its source buffer (not owned;
 // cleared when the drag ends), source image index (-1 none) and drag rectangle.
 extern TToolImg DragToolImg;

@@ -516,11 +516,12 @@ TEST_F(ArrayTest, ClearFreesOrZeroesTheData)
     EXPECT_TRUE(AllBytes(h, 0));
     ArrCloseSession(h, ArrSessionWrite);
 
-    // A pointer session alone is enough to clear in place.
+    // Clearing in place is a fill and needs a write session: a pointer
+    // session alone raises and leaves the data as it was.
     ASSERT_TRUE(ArrOpenSession(h, ArrSessionPointer));
     std::memset(ArrGetData(h), 0x5A, size_t(ArrGetDataSize(h)));
-    EXPECT_TRUE(ArrClear(h));
-    EXPECT_TRUE(AllBytes(h, 0));
+    EXPECT_EQ(ErrorText([&] { ArrClear(h); }), "Access session for WRITE was NOT OPENED!");
+    EXPECT_TRUE(AllBytes(h, 0x5A));
     ArrCloseSession(h, ArrSessionPointer);
 }
 

@@ -393,7 +393,6 @@ TEST(ToolConstants, InitialValues)
     EXPECT_EQ(ToolSizeSteps,
               (std::array<int32_t, 14>{3, 4, 5, 8, 10, 12, 15, 16, 20, 24, 25, 30, 40, 50}));
     EXPECT_EQ(ToolFontName, "Arial");
-    EXPECT_EQ(ToolLastSizes, (std::array<double, 5>{0.0, 0.0, 10.0, 10.0, 10.0}));
     EXPECT_TRUE(ToolClipboard.empty());
     EXPECT_TRUE(ToolLastSizeWH.empty());
 }
@@ -403,12 +402,10 @@ TEST(ToolConstants, DoneReleasesAndInitRestores)
     ToolClipboard.emplace_back(TToolImg{});
     ToolLastSizeWH.push_back({5, 6});
     ToolPickDistance = 3;
-    ToolLastSizes[2] = 99;
     ImgToolDone();
     EXPECT_TRUE(ToolClipboard.empty());
     EXPECT_TRUE(ToolFontName.isEmpty());
     ImgToolInit();
     EXPECT_EQ(ToolPickDistance, 7);
-    EXPECT_EQ(ToolLastSizes[2], 10.0);
     EXPECT_EQ(ToolFontName, "Arial");
 }

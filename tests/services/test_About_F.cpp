@@ -1,6 +1,7 @@
 // The About form offscreen: version texts, the splash and its clicks.
 #include "TestUtil.h"
 #include "services/About_F.h"
+#include "core/Service_L.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
@@ -84,6 +85,20 @@ TEST_F(AboutTest, VersionNumberAndTexts)
     EXPECT_EQ(ProgVersionText, "");
     ProgVersionNum = 1020050063;
     EXPECT_EQ(AboutApplyVersion(nullptr), " 1020050.063 (x64)");
+}
+
+// Stored files carry the writer's version, and their readers take a number
+// below these thresholds for an older program's file (no check value,
+// statistics not trusted): our own version must stand above them.
+TEST_F(AboutTest, OwnVersionIsAboveEveryStoredFormatThreshold)
+{
+    TFileVersionInfo Info;
+    ASSERT_TRUE(SvcGetFileVersionInfo(QCoreApplication::applicationFilePath(), Info));
+    AboutApplyVersion(&Info);
+    EXPECT_EQ(ProgVersionText, "ver. 1.3.0.0 (x64)");
+    EXPECT_EQ(ProgVersionNum, 1030000000u);
+    for (uint32_t Threshold : {1020010045u, 1020050064u})
+        EXPECT_GE(ProgVersionNum, Threshold);
 }
 
 TEST_F(AboutTest, BuildText)
