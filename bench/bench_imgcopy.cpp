@@ -3,12 +3,12 @@
 // memcpy of the same source bytes in the same run. The statistics the
 // converters start from are measured once, as an image keeps them until its
 // pixels change. Bytes/s count source bytes, so the rates compare directly.
+#include "app/ProgMain.h"
 #include "core/Array_L.h"
 #include "core/CoreInit.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgCopy_L.h"
 #include "imagebuffer/ImgRange_L.h"
-#include "imagebuffer/ModelInit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,8 +34,10 @@ TBenchImage &Image(int32_t Type, int32_t Target)
     if (B.Dst >= 0)
         return B;
     static const bool Started = [] {
+        // No application object here, so no services: the core and the folders.
         CoreInit();
-        ModelInit();
+        ProgInstallHooks();
+        ProgInitFolders();
         return true;
     }();
     (void)Started;

@@ -5,11 +5,11 @@
 // of the image's bytes. Bytes/s count the image's bytes, so the rates compare
 // directly.
 #include "app/Main_U.h"
+#include "app/ProgMain.h"
 #include "core/Array_L.h"
 #include "core/CoreInit.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgRange_L.h"
-#include "imagebuffer/ModelInit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,8 +28,10 @@ PImgBuffer Buffer()
 {
     static tImgBuff Buff;
     static const bool Done = [] {
+        // No application object here, so no services: the core and the folders.
         CoreInit();
-        ModelInit();
+        ProgInstallHooks();
+        ProgInitFolders();
         ImgBuffCreate(&Buff, 1, kSide, kSide, QStringLiteral("BENCH"), itWord, false);
         Buff.BufferServerID = -1; // nobody listens
         const int32_t H = Buff.ImgArr[0].hImgZ;

@@ -1,6 +1,18 @@
 #include "app/ProgMain.h"
 
+#include "app/Main_U.h"
+#include "core/CoreInit.h"
 #include "core/Timer_L.h"
+#include "files/FilesInit.h"
+#include "graphs/GraphsInit.h"
+#include "imagebuffer/BmpReplace_L.h"
+#include "imagebuffer/ImageBufferInit.h"
+#include "imagebuffer/ImgSample_L.h"
+#include "imagewindow/ImgWnd_U.h"
+#include "print/PrintInit.h"
+#include "services/Service_L_Ctrl.h"
+#include "services/ServicesInit.h"
+#include "tools/ToolsInit.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -12,5 +24,53 @@ void ProgProcessMessages()
 
 void ProgInstallHooks()
 {
+    // core: waits, the event channels and long operations keep windows alive
     TimerIdleHook = ProgProcessMessages;
+    // services: glyph recolouring is done by the bitmap code of the image buffers
+    SvcReplaceColorHook = BmpReplaceColor;
+    // image buffers: the sampling step of statistics follows the window's reduction
+    ImgSampleStepHook = ImgWndRenderDivisor;
+}
+
+void ProgRemoveHooks()
+{
+    ImgSampleStepHook = nullptr;
+    SvcReplaceColorHook = nullptr;
+    TimerIdleHook = nullptr;
+}
+
+void ProgInitFolders()
+{
+    MainUInit(); // the program-wide settings the other folders read
+    ImageBufferInit();
+    ToolsInit();
+    FilesInit();
+    GraphsInit();
+    PrintInit();
+}
+
+void ProgDoneFolders()
+{
+    PrintDone();
+    GraphsDone();
+    FilesDone();
+    ToolsDone();
+    ImageBufferDone();
+    MainUDone();
+}
+
+void ProgInit()
+{
+    CoreInit();
+    ProgInstallHooks();
+    ServicesInit();
+    ProgInitFolders();
+}
+
+void ProgDone()
+{
+    ProgDoneFolders();
+    ServicesDone();
+    ProgRemoveHooks();
+    CoreDone();
 }

@@ -1,10 +1,23 @@
 #pragma once
-// Services of the program block that lower layers reach through hooks.
+// The program block: start-up and end of every layer, and the services that
+// lower layers reach through hooks.
+
+// Starts the core, the services and the folders of subsystems 3 and up in
+// dependency order and installs the cross-layer hooks. Needs the
+// application object. The program and the test environments call it once.
+void ProgInit();
+// Removes the hooks and ends every layer in reverse order.
+void ProgDone();
+// The folders of subsystems 3 and up, in dependency order (the last step of
+// ProgInit, the first of ProgDone).
+void ProgInitFolders();
+void ProgDoneFolders();
 
 // Handles the events waiting for the application and returns, so that long
 // work on the main thread keeps the windows alive.
 void ProgProcessMessages();
 
-// Installs ProgProcessMessages into the message-pump hooks of the core
-// (TimerIdleHook). Called by the program block before any form exists.
+// Every hook through which a lower layer calls a higher one, set in one place
+// (ProgInit calls it before any form exists); ProgRemoveHooks empties them.
 void ProgInstallHooks();
+void ProgRemoveHooks();

@@ -1,8 +1,5 @@
 // Program start. Until the start-up routine exists this shows the main window.
 #include "app/ProgMain.h"
-#include "core/CoreInit.h"
-#include "imagebuffer/ModelInit.h"
-#include "services/ServicesInit.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMainWindow>
@@ -11,10 +8,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Pictora Viewer");
-    CoreInit();
-    ProgInstallHooks();
-    ServicesInit();
-    ModelInit();
+    ProgInit();
     int rc = 0;
     {
         QMainWindow window;
@@ -23,8 +17,6 @@ int main(int argc, char **argv)
         window.show();
         rc = QApplication::exec();
     }
-    ModelDone();
-    ServicesDone();
-    CoreDone();
+    ProgDone();
     return rc;
 }

@@ -299,8 +299,6 @@ void SvcMailDone();
 // ---------------------------------------------------------------------------
 // Message pump: keeps windows alive during long work on the main thread.
 
-// Empty until the program's start-up sets it to its message-processing
-// procedure.
-extern std::function<void()> SvcMessagePumpHook;
-// Calls SvcMessagePumpHook when it is set; otherwise does nothing.
+// Calls TimerIdleHook (the program's message processing, Timer_L) when it is
+// set; otherwise does nothing.
 void SvcProcessMessages();

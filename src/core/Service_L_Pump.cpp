@@ -1,9 +1,9 @@
 #include "core/Service_L.h"
 
-std::function<void()> SvcMessagePumpHook;
+#include "core/Timer_L.h"
 
 void SvcProcessMessages()
 {
-    if (SvcMessagePumpHook)
-        SvcMessagePumpHook();
+    if (TimerIdleHook)
+        TimerIdleHook();
 }

@@ -5,6 +5,8 @@
 #include <functional>
 
 // Set by the program's start-up to its message processing; empty until then.
+// Waits here, the event channels and long operations (SvcProcessMessages)
+// call it to keep the windows alive.
 using TTimerIdleHook = std::function<void()>;
 extern TTimerIdleHook TimerIdleHook;
 

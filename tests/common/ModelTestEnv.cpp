@@ -1,15 +1,21 @@
-// Linked into the test programs of subsystems 3 and up: their modules start
-// after the core modules, as in the program.
-#include "imagebuffer/ModelInit.h"
+// Linked into the test programs of subsystems 3 and up: they start and end
+// the whole program's sequence (core, services, every folder, the hooks).
+#include "TestUtil.h"
+#include "app/ProgMain.h"
+#include "services/ChmHelp_L.h"
 
-#include <gtest/gtest.h>
+#include <QtCore/QtDebug>
 
 namespace {
-class ModelEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { ModelInit(); }
-    void TearDown() override { ModelDone(); }
-};
+void TestProgInit()
+{
+    // A missing help viewer would stop the run on a warning box.
+    HelpWarningHook = [](const QString &Text, const QString &) { qWarning() << Text; };
+    ProgInit();
+}
 
-const auto *const g_env = ::testing::AddGlobalTestEnvironment(new ModelEnvironment);
+const bool g_startUp = [] {
+    testutil::StartUp = {TestProgInit, ProgDone};
+    return true;
+}();
 } // namespace

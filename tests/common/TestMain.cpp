@@ -1,5 +1,5 @@
 // Test entry point: every run gets its own PICTORA_ROOT so that no test writes
-// to the real home folder, and the core modules start as in the program.
+// to the real home folder, and the modules start as in the program.
 #include "TestUtil.h"
 #include "core/CoreInit.h"
 
@@ -14,6 +14,10 @@ QTemporaryDir *g_root = nullptr;
 }
 
 namespace testutil {
+// Constant-initialised, so that a test program's own start-up may replace it
+// from a static initialiser.
+TStartUp StartUp{CoreInit, CoreDone};
+
 QString RootFolder() { return g_root->path(); }
 
 QString MakeTempFolder(const QString &hint)
@@ -34,9 +38,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    CoreInit();
+    testutil::StartUp.Init();
     const int rc = RUN_ALL_TESTS();
-    CoreDone();
+    testutil::StartUp.Done();
     g_root = nullptr;
     return rc;
 }

@@ -5,6 +5,14 @@
 #include <QtCore/QString>
 
 namespace testutil {
+// The start-up and end that the test main runs around all tests: the core
+// modules, or the whole program's sequence where the test program links it.
+struct TStartUp {
+    void (*Init)();
+    void (*Done)();
+};
+extern TStartUp StartUp;
+
 // The temporary folder that this test run uses as PICTORA_ROOT.
 QString RootFolder();
 // A fresh empty folder below the root, unique per call.

@@ -1,0 +1,13 @@
+#include "files/FilesInit.h"
+
+#include "files/Metric_H.h"
+
+void FilesInit()
+{
+    MetricInit();
+}
+
+void FilesDone()
+{
+    MetricDone();
+}
