@@ -278,7 +278,7 @@ bool ImgBuffSetCount(PImgBuffer Buff, int32_t Count, int32_t Width, int32_t Heig
 void ImgBuffSetDataType(PImgBuffer Buff, int32_t DataType)
 {
     Buff->iDataType = DataType;
-    EvtSend(Buff->BufferServerID, ImgEvtDataTypeChanged, reinterpret_cast<intptr_t>(Buff), DataType);
+    EvtSendBuf(Buff, EvtBufDataTypeChanged, DataType);
 }
 
 bool ImgBuffRename(PImgBuffer Buff, const QString &NewName)
@@ -344,7 +344,7 @@ void ImgBuffSetActive(PImgBuffer Buff, int32_t Index)
         Buff->iPrevActImg = Buff->iActImg;
         Buff->iActImg = Index;
     }
-    EvtPost(Buff->BufferServerID, ImgEvtActiveChanged, reinterpret_cast<intptr_t>(Buff), Index);
+    EvtPostBuf(Buff, EvtBufActiveChanged, Index);
 }
 
 int32_t ImgBuffGetScanImg(PImgBuffer Buff) { return Buff->iScanImg; }

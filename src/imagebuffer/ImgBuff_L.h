@@ -8,10 +8,6 @@
 #include <QtCore/QString>
 #include <cstdint>
 
-// Buffer events of this module, on the buffer's BufferServerID.
-constexpr int32_t ImgEvtActiveChanged = 1026;   // posted: buffer, new index
-constexpr int32_t ImgEvtDataTypeChanged = 1035; // sent: buffer, data type
-
 // The image reference that every pixel array of an image carries as its user
 // parameters: which buffer and slot it belongs to.
 struct TImgArrRef {
@@ -49,7 +45,7 @@ int32_t ImgBuffGetCount(PImgBuffer Buff);
 bool ImgBuffIsSingleForm(PImgBuffer Buff);
 int32_t ImgBuffGetActive(PImgBuffer Buff);
 int32_t ImgBuffGetPrevActive(PImgBuffer Buff);
-// Posts ImgEvtActiveChanged also when Index is already the active one.
+// Posts EvtBufActiveChanged also when Index is already the active one.
 void ImgBuffSetActive(PImgBuffer Buff, int32_t Index);
 int32_t ImgBuffGetScanImg(PImgBuffer Buff);
 void ImgBuffSetScanImg(PImgBuffer Buff, int32_t Index);

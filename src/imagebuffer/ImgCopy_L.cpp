@@ -34,8 +34,6 @@
 
 namespace {
 
-intptr_t BuffPrm(PImgBuffer Buff) { return reinterpret_cast<intptr_t>(Buff); }
-
 // Sessions held for the length of a call, closed only when they opened.
 class TSession {
 public:
@@ -649,8 +647,8 @@ bool ImgCopyFrom(PImgBuffer DestBuff, PImgBuffer SrcBuff, int32_t DestIndex, int
     ImgToolResetOutside(DestBuff, DestIndex, -1, -1, Changed);
     ImgBuffActivate(DestBuff, DestIndex, 0);
     ImgBuffUpdateListBox(DestBuff);
-    EvtPost(DestBuff->BufferServerID, ImgEvtImgResized, BuffPrm(DestBuff), DestIndex);
-    EvtPost(DestBuff->BufferServerID, ImgEvtAllCleared, BuffPrm(DestBuff), DestIndex);
+    EvtPostBuf(DestBuff, EvtBufImgResized, DestIndex);
+    EvtPostBuf(DestBuff, EvtBufHistRefresh, DestIndex);
     return true;
 }
 
@@ -861,7 +859,7 @@ bool ImgConvertDataType(PImgBuffer Buff, int32_t Index, int32_t Type, bool AutoC
     ImgSetStatDefined(Buff, Index, false);
     ImgSetHistDefined(Buff, Index, false);
     ImgUpdateStat(Buff, Index);
-    EvtPost(Buff->BufferServerID, ImgEvtAllCleared, BuffPrm(Buff), Index);
+    EvtPostBuf(Buff, EvtBufHistRefresh, Index);
     ImgPostDataChanged(Buff, Index, 0);
     return true;
 }
@@ -896,7 +894,7 @@ bool ImgCopyConvertFrom(PImgBuffer DestBuff, PImgBuffer SrcBuff, int32_t DestInd
     ImgSetHistDefined(DestBuff, DestIndex, false);
     if (Current) {
         ImgUpdateStat(DestBuff, DestIndex);
-        EvtPost(DestBuff->BufferServerID, ImgEvtAllCleared, BuffPrm(DestBuff), DestIndex);
+        EvtPostBuf(DestBuff, EvtBufHistRefresh, DestIndex);
     }
     ImgPostDataChanged(DestBuff, DestIndex, 0);
     return true;
@@ -939,7 +937,7 @@ bool ImgColorToGrayFrom(PImgBuffer DestBuff, PImgBuffer SrcBuff, int32_t DestInd
     D.DataHdrImg.IndexPalette = 0;
     D.DataHdrImg.NumBits = ImgSlot(SrcBuff, SrcIndex).DataHdrImg.NumBits;
     SetPixelFormat(D, GreyType, false);
-    EvtPost(DestBuff->BufferServerID, ImgEvtAllCleared, BuffPrm(DestBuff), DestIndex);
+    EvtPostBuf(DestBuff, EvtBufHistRefresh, DestIndex);
     PixelsChanged(DestBuff, DestIndex, true);
     return true;
 }
@@ -993,13 +991,12 @@ bool ImgPasteFromClipboard(PImgBuffer Buff, int32_t Index)
     ImgSetStatDefined(Buff, Index, false);
     ImgSetHistDefined(Buff, Index, false);
     ImgUpdateStat(Buff, Index);
-    const intptr_t Srv = Buff->BufferServerID;
-    EvtPost(Srv, ImgEvtImgResized, BuffPrm(Buff), Index);
+    EvtPostBuf(Buff, EvtBufImgResized, Index);
     ImgPostDataChanged(Buff, Index, 0);
     ImgToolNotifyActiveChanged(Buff, Index, true);
-    EvtPost(Srv, EvtBufToolsChanged, BuffPrm(Buff), Index);
-    EvtPost(Srv, ImgEvtAllCleared, BuffPrm(Buff), Index);
-    EvtPost(Srv, ImgEvtPasted, BuffPrm(Buff), Index);
+    EvtPostBuf(Buff, EvtBufToolsChanged, Index);
+    EvtPostBuf(Buff, EvtBufHistRefresh, Index);
+    EvtPostBuf(Buff, EvtBufPasted, Index);
     return true;
 }
 

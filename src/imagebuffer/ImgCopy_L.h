@@ -21,9 +21,6 @@
 
 #include <cstdint>
 
-// Buffer event after a paste, on the buffer's BufferServerID.
-constexpr int32_t ImgEvtPasted = 1025;
-
 // The private clipboard format that carries an image reference (ImgRefWrite)
 // as UTF-16 text ended by a zero character.
 inline constexpr const char *ImgClipboardFormat = "PictoraDataCopy";

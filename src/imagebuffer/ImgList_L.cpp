@@ -37,8 +37,6 @@
 
 namespace {
 
-intptr_t BuffPrm(PImgBuffer Buff) { return reinterpret_cast<intptr_t>(Buff); }
-
 int32_t ImgCount(PImgBuffer Buff) { return int32_t(Buff->ImgArr.size()); }
 
 bool IsSel(PImgBuffer Buff, int32_t I) { return Buff->ImgArr[size_t(I)].OprHdrImg.Selected != 0; }
@@ -328,8 +326,7 @@ bool ImgBuffSetSize(PImgBuffer Buff, int32_t Count, int32_t Width, int32_t Heigh
         if (Count > 0 && Buff->iActImg >= Count)
             ImgBuffActivate(Buff, Count - 1, 0);
     }
-    EvtSend(Buff->BufferServerID, ImgEvtBuffResized, BuffPrm(Buff), Count, Width, Height,
-            DataTypeChanged ? 1.0 : 0.0, 0.0);
+    EvtSendBuf(Buff, EvtBufResized, Count, Width, Height, DataTypeChanged ? 1.0 : 0.0);
     return Ok;
 }
 
@@ -338,7 +335,7 @@ bool ImgBuffResizeAll(PImgBuffer Buff, int32_t Width, int32_t Height)
     for (int32_t I = 0; I < ImgCount(Buff); ++I) {
         if (!ImgSetSize(Buff, I, Width, Height, -1))
             return false;
-        EvtPost(Buff->BufferServerID, ImgEvtImgResized, BuffPrm(Buff), I);
+        EvtPostBuf(Buff, EvtBufImgResized, I);
     }
     ImgBuffUpdateListBox(Buff);
     return true;
@@ -355,7 +352,7 @@ void ImgBuffClearAll(PImgBuffer Buff, bool SelectedOnly)
             ImgWndUpdatePlacement(Buff, I, true);
         }
         // Every buffer posts on the one buffer channel.
-        EvtPost(Buff->BufferServerID, ImgEvtAllCleared, BuffPrm(Buff), Buff->iActImg);
+        EvtPostBuf(Buff, EvtBufHistRefresh, Buff->iActImg);
     }
     ImgBuffUpdateListBox(Buff);
 }
@@ -618,16 +615,16 @@ void ImgBuffActivate(PImgBuffer Buff, int32_t Index, int32_t Mode)
                 ImgToolSetFlags(Buff, New, NewCursor, ImgToolGetFlags(Buff, Prev, PrevCursor));
         }
         ImgWndSetIndex(Buff, New);
-        EvtPost(Buff->BufferServerID, ImgEvtShowImage, BuffPrm(Buff), New, 1);
+        EvtPostBuf(Buff, EvtBufShowImage, New, 1);
         const QWidget *Magnifier = ImgWndGetMagnifier(Buff, 0);
         if (Magnifier && Magnifier->isVisible())
             ImgPostDataChanged(Buff, New, 0);
     }
     if (Mode == 1)
         ImgWndShow(Buff, New, true);
-    EvtPost(Buff->BufferServerID, ImgEvtActivated, BuffPrm(Buff), New);
-    EvtPost(Buff->BufferServerID, ImgEvtActivatedTools, BuffPrm(Buff), New);
-    EvtPost(Buff->BufferServerID, ImgEvtActivatedStat, BuffPrm(Buff), New);
+    EvtPostBuf(Buff, EvtBufImgActivated, New);
+    EvtPostBuf(Buff, EvtBufToolChanged, New);
+    EvtPostBuf(Buff, EvtBufStatusChanged, New);
 }
 
 void ImgBuffSwapImages(PImgBuffer Buff, int32_t I, int32_t J)
@@ -641,8 +638,8 @@ void ImgBuffSwapImages(PImgBuffer Buff, int32_t I, int32_t J)
     std::swap(A, B);
     // The windows stay where they are and show the other image now.
     std::swap(A.OprHdrImg.ImgForm, B.OprHdrImg.ImgForm);
-    EvtPost(Buff->BufferServerID, ImgEvtSwapped, BuffPrm(Buff), J, I);
-    EvtPost(Buff->BufferServerID, ImgEvtShowImage, BuffPrm(Buff), I);
+    EvtPostBuf(Buff, EvtBufSwapped, J, I);
+    EvtPostBuf(Buff, EvtBufShowImage, I);
 }
 
 void ImgBuffMoveImageUp(PImgBuffer Buff, int32_t I) { ImgBuffSwapImages(Buff, I, I - 1); }

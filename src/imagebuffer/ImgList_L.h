@@ -18,16 +18,6 @@
 
 class TCanvas;
 
-// Buffer events of this module, on the buffer's BufferServerID.
-constexpr int32_t ImgEvtBuffResized = 1000;    // sent: buffer, count, width, height, 1.0 new type
-constexpr int32_t ImgEvtActivated = 1001;      // posted: buffer, index
-constexpr int32_t ImgEvtImgResized = 1003;     // posted: buffer, index
-constexpr int32_t ImgEvtActivatedStat = 1006;  // posted: buffer, index (after 1009)
-constexpr int32_t ImgEvtActivatedTools = 1009; // posted: buffer, index (after 1001)
-constexpr int32_t ImgEvtAllCleared = 1011;     // posted: buffer, active index
-constexpr int32_t ImgEvtShowImage = 1019;      // posted: buffer, index (, 1 on activation)
-constexpr int32_t ImgEvtSwapped = 1066;        // posted: buffer, J, I
-
 // Windows ImgBuffCreateWindows opens at most.
 constexpr int32_t ImgBuffMaxNewWindows = 40;
 // Frame rate of a buffer given a rate of (about) zero.
@@ -50,7 +40,7 @@ QString ImgBuffCheckResize(PImgBuffer Buff, int32_t Count, bool CheckAllLocks,
 // Shows a refusal in the error box and changes nothing (false). Otherwise
 // resizes the buffer, opens the windows of the selected images, brings the
 // list up to date, keeps the active index inside the buffer and sends
-// ImgEvtBuffResized. False also when a new image got no data arrays.
+// EvtBufResized. False also when a new image got no data arrays.
 bool ImgBuffSetSize(PImgBuffer Buff, int32_t Count, int32_t Width, int32_t Height,
                     bool CheckAllLocks, bool DataTypeChanged);
 // Every image to Width x Height, the item type kept; stops at the first
@@ -110,7 +100,7 @@ void ImgBuffSelect(PImgBuffer Buff, int32_t Index);
 // Nothing when Index is the active image already or the buffer is empty.
 // Selects the image; a single-window buffer hands it the zoom, tool type
 // and cursor flags of the image it replaces; Mode 1 shows its window. Posts
-// ImgEvtActivated, ImgEvtActivatedTools and ImgEvtActivatedStat.
+// EvtBufImgActivated, EvtBufToolChanged and EvtBufStatusChanged.
 void ImgBuffActivate(PImgBuffer Buff, int32_t Index, int32_t Mode);
 // Exchanges two slots whole (data, headers, tools, marks) while each window
 // stays in its slot. Nothing when I or J is outside the buffer or I == J.

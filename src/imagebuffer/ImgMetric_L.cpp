@@ -288,8 +288,7 @@ bool ImgSetAngleUnit(PImgBuffer Buff, int32_t Index, int32_t Unit)
     S.OprHdrImg.AngleUnit = Unit;
     // The handler sets the unit again through the measurement window; that
     // nested send is refused by the busy server, which ends the round trip.
-    return EvtSend(Buff->BufferServerID, ImgEvtAngleUnitChanged, reinterpret_cast<intptr_t>(Buff),
-                   Index, Unit);
+    return EvtSendBuf(Buff, EvtBufAngleUnitChanged, Index, Unit);
 }
 
 void ImgGetAngleUnit(PImgBuffer Buff, int32_t Index, int32_t &Unit)

@@ -18,9 +18,6 @@
 #include <QtCore/QString>
 #include <cstdint>
 
-// Buffer event sent when an image's angle unit changed: buffer, index, unit.
-constexpr int32_t ImgEvtAngleUnitChanged = 1027;
-
 int32_t ImgGetUnitX(PImgBuffer Buff, int32_t Index);
 // Unit -1 (the default) or 0..4; any other code is refused: false, nothing stored.
 bool ImgSetUnitX(PImgBuffer Buff, int32_t Index, int32_t Unit);
@@ -73,6 +70,6 @@ void ImgSetMagnification(PImgBuffer Buff, int32_t Index, const QString &Text);
 QString ImgGetMagnName(PImgBuffer Buff, int32_t Index);
 
 // 0 degrees, 1 radians; other codes are refused (false, no event). Stores the
-// unit and sends ImgEvtAngleUnitChanged at once; the send's answer is returned.
+// unit and sends EvtBufAngleUnitChanged at once; the send's answer is returned.
 bool ImgSetAngleUnit(PImgBuffer Buff, int32_t Index, int32_t Unit);
 void ImgGetAngleUnit(PImgBuffer Buff, int32_t Index, int32_t &Unit);

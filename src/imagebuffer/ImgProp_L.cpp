@@ -9,16 +9,8 @@
 #include <QtGui/QPicture>
 
 namespace {
-constexpr intptr_t EvtImgDataChanged = 1013;
-constexpr intptr_t EvtImgToolsFitted = 1007;
-constexpr intptr_t EvtBaseNameChanged = 1020;
-constexpr intptr_t EvtImgNameChanged = 1022;
-constexpr intptr_t EvtToolModeChanged = 2120;
-
 constexpr int32_t PlgnToolType = 4;
 constexpr int32_t CursorToolType = 0;
-
-intptr_t BuffPrm(PImgBuffer Buff) { return reinterpret_cast<intptr_t>(Buff); }
 
 int32_t Bool32(bool Value) { return Value ? -1 : 0; }
 
@@ -156,7 +148,7 @@ bool ImgHasCenterFlag(PImgBuffer Buff, int32_t Index)
 void ImgPostDataChanged(PImgBuffer Buff, int32_t Index, intptr_t Prm)
 {
     if (Buff)
-        EvtPost(Buff->BufferServerID, EvtImgDataChanged, BuffPrm(Buff), Index, Prm);
+        EvtPostBuf(Buff, EvtBufImgDataChanged, Index, Prm);
 }
 
 bool ImgIsScanned(PImgBuffer Buff, int32_t Index)
@@ -393,7 +385,7 @@ void ImgSetToolMode(PImgBuffer Buff, int32_t Index, int32_t Mode, int32_t ToolTy
     O.ToolMode = Mode;
     O.NewToolType = ToolType;
     O.NewSubType = SubType;
-    EvtPost(Buff->WindowServerID, EvtToolModeChanged, BuffPrm(Buff), Index, ToolType, Mode);
+    EvtPostWnd(Buff, EvtWndToolModeChanged, Index, ToolType, Mode);
 }
 
 void ImgGetPolygonGroup(PImgBuffer Buff, int32_t Index, int32_t &Group)
@@ -459,7 +451,7 @@ void ImgResetToolsOutside(PImgBuffer Buff, int32_t Index)
         ImgToolResetOutside(Buff, Index, T, -1, Changed);
     }
     ImgPostDataChanged(Buff, Index, 0);
-    EvtPost(Buff->BufferServerID, EvtImgToolsFitted, BuffPrm(Buff), Index);
+    EvtPostBuf(Buff, EvtBufToolsChanged, Index);
 }
 
 bool ImgGetCursorRect(PImgBuffer Buff, int32_t Index, TRect &Rect)
@@ -594,7 +586,7 @@ void ImgSetName(PImgBuffer Buff, int32_t Index, const QString &FileName, const Q
         O.FilePath = Folder;
         O.FileExt = Ext;
     }
-    EvtPost(Buff->BufferServerID, EvtImgNameChanged, BuffPrm(Buff), Index);
+    EvtPostBuf(Buff, EvtBufImgNameChanged, Index);
 }
 
 void ImgSetNameText(PImgBuffer Buff, int32_t Index, const QString &Text, const QString &Suffix)
@@ -609,7 +601,7 @@ void ImgClearName(PImgBuffer Buff, int32_t Index)
     O.NameImg.clear();
     O.FilePath.clear();
     O.FileExt.clear();
-    EvtPost(Buff->BufferServerID, EvtImgNameChanged, BuffPrm(Buff), Index);
+    EvtPostBuf(Buff, EvtBufImgNameChanged, Index);
 }
 
 void ImgCopyName(PImgBuffer DestBuff, int32_t DestIndex, PImgBuffer SrcBuff, int32_t SrcIndex)
@@ -636,7 +628,7 @@ void ImgSetBaseName(const QString &Pattern)
 {
     NewImgBaseName = Pattern;
     if (ActImgBuff)
-        EvtPost(ActImgBuff->BufferServerID, EvtBaseNameChanged, BuffPrm(ActImgBuff), 0);
+        EvtPostBuf(ActImgBuff, EvtBufBaseNameChanged, 0);
 }
 
 QString ImgGetFilePathName(PImgBuffer Buff, int32_t Index)

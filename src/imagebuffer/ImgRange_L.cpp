@@ -49,8 +49,6 @@ private:
     bool FOpened;
 };
 
-intptr_t BuffPrm(PImgBuffer Buff) { return reinterpret_cast<intptr_t>(Buff); }
-
 TDataHdrImg &Hdr(PImgBuffer Buff, int32_t Index) { return ImgSlot(Buff, Index).DataHdrImg; }
 tOprHdrImg &Opr(PImgBuffer Buff, int32_t Index) { return ImgSlot(Buff, Index).OprHdrImg; }
 
@@ -668,7 +666,7 @@ void ImgUpdateStat(PImgBuffer Buff, int32_t Index)
         const bool Measured = !ArrIsEmpty(Img.hImgZ) || S.Min != 0 || S.Max != 0 || S.Mean != 0;
         D.bIsStatDefined = Measured ? -1 : 0;
     }
-    EvtPost(Buff->BufferServerID, ImgEvtStatUpdated, BuffPrm(Buff), Index, 0, 0, 0.0, 0.0);
+    EvtPostBuf(Buff, EvtBufStatusChanged, Index);
 }
 
 void ImgDetectNumBits(PImgBuffer Buff, int32_t Index)
@@ -859,11 +857,11 @@ void ImgBuffSetContrastMode(PImgBuffer Buff, int32_t Mode, int32_t Index)
     if (Mode != Buff->ContrastMode)
         ImgSetHistDefined(Buff, Index, false);
     Buff->ContrastMode = Mode;
-    EvtPost(Buff->BufferServerID, ImgEvtContrastModeSet, BuffPrm(Buff), Index);
+    EvtPostBuf(Buff, EvtBufContrastModeSet, Index);
     if (Mode != cmNone)
         ImgPostDataChanged(Buff, Index, 0);
     if (Mode == cmMagnifier)
-        EvtPost(Buff->BufferServerID, ImgEvtMagnifierContrast, BuffPrm(Buff), Index);
+        EvtPostBuf(Buff, EvtBufMagnifierContrast, Index);
 }
 
 void ImgPreviewFromStat(PImgBuffer Buff, int32_t Index)

@@ -20,11 +20,6 @@
 #include <cstdint>
 #include <vector>
 
-// Buffer events of this module, on the buffer's BufferServerID.
-constexpr int32_t ImgEvtStatUpdated = 1006;       // posted: buffer, index
-constexpr int32_t ImgEvtContrastModeSet = 1014;   // posted: buffer, index
-constexpr int32_t ImgEvtMagnifierContrast = 1015; // posted: buffer, index (mode 4)
-
 // Contrast modes (tImgBuff::ContrastMode). 10..19 are one-shot steps: a caller
 // writes one, updates the image and writes the previous mode back.
 enum : int32_t {
@@ -80,7 +75,7 @@ bool ImgIsChanged(PImgBuffer Buff, int32_t Index);
 // Statistics and histograms.
 
 // Checked. Measures the whole image unless its statistics are valid: StatPrm,
-// the data range, MinZ, MaxZ, MeanZ, SumZ; posts ImgEvtStatUpdated. Every
+// the data range, MinZ, MaxZ, MeanZ, SumZ; posts EvtBufStatusChanged. Every
 // image that holds data keeps its statistics until they are cleared, an
 // all-zero image included. Nothing when the read session is refused.
 void ImgUpdateStat(PImgBuffer Buff, int32_t Index);
@@ -136,8 +131,8 @@ void ImgRangeCutZeroMax(PImgBuffer Buff, int32_t Index, double &Min, double &Max
 // every repaint unless the mode is 0 or 8.
 void ImgUpdateDisplayRange(PImgBuffer Buff, int32_t Index, bool Force);
 // Sets the buffer's contrast mode (Index -1: the active image) and posts
-// ImgEvtContrastModeSet, then 1013 for every mode but 0 and
-// ImgEvtMagnifierContrast for mode 4. A change of mode invalidates the image's
+// EvtBufContrastModeSet, then 1013 for every mode but 0 and
+// EvtBufMagnifierContrast for mode 4. A change of mode invalidates the image's
 // histogram. The display range is not recomputed here. A call made while
 // another runs returns at once.
 void ImgBuffSetContrastMode(PImgBuffer Buff, int32_t Mode, int32_t Index);

@@ -18,19 +18,11 @@
 
 namespace {
 
-constexpr intptr_t EvtWndRefresh = 2014;
-constexpr intptr_t EvtWndUpdate = 2029;
-constexpr intptr_t EvtBufShowImage = 1019;
-constexpr intptr_t EvtBufScaleVisible = 1028;
-constexpr intptr_t EvtBufOverlay = 1029;
-
 // The two program-wide settings of the microscope-information block that the
 // core's view record does not carry.
 bool EmInfoVisibleTEMimg = false;
 QString EmInfoLogoName;
 bool ImgViewStarted = false;
-
-intptr_t BuffPrm(PImgBuffer Buff) { return reinterpret_cast<intptr_t>(Buff); }
 
 int32_t Bool32(bool Value) { return Value ? -1 : 0; }
 
@@ -60,12 +52,12 @@ void SetTypeVisibleOnAll(PImgBuffer Buff, int32_t ToolType, bool Visible)
 void RulersChanged(PImgBuffer Buff, bool ColourChange)
 {
     if (ImgBuffIsSingleForm(Buff)) {
-        EvtSend(Buff->BufferServerID, EvtBufShowImage, BuffPrm(Buff), Buff->iActImg);
+        EvtSendBuf(Buff, EvtBufShowImage, Buff->iActImg);
         ImgWndPostUpdate(Buff, ColourChange ? Buff->iActImg : 0);
         return;
     }
     for (int32_t I = 0; I < ImgCount(Buff); ++I) {
-        EvtSend(Buff->BufferServerID, EvtBufShowImage, BuffPrm(Buff), I);
+        EvtSendBuf(Buff, EvtBufShowImage, I);
         ImgWndPostUpdate(Buff, I);
     }
 }
@@ -131,17 +123,17 @@ void ImgViewDone()
 
 bool ImgWndPostRefresh(PImgBuffer Buff, int32_t Index)
 {
-    return EvtPost(Buff->WindowServerID, EvtWndRefresh, BuffPrm(Buff), Index);
+    return EvtPostWnd(Buff, EvtWndRender, Index);
 }
 
 bool ImgWndPostUpdate(PImgBuffer Buff, int32_t Value)
 {
-    return EvtPost(Buff->WindowServerID, EvtWndUpdate, BuffPrm(Buff), Value);
+    return EvtPostWnd(Buff, EvtWndRedrawOverlay, Value);
 }
 
 bool ImgSendOverlayEvent(PImgBuffer Buff, int32_t Index, bool Clear, int32_t Kind)
 {
-    return EvtSend(Buff->BufferServerID, EvtBufOverlay, BuffPrm(Buff), Index, Clear ? 1 : 0, Kind);
+    return EvtSendBuf(Buff, EvtBufOverlay, Index, Clear ? 1 : 0, Kind);
 }
 
 // ---------------------------------------------------------------------------
@@ -191,7 +183,7 @@ void ImgBuffSetScaleVisible(PImgBuffer Buff, bool On)
 {
     Buff->ScaleViewProps.bIsScaleVis = On && !SameName(Buff->NameBuff, GlrImgBuff.NameBuff);
     SetTypeVisibleOnAll(Buff, ttMetric, On);
-    EvtPost(Buff->BufferServerID, EvtBufScaleVisible, BuffPrm(Buff), 0, On ? 1 : 0);
+    EvtPostBuf(Buff, EvtBufScaleVisible, 0, On ? 1 : 0);
 }
 
 bool ImgBuffGetBurnScale(PImgBuffer Buff) { return Buff->bIsBurnScaleOnSave; }

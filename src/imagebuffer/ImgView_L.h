@@ -7,12 +7,9 @@
 // the program-wide switches of the microscope-information block with their
 // "TEM" node of the configuration file, and the requests to the windows.
 //
-// Window requests (channel WindowServerID): 2014 render again, 2029 redraw
-// tools, overlays and caption, both posted with (buffer, image index). Buffer
-// events (channel BufferServerID): 1019 sent when the rulers of an image
-// changed, 1028 posted with (buffer, 0, on) after the scale-bar switch, 1029
-// sent to clear an image's overlay or draw the spectrum graph into it.
-// Booleans travel as 1 and 0.
+// Events (Events_H): EvtWndRender and EvtWndRedrawOverlay to the windows,
+// EvtBufShowImage, EvtBufScaleVisible and EvtBufOverlay on the buffer
+// channel. Booleans travel as 1 and 0.
 //
 // Per-image accessors raise ERangeError for an index outside the slot array,
 // and for a tool type outside -1..21 (backgrounds) or 0..21 (colours), except

@@ -322,7 +322,7 @@ void ImgClear(PImgBuffer Buff, int32_t Index, int32_t Width, int32_t Height)
 
     ImgToolDeleteAll(Buff, Index);
 
-    EvtPost(Buff->BufferServerID, ImgEvtCleared, reinterpret_cast<intptr_t>(Buff), Index);
+    EvtPostBuf(Buff, EvtBufImgCleared, Index);
 }
 
 // ---------------------------------------------------------------------------

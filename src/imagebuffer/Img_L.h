@@ -8,9 +8,6 @@
 
 #include <cstdint>
 
-// Buffer event of this module, on the buffer's BufferServerID.
-constexpr int32_t ImgEvtCleared = 1005; // posted: buffer, index
-
 // Size of the list preview bitmap of every image.
 constexpr int32_t ImgPreviewBmpSize = 128;
 constexpr uint32_t ImgPreviewBkgColor = 0xC0C0C0;

@@ -3,7 +3,6 @@
 #include "core/Array_L.h"
 #include "core/Format_L.h"
 #include "imagebuffer/ImgProp_L.h"
-#include "imagebuffer/ImgSample_L.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
 
@@ -57,7 +56,7 @@ void ImgWndDestroy(PImgBuffer Buff, int32_t Index)
     TImgWnd *&Wnd = Buff->ImgArr[size_t(Index)].OprHdrImg.ImgForm;
     if (!Wnd)
         return;
-    EvtSend(Buff->WindowServerID, ImgWndEvtDestroying, reinterpret_cast<intptr_t>(Buff), Index);
+    EvtSendWnd(Buff, EvtWndDestroying, Index);
     Wnd = nullptr;
 }
 
@@ -93,9 +92,8 @@ void ImgWndUpdatePlacement(PImgBuffer Buff, int32_t Index, bool Force)
     Img.OprHdrImg.ZoomImgSign = 0;
     if (!Force)
         return;
-    const auto B = reinterpret_cast<intptr_t>(Buff);
-    EvtPost(Buff->WindowServerID, ImgWndEvtRepaint, B, Index);
-    EvtPost(Buff->BufferServerID, ImgBuffEvtToolsFitted, B, Index);
+    EvtPostWnd(Buff, EvtWndRender, Index);
+    EvtPostBuf(Buff, EvtBufToolsChanged, Index);
 }
 
 void ImgWndGetVisibleRect(PImgBuffer Buff, int32_t Index, TRect &Rect)
@@ -163,12 +161,3 @@ bool ImgWndRenderDivisor(PImgBuffer, int32_t, int32_t &Divisor)
     Divisor = 1;
     return false;
 }
-
-void ImgWndInit()
-{
-    ImgSampleStepHook = [](PImgBuffer Buff, int32_t Index, int32_t &Step) {
-        return ImgWndRenderDivisor(Buff, Index, Step);
-    };
-}
-
-void ImgWndDone() { ImgSampleStepHook = nullptr; }

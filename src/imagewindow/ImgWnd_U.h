@@ -14,16 +14,6 @@
 
 class QWidget;
 
-// Window events of an image window's life and its repaint requests.
-constexpr int32_t ImgWndEvtCreated = 2001;   // sent after set-up
-constexpr int32_t ImgWndEvtDestroying = 2002; // sent before the form is freed
-constexpr int32_t ImgWndEvtActivated = 2003;
-constexpr int32_t ImgWndEvtFirstShown = 2004;
-constexpr int32_t ImgWndEvtRepaint = 2014;
-// Buffer event after tools were fitted into an image (and after a re-placing
-// that changed the zoom).
-constexpr int32_t ImgBuffEvtToolsFitted = 1007;
-
 // Registers (or finds) the event server "IMGWND_SERVER" and returns its id.
 intptr_t ImgWndGetServerID();
 
@@ -73,13 +63,9 @@ void ImgMagnUpdateCaption(PImgBuffer Buff, int32_t Index);
 
 // How strongly an image is reduced on screen: divisor 1 and false for an
 // index outside the buffer or an image without a shown area; otherwise the
-// reduction of the displayed zoom code. Installed into ImgSampleStepHook.
+// reduction of the displayed zoom code. The program block installs it into
+// ImgSampleStepHook.
 bool ImgWndRenderDivisor(PImgBuffer Buff, int32_t Index, int32_t &Divisor);
 // The render code of a shown area W x H (inclusive sizes) at zoom code Zoom:
 // an area wider or higher than 8192 pixels forces a reduction.
 int32_t ImgWndRenderCode(int32_t Zoom, int32_t W, int32_t H);
-
-// Module start: installs the render divisor into ImgSampleStepHook and
-// resets the window server id. ImgWndDone removes the hook.
-void ImgWndInit();
-void ImgWndDone();

@@ -1,5 +1,6 @@
 #include "services/EventProc_L.h"
 
+#include "core/Img_H.h"
 #include "core/Timer_L.h"
 
 #include <QtCore/QDebug>
@@ -556,4 +557,40 @@ tMsgBuffEP EvtQueueItems()
         if (Slot.Live)
             Items.push_back(Slot.Msg);
     return Items;
+}
+
+// ---------------------------------------------------------------------------
+// The channels of an image buffer.
+
+namespace {
+bool BuffEvent(bool Send, intptr_t Server, tImgBuff *Buff, intptr_t EventID, intptr_t Index,
+               intptr_t nPrm3, intptr_t nPrm4, double fPrm5, double fPrm6)
+{
+    const auto Deliver = Send ? EvtSend : EvtPost;
+    return Deliver(Server, EventID, EvtBufPrm(Buff), Index, nPrm3, nPrm4, fPrm5, fPrm6, 0);
+}
+} // namespace
+
+bool EvtPostBuf(tImgBuff *Buff, TBufEvent EventID, intptr_t Index, intptr_t nPrm3, intptr_t nPrm4,
+                double fPrm5, double fPrm6)
+{
+    return BuffEvent(false, Buff->BufferServerID, Buff, EventID, Index, nPrm3, nPrm4, fPrm5, fPrm6);
+}
+
+bool EvtSendBuf(tImgBuff *Buff, TBufEvent EventID, intptr_t Index, intptr_t nPrm3, intptr_t nPrm4,
+                double fPrm5, double fPrm6)
+{
+    return BuffEvent(true, Buff->BufferServerID, Buff, EventID, Index, nPrm3, nPrm4, fPrm5, fPrm6);
+}
+
+bool EvtPostWnd(tImgBuff *Buff, TWndEvent EventID, intptr_t Index, intptr_t nPrm3, intptr_t nPrm4,
+                double fPrm5, double fPrm6)
+{
+    return BuffEvent(false, Buff->WindowServerID, Buff, EventID, Index, nPrm3, nPrm4, fPrm5, fPrm6);
+}
+
+bool EvtSendWnd(tImgBuff *Buff, TWndEvent EventID, intptr_t Index, intptr_t nPrm3, intptr_t nPrm4,
+                double fPrm5, double fPrm6)
+{
+    return BuffEvent(true, Buff->WindowServerID, Buff, EventID, Index, nPrm3, nPrm4, fPrm5, fPrm6);
 }

@@ -2,6 +2,8 @@
 // Named event channels between the image code and the windows. Producers post
 // events to a server; the main form's 10-ms timer delivers the queue to the
 // server's clients. Everything here runs on the main thread and takes no locks.
+#include "core/Events_H.h"
+
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -109,6 +111,21 @@ bool EvtPost(intptr_t hServer, intptr_t EventID, intptr_t nPrm1 = 0, intptr_t nP
 bool EvtSend(intptr_t hServer, intptr_t EventID, intptr_t nPrm1 = 0, intptr_t nPrm2 = 0,
              intptr_t nPrm3 = 0, intptr_t nPrm4 = 0, double fPrm5 = 0, double fPrm6 = 0,
              uint32_t Ticket = 0);
+
+// The channels of an image buffer (BufferServerID, WindowServerID), with the
+// buffer as nPrm1 and the image index as nPrm2.
+struct tImgBuff;
+bool EvtPostBuf(tImgBuff *Buff, TBufEvent EventID, intptr_t Index = 0, intptr_t nPrm3 = 0,
+                intptr_t nPrm4 = 0, double fPrm5 = 0, double fPrm6 = 0);
+bool EvtSendBuf(tImgBuff *Buff, TBufEvent EventID, intptr_t Index = 0, intptr_t nPrm3 = 0,
+                intptr_t nPrm4 = 0, double fPrm5 = 0, double fPrm6 = 0);
+bool EvtPostWnd(tImgBuff *Buff, TWndEvent EventID, intptr_t Index = 0, intptr_t nPrm3 = 0,
+                intptr_t nPrm4 = 0, double fPrm5 = 0, double fPrm6 = 0);
+bool EvtSendWnd(tImgBuff *Buff, TWndEvent EventID, intptr_t Index = 0, intptr_t nPrm3 = 0,
+                intptr_t nPrm4 = 0, double fPrm5 = 0, double fPrm6 = 0);
+// A buffer as an event parameter, and back in a receiver.
+inline intptr_t EvtBufPrm(const tImgBuff *Buff) { return reinterpret_cast<intptr_t>(Buff); }
+inline tImgBuff *EvtPrmBuf(intptr_t Prm) { return reinterpret_cast<tImgBuff *>(Prm); }
 
 // Delivers the waiting events in order; the main form's timer calls it every
 // EvtTimerIntervalMs. Events posted meanwhile wait for the next delivery.

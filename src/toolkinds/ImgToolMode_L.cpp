@@ -29,7 +29,7 @@ void RestoreSnapshot(PImgBuffer Buff, int32_t Index, int32_t Pos)
     tOprHdrImg &O = Buff->ImgArr[static_cast<size_t>(Index)].OprHdrImg;
     CopyTools(O.ToolsHistory.HistoryBuff[static_cast<size_t>(Pos)].arrImgTools, O.ToolImgArr);
     O.ToolsHistory.nActBufItem = Pos;
-    EvtPost(Buff->WindowServerID, EvtWndRedrawOverlay, reinterpret_cast<intptr_t>(Buff), Index);
+    EvtPostWnd(Buff, EvtWndRedrawOverlay, Index);
 }
 
 } // namespace

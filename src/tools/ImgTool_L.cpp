@@ -28,8 +28,6 @@ bool ModelStarted = false;
 constexpr std::array<uint32_t, 8> PolygonGroupDefColors = {
     0x00FFFF, 0x00FF00, 0x0000FF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0x00807F, 0x807F00};
 
-intptr_t BuffPrm(PImgBuffer Buff) { return reinterpret_cast<intptr_t>(Buff); }
-
 tImg &ImgOf(PImgBuffer Buff, int32_t Index) { return Buff->ImgArr.at(static_cast<size_t>(Index)); }
 
 tToolImgArr &ListOf(PImgBuffer Buff, int32_t Index) { return ImgOf(Buff, Index).OprHdrImg.ToolImgArr; }
@@ -262,7 +260,7 @@ bool ImgToolDelete(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Compact, b
     if (N == 1 && Type == ttCircle && ImgBuffIsFFT(Buff))
         return false;
     if (Notify)
-        EvtSend(Buff->WindowServerID, EvtWndToolRemoving, BuffPrm(Buff), Index, T->ToolUID);
+        EvtSendWnd(Buff, EvtWndToolRemoving, Index, T->ToolUID);
     // The event handler may have changed the list: look the tool up again.
     const PToolImg D = ImgToolGet(Buff, Index, Tool);
     if (!D)
@@ -285,7 +283,7 @@ bool ImgToolDelete(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Compact, b
     if (Compact)
         ImgToolCompact(Buff, Index);
     if (Notify)
-        EvtSend(Buff->WindowServerID, EvtWndToolRemoved, BuffPrm(Buff), Index, Type);
+        EvtSendWnd(Buff, EvtWndToolRemoved, Index, Type);
     return true;
 }
 
@@ -325,7 +323,7 @@ void ImgToolListClear(PImgBuffer Buff, int32_t Index)
 {
     if (ListOf(Buff, Index).empty())
         return;
-    EvtSend(Buff->WindowServerID, EvtWndToolRemoving, BuffPrm(Buff), Index, -1);
+    EvtSendWnd(Buff, EvtWndToolRemoving, Index, -1);
     ImgToolArrSetLength(ListOf(Buff, Index), 0);
 }
 
@@ -621,7 +619,7 @@ int32_t ImgToolCreate(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t 
     T.Select = T.Active = T.Visible = 0;
     T.Enable = 1;
     I.OprHdrImg.CurrIndTool = Slot;
-    EvtPost(Buff->WindowServerID, EvtWndToolCreated, BuffPrm(Buff), ToolType, Slot, 0);
+    EvtPostWnd(Buff, EvtWndToolCreated, ToolType, Slot, 0);
     ImgToolActivate(Buff, Index, Slot);
     return Slot;
 }
@@ -877,7 +875,7 @@ void ImgToolActivate(PImgBuffer Buff, int32_t Index, int32_t Tool)
         ToolState.LnStripeWidth = T->Params[0];
     else if (T->TypeTool == ttEllipse)
         ToolState.EllipseWidth = T->Params[0];
-    EvtPost(Buff->WindowServerID, EvtWndToolActivated, BuffPrm(Buff), Index, Tool, 0);
+    EvtPostWnd(Buff, EvtWndToolActivated, Index, Tool, 0);
 }
 
 bool ImgToolSetCurrType(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Group)
@@ -898,7 +896,7 @@ bool ImgToolSetCurrType(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_
             ImgToolSetVisible(Buff, Index, First, true);
         }
     }
-    return EvtPost(Buff->WindowServerID, EvtWndCurrToolTypeChanged, BuffPrm(Buff), Index, 0, 0);
+    return EvtPostWnd(Buff, EvtWndCurrToolTypeChanged, Index, 0, 0);
 }
 
 void ImgToolSetTypeVisible(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType,
@@ -954,8 +952,8 @@ void ImgToolSetCursorPos(PImgBuffer Buff, int32_t Index, double X, double Y)
 
 void ImgToolNotifyChanged(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Flag)
 {
-    EvtPost(Buff->BufferServerID, EvtBufToolChanging, BuffPrm(Buff), Index, Tool, Flag ? -1 : 0);
-    EvtPost(Buff->BufferServerID, EvtBufToolChanged, BuffPrm(Buff), Index, Tool, 0);
+    EvtPostBuf(Buff, EvtBufToolChanging, Index, Tool, Flag ? -1 : 0);
+    EvtPostBuf(Buff, EvtBufToolChanged, Index, Tool, 0);
 }
 
 void ImgToolNotifyActiveChanged(PImgBuffer Buff, int32_t Index, bool Flag)
@@ -1107,15 +1105,15 @@ bool ImgToolUpdate(PImgBuffer Buff, int32_t Index)
         if ((HasType && T == Tj) || Bkg ||
             ((IsChecked(Buff, j) || NChecked == 0) && (T == ttCursor || Tj == ttCursor))) {
             if (Released) {
-                EvtPost(Buff->BufferServerID, EvtBufImgDataChanged, BuffPrm(Buff), j);
+                EvtPostBuf(Buff, EvtBufImgDataChanged, j);
             } else {
-                EvtPost(Buff->WindowServerID, EvtWndRender, BuffPrm(Buff), j);
-                EvtPost(Buff->BufferServerID, EvtBufToolsChanged, BuffPrm(Buff), j);
+                EvtPostWnd(Buff, EvtWndRender, j);
+                EvtPostBuf(Buff, EvtBufToolsChanged, j);
             }
             ImgToolNotifyActiveChanged(Buff, j, false);
         }
         if (MagnifierVisible(Buff, j))
-            EvtPost(Buff->BufferServerID, EvtBufMagnifierRefresh, BuffPrm(Buff), j);
+            EvtPostBuf(Buff, EvtBufMagnifierRefresh, j);
     }
     return true;
 }

@@ -20,23 +20,6 @@
 void ImgToolModelInit();
 void ImgToolModelDone();
 
-// Event ids of the tool model on the buffer channel (BufferServerID) ...
-constexpr int32_t EvtBufToolInfoStored = 1006;
-constexpr int32_t EvtBufToolsChanged = 1007;
-constexpr int32_t EvtBufToolChanging = 1008;
-constexpr int32_t EvtBufToolChanged = 1009;
-constexpr int32_t EvtBufImgDataChanged = 1013;
-constexpr int32_t EvtBufMagnifierRefresh = 1016;
-// ... and on the window channel (WindowServerID).
-constexpr int32_t EvtWndRender = 2014;
-constexpr int32_t EvtWndRedrawOverlay = 2029;
-constexpr int32_t EvtWndToolActivated = 2103;
-constexpr int32_t EvtWndToolCreateEnded = 2105;
-constexpr int32_t EvtWndToolRemoving = 2115;
-constexpr int32_t EvtWndToolCreated = 2116;
-constexpr int32_t EvtWndCurrToolTypeChanged = 2118;
-constexpr int32_t EvtWndToolRemoved = 2121;
-
 // Tool type codes.
 enum : int32_t {
     ttCursor = 0, ttLine = 1, ttRectangle = 2, ttStripe = 3, ttPolygon = 4, ttMarker = 5,

@@ -961,7 +961,7 @@ void ImgToolsKeepInside(PImgBuffer Buff, int32_t Index, bool AllTools, bool InIm
             ImgToolUpdate(Buff, Index);
     }
     ImgPostDataChanged(Buff, Index, 0);
-    EvtPost(Buff->BufferServerID, EvtBufToolsChanged, reinterpret_cast<intptr_t>(Buff), Index);
+    EvtPostBuf(Buff, EvtBufToolsChanged, Index);
 }
 
 bool ImgToolToCenter(PImgBuffer Buff, int32_t Index, int32_t Tool)
@@ -990,7 +990,7 @@ bool ImgToolToCenter(PImgBuffer Buff, int32_t Index, int32_t Tool)
             throw;
         }
         ImgToolSetDblPoint(Buff, Index, Tool, 0, RoundToInt32(XC), RoundToInt32(YC));
-        EvtPost(Buff->WindowServerID, EvtWndRedrawOverlay, reinterpret_cast<intptr_t>(Buff), Index);
+        EvtPostWnd(Buff, EvtWndRedrawOverlay, Index);
         ArrCloseSession(H, ArrSessionRead);
     }
     ToolHistoryPush(Buff, Index);

@@ -48,18 +48,16 @@ template <typename F> bool WithTool(PImgBuffer Buff, int32_t Index, int32_t Tool
     return true;
 }
 
-intptr_t BuffPrm(PImgBuffer Buff) { return reinterpret_cast<intptr_t>(Buff); }
-
 // After a tool was copied to image J: redraw it, the data first when the
 // mouse button went up.
 void PostRedrawPair(PImgBuffer Buff, int32_t J)
 {
     if (ImgToolStateGet()->MouseEvent == 3) {
-        EvtPost(Buff->BufferServerID, EvtBufImgDataChanged, BuffPrm(Buff), J);
-        EvtPost(Buff->WindowServerID, EvtWndRender, BuffPrm(Buff), J);
+        EvtPostBuf(Buff, EvtBufImgDataChanged, J);
+        EvtPostWnd(Buff, EvtWndRender, J);
     } else {
-        EvtPost(Buff->WindowServerID, EvtWndRender, BuffPrm(Buff), J);
-        EvtPost(Buff->BufferServerID, EvtBufToolsChanged, BuffPrm(Buff), J);
+        EvtPostWnd(Buff, EvtWndRender, J);
+        EvtPostBuf(Buff, EvtBufToolsChanged, J);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "imagebuffer/ImgBuff_L.h"
 
+#include "EventRecorder.h"
+#include "TestBuffers.h"
+
 #include "app/Main_U.h"
 #include "core/Array_L.h"
 #include "graphs/SpcDataBuffer_L.h"
@@ -18,12 +21,7 @@
 
 namespace {
 
-struct TRecEvent {
-    intptr_t Id = 0, P1 = 0, P2 = 0;
-    bool operator==(const TRecEvent &) const = default;
-};
-
-std::vector<TRecEvent> g_events;
+using testutil::TRecEvent;
 
 int32_t ArraysInUse()
 {
@@ -48,17 +46,7 @@ class ImgBuffTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FBufSrv = EvtRegisterServer(EvtNameBufferServer);
-        FWndSrv = EvtRegisterServer(EvtNameWindowServer);
-        EvtSetParamMask(FBufSrv, EvtMaskBufferWindow);
-        EvtRegisterClient(FBufSrv, "ImgBuffTest",
-                          [](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t, intptr_t, double,
-                             double, uint32_t) {
-                              g_events.push_back({Id, P1, P2});
-                              return true;
-                          });
-        EvtDispatch();
-        g_events.clear();
+        FEvents.Attach({.RecordWindow = false});
         FSavedMainName = MainImgBuff.NameBuff;
         MainImgBuff.NameBuff = QStringLiteral("BUFFER1");
         FSavedList = ImgBuffList;
@@ -69,41 +57,25 @@ protected:
 
     void TearDown() override
     {
-        for (auto &B : FBuffs) {
-            ImgBuffDestroy(B.get());
-            EXPECT_EQ(Listed(ImgBuffAll, B.get()), 0);
-        }
-        FBuffs.clear();
+        std::vector<PImgBuffer> Gone;
+        FBuffs.Clear([&](PImgBuffer B) { Gone.push_back(B); });
+        for (PImgBuffer B : Gone)
+            EXPECT_EQ(Listed(ImgBuffAll, B), 0);
         EXPECT_EQ(ArraysInUse(), FBaseArrays);
         MainImgBuff.NameBuff = FSavedMainName;
         ImgBuffList = FSavedList;
         MainImgBuffListIndex = FSavedMainIndex;
         ExceptAddonText.clear();
-        EvtDispatch();
-        g_events.clear();
+        FEvents.Delivered();
     }
 
-    PImgBuffer NewBuff()
-    {
-        FBuffs.push_back(std::make_unique<tImgBuff>());
-        PImgBuffer B = FBuffs.back().get();
-        B->BufferServerID = FBufSrv;
-        B->WindowServerID = FWndSrv;
-        return B;
-    }
+    PImgBuffer NewBuff() { return FBuffs.New(); }
 
-    std::vector<TRecEvent> Delivered()
-    {
-        EvtDispatch();
-        std::vector<TRecEvent> R;
-        R.swap(g_events);
-        return R;
-    }
+    std::vector<TRecEvent> Delivered() { return FEvents.Delivered(); }
 
-    intptr_t FBufSrv = -1;
-    intptr_t FWndSrv = -1;
+    testutil::TEventRecorder FEvents;
+    testutil::TTestBuffers FBuffs{FEvents};
     int32_t FBaseArrays = 0;
-    std::vector<std::unique_ptr<tImgBuff>> FBuffs;
     QString FSavedMainName;
     std::vector<PImgBuffer> FSavedList;
     int32_t FSavedMainIndex = -1;
@@ -386,10 +358,10 @@ TEST_F(ImgBuffTest, ActiveIndexAndDataTypeTellTheWindows)
     Delivered();
 
     ImgBuffSetActive(B, 2);
-    EXPECT_TRUE(g_events.empty()); // posted, not sent
-    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{ImgEvtActiveChanged, P, 2}}));
+    EXPECT_TRUE(FEvents.Log.empty()); // posted, not sent
+    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{EvtBufActiveChanged, P, 2}}));
     ImgBuffSetActive(B, 2);
-    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{ImgEvtActiveChanged, P, 2}}));
+    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{EvtBufActiveChanged, P, 2}}));
     EXPECT_EQ(ImgBuffGetActive(B), 2);
     EXPECT_EQ(ImgBuffGetPrevActive(B), 0);
     ImgBuffSetActive(B, 1);
@@ -397,8 +369,7 @@ TEST_F(ImgBuffTest, ActiveIndexAndDataTypeTellTheWindows)
     Delivered();
 
     ImgBuffSetDataType(B, itRGB24);
-    EXPECT_EQ(g_events, (std::vector<TRecEvent>{{ImgEvtDataTypeChanged, P, itRGB24}}));
-    g_events.clear();
+    EXPECT_EQ(FEvents.Take(), (std::vector<TRecEvent>{{EvtBufDataTypeChanged, P, itRGB24}}));
     EXPECT_EQ(B->iDataType, itRGB24);
     EXPECT_EQ(ArrGetItemType(B->ImgArr[0].hImgZ), itWord); // not converted
 

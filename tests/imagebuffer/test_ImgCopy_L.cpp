@@ -1,5 +1,7 @@
 #include "imagebuffer/ImgCopy_L.h"
 
+#include "EventRecorder.h"
+
 #include "core/Array_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
@@ -24,10 +26,7 @@
 
 namespace {
 
-struct TRecEvent {
-    intptr_t Id = 0, P1 = 0, P2 = 0;
-};
-std::vector<TRecEvent> g_events;
+using testutil::TRecEvent;
 
 // The error box counts as busy and hands its lines to the hook.
 class TMessageCatcher {
@@ -56,15 +55,7 @@ class ImgCopyTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        Srv = EvtRegisterServer(EvtNameBufferServer);
-        EvtSetParamMask(Srv, EvtMaskBufferWindow);
-        if (EvtFindClient(Srv, "ImgCopyTest") < 0)
-            EvtRegisterClient(Srv, "ImgCopyTest",
-                              [](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t, intptr_t, double,
-                                 double, uint32_t) {
-                                  g_events.push_back({Id, P1, P2});
-                                  return true;
-                              });
+        FEvents.Attach({.RecordWindow = false});
         FSavedAct = ActImgBuff;
         ActImgBuff = nullptr;
         Make(A, 2, 7, 5, itWord, "COPYA");
@@ -81,15 +72,14 @@ public:
     void Make(tImgBuff &Buf, int32_t Count, int32_t W, int32_t H, int32_t Type, const char *Name)
     {
         ASSERT_TRUE(ImgBuffCreate(&Buf, Count, W, H, QString::fromLatin1(Name), Type, false));
-        Buf.BufferServerID = Srv;
+        Buf.BufferServerID = FEvents.BufSrv;
         Events();
     }
     // Delivers the queue and returns what arrived.
     std::vector<TRecEvent> Events()
     {
-        g_events.clear();
-        EvtDispatch();
-        return g_events;
+        FEvents.Take();
+        return FEvents.Delivered();
     }
     static bool Posted(const std::vector<TRecEvent> &E, intptr_t Id, PImgBuffer Buf, int32_t Index)
     {
@@ -205,7 +195,7 @@ public:
     }
 
     tImgBuff A, B;
-    intptr_t Srv = -1;
+    testutil::TEventRecorder FEvents;
 
 private:
     PImgBuffer FSavedAct = nullptr;
@@ -503,7 +493,7 @@ TEST_F(ImgCopyTest, ConvertingIntoAnotherBufferRecomputesOnlyForTheCurrentBuffer
     ASSERT_TRUE(ImgCopyConvertFrom(&B, &A, 0, 0, itWord, false));
     std::vector<TRecEvent> E = Events();
     EXPECT_FALSE(ImgIsStatDefined(&B, 0));
-    EXPECT_FALSE(Posted(E, ImgEvtAllCleared, &B, 0));
+    EXPECT_FALSE(Posted(E, EvtBufHistRefresh, &B, 0));
     EXPECT_TRUE(Posted(E, 1013, &B, 0));
 
     ActImgBuff = &B;
@@ -511,7 +501,7 @@ TEST_F(ImgCopyTest, ConvertingIntoAnotherBufferRecomputesOnlyForTheCurrentBuffer
     E = Events();
     EXPECT_TRUE(ImgIsStatDefined(&B, 0));
     EXPECT_FLOAT_EQ(Hdr(B, 0).MaxZ, 20);
-    EXPECT_TRUE(Posted(E, ImgEvtAllCleared, &B, 0));
+    EXPECT_TRUE(Posted(E, EvtBufHistRefresh, &B, 0));
     EXPECT_TRUE(Posted(E, 1013, &B, 0));
 }
 
@@ -564,8 +554,8 @@ TEST_F(ImgCopyTest, CopyTakesPixelsHeadersAndName)
     EXPECT_EQ(Hdr(B, 0).ZoomCoeffImg, 2);
     EXPECT_EQ(ImgGetName(&B, 0), QStringLiteral("grid(2)"));
     const std::vector<TRecEvent> E = Events();
-    EXPECT_TRUE(Posted(E, ImgEvtImgResized, &B, 0));
-    EXPECT_TRUE(Posted(E, ImgEvtAllCleared, &B, 0));
+    EXPECT_TRUE(Posted(E, EvtBufImgResized, &B, 0));
+    EXPECT_TRUE(Posted(E, EvtBufHistRefresh, &B, 0));
 
     // Onto itself: nothing.
     EXPECT_FALSE(ImgCopyFrom(&A, &A, 1, 1));
@@ -648,7 +638,7 @@ TEST_F(ImgCopyTest, PastingAPictureMakesAnRgb24ImageAndPostsInOrder)
 
     std::vector<intptr_t> Order;
     for (const TRecEvent &E : Events())
-        if (E.P1 == reinterpret_cast<intptr_t>(&B) && E.P2 == 1 && E.Id != ImgEvtStatUpdated)
+        if (E.P1 == reinterpret_cast<intptr_t>(&B) && E.P2 == 1 && E.Id != EvtBufStatusChanged)
             Order.push_back(E.Id);
     EXPECT_EQ(Order, (std::vector<intptr_t>{1003, 1013, 1008, 1009, 1007, 1011, 1025}));
 }

@@ -1,5 +1,8 @@
 #include "imagebuffer/ImgList_L.h"
 
+#include "EventRecorder.h"
+#include "TestBuffers.h"
+
 #include "app/Main_U.h"
 #include "core/Array_L.h"
 #include "core/Sensor_H.h"
@@ -26,13 +29,7 @@
 
 namespace {
 
-struct TRecEvent {
-    intptr_t Id = 0, P1 = 0, P2 = 0, P3 = 0, P4 = 0;
-    double F5 = 0;
-    bool operator==(const TRecEvent &) const = default;
-};
-
-std::vector<TRecEvent> g_events;
+using testutil::TRecEvent;
 
 void FillData(int32_t H, uint8_t Value)
 {
@@ -63,45 +60,27 @@ class ImgListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FBufSrv = EvtRegisterServer(EvtNameBufferServer);
-        FWndSrv = EvtRegisterServer(EvtNameWindowServer);
-        EvtSetParamMask(FBufSrv, EvtMaskBufferWindow);
-        if (EvtFindClient(FBufSrv, "ImgListTest") < 0)
-            EvtRegisterClient(FBufSrv, "ImgListTest",
-                              [](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t P3, intptr_t P4,
-                                 double F5, double, uint32_t) {
-                                  g_events.push_back({Id, P1, P2, P3, P4, F5});
-                                  return true;
-                              });
-        EvtDispatch();
-        g_events.clear();
+        FEvents.Attach({.RecordWindow = false});
         FSavedSensor = *ActSensorHdr;
     }
 
     void TearDown() override
     {
-        for (auto &B : FBuffs) {
+        FBuffs.Clear([](PImgBuffer B) {
             for (tImg &S : B->ImgArr)
                 S.OprHdrImg.ImgForm = nullptr; // test windows are only markers
-            ImgBuffDestroy(B.get());
-        }
-        FBuffs.clear();
+        });
         *ActSensorHdr = FSavedSensor;
         ImgListShowPreview = true;
         ImgListPreviewIndex = 0;
         ImgListShowDetails = true;
-        EvtDispatch();
-        g_events.clear();
+        FEvents.Delivered();
     }
 
     // Images named "0", "1" ... so that their order can be read back.
     PImgBuffer NewBuff(int32_t Count, int32_t W = 8, int32_t H = 6, int32_t Type = itByte)
     {
-        FBuffs.push_back(std::make_unique<tImgBuff>());
-        PImgBuffer B = FBuffs.back().get();
-        B->BufferServerID = FBufSrv;
-        B->WindowServerID = FWndSrv;
-        ImgBuffCreate(B, Count, W, H, QStringLiteral("LISTTEST"), Type, false);
+        PImgBuffer B = FBuffs.New(QStringLiteral("LISTTEST"), Count, W, H, Type);
         for (int32_t I = 0; I < Count; ++I)
             B->ImgArr[size_t(I)].OprHdrImg.NameImg = QString::number(I);
         return B;
@@ -128,27 +107,16 @@ protected:
     }
 
     // Events delivered so far, the queued ones included.
-    static std::vector<TRecEvent> Delivered()
-    {
-        EvtDispatch();
-        std::vector<TRecEvent> R;
-        R.swap(g_events);
-        return R;
-    }
-
+    std::vector<TRecEvent> Delivered() { return FEvents.Delivered(); }
     static std::vector<intptr_t> Ids(const std::vector<TRecEvent> &Events)
     {
-        std::vector<intptr_t> R;
-        for (const TRecEvent &E : Events)
-            R.push_back(E.Id);
-        return R;
+        return testutil::EventIds(Events);
     }
 
     static intptr_t P(PImgBuffer B) { return reinterpret_cast<intptr_t>(B); }
 
-    intptr_t FBufSrv = -1;
-    intptr_t FWndSrv = -1;
-    std::vector<std::unique_ptr<tImgBuff>> FBuffs;
+    testutil::TEventRecorder FEvents;
+    testutil::TTestBuffers FBuffs{FEvents};
     tSensorHdr FSavedSensor;
 };
 
@@ -196,8 +164,8 @@ TEST_F(ImgListTest, ResizeSendsBufferEventAtOnce)
     PImgBuffer B = NewBuff(2);
     EXPECT_TRUE(ImgBuffSetSize(B, 3, 10, 7, false, true));
     // Sent, not queued: the record is there before any delivery.
-    ASSERT_FALSE(g_events.empty());
-    EXPECT_EQ(g_events.back(), (TRecEvent{ImgEvtBuffResized, P(B), 3, 10, 7, 1.0}));
+    ASSERT_FALSE(FEvents.Log.empty());
+    EXPECT_EQ(FEvents.Log.back(), (TRecEvent{EvtBufResized, P(B), 3, 10, 7, 1.0}));
     int32_t W = 0, H = 0;
     ImgGetSize(B, 2, W, H);
     EXPECT_EQ(W, 10);
@@ -231,9 +199,9 @@ TEST_F(ImgListTest, ResizeAllStopsAtTheFirstLockedImage)
     }
     std::vector<TRecEvent> Resized;
     for (const TRecEvent &E : Delivered())
-        if (E.Id == ImgEvtImgResized)
+        if (E.Id == EvtBufImgResized)
             Resized.push_back(E);
-    EXPECT_EQ(Resized, (std::vector<TRecEvent>{{ImgEvtImgResized, P(B), 0}, {ImgEvtImgResized, P(B), 1}}));
+    EXPECT_EQ(Resized, (std::vector<TRecEvent>{{EvtBufImgResized, P(B), 0}, {EvtBufImgResized, P(B), 1}}));
 }
 
 TEST_F(ImgListTest, ClearAllSelectedOnlyClearsTheSelection)
@@ -250,7 +218,7 @@ TEST_F(ImgListTest, ClearAllSelectedOnlyClearsTheSelection)
     EXPECT_FALSE(ImgIsEmpty(B, 2));
     const auto Events = Delivered();
     ASSERT_FALSE(Events.empty());
-    EXPECT_NE(std::find(Events.begin(), Events.end(), TRecEvent{ImgEvtAllCleared, P(B), 2}),
+    EXPECT_NE(std::find(Events.begin(), Events.end(), TRecEvent{EvtBufHistRefresh, P(B), 2}),
               Events.end());
 }
 
@@ -432,7 +400,7 @@ TEST_F(ImgListTest, SelectClampsAndLeavesAnEmptyBufferAlone)
     EXPECT_EQ(B->iActImg, 2);
 
     tImgBuff Empty;
-    Empty.BufferServerID = FBufSrv;
+    Empty.BufferServerID = FEvents.BufSrv;
     Delivered();
     ImgBuffSelect(&Empty, 0);
     ImgBuffActivate(&Empty, 1, 1);
@@ -469,7 +437,7 @@ TEST_F(ImgListTest, SingleWindowActivationHandsOverZoomAndShowsTheImage)
     ImgBuffActivate(B, 1, 0);
     EXPECT_EQ(ImgGetZoom(B, 1), -3);
     const auto Events = Delivered();
-    EXPECT_NE(std::find(Events.begin(), Events.end(), TRecEvent{ImgEvtShowImage, P(B), 1, 1}),
+    EXPECT_NE(std::find(Events.begin(), Events.end(), TRecEvent{EvtBufShowImage, P(B), 1, 1}),
               Events.end());
     const auto I = Ids(Events);
     EXPECT_EQ(std::vector<intptr_t>(I.end() - 3, I.end()), (std::vector<intptr_t>{1001, 1009, 1006}));
@@ -499,7 +467,7 @@ TEST_F(ImgListTest, SwapExchangesImagesButNotWindows)
     EXPECT_NE(B->ImgArr[5].OprHdrImg.OverlayImg, Overlay5);
     EXPECT_EQ(B->ImgArr[2].hImgZ, Data5);
     EXPECT_TRUE(ImgIsSelected(B, 2));
-    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{ImgEvtSwapped, P(B), 5, 2}, {ImgEvtShowImage, P(B), 2}}));
+    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{EvtBufSwapped, P(B), 5, 2}, {EvtBufShowImage, P(B), 2}}));
 
     // A resize of the moved array reaches the header of the slot it is in now.
     ASSERT_TRUE(ImgSetSize(B, 2, 13, 4, -1));
@@ -759,7 +727,7 @@ TEST_F(ImgListTest, ForgedAndForeignReferencesAreRefused)
     };
     for (const TCase &C : Cases) {
         SCOPED_TRACE(C.Text.toStdString());
-        PImgBuffer R = reinterpret_cast<PImgBuffer>(&FBufSrv); // must be overwritten
+        PImgBuffer R = reinterpret_cast<PImgBuffer>(&FEvents); // must be overwritten
         int32_t N = 0;
         QVector<int32_t> L;
         EXPECT_EQ(ImgRefParse(C.Text, R, N, L), C.Ok);
@@ -770,7 +738,7 @@ TEST_F(ImgListTest, ForgedAndForeignReferencesAreRefused)
 TEST_F(ImgListTest, ReferenceToADestroyedBufferIsRefused)
 {
     auto Gone = std::make_unique<tImgBuff>();
-    Gone->BufferServerID = FBufSrv;
+    Gone->BufferServerID = FEvents.BufSrv;
     ImgBuffCreate(Gone.get(), 2, 4, 4, QStringLiteral("GONE"), itByte, false);
     const QString T = ImgRefWrite(Gone.get(), {1});
     ImgBuffDestroy(Gone.get());

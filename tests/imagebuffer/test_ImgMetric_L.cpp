@@ -414,7 +414,7 @@ TEST_F(ImgMetricTest, AngleUnitIsSentAtOnceAndTheEchoEnds)
     };
     EXPECT_TRUE(ImgSetAngleUnit(&Buff, 1, 1));
     ASSERT_EQ(Got.size(), 1u);
-    EXPECT_EQ(Got[0], (std::array<intptr_t, 4>{ImgEvtAngleUnitChanged,
+    EXPECT_EQ(Got[0], (std::array<intptr_t, 4>{EvtBufAngleUnitChanged,
                                                  reinterpret_cast<intptr_t>(&Buff), 1, 1}));
     EXPECT_FALSE(Nested);
     int32_t Unit = -5;

@@ -1,5 +1,7 @@
 #include "imagebuffer/ImgProp_L.h"
 
+#include "EventRecorder.h"
+
 #include "core/Array_L.h"
 #include "core/Errors_L.h"
 #include "imagebuffer/ImgBuff_L.h"
@@ -15,40 +17,15 @@
 
 namespace {
 
-// What a client of the buffer and window channels received.
-struct TRecEvent {
-    bool Window = false; // window channel, else buffer channel
-    intptr_t Id = 0, P1 = 0, P2 = 0, P3 = 0, P4 = 0;
-    bool operator==(const TRecEvent &) const = default;
-};
+using testutil::OnWnd;
+using testutil::TRecEvent;
 
-std::vector<TRecEvent> g_events;
-
-// Attaches a recording client to both channels (as the program does, with
-// queued events collapsing by buffer and image) and returns their ids.
-void AttachChannels(intptr_t &BufSrv, intptr_t &WndSrv)
-{
-    BufSrv = EvtRegisterServer(EvtNameBufferServer);
-    WndSrv = EvtRegisterServer(EvtNameWindowServer);
-    EvtSetParamMask(BufSrv, EvtMaskBufferWindow);
-    EvtSetParamMask(WndSrv, EvtMaskBufferWindow);
-    for (const bool Window : {false, true})
-        EvtRegisterClient(Window ? WndSrv : BufSrv, "ImgPropTest",
-                          [Window](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t P3,
-                                   intptr_t P4, double, double, uint32_t) {
-                              g_events.push_back({Window, Id, P1, P2, P3, P4});
-                              return true;
-                          });
-}
+// A recording client on both channels, queued events collapsing by buffer and
+// image as in the program.
+testutil::TEventRecorder g_events;
 
 // Delivers what is queued and returns what the channels received.
-std::vector<TRecEvent> Delivered()
-{
-    EvtDispatch();
-    std::vector<TRecEvent> R;
-    R.swap(g_events);
-    return R;
-}
+std::vector<TRecEvent> Delivered() { return g_events.Delivered(); }
 
 // Counts the overlays it frees, to show who owns them.
 class TCountedPicture : public QPicture {
@@ -72,9 +49,9 @@ class ImgPropTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AttachChannels(BufSrv, WndSrv);
-        Buff.BufferServerID = BufSrv;
-        Buff.WindowServerID = WndSrv;
+        g_events.Attach();
+        g_events.Connect(Buff);
+        BufSrv = g_events.BufSrv;
         SavedBaseName = NewImgBaseName;
         SavedAct = ActImgBuff;
         NewImgBaseName = QStringLiteral("image");
@@ -95,7 +72,7 @@ protected:
     intptr_t BP() const { return reinterpret_cast<intptr_t>(&Buff); }
 
     tImgBuff Buff;
-    intptr_t BufSrv = -1, WndSrv = -1;
+    intptr_t BufSrv = -1;
     QString SavedBaseName;
     PImgBuffer SavedAct = nullptr;
 };
@@ -141,9 +118,9 @@ TEST_F(ImgPropTest, SetNameSplitsTheFileNameAndTellsTheWindows)
     EXPECT_EQ(Opr(0).NameImg, "noext");
     EXPECT_TRUE(Opr(0).FileExt.isEmpty());
 
-    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{false, 1022, BP(), 2, 0, 0},
-                                                   {false, 1022, BP(), 1, 0, 0},
-                                                   {false, 1022, BP(), 0, 0, 0}}));
+    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{1022, BP(), 2, 0, 0},
+                                                   {1022, BP(), 1, 0, 0},
+                                                   {1022, BP(), 0, 0, 0}}));
 
     // The text form sets the name only, without an event.
     ImgSetNameText(&Buff, 2, QStringLiteral("plain.txt"), QStringLiteral("(1)"));
@@ -157,7 +134,7 @@ TEST_F(ImgPropTest, SetNameSplitsTheFileNameAndTellsTheWindows)
     EXPECT_TRUE(Opr(2).NameImg.isEmpty());
     EXPECT_TRUE(Opr(2).FilePath.isEmpty());
     EXPECT_TRUE(Opr(2).FileExt.isEmpty());
-    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{false, 1022, BP(), 2, 0, 0}}));
+    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{1022, BP(), 2, 0, 0}}));
 }
 
 TEST_F(ImgPropTest, CopyNameNumbersTheCopyAfterItsSource)
@@ -193,8 +170,8 @@ TEST_F(ImgPropTest, CopyNameNumbersTheCopyAfterItsSource)
     EXPECT_EQ(Opr(2).NameImg, "scan");
     EXPECT_EQ(Opr(2).FileExt, ".v2");
     EXPECT_TRUE(Opr(2).FilePath.isEmpty());
-    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{false, 1022, BP(), 1, 0, 0},
-                                                   {false, 1022, BP(), 2, 0, 0}}));
+    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{1022, BP(), 1, 0, 0},
+                                                   {1022, BP(), 2, 0, 0}}));
     ImgBuffDestroy(&Other);
 }
 
@@ -223,7 +200,7 @@ TEST_F(ImgPropTest, BaseNameChangesDefaultNamesAndTellsTheCurrentBuffer)
     ImgSetBaseName(QStringLiteral("Scan#10"));
     EXPECT_EQ(NewImgBaseName, "Scan#10");
     EXPECT_EQ(ImgGetName(&Buff, 1), "Scan11");
-    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{false, 1020, BP(), 0, 0, 0}}));
+    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{1020, BP(), 0, 0, 0}}));
 
     ActImgBuff = nullptr; // no current buffer: stored, nothing to tell
     ImgSetBaseName(QStringLiteral("x"));
@@ -469,7 +446,7 @@ TEST_F(ImgPropTest, CentreAndCentreLock)
 TEST_F(ImgPropTest, DataChangeToolModeAndToolResetEvents)
 {
     ImgPostDataChanged(&Buff, 2, 77);
-    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{false, 1013, BP(), 2, 77, 0}}));
+    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{1013, BP(), 2, 77, 0}}));
 
     ImgSetToolMode(&Buff, 1, 3, 10, 2);
     int32_t Mode = 0, Type = 0, Sub = 0;
@@ -477,14 +454,14 @@ TEST_F(ImgPropTest, DataChangeToolModeAndToolResetEvents)
     EXPECT_EQ(Mode, 3);
     EXPECT_EQ(Type, 10);
     EXPECT_EQ(Sub, 2);
-    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{true, 2120, BP(), 1, 10, 3}}));
+    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{OnWnd({2120, BP(), 1, 10, 3})}));
 
     ImgResetToolsOutside(&Buff, 3);
     const std::vector<TRecEvent> Got = Delivered();
     ASSERT_GE(Got.size(), 2u);
     // The last two: data changed (parameter 0), then tools fitted.
-    EXPECT_EQ(Got[Got.size() - 2], (TRecEvent{false, 1013, BP(), 3, 0, 0}));
-    EXPECT_EQ(Got.back(), (TRecEvent{false, 1007, BP(), 3, 0, 0}));
+    EXPECT_EQ(Got[Got.size() - 2], (TRecEvent{1013, BP(), 3, 0, 0}));
+    EXPECT_EQ(Got.back(), (TRecEvent{1007, BP(), 3, 0, 0}));
 }
 
 // ---------------------------------------------------------------------------

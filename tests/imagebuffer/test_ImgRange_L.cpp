@@ -1,5 +1,7 @@
 #include "imagebuffer/ImgRange_L.h"
 
+#include "EventRecorder.h"
+
 #include "app/Main_U.h"
 #include "core/Array_L.h"
 #include "imagebuffer/ImgBuff_L.h"
@@ -18,12 +20,8 @@
 
 namespace {
 
-struct TRecEvent {
-    intptr_t Id = 0, P1 = 0, P2 = 0, P3 = 0;
-    bool operator==(const TRecEvent &) const = default;
-};
+using testutil::TRecEvent;
 
-std::vector<TRecEvent> g_events;
 
 // Keeps the percentages of one test and puts the defaults back.
 class TCorrection {
@@ -47,15 +45,8 @@ class ImgRangeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BufSrv = EvtRegisterServer(EvtNameBufferServer);
-        EvtSetParamMask(BufSrv, EvtMaskBufferWindow);
-        EvtRegisterClient(BufSrv, "ImgRangeTest",
-                          [](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t P3, intptr_t,
-                             double, double, uint32_t) {
-                              g_events.push_back({Id, P1, P2, P3});
-                              return true;
-                          });
-        Buff.BufferServerID = BufSrv;
+        Events.Attach({.RecordWindow = false});
+        Buff.BufferServerID = Events.BufSrv;
         Make(7, 5, itWord);
     }
     void TearDown() override
@@ -88,13 +79,7 @@ protected:
         const int32_t W = ArrGetWidth(Buff.ImgArr[size_t(Index)].hImgZ);
         Fill(Index, [&](int32_t x, int32_t y) { return Values[size_t(y * W + x)]; });
     }
-    std::vector<TRecEvent> Delivered()
-    {
-        EvtDispatch();
-        std::vector<TRecEvent> R;
-        R.swap(g_events);
-        return R;
-    }
+    std::vector<TRecEvent> Delivered() { return Events.Delivered(); }
     TDataHdrImg &Hdr(int32_t I) { return Buff.ImgArr[size_t(I)].DataHdrImg; }
     tOprHdrImg &Opr(int32_t I) { return Buff.ImgArr[size_t(I)].OprHdrImg; }
     intptr_t BP() const { return reinterpret_cast<intptr_t>(&Buff); }
@@ -112,7 +97,7 @@ protected:
     }
 
     tImgBuff Buff;
-    intptr_t BufSrv = -1;
+    testutil::TEventRecorder Events;
 };
 
 // ---------------------------------------------------------------------------
@@ -179,7 +164,7 @@ TEST_F(ImgRangeTest, StatisticsAreMeasuredOnceAndStored)
 {
     Fill(1, [](int32_t x, int32_t y) { return 100 + 10 * y + x; });
     ImgUpdateStat(&Buff, 1);
-    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{ImgEvtStatUpdated, BP(), 1, 0}}));
+    EXPECT_EQ(Delivered(), (std::vector<TRecEvent>{{EvtBufStatusChanged, BP(), 1, 0}}));
     EXPECT_TRUE(ImgIsStatDefined(&Buff, 1));
     const TDataHdrImg &D = Hdr(1);
     EXPECT_EQ(D.StatPrm.Min, 100);
@@ -715,10 +700,10 @@ TEST_F(ImgRangeModeTest, SettingTheModePostsItsEvents)
     };
     const intptr_t B = BP();
     const Case Cases[] = {
-        {cmMinMax, -1, {{ImgEvtContrastModeSet, B, 1, 0}, {1013, B, 1, 0}}},
-        {cmNone, 0, {{ImgEvtContrastModeSet, B, 0, 0}}},
+        {cmMinMax, -1, {{EvtBufContrastModeSet, B, 1, 0}, {1013, B, 1, 0}}},
+        {cmNone, 0, {{EvtBufContrastModeSet, B, 0, 0}}},
         {cmMagnifier, 0,
-         {{ImgEvtContrastModeSet, B, 0, 0}, {1013, B, 0, 0}, {ImgEvtMagnifierContrast, B, 0, 0}}},
+         {{EvtBufContrastModeSet, B, 0, 0}, {1013, B, 0, 0}, {EvtBufMagnifierContrast, B, 0, 0}}},
     };
     for (const Case &C : Cases) {
         ImgBuffSetContrastMode(&Buff, C.Mode, C.Index);

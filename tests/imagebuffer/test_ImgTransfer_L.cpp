@@ -1,5 +1,8 @@
 #include "imagebuffer/ImgTransfer_L.h"
 
+#include "EventRecorder.h"
+#include "TestBuffers.h"
+
 #include "core/Array_L.h"
 #include "core/Convert_L.h"
 #include "imagebuffer/ImgBuff_L.h"
@@ -91,11 +94,7 @@ TEST(PxlMapValue, StoresBackByTheValueType)
 
 // ---- images ------------------------------------------------------------------------------
 
-struct TRecEvent {
-    intptr_t Id = 0, P1 = 0, P2 = 0;
-    bool operator==(const TRecEvent &) const = default;
-};
-std::vector<TRecEvent> g_events;
+using testutil::TRecEvent;
 
 class TMessageCatcher {
 public:
@@ -127,37 +126,21 @@ class ImgTransferTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FBufSrv = EvtRegisterServer(EvtNameBufferServer);
-        FWndSrv = EvtRegisterServer(EvtNameWindowServer);
-        EvtSetParamMask(FBufSrv, EvtMaskBufferWindow);
-        EvtRegisterClient(FBufSrv, "ImgTransferTest",
-                          [](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t, intptr_t, double,
-                             double, uint32_t) {
-                              g_events.push_back({Id, P1, P2});
-                              return true;
-                          });
-        EvtDispatch();
-        g_events.clear();
+        FEvents.Attach({.RecordWindow = false});
     }
 
     void TearDown() override
     {
-        for (auto &B : FBuffs)
-            ImgBuffDestroy(B.get());
-        FBuffs.clear();
+        FBuffs.Clear();
         ImgTransferToolOutline = nullptr;
-        EvtDispatch();
-        g_events.clear();
+        FEvents.Delivered();
     }
 
     // One image of W x H filled by Fn(x, y).
     PImgBuffer NewImage(int32_t W, int32_t H, int32_t Type, const std::function<double(int32_t, int32_t)> &Fn)
     {
-        FBuffs.push_back(std::make_unique<tImgBuff>());
-        PImgBuffer B = FBuffs.back().get();
-        B->BufferServerID = FBufSrv;
-        B->WindowServerID = FWndSrv;
-        EXPECT_TRUE(ImgBuffCreate(B, 1, W, H, QStringLiteral("XFER%1").arg(FBuffs.size()), Type, false));
+        PImgBuffer B = FBuffs.New();
+        EXPECT_TRUE(ImgBuffCreate(B, 1, W, H, QStringLiteral("XFER%1").arg(FBuffs.Count()), Type, false));
         const int32_t A = ImgGetDataHandle(B, 0);
         ArrOpenSession(A, ArrSessionWrite);
         for (int32_t y = 0; y < H; ++y)
@@ -177,17 +160,10 @@ protected:
         return V;
     }
 
-    std::vector<TRecEvent> Delivered()
-    {
-        EvtDispatch();
-        std::vector<TRecEvent> R;
-        R.swap(g_events);
-        return R;
-    }
+    std::vector<TRecEvent> Delivered() { return FEvents.Delivered(); }
 
-    intptr_t FBufSrv = -1;
-    intptr_t FWndSrv = -1;
-    std::vector<std::unique_ptr<tImgBuff>> FBuffs;
+    testutil::TEventRecorder FEvents;
+    testutil::TTestBuffers FBuffs{FEvents};
 };
 
 const std::vector<TPoint> Square = {{2, 2}, {5, 2}, {5, 5}, {2, 5}};

@@ -1,5 +1,7 @@
 #include "imagebuffer/ImgView_L.h"
 
+#include "EventRecorder.h"
+
 #include "app/Main_U.h"
 #include "core/Array_L.h"
 #include "core/Errors_L.h"
@@ -19,16 +21,8 @@
 
 namespace {
 
-struct TEvt {
-    intptr_t Server, Id, P1, P2, P3, P4;
-    bool operator==(const TEvt &) const = default;
-};
-
-[[maybe_unused]] void PrintTo(const TEvt &E, std::ostream *Os)
-{
-    *Os << "{srv " << E.Server << ", " << E.Id << ", " << E.P1 << ", " << E.P2 << ", " << E.P3
-        << ", " << E.P4 << "}";
-}
+using testutil::OnWnd;
+using TEvt = testutil::TRecEvent;
 
 // A hand-made buffer of three images on fresh buffer and window channels, with
 // one client on each channel that records what it is given.
@@ -38,21 +32,10 @@ protected:
     {
         EvtDone();
         EvtInit();
-        BufSrv = EvtRegisterServer(EvtNameBufferServer);
-        WndSrv = EvtRegisterServer(EvtNameWindowServer);
-        for (intptr_t S : {BufSrv, WndSrv}) {
-            EvtSetParamMask(S, EvtMaskBufferWindow);
-            EvtRegisterClient(S, QStringLiteral("test"),
-                              [this, S](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t P3,
-                                        intptr_t P4, double, double, uint32_t) {
-                                  Log.push_back({S, Id, P1, P2, P3, P4});
-                                  return Answer;
-                              });
-        }
+        Events.Attach();
         B.NameBuff = QStringLiteral("BUFFER1");
         B.ImgArr.resize(3);
-        B.BufferServerID = BufSrv;
-        B.WindowServerID = WndSrv;
+        Events.Connect(B);
         B.iActImg = 1;
         B.flgSingleForm = -1;
         SavedView = MicroscopeInfoView;
@@ -73,12 +56,7 @@ protected:
     }
 
     // What the clients were given at once since the last look.
-    std::vector<TEvt> Sent()
-    {
-        std::vector<TEvt> R;
-        R.swap(Log);
-        return R;
-    }
+    std::vector<TEvt> Sent() { return Events.Take(); }
     // What waits in the queue, delivered to the clients now.
     std::vector<TEvt> Posted()
     {
@@ -90,15 +68,12 @@ protected:
     // Drops what the fixture's own set-up raised.
     void Forget()
     {
-        EvtDispatch();
-        Log.clear();
+        Events.Delivered();
     }
     intptr_t P() const { return reinterpret_cast<intptr_t>(&B); }
 
     tImgBuff B;
-    intptr_t BufSrv = -1, WndSrv = -1;
-    std::vector<TEvt> Log;
-    bool Answer = true;
+    testutil::TEventRecorder Events;
     TMicroscopeInfoView SavedView;
     PImgBuffer SavedAct = nullptr;
     QString SavedGlrName;
@@ -115,16 +90,16 @@ TEST_F(ImgView, WindowRequestsArePostedOnTheWindowChannel)
     EXPECT_TRUE(ImgWndPostUpdate(&B, 1));
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(Posted(),
-              (std::vector<TEvt>{{WndSrv, 2014, P(), 2, 0, 0}, {WndSrv, 2029, P(), 1, 0, 0}}));
+              (std::vector<TEvt>{OnWnd({2014, P(), 2, 0, 0}), OnWnd({2029, P(), 1, 0, 0})}));
 }
 
 TEST_F(ImgView, OverlayEventIsSentAndGivesTheClientsAnswer)
 {
     EXPECT_TRUE(ImgSendOverlayEvent(&B, 1, true, 7));
-    EXPECT_EQ(Sent(), (std::vector<TEvt>{{BufSrv, 1029, P(), 1, 1, 7}}));
-    Answer = false;
+    EXPECT_EQ(Sent(), (std::vector<TEvt>{{1029, P(), 1, 1, 7}}));
+    Events.Answer = false;
     EXPECT_FALSE(ImgSendOverlayEvent(&B, 2, false, 0));
-    EXPECT_EQ(Sent(), (std::vector<TEvt>{{BufSrv, 1029, P(), 2, 0, 0}}));
+    EXPECT_EQ(Sent(), (std::vector<TEvt>{{1029, P(), 2, 0, 0}}));
     EXPECT_TRUE(Posted().empty());
 }
 
@@ -148,7 +123,7 @@ TEST_F(ImgView, ScaleBarSwitchStaysOffForTheGalleryButItsToolsFollow)
             EXPECT_EQ(ImgToolIsTypeVisible(&B, I, ttMetric, -1), C.On) << I;
         // No window is shown, so only the buffer hears of it.
         EXPECT_TRUE(Sent().empty());
-        EXPECT_EQ(Posted(), (std::vector<TEvt>{{BufSrv, 1028, P(), 0, C.On ? 1 : 0, 0}}));
+        EXPECT_EQ(Posted(), (std::vector<TEvt>{{1028, P(), 0, C.On ? 1 : 0, 0}}));
     }
 }
 
@@ -156,20 +131,20 @@ TEST_F(ImgView, RulerChangesTellTheWindowsOfTheBuffer)
 {
     ImgBuffSetRulerVisible(&B, true);
     EXPECT_TRUE(B.RulerViewProps.RulerVisible);
-    EXPECT_EQ(Sent(), (std::vector<TEvt>{{BufSrv, 1019, P(), 1, 0, 0}}));
-    EXPECT_EQ(Posted(), (std::vector<TEvt>{{WndSrv, 2029, P(), 0, 0, 0}}));
+    EXPECT_EQ(Sent(), (std::vector<TEvt>{{1019, P(), 1, 0, 0}}));
+    EXPECT_EQ(Posted(), (std::vector<TEvt>{OnWnd({2029, P(), 0, 0, 0})}));
 
     ImgBuffSetRulerColor(&B, 0x123456);
     EXPECT_EQ(B.RulerViewProps.RulerColor, 0x123456);
-    EXPECT_EQ(Sent(), (std::vector<TEvt>{{BufSrv, 1019, P(), 1, 0, 0}}));
-    EXPECT_EQ(Posted(), (std::vector<TEvt>{{WndSrv, 2029, P(), 1, 0, 0}}));
+    EXPECT_EQ(Sent(), (std::vector<TEvt>{{1019, P(), 1, 0, 0}}));
+    EXPECT_EQ(Posted(), (std::vector<TEvt>{OnWnd({2029, P(), 1, 0, 0})}));
 
     // One window per image: every image hears of it.
     B.flgSingleForm = 0;
     const std::vector<TEvt> SentAll = {
-        {BufSrv, 1019, P(), 0, 0, 0}, {BufSrv, 1019, P(), 1, 0, 0}, {BufSrv, 1019, P(), 2, 0, 0}};
+        {1019, P(), 0, 0, 0}, {1019, P(), 1, 0, 0}, {1019, P(), 2, 0, 0}};
     const std::vector<TEvt> PostedAll = {
-        {WndSrv, 2029, P(), 0, 0, 0}, {WndSrv, 2029, P(), 1, 0, 0}, {WndSrv, 2029, P(), 2, 0, 0}};
+        OnWnd({2029, P(), 0, 0, 0}), OnWnd({2029, P(), 1, 0, 0}), OnWnd({2029, P(), 2, 0, 0})};
     ImgBuffSetRulerVisible(&B, false);
     EXPECT_FALSE(B.RulerViewProps.RulerVisible);
     EXPECT_EQ(Sent(), SentAll);

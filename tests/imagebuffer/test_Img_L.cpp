@@ -1,5 +1,8 @@
 #include "imagebuffer/Img_L.h"
 
+#include "EventRecorder.h"
+#include "TestBuffers.h"
+
 #include "app/Main_U.h"
 #include "core/Array_L.h"
 #include "core/ByteStream_L.h"
@@ -22,12 +25,7 @@
 
 namespace {
 
-struct TRecEvent {
-    intptr_t Id = 0, P1 = 0, P2 = 0;
-    bool operator==(const TRecEvent &) const = default;
-};
-
-std::vector<TRecEvent> g_events;
+using testutil::TRecEvent;
 
 int32_t ArraysInUse()
 {
@@ -83,17 +81,7 @@ class ImgTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FBufSrv = EvtRegisterServer(EvtNameBufferServer);
-        FWndSrv = EvtRegisterServer(EvtNameWindowServer);
-        EvtSetParamMask(FBufSrv, EvtMaskBufferWindow);
-        EvtRegisterClient(FBufSrv, "ImgTest",
-                          [](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t, intptr_t, double,
-                             double, uint32_t) {
-                              g_events.push_back({Id, P1, P2});
-                              return true;
-                          });
-        EvtDispatch();
-        g_events.clear();
+        FEvents.Attach({.RecordWindow = false});
         FSavedSensor = *ActSensorHdr;
         FSavedUnit = DefMetricUnit;
         FSavedSwap = ImgSwapEnabled;
@@ -103,40 +91,25 @@ protected:
 
     void TearDown() override
     {
-        for (auto &B : FBuffs)
-            ImgBuffDestroy(B.get());
-        FBuffs.clear();
+        FBuffs.Clear();
         EXPECT_EQ(ArraysInUse(), FBaseArrays);
         *ActSensorHdr = FSavedSensor;
         DefMetricUnit = FSavedUnit;
         ImgSwapEnabled = FSavedSwap;
         ExceptAddonText.clear();
-        EvtDispatch();
-        g_events.clear();
+        FEvents.Delivered();
     }
 
     PImgBuffer NewBuff(const QString &Name, int32_t Count, int32_t W, int32_t H, int32_t Type)
     {
-        FBuffs.push_back(std::make_unique<tImgBuff>());
-        PImgBuffer B = FBuffs.back().get();
-        B->BufferServerID = FBufSrv;
-        B->WindowServerID = FWndSrv;
-        ImgBuffCreate(B, Count, W, H, Name, Type, false);
-        return B;
+        return FBuffs.New(Name, Count, W, H, Type);
     }
 
-    std::vector<TRecEvent> Delivered()
-    {
-        EvtDispatch();
-        std::vector<TRecEvent> R;
-        R.swap(g_events);
-        return R;
-    }
+    std::vector<TRecEvent> Delivered() { return FEvents.Delivered(); }
 
-    intptr_t FBufSrv = -1;
-    intptr_t FWndSrv = -1;
+    testutil::TEventRecorder FEvents;
+    testutil::TTestBuffers FBuffs{FEvents};
     int32_t FBaseArrays = 0;
-    std::vector<std::unique_ptr<tImgBuff>> FBuffs;
     tSensorHdr FSavedSensor;
     int32_t FSavedUnit = 0;
     bool FSavedSwap = true;
@@ -276,10 +249,7 @@ TEST_F(ImgTest, AFailedCreateHoldsNoHandleAndFreesNothingOfOthers)
     int32_t Other = -1;
     ASSERT_TRUE(ArrCreate(Other, 3, 3, 1, itByte, 0));
     const int32_t Before = ArraysInUse();
-    FBuffs.push_back(std::make_unique<tImgBuff>());
-    PImgBuffer B = FBuffs.back().get();
-    B->BufferServerID = FBufSrv;
-    B->WindowServerID = FWndSrv;
+    PImgBuffer B = FBuffs.New();
     // An item type the data arrays do not know.
     EXPECT_FALSE(ImgBuffCreate(B, 2, 4, 4, QStringLiteral("X"), 99, false));
     for (const tImg &S : B->ImgArr) {
@@ -390,7 +360,7 @@ TEST_F(ImgTest, ClearEmptiesTheImageAndTellsTheWindows)
     EXPECT_EQ(ToolsOfType(B, 1, ttCursor), 1);
     const intptr_t P = reinterpret_cast<intptr_t>(B);
     const std::vector<TRecEvent> Ev = Delivered();
-    EXPECT_NE(std::find(Ev.begin(), Ev.end(), TRecEvent{ImgEvtCleared, P, 1}), Ev.end());
+    EXPECT_NE(std::find(Ev.begin(), Ev.end(), TRecEvent{EvtBufImgCleared, P, 1}), Ev.end());
     EXPECT_NE(std::find(Ev.begin(), Ev.end(), TRecEvent{1022, P, 1}), Ev.end());
 }
 

@@ -103,7 +103,7 @@ TEST_F(ImgWndTest, ImageWithoutWindow)
     int32_t Step = 5;
     EXPECT_FALSE(ImgWndRenderDivisor(&Buff, 1, Step));
     EXPECT_EQ(Step, 1);
-    EXPECT_EQ(ImgSampleStep(&Buff, 1), 1) << "the window layer installs the step hook";
+    EXPECT_EQ(ImgSampleStep(&Buff, 1), 1) << "the program block installs the step hook";
     EXPECT_TRUE(static_cast<bool>(ImgSampleStepHook));
 }
 

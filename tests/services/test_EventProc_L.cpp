@@ -1,3 +1,4 @@
+#include "core/Img_H.h"
 #include "core/Timer_L.h"
 #include "services/EventProc_L.h"
 
@@ -383,6 +384,39 @@ TEST_F(EventProcTest, SendIsTheAndOfAllClientsAndCallsEveryOne)
     EXPECT_TRUE(Late.Calls.empty());
     EXPECT_EQ(Yes.Calls.size(), 2u);
     EXPECT_EQ(EvtQueueCount(), 0); // a send queues nothing
+}
+
+// A buffer's events go to its own two channels with the buffer first and
+// every other parameter in place; a receiver gets the buffer back.
+TEST_F(EventProcTest, BufferChannelsCarryTheBufferFirst)
+{
+    tImgBuff Buff;
+    Buff.BufferServerID = EvtRegisterServer(EvtNameBufferServer);
+    Buff.WindowServerID = EvtRegisterServer(EvtNameWindowServer);
+    TRecorder OnBuf, OnWnd;
+    EvtRegisterClient(Buff.BufferServerID, "B", OnBuf.Func());
+    EvtRegisterClient(Buff.WindowServerID, "W", OnWnd.Func());
+
+    EXPECT_TRUE(EvtSendBuf(&Buff, EvtBufResized, 3, 10, 7, 1.0, 2.0));
+    EXPECT_TRUE(EvtPostWnd(&Buff, EvtWndRender, 2));
+    EXPECT_TRUE(EvtPostBuf(&Buff, EvtBufStatusChanged, 2));
+    EXPECT_TRUE(EvtSendWnd(&Buff, EvtWndToolRemoving, 1, -1));
+    ASSERT_EQ(OnBuf.Calls.size(), 1u); // the posts wait
+    ASSERT_EQ(OnWnd.Calls.size(), 1u);
+    EvtDispatch();
+
+    ASSERT_EQ(OnBuf.Ids(), (std::vector<intptr_t>{1000, 1006}));
+    ASSERT_EQ(OnWnd.Ids(), (std::vector<intptr_t>{2115, 2014}));
+    const TCall &R = OnBuf.Calls[0];
+    EXPECT_EQ(EvtPrmBuf(R.nPrm1), &Buff);
+    EXPECT_EQ(R.nPrm2, 3);
+    EXPECT_EQ(R.nPrm3, 10);
+    EXPECT_EQ(R.nPrm4, 7);
+    EXPECT_EQ(R.fPrm5, 1.0);
+    EXPECT_EQ(R.fPrm6, 2.0);
+    EXPECT_EQ(OnWnd.Calls[0].nPrm1, EvtBufPrm(&Buff));
+    EXPECT_EQ(OnWnd.Calls[0].nPrm3, -1);
+    EXPECT_EQ(OnWnd.Calls[1].nPrm2, 2);
 }
 
 TEST_F(EventProcTest, ServerInsideASendRefusesAnotherSend)

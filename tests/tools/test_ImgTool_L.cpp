@@ -107,10 +107,10 @@ TEST_F(ToolList, CreationPostsToolCreatedAndActivation)
     Create(I, ttCursor);
     const int32_t T = Create(I, ttLine);
     const std::vector<TToolEvent> Want = {
-        {true, EvtWndToolCreated, B(), ttCursor, 0, 0},
-        {true, EvtWndToolActivated, B(), I, 0, 0},
-        {true, EvtWndToolCreated, B(), ttLine, T, 0},
-        {true, EvtWndToolActivated, B(), I, T, 0},
+        OnWnd({EvtWndToolCreated, B(), ttCursor, 0, 0}),
+        OnWnd({EvtWndToolActivated, B(), I, 0, 0}),
+        OnWnd({EvtWndToolCreated, B(), ttLine, T, 0}),
+        OnWnd({EvtWndToolActivated, B(), I, T, 0}),
     };
     EXPECT_EQ(Posted(), Want);
 }
@@ -223,8 +223,8 @@ TEST_F(ToolList, DeletionRefusesProtectedToolsAndPassesActivityOn)
     EXPECT_TRUE(Tool(I, L1).DblCoord.empty());
     EXPECT_EQ(Tool(I, L1).Active, 0);
     EXPECT_NE(Tool(I, L2).Active, 0); // the last Line of the list
-    const std::vector<TToolEvent> Want = {{true, EvtWndToolRemoving, B(), I, intptr_t(UID), 0},
-                                         {true, EvtWndToolRemoved, B(), I, ttLine, 0}};
+    const std::vector<TToolEvent> Want = {OnWnd({EvtWndToolRemoving, B(), I, intptr_t(UID), 0}),
+                                         OnWnd({EvtWndToolRemoved, B(), I, ttLine, 0})};
     EXPECT_EQ(Sent, Want);
 }
 
@@ -260,7 +260,7 @@ TEST_F(ToolList, ClearingSendsOneRemovalNoticeForAllTools)
     Create(I, ttLine);
     ImgToolClearList(&Buff, I);
     EXPECT_TRUE(List(I).empty());
-    const std::vector<TToolEvent> Want = {{true, EvtWndToolRemoving, B(), I, -1, 0}};
+    const std::vector<TToolEvent> Want = {OnWnd({EvtWndToolRemoving, B(), I, -1, 0})};
     EXPECT_EQ(Sent, Want);
 }
 
@@ -387,7 +387,7 @@ TEST_F(ToolList, SwitchingTypeHidesThePreviousUnlessKeptInTheBackground)
     EXPECT_NE(Tool(I, R0).Active, 0); // the first is activated
     EXPECT_NE(Tool(I, R0).Visible, 0);
     EXPECT_NE(Tool(I, R1).Visible, 0);
-    EXPECT_EQ(Posted().back(), (TToolEvent{true, EvtWndCurrToolTypeChanged, B(), I, 0, 0}));
+    EXPECT_EQ(Posted().back(), (OnWnd({EvtWndCurrToolTypeChanged, B(), I, 0, 0})));
 
     Opr(I).BkgVisTools = true;
     Opr(I).CanBkgVisTools[ttLine + 1] = -1;
@@ -436,8 +436,8 @@ TEST_F(ToolList, ChangeNoticeIsAPairOfBufferEvents)
 {
     const int32_t I = AddImage(8, 8);
     ImgToolNotifyChanged(&Buff, I, 4, true);
-    const std::vector<TToolEvent> Want = {{false, EvtBufToolChanging, B(), I, 4, -1},
-                                         {false, EvtBufToolChanged, B(), I, 4, 0}};
+    const std::vector<TToolEvent> Want = {{EvtBufToolChanging, B(), I, 4, -1},
+                                         {EvtBufToolChanged, B(), I, 4, 0}};
     EXPECT_EQ(Posted(), Want);
 }
 

@@ -131,8 +131,8 @@ TEST_F(ToolProps, MovedLegendFollowsOnEveryImage)
     EXPECT_EQ(Tool(C, 0).Color, 0x111111u);
     // No window shows the images; the visible legend's image is told, the
     // hidden one's is not.
-    const std::vector<TToolEvent> Want = {{false, EvtBufToolChanging, B(), Bi, -1, 0},
-                                         {false, EvtBufToolChanged, B(), Bi, -1, 0}};
+    const std::vector<TToolEvent> Want = {{EvtBufToolChanging, B(), Bi, -1, 0},
+                                         {EvtBufToolChanged, B(), Bi, -1, 0}};
     EXPECT_EQ(Posted(), Want);
 
     // A water mark keeps the remembered legend place where it is.
