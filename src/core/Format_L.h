@@ -89,3 +89,12 @@ QString Format(const QString &Fmt, const A &...Args)
 {
     return FormatArgs(Fmt, {TFormatArg(Args)...});
 }
+
+// A path pattern with a number specifier ("<folder>/PCT_WND_%d.xml") and the
+// number put in. Only the file name is a format text: the folder, chosen by
+// the user, may hold any character, "%" included.
+inline QString FormatFileNumber(const QString &Pattern, int32_t Number)
+{
+    const qsizetype Name = Pattern.lastIndexOf(QLatin1Char('/')) + 1;
+    return Pattern.left(Name) + Format(Pattern.mid(Name), Number);
+}

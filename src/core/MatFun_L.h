@@ -134,7 +134,11 @@ inline double MathInterpClamped(double X1, double X2, double X, double Y1, doubl
         return Y1;
     if (X >= X2)
         return Y2;
-    return Y1 + (Y2 - Y1) * (X - X1) / (X2 - X1);
+    const double Rise = (Y2 - Y1) * (X - X1);
+    // Near the limits of a double the product overflows where the ratio does not.
+    if (!std::isfinite(Rise))
+        return Y1 + (Y2 - Y1) * ((X - X1) / (X2 - X1));
+    return Y1 + Rise / (X2 - X1);
 }
 
 // Rounded halves away from zero and kept between Y1 and Y2.

@@ -503,11 +503,10 @@ bool FileDlgQtImagePreview(const QString &FileName)
                     Small);
         P.end();
         F->ilPreview.Images.push_back(Pic);
+        // One arg() call: a chained one would fill a "%3" of the file name.
         F->FImgInfo << QStringLiteral("%1\n%2\n%3 x %4, %5 bits")
-                           .arg(Info.fileName(), Format)
-                           .arg(Img.width())
-                           .arg(Img.height())
-                           .arg(Img.depth());
+                           .arg(Info.fileName(), Format, QString::number(Img.width()),
+                                QString::number(Img.height()), QString::number(Img.depth()));
     }
     if (F->FImgInfo.isEmpty())
         return false;

@@ -191,11 +191,9 @@ bool ReadDictionary(const QString &FileName, QDomDocument &Doc)
     int Line = 0, Column = 0;
     // The file's own declaration decides its encoding.
     if (!Doc.setContent(Data, &Err, &Line, &Column)) {
+        // One arg() call: a chained one would fill a "%2" of the file name.
         Report(QStringLiteral("Dictionary \"%1\" is not valid XML (line %2, column %3): %4")
-                   .arg(FileName)
-                   .arg(Line)
-                   .arg(Column)
-                   .arg(Err));
+                   .arg(FileName, QString::number(Line), QString::number(Column), Err));
         return false;
     }
     if (Doc.documentElement().tagName() != QLatin1String("Dictionary")) {

@@ -31,6 +31,7 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <unistd.h>
 
 std::function<Qt::KeyboardModifiers()> SvcKeyboardModifiersHook;
@@ -391,13 +392,30 @@ void SvcInstanceStop()
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+constexpr int32_t BarMiddle = 100;
+
+// NaN pixels, or ranges wider than a double holds, give nothing to place a
+// bar by.
+bool RangesUsable(double DataMin, double DataMax, double Lo, double Hi)
+{
+    return std::isfinite(DataMax - DataMin) && std::isfinite(Hi - Lo);
+}
+
+} // namespace
+
 int32_t SvcBrightnessPosition(double DataMin, double DataMax, double Lo, double Hi)
 {
+    if (!RangesUsable(DataMin, DataMax, Lo, Hi))
+        return BarMiddle;
     return MathInterpClampedInt(DataMin, DataMax, (Lo + Hi) / 2, 200, 0);
 }
 
 int32_t SvcContrastPosition(double DataMin, double DataMax, double Lo, double Hi)
 {
+    if (!RangesUsable(DataMin, DataMax, Lo, Hi))
+        return BarMiddle;
     return MathInterpClampedInt((DataMax - DataMin) / 256, DataMax - DataMin, Hi - Lo, 200, 0);
 }
 

@@ -101,6 +101,7 @@ void SvcInstanceStop();
 int32_t SvcBrightnessPosition(double DataMin, double DataMax, double Lo, double Hi);
 // Position (200..0) of a contrast bar: 200 when the display range is 1/256 of
 // the data range or narrower, 0 when it spans the whole data range.
+// Both give the middle, 100, when either range or its width is not finite.
 int32_t SvcContrastPosition(double DataMin, double DataMax, double Lo, double Hi);
 // Set the bar to that position without firing its change signals. Nothing
 // while the user drags the bar or when it already stands there.

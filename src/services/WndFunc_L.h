@@ -71,7 +71,8 @@ int32_t WndCheckConflicts(const QString &GUID, bool ShowMsg);
 // number of tables. Throws EPictoraError "Can not save file ..." on failure.
 void WndSavePlacements(const QString &FileName, int32_t Slot);
 // Reads the XML layout file of every slot (Pattern with the slot number,
-// counted from 1, for %d) into the tables without applying them. True when at
+// counted from 1, for the %d of its file name; FormatFileNumber) into the
+// tables without applying them. True when at
 // least one file had the root element.
 bool WndLoadPlacements(const QString &Pattern);
 // Reads the older binary layout file of all slots (never written) and applies

@@ -225,7 +225,7 @@ bool WndLoadPlacements(const QString &Pattern)
         WndSetSlotCount(WndSlotCount);
     bool Result = false;
     for (int32_t Slot = 0; Slot < WndSlotCount && size_t(Slot) < WndTables.size(); ++Slot) {
-        const QString FileName = Format(Pattern, Slot + 1);
+        const QString FileName = FormatFileNumber(Pattern, Slot + 1);
         if (!QFileInfo::exists(FileName))
             continue;
         TXMLConfig Cfg;

@@ -172,6 +172,24 @@ TEST(FormatFormat, FloatsUseTheProgramsDecimalSeparator)
     EXPECT_EQ(Format("%.3f", 1.5), "1,500");
 }
 
+TEST(FormatFormat, FileNumberLeavesTheFolderAlone)
+{
+    const struct {
+        const char *Pattern;
+        int32_t Number;
+        const char *Want;
+    } Cases[] = {
+        {"/cfg/100% done/PCT_WND_%d.xml", 3, "/cfg/100% done/PCT_WND_3.xml"},
+        {"/a/%d %s %%/Panorama_%d.xml", 12, "/a/%d %s %%/Panorama_12.xml"},
+        {"/x%/SWAP_%.5d.swp", 7, "/x%/SWAP_00007.swp"},
+        {"PctCfg_%d.xml", 1, "PctCfg_1.xml"},
+        {"/50%/", 1, "/50%/"},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(FormatFileNumber(C.Pattern, C.Number), C.Want) << C.Pattern;
+    EXPECT_THROW(FormatFileNumber("/ok/Name_%s.xml", 1), EPictoraError) << "the name is still checked";
+}
+
 TEST(FormatFormat, MismatchesThrowTheFormatError)
 {
     EXPECT_THROW(Format("%d", "x"), EPictoraError);

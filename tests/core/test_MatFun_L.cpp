@@ -274,6 +274,8 @@ TEST(MatFunL, ClampedInterpolation)
         {10, 0, 11, 100, 0, 100},    // beyond the larger X: its Y
         {3, 3, 100, 7, 9, 7},        // no span: Y1
         {3, 3 + 5e-7, 100, 7, 9, 7},
+        {-8e307, 8e307, 0, 200, 0, 100}, // (Y2 - Y1) (X - X1) overflows
+        {0, 1e308, 2.5e307, 0, 1e10, 2.5e9},
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(MathInterpClamped(c.x1, c.x2, c.x, c.y1, c.y2), c.want)

@@ -9,12 +9,14 @@
 #include "imagebuffer/RegionStat_L.h"
 #include "imagebuffer/ImgSample_L.h"
 #include "services/EventProc_L.h"
+#include "services/Service_L_Ctrl.h"
 #include "tools/ImgTool_L.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -536,6 +538,41 @@ TEST_F(ImgRangeTest, ZeroMaxOfNegativeDataEnds)
     Buff.ContrastMode = cmZeroMax;
     ImgUpdateDisplayRange(&Buff, 0, true);
     EXPECT_EQ(Vis(0), std::make_pair(0.0, -1.0));
+}
+
+// What the brightness and contrast bars get from images with NaN pixels or a
+// range wider than a double holds: no floating-point error, and the middle
+// where the ranges give nothing to go by.
+TEST_F(ImgRangeTest, BarPositionsOfNaNPixelsAndHugeRanges)
+{
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char *What;
+        int32_t Type, Mode;
+        std::vector<double> Pixels;
+        int32_t Brightness, Contrast;
+    };
+    const Case Cases[] = {
+        {"Single, all NaN", itFloat32, cmMinMax, {NaN, NaN, NaN, NaN, NaN, NaN}, 100, 100},
+        // The statistics pass NaN by: the others make an ordinary range.
+        {"Single, NaN first", itFloat32, cmMinMax, {NaN, 1, 2, 3, 4, 5}, 100, 0},
+        {"Single, NaN inside", itFloat32, cmMinMax, {1, 2, NaN, 4, 5, 6}, 100, 0},
+        {"Single, NaN, zero-max", itFloat32, cmZeroMax, {1, 2, NaN, 4, 5, 6}, 100, 0},
+        // The display range is stored as singles: +-inf.
+        {"Double, +-1e308", itFloat64, cmMinMax, {-1e308, 1e308, 0, 0, 0, 0}, 100, 100},
+    };
+    for (const Case &C : Cases) {
+        Make(3, 2, C.Type);
+        FillList(0, C.Pixels);
+        Buff.ContrastMode = C.Mode;
+        ImgUpdateDisplayRange(&Buff, 0, true);
+        const auto [DataMin, DataMax] = Rng(0);
+        const auto [Lo, Hi] = Vis(0);
+        EXPECT_EQ(SvcBrightnessPosition(DataMin, DataMax, Lo, Hi), C.Brightness)
+            << C.What << ": " << DataMin << ".." << DataMax << " shown " << Lo << ".." << Hi;
+        EXPECT_EQ(SvcContrastPosition(DataMin, DataMax, Lo, Hi), C.Contrast)
+            << C.What << ": " << DataMin << ".." << DataMax << " shown " << Lo << ".." << Hi;
+    }
 }
 
 // ---------------------------------------------------------------------------

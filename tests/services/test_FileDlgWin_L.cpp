@@ -717,7 +717,8 @@ TEST_F(FileDlgRun, PreviewShowsWhatTheFileHolds)
 {
     QImage Pic(300, 150, QImage::Format_RGB32);
     Pic.fill(Qt::red);
-    ASSERT_TRUE(Pic.save(FDir + "/pic.png"));
+    // A "%3" in the name must not take the width.
+    ASSERT_TRUE(Pic.save(FDir + "/pic %3.png"));
     // Two frames of one pixel, red and blue.
     static const unsigned char Gif[] = {
         0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF,
@@ -741,7 +742,7 @@ TEST_F(FileDlgRun, PreviewShowsWhatTheFileHolds)
         InDialog = O.FPicturePanel->parentWidget() == &W && !F->isHidden();
         BelowControls = O.FPicturePanel->geometry().top() >= O.StandardControlsRect().bottom();
 
-        ClickFile(W, FDir + "/pic.png");
+        ClickFile(W, FDir + "/pic %3.png");
         Settle();
         Seen << QString::number(F->ilPreview.Images.size()) << F->memPreview->toPlainText()
              << F->lbImgIndex->text();
@@ -764,7 +765,7 @@ TEST_F(FileDlgRun, PreviewShowsWhatTheFileHolds)
     EXPECT_FALSE(O.Execute());
     EXPECT_TRUE(InDialog);
     EXPECT_TRUE(BelowControls);
-    EXPECT_EQ(Seen, (QStringList{"1", "pic.png\nPNG\n300 x 150, 32 bits", "1 (1)", //
+    EXPECT_EQ(Seen, (QStringList{"1", "pic %3.png\nPNG\n300 x 150, 32 bits", "1 (1)", //
                                  "2", "1 (2)", "2 (2)", "two.gif\nGIF\n1 x 1, 32 bits", //
                                  "0", ""}));
     // The panel outlives the dialog window.

@@ -338,6 +338,16 @@ TEST_F(LngTest, LoadPhrasesChoosesFile)
     EXPECT_TRUE(Log.isEmpty());
 }
 
+TEST_F(LngTest, ReportNamesAFolderWithPercentSignsAsItIs)
+{
+    const QString In = testutil::MakeTempFolder("lng %2 %3 %4") + "/";
+    WriteFile(In + "Pictora_es.dic", R"(<Dictionary><Languages>)");
+    LngLoadLanguages(In);
+    ASSERT_EQ(Log.size(), 1);
+    EXPECT_TRUE(Log[0].startsWith("Dictionary \"" + In + "Pictora_es.dic\" is not valid XML (line "))
+        << Log[0].toStdString();
+}
+
 TEST_F(LngTest, MalformedDictionaryIsLoggedAndEnglishGoesOn)
 {
     WriteFile(Dir + "Pictora_de.dic", kGerman);

@@ -23,6 +23,7 @@
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -163,6 +164,8 @@ TEST_F(SvcCtrl, DisableChildControlsReachesEveryDepthAndEnableUndoesIt)
 
 TEST_F(SvcCtrl, SliderPositionsOfBrightnessAndContrast)
 {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
     struct Case {
         double DataMin, DataMax, Lo, Hi;
         int32_t Brightness, Contrast;
@@ -178,6 +181,17 @@ TEST_F(SvcCtrl, SliderPositionsOfBrightnessAndContrast)
         {0, 400, 2, 4, 199, 200},              // 198.5: halves away from zero
         {0, 65535, 0, 255.99609375, 200, 200}, // exactly 1/256 of the range
         {7, 7, 7, 7, 200, 200},                // no data range
+        // Nothing to place the bars by: NaN pixels, widths beyond a double.
+        {kNaN, kNaN, kNaN, kNaN, 100, 100},
+        {0, 1000, kNaN, kNaN, 100, 100},
+        {kNaN, kNaN, 0, 1000, 100, 100},
+        {0, 1000, -kInf, kInf, 100, 100},
+        {-1e308, 1e308, -1e308, 1e308, 100, 100},
+        {-1e308, 1e308, 0, 10, 100, 100},
+        // Finite widths whose products with the bar span overflow.
+        {-8e307, 8e307, -1, 1, 100, 200},
+        {-8e307, 8e307, -8e307, 8e307, 100, 0},
+        {0, 1e308, 0, 5e307, 150, 100},
     };
     for (const Case &C : Cases) {
         EXPECT_EQ(SvcBrightnessPosition(C.DataMin, C.DataMax, C.Lo, C.Hi), C.Brightness)

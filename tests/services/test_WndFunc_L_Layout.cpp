@@ -247,6 +247,27 @@ TEST_F(WndLayoutTest, SlotsWithoutAFileKeepTheirTables)
     EXPECT_FALSE(WndLoadPlacements(Pattern)) << "only a file without the root";
 }
 
+// The settings folder is the user's: a "%" in it is no format specifier.
+TEST_F(WndLayoutTest, FolderWithPercentSignsStoresAndLoads)
+{
+    for (const char *Folder : {"100% done", "%d %s %%"}) {
+        WndDone();
+        WndInit();
+        WndSetSlotCount(12);
+        const QString In = testutil::MakeTempFolder(Folder) + "/";
+        WndTables[1].push_back(Placed("Layout", GuidA, QRect(5, 6, 70, 80)));
+        WndSavePlacements(In + "PCT_WND_2.xml", 1);
+
+        WndDone();
+        WndInit();
+        ASSERT_TRUE(WndLoadPlacements(In + "PCT_WND_%d.xml")) << Folder;
+        ASSERT_EQ(WndTables[1].size(), 1u) << Folder;
+        EXPECT_EQ(At(1, 0).stFormName, "Layout");
+        EXPECT_EQ(QRect(At(1, 0).nLeft, At(1, 0).nTop, At(1, 0).nWidth, At(1, 0).nHeight),
+                  QRect(5, 6, 70, 80));
+    }
+}
+
 TEST_F(WndLayoutTest, SaveFailureReachesTheCaller)
 {
     WndSetSlotCount(12);
