@@ -3,12 +3,14 @@
 // statistics inside a polygon of 1000 vertices covering half the image,
 // against a plain single-thread sum loop over the same bytes and one memcpy of
 // them. Bytes processed are the array's bytes (the polygon's: its pixels'),
-// so the rates compare directly.
+// so the rates compare directly. On a 512 x 512 image: what starting and
+// joining band workers costs beside the work of the bands.
 #include "core/Array_L.h"
 #include "core/CoreInit.h"
 #include "core/Service_L.h"
 #include "imagebuffer/RegionStat_L.h"
 #include "imagebuffer/ShapeStat_L.h"
+#include "imagebuffer/Thread_L.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,21 +34,34 @@ void Started()
     (void)Done;
 }
 
-// One filled Word image for all benchmarks, held in memory by a read session.
+// A filled Side x Side Word image, held in memory by a read session.
+int32_t MakeImage(int32_t Side)
+{
+    Started();
+    int32_t H = -1;
+    ArrCreate(H, Side, Side, 1, itWord, 0);
+    ArrOpenSession(H, ArrSessionWrite);
+    auto *P = static_cast<uint16_t *>(ArrGetData(H));
+    for (int64_t i = 0; i < int64_t(Side) * Side; ++i)
+        P[i] = uint16_t(uint32_t(i * 2654435761u) >> 16);
+    ArrCloseSession(H, ArrSessionWrite);
+    ArrOpenSession(H, ArrSessionRead);
+    return H;
+}
+
+// One image for all benchmarks of the large size.
 int32_t Image()
 {
-    static const int32_t Handle = [] {
-        Started();
-        int32_t H = -1;
-        ArrCreate(H, kSide, kSide, 1, itWord, 0);
-        ArrOpenSession(H, ArrSessionWrite);
-        auto *P = static_cast<uint16_t *>(ArrGetData(H));
-        for (int64_t i = 0; i < kPixels; ++i)
-            P[i] = uint16_t(uint32_t(i * 2654435761u) >> 16);
-        ArrCloseSession(H, ArrSessionWrite);
-        ArrOpenSession(H, ArrSessionRead);
-        return H;
-    }();
+    static const int32_t Handle = MakeImage(kSide);
+    return Handle;
+}
+
+// A small image, where starting workers may cost more than the work.
+constexpr int32_t kSmall = 512;
+constexpr int64_t kSmallBytes = int64_t(kSmall) * kSmall * 2;
+int32_t SmallImage()
+{
+    static const int32_t Handle = MakeImage(kSmall);
     return Handle;
 }
 
@@ -148,6 +163,48 @@ void BM_MemcpyWordImage(benchmark::State &State)
     State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
 }
 
+// Starting and joining N workers that do nothing.
+void BM_BandStartEmpty(benchmark::State &State)
+{
+    const int32_t N = int32_t(State.range(0));
+    for (auto _ : State)
+        ThreadRunBands(N, [](int32_t) {});
+}
+
+// The rows of the small image summed in N bands, each on its own worker.
+void BM_BandRowSumsSmall(benchmark::State &State)
+{
+    const int32_t H = SmallImage();
+    const int32_t N = int32_t(State.range(0));
+    std::vector<uint64_t> Sums(size_t(N));
+    for (auto _ : State) {
+        ThreadRunBands(N, [&](int32_t k) {
+            const TBand B = ThreadBand(kSmall, N, k);
+            uint64_t S = 0;
+            for (int32_t y = B.First; y < B.First + B.Count; ++y) {
+                const auto *L = static_cast<const uint16_t *>(ArrGetLine(H, y));
+                for (int32_t x = 0; x < kSmall; ++x)
+                    S += L[x];
+            }
+            Sums[size_t(k)] = S;
+        });
+        benchmark::DoNotOptimize(Sums.data());
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * kSmallBytes);
+}
+
+// The statistics of the small image: one band at this size.
+void BM_StatArrRectSmall(benchmark::State &State)
+{
+    const int32_t H = SmallImage();
+    TStatPrmImg S;
+    for (auto _ : State) {
+        StatArrRect(H, S, -1, -1, -1, -1);
+        benchmark::DoNotOptimize(S);
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * kSmallBytes);
+}
+
 } // namespace
 
 // Argument: workers (0 = every processor of the machine).
@@ -157,3 +214,7 @@ BENCHMARK(BM_StatAndHistogram)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_StatPolygon)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainSumLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyWordImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument: bands.
+BENCHMARK(BM_BandStartEmpty)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BandRowSumsSmall)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_StatArrRectSmall)->Unit(benchmark::kMicrosecond)->UseRealTime();

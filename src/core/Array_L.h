@@ -13,7 +13,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 // The fixed exception texts.
 inline constexpr const char *ArrErrNotOpenedRW = "Access session for READ/WRITE was NOT OPENED!";
@@ -123,6 +126,68 @@ bool ArrFillRGB48(int32_t Handle, const TRGB48 &Value);
 bool ArrFillRGBF32(int32_t Handle, const TRGBF32 &Value);
 bool ArrFillLines(int32_t Handle, int32_t ValType, const void *Value);
 bool ArrClear(int32_t Handle);
+
+// ---- holding sessions and arrays for a scope ----------------------------------
+// One access session, closed on every exit. Close() on the normal path raises
+// what the close raises: a write close of a swappable array writes its swap
+// file and may find no file or no disk space. The destructor also runs while an
+// exception unwinds and never raises; a failure there is dropped.
+class TArrSession {
+public:
+    TArrSession() = default;
+    // Opens at once; Opened() tells whether the manager granted it.
+    TArrSession(int32_t Handle, uint8_t Flags);
+    ~TArrSession();
+    TArrSession(const TArrSession &) = delete;
+    TArrSession &operator=(const TArrSession &) = delete;
+    bool Opened() const { return m_Handle >= 0; }
+    // Takes over a session the caller opened (ArrOpenRW, ArrOpenSession); one
+    // held before is closed first.
+    void Adopt(int32_t Handle, uint8_t Flags);
+    // The close's result; true when nothing is held.
+    bool Close();
+
+private:
+    int32_t m_Handle = -1;
+    uint8_t m_Flags = 0;
+};
+
+// The sessions of one operation: every source for reading and the destination
+// for writing, an array named more than once with one session of all its
+// flags. Close() and the destructor close them in reverse order, each of them
+// even when an earlier close raises; Close() then raises the first failure.
+class TArrSessions {
+public:
+    TArrSessions() = default;
+    ~TArrSessions();
+    TArrSessions(const TArrSessions &) = delete;
+    TArrSessions &operator=(const TArrSessions &) = delete;
+    // Dst below 0 opens the sources only. On false (or an exception) the
+    // sessions opened so far stay held.
+    bool Open(std::initializer_list<int32_t> Sources, int32_t Dst);
+    bool Close();
+
+private:
+    std::vector<std::pair<int32_t, uint8_t>> m_Open;
+};
+
+// An array freed with the object.
+class TArrOwner {
+public:
+    TArrOwner() = default;
+    TArrOwner(int32_t LenX, int32_t LenY, int32_t LenZ, int32_t ItemType) { Create(LenX, LenY, LenZ, ItemType); }
+    ~TArrOwner() { ArrFree(m_Handle); }
+    TArrOwner(const TArrOwner &) = delete;
+    TArrOwner &operator=(const TArrOwner &) = delete;
+    // Frees the array held before; false (and no array) when the manager refuses.
+    bool Create(int32_t LenX, int32_t LenY, int32_t LenZ, int32_t ItemType, int32_t ItemSize = 0);
+    int32_t Handle() const { return m_Handle; }
+    // Hands the array to the caller, who frees it.
+    int32_t Release();
+
+private:
+    int32_t m_Handle = -1;
+};
 
 // ---- line reader/writer and array copies --------------------------------------
 // Prepare one side of Hdr on line Y (NumItems 0: the array's width) converting

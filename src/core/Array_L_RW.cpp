@@ -39,48 +39,6 @@ int32_t SideItems(const TArrayHeader &H, int32_t Y, int32_t NumItems)
     return int32_t(std::min<int64_t>(NumItems, Left));
 }
 
-// One session held by a copy; closed on every exit. A close on the normal
-// path may raise; one during unwinding is swallowed.
-class TSessionHold {
-public:
-    TSessionHold() = default;
-    TSessionHold(const TSessionHold &) = delete;
-    TSessionHold &operator=(const TSessionHold &) = delete;
-    ~TSessionHold()
-    {
-        try {
-            Close();
-        } catch (...) {
-        }
-    }
-    bool Open(int32_t Handle, uint8_t Flags)
-    {
-        if (!ArrOpenSession(Handle, Flags))
-            return false;
-        m_Handle = Handle;
-        m_Flags = Flags;
-        return true;
-    }
-    // Takes over sessions opened by ArrOpenRW.
-    void Adopt(int32_t Handle, uint8_t Flags)
-    {
-        m_Handle = Handle;
-        m_Flags = Flags;
-    }
-    void Close()
-    {
-        if (m_Handle < 0)
-            return;
-        const int32_t H = m_Handle;
-        m_Handle = -1;
-        ArrCloseSession(H, m_Flags);
-    }
-
-private:
-    int32_t m_Handle = -1;
-    uint8_t m_Flags = 0;
-};
-
 // Restores an array's range checking on every exit.
 class TRangeCheckHold {
 public:
@@ -349,15 +307,16 @@ bool ArrCopyData(int32_t Dst, int32_t Src)
 {
     if (!ArrIsValid(Dst) || !ArrIsValid(Src))
         return false;
-    TSessionHold SrcSession, DstSession;
-    if (!SrcSession.Open(Src, ArrSessionRead))
+    TArrSession SrcSession(Src, ArrSessionRead);
+    if (!SrcSession.Opened())
         return false;
     const TArrayHeader &S = *ArrHeaderOf(Src);
     if (S.bIsEmpty || !S.pArrData || Dst == Src) {
         SrcSession.Close();
         return true;
     }
-    if (!DstSession.Open(Dst, ArrSessionWrite)) {
+    TArrSession DstSession(Dst, ArrSessionWrite);
+    if (!DstSession.Opened()) {
         SrcSession.Close();
         return false;
     }
@@ -441,7 +400,7 @@ void ArrCopyRect(int32_t Dst, int32_t Src, int32_t DstX, int32_t DstY, int32_t S
 
     THeaderRW Hdr;
     const int32_t ValType = ArrGetItemType(Dst);
-    TSessionHold SrcSession, DstSession;
+    TArrSession SrcSession, DstSession;
     if (!ArrOpenRW(Src, ArrSessionRead, ValType, Hdr))
         return;
     SrcSession.Adopt(Src, ArrSessionRead);

@@ -1,6 +1,7 @@
 #include "core/CopyVar_L.h"
 
 #include "core/Errors_L.h"
+#include "core/ItemTraits_L.h"
 #include "platform/CodePage.h"
 
 #include <cmath>
@@ -28,21 +29,7 @@ namespace {
 
 // ---- item codes as C++ types ------------------------------------------------
 
-template <int32_t C> struct ItemStor;
-template <> struct ItemStor<itByte> { using T = uint8_t; };
-template <> struct ItemStor<itWord> { using T = uint16_t; };
-template <> struct ItemStor<itWord32> { using T = uint32_t; };
-template <> struct ItemStor<itInt32> { using T = int32_t; };
-template <> struct ItemStor<itInt64> { using T = int64_t; };
-template <> struct ItemStor<itFloat32> { using T = float; };
-template <> struct ItemStor<itFloat64> { using T = double; };
-template <> struct ItemStor<itFloat80> { using T = double; };
-template <> struct ItemStor<itRGB24> { using T = TRGB24; };
-template <> struct ItemStor<itRGB48> { using T = TRGB48; };
-template <> struct ItemStor<itRGBF32> { using T = TRGBF32; };
-template <> struct ItemStor<itRGBF64> { using T = TRGBF64; };
-template <> struct ItemStor<itRGBF80> { using T = TRGBF80; };
-template <int32_t C> using Stor = typename ItemStor<C>::T;
+template <int32_t C> using Stor = typename TItemOf<C>::type;
 
 template <int32_t C>
 constexpr bool IsInt = C == itByte || C == itWord || C == itWord32 || C == itInt32 || C == itInt64;

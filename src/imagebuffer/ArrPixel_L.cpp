@@ -3,6 +3,7 @@
 #include "core/Array_L.h"
 #include "core/Convert_L.h"
 #include "core/Errors_L.h"
+#include "core/ItemTraits_L.h"
 #include "core/Type_H.h"
 #include "imagebuffer/RegionStat_L.h"
 
@@ -19,10 +20,6 @@
 namespace {
 
 // ---- one item: the writer's rules ---------------------------------------------
-
-template <class T>
-constexpr bool IsColourItem =
-    std::is_same_v<T, TRGB24> || std::is_same_v<T, TRGB48> || std::is_same_v<T, TRGBF32>;
 
 template <class T> inline T LoadItem(const uint8_t *P)
 {
@@ -67,22 +64,9 @@ template <class T> inline T ScalarFrom(double V)
         return V;
 }
 
-template <class T> struct ChanOf;
-template <> struct ChanOf<TRGB24> { using C = uint8_t; };
-template <> struct ChanOf<TRGB48> { using C = uint16_t; };
-template <> struct ChanOf<TRGBF32> { using C = float; };
-
-template <class T> inline double GreyOf(const T &V)
-{
-    if constexpr (IsColourItem<T>)
-        return CnvGrey(V.r, V.g, V.b);
-    else
-        return double(V);
-}
-
 template <class T> inline TRGBF32 ColourOf(const T &V)
 {
-    if constexpr (IsColourItem<T>) {
+    if constexpr (ItemIsColour<T>) {
         return TRGBF32{float(V.b), float(V.g), float(V.r)};
     } else {
         const float C = SatSingle(double(V));
@@ -92,8 +76,8 @@ template <class T> inline TRGBF32 ColourOf(const T &V)
 
 template <class T> inline T FromGrey(double V)
 {
-    if constexpr (IsColourItem<T>) {
-        const auto C = ScalarFrom<typename ChanOf<T>::C>(V);
+    if constexpr (ItemIsColour<T>) {
+        const auto C = ScalarFrom<TItemChan<T>>(V);
         return T{C, C, C};
     } else {
         return ScalarFrom<T>(V);
@@ -102,8 +86,8 @@ template <class T> inline T FromGrey(double V)
 
 template <class T> inline T FromColour(const TRGBF32 &C)
 {
-    if constexpr (IsColourItem<T>) {
-        using Ch = typename ChanOf<T>::C;
+    if constexpr (ItemIsColour<T>) {
+        using Ch = TItemChan<T>;
         return T{ScalarFrom<Ch>(C.b), ScalarFrom<Ch>(C.g), ScalarFrom<Ch>(C.r)};
     } else {
         return ScalarFrom<T>(CnvGrey(C.r, C.g, C.b));
@@ -116,7 +100,7 @@ template <class T> void LoadGreyRun(const void *Items, double *Values, int32_t N
 {
     const auto *P = static_cast<const uint8_t *>(Items);
     for (int32_t i = 0; i < N; ++i)
-        Values[i] = GreyOf(LoadItem<T>(P + size_t(i) * sizeof(T)));
+        Values[i] = ItemGrey(LoadItem<T>(P + size_t(i) * sizeof(T)));
 }
 
 template <class T> void StoreGreyRun(const double *Values, void *Items, int32_t N)
@@ -143,44 +127,19 @@ template <class T> void StoreColourRun(const TRGBF32 *Values, void *Items, int32
 template <class T> constexpr TPxlLineCodec MakeCodec()
 {
     return TPxlLineCodec{&LoadGreyRun<T>, &StoreGreyRun<T>, &LoadColourRun<T>,
-                         &StoreColourRun<T>, int32_t(sizeof(T)), IsColourItem<T>};
+                         &StoreColourRun<T>, int32_t(sizeof(T)), ItemIsColour<T>};
 }
 
-constexpr TPxlLineCodec CodecByte = MakeCodec<uint8_t>();
-constexpr TPxlLineCodec CodecWord = MakeCodec<uint16_t>();
-constexpr TPxlLineCodec CodecInt16 = MakeCodec<int16_t>();
-constexpr TPxlLineCodec CodecWord32 = MakeCodec<uint32_t>();
-constexpr TPxlLineCodec CodecInt32 = MakeCodec<int32_t>();
-constexpr TPxlLineCodec CodecSingle = MakeCodec<float>();
-constexpr TPxlLineCodec CodecDouble = MakeCodec<double>();
-constexpr TPxlLineCodec CodecRGB24 = MakeCodec<TRGB24>();
-constexpr TPxlLineCodec CodecRGB48 = MakeCodec<TRGB48>();
-constexpr TPxlLineCodec CodecRGBF32 = MakeCodec<TRGBF32>();
+template <class T> constexpr TPxlLineCodec CodecOf = MakeCodec<T>();
+
+// The item types with rules.
+using TPxlItems = TItemJoin<TItemSet<itByte, itWord, itInt16, itWord32, itInt32, itFloat32, itFloat64, itFloat80>,
+                            TItemsColour>;
 
 // A line of the first plane; nullptr for a line without data.
 inline uint8_t *Line(int32_t Handle, int32_t Y) { return static_cast<uint8_t *>(ArrGetLine(Handle, Y)); }
 
 // ---- one kernel per operation, over the item type ---------------------------------
-
-// Calls Fn.template operator()<T>() with the storage type of the item type;
-// false for a type without rules.
-template <class F> bool WithItemType(int32_t Type, F &&Fn)
-{
-    switch (Type) {
-    case itByte: Fn.template operator()<uint8_t>(); return true;
-    case itWord: Fn.template operator()<uint16_t>(); return true;
-    case itInt16: Fn.template operator()<int16_t>(); return true;
-    case itWord32: Fn.template operator()<uint32_t>(); return true;
-    case itInt32: Fn.template operator()<int32_t>(); return true;
-    case itFloat32: Fn.template operator()<float>(); return true;
-    case itFloat64:
-    case itFloat80: Fn.template operator()<double>(); return true;
-    case itRGB24: Fn.template operator()<TRGB24>(); return true;
-    case itRGB48: Fn.template operator()<TRGB48>(); return true;
-    case itRGBF32: Fn.template operator()<TRGBF32>(); return true;
-    default: return false;
-    }
-}
 
 template <class T> void FillRows(int32_t Handle, const T &Item, int32_t X, int32_t Y, int32_t W, int32_t H)
 {
@@ -256,54 +215,15 @@ void MapLines(int32_t Dst, std::initializer_list<int32_t> Sources, int32_t W, in
     }
 }
 
-bool IsColourType(int32_t Type) { return Type == itRGB24 || Type == itRGB48 || Type == itRGBF32; }
+bool IsColourType(int32_t Type) { return ItemInSet<TItemsColour>(Type); }
 
 } // namespace
 
-bool TArrSessions::Open(std::initializer_list<int32_t> Sources, int32_t Dst)
-{
-    std::vector<std::pair<int32_t, uint8_t>> Want;
-    const auto Add = [&](int32_t H, uint8_t F) {
-        for (auto &W : Want)
-            if (W.first == H) {
-                W.second |= F;
-                return;
-            }
-        Want.emplace_back(H, F);
-    };
-    for (int32_t S : Sources)
-        Add(S, ArrSessionRead);
-    Add(Dst, ArrSessionWrite);
-    for (const auto &W : Want) {
-        if (!ArrOpenSession(W.first, W.second))
-            return false;
-        FOpen.push_back(W);
-    }
-    return true;
-}
-
-TArrSessions::~TArrSessions()
-{
-    for (auto It = FOpen.rbegin(); It != FOpen.rend(); ++It)
-        ArrCloseSession(It->first, It->second);
-}
-
 const TPxlLineCodec *PxlLineCodec(int32_t ItemType)
 {
-    switch (ItemType) {
-    case itByte: return &CodecByte;
-    case itWord: return &CodecWord;
-    case itInt16: return &CodecInt16;
-    case itWord32: return &CodecWord32;
-    case itInt32: return &CodecInt32;
-    case itFloat32: return &CodecSingle;
-    case itFloat64:
-    case itFloat80: return &CodecDouble;
-    case itRGB24: return &CodecRGB24;
-    case itRGB48: return &CodecRGB48;
-    case itRGBF32: return &CodecRGBF32;
-    default: return nullptr;
-    }
+    const TPxlLineCodec *C = nullptr;
+    ItemDispatch<TPxlItems>(ItemType, [&]<class T>(std::type_identity<T>) { C = &CodecOf<T>; });
+    return C;
 }
 
 bool ArrSameDimsType(int32_t A, int32_t B, bool CheckType)
@@ -332,10 +252,12 @@ bool ArrFillRect(int32_t Handle, double Value, int32_t X, int32_t Y, int32_t W, 
     if (!Session.Open({}, Handle))
         return false;
     const TRGBF32 Colour = CnvGreyToRGBF32(Value);
-    return WithItemType(Type, [&]<class T>() {
-        const T Item = IsColourItem<T> ? FromColour<T>(Colour) : FromGrey<T>(Value);
+    const bool Known = ItemDispatch<TPxlItems>(Type, [&]<class T>(std::type_identity<T>) {
+        const T Item = ItemIsColour<T> ? FromColour<T>(Colour) : FromGrey<T>(Value);
         FillRows<T>(Handle, Item, X, Y, W, H);
     });
+    Session.Close();
+    return Known;
 }
 
 bool ArrInvertRange(int32_t Dst, int32_t Src)
@@ -366,6 +288,7 @@ bool ArrInvertRange(int32_t Dst, int32_t Src)
     } else {
         MapLines<double>(Dst, {Src}, W, H, [S](const auto &In, size_t x) { return S - In[0][x]; });
     }
+    Sessions.Close();
     return true;
 }
 
@@ -391,6 +314,7 @@ bool ArrCombine(int32_t Dst, int32_t A, int32_t B, TMathFunc2 Fn)
         MapLines<double>(Dst, {A, B}, W, H,
                          [Fn](const auto &In, size_t x) { return Fn(In[0][x], In[1][x]); });
     }
+    Sessions.Close();
     return true;
 }
 
@@ -414,6 +338,7 @@ bool ArrCombineScalar(int32_t Dst, int32_t Src, double S, TMathFunc2 Fn)
     } else {
         MapLines<double>(Dst, {Src}, W, H, [Fn, S](const auto &In, size_t x) { return Fn(In[0][x], S); });
     }
+    Sessions.Close();
     return true;
 }
 
@@ -452,6 +377,7 @@ bool ArrShift(int32_t Dst, int32_t Src, int32_t DX, int32_t DY, double FillValue
                 std::memmove(D + (SX0 + DX) * Size, S + SX0 * Size, Bytes);
             }
         }
+        Sessions.Close();
     }
     // The uncovered strips, at most the whole array.
     const int32_t Rows = int32_t(std::min<int64_t>(std::abs(int64_t(DY)), H));
@@ -473,11 +399,8 @@ void ArrSwapRB(int32_t Handle)
     bool Old = false;
     ArrExchangeRangeChecking(Handle, false, Old);
     try {
-        switch (Type) {
-        case itRGB24: SwapRows<uint8_t>(Handle, Lines, W); break;
-        case itRGB48: SwapRows<uint16_t>(Handle, Lines, W); break;
-        default: SwapRows<float>(Handle, Lines, W); break;
-        }
+        ItemDispatch<TItemsColour>(
+            Type, [&]<class T>(std::type_identity<T>) { SwapRows<TItemChan<T>>(Handle, Lines, W); });
     } catch (...) {
         ArrSetRangeChecking(Handle, Old);
         throw;

@@ -15,9 +15,6 @@
 #include "core/MatFun_L.h"
 
 #include <cstdint>
-#include <initializer_list>
-#include <utility>
-#include <vector>
 
 // ArrSameDims(A, B) and, with CheckType, equal item types.
 bool ArrSameDimsType(int32_t A, int32_t B, bool CheckType);
@@ -75,19 +72,3 @@ struct TPxlLineCodec {
 };
 // nullptr for an item type without rules.
 const TPxlLineCodec *PxlLineCodec(int32_t ItemType);
-
-// The access sessions of one operation, closed when it goes out of scope:
-// every source opened for reading and the destination for writing, an array
-// named more than once with one session of all its flags. On false the
-// sessions opened so far stay with the object (and close with it).
-class TArrSessions {
-public:
-    TArrSessions() = default;
-    ~TArrSessions();
-    TArrSessions(const TArrSessions &) = delete;
-    TArrSessions &operator=(const TArrSessions &) = delete;
-    bool Open(std::initializer_list<int32_t> Sources, int32_t Dst);
-
-private:
-    std::vector<std::pair<int32_t, uint8_t>> FOpen;
-};

@@ -252,24 +252,6 @@ void SavePixel(tBufPxl &Bp, int32_t X, int32_t Y)
         C->SetPixel(X, Y, C->Pen.Color);
 }
 
-// Closes the line's session on every exit.
-class TSessionHold {
-public:
-    explicit TSessionHold(int32_t H) : m_H(H) {}
-    TSessionHold(const TSessionHold &) = delete;
-    TSessionHold &operator=(const TSessionHold &) = delete;
-    ~TSessionHold()
-    {
-        try {
-            ArrCloseSession(m_H, ArrSessionRead | ArrSessionWrite);
-        } catch (...) {
-        }
-    }
-
-private:
-    int32_t m_H;
-};
-
 void LineOnCanvas(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2)
 {
     TCanvas *C = Bp.bpCanvas;
@@ -296,9 +278,10 @@ void LineBurn(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool 
     TBurnTarget T;
     if (!T.Open(Bp.hBurnImg))
         return;
-    if (!ArrOpenSession(T.Handle, ArrSessionRead | ArrSessionWrite))
+    // Closed only by the destructor: a drawing step reports no swap failure.
+    const TArrSession Hold(T.Handle, ArrSessionRead | ArrSessionWrite);
+    if (!Hold.Opened())
         return;
-    TSessionHold Hold(T.Handle);
     TRowCache Rows(T);
     // Whatever a point's 3 x 3 block can reach.
     const TRect Box{-1, -1, T.Width, T.Height};

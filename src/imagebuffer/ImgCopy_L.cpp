@@ -3,6 +3,7 @@
 #include "core/Array_L.h"
 #include "core/Convert_L.h"
 #include "core/Errors_L.h"
+#include "core/ItemTraits_L.h"
 #include "core/Number_L.h"
 #include "files/Extension_L.h"
 #include "imagebuffer/ArrPixel_L.h"
@@ -34,46 +35,15 @@
 
 namespace {
 
-// Sessions held for the length of a call, closed only when they opened.
-class TSession {
-public:
-    TSession(int32_t Handle, uint8_t Flags)
-        : FHandle(Handle), FFlags(Flags), FOpened(ArrOpenSession(Handle, Flags))
-    {
-    }
-    ~TSession()
-    {
-        if (FOpened)
-            ArrCloseSession(FHandle, FFlags);
-    }
-    TSession(const TSession &) = delete;
-    TSession &operator=(const TSession &) = delete;
-    bool Opened() const { return FOpened; }
+// The item types the converters take.
+using TMonoPixels = TItemSet<itByte, itWord, itFloat32, itFloat64>;
+using TPixels = TItemJoin<TMonoPixels, TItemsColour>;
 
-private:
-    int32_t FHandle;
-    uint8_t FFlags;
-    bool FOpened;
-};
+template <class T> constexpr bool IntColour = ItemIsColour<T> && std::is_integral_v<TItemChan<T>>;
 
-// A scratch array freed when the call ends.
-class TTempArray {
-public:
-    TTempArray() = default;
-    ~TTempArray()
-    {
-        if (Handle >= 0)
-            ArrFree(Handle);
-    }
-    TTempArray(const TTempArray &) = delete;
-    TTempArray &operator=(const TTempArray &) = delete;
-    bool Create(int32_t W, int32_t H, int32_t Type) { return ArrCreate(Handle, W, H, 1, Type); }
-    int32_t Handle = -1;
-};
-
-bool IsMonoType(int32_t T) { return T == itByte || T == itWord || T == itFloat32 || T == itFloat64; }
-bool IsColourType(int32_t T) { return T == itRGB24 || T == itRGB48 || T == itRGBF32; }
-bool IsPixelType(int32_t T) { return IsMonoType(T) || IsColourType(T); }
+bool IsMonoType(int32_t T) { return ItemInSet<TMonoPixels>(T); }
+bool IsColourType(int32_t T) { return ItemInSet<TItemsColour>(T); }
+bool IsPixelType(int32_t T) { return ItemInSet<TPixels>(T); }
 
 // Every pixel change: statistics and histogram are stale; they are measured
 // again at once when Recompute is set; the windows hear of the change.
@@ -150,8 +120,8 @@ D StoreColour(const TRGBF32 &C)
 {
     if constexpr (std::is_same_v<D, TRGBF32>) {
         return C;
-    } else if constexpr (std::is_same_v<D, TRGB24> || std::is_same_v<D, TRGB48>) {
-        using Ch = decltype(D{}.r);
+    } else if constexpr (IntColour<D>) {
+        using Ch = TItemChan<D>;
         constexpr float Max = float(TStore<D>::Max);
         if (C.r < 0 || C.g < 0 || C.b < 0)
             return D{0, 0, 0};
@@ -171,38 +141,6 @@ TRGBF32 AsRGBF32(const T &C)
     return TRGBF32{float(C.b), float(C.g), float(C.r)};
 }
 
-// ---------------------------------------------------------------------------
-// Dispatch: one switch per call, the loops are templates over the item types.
-
-template <class Fn>
-bool WithMono(int32_t Type, Fn &&F)
-{
-    switch (Type) {
-    case itByte: F(std::type_identity<uint8_t>{}); return true;
-    case itWord: F(std::type_identity<uint16_t>{}); return true;
-    case itFloat32: F(std::type_identity<float>{}); return true;
-    case itFloat64: F(std::type_identity<double>{}); return true;
-    default: return false;
-    }
-}
-
-template <class Fn>
-bool WithColour(int32_t Type, Fn &&F)
-{
-    switch (Type) {
-    case itRGB24: F(std::type_identity<TRGB24>{}); return true;
-    case itRGB48: F(std::type_identity<TRGB48>{}); return true;
-    case itRGBF32: F(std::type_identity<TRGBF32>{}); return true;
-    default: return false;
-    }
-}
-
-template <class Fn>
-bool WithPixel(int32_t Type, Fn &&F)
-{
-    return WithMono(Type, F) || WithColour(Type, F);
-}
-
 // Fn(source line, destination line) for every line of the first plane.
 template <class S, class D, class Fn>
 void ForLines(int32_t Src, int32_t Dst, int32_t H, Fn &&F)
@@ -215,14 +153,6 @@ void ForLines(int32_t Src, int32_t Dst, int32_t H, Fn &&F)
         F(PS, PD);
     }
 }
-
-// Both sessions for the length of a conversion; false when either is refused.
-struct TConvertSessions {
-    TConvertSessions(int32_t Src, int32_t Dst) : Read(Src, ArrSessionRead), Write(Dst, ArrSessionWrite) {}
-    bool Opened() const { return Read.Opened() && Write.Opened(); }
-    TSession Read;
-    TSession Write;
-};
 
 // ---------------------------------------------------------------------------
 // Words to bytes four lanes at a time. A table of every word's result is
@@ -404,13 +334,11 @@ void MonoConvert(int32_t Src, int32_t Dst, int32_t W, int32_t H, const TGreyMap 
 template <class S, class D>
 void ColourConvert(int32_t Src, int32_t Dst, int32_t W, int32_t H, double A, double B)
 {
-    constexpr bool IntSrc = std::is_same_v<S, TRGB24> || std::is_same_v<S, TRGB48>;
-    constexpr bool IntDst = std::is_same_v<D, TRGB24> || std::is_same_v<D, TRGB48>;
-    if constexpr (IntSrc && IntDst) {
+    if constexpr (IntColour<S> && IntColour<D>) {
         // One lookup per channel: the table holds the truncated channel, or
         // -1 for a negative one and Max + 1 for one above the maximum, so that
         // the pixel rules stay per pixel.
-        using Ch = decltype(D{}.r);
+        using Ch = TItemChan<D>;
         constexpr int32_t Max = int32_t(TStore<D>::Max);
         std::vector<int32_t> Lut(size_t(1) << (8 * sizeof(S{}.r)));
         for (size_t v = 0; v < Lut.size(); ++v) {
@@ -509,10 +437,11 @@ template <class Fn>
 bool RunConversion(int32_t Src, int32_t Dst, Fn &&Work)
 {
     try {
-        TConvertSessions Sessions(Src, Dst);
-        if (!Sessions.Opened())
+        TArrSessions Sessions;
+        if (!Sessions.Open({Src}, Dst))
             return false;
         Work();
+        Sessions.Close();
         return true;
     } catch (const EInvalidOp &) {
         return false;
@@ -734,8 +663,8 @@ bool ImgConvertMonoArray(PImgBuffer SrcBuff, int32_t SrcIndex, int32_t Dst, int3
         return false;
     bool Known = true;
     const bool Done = RunConversion(Src, Dst, [&] {
-        Known = WithMono(SrcType, [&](auto S) {
-            WithPixel(Type, [&](auto D) {
+        Known = ItemDispatch<TMonoPixels>(SrcType, [&](auto S) {
+            ItemDispatch<TPixels>(Type, [&](auto D) {
                 MonoConvert<typename decltype(S)::type, typename decltype(D)::type>(Src, Dst, W, H, Map);
             });
         });
@@ -788,8 +717,8 @@ bool ImgConvertColorArray(PImgBuffer SrcBuff, int32_t SrcIndex, int32_t Dst, int
     if (!ShapeTarget(Dst, W, H, Type))
         return false;
     return RunConversion(Src, Dst, [&] {
-        WithColour(SrcType, [&](auto S) {
-            WithPixel(Type, [&](auto D) {
+        ItemDispatch<TItemsColour>(SrcType, [&](auto S) {
+            ItemDispatch<TPixels>(Type, [&](auto D) {
                 using TS = typename decltype(S)::type;
                 using TD = typename decltype(D)::type;
                 if (Plain)
@@ -806,16 +735,16 @@ namespace {
 // Converts image (Buff, Index) into a new array of Type; false when the
 // converter could not.
 bool ConvertToNew(PImgBuffer Buff, int32_t Index, int32_t Type, bool AutoContrast,
-                  bool UseDisplayRange, TTempArray &Out)
+                  bool UseDisplayRange, TArrOwner &Out)
 {
     int32_t W = 0, H = 0;
     ImgGetSize(Buff, Index, W, H);
-    if (!Out.Create(std::max(W, 1), std::max(H, 1), Type))
+    if (!Out.Create(std::max(W, 1), std::max(H, 1), 1, Type))
         return false;
     const int32_t SrcType = ArrGetItemType(ImgSlot(Buff, Index).hImgZ);
     if (IsColourType(SrcType))
-        return ImgConvertColorArray(Buff, Index, Out.Handle, Type);
-    return ImgConvertMonoArray(Buff, Index, Out.Handle, Type, AutoContrast, UseDisplayRange);
+        return ImgConvertColorArray(Buff, Index, Out.Handle(), Type);
+    return ImgConvertMonoArray(Buff, Index, Out.Handle(), Type, AutoContrast, UseDisplayRange);
 }
 
 // The axis arrays follow a pixel array that changed its size.
@@ -845,11 +774,11 @@ bool ImgConvertDataType(PImgBuffer Buff, int32_t Index, int32_t Type, bool AutoC
     tImg &Img = ImgSlot(Buff, Index);
     if (ArrGetItemType(Img.hImgZ) == Type)
         return false;
-    TTempArray New;
+    TArrOwner New;
     if (!ConvertToNew(Buff, Index, Type, AutoContrast, UseDisplayRange, New))
         return false;
     // The image keeps its own array; only its type and contents change.
-    if (!ArrReshape(Img.hImgZ, 0, 0, 0, Type) || !ArrCopySameCount(Img.hImgZ, New.Handle))
+    if (!ArrReshape(Img.hImgZ, 0, 0, 0, Type) || !ArrCopySameCount(Img.hImgZ, New.Handle()))
         return false;
 
     SetPixelFormat(Img, Type, true);
@@ -874,10 +803,10 @@ bool ImgCopyConvertFrom(PImgBuffer DestBuff, PImgBuffer SrcBuff, int32_t DestInd
     if (IsPixelType(SrcType)) {
         // Converted aside first: the destination may be the source, and a
         // conversion that fails leaves it as it was.
-        TTempArray New;
+        TArrOwner New;
         if (!ConvertToNew(SrcBuff, SrcIndex, Type, AutoContrast, false, New))
             return false;
-        if (!ArrAssign(D.hImgZ, New.Handle))
+        if (!ArrAssign(D.hImgZ, New.Handle()))
             return false;
         FitAxes(D);
     } else if (!ImgCopyArrays(DestBuff, SrcBuff, DestIndex, SrcIndex)) {
@@ -916,22 +845,17 @@ bool ImgColorToGrayFrom(PImgBuffer DestBuff, PImgBuffer SrcBuff, int32_t DestInd
     int32_t W = 0, H = 0;
     if (GreyType < 0 || ArrIsEmpty(S.hImgZ) || !ArrGetSize(S.hImgZ, W, H))
         return false;
-    TTempArray New;
-    if (!New.Create(W, H, GreyType))
+    TArrOwner New;
+    if (!New.Create(W, H, 1, GreyType))
         return false;
-    const bool Done = RunConversion(S.hImgZ, New.Handle, [&] {
-        WithColour(SrcType, [&](auto Tag) {
-            using TS = typename decltype(Tag)::type;
-            if constexpr (std::is_same_v<TS, TRGB24>)
-                GreyConvert<TS, uint8_t>(S.hImgZ, New.Handle, W, H);
-            else if constexpr (std::is_same_v<TS, TRGB48>)
-                GreyConvert<TS, uint16_t>(S.hImgZ, New.Handle, W, H);
-            else
-                GreyConvert<TS, float>(S.hImgZ, New.Handle, W, H);
+    const bool Done = RunConversion(S.hImgZ, New.Handle(), [&] {
+        // Into the colour's channel type.
+        ItemDispatch<TItemsColour>(SrcType, [&]<class TS>(std::type_identity<TS>) {
+            GreyConvert<TS, TItemChan<TS>>(S.hImgZ, New.Handle(), W, H);
         });
     });
     tImg &D = ImgSlot(DestBuff, DestIndex);
-    if (!Done || !ArrAssign(D.hImgZ, New.Handle))
+    if (!Done || !ArrAssign(D.hImgZ, New.Handle()))
         return false;
     FitAxes(D);
     D.DataHdrImg.IndexPalette = 0;
@@ -976,7 +900,7 @@ bool ImgPasteFromClipboard(PImgBuffer Buff, int32_t Index)
         return false;
     tImg &Img = ImgSlot(Buff, Index);
     {
-        TSession Session(Img.hImgZ, ArrSessionWrite);
+        TArrSession Session(Img.hImgZ, ArrSessionWrite);
         if (!Session.Opened())
             return false;
         for (int32_t y = 0; y < H; ++y) {
@@ -985,6 +909,7 @@ bool ImgPasteFromClipboard(PImgBuffer Buff, int32_t Index)
                 return false;
             std::memcpy(Line, Bgr.constScanLine(y), size_t(W) * sizeof(TRGB24));
         }
+        Session.Close();
     }
     Img.DataHdrImg.NumBits = 8;
     Img.DataHdrImg.IndexPalette = ImgPaletteRGB;
@@ -1020,7 +945,7 @@ bool ImgRestoreShiftedEdges(PImgBuffer Buff, int32_t Index)
     if (!Codec)
         return false;
     {
-        TSession Session(Img.hImgZ, ArrSessionWrite);
+        TArrSession Session(Img.hImgZ, ArrSessionWrite);
         if (!Session.Opened())
             return false;
         // Edges wider than the image keep only what lies inside it.
@@ -1045,6 +970,7 @@ bool ImgRestoreShiftedEdges(PImgBuffer Buff, int32_t Index)
                                      Line + x * Codec->ItemSize, 1);
             }
         }
+        Session.Close();
     }
     Hdr.nDriftShiftX = 0;
     Hdr.nDriftShiftY = 0;

@@ -47,27 +47,6 @@ void SplitFileName(const QString &FileName, QString &Folder, QString &Name, QStr
     Ext = Dot >= 0 ? File.mid(Dot) : QString();
 }
 
-// Closes a read session on every path, but only one that was opened: a
-// close without an open would end another reader's session.
-class TReadSession {
-public:
-    explicit TReadSession(int32_t Handle)
-        : FHandle(Handle), FOpened(ArrOpenSession(Handle, ArrSessionRead))
-    {
-    }
-    ~TReadSession()
-    {
-        if (FOpened)
-            ArrCloseSession(FHandle, ArrSessionRead);
-    }
-    TReadSession(const TReadSession &) = delete;
-    TReadSession &operator=(const TReadSession &) = delete;
-    bool Opened() const { return FOpened; }
-
-private:
-    int32_t FHandle;
-    bool FOpened;
-};
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -679,7 +658,7 @@ float ImgGetPixelValue(PImgBuffer Buff, int32_t Index, int32_t X, int32_t Y)
 {
     const int32_t H = ImgSlot(Buff, Index).hImgZ;
     ArrSetRangeChecking(H, true);
-    TReadSession S(H);
+    const TArrSession S(H, ArrSessionRead);
     float V = 0;
     if (!S.Opened() || !ArrGetSingleXY(H, X, Y, V))
         V = 0;
@@ -689,7 +668,7 @@ float ImgGetPixelValue(PImgBuffer Buff, int32_t Index, int32_t X, int32_t Y)
 TRGBF32 ImgGetPixelRGB(PImgBuffer Buff, int32_t Index, int32_t X, int32_t Y)
 {
     const int32_t H = ImgSlot(Buff, Index).hImgZ;
-    TReadSession S(H);
+    const TArrSession S(H, ArrSessionRead);
     ArrSetRangeChecking(H, true);
     TRGBF32 V{0, 0, 0};
     if (!S.Opened() || !ArrGetRGBF32XY(H, X, Y, V))

@@ -28,27 +28,6 @@ constexpr double ThinShare = 0.001;
 constexpr int32_t LowTailLast = 13;
 constexpr int32_t HighTailFirst = 242;
 
-// A read session held for the length of a call, closed only when it opened.
-class TReadSession {
-public:
-    explicit TReadSession(int32_t Handle)
-        : FHandle(Handle), FOpened(ArrOpenSession(Handle, ArrSessionRead))
-    {
-    }
-    ~TReadSession()
-    {
-        if (FOpened)
-            ArrCloseSession(FHandle, ArrSessionRead);
-    }
-    TReadSession(const TReadSession &) = delete;
-    TReadSession &operator=(const TReadSession &) = delete;
-    bool Opened() const { return FOpened; }
-
-private:
-    int32_t FHandle;
-    bool FOpened;
-};
-
 TDataHdrImg &Hdr(PImgBuffer Buff, int32_t Index) { return ImgSlot(Buff, Index).DataHdrImg; }
 tOprHdrImg &Opr(PImgBuffer Buff, int32_t Index) { return ImgSlot(Buff, Index).OprHdrImg; }
 
@@ -653,7 +632,7 @@ void ImgUpdateStat(PImgBuffer Buff, int32_t Index)
     if (D.bIsStatDefined)
         return;
     {
-        TReadSession Session(Img.hImgZ);
+        const TArrSession Session(Img.hImgZ, ArrSessionRead);
         if (!Session.Opened())
             return;
         TStatPrmImg S = D.StatPrm;
@@ -677,7 +656,7 @@ void ImgDetectNumBits(PImgBuffer Buff, int32_t Index)
     int32_t Num = 0;
     double Min = 0, Max = 0, Sum = 0;
     {
-        TReadSession Session(Img.hImgZ);
+        const TArrSession Session(Img.hImgZ, ArrSessionRead);
         if (!Session.Opened())
             return;
         ArrStatSampled(Img.hImgZ, Num, Min, Max, Sum, -1, -1, -1, -1, 1);
@@ -702,7 +681,7 @@ int32_t ImgBuildHistogram(PImgBuffer Buff, int32_t Index, double Min, double Max
         Step = ImgSampleStep(Buff, Index);
     tImg &Img = ImgSlot(Buff, Index);
     {
-        TReadSession Session(Img.hImgZ);
+        const TArrSession Session(Img.hImgZ, ArrSessionRead);
         if (!Session.Opened())
             return 1;
         WholeHistogram(Img.hImgZ, Min, Max, Step, Img.OprHdrImg.HistogWhole);
@@ -731,7 +710,7 @@ void ImgBuildVisHistogram(PImgBuffer Buff, int32_t Index)
         Range = 1;
         Hi = Lo + 1;
     }
-    TReadSession Session(Img.hImgZ);
+    const TArrSession Session(Img.hImgZ, ArrSessionRead);
     if (!Session.Opened())
         return;
     if (Range <= 0) {
@@ -840,7 +819,7 @@ void ImgUpdateDisplayRange(PImgBuffer Buff, int32_t Index, bool Force)
     if (!ImgIndexValid(Buff, Index))
         return;
     {
-        TReadSession Session(ImgSlot(Buff, Index).hImgZ);
+        const TArrSession Session(ImgSlot(Buff, Index).hImgZ, ArrSessionRead);
         if (Session.Opened())
             ApplyMode(Buff, Index, Buff->ContrastMode, Force);
     }

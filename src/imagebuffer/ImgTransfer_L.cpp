@@ -2,6 +2,7 @@
 
 #include "core/Array_L.h"
 #include "core/Convert_L.h"
+#include "core/ItemTraits_L.h"
 #include "core/MatFun_L.h"
 #include "imagebuffer/ArrPixel_L.h"
 #include "imagebuffer/Geometry_L.h"
@@ -60,16 +61,8 @@ struct TMapping {
     double operator()(double V) const { return (V - OffsetIn) / Divisor * Scale + OffsetOut; }
 };
 
-// Storage types of the image item types whose values the mapping changes.
-template <class T> struct TValueOf;
-template <> struct TValueOf<uint8_t> { using Chan = uint8_t; static constexpr bool Colour = false; };
-template <> struct TValueOf<uint16_t> { using Chan = uint16_t; static constexpr bool Colour = false; };
-template <> struct TValueOf<uint32_t> { using Chan = uint32_t; static constexpr bool Colour = false; };
-template <> struct TValueOf<float> { using Chan = float; static constexpr bool Colour = false; };
-template <> struct TValueOf<double> { using Chan = double; static constexpr bool Colour = false; };
-template <> struct TValueOf<TRGB24> { using Chan = uint8_t; static constexpr bool Colour = true; };
-template <> struct TValueOf<TRGB48> { using Chan = uint16_t; static constexpr bool Colour = true; };
-template <> struct TValueOf<TRGBF32> { using Chan = float; static constexpr bool Colour = true; };
+// The image item types whose values the mapping changes.
+using TValueItems = TItemJoin<TItemSet<itByte, itWord, itWord32, itFloat32, itFloat64>, TItemsColour>;
 
 // ---- the transfer -------------------------------------------------------------------
 
@@ -144,7 +137,7 @@ bool ReadMapped(const TTransfer &T, int32_t Y, int32_t X1, int32_t X2, std::vect
             T.CV->LoadGrey(Tmp.data(), Out.data(), N);
         }
         for (double &X : Out)
-            X = MapStore<typename TValueOf<V>::Chan>(T.Map(X));
+            X = MapStore<TItemChan<V>>(T.Map(X));
     } else {
         T.CA->LoadColour(P, Out.data(), N);
         if (T.ConvertToV) {
@@ -152,7 +145,7 @@ bool ReadMapped(const TTransfer &T, int32_t Y, int32_t X1, int32_t X2, std::vect
             T.CV->StoreColour(Out.data(), Tmp.data(), N);
             T.CV->LoadColour(Tmp.data(), Out.data(), N);
         }
-        using Ch = typename TValueOf<V>::Chan;
+        using Ch = TItemChan<V>;
         for (TRGBF32 &C : Out) {
             C.b = float(MapStore<Ch>(T.Map(C.b)));
             C.g = float(MapStore<Ch>(T.Map(C.g)));
@@ -167,7 +160,7 @@ bool ReadMapped(const TTransfer &T, int32_t Y, int32_t X1, int32_t X2, std::vect
 template <class V, class FX, class FY>
 void ScanSource(const TTransfer &T, tPlgnObj *Obj, FX &&DX, FY &&DY)
 {
-    using D = std::conditional_t<TValueOf<V>::Colour, TRGBF32, double>;
+    using D = std::conditional_t<ItemIsColour<V>, TRGBF32, double>;
     std::vector<D> Vals;
     PlgnObjReset(Obj);
     int32_t y = 0;
@@ -193,7 +186,7 @@ void ScanSource(const TTransfer &T, tPlgnObj *Obj, FX &&DX, FY &&DY)
 template <class V, class FX, class FY>
 void ScanDestination(const TTransfer &T, tPlgnObj *Obj, FX &&SX, FY &&SY)
 {
-    using D = std::conditional_t<TValueOf<V>::Colour, TRGBF32, double>;
+    using D = std::conditional_t<ItemIsColour<V>, TRGBF32, double>;
     std::vector<D> Row;
     int32_t RowY = -1;
     PlgnObjReset(Obj);
@@ -221,22 +214,6 @@ void ScanDestination(const TTransfer &T, tPlgnObj *Obj, FX &&SX, FY &&SY)
                     Out.Put(x, Row[size_t(sx)]);
             }
         }
-    }
-}
-
-// Calls Fn.template operator()<V>() for the value type of an image item type.
-template <class F> bool WithValueType(int32_t Type, F &&Fn)
-{
-    switch (Type) {
-    case itByte: Fn.template operator()<uint8_t>(); return true;
-    case itWord: Fn.template operator()<uint16_t>(); return true;
-    case itWord32: Fn.template operator()<uint32_t>(); return true;
-    case itFloat32: Fn.template operator()<float>(); return true;
-    case itFloat64: Fn.template operator()<double>(); return true;
-    case itRGB24: Fn.template operator()<TRGB24>(); return true;
-    case itRGB48: Fn.template operator()<TRGB48>(); return true;
-    case itRGBF32: Fn.template operator()<TRGBF32>(); return true;
-    default: return false;
     }
 }
 
@@ -428,10 +405,11 @@ bool ImgPasteOutlineAt(PImgBuffer BuffA, PImgBuffer BuffB, int32_t IndexA, int32
         if (!Sessions.Open({T.hA}, T.hB))
             return false;
         const int64_t OX = int64_t(X) - Left, OY = int64_t(Y) - Top;
-        WithValueType(VType, [&]<class V>() {
+        ItemDispatch<TValueItems>(VType, [&]<class V>(std::type_identity<V>) {
             ScanSource<V>(
                 T, Obj, [&](int32_t x) { return IndexOf(x + OX); }, [&](int32_t y) { return IndexOf(y + OY); });
         });
+        Sessions.Close();
     }
     PasteFinish(BuffB, IndexB);
     return true;
@@ -474,7 +452,7 @@ bool ImgPasteOutlineFitted(PImgBuffer BuffA, PImgBuffer BuffB, int32_t IndexA, i
         TArrSessions Sessions;
         if (!Sessions.Open({T.hA}, T.hB))
             return false;
-        WithValueType(VType, [&]<class V>() {
+        ItemDispatch<TValueItems>(VType, [&]<class V>(std::type_identity<V>) {
             if (S <= 1)
                 ScanSource<V>(
                     T, Obj, [&](int32_t x) { return RoundIndex((int64_t(x) - Left) * S, TL); },
@@ -484,6 +462,7 @@ bool ImgPasteOutlineFitted(PImgBuffer BuffA, PImgBuffer BuffB, int32_t IndexA, i
                     T, DstObj, [&](int32_t x) { return RoundIndex((int64_t(x) - TL) / S, Left); },
                     [&](int32_t y) { return RoundIndex((int64_t(y) - TT) / S, Top); });
         });
+        Sessions.Close();
     }
     PasteFinish(BuffB, IndexB);
     return true;

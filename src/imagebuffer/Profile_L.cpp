@@ -3,6 +3,7 @@
 #include "core/Array_L.h"
 #include "core/Convert_L.h"
 #include "core/Errors_L.h"
+#include "core/ItemTraits_L.h"
 #include "core/MatFun_L.h"
 #include "imagebuffer/Geometry_L.h"
 
@@ -41,8 +42,11 @@ inline void ToSample(const TRGB48 &C, TSample &S) { ToSample(CnvRGB48ToRGBF32(C)
 template <class T> inline void ToSample(T V, TSample &S) { S.V = double(V); }
 
 // Pixels of one item type read straight from the array's lines.
-template <class T, bool IsColour> struct TPxLines {
-    static constexpr bool Colour = IsColour;
+// The item types read straight from the array's lines.
+using TProfItems = TItemJoin<TItemSet<itByte, itWord, itInt16, itWord32, itInt32, itFloat32, itFloat64>, TItemsColour>;
+
+template <class T> struct TPxLines {
+    static constexpr bool Colour = ItemIsColour<T>;
     const uint8_t *Base = nullptr;
     int64_t Stride = 0;
     int32_t W = 0, H = 0;
@@ -80,26 +84,13 @@ template <class Fn> void ProfDispatch(int32_t Src, Fn &&F)
         ArrGetSize(Src, W, H);
     const int32_t Type = Base ? ArrGetItemType(Src) : itNone;
     const int64_t ItemSize = Base ? ArrGetItemSize(Src) : 0;
-    auto Run = [&]<class T, bool C>() {
-        if (ItemSize != int64_t(sizeof(T)))
-            return false;
-        F(TPxLines<T, C>{Base, int64_t(W) * ItemSize, W, H});
-        return true;
-    };
     bool Done = false;
-    switch (Type) {
-    case itByte: Done = Run.template operator()<uint8_t, false>(); break;
-    case itWord: Done = Run.template operator()<uint16_t, false>(); break;
-    case itInt16: Done = Run.template operator()<int16_t, false>(); break;
-    case itWord32: Done = Run.template operator()<uint32_t, false>(); break;
-    case itInt32: Done = Run.template operator()<int32_t, false>(); break;
-    case itFloat32: Done = Run.template operator()<float, false>(); break;
-    case itFloat64: Done = Run.template operator()<double, false>(); break;
-    case itRGB24: Done = Run.template operator()<TRGB24, true>(); break;
-    case itRGB48: Done = Run.template operator()<TRGB48, true>(); break;
-    case itRGBF32: Done = Run.template operator()<TRGBF32, true>(); break;
-    default: break;
-    }
+    ItemDispatch<TProfItems>(Type, [&]<class T>(std::type_identity<T>) {
+        if (ItemSize != int64_t(sizeof(T)))
+            return;
+        F(TPxLines<T>{Base, int64_t(W) * ItemSize, W, H});
+        Done = true;
+    });
     if (Done)
         return;
     TPxReader Px;

@@ -3,6 +3,7 @@
 #include "core/Array_L.h"
 #include "core/Convert_L.h"
 #include "core/Errors_L.h"
+#include "core/ItemTraits_L.h"
 #include "core/MatFun_L.h"
 #include "core/Number_L.h"
 #include "core/Service_L.h"
@@ -91,17 +92,14 @@ namespace {
 
 // ---- items ----------------------------------------------------------------------
 
-template <class T> constexpr bool IsColour = std::is_same_v<T, TRGB24> ||
-                                             std::is_same_v<T, TRGB48> ||
-                                             std::is_same_v<T, TRGBF32>;
+// The item types read straight from the array's lines: each item type with a
+// storage type of its own, when the array's item size is that type's size.
+using TStatItems = TItemJoin<TItemSet<itByte, itWord, itInt16, itWord32, itInt32, itInt64, itFloat32, itFloat64, itFloat80>,
+                             TItemsColour>;
+// Items of 16 bits or less are summed exactly.
+template <class T> constexpr bool ExactItem = std::is_integral_v<T> && sizeof(T) <= 2;
 
-template <class T> inline double Val(const T &V)
-{
-    if constexpr (IsColour<T>)
-        return CnvGrey(double(V.r), double(V.g), double(V.b));
-    else
-        return double(V);
-}
+template <class T> inline double Val(const T &V) { return ItemGrey(V); }
 
 // Grey, then the channels, each read as a single.
 template <class T> inline void Parts(const T &V, double *P)
@@ -469,145 +467,24 @@ TKernels SelectKernels(int32_t Handle, bool Grey)
 {
     const int32_t Type = ArrGetItemType(Handle);
     const int32_t Size = ArrGetItemSize(Handle);
-    const auto Fits = [&](size_t N) { return Size == int32_t(N); };
-    switch (Type) {
-    case itByte:
-        if (Fits(1))
-            return Exact<uint8_t>();
-        break;
-    case itWord:
-        if (Fits(2))
-            return Exact<uint16_t>();
-        break;
-    case itInt16:
-        if (Fits(2))
-            return Exact<int16_t>();
-        break;
-    case itWord32:
-        if (Fits(4))
-            return Scalar<uint32_t>();
-        break;
-    case itInt32:
-        if (Fits(4))
-            return Scalar<int32_t>();
-        break;
-    case itInt64:
-        if (Fits(8))
-            return Scalar<int64_t>();
-        break;
-    case itFloat32:
-        if (Fits(4))
-            return Scalar<float>();
-        break;
-    case itFloat64:
-    case itFloat80:
-        if (Fits(8))
-            return Scalar<double>();
-        break;
-    case itRGB24:
-        if (Fits(3))
-            return Grey ? Scalar<TRGB24>() : Colour<TRGB24>();
-        break;
-    case itRGB48:
-        if (Fits(6))
-            return Grey ? Scalar<TRGB48>() : Colour<TRGB48>();
-        break;
-    case itRGBF32:
-        if (Fits(12))
-            return Grey ? Scalar<TRGBF32>() : Colour<TRGBF32>();
-        break;
-    default: break;
-    }
+    TKernels K;
+    bool Found = false;
+    ItemDispatch<TStatItems>(Type, [&]<class T>(std::type_identity<T>) {
+        if (Size != int32_t(sizeof(T)))
+            return;
+        Found = true;
+        if constexpr (ExactItem<T>)
+            K = Exact<T>();
+        else if constexpr (ItemIsColour<T>)
+            K = Grey ? Scalar<T>() : Colour<T>();
+        else
+            K = Scalar<T>();
+    });
+    if (Found)
+        return K;
     if (ArrIsRGB(Handle) && !Grey)
         return {&ColourPass1<TReaderColourSrc>, &ColourPass2<TReaderColourSrc>, 4, false, itRGBF32};
     return {&ScalarPass1<TReaderGreySrc>, &ScalarPass2<TReaderGreySrc>, 1, false, itFloat64};
-}
-
-// A read session held for the length of a call.
-class TReadSession {
-public:
-    explicit TReadSession(int32_t Handle)
-    {
-        if (ArrOpenSession(Handle, ArrSessionRead))
-            m_Handle = Handle;
-    }
-    ~TReadSession()
-    {
-        if (m_Handle >= 0) {
-            try {
-                ArrCloseSession(m_Handle, ArrSessionRead);
-            } catch (...) {
-            }
-        }
-    }
-    TReadSession(const TReadSession &) = delete;
-    TReadSession &operator=(const TReadSession &) = delete;
-    bool Open() const { return m_Handle >= 0; }
-
-private:
-    int32_t m_Handle = -1;
-};
-
-// ---- bands on the thread table -----------------------------------------------------
-
-// Runs Inline(Items[k]) for every band: on the calling thread for one band,
-// else each on a worker of the thread table (a band whose worker cannot be
-// started runs here). Returns after every worker has finished and its slot is
-// free again; an exception of a band is raised here, the first band's first.
-template <class TItem> void RunBands(std::vector<TItem> &Items, TThreadFunc Worker, void (*Inline)(TItem &))
-{
-    if (Items.size() == 1) {
-        Inline(Items[0]);
-        return;
-    }
-    struct TSlots {
-        std::vector<int32_t> Slot;
-        std::vector<std::exception_ptr> Failure;
-        void Finish()
-        {
-            ThreadWaitAll(Slot);
-            for (size_t k = 0; k < Slot.size(); ++k) {
-                if (Slot[k] < 0)
-                    continue;
-                ThreadStop(Slot[k], 0);
-                if (std::exception_ptr F = ThreadTakeFailure(Slot[k]))
-                    Failure[k] = F;
-                ThreadFree(Slot[k]);
-                Slot[k] = -1;
-            }
-        }
-        ~TSlots()
-        {
-            try {
-                Finish();
-            } catch (...) {
-            }
-        }
-    } Slots;
-    Slots.Slot.assign(Items.size(), -1);
-    Slots.Failure.assign(Items.size(), nullptr);
-    std::vector<size_t> Here;
-    for (size_t k = 0; k < Items.size(); ++k) {
-        const int32_t S = ThreadAlloc(Worker, &Items[k]);
-        if (S >= 0 && ThreadStart(S)) {
-            Slots.Slot[k] = S;
-        } else {
-            if (S >= 0)
-                ThreadFree(S);
-            Here.push_back(k);
-        }
-    }
-    for (const size_t k : Here) {
-        try {
-            Inline(Items[k]);
-        } catch (...) {
-            Slots.Failure[k] = std::current_exception();
-        }
-    }
-    Slots.Finish();
-    for (const std::exception_ptr &F : Slots.Failure)
-        if (F)
-            std::rethrow_exception(F);
 }
 
 // One call's bands over W x H samples at (X, Y), Step apart.
@@ -623,18 +500,18 @@ public:
             m_RowV.assign(size_t(H) * size_t(Kern.K), 0.0);
         }
         const int32_t N = StatNumWorkers(H);
-        const int32_t Band = H / N;
         m_Bands.resize(size_t(N));
         m_Work.resize(size_t(N));
         for (int32_t k = 0; k < N; ++k) {
             TStatInfoThread &B = m_Bands[size_t(k)];
             TStatBandWork &Wk = m_Work[size_t(k)];
+            const TBand Rows = ThreadBand(H, N, k);
             B.nX = X;
-            B.nY = Y + k * Band * Step;
+            B.nY = Y + Rows.First * Step;
             B.W = W;
-            B.H = k == N - 1 ? H - (N - 1) * Band : Band;
+            B.H = Rows.Count;
             B.nStep = Step;
-            B.Row0 = k * Band;
+            B.Row0 = Rows.First;
             B.Work = &Wk;
             Wk.Handle = Handle;
             Wk.K = Kern.K;
@@ -650,15 +527,15 @@ public:
 
     void Pass1()
     {
-        RunBands<TStatInfoThread>(m_Bands, m_Kern.K == 4 ? &StatBandPass1RGB : &StatBandPass1,
-                                  [](TStatInfoThread &B) { B.Work->Pass1(B); });
+        ThreadRunBands<TStatInfoThread>(m_Bands, m_Kern.K == 4 ? &StatBandPass1RGB : &StatBandPass1,
+                                        [](TStatInfoThread &B) { B.Work->Pass1(B); });
     }
     void Pass2(const std::array<double, 4> &Mean)
     {
         for (TStatBandWork &Wk : m_Work)
             Wk.Mean = Mean;
-        RunBands<TStatInfoThread>(m_Bands, m_Kern.K == 4 ? &StatBandPass2RGB : &StatBandPass2,
-                                  [](TStatInfoThread &B) { B.Work->Pass2(B); });
+        ThreadRunBands<TStatInfoThread>(m_Bands, m_Kern.K == 4 ? &StatBandPass2RGB : &StatBandPass2,
+                                        [](TStatInfoThread &B) { B.Work->Pass2(B); });
     }
 
     TExt Extremes(int32_t Part) const
@@ -826,14 +703,14 @@ uint32_t StatBandPass1(uintptr_t Slot)
 {
     auto *B = static_cast<TStatInfoThread *>(ThreadGetParam(int32_t(Slot)));
     B->Work->Pass1(*B);
-    ThreadExitSelf(int32_t(Slot));
+    return 0;
 }
 
 uint32_t StatBandPass2(uintptr_t Slot)
 {
     auto *B = static_cast<TStatInfoThread *>(ThreadGetParam(int32_t(Slot)));
     B->Work->Pass2(*B);
-    ThreadExitSelf(int32_t(Slot));
+    return 0;
 }
 
 uint32_t StatBandPass1RGB(uintptr_t Slot)
@@ -851,7 +728,7 @@ uint32_t HistBandWorker(uintptr_t Slot)
 {
     auto *B = static_cast<THistogInfoThread *>(ThreadGetParam(int32_t(Slot)));
     B->Work->Run(*B);
-    ThreadExitSelf(int32_t(Slot));
+    return 0;
 }
 
 // ---- region statistics ------------------------------------------------------------------
@@ -860,8 +737,8 @@ void StatArrRect(int32_t Handle, TStatPrmImg &Stat, int32_t X, int32_t Y, int32_
 {
     if (!ArrClipRect(Handle, X, Y, W, H))
         return;
-    TReadSession Session(Handle);
-    if (!Session.Open())
+    const TArrSession Session(Handle, ArrSessionRead);
+    if (!Session.Opened())
         return;
     const uint64_t Num = uint64_t(W) * uint64_t(H);
     const bool RGB = ArrIsRGB(Handle);
@@ -898,8 +775,8 @@ void ArrStatSampled(int32_t Handle, int32_t &Num, double &Min, double &Max, doub
     Num = int32_t(std::min<int64_t>(int64_t(W) * H, std::numeric_limits<int32_t>::max()));
     if (W == 0 || H == 0)
         return;
-    TReadSession Session(Handle);
-    if (!Session.Open() || ArrIsEmpty(Handle))
+    const TArrSession Session(Handle, ArrSessionRead);
+    if (!Session.Opened() || ArrIsEmpty(Handle))
         return;
     TStatRun Run(Handle, SelectKernels(Handle, true), X, Y, W, H, Step, false);
     Run.Pass1();
@@ -953,8 +830,8 @@ void ArrMinMaxRect(int32_t Handle, double &Min, double &Max, int32_t X, int32_t 
     Min = Max = 0;
     if (!ArrClipRect(Handle, X, Y, W, H))
         return;
-    TReadSession Session(Handle);
-    if (!Session.Open() || ArrIsEmpty(Handle))
+    const TArrSession Session(Handle, ArrSessionRead);
+    if (!Session.Opened() || ArrIsEmpty(Handle))
         return;
     TStatRun Run(Handle, SelectKernels(Handle, true), X, Y, W, H, 1, false);
     Run.Pass1();
@@ -976,8 +853,8 @@ void ArrRGBMinMax(int32_t Handle, double &Min, double &Max, int32_t X, int32_t Y
     const int64_t LastY = std::min<int64_t>(int64_t(Y) + H - 1, H0 - 1);
     if (LastX < X || LastY < Y)
         return;
-    TReadSession Session(Handle);
-    if (!Session.Open() || ArrIsEmpty(Handle))
+    const TArrSession Session(Handle, ArrSessionRead);
+    if (!Session.Opened() || ArrIsEmpty(Handle))
         return;
     THeaderRW Hdr;
     if (!ArrHdrOpenRead(Handle, itRGBF32, Hdr, Y, 0))
@@ -1002,8 +879,8 @@ double ArrSumRect(int32_t Handle, int32_t X, int32_t Y, int32_t W, int32_t H)
 {
     if (!ArrClipRect(Handle, X, Y, W, H))
         return 0;
-    TReadSession Session(Handle);
-    if (!Session.Open() || ArrIsEmpty(Handle))
+    const TArrSession Session(Handle, ArrSessionRead);
+    if (!Session.Opened() || ArrIsEmpty(Handle))
         return 0;
     TStatRun Run(Handle, SelectKernels(Handle, true), X, Y, W, H, 1, false);
     Run.Pass1();
@@ -1025,8 +902,8 @@ double ArrStdDevRect(int32_t Handle, double Mean, int32_t X, int32_t Y, int32_t 
     if (Mean == ArrMeanUnknown)
         Mean = ArrMeanRect(Handle, X, Y, W, H);
     const double N = double(W) * double(H);
-    TReadSession Session(Handle);
-    if (!Session.Open())
+    const TArrSession Session(Handle, ArrSessionRead);
+    if (!Session.Opened())
         return 0;
     if (ArrIsEmpty(Handle))
         return std::fabs(Mean);
@@ -1066,31 +943,19 @@ void ArrCentreOfMass(int32_t Handle, double &Xc, double &Yc, int32_t X, int32_t 
         return;
     Xc = X;
     Yc = Y;
-    TReadSession Session(Handle);
-    if (!Session.Open() || ArrIsEmpty(Handle))
+    const TArrSession Session(Handle, ArrSessionRead);
+    if (!Session.Opened() || ArrIsEmpty(Handle))
         return;
     double SumX = 0, SumY = 0, S = 0;
     bool Lines = true;
     const int32_t Size = ArrGetItemSize(Handle);
     // Other item types count as 0 everywhere.
-    const auto Run = [&]<class T>(T *) {
+    using TCentreItems = TItemJoin<TItemSet<itByte, itWord, itInt16, itWord32, itInt32, itFloat32, itFloat64, itFloat80>,
+                                   TItemsColour>;
+    ItemDispatch<TCentreItems>(ArrGetItemType(Handle), [&]<class T>(std::type_identity<T>) {
         if (Size == int32_t(sizeof(T)))
             CentreKernel<T>(Handle, X, Y, W, H, SumX, SumY, S, Lines);
-    };
-    switch (ArrGetItemType(Handle)) {
-    case itByte: Run((uint8_t *)nullptr); break;
-    case itWord: Run((uint16_t *)nullptr); break;
-    case itInt16: Run((int16_t *)nullptr); break;
-    case itWord32: Run((uint32_t *)nullptr); break;
-    case itInt32: Run((int32_t *)nullptr); break;
-    case itFloat32: Run((float *)nullptr); break;
-    case itFloat64:
-    case itFloat80: Run((double *)nullptr); break;
-    case itRGB24: Run((TRGB24 *)nullptr); break;
-    case itRGB48: Run((TRGB48 *)nullptr); break;
-    case itRGBF32: Run((TRGBF32 *)nullptr); break;
-    default: break;
-    }
+    });
     if (!Lines)
         return;
     Xc = MathSafeDiv(SumX, S);
@@ -1237,8 +1102,8 @@ void ArrHistogram(int32_t Handle, double Min, double Max, int32_t *Counts, int32
     const double D = (Max - Min) / NumBins;
     if (W == 0 || H == 0 || !std::isfinite(D) || D == 0)
         return;
-    TReadSession Session(Handle);
-    if (!Session.Open() || ArrIsEmpty(Handle))
+    const TArrSession Session(Handle, ArrSessionRead);
+    if (!Session.Opened() || ArrIsEmpty(Handle))
         return;
 
     void (*Run)(THistogInfoThread &) = nullptr;
@@ -1248,48 +1113,30 @@ void ArrHistogram(int32_t Handle, double Min, double Max, int32_t *Counts, int32
     int32_t ReaderType = 0;
     const int32_t Type = ArrGetItemType(Handle);
     const int32_t Size = ArrGetItemSize(Handle);
-    switch (Type) {
-    case itByte:
-        if (Size == 1) {
-            HistLut(Lut, 0, 256, Min, Max, NumBins);
-            Run = &HistTableRun<uint8_t, false>;
-        }
-        break;
-    case itWord:
-        if (Size == 2) {
-            if (Min == 0 && Max == 65536 && NumBins == 65536) {
+    ItemDispatch<TStatItems>(Type, [&]<class T>(std::type_identity<T>) {
+        if (Size != int32_t(sizeof(T)))
+            return;
+        if constexpr (ExactItem<T>) {
+            // Every value's bin from a table; 16-bit words over exactly one
+            // bin each are their own bins.
+            constexpr int32_t First = std::numeric_limits<T>::min();
+            if (std::is_same_v<T, uint16_t> && Min == 0 && Max == 65536 && NumBins == 65536) {
                 Run = &HistTableRun<uint16_t, true>;
-            } else {
-                HistLut(Lut, 0, 65536, Min, Max, NumBins);
-                Run = &HistTableRun<uint16_t, false>;
+                return;
             }
+            HistLut(Lut, First, int32_t(1) << (8 * sizeof(T)), Min, Max, NumBins);
+            LutOffset = -First;
+            Run = &HistTableRun<T, false>;
+        } else {
+            Run = &HistFormulaRun<T>;
         }
-        break;
-    case itInt16:
-        if (Size == 2) {
-            HistLut(Lut, -32768, 65536, Min, Max, NumBins);
-            LutOffset = 32768;
-            Run = &HistTableRun<int16_t, false>;
-        }
-        break;
-    case itWord32: Run = Size == 4 ? &HistFormulaRun<uint32_t> : nullptr; break;
-    case itInt32: Run = Size == 4 ? &HistFormulaRun<int32_t> : nullptr; break;
-    case itInt64: Run = Size == 8 ? &HistFormulaRun<int64_t> : nullptr; break;
-    case itFloat32: Run = Size == 4 ? &HistFormulaRun<float> : nullptr; break;
-    case itFloat64:
-    case itFloat80: Run = Size == 8 ? &HistFormulaRun<double> : nullptr; break;
-    case itRGB24: Run = Size == 3 ? &HistFormulaRun<TRGB24> : nullptr; break;
-    case itRGB48: Run = Size == 6 ? &HistFormulaRun<TRGB48> : nullptr; break;
-    case itRGBF32: Run = Size == 12 ? &HistFormulaRun<TRGBF32> : nullptr; break;
-    default: break;
-    }
+    });
     if (!Run) {
         Run = &HistReaderRun;
         ReaderType = itFloat64;
     }
 
     const int32_t N = StatNumWorkers(H);
-    const int32_t Band = H / N;
     std::vector<THistogInfoThread> Bands(static_cast<size_t>(N));
     std::vector<THistBandWork> Work(static_cast<size_t>(N));
     if (Buf.Hist.size() < size_t(N)) {
@@ -1298,10 +1145,11 @@ void ArrHistogram(int32_t Handle, double Min, double Max, int32_t *Counts, int32
     }
     for (int32_t k = 0; k < N; ++k) {
         THistogInfoThread &B = Bands[size_t(k)];
+        const TBand Rows = ThreadBand(H, N, k);
         B.nX = X;
-        B.nY = Y + k * Band * Step;
+        B.nY = Y + Rows.First * Step;
         B.W = W;
-        B.H = k == N - 1 ? H - (N - 1) * Band : Band;
+        B.H = Rows.Count;
         B.nSize = NumBins;
         B.nStep = Step;
         B.min = Min;
@@ -1317,7 +1165,7 @@ void ArrHistogram(int32_t Handle, double Min, double Max, int32_t *Counts, int32
         if (ReaderType)
             ArrHdrOpenRead(Handle, ReaderType, B.Pxl, B.nY, 0);
     }
-    RunBands<THistogInfoThread>(Bands, &HistBandWorker, [](THistogInfoThread &B) { B.Work->Run(B); });
+    ThreadRunBands<THistogInfoThread>(Bands, &HistBandWorker, [](THistogInfoThread &B) { B.Work->Run(B); });
     // A band counts at most 2^32 - 1 samples; the total saturates.
     constexpr int64_t Top = std::numeric_limits<int32_t>::max();
     for (int32_t b = 0; b < NumBins; ++b)
@@ -1390,8 +1238,8 @@ void ArrHistogram256(int32_t Handle, double Min, double Max, int32_t *Counts, in
     if (W > W0 || H > H0 || int64_t(X) + W > W0 || int64_t(Y) + H > H0)
         return;
     std::fill(Counts, Counts + 256, 0);
-    TReadSession Session(Handle);
-    if (!Session.Open() || ArrIsEmpty(Handle) || W == 0 || H == 0)
+    const TArrSession Session(Handle, ArrSessionRead);
+    if (!Session.Opened() || ArrIsEmpty(Handle) || W == 0 || H == 0)
         return;
     if (!(std::fabs(Max - Min) > 1e-8)) {
         Counts[127] = int32_t(std::min<int64_t>(int64_t(W) * H, std::numeric_limits<int32_t>::max()));
@@ -1406,36 +1254,18 @@ void ArrHistogram256(int32_t Handle, double Min, double Max, int32_t *Counts, in
         for (int32_t v = 0; v < Count; ++v)
             Lut[size_t(v)] = Hist256Bin(double(First + v), Min, S);
     };
-    switch (Type) {
-    case itByte:
-        if (Size == 1) {
-            MakeLut(0, 256);
-            return Hist256Kernel<uint8_t>(Handle, X, Y, W, H, Lut.data(), Min, S, Counts);
-        }
-        break;
-    case itWord:
-        if (Size == 2) {
-            MakeLut(0, 65536);
-            return Hist256Kernel<uint16_t>(Handle, X, Y, W, H, Lut.data(), Min, S, Counts);
-        }
-        break;
-    case itInt16:
-        if (Size == 2) {
-            MakeLut(-32768, 65536);
-            return Hist256Kernel<int16_t>(Handle, X, Y, W, H, Lut.data(), Min, S, Counts);
-        }
-        break;
-    case itFloat32:
-        if (Size == 4)
-            return Hist256Kernel<float>(Handle, X, Y, W, H, nullptr, Min, S, Counts);
-        break;
-    case itFloat64:
-    case itFloat80:
-        if (Size == 8)
-            return Hist256Kernel<double>(Handle, X, Y, W, H, nullptr, Min, S, Counts);
-        break;
-    default: break;
-    }
+    using THist256Items = TItemSet<itByte, itWord, itInt16, itFloat32, itFloat64, itFloat80>;
+    bool Done = false;
+    ItemDispatch<THist256Items>(Type, [&]<class T>(std::type_identity<T>) {
+        if (Size != int32_t(sizeof(T)))
+            return;
+        if constexpr (ExactItem<T>)
+            MakeLut(std::numeric_limits<T>::min(), int32_t(1) << (8 * sizeof(T)));
+        Hist256Kernel<T>(Handle, X, Y, W, H, ExactItem<T> ? Lut.data() : nullptr, Min, S, Counts);
+        Done = true;
+    });
+    if (Done)
+        return;
     THeaderRW Hdr;
     ArrHdrOpenRead(Handle, itFloat64, Hdr, Y, 0);
     for (int32_t i = 0; i < H; ++i) {

@@ -145,7 +145,7 @@ struct THistogInfoThread {
     THeaderRW Pxl;
     THistBandWork *Work = nullptr;
 };
-// Each takes its slot index, runs its band and ends with ThreadExitSelf.
+// Each takes its slot index, runs its band and returns 0.
 uint32_t StatBandPass1(uintptr_t Slot);
 uint32_t StatBandPass2(uintptr_t Slot);
 uint32_t StatBandPass1RGB(uintptr_t Slot);

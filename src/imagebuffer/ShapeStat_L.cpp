@@ -2,6 +2,7 @@
 
 #include "core/Array_L.h"
 #include "core/Convert_L.h"
+#include "core/ItemTraits_L.h"
 #include "core/MatFun_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/RegionStat_L.h"
@@ -159,14 +160,10 @@ struct TImgAcc {
     TRunAcc Grey, R, G, B;
 };
 
-template <class T> constexpr bool IsColour = std::is_same_v<T, TRGB24> ||
-                                             std::is_same_v<T, TRGB48> ||
-                                             std::is_same_v<T, TRGBF32>;
-
 // One pixel as StatAddPixel takes it: grey from the channels read as singles.
 template <class T> inline void AddItem(TImgAcc &A, int32_t X, int32_t Y, const T &V)
 {
-    if constexpr (IsColour<T>) {
+    if constexpr (ItemIsColour<T>) {
         const double R = float(V.r), G = float(V.g), B = float(V.b);
         A.Grey.Add(X, Y, CnvGrey(R, G, B));
         A.R.Add(X, Y, R);
@@ -177,44 +174,29 @@ template <class T> inline void AddItem(TImgAcc &A, int32_t X, int32_t Y, const T
     }
 }
 
-// Reads the pixels of one source, a row at a time: the array's own lines for
-// the item types with a kernel, else a line reader.
-class TPixelSource {
+// The item types read straight from the array's lines, when the array's item
+// size is the storage type's size.
+using TShapeItems = TItemJoin<TItemSet<itByte, itWord, itInt16, itWord32, itInt32, itInt64, itFloat32, itFloat64, itFloat80>,
+                              TItemsColour>;
+
+// Reads the pixels of one source, a row at a time: the array's own lines of
+// items T, or (T void) through a line reader.
+template <class T> class TPixelSource {
 public:
     explicit TPixelSource(int32_t Src) : m_Src(Src)
     {
         ArrGetSize(Src, m_W, m_H);
         m_RGB = ArrIsRGB(Src);
-        m_Type = ArrGetItemType(Src);
-        const int32_t Size = ArrGetItemSize(Src);
-        const auto Fits = [&](int32_t N) { return Size == N; };
-        switch (m_Type) {
-        case itByte: m_Native = Fits(1); break;
-        case itWord:
-        case itInt16: m_Native = Fits(2); break;
-        case itWord32:
-        case itInt32:
-        case itFloat32: m_Native = Fits(4); break;
-        case itInt64:
-        case itFloat64:
-        case itFloat80: m_Native = Fits(8); break;
-        case itRGB24: m_Native = Fits(3); break;
-        case itRGB48: m_Native = Fits(6); break;
-        case itRGBF32: m_Native = Fits(12); break;
-        default: m_Native = false; break;
-        }
-        if (!m_Native)
+        if constexpr (std::is_void_v<T>)
             ArrHdrOpenRead(Src, m_RGB ? itRGBF32 : itFloat64, m_Hdr, 0, 0);
     }
 
     bool IsRGB() const { return m_RGB; }
-    int32_t Width() const { return m_W; }
-    bool RowInside(int32_t Y) const { return Y >= 0 && Y < m_H; }
 
     // Columns X1..X2 of row Y, all inside the array.
     void AddSpan(TImgAcc &A, int32_t Y, int32_t X1, int32_t X2)
     {
-        if (!m_Native) {
+        if constexpr (std::is_void_v<T>) {
             if (Y != m_Hdr.yRowRead || !m_Hdr.pRowRead)
                 ArrHdrSetReadLine(m_Hdr, Y);
             for (int32_t X = X1; X <= X2; ++X) {
@@ -226,53 +208,52 @@ public:
                 else
                     AddItem(A, X, Y, m_Hdr.valF64);
             }
-            return;
-        }
-        if (Y != m_RowY || !m_Row) {
-            m_Row = static_cast<const uint8_t *>(ArrGetLine(m_Src, Y));
-            m_RowY = Y;
-            if (!m_Row)
-                return;
-        }
-        switch (m_Type) {
-        case itByte: return Span<uint8_t>(A, Y, X1, X2);
-        case itWord: return Span<uint16_t>(A, Y, X1, X2);
-        case itInt16: return Span<int16_t>(A, Y, X1, X2);
-        case itWord32: return Span<uint32_t>(A, Y, X1, X2);
-        case itInt32: return Span<int32_t>(A, Y, X1, X2);
-        case itInt64: return Span<int64_t>(A, Y, X1, X2);
-        case itFloat32: return Span<float>(A, Y, X1, X2);
-        case itRGB24: return Span<TRGB24>(A, Y, X1, X2);
-        case itRGB48: return Span<TRGB48>(A, Y, X1, X2);
-        case itRGBF32: return Span<TRGBF32>(A, Y, X1, X2);
-        default: return Span<double>(A, Y, X1, X2);
+        } else {
+            if (Y != m_RowY || !m_Row) {
+                m_Row = static_cast<const uint8_t *>(ArrGetLine(m_Src, Y));
+                m_RowY = Y;
+                if (!m_Row)
+                    return;
+            }
+            const T *P = reinterpret_cast<const T *>(m_Row);
+            if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>) {
+                if (A.Grey.RunsOk()) {
+                    const int32_t N = X2 - X1 + 1;
+                    A.Grey.AddRun(Y, X1, N, StatRunSums(P + X1, N), P);
+                    return;
+                }
+            }
+            for (int32_t X = X1; X <= X2; ++X)
+                AddItem(A, X, Y, P[X]);
         }
     }
 
 private:
-    template <class T> void Span(TImgAcc &A, int32_t Y, int32_t X1, int32_t X2)
-    {
-        const T *P = reinterpret_cast<const T *>(m_Row);
-        if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>) {
-            if (A.Grey.RunsOk()) {
-                const int32_t N = X2 - X1 + 1;
-                A.Grey.AddRun(Y, X1, N, StatRunSums(P + X1, N), P);
-                return;
-            }
-        }
-        for (int32_t X = X1; X <= X2; ++X)
-            AddItem(A, X, Y, P[X]);
-    }
-
     int32_t m_Src;
     int32_t m_W = 0, m_H = 0;
-    int32_t m_Type = 0;
     bool m_RGB = false;
-    bool m_Native = false;
     THeaderRW m_Hdr;
     const uint8_t *m_Row = nullptr;
     int32_t m_RowY = -1;
 };
+
+// Calls F once with the pixel source for Src's item type.
+template <class Fn> void WithPixelSource(int32_t Src, Fn &&F)
+{
+    const int32_t Size = ArrGetItemSize(Src);
+    bool Native = false;
+    ItemDispatch<TShapeItems>(ArrGetItemType(Src), [&]<class T>(std::type_identity<T>) {
+        if (Size != int32_t(sizeof(T)))
+            return;
+        Native = true;
+        TPixelSource<T> Px(Src);
+        F(Px);
+    });
+    if (!Native) {
+        TPixelSource<void> Px(Src);
+        F(Px);
+    }
+}
 
 void ZeroStat(TStatPrmImg &Stat)
 {
@@ -324,12 +305,13 @@ void ScanPolygonInto(int32_t Src, std::span<const TPoint> Pts, TStatPrmImg &Stat
     if (ArrIsEmpty(Src))
         return;
     TPolygonScan Scan(Pts);
-    TPixelSource Px(Src);
-    Stat.ItIsRGB = Px.IsRGB();
     int32_t W = 0, H = 0;
     ArrGetSize(Src, W, H);
-    TImgAcc Acc(Stat);
-    Scan.ForEachSpan(W, H, [&](int32_t Y, int32_t X1, int32_t X2) { Px.AddSpan(Acc, Y, X1, X2); });
+    WithPixelSource(Src, [&](auto &Px) {
+        Stat.ItIsRGB = Px.IsRGB();
+        TImgAcc Acc(Stat);
+        Scan.ForEachSpan(W, H, [&](int32_t Y, int32_t X1, int32_t X2) { Px.AddSpan(Acc, Y, X1, X2); });
+    });
 }
 
 int32_t RoundInt(double V)
@@ -346,9 +328,6 @@ void StatLine(int32_t Src, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TStat
         ZeroStat(Stat);
     if (ArrIsEmpty(Src))
         return;
-    TPixelSource Px(Src);
-    Stat.ItIsRGB = Px.IsRGB();
-    TImgAcc Acc(Stat);
     int32_t W = 0, H = 0;
     ArrGetSize(Src, W, H);
     // The integer line steps one along its major axis per point; after k
@@ -371,14 +350,18 @@ void StatLine(int32_t Src, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TStat
         KLo = std::max(KLo, Maj0 - (MajSize - 1));
         KHi = std::min(KHi, Maj0);
     }
-    for (int64_t K = KLo; K <= KHi; ++K) {
-        const int64_t Off = Major == 0 ? 0 : int64_t((__int128(2) * Minor * K + Major) / (2 * __int128(Major)));
-        const int64_t Maj = Maj0 + SMaj * K, Mn = Min0 + SMin * Off;
-        if (Mn < 0 || Mn >= MinSize)
-            continue;
-        const int32_t X = int32_t(AlongX ? Maj : Mn), Y = int32_t(AlongX ? Mn : Maj);
-        Px.AddSpan(Acc, Y, X, X);
-    }
+    WithPixelSource(Src, [&](auto &Px) {
+        Stat.ItIsRGB = Px.IsRGB();
+        TImgAcc Acc(Stat);
+        for (int64_t K = KLo; K <= KHi; ++K) {
+            const int64_t Off = Major == 0 ? 0 : int64_t((__int128(2) * Minor * K + Major) / (2 * __int128(Major)));
+            const int64_t Maj = Maj0 + SMaj * K, Mn = Min0 + SMin * Off;
+            if (Mn < 0 || Mn >= MinSize)
+                continue;
+            const int32_t X = int32_t(AlongX ? Maj : Mn), Y = int32_t(AlongX ? Mn : Maj);
+            Px.AddSpan(Acc, Y, X, X);
+        }
+    });
 }
 
 void StatPolyline(int32_t Src, std::span<const TPoint> Points, bool WithWidth, int32_t HalfWidth,

@@ -2,7 +2,9 @@
 // The program's table of worker-thread slots. A caller takes a slot for a
 // routine and a parameter, starts it, waits until the worker has finished,
 // then stops and frees the slot and merges what the worker left in its work
-// item. Every start runs a fresh thread; there is no pool and no queue.
+// item. ThreadStart runs a fresh thread; ThreadStartKept runs the routine on
+// one of the threads kept alive under the table, which costs far less than a
+// thread's start when the work is short (a band of a small image).
 //
 // Allocation, start, stop, free and waiting happen on one thread (the main
 // thread). Workers call only ThreadGetParam, ThreadStopRequested and
@@ -11,9 +13,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <thread>
+#include <vector>
 
 // The worker routine: receives its own slot index; the result is the thread's
 // exit code.
@@ -41,6 +45,8 @@ struct tHdrThread {
     uint32_t ExitCode = 0;
     // What escaped the routine, kept for the caller (ThreadTakeFailure).
     std::exception_ptr Failure;
+    // Started on a kept thread, until a stop; hWinThread then stays empty.
+    int32_t Kept = 0;
 };
 
 // The number of slots in the table; it only grows while the program runs.
@@ -54,6 +60,9 @@ int32_t ThreadAlloc(TThreadFunc Routine, void *Param);
 // False for a free slot, an active one and one whose earlier thread has not
 // been stopped yet, and when the thread cannot be created.
 bool ThreadStart(int32_t Index);
+// The same on a thread kept alive under the table (one more is made when
+// none is idle). The slot then counts as having a thread until it is stopped.
+bool ThreadStartKept(int32_t Index);
 // pUserParam of an allocated slot, nullptr for a free one.
 void *ThreadGetParam(int32_t Index);
 // The worker's last call: ends the worker's routine at once (the stack
@@ -87,6 +96,35 @@ bool ThreadFree(int32_t Index);
 // The exception that escaped the slot's last worker (null when none), cleared.
 std::exception_ptr ThreadTakeFailure(int32_t Index);
 
-// Program end: waits for and joins any thread still held, then releases the
-// table. Must not run while the table is in use.
+// Program end: waits for and joins any thread still held, ends the kept
+// threads, then releases the table. Must not run while the table is in use.
 void ThreadDone();
+
+// ---- bands of rows ---------------------------------------------------------------
+// Band k of N over Rows rows: N - 1 bands of Rows div N rows, the last with
+// the rest. The boundaries follow from Rows and N alone, so that partial
+// results merged in band order never depend on how the bands ran.
+struct TBand {
+    int32_t First = 0;
+    int32_t Count = 0;
+};
+TBand ThreadBand(int32_t Rows, int32_t N, int32_t k);
+
+// Runs band k (k < Params.size()) as Worker with parameter Params[k] on a
+// slot of the table and a kept thread, or as Inline(k) on the calling thread:
+// the only band, and any band whose worker cannot be started. Returns after every worker has
+// finished and its slot is free again; then raises what a band raised, the
+// lowest band's failure first.
+void ThreadRunBands(std::span<void *const> Params, TThreadFunc Worker, const std::function<void(size_t)> &Inline);
+
+// The same with the work item of band k at Items[k].
+template <class TItem> void ThreadRunBands(std::span<TItem> Items, TThreadFunc Worker, void (*Inline)(TItem &))
+{
+    std::vector<void *> Params(Items.size());
+    for (size_t k = 0; k < Items.size(); ++k)
+        Params[k] = &Items[k];
+    ThreadRunBands(Params, Worker, [&](size_t k) { Inline(Items[k]); });
+}
+
+// Fn(k) for every band k < N, as above.
+void ThreadRunBands(int32_t N, const std::function<void(int32_t)> &Fn);

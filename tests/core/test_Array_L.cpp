@@ -2,6 +2,7 @@
 #include "core/Array_L.h"
 #include "core/Errors_L.h"
 #include "core/Memory_L.h"
+#include "TestArray.h"
 #include "TestUtil.h"
 
 #include <QtCore/QFile>
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -608,6 +611,140 @@ TEST_F(ArrayTest, LinesStayReadableWhileTheTableGrows)
     EXPECT_EQ(Bad, 0);
     EXPECT_GE(ArrTableLength, 5001);
     ArrCloseSession(h, ArrSessionWrite);
+}
+
+// ---- sessions and arrays held for a scope -----------------------------------
+
+int64_t ReadCount(int32_t h) { return ArrTable[h].NumReadSessions; }
+int64_t WriteCount(int32_t h) { return ArrTable[h].NumWriteSessions; }
+
+TEST_F(ArrayTest, SessionClosesOnceAndOnlyWhatItOpened)
+{
+    TArrOwner A(4, 3, 1, itWord);
+    ASSERT_TRUE(ArrOpenSession(A.Handle(), ArrSessionRead)); // another reader's
+    {
+        const TArrSession S(A.Handle(), ArrSessionRead | ArrSessionWrite);
+        EXPECT_TRUE(S.Opened());
+        EXPECT_EQ(ReadCount(A.Handle()), 2);
+        EXPECT_EQ(WriteCount(A.Handle()), 1);
+    }
+    EXPECT_EQ(ReadCount(A.Handle()), 1);
+    EXPECT_EQ(WriteCount(A.Handle()), 0);
+
+    // A refused open closes nothing when it ends.
+    {
+        const TArrSession Bad(-5, ArrSessionRead);
+        EXPECT_FALSE(Bad.Opened());
+    }
+    EXPECT_EQ(ReadCount(A.Handle()), 1);
+
+    // An explicit close is the only one.
+    TArrSession S(A.Handle(), ArrSessionWrite);
+    EXPECT_TRUE(S.Close());
+    EXPECT_FALSE(S.Opened());
+    EXPECT_TRUE(S.Close());
+    EXPECT_EQ(WriteCount(A.Handle()), 0);
+    EXPECT_EQ(ReadCount(A.Handle()), 1);
+    ArrCloseSession(A.Handle(), ArrSessionRead);
+}
+
+TEST_F(ArrayTest, AdoptTakesOverASessionOpenedElsewhere)
+{
+    TArrOwner A(4, 3, 1, itWord), B(4, 3, 1, itByte);
+    {
+        TArrSession S;
+        ASSERT_TRUE(ArrOpenSession(A.Handle(), ArrSessionRead));
+        S.Adopt(A.Handle(), ArrSessionRead);
+        EXPECT_EQ(ReadCount(A.Handle()), 1);
+        // Adopting another closes the first.
+        ASSERT_TRUE(ArrOpenSession(B.Handle(), ArrSessionWrite));
+        S.Adopt(B.Handle(), ArrSessionWrite);
+        EXPECT_EQ(ReadCount(A.Handle()), 0);
+        EXPECT_EQ(WriteCount(B.Handle()), 1);
+    }
+    EXPECT_EQ(WriteCount(B.Handle()), 0);
+}
+
+// A write close that cannot write the swap file raises on the normal path and
+// is dropped by the destructor, which runs while another exception unwinds;
+// either way the session is closed.
+TEST_F(ArrayTest, FailedWriteCloseRaisesOnlyOnTheNormalPath)
+{
+    testutil::TBlockedSwap Swap;
+    TArrOwner A(8, 8, 1, itWord);
+    Swap.Block(A.Handle());
+
+    TArrSession S(A.Handle(), ArrSessionWrite);
+    ASSERT_TRUE(S.Opened());
+    EXPECT_EQ(ErrorText([&] { S.Close(); }), "Can not get cache file!");
+    EXPECT_FALSE(S.Opened());
+    EXPECT_FALSE(ArrTable[A.Handle()].AnySessionOpened());
+
+    EXPECT_THROW(
+        {
+            const TArrSession Held(A.Handle(), ArrSessionWrite);
+            throw std::runtime_error("work failed");
+        },
+        std::runtime_error);
+    EXPECT_FALSE(ArrTable[A.Handle()].AnySessionOpened());
+}
+
+TEST_F(ArrayTest, SessionSetMergesFlagsAndClosesEveryOne)
+{
+    testutil::TBlockedSwap Swap;
+    TArrOwner A(4, 3, 1, itWord), B(4, 3, 1, itWord), D(4, 3, 1, itWord);
+    {
+        TArrSessions S;
+        ASSERT_TRUE(S.Open({A.Handle(), B.Handle(), A.Handle()}, A.Handle()));
+        EXPECT_EQ(ReadCount(A.Handle()), 1);
+        EXPECT_EQ(WriteCount(A.Handle()), 1);
+        EXPECT_EQ(ReadCount(B.Handle()), 1);
+    }
+    EXPECT_FALSE(ArrTable[A.Handle()].AnySessionOpened());
+    EXPECT_FALSE(ArrTable[B.Handle()].AnySessionOpened());
+
+    // A refused array: what was opened before stays held until the end.
+    {
+        TArrSessions S;
+        EXPECT_FALSE(S.Open({A.Handle(), -3}, D.Handle()));
+        EXPECT_EQ(ReadCount(A.Handle()), 1);
+        EXPECT_EQ(WriteCount(D.Handle()), 0);
+    }
+    EXPECT_EQ(ReadCount(A.Handle()), 0);
+
+    // A failing close: the others still close, then the failure is raised.
+    Swap.Block(D.Handle());
+    TArrSessions S;
+    ASSERT_TRUE(S.Open({A.Handle(), B.Handle()}, D.Handle()));
+    EXPECT_EQ(ErrorText([&] { S.Close(); }), "Can not get cache file!");
+    for (const int32_t h : {A.Handle(), B.Handle(), D.Handle()})
+        EXPECT_FALSE(ArrTable[h].AnySessionOpened()) << h;
+}
+
+TEST_F(ArrayTest, OwnerFreesItsArrayUnlessReleased)
+{
+    int32_t Kept = -1, Freed = -1;
+    {
+        TArrOwner A(3, 2, 1, itByte);
+        ASSERT_TRUE(ArrIsValid(A.Handle()));
+        Freed = A.Handle();
+        TArrOwner B;
+        EXPECT_EQ(B.Handle(), -1);
+        ASSERT_TRUE(B.Create(5, 1, 1, itFloat32));
+        Kept = B.Release();
+        EXPECT_EQ(B.Handle(), -1);
+    }
+    EXPECT_FALSE(ArrIsValid(Freed));
+    EXPECT_TRUE(ArrIsValid(Kept));
+    EXPECT_EQ(ArrGetItemType(Kept), itFloat32);
+    ArrFree(Kept);
+
+    // A second Create frees the first array.
+    TArrOwner C(2, 2, 1, itByte);
+    const int32_t First = C.Handle();
+    ASSERT_TRUE(C.Create(2, 2, 1, itWord));
+    EXPECT_TRUE(First == C.Handle() || !ArrIsValid(First));
+    EXPECT_EQ(ArrGetItemType(C.Handle()), itWord);
 }
 
 } // namespace

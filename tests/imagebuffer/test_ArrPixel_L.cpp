@@ -2,84 +2,18 @@
 
 #include "core/Array_L.h"
 #include "core/Convert_L.h"
+#include "core/Errors_L.h"
+#include "TestArray.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
 
-// An array freed with the test; pixels set and read through the item
-// conversions of the core, independently of the code under test.
-class TArr {
-public:
-    TArr(int32_t W, int32_t H, int32_t Type) { EXPECT_TRUE(ArrCreate(Handle, W, H, 1, Type, 0)); }
-    ~TArr() { ArrFree(Handle); }
-    TArr(const TArr &) = delete;
-    TArr &operator=(const TArr &) = delete;
-
-    // Row-major grey values.
-    void Set(const std::vector<double> &V)
-    {
-        ArrOpenSession(Handle, ArrSessionWrite);
-        const int32_t W = ArrGetWidth(Handle);
-        for (size_t i = 0; i < V.size(); ++i)
-            ArrPutDoubleXY(Handle, int32_t(i) % W, int32_t(i) / W, V[i]);
-        ArrCloseSession(Handle, ArrSessionWrite);
-    }
-    void SetRGB(const std::vector<TRGBF32> &V)
-    {
-        ArrOpenSession(Handle, ArrSessionWrite);
-        const int32_t W = ArrGetWidth(Handle);
-        for (size_t i = 0; i < V.size(); ++i) {
-            uint8_t Item[16];
-            EXPECT_TRUE(CnvItem(Item, &V[i], ArrGetItemType(Handle), itRGBF32));
-            ArrPutItemXY(Handle, int32_t(i) % W, int32_t(i) / W, Item);
-        }
-        ArrCloseSession(Handle, ArrSessionWrite);
-    }
-    std::vector<double> Grey() const
-    {
-        std::vector<double> R;
-        ArrOpenSession(Handle, ArrSessionRead);
-        for (int32_t y = 0; y < ArrGetHeight(Handle); ++y)
-            for (int32_t x = 0; x < ArrGetWidth(Handle); ++x) {
-                double V = 0;
-                ArrGetDoubleXY(Handle, x, y, V);
-                R.push_back(V);
-            }
-        ArrCloseSession(Handle, ArrSessionRead);
-        return R;
-    }
-    // Each channel in turn (b, g, r) of every pixel.
-    std::vector<double> Channels() const
-    {
-        std::vector<double> R;
-        ArrOpenSession(Handle, ArrSessionRead);
-        for (int32_t y = 0; y < ArrGetHeight(Handle); ++y)
-            for (int32_t x = 0; x < ArrGetWidth(Handle); ++x) {
-                TRGBF32 C{};
-                ArrGetRGBF32XY(Handle, x, y, C);
-                R.insert(R.end(), {C.b, C.g, C.r});
-            }
-        ArrCloseSession(Handle, ArrSessionRead);
-        return R;
-    }
-    // Grey values; for colour arrays the common value of the three channels
-    // (NaN where they differ).
-    std::vector<double> Values() const
-    {
-        if (!ArrIsRGB(Handle))
-            return Grey();
-        const std::vector<double> C = Channels();
-        std::vector<double> R;
-        for (size_t i = 0; i + 2 < C.size(); i += 3)
-            R.push_back(C[i] == C[i + 1] && C[i] == C[i + 2] ? C[i] : std::nan(""));
-        return R;
-    }
-    int32_t Handle = -1;
-};
+using TArr = testutil::TTestArray;
 
 bool IsColour(int32_t Type) { return Type == itRGB24 || Type == itRGB48 || Type == itRGBF32; }
 
@@ -286,6 +220,43 @@ TEST(ArrPixel, SameDimsTypeAndCopySize)
     EXPECT_EQ(W, 3);
     EXPECT_EQ(H, 2);
     EXPECT_TRUE(ArrSameDimsType(A.Handle, C.Handle, true));
+}
+
+
+// A destination whose swap file cannot be written when its write session
+// closes: the operation raises the close's failure (it used to end the
+// program from a destructor), keeps what it wrote in memory and leaves no
+// session open.
+TEST(ArrPixel, FailedWriteCloseIsRaised)
+{
+    testutil::TBlockedSwap Swap;
+    TArr Src(3, 2, itWord), Dst(3, 2, itWord);
+    Src.Set({1, 2, 3, 4, 5, 6});
+    Swap.Block(Dst.Handle);
+    const TMathFunc2 Add = [](double A, double B) { return A + B; };
+    const struct {
+        const char *Name;
+        std::function<void()> Op;
+        std::vector<double> Written;
+    } Cases[] = {
+        {"fill", [&] { ArrFillRect(Dst.Handle, 7, 0, 0, 3, 2); }, {7, 7, 7, 7, 7, 7}},
+        {"invert", [&] { ArrInvertRange(Dst.Handle, Src.Handle); }, {6, 5, 4, 3, 2, 1}},
+        {"combine", [&] { ArrCombine(Dst.Handle, Src.Handle, Src.Handle, Add); }, {2, 4, 6, 8, 10, 12}},
+        {"scalar", [&] { ArrCombineScalar(Dst.Handle, Src.Handle, 10, Add); }, {11, 12, 13, 14, 15, 16}},
+        {"shift", [&] { ArrShift(Dst.Handle, Src.Handle, 0, 0, 0); }, {1, 2, 3, 4, 5, 6}},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        try {
+            C.Op();
+            ADD_FAILURE() << "no failure raised";
+        } catch (const EPictoraError &E) {
+            EXPECT_STREQ(E.what(), "Can not get cache file!");
+        }
+        EXPECT_FALSE(ArrTable[Src.Handle].AnySessionOpened());
+        EXPECT_FALSE(ArrTable[Dst.Handle].AnySessionOpened());
+        EXPECT_EQ(Dst.Grey(), C.Written);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "imagebuffer/BufPxl_L.h"
 
 #include "core/Array_L.h"
+#include "BufPxlFixture.h"
 #include "services/XMLConfig_L.h"
 
 #include <gtest/gtest.h>
@@ -15,48 +16,6 @@
 #include <vector>
 
 namespace {
-
-// An array whose bytes follow a pattern (or one value), freed with the object.
-class TArr {
-public:
-    TArr(int32_t W, int32_t H, int32_t Type, int Fill = -1, int32_t Z = 1)
-    {
-        EXPECT_TRUE(ArrCreate(Handle, W, H, Z, Type, 0));
-        ArrOpenSession(Handle, ArrSessionWrite);
-        auto *P = static_cast<uint8_t *>(ArrGetData(Handle));
-        for (int64_t i = 0; i < ArrGetDataSize(Handle); ++i)
-            P[i] = Fill >= 0 ? uint8_t(Fill) : uint8_t(i * 37 + 11);
-        ArrCloseSession(Handle, ArrSessionWrite);
-    }
-    ~TArr() { ArrFree(Handle); }
-    TArr(const TArr &) = delete;
-    TArr &operator=(const TArr &) = delete;
-
-    std::vector<uint8_t> Bytes() const
-    {
-        ArrOpenSession(Handle, ArrSessionRead);
-        const auto *P = static_cast<const uint8_t *>(ArrGetData(Handle));
-        std::vector<uint8_t> B(P, P + ArrGetDataSize(Handle));
-        ArrCloseSession(Handle, ArrSessionRead);
-        return B;
-    }
-    template <class T>
-    T At(int32_t X, int32_t Y) const
-    {
-        ArrOpenSession(Handle, ArrSessionRead);
-        T V;
-        std::memcpy(&V, static_cast<const uint8_t *>(ArrGetLine(Handle, Y)) + X * sizeof(T), sizeof(T));
-        ArrCloseSession(Handle, ArrSessionRead);
-        return V;
-    }
-    void Restore(tBufPxl &Bp) const
-    {
-        ArrOpenSession(Handle, ArrSessionRead | ArrSessionWrite);
-        BufPxlRestore(Bp, Handle);
-        ArrCloseSession(Handle, ArrSessionRead | ArrSessionWrite);
-    }
-    int32_t Handle = -1;
-};
 
 // A context with a canvas (a small image, so that the pen has somewhere to
 // live), freed with the object.
@@ -360,7 +319,7 @@ TEST_F(BufPxlTest, BurnsHaloThenCoreAndRestoresEveryItem)
             EXPECT_EQ(A.At<uint8_t>(X, Y), Want) << X << "," << Y;
         }
 
-    A.Restore(C.Bp);
+    Restore(A, C.Bp);
     EXPECT_EQ(C.Bp.NumPxl, 0);
     EXPECT_EQ(A.Bytes(), Before);
 }
@@ -380,7 +339,7 @@ TEST_F(BufPxlTest, HaloAloneAndCoreAlone)
     EXPECT_FLOAT_EQ(C.Bp.WriteClr.g, 76.5f);
     EXPECT_EQ(A.At<uint8_t>(2, 5), 76);
     EXPECT_EQ(A.At<uint8_t>(2, 4), 255);
-    A.Restore(C.Bp);
+    Restore(A, C.Bp);
     EXPECT_EQ(A.Bytes(), Before);
 }
 
@@ -405,7 +364,7 @@ TEST_F(BufPxlTest, CoreColourFollowsOutputAndArrayTypes)
         EXPECT_EQ(Halo.r, 255);
         EXPECT_EQ(Halo.g, 255);
         EXPECT_EQ(Halo.b, 255);
-        A.Restore(C.Bp);
+        Restore(A, C.Bp);
         EXPECT_EQ(A.Bytes(), Before);
     }
 }
@@ -444,7 +403,7 @@ TEST_F(BufPxlTest, BurnNeverWritesOutsideTheArrayWhateverItsRangeChecking)
             }
         }
         EXPECT_EQ(A.At<uint16_t>(0, 2), 65535);
-        A.Restore(C.Bp);
+        Restore(A, C.Bp);
         EXPECT_EQ(A.Bytes(), Before);
         EXPECT_EQ(ArrGetRangeChecking(A.Handle), Checking);
     }
@@ -466,7 +425,7 @@ TEST_F(BufPxlTest, LinesFarOutsideCostOnlyTheirPartNearTheArray)
     BufPxlLineTo(C.Bp, TPoint{INT_MIN, INT_MIN}, TPoint{INT_MAX, INT_MAX});
     EXPECT_EQ(A.At<uint8_t>(7, 7), 0);
     BufPxlLineTo(C.Bp, TPoint{INT_MIN, 3}, TPoint{INT_MIN + 5, -3});
-    A.Restore(C.Bp);
+    Restore(A, C.Bp);
     EXPECT_EQ(A.Bytes(), Before);
 }
 

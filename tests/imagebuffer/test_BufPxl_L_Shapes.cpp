@@ -4,6 +4,7 @@
 #include "imagebuffer/BufPxl_L.h"
 
 #include "core/Array_L.h"
+#include "BufPxlFixture.h"
 #include "core/Errors_L.h"
 
 #include <gtest/gtest.h>
@@ -19,44 +20,6 @@
 namespace {
 
 constexpr double Pi = std::numbers::pi;
-
-class TArr {
-public:
-    TArr(int32_t W, int32_t H, int32_t Type, int Fill = -1)
-    {
-        EXPECT_TRUE(ArrCreate(Handle, W, H, 1, Type, 0));
-        ArrOpenSession(Handle, ArrSessionWrite);
-        auto *P = static_cast<uint8_t *>(ArrGetData(Handle));
-        for (int64_t i = 0; i < ArrGetDataSize(Handle); ++i)
-            P[i] = Fill >= 0 ? uint8_t(Fill) : uint8_t(i * 37 + 11);
-        ArrCloseSession(Handle, ArrSessionWrite);
-    }
-    ~TArr() { ArrFree(Handle); }
-    TArr(const TArr &) = delete;
-    TArr &operator=(const TArr &) = delete;
-    std::vector<uint8_t> Bytes() const
-    {
-        ArrOpenSession(Handle, ArrSessionRead);
-        const auto *P = static_cast<const uint8_t *>(ArrGetData(Handle));
-        std::vector<uint8_t> B(P, P + ArrGetDataSize(Handle));
-        ArrCloseSession(Handle, ArrSessionRead);
-        return B;
-    }
-    uint8_t Byte(int32_t X, int32_t Y) const
-    {
-        ArrOpenSession(Handle, ArrSessionRead);
-        const uint8_t V = static_cast<const uint8_t *>(ArrGetLine(Handle, Y))[X];
-        ArrCloseSession(Handle, ArrSessionRead);
-        return V;
-    }
-    void Restore(tBufPxl &Bp) const
-    {
-        ArrOpenSession(Handle, ArrSessionRead | ArrSessionWrite);
-        BufPxlRestore(Bp, Handle);
-        ArrCloseSession(Handle, ArrSessionRead | ArrSessionWrite);
-    }
-    int32_t Handle = -1;
-};
 
 struct TCtx {
     QImage Img;
@@ -268,7 +231,7 @@ TEST_F(BufPxlShapesTest, BurnedPolygonOutlineOrAreaAndWhatReachesTheCanvas)
     EXPECT_EQ(A.Byte(7, 7), 76);
     EXPECT_EQ(C.At(2, 7), Red);
 
-    A.Restore(C.Bp);
+    Restore(A, C.Bp);
     EXPECT_EQ(A.Bytes(), Before);
 }
 
@@ -354,7 +317,7 @@ TEST_F(BufPxlShapesTest, EveryShapeBurnedIntoImageTypesRestoresExactly)
         BufPxlArrowHead(C.Bp, TPoint{2, 24}, Q, 7, true, true);
         BufPxlEndBurn(C.Bp);
         EXPECT_NE(A.Bytes(), Before) << Type;
-        A.Restore(C.Bp);
+        Restore(A, C.Bp);
         EXPECT_EQ(A.Bytes(), Before) << Type;
     }
 }

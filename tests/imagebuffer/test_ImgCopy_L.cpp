@@ -3,6 +3,8 @@
 #include "EventRecorder.h"
 
 #include "core/Array_L.h"
+#include "core/Errors_L.h"
+#include "TestArray.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -722,6 +724,28 @@ TEST_F(ImgCopyTest, UndoingADriftShiftRestoresTheSavedEdges)
     // No shift, nothing to undo.
     ImgSetDriftShift(&A, 0, 0, 0);
     EXPECT_FALSE(ImgUndoDriftShift(&A, 0));
+}
+
+
+// Targets whose swap file cannot be written when their write session closes:
+// the conversion and the restore of shifted edges raise the close's failure
+// (they used to end the program from a destructor) and leave no session open.
+TEST_F(ImgCopyTest, FailedWriteCloseIsRaised)
+{
+    testutil::TBlockedSwap Swap;
+    Fill(A, 0, 4, 3, itWord, 16, [](int32_t x, int32_t y) { return 10.0 * y + x; });
+    const TArrOwner Dst(4, 3, 1, itFloat32);
+    Swap.Block(Dst.Handle());
+    EXPECT_THROW(ImgConvertMonoArray(&A, 0, Dst.Handle(), itFloat32, false, false), EPictoraError);
+    EXPECT_FALSE(ArrTable[Dst.Handle()].AnySessionOpened());
+    EXPECT_FALSE(ArrTable[Handle(A, 0)].AnySessionOpened());
+
+    Swap.Block(Handle(A, 0));
+    ImgSetDriftShift(&A, 0, 0, -1);
+    Hdr(A, 0).ShiftedRows = {1, 2, 3, 4};
+    EXPECT_THROW(ImgRestoreShiftedEdges(&A, 0), EPictoraError);
+    EXPECT_FALSE(ArrTable[Handle(A, 0)].AnySessionOpened());
+    EXPECT_EQ(Pixels(A, 0), (std::vector<double>{1, 2, 3, 4, 10, 11, 12, 13, 20, 21, 22, 23}));
 }
 
 } // namespace

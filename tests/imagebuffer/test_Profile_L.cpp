@@ -1,6 +1,7 @@
 #include "imagebuffer/Profile_L.h"
 
 #include "core/Array_L.h"
+#include "TestArray.h"
 
 #include <gtest/gtest.h>
 
@@ -18,35 +19,27 @@ constexpr double Pi = std::numbers::pi;
 
 // A source array filled through a value writer (Doubles, or RGBF32 values for
 // colour), then held open for reading as the measurement holds it.
-class TSrc {
+class TSrc : public testutil::TTestArray {
 public:
     // Grey items are stored as they are, whatever conversions the type has.
     TSrc(int32_t W, int32_t H, int32_t Type, const std::function<double(int32_t, int32_t)> &F)
+        : TTestArray(W, H, Type)
     {
-        Create(W, H, Type);
-        ArrOpenSession(Handle, ArrSessionWrite);
-        for (int32_t Y = 0; Y < H; ++Y)
-            for (int32_t X = 0; X < W; ++X)
-                Put(Type, X, Y, F(X, Y));
-        ArrCloseSession(Handle, ArrSessionWrite);
-        ArrOpenSession(Handle, ArrSessionRead);
+        {
+            const TArrSession S(Handle, ArrSessionWrite);
+            for (int32_t Y = 0; Y < H; ++Y)
+                for (int32_t X = 0; X < W; ++X)
+                    Put(Type, X, Y, F(X, Y));
+        }
+        Hold();
     }
     TSrc(int32_t W, int32_t H, int32_t Type, const std::function<TRGBF32(int32_t, int32_t)> &F)
+        : TTestArray(W, H, Type)
     {
-        Create(W, H, Type);
         Fill(itRGBF32, [&](THeaderRW &Hdr, int32_t X, int32_t Y) { Hdr.valRGBF32 = F(X, Y); });
     }
-    ~TSrc()
-    {
-        ArrCloseSession(Handle, ArrSessionRead);
-        ArrFree(Handle);
-    }
-    TSrc(const TSrc &) = delete;
-    TSrc &operator=(const TSrc &) = delete;
-    int32_t Handle = -1;
 
 private:
-    void Create(int32_t W, int32_t H, int32_t Type) { EXPECT_TRUE(ArrCreate(Handle, W, H, 1, Type, 0)); }
     template <class T> void PutAs(int32_t X, int32_t Y, double V)
     {
         const T Item = T(V);
@@ -78,29 +71,21 @@ private:
             }
         }
         ArrCloseRW(Handle, ArrSessionWrite);
-        ArrOpenSession(Handle, ArrSessionRead);
+        Hold();
     }
 };
 
 // A profile array of Doubles with a read-write session; every item starts at
 // Fill. A second line, never part of the profile, shows writes past the end.
-class TDst {
+class TDst : public testutil::TTestArray {
 public:
-    explicit TDst(int32_t N, double Fill = 0, int32_t Lines = 1)
+    explicit TDst(int32_t N, double Fill = 0, int32_t Lines = 1) : TTestArray(N, Lines, itFloat64)
     {
-        EXPECT_TRUE(ArrCreate(Handle, N, Lines, 1, itFloat64, 0));
-        ArrOpenSession(Handle, ArrSessionRead | ArrSessionWrite);
+        Hold(ArrSessionRead | ArrSessionWrite);
         for (int32_t Y = 0; Y < Lines; ++Y)
             for (int32_t X = 0; X < N; ++X)
                 ArrPutDoubleXY(Handle, X, Y, Fill);
     }
-    ~TDst()
-    {
-        ArrCloseSession(Handle, ArrSessionRead | ArrSessionWrite);
-        ArrFree(Handle);
-    }
-    TDst(const TDst &) = delete;
-    TDst &operator=(const TDst &) = delete;
     double operator[](int32_t I) const { return At(I, 0); }
     double At(int32_t X, int32_t Y) const
     {
@@ -115,7 +100,6 @@ public:
             R.push_back(At(I, 0));
         return R;
     }
-    int32_t Handle = -1;
 };
 
 // A distinct value per pixel, so that a profile shows which pixels it took.

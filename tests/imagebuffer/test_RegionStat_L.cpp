@@ -3,6 +3,8 @@
 #include "core/Array_L.h"
 #include "core/Convert_L.h"
 #include "core/Service_L.h"
+#include "StatCompare.h"
+#include "TestArray.h"
 
 #include <gtest/gtest.h>
 
@@ -16,38 +18,10 @@
 
 namespace {
 
-using TFill = std::function<double(int32_t X, int32_t Y)>;
-
-// An array freed with the fixture object; filled through the item conversion.
-class TArr {
-public:
-    TArr(int32_t W, int32_t H, int32_t Type, const TFill &F = {})
-    {
-        EXPECT_TRUE(ArrCreate(Handle, W, H, 1, Type, 0));
-        if (!F)
-            return;
-        ArrOpenSession(Handle, ArrSessionWrite);
-        for (int32_t Y = 0; Y < H; ++Y)
-            for (int32_t X = 0; X < W; ++X) {
-                // The item conversions have no Int16: written as it is.
-                if (Type == itInt16)
-                    static_cast<int16_t *>(ArrGetLine(Handle, Y))[X] = int16_t(F(X, Y));
-                else
-                    ArrPutDoubleXY(Handle, X, Y, F(X, Y));
-            }
-        ArrCloseSession(Handle, ArrSessionWrite);
-    }
-    ~TArr() { ArrFree(Handle); }
-    TArr(const TArr &) = delete;
-    TArr &operator=(const TArr &) = delete;
-    void PutRGB(int32_t X, int32_t Y, const TRGB24 &C)
-    {
-        ArrOpenSession(Handle, ArrSessionWrite);
-        ArrPutItemXY(Handle, X, Y, &C);
-        ArrCloseSession(Handle, ArrSessionWrite);
-    }
-    int32_t Handle = -1;
-};
+using TFill = testutil::TValueFill;
+using TArr = testutil::TTestArray;
+using testutil::ExpectSameStatImg;
+using testutil::SameBits;
 
 // Sets the processor count for one test.
 class TProcessors {
@@ -72,37 +46,6 @@ double ReadValue(int32_t Handle, int32_t X, int32_t Y)
     double D = 0;
     ArrGetDoubleXY(Handle, X, Y, D);
     return D;
-}
-
-bool SameBits(double A, double B)
-{
-    return std::memcmp(&A, &B, sizeof A) == 0;
-}
-
-// Every field, doubles bit for bit.
-void ExpectSame(const TStatPrm &A, const TStatPrm &B, const char *What)
-{
-    SCOPED_TRACE(What);
-    EXPECT_EQ(A.Num, B.Num);
-    EXPECT_EQ(A.Xmin, B.Xmin);
-    EXPECT_EQ(A.Ymin, B.Ymin);
-    EXPECT_EQ(A.Xmax, B.Xmax);
-    EXPECT_EQ(A.Ymax, B.Ymax);
-    const double TStatPrm::*Fields[] = {&TStatPrm::Min, &TStatPrm::Max, &TStatPrm::Sum,
-                                        &TStatPrm::Mean, &TStatPrm::Vari, &TStatPrm::Rms,
-                                        &TStatPrm::Xcm, &TStatPrm::Ycm, &TStatPrm::accVari,
-                                        &TStatPrm::accXcm, &TStatPrm::accYcm};
-    for (auto F : Fields)
-        EXPECT_TRUE(SameBits(A.*F, B.*F)) << A.*F << " vs " << B.*F;
-}
-
-void ExpectSame(const TStatPrmImg &A, const TStatPrmImg &B)
-{
-    ExpectSame(static_cast<const TStatPrm &>(A), static_cast<const TStatPrm &>(B), "grey");
-    ExpectSame(A.R, B.R, "R");
-    ExpectSame(A.G, B.G, "G");
-    ExpectSame(A.B, B.B, "B");
-    EXPECT_EQ(A.ItIsRGB, B.ItIsRGB);
 }
 
 // The statistics the plain way: one pass for the sums, one for the variance,
@@ -149,13 +92,9 @@ TStatPrm Reference(const std::function<double(int32_t, int32_t)> &V, int32_t X0,
 void ExpectNear(const TStatPrm &A, const TStatPrm &R, const char *What)
 {
     SCOPED_TRACE(What);
-    EXPECT_EQ(A.Num, R.Num);
+    testutil::ExpectSamePlaces(A, R);
     EXPECT_EQ(A.Min, R.Min);
     EXPECT_EQ(A.Max, R.Max);
-    EXPECT_EQ(A.Xmin, R.Xmin);
-    EXPECT_EQ(A.Ymin, R.Ymin);
-    EXPECT_EQ(A.Xmax, R.Xmax);
-    EXPECT_EQ(A.Ymax, R.Ymax);
     const auto Near = [](double A, double B) { return std::fabs(A - B) <= 1e-9 * (1 + std::fabs(B)); };
     EXPECT_TRUE(Near(A.Sum, R.Sum)) << A.Sum << " vs " << R.Sum;
     EXPECT_TRUE(Near(A.Mean, R.Mean)) << A.Mean << " vs " << R.Mean;
@@ -254,8 +193,8 @@ TEST(RegionStatWorkers, ResultsDoNotDependOnTheNumberOfWorkers)
             const TStatPrmImg OneInner = Stats(A.Handle, 1, -1, 5, -1);
             for (const uint32_t N : {2u, 3u, 8u}) {
                 P.Set(N);
-                ExpectSame(Stats(A.Handle), One);
-                ExpectSame(Stats(A.Handle, 1, -1, 5, -1), OneInner);
+                ExpectSameStatImg(Stats(A.Handle), One);
+                ExpectSameStatImg(Stats(A.Handle, 1, -1, 5, -1), OneInner);
             }
         }
     }

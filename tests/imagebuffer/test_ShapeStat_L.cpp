@@ -4,6 +4,8 @@
 #include "core/Convert_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/RegionStat_L.h"
+#include "StatCompare.h"
+#include "TestArray.h"
 
 #include <gtest/gtest.h>
 
@@ -12,57 +14,25 @@
 #include <cstring>
 #include <functional>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// An array filled through the item conversion, with a read session held for
-// the shape statistics, as the measurement holds one.
-class TArr {
-public:
-    TArr(int32_t W, int32_t H, int32_t Type, const std::function<double(int32_t, int32_t)> &F = {})
+using testutil::ExpectSameStat;
+
+// Held open for reading, as the measurement holds it.
+struct TArr : testutil::TTestArray {
+    template <class... TArgs> explicit TArr(TArgs &&...Args) : TTestArray(std::forward<TArgs>(Args)...)
     {
-        EXPECT_TRUE(ArrCreate(Handle, W, H, 1, Type, 0));
-        if (F) {
-            ArrOpenSession(Handle, ArrSessionWrite);
-            for (int32_t Y = 0; Y < H; ++Y)
-                for (int32_t X = 0; X < W; ++X)
-                    ArrPutDoubleXY(Handle, X, Y, F(X, Y));
-            ArrCloseSession(Handle, ArrSessionWrite);
-        }
-        ArrOpenSession(Handle, ArrSessionRead);
+        Hold();
     }
-    ~TArr()
-    {
-        ArrCloseSession(Handle, ArrSessionRead);
-        ArrFree(Handle);
-    }
-    TArr(const TArr &) = delete;
-    TArr &operator=(const TArr &) = delete;
-    int32_t Handle = -1;
 };
 
 double Column(int32_t X, int32_t) { return X; }
 double Ones(int32_t, int32_t) { return 1; }
 // A distinct value per pixel, so that sums tell which pixels were taken.
 double Code(int32_t X, int32_t Y) { return X + 100.0 * Y; }
-
-bool SameBits(double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; }
-
-void ExpectSame(const TStatPrm &A, const TStatPrm &B)
-{
-    EXPECT_EQ(A.Num, B.Num);
-    EXPECT_EQ(A.Xmin, B.Xmin);
-    EXPECT_EQ(A.Ymin, B.Ymin);
-    EXPECT_EQ(A.Xmax, B.Xmax);
-    EXPECT_EQ(A.Ymax, B.Ymax);
-    const double TStatPrm::*Fields[] = {&TStatPrm::Min, &TStatPrm::Max, &TStatPrm::Sum,
-                                        &TStatPrm::Mean, &TStatPrm::Vari, &TStatPrm::Rms,
-                                        &TStatPrm::Xcm, &TStatPrm::Ycm, &TStatPrm::accVari,
-                                        &TStatPrm::accXcm, &TStatPrm::accYcm};
-    for (auto F : Fields)
-        EXPECT_TRUE(SameBits(A.*F, B.*F)) << A.*F << " vs " << B.*F;
-}
 
 TStatPrmImg Polygon(int32_t Src, const std::vector<TPoint> &Pts)
 {
@@ -146,7 +116,7 @@ TEST(ShapeStatLine, StepsLikeTheDecisionValueWalk)
                     SCOPED_TRACE(testing::Message() << X1 << "," << Y1 << " -> " << E.X << "," << E.Y);
                     TStatPrmImg S;
                     StatLine(A.Handle, X1, Y1, E.X, E.Y, S, true, Last);
-                    ExpectSame(S, Walk(X1, Y1, E.X, E.Y, Last));
+                    ExpectSameStat(S, Walk(X1, Y1, E.X, E.Y, Last));
                 }
 }
 
@@ -286,7 +256,7 @@ TEST(ShapeStatPolygon, SameAsAddingEachPixel)
         Replay(A.Handle, Pts, Want);
         const TStatPrmImg Got = Polygon(A.Handle, Pts);
         EXPECT_GT(Got.Num, 500u);
-        ExpectSame(Got, Want);
+        ExpectSameStat(Got, Want);
         EXPECT_EQ(Got.R.Num, 0u);
         EXPECT_FALSE(Got.ItIsRGB);
     }
@@ -301,7 +271,7 @@ TEST(ShapeStatPolygon, SameAsAddingEachPixel)
     Want = Got;
     StatQuad(Pos.Handle, 1, 1, 4, 1, 4, 3, 1, 3, Got, false);
     Replay(Pos.Handle, Small, Want);
-    ExpectSame(Got, Want);
+    ExpectSameStat(Got, Want);
 }
 
 TEST(ShapeStatPolygon, ColourSources)

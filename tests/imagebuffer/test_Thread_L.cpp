@@ -82,6 +82,12 @@ uint32_t NoopWorker(uintptr_t)
     return 0;
 }
 
+uint32_t IdWorker(uintptr_t Slot)
+{
+    *static_cast<std::thread::id *>(ThreadGetParam(int32_t(Slot))) = std::this_thread::get_id();
+    return 5;
+}
+
 double ThreadCpuMs()
 {
     timespec T{};
@@ -294,4 +300,92 @@ TEST_F(ThreadTable, GrowingKeepsSlotsInPlace)
     G.Open = true;
     EXPECT_TRUE(ThreadStop(S, 0));
     EXPECT_TRUE(G.Finished);
+}
+
+TEST(ThreadBands, BoundariesFollowFromRowsAndCountAlone)
+{
+    const struct {
+        int32_t Rows, N;
+        std::vector<int32_t> Firsts, Counts;
+    } Cases[] = {
+        {10, 3, {0, 3, 6}, {3, 3, 4}},
+        {7, 1, {0}, {7}},
+        {5, 5, {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1}},
+        {3073, 2, {0, 1536}, {1536, 1537}},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Rows << " rows, " << C.N << " bands");
+        for (int32_t k = 0; k < C.N; ++k) {
+            const TBand B = ThreadBand(C.Rows, C.N, k);
+            EXPECT_EQ(B.First, C.Firsts[size_t(k)]);
+            EXPECT_EQ(B.Count, C.Counts[size_t(k)]);
+        }
+    }
+}
+
+// Every band runs once, on a worker of its own unless it is the only one; the
+// call returns with every slot free and raises the lowest failing band's
+// failure, whichever band failed first in time.
+TEST_F(ThreadTable, BandsRunOnceEachAndRaiseInBandOrder)
+{
+    const std::thread::id Caller = std::this_thread::get_id();
+    std::vector<std::thread::id> Ran(4);
+    std::atomic<int> Runs{0};
+    ThreadRunBands(4, [&](int32_t k) {
+        Ran[size_t(k)] = std::this_thread::get_id();
+        ++Runs;
+    });
+    EXPECT_EQ(Runs, 4);
+    for (const std::thread::id Id : Ran)
+        EXPECT_NE(Id, Caller);
+    ThreadRunBands(1, [&](int32_t k) { Ran[size_t(k)] = std::this_thread::get_id(); });
+    EXPECT_EQ(Ran[0], Caller);
+
+    std::atomic<bool> LateDone{false};
+    try {
+        ThreadRunBands(4, [&](int32_t k) {
+            if (k == 3)
+                throw std::runtime_error("band 3");
+            if (k == 1) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                LateDone = true;
+                throw std::runtime_error("band 1");
+            }
+        });
+        ADD_FAILURE() << "no failure raised";
+    } catch (const std::runtime_error &E) {
+        EXPECT_STREQ(E.what(), "band 1");
+    }
+    EXPECT_TRUE(LateDone);
+    for (int32_t i = 0; i < ThreadTableLength(); ++i)
+        EXPECT_FALSE(ThreadSlot(i).InUse) << i;
+}
+
+// A kept thread runs a slot through the same life as a fresh thread, and is
+// there for the next start; a worker that leaves through ThreadExitSelf does
+// not end it.
+TEST_F(ThreadTable, KeptThreadsRunSlotsAndStayAlive)
+{
+    std::thread::id Ran[2];
+    for (std::thread::id &Id : Ran) {
+        const int32_t S = ThreadAlloc(&IdWorker, &Id);
+        ASSERT_TRUE(ThreadStartKept(S));
+        ThreadWaitFinished(S);
+        EXPECT_TRUE(ThreadHasExited(S));
+        EXPECT_FALSE(ThreadFree(S));
+        EXPECT_FALSE(ThreadStartKept(S));
+        EXPECT_EQ(ThreadSlot(S).ExitCode, 5u);
+        EXPECT_TRUE(ThreadStop(S, 0));
+        EXPECT_TRUE(ThreadFree(S));
+
+        TGate G;
+        G.Open = true;
+        const int32_t E = ThreadAlloc(&GatedWorker, &G);
+        ASSERT_TRUE(ThreadStartKept(E));
+        EXPECT_TRUE(ThreadStop(E, 0));
+        EXPECT_TRUE(G.Finished);
+        EXPECT_TRUE(ThreadFree(E));
+    }
+    EXPECT_EQ(Ran[0], Ran[1]);
+    EXPECT_NE(Ran[0], std::this_thread::get_id());
 }

@@ -1,0 +1,100 @@
+// Sessions and arrays held for a scope.
+#include "core/Array_L.h"
+
+#include <exception>
+
+TArrSession::TArrSession(int32_t Handle, uint8_t Flags)
+{
+    if (ArrOpenSession(Handle, Flags)) {
+        m_Handle = Handle;
+        m_Flags = Flags;
+    }
+}
+
+TArrSession::~TArrSession()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void TArrSession::Adopt(int32_t Handle, uint8_t Flags)
+{
+    Close();
+    m_Handle = Handle;
+    m_Flags = Flags;
+}
+
+bool TArrSession::Close()
+{
+    if (m_Handle < 0)
+        return true;
+    const int32_t H = m_Handle;
+    // Given up before the close: a close that raises is not tried again.
+    m_Handle = -1;
+    return ArrCloseSession(H, m_Flags);
+}
+
+bool TArrSessions::Open(std::initializer_list<int32_t> Sources, int32_t Dst)
+{
+    std::vector<std::pair<int32_t, uint8_t>> Want;
+    const auto Add = [&](int32_t H, uint8_t F) {
+        for (auto &W : Want)
+            if (W.first == H) {
+                W.second |= F;
+                return;
+            }
+        Want.emplace_back(H, F);
+    };
+    for (int32_t S : Sources)
+        Add(S, ArrSessionRead);
+    if (Dst >= 0)
+        Add(Dst, ArrSessionWrite);
+    for (const auto &W : Want) {
+        if (!ArrOpenSession(W.first, W.second))
+            return false;
+        m_Open.push_back(W);
+    }
+    return true;
+}
+
+bool TArrSessions::Close()
+{
+    bool Ok = true;
+    std::exception_ptr First;
+    while (!m_Open.empty()) {
+        const auto [H, F] = m_Open.back();
+        m_Open.pop_back();
+        try {
+            Ok = ArrCloseSession(H, F) && Ok;
+        } catch (...) {
+            if (!First)
+                First = std::current_exception();
+        }
+    }
+    if (First)
+        std::rethrow_exception(First);
+    return Ok;
+}
+
+TArrSessions::~TArrSessions()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+bool TArrOwner::Create(int32_t LenX, int32_t LenY, int32_t LenZ, int32_t ItemType, int32_t ItemSize)
+{
+    ArrFree(Release());
+    return ArrCreate(m_Handle, LenX, LenY, LenZ, ItemType, ItemSize);
+}
+
+int32_t TArrOwner::Release()
+{
+    const int32_t H = m_Handle;
+    m_Handle = -1;
+    return H;
+}
