@@ -176,7 +176,7 @@ void BM_BandRowSumsSmall(benchmark::State &State)
 {
     const int32_t H = SmallImage();
     const int32_t N = int32_t(State.range(0));
-    std::vector<uint64_t> Sums(size_t(N));
+    std::vector<uint64_t> Sums(static_cast<size_t>(N));
     for (auto _ : State) {
         ThreadRunBands(N, [&](int32_t k) {
             const TBand B = ThreadBand(kSmall, N, k);
