@@ -123,7 +123,7 @@ public:
     // The header when its chunk exists, else nullptr (an untouched header).
     TArrayHeader *Find(int32_t Index) const
     {
-        TArrayHeader *Chunk = m_Chunks[size_t(Index >> ChunkShift)].load(std::memory_order_acquire);
+        TArrayHeader *Chunk = FChunks[size_t(Index >> ChunkShift)].load(std::memory_order_acquire);
         return Chunk ? Chunk + (Index & (ChunkSize - 1)) : nullptr;
     }
     // Returns the headers from Index on to their unused state and drops the
@@ -131,7 +131,7 @@ public:
     void Truncate(int32_t Index);
 
 private:
-    std::array<std::atomic<TArrayHeader *>, size_t(ChunkCount)> m_Chunks{};
+    std::array<std::atomic<TArrayHeader *>, size_t(ChunkCount)> FChunks{};
 };
 
 // Brings a header back to its unused, zero state.

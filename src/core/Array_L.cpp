@@ -66,7 +66,7 @@ uint64_t ArrSatAdd(uint64_t A, uint64_t B) { return A > ~uint64_t(0) - B ? ~uint
 
 TArrTable::~TArrTable()
 {
-    for (auto &C : m_Chunks)
+    for (auto &C : FChunks)
         delete[] C.exchange(nullptr);
 }
 
@@ -74,7 +74,7 @@ TArrayHeader &TArrTable::operator[](int32_t Index)
 {
     if (Index < 0 || Index >= MaxLength)
         throw ERangeError();
-    std::atomic<TArrayHeader *> &Slot = m_Chunks[size_t(Index >> ChunkShift)];
+    std::atomic<TArrayHeader *> &Slot = FChunks[size_t(Index >> ChunkShift)];
     TArrayHeader *Chunk = Slot.load(std::memory_order_acquire);
     if (!Chunk) {
         TArrayHeader *Fresh = new TArrayHeader[ChunkSize];
@@ -92,9 +92,9 @@ void TArrTable::Truncate(int32_t Index)
     for (int32_t c = 0; c < ChunkCount; ++c) {
         const int32_t First = c << ChunkShift;
         if (First >= Index) {
-            delete[] m_Chunks[size_t(c)].exchange(nullptr);
+            delete[] FChunks[size_t(c)].exchange(nullptr);
         } else if (First + ChunkSize > Index) {
-            if (TArrayHeader *Chunk = m_Chunks[size_t(c)].load())
+            if (TArrayHeader *Chunk = FChunks[size_t(c)].load())
                 for (int32_t i = Index; i < First + ChunkSize; ++i)
                     ArrHeaderReset(Chunk[i - First]);
         }

@@ -14,7 +14,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QtEndian>
 #include <QtXml/QDomDocument>
 #include <algorithm>
@@ -545,11 +544,7 @@ bool ArrSwapPoolSave()
     if (!ArrSwapEnsureFolder())
         return false;
     const QString Path = ArrSwapPoolPath();
-    QSaveFile F(Path);
-    if (!F.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray Text = Doc.toByteArray(2);
-    if (F.write(Text) != Text.size() || !F.commit())
+    if (!FileSaveAtomic(Path, Doc.toByteArray(2)))
         return false;
     ArrMakePrivate(Path);
     return true;

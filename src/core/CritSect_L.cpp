@@ -2,10 +2,10 @@
 
 #include "core/Errors_L.h"
 
-TCritSectPool::TCritSectPool() : m_Chunks(new std::atomic<TChunk *>[MaxChunks])
+TCritSectPool::TCritSectPool() : FChunks(new std::atomic<TChunk *>[MaxChunks])
 {
     for (int32_t i = 0; i < MaxChunks; ++i)
-        m_Chunks[i].store(nullptr, std::memory_order_relaxed);
+        FChunks[i].store(nullptr, std::memory_order_relaxed);
 }
 
 TCritSectPool::~TCritSectPool()
@@ -14,7 +14,7 @@ TCritSectPool::~TCritSectPool()
     // still enter it.
     const int32_t Chunks = Length() / Growth;
     for (int32_t c = 0; c < Chunks; ++c) {
-        TChunk *Chunk = m_Chunks[c].load(std::memory_order_acquire);
+        TChunk *Chunk = FChunks[c].load(std::memory_order_acquire);
         bool Held = false;
         for (const TEntry &E : Chunk->Entries)
             Held = Held || E.Hdr.InUse;
@@ -25,22 +25,22 @@ TCritSectPool::~TCritSectPool()
 
 int32_t TCritSectPool::Alloc()
 {
-    std::lock_guard<std::mutex> Lock(m_PoolLock);
+    std::lock_guard<std::mutex> Lock(FPoolLock);
     const int32_t Len = Length();
     int32_t Index = -1;
     for (int32_t i = 0; i < Len && Index < 0; ++i)
-        if (!m_Chunks[i / Growth].load(std::memory_order_relaxed)->Entries[i % Growth].Hdr.InUse)
+        if (!FChunks[i / Growth].load(std::memory_order_relaxed)->Entries[i % Growth].Hdr.InUse)
             Index = i;
     if (Index < 0) {
         if (Len / Growth >= MaxChunks)
             throw EPictoraError("Critical-section pool is full");
         // New entries go into a chunk of their own: entries already handed
         // out never move.
-        m_Chunks[Len / Growth].store(new TChunk, std::memory_order_release);
-        m_Length.store(Len + Growth, std::memory_order_release);
+        FChunks[Len / Growth].store(new TChunk, std::memory_order_release);
+        FLength.store(Len + Growth, std::memory_order_release);
         Index = Len;
     }
-    CritSectHdr &Hdr = m_Chunks[Index / Growth].load(std::memory_order_relaxed)->Entries[Index % Growth].Hdr;
+    CritSectHdr &Hdr = FChunks[Index / Growth].load(std::memory_order_relaxed)->Entries[Index % Growth].Hdr;
     Hdr.InUse = true;
     if (!Hdr.WasInit)
         Hdr.WasInit = true; // the lock itself was constructed with its chunk
@@ -49,10 +49,10 @@ int32_t TCritSectPool::Alloc()
 
 bool TCritSectPool::Release(int32_t &Index)
 {
-    std::lock_guard<std::mutex> Lock(m_PoolLock);
+    std::lock_guard<std::mutex> Lock(FPoolLock);
     if (Index < 0 || Index >= Length())
         return false;
-    CritSectHdr &Hdr = m_Chunks[Index / Growth].load(std::memory_order_relaxed)->Entries[Index % Growth].Hdr;
+    CritSectHdr &Hdr = FChunks[Index / Growth].load(std::memory_order_relaxed)->Entries[Index % Growth].Hdr;
     if (!Hdr.InUse || !Hdr.WasInit)
         return false;
     Hdr.InUse = false;
@@ -64,15 +64,15 @@ std::recursive_mutex *TCritSectPool::Get(int32_t Index) const
 {
     if (Index < 0 || Index >= Length())
         return nullptr;
-    return &m_Chunks[Index / Growth].load(std::memory_order_acquire)->Entries[Index % Growth].Lock;
+    return &FChunks[Index / Growth].load(std::memory_order_acquire)->Entries[Index % Growth].Lock;
 }
 
 bool TCritSectPool::Info(int32_t Index, CritSectHdr &Hdr) const
 {
-    std::lock_guard<std::mutex> Lock(m_PoolLock);
+    std::lock_guard<std::mutex> Lock(FPoolLock);
     if (Index < 0 || Index >= Length())
         return false;
-    Hdr = m_Chunks[Index / Growth].load(std::memory_order_relaxed)->Entries[Index % Growth].Hdr;
+    Hdr = FChunks[Index / Growth].load(std::memory_order_relaxed)->Entries[Index % Growth].Hdr;
     return true;
 }
 
@@ -109,9 +109,9 @@ void CritSectLeave(int32_t Index)
         Lock->unlock();
 }
 
-TCritSectGuard::TCritSectGuard(int32_t Index) : m_Lock(&CritSectLockOf(Index)) { m_Lock->lock(); }
+TCritSectGuard::TCritSectGuard(int32_t Index) : FLock(&CritSectLockOf(Index)) { FLock->lock(); }
 
-TCritSectGuard::~TCritSectGuard() { m_Lock->unlock(); }
+TCritSectGuard::~TCritSectGuard() { FLock->unlock(); }
 
 void CritSectInit()
 {

@@ -27,7 +27,7 @@ public:
     bool Release(int32_t &Index);
     // The entry's lock, nullptr for an index outside the pool.
     std::recursive_mutex *Get(int32_t Index) const;
-    int32_t Length() const { return m_Length.load(std::memory_order_acquire); }
+    int32_t Length() const { return FLength.load(std::memory_order_acquire); }
     bool Info(int32_t Index, CritSectHdr &Hdr) const;
 
 private:
@@ -38,9 +38,9 @@ private:
     struct TChunk {
         TEntry Entries[Growth];
     };
-    mutable std::mutex m_PoolLock;
-    std::unique_ptr<std::atomic<TChunk *>[]> m_Chunks;
-    std::atomic<int32_t> m_Length{0};
+    mutable std::mutex FPoolLock;
+    std::unique_ptr<std::atomic<TChunk *>[]> FChunks;
+    std::atomic<int32_t> FLength{0};
 };
 
 // The program's pool.
@@ -60,7 +60,7 @@ public:
     TCritSectGuard &operator=(const TCritSectGuard &) = delete;
 
 private:
-    std::recursive_mutex *m_Lock;
+    std::recursive_mutex *FLock;
 };
 
 void CritSectInit();

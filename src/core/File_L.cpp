@@ -1,10 +1,14 @@
 #include "core/File_L.h"
 
+#include "core/Errors_L.h"
+#include "core/Format_L.h"
+
 #include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -378,4 +382,26 @@ bool FileRunAndWait(const QString &AppName, const QString &CmdLine)
     } else if (!Args.isEmpty() && (Args.first() == AppName || QFileInfo(Args.first()).fileName() == QFileInfo(AppName).fileName()))
         Args.removeFirst(); // the command line repeats the program name
     return QProcess::startDetached(Program, Args, FileGetCurrentDir());
+}
+
+bool FileSaveAtomic(const QString &Name, const QByteArray &Data, QString *Error,
+                    const std::function<void()> &BeforeReplace)
+{
+    QSaveFile F(Name);
+    const bool Written = F.open(QIODevice::WriteOnly) && F.write(Data) == Data.size() && F.flush();
+    if (Written && BeforeReplace)
+        BeforeReplace();
+    if (Written && F.commit())
+        return true;
+    if (Error)
+        *Error = F.errorString();
+    return false;
+}
+
+void FileSaveAtomicOrRaise(const QString &Name, const QByteArray &Data,
+                           const std::function<void()> &BeforeReplace)
+{
+    QString Reason;
+    if (!FileSaveAtomic(Name, Data, &Reason, BeforeReplace))
+        throw EPictoraError((Format("Can not save file \"%s\"", Name) + QChar(13) + Reason).toStdString());
 }

@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <cstdint>
+#include <functional>
 
 using THandle = intptr_t;
 constexpr THandle FileInvalidHandle = -1;
@@ -77,3 +78,15 @@ bool FileListFolder(const QString &Folder, QStringList &List, bool Recurse);
 // empty) with the arguments of CmdLine, in the current folder, and returns
 // once it has started; it keeps running on its own.
 bool FileRunAndWait(const QString &AppName, const QString &CmdLine);
+
+// Replaces the file Name by Data in one step: the bytes go to a temporary file
+// beside it, which takes the name only once they are all written. On failure
+// the old file is untouched, the result is false and Error (when given) holds
+// the reason. BeforeReplace, when set, runs once the bytes are written and
+// before the old file is replaced.
+bool FileSaveAtomic(const QString &Name, const QByteArray &Data, QString *Error = nullptr,
+                    const std::function<void()> &BeforeReplace = {});
+// The same, raising EPictoraError "Can not save file "<Name>"", CR and the
+// reason, on failure.
+void FileSaveAtomicOrRaise(const QString &Name, const QByteArray &Data,
+                           const std::function<void()> &BeforeReplace = {});

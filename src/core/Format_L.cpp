@@ -290,11 +290,54 @@ bool TryStrToInt(const QString &S, int32_t &Value)
 
 TFormatArg::TFormatArg(const QByteArray &V) : FValue(PlatAnsiToString(V)) {}
 
+bool FormatReadSpec(const QString &Fmt, qsizetype &Pos, int &NextArg, TFormatSpec &Spec)
+{
+    const qsizetype n = Fmt.size();
+    qsizetype &i = Pos;
+    auto ReadNumber = [&](int &Out) {
+        bool Any = false;
+        Out = 0;
+        for (; i < n && IsDigit(Fmt[i]); ++i) {
+            Out = std::min(Out * 10 + (Fmt[i].unicode() - '0'), 100000);
+            Any = true;
+        }
+        return Any;
+    };
+    Spec = TFormatSpec();
+    int Num = 0;
+    if (ReadNumber(Num)) {
+        if (i < n && Fmt[i] == ':') {
+            NextArg = Num;
+            ++i;
+        } else {
+            Spec.Width = Num;
+        }
+    }
+    if (Spec.Width < 0) {
+        if (i < n && Fmt[i] == '-') {
+            Spec.Left = true;
+            ++i;
+        }
+        if (ReadNumber(Num))
+            Spec.Width = Num;
+    }
+    if (i < n && Fmt[i] == '.') {
+        ++i;
+        if (!ReadNumber(Spec.Prec))
+            Spec.Prec = 0;
+    }
+    if (i >= n)
+        return false;
+    Spec.Type = Fmt[i].toLower();
+    Spec.Arg = NextArg++;
+    return true;
+}
+
 QString FormatArgs(const QString &Fmt, std::initializer_list<TFormatArg> Args)
 {
     QString R;
     const qsizetype n = Fmt.size();
-    size_t NextArg = 0;
+    int NextArg = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = Fmt[i];
         if (c != '%') {
@@ -307,42 +350,13 @@ QString FormatArgs(const QString &Fmt, std::initializer_list<TFormatArg> Args)
             R += '%';
             continue;
         }
-        auto ReadNumber = [&](int &Out) {
-            bool Any = false;
-            Out = 0;
-            for (; i < n && IsDigit(Fmt[i]); ++i) {
-                Out = std::min(Out * 10 + (Fmt[i].unicode() - '0'), 100000);
-                Any = true;
-            }
-            return Any;
-        };
-        int Width = -1, Prec = -1, Num = 0;
-        bool Left = false;
-        if (ReadNumber(Num)) {
-            if (i < n && Fmt[i] == ':') {
-                NextArg = size_t(Num);
-                ++i;
-            } else {
-                Width = Num;
-            }
-        }
-        if (Width < 0) {
-            if (i < n && Fmt[i] == '-') {
-                Left = true;
-                ++i;
-            }
-            if (ReadNumber(Num))
-                Width = Num;
-        }
-        if (i < n && Fmt[i] == '.') {
-            ++i;
-            if (!ReadNumber(Prec))
-                Prec = 0;
-        }
-        if (i >= n || NextArg >= Args.size())
+        TFormatSpec Spec;
+        if (!FormatReadSpec(Fmt, i, NextArg, Spec) || size_t(Spec.Arg) >= Args.size())
             FormatError(Fmt);
-        const auto &V = (Args.begin() + NextArg++)->Value();
-        const QChar Type = Fmt[i].toLower();
+        const auto &V = (Args.begin() + Spec.Arg)->Value();
+        const QChar Type = Spec.Type;
+        const int Width = Spec.Width, Prec = Spec.Prec;
+        const bool Left = Spec.Left;
         QString T;
         auto AsDouble = [&]() {
             if (const double *d = std::get_if<double>(&V))

@@ -84,6 +84,20 @@ private:
 // ("Format '<format>' invalid or incompatible with argument").
 QString FormatArgs(const QString &Fmt, std::initializer_list<TFormatArg> Args);
 
+// One specifier of a format text, as FormatArgs reads it.
+struct TFormatSpec {
+    int Arg = 0;       // the argument it takes
+    int Width = -1;    // -1 when not given
+    int Prec = -1;     // -1 when not given; "." alone gives 0
+    bool Left = false; // "-": padded behind
+    QChar Type;        // in lower case, not checked
+};
+// Reads the specifier after the "%" before Fmt[Pos] (not "%%"), leaving Pos
+// on its type letter. NextArg is the argument a specifier without an index
+// takes; it moves on past the one this specifier takes. False when Fmt ends
+// before the type letter.
+bool FormatReadSpec(const QString &Fmt, qsizetype &Pos, int &NextArg, TFormatSpec &Spec);
+
 template <typename... A>
 QString Format(const QString &Fmt, const A &...Args)
 {

@@ -344,3 +344,15 @@ bool StrIsFloatA(const QByteArray &S)
 {
     return StrIsFloat(PlatAnsiToString(S));
 }
+
+int HexDigit(QChar C)
+{
+    const char16_t U = C.unicode();
+    if (U >= '0' && U <= '9')
+        return U - '0';
+    if (U >= 'A' && U <= 'F')
+        return U - 'A' + 10;
+    if (U >= 'a' && U <= 'f')
+        return U - 'a' + 10;
+    return -1;
+}

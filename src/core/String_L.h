@@ -77,6 +77,8 @@ QString StrFloatToShortText(double X, uint8_t Digits);
 bool StrTakeFloat(QString &S, double &Value, bool bDelete);
 // As StrTakeFloat; S changes only when a number was read.
 bool StrTakeFloatA(QByteArray &S, double &Value, bool bDelete);
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigit(QChar C);
 // The whole of S is a decimal 32-bit signed integer (optional sign, no blanks,
 // no hex prefix).
 bool StrIsInteger(const QString &S);

@@ -44,6 +44,9 @@ enum : int32_t {
 };
 constexpr int32_t TypeCodeCount = 31;
 
+// A Boolean as a 32-bit stored Boolean holds it: true is -1 (all bits set).
+constexpr int32_t Bool32(bool Value) { return Value ? -1 : 0; }
+
 // Pixel and palette records: packed, exactly the bytes that arrays and files hold.
 #pragma pack(push, 1)
 struct TRGB24 {

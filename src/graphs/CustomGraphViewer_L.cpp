@@ -1,6 +1,6 @@
 #include "graphs/CustomGraphViewer_L.h"
 
-#include <QtWidgets/QWidget>
+#include <QtCore/QVariant>
 
 namespace {
 
@@ -45,7 +45,7 @@ void GraphViewerClose(int32_t iWnd)
     }
 }
 
-void GraphViewerAttachForm(int32_t iWnd, QWidget *Form)
+void GraphViewerAttachForm(int32_t iWnd, QObject *Form)
 {
     TCustomGraphWnd *W = Slot(iWnd);
     if (!W)
@@ -74,7 +74,7 @@ bool GraphViewerHasForm(int32_t iWnd)
 bool GraphViewerIsFormVisible(int32_t iWnd)
 {
     const TCustomGraphWnd *W = Slot(iWnd);
-    return W && W->GraphForm.Form && W->GraphForm.Form->isVisible();
+    return W && W->GraphForm.Form && W->GraphForm.Form->property("visible").toBool();
 }
 
 void GraphViewerSetCursorCount(int32_t iWnd, int32_t Count)

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-class QWidget;
+class QObject;
 
 // The window part of a slot.
 struct TCustomGraphForm {
-    QPointer<QWidget> Form; // not owned; null when none
+    // Not owned; null when none. Held as an object so that this table stays
+    // free of widgets; the window's "visible" property tells whether it shows.
+    QPointer<QObject> Form;
     QString Caption;
     bool bMarkersCtrlVis = false;
     bool bCopyToBufferCtrlVis = false;
@@ -37,7 +39,7 @@ int32_t GraphViewerAlloc();
 // Releases the slot (the window is not freed).
 void GraphViewerClose(int32_t iWnd);
 // Attaches or detaches the viewer's window; the window part is reset.
-void GraphViewerAttachForm(int32_t iWnd, QWidget *Form);
+void GraphViewerAttachForm(int32_t iWnd, QObject *Form);
 void GraphViewerDetachForm(int32_t iWnd);
 bool GraphViewerHasForm(int32_t iWnd);
 // Whether the viewer's window is showing; false for an invalid handle.

@@ -15,7 +15,7 @@
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Mouse_L.h"
-#include "services/MsgForm.h"
+#include "services/Msg_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtCore/QMimeData>

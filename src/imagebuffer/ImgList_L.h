@@ -114,6 +114,9 @@ void ImgBuffMoveImageDown(PImgBuffer Buff, int32_t I);
 // bottom one past the last pixel; the list's item delegate records them.
 
 void ImgBuffUpdateCountEdit(PImgBuffer Buff);
+// Makes Index the list's current row (without firing the list's handlers) when
+// the list has that row; false when there is no list or drawing is not allowed.
+bool ImgBuffSetListRow(PImgBuffer Buff, int32_t Index);
 // Brings the item count to the number of images, makes the last image active
 // when the active one is gone and repaints the list.
 void ImgBuffUpdateListBox(PImgBuffer Buff);

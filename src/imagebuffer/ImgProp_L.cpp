@@ -12,8 +12,6 @@ namespace {
 constexpr int32_t PlgnToolType = 4;
 constexpr int32_t CursorToolType = 0;
 
-int32_t Bool32(bool Value) { return Value ? -1 : 0; }
-
 int32_t &LabelEntry(tImg &Img, int32_t ToolType)
 {
     if (ToolType < 0 || ToolType >= ToolTypeCount)

@@ -10,7 +10,7 @@
 #include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/RegionStat_L.h"
 #include "services/LanguageTranslator_L.h"
-#include "services/MsgForm.h"
+#include "services/Msg_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <algorithm>

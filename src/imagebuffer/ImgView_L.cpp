@@ -8,7 +8,7 @@
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagewindow/ImgWnd_U.h"
-#include "print/TxtBuff_F.h"
+#include "print/TxtBuff_L.h"
 #include "services/EventProc_L.h"
 #include "services/XMLConfig_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -23,8 +23,6 @@ namespace {
 bool EmInfoVisibleTEMimg = false;
 QString EmInfoLogoName;
 bool ImgViewStarted = false;
-
-int32_t Bool32(bool Value) { return Value ? -1 : 0; }
 
 int32_t ImgCount(PImgBuffer Buff) { return int32_t(Buff->ImgArr.size()); }
 
@@ -83,22 +81,21 @@ QString TemPath(const QString &stRoot)
     return stRoot + QStringLiteral("//") + QLatin1String(EmInfoNodeName);
 }
 
-// The stored Show switches, in the order they are written.
-struct TStoredSwitch {
-    const char *Name;
-    bool TMicroscopeInfoView::*Field;
+// The stored fields of the overlay's view record, in the order they are written.
+using TInfoView = TMicroscopeInfoView;
+const TXMLField<TInfoView, bool> StoredSwitches[] = {
+    {"IsHVVisible", &TInfoView::bShowHighVoltage},
+    {"IsImgNameVisible", &TInfoView::bShowImgName},
+    {"IsMicNameVisible", &TInfoView::bShowMicroscopeName},
+    {"IsDateVisible", &TInfoView::bShowDate},
+    {"IsTimeVisible", &TInfoView::bShowTime},
+    {"IsMagnVisible", &TInfoView::bShowMagnification},
+    {"IsEnergyVisible", &TInfoView::bShowEnergyLoss},
+    {"IsMetricLineVisible", &TInfoView::bShowMetricLine},
+    {"IsCommentVisible", &TInfoView::bShowComment},
 };
-const TStoredSwitch StoredSwitches[] = {
-    {"IsHVVisible", &TMicroscopeInfoView::bShowHighVoltage},
-    {"IsImgNameVisible", &TMicroscopeInfoView::bShowImgName},
-    {"IsMicNameVisible", &TMicroscopeInfoView::bShowMicroscopeName},
-    {"IsDateVisible", &TMicroscopeInfoView::bShowDate},
-    {"IsTimeVisible", &TMicroscopeInfoView::bShowTime},
-    {"IsMagnVisible", &TMicroscopeInfoView::bShowMagnification},
-    {"IsEnergyVisible", &TMicroscopeInfoView::bShowEnergyLoss},
-    {"IsMetricLineVisible", &TMicroscopeInfoView::bShowMetricLine},
-    {"IsCommentVisible", &TMicroscopeInfoView::bShowComment},
-};
+const TXMLField<TInfoView, QString> StoredFontName[] = {{"FontName", &TInfoView::FontName}};
+const TXMLField<TInfoView, int32_t> StoredFontSize[] = {{"FontSize", &TInfoView::FontSize}};
 
 } // namespace
 
@@ -671,12 +668,9 @@ bool EmInfoReadXML(const TXMLConfig &Cfg, const QString &stRoot)
     bool B = false;
     Cfg.GetData(Path, QStringLiteral("VisibleTEMimg"), QString(), B, EmInfoVisibleTEMimg);
     EmInfoVisibleTEMimg = B;
-    for (const TStoredSwitch &S : StoredSwitches) {
-        Cfg.GetData(Path, QLatin1String(S.Name), QString(), B, V.*S.Field);
-        V.*S.Field = B;
-    }
-    Cfg.GetData(Path, QStringLiteral("FontName"), QString(), V.FontName, QString(V.FontName));
-    Cfg.GetData(Path, QStringLiteral("FontSize"), QString(), V.FontSize, int32_t(V.FontSize));
+    XMLReadFields(Cfg, Path, V, StoredSwitches);
+    XMLReadFields(Cfg, Path, V, StoredFontName);
+    XMLReadFields(Cfg, Path, V, StoredFontSize);
     Cfg.GetData(Path, QStringLiteral("Logo"), QStringLiteral("Visible"), B, V.bShowLogo);
     V.bShowLogo = B;
     Cfg.GetData(Path, QStringLiteral("Logo"), QStringLiteral("Name"), EmInfoLogoName,
@@ -690,10 +684,9 @@ bool EmInfoWriteXML(TXMLConfig &Cfg, const QString &stRoot)
     const TMicroscopeInfoView &V = MicroscopeInfoView;
     bool Ok =
         Cfg.PutData(Path, QStringLiteral("VisibleTEMimg"), QString(), EmInfoVisibleTEMimg, true);
-    for (const TStoredSwitch &S : StoredSwitches)
-        Ok = Cfg.PutData(Path, QLatin1String(S.Name), QString(), bool(V.*S.Field), true) && Ok;
-    Ok = Cfg.PutData(Path, QStringLiteral("FontName"), QString(), V.FontName, true) && Ok;
-    Ok = Cfg.PutData(Path, QStringLiteral("FontSize"), QString(), V.FontSize, true) && Ok;
+    Ok = XMLWriteFields(Cfg, Path, V, StoredSwitches) && Ok;
+    Ok = XMLWriteFields(Cfg, Path, V, StoredFontName) && Ok;
+    Ok = XMLWriteFields(Cfg, Path, V, StoredFontSize) && Ok;
     Ok = Cfg.PutData(Path, QStringLiteral("Logo"), QStringLiteral("Visible"), bool(V.bShowLogo),
                      true) &&
          Ok;

@@ -15,7 +15,7 @@
 #include "services/Except_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Log_L.h"
-#include "services/MsgForm.h"
+#include "services/Msg_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
 

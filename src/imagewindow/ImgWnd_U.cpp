@@ -6,6 +6,8 @@
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
 
+#include <QtWidgets/QWidget>
+
 #include <algorithm>
 #include <cmath>
 
@@ -77,6 +79,12 @@ bool ImgWndIsVisible(PImgBuffer, int32_t) { return false; }
 void ImgWndSetIndex(PImgBuffer, int32_t) {}
 
 QWidget *ImgWndGetMagnifier(PImgBuffer, int32_t) { return nullptr; }
+
+bool ImgWndMagnifierVisible(PImgBuffer Buff, int32_t Index)
+{
+    const QWidget *M = ImgWndGetMagnifier(Buff, Index);
+    return M && M->isVisible();
+}
 
 void ImgWndSetFilePanelVisible(TImgWnd *, bool) {}
 

@@ -39,6 +39,8 @@ bool ImgWndIsVisible(PImgBuffer Buff, int32_t Index);
 void ImgWndSetIndex(PImgBuffer Buff, int32_t Index);
 // The magnifier window attached to the image's window, or nullptr.
 QWidget *ImgWndGetMagnifier(PImgBuffer Buff, int32_t Index);
+// Whether that magnifier exists and is visible.
+bool ImgWndMagnifierVisible(PImgBuffer Buff, int32_t Index);
 // Shows or hides the file panel of an image window; nothing for nullptr.
 void ImgWndSetFilePanelVisible(TImgWnd *Wnd, bool Visible);
 

@@ -1,7 +1,7 @@
 #include "services/ChmHelp_L.h"
 
 #include "platform/SpecialFolders.h"
-#include "services/MsgForm.h"
+#include "services/Msg_L.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -57,30 +57,30 @@ public:
 
     void Clear()
     {
-        m_Used = 0;
-        if (++m_Gen == 0) {
-            for (TEntry &E : m_Table)
+        FUsed = 0;
+        if (++FGen == 0) {
+            for (TEntry &E : FTable)
                 E.Gen = 0;
-            m_Gen = 1;
+            FGen = 1;
         }
     }
 
     void Release()
     {
-        std::vector<TEntry>().swap(m_Table);
-        m_Used = 0;
-        m_Gen = 1;
+        std::vector<TEntry>().swap(FTable);
+        FUsed = 0;
+        FGen = 1;
     }
 
     template <class TSame> TEntry *Find(uint64_t FullHash, TSame &&Same)
     {
         const uint32_t Hash = uint32_t(FullHash);
-        if (m_Table.empty())
+        if (FTable.empty())
             return nullptr;
-        const size_t Mask = m_Table.size() - 1;
+        const size_t Mask = FTable.size() - 1;
         for (size_t i = size_t(Hash) & Mask;; i = (i + 1) & Mask) {
-            TEntry &E = m_Table[i];
-            if (E.Gen != m_Gen)
+            TEntry &E = FTable[i];
+            if (E.Gen != FGen)
                 return nullptr;
             if (E.Hash == Hash && Same(E.Head))
                 return &E;
@@ -90,34 +90,34 @@ public:
     // The key must not be in the index yet.
     void Insert(uint64_t FullHash, uint32_t Slot)
     {
-        if ((m_Used + 1) * 2 > m_Table.size())
+        if ((FUsed + 1) * 2 > FTable.size())
             Grow();
-        Place(TEntry{uint32_t(FullHash), Slot, Slot, m_Gen});
-        ++m_Used;
+        Place(TEntry{uint32_t(FullHash), Slot, Slot, FGen});
+        ++FUsed;
     }
 
 private:
     void Place(const TEntry &New)
     {
-        const size_t Mask = m_Table.size() - 1;
+        const size_t Mask = FTable.size() - 1;
         size_t i = size_t(New.Hash) & Mask;
-        while (m_Table[i].Gen == m_Gen)
+        while (FTable[i].Gen == FGen)
             i = (i + 1) & Mask;
-        m_Table[i] = New;
+        FTable[i] = New;
     }
 
     void Grow()
     {
-        std::vector<TEntry> Old(std::max<size_t>(1024, m_Table.size() * 2), TEntry{0, 0, 0, 0});
-        Old.swap(m_Table);
+        std::vector<TEntry> Old(std::max<size_t>(1024, FTable.size() * 2), TEntry{0, 0, 0, 0});
+        Old.swap(FTable);
         for (const TEntry &E : Old)
-            if (E.Gen == m_Gen)
+            if (E.Gen == FGen)
                 Place(E);
     }
 
-    std::vector<TEntry> m_Table; // size a power of two, at most half used
-    uint32_t m_Gen = 1;          // entries of other generations are empty
-    size_t m_Used = 0;
+    std::vector<TEntry> FTable; // size a power of two, at most half used
+    uint32_t FGen = 1;          // entries of other generations are empty
+    size_t FUsed = 0;
 };
 
 // Unit state. Servers are only appended; each sits behind its own pointer so

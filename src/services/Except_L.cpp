@@ -4,7 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/SpecialFolders.h"
 #include "services/Mouse_L.h"
-#include "services/MsgForm.h"
+#include "services/Msg_L.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -13,6 +13,7 @@
 #include <QtCore/QThread>
 #include <QtGui/QClipboard>
 #include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
 #include <algorithm>
@@ -759,11 +760,6 @@ bool ExceptGuardedNotify(QObject *Receiver, const std::function<bool()> &Deliver
         // Nothing may leave the event delivery.
     }
     return false;
-}
-
-bool TExceptApplication::notify(QObject *Receiver, QEvent *Event)
-{
-    return ExceptGuardedNotify(Receiver, [&] { return QApplication::notify(Receiver, Event); });
 }
 
 bool ExceptGuardThread(const QString &Name, const std::function<void()> &Body)

@@ -10,12 +10,11 @@
 // Start-up wires it: ExceptInit() right after the swap folder, then
 // ExceptReportHook and ExceptDialog->SimpleLog().SetLogFileDir(Logs folder);
 // the application object routes events through ExceptGuardedNotify (or is a
-// TExceptApplication).
+// TExceptApplication, ExceptApp_L.h).
 #include "platform/FormatSettings.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
-#include <QtWidgets/QApplication>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -23,6 +22,8 @@
 #include <vector>
 
 class QFile;
+class QObject;
+class QWidget;
 
 // ---------------------------------------------------------------------------
 // The exception log: plain ANSI text, CR LF line ends, trailing blanks cut.
@@ -208,13 +209,6 @@ bool ExceptTracking();
 // escaping it to the application's exception event (the standard message when
 // no handler is installed); the result is then false. Never lets one through.
 bool ExceptGuardedNotify(QObject *Receiver, const std::function<bool()> &Deliver);
-
-// An application object whose event delivery is guarded as above.
-class TExceptApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject *Receiver, QEvent *Event) override;
-};
 
 // Runs Body of a worker thread; an exception escaping it is handed to the main
 // thread's ExceptionThreadHandler (queued when called off the main thread)

@@ -8,7 +8,7 @@
 #include "services/Log_L.h"
 #include "services/Logs_H.h"
 #include "services/MailLog_H.h"
-#include "services/MsgForm.h"
+#include "services/Msg_L.h"
 #include "services/PreviewFrame_F.h"
 #include "services/ToolTip_L.h"
 

@@ -1,13 +1,13 @@
 #include "services/LanguageTranslator_L.h"
 
 #include "core/Errors_L.h"
+#include "core/File_L.h"
 #include "core/Service_L.h"
 #include "platform/CodePage.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QVariant>
 #include <QtGui/QAction>
@@ -126,7 +126,6 @@ bool FormatSpecifiers(const QString &Fmt, TSpecifiers &Out)
 {
     const qsizetype n = Fmt.size();
     int NextArg = 0;
-    auto IsDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
     for (qsizetype i = 0; i < n; ++i) {
         if (Fmt[i] != QLatin1Char('%'))
             continue;
@@ -134,40 +133,12 @@ bool FormatSpecifiers(const QString &Fmt, TSpecifiers &Out)
             return false;
         if (Fmt[i] == QLatin1Char('%'))
             continue;
-        auto ReadNumber = [&](int &Out) {
-            bool Any = false;
-            Out = 0;
-            for (; i < n && IsDigit(Fmt[i]); ++i) {
-                Out = std::min(Out * 10 + (Fmt[i].unicode() - '0'), 100000);
-                Any = true;
-            }
-            return Any;
-        };
-        int Num = 0;
-        bool Width = false;
-        if (ReadNumber(Num)) {
-            if (i < n && Fmt[i] == QLatin1Char(':')) {
-                NextArg = Num;
-                ++i;
-            } else {
-                Width = true;
-            }
-        }
-        if (!Width) {
-            if (i < n && Fmt[i] == QLatin1Char('-'))
-                ++i;
-            ReadNumber(Num);
-        }
-        if (i < n && Fmt[i] == QLatin1Char('.')) {
-            ++i;
-            ReadNumber(Num);
-        }
-        if (i >= n)
+        TFormatSpec Spec;
+        if (!FormatReadSpec(Fmt, i, NextArg, Spec))
             return false;
-        const char16_t Type = Fmt[i].toLower().unicode();
-        if (!QStringView(u"duxsfeg").contains(QChar(Type)))
+        if (!QStringView(u"duxsfeg").contains(Spec.Type))
             return false;
-        Out.insert({NextArg++, Type});
+        Out.insert({Spec.Arg, Spec.Type.unicode()});
     }
     return true;
 }
@@ -732,9 +703,5 @@ bool LngSaveCaptionList(const QString &FileName, const std::vector<QWidget *> &F
         S.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
         Out += S + QLatin1Char('\n');
     }
-    QSaveFile F(FileName);
-    if (!F.open(QIODevice::WriteOnly))
-        return false;
-    F.write(Out.toUtf8());
-    return F.commit();
+    return FileSaveAtomic(FileName, Out.toUtf8());
 }

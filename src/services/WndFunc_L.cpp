@@ -2,7 +2,7 @@
 
 #include "platform/Messages.h"
 #include "services/LanguageTranslator_L.h"
-#include "services/MsgForm.h"
+#include "services/Msg_L.h"
 #include "services/ScaleFormUtils_L.h"
 
 #include <QtGui/QGuiApplication>

@@ -3,13 +3,14 @@
 #include "services/WndFunc_L.h"
 
 #include "core/Errors_L.h"
+#include "core/File_L.h"
 #include "core/Format_L.h"
+#include "core/String_L.h"
 #include "platform/CodePage.h"
 #include "services/XMLConfig_L.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QtEndian>
 #include <QtXml/QDomElement>
 #include <algorithm>
@@ -58,18 +59,6 @@ QString ParamsHex(const std::array<int32_t, 6> &Prm)
     return QString::fromLatin1(Bytes.toHex().toUpper());
 }
 
-int HexDigit(QChar C)
-{
-    const char16_t U = C.unicode();
-    if (U >= '0' && U <= '9')
-        return U - '0';
-    if (U >= 'A' && U <= 'F')
-        return U - 'A' + 10;
-    if (U >= 'a' && U <= 'f')
-        return U - 'a' + 10;
-    return -1;
-}
-
 // At most the six parameters; bytes after a pair that is not hex stay 0.
 std::array<int32_t, 6> ParseParams(const QString &Hex)
 {
@@ -93,6 +82,21 @@ int32_t RoundToInt(double X)
     constexpr double Hi = std::numeric_limits<int32_t>::max();
     return int32_t(std::nearbyint(std::clamp(X, Lo, Hi)));
 }
+
+// The stored numbers of a window's entry, in the order they are written: the
+// placement (read rounded from any number) and the plain integers.
+const TXMLField<tWndHdr, int32_t> StoredPlace[] = {
+    {"Left", &tWndHdr::nLeft},
+    {"Top", &tWndHdr::nTop},
+    {"Width", &tWndHdr::nWidth},
+    {"Height", &tWndHdr::nHeight},
+};
+const TXMLField<tWndHdr, int32_t> StoredInts[] = {
+    {"Tag", &tWndHdr::nTag},
+    {"ScrollBar_Horz", &tWndHdr::nHorzScrollBarPos},
+    {"ScrollBar_Vert", &tWndHdr::nVertScrollBarPos},
+    {"Window_State", &tWndHdr::nWindowState},
+};
 
 // A missing or unreadable number is 0.
 int32_t ReadPlace(const TXMLConfig &Cfg, const QDomElement &E, const QString &Name)
@@ -121,14 +125,10 @@ void ReadWindow(const TXMLConfig &Cfg, const QDomElement &E, int32_t Slot)
     tWndHdr &W = WndTables[size_t(Slot)][size_t(Index)];
     W.stFormName = Name;
     W.stGUID = GUID;
-    W.nLeft = ReadPlace(Cfg, E, QStringLiteral("Left"));
-    W.nTop = ReadPlace(Cfg, E, QStringLiteral("Top"));
-    W.nWidth = ReadPlace(Cfg, E, QStringLiteral("Width"));
-    W.nHeight = ReadPlace(Cfg, E, QStringLiteral("Height"));
-    W.nTag = ReadInt(Cfg, E, QStringLiteral("Tag"));
-    W.nHorzScrollBarPos = ReadInt(Cfg, E, QStringLiteral("ScrollBar_Horz"));
-    W.nVertScrollBarPos = ReadInt(Cfg, E, QStringLiteral("ScrollBar_Vert"));
-    W.nWindowState = ReadInt(Cfg, E, QStringLiteral("Window_State"));
+    for (const auto &F : StoredPlace)
+        W.*F.Field = ReadPlace(Cfg, E, QLatin1String(F.Name));
+    for (const auto &F : StoredInts)
+        W.*F.Field = ReadInt(Cfg, E, QLatin1String(F.Name));
     W.bVisible = Visible ? 1 : 0;
     W.nPrmArr = ParseParams(Params);
 }
@@ -190,14 +190,10 @@ void WndSavePlacements(const QString &FileName, int32_t Slot)
         Body += QLatin1String("  <") + WindowName;
         Attr("Name", E.stFormName);
         Attr("GUID", E.stGUID);
-        Attr("Left", QString::number(E.nLeft));
-        Attr("Top", QString::number(E.nTop));
-        Attr("Width", QString::number(E.nWidth));
-        Attr("Height", QString::number(E.nHeight));
-        Attr("Tag", QString::number(E.nTag));
-        Attr("ScrollBar_Horz", QString::number(E.nHorzScrollBarPos));
-        Attr("ScrollBar_Vert", QString::number(E.nVertScrollBarPos));
-        Attr("Window_State", QString::number(E.nWindowState));
+        for (const auto &F : StoredPlace)
+            Attr(F.Name, QString::number(E.*F.Field));
+        for (const auto &F : StoredInts)
+            Attr(F.Name, QString::number(E.*F.Field));
         Attr("Visible", E.bVisible != 0 ? QStringLiteral("true") : QStringLiteral("false"));
         Attr("Params", ParamsHex(E.nPrmArr));
         Body += QLatin1String("/>\n");
@@ -212,11 +208,7 @@ void WndSavePlacements(const QString &FileName, int32_t Slot)
                 RootName + QLatin1String(">\n");
 
     const QByteArray Data = Text.toUtf8();
-    QSaveFile F(FileName);
-    if (!F.open(QIODevice::WriteOnly) || F.write(Data) != Data.size() || !F.commit()) {
-        const QString Msg = Format("Can not save file \"%s\"", FileName) + QChar(13) + F.errorString();
-        throw EPictoraError(Msg.toStdString());
-    }
+    FileSaveAtomicOrRaise(FileName, Data);
 }
 
 bool WndLoadPlacements(const QString &Pattern)

@@ -2,6 +2,7 @@
 
 #include "core/Convert_L.h"
 #include "core/Errors_L.h"
+#include "core/File_L.h"
 #include "core/Format_L.h"
 #include "core/String_L.h"
 #include "platform/CodePage.h"
@@ -9,8 +10,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QIODevice>
-#include <QtCore/QSaveFile>
-#include <QtWidgets/QTreeWidget>
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
@@ -179,18 +178,6 @@ bool TextToBool(const QString &T, bool &V)
         return false;
     V = D != 0;
     return true;
-}
-
-int HexDigit(QChar C)
-{
-    const char16_t U = C.unicode();
-    if (U >= '0' && U <= '9')
-        return U - '0';
-    if (U >= 'A' && U <= 'F')
-        return U - 'A' + 10;
-    if (U >= 'a' && U <= 'f')
-        return U - 'a' + 10;
-    return -1;
 }
 
 // A number as the locale writes it, rounded half to even; else a hexadecimal
@@ -500,21 +487,6 @@ void WriteElement(QString &Out, const QDomElement &E, const QString &Ident, int 
     }
 }
 
-void AddTreeItems(QTreeWidgetItem *Parent, const QDomNode &N)
-{
-    for (QDomNode C = N.firstChild(); !C.isNull(); C = C.nextSibling()) {
-        auto *Item = new QTreeWidgetItem(Parent);
-        Item->setText(0, C.nodeName());
-        AddTreeItems(Item, C);
-    }
-}
-
-[[noreturn]] void SaveFailed(const QString &FileName, const QString &Reason)
-{
-    const QString Msg = Format("Can not save file \"%s\"", FileName) + QChar(13) + Reason;
-    throw EPictoraError(Msg.toStdString());
-}
-
 // Copies the file's present version to its backup name, replacing the old
 // backup only once the copy is complete. Failing that, the save goes on.
 void KeepBackup(const QString &FileName)
@@ -525,9 +497,7 @@ void KeepBackup(const QString &FileName)
     const QByteArray Bytes = Old.readAll();
     if (Old.error() != QFileDevice::NoError)
         return;
-    QSaveFile Bak(XMLConfigBackupName(FileName));
-    if (Bak.open(QIODevice::WriteOnly) && Bak.write(Bytes) == Bytes.size())
-        Bak.commit();
+    FileSaveAtomic(XMLConfigBackupName(FileName), Bytes);
 }
 
 } // namespace
@@ -624,14 +594,11 @@ bool TXMLConfig::SaveConfig(const QString &stFileName)
     if (!IsConfigInit())
         return false;
     const QByteArray Data = ToString().toUtf8();
-    QSaveFile F(stFileName);
-    if (!F.open(QIODevice::WriteOnly) || F.write(Data) != Data.size() || !F.flush())
-        SaveFailed(stFileName, F.errorString());
-    // The new text is safely written; the old version is still in place.
-    if (FMakeBackup)
-        KeepBackup(stFileName);
-    if (!F.commit())
-        SaveFailed(stFileName, F.errorString());
+    FileSaveAtomicOrRaise(stFileName, Data, [&] {
+        // The new text is safely written; the old version is still in place.
+        if (FMakeBackup)
+            KeepBackup(stFileName);
+    });
     return true;
 }
 
@@ -772,24 +739,6 @@ TDynStringArr TXMLConfig::GetAtributes(const QString &stRoot) const
         Names.push_back(Attrs.item(i).nodeName());
     std::sort(Names.begin(), Names.end());
     return Names;
-}
-
-bool TXMLConfig::RootInTreeView(const QString &stRoot, QTreeWidget *TV, QTreeWidgetItem *tvToNode) const
-{
-    const QDomElement E = GetNode(stRoot);
-    if (E.isNull() || !TV)
-        return false;
-    QTreeWidgetItem *Top = nullptr;
-    if (tvToNode) {
-        qDeleteAll(tvToNode->takeChildren());
-        Top = new QTreeWidgetItem(tvToNode);
-    } else {
-        TV->clear();
-        Top = new QTreeWidgetItem(TV);
-    }
-    Top->setText(0, E.nodeName());
-    AddTreeItems(Top, E);
-    return true;
 }
 
 // ---- readers ----

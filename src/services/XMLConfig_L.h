@@ -177,3 +177,42 @@ private:
     bool FMakeBackup = false;
     bool FProtect = false; // kept for callers that set it; nothing reads it
 };
+
+// ---------------------------------------------------------------------------
+// Records through a name-to-field table: each entry names the node a field is
+// stored under and the member that holds it. One table, in the order the
+// fields are written, serves the reader and the writer, so a stored name is
+// written down once.
+
+template <class R, class T>
+struct TXMLField {
+    const char *Name;
+    T R::*Field;
+};
+
+// Reads each field from the node Path/<Name>; a missing or unreadable value
+// keeps the field as it is. True when every field was read.
+template <class R, class T, size_t N>
+bool XMLReadFields(const TXMLConfig &Cfg, const QString &Path, R &Rec,
+                   const TXMLField<R, T> (&Fields)[N])
+{
+    bool All = true;
+    for (const TXMLField<R, T> &F : Fields) {
+        T V{};
+        All = Cfg.GetData(Path, QLatin1String(F.Name), QString(), V, Rec.*F.Field) && All;
+        Rec.*F.Field = V;
+    }
+    return All;
+}
+
+// Writes each field to the node Path/<Name>, creating what is missing. True
+// when every field was written.
+template <class R, class T, size_t N>
+bool XMLWriteFields(TXMLConfig &Cfg, const QString &Path, const R &Rec,
+                    const TXMLField<R, T> (&Fields)[N])
+{
+    bool All = true;
+    for (const TXMLField<R, T> &F : Fields)
+        All = Cfg.PutData(Path, QLatin1String(F.Name), QString(), T(Rec.*F.Field), true) && All;
+    return All;
+}

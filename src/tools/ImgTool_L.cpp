@@ -9,8 +9,6 @@
 #include "services/EventProc_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 
-#include <QtWidgets/QWidget>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -987,12 +985,6 @@ int32_t CheckedCount(PImgBuffer Buff)
                                               [](const tImg &I) { return I.OprHdrImg.Selected != 0; }));
 }
 
-bool MagnifierVisible(PImgBuffer Buff, int32_t Index)
-{
-    const QWidget *M = ImgWndGetMagnifier(Buff, Index);
-    return M && M->isVisible();
-}
-
 } // namespace
 
 bool ImgToolSyncPosition(PImgBuffer Buff, int32_t Index, int32_t Tool)
@@ -1112,7 +1104,7 @@ bool ImgToolUpdate(PImgBuffer Buff, int32_t Index)
             }
             ImgToolNotifyActiveChanged(Buff, j, false);
         }
-        if (MagnifierVisible(Buff, j))
+        if (ImgWndMagnifierVisible(Buff, j))
             EvtPostBuf(Buff, EvtBufMagnifierRefresh, j);
     }
     return true;

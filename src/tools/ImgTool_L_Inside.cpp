@@ -13,8 +13,6 @@
 #include "services/Mouse_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 
-#include <QtWidgets/QWidget>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -525,12 +523,6 @@ bool OutsideImage(const TPoint &P, int32_t W, int32_t H)
 
 TDoublePoint DP(int32_t X, int32_t Y) { return {double(X), double(Y)}; }
 
-bool MagnifierShown(PImgBuffer Buff, int32_t Index)
-{
-    const QWidget *M = ImgWndGetMagnifier(Buff, Index);
-    return M && M->isVisible();
-}
-
 TRect BoundsOfPoints(const std::vector<TPoint> &Pts)
 {
     TRect R{Pts[0].X, Pts[0].Y, Pts[0].X, Pts[0].Y};
@@ -822,7 +814,7 @@ bool ImgToolGetBoundRect(PImgBuffer Buff, int32_t Index, int32_t Tool, TRect &Re
     case ttCursor: {
         const TPoint C = DoublePointRound(P[0]);
         Rect = {C.X, C.Y, C.X, C.Y};
-        if (MagnifierShown(Buff, Index)) {
+        if (ImgWndMagnifierVisible(Buff, Index)) {
             const double R = T.Params[0];
             Rect = {RoundToInt32(P[0].X - R), RoundToInt32(P[0].Y - R), RoundToInt32(P[0].X + R) + 1,
                     RoundToInt32(P[0].Y + R) + 1};

@@ -7,7 +7,7 @@
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagewindow/ImgWnd_U.h"
-#include "print/TxtBuff_F.h"
+#include "print/TxtBuff_L.h"
 #include "services/EventProc_L.h"
 
 #include <cmath>

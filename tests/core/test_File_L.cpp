@@ -1,4 +1,5 @@
 #include "TestUtil.h"
+#include "core/Errors_L.h"
 #include "core/File_L.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,14 @@
 namespace {
 class FileTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_Dir = testutil::MakeTempFolder("file"); }
+    void SetUp() override { FDir = testutil::MakeTempFolder("file"); }
     void TearDown() override
     {
-        for (THandle H : m_Open)
+        for (THandle H : FOpen)
             FileCloseHandle(H);
         FileSetPieceSize(0);
     }
-    QString Path(const QString &Name) const { return m_Dir + "/" + Name; }
+    QString Path(const QString &Name) const { return FDir + "/" + Name; }
     // Writes a fixture file with raw bytes.
     QString Fixture(const QString &Name, const QByteArray &Bytes) const
     {
@@ -36,14 +37,14 @@ protected:
     {
         THandle H = 0;
         EXPECT_TRUE(FileOpenRead(Name, H));
-        m_Open.push_back(H);
+        FOpen.push_back(H);
         return H;
     }
     THandle Create(const QString &Name)
     {
         THandle H = 0;
         EXPECT_TRUE(FileCreateRW(Name, H));
-        m_Open.push_back(H);
+        FOpen.push_back(H);
         return H;
     }
     static QByteArray ReadAll(const QString &Name)
@@ -51,8 +52,8 @@ protected:
         QFile F(Name);
         return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
     }
-    QString m_Dir;
-    std::vector<THandle> m_Open;
+    QString FDir;
+    std::vector<THandle> FOpen;
 };
 
 TEST_F(FileTest, OpenersFailWithAnInvalidHandle)
@@ -64,7 +65,7 @@ TEST_F(FileTest, OpenersFailWithAnInvalidHandle)
         EXPECT_FALSE(Open(QString(), H));
         EXPECT_EQ(H, FileInvalidHandle);
         H = 0;
-        EXPECT_FALSE(Open(m_Dir, H)); // a folder
+        EXPECT_FALSE(Open(FDir, H)); // a folder
         EXPECT_EQ(H, FileInvalidHandle);
     }
     THandle H = 0;
@@ -109,7 +110,7 @@ TEST_F(FileTest, BlocksPositionsAndTruncation)
     EXPECT_EQ(FileSizeOfHandle(H), 4);
     EXPECT_EQ(FileGetPos(H), 4);
     EXPECT_TRUE(FileCloseHandle(H));
-    m_Open.clear();
+    FOpen.clear();
     EXPECT_EQ(ReadAll(Name), "0123");
 
     // Opening for read/write keeps the contents; create truncates.
@@ -120,7 +121,7 @@ TEST_F(FileTest, BlocksPositionsAndTruncation)
     EXPECT_EQ(FileSizeOfHandle(H), 0);
     FileCloseHandle(H);
     EXPECT_EQ(FileSizeOfName(Path("missing")), 0);
-    EXPECT_EQ(FileSizeOfName(m_Dir), 0);
+    EXPECT_EQ(FileSizeOfName(FDir), 0);
 }
 
 // Transfers larger than one platform call go in pieces; a small piece size
@@ -277,7 +278,7 @@ TEST_F(FileTest, DosDateTimeOfTheLastWrite)
     EXPECT_NEAR(FileDateTimeOfName(Name), Want, 1e-9);
 
     EXPECT_EQ(FileGetDosDateTime(Path("missing")), -1);
-    EXPECT_EQ(FileGetDosDateTime(m_Dir), -1);
+    EXPECT_EQ(FileGetDosDateTime(FDir), -1);
     EXPECT_EQ(FileDateTimeOfName(Path("missing")), 0.0);
 
     // Before 1980 no DOS date exists.
@@ -294,7 +295,7 @@ TEST_F(FileTest, PresenceAttributesAndDelete)
     QFile::setPermissions(ReadOnly, QFileDevice::ReadOwner);
     const QString Link = Path("link");
     ASSERT_TRUE(QFile::link(Plain, Link));
-    QDir(m_Dir).mkdir("sub");
+    QDir(FDir).mkdir("sub");
 
     struct Case {
         QString Name;
@@ -319,18 +320,18 @@ TEST_F(FileTest, PresenceAttributesAndDelete)
 
 TEST_F(FileTest, ListFolderGoesOneLevelDown)
 {
-    QDir D(m_Dir);
+    QDir D(FDir);
     D.mkpath("sub/deep");
     D.mkpath("empty");
     for (const char *N : {"b.txt", "a.txt", "sub/c.txt", "sub/deep/d.txt", ".e"})
         Fixture(N, "x");
 
     QStringList List("kept");
-    ASSERT_TRUE(FileListFolder(m_Dir, List, false));
+    ASSERT_TRUE(FileListFolder(FDir, List, false));
     EXPECT_EQ(List, QStringList({"kept", Path(".e"), Path("a.txt"), Path("b.txt")}));
 
     List.clear();
-    ASSERT_TRUE(FileListFolder(m_Dir + "/", List, true));
+    ASSERT_TRUE(FileListFolder(FDir + "/", List, true));
     EXPECT_EQ(List, QStringList({Path(".e"), Path("a.txt"), Path("b.txt"), Path("sub/c.txt")}));
 
     EXPECT_FALSE(FileListFolder(Path("missing"), List, true));
@@ -341,10 +342,42 @@ TEST_F(FileTest, CurrentFolder)
 {
     const QString Before = FileGetCurrentDir();
     ASSERT_FALSE(Before.isEmpty());
-    ASSERT_TRUE(FileSetCurrentDir(m_Dir));
-    EXPECT_EQ(FileGetCurrentDir(), QFileInfo(m_Dir).canonicalFilePath());
+    ASSERT_TRUE(FileSetCurrentDir(FDir));
+    EXPECT_EQ(FileGetCurrentDir(), QFileInfo(FDir).canonicalFilePath());
     EXPECT_FALSE(FileSetCurrentDir(Path("missing")));
     ASSERT_TRUE(FileSetCurrentDir(Before));
+}
+
+// The name keeps its old content until the new bytes are all written; a save
+// that cannot be made leaves nothing behind and says why.
+TEST_F(FileTest, AtomicSaveReplacesOnlyWhenWritten)
+{
+    const QString Name = Fixture("doc.xml", "old");
+    QByteArray SeenBefore;
+    EXPECT_TRUE(FileSaveAtomic(Name, "new content", nullptr, [&] {
+        QFile F(Name);
+        EXPECT_TRUE(F.open(QIODevice::ReadOnly));
+        SeenBefore = F.readAll();
+    }));
+    EXPECT_EQ(SeenBefore, "old");
+    QFile F(Name);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    EXPECT_EQ(F.readAll(), "new content");
+
+    const QString Missing = Path("no such folder/doc.xml");
+    QString Error;
+    bool Ran = false;
+    EXPECT_FALSE(FileSaveAtomic(Missing, "x", &Error, [&] { Ran = true; }));
+    EXPECT_FALSE(Error.isEmpty());
+    EXPECT_FALSE(Ran);
+    EXPECT_FALSE(QFileInfo::exists(Missing));
+    try {
+        FileSaveAtomicOrRaise(Missing, "x");
+        ADD_FAILURE() << "no exception";
+    } catch (const EPictoraError &E) {
+        const QString Msg = QString::fromStdString(E.what());
+        EXPECT_TRUE(Msg.startsWith("Can not save file \"" + Missing + "\"\r")) << E.what();
+    }
 }
 
 TEST_F(FileTest, RunStartsAProgram)

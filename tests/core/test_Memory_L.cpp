@@ -18,13 +18,13 @@ constexpr uint64_t MiB = 1048576;
 // Restores the limit and the hook that the program's start-up set.
 class MemoryTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_Hook = MemLowMemoryHook; }
+    void SetUp() override { FHook = MemLowMemoryHook; }
     void TearDown() override
     {
-        MemLowMemoryHook = m_Hook;
+        MemLowMemoryHook = FHook;
         MemResetLimit();
     }
-    TMemLowMemoryHook m_Hook;
+    TMemLowMemoryHook FHook;
 };
 
 TEST(MemoryLimit, RuleForPhysicalMemory)

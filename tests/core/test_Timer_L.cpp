@@ -23,9 +23,9 @@ double ThreadCpuMs()
 
 class TimerTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_Saved = TimerIdleHook; }
-    void TearDown() override { TimerIdleHook = m_Saved; }
-    TTimerIdleHook m_Saved;
+    void SetUp() override { FSaved = TimerIdleHook; }
+    void TearDown() override { TimerIdleHook = FSaved; }
+    TTimerIdleHook FSaved;
 };
 
 TEST_F(TimerTest, DelayOfZeroOrLessReturnsAtOnce)

@@ -1,6 +1,7 @@
 #include "imagebuffer/ImgCopy_L.h"
 
 #include "EventRecorder.h"
+#include "MessageCatcher.h"
 
 #include "core/Array_L.h"
 #include "core/Errors_L.h"
@@ -11,7 +12,6 @@
 #include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/Img_L.h"
 #include "services/EventProc_L.h"
-#include "services/MsgForm.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtCore/QMimeData>
@@ -30,23 +30,7 @@ namespace {
 
 using testutil::TRecEvent;
 
-// The error box counts as busy and hands its lines to the hook.
-class TMessageCatcher {
-public:
-    TMessageCatcher()
-    {
-        MsgBusy = true;
-        MsgRefusedHook = [this](int32_t, const QStringList &Lines, const QString &) {
-            Messages.append(Lines.join(QLatin1Char('|')));
-        };
-    }
-    ~TMessageCatcher()
-    {
-        MsgBusy = false;
-        MsgRefusedHook = nullptr;
-    }
-    QStringList Messages;
-};
+using testutil::TMessageCatcher;
 
 struct TRGB {
     double R = 0, G = 0, B = 0;

@@ -1,6 +1,7 @@
 #include "imagebuffer/ImgList_L.h"
 
 #include "EventRecorder.h"
+#include "MessageCatcher.h"
 #include "TestBuffers.h"
 
 #include "app/Main_U.h"
@@ -12,7 +13,6 @@
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagebuffer/Img_L.h"
 #include "services/EventProc_L.h"
-#include "services/MsgForm.h"
 #include "services/Resource_F.h"
 
 #include <QtCore/QRegularExpression>
@@ -38,23 +38,7 @@ void FillData(int32_t H, uint8_t Value)
     ArrCloseSession(H, ArrSessionWrite);
 }
 
-// The error box counts as busy and hands its lines to the hook.
-class TMessageCatcher {
-public:
-    TMessageCatcher()
-    {
-        MsgBusy = true;
-        MsgRefusedHook = [this](int32_t, const QStringList &Lines, const QString &) {
-            Messages.append(Lines.join(QLatin1Char('|')));
-        };
-    }
-    ~TMessageCatcher()
-    {
-        MsgBusy = false;
-        MsgRefusedHook = nullptr;
-    }
-    QStringList Messages;
-};
+using testutil::TMessageCatcher;
 
 class ImgListTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "imagebuffer/ImgTransfer_L.h"
 
 #include "EventRecorder.h"
+#include "MessageCatcher.h"
 #include "TestBuffers.h"
 
 #include "core/Array_L.h"
@@ -9,7 +10,6 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "services/EventProc_L.h"
-#include "services/MsgForm.h"
 #include "tools/ImgTool_L.h"
 
 #include <gtest/gtest.h>
@@ -96,22 +96,7 @@ TEST(PxlMapValue, StoresBackByTheValueType)
 
 using testutil::TRecEvent;
 
-class TMessageCatcher {
-public:
-    TMessageCatcher()
-    {
-        MsgBusy = true;
-        MsgRefusedHook = [this](int32_t, const QStringList &Lines, const QString &) {
-            Messages.append(Lines.join(QLatin1Char('|')));
-        };
-    }
-    ~TMessageCatcher()
-    {
-        MsgBusy = false;
-        MsgRefusedHook = nullptr;
-    }
-    QStringList Messages;
-};
+using testutil::TMessageCatcher;
 
 // The outline of a tool as the tool model would give it for a polygon: its points.
 bool PolygonOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, std::vector<TPoint> &Pts)

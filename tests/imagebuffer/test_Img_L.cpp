@@ -1,6 +1,7 @@
 #include "imagebuffer/Img_L.h"
 
 #include "EventRecorder.h"
+#include "MessageCatcher.h"
 #include "TestBuffers.h"
 
 #include "app/Main_U.h"
@@ -12,7 +13,6 @@
 #include "imagebuffer/ImgBuff_L.h"
 #include "services/EventProc_L.h"
 #include "services/Except_L.h"
-#include "services/MsgForm.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtGui/QImage>
@@ -58,24 +58,7 @@ QByteArray FixedBytes(const TDataHdrImg &D)
     return Bytes;
 }
 
-// Messages that the box would show, answered as "no to all" (false) without
-// a window: the box counts as busy and hands them to the hook.
-class TMessageCatcher {
-public:
-    TMessageCatcher()
-    {
-        MsgBusy = true;
-        MsgRefusedHook = [this](int32_t, const QStringList &Lines, const QString &) {
-            Messages.append(Lines.join(QLatin1Char('|')));
-        };
-    }
-    ~TMessageCatcher()
-    {
-        MsgBusy = false;
-        MsgRefusedHook = nullptr;
-    }
-    QStringList Messages;
-};
+using testutil::TMessageCatcher;
 
 class ImgTest : public ::testing::Test {
 protected:

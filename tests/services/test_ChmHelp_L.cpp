@@ -1,8 +1,8 @@
 // Help requests against an installed HTML help, with the desktop's browser
 // replaced by a recorder.
+#include "MessageBoxDriver.h"
 #include "TestUtil.h"
 #include "services/ChmHelp_L.h"
-#include "services/MsgForm.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -166,14 +166,8 @@ TEST_F(ChmHelpTest, WarningGoesThroughTheProgramsMessageBox)
 {
     HelpEngineTestHook = [] { return false; };
     HelpWarningHook = FSavedWarning;
-    MsgCreateForm();
     QString Caption, Text;
-    QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(MessagesForm && MessagesForm->isVisible());
-        Caption = MessagesForm->windowTitle();
-        Text = MessagesForm->lblMsg->text();
-        MessagesForm->btnMsg1->click();
-    });
+    testutil::ReadAndCloseMessageBoxNow(Caption, Text);
     EXPECT_FALSE(HelpInstall());
     EXPECT_EQ(Caption, "Warning!");
     EXPECT_TRUE(Text.contains("Unable to view HTML help")) << Text.toStdString();

@@ -59,18 +59,18 @@ class EventProcTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_SavedIdle = TimerIdleHook;
+        FSavedIdle = TimerIdleHook;
         EvtInit();
         EvtExceptionHook = nullptr;
     }
     void TearDown() override
     {
-        TimerIdleHook = m_SavedIdle;
+        TimerIdleHook = FSavedIdle;
         EvtExceptionHook = nullptr;
         EvtDone();
         EvtInit();
     }
-    TTimerIdleHook m_SavedIdle;
+    TTimerIdleHook FSavedIdle;
 };
 
 // ---------------------------------------------------------------- registry

@@ -1,12 +1,12 @@
 // The exception handler: the log file and its entries with a fixed clock, the
 // report of a real throw, hand-over to the crash-report procedure and the
 // guards of event delivery, worker threads and program termination.
+#include "MessageBoxDriver.h"
 #include "TestUtil.h"
 #include "core/Errors_L.h"
 #include "core/Service_L.h"
 #include "services/Except_L.h"
 #include "services/Mouse_L.h"
-#include "services/MsgForm.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -329,14 +329,8 @@ TEST_F(ExceptTest, ExceptionOfTheCrashReportGetsTheStandardMessage)
 TEST_F(ExceptTest, WithoutCrashReportTheErrorBoxShowsTheRawMessage)
 {
     ExceptReportHook = nullptr;
-    MsgCreateForm();
     QString Caption, Text;
-    QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(MessagesForm && MessagesForm->isVisible());
-        Caption = MessagesForm->windowTitle();
-        Text = MessagesForm->lblMsg->text();
-        MessagesForm->btnMsg1->click();
-    });
+    testutil::ReadAndCloseMessageBoxNow(Caption, Text);
     EXPECT_FALSE(DeliverThrowingEvent());
     EXPECT_EQ(Caption, "Exception");
     EXPECT_EQ(Text, "Range check error");

@@ -1,12 +1,12 @@
 // The program's file dialogs driven offscreen: a timer acts in the dialog
 // while its modal loop runs, as a user would, in a temporary folder; a test
 // receiver stands in for the log monitor.
+#include "MessageBoxDriver.h"
 #include "TestUtil.h"
 #include "services/FileDlgWin_L.h"
 #include "services/Log_L.h"
 #include "services/Logs_H.h"
 #include "services/MailLog_H.h"
-#include "services/MsgForm.h"
 #include "services/PreviewFrame_F.h"
 #include "services/ToolTip_L.h"
 
@@ -88,51 +88,12 @@ private:
 
 using TDlgAction = std::function<void(QFileDialog &)>;
 
-// Runs Action as soon as a window that Find returns is visible; a window
-// still open 5 s later is closed so that a failing test cannot hang the run.
-// Optional: a window that never shows is no failure; the caller deletes the
-// returned watcher when it is no longer wanted.
-template <class TWin>
-QPointer<QTimer> WhenShown(std::function<TWin *()> Find, std::function<void(TWin &)> Action,
-                           bool Optional = false)
-{
-    auto *T = new QTimer;
-    T->setInterval(5);
-    int Tries = 0;
-    QObject::connect(T, &QTimer::timeout, [T, Find, Action, Tries, Optional]() mutable {
-        TWin *W = Find();
-        if (!W || !W->isVisible()) {
-            if (++Tries > 1000) {
-                T->stop();
-                T->deleteLater();
-                if (!Optional)
-                    ADD_FAILURE() << "window did not show";
-            }
-            return;
-        }
-        T->stop();
-        T->deleteLater();
-        const QPointer<TWin> Guard(W);
-        Action(*W);
-        QTimer::singleShot(5000, [Guard] {
-            if (Guard && Guard->isVisible()) {
-                ADD_FAILURE() << "window left open";
-                Guard->reject();
-            }
-        });
-    });
-    T->start();
-    return T;
-}
+using testutil::OnMessageBox;
+using testutil::WhenShown;
 
 void OnDialog(TCommonDialog &Dlg, TDlgAction Action)
 {
     WhenShown<QFileDialog>([&Dlg] { return Dlg.Handle(); }, Action);
-}
-
-QPointer<QTimer> OnMessageBox(std::function<void(TMessagesForm &)> Action, bool Optional = false)
-{
-    return WhenShown<TMessagesForm>([] { return MessagesForm.data(); }, Action, Optional);
 }
 
 QLineEdit *NameBox(QFileDialog &D) { return D.findChild<QLineEdit *>("fileNameEdit"); }

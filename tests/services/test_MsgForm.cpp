@@ -1,10 +1,10 @@
 // The message box driven offscreen: a timer acts on the form while its modal
 // loop runs, as a user would.
+#include "MessageBoxDriver.h"
 #include "TestUtil.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Log_L.h"
 #include "services/MailLog_H.h"
-#include "services/MsgForm.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -25,16 +25,10 @@
 
 namespace {
 
-using TAction = std::function<void(TMessagesForm &)>;
+using TAction = testutil::TMessageBoxAction;
 
 // Runs Action on the form as soon as the modal loop of the box runs.
-void OnShown(TAction Action)
-{
-    QTimer::singleShot(0, [Action] {
-        ASSERT_TRUE(MessagesForm && MessagesForm->isVisible());
-        Action(*MessagesForm);
-    });
-}
+void OnShown(TAction Action) { testutil::OnMessageBoxNow(std::move(Action)); }
 
 QPushButton *Btn(TMessagesForm &F, int i) { return i == 0 ? F.btnMsg1 : i == 1 ? F.btnMsg2 : F.btnMsg3; }
 

@@ -1,3 +1,4 @@
+#include "DialogDriver.h"
 #include "TestUtil.h"
 #include "services/Log_L.h"
 #include "services/MailLog_H.h"
@@ -65,31 +66,7 @@ private:
     int FFd = -1;
 };
 
-// Runs Action on the first visible window of type T; closes leftovers after
-// 5 s so that a failing test cannot hang.
-template <class T>
-void WhenShown(std::function<void(T *)> Action)
-{
-    auto *Poll = new QTimer(qApp);
-    auto Started = std::make_shared<int>(0);
-    QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, Action, Started] {
-        for (QWidget *W : QApplication::topLevelWidgets()) {
-            if (auto *D = qobject_cast<T *>(W); D != nullptr && D->isVisible()) {
-                Poll->deleteLater();
-                Poll->stop();
-                Action(D);
-                return;
-            }
-        }
-        if (++*Started > 250) {
-            Poll->deleteLater();
-            Poll->stop();
-            if (auto *M = QApplication::activeModalWidget())
-                M->close();
-        }
-    });
-    Poll->start(20);
-}
+using testutil::WhenTopLevelShown;
 
 TEST(MakeDisplayPath, Cases)
 {
@@ -145,10 +122,10 @@ TEST_F(FolderDialogRun, ChoosesPreselectedFolderAndLogsIt)
     TFolderDialog D;
     D.SetFolder(Want);
     QString Status;
-    WhenShown<QFileDialog>([&](QFileDialog *Dlg) {
-        if (auto *S = Dlg->findChild<QLabel *>("FolderStatus"))
+    WhenTopLevelShown<QFileDialog>([&](QFileDialog &Dlg) {
+        if (auto *S = Dlg.findChild<QLabel *>("FolderStatus"))
             Status = S->text();
-        static_cast<QDialog *>(Dlg)->accept();
+        static_cast<QDialog &>(Dlg).accept();
     });
     ASSERT_TRUE(D.Execute());
     EXPECT_EQ(Want, D.Folder());
@@ -164,7 +141,7 @@ TEST_F(FolderDialogRun, CancelKeepsFolderAndLogsNothing)
     TLogReceiver Log;
     TFolderDialog D;
     D.SetFolder(FRoot);
-    WhenShown<QFileDialog>([](QFileDialog *Dlg) { Dlg->reject(); });
+    WhenTopLevelShown<QFileDialog>([](QFileDialog &Dlg) { Dlg.reject(); });
     EXPECT_FALSE(D.Execute());
     EXPECT_EQ(FRoot, D.Folder());
     EXPECT_TRUE(Log.Take().isEmpty());
@@ -177,18 +154,19 @@ TEST_F(FolderDialogRun, NewFolderThenCancel)
     TFolderDialog D;
     D.SetFolder(FRoot);
     bool ButtonSeen = false;
-    WhenShown<QFileDialog>([&](QFileDialog *Dlg) {
-        auto *Btn = Dlg->findChild<QPushButton *>("NewFolderButton");
+    WhenTopLevelShown<QFileDialog>([&](QFileDialog &Dlg) {
+        auto *Btn = Dlg.findChild<QPushButton *>("NewFolderButton");
         ButtonSeen = Btn != nullptr && Btn->isEnabled() && Btn->text() == D.NewFolderCaption();
-        WhenShown<QInputDialog>([Dlg](QInputDialog *In) {
-            In->setTextValue("Samples/Day 1");
-            In->accept();
-            QTimer::singleShot(50, Dlg, [Dlg] { Dlg->reject(); });
+        QFileDialog *Outer = &Dlg;
+        WhenTopLevelShown<QInputDialog>([Outer](QInputDialog &In) {
+            In.setTextValue("Samples/Day 1");
+            In.accept();
+            QTimer::singleShot(50, Outer, [Outer] { Outer->reject(); });
         });
         if (Btn != nullptr)
             Btn->click();
         else
-            Dlg->reject();
+            Dlg.reject();
     });
     EXPECT_FALSE(D.Execute());
     EXPECT_TRUE(ButtonSeen);

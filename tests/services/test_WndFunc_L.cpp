@@ -1,10 +1,10 @@
 // The window registry with real (offscreen) forms: registration into the
 // slots, storing and applying placements, the Hint options, the conflict
 // table and the message to all registered windows.
+#include "MessageBoxDriver.h"
 #include "TestUtil.h"
 #include "platform/Messages.h"
 #include "services/LanguageTranslator_L.h"
-#include "services/MsgForm.h"
 #include "services/ScaleFormUtils_L.h"
 #include "services/WndFunc_L.h"
 
@@ -487,26 +487,7 @@ TEST_F(WndFuncTest, CreatorsNeverCutOrRenameOtherEntries)
     EXPECT_FALSE(WndTables[5][0].pCreateFormFunc);
 }
 
-// Clicks away every message box that shows, collecting its text.
-class MessageCollector {
-public:
-    MessageCollector()
-    {
-        MsgCreateForm();
-        FTimer.setInterval(10);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            if (MessagesForm && MessagesForm->isVisible()) {
-                Texts << MessagesForm->lblMsg->text();
-                MessagesForm->btnMsg1->click();
-            }
-        });
-        FTimer.start();
-    }
-    QStringList Texts;
-
-private:
-    QTimer FTimer;
-};
+using MessageCollector = testutil::TMessageBoxCollector;
 
 TEST_F(WndFuncTest, ConflictsAreFoundAmongShowingWindowsOnly)
 {

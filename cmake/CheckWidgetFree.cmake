@@ -1,0 +1,153 @@
+# The model stays free of widgets: a check run by CTest (cmake -P).
+#
+# A logic file of the model folders below may not include, directly, a Qt
+# Widgets header or a widget header of our own. Logic files are every .h and
+# .cpp of those folders except view files. A view file is a form (a file named
+# *_F.h / *_F.cpp) or the view side of a logic module (a file named
+# *_View.h / *_View.cpp, e.g. ImgList_View.cpp beside ImgList_L.cpp): those
+# are where widgets are touched. A widget header of our own is a header below
+# SRC_DIR that is a form header (*_F.h) or includes a Qt Widgets header or
+# another widget header, at any depth.
+#
+# The image-window form has one door: outside src/imagewindow/ImgWnd_F*, only
+# src/imagewindow/ImgWnd_U.cpp includes imagewindow/ImgWnd_F.h.
+#
+# Variables:
+#   SRC_DIR             the source folder (src/)
+#   QT_WIDGETS_DIR      Qt's QtWidgets include folder: bare names (<QWidget>)
+#                       found there count as Qt Widgets headers
+#   EXPECT              optional: a list of offending files (relative to
+#                       SRC_DIR); the check then passes only when exactly
+#                       those are found (the check's own test)
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT SRC_DIR OR NOT IS_DIRECTORY "${SRC_DIR}")
+  message(FATAL_ERROR "SRC_DIR is not a folder: '${SRC_DIR}'")
+endif()
+
+set(_logic_dirs core imagebuffer tools toolkinds files measure graphs)
+set(_door_header "imagewindow/ImgWnd_F.h")
+set(_door_file "imagewindow/ImgWnd_U.cpp")
+
+# The quoted and angled includes of one file, as "q:<name>" / "a:<name>".
+function(read_includes file out)
+  file(STRINGS "${file}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  set(_res)
+  foreach(_l IN LISTS _lines)
+    if(_l MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+      list(APPEND _res "q:${CMAKE_MATCH_1}")
+    elseif(_l MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+      list(APPEND _res "a:${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set(${out} "${_res}" PARENT_SCOPE)
+endfunction()
+
+function(is_qt_widgets inc out)
+  set(_w FALSE)
+  if(inc MATCHES "^QtWidgets(/|$)")
+    set(_w TRUE)
+  elseif(QT_WIDGETS_DIR AND inc MATCHES "^Q[A-Za-z0-9_]+$" AND EXISTS "${QT_WIDGETS_DIR}/${inc}")
+    set(_w TRUE)
+  endif()
+  set(${out} ${_w} PARENT_SCOPE)
+endfunction()
+
+# Whether an include ("q:" or "a:" form) is a Qt Widgets header or one of
+# _widget_headers (read from the caller's scope).
+function(is_widget_include inc out)
+  set(_w FALSE)
+  if(inc MATCHES "^a:(.*)")
+    is_qt_widgets("${CMAKE_MATCH_1}" _w)
+  elseif(inc MATCHES "^q:(.*)")
+    if(CMAKE_MATCH_1 IN_LIST _widget_headers)
+      set(_w TRUE)
+    endif()
+  endif()
+  set(${out} ${_w} PARENT_SCOPE)
+endfunction()
+
+# Widget headers of our own: the form headers, then every header that
+# includes Qt Widgets or one of ours, until no more are found.
+file(GLOB_RECURSE _headers RELATIVE "${SRC_DIR}" "${SRC_DIR}/*.h")
+set(_widget_headers)
+set(_pending)
+foreach(_h IN LISTS _headers)
+  read_includes("${SRC_DIR}/${_h}" _inc_${_h})
+  if(_h MATCHES "_F\\.h$")
+    list(APPEND _widget_headers "${_h}")
+  else()
+    list(APPEND _pending "${_h}")
+  endif()
+endforeach()
+set(_grew TRUE)
+while(_grew)
+  set(_grew FALSE)
+  set(_still)
+  foreach(_h IN LISTS _pending)
+    set(_is FALSE)
+    foreach(_i IN LISTS _inc_${_h})
+      is_widget_include("${_i}" _w)
+      if(_w)
+        set(_is TRUE)
+      endif()
+    endforeach()
+    if(_is)
+      list(APPEND _widget_headers "${_h}")
+      set(_grew TRUE)
+    else()
+      list(APPEND _still "${_h}")
+    endif()
+  endforeach()
+  set(_pending "${_still}")
+endwhile()
+
+set(_offenders)
+set(_report "")
+foreach(_dir IN LISTS _logic_dirs)
+  file(GLOB _files RELATIVE "${SRC_DIR}" "${SRC_DIR}/${_dir}/*.h" "${SRC_DIR}/${_dir}/*.cpp")
+  foreach(_f IN LISTS _files)
+    if(_f MATCHES "_(F|View)\\.(h|cpp)$")
+      continue()
+    endif()
+    read_includes("${SRC_DIR}/${_f}" _incs)
+    foreach(_i IN LISTS _incs)
+      is_widget_include("${_i}" _bad)
+      if(_bad)
+        string(REGEX REPLACE "^[aq]:" "" _name "${_i}")
+        string(APPEND _report "  ${_f} includes ${_name}\n")
+        list(APPEND _offenders "${_f}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+file(GLOB_RECURSE _all RELATIVE "${SRC_DIR}" "${SRC_DIR}/*.h" "${SRC_DIR}/*.cpp")
+foreach(_f IN LISTS _all)
+  if(_f STREQUAL _door_file OR _f MATCHES "^imagewindow/ImgWnd_F[^/]*$")
+    continue()
+  endif()
+  read_includes("${SRC_DIR}/${_f}" _incs)
+  if("q:${_door_header}" IN_LIST _incs)
+    string(APPEND _report "  ${_f} includes ${_door_header} (only ${_door_file} may)\n")
+    list(APPEND _offenders "${_f}")
+  endif()
+endforeach()
+
+list(REMOVE_DUPLICATES _offenders)
+list(SORT _offenders)
+if(DEFINED EXPECT)
+  set(_want ${EXPECT})
+  list(SORT _want)
+  if(NOT _offenders STREQUAL _want)
+    message(FATAL_ERROR "Expected offenders '${_want}', found '${_offenders}':\n${_report}")
+  endif()
+  message(STATUS "Offenders found as expected:\n${_report}")
+elseif(_offenders)
+  message(FATAL_ERROR "Model files that include widget headers:\n${_report}"
+    "Move the widget code into a form (_F) or view (_View) file, or reach it through a "
+    "widget-free procedure header.")
+else()
+  message(STATUS "The model is free of widgets.")
+endif()

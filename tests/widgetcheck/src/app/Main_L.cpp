@@ -1,0 +1,2 @@
+// Past the door: refused.
+#include "imagewindow/ImgWnd_F.h"

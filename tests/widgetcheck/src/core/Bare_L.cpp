@@ -1,0 +1,2 @@
+// A bare Qt Widgets name: refused.
+#include <QWidget>

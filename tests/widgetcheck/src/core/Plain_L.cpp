@@ -1,0 +1,4 @@
+// Logic with Qt Core only: allowed.
+#include "core/Plain_L.h"
+
+#include <QtCore/QString>

@@ -1,0 +1,4 @@
+// A form: allowed.
+#include "services/Some_F.h"
+
+#include <QtWidgets/QWidget>

@@ -1,0 +1,2 @@
+// The view side of a logic module: allowed.
+#include <QtWidgets/QListWidget>

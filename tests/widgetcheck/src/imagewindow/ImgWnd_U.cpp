@@ -1,0 +1,2 @@
+// The one door to the image-window form.
+#include "imagewindow/ImgWnd_F.h"

@@ -1,0 +1,2 @@
+// Services may use widgets.
+#include <QtWidgets/QLabel>

@@ -1,0 +1,3 @@
+// A logic header with a Qt Widgets header: refused.
+#pragma once
+#include <QtWidgets/QDialog>
