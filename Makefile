@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench build-cost clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -27,5 +27,9 @@ bench: deps
 	cmake --build $(BUILD)-bench -j $(JOBS) --target pictora-bench
 	./$(BUILD)-bench/bench/pictora-bench
 
+# CPU-seconds and wall time of a clean build without ccache (folder build-cost/).
+build-cost: deps
+	CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/build-cost.sh $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench build-cost

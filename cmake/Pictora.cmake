@@ -2,13 +2,22 @@
 
 # Precompiled headers: one for the core libraries (Qt Core and the standard
 # library), one for code that uses widgets. Targets reuse them.
-add_library(pictora_pch_core STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_dummy.cpp)
+foreach(_kind core gui)
+  add_library(pictora_pch_${_kind} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_dummy.cpp)
+  set_target_properties(pictora_pch_${_kind} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+  target_precompile_headers(pictora_pch_${_kind} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_${_kind}.h)
+endforeach()
 target_link_libraries(pictora_pch_core PUBLIC Qt6::Core)
-target_precompile_headers(pictora_pch_core PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_core.h)
-
-add_library(pictora_pch_gui STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_dummy.cpp)
 target_link_libraries(pictora_pch_gui PUBLIC Qt6::Widgets)
-target_precompile_headers(pictora_pch_gui PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_gui.h)
+
+# pictora_moc_lean(TARGET): the moc sources of TARGET compile without the
+# precompiled header, whose loading costs seconds per compiled file; in folders
+# without Q_OBJECT they are empty.
+function(pictora_moc_lean target)
+  get_target_property(_bin ${target} BINARY_DIR)
+  set_source_files_properties(${_bin}/${target}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
 
 # pictora_library(NAME DIR deps...): a static library of every source in DIR.
 function(pictora_library name dir)
@@ -24,6 +33,7 @@ function(pictora_library name dir)
   else()
     target_precompile_headers(${name} REUSE_FROM pictora_pch_core)
   endif()
+  pictora_moc_lean(${name})
 endfunction()
 
 # pictora_test(NAME DIR deps...): one GoogleTest executable of every source in
@@ -33,6 +43,7 @@ function(pictora_test name dir)
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE pictora_testmain ${ARGN})
   target_precompile_headers(${name} REUSE_FROM pictora_pch_gui)
+  pictora_moc_lean(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

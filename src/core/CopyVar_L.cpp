@@ -56,14 +56,14 @@ template <int32_t C> constexpr int32_t GreyCode = IsFloat<ChanCode<C>> ? ChanCod
 constexpr int FloatRank(int32_t C) { return C == itFloat64 ? 1 : C == itFloat80 ? 2 : 0; }
 constexpr double FloatLimit(int32_t C) { return C == itFloat32 ? 3.4e38 : 1.7e308; }
 
-template <class T> inline T Load(const void *P)
+template <class T> inline T LoadRaw(const void *P)
 {
     T V;
     std::memcpy(&V, P, sizeof V);
     return V;
 }
 
-template <class T> inline void Store(void *P, const T &V) { std::memcpy(P, &V, sizeof V); }
+template <class T> inline void StoreRaw(void *P, const T &V) { std::memcpy(P, &V, sizeof V); }
 
 // ---- scalar rules -----------------------------------------------------------
 
@@ -142,7 +142,7 @@ template <size_t N> void CellCopy(void *Dst, const void *Src) { std::memcpy(Dst,
 
 template <int32_t D, int32_t S> void CellValue(void *Dst, const void *Src)
 {
-    const Stor<S> V = Load<Stor<S>>(Src);
+    const Stor<S> V = LoadRaw<Stor<S>>(Src);
     Stor<D> R;
     if constexpr (IsScalar<D> && IsScalar<S>) {
         R = ConvScalar<D, S>(V);
@@ -160,7 +160,7 @@ template <int32_t D, int32_t S> void CellValue(void *Dst, const void *Src)
         R.g = ConvScalar<ChanCode<D>, CS>(V.g);
         R.r = ConvScalar<ChanCode<D>, CS>(V.r);
     }
-    Store(Dst, R);
+    StoreRaw(Dst, R);
 }
 
 // RGB into BGR of the same depth: the first and third element exchanged.
@@ -174,7 +174,7 @@ template <class TChan> void CellReverse(void *Dst, const void *Src)
 
 void CellRgbToHsv(void *Dst, const void *Src)
 {
-    const TRGBF32 C = Load<TRGBF32>(Src);
+    const TRGBF32 C = LoadRaw<TRGBF32>(Src);
     const double r = C.r, g = C.g, b = C.b;
     THSVF32 H{0, 0, 0};
     if (std::isnan(r) || std::isnan(g) || std::isnan(b)) {
@@ -201,12 +201,12 @@ void CellRgbToHsv(void *Dst, const void *Src)
             }
         }
     }
-    Store(Dst, H);
+    StoreRaw(Dst, H);
 }
 
 void CellHsvToRgb(void *Dst, const void *Src)
 {
-    const THSVF32 H = Load<THSVF32>(Src);
+    const THSVF32 H = LoadRaw<THSVF32>(Src);
     const double V = H.v, S = H.s;
     double r = 0, g = 0, b = 0;
     if (V == 0) {
@@ -236,7 +236,7 @@ void CellHsvToRgb(void *Dst, const void *Src)
     C.r = float(r * HSVScale);
     C.g = float(g * HSVScale);
     C.b = float(b * HSVScale);
-    Store(Dst, C);
+    StoreRaw(Dst, C);
 }
 
 void CellText8(void *Dst, const void *Src)

@@ -52,7 +52,7 @@ struct TSpcHandleArr {
 
 std::vector<TSpcDataBuffer> g_buffs;
 std::vector<TSpcHandleArr> g_ids;
-bool g_started = false;
+bool g_spcDataBufferStarted = false;
 
 // The first free entry, growing the table by a tenth (to 20 when empty) when
 // none is free; -1 when the table may not grow.
@@ -567,17 +567,17 @@ bool SpcDataBuffFillX(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t L)
 
 void SpcDataBuffInit()
 {
-    if (g_started)
+    if (g_spcDataBufferStarted)
         return;
-    g_started = true;
+    g_spcDataBufferStarted = true;
     g_buffs.clear();
     g_ids.clear();
 }
 
 void SpcDataBuffDone()
 {
-    if (!g_started)
+    if (!g_spcDataBufferStarted)
         return;
     SpcDataBuffFreeAll();
-    g_started = false;
+    g_spcDataBufferStarted = false;
 }

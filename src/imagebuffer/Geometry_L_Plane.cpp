@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double TwoPi = 2.0 * std::numbers::pi;
+constexpr double GeometryPlaneTwoPi = 2.0 * std::numbers::pi;
 
 // Number of points of an array given by its high index; ERangeError when the
 // index runs past the span.
@@ -57,7 +57,7 @@ TR BoundsOf(std::span<const TP> Pts, size_t N)
 }
 
 // Shift of a box B by (DX, DY).
-TRect Shifted(const TRect &B, int32_t DX, int32_t DY)
+TRect GeometryPlaneShifted(const TRect &B, int32_t DX, int32_t DY)
 {
     TRect S = B;
     RectAddSides(DX, DY, DX, DY, S);
@@ -67,17 +67,17 @@ TRect Shifted(const TRect &B, int32_t DX, int32_t DY)
 void ClampShift(const TRect &B, const TRect &Area, int32_t &DX, int32_t &DY, bool &CenteredX,
                 bool &CenteredY)
 {
-    TRect S = Shifted(B, DX, DY);
+    TRect S = GeometryPlaneShifted(B, DX, DY);
     if (S.Left < Area.Left)
         DX = GeoAdd(DX, GeoSub(Area.Left, S.Left));
     if (S.Top < Area.Top)
         DY = GeoAdd(DY, GeoSub(Area.Top, S.Top));
-    S = Shifted(B, DX, DY);
+    S = GeometryPlaneShifted(B, DX, DY);
     if (S.Right > Area.Right)
         DX = GeoSub(DX, GeoSub(S.Right, Area.Right));
     if (S.Bottom > Area.Bottom)
         DY = GeoSub(DY, GeoSub(S.Bottom, Area.Bottom));
-    S = Shifted(B, DX, DY);
+    S = GeometryPlaneShifted(B, DX, DY);
     if (!NumInRange(Area.Left, Area.Right, S.Left) || !NumInRange(Area.Left, Area.Right, S.Right)) {
         CenteredX = true;
         DX = RoundToInt32((double(Area.Left) + Area.Right) / 2 - (double(B.Left) + B.Right) / 2);
@@ -124,7 +124,7 @@ double GeoVectorAngle(double DX, double DY)
         if (DY > 0)
             return std::atan(DY / DX);
         if (DY < 0)
-            return TwoPi - std::atan(std::fabs(DY / DX));
+            return GeometryPlaneTwoPi - std::atan(std::fabs(DY / DX));
         return 0;
     }
     if (DX < 0) {
@@ -147,7 +147,7 @@ double AngleBetween(double T, double U)
 {
     double R = T - U;
     if (T < U)
-        R += TwoPi;
+        R += GeometryPlaneTwoPi;
     return R;
 }
 
@@ -201,7 +201,7 @@ void NormalizePeriod(double &A, double Period)
 
 void AngleNormalize(double &A)
 {
-    NormalizePeriod(A, TwoPi);
+    NormalizePeriod(A, GeometryPlaneTwoPi);
 }
 
 void AngleNormalizeDeg(double &A)

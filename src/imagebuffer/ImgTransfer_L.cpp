@@ -26,7 +26,7 @@ namespace {
 
 // ---- the value mapping ------------------------------------------------------------
 
-template <class I> inline double RoundSat(double V)
+template <class I> inline double TransferRoundSat(double V)
 {
     constexpr double Hi = double(std::numeric_limits<I>::max());
     if (V > Hi)
@@ -49,7 +49,7 @@ inline double SingleOf(double V)
 template <class T> inline double MapStore(double V)
 {
     if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t> || std::is_same_v<T, uint32_t>)
-        return RoundSat<T>(V);
+        return TransferRoundSat<T>(V);
     else if constexpr (std::is_same_v<T, float>)
         return SingleOf(V);
     else

@@ -21,7 +21,7 @@ double ProfileStatMax = 0;
 
 namespace {
 
-constexpr double TwoPi = 2 * std::numbers::pi;
+constexpr double ProfileTwoPi = 2 * std::numbers::pi;
 
 // One pixel as the profiles see it: the value (grey for colour) and the channels.
 struct TSample {
@@ -457,11 +457,11 @@ void ProfileRadial(int32_t Src, int32_t Dst, int32_t Channel, int32_t CX, int32_
     const double T = GeoVectorAngle(double(X1) - CX, double(Y1) - CY);
     double V = GeoVectorAngle(double(X2) - CX, double(Y2) - CY);
     if (V > T)
-        V -= TwoPi;
+        V -= ProfileTwoPi;
     double A0 = V, A1 = T;
     if (std::fabs(T - V) <= 1e-4) {
         A0 = 0;
-        A1 = TwoPi;
+        A1 = ProfileTwoPi;
     }
     const int64_t N = std::abs(int64_t(RoundToInt32(R1 - R0)));
     // Rounded once: rounding R0 + k for a half-way R0 would take every other

@@ -47,7 +47,7 @@ namespace {
 const QString kOpen = QStringLiteral("<$");
 const QString kClose = QStringLiteral("$>");
 
-void Report(const QString &Msg)
+void LanguageTranslatorReport(const QString &Msg)
 {
     if (LngLogHook)
         LngLogHook(Msg);
@@ -153,7 +153,7 @@ bool ReadDictionary(const QString &FileName, QDomDocument &Doc)
 {
     QFile F(FileName);
     if (!F.open(QIODevice::ReadOnly)) {
-        Report(QStringLiteral("Dictionary \"%1\" can not be read: %2")
+        LanguageTranslatorReport(QStringLiteral("Dictionary \"%1\" can not be read: %2")
                    .arg(FileName, F.errorString()));
         return false;
     }
@@ -163,12 +163,12 @@ bool ReadDictionary(const QString &FileName, QDomDocument &Doc)
     // The file's own declaration decides its encoding.
     if (!Doc.setContent(Data, &Err, &Line, &Column)) {
         // One arg() call: a chained one would fill a "%2" of the file name.
-        Report(QStringLiteral("Dictionary \"%1\" is not valid XML (line %2, column %3): %4")
+        LanguageTranslatorReport(QStringLiteral("Dictionary \"%1\" is not valid XML (line %2, column %3): %4")
                    .arg(FileName, QString::number(Line), QString::number(Column), Err));
         return false;
     }
     if (Doc.documentElement().tagName() != QLatin1String("Dictionary")) {
-        Report(QStringLiteral("Dictionary \"%1\" has no Dictionary element").arg(FileName));
+        LanguageTranslatorReport(QStringLiteral("Dictionary \"%1\" has no Dictionary element").arg(FileName));
         return false;
     }
     return true;
@@ -489,14 +489,14 @@ QString LngTranslateFmt(const QString &Text, std::initializer_list<TFormatArg> A
             } catch (const EPictoraError &) {
             }
         }
-        Report(QStringLiteral("Translation \"%1\" does not fit the arguments of \"%2\"; the "
+        LanguageTranslatorReport(QStringLiteral("Translation \"%1\" does not fit the arguments of \"%2\"; the "
                               "English text is shown")
                    .arg(Shorten(Translated), Shorten(English)));
     }
     try {
         return FormatArgs(English, Args);
     } catch (const EPictoraError &E) {
-        Report(QString::fromStdString(E.what()));
+        LanguageTranslatorReport(QString::fromStdString(E.what()));
         return English;
     }
 }
@@ -508,7 +508,7 @@ QString LngFormatTranslate(const QString &FormatText, std::initializer_list<TFor
     try {
         Text = FormatArgs(FormatText, Args);
     } catch (const EPictoraError &E) {
-        Report(QString::fromStdString(E.what()));
+        LanguageTranslatorReport(QString::fromStdString(E.what()));
         Text = FormatText;
     }
     return LngTranslate(Text, Section);

@@ -14,7 +14,7 @@ std::unique_ptr<TTextExtent> Instance;
 
 constexpr double MetresPerInch = 0.0254;
 
-int32_t ScreenDpi()
+int32_t TextExtentScreenDpi()
 {
     const QScreen *S = QGuiApplication::primaryScreen();
     return S != nullptr ? int32_t(std::lround(S->logicalDotsPerInchY())) : 96;
@@ -40,7 +40,7 @@ TTextExtent &Current()
 
 TTextExtent::TTextExtent() : FDevice(1, 1, QImage::Format_RGB32)
 {
-    SetDeviceDpi(FDevice, ScreenDpi());
+    SetDeviceDpi(FDevice, TextExtentScreenDpi());
 }
 
 TTextExtent::~TTextExtent() = default;
@@ -56,7 +56,7 @@ void TTextExtent::SetFont(const QFont &AFont, int32_t ADPI)
         Instance = std::make_unique<TTextExtent>();
     TTextExtent &T = *Instance;
     T.FFont = AFont;
-    const int32_t FontDpi = ScreenDpi();
+    const int32_t FontDpi = TextExtentScreenDpi();
     SetDeviceDpi(T.FDevice, ADPI > 0 ? ADPI : FontDpi);
     // The pixel height follows the new pixels per inch through the point size.
     const double Points = AFont.pointSizeF() > 0 ? AFont.pointSizeF()

@@ -48,7 +48,7 @@ template <class T> T At(const Bytes &B, size_t Index)
     return V;
 }
 
-std::string ErrorText(const std::function<void()> &Fn)
+std::string ArrayRWErrorText(const std::function<void()> &Fn)
 {
     try {
         Fn();
@@ -152,7 +152,7 @@ TEST_F(ArrRWTest, FailedPreparationLeavesNoSessionOpen)
     EXPECT_FALSE(ArrHdrReadItem(Hdr, 0));
     EXPECT_FALSE(ArrOpenRW(1000, ArrSessionRead, itByte, Hdr));
     // Preparing a side needs a session.
-    EXPECT_EQ(ErrorText([&] { ArrHdrOpenRead(hWord, itByte, Hdr, 0, 0); }), ArrErrNotOpenedRW);
+    EXPECT_EQ(ArrayRWErrorText([&] { ArrHdrOpenRead(hWord, itByte, Hdr, 0, 0); }), ArrErrNotOpenedRW);
 }
 
 TEST_F(ArrRWTest, OpenCopyClosesTheSourceWhenTheDestinationFails)
@@ -484,7 +484,7 @@ TEST_F(ArrRWTest, CopyRunToStartGathersAcrossRows)
     ArrCloseSession(Src, ArrSessionRead);
     ArrCloseSession(Dst, ArrSessionWrite);
     ArrCloseSession(Dbl, ArrSessionWrite);
-    EXPECT_EQ(ErrorText([&] { ArrCopyRunToStart(Dst, Src, 1, Index, Copied); }), ArrErrNotOpenedRW);
+    EXPECT_EQ(ArrayRWErrorText([&] { ArrCopyRunToStart(Dst, Src, 1, Index, Copied); }), ArrErrNotOpenedRW);
 }
 
 TEST_F(ArrRWTest, CopyRunToStartStoresRGBAsBGR)

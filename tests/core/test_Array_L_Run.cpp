@@ -13,12 +13,12 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ArrayRunBytes = std::vector<uint8_t>;
 
 template <class T>
-Bytes Items(std::initializer_list<T> Values)
+ArrayRunBytes Items(std::initializer_list<T> Values)
 {
-    Bytes B(Values.size() * sizeof(T));
+    ArrayRunBytes B(Values.size() * sizeof(T));
     std::memcpy(B.data(), Values.begin(), B.size());
     return B;
 }
@@ -32,8 +32,8 @@ struct TRunCase {
     const char *Name;
     int32_t DstType;
     int32_t SrcType;
-    Bytes Src;
-    Bytes Expected;
+    ArrayRunBytes Src;
+    ArrayRunBytes Expected;
 };
 
 class ArrConvertRunTable : public ::testing::TestWithParam<TRunCase> {};
@@ -45,13 +45,13 @@ TEST_P(ArrConvertRunTable, ConvertsEveryItemAndNothingElse)
     const uint32_t Count = uint32_t(C.Src.size() / SrcSize);
     ASSERT_EQ(C.Expected.size(), Count * DstSize);
 
-    Bytes Src(1 + (SrcAt + Count + 1) * SrcSize, 0x5A);
+    ArrayRunBytes Src(1 + (SrcAt + Count + 1) * SrcSize, 0x5A);
     std::memcpy(Src.data() + 1 + SrcAt * SrcSize, C.Src.data(), C.Src.size());
-    Bytes Dst(1 + (DstAt + Count + 2) * DstSize, Fill);
+    ArrayRunBytes Dst(1 + (DstAt + Count + 2) * DstSize, Fill);
 
     ASSERT_TRUE(ArrConvertRun(Dst.data() + 1, DstAt, C.DstType, Src.data() + 1, SrcAt, C.SrcType, Count));
 
-    Bytes Want(Dst.size(), Fill);
+    ArrayRunBytes Want(Dst.size(), Fill);
     std::memcpy(Want.data() + 1 + DstAt * DstSize, C.Expected.data(), C.Expected.size());
     EXPECT_EQ(Dst, Want);
 }
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         // same type: a raw copy of whole items, any code
         TRunCase{"Int64Raw", itInt64, itInt64, Items<int64_t>({-1, 0x0102030405060708}),
                  Items<int64_t>({-1, 0x0102030405060708})},
-        TRunCase{"Raw3Bytes", -3, -3, Bytes{1, 2, 3, 4, 5, 6}, Bytes{1, 2, 3, 4, 5, 6}}),
+        TRunCase{"Raw3Bytes", -3, -3, ArrayRunBytes{1, 2, 3, 4, 5, 6}, ArrayRunBytes{1, 2, 3, 4, 5, 6}}),
     [](const ::testing::TestParamInfo<TRunCase> &I) { return std::string(I.param.Name); });
 
 // Pairs outside the tables, and same-type runs with no item size, write nothing.
@@ -135,12 +135,12 @@ TEST(ArrConvertRun, RefusedRunsLeaveTheDestinationUntouched)
         // same type without a size: nothing to copy, so no success either
         {itNone, itNone},     {itRaw, itRaw},       {99, 99},             {INT32_MIN, INT32_MIN},
     };
-    Bytes Src(64, 0x11);
+    ArrayRunBytes Src(64, 0x11);
     for (const TPair &P : Pairs) {
-        Bytes Dst(64, Fill);
+        ArrayRunBytes Dst(64, Fill);
         EXPECT_FALSE(ArrConvertRun(Dst.data(), 1, P.DstType, Src.data(), 1, P.SrcType, 3))
             << P.DstType << " <- " << P.SrcType;
-        EXPECT_EQ(Dst, Bytes(64, Fill)) << P.DstType << " <- " << P.SrcType;
+        EXPECT_EQ(Dst, ArrayRunBytes(64, Fill)) << P.DstType << " <- " << P.SrcType;
     }
 }
 
@@ -153,26 +153,26 @@ TEST(ArrConvertRun, SizeZeroSameTypeRunFromATrackedBlockCopiesNothing)
     ASSERT_TRUE(MemNew(Src, 48));
     std::memset(Src, 0x11, 48);
     for (int32_t Type : {itNone, itRaw}) {
-        Bytes Dst(64, Fill);
+        ArrayRunBytes Dst(64, Fill);
         EXPECT_FALSE(ArrConvertRun(Dst.data(), 4, Type, Src, 0, Type, 3)) << Type;
-        EXPECT_EQ(Dst, Bytes(64, Fill)) << Type;
+        EXPECT_EQ(Dst, ArrayRunBytes(64, Fill)) << Type;
     }
     MemFree(Src);
 }
 
 TEST(ArrConvertRun, NilBuffersAndCountZeroAreRefused)
 {
-    Bytes Src(16, 1), Dst(16, Fill);
+    ArrayRunBytes Src(16, 1), Dst(16, Fill);
     EXPECT_FALSE(ArrConvertRun(Dst.data(), 0, itByte, Src.data(), 0, itByte, 0));
     EXPECT_FALSE(ArrConvertRun(Dst.data(), 0, itWord, Src.data(), 0, itByte, 0));
     EXPECT_FALSE(ArrConvertRun(nullptr, 0, itWord, Src.data(), 0, itByte, 1));
     EXPECT_FALSE(ArrConvertRun(Dst.data(), 0, itWord, nullptr, 0, itByte, 1));
-    EXPECT_EQ(Dst, Bytes(16, Fill));
+    EXPECT_EQ(Dst, ArrayRunBytes(16, Fill));
 }
 
 TEST(ArrConvertRun, CountOneTakesOnlyTheIndexedItem)
 {
-    const Bytes Src = Items<int16_t>({0, 1, 2, 3, 4, -5, 6});
+    const ArrayRunBytes Src = Items<int16_t>({0, 1, 2, 3, 4, -5, 6});
     std::vector<int32_t> Dst(3, 99);
     ASSERT_TRUE(ArrConvertRun(Dst.data(), 0, itInt32, Src.data(), 5, itInt16, 1));
     EXPECT_EQ(Dst, (std::vector<int32_t>{-5, 99, 99}));
@@ -183,12 +183,12 @@ TEST(ArrConvertRun, CountOneTakesOnlyTheIndexedItem)
 TEST(ArrConvertRun, NaNIntoIntegersEndsTheRunWithEarlierItemsWritten)
 {
     const double NaN = std::numeric_limits<double>::quiet_NaN();
-    const Bytes Src = Items<double>({1.0, 2.0, NaN, 4.0});
+    const ArrayRunBytes Src = Items<double>({1.0, 2.0, NaN, 4.0});
     std::vector<uint16_t> Dst(4, 7);
     EXPECT_FALSE(ArrConvertRun(Dst.data(), 0, itWord, Src.data(), 0, itFloat64, 4));
     EXPECT_EQ(Dst, (std::vector<uint16_t>{1, 2, 7, 7}));
 
-    const Bytes Colours = Items<TRGBF32>({CnvMakeRGBF32(1, 2, 3), CnvMakeRGBF32(1, float(NaN), 3)});
+    const ArrayRunBytes Colours = Items<TRGBF32>({CnvMakeRGBF32(1, 2, 3), CnvMakeRGBF32(1, float(NaN), 3)});
     std::vector<uint8_t> Grey(2, 7);
     EXPECT_FALSE(ArrConvertRun(Grey.data(), 0, itByte, Colours.data(), 0, itRGBF32, 2));
     EXPECT_EQ(Grey[1], 7);
@@ -216,11 +216,11 @@ TEST(ArrConvertRun, OverlappingSameTypeRunsCopyLikeMemmove)
 // address space is refused before anything is read or written.
 TEST(ArrConvertRun, RunsBeyondTheAddressSpaceAreRefused)
 {
-    Bytes Dst(16, Fill);
+    ArrayRunBytes Dst(16, Fill);
     const auto *NearTop = reinterpret_cast<const void *>(UINTPTR_MAX - 64);
     EXPECT_FALSE(ArrConvertRun(Dst.data(), 0, itWord, NearTop, 0xFFFFFFFFu, itByte, 1));
     EXPECT_FALSE(ArrConvertRun(Dst.data(), 0, itByte, NearTop, 0, itByte, 100));
-    EXPECT_EQ(Dst, Bytes(16, Fill));
+    EXPECT_EQ(Dst, ArrayRunBytes(16, Fill));
 }
 
 } // namespace

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr TDateTime kT0 = 45366.5; // 2024-03-15 12:00:00.000
+constexpr TDateTime kArraySwapT0 = 45366.5; // 2024-03-15 12:00:00.000
 constexpr double kMinute = 1.0 / 1440;
 
 class SwapTest : public ::testing::Test {
@@ -34,7 +34,7 @@ protected:
     {
         ArrDone();
         ArrInit();
-        PlatSetFixedNow(kT0);
+        PlatSetFixedNow(kArraySwapT0);
         UseFolder("swap");
     }
     void TearDown() override
@@ -128,7 +128,7 @@ protected:
     static void SwapOutAll() { ArrSwapOutOldest(~uint64_t(0)); }
 };
 
-template <class F> std::string ErrorText(F &&Fn)
+template <class F> std::string ArraySwapErrorText(F &&Fn)
 {
     try {
         Fn();
@@ -157,7 +157,7 @@ TEST_F(SwapTest, SmallMemoryLimitSwapsArraysOutAndBringsThemBackIdentical)
 
     std::vector<int32_t> H;
     for (int i = 0; i < N; ++i) {
-        PlatSetFixedNow(kT0 + i * kMinute);
+        PlatSetFixedNow(kArraySwapT0 + i * kMinute);
         H.push_back(Make(64, 48, 1, itWord));
         ArrSetTags(H.back(), 1000 + i, i);
         WritePattern(H.back(), uint16_t(i));
@@ -190,12 +190,12 @@ TEST_F(SwapTest, SmallMemoryLimitSwapsArraysOutAndBringsThemBackIdentical)
     ASSERT_TRUE(ArrSetSwapFolder(Folder));
     QFile Pool(Folder + "SwapPool.xml");
     ASSERT_TRUE(Pool.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(Pool.setFileTime(PlatDateTimeToQt(kT0 + 1), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(Pool.setFileTime(PlatDateTimeToQt(kArraySwapT0 + 1), QFileDevice::FileModificationTime));
     Pool.close();
-    PlatSetFixedNow(kT0 + 8.5);
+    PlatSetFixedNow(kArraySwapT0 + 8.5);
     ArrSwapPoolLoad();
     EXPECT_EQ(int32_t(ArrSwapPool.size()), Known);
-    EXPECT_EQ(ArrSwapPoolFileTime, kT0 + 1);
+    EXPECT_EQ(ArrSwapPoolFileTime, kArraySwapT0 + 1);
     ArrSwapPoolPurge();
     EXPECT_TRUE(ArrSwapPool.empty());
     EXPECT_TRUE(Files("SWAP_*.RAWVO").isEmpty());
@@ -229,7 +229,7 @@ TEST_F(SwapTest, SwapFileHoldsTheHeaderAndEveryPlane)
     EXPECT_EQ(std::memcmp(ArrGetData(h), F.constData() + 20, 60), 0);
     ArrCloseSession(h, ArrSessionRead);
 
-    EXPECT_EQ(ArrSwapMakeName(kT0 + (3600 + 45 * 60 + 7 + 0.089) / 86400), "SWAP_240315134507089.RAWVO");
+    EXPECT_EQ(ArrSwapMakeName(kArraySwapT0 + (3600 + 45 * 60 + 7 + 0.089) / 86400), "SWAP_240315134507089.RAWVO");
     EXPECT_EQ(ArrSwapMakeName(36526.0), "SWAP_000101000000000.RAWVO");
 }
 
@@ -332,30 +332,30 @@ TEST_F(SwapTest, HistoryKeepsOneItemPerDay)
         ASSERT_EQ(ArrSwapPickFile(X, Y, 1, itWord, "H.RAWVO"), e);
     };
     const std::vector<tSwapHistoryItem> &Hst = ArrSwapPool[size_t(e)].FileHistory;
-    Pick(10, 10, kT0);
+    Pick(10, 10, kArraySwapT0);
     ASSERT_EQ(Hst.size(), 1u);
     EXPECT_EQ(Hst[0].nMaxDataSize, 200);
-    Pick(20, 10, kT0 + 0.1); // same day, larger: raised and moved
-    Pick(5, 5, kT0 + 0.2);   // same day, smaller: moved only
+    Pick(20, 10, kArraySwapT0 + 0.1); // same day, larger: raised and moved
+    Pick(5, 5, kArraySwapT0 + 0.2);   // same day, smaller: moved only
     ASSERT_EQ(Hst.size(), 1u);
     EXPECT_EQ(Hst[0].nMaxDataSize, 400);
-    EXPECT_EQ(Hst[0].dDateTime, kT0 + 0.2);
+    EXPECT_EQ(Hst[0].dDateTime, kArraySwapT0 + 0.2);
     for (int d = 1; d <= 6; ++d)
-        Pick(1, d, kT0 + d);
+        Pick(1, d, kArraySwapT0 + d);
     ASSERT_EQ(Hst.size(), 7u);
     EXPECT_EQ(Hst[6].nMaxDataSize, 12);
-    Pick(1, 1, kT0 + 7); // keep-days 7: the oldest goes
+    Pick(1, 1, kArraySwapT0 + 7); // keep-days 7: the oldest goes
     ASSERT_EQ(Hst.size(), 7u);
-    EXPECT_EQ(Hst[0].dDateTime, kT0 + 1);
+    EXPECT_EQ(Hst[0].dDateTime, kArraySwapT0 + 1);
     EXPECT_EQ(Hst[6].nMaxDataSize, 2);
-    EXPECT_EQ(Hst[6].dDateTime, kT0 + 7);
+    EXPECT_EQ(Hst[6].dDateTime, kArraySwapT0 + 7);
 }
 
 // ---- the pool file -----------------------------------------------------------------
 
 TEST_F(SwapTest, PoolFileLayout)
 {
-    AddPoolFile("SWAP_A.RAWVO", 0, {{100, kT0 - 2.25}, {300, kT0 - 1}});
+    AddPoolFile("SWAP_A.RAWVO", 0, {{100, kArraySwapT0 - 2.25}, {300, kArraySwapT0 - 1}});
     AddPoolFile("Img_00003.RAWVO", 0);
     FormatSettings.DecimalSeparator = ',';
     ASSERT_TRUE(ArrSwapPoolSave());
@@ -387,7 +387,7 @@ TEST_F(SwapTest, PoolFileLayout)
     ArrSwapPoolLoad();
     ASSERT_EQ(ArrSwapPool.size(), 2u);
     ASSERT_EQ(ArrSwapPool[0].FileHistory.size(), 2u);
-    EXPECT_EQ(ArrSwapPool[0].FileHistory[0].dDateTime, kT0 - 2.25);
+    EXPECT_EQ(ArrSwapPool[0].FileHistory[0].dDateTime, kArraySwapT0 - 2.25);
     EXPECT_EQ(ArrSwapPool[0].FileHistory[1].nMaxDataSize, 300);
     EXPECT_FALSE(ArrSwapPool[0].bUsed);
     EXPECT_TRUE(ArrSwapPool[1].FileHistory.empty());
@@ -442,11 +442,11 @@ TEST_F(SwapTest, PoolLoadTrustsOnlyWhatTheFileHolds)
 
 TEST_F(SwapTest, PurgeDropsStaleEntriesAndTrimsKeptFiles)
 {
-    AddPoolFile("SWAP_OLD.RAWVO", 500, {{100, kT0 - 8}});
-    AddPoolFile("SWAP_KEEP.RAWVO", 5000, {{300, kT0 - 9}, {100, kT0 - 7}});
-    AddPoolFile("SWAP_GONE.RAWVO", -1, {{100, kT0 - 1}});
+    AddPoolFile("SWAP_OLD.RAWVO", 500, {{100, kArraySwapT0 - 8}});
+    AddPoolFile("SWAP_KEEP.RAWVO", 5000, {{300, kArraySwapT0 - 9}, {100, kArraySwapT0 - 7}});
+    AddPoolFile("SWAP_GONE.RAWVO", -1, {{100, kArraySwapT0 - 1}});
     AddPoolFile("SWAP_NOHIST.RAWVO", 500);
-    AddPoolFile("SWAP_SHORT.RAWVO", 10, {{200, kT0}});
+    AddPoolFile("SWAP_SHORT.RAWVO", 10, {{200, kArraySwapT0}});
     MakeFile("SWAP_OLD.RAWVO.AINFO", 4);
     ArrSwapPoolPurge();
     ASSERT_EQ(ArrSwapPool.size(), 2u);
@@ -468,10 +468,10 @@ TEST_F(SwapTest, PurgeDropsStaleEntriesAndTrimsKeptFiles)
 TEST_F(SwapTest, PoolFileFromALaterTimeIsNotOverwritten)
 {
     AddPoolFile("SWAP_A.RAWVO", 0);
-    ArrSwapPoolFileTime = kT0 + 1;
+    ArrSwapPoolFileTime = kArraySwapT0 + 1;
     EXPECT_TRUE(ArrSwapPoolSave());
     EXPECT_FALSE(QFile::exists(Folder + "SwapPool.xml"));
-    ArrSwapPoolFileTime = kT0;
+    ArrSwapPoolFileTime = kArraySwapT0;
     EXPECT_TRUE(ArrSwapPoolSave());
     EXPECT_TRUE(QFile::exists(Folder + "SwapPool.xml"));
 }
@@ -483,7 +483,7 @@ TEST_F(SwapTest, SwapOutTakesTheLeastRecentlyUsedFirstAndStopsWhenEnough)
     std::vector<int32_t> Order;
     ArrSwapInfoHook = [&](int32_t h, uintptr_t, intptr_t) { Order.push_back(h); };
     const auto Used = [&](int32_t Minutes) {
-        PlatSetFixedNow(kT0 + Minutes * kMinute);
+        PlatSetFixedNow(kArraySwapT0 + Minutes * kMinute);
         const int32_t h = Make(32, 32, 1, itWord); // 2048 bytes
         WritePattern(h, uint16_t(Minutes));
         return h;
@@ -522,7 +522,7 @@ TEST_F(SwapTest, AllocDataRefusesABlockThatIsThere)
 {
     const int32_t h = Make(4, 4, 1, itByte);
     ASSERT_TRUE(ArrOpenSession(h, ArrSessionWrite));
-    EXPECT_EQ(ErrorText([&] { ArrAllocData(h, 16); }), "Trying alloc memory in non-empty pointer!");
+    EXPECT_EQ(ArraySwapErrorText([&] { ArrAllocData(h, 16); }), "Trying alloc memory in non-empty pointer!");
     ArrCloseSession(h, ArrSessionWrite);
 }
 
@@ -610,7 +610,7 @@ TEST_F(SwapTest, AFreedArrayGivesItsFileBack)
     EXPECT_FALSE(ArrSwapPool[0].bUsed);
     EXPECT_FALSE(QFile::exists(Folder + Name + ".AINFO")); // it described the freed data
 
-    PlatSetFixedNow(kT0 + kMinute);
+    PlatSetFixedNow(kArraySwapT0 + kMinute);
     const int32_t b = Make(20, 10, 1, itWord);
     WritePattern(b, 2);
     SwapOutAll();
@@ -627,7 +627,7 @@ TEST_F(SwapTest, ResizeWithAnOpenSessionWritesTheNewShapeIntoTheNewFile)
     SwapOutAll();
     ASSERT_TRUE(ArrOpenSession(h, ArrSessionRead)); // read back: the file is open
     const QString Old = NameOf(h);
-    PlatSetFixedNow(kT0 + kMinute);
+    PlatSetFixedNow(kArraySwapT0 + kMinute);
     ASSERT_TRUE(ArrResize(h, 30, 20, 1));
     const QString New = NameOf(h);
     ASSERT_FALSE(New.isEmpty());
@@ -681,7 +681,7 @@ TEST_F(SwapTest, NoCacheFileIsReportedAndReleasesTheLocks)
     ArrSetSwapType(h, 0);
     ArrSetSwapFileName(h, "Blocked");
     ASSERT_TRUE(ArrOpenSession(h, ArrSessionWrite));
-    EXPECT_EQ(ErrorText([&] { ArrCloseSession(h, ArrSessionWrite); }), "Can not get cache file!");
+    EXPECT_EQ(ArraySwapErrorText([&] { ArrCloseSession(h, ArrSessionWrite); }), "Can not get cache file!");
     EXPECT_FALSE(ArrTable[h].AnySessionOpened());
 
     const int32_t g = Make(4, 4, 1, itByte);

@@ -5,7 +5,7 @@
 #include <cmath>
 
 namespace {
-QByteArray Bytes(std::initializer_list<int> L)
+QByteArray ByteStreamBytes(std::initializer_list<int> L)
 {
     QByteArray A;
     for (int B : L)
@@ -31,11 +31,11 @@ TEST(ByteStream, WriterLaysOutLittleEndianAndReaderReadsItBack)
     W.WriteBool32(false);
     W.PadTo(44);
     ASSERT_EQ(Buf.size(), 44);
-    EXPECT_EQ(Buf.left(5), Bytes({0xAB, 0xFE, 0xFF, 0x34, 0x12}));
-    EXPECT_EQ(Buf.mid(5, 4), Bytes({0x88, 0xA9, 0xCB, 0xED}));
-    EXPECT_EQ(Buf.mid(9, 4), Bytes({0xEF, 0xBE, 0xAD, 0xDE}));
-    EXPECT_EQ(Buf.mid(21, 4), Bytes({0x00, 0x00, 0xC0, 0x3F})); // 1.5f
-    EXPECT_EQ(Buf.mid(33, 5), Bytes({0x01, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Buf.left(5), ByteStreamBytes({0xAB, 0xFE, 0xFF, 0x34, 0x12}));
+    EXPECT_EQ(Buf.mid(5, 4), ByteStreamBytes({0x88, 0xA9, 0xCB, 0xED}));
+    EXPECT_EQ(Buf.mid(9, 4), ByteStreamBytes({0xEF, 0xBE, 0xAD, 0xDE}));
+    EXPECT_EQ(Buf.mid(21, 4), ByteStreamBytes({0x00, 0x00, 0xC0, 0x3F})); // 1.5f
+    EXPECT_EQ(Buf.mid(33, 5), ByteStreamBytes({0x01, 0xFF, 0xFF, 0xFF, 0xFF}));
 
     TByteReader R(Buf);
     uint8_t U8;
@@ -68,7 +68,7 @@ TEST(ByteStream, WriterLaysOutLittleEndianAndReaderReadsItBack)
 
 TEST(ByteStream, ReadPastTheEndFailsStickyAndZeroesTheValue)
 {
-    const QByteArray Buf = Bytes({1, 2, 3});
+    const QByteArray Buf = ByteStreamBytes({1, 2, 3});
     TByteReader R(Buf);
     int32_t V = 77;
     EXPECT_FALSE(R.ReadI32(V));
@@ -83,7 +83,7 @@ TEST(ByteStream, ReadPastTheEndFailsStickyAndZeroesTheValue)
 
 TEST(ByteStream, CountsAreCheckedBeforeAnyAllocation)
 {
-    const QByteArray Buf = Bytes({1, 2, 3, 4});
+    const QByteArray Buf = ByteStreamBytes({1, 2, 3, 4});
     struct Case {
         int64_t N;
         bool Ok;
@@ -109,7 +109,7 @@ TEST(ByteStream, CountsAreCheckedBeforeAnyAllocation)
 
 TEST(ByteStream, Bool32TreatsAnyNonZeroAsTrue)
 {
-    const QByteArray Buf = Bytes({0, 0, 0, 0x80, 0, 0, 0, 0, 2});
+    const QByteArray Buf = ByteStreamBytes({0, 0, 0, 0x80, 0, 0, 0, 0, 2});
     TByteReader R(Buf);
     bool A = false, B = true, C = false;
     EXPECT_TRUE(R.ReadBool32(A) && R.ReadBool32(B) && R.ReadBool8(C));

@@ -12,16 +12,16 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ConvertBytes = std::vector<uint8_t>;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 const float kSingleLimit = float(3.4e38);
 const float kTiny = std::numeric_limits<float>::denorm_min();
 
-template <class T> Bytes B(const T &V)
+template <class T> ConvertBytes B(const T &V)
 {
-    Bytes R(sizeof(T));
+    ConvertBytes R(sizeof(T));
     std::memcpy(R.data(), &V, sizeof(T));
     return R;
 }
@@ -32,19 +32,19 @@ constexpr size_t kOff = 1;
 constexpr size_t kBufSize = 40;
 constexpr uint8_t kGuard = 0xAA;
 
-Bytes Untouched() { return Bytes(kBufSize, kGuard); }
+ConvertBytes Untouched() { return ConvertBytes(kBufSize, kGuard); }
 
-Bytes WithItem(const Bytes &Item)
+ConvertBytes WithItem(const ConvertBytes &Item)
 {
-    Bytes Buf = Untouched();
+    ConvertBytes Buf = Untouched();
     std::copy(Item.begin(), Item.end(), Buf.begin() + kOff);
     return Buf;
 }
 
 // A source item at an odd offset as well.
 struct Source {
-    Bytes Buf;
-    explicit Source(const Bytes &Item) : Buf(WithItem(Item)) {}
+    ConvertBytes Buf;
+    explicit Source(const ConvertBytes &Item) : Buf(WithItem(Item)) {}
     const void *Ptr() const { return Buf.data() + kOff; }
 };
 
@@ -52,14 +52,14 @@ struct ItemCase {
     const char *What;
     std::function<bool(void *)> Op;
     bool WantOk;
-    Bytes WantItem; // ignored when WantOk is false
+    ConvertBytes WantItem; // ignored when WantOk is false
 };
 
 void RunItemCases(const std::vector<ItemCase> &Cases)
 {
     for (const ItemCase &C : Cases) {
         SCOPED_TRACE(C.What);
-        Bytes Buf = Untouched();
+        ConvertBytes Buf = Untouched();
         EXPECT_EQ(C.Op(Buf.data() + kOff), C.WantOk);
         EXPECT_EQ(Buf, C.WantOk ? WithItem(C.WantItem) : Untouched());
     }
@@ -171,7 +171,7 @@ TEST(ConvertColours, GreyFormula)
 TEST(ConvertColours, ChannelWiseConversions)
 {
     const TRGB24 C = CnvMakeRGB24(1, 2, 3);
-    EXPECT_EQ(B(C), (Bytes{3, 2, 1})); // stored blue first
+    EXPECT_EQ(B(C), (ConvertBytes{3, 2, 1})); // stored blue first
 
     EXPECT_EQ(B(CnvGreyToRGB24(300.7)), B(CnvMakeRGB24(255, 255, 255)));
     EXPECT_EQ(B(CnvGreyToRGB24(12.7)), B(CnvMakeRGB24(12, 12, 12)));
@@ -250,13 +250,13 @@ TEST(ConvertSetItem, NaNToIntegerWritesNothing)
 {
     for (int32_t Type : {itByte, itWord, itWord32, itInt32, itRGB24, itRGB48}) {
         SCOPED_TRACE(Type);
-        Bytes Buf = Untouched();
+        ConvertBytes Buf = Untouched();
         EXPECT_THROW(CnvSetItemFromDouble(Buf.data() + kOff, Type, kNaN), EInvalidOp);
         EXPECT_THROW(CnvSetItemFromSingle(Buf.data() + kOff, Type, float(kNaN)), EInvalidOp);
         EXPECT_EQ(Buf, Untouched());
     }
     for (int32_t Type : {itFloat32, itFloat64, itFloat80}) {
-        Bytes Buf = Untouched();
+        ConvertBytes Buf = Untouched();
         EXPECT_TRUE(CnvSetItemFromDouble(Buf.data() + kOff, Type, kNaN));
         double V = 0;
         EXPECT_TRUE(CnvGetItemAsDouble(Buf.data() + kOff, Type, V));
@@ -269,7 +269,7 @@ TEST(ConvertGetItem, Table)
     struct Case {
         const char *What;
         int32_t Type;
-        Bytes Item;
+        ConvertBytes Item;
         bool WantOk;
         double Want;
     };
@@ -336,7 +336,7 @@ TEST(ConvertGetItem, AsRGBF32AndNativeUInt)
     struct Case {
         const char *What;
         int32_t Type;
-        Bytes Item;
+        ConvertBytes Item;
         bool WantOk;
         TRGBF32 Want;
     };
@@ -382,11 +382,11 @@ TEST(ConvertItem, SupportedPairs)
         return !(IsColour(Dst) && Src == itFloat80);
     };
 
-    const Source Zero(Bytes(32, 0)); // zero is a valid value of every type
+    const Source Zero(ConvertBytes(32, 0)); // zero is a valid value of every type
     for (int32_t Dst = -2; Dst <= TypeCodeCount; ++Dst) {
         for (int32_t Src = -2; Src <= TypeCodeCount; ++Src) {
             SCOPED_TRACE(testing::Message() << "Dst " << Dst << " Src " << Src);
-            Bytes Buf = Untouched();
+            ConvertBytes Buf = Untouched();
             const bool Want = Supported(Dst, Src);
             ASSERT_EQ(CnvItem(Buf.data() + kOff, Zero.Ptr(), Dst, Src), Want);
             if (!Want) {
@@ -400,10 +400,10 @@ TEST(ConvertItem, Values)
 {
     const TRGB48 P = CnvMakeRGB48(40004, 0, 130); // grey 12015.4999..., 12015.5 as a single
     const float FMax = std::numeric_limits<float>::max();
-    auto Conv = [](int32_t Dst, int32_t Src, const Bytes &Item) {
+    auto Conv = [](int32_t Dst, int32_t Src, const ConvertBytes &Item) {
         return [=](void *D) { return CnvItem(D, Source(Item).Ptr(), Dst, Src); };
     };
-    const Bytes NaNColour = B(CnvMakeRGBF32(float(kNaN), 1, 2));
+    const ConvertBytes NaNColour = B(CnvMakeRGBF32(float(kNaN), 1, 2));
     RunItemCases({
         {"Byte from Word 300", Conv(itByte, itWord, B(uint16_t(300))), true, B(uint8_t(255))},
         {"Byte from Double 12.7", Conv(itByte, itFloat64, B(12.7)), true, B(uint8_t(12))},
@@ -459,15 +459,15 @@ TEST(ConvertItem, Values)
 
 TEST(ConvertItem, NaN)
 {
-    const Bytes NaNDouble = B(kNaN);
+    const ConvertBytes NaNDouble = B(kNaN);
     for (int32_t Dst : {itByte, itWord, itWord32, itInt32, itRGB24, itRGB48}) {
         SCOPED_TRACE(Dst);
-        Bytes Buf = Untouched();
+        ConvertBytes Buf = Untouched();
         EXPECT_THROW(CnvItem(Buf.data() + kOff, Source(NaNDouble).Ptr(), Dst, itFloat64), EInvalidOp);
         EXPECT_EQ(Buf, Untouched());
     }
     // A colour with one NaN channel fails as a whole.
-    Bytes Buf = Untouched();
+    ConvertBytes Buf = Untouched();
     EXPECT_THROW(CnvItem(Buf.data() + kOff, Source(B(CnvMakeRGBF32(1, float(kNaN), 2))).Ptr(), itRGB24, itRGBF32),
                  EInvalidOp);
     EXPECT_EQ(Buf, Untouched());
@@ -475,7 +475,7 @@ TEST(ConvertItem, NaN)
     // Between floats it passes.
     for (int32_t Dst : {itFloat32, itFloat64, itFloat80, itRGBF32}) {
         SCOPED_TRACE(Dst);
-        Bytes Out = Untouched();
+        ConvertBytes Out = Untouched();
         ASSERT_TRUE(CnvItem(Out.data() + kOff, Source(NaNDouble).Ptr(), Dst, itFloat64));
         float F;
         double D;

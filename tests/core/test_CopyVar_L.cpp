@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kCopyVarInf = std::numeric_limits<double>::infinity();
+constexpr double kCopyVarNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Colour constructors take the channels in the usual r, g, b order.
 TRGB24 Rgb24(uint8_t r, uint8_t g, uint8_t b) { return TRGB24{b, g, r}; }
@@ -54,7 +54,7 @@ std::string Hex(const uint8_t *P, size_t N)
     return S;
 }
 
-constexpr uint8_t kGuard = 0xA5;
+constexpr uint8_t kCopyVarGuard = 0xA5;
 
 // Runs the cell on items at odd addresses and returns the destination bytes;
 // every byte around the destination item must stay untouched.
@@ -67,12 +67,12 @@ std::array<uint8_t, 64> RunCell(int32_t D, int32_t S, const Item &Src, size_t Ds
         return Out;
     alignas(16) uint8_t SrcBuf[40] = {};
     alignas(16) uint8_t DstBuf[40];
-    std::memset(DstBuf, kGuard, sizeof DstBuf);
+    std::memset(DstBuf, kCopyVarGuard, sizeof DstBuf);
     std::memcpy(SrcBuf + 1, Src.Bytes.data(), Src.Size);
     P(DstBuf + 1, SrcBuf + 1);
-    EXPECT_EQ(DstBuf[0], kGuard) << "[" << D << "][" << S << "] wrote before the item";
+    EXPECT_EQ(DstBuf[0], kCopyVarGuard) << "[" << D << "][" << S << "] wrote before the item";
     for (size_t i = 1 + DstSize; i < sizeof DstBuf; ++i)
-        EXPECT_EQ(DstBuf[i], kGuard) << "[" << D << "][" << S << "] wrote past the item";
+        EXPECT_EQ(DstBuf[i], kCopyVarGuard) << "[" << D << "][" << S << "] wrote past the item";
     std::memcpy(Out.data(), DstBuf + 1, DstSize);
     return Out;
 }
@@ -182,7 +182,7 @@ TEST(CopyVarValues, IntegerDestinations)
         {It(itInt64, int64_t(-1000000000000)), It(itFloat80, -1e12 - 0.99)},
         {It(itInt64, int64_t(9223372036854774784)), It(itFloat64, 9223372036854774784.0)},
         {It(itInt64, INT64_MAX), It(itFloat64, 0x1p63)},
-        {It(itInt64, INT64_MAX), It(itFloat32, float(kInf))},
+        {It(itInt64, INT64_MAX), It(itFloat32, float(kCopyVarInf))},
         {It(itInt64, INT64_MIN), It(itFloat64, -0x1p63)},
         {It(itInt64, INT64_MIN), It(itFloat80, -1e30)},
         // Colours give their grey, truncated.
@@ -204,22 +204,22 @@ TEST(CopyVarValues, FloatDestinations)
 {
     const Case Cases[] = {
         {It(itFloat32, 3.4e38f), It(itFloat64, 1e39)},
-        {It(itFloat32, -3.4e38f), It(itFloat64, -kInf)},
-        {It(itFloat32, 3.4e38f), It(itFloat80, kInf)},
+        {It(itFloat32, -3.4e38f), It(itFloat64, -kCopyVarInf)},
+        {It(itFloat32, 3.4e38f), It(itFloat80, kCopyVarInf)},
         {It(itFloat32, 16777216.0f), It(itInt32, int32_t(16777217))},
         {It(itFloat32, 4294967296.0f), It(itWord32, uint32_t(4294967295u))},
-        {It(itFloat64, kInf), It(itFloat32, float(kInf))},
-        {It(itFloat64, 1.7e308), It(itFloat80, kInf)},
+        {It(itFloat64, kCopyVarInf), It(itFloat32, float(kCopyVarInf))},
+        {It(itFloat64, 1.7e308), It(itFloat80, kCopyVarInf)},
         {It(itFloat64, 1.7e308), It(itFloat80, 1.75e308)},
         {It(itFloat64, 9007199254740992.0), It(itInt64, int64_t(9007199254740993))},
-        {It(itFloat80, kInf), It(itFloat64, kInf)},
+        {It(itFloat80, kCopyVarInf), It(itFloat64, kCopyVarInf)},
         {It(itFloat80, 1.75e308), It(itFloat64, 1.75e308)},
         {It(itFloat64, 18.099999999999998), It(itRGB24, Rgb24(10, 20, 30))},
         {It(itFloat32, float(18.099999999999998)), It(itRGB24, Rgb24(10, 20, 30))},
         {It(itFloat64, 1000.0), It(itRGB48, Rgb48(1000, 1000, 1000))},
-        {It(itFloat64, kInf), It(itRGBF64, RgbF64(kInf, 0, 0))},
-        {It(itFloat64, 1.7e308), It(itRGBF80, RgbF64(kInf, 0, 0))},
-        {It(itFloat80, kInf), It(itRGBF80, RgbF64(kInf, 0, 0))},
+        {It(itFloat64, kCopyVarInf), It(itRGBF64, RgbF64(kCopyVarInf, 0, 0))},
+        {It(itFloat64, 1.7e308), It(itRGBF80, RgbF64(kCopyVarInf, 0, 0))},
+        {It(itFloat80, kCopyVarInf), It(itRGBF80, RgbF64(kCopyVarInf, 0, 0))},
         {It(itFloat32, 3.4e38f), It(itRGBF64, RgbF64(1e39, 1e39, 1e39))},
     };
     for (const Case &C : Cases)
@@ -236,8 +236,8 @@ TEST(CopyVarValues, ColourDestinations)
         {It(itRGB48, Rgb48(0, 0, 0)), It(itInt64, int64_t(-5))},
         {It(itRGBF32, RgbF32(16777216, 16777216, 16777216)), It(itWord32, uint32_t(16777217))},
         {It(itRGBF32, RgbF32(F3, F3, F3)), It(itFloat64, 1e39)},
-        {It(itRGBF64, RgbF64(1.7e308, 1.7e308, 1.7e308)), It(itFloat80, kInf)},
-        {It(itRGBF80, RgbF64(kInf, kInf, kInf)), It(itFloat64, kInf)},
+        {It(itRGBF64, RgbF64(1.7e308, 1.7e308, 1.7e308)), It(itFloat80, kCopyVarInf)},
+        {It(itRGBF80, RgbF64(kCopyVarInf, kCopyVarInf, kCopyVarInf)), It(itFloat64, kCopyVarInf)},
         {It(itRGBF64, RgbF64(-2, -2, -2)), It(itInt32, int32_t(-2))},
         // Floating-point colours into integer colours: each channel on its own.
         {It(itRGB24, Rgb24(128, 0, 255)), It(itRGBF32, RgbF32(128.9f, 0, 255))},
@@ -245,13 +245,13 @@ TEST(CopyVarValues, ColourDestinations)
         {It(itRGB24, Rgb24(255, 10, 10)), It(itRGBF32, RgbF32(300, 10, 10))},
         {It(itRGB24, Rgb24(0, 100, 100)), It(itRGBF32, RgbF32(-1, 100, 100))},
         {It(itRGB48, Rgb48(65535, 0, 12)), It(itRGBF64, RgbF64(70000.5, -3, 12.7))},
-        {It(itRGB48, Rgb48(65535, 65535, 0)), It(itRGBF80, RgbF64(kInf, 65535.9, -kInf))},
+        {It(itRGB48, Rgb48(65535, 65535, 0)), It(itRGBF80, RgbF64(kCopyVarInf, 65535.9, -kCopyVarInf))},
         {It(itRGB24, Rgb24(255, 200, 0)), It(itRGB48, Rgb48(1000, 200, 0))},
         {It(itRGB48, Rgb48(200, 0, 0)), It(itRGB24, Rgb24(200, 0, 0))},
         {It(itRGBF32, RgbF32(200, 0, 7)), It(itRGB24, Rgb24(200, 0, 7))},
-        {It(itRGBF32, RgbF32(F3, -F3, 1.5f)), It(itRGBF64, RgbF64(1e39, -kInf, 1.5))},
-        {It(itRGBF64, RgbF64(kInf, 1.75e308, 0)), It(itRGBF80, RgbF64(kInf, 1.75e308, 0))},
-        {It(itRGBF80, RgbF64(kInf, 1.75e308, 0)), It(itRGBF64, RgbF64(kInf, 1.75e308, 0))},
+        {It(itRGBF32, RgbF32(F3, -F3, 1.5f)), It(itRGBF64, RgbF64(1e39, -kCopyVarInf, 1.5))},
+        {It(itRGBF64, RgbF64(kCopyVarInf, 1.75e308, 0)), It(itRGBF80, RgbF64(kCopyVarInf, 1.75e308, 0))},
+        {It(itRGBF80, RgbF64(kCopyVarInf, 1.75e308, 0)), It(itRGBF64, RgbF64(kCopyVarInf, 1.75e308, 0))},
         {It(itRGBF64, RgbF64(0.25, 2, 3)), It(itRGBF32, RgbF32(0.25f, 2, 3))},
     };
     for (const Case &C : Cases)
@@ -288,27 +288,27 @@ TEST(CopyVarValues, CopiesReversalsAndTheSameTypeCode)
 TEST(CopyVarValues, NaNIntoIntegersThrowsAndWritesNothing)
 {
     const Item Sources[] = {
-        It(itFloat32, float(kNaN)),       It(itFloat64, kNaN),
-        It(itFloat80, kNaN),              It(itRGBF32, RgbF32(1, float(kNaN), 1)),
-        It(itRGBF64, RgbF64(1, 1, kNaN)), It(itRGBF80, RgbF64(kNaN, 1, 1)),
+        It(itFloat32, float(kCopyVarNaN)),       It(itFloat64, kCopyVarNaN),
+        It(itFloat80, kCopyVarNaN),              It(itRGBF32, RgbF32(1, float(kCopyVarNaN), 1)),
+        It(itRGBF64, RgbF64(1, 1, kCopyVarNaN)), It(itRGBF80, RgbF64(kCopyVarNaN, 1, 1)),
     };
     for (const Item &Src : Sources)
         for (int32_t D : {itByte, itWord, itWord32, itInt32, itInt64, itRGB24, itRGB48}) {
             alignas(16) uint8_t Dst[32];
-            std::memset(Dst, kGuard, sizeof Dst);
+            std::memset(Dst, kCopyVarGuard, sizeof Dst);
             EXPECT_THROW(CopyVarTable[D][Src.Code](Dst + 1, Src.Bytes.data()), EInvalidOp)
                 << "[" << D << "][" << Src.Code << "]";
             for (uint8_t B : Dst)
-                ASSERT_EQ(B, kGuard) << "[" << D << "][" << Src.Code << "]";
+                ASSERT_EQ(B, kCopyVarGuard) << "[" << D << "][" << Src.Code << "]";
         }
 }
 
 TEST(CopyVarValues, NaNPassesBetweenFloatTypes)
 {
     const Item Sources[] = {
-        It(itFloat32, float(kNaN)), It(itFloat64, kNaN), It(itFloat80, kNaN),
-        It(itRGBF32, RgbF32(float(kNaN), float(kNaN), float(kNaN))),
-        It(itRGBF64, RgbF64(kNaN, kNaN, kNaN)), It(itRGBF80, RgbF64(kNaN, kNaN, kNaN)),
+        It(itFloat32, float(kCopyVarNaN)), It(itFloat64, kCopyVarNaN), It(itFloat80, kCopyVarNaN),
+        It(itRGBF32, RgbF32(float(kCopyVarNaN), float(kCopyVarNaN), float(kCopyVarNaN))),
+        It(itRGBF64, RgbF64(kCopyVarNaN, kCopyVarNaN, kCopyVarNaN)), It(itRGBF80, RgbF64(kCopyVarNaN, kCopyVarNaN, kCopyVarNaN)),
     };
     for (const Item &Src : Sources)
         for (int32_t D : {itFloat32, itFloat64, itFloat80, itRGBF32, itRGBF64, itRGBF80}) {

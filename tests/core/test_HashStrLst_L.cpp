@@ -11,7 +11,7 @@ public:
     uint32_t HashOf(const QString &) const override { return 7; }
 };
 
-TWideHashedStringList &Fill(TWideHashedStringList &L, const QStringList &Lines)
+TWideHashedStringList &HashStrLstFill(TWideHashedStringList &L, const QStringList &Lines)
 {
     for (const QString &S : Lines)
         L.Add(S);
@@ -100,7 +100,7 @@ TEST(HashStrLstList, EmptyListFindsNothing)
 TEST(HashStrLstList, LastDuplicateAndCaseFolding)
 {
     TWideHashedStringList L;
-    Fill(L, {"a", "B", "a"});
+    HashStrLstFill(L, {"a", "B", "a"});
     EXPECT_EQ(L.IndexOf("a"), 2);
     EXPECT_EQ(L.IndexOf("b"), 1);
     EXPECT_EQ(L.IndexOf("A"), 2);
@@ -115,7 +115,7 @@ TEST(HashStrLstList, LastDuplicateAndCaseFolding)
 TEST(HashStrLstList, NamesAreTheTextBeforeTheFirstEquals)
 {
     TWideHashedStringList L;
-    Fill(L, {"x=1", "y", "k=a=b", "K=2", "=empty"});
+    HashStrLstFill(L, {"x=1", "y", "k=a=b", "K=2", "=empty"});
     EXPECT_EQ(L.IndexOfName("x"), 0);
     EXPECT_EQ(L.IndexOfName("y"), -1);
     EXPECT_EQ(L.IndexOfName("k"), 3); // last of k and K
@@ -128,7 +128,7 @@ TEST(HashStrLstList, NamesAreTheTextBeforeTheFirstEquals)
 TEST(HashStrLstList, OnlyAsciiLettersFold)
 {
     TWideHashedStringList L;
-    Fill(L, {QString::fromUtf16(u"Gr\u00f6\u00dfe=Size")});
+    HashStrLstFill(L, {QString::fromUtf16(u"Gr\u00f6\u00dfe=Size")});
     EXPECT_EQ(L.IndexOfName(QString::fromUtf16(u"GR\u00f6\u00dfE")), 0);
     EXPECT_EQ(L.IndexOfName(QString::fromUtf16(u"gr\u00f6\u00dfe")), 0);
     EXPECT_EQ(L.IndexOfName(QString::fromUtf16(u"GR\u00d6\u00dfE")), -1);
@@ -137,7 +137,7 @@ TEST(HashStrLstList, OnlyAsciiLettersFold)
 TEST(HashStrLstList, LookupsSeeEveryKindOfChange)
 {
     TWideHashedStringList L;
-    Fill(L, {"a=1", "b=2", "c=3"});
+    HashStrLstFill(L, {"a=1", "b=2", "c=3"});
     ASSERT_EQ(L.IndexOf("c=3"), 2);
     ASSERT_EQ(L.IndexOfName("c"), 2);
 
@@ -187,7 +187,7 @@ TEST(HashStrLstList, UpdateBlockHoldsTheEventButNotTheLookups)
 TEST(HashStrLstList, ChangeHandlerSeesTheNewLines)
 {
     TWideHashedStringList L;
-    Fill(L, {"a"});
+    HashStrLstFill(L, {"a"});
     ASSERT_EQ(L.IndexOf("a"), 0);
     int Seen = -2;
     L.OnChange = [&](TWideHashedStringList &Sender) { Seen = Sender.IndexOf("new"); };
@@ -222,7 +222,7 @@ TEST(HashStrLstList, ObjectsTravelWithTheirLines)
 TEST(HashStrLstList, IndexesOutsideTheListChangeNothing)
 {
     TWideHashedStringList L;
-    Fill(L, {"a"});
+    HashStrLstFill(L, {"a"});
     int Events = 0;
     L.OnChange = [&](TWideHashedStringList &) { ++Events; };
     EXPECT_FALSE(L.Delete(1));

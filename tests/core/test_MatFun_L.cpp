@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMatFunNaN = std::numeric_limits<double>::quiet_NaN();
 } // namespace
 
 TEST(MatFunL, SafeArithmeticGivesZeroAtItsLimits)
@@ -22,7 +22,7 @@ TEST(MatFunL, SafeArithmeticGivesZeroAtItsLimits)
         {"add at limit", MathSafeAdd(3.4e38, 1), 0},
         {"add negative limit", MathSafeAdd(1, -3.4e38), 0},
         {"add below limit", MathSafeAdd(3.3e38, 3.3e38), 6.6e38},
-        {"add NaN", MathSafeAdd(kNaN, 1), 0},
+        {"add NaN", MathSafeAdd(kMatFunNaN, 1), 0},
         {"sub at limit", MathSafeSub(1, 3.4e38), 0},
         {"sub below limit", MathSafeSub(-3.3e38, 3.3e38), -6.6e38},
         {"mul below limit", MathSafeMul(1e19, 1e19), 1e38},
@@ -291,7 +291,7 @@ TEST(MatFunL, ClampedIntegerInterpolationRoundsHalvesAwayFromZero)
     // The full int32 span does not overflow on the way.
     EXPECT_EQ(MathInterpClampedInt(0, 1, 0.5, INT32_MIN, INT32_MAX), -1);
     EXPECT_EQ(MathInterpClampedInt(0, 1, 2, INT32_MIN, INT32_MAX), INT32_MAX);
-    EXPECT_THROW(MathInterpClampedInt(0, 1, kNaN, 0, 10), EInvalidOp);
+    EXPECT_THROW(MathInterpClampedInt(0, 1, kMatFunNaN, 0, 10), EInvalidOp);
 }
 
 class MatFunTables : public ::testing::Test {

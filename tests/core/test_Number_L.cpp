@@ -7,8 +7,8 @@
 #include <limits>
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNumberNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNumberInf = std::numeric_limits<double>::infinity();
 } // namespace
 
 TEST(NumberL, RangeTestsAreInclusiveAndEmptyWhenLoAboveHi)
@@ -22,9 +22,9 @@ TEST(NumberL, RangeTestsAreInclusiveAndEmptyWhenLoAboveHi)
         EXPECT_EQ(NumInRange(c.lo, c.hi, c.v), c.in) << c.lo << ".." << c.hi << " " << c.v;
         EXPECT_EQ(NumInRangeF(c.lo, c.hi, c.v), c.in) << c.lo << ".." << c.hi << " " << c.v;
     }
-    EXPECT_FALSE(NumInRangeF(-kInf, kInf, kNaN));
-    EXPECT_FALSE(NumInRangeExt(0, 1, kNaN));
-    EXPECT_TRUE(NumInRangeExt(-kInf, kInf, kInf));
+    EXPECT_FALSE(NumInRangeF(-kNumberInf, kNumberInf, kNumberNaN));
+    EXPECT_FALSE(NumInRangeExt(0, 1, kNumberNaN));
+    EXPECT_TRUE(NumInRangeExt(-kNumberInf, kNumberInf, kNumberInf));
 }
 
 TEST(NumberL, OrderSwapsOnlyWhenOutOfOrder)
@@ -83,11 +83,11 @@ TEST(NumberL, MinAndMaxPickTheDocumentedOperandOnTiesAndNaN)
     EXPECT_EQ(NumMinF(1.5, -2), -2);
     EXPECT_EQ(NumMinSingle(1.5f, -2.f), -2.f);
     // A comparison with NaN is false, so the "else" operand comes back.
-    EXPECT_EQ(NumMinF(kNaN, 1), 1);
-    EXPECT_TRUE(std::isnan(NumMinF(1, kNaN)));
+    EXPECT_EQ(NumMinF(kNumberNaN, 1), 1);
+    EXPECT_TRUE(std::isnan(NumMinF(1, kNumberNaN)));
     EXPECT_EQ(NumMinSingle(NAN, 1.f), 1.f);
-    EXPECT_EQ(NumMaxF(1, kNaN), 1);
-    EXPECT_TRUE(std::isnan(NumMaxF(kNaN, 1)));
+    EXPECT_EQ(NumMaxF(1, kNumberNaN), 1);
+    EXPECT_TRUE(std::isnan(NumMaxF(kNumberNaN, 1)));
     // -0.0 and +0.0 tie: the first operand is kept.
     EXPECT_TRUE(std::signbit(NumMaxF(-0.0, 0.0)));
 }
@@ -98,8 +98,8 @@ TEST(NumberL, SaturatingTruncationAndRounding)
     const Case cases[] = {
         {-3e9, -2147483647, INT32_MIN},
         {3e9, INT32_MAX, INT32_MAX},
-        {-kInf, -2147483647, INT32_MIN},
-        {kInf, INT32_MAX, INT32_MAX},
+        {-kNumberInf, -2147483647, INT32_MIN},
+        {kNumberInf, INT32_MAX, INT32_MAX},
         {2.5, 2, 3},
         {-2.5, -2, -3},
         {0.5, 0, 1},
@@ -126,9 +126,9 @@ TEST(NumberL, SaturatingTruncationAndRounding)
 
 TEST(NumberL, TruncationAndRoundingOfNaNThrow)
 {
-    EXPECT_THROW(NumTruncSat(kNaN), EInvalidOp);
-    EXPECT_THROW(NumRoundSat(kNaN), EInvalidOp);
-    EXPECT_THROW(NumRoundSatExt(-kNaN), EInvalidOp);
+    EXPECT_THROW(NumTruncSat(kNumberNaN), EInvalidOp);
+    EXPECT_THROW(NumRoundSat(kNumberNaN), EInvalidOp);
+    EXPECT_THROW(NumRoundSatExt(-kNumberNaN), EInvalidOp);
 }
 
 TEST(NumberL, SignTreatsZeroAsPositive)
@@ -136,7 +136,7 @@ TEST(NumberL, SignTreatsZeroAsPositive)
     EXPECT_EQ(NumSignF(0.0), 1.0);
     EXPECT_EQ(NumSignF(-0.0), 1.0);
     EXPECT_EQ(NumSignF(-1e-300), -1.0);
-    EXPECT_EQ(NumSignExt(-kInf), -1.0);
+    EXPECT_EQ(NumSignExt(-kNumberInf), -1.0);
     EXPECT_EQ(NumSignExt(5), 1.0);
 }
 

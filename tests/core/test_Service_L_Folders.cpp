@@ -24,7 +24,7 @@ QString WriteFile(const QString &Path, const QByteArray &Data)
     return Path;
 }
 
-mode_t ModeOf(const QString &Path)
+mode_t ServiceFoldersModeOf(const QString &Path)
 {
     struct stat St;
     return ::stat(QFile::encodeName(Path).constData(), &St) == 0 ? St.st_mode & 07777 : 0;
@@ -93,7 +93,7 @@ TEST(SvcFolders, GrantingEveryoneWidensNothing)
     SetMode(File, 0600);
     EXPECT_TRUE(SvcGrantEveryone(File));
     EXPECT_TRUE(SvcGrantEveryoneIfExists(File));
-    EXPECT_EQ(ModeOf(File), mode_t(0600));
+    EXPECT_EQ(ServiceFoldersModeOf(File), mode_t(0600));
     EXPECT_FALSE(SvcGrantEveryone(Folder + "/missing.xml"));
     EXPECT_FALSE(SvcGrantEveryoneIfExists(Folder + "/missing.xml"));
     EXPECT_FALSE(SvcGrantEveryoneIfExists(""));
@@ -110,13 +110,13 @@ TEST(SvcFolders, AddingAttributes)
 
     // Hidden and system change nothing; read-only takes every write bit of a file.
     EXPECT_TRUE(SvcAddFileAttributes(File, SvcAttrHidden | SvcAttrSystem));
-    EXPECT_EQ(ModeOf(File), mode_t(0664));
+    EXPECT_EQ(ServiceFoldersModeOf(File), mode_t(0664));
     EXPECT_TRUE(SvcAddFileAttributes(File, SvcAttrReadOnly));
-    EXPECT_EQ(ModeOf(File), mode_t(0444));
+    EXPECT_EQ(ServiceFoldersModeOf(File), mode_t(0444));
 
     // The swap folder gets all three at start-up and must stay usable.
     EXPECT_TRUE(SvcAddFileAttributes(Swap, SvcAttrReadOnly | SvcAttrHidden | SvcAttrSystem));
-    EXPECT_EQ(ModeOf(Swap), mode_t(0700));
+    EXPECT_EQ(ServiceFoldersModeOf(Swap), mode_t(0700));
     EXPECT_TRUE(SvcCanWriteFolder(Swap));
 
     EXPECT_FALSE(SvcAddFileAttributes(Folder + "/missing", SvcAttrReadOnly));

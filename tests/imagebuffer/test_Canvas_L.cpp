@@ -25,7 +25,7 @@ TPixels Painted(const QImage &Img, QRgb Background = 0xFF000000)
     return S;
 }
 
-QImage Black(int W, int H)
+QImage CanvasBlack(int W, int H)
 {
     QImage Img(W, H, QImage::Format_RGB32);
     Img.fill(0xFF000000);
@@ -66,7 +66,7 @@ TEST(CanvasColors, SetColorsSkipsNone)
 
 TEST(CanvasDrawing, LineLeavesOutItsEndPoint)
 {
-    QImage Img = Black(6, 4);
+    QImage Img = CanvasBlack(6, 4);
     TCanvas C(&Img);
     C.Pen.Color = clRed;
     CanvasLine(0, 1, 3, 1, C);
@@ -74,7 +74,7 @@ TEST(CanvasDrawing, LineLeavesOutItsEndPoint)
     EXPECT_EQ(C.Pixel(0, 1), clRed);
 
     // MoveTo/LineTo carries the pen position on.
-    QImage Img2 = Black(6, 4);
+    QImage Img2 = CanvasBlack(6, 4);
     TCanvas C2(&Img2);
     C2.Pen.Color = clWhite;
     C2.MoveTo(0, 0);
@@ -86,7 +86,7 @@ TEST(CanvasDrawing, LineLeavesOutItsEndPoint)
 
 TEST(CanvasDrawing, RectOutlineLiesOnItsCorners)
 {
-    QImage Img = Black(8, 8);
+    QImage Img = CanvasBlack(8, 8);
     TCanvas C(&Img);
     CanvasSetColors(clBlue, clRed, C);
     CanvasDrawRect(1, 1, 4, 3, C, false);
@@ -98,7 +98,7 @@ TEST(CanvasDrawing, RectOutlineLiesOnItsCorners)
     EXPECT_EQ(Painted(Img), Outline);
 
     // Filled: the same outline in the pen, the inside in the brush.
-    QImage Img2 = Black(8, 8);
+    QImage Img2 = CanvasBlack(8, 8);
     TCanvas C2(&Img2);
     CanvasSetColors(clBlue, clRed, C2);
     CanvasDrawRect(1, 1, 4, 3, C2, true);
@@ -112,7 +112,7 @@ TEST(CanvasDrawing, RectOutlineLiesOnItsCorners)
 TEST(CanvasDrawing, CutRect)
 {
     // C = 0 gives the plain outline.
-    QImage Plain = Black(10, 10), Cut0 = Black(10, 10);
+    QImage Plain = CanvasBlack(10, 10), Cut0 = CanvasBlack(10, 10);
     TCanvas P(&Plain), K(&Cut0);
     P.Pen.Color = K.Pen.Color = clWhite;
     CanvasDrawRect(1, 1, 8, 7, P, false);
@@ -120,7 +120,7 @@ TEST(CanvasDrawing, CutRect)
     EXPECT_EQ(Painted(Cut0), Painted(Plain));
 
     // C = 2: the corners are cut off, the sides stay.
-    QImage Cut2 = Black(10, 10);
+    QImage Cut2 = CanvasBlack(10, 10);
     TCanvas K2(&Cut2);
     K2.Pen.Color = clWhite;
     CanvasDrawCutRect(1, 1, 8, 7, 2, K2, false);
@@ -149,7 +149,7 @@ TEST(CanvasDrawing, FontAngle)
 
 TEST(CanvasDrawing, TextIsDrawnAndTurned)
 {
-    QImage Flat = Black(60, 60), Turned = Black(60, 60);
+    QImage Flat = CanvasBlack(60, 60), Turned = CanvasBlack(60, 60);
     TCanvas F(&Flat), T(&Turned);
     for (TCanvas *C : {&F, &T}) {
         C->Font.Color = clWhite;
@@ -201,7 +201,7 @@ TEST(CanvasDrawing, ClipAndPenModes)
 
 TEST(CanvasDrawing, PainterSurfaceDrawsButCannotBeRead)
 {
-    QImage Img = Black(5, 5);
+    QImage Img = CanvasBlack(5, 5);
     QPainter P(&Img);
     TCanvas C(&P);
     C.Pen.Color = clRed;
@@ -269,7 +269,7 @@ TEST(CanvasBitmap, TransparentBitmapSkipsItsKeyColour)
     Src.Canvas().SetPixel(0, 0, clWhite);
     Src.Canvas().SetPixel(1, 0, clRed);
     Src.Transparent = true;
-    QImage Img = Black(3, 1);
+    QImage Img = CanvasBlack(3, 1);
     TCanvas C(&Img);
     C.Draw(0, 0, Src);
     EXPECT_EQ(C.Pixel(0, 0), clBlack);

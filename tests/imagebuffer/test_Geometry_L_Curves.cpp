@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+constexpr double GeometryCurvesPi = std::numbers::pi;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 TDynPointArr Pts(std::initializer_list<TPoint> L)
@@ -109,7 +109,7 @@ TEST(GeoCurvesArc, HalfCircleCountEndsAndNoRepeats)
 {
     TDynPointArr P;
     // Round(10 * 1.7 * pi / 2) = 27 points before repeats are dropped.
-    GeoEllipseArcPoints(50, 50, 10, 10, 0, Pi, 0, P);
+    GeoEllipseArcPoints(50, 50, 10, 10, 0, GeometryCurvesPi, 0, P);
     ASSERT_GE(P.size(), 2u);
     EXPECT_LE(P.size(), 27u);
     EXPECT_GT(P.size(), 20u);
@@ -120,7 +120,7 @@ TEST(GeoCurvesArc, HalfCircleCountEndsAndNoRepeats)
         EXPECT_GE(Q.Y, 50) << "0..pi runs below the centre (y grows downwards)";
 
     // A negative span walks from A0 down to A1.
-    GeoEllipseArcPoints(50, 50, 10, 10, Pi, 0, 0, P);
+    GeoEllipseArcPoints(50, 50, 10, 10, GeometryCurvesPi, 0, 0, P);
     EXPECT_EQ(P.front(), (TPoint{40, 50}));
     EXPECT_EQ(P.back(), (TPoint{60, 50}));
 
@@ -139,9 +139,9 @@ TEST(GeoCurvesArc, StartPointPushedOutwards)
     const Case Cases[] = {
         {0.3, {10, 3}},      // (9.55, 2.96) -> (10, 3)
         {2.0, {-5, 10}},     // (-4.16, 9.09) -> (-5, 10)
-        {Pi / 3, {5, 9}},    // (5.000000000000001, 8.66)
-        {Pi, {-10, 0}},      // (-10, 1.2e-15)
-        {-Pi / 2, {0, -10}}, // (6e-16, -10)
+        {GeometryCurvesPi / 3, {5, 9}},    // (5.000000000000001, 8.66)
+        {GeometryCurvesPi, {-10, 0}},      // (-10, 1.2e-15)
+        {-GeometryCurvesPi / 2, {0, -10}}, // (6e-16, -10)
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.A0);
@@ -155,12 +155,12 @@ TEST(GeoCurvesArc, StartPointPushedOutwards)
 TEST(GeoCurvesArc, RotationTurnsTheMajorAxis)
 {
     TDynPointArr P;
-    GeoEllipseArcPoints(0, 0, 20, 5, 0, 2 * Pi, 0, P);
+    GeoEllipseArcPoints(0, 0, 20, 5, 0, 2 * GeometryCurvesPi, 0, P);
     EXPECT_EQ(Bounds(P), (TRect{-20, -5, 20, 5}));
     EXPECT_LE(P.size(), 107u);
 
     // A quarter turn: (x, y) -> (y, -x), so the start (20, 0) lands on (0, -20).
-    GeoEllipseArcPoints(0, 0, 20, 5, 0, 2 * Pi, Pi / 2, P);
+    GeoEllipseArcPoints(0, 0, 20, 5, 0, 2 * GeometryCurvesPi, GeometryCurvesPi / 2, P);
     EXPECT_EQ(P.front(), (TPoint{0, -20}));
     EXPECT_EQ(Bounds(P), (TRect{-5, -20, 5, 20}));
     EXPECT_TRUE(HasNoRepeats(P));
@@ -171,7 +171,7 @@ TEST(GeoCurvesArc, RotationTurnsTheMajorAxis)
 TEST(GeoCurvesSector, PieRingAndArc)
 {
     // Round(10 * 1.7 * (pi / 2) / 2) = 13 points per arc.
-    const double A1 = Pi / 2;
+    const double A1 = GeometryCurvesPi / 2;
     TDynPointArr Outer, Pie, Ring, Swapped;
     GeoSectorPoints(0, 0, 0, 10, 0, A1, Outer, false);
     ASSERT_EQ(Outer.size(), 13u);
@@ -409,7 +409,7 @@ TEST(GeoFitsEllipse, AxisAlignedSet)
 {
     TDynDoublePointArr P;
     for (int I = 0; I < 12; ++I)
-        P.emplace_back(100 + 20 * std::cos(I * Pi / 6), 50 + 8 * std::sin(I * Pi / 6));
+        P.emplace_back(100 + 20 * std::cos(I * GeometryCurvesPi / 6), 50 + 8 * std::sin(I * GeometryCurvesPi / 6));
     TPoint C1, C2, C3, C4;
     ASSERT_TRUE(GeoFitEllipse(P, C1, C2, C3, C4));
     EXPECT_EQ(C1, (TPoint{80, 42}));
@@ -431,7 +431,7 @@ TEST(GeoFitsEllipse, TiltedSetFollowsTheRegressionLine)
 {
     TDynDoublePointArr P;
     for (int I = 0; I < 16; ++I) {
-        const double T = I * Pi / 8, X = 60 * std::cos(T), Y = 15 * std::sin(T);
+        const double T = I * GeometryCurvesPi / 8, X = 60 * std::cos(T), Y = 15 * std::sin(T);
         const double A = 0.5; // tilt, clockwise on the screen
         P.emplace_back(300 + X * std::cos(A) - Y * std::sin(A),
                        200 + X * std::sin(A) + Y * std::cos(A));

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+constexpr double GeometryPlanePi = std::numbers::pi;
 
 TPoint P(int32_t X, int32_t Y)
 {
@@ -25,26 +25,26 @@ TEST(GeometryPlane, AngleConventions)
     struct Case {
         double DX, DY, A;
     } Cases[] = {
-        {0, 0, 0},          {1, 0, 0},           {0, 1, Pi / 2},       {-1, 0, Pi},
-        {0, -1, 3 * Pi / 2}, {1, -1, 7 * Pi / 4}, {-1, 1, 3 * Pi / 4}, {-1, -1, 5 * Pi / 4},
-        {1, 1, Pi / 4},
+        {0, 0, 0},          {1, 0, 0},           {0, 1, GeometryPlanePi / 2},       {-1, 0, GeometryPlanePi},
+        {0, -1, 3 * GeometryPlanePi / 2}, {1, -1, 7 * GeometryPlanePi / 4}, {-1, 1, 3 * GeometryPlanePi / 4}, {-1, -1, 5 * GeometryPlanePi / 4},
+        {1, 1, GeometryPlanePi / 4},
     };
     for (const Case &C : Cases)
         EXPECT_NEAR(GeoVectorAngle(C.DX, C.DY), C.A, 1e-12) << C.DX << "," << C.DY;
 
-    EXPECT_NEAR(GeoAngleAtVertex(P(0, 0), P(0, 10), P(10, 0)), Pi / 2, 1e-12);
-    EXPECT_NEAR(GeoAngleAtVertex(P(0, 0), P(10, 0), P(0, 10)), 3 * Pi / 2, 1e-12);
+    EXPECT_NEAR(GeoAngleAtVertex(P(0, 0), P(0, 10), P(10, 0)), GeometryPlanePi / 2, 1e-12);
+    EXPECT_NEAR(GeoAngleAtVertex(P(0, 0), P(10, 0), P(0, 10)), 3 * GeometryPlanePi / 2, 1e-12);
     // Arms of different length; a zero arm counts as length 1.
-    EXPECT_NEAR(GeoAngleAtVertex(P(5, 5), P(5, 6), P(105, 5)), Pi / 2, 1e-12);
+    EXPECT_NEAR(GeoAngleAtVertex(P(5, 5), P(5, 6), P(105, 5)), GeometryPlanePi / 2, 1e-12);
     EXPECT_NEAR(DoubleAngleAtVertex(TDoublePoint(0, 0), TDoublePoint(-1, 0), TDoublePoint(3, 0)),
-                Pi, 1e-12);
+                GeometryPlanePi, 1e-12);
     EXPECT_EQ(GeoAngleAtVertex(P(1, 1), P(1, 1), P(1, 1)), 0);
 }
 
 TEST(GeometryPlane, RotationTurnsTheVectorOntoPlusX)
 {
     int32_t X = 1, Y = 0;
-    GeoRotateXY(X, Y, Pi / 2);
+    GeoRotateXY(X, Y, GeometryPlanePi / 2);
     EXPECT_EQ(X, 0);
     EXPECT_EQ(Y, -1);
 
@@ -55,7 +55,7 @@ TEST(GeometryPlane, RotationTurnsTheVectorOntoPlusX)
     EXPECT_NEAR(FY, 0, 1e-12);
 
     TDoublePoint A(0, 2), B(2, 0);
-    DoublePointPairRotate(A, B, Pi / 2);
+    DoublePointPairRotate(A, B, GeometryPlanePi / 2);
     EXPECT_NEAR(A.X, 2, 1e-12);
     EXPECT_NEAR(A.Y, 0, 1e-12);
     EXPECT_NEAR(B.X, 0, 1e-12);
@@ -63,7 +63,7 @@ TEST(GeometryPlane, RotationTurnsTheVectorOntoPlusX)
 
     // The matrix turns the other way.
     TMatrix3x3 M;
-    MatRotate(M, std::cos(Pi / 2), std::sin(Pi / 2));
+    MatRotate(M, std::cos(GeometryPlanePi / 2), std::sin(GeometryPlanePi / 2));
     FX = 1, FY = 0;
     MatTransformF(M, FX, FY);
     EXPECT_NEAR(FX, 0, 1e-12);
@@ -74,7 +74,7 @@ TEST(GeometryPlane, AngleNormalize)
 {
     struct Case {
         double In, Out;
-    } Cases[] = {{-Pi / 2, 3 * Pi / 2}, {2 * Pi, 2 * Pi}, {5 * Pi, Pi}, {0, 0}, {-4 * Pi, 0}};
+    } Cases[] = {{-GeometryPlanePi / 2, 3 * GeometryPlanePi / 2}, {2 * GeometryPlanePi, 2 * GeometryPlanePi}, {5 * GeometryPlanePi, GeometryPlanePi}, {0, 0}, {-4 * GeometryPlanePi, 0}};
     for (const Case &C : Cases) {
         double A = C.In;
         AngleNormalize(A);
@@ -83,14 +83,14 @@ TEST(GeometryPlane, AngleNormalize)
     double D = -90;
     AngleNormalizeDeg(D);
     EXPECT_EQ(D, 270);
-    EXPECT_NEAR(DegNormToRad(-90), 3 * Pi / 2, 1e-12);
+    EXPECT_NEAR(DegNormToRad(-90), 3 * GeometryPlanePi / 2, 1e-12);
     EXPECT_EQ(DegToRad(180), 180 * 0.017453292519943295);
 
     // A huge angle ends in range at once; an infinite one is refused, not a hang.
     double Huge = 1e300;
     AngleNormalize(Huge);
     EXPECT_GE(Huge, 0);
-    EXPECT_LE(Huge, 2 * Pi);
+    EXPECT_LE(Huge, 2 * GeometryPlanePi);
     double Inf = std::numeric_limits<double>::infinity();
     EXPECT_THROW(AngleNormalize(Inf), EInvalidOp);
     Inf = -Inf;
@@ -347,7 +347,7 @@ TEST(GeometryPlane, PolygonTransforms)
     EXPECT_EQ(CY, 1);
     EXPECT_FALSE(PolygonCentroid(Pts, -1, CX, CY));
 
-    EXPECT_TRUE(PolygonRotate(Pts, 3, 2, 1, Pi / 2));
+    EXPECT_TRUE(PolygonRotate(Pts, 3, 2, 1, GeometryPlanePi / 2));
     EXPECT_EQ(Pts, (std::vector<TPoint>{P(1, 3), P(1, -1), P(3, -1), P(3, 3)}));
     EXPECT_TRUE(PolygonScale(Pts, 3, 2, 1, 2, 0.5));
     EXPECT_EQ(Pts, (std::vector<TPoint>{P(0, 2), P(0, 0), P(4, 0), P(4, 2)}));
@@ -359,7 +359,7 @@ TEST(GeometryPlane, PolygonTransforms)
     EXPECT_THROW(PolygonOffset(Pts, 4, 1, 1), ERangeError);
 
     std::vector<TDoublePoint> D = {TDoublePoint(1, 0), TDoublePoint(3, 0)};
-    EXPECT_TRUE(DoublePolygonRotate(D, 1, 2, 0, Pi));
+    EXPECT_TRUE(DoublePolygonRotate(D, 1, 2, 0, GeometryPlanePi));
     EXPECT_NEAR(D[0].X, 3, 1e-12);
     EXPECT_NEAR(D[1].X, 1, 1e-12);
     EXPECT_TRUE(DoublePolygonClamp(D, 1, TRect{0, 1, 2, 5}));

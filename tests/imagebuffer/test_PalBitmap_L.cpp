@@ -12,14 +12,14 @@
 
 namespace {
 
-struct TRGB {
+struct TPalBitmapRGB {
     int R, G, B;
-    bool operator==(const TRGB &) const = default;
+    bool operator==(const TPalBitmapRGB &) const = default;
 };
 
-TRGB At(const tArrPal &Pal, int I)
+TPalBitmapRGB At(const tArrPal &Pal, int I)
 {
-    return TRGB{Pal[I].R, Pal[I].G, Pal[I].B};
+    return TPalBitmapRGB{Pal[I].R, Pal[I].G, Pal[I].B};
 }
 
 tArrPal Built(int32_t Scheme, TColor Color = clWhite)
@@ -42,7 +42,7 @@ TEST(PalBuild, SchemeEntries)
         int32_t Scheme;
         TColor Color;
         int Index;
-        TRGB Entry;
+        TPalBitmapRGB Entry;
     };
     const Case Cases[] = {
         {0, clWhite, 0, {0, 0, 0}},
@@ -93,9 +93,9 @@ TEST(PalBuild, BandsAndRefusal)
     // A white band reaches 255 in the middle and stays there.
     const tArrPal White = Built(11, clWhite);
     for (int I = 128; I < 256; ++I)
-        ASSERT_EQ(At(White, I), (TRGB{255, 255, 255})) << I;
+        ASSERT_EQ(At(White, I), (TPalBitmapRGB{255, 255, 255})) << I;
     // A system colour is resolved first.
-    EXPECT_EQ(At(Built(11, clWindow), 255), (TRGB{255, 255, 255}));
+    EXPECT_EQ(At(Built(11, clWindow), 255), (TPalBitmapRGB{255, 255, 255}));
 
     EXPECT_FALSE(PalBuild(0, nullptr, clWhite));
 }
@@ -311,11 +311,11 @@ TEST(PalBitmap, ToGrey8)
     EXPECT_FALSE(BmpToGrey8(nullptr, None.P));
 }
 
-using TPixels = std::set<std::pair<int, int>>;
+using TPalBitmapPixels = std::set<std::pair<int, int>>;
 
-TPixels NonZero(const TBitmap *B)
+TPalBitmapPixels NonZero(const TBitmap *B)
 {
-    TPixels S;
+    TPalBitmapPixels S;
     for (int Y = 0; Y < B->Height(); ++Y)
         for (int X = 0; X < B->Width(); ++X) {
             int32_t V = 0;
@@ -326,9 +326,9 @@ TPixels NonZero(const TBitmap *B)
     return S;
 }
 
-TPixels Block(int L, int T, int R, int B)
+TPalBitmapPixels Block(int L, int T, int R, int B)
 {
-    TPixels S;
+    TPalBitmapPixels S;
     for (int Y = T; Y <= B; ++Y)
         for (int X = L; X <= R; ++X)
             S.insert({X, Y});

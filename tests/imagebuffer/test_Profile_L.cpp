@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+constexpr double ProfilePi = std::numbers::pi;
 
 // A source array filled through a value writer (Doubles, or RGBF32 values for
 // colour), then held open for reading as the measurement holds it.
@@ -292,7 +292,7 @@ TEST(ProfileItemTypes, SameProfileForEveryType)
         int32_t Index = 0;
         ProfileLinePixels(S->Handle, D.Handle, Channel, false, 6, 0, 0, 4, Index, true);
         int32_t Next = 3;
-        ProfileArcMean(S->Handle, D.Handle, Channel, 3, 2, 2, 0, 2 * Pi, Next, true);
+        ProfileArcMean(S->Handle, D.Handle, Channel, 3, 2, 2, 0, 2 * ProfilePi, Next, true);
         std::vector<double> Got = D.Items(4);
         if (Reference.empty())
             Reference = Got;
@@ -313,13 +313,13 @@ TEST(ProfileArcMean, SamplesAndWeight)
     };
     const double Quarter = (4.0 + 22.0 + 40.0) / 3; // (4, 0), (2, 2), (0, 4)
     const Case Cases[] = {
-        {0, 0, 4, 0, Pi / 2, true, Quarter, 3},
-        {0, 0, 4, 0, Pi / 2, false, Quarter * 2 * Pi, 3},  // arc length 4 pi / 2
-        {0, 0, 4, Pi / 2, 0, false, Quarter * 2 * Pi, 3}, // backwards: the same length
-        {2, 2, 1, 0, 2 * Pi, true, (23.0 + 21.0 + 23.0) / 3, 3},
-        {2, 2, 0, 0, 2 * Pi, false, 22, 1},               // the centre alone, weight 1
+        {0, 0, 4, 0, ProfilePi / 2, true, Quarter, 3},
+        {0, 0, 4, 0, ProfilePi / 2, false, Quarter * 2 * ProfilePi, 3},  // arc length 4 pi / 2
+        {0, 0, 4, ProfilePi / 2, 0, false, Quarter * 2 * ProfilePi, 3}, // backwards: the same length
+        {2, 2, 1, 0, 2 * ProfilePi, true, (23.0 + 21.0 + 23.0) / 3, 3},
+        {2, 2, 0, 0, 2 * ProfilePi, false, 22, 1},               // the centre alone, weight 1
         {2, 2, 3, 1, 1, false, 0, 1},                     // no span: one sample, arc length 0
-        {2, 2, 1000000, 0, 2 * Pi, false, 0, 0},          // far beyond the image
+        {2, 2, 1000000, 0, 2 * ProfilePi, false, 0, 0},          // far beyond the image
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(testing::Message() << "R " << C.R << " from " << C.A0 << " to " << C.A1);
@@ -345,7 +345,7 @@ TEST(ProfileArcMean, SamplePositionsOverManyRadii)
 {
     constexpr int32_t Side = 401, C = 200;
     TSrc S(Side, Side, itInt32, [](int32_t X, int32_t Y) { return X + double(Side) * Y; });
-    const double Spans[][2] = {{0, 2 * Pi}, {0.3, 2.0}, {-Pi, 0.5}, {2.5, -1.0}, {100, 103}};
+    const double Spans[][2] = {{0, 2 * ProfilePi}, {0.3, 2.0}, {-ProfilePi, 0.5}, {2.5, -1.0}, {100, 103}};
     TDst D(1);
     for (const auto &Sp : Spans) {
         for (int32_t R = 1; R <= C; ++R) {
@@ -378,8 +378,8 @@ TEST(ProfileRadial, FullCirclesFromTheCentre)
     // Weighted by the circumference.
     ProfileRadial(S.Handle, D.Handle, 0, 2, 2, 4, 2, 4, 2, 1, 3, Index, false);
     EXPECT_EQ(Index, 2);
-    EXPECT_DOUBLE_EQ(D[0], (23.0 + 21 + 23) / 3 * 2 * Pi);
-    EXPECT_DOUBLE_EQ(D[1], (24.0 + 32 + 31 + 11 + 12 + 24) / 6 * 4 * Pi);
+    EXPECT_DOUBLE_EQ(D[0], (23.0 + 21 + 23) / 3 * 2 * ProfilePi);
+    EXPECT_DOUBLE_EQ(D[1], (24.0 + 32 + 31 + 11 + 12 + 24) / 6 * 4 * ProfilePi);
 }
 
 TEST(ProfileRadial, ArcBetweenTheDirections)
@@ -391,7 +391,7 @@ TEST(ProfileRadial, ArcBetweenTheDirections)
     // the upper half, samples (0, 2), (2, 0), (4, 2).
     ProfileRadial(S.Handle, D.Handle, 0, 2, 2, 4, 2, 0, 2, 2, 3, Index, false);
     EXPECT_EQ(Index, 1);
-    EXPECT_DOUBLE_EQ(D[0], (20.0 + 2 + 24) / 3 * 2 * Pi);
+    EXPECT_DOUBLE_EQ(D[0], (20.0 + 2 + 24) / 3 * 2 * ProfilePi);
     ExpectStat(3, 46, 2, 24);
 }
 

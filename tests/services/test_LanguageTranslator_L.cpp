@@ -28,7 +28,7 @@
 
 namespace {
 
-void WriteFile(const QString &Name, const QByteArray &Bytes)
+void LanguageTranslatorWriteFile(const QString &Name, const QByteArray &Bytes)
 {
     QFile F(Name);
     ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -117,7 +117,7 @@ protected:
     }
     void LoadGerman()
     {
-        WriteFile(Dir + "Pictora_de.dic", kGerman);
+        LanguageTranslatorWriteFile(Dir + "Pictora_de.dic", kGerman);
         LngLoadLanguages(Dir);
         ASSERT_TRUE(LngLoadPhrases(Dir, "German"));
     }
@@ -266,16 +266,16 @@ TEST_F(LngTest, FormatTranslateFormatsFirst)
 
 TEST_F(LngTest, LoadLanguages)
 {
-    WriteFile(Dir + "Pictora_de.dic", kGerman);
-    WriteFile(Dir + "Pictora.dic", R"(<?xml version="1.0"?>
+    LanguageTranslatorWriteFile(Dir + "Pictora_de.dic", kGerman);
+    LanguageTranslatorWriteFile(Dir + "Pictora.dic", R"(<?xml version="1.0"?>
 <Dictionary><Languages>
   <L Name="german" Code="ge">Andere</L>
   <L Name="Italian" Code="it">Italiano</L>
 </Languages></Dictionary>)");
-    WriteFile(Dir + "Other.dic",
+    LanguageTranslatorWriteFile(Dir + "Other.dic",
               R"(<Dictionary><Languages><L Name="Dutch" Code="nl"/></Languages></Dictionary>)");
     QDir().mkpath(Dir + "sub");
-    WriteFile(Dir + "sub/Pictora_es.dic",
+    LanguageTranslatorWriteFile(Dir + "sub/Pictora_es.dic",
               R"(<Dictionary><Languages><L Name="Spanish" Code="es"/></Languages></Dictionary>)");
 
     LngLoadLanguages(Dir);
@@ -309,7 +309,7 @@ TEST_F(LngTest, LoadLanguages)
 
 TEST_F(LngTest, LoadPhrasesChoosesFile)
 {
-    WriteFile(Dir + "Pictora.dic", R"(<Dictionary>
+    LanguageTranslatorWriteFile(Dir + "Pictora.dic", R"(<Dictionary>
   <Languages><L Name="Italian" Code="it">Italiano</L><L Name="French">Français</L></Languages>
   <Phrases><Phrase><Src>file</Src><Italian>archivio</Italian></Phrase></Phrases>
 </Dictionary>)");
@@ -330,7 +330,7 @@ TEST_F(LngTest, LoadPhrasesChoosesFile)
 
     // The language's own file wins over the default one and replaces the table.
     LngDefaultFile = "Pictora.dic";
-    WriteFile(Dir + "Pictora_it.dic",
+    LanguageTranslatorWriteFile(Dir + "Pictora_it.dic",
               R"(<Dictionary><Phrases><Phrase><Src>Close</Src><Italian>Chiudi</Italian></Phrase>
                  </Phrases></Dictionary>)");
     ASSERT_TRUE(LngLoadPhrases(Dir, "Italian"));
@@ -350,11 +350,11 @@ TEST_F(LngTest, ReportNamesAFolderWithPercentSignsAsItIs)
 
 TEST_F(LngTest, MalformedDictionaryIsLoggedAndEnglishGoesOn)
 {
-    WriteFile(Dir + "Pictora_de.dic", kGerman);
-    WriteFile(Dir + "Pictora_es.dic", R"(<Dictionary><Languages><L Name="Spanish" Code="es">)");
-    WriteFile(Dir + "Pictora_it.dic",
+    LanguageTranslatorWriteFile(Dir + "Pictora_de.dic", kGerman);
+    LanguageTranslatorWriteFile(Dir + "Pictora_es.dic", R"(<Dictionary><Languages><L Name="Spanish" Code="es">)");
+    LanguageTranslatorWriteFile(Dir + "Pictora_it.dic",
               R"(<Other><Languages><L Name="Italian" Code="it"/></Languages></Other>)");
-    WriteFile(Dir + "Pictora_nl.dic",
+    LanguageTranslatorWriteFile(Dir + "Pictora_nl.dic",
               R"(<Dictionary><Languages><L Name="Dutch" Code="nl"/></Languages></Dictionary>)");
 
     // The start-up sequence: a broken file is reported, the others still count.
@@ -401,7 +401,7 @@ TEST_F(LngTest, DictionaryEncodings)
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", [](const QString &S) { return S.toUtf8(); }},
     };
     for (const auto &C : Cases) {
-        WriteFile(Dir + "Pictora_de.dic", C.Encode(QString::fromLatin1(C.Decl) + Text));
+        LanguageTranslatorWriteFile(Dir + "Pictora_de.dic", C.Encode(QString::fromLatin1(C.Decl) + Text));
         LngLoadLanguages(Dir);
         ASSERT_TRUE(LngLoadPhrases(Dir, "German")) << C.Decl;
         EXPECT_EQ(LngTranslate("<$Size$>"), QString::fromUtf8("Größe €")) << C.Decl;

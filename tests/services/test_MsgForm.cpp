@@ -337,9 +337,9 @@ TEST_F(MsgFormTest, DefineValueChoosesAndReturnsTheValue)
 // A second box while one shows
 
 // The log monitor's side of the socket: collects what arrives.
-class TLogReceiver {
+class TMsgFormLogReceiver {
 public:
-    explicit TLogReceiver(const QString &Path) : FPath(QFile::encodeName(Path))
+    explicit TMsgFormLogReceiver(const QString &Path) : FPath(QFile::encodeName(Path))
     {
         FFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_un A{};
@@ -347,7 +347,7 @@ public:
         std::memcpy(A.sun_path, FPath.constData(), size_t(FPath.size()));
         EXPECT_EQ(::bind(FFd, reinterpret_cast<sockaddr *>(&A), sizeof A), 0);
     }
-    ~TLogReceiver()
+    ~TMsgFormLogReceiver()
     {
         ::close(FFd);
         ::unlink(FPath.constData());
@@ -374,7 +374,7 @@ private:
 TEST_F(MsgFormTest, ASecondBoxIsRefusedAndLogged)
 {
     const QString Sock = testutil::MakeTempFolder("logmon") + "/LogMonVo";
-    TLogReceiver Monitor(Sock);
+    TMsgFormLogReceiver Monitor(Sock);
     Logger.Create(Sock);
     ASSERT_TRUE(Logger.Started());
 

@@ -33,9 +33,9 @@ const QString GuidPanorama = "{ADE5D132-4192-4BAD-AC71-BFA44D1B702A}";
 // Window messages received by the test forms, in order: (form name, message).
 std::vector<std::pair<QString, int32_t>> Received;
 
-class TTestForm : public QWidget {
+class TWndFuncTestForm : public QWidget {
 public:
-    explicit TTestForm(const QString &Name, QRect Geometry = QRect(40, 30, 200, 120))
+    explicit TWndFuncTestForm(const QString &Name, QRect Geometry = QRect(40, 30, 200, 120))
     {
         setObjectName(Name);
         setGeometry(Geometry);
@@ -67,9 +67,9 @@ protected:
         WndDone();
         WndInit();
     }
-    TTestForm *NewForm(const QString &Name, QRect Geometry = QRect(40, 30, 200, 120))
+    TWndFuncTestForm *NewForm(const QString &Name, QRect Geometry = QRect(40, 30, 200, 120))
     {
-        Forms.push_back(std::make_unique<TTestForm>(Name, Geometry));
+        Forms.push_back(std::make_unique<TWndFuncTestForm>(Name, Geometry));
         return Forms.back().get();
     }
     // A creator that builds a form which registers and restores itself.
@@ -78,7 +78,7 @@ protected:
         return [this, Name, GUID, Calls]() -> QWidget * {
             if (Calls != nullptr)
                 ++*Calls;
-            TTestForm *F = NewForm(Name);
+            TWndFuncTestForm *F = NewForm(Name);
             WndRegisterForm(F, GUID);
             WndRestoreForm(F);
             return F;
@@ -87,7 +87,7 @@ protected:
     static tWndHdr &At(int32_t Slot, int32_t Index) { return WndTables[size_t(Slot)][size_t(Index)]; }
     static QRect Desktop() { return QGuiApplication::primaryScreen()->virtualGeometry(); }
 
-    std::vector<std::unique_ptr<TTestForm>> Forms;
+    std::vector<std::unique_ptr<TWndFuncTestForm>> Forms;
 };
 
 TEST_F(WndFuncTest, FormNamesAreNormalisedForLookup)
@@ -130,7 +130,7 @@ TEST_F(WndFuncTest, ConflictTableNamesTheOtherTwoInItsOrder)
 
 TEST_F(WndFuncTest, RegisteringFillsEveryOneOfTheTwelveSlotsFromTheForm)
 {
-    TTestForm *F = NewForm("InfoForm", QRect(50, 60, 210, 110));
+    TWndFuncTestForm *F = NewForm("InfoForm", QRect(50, 60, 210, 110));
     WndSetFormTag(F, 7);
     WndRegisterForm(F, GuidA);
 
@@ -168,9 +168,9 @@ TEST_F(WndFuncTest, FormsBindToCreatorEntriesAndASecondFormOfTheKindGetsItsOwn)
     At(3, 0).nWidth = 90;
     At(3, 0).nHeight = 80;
 
-    TTestForm *First = NewForm("PeakForm");
+    TWndFuncTestForm *First = NewForm("PeakForm");
     WndRegisterForm(First, GuidA);
-    TTestForm *Second = NewForm("PeakForm2");
+    TWndFuncTestForm *Second = NewForm("PeakForm2");
     WndRegisterForm(Second, GuidA);
 
     for (int32_t s = 0; s < 12; ++s) {
@@ -220,7 +220,7 @@ TEST_F(WndFuncTest, SlotCountKeepsExistingTables)
 
 TEST_F(WndFuncTest, StoringCopiesThePlacementButNotNamesOrParameters)
 {
-    TTestForm *F = NewForm("Form");
+    TWndFuncTestForm *F = NewForm("Form");
     WndRegisterForm(F, GuidA);
     At(1, 0).nPrmArr = {1, 2, 3, 4, 5, 6};
     WndActivateSlot(1);
@@ -291,7 +291,7 @@ TEST_F(WndFuncTest, WindowsStoredOffTheScreensComeBackOntoOne)
     for (const auto &C : Cases) {
         WndDone();
         WndInit();
-        TTestForm *F = NewForm(C.What, QRect(0, 0, 200, 100));
+        TWndFuncTestForm *F = NewForm(C.What, QRect(0, 0, 200, 100));
         WndRegisterForm(F, GuidA);
         tWndHdr &E = At(0, 0);
         E.nLeft = C.Stored.x();
@@ -310,7 +310,7 @@ TEST_F(WndFuncTest, WindowsStoredOffTheScreensComeBackOntoOne)
 
 TEST_F(WndFuncTest, FixedSizeFormsKeepTheirSize)
 {
-    TTestForm *F = NewForm("Fixed");
+    TWndFuncTestForm *F = NewForm("Fixed");
     F->setFixedSize(180, 90);
     WndRegisterForm(F, GuidA);
     tWndHdr &E = At(0, 0);
@@ -339,7 +339,7 @@ TEST_F(WndFuncTest, HintOptions)
     for (const auto &C : Cases) {
         WndDone();
         WndInit();
-        TTestForm *F = NewForm("Hinted");
+        TWndFuncTestForm *F = NewForm("Hinted");
         F->setProperty("Hint", QString(C.Hint));
         WndRegisterForm(F, GuidA);
         tWndHdr &E = At(0, 0);
@@ -357,7 +357,7 @@ TEST_F(WndFuncTest, HintOptions)
 
 TEST_F(WndFuncTest, NotRestoreFormsAreNotHiddenEither)
 {
-    TTestForm *F = NewForm("Kept");
+    TWndFuncTestForm *F = NewForm("Kept");
     F->setToolTip("not restore"); // a form's tool tip is its hint
     F->show();
     WndRegisterForm(F, GuidA);
@@ -370,7 +370,7 @@ TEST_F(WndFuncTest, ADestroyedFormIsSeenAsGone)
 {
     int Calls = 0;
     WndRegisterCreator(Creator("Gone", GuidA, &Calls), GuidA);
-    TTestForm *Plain = NewForm("Plain");
+    TWndFuncTestForm *Plain = NewForm("Plain");
     WndRegisterForm(Plain, GuidB);
     for (int32_t i : {0, 1}) {
         At(0, i).nWidth = 150;
@@ -417,7 +417,7 @@ TEST_F(WndFuncTest, MessageGoesToEveryRegisteredWindowInIndexOrder)
 
 TEST_F(WndFuncTest, RestoringAFormAppliesItsEntryOfTheActiveSlot)
 {
-    TTestForm *F = NewForm("Restored");
+    TWndFuncTestForm *F = NewForm("Restored");
     WndRegisterForm(F, GuidA);
     At(4, 0).nLeft = 90;
     At(4, 0).nWidth = 260;
@@ -494,8 +494,8 @@ TEST_F(WndFuncTest, ConflictsAreFoundAmongShowingWindowsOnly)
     if (!LngPhrases)
         LngInit();
     LngPhrases->Add("Analyze Particles=Teilchenanalyse");
-    TTestForm *Particles = NewForm("ParticlesForm");
-    TTestForm *Eftem = NewForm("EftemForm");
+    TWndFuncTestForm *Particles = NewForm("ParticlesForm");
+    TWndFuncTestForm *Eftem = NewForm("EftemForm");
     WndRegisterForm(Particles, GuidParticles);
     WndRegisterForm(Eftem, GuidEftem);
     MessageCollector Msgs;

@@ -15,10 +15,10 @@
 
 namespace {
 
-const QString GuidA = "{11111111-2222-3333-4444-555555555555}";
-const QString GuidB = "{66666666-7777-8888-9999-AAAAAAAAAAAA}";
+const QString WndFuncLayoutGuidA = "{11111111-2222-3333-4444-555555555555}";
+const QString WndFuncLayoutGuidB = "{66666666-7777-8888-9999-AAAAAAAAAAAA}";
 
-QByteArray ReadAll(const QString &Name)
+QByteArray WndFuncLayoutReadAll(const QString &Name)
 {
     QFile F(Name);
     return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
@@ -69,7 +69,7 @@ TEST_F(WndLayoutTest, FileHoldsOneWindowElementPerPlacedEntryWithAttributesInOrd
 {
     WndSetSlotCount(12);
     TArrWnd &T = WndTables[1];
-    tWndHdr A = Placed("Info & Form", GuidA, QRect(-10, 20, 300, 200));
+    tWndHdr A = Placed("Info & Form", WndFuncLayoutGuidA, QRect(-10, 20, 300, 200));
     A.nTag = 5;
     A.nHorzScrollBarPos = 1;
     A.nVertScrollBarPos = 2;
@@ -77,9 +77,9 @@ TEST_F(WndLayoutTest, FileHoldsOneWindowElementPerPlacedEntryWithAttributesInOrd
     A.bVisible = -1;
     A.nPrmArr = {1, -1, 0x12345678, 0, 0, 256};
     T.push_back(A);
-    T.push_back(Placed("NoPlace", GuidB, QRect(0, 0, 0, 0)));
-    T.push_back(Placed("Second", GuidB, QRect(1, 2, 3, 4)));
-    T.push_back(Placed("Negative", GuidB, QRect(1, 2, 5, -5))); // 5 + -5 is no placement
+    T.push_back(Placed("NoPlace", WndFuncLayoutGuidB, QRect(0, 0, 0, 0)));
+    T.push_back(Placed("Second", WndFuncLayoutGuidB, QRect(1, 2, 3, 4)));
+    T.push_back(Placed("Negative", WndFuncLayoutGuidB, QRect(1, 2, 5, -5))); // 5 + -5 is no placement
     T.push_back(Placed("Third", "", QRect(0, 0, 1, 0)));
 
     WndSavePlacements(SlotFile(2), 1);
@@ -97,7 +97,7 @@ TEST_F(WndLayoutTest, FileHoldsOneWindowElementPerPlacedEntryWithAttributesInOrd
         "ScrollBar_Horz=\"0\" ScrollBar_Vert=\"0\" Window_State=\"0\" Visible=\"false\" Params=\"" +
         QByteArray(48, '0') + "\"/>\n"
         "</Wnd_Configuration>\n";
-    EXPECT_EQ(ReadAll(SlotFile(2)), Expected);
+    EXPECT_EQ(WndFuncLayoutReadAll(SlotFile(2)), Expected);
 
     // A slot that is not below the number of tables writes nothing.
     WndSavePlacements(SlotFile(13), 12);
@@ -109,7 +109,7 @@ TEST_F(WndLayoutTest, FileHoldsOneWindowElementPerPlacedEntryWithAttributesInOrd
 TEST_F(WndLayoutTest, EveryValueComesBackFromTheFile)
 {
     WndSetSlotCount(12);
-    tWndHdr A = Placed("Info & Form", GuidA, QRect(-10, 20, 300, 200));
+    tWndHdr A = Placed("Info & Form", WndFuncLayoutGuidA, QRect(-10, 20, 300, 200));
     A.nTag = -5;
     A.nHorzScrollBarPos = 11;
     A.nVertScrollBarPos = 12;
@@ -117,7 +117,7 @@ TEST_F(WndLayoutTest, EveryValueComesBackFromTheFile)
     A.bVisible = 1;
     A.nPrmArr = {1, -1, 0x12345678, INT32_MIN, INT32_MAX, 256};
     WndTables[0].push_back(A);
-    WndTables[0].push_back(Placed("Second", GuidB, QRect(1, 2, 3, 4)));
+    WndTables[0].push_back(Placed("Second", WndFuncLayoutGuidB, QRect(1, 2, 3, 4)));
     WndSavePlacements(SlotFile(1), 0);
 
     WndDone();
@@ -147,24 +147,24 @@ TEST_F(WndLayoutTest, LoadedWindowsBindToCreatorsAndToKindsThatAlreadyHaveAForm)
         ++Calls;
         return nullptr;
     };
-    WndRegisterCreator(Create, GuidA);
+    WndRegisterCreator(Create, WndFuncLayoutGuidA);
     auto *Existing = new QWidget;
     Forms.emplace_back(Existing);
     Existing->setObjectName("ExistingForm");
     Existing->setGeometry(33, 44, 100, 100);
-    WndRegisterForm(Existing, GuidB);
+    WndRegisterForm(Existing, WndFuncLayoutGuidB);
     WndTables[1].clear(); // slot 1: only what the file brings
 
     WriteAll(SlotFile(1), "<?xml version=\"1.0\"?>\n<Wnd_Configuration>\n"
-                          "  <Window Name=\"Renamed\" GUID=\"" + GuidA.toLower().toUtf8() +
+                          "  <Window Name=\"Renamed\" GUID=\"" + WndFuncLayoutGuidA.toLower().toUtf8() +
                               "\" Left=\"5\" Width=\"10\" Height=\"10\"/>\n"
-                          "  <Window Name=\"Another\" GUID=\"" + GuidB.toUtf8() +
+                          "  <Window Name=\"Another\" GUID=\"" + WndFuncLayoutGuidB.toUtf8() +
                               "\" Left=\"6\" Width=\"10\" Height=\"10\"/>\n"
                           "  <Other Name=\"AnyName\" GUID=\"\" Left=\"7\"/>\n"
                           "  <!-- a comment is not a window -->\n"
                           "</Wnd_Configuration>\n");
     WriteAll(SlotFile(2), "<?xml version=\"1.0\"?>\n<Wnd_Configuration>\n"
-                          "  <Window Name=\"Free\" GUID=\"" + GuidA.toUtf8() + "\" Left=\"8\"/>\n"
+                          "  <Window Name=\"Free\" GUID=\"" + WndFuncLayoutGuidA.toUtf8() + "\" Left=\"8\"/>\n"
                           "</Wnd_Configuration>\n");
     ASSERT_TRUE(WndLoadPlacements(Pattern));
 
@@ -231,7 +231,7 @@ TEST_F(WndLayoutTest, ParamsFillOnlyTheSixParameters)
 TEST_F(WndLayoutTest, SlotsWithoutAFileKeepTheirTables)
 {
     EXPECT_FALSE(WndLoadPlacements(Pattern)) << "no file at all";
-    WndTables[0].push_back(Placed("Kept", GuidA, QRect(1, 1, 1, 1)));
+    WndTables[0].push_back(Placed("Kept", WndFuncLayoutGuidA, QRect(1, 1, 1, 1)));
     WriteAll(SlotFile(2), "<Wnd_Configuration><Window Name=\"S1\"/></Wnd_Configuration>");
     WriteAll(SlotFile(4), "<Wnd_Configuration><Window Name=\"S3\"/></Wnd_Configuration>");
     WriteAll(SlotFile(5), "<OtherRoot><Window Name=\"S4\"/></OtherRoot>");
@@ -271,7 +271,7 @@ TEST_F(WndLayoutTest, FolderWithPercentSignsStoresAndLoads)
 TEST_F(WndLayoutTest, SaveFailureReachesTheCaller)
 {
     WndSetSlotCount(12);
-    WndTables[0].push_back(Placed("A", GuidA, QRect(1, 1, 1, 1)));
+    WndTables[0].push_back(Placed("A", WndFuncLayoutGuidA, QRect(1, 1, 1, 1)));
     try {
         WndSavePlacements(Dir + "missing/PCT_WND_1.xml", 0);
         FAIL() << "no exception";
@@ -326,7 +326,7 @@ TEST_F(WndLayoutTest, LegacyFileFillsEverySlotAndAppliesTheActiveOne)
     auto *Form = new QWidget;
     Forms.emplace_back(Form);
     Form->setObjectName("InfoForm");
-    WndRegisterForm(Form, GuidA);
+    WndRegisterForm(Form, WndFuncLayoutGuidA);
 
     LegacyFile L(12, 2, 3);
     for (int s = 0; s < 12; ++s) {
@@ -353,7 +353,7 @@ TEST_F(WndLayoutTest, LegacyFileFillsEverySlotAndAppliesTheActiveOne)
         ASSERT_EQ(WndTables[size_t(s)].size(), 2u) << s;
         const tWndHdr &E = At(s, 0);
         EXPECT_EQ(E.stFormName, "INFOFORM");
-        EXPECT_EQ(E.stGUID, GuidA) << "the GUID stays";
+        EXPECT_EQ(E.stGUID, WndFuncLayoutGuidA) << "the GUID stays";
         EXPECT_EQ(E.nLeft, 100 + s);
         EXPECT_EQ(E.nTag, 9);
         EXPECT_EQ(E.nPrmArr[0], s);
@@ -446,20 +446,20 @@ TEST_F(WndLayoutTest, WindowsReopenWhereTheyWereClosed)
     std::unique_ptr<QWidget> First, Second;
     const auto Register = [&] {
         WndRegisterCreator([&]() -> QWidget * {
-            First = std::make_unique<TLayoutForm>("MeasureForm", GuidA);
+            First = std::make_unique<TLayoutForm>("MeasureForm", WndFuncLayoutGuidA);
             return First.get();
-        }, GuidA);
+        }, WndFuncLayoutGuidA);
         WndRegisterCreator([&]() -> QWidget * {
-            Second = std::make_unique<TLayoutForm>("PeakForm", GuidB);
+            Second = std::make_unique<TLayoutForm>("PeakForm", WndFuncLayoutGuidB);
             return Second.get();
-        }, GuidB);
+        }, WndFuncLayoutGuidB);
     };
     // First run: the user opens both windows and moves them; configuration 2
     // (slot 1) is active.
     Register();
     WndActivateSlot(1);
-    First.reset(new TLayoutForm("MeasureForm", GuidA));
-    Second.reset(new TLayoutForm("PeakForm", GuidB));
+    First.reset(new TLayoutForm("MeasureForm", WndFuncLayoutGuidA));
+    Second.reset(new TLayoutForm("PeakForm", WndFuncLayoutGuidB));
     First->setGeometry(120, 90, 310, 205);
     First->show();
     Second->setGeometry(260, 140, 180, 160);

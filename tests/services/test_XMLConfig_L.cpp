@@ -22,13 +22,13 @@ namespace {
 
 using DecimalSeparator = testutil::UseDecimalSeparator;
 
-QByteArray ReadFile(const QString &Name)
+QByteArray XMLConfigReadFile(const QString &Name)
 {
     QFile F(Name);
     return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
 }
 
-void WriteFile(const QString &Name, const QByteArray &Bytes)
+void XMLConfigWriteFile(const QString &Name, const QByteArray &Bytes)
 {
     QFile F(Name);
     ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -714,11 +714,11 @@ TEST_F(XMLConfigTest, BackupKeepsThePreviousVersion)
     EXPECT_FALSE(QFileInfo::exists(FileName("a.~xml")));
     Cfg.SetMakeBackUp(true);
     ASSERT_TRUE(Cfg.SaveConfig(File));
-    const QByteArray First = ReadFile(File);
+    const QByteArray First = XMLConfigReadFile(File);
     ASSERT_TRUE(Cfg.PutData("Config", "", "Rev", 2, true));
     ASSERT_TRUE(Cfg.SaveConfig(File));
-    EXPECT_EQ(ReadFile(FileName("a.~xml")), First);
-    EXPECT_EQ(ReadFile(File), Cfg.ToString().toUtf8());
+    EXPECT_EQ(XMLConfigReadFile(FileName("a.~xml")), First);
+    EXPECT_EQ(XMLConfigReadFile(File), Cfg.ToString().toUtf8());
     EXPECT_EQ(QDir(Dir).entryList(QDir::Files), (QStringList{"a.xml", "a.~xml"}));
 }
 
@@ -742,7 +742,7 @@ TEST_F(XMLConfigTest, FailedSaveLeavesTheOldFile)
     const QString File = FileName("a.xml");
     ASSERT_TRUE(Cfg.PutData("Config", "", "Rev", 1, true));
     ASSERT_TRUE(Cfg.SaveConfig(File));
-    const QByteArray Old = ReadFile(File);
+    const QByteArray Old = XMLConfigReadFile(File);
     ASSERT_TRUE(Cfg.PutData("Config", "", "Big", QString(200000, 'x'), true));
     Cfg.SetMakeBackUp(true);
 
@@ -762,7 +762,7 @@ TEST_F(XMLConfigTest, FailedSaveLeavesTheOldFile)
     std::signal(SIGXFSZ, OldHandler);
 
     EXPECT_TRUE(Threw);
-    EXPECT_EQ(ReadFile(File), Old);
+    EXPECT_EQ(XMLConfigReadFile(File), Old);
     EXPECT_EQ(QDir(Dir).entryList(QDir::Files), QStringList{"a.xml"});
 }
 
@@ -779,10 +779,10 @@ TEST_F(XMLConfigTest, DamagedFileIsSetAsideAndTheBackupRead)
     ASSERT_TRUE(Out.SaveConfig(File));
     ASSERT_TRUE(Out.PutData("Config", "", "Rev", 2, true));
     ASSERT_TRUE(Out.SaveConfig(File));
-    const QByteArray Good = ReadFile(FileName("a.~xml"));
+    const QByteArray Good = XMLConfigReadFile(FileName("a.~xml"));
 
-    const QByteArray Damaged = ReadFile(File).left(ReadFile(File).size() / 2);
-    WriteFile(File, Damaged);
+    const QByteArray Damaged = XMLConfigReadFile(File).left(XMLConfigReadFile(File).size() / 2);
+    XMLConfigWriteFile(File, Damaged);
     TXMLConfig In;
     EXPECT_FALSE(In.LoadConfig(File));
     ASSERT_TRUE(In.IsConfigInit());
@@ -792,13 +792,13 @@ TEST_F(XMLConfigTest, DamagedFileIsSetAsideAndTheBackupRead)
     EXPECT_EQ(Rev, 1);
     // The damaged file is kept aside, the backup untouched.
     EXPECT_FALSE(QFileInfo::exists(File));
-    EXPECT_EQ(ReadFile(XMLConfigDamagedName(File)), Damaged);
-    EXPECT_EQ(ReadFile(FileName("a.~xml")), Good);
+    EXPECT_EQ(XMLConfigReadFile(XMLConfigDamagedName(File)), Damaged);
+    EXPECT_EQ(XMLConfigReadFile(FileName("a.~xml")), Good);
 
     // Saving the recovered settings leaves the good backup in place.
     In.SetMakeBackUp(true);
     ASSERT_TRUE(In.SaveConfig(File));
-    EXPECT_EQ(ReadFile(FileName("a.~xml")), Good);
+    EXPECT_EQ(XMLConfigReadFile(FileName("a.~xml")), Good);
     TXMLConfig Again;
     EXPECT_TRUE(Again.LoadConfig(File));
     ExpectAll(Again, V);
@@ -808,7 +808,7 @@ TEST_F(XMLConfigTest, FailedLoads)
 {
     // Damaged without a backup: set aside, nothing loaded, a new start possible.
     const QString File = FileName("a.xml");
-    WriteFile(File, "<Config a=");
+    XMLConfigWriteFile(File, "<Config a=");
     EXPECT_FALSE(Cfg.LoadConfig(File));
     EXPECT_FALSE(Cfg.IsConfigInit());
     EXPECT_TRUE(QFileInfo::exists(XMLConfigDamagedName(File)));
