@@ -6,7 +6,7 @@
 namespace {
 
 // Colours as the program holds them (0x00BBGGRR) and as QImage does.
-constexpr uint32_t Red = 0x0000FF;
+constexpr uint32_t BmpReplaceRed = 0x0000FF;
 constexpr uint32_t Blue = 0xFF0000;
 constexpr uint32_t Olive = 0x00807F;
 constexpr QRgb RedRgb = 0xFFFF0000;
@@ -45,7 +45,7 @@ TEST(BmpReplaceColor, ReplacesExactlyTheOldColourInEveryFormat)
                                QImage::Format_BGR888}) {
         QImage Img = Picture(Fmt);
         const QImage Want = Expected(Img, RedRgb, OliveRgb);
-        BmpReplaceColor(Red, Olive, &Img);
+        BmpReplaceColor(BmpReplaceRed, Olive, &Img);
         EXPECT_EQ(Img.format(), Fmt);
         EXPECT_EQ(Img.convertToFormat(QImage::Format_RGB32), Want) << "format " << int(Fmt);
     }
@@ -57,7 +57,7 @@ TEST(BmpReplaceColor, KeepsAlphaAndMatchesTranslucentPixels)
     Img.setPixel(0, 0, 0x80FF0000); // translucent red
     Img.setPixel(1, 0, 0x00FF0000); // transparent red
     Img.setPixel(2, 0, 0x80FF0001);
-    BmpReplaceColor(Red, Blue, &Img);
+    BmpReplaceColor(BmpReplaceRed, Blue, &Img);
     EXPECT_EQ(Img.pixel(0, 0), 0x800000FFu);
     EXPECT_EQ(Img.pixel(1, 0), 0x000000FFu);
     EXPECT_EQ(Img.pixel(2, 0), 0x80FF0001u);
@@ -65,7 +65,7 @@ TEST(BmpReplaceColor, KeepsAlphaAndMatchesTranslucentPixels)
     QImage Pre(2, 1, QImage::Format_ARGB32_Premultiplied);
     Pre.setPixel(0, 0, qPremultiply(0x80FF0000));
     Pre.setPixel(1, 0, qPremultiply(0x8000FF00));
-    BmpReplaceColor(Red, Blue, &Pre);
+    BmpReplaceColor(BmpReplaceRed, Blue, &Pre);
     EXPECT_EQ(reinterpret_cast<const QRgb *>(Pre.constScanLine(0))[0], qPremultiply(0x800000FF));
     EXPECT_EQ(reinterpret_cast<const QRgb *>(Pre.constScanLine(0))[1], qPremultiply(0x8000FF00));
 }
@@ -78,7 +78,7 @@ TEST(BmpReplaceColor, PaletteImageKeepsItsIndexes)
         for (int X = 0; X < 4; ++X)
             Img.setPixel(X, Y, static_cast<uint>((X + Y) % 3));
     const QImage Before = Img.copy();
-    BmpReplaceColor(Red, 0xFFFFFF, &Img);
+    BmpReplaceColor(BmpReplaceRed, 0xFFFFFF, &Img);
     for (int Y = 0; Y < 2; ++Y)
         for (int X = 0; X < 4; ++X) {
             EXPECT_EQ(Img.pixelIndex(X, Y), Before.pixelIndex(X, Y));
@@ -89,9 +89,9 @@ TEST(BmpReplaceColor, PaletteImageKeepsItsIndexes)
 
 TEST(BmpReplaceColor, NothingForMissingImageOrAbsentColour)
 {
-    BmpReplaceColor(Red, Blue, nullptr);
+    BmpReplaceColor(BmpReplaceRed, Blue, nullptr);
     QImage Null;
-    BmpReplaceColor(Red, Blue, &Null);
+    BmpReplaceColor(BmpReplaceRed, Blue, &Null);
     EXPECT_TRUE(Null.isNull());
 
     QImage Img = Picture(QImage::Format_RGB32);
