@@ -82,3 +82,5 @@ template <class Set> bool ItemInSet(int32_t Type)
 {
     return ItemDispatch<Set>(Type, [](auto) {});
 }
+
+inline bool ItemTypeIsColour(int32_t Type) { return ItemInSet<TItemsColour>(Type); }

@@ -215,8 +215,6 @@ void MapLines(int32_t Dst, std::initializer_list<int32_t> Sources, int32_t W, in
     }
 }
 
-bool IsColourType(int32_t Type) { return ItemInSet<TItemsColour>(Type); }
-
 } // namespace
 
 const TPxlLineCodec *PxlLineCodec(int32_t ItemType)
@@ -304,7 +302,7 @@ bool ArrCombine(int32_t Dst, int32_t A, int32_t B, TMathFunc2 Fn)
     TArrSessions Sessions;
     if (!Sessions.Open({A, B}, Dst))
         return true;
-    if (IsColourType(Type)) {
+    if (ItemTypeIsColour(Type)) {
         MapLines<TRGBF32>(Dst, {A, B}, W, H, [Fn](const auto &In, size_t x) {
             TRGBF32 R;
             MathVec3Op(R, In[0][x], In[1][x], Fn);
@@ -328,7 +326,7 @@ bool ArrCombineScalar(int32_t Dst, int32_t Src, double S, TMathFunc2 Fn)
     TArrSessions Sessions;
     if (!Sessions.Open({Src}, Dst))
         return true;
-    if (IsColourType(Type)) {
+    if (ItemTypeIsColour(Type)) {
         const float SF = SatSingle(S);
         MapLines<TRGBF32>(Dst, {Src}, W, H, [Fn, SF](const auto &In, size_t x) {
             TRGBF32 R;
@@ -392,7 +390,7 @@ bool ArrShift(int32_t Dst, int32_t Src, int32_t DX, int32_t DY, double FillValue
 void ArrSwapRB(int32_t Handle)
 {
     const int32_t Type = ArrGetItemType(Handle);
-    if (!IsColourType(Type))
+    if (!ItemTypeIsColour(Type))
         return;
     const int32_t W = ArrGetWidth(Handle);
     const int32_t Lines = ArrGetHeight(Handle) * std::max(ArrGetDepth(Handle), 1);

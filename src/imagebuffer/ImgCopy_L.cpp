@@ -42,7 +42,6 @@ using TPixels = TItemJoin<TMonoPixels, TItemsColour>;
 template <class T> constexpr bool IntColour = ItemIsColour<T> && std::is_integral_v<TItemChan<T>>;
 
 bool IsMonoType(int32_t T) { return ItemInSet<TMonoPixels>(T); }
-bool IsColourType(int32_t T) { return ItemInSet<TItemsColour>(T); }
 bool IsPixelType(int32_t T) { return ItemInSet<TPixels>(T); }
 
 // Every pixel change: statistics and histogram are stale; they are measured
@@ -679,7 +678,7 @@ bool ImgConvertColorArray(PImgBuffer SrcBuff, int32_t SrcIndex, int32_t Dst, int
         return false;
     const int32_t Src = ImgSlot(SrcBuff, SrcIndex).hImgZ;
     const int32_t SrcType = ArrGetItemType(Src);
-    if (!IsColourType(SrcType))
+    if (!ItemTypeIsColour(SrcType))
         return false;
     if (SrcType == Type)
         return ShapeTarget(Dst, W, H, Type) && ArrCopySameCount(Dst, Src);
@@ -742,7 +741,7 @@ bool ConvertToNew(PImgBuffer Buff, int32_t Index, int32_t Type, bool AutoContras
     if (!Out.Create(std::max(W, 1), std::max(H, 1), 1, Type))
         return false;
     const int32_t SrcType = ArrGetItemType(ImgSlot(Buff, Index).hImgZ);
-    if (IsColourType(SrcType))
+    if (ItemTypeIsColour(SrcType))
         return ImgConvertColorArray(Buff, Index, Out.Handle(), Type);
     return ImgConvertMonoArray(Buff, Index, Out.Handle(), Type, AutoContrast, UseDisplayRange);
 }
@@ -784,7 +783,7 @@ bool ImgConvertDataType(PImgBuffer Buff, int32_t Index, int32_t Type, bool AutoC
     SetPixelFormat(Img, Type, true);
     if (Type == itByte || Type == itRGB24)
         Img.DataHdrImg.NumBits = 8;
-    Img.DataHdrImg.IndexPalette = IsColourType(Type) ? ImgPaletteRGB : 0;
+    Img.DataHdrImg.IndexPalette = ItemTypeIsColour(Type) ? ImgPaletteRGB : 0;
     ImgSetStatDefined(Buff, Index, false);
     ImgSetHistDefined(Buff, Index, false);
     ImgUpdateStat(Buff, Index);
@@ -817,7 +816,7 @@ bool ImgCopyConvertFrom(PImgBuffer DestBuff, PImgBuffer SrcBuff, int32_t DestInd
     const int32_t Made = ArrGetItemType(D.hImgZ);
     SetPixelFormat(D, Made, false);
     D.DataHdrImg.NumBits = Made == itByte || Made == itRGB24 ? 8 : ImgSlot(SrcBuff, SrcIndex).DataHdrImg.NumBits;
-    D.DataHdrImg.IndexPalette = IsColourType(Made) ? ImgPaletteRGB : 0;
+    D.DataHdrImg.IndexPalette = ItemTypeIsColour(Made) ? ImgPaletteRGB : 0;
     const bool Current = DestBuff == ActImgBuff;
     ImgSetStatDefined(DestBuff, DestIndex, false);
     ImgSetHistDefined(DestBuff, DestIndex, false);

@@ -23,12 +23,6 @@
 
 namespace {
 
-int32_t ImgCount(PImgBuffer Buff) { return int32_t(Buff->ImgArr.size()); }
-
-bool IsSel(PImgBuffer Buff, int32_t I) { return Buff->ImgArr[size_t(I)].OprHdrImg.Selected != 0; }
-
-bool IsLck(PImgBuffer Buff, int32_t I) { return Buff->ImgArr[size_t(I)].OprHdrImg.LockImg != 0; }
-
 // ---------------------------------------------------------------------------
 // Reference ids: 31 bits, never 0, counted on from a random start so that a
 // text from another running copy of the program is unlikely to name a buffer
@@ -139,7 +133,7 @@ int32_t ImgDataTypeByIndex(int32_t Position)
 
 QString ImgBuffCheckResize(PImgBuffer Buff, int32_t Count, bool CheckAllLocks, bool DataTypeChanged)
 {
-    const bool CutsLocked = Count < ImgCount(Buff) && ImgBuffCountLocked(Buff, std::max(Count, 0)) > 0;
+    const bool CutsLocked = Count < ImgListCount(Buff) && ImgBuffCountLocked(Buff, std::max(Count, 0)) > 0;
     const bool AnyLocked = (CheckAllLocks || DataTypeChanged) && ImgBuffCountLocked(Buff, 0) > 0;
     if (!CutsLocked && !AnyLocked)
         return QString();
@@ -173,7 +167,7 @@ bool ImgBuffSetSize(PImgBuffer Buff, int32_t Count, int32_t Width, int32_t Heigh
 
 bool ImgBuffResizeAll(PImgBuffer Buff, int32_t Width, int32_t Height)
 {
-    for (int32_t I = 0; I < ImgCount(Buff); ++I) {
+    for (int32_t I = 0; I < ImgListCount(Buff); ++I) {
         if (!ImgSetSize(Buff, I, Width, Height, -1))
             return false;
         EvtPostBuf(Buff, EvtBufImgResized, I);
@@ -185,9 +179,9 @@ bool ImgBuffResizeAll(PImgBuffer Buff, int32_t Width, int32_t Height)
 void ImgBuffClearAll(PImgBuffer Buff, bool SelectedOnly)
 {
     const auto HourGlass = MouseHourGlass();
-    if (ImgCount(Buff) > 0) {
-        for (int32_t I = 0; I < ImgCount(Buff); ++I) {
-            if (SelectedOnly && !IsSel(Buff, I))
+    if (ImgListCount(Buff) > 0) {
+        for (int32_t I = 0; I < ImgListCount(Buff); ++I) {
+            if (SelectedOnly && !ImgListIsSelected(Buff, I))
                 continue;
             ImgClear(Buff, I, -1, -1);
             ImgWndUpdatePlacement(Buff, I, true);
@@ -200,15 +194,15 @@ void ImgBuffClearAll(PImgBuffer Buff, bool SelectedOnly)
 
 bool ImgBuffDeleteImages(PImgBuffer Buff, int32_t Index)
 {
-    const int32_t N = ImgCount(Buff);
+    const int32_t N = ImgListCount(Buff);
     if (N == 0)
         return true;
     if (Index == -1 && ImgBuffCountSelected(Buff, 0) > 0) {
         std::vector<int32_t> Doomed;
         for (int32_t I = 0; I < N; ++I) {
-            if (!IsSel(Buff, I))
+            if (!ImgListIsSelected(Buff, I))
                 continue;
-            if (IsLck(Buff, I))
+            if (ImgListIsLocked(Buff, I))
                 ImgSetSelected(Buff, I, false);
             else
                 Doomed.push_back(I);
@@ -223,7 +217,7 @@ bool ImgBuffDeleteImages(PImgBuffer Buff, int32_t Index)
         for (int32_t K = C - 1; K >= 0; --K) {
             int32_t Cur = Doomed[size_t(K)];
             for (int32_t J = Cur + 1; J < N; ++J)
-                if (!IsSel(Buff, J)) {
+                if (!ImgListIsSelected(Buff, J)) {
                     ImgBuffSwapImages(Buff, Cur, J);
                     Cur = J;
                 }
@@ -234,7 +228,7 @@ bool ImgBuffDeleteImages(PImgBuffer Buff, int32_t Index)
     if (N == 1)
         return true;
     const int32_t I = Index == -1 ? Buff->iActImg : Index;
-    if (I < 0 || I >= N || IsLck(Buff, I))
+    if (I < 0 || I >= N || ImgListIsLocked(Buff, I))
         return true;
     for (int32_t J = I + 1; J < N; ++J)
         ImgBuffSwapImages(Buff, J - 1, J);
@@ -249,7 +243,7 @@ bool ImgBuffAddImage(PImgBuffer Buff)
 {
     const int32_t W = ActSensorHdr ? ActSensorHdr->WidthImg : 128;
     const int32_t H = ActSensorHdr ? ActSensorHdr->HeightImg : 128;
-    return ImgBuffSetSize(Buff, ImgCount(Buff) + 1, W, H, false, false);
+    return ImgBuffSetSize(Buff, ImgListCount(Buff) + 1, W, H, false, false);
 }
 
 void ImgBuffRenameUnsaved(PImgBuffer Buff, const QString &Pattern)
@@ -257,7 +251,7 @@ void ImgBuffRenameUnsaved(PImgBuffer Buff, const QString &Pattern)
     QString Base;
     int32_t First = 1;
     ImgParseBaseName(Pattern, Base, First);
-    for (int32_t I = 0; I < ImgCount(Buff); ++I) {
+    for (int32_t I = 0; I < ImgListCount(Buff); ++I) {
         const tOprHdrImg &O = Buff->ImgArr[size_t(I)].OprHdrImg;
         if (ImgIsEmpty(Buff, I) || O.LockImg || !O.FilePath.isEmpty() || !O.FileExt.isEmpty())
             continue;
@@ -277,33 +271,33 @@ void ImgSetSelected(PImgBuffer Buff, int32_t Index, bool Value)
 
 void ImgBuffSetSelectedFrom(PImgBuffer Buff, bool Value, int32_t FromIndex)
 {
-    for (int32_t I = std::max(FromIndex, 0); I < ImgCount(Buff); ++I)
+    for (int32_t I = std::max(FromIndex, 0); I < ImgListCount(Buff); ++I)
         Buff->ImgArr[size_t(I)].OprHdrImg.Selected = Value ? -1 : 0;
 }
 
 void ImgBuffInvertSelectionFrom(PImgBuffer Buff, int32_t FromIndex)
 {
-    for (int32_t I = std::max(FromIndex, 0); I < ImgCount(Buff); ++I)
-        Buff->ImgArr[size_t(I)].OprHdrImg.Selected = IsSel(Buff, I) ? 0 : -1;
+    for (int32_t I = std::max(FromIndex, 0); I < ImgListCount(Buff); ++I)
+        Buff->ImgArr[size_t(I)].OprHdrImg.Selected = ImgListIsSelected(Buff, I) ? 0 : -1;
 }
 
 int32_t ImgBuffCountSelected(PImgBuffer Buff, int32_t FromIndex)
 {
     int32_t N = 0;
-    for (int32_t I = std::max(FromIndex, 0); I < ImgCount(Buff); ++I)
-        N += IsSel(Buff, I) ? 1 : 0;
+    for (int32_t I = std::max(FromIndex, 0); I < ImgListCount(Buff); ++I)
+        N += ImgListIsSelected(Buff, I) ? 1 : 0;
     return N;
 }
 
 int32_t ImgBuffCountUnlocked(PImgBuffer Buff, int32_t FromIndex, bool UpToFirstLocked)
 {
     const int32_t From = std::max(FromIndex, 0);
-    const int32_t N = ImgCount(Buff);
+    const int32_t N = ImgListCount(Buff);
     if (From >= N)
         return 0;
     if (UpToFirstLocked) {
         int32_t I = From;
-        while (I < N && !IsLck(Buff, I))
+        while (I < N && !ImgListIsLocked(Buff, I))
             ++I;
         return I - From;
     }
@@ -313,8 +307,8 @@ int32_t ImgBuffCountUnlocked(PImgBuffer Buff, int32_t FromIndex, bool UpToFirstL
 bool ImgBuffFindNextSelected(PImgBuffer Buff, int32_t AfterIndex, int32_t &Index)
 {
     Index = -1;
-    for (int32_t I = std::max(AfterIndex + 1, 0); I < ImgCount(Buff); ++I)
-        if (IsSel(Buff, I)) {
+    for (int32_t I = std::max(AfterIndex + 1, 0); I < ImgListCount(Buff); ++I)
+        if (ImgListIsSelected(Buff, I)) {
             Index = I;
             return true;
         }
@@ -326,7 +320,7 @@ template <typename TMark>
 bool FindNextByMark(PImgBuffer Buff, int32_t &Index, bool Wanted, bool Wrap, bool RestartPastEnd,
                     TMark Mark)
 {
-    const int32_t N = ImgCount(Buff);
+    const int32_t N = ImgListCount(Buff);
     if (N == 0)
         return false;
     int32_t K = 0;
@@ -354,18 +348,18 @@ bool FindNextByMark(PImgBuffer Buff, int32_t &Index, bool Wanted, bool Wrap, boo
 
 bool ImgBuffFindNextByLock(PImgBuffer Buff, int32_t &Index, bool Locked, bool Wrap)
 {
-    return FindNextByMark(Buff, Index, Locked, Wrap, true, IsLck);
+    return FindNextByMark(Buff, Index, Locked, Wrap, true, ImgListIsLocked);
 }
 
 bool ImgBuffFindNextBySelection(PImgBuffer Buff, int32_t &Index, bool Selected, bool Wrap)
 {
-    return FindNextByMark(Buff, Index, Selected, Wrap, false, IsSel);
+    return FindNextByMark(Buff, Index, Selected, Wrap, false, ImgListIsSelected);
 }
 
 int32_t ImgBuffFindBySelection(PImgBuffer Buff, bool Selected, int32_t FromIndex)
 {
-    for (int32_t I = std::max(FromIndex, 0); I < ImgCount(Buff); ++I)
-        if (IsSel(Buff, I) == Selected)
+    for (int32_t I = std::max(FromIndex, 0); I < ImgListCount(Buff); ++I)
+        if (ImgListIsSelected(Buff, I) == Selected)
             return I;
     return -1;
 }
@@ -373,8 +367,8 @@ int32_t ImgBuffFindBySelection(PImgBuffer Buff, bool Selected, int32_t FromIndex
 QVector<int32_t> ImgBuffGetSelectedList(PImgBuffer Buff)
 {
     QVector<int32_t> L;
-    for (int32_t I = 0; I < ImgCount(Buff); ++I)
-        if (IsSel(Buff, I))
+    for (int32_t I = 0; I < ImgListCount(Buff); ++I)
+        if (ImgListIsSelected(Buff, I))
             L.append(I);
     if (L.isEmpty())
         L.append(Buff->iActImg);
@@ -387,8 +381,8 @@ void ImgBuffHideWindows(PImgBuffer Buff, bool All)
 {
     if (!All && ImgBuffCountSelected(Buff, 0) == 0)
         return;
-    for (int32_t I = 0; I < ImgCount(Buff); ++I)
-        if (All || IsSel(Buff, I))
+    for (int32_t I = 0; I < ImgListCount(Buff); ++I)
+        if (All || ImgListIsSelected(Buff, I))
             ImgWndHide(Buff, I);
 }
 
@@ -396,10 +390,10 @@ void ImgBuffCreateWindows(PImgBuffer Buff, bool All)
 {
     if (!All && ImgBuffCountSelected(Buff, 0) == 0)
         return;
-    const int32_t Limit = std::min(ImgBuffMaxNewWindows, ImgCount(Buff));
+    const int32_t Limit = std::min(ImgBuffMaxNewWindows, ImgListCount(Buff));
     int32_t Made = 0;
-    for (int32_t I = 0; I < ImgCount(Buff) && Made < Limit; ++I)
-        if (All || IsSel(Buff, I)) {
+    for (int32_t I = 0; I < ImgListCount(Buff) && Made < Limit; ++I)
+        if (All || ImgListIsSelected(Buff, I)) {
             ImgWndCreate(Buff, I);
             ++Made;
         }
@@ -415,7 +409,7 @@ double ImgBuffGetFrameRate(PImgBuffer Buff) { return Buff->FramesPerSecond; }
 
 void ImgBuffSelect(PImgBuffer Buff, int32_t Index)
 {
-    const int32_t N = ImgCount(Buff);
+    const int32_t N = ImgListCount(Buff);
     // An empty buffer has no image to make active; -1 must never get there.
     if (N == 0)
         return;
@@ -430,7 +424,7 @@ void ImgBuffSelect(PImgBuffer Buff, int32_t Index)
 
 void ImgBuffActivate(PImgBuffer Buff, int32_t Index, int32_t Mode)
 {
-    const int32_t N = ImgCount(Buff);
+    const int32_t N = ImgListCount(Buff);
     if (N == 0 || Index == Buff->iActImg)
         return;
     ImgBuffSelect(Buff, Index);
@@ -463,7 +457,7 @@ void ImgBuffActivate(PImgBuffer Buff, int32_t Index, int32_t Mode)
 
 void ImgBuffSwapImages(PImgBuffer Buff, int32_t I, int32_t J)
 {
-    const int32_t N = ImgCount(Buff);
+    const int32_t N = ImgListCount(Buff);
     if (I < 0 || I >= N || J < 0 || J >= N || I == J)
         return;
     tImg &A = Buff->ImgArr[size_t(I)];

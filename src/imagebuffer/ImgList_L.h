@@ -146,3 +146,8 @@ QString ImgRefWrite(PImgBuffer Buff, const QVector<int32_t> &Indexes);
 // inside it. Buff is nullptr unless the result is true; Count and Indexes may
 // have been written by then.
 bool ImgRefParse(const QString &Text, PImgBuffer &Buff, int32_t &Count, QVector<int32_t> &Indexes);
+
+// Unchecked slot reads of the list code; Index must lie inside the buffer.
+inline int32_t ImgListCount(PImgBuffer Buff) { return int32_t(Buff->ImgArr.size()); }
+inline bool ImgListIsSelected(PImgBuffer Buff, int32_t I) { return Buff->ImgArr[size_t(I)].OprHdrImg.Selected != 0; }
+inline bool ImgListIsLocked(PImgBuffer Buff, int32_t I) { return Buff->ImgArr[size_t(I)].OprHdrImg.LockImg != 0; }

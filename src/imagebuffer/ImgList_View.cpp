@@ -30,12 +30,6 @@
 
 namespace {
 
-int32_t ImgCount(PImgBuffer Buff) { return int32_t(Buff->ImgArr.size()); }
-
-bool IsSel(PImgBuffer Buff, int32_t I) { return Buff->ImgArr[size_t(I)].OprHdrImg.Selected != 0; }
-
-bool IsLck(PImgBuffer Buff, int32_t I) { return Buff->ImgArr[size_t(I)].OprHdrImg.LockImg != 0; }
-
 QListWidget *ListOf(PImgBuffer Buff) { return qobject_cast<QListWidget *>(Buff->ImgList.data()); }
 
 // ---------------------------------------------------------------------------
@@ -195,7 +189,7 @@ bool ImgBuffSetListRow(PImgBuffer Buff, int32_t Index)
 
 void ImgBuffUpdateCountEdit(PImgBuffer Buff)
 {
-    SetCtrlNumber(Buff->edNumImg.data(), ImgCount(Buff));
+    SetCtrlNumber(Buff->edNumImg.data(), ImgListCount(Buff));
     SetCtrlNumber(Buff->edNumCheckedImg.data(), ImgBuffCountLocked(Buff, 0));
     SetCtrlChecked(Buff->chbxClearAllImg.data(), Buff->ClearAllImgOnResizeBuff);
     SetCtrlChecked(Buff->chbxSetSizeAsCCD.data(), Buff->SetSizeAllImgAsCCD);
@@ -209,7 +203,7 @@ void ImgBuffUpdateListBox(PImgBuffer Buff)
     QListWidget *L = ListOf(Buff);
     if (!L || !Buff->ImgListDrawPermit)
         return;
-    const int32_t N = ImgCount(Buff);
+    const int32_t N = ImgListCount(Buff);
     if (L->count() != N) {
         const TListUpdateBracket Bracket(L);
         const QSignalBlocker Block(L);
@@ -260,8 +254,8 @@ void ImgBuffDrawListItem(PImgBuffer Buff, int32_t Index, TCanvas &Canvas)
     const int32_t ItemH = R.Bottom - R.Top;
     const bool Valid = ImgIndexValid(Buff, Index);
     const bool Current = L->currentRow() == Index;
-    const bool IsLocked = Valid && IsLck(Buff, Index);
-    const bool IsSelected = Valid && IsSel(Buff, Index);
+    const bool IsLocked = Valid && ImgListIsLocked(Buff, Index);
+    const bool IsSelected = Valid && ImgListIsSelected(Buff, Index);
 
     Canvas.Pen.Color = clWhite;
     Canvas.Brush.Style = bsSolid;

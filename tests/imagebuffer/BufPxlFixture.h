@@ -7,14 +7,14 @@
 namespace {
 
 // Filled with one byte value, or with a pattern (Fill below 0).
-struct TArr : testutil::TTestArray {
-    TArr(int32_t W, int32_t H, int32_t Type, int Fill = -1, int32_t Z = 1) : TTestArray(W, H, Type, Z)
+struct TBpArr : testutil::TTestArray {
+    TBpArr(int32_t W, int32_t H, int32_t Type, int Fill = -1, int32_t Z = 1) : TTestArray(W, H, Type, Z)
     {
         FillBytes(Fill);
     }
 };
 
-inline void Restore(const TArr &A, tBufPxl &Bp)
+inline void Restore(const TBpArr &A, tBufPxl &Bp)
 {
     const TArrSession S(A.Handle, ArrSessionRead | ArrSessionWrite);
     BufPxlRestore(Bp, A.Handle);

@@ -284,7 +284,7 @@ TEST_F(BufPxlTest, CanvasLineIgnoresHaloAndLaysThickBorderUnderIt)
 
 TEST_F(BufPxlTest, BurnsHaloThenCoreAndRestoresEveryItem)
 {
-    TArr A(10, 10, itByte, 100);
+    TBpArr A(10, 10, itByte, 100);
     const auto Before = A.Bytes();
     TCtx C;
     ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, itByte, 0, 255));
@@ -326,7 +326,7 @@ TEST_F(BufPxlTest, BurnsHaloThenCoreAndRestoresEveryItem)
 
 TEST_F(BufPxlTest, HaloAloneAndCoreAlone)
 {
-    TArr A(10, 10, itByte, 100);
+    TBpArr A(10, 10, itByte, 100);
     const auto Before = A.Bytes();
     TCtx C;
     ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, itByte, 0, 255));
@@ -352,7 +352,7 @@ TEST_F(BufPxlTest, CoreColourFollowsOutputAndArrayTypes)
     // Red core only when both the output and the array are colour types.
     const TCase Cases[] = {{itRGB24, {0, 0, 255}}, {itRGBF32, {0, 0, 255}}, {itByte, {0, 0, 0}}};
     for (const TCase &T : Cases) {
-        TArr A(8, 8, itRGB24, 7);
+        TBpArr A(8, 8, itRGB24, 7);
         const auto Before = A.Bytes();
         TCtx C;
         ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, T.DstType, 0, 255));
@@ -374,7 +374,7 @@ TEST_F(BufPxlTest, BurnNeverWritesOutsideTheArrayWhateverItsRangeChecking)
     // Without its own bounds a burn would wrap item -1 of a line onto the end
     // of the line above, write past the first plane and before the data.
     for (const bool Checking : {true, false}) {
-        TArr A(10, 6, itWord, -1, 2);
+        TBpArr A(10, 6, itWord, -1, 2);
         ArrSetRangeChecking(A.Handle, Checking);
         const auto Before = A.Bytes();
         TCtx C;
@@ -411,7 +411,7 @@ TEST_F(BufPxlTest, BurnNeverWritesOutsideTheArrayWhateverItsRangeChecking)
 
 TEST_F(BufPxlTest, LinesFarOutsideCostOnlyTheirPartNearTheArray)
 {
-    TArr A(10, 10, itByte, 50);
+    TBpArr A(10, 10, itByte, 50);
     const auto Before = A.Bytes();
     TCtx C;
     ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, itByte, 0, 255));
@@ -432,7 +432,7 @@ TEST_F(BufPxlTest, LinesFarOutsideCostOnlyTheirPartNearTheArray)
 TEST_F(BufPxlTest, BurnRefusesArraysItCannotPutBack)
 {
     TCtx C;
-    TArr Int16(4, 4, itInt16);
+    TBpArr Int16(4, 4, itInt16);
     EXPECT_FALSE(BufPxlBeginBurn(C.Bp, Int16.Handle, itByte, 0, 255));
     EXPECT_FALSE(BufPxlBeginBurn(C.Bp, -1, itByte, 0, 255));
     EXPECT_EQ(C.Bp.BurnPxl, 0);

@@ -21,18 +21,18 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-struct TCtx {
+struct TShapeCtx {
     QImage Img;
     TCanvas Canvas{&Img};
     tBufPxl Bp;
-    explicit TCtx(QRgb Background, int W = 20, int H = 20) : Img(W, H, QImage::Format_RGB32)
+    explicit TShapeCtx(QRgb Background, int W = 20, int H = 20) : Img(W, H, QImage::Format_RGB32)
     {
         Img.fill(Background);
         Canvas.Pen.Color = clRed;
         BufPxlInit(Bp);
         BufPxlSetCanvas(Bp, &Canvas);
     }
-    ~TCtx() { BufPxlDone(Bp); }
+    ~TShapeCtx() { BufPxlDone(Bp); }
     QRgb At(int X, int Y) const { return Img.pixel(X, Y) & 0xFFFFFF; }
 };
 
@@ -51,7 +51,7 @@ const std::vector<TPoint> Square = {{2, 2}, {12, 2}, {12, 12}, {2, 12}};
 
 TEST_F(BufPxlShapesTest, TintBlendsFillColourKeepingTheTransparentShare)
 {
-    TCtx C(Black);
+    TShapeCtx C(Black);
     BufPxlPolygon(C.Bp, Square, 3, false, true, 1);
     // Trunc(0 * 0.75 + 255 * 0.25) = 63 in red and green.
     EXPECT_EQ(C.At(7, 7), Tinted);
@@ -63,13 +63,13 @@ TEST_F(BufPxlShapesTest, TintBlendsFillColourKeepingTheTransparentShare)
     EXPECT_EQ(C.At(12, 7), Red);
 
     // A white fill counts as outside the shape everywhere.
-    TCtx W(Black);
+    TShapeCtx W(Black);
     FillToolsColor = clWhite;
     BufPxlPolygon(W.Bp, Square, 3, false, true, 1);
     EXPECT_EQ(W.At(7, 7), Black);
 
     // No tint at all with the option off, nor for an empty list.
-    TCtx Off(Black);
+    TShapeCtx Off(Black);
     FillToolsColor = clYellow;
     BufPxlPolygon(Off.Bp, Square, -1, false, false, 1);
     IsFillTools = false;
@@ -80,7 +80,7 @@ TEST_F(BufPxlShapesTest, TintBlendsFillColourKeepingTheTransparentShare)
 
 TEST_F(BufPxlShapesTest, TintOfAShapeFarLargerThanTheCanvasCoversTheCanvas)
 {
-    TCtx C(Black);
+    TShapeCtx C(Black);
     const std::vector<TPoint> Huge = {{-1000000, -1000000}, {1000000, -1000000}, {1000000, 1000000},
                                       {-1000000, 1000000}};
     BufPxlPolygon(C.Bp, Huge, 3, false, true, 1);
@@ -112,7 +112,7 @@ TEST_F(BufPxlShapesTest, TintThroughAPainterBlendsAtTheFillOpacity)
 
 TEST_F(BufPxlShapesTest, MaskTintAndsTheFillColourIn)
 {
-    TCtx C(White);
+    TShapeCtx C(White);
     BufPxlPolygonMask(C.Bp, Square, 3, false, 1);
     EXPECT_EQ(C.At(7, 7), 0xFFFF00u);
     EXPECT_EQ(C.At(12, 7), Red);
@@ -122,7 +122,7 @@ TEST_F(BufPxlShapesTest, MaskTintAndsTheFillColourIn)
 
 TEST_F(BufPxlShapesTest, ShapesPutPenAndBrushBack)
 {
-    TCtx C(White);
+    TShapeCtx C(White);
     IsThickTools = true;
     const TCanvasPen Pen{clRed, 3, psDash, pmCopy};
     const TCanvasBrush Brush{clLime, bsClear};
@@ -147,7 +147,7 @@ TEST_F(BufPxlShapesTest, ShapesPutPenAndBrushBack)
 
 TEST_F(BufPxlShapesTest, CircleTakesItsFillSwitchForTheCallOnly)
 {
-    TCtx C(Black);
+    TShapeCtx C(Black);
     BufPxlCircle(C.Bp, 10, 10, 5, false);
     EXPECT_EQ(C.At(10, 10), Black);
     EXPECT_EQ(C.At(15, 10), Red);
@@ -158,20 +158,20 @@ TEST_F(BufPxlShapesTest, CircleTakesItsFillSwitchForTheCallOnly)
     EXPECT_EQ(C.At(10, 10), Tinted);
     EXPECT_FALSE(IsFillTools);
 
-    TCtx N(Black);
+    TShapeCtx N(Black);
     BufPxlCircle(N.Bp, 10, 10, -1, true);
     EXPECT_EQ(N.At(10, 10), Black);
 }
 
 TEST_F(BufPxlShapesTest, RingTintsOnlyBetweenItsCircles)
 {
-    TCtx C(Black);
+    TShapeCtx C(Black);
     BufPxlRing(C.Bp, 10, 10, 4, 8, false);
     EXPECT_EQ(C.At(10, 10), Black);
     EXPECT_EQ(C.At(16, 10), Tinted);
     EXPECT_EQ(C.At(0, 0), Black);
 
-    TCtx Off(Black);
+    TShapeCtx Off(Black);
     IsFillTools = false;
     BufPxlRing(Off.Bp, 10, 10, 4, 8, false);
     EXPECT_EQ(Off.At(16, 10), Black);
@@ -182,7 +182,7 @@ TEST_F(BufPxlShapesTest, PolylineStripesAndEndShift)
 {
     const std::vector<TPoint> Pts = {{2, 10}, {15, 10}};
     {
-        TCtx C(White);
+        TShapeCtx C(White);
         IsThickTools = true;
         BufPxlPolylineEx(C.Bp, Pts, 1, 0, false, TPoint{4, 0});
         EXPECT_EQ(C.At(6, 10), Red);
@@ -193,7 +193,7 @@ TEST_F(BufPxlShapesTest, PolylineStripesAndEndShift)
     }
     IsThickTools = false;
     {
-        TCtx C(Black);
+        TShapeCtx C(Black);
         BufPxlPolyline(C.Bp, Pts, 1, 3, false);
         EXPECT_EQ(C.At(8, 12), Tinted);
         EXPECT_EQ(C.At(8, 7), Red);   // the stripe's outline
@@ -201,7 +201,7 @@ TEST_F(BufPxlShapesTest, PolylineStripesAndEndShift)
         EXPECT_EQ(C.At(8, 15), Black);
     }
     {
-        TCtx C(Black);
+        TShapeCtx C(Black);
         BufPxlPolyline(C.Bp, Pts, 1, 3, true);
         EXPECT_EQ(C.At(8, 10), Tinted);
         EXPECT_EQ(C.At(8, 7), Tinted);
@@ -210,9 +210,9 @@ TEST_F(BufPxlShapesTest, PolylineStripesAndEndShift)
 
 TEST_F(BufPxlShapesTest, BurnedPolygonOutlineOrAreaAndWhatReachesTheCanvas)
 {
-    TArr A(20, 20, itByte, 100);
+    TBpArr A(20, 20, itByte, 100);
     const auto Before = A.Bytes();
-    TCtx C(White);
+    TShapeCtx C(White);
     ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, itByte, 0, 255));
 
     // Unfilled: only the edges, and nothing on the canvas (no tint either).
@@ -239,8 +239,8 @@ TEST_F(BufPxlShapesTest, BurnedSectorHasRadiiOnlyWhenAsked)
 {
     // The sector's tint polygon runs through the centre; burning it would
     // draw radii that the canvas never shows.
-    TArr A(30, 30, itByte, 100);
-    TCtx C(White, 30, 30);
+    TBpArr A(30, 30, itByte, 100);
+    TShapeCtx C(White, 30, 30);
     ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, itByte, 0, 255));
     BufPxlSector(C.Bp, 10, 10, 10, 10, 0, Pi / 2, false, false);
     EXPECT_EQ(A.Byte(20, 10), 0); // polyline segments: halo and black core in one call
@@ -270,8 +270,8 @@ TEST_F(BufPxlShapesTest, ArrowHeadPointsAndTheMovedTip)
         int Corner, Inside;
     };
     for (const TCase T : {TCase{false, false, 0, 100}, TCase{true, false, 76, 100}, TCase{true, true, -1, 76}}) {
-        TArr A(120, 20, itByte, 100);
-        TCtx C(White);
+        TBpArr A(120, 20, itByte, 100);
+        TShapeCtx C(White);
         ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, itByte, 0, 255));
         TPoint Q{100, 10};
         BufPxlArrowHead(C.Bp, TPoint{0, 10}, Q, 10, T.AsPolygon, T.Filled);
@@ -286,7 +286,7 @@ TEST_F(BufPxlShapesTest, ArrowHeadPointsAndTheMovedTip)
         EXPECT_EQ(A.Byte(94, 5), 255);
     }
     // Too small to have a base: nothing, the tip stays.
-    TCtx C(White, 120, 20);
+    TShapeCtx C(White, 120, 20);
     TPoint Q{100, 10};
     BufPxlArrowHead(C.Bp, TPoint{0, 10}, Q, 0, true, true);
     EXPECT_EQ(Q, (TPoint{100, 10}));
@@ -299,9 +299,9 @@ TEST_F(BufPxlShapesTest, EveryShapeBurnedIntoImageTypesRestoresExactly)
     const std::vector<TPoint> Triangle = {{-5, 3}, {25, 8}, {6, 40}};
     const std::vector<TPoint> Path = {{0, 0}, {30, 5}, {12, 20}, {40, 41}};
     for (const int32_t Type : Types) {
-        TArr A(33, 27, Type);
+        TBpArr A(33, 27, Type);
         const auto Before = A.Bytes();
-        TCtx C(White, 33, 27);
+        TShapeCtx C(White, 33, 27);
         C.Canvas.Pen.Color = 0x00336699;
         ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, itRGB24, 0, 200)) << Type;
         BufPxlPolygon(C.Bp, Triangle, 2, true, false, 1);

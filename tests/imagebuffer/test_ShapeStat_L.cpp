@@ -22,8 +22,8 @@ namespace {
 using testutil::ExpectSameStat;
 
 // Held open for reading, as the measurement holds it.
-struct TArr : testutil::TTestArray {
-    template <class... TArgs> explicit TArr(TArgs &&...Args) : TTestArray(std::forward<TArgs>(Args)...)
+struct TShapeArr : testutil::TTestArray {
+    template <class... TArgs> explicit TShapeArr(TArgs &&...Args) : TTestArray(std::forward<TArgs>(Args)...)
     {
         Hold();
     }
@@ -32,7 +32,7 @@ struct TArr : testutil::TTestArray {
 double Column(int32_t X, int32_t) { return X; }
 double Ones(int32_t, int32_t) { return 1; }
 // A distinct value per pixel, so that sums tell which pixels were taken.
-double Code(int32_t X, int32_t Y) { return X + 100.0 * Y; }
+double PxlCode(int32_t X, int32_t Y) { return X + 100.0 * Y; }
 
 TStatPrmImg Polygon(int32_t Src, const std::vector<TPoint> &Pts)
 {
@@ -45,7 +45,7 @@ TStatPrmImg Polygon(int32_t Src, const std::vector<TPoint> &Pts)
 
 TEST(ShapeStatLine, PointsOfTheLine)
 {
-    TArr A(10, 10, itWord, Code);
+    TShapeArr A(10, 10, itWord, PxlCode);
     TStatPrmImg S;
     StatLine(A.Handle, 2, 5, 6, 5, S, true, true);
     EXPECT_EQ(S.Num, 5u);
@@ -68,7 +68,7 @@ TEST(ShapeStatLine, PointsOfTheLine)
 // Points outside the array are not read: only the part inside counts.
 TEST(ShapeStatLine, PointsOutsideTheArrayAreSkipped)
 {
-    TArr A(10, 10, itFloat32, Code);
+    TShapeArr A(10, 10, itFloat32, PxlCode);
     TStatPrmImg S;
     StatLine(A.Handle, -3, 4, 12, 4, S, true, true);
     EXPECT_EQ(S.Num, 10u);
@@ -87,7 +87,7 @@ TEST(ShapeStatLine, PointsOutsideTheArrayAreSkipped)
 // whatever the direction and however much of the line lies outside.
 TEST(ShapeStatLine, StepsLikeTheDecisionValueWalk)
 {
-    TArr A(9, 7, itFloat64, Code);
+    TShapeArr A(9, 7, itFloat64, PxlCode);
     const auto Walk = [&](int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool Last) {
         TStatPrm P;
         const int32_t DX = X2 - X1, DY = Y2 - Y1;
@@ -98,7 +98,7 @@ TEST(ShapeStatLine, StepsLikeTheDecisionValueWalk)
         int32_t D = 2 * Minor - Major, X = X1, Y = Y1;
         for (int32_t K = 0; K < (Last ? Major + 1 : Major); ++K) {
             if (X >= 0 && X < 9 && Y >= 0 && Y < 7)
-                StatAddValue(X, Y, Code(X, Y), P);
+                StatAddValue(X, Y, PxlCode(X, Y), P);
             if (D < 0) {
                 D += 2 * Minor;
             } else {
@@ -122,7 +122,7 @@ TEST(ShapeStatLine, StepsLikeTheDecisionValueWalk)
 
 TEST(ShapeStatPolyline, JointsOnceAndStripesAdded)
 {
-    TArr A(12, 12, itWord, Code);
+    TShapeArr A(12, 12, itWord, PxlCode);
     const std::vector<TPoint> Pts = {{1, 1}, {5, 1}, {5, 4}};
     TStatPrmImg S;
     StatPolyline(A.Handle, Pts, false, 0, S);
@@ -144,7 +144,7 @@ TEST(ShapeStatPolyline, JointsOnceAndStripesAdded)
 
 TEST(ShapeStatPolygon, QuadAndEdgeOfTheArray)
 {
-    TArr A(10, 10, itWord, Column);
+    TShapeArr A(10, 10, itWord, Column);
     TStatPrmImg S;
     StatQuad(A.Handle, 2, 2, 6, 2, 6, 6, 2, 6, S, true);
     EXPECT_EQ(S.Num, 25u);
@@ -176,7 +176,7 @@ TEST(ShapeStatPolygon, QuadAndEdgeOfTheArray)
 
 TEST(ShapeStatRound, CircleRingSectorEllipse)
 {
-    TArr A(64, 64, itByte, Ones);
+    TShapeArr A(64, 64, itByte, Ones);
     TDynPointArr Outline;
     GeoSectorPoints(30, 30, 0, 10, 0, 2 * std::numbers::pi, Outline, false);
     EXPECT_EQ(Outline.size(), 53u);
@@ -248,7 +248,7 @@ TEST(ShapeStatPolygon, SameAsAddingEachPixel)
     for (const int32_t Type : {itInt32, itFloat32, itWord, itByte}) {
         SCOPED_TRACE(Type);
         const bool Unsigned = Type == itWord || Type == itByte;
-        TArr A(40, 30, Type, [&](int32_t X, int32_t Y) {
+        TShapeArr A(40, 30, Type, [&](int32_t X, int32_t Y) {
             const int32_t H = (X * 7 + Y * 13) % 7 - 3;
             return Unsigned ? (X < 10 ? 0 : H + 3 + (X * Y) % 200) : H + (X % 3) * 0.25;
         });
@@ -263,8 +263,8 @@ TEST(ShapeStatPolygon, SameAsAddingEachPixel)
 
     // Word pixels added to a record whose running sum is negative: taken one
     // by one, since the sum may pass through 0.
-    TArr Neg(40, 30, itInt32, [](int32_t X, int32_t) { return -double(X); });
-    TArr Pos(40, 30, itWord, [](int32_t X, int32_t Y) { return X + Y; });
+    TShapeArr Neg(40, 30, itInt32, [](int32_t X, int32_t) { return -double(X); });
+    TShapeArr Pos(40, 30, itWord, [](int32_t X, int32_t Y) { return X + Y; });
     const std::vector<TPoint> Small = {{1, 1}, {4, 1}, {4, 3}, {1, 3}};
     TStatPrmImg Got, Want;
     StatQuad(Neg.Handle, 1, 1, 4, 1, 4, 3, 1, 3, Got, true);
@@ -276,7 +276,7 @@ TEST(ShapeStatPolygon, SameAsAddingEachPixel)
 
 TEST(ShapeStatPolygon, ColourSources)
 {
-    TArr A(8, 8, itRGB24);
+    TShapeArr A(8, 8, itRGB24);
     ArrCloseSession(A.Handle, ArrSessionRead);
     ArrOpenSession(A.Handle, ArrSessionWrite);
     for (int32_t Y = 0; Y < 8; ++Y)
@@ -297,7 +297,7 @@ TEST(ShapeStatPolygon, ColourSources)
     EXPECT_NEAR(S.Sum, CnvGrey(36, 18, 18), 1e-9);
 
     // A grey source after a colour one leaves no colour behind.
-    TArr G(8, 8, itByte, Ones);
+    TShapeArr G(8, 8, itByte, Ones);
     StatQuad(G.Handle, 1, 1, 3, 1, 3, 3, 1, 3, S, true);
     EXPECT_FALSE(S.ItIsRGB);
     EXPECT_EQ(S.R.Num, 0u);
@@ -305,7 +305,7 @@ TEST(ShapeStatPolygon, ColourSources)
 
 TEST(ShapeStatPolygon, SourceWithoutData)
 {
-    TArr A(8, 8, itWord);
+    TShapeArr A(8, 8, itWord);
     ASSERT_TRUE(ArrIsEmpty(A.Handle));
     const std::vector<TPoint> Pts = {{1, 1}, {5, 1}, {5, 5}};
     TStatPrmImg S;

@@ -25,9 +25,9 @@
 namespace {
 
 // The log monitor's end of the socket.
-class TLogReceiver {
+class TResLogReceiver {
 public:
-    TLogReceiver() : FPath(QFile::encodeName(testutil::MakeTempFolder("reslog") + "/LogMonVo"))
+    TResLogReceiver() : FPath(QFile::encodeName(testutil::MakeTempFolder("reslog") + "/LogMonVo"))
     {
         FFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_un A{};
@@ -37,7 +37,7 @@ public:
         Logger.Create(QFile::decodeName(FPath));
         EXPECT_TRUE(Logger.Started());
     }
-    ~TLogReceiver()
+    ~TResLogReceiver()
     {
         Logger.Destroy();
         ::close(FFd);
@@ -118,7 +118,7 @@ TEST_F(FolderDialogRun, ChoosesPreselectedFolderAndLogsIt)
 {
     ASSERT_TRUE(QDir(FRoot).mkpath("Series/2018"));
     const QString Want = QDir::cleanPath(FRoot + "/Series/2018");
-    TLogReceiver Log;
+    TResLogReceiver Log;
     TFolderDialog D;
     D.SetFolder(Want);
     QString Status;
@@ -138,7 +138,7 @@ TEST_F(FolderDialogRun, ChoosesPreselectedFolderAndLogsIt)
 
 TEST_F(FolderDialogRun, CancelKeepsFolderAndLogsNothing)
 {
-    TLogReceiver Log;
+    TResLogReceiver Log;
     TFolderDialog D;
     D.SetFolder(FRoot);
     WhenTopLevelShown<QFileDialog>([](QFileDialog &Dlg) { Dlg.reject(); });
