@@ -10,6 +10,7 @@
 #include "core/File_L.h"
 #include "core/Type_H.h"
 
+#include <QtCore/QByteArray>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -347,6 +348,9 @@ int32_t ArrGetSwapKeepDays();
 // ArrSwapPoolPurge after it.
 bool ArrSetSwapFolder(const QString &Folder);
 void ArrSwapPoolLoad();
+// Adds the entries of a pool document's text that the pool lacks; text that
+// does not parse or nests too deeply adds nothing.
+void ArrSwapPoolLoadText(const QByteArray &Data);
 bool ArrSwapPoolSave();
 void ArrSwapPoolPurge();
 int32_t ArrSwapPoolFind(const QString &Name);

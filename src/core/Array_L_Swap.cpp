@@ -10,10 +10,12 @@
 #include "core/Format_L.h"
 #include "core/Memory_L.h"
 #include "core/String_L.h"
+#include "core/XmlDepth_L.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtCore/QtEndian>
 #include <QtXml/QDomDocument>
 #include <algorithm>
@@ -564,8 +566,14 @@ void ArrSwapPoolLoad()
     QFile F(Path);
     if (!F.open(QIODevice::ReadOnly))
         return;
+    ArrSwapPoolLoadText(F.readAll());
+}
+
+void ArrSwapPoolLoadText(const QByteArray &Data)
+{
+    TCritSectGuard Guard(ArrSwapPickLock);
     QDomDocument Doc;
-    if (!Doc.setContent(&F))
+    if (!XmlSetContentChecked(Doc, Data))
         return;
     const QDomElement Root = Doc.documentElement();
     if (Root.tagName().compare(QLatin1String("Swap"), Qt::CaseInsensitive) != 0)
@@ -573,13 +581,20 @@ void ArrSwapPoolLoad()
     const QDomElement Pool = Root.firstChildElement(QStringLiteral("Pool"));
     if (Pool.isNull() || !Pool.hasAttribute(QStringLiteral("Length")))
         return;
+    // Names already in the pool, case-folded: a damaged file of many entries
+    // must not cost a search of the whole pool per entry.
+    QSet<QString> Known;
+    for (const tSwapFileInfo &E : ArrSwapPool)
+        Known.insert(E.stName.toCaseFolded());
     for (QDomElement E = Pool.firstChildElement(QStringLiteral("File")); !E.isNull();
          E = E.nextSiblingElement(QStringLiteral("File"))) {
         const QString Name = E.attribute(QStringLiteral("Name"));
         if (!Name.isEmpty() && !ArrSwapNameIsSafe(Name))
             continue;
-        if (ArrSwapPoolFind(Name) >= 0)
+        const QString Key = Name.toCaseFolded();
+        if (Known.contains(Key))
             continue;
+        Known.insert(Key);
         tSwapFileInfo Entry;
         Entry.stName = Name;
         const QDomElement Hist = E.firstChildElement(QStringLiteral("History"));

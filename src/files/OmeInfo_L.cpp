@@ -2,6 +2,7 @@
 
 #include "core/Format_L.h"
 #include "core/String_L.h"
+#include "core/XmlDepth_L.h"
 
 #include <QtCore/QUuid>
 #include <QtCore/QXmlStreamReader>
@@ -199,6 +200,14 @@ void TOmeXmlDoc::LoadFromText(const QString &Text)
             New.Encoding = R.documentEncoding().toString();
             break;
         case QXmlStreamReader::StartElement: {
+            // The tree is walked, written and freed recursively.
+            if (Open.size() >= size_t(XmlMaxDepth))
+                throw EOmeXmlError(
+                    QStringLiteral("OME-XML line %1, column %2: elements nested more than %3 levels deep")
+                        .arg(R.lineNumber())
+                        .arg(R.columnNumber())
+                        .arg(XmlMaxDepth)
+                        .toStdString());
             auto N = std::make_unique<TOmeXmlNode>();
             N->Name = R.qualifiedName().toString();
             for (const QXmlStreamAttribute &A : R.attributes())

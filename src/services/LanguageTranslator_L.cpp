@@ -3,11 +3,13 @@
 #include "core/Errors_L.h"
 #include "core/File_L.h"
 #include "core/Service_L.h"
+#include "core/XmlDepth_L.h"
 #include "platform/CodePage.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QVariant>
 #include <QtGui/QAction>
@@ -147,9 +149,8 @@ QString Shorten(const QString &S) { return S.size() > 80 ? S.left(77) + QStringL
 
 // ---- dictionary files ----
 
-// Reads and parses FileName and checks its root element. A file that cannot
-// be used is reported and false comes back.
-bool ReadDictionary(const QString &FileName, QDomDocument &Doc)
+// Reads FileName whole; a file that cannot be read is reported.
+bool ReadDictionaryFile(const QString &FileName, QByteArray &Data)
 {
     QFile F(FileName);
     if (!F.open(QIODevice::ReadOnly)) {
@@ -157,11 +158,18 @@ bool ReadDictionary(const QString &FileName, QDomDocument &Doc)
                    .arg(FileName, F.errorString()));
         return false;
     }
-    const QByteArray Data = F.readAll();
+    Data = F.readAll();
+    return true;
+}
+
+// Parses a dictionary text and checks its root element. Text that cannot be
+// used is reported under FileName and false comes back.
+bool ParseDictionary(const QByteArray &Data, const QString &FileName, QDomDocument &Doc)
+{
     QString Err;
     int Line = 0, Column = 0;
-    // The file's own declaration decides its encoding.
-    if (!Doc.setContent(Data, &Err, &Line, &Column)) {
+    // The text's own declaration decides its encoding.
+    if (!XmlSetContentChecked(Doc, Data, &Err, &Line, &Column)) {
         // One arg() call: a chained one would fill a "%2" of the file name.
         LanguageTranslatorReport(QStringLiteral("Dictionary \"%1\" is not valid XML (line %2, column %3): %4")
                    .arg(FileName, QString::number(Line), QString::number(Column), Err));
@@ -568,20 +576,33 @@ void LngLoadLanguages(const QString &Folder)
     SvcFindFilesByMasks(Dir, &Masks, &Files, false, {}, true);
 
     for (const QString &File : Files) {
-        QDomDocument Doc;
-        if (!ReadDictionary(File, Doc))
-            continue;
-        const QDomElement Languages =
-            Doc.documentElement().firstChildElement(QStringLiteral("Languages"));
-        for (QDomElement E = Languages.firstChildElement(); !E.isNull();
-             E = E.nextSiblingElement()) {
-            if (!E.hasAttribute(QStringLiteral("Name")))
-                continue;
-            const QString Name = E.attribute(QStringLiteral("Name"));
-            if (LngFindLanguage(Name) < 0)
-                LngAddLanguage(Name, E.text(), E.attribute(QStringLiteral("Code")));
-        }
+        QByteArray Data;
+        if (ReadDictionaryFile(File, Data))
+            LngAddLanguagesFromText(Data, File);
     }
+}
+
+bool LngAddLanguagesFromText(const QByteArray &Data, const QString &FileName)
+{
+    QDomDocument Doc;
+    if (!ParseDictionary(Data, FileName, Doc))
+        return false;
+    // Names known so far, case-folded: no search of the whole list per entry.
+    QSet<QString> Known;
+    for (const tLngInfo &L : LngLanguages)
+        Known.insert(L.stLngName.toCaseFolded());
+    const QDomElement Languages = Doc.documentElement().firstChildElement(QStringLiteral("Languages"));
+    for (QDomElement E = Languages.firstChildElement(); !E.isNull(); E = E.nextSiblingElement()) {
+        if (!E.hasAttribute(QStringLiteral("Name")))
+            continue;
+        const QString Name = E.attribute(QStringLiteral("Name"));
+        const QString Key = Name.toCaseFolded();
+        if (Known.contains(Key))
+            continue;
+        Known.insert(Key);
+        LngAddLanguage(Name, E.text(), E.attribute(QStringLiteral("Code")));
+    }
+    return true;
 }
 
 bool LngLoadPhrases(const QString &Folder, const QString &Language)
@@ -601,8 +622,14 @@ bool LngLoadPhrases(const QString &Folder, const QString &Language)
             return false;
     }
 
+    QByteArray Data;
+    return ReadDictionaryFile(Path, Data) && LngLoadPhrasesFromText(Data, Path, Element);
+}
+
+bool LngLoadPhrasesFromText(const QByteArray &Data, const QString &FileName, const QString &Element)
+{
     QDomDocument Doc;
-    if (!ReadDictionary(Path, Doc))
+    if (!ParseDictionary(Data, FileName, Doc))
         return false; // the table stays as it was
     if (!LngPhrases)
         LngPhrases = std::make_unique<TWideHashedStringList>();

@@ -92,6 +92,11 @@ void LngLoadLanguages(const QString &Folder);
 // the table unchanged, when there is no code, no file, or the file cannot be
 // read (reported).
 bool LngLoadPhrases(const QString &Folder, const QString &Language);
+// The same for a dictionary text already read; FileName only names it in
+// reports. Element is the language's element in the phrases. False (text
+// reported, nothing changed) for text that is not a dictionary.
+bool LngAddLanguagesFromText(const QByteArray &Data, const QString &FileName);
+bool LngLoadPhrasesFromText(const QByteArray &Data, const QString &FileName, const QString &Element);
 bool LngLanguageExists(const QString &Name);
 int32_t LngFindLanguage(const QString &Name); // -1 when absent
 int32_t LngAddLanguage(const QString &Name, const QString &NativeName, const QString &Code);

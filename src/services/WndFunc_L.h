@@ -21,7 +21,9 @@
 #include <cstdint>
 #include <vector>
 
+class QIODevice;
 class QWidget;
+class TXMLConfig;
 
 // ---- registry state ----
 // One table per slot; empty until the first registration (or layout file)
@@ -75,9 +77,13 @@ void WndSavePlacements(const QString &FileName, int32_t Slot);
 // tables without applying them. True when at
 // least one file had the root element.
 bool WndLoadPlacements(const QString &Pattern);
+// The windows of one slot's loaded layout document into its table; false when
+// the document lacks the root element.
+bool WndReadPlacements(const TXMLConfig &Cfg, int32_t Slot);
 // Reads the older binary layout file of all slots (never written) and applies
 // the active slot. False only when the file cannot be opened.
 bool WndReadLegacyPlacements(const QString &FileName);
+bool WndReadLegacyPlacements(QIODevice &Source);
 
 // ---- the pieces the operations above are made of ----
 // Removes every blank, upper-cases, then cuts at the first ":" and at the

@@ -26,6 +26,10 @@ constexpr int ParamBytes = 6 * 4;
 constexpr qint64 LegacyHeaderSize = 16;
 constexpr qint64 LegacyRecordSize = 100;
 constexpr int LegacyNameField = 32;
+// A layout names the windows of one program, far fewer than this. Each entry
+// read is looked up among those before it, so a damaged file of many
+// entries is read no further than this.
+constexpr int32_t MaxWindows = 1024;
 
 QString EscapeAttribute(const QString &S)
 {
@@ -222,31 +226,49 @@ bool WndLoadPlacements(const QString &Pattern)
             continue;
         TXMLConfig Cfg;
         Cfg.LoadConfig(FileName); // a damaged file gives way to its backup
-        const QDomElement Root = Cfg.GetNode(RootName);
-        if (Root.isNull())
-            continue;
-        Result = true;
-        // Every element below the root is a window, whatever its name.
-        for (QDomElement E = Root.firstChildElement(); !E.isNull(); E = E.nextSiblingElement())
-            ReadWindow(Cfg, E, Slot);
+        if (WndReadPlacements(Cfg, Slot))
+            Result = true;
     }
     return Result;
 }
 
+bool WndReadPlacements(const TXMLConfig &Cfg, int32_t Slot)
+{
+    if (Slot < 0 || size_t(Slot) >= WndTables.size())
+        return false;
+    const QDomElement Root = Cfg.GetNode(RootName);
+    if (Root.isNull())
+        return false;
+    // Every element below the root is a window, whatever its name.
+    int32_t Count = 0;
+    for (QDomElement E = Root.firstChildElement(); !E.isNull() && Count < MaxWindows;
+         E = E.nextSiblingElement(), ++Count)
+        ReadWindow(Cfg, E, Slot);
+    return true;
+}
+
 bool WndReadLegacyPlacements(const QString &FileName)
 {
-    WndSetSlotCount(WndSlotCount);
     QFile F(FileName);
-    if (!F.open(QIODevice::ReadOnly))
+    if (!F.open(QIODevice::ReadOnly)) {
+        WndSetSlotCount(WndSlotCount);
         return false;
+    }
+    return WndReadLegacyPlacements(F);
+}
+
+bool WndReadLegacyPlacements(QIODevice &F)
+{
+    WndSetSlotCount(WndSlotCount);
     const QByteArray Header = F.read(LegacyHeaderSize);
     if (Header.size() == LegacyHeaderSize) {
         const int32_t S = Int32At(Header, 4);
         const int32_t N = Int32At(Header, 8);
         const int32_t Active = Int32At(Header, 12);
-        // A header for another number of slots describes another layout: none
-        // of it is taken, the active slot included.
-        if (S == WndSlotCount && S > 0 && N >= 0) {
+        // A header for another number of slots describes another layout, and
+        // one of more windows than any layout has a damaged count: none of it
+        // is taken, the active slot included.
+        if (S == WndSlotCount && S > 0 && N >= 0 && N <= MaxWindows) {
             if (Active >= 0 && Active < WndSlotCount)
                 WndActiveSlot = Active;
             bool Short = false;
@@ -259,7 +281,6 @@ bool WndReadLegacyPlacements(const QString &FileName)
                 }
         }
     }
-    F.close();
     WndActivateSlot(-1);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "core/File_L.h"
 #include "core/Format_L.h"
 #include "core/String_L.h"
+#include "core/XmlDepth_L.h"
 #include "platform/CodePage.h"
 #include "platform/FormatSettings.h"
 
@@ -540,7 +541,7 @@ void TXMLConfig::ResetDocument()
 bool TXMLConfig::LoadBytes(const QByteArray &Data)
 {
     auto Doc = std::make_unique<QDomDocument>();
-    if (!Doc->setContent(Data) || Doc->documentElement().isNull()) {
+    if (!XmlSetContentChecked(*Doc, Data) || Doc->documentElement().isNull()) {
         ResetDocument();
         return false;
     }

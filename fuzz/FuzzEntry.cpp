@@ -1,0 +1,123 @@
+#include "FuzzEntry.h"
+
+#include "core/Array_L.h"
+#include "core/ByteStream_L.h"
+#include "core/CoreInit.h"
+#include "core/ImgTool_H.h"
+#include "core/Img_H.h"
+#include "services/LanguageTranslator_L.h"
+#include "services/ServicesInit.h"
+#include "services/WndFunc_L.h"
+#include "services/XMLConfig_L.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+
+QByteArray FuzzBytes(const uint8_t *Data, size_t Size)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(Data), qsizetype(Size));
+}
+
+namespace {
+
+// The bytes as a device open for reading, as the readers get their files.
+struct TBytesDevice {
+    QByteArray Text;
+    QBuffer Dev;
+    TBytesDevice(const uint8_t *Data, size_t Size) : Text(FuzzBytes(Data, Size)), Dev(&Text)
+    {
+        Dev.open(QIODevice::ReadOnly);
+    }
+};
+
+} // namespace
+
+int FuzzSwapPool(const uint8_t *Data, size_t Size)
+{
+    ArrSwapPool.clear();
+    ArrSwapPoolLoadText(FuzzBytes(Data, Size));
+    ArrSwapPool.clear();
+    return 0;
+}
+
+int FuzzLegacyHeader(const uint8_t *Data, size_t Size)
+{
+    TByteReader R(Data, int64_t(Size));
+    TFileHdrImg FileHdr;
+    TDataHdrImg DataHdr;
+    int32_t ItemType = 0;
+    ImgLegacyHeaderRead(R, FileHdr, DataHdr, &ItemType);
+    return 0;
+}
+
+int FuzzToolStream(const uint8_t *Data, size_t Size)
+{
+    TByteReader R(Data, int64_t(Size));
+    while (R.Left() > 0) {
+        TToolImg Tool;
+        if (!ToolImgReadStored(R, Tool))
+            break;
+    }
+    return 0;
+}
+
+int FuzzXmlConfig(const uint8_t *Data, size_t Size)
+{
+    TBytesDevice B(Data, Size);
+    TXMLConfig Cfg;
+    if (Cfg.LoadFromToStream(B.Dev))
+        Cfg.ToString();
+    return 0;
+}
+
+int FuzzWndLayoutXml(const uint8_t *Data, size_t Size)
+{
+    TBytesDevice B(Data, Size);
+    TXMLConfig Cfg;
+    Cfg.LoadFromToStream(B.Dev);
+    WndTables.clear();
+    WndSetSlotCount(WndDefaultSlotCount);
+    WndReadPlacements(Cfg, 0);
+    WndTables.clear();
+    return 0;
+}
+
+int FuzzWndLayoutLegacy(const uint8_t *Data, size_t Size)
+{
+    TBytesDevice B(Data, Size);
+    WndTables.clear();
+    WndSlotCount = WndDefaultSlotCount;
+    WndReadLegacyPlacements(B.Dev);
+    WndTables.clear();
+    WndActiveSlot = 0;
+    return 0;
+}
+
+int FuzzDictionary(const uint8_t *Data, size_t Size)
+{
+    const QByteArray Text = FuzzBytes(Data, Size);
+    LngLanguages.clear();
+    LngAddLanguagesFromText(Text, QStringLiteral("fuzz.dic"));
+    // The phrases of the first language the text declares.
+    const QString Element = LngLanguages.empty() ? QStringLiteral("German") : LngLanguages.front().stLngName;
+    LngLoadPhrasesFromText(Text, QStringLiteral("fuzz.dic"), Element);
+    LngLanguages.clear();
+    LngPhrases.reset();
+    return 0;
+}
+
+void FuzzStartProgram()
+{
+    static QTemporaryDir Root;
+    qputenv("PICTORA_ROOT", Root.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    static int Argc = 1;
+    static char Name[] = "pictora-fuzz";
+    static char *Argv[] = {Name, nullptr};
+    static QApplication App(Argc, Argv);
+    CoreInit();
+    ServicesInit();
+    LngLogHook = nullptr;
+}

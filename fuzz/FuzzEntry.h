@@ -1,0 +1,41 @@
+#pragma once
+// One entry per reader of outside bytes. Each hands the bytes to the reader
+// the program uses and throws the result away. The libFuzzer targets and the
+// corpus replay of the tests call the same entries.
+#include <QtCore/QByteArray>
+#include <cstddef>
+#include <cstdint>
+
+using TFuzzEntry = int (*)(const uint8_t *Data, size_t Size);
+
+struct tFuzzTarget {
+    const char *Name; // also the folder of its corpus
+    TFuzzEntry Entry;
+};
+
+int FuzzSwapPool(const uint8_t *Data, size_t Size);
+int FuzzLegacyHeader(const uint8_t *Data, size_t Size);
+int FuzzToolStream(const uint8_t *Data, size_t Size);
+int FuzzXmlConfig(const uint8_t *Data, size_t Size);
+int FuzzWndLayoutXml(const uint8_t *Data, size_t Size);
+int FuzzWndLayoutLegacy(const uint8_t *Data, size_t Size);
+int FuzzDictionary(const uint8_t *Data, size_t Size);
+int FuzzImgRef(const uint8_t *Data, size_t Size);
+int FuzzOmeXml(const uint8_t *Data, size_t Size);
+int FuzzExtBlocks(const uint8_t *Data, size_t Size);
+
+extern const tFuzzTarget FuzzTargets[];
+extern const size_t FuzzTargetCount;
+
+// For a fuzz program: the application object (offscreen), a private
+// PICTORA_ROOT and the core and service modules started as in the program.
+// Silences Qt's warnings, which every refused input would print.
+void FuzzStartProgram();
+// Then the modules of the image model, for the targets that read into it.
+void FuzzStartModel();
+// Frees what the entries keep from one call to the next (before the model's
+// modules end).
+void FuzzReleaseFixtures();
+
+// The bytes in place, without a copy.
+QByteArray FuzzBytes(const uint8_t *Data, size_t Size);
