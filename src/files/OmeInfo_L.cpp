@@ -731,8 +731,13 @@ void TOmeInfo::ReadNode(const TOmeXmlNode &N)
         ReadInstrument(N);
     else if (N.Name == QLatin1String("Image"))
         ReadImage(N);
-    for (const auto &C : N.Children)
-        ReadNode(*C);
+    else {
+        // Each reader above walks its element's subtree itself; walking it
+        // again from here would read every element once per enclosing
+        // element of those names.
+        for (const auto &C : N.Children)
+            ReadNode(*C);
+    }
 }
 
 void TOmeInfo::ReadExperimenter(const TOmeXmlNode &E)
@@ -845,7 +850,8 @@ void TOmeInfo::ReadImage(const TOmeXmlNode &E)
                 FImage.Name = V;
         }
     } else if (E.Name == QLatin1String("Pixels")) {
-        ReadPixels(E);
+        ReadPixels(E); // with its subtree
+        return;
     } else if (E.Name == QLatin1String("AcquisitionDate")) {
         FImage.AcqDate = E.Text();
     } else if (E.Name == QLatin1String("Description")) {

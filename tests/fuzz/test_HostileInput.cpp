@@ -107,6 +107,24 @@ TEST(ManyEntries, SwapPoolAndLanguagesKeepTheFirstOfEachNameInAnyCase)
     LngLanguages.clear();
 }
 
+TEST(ManyEntries, OmeElementsAreReadOnceWhateverEnclosesThem)
+{
+    // Channels and detectors inside nested elements of the names the reader
+    // looks for used to be read once per enclosing element: 200 levels gave
+    // 40,000 channels per channel element.
+    const int Levels = 100;
+    const QString Channels = QStringLiteral("<Channel ID=\"C\"/>").repeated(3);
+    const QString Text = QStringLiteral("<OME>") + QStringLiteral("<Image>").repeated(Levels) +
+                         QStringLiteral("<Pixels>").repeated(Levels) + Channels +
+                         QStringLiteral("</Pixels>").repeated(Levels) + QStringLiteral("</Image>").repeated(Levels) +
+                         QStringLiteral("<Instrument>").repeated(Levels) + QStringLiteral("<Detector ID=\"D\"/>") +
+                         QStringLiteral("</Instrument>").repeated(Levels) + QStringLiteral("</OME>");
+    TOmeInfo Ome;
+    Ome.AssignXMLText(Text);
+    EXPECT_EQ(Ome.ImagePixelsChannelsCount(), 3);
+    EXPECT_EQ(Ome.DetectorsCount(), 1);
+}
+
 TEST(ManyEntries, LayoutsReadAtMost1024Windows)
 {
     QByteArray Xml = "<Wnd_Configuration>";
