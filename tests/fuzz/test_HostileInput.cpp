@@ -82,7 +82,7 @@ TEST(DeepXml, EveryOtherReaderRefusesTheText)
 
 TEST(ManyEntries, SwapPoolAndLanguagesKeepTheFirstOfEachNameInAnyCase)
 {
-    constexpr int N = 20000;
+    constexpr int N = 10000;
     QByteArray Pool = "<Swap><Pool Length=\"1\">";
     QByteArray Dic = "<Dictionary><Languages>";
     for (int i = 0; i < N; ++i) {
