@@ -107,7 +107,7 @@ int FuzzDictionary(const uint8_t *Data, size_t Size)
     return 0;
 }
 
-void FuzzStartProgram()
+void FuzzStartApplication()
 {
     static QTemporaryDir Root;
     qputenv("PICTORA_ROOT", Root.path().toLocal8Bit());
@@ -117,6 +117,11 @@ void FuzzStartProgram()
     static char Name[] = "pictora-fuzz";
     static char *Argv[] = {Name, nullptr};
     static QApplication App(Argc, Argv);
+}
+
+void FuzzStartProgram()
+{
+    FuzzStartApplication();
     CoreInit();
     ServicesInit();
     LngLogHook = nullptr;

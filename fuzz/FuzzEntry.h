@@ -27,11 +27,13 @@ int FuzzExtBlocks(const uint8_t *Data, size_t Size);
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;
 
-// For a fuzz program: the application object (offscreen), a private
-// PICTORA_ROOT and the core and service modules started as in the program.
-// Silences Qt's warnings, which every refused input would print.
+// For a fuzz program: the application object (offscreen) and a private
+// PICTORA_ROOT; silences Qt's warnings, which every refused input would print.
+void FuzzStartApplication();
+// That, and the core and service modules started as in the program.
 void FuzzStartProgram();
-// Then the modules of the image model, for the targets that read into it.
+// That, and the whole program's start-up, for the targets that read into
+// the image model.
 void FuzzStartModel();
 // Frees what the entries keep from one call to the next (before the model's
 // modules end).

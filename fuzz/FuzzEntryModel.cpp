@@ -7,7 +7,8 @@
 #include "files/OmeInfo_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
-#include "imagebuffer/ModelInit.h"
+#include "app/ProgMain.h"
+#include "services/LanguageTranslator_L.h"
 
 #include <cstdlib>
 #include <memory>
@@ -78,6 +79,8 @@ const size_t FuzzTargetCount = std::size(FuzzTargets);
 
 void FuzzStartModel()
 {
-    ModelInit();
+    FuzzStartApplication();
+    ProgInit();
+    LngLogHook = nullptr;
     std::atexit(FuzzReleaseFixtures);
 }

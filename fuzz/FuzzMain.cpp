@@ -4,9 +4,10 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    FuzzStartProgram();
     if (FUZZ_MODEL)
         FuzzStartModel();
+    else
+        FuzzStartProgram();
     return 0;
 }
 
