@@ -290,7 +290,7 @@ bool TryStrToInt(const QString &S, int32_t &Value)
 
 TFormatArg::TFormatArg(const QByteArray &V) : FValue(PlatAnsiToString(V)) {}
 
-bool FormatReadSpec(const QString &Fmt, qsizetype &Pos, int &NextArg, TFormatSpec &Spec)
+bool FormatReadField(const QString &Fmt, qsizetype &Pos, int &NextArg, TFormatField &Fld)
 {
     const qsizetype n = Fmt.size();
     qsizetype &i = Pos;
@@ -303,33 +303,33 @@ bool FormatReadSpec(const QString &Fmt, qsizetype &Pos, int &NextArg, TFormatSpe
         }
         return Any;
     };
-    Spec = TFormatSpec();
+    Fld = TFormatField();
     int Num = 0;
     if (ReadNumber(Num)) {
         if (i < n && Fmt[i] == ':') {
             NextArg = Num;
             ++i;
         } else {
-            Spec.Width = Num;
+            Fld.Width = Num;
         }
     }
-    if (Spec.Width < 0) {
+    if (Fld.Width < 0) {
         if (i < n && Fmt[i] == '-') {
-            Spec.Left = true;
+            Fld.Left = true;
             ++i;
         }
         if (ReadNumber(Num))
-            Spec.Width = Num;
+            Fld.Width = Num;
     }
     if (i < n && Fmt[i] == '.') {
         ++i;
-        if (!ReadNumber(Spec.Prec))
-            Spec.Prec = 0;
+        if (!ReadNumber(Fld.Prec))
+            Fld.Prec = 0;
     }
     if (i >= n)
         return false;
-    Spec.Type = Fmt[i].toLower();
-    Spec.Arg = NextArg++;
+    Fld.Type = Fmt[i].toLower();
+    Fld.Arg = NextArg++;
     return true;
 }
 
@@ -350,13 +350,13 @@ QString FormatArgs(const QString &Fmt, std::initializer_list<TFormatArg> Args)
             R += '%';
             continue;
         }
-        TFormatSpec Spec;
-        if (!FormatReadSpec(Fmt, i, NextArg, Spec) || size_t(Spec.Arg) >= Args.size())
+        TFormatField Fld;
+        if (!FormatReadField(Fmt, i, NextArg, Fld) || size_t(Fld.Arg) >= Args.size())
             FormatError(Fmt);
-        const auto &V = (Args.begin() + Spec.Arg)->Value();
-        const QChar Type = Spec.Type;
-        const int Width = Spec.Width, Prec = Spec.Prec;
-        const bool Left = Spec.Left;
+        const auto &V = (Args.begin() + Fld.Arg)->Value();
+        const QChar Type = Fld.Type;
+        const int Width = Fld.Width, Prec = Fld.Prec;
+        const bool Left = Fld.Left;
         QString T;
         auto AsDouble = [&]() {
             if (const double *d = std::get_if<double>(&V))

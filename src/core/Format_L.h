@@ -85,7 +85,7 @@ private:
 QString FormatArgs(const QString &Fmt, std::initializer_list<TFormatArg> Args);
 
 // One specifier of a format text, as FormatArgs reads it.
-struct TFormatSpec {
+struct TFormatField {
     int Arg = 0;       // the argument it takes
     int Width = -1;    // -1 when not given
     int Prec = -1;     // -1 when not given; "." alone gives 0
@@ -96,7 +96,7 @@ struct TFormatSpec {
 // on its type letter. NextArg is the argument a specifier without an index
 // takes; it moves on past the one this specifier takes. False when Fmt ends
 // before the type letter.
-bool FormatReadSpec(const QString &Fmt, qsizetype &Pos, int &NextArg, TFormatSpec &Spec);
+bool FormatReadField(const QString &Fmt, qsizetype &Pos, int &NextArg, TFormatField &Fld);
 
 template <typename... A>
 QString Format(const QString &Fmt, const A &...Args)

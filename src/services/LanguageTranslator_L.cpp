@@ -135,12 +135,12 @@ bool FormatSpecifiers(const QString &Fmt, TSpecifiers &Out)
             return false;
         if (Fmt[i] == QLatin1Char('%'))
             continue;
-        TFormatSpec Spec;
-        if (!FormatReadSpec(Fmt, i, NextArg, Spec))
+        TFormatField Fld;
+        if (!FormatReadField(Fmt, i, NextArg, Fld))
             return false;
-        if (!QStringView(u"duxsfeg").contains(Spec.Type))
+        if (!QStringView(u"duxsfeg").contains(Fld.Type))
             return false;
-        Out.insert({Spec.Arg, Spec.Type.unicode()});
+        Out.insert({Fld.Arg, Fld.Type.unicode()});
     }
     return true;
 }
