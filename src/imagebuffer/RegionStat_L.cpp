@@ -986,7 +986,7 @@ template <class T, bool Identity> void HistTableRun(THistogInfoThread &B)
     const int32_t *Lut = W.Lut + W.LutOffset;
     const size_t NB = B.Histog.size();
     int32_t *Hist = B.Histog.data();
-    const auto BinOf = [Lut](T V) -> size_t {
+    const auto BinOf = [=](T V) -> size_t {
         if constexpr (Identity)
             return size_t(V);
         else

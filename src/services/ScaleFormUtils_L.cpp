@@ -155,15 +155,21 @@ bool TScaleMonitor::CreateIfNeed(TScaleMonitor *&Instance)
 
 bool TScaleMonitor::StartIfNeed(QWidget *AForm, TScaleMonitor *&Instance)
 {
-    const bool Created = CreateIfNeed(Instance);
-    if (Created) {
-        Instance->Attach(AForm);
-    } else {
+    if (!CreateIfNeed(Instance)) {
         Instance = nullptr;
         if (AForm != nullptr)
             ScaleFormSetScaled(AForm, false);
+        return false;
     }
-    return Created;
+    // A refused form owns nothing yet: the monitor would be left without a parent.
+    try {
+        Instance->Attach(AForm);
+    } catch (...) {
+        delete Instance;
+        Instance = nullptr;
+        throw;
+    }
+    return true;
 }
 
 TScaleMonitor *TScaleMonitor::Start(QWidget *AForm)

@@ -4,11 +4,13 @@
 #include "core/CopyVar_L.h"
 #include "core/Errors_L.h"
 #include "core/File_L.h"
+#include "core/ItemTraits_L.h"
 #include "TestUtil.h"
 
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -606,6 +608,26 @@ Bytes SampleItems(int32_t Type)
     return B;
 }
 
+// A NaN's sign and payload carry no value, and compilers may propagate either
+// operand's NaN out of the grey sum: two NaN items are the same item.
+bool SameItemBytes(int32_t Type, const Bytes &A, const Bytes &B)
+{
+    if (A == B)
+        return true;
+    auto BothNaN = [&](auto Zero) {
+        decltype(Zero) X = Zero, Y = Zero;
+        std::memcpy(&X, A.data(), std::min(sizeof X, A.size()));
+        std::memcpy(&Y, B.data(), std::min(sizeof Y, B.size()));
+        return std::isnan(X) && std::isnan(Y);
+    };
+    switch (Type) {
+    case itFloat32: return BothNaN(TItemOf<itFloat32>::type(0));
+    case itFloat64: return BothNaN(TItemOf<itFloat64>::type(0));
+    case itFloat80: return BothNaN(TItemOf<itFloat80>::type(0));
+    default: return false;
+    }
+}
+
 TEST(ArrRunMatchesCopyVar, ListedPairsGiveExactlyTheTableResult)
 {
     // Word into Single is the common converting copy.
@@ -632,7 +654,7 @@ TEST(ArrRunMatchesCopyVar, ListedPairsGiveExactlyTheTableResult)
                 }
                 const bool Ran = ArrConvertRun(ByRun.data(), 0, D, Items.data() + Off, 0, S, 1);
                 ASSERT_EQ(Ran, !Raised) << "item " << Off / SS;
-                ASSERT_EQ(ByCell, ByRun) << "item " << Off / SS;
+                ASSERT_TRUE(SameItemBytes(D, ByCell, ByRun)) << "item " << Off / SS;
             }
         }
     EXPECT_GT(Pairs, 30);

@@ -38,15 +38,15 @@ TEST(ByteStream, WriterLaysOutLittleEndianAndReaderReadsItBack)
     EXPECT_EQ(Buf.mid(33, 5), ByteStreamBytes({0x01, 0xFF, 0xFF, 0xFF, 0xFF}));
 
     TByteReader R(Buf);
-    uint8_t U8;
-    int16_t I16;
-    uint16_t U16;
-    int32_t I32;
-    uint32_t U32;
-    int64_t I64;
-    float F32;
-    double F64;
-    bool B1, B2, B3;
+    uint8_t U8 = 0;
+    int16_t I16 = 0;
+    uint16_t U16 = 0;
+    int32_t I32 = 0;
+    uint32_t U32 = 0;
+    int64_t I64 = 0;
+    float F32 = 0;
+    double F64 = 0;
+    bool B1 = false, B2 = false, B3 = false;
     EXPECT_TRUE(R.ReadU8(U8) && R.ReadI16(I16) && R.ReadU16(U16) && R.ReadI32(I32) && R.ReadU32(U32)
                 && R.ReadI64(I64) && R.ReadF32(F32) && R.ReadF64(F64) && R.ReadBool8(B1)
                 && R.ReadBool32(B2) && R.ReadBool32(B3));

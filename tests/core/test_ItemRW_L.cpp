@@ -178,9 +178,9 @@ TEST(ItemRW, OddSizedItemsAreAddressedByIndex)
     H.ProcReadItemToVal = CopyVarTable[itRGBF32][itRGB24];
     ItemReadChecked(2, H);
     EXPECT_TRUE(H.ResRW);
-    EXPECT_EQ(H.valRGBF32.b, 60.0f);
-    EXPECT_EQ(H.valRGBF32.g, 70.0f);
-    EXPECT_EQ(H.valRGBF32.r, 80.0f);
+    EXPECT_EQ(float(H.valRGBF32.b), 60.0f);
+    EXPECT_EQ(float(H.valRGBF32.g), 70.0f);
+    EXPECT_EQ(float(H.valRGBF32.r), 80.0f);
 }
 
 TEST(ItemRW, ProcSelectPicksTheCheckedOrUncheckedProcedure)

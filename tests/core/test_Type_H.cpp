@@ -81,7 +81,7 @@ TEST(UniVar, ClearKeepsNameTypeAndPointer)
     v.pVal = &v.valI64;
     UniVarClear(v);
     EXPECT_EQ(v.valI64, 0);
-    EXPECT_EQ(v.valRGB48.r, 0);
+    EXPECT_EQ(uint16_t(v.valRGB48.r), 0); // packed: copy, do not bind a reference
     EXPECT_TRUE(v.valText.isEmpty());
     EXPECT_TRUE(v.valText16.isEmpty());
     EXPECT_FALSE(v.valBool);

@@ -84,6 +84,7 @@ TEST_F(ScaleTest, AttachRefusesAFormThatIsNotScaled)
     }
     TScaleMonitor *Instance = nullptr;
     EXPECT_THROW(TScaleMonitor::StartIfNeed(&Form, Instance), EPictoraError);
+    EXPECT_EQ(Instance, nullptr) << "the refused monitor is freed, not handed out";
 
     ScaleFormSetScaled(&Form, true);
     Instance = nullptr;
