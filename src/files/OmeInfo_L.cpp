@@ -37,29 +37,27 @@ QString Dot(QString S) { return S.replace(QLatin1Char(','), QLatin1Char('.')); }
 QString PhysText(double V) { return Dot(FloatToStr(V)); }
 QString ShortText(double V) { return Dot(StrFloatToShortText(V, 2)); }
 
-int32_t ToInt(const QString &S, const char *What)
+// Empty text reads as 0. False, with V unchanged, for text that is no number:
+// the reader then skips that value and reads the rest.
+bool ToInt(const QString &S, int32_t &V)
 {
     const QString T = S.trimmed();
-    if (T.isEmpty())
-        return 0;
-    bool Ok = false;
-    const int32_t V = T.toInt(&Ok, 10);
-    if (!Ok)
-        throw EOmeXmlError(QStringLiteral("'%1' is not a valid integer value (%2)").arg(S, What).toStdString());
-    return V;
+    if (T.isEmpty()) {
+        V = 0;
+        return true;
+    }
+    return TryStrToInt(T, V);
 }
 
-double ToFloat(const QString &S, const char *What)
+bool ToFloat(const QString &S, double &V)
 {
     QString T = S.trimmed();
-    if (T.isEmpty())
-        return 0;
+    if (T.isEmpty()) {
+        V = 0;
+        return true;
+    }
     StrFixDecimalSeparator(T);
-    double V = 0;
-    if (!TryStrToFloat(T, V))
-        throw EOmeXmlError(
-            QStringLiteral("'%1' is not a valid floating point value (%2)").arg(S, What).toStdString());
-    return V;
+    return TryStrToFloat(T, V);
 }
 
 template <typename T> void Store(T &Field, const T &V, bool &Flag)
@@ -76,17 +74,9 @@ void SetIf(TOmeXmlNode &E, const QString &Name, const QString &V)
         E.SetAttr(Name, V);
 }
 
-void WriteNode(QXmlStreamWriter &W, const TOmeXmlNode &N)
+void WriteLeaf(QXmlStreamWriter &W, const TOmeXmlNode &N)
 {
     switch (N.Kind) {
-    case TOmeXmlNode::nkElement:
-        W.writeStartElement(N.Name);
-        for (const auto &[K, V] : N.Attrs)
-            W.writeAttribute(K, V);
-        for (const auto &C : N.Children)
-            WriteNode(W, *C);
-        W.writeEndElement();
-        break;
     case TOmeXmlNode::nkText:
         W.writeCharacters(N.Value);
         break;
@@ -96,13 +86,80 @@ void WriteNode(QXmlStreamWriter &W, const TOmeXmlNode &N)
     case TOmeXmlNode::nkProcessing:
         W.writeProcessingInstruction(N.Name, N.Value);
         break;
+    case TOmeXmlNode::nkElement:
+        break;
     }
+}
+
+void WriteStart(QXmlStreamWriter &W, const TOmeXmlNode &N)
+{
+    W.writeStartElement(N.Name);
+    for (const auto &[K, V] : N.Attrs)
+        W.writeAttribute(K, V);
+}
+
+// Depth first with a stack of open elements, however deep the tree.
+void WriteTree(QXmlStreamWriter &W, const TOmeXmlNode &Top)
+{
+    if (Top.Kind != TOmeXmlNode::nkElement) {
+        WriteLeaf(W, Top);
+        return;
+    }
+    std::vector<std::pair<const TOmeXmlNode *, size_t>> Open;
+    WriteStart(W, Top);
+    Open.emplace_back(&Top, 0);
+    while (!Open.empty()) {
+        const TOmeXmlNode *N = Open.back().first;
+        const size_t I = Open.back().second++;
+        if (I == N->Children.size()) {
+            W.writeEndElement();
+            Open.pop_back();
+            continue;
+        }
+        const TOmeXmlNode &C = *N->Children[I];
+        if (C.Kind == TOmeXmlNode::nkElement) {
+            WriteStart(W, C);
+            Open.emplace_back(&C, 0);
+        } else {
+            WriteLeaf(W, C);
+        }
+    }
+}
+
+// The sections of the document; an element belongs to the nearest one that
+// encloses it (or is it).
+enum TOmeSection { osNone, osExperimenter, osExperiment, osInstrument, osImage };
+
+TOmeSection SectionOf(const QString &Name)
+{
+    if (Name == QLatin1String("Experiment"))
+        return osExperiment;
+    if (Name == QLatin1String("Experimenter"))
+        return osExperimenter;
+    if (Name == QLatin1String("Instrument"))
+        return osInstrument;
+    if (Name == QLatin1String("Image"))
+        return osImage;
+    return osNone;
 }
 
 } // namespace
 
 // ---------------------------------------------------------------------------
 // The document tree
+
+TOmeXmlNode::~TOmeXmlNode()
+{
+    // Taken apart from a list, not by recursion, however deep the tree.
+    std::vector<std::unique_ptr<TOmeXmlNode>> Pending = std::move(Children);
+    while (!Pending.empty()) {
+        std::unique_ptr<TOmeXmlNode> N = std::move(Pending.back());
+        Pending.pop_back();
+        for (auto &C : N->Children)
+            Pending.push_back(std::move(C));
+        N->Children.clear();
+    }
+}
 
 bool TOmeXmlNode::HasAttr(const QString &AName) const
 {
@@ -200,7 +257,7 @@ void TOmeXmlDoc::LoadFromText(const QString &Text)
             New.Encoding = R.documentEncoding().toString();
             break;
         case QXmlStreamReader::StartElement: {
-            // The tree is walked, written and freed recursively.
+            // Nothing of OME-XML nests this deep.
             if (Open.size() >= size_t(XmlMaxDepth))
                 throw EOmeXmlError(
                     QStringLiteral("OME-XML line %1, column %2: elements nested more than %3 levels deep")
@@ -268,7 +325,7 @@ QByteArray TOmeXmlDoc::Save() const
     W.setAutoFormattingIndent(2);
     W.writeStartDocument(Version.isEmpty() ? QStringLiteral("1.0") : Version);
     for (const auto &N : Nodes)
-        WriteNode(W, *N);
+        WriteTree(W, *N);
     W.writeEndDocument();
     return Out;
 }
@@ -706,38 +763,51 @@ void TOmeInfo::AssignXMLText(const QString &XMLText)
 
 void TOmeInfo::ParseXML()
 {
-    const bool Was = FWasModified;
-    try {
-        for (const auto &N : FXML.Nodes)
-            ReadNode(*N);
-    } catch (...) {
-        // The list setters may have set the flag on the way; a failed read
-        // leaves it as it was.
-        FWasModified = Was;
-        throw;
+    // One walk over the whole document, each element visited once and read
+    // by the section that encloses it.
+    struct TStep {
+        const TOmeXmlNode *Node;
+        TOmeSection Section;
+        bool InPixels;
+    };
+    std::vector<TStep> Stack;
+    for (auto It = FXML.Nodes.rbegin(); It != FXML.Nodes.rend(); ++It)
+        Stack.push_back({It->get(), osNone, false});
+    while (!Stack.empty()) {
+        TStep S = Stack.back();
+        Stack.pop_back();
+        const TOmeXmlNode &E = *S.Node;
+        if (E.Kind != TOmeXmlNode::nkElement)
+            continue;
+        if (const TOmeSection Own = SectionOf(E.Name); Own != osNone) {
+            S.Section = Own;
+            S.InPixels = false;
+        }
+        switch (S.Section) {
+        case osNone:
+            break;
+        case osExperimenter:
+            if (E.Name == QLatin1String("Experimenter"))
+                ReadExperimenter(E);
+            break;
+        case osExperiment:
+            ReadExperiment(E);
+            break;
+        case osInstrument:
+            ReadInstrument(E);
+            break;
+        case osImage:
+            if (E.Name == QLatin1String("Pixels"))
+                S.InPixels = true;
+            ReadImage(E);
+            if (S.InPixels)
+                ReadPixels(E);
+            break;
+        }
+        for (auto It = E.Children.rbegin(); It != E.Children.rend(); ++It)
+            Stack.push_back({It->get(), S.Section, S.InPixels});
     }
     FWasModified = true;
-}
-
-void TOmeInfo::ReadNode(const TOmeXmlNode &N)
-{
-    if (N.Kind != TOmeXmlNode::nkElement)
-        return;
-    if (N.Name == QLatin1String("Experiment"))
-        ReadExperiment(N);
-    else if (N.Name == QLatin1String("Experimenter"))
-        ReadExperimenter(N);
-    else if (N.Name == QLatin1String("Instrument"))
-        ReadInstrument(N);
-    else if (N.Name == QLatin1String("Image"))
-        ReadImage(N);
-    else {
-        // Each reader above walks its element's subtree itself; walking it
-        // again from here would read every element once per enclosing
-        // element of those names.
-        for (const auto &C : N.Children)
-            ReadNode(*C);
-    }
 }
 
 void TOmeInfo::ReadExperimenter(const TOmeXmlNode &E)
@@ -764,8 +834,6 @@ void TOmeInfo::ReadExperimenter(const TOmeXmlNode &E)
 
 void TOmeInfo::ReadExperiment(const TOmeXmlNode &E)
 {
-    if (E.Kind != TOmeXmlNode::nkElement)
-        return;
     if (E.Name == QLatin1String("Experiment")) {
         for (const auto &[K, V] : E.Attrs) {
             if (K == QLatin1String("ID"))
@@ -780,18 +848,15 @@ void TOmeInfo::ReadExperiment(const TOmeXmlNode &E)
     } else if (E.Name == QLatin1String("Description")) {
         FExperiment.Desc = E.Text();
     }
-    for (const auto &C : E.Children)
-        ReadExperiment(*C);
 }
 
 void TOmeInfo::ReadInstrument(const TOmeXmlNode &E)
 {
-    if (E.Kind != TOmeXmlNode::nkElement)
-        return;
     if (E.Name == QLatin1String("Instrument")) {
         if (E.HasAttr(QStringLiteral("ID")))
             FInstrumentID = E.Attr(QStringLiteral("ID"));
     } else if (E.Name == QLatin1String("Microscope")) {
+        // Attributes of other names (OME's LotNumber) say nothing about the type.
         for (const auto &[K, V] : E.Attrs) {
             if (K == QLatin1String("Manufacturer"))
                 FMicroscope.Maker.Manufacturer = V;
@@ -801,8 +866,6 @@ void TOmeInfo::ReadInstrument(const TOmeXmlNode &E)
                 FMicroscope.Maker.SerialNumber = V;
             else if (K == QLatin1String("Type"))
                 FMicroscope.AType = V;
-            else
-                FMicroscope.AType = kOther;
         }
     } else if (E.Name == QLatin1String("Detector")) {
         FDetector.resize(size_t(FDetectorCount) + 1);
@@ -823,7 +886,7 @@ void TOmeInfo::ReadInstrument(const TOmeXmlNode &E)
             else if (K == QLatin1String("Offset"))
                 D.Offset = V;
             else if (K == QLatin1String("Voltage"))
-                D.Voltage = ToFloat(V, "Voltage");
+                ToFloat(V, D.Voltage);
         }
         ++FDetectorCount;
     } else if (E.Name == QLatin1String("Objective")) {
@@ -831,17 +894,13 @@ void TOmeInfo::ReadInstrument(const TOmeXmlNode &E)
             if (K == QLatin1String("ID"))
                 FObjective.ID = V;
             else if (K == QLatin1String("NominalMagnification"))
-                FObjective.NominalMagn = ToFloat(V, "NominalMagnification");
+                ToFloat(V, FObjective.NominalMagn);
         }
     }
-    for (const auto &C : E.Children)
-        ReadInstrument(*C);
 }
 
 void TOmeInfo::ReadImage(const TOmeXmlNode &E)
 {
-    if (E.Kind != TOmeXmlNode::nkElement)
-        return;
     if (E.Name == QLatin1String("Image")) {
         for (const auto &[K, V] : E.Attrs) {
             if (K == QLatin1String("ID"))
@@ -849,9 +908,6 @@ void TOmeInfo::ReadImage(const TOmeXmlNode &E)
             else if (K == QLatin1String("Name"))
                 FImage.Name = V;
         }
-    } else if (E.Name == QLatin1String("Pixels")) {
-        ReadPixels(E); // with its subtree
-        return;
     } else if (E.Name == QLatin1String("AcquisitionDate")) {
         FImage.AcqDate = E.Text();
     } else if (E.Name == QLatin1String("Description")) {
@@ -859,15 +915,12 @@ void TOmeInfo::ReadImage(const TOmeXmlNode &E)
     } else if (E.Name == QLatin1String("ExperimenterRef")) {
         FImage.ExperimenterRef = E.Attr(QStringLiteral("ID"));
     }
-    for (const auto &C : E.Children)
-        ReadImage(*C);
 }
 
 void TOmeInfo::ReadPixels(const TOmeXmlNode &E)
 {
-    if (E.Kind != TOmeXmlNode::nkElement)
-        return;
     TOmePixels &P = FImage.Pixels;
+    int32_t N = 0;
     if (E.Name == QLatin1String("Pixels")) {
         for (const auto &[K, V] : E.Attrs) {
             if (K == QLatin1String("Type"))
@@ -877,23 +930,23 @@ void TOmeInfo::ReadPixels(const TOmeXmlNode &E)
             else if (K == QLatin1String("DimensionOrder"))
                 P.DimOrder = V;
             else if (K == QLatin1String("SizeC"))
-                P.SizeC = ToInt(V, "SizeC");
+                ToInt(V, P.SizeC);
             else if (K == QLatin1String("SizeT"))
-                P.SizeT = ToInt(V, "SizeT");
+                ToInt(V, P.SizeT);
             else if (K == QLatin1String("SizeX"))
-                P.SizeX = ToInt(V, "SizeX");
+                ToInt(V, P.SizeX);
             else if (K == QLatin1String("SizeY"))
-                P.SizeY = ToInt(V, "SizeY");
+                ToInt(V, P.SizeY);
             else if (K == QLatin1String("SizeZ"))
-                P.SizeZ = ToInt(V, "SizeZ");
+                ToInt(V, P.SizeZ);
             else if (K == QLatin1String("SignificantBits"))
-                P.SignificantBits = ToInt(V, "SignificantBits");
+                ToInt(V, P.SignificantBits);
             else if (K == QLatin1String("PhysicalSizeX"))
-                P.PhysicalSizeX = ToFloat(V, "PhysicalSizeX");
+                ToFloat(V, P.PhysicalSizeX);
             else if (K == QLatin1String("PhysicalSizeY"))
-                P.PhysicalSizeY = ToFloat(V, "PhysicalSizeY");
+                ToFloat(V, P.PhysicalSizeY);
             else if (K == QLatin1String("PhysicalSizeZ"))
-                P.PhysicalSizeZ = ToFloat(V, "PhysicalSizeZ");
+                ToFloat(V, P.PhysicalSizeZ);
         }
     } else if (E.Name == QLatin1String("Channel")) {
         const int32_t Index = ImagePixelsChannelsCount();
@@ -902,25 +955,23 @@ void TOmeInfo::ReadPixels(const TOmeXmlNode &E)
                 SetImagePixelsChannelID(Index, V);
                 if (ImagePixelsChannelID(Index).isEmpty())
                     SetImagePixelsChannelID(Index, QStringLiteral("Channel:0:%1").arg(Index));
-            } else if (K == QLatin1String("SamplesPerPixel")) {
-                SetImagePixelsChannelSamplesPerPixel(Index, ToInt(V, "SamplesPerPixel"));
+            } else if (K == QLatin1String("SamplesPerPixel") && ToInt(V, N)) {
+                SetImagePixelsChannelSamplesPerPixel(Index, N);
             }
         }
     } else if (E.Name == QLatin1String("Plane")) {
         const int32_t Index = ImagePixelsPlanesCount();
         for (const auto &[K, V] : E.Attrs) {
-            if (K == QLatin1String("TheC"))
-                SetImagePixelsPlaneTheC(Index, ToInt(V, "TheC"));
-            else if (K == QLatin1String("TheT"))
-                SetImagePixelsPlaneTheT(Index, ToInt(V, "TheT"));
-            else if (K == QLatin1String("TheZ"))
-                SetImagePixelsPlaneTheZ(Index, ToInt(V, "TheZ"));
+            if (K == QLatin1String("TheC") && ToInt(V, N))
+                SetImagePixelsPlaneTheC(Index, N);
+            else if (K == QLatin1String("TheT") && ToInt(V, N))
+                SetImagePixelsPlaneTheT(Index, N);
+            else if (K == QLatin1String("TheZ") && ToInt(V, N))
+                SetImagePixelsPlaneTheZ(Index, N);
         }
     } else if (E.Name == QLatin1String("TiffData")) {
         const int32_t Index = ImagePixelsTiffDataCount();
-        if (E.HasAttr(QStringLiteral("PlaneCount")))
-            SetImagePixelsTiffDataPlaneCount(Index, ToInt(E.Attr(QStringLiteral("PlaneCount")), "PlaneCount"));
+        if (E.HasAttr(QStringLiteral("PlaneCount")) && ToInt(E.Attr(QStringLiteral("PlaneCount")), N))
+            SetImagePixelsTiffDataPlaneCount(Index, N);
     }
-    for (const auto &C : E.Children)
-        ReadPixels(*C);
 }

@@ -18,6 +18,11 @@
 // The document: a small ordered XML tree. OME-XML readers and writers care
 // about attribute order, which a DOM with unordered attribute maps loses.
 struct TOmeXmlNode {
+    TOmeXmlNode() = default;
+    TOmeXmlNode(const TOmeXmlNode &) = delete;
+    TOmeXmlNode &operator=(const TOmeXmlNode &) = delete;
+    ~TOmeXmlNode();
+
     enum TKind { nkElement, nkText, nkComment, nkProcessing };
     TKind Kind = nkElement;
     QString Name;  // element name with its prefix, or the processing target
@@ -54,7 +59,7 @@ struct TOmeXmlDoc {
     TOmeXmlNode *TopElement(const QString &AName) const;
 };
 
-// A parse or conversion error of the OME-XML text.
+// The OME-XML text is not well-formed or nests too deeply.
 class EOmeXmlError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -64,8 +69,9 @@ class IOmeInfo {
 public:
     virtual ~IOmeInfo() = default;
     // Replaces the document by the text and reads the values from it. Text
-    // that is not well-formed XML throws EOmeXmlError before anything
-    // changes; a value that cannot be converted throws it from the reading.
+    // that is not well-formed XML, or nests elements deeper than any OME-XML
+    // does, throws EOmeXmlError before anything changes; a value that cannot
+    // be converted is skipped and the rest is read.
     virtual void AssignXMLText(const QString &XMLText) = 0;
     // Writes the values into the document (when modified) and serialises it.
     virtual void BuildXML() = 0;
@@ -131,6 +137,21 @@ struct TOmeImage {
     QString Name, AcqDate, Desc, InstrumentRef, ExperimenterRef, ExperimentRef;
     TOmePixels Pixels;
 };
+
+struct TDataHdrImg;
+struct TFileHdrImg;
+struct tImgBuff;
+
+// The OME pixel type of an image: the first data-type bit of the file
+// header's Flags (0x1000, 0x20, 0x200, 0x4000, 0x10) names it; colour images
+// (IndexPalette 8) take the translated colour names. Empty for no such bit.
+QString OmePixelTypeText(const TDataHdrImg &DataHdr, const TFileHdrImg &FileHdr);
+// Brings the OME metadata of image Index in line with its headers: creator,
+// microscope, magnification, the voltage of a detector the metadata lists,
+// operator, date, specimen, pixel type, sizes, bits and pixel size. An image
+// without metadata is left alone (no object is made). ERangeError for an
+// index outside the buffer. The document is rebuilt by the next BuildXML.
+void OmeFillInfo(tImgBuff *Buffer, int32_t Index);
 
 // OME enumerations; only the last entry of the first two is used (the
 // default experiment and microscope type).
@@ -275,7 +296,6 @@ private:
     void WriteExperiment(TOmeXmlNode &Root);
     void WriteInstrument(TOmeXmlNode &Root);
     void WriteImage(TOmeXmlNode &Root);
-    void ReadNode(const TOmeXmlNode &N);
     void ReadExperimenter(const TOmeXmlNode &E);
     void ReadExperiment(const TOmeXmlNode &E);
     void ReadInstrument(const TOmeXmlNode &E);

@@ -3,7 +3,11 @@
 #include "TestUtil.h"
 #include "files/OmeInfo_L.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
@@ -209,7 +213,7 @@ TEST(OmeInfo, ReaderRules)
     O.SetExperimentDesc("kept");
     O.AssignXMLText(Doc);
     EXPECT_EQ(O.InstrumentID(), "Instrument:7");
-    EXPECT_EQ(O.MicroscopeType(), "Other") << "an attribute of another name after Type";
+    EXPECT_EQ(O.MicroscopeType(), "Inverted") << "an attribute of another name says nothing of the type";
     ASSERT_EQ(O.DetectorsCount(), 2);
     EXPECT_EQ(O.DetectorID(0), "Detector:01");
     EXPECT_EQ(O.DetectorModel(1), "inner");
@@ -232,9 +236,9 @@ TEST(OmeInfo, ReaderRules)
     EXPECT_EQ(O.DetectorsCount(), 4);
     EXPECT_EQ(O.ImagePixelsChannelsCount(), 6);
 
-    // Type after the other attribute wins.
-    O.AssignXMLText(R"(<OME><Instrument><Microscope Lens="x" Type="Inverted"/></Instrument></OME>)");
-    EXPECT_EQ(O.MicroscopeType(), "Inverted");
+    // Whatever the attributes' order.
+    O.AssignXMLText(R"(<OME><Instrument><Microscope LotNumber="x" Type="Upright"/></Instrument></OME>)");
+    EXPECT_EQ(O.MicroscopeType(), "Upright");
 }
 
 TEST(OmeInfo, PrefixedElementsAreNotRead)
@@ -260,9 +264,35 @@ TEST(OmeInfo, BadTextChangesNothing)
         EXPECT_EQ(O.DetectorsCount(), 2);
         EXPECT_FALSE(O.WasModified());
     }
-    // A value that cannot be converted stops the reading; the flag stays.
-    EXPECT_THROW(O.AssignXMLText(R"(<OME><Image><Pixels SizeX="wide"/></Image></OME>)"), EOmeXmlError);
-    EXPECT_FALSE(O.WasModified());
+}
+
+TEST(OmeInfo, ValuesThatCannotBeConvertedAreSkipped)
+{
+    TOmeInfo O;
+    O.SetImagePixelsSizeX(64);
+    O.SetObjectiveNominalMagn(10);
+    O.BuildXML();
+    O.AssignXMLText(R"(<OME><Instrument><Detector ID="D" Voltage="high" Gain="2"/>)"
+                    R"(<Objective NominalMagnification="1e999" ID="Obj"/></Instrument>)"
+                    R"(<Image Name="n"><Pixels SizeX="wide" SizeY="5" PhysicalSizeX="0,25" SignificantBits="99999999999">)"
+                    R"(<Channel SamplesPerPixel="x"/><Channel ID="C1" SamplesPerPixel="3"/><Plane TheC="?" TheZ="2"/>)"
+                    R"(<TiffData PlaneCount="many"/></Pixels></Image></OME>)");
+    EXPECT_TRUE(O.WasModified());
+    EXPECT_EQ(O.ImagePixelsSizeX(), 64) << "kept";
+    EXPECT_EQ(O.ImagePixelsSizeY(), 5);
+    EXPECT_DOUBLE_EQ(O.ImagePixelsPhysSizeX(), 0.25);
+    EXPECT_EQ(O.ImagePixelsSignBits(), 0);
+    EXPECT_EQ(O.ImageName(), "n");
+    ASSERT_EQ(O.DetectorsCount(), 1);
+    EXPECT_EQ(O.DetectorVoltage(0), 0);
+    EXPECT_EQ(O.DetectorGain(0), "2");
+    EXPECT_DOUBLE_EQ(O.ObjectiveNominalMagn(), 10);
+    EXPECT_EQ(O.ObjectiveID(), "Obj");
+    ASSERT_EQ(O.ImagePixelsChannelsCount(), 1) << "a channel with no readable value adds none";
+    EXPECT_EQ(O.ImagePixelsChannelSamplesPerPixel(0), 3);
+    ASSERT_EQ(O.ImagePixelsPlanesCount(), 1);
+    EXPECT_EQ(O.ImagePixelsPlaneTheZ(0), 2);
+    EXPECT_EQ(O.ImagePixelsTiffDataCount(), 0);
 }
 
 TEST(OmeInfo, DocumentFromFileIsUpdatedInPlace)
@@ -283,6 +313,127 @@ TEST(OmeInfo, DocumentFromFileIsUpdatedInPlace)
     EXPECT_EQ(Order,
               QStringList({"Detector:D1", "Detector:D2", "Objective:O", "Microscope:", "Detector:Detector:03"}));
     EXPECT_EQ(Instr->Child("Objective")->Attr("Extra"), "e");
+}
+
+// A chain of Levels elements below an OME root, the innermost with a text.
+std::unique_ptr<TOmeXmlDoc> DeepDoc(int Levels)
+{
+    auto Doc = std::make_unique<TOmeXmlDoc>();
+    Doc->Nodes.push_back(std::make_unique<TOmeXmlNode>());
+    TOmeXmlNode *N = Doc->Nodes.back().get();
+    N->Name = "OME";
+    for (int i = 0; i < Levels; ++i)
+        N = N->AppendChild("a");
+    N->SetText("end");
+    return Doc;
+}
+
+TEST(OmeInfo, DeepTreesAreWrittenAndFreedWithoutRecursion)
+{
+    // Far deeper than any text the reader takes: a recursive destructor
+    // would run out of stack.
+    auto Doc = DeepDoc(300000);
+    Doc.reset();
+
+    // The writer on a thread with a small stack (the indented text grows
+    // with the square of the depth, so the tree is kept shallower).
+    const int Levels = 3000;
+    Doc = DeepDoc(Levels);
+    QByteArray Bytes;
+    std::unique_ptr<QThread> T(QThread::create([&] { Bytes = Doc->Save(); }));
+    T->setStackSize(128 * 1024);
+    T->start();
+    ASSERT_TRUE(T->wait(60000));
+    EXPECT_TRUE(Bytes.contains("<a>end</a>"));
+    EXPECT_EQ(Bytes.count("</a>"), Levels);
+}
+
+// Python's standard library reads what BuildXML writes, and writes what the
+// reader reads. The system's interpreter first: it starts at once.
+QString Python()
+{
+    const QString System = QStandardPaths::findExecutable("python3", {"/usr/bin"});
+    return System.isEmpty() ? QStandardPaths::findExecutable("python3") : System;
+}
+
+QByteArray RunPython(const QString &Script, const QStringList &Args = {})
+{
+    QProcess P;
+    P.start(Python(), QStringList{"-c", Script} + Args);
+    EXPECT_TRUE(P.waitForFinished(30000));
+    EXPECT_EQ(P.exitCode(), 0) << P.readAllStandardError().toStdString();
+    return P.readAllStandardOutput();
+}
+
+TEST(OmeInfo, ElementTreeReadsOursAndWeReadItsDocuments)
+{
+    if (Python().isEmpty())
+        GTEST_SKIP() << "python3 is installed by scripts/install-deps.sh";
+    TOmeInfo O;
+    O.SetCreator("Pictora Viewer ver. 1.3.0.0");
+    O.SetDetectorsCount(1);
+    O.SetDetectorVoltage(0, 300);
+    O.SetImageName("grid & <3>");
+    O.SetImagePixelsType("uint16");
+    O.SetImagePixelsSizeX(2048);
+    O.SetImagePixelsPhysSizeX(0.000001);
+    O.BuildXML();
+    const QString File = testutil::MakeTempFolder("ometree") + "/ome.xml";
+    {
+        QFile F(File);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(O.ToBytes());
+    }
+    const QByteArray Out = RunPython(R"PY(
+import sys, xml.etree.ElementTree as ET
+ns = '{http://www.openmicroscopy.org/Schemas/OME/2016-06}'
+r = ET.parse(sys.argv[1]).getroot()
+print(r.tag == ns + 'OME')
+print(r.get('Creator'))
+print(r.get('{http://www.w3.org/2001/XMLSchema-instance}schemaLocation'))
+print(','.join(c.tag[len(ns):] for c in r))
+i = r.find(ns + 'Image')
+p = i.find(ns + 'Pixels')
+print(i.get('Name'))
+print(p.get('Type'), p.get('SizeX'), p.get('PhysicalSizeX'), p.get('PhysicalSizeXUnit'))
+print(len(p.findall(ns + 'Channel')), len(p.findall(ns + 'TiffData')), len(p.findall(ns + 'Plane')))
+print(r.find(ns + 'Instrument/' + ns + 'Detector').get('Voltage'))
+)PY",
+                                     {File});
+    EXPECT_EQ(QString::fromUtf8(Out).split('\n'),
+              QStringList({"True", "Pictora Viewer ver. 1.3.0.0",
+                           "http://www.openmicroscopy.org/Schemas/OME/2016-06/ome.xsd",
+                           "Experimenter,Experiment,Instrument,Image", "grid & <3>", "uint16 2048 1E-6 nm", "1 1 1",
+                           "300", ""}));
+
+    // A document ElementTree writes with the OME namespace as the default one.
+    const QByteArray Theirs = RunPython(R"PY(
+import sys, xml.etree.ElementTree as ET
+uri = 'http://www.openmicroscopy.org/Schemas/OME/2016-06'
+ns = '{' + uri + '}'
+ET.register_namespace('', uri)
+r = ET.Element(ns + 'OME', {'Creator': 'py'})
+ins = ET.SubElement(r, ns + 'Instrument', {'ID': 'Instrument:3'})
+ET.SubElement(ins, ns + 'Detector', {'ID': 'Det', 'Voltage': '120.5'})
+i = ET.SubElement(r, ns + 'Image', {'ID': 'Image:7', 'Name': 'from \u00e9t'})
+ET.SubElement(i, ns + 'AcquisitionDate').text = '2020-01-02T03:04:05'
+p = ET.SubElement(i, ns + 'Pixels', {'ID': 'Pixels:7', 'SizeX': '12', 'Type': 'uint8', 'PhysicalSizeX': '0.5'})
+ET.SubElement(p, ns + 'Channel', {'ID': 'Channel:0:0', 'SamplesPerPixel': '1'})
+sys.stdout.buffer.write(ET.tostring(r, encoding='UTF-8', xml_declaration=True))
+)PY");
+    ASSERT_TRUE(Theirs.contains("xmlns=\"http://www.openmicroscopy.org/Schemas/OME/2016-06\""));
+    TOmeInfo In;
+    In.AssignXMLText(QString::fromUtf8(Theirs));
+    EXPECT_EQ(In.InstrumentID(), "Instrument:3");
+    ASSERT_EQ(In.DetectorsCount(), 1);
+    EXPECT_DOUBLE_EQ(In.DetectorVoltage(0), 120.5);
+    EXPECT_EQ(In.ImageID(), "Image:7");
+    EXPECT_EQ(In.ImageName(), QString::fromUtf8("from \xC3\xA9t"));
+    EXPECT_EQ(In.ImageAcquisitionDate(), "2020-01-02T03:04:05");
+    EXPECT_EQ(In.ImagePixelsSizeX(), 12);
+    EXPECT_EQ(In.ImagePixelsType(), "uint8");
+    EXPECT_DOUBLE_EQ(In.ImagePixelsPhysSizeX(), 0.5);
+    EXPECT_EQ(In.ImagePixelsChannelsCount(), 1);
 }
 
 } // namespace
