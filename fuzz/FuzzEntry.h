@@ -23,6 +23,7 @@ int FuzzDictionary(const uint8_t *Data, size_t Size);
 int FuzzImgRef(const uint8_t *Data, size_t Size);
 int FuzzOmeXml(const uint8_t *Data, size_t Size);
 int FuzzExtBlocks(const uint8_t *Data, size_t Size);
+int FuzzExif(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

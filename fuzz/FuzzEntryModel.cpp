@@ -4,6 +4,7 @@
 #include "core/ByteStream_L.h"
 #include "core/Img_H.h"
 #include "files/Extension_L.h"
+#include "files/ImgExif_L.h"
 #include "files/OmeInfo_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
@@ -63,6 +64,23 @@ int FuzzExtBlocks(const uint8_t *Data, size_t Size)
     return 0;
 }
 
+int FuzzExif(const uint8_t *Data, size_t Size)
+{
+    TExif Exif;
+    ExifReadFromBytes(Data, int64_t(Size), Exif);
+    // The block as a save writes it into these bytes, when they are a JPEG;
+    // it must then be the block a read finds.
+    TExif Out;
+    Out.FSwap = Size > 0 && (Data[0] & 1);
+    QByteArray New;
+    if (ExifInsertBlock(FuzzBytes(Data, Size), Out, New)) {
+        TExif Back;
+        if (!ExifReadFromBytes(New, Back) || Back.FSwap != Out.FSwap || Back.ifdp == 0)
+            std::abort();
+    }
+    return 0;
+}
+
 const tFuzzTarget FuzzTargets[] = {
     {"swap_pool", FuzzSwapPool},
     {"legacy_header", FuzzLegacyHeader},
@@ -74,6 +92,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"img_ref", FuzzImgRef},
     {"ome_xml", FuzzOmeXml},
     {"ext_blocks", FuzzExtBlocks},
+    {"exif", FuzzExif},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

@@ -10,6 +10,8 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xdg-utils
+  # independent readers and writers that the tests run
+  exif libjpeg-turbo-progs python3
 )
 
 missing=()

@@ -3,6 +3,7 @@
 // links. It is also the splash window while the program starts. Creating it
 // sets the program-wide version number and version text.
 #include "core/Service_L.h"
+#include "services/ProgVersion_L.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
@@ -13,13 +14,6 @@
 class QFrame;
 class QLabel;
 class QStackedWidget;
-
-// The program's version as one decimal number ("%d%.2d%.3d%.4d" of major,
-// minor, release and build: 1.2.5.63 is 1020050063); 1000 until the About form
-// has read the version.
-extern uint32_t ProgVersionNum;
-// "ver. 1.2.5.63 (x64)"; empty until the About form has read the version.
-extern QString ProgVersionText;
 
 // Whether the program is still starting: the splash cannot be clicked away
 // then. The program block sets it; unset means started.

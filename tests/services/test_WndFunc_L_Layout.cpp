@@ -1,5 +1,6 @@
 // The window layout files: the XML file of one slot written and read back,
 // and the older binary file of all slots read from bytes written here.
+#include "TestFiles.h"
 #include "TestUtil.h"
 #include "core/Errors_L.h"
 #include "services/WndFunc_L.h"
@@ -18,18 +19,7 @@ namespace {
 const QString WndFuncLayoutGuidA = "{11111111-2222-3333-4444-555555555555}";
 const QString WndFuncLayoutGuidB = "{66666666-7777-8888-9999-AAAAAAAAAAAA}";
 
-QByteArray WndFuncLayoutReadAll(const QString &Name)
-{
-    QFile F(Name);
-    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &Name, const QByteArray &Data)
-{
-    QFile F(Name);
-    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-    ASSERT_EQ(F.write(Data), Data.size());
-}
+using testutil::WriteFileBytes;
 
 tWndHdr Placed(const QString &Name, const QString &GUID, QRect R)
 {
@@ -97,7 +87,7 @@ TEST_F(WndLayoutTest, FileHoldsOneWindowElementPerPlacedEntryWithAttributesInOrd
         "ScrollBar_Horz=\"0\" ScrollBar_Vert=\"0\" Window_State=\"0\" Visible=\"false\" Params=\"" +
         QByteArray(48, '0') + "\"/>\n"
         "</Wnd_Configuration>\n";
-    EXPECT_EQ(WndFuncLayoutReadAll(SlotFile(2)), Expected);
+    EXPECT_EQ(testutil::ReadFileBytes(SlotFile(2)), Expected);
 
     // A slot that is not below the number of tables writes nothing.
     WndSavePlacements(SlotFile(13), 12);
@@ -155,7 +145,7 @@ TEST_F(WndLayoutTest, LoadedWindowsBindToCreatorsAndToKindsThatAlreadyHaveAForm)
     WndRegisterForm(Existing, WndFuncLayoutGuidB);
     WndTables[1].clear(); // slot 1: only what the file brings
 
-    WriteAll(SlotFile(1), "<?xml version=\"1.0\"?>\n<Wnd_Configuration>\n"
+    WriteFileBytes(SlotFile(1), "<?xml version=\"1.0\"?>\n<Wnd_Configuration>\n"
                           "  <Window Name=\"Renamed\" GUID=\"" + WndFuncLayoutGuidA.toLower().toUtf8() +
                               "\" Left=\"5\" Width=\"10\" Height=\"10\"/>\n"
                           "  <Window Name=\"Another\" GUID=\"" + WndFuncLayoutGuidB.toUtf8() +
@@ -163,7 +153,7 @@ TEST_F(WndLayoutTest, LoadedWindowsBindToCreatorsAndToKindsThatAlreadyHaveAForm)
                           "  <Other Name=\"AnyName\" GUID=\"\" Left=\"7\"/>\n"
                           "  <!-- a comment is not a window -->\n"
                           "</Wnd_Configuration>\n");
-    WriteAll(SlotFile(2), "<?xml version=\"1.0\"?>\n<Wnd_Configuration>\n"
+    WriteFileBytes(SlotFile(2), "<?xml version=\"1.0\"?>\n<Wnd_Configuration>\n"
                           "  <Window Name=\"Free\" GUID=\"" + WndFuncLayoutGuidA.toUtf8() + "\" Left=\"8\"/>\n"
                           "</Wnd_Configuration>\n");
     ASSERT_TRUE(WndLoadPlacements(Pattern));
@@ -187,7 +177,7 @@ TEST_F(WndLayoutTest, LoadedWindowsBindToCreatorsAndToKindsThatAlreadyHaveAForm)
 
 TEST_F(WndLayoutTest, MissingValuesTakeTheirDefaults)
 {
-    WriteAll(SlotFile(1), "<?xml version=\"1.0\"?>\n<Wnd_Configuration>\n"
+    WriteFileBytes(SlotFile(1), "<?xml version=\"1.0\"?>\n<Wnd_Configuration>\n"
                           "  <Window Name=\"A\" Left=\"100\" Top=\"50\" Width=\"80.5\" Height=\"81.5\" "
                           "Tag=\"4\" Visible=\"true\" Params=\"07000000\"/>\n"
                           "  <Window Name=\"B\" Top=\"x\"/>\n"
@@ -221,7 +211,7 @@ TEST_F(WndLayoutTest, ParamsFillOnlyTheSixParameters)
     for (const auto &C : Cases) {
         WndDone();
         WndInit();
-        WriteAll(SlotFile(1), QByteArray("<Wnd_Configuration><Window Name=\"A\" Params=\"") + C.Hex +
+        WriteFileBytes(SlotFile(1), QByteArray("<Wnd_Configuration><Window Name=\"A\" Params=\"") + C.Hex +
                                   "\"/></Wnd_Configuration>");
         ASSERT_TRUE(WndLoadPlacements(Pattern));
         EXPECT_EQ(At(0, 0).nPrmArr, C.Expected) << C.Hex;
@@ -232,9 +222,9 @@ TEST_F(WndLayoutTest, SlotsWithoutAFileKeepTheirTables)
 {
     EXPECT_FALSE(WndLoadPlacements(Pattern)) << "no file at all";
     WndTables[0].push_back(Placed("Kept", WndFuncLayoutGuidA, QRect(1, 1, 1, 1)));
-    WriteAll(SlotFile(2), "<Wnd_Configuration><Window Name=\"S1\"/></Wnd_Configuration>");
-    WriteAll(SlotFile(4), "<Wnd_Configuration><Window Name=\"S3\"/></Wnd_Configuration>");
-    WriteAll(SlotFile(5), "<OtherRoot><Window Name=\"S4\"/></OtherRoot>");
+    WriteFileBytes(SlotFile(2), "<Wnd_Configuration><Window Name=\"S1\"/></Wnd_Configuration>");
+    WriteFileBytes(SlotFile(4), "<Wnd_Configuration><Window Name=\"S3\"/></Wnd_Configuration>");
+    WriteFileBytes(SlotFile(5), "<OtherRoot><Window Name=\"S4\"/></OtherRoot>");
     EXPECT_TRUE(WndLoadPlacements(Pattern));
     EXPECT_EQ(WndTables[0].size(), 1u);
     EXPECT_EQ(At(1, 0).stFormName, "S1");
@@ -345,7 +335,7 @@ TEST_F(WndLayoutTest, LegacyFileFillsEverySlotAndAppliesTheActiveOne)
         Other.Values[2] = 10;
         L.Add(Other);
     }
-    WriteAll(Dir + "PCT_WND.CFG", L.Bytes);
+    WriteFileBytes(Dir + "PCT_WND.CFG", L.Bytes);
     ASSERT_TRUE(WndReadLegacyPlacements(Dir + "PCT_WND.CFG"));
 
     EXPECT_EQ(WndActiveSlot, 3);
@@ -377,7 +367,7 @@ TEST_F(WndLayoutTest, LegacyNameLengthIsKeptInsideItsField)
     // The bytes after the field (the left edge) must not become part of the name.
     for (int s = 0; s < 12; ++s)
         qToLittleEndian<int32_t>(0x41414141, L.Bytes.data() + 16 + 100 * s + 40);
-    WriteAll(Dir + "PCT_WND.CFG", L.Bytes);
+    WriteFileBytes(Dir + "PCT_WND.CFG", L.Bytes);
     ASSERT_TRUE(WndReadLegacyPlacements(Dir + "PCT_WND.CFG"));
     EXPECT_EQ(At(0, 0).stFormName, QString(31, 'N'));
     EXPECT_EQ(At(11, 0).nLeft, 0x41414141);
@@ -399,7 +389,7 @@ TEST_F(WndLayoutTest, LegacyHeaderThatDoesNotMatchIsIgnoredWhole)
         WndDone();
         WndInit();
         WndActiveSlot = 1;
-        WriteAll(Dir + "PCT_WND.CFG", C.Bytes);
+        WriteFileBytes(Dir + "PCT_WND.CFG", C.Bytes);
         EXPECT_EQ(WndReadLegacyPlacements(Dir + "PCT_WND.CFG"), C.Opens) << C.What;
         EXPECT_EQ(WndActiveSlot, 1) << C.What;
         ASSERT_EQ(WndTables.size(), 12u);
@@ -420,7 +410,7 @@ TEST_F(WndLayoutTest, LegacyRecordsCutShortAreSkipped)
     L.Add(R);
     L.Bytes += QByteArray(60, '\0'); // the third record of slot 0 is incomplete
     WndActiveSlot = 2;
-    WriteAll(Dir + "PCT_WND.CFG", L.Bytes);
+    WriteFileBytes(Dir + "PCT_WND.CFG", L.Bytes);
     ASSERT_TRUE(WndReadLegacyPlacements(Dir + "PCT_WND.CFG"));
     EXPECT_EQ(WndActiveSlot, 2);
     ASSERT_EQ(WndTables[0].size(), 2u);
