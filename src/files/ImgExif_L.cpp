@@ -608,7 +608,9 @@ bool ExifInsertBlock(const QByteArray &Old, TExif &Exif, QByteArray &New)
     if (!ExifBuildBlock(Exif, Block))
         return false;
     New.reserve(Old.size() - Cut + Block.size());
-    New = Old.left(P) + Block + Old.mid(P + Cut);
+    New.append(Old.constData(), P);
+    New += Block;
+    New.append(Old.constData() + P + Cut, Old.size() - P - Cut);
     return true;
 }
 
