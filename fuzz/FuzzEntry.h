@@ -24,6 +24,7 @@ int FuzzImgRef(const uint8_t *Data, size_t Size);
 int FuzzOmeXml(const uint8_t *Data, size_t Size);
 int FuzzExtBlocks(const uint8_t *Data, size_t Size);
 int FuzzExif(const uint8_t *Data, size_t Size);
+int FuzzCfgFile(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

@@ -8,8 +8,13 @@
 #include "files/OmeInfo_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
+#include "app/Config_U.h"
 #include "app/ProgMain.h"
+#include "core/Config_H.h"
+#include "services/XMLConfig_L.h"
 #include "services/LanguageTranslator_L.h"
+
+#include <QtCore/QBuffer>
 
 #include <cstdlib>
 #include <memory>
@@ -81,6 +86,25 @@ int FuzzExif(const uint8_t *Data, size_t Size)
     return 0;
 }
 
+int FuzzCfgFile(const uint8_t *Data, size_t Size)
+{
+    // One configuration slot, read as a file from disk is read.
+    if (CfgCount != 1) {
+        CfgArr.assign(1, tConfigProg());
+        CfgNames.assign(1, QStringLiteral("Fuzz"));
+        CfgCount = 1;
+        CfgActInd = 0;
+    }
+    CfgSetDefault(0);
+    QByteArray Bytes = FuzzBytes(Data, Size);
+    QBuffer Dev(&Bytes);
+    Dev.open(QIODevice::ReadOnly);
+    TXMLConfig Doc;
+    Doc.LoadFromToStream(Dev);
+    CfgReadDocument(Doc, 0);
+    return 0;
+}
+
 const tFuzzTarget FuzzTargets[] = {
     {"swap_pool", FuzzSwapPool},
     {"legacy_header", FuzzLegacyHeader},
@@ -93,6 +117,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"ome_xml", FuzzOmeXml},
     {"ext_blocks", FuzzExtBlocks},
     {"exif", FuzzExif},
+    {"cfg_file", FuzzCfgFile},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

@@ -23,6 +23,9 @@ TContrastCorrection ContrastCorrection;
 int32_t FFTQuantization = 0;
 tImgBuff GlrImgBuff;
 QString ProgRegKey;
+tScanPrm MainScanSettings;
+TMainCfgSettings MainCfgSettings;
+TMainPanelSwitches MainPanels;
 
 double ContrastCorrectionFromText(const QString &Text)
 {
@@ -58,6 +61,11 @@ void MainUInit()
     ContrastCorrection = TContrastCorrection();
     FFTQuantization = 0;
     ProgRegKey = QStringLiteral("Software\\Vantrel\\Pictora Viewer");
+    MainScanSettings = tScanPrm();
+    MainCfgSettings = TMainCfgSettings();
+    MainCfgSettings.OprBuffToolsBtnVisible.fill(true);
+    MainCfgSettings.FftBuffToolsBtnVisible.fill(true);
+    MainPanels = TMainPanelSwitches();
 }
 
 void MainUDone()

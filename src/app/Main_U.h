@@ -6,6 +6,7 @@
 // registry key. The records and defaults that core already keeps (MainImgBuff,
 // ActImgBuff, the Def*ViewProps, MicroscopeInfoView, ProgSettingsRoot) stay
 // there. MainUInit gives every value here its start value.
+#include "core/Config_H.h"
 #include "core/Img_H.h"
 
 #include <QtCore/QString>
@@ -55,6 +56,60 @@ extern tImgBuff GlrImgBuff;
 
 // The program's registry key under the current user (no trailing "\").
 extern QString ProgRegKey;
+
+// Settings of the main window that a configuration carries: the scan
+// settings, the hardware-mode table with its search commands and the search
+// flags live in a scan record of their own.
+extern tScanPrm MainScanSettings;
+struct TMainCfgSettings {
+    int32_t ExpMinPercents = 0;
+    int32_t ExpMaxPercents = 0;
+    int32_t ShiftBitsNum = 0;
+    int32_t WhiteBalanceRadius = 0;
+    bool MakeGammaCorr = false;
+    bool ShowTWAINsource = false; // no configuration holds it
+    bool PromptSaveOnCalibrate = true;
+    bool ScanAllImgCorr = false;
+    bool ImgWndSynchMode = false;
+    bool SingleToolButtonWndMode = false;
+    QString MassStorageFolder;
+    // Tool buttons of ordinary and FFT buffers.
+    std::array<bool, ToolTypeCount> OprBuffToolsBtnVisible{};
+    std::array<bool, ToolTypeCount> FftBuffToolsBtnVisible{};
+    // The microscope as last known.
+    QString MagnValue;
+    QString CamLenValue;
+    int32_t ImagingMode = 0;
+    double HighVoltage = 0;
+};
+extern TMainCfgSettings MainCfgSettings;
+
+// The main window's panels and controls shown. Applying a switch to a panel
+// that this program does not have changes nothing but the switch.
+struct TMainPanelSwitches {
+    bool MagnifTool = false;
+    bool HighVoltage = false;
+    bool TEMMode = false;
+    bool Resolution = false;
+    bool WhiteBalance = false;
+    bool GammaCorrectn = false;
+    bool ColorBalance = false;
+    bool Rule = false;
+    bool ScanTool = false;
+    bool RoiTool = false;
+    bool RunScanTool = false;
+    bool ExpTool = false;
+    bool AutoExpTool = false;
+    bool CorrectnTool = false;
+    bool AccumulnTool = false;
+    bool FFTTool = false;
+    bool ConfignTool = false;
+    bool NegTool = false;
+    bool TimeLapse = false;
+    bool BeamBlankerCtrl = false;
+    bool ScriptBtnPanel = false;
+};
+extern TMainPanelSwitches MainPanels;
 
 void MainUInit();
 void MainUDone();

@@ -1,20 +1,26 @@
 #include "app/ProgMain.h"
 
+#include "app/Config_U.h"
 #include "app/Main_U.h"
 #include "core/CoreInit.h"
 #include "core/Timer_L.h"
 #include "files/FilesInit.h"
+#include "gallery/ImgBuffWnd_L.h"
 #include "graphs/GraphsInit.h"
 #include "imagebuffer/BmpReplace_L.h"
 #include "imagebuffer/ImageBufferInit.h"
 #include "imagebuffer/ImgSample_L.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "measure/MeasureParams_L.h"
 #include "print/PrintInit.h"
+#include "print/PrintSettings_L.h"
 #include "services/Service_L_Ctrl.h"
 #include "services/ServicesInit.h"
 #include "tools/ToolsInit.h"
 
 #include <QtCore/QCoreApplication>
+
+bool ProgIsStarting = false;
 
 void ProgProcessMessages()
 {
@@ -47,10 +53,18 @@ void ProgInitFolders()
     FilesInit();
     GraphsInit();
     PrintInit();
+    PrintSettingsInit();
+    MeasureParamsInit();
+    ImgBuffWndInit();
+    ConfigUInit();
 }
 
 void ProgDoneFolders()
 {
+    ConfigUDone();
+    ImgBuffWndDone();
+    MeasureParamsDone();
+    PrintSettingsDone();
     PrintDone();
     GraphsDone();
     FilesDone();

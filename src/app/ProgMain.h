@@ -2,6 +2,9 @@
 // The program block: start-up and end of every layer, and the services that
 // lower layers reach through hooks.
 
+// Set while the program starts, until its deferred start-up has finished.
+extern bool ProgIsStarting;
+
 // Starts the core, the services and the folders of subsystems 3 and up in
 // dependency order and installs the cross-layer hooks. Needs the
 // application object. The program and the test environments call it once.

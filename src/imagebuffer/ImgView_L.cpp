@@ -99,6 +99,9 @@ const TXMLField<TInfoView, int32_t> StoredFontSize[] = {{"FontSize", &TInfoView:
 
 } // namespace
 
+TImgStatusView ImgStatusView;
+QImage EmInfoLogo;
+
 void ImgViewInit()
 {
     if (ImgViewStarted)
@@ -106,6 +109,8 @@ void ImgViewInit()
     ImgViewStarted = true;
     EmInfoVisibleTEMimg = false;
     EmInfoLogoName.clear();
+    ImgStatusView = TImgStatusView();
+    EmInfoLogo = QImage();
 }
 
 void ImgViewDone()
@@ -113,6 +118,8 @@ void ImgViewDone()
     ImgViewStarted = false;
     EmInfoVisibleTEMimg = false;
     EmInfoLogoName.clear();
+    ImgStatusView = TImgStatusView();
+    EmInfoLogo = QImage();
 }
 
 // ---------------------------------------------------------------------------
@@ -659,40 +666,67 @@ bool ImgBuffIsActive(PImgBuffer Buff)
            SameName(Buff->NameBuff, ActImgBuff->NameBuff);
 }
 
-bool EmInfoReadXML(const TXMLConfig &Cfg, const QString &stRoot)
+TEmInfoSettings EmInfoGetSettings()
+{
+    return TEmInfoSettings{MicroscopeInfoView, EmInfoVisibleTEMimg, EmInfoLogoName};
+}
+
+void EmInfoSetSettings(const TEmInfoSettings &S)
+{
+    TMicroscopeInfoView V = S.View;
+    V.bShowOperator = MicroscopeInfoView.bShowOperator;
+    V.bShowSpecimen = MicroscopeInfoView.bShowSpecimen;
+    MicroscopeInfoView = V;
+    EmInfoVisibleTEMimg = S.VisibleTEMimg;
+    EmInfoLogoName = S.LogoName;
+}
+
+bool EmInfoReadXML(const TXMLConfig &Cfg, const QString &stRoot, TEmInfoSettings &S)
 {
     const QString Path = TemPath(stRoot);
     if (!Cfg.IsRootExist(Path))
         return false;
-    TMicroscopeInfoView &V = MicroscopeInfoView;
+    TMicroscopeInfoView &V = S.View;
     bool B = false;
-    Cfg.GetData(Path, QStringLiteral("VisibleTEMimg"), QString(), B, EmInfoVisibleTEMimg);
-    EmInfoVisibleTEMimg = B;
+    Cfg.GetData(Path, QStringLiteral("VisibleTEMimg"), QString(), B, S.VisibleTEMimg);
+    S.VisibleTEMimg = B;
     XMLReadFields(Cfg, Path, V, StoredSwitches);
     XMLReadFields(Cfg, Path, V, StoredFontName);
     XMLReadFields(Cfg, Path, V, StoredFontSize);
     Cfg.GetData(Path, QStringLiteral("Logo"), QStringLiteral("Visible"), B, V.bShowLogo);
     V.bShowLogo = B;
-    Cfg.GetData(Path, QStringLiteral("Logo"), QStringLiteral("Name"), EmInfoLogoName,
-                QString(EmInfoLogoName));
+    Cfg.GetData(Path, QStringLiteral("Logo"), QStringLiteral("Name"), S.LogoName,
+                QString(S.LogoName));
+    return true;
+}
+
+bool EmInfoWriteXML(TXMLConfig &Cfg, const QString &stRoot, const TEmInfoSettings &S)
+{
+    const QString Path = TemPath(stRoot);
+    const TMicroscopeInfoView &V = S.View;
+    bool Ok = Cfg.PutData(Path, QStringLiteral("VisibleTEMimg"), QString(), S.VisibleTEMimg, true);
+    Ok = XMLWriteFields(Cfg, Path, V, StoredSwitches) && Ok;
+    Ok = Cfg.PutData(Path, QStringLiteral("Logo"), QStringLiteral("Visible"), bool(V.bShowLogo),
+                     true) &&
+         Ok;
+    Ok = Cfg.PutData(Path, QStringLiteral("Logo"), QStringLiteral("Name"), S.LogoName, true) && Ok;
+    Ok = XMLWriteFields(Cfg, Path, V, StoredFontName) && Ok;
+    Ok = XMLWriteFields(Cfg, Path, V, StoredFontSize) && Ok;
+    return Ok;
+}
+
+bool EmInfoReadXML(const TXMLConfig &Cfg, const QString &stRoot)
+{
+    TEmInfoSettings S = EmInfoGetSettings();
+    if (!EmInfoReadXML(Cfg, stRoot, S))
+        return false;
+    EmInfoSetSettings(S);
     return true;
 }
 
 bool EmInfoWriteXML(TXMLConfig &Cfg, const QString &stRoot)
 {
-    const QString Path = TemPath(stRoot);
-    const TMicroscopeInfoView &V = MicroscopeInfoView;
-    bool Ok =
-        Cfg.PutData(Path, QStringLiteral("VisibleTEMimg"), QString(), EmInfoVisibleTEMimg, true);
-    Ok = XMLWriteFields(Cfg, Path, V, StoredSwitches) && Ok;
-    Ok = XMLWriteFields(Cfg, Path, V, StoredFontName) && Ok;
-    Ok = XMLWriteFields(Cfg, Path, V, StoredFontSize) && Ok;
-    Ok = Cfg.PutData(Path, QStringLiteral("Logo"), QStringLiteral("Visible"), bool(V.bShowLogo),
-                     true) &&
-         Ok;
-    Ok = Cfg.PutData(Path, QStringLiteral("Logo"), QStringLiteral("Name"), EmInfoLogoName, true) &&
-         Ok;
-    return Ok;
+    return EmInfoWriteXML(Cfg, stRoot, EmInfoGetSettings());
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "core/Type_H.h"
 
 #include <QtCore/QString>
+#include <QtGui/QImage>
 #include <cstdint>
 
 class TXMLConfig;
@@ -250,6 +251,31 @@ bool ImgBuffIsActive(PImgBuffer Buff);
 // the writer returns whether every entry was written.
 bool EmInfoReadXML(const TXMLConfig &Cfg, const QString &stRoot);
 bool EmInfoWriteXML(TXMLConfig &Cfg, const QString &stRoot);
+
+// The block's settings as one value, for the same node in a configuration
+// record: the overlay's view record, the block's switch and the logo name.
+struct TEmInfoSettings {
+    TMicroscopeInfoView View;
+    bool VisibleTEMimg = false;
+    QString LogoName;
+};
+TEmInfoSettings EmInfoGetSettings();
+// Everything but operator and specimen, which are not stored.
+void EmInfoSetSettings(const TEmInfoSettings &S);
+bool EmInfoReadXML(const TXMLConfig &Cfg, const QString &stRoot, TEmInfoSettings &S);
+bool EmInfoWriteXML(TXMLConfig &Cfg, const QString &stRoot, const TEmInfoSettings &S);
+
+// Items shown in the image windows' status bar.
+struct TImgStatusView {
+    bool Magn = false;
+    bool HighVoltage = false;
+    bool EnergyLoss = false;
+    bool ToolInfo = false;
+};
+extern TImgStatusView ImgStatusView;
+
+// The overlay's logo picture (null until one is chosen or applied).
+extern QImage EmInfoLogo;
 
 // ---------------------------------------------------------------------------
 // Readout to the text window: the magnification, high-voltage and energy

@@ -1,0 +1,93 @@
+#pragma once
+// The configuration unit: defaults of a configuration record, its file
+// "PctCfg_N.xml" with the check value, capturing the working state into the
+// active record and making a record the working state.
+#include "core/Config_H.h"
+
+#include <QtCore/QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TXMLConfig;
+
+// Files written from this version on carry a check value.
+inline constexpr uint32_t CfgSumValVersion = 1020050064;
+
+// Ranges a configuration file must keep to; a value outside keeps the
+// reader's default.
+inline constexpr int32_t CfgLbuffImgMax = 1000;   // images of the main buffer
+inline constexpr int32_t CfgImgSideMax = 65535;   // stored image width or height
+inline constexpr int32_t CfgMetricUnitMax = 4;    // 0 pixels .. 4 Angstrom
+inline constexpr int32_t CfgHistoryMax = 10000;   // tool undo steps
+
+// True while CfgApply runs.
+extern bool CfgIsApplying;
+
+// Gives CfgArr[Index] its defaults; nothing outside 0..CfgCount-1.
+void CfgSetDefault(int32_t Index);
+
+// Folder + "PctCfg_<Index + 1>.xml"; the folder is taken as it is.
+QString CfgFileName(const QString &Folder, int32_t Index);
+// The name the configuration list shows for slot Index: its list name, or,
+// for a file of a newer program that was not read, "Config.<n> (<name>)".
+// The list name itself stays as the user gave it.
+QString CfgDisplayName(int32_t Index);
+
+// Every key of a configuration file below "Pictora/Configuration": the
+// reader keeps each field whose key is missing, unreadable or out of range at
+// the reader's default; the writer writes them all in document order.
+void CfgReadKeys(const TXMLConfig &Doc, tConfigProg &Rec);
+void CfgWriteKeys(TXMLConfig &Doc, const tConfigProg &Rec);
+
+// The XML text over which the check value is computed: XmlText without the
+// image-window headers, the check value and the overlay logo. Empty when the
+// text has no "Pictora" root.
+QString CfgCalcSumVal(const QString &XmlText);
+
+// What reading one slot met.
+enum class TCfgLoad {
+    Unnamed,     // no name in the list: not looked for
+    Missing,     // no file
+    Read,        // read
+    FromBackup,  // the file was damaged; its backup was read and put back
+    Damaged,     // the file was damaged and there was no good backup
+    Newer,       // written by a newer program; not read
+};
+// Reads a loaded configuration document into slot Index (its record and
+// list name): Read, Newer (only the version and name taken) or Damaged (no
+// such slot or no "Pictora" root).
+TCfgLoad CfgReadDocument(const TXMLConfig &Doc, int32_t Index);
+// Reads the file of every named configuration from Folder. One warning names
+// every damaged file. True when at least one record is ready afterwards.
+// PerSlot, when given, receives one result per slot.
+bool CfgLoadAll(const QString &Folder, std::vector<TCfgLoad> *PerSlot = nullptr);
+// Writes the active configuration's file into Folder when its record is
+// ready. A file written by a newer program is never overwritten: the user is
+// told once per run and slot. Raises the document's save error.
+void CfgSaveAll(const QString &Folder);
+
+// Captures the working state into the active record; with Write then writes
+// every settings file through CfgStoreFilesHook.
+void CfgStoreActive(bool Write, bool AsDefault);
+// Writes all settings files (the main window's); empty until it is set.
+extern std::function<void(bool AsDefault)> CfgStoreFilesHook;
+
+// Makes CfgArr[Index] (the active record) the working state.
+void CfgApply(int32_t Index);
+// Rebuilds the windows of the current buffer from the active record.
+void CfgRestoreImgWnds();
+
+// The per-camera correction switches across a change of configuration.
+void CfgCorrStore();
+void CfgCorrRestore();
+// The attached cameras; none in this program.
+struct TCfgCamera {
+    bool SubtractBkg = false;
+    bool FlatFieldCorr = false;
+};
+extern std::vector<TCfgCamera> CfgCameraList;
+
+// Module start and end.
+void ConfigUInit();
+void ConfigUDone();
