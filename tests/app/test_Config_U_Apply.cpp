@@ -1,0 +1,272 @@
+// Capturing the working state into a configuration and applying one.
+#include "app/Config_U.h"
+
+#include "EventRecorder.h"
+#include "MessageCatcher.h"
+#include "TestUtil.h"
+#include "app/Main_U.h"
+#include "app/ProgMain.h"
+#include "database/DBConfig_L.h"
+#include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgView_L.h"
+#include "imagebuffer/Img_L.h"
+#include "measure/MeasureParams_L.h"
+#include "panorama/PanormConfig_L.h"
+#include "platform/Messages.h"
+#include "print/PrintSettings_L.h"
+#include "services/ProgVersion_L.h"
+#include "services/WndFunc_L.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtWidgets/QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two configurations and a main buffer "BUFFER1" of two 8 x 6 images; the
+// command channel recorded.
+class CfgApplyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FSavedVersion = ProgVersionNum;
+        ProgVersionNum = 1030000005;
+        FSavedSensor = *ActSensorHdr;
+        ActSensorHdr->WidthImg = 8;
+        ActSensorHdr->HeightImg = 6;
+        ASSERT_TRUE(ImgBuffCreate(&MainImgBuff, 2, 8, 6, QStringLiteral("BUFFER1"), 3, false));
+        ActImgBuff = &MainImgBuff;
+        testutil::TEventRecorder::TOptions O;
+        O.BufferName = QString::fromLatin1(EvtNameCommonServer);
+        O.RecordWindow = false;
+        O.BufferMask = 0;
+        Commands.Attach(O);
+        CfgArr.assign(2, tConfigProg());
+        CfgNames.assign(2, QString());
+        CfgCount = 2;
+        CfgActInd = 0;
+        for (int32_t i = 0; i < 2; ++i) {
+            CfgSetDefault(i);
+            CfgNames[size_t(i)] = CfgArr[size_t(i)].NameConfig;
+        }
+        ProgSettingsFolder = testutil::MakeTempFolder(QStringLiteral("cfgapply")) + QStringLiteral("/50%d/");
+        QDir().mkpath(ProgSettingsFolder);
+    }
+    void TearDown() override
+    {
+        ImgBuffDestroy(&MainImgBuff);
+        ActImgBuff = nullptr;
+        *ActSensorHdr = FSavedSensor;
+        ProgVersionNum = FSavedVersion;
+        ProgIsStarting = false;
+        Commands.Delivered();
+        CfgArr.clear();
+        CfgNames.clear();
+        CfgCount = 0;
+        ProgSettingsFolder.clear();
+        WndInit();
+        MainUDone();
+        MainUInit();
+        MeasureParamsInit();
+        PrintSettingsInit();
+        ConfigUDone();
+        ConfigUInit();
+    }
+    // A record ready to apply, made from the present working state.
+    tConfigProg &Ready(int32_t i)
+    {
+        CfgActInd = i;
+        CfgStoreActive(false, false);
+        return CfgArr[size_t(i)];
+    }
+
+    testutil::TEventRecorder Commands;
+    tSensorHdr FSavedSensor;
+    uint32_t FSavedVersion = 0;
+};
+
+// The main-window commands among what the channel received.
+std::vector<testutil::TRecEvent> CfgTestCommands(std::vector<testutil::TRecEvent> Events)
+{
+    std::erase_if(Events, [](const testutil::TRecEvent &E) { return E.Id < 3000 || E.Id > 3999; });
+    return Events;
+}
+
+TEST_F(CfgApplyTest, EventsAndWarningsOfEachKindOfRecord)
+{
+    const intptr_t Main = EvtBufPrm(&MainImgBuff);
+    const QString NotDefined = "Selected configuration is NOT defined!";
+    const QString Modified = "Configuration was unauthorized modified!|Stable work can not be guaranteed.";
+    const QString Newer = "Configuration \"Lab\" was not loaded!|Program can not work with configuration "
+                          "created with newer version of Pictora.";
+    struct TCase {
+        const char *Name;
+        bool Starting;
+        std::function<void(tConfigProg &)> Make;
+        QStringList Messages;
+        bool Sent3001;
+    };
+    const TCase Cases[] = {
+        {"ready", false, [&](tConfigProg &) {}, {}, true},
+        {"ready, edited outside", false, [&](tConfigProg &R) { R.stStoredHash = "A"; }, {Modified}, true},
+        {"edited outside, starting", true, [&](tConfigProg &R) { R.stStoredHash = "A"; }, {Modified}, true},
+        {"not defined", false, [&](tConfigProg &R) { R.ConfigReady = 0; }, {NotDefined}, false},
+        {"not defined, starting", true, [&](tConfigProg &R) { R.ConfigReady = 0; }, {}, false},
+        {"newer", false,
+         [&](tConfigProg &R) {
+             R.ConfigReady = 0;
+             R.ConfigValid = 0;
+             R.CfgProgVersion = ProgVersionNum + 1;
+             R.NameConfig = "Lab";
+         },
+         {Newer}, false},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        tConfigProg &R = Ready(1);
+        R.stStoredHash.clear();
+        R.stCalcHash.clear();
+        C.Make(R);
+        ProgIsStarting = C.Starting;
+        testutil::TMessageCatcher Caught;
+        Commands.Delivered();
+        CfgApply(1);
+        EXPECT_FALSE(CfgIsApplying);
+        EXPECT_EQ(Caught.Messages, C.Messages);
+        std::vector<testutil::TRecEvent> Sent = CfgTestCommands(Commands.Take());
+        if (C.Sent3001)
+            EXPECT_EQ(Sent, (std::vector<testutil::TRecEvent>{{3001, Main}}));
+        else
+            EXPECT_TRUE(Sent.empty());
+        EXPECT_EQ(CfgTestCommands(Commands.Delivered()), (std::vector<testutil::TRecEvent>{{3025, Main}, {3238, Main}}));
+    }
+}
+
+// Every registered window gets 1124 with 12, then with 15.
+TEST_F(CfgApplyTest, WindowsAreToldTwice)
+{
+    struct TRecorder : QWidget {
+        std::vector<int64_t> Got;
+        bool event(QEvent *E) override
+        {
+            if (PlatIsMessage(E, 1124))
+                Got.push_back(static_cast<TWndMessageEvent *>(E)->WParam());
+            return QWidget::event(E);
+        }
+    };
+    auto *W = new TRecorder;
+    W->setObjectName(QStringLiteral("CfgApplyProbe"));
+    WndRegisterForm(W, QStringLiteral("{5A1C3D70-0000-4000-8000-00000000C0F9}"));
+    Ready(0);
+    testutil::TMessageCatcher Caught;
+    CfgApply(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(W->Got, (std::vector<int64_t>{12, 15}));
+    WndInit();
+    delete W;
+}
+
+TEST_F(CfgApplyTest, ReadyRecordSetsBufferButtonsAndKeepsTheLiveSensor)
+{
+    tConfigProg &R = Ready(0);
+    R.LbuffImg = 3;
+    R.ImgWndToolBtnVis.fill(true);
+    R.cfgImgBuffDataType = 8;
+    // As read from a file: no sensor description.
+    R.SensorHdr.WidthImg = 0;
+    R.SensorHdr.HeightImg = 0;
+    testutil::TMessageCatcher Caught;
+    CfgApply(0);
+    ASSERT_EQ(ImgListCount(&MainImgBuff), 3);
+    EXPECT_EQ(ImgUpdateWidth(&MainImgBuff, 2), 8);
+    EXPECT_EQ(ImgUpdateHeight(&MainImgBuff, 2), 6);
+    EXPECT_EQ(ActSensorHdr->WidthImg, 8);
+    // Buffers here hold Word16 only: another type leaves the buffer's.
+    EXPECT_EQ(MainImgBuff.iDataType, 3);
+    EXPECT_EQ(DefImgDataType, 3);
+    EXPECT_FALSE(MainImgBuff.VisBtnToolsWnd[16]);
+    EXPECT_FALSE(MainImgBuff.VisBtnToolsWnd[18]);
+    EXPECT_TRUE(MainImgBuff.VisBtnToolsWnd[17]);
+    EXPECT_EQ(MainImgBuff.RestoreScanPosOnChangeCfg, -1);
+
+    // A record with a sensor gives new images its size; what describes the
+    // attached camera stays.
+    ActSensorHdr->Initialized = 1;
+    R.SensorHdr.WidthImg = 20;
+    R.SensorHdr.HeightImg = 10;
+    R.SensorHdr.Initialized = 0;
+    R.LbuffImg = 2;
+    CfgApply(0);
+    EXPECT_EQ(ActSensorHdr->WidthImg, 20);
+    EXPECT_EQ(ActSensorHdr->Initialized, 1);
+    ASSERT_EQ(ImgListCount(&MainImgBuff), 2);
+}
+
+TEST_F(CfgApplyTest, StoredStateComesBack)
+{
+    MainImgBuff.ImgLegendFontName = QStringLiteral("Stored Legend");
+    ImgToolStateGet()->MarkerColor = 0x123;
+    PrintSettings.LeftMargin = 17;
+    PrintSettings.Comments = false;
+    MeasureSetSummaryParam(QStringLiteral("<$Area$>"), false);
+    MainPanels.ScanTool = false;
+    DefMetricUnit = 3;
+    ImgBuffListIndexOf(&MainImgBuff);
+    Ready(0);
+    EXPECT_EQ(CfgArr[0].ConfigReady, -1);
+    EXPECT_EQ(CfgArr[0].LbuffImg, 2);
+    EXPECT_EQ(CfgArr[0].cfg_ImgSizeArr[1].W, 8);
+
+    MainImgBuff.ImgLegendFontName = QStringLiteral("Other");
+    ImgToolStateGet()->MarkerColor = 0x456;
+    PrintSettings.LeftMargin = 0;
+    PrintSettings.Comments = true;
+    MeasureSetSummaryParam(QStringLiteral("<$Area$>"), true);
+    MainPanels.ScanTool = true;
+    DefMetricUnit = 0;
+    testutil::TMessageCatcher Caught;
+    CfgApply(0);
+    EXPECT_EQ(MainImgBuff.ImgLegendFontName, "Stored Legend");
+    EXPECT_EQ(ImgToolStateGet()->MarkerColor, 0x123u);
+    EXPECT_EQ(PrintSettings.LeftMargin, 17);
+    EXPECT_FALSE(PrintSettings.Comments);
+    EXPECT_FALSE(MeasureGetSummaryParam(QStringLiteral("<$Area$>")));
+    EXPECT_FALSE(MainPanels.ScanTool);
+    EXPECT_EQ(DefMetricUnit, 3);
+    EXPECT_TRUE(Caught.Messages.isEmpty());
+}
+
+TEST_F(CfgApplyTest, StoreWithWriteCallsTheFileWriter)
+{
+    std::vector<bool> Calls;
+    CfgStoreFilesHook = [&](bool AsDefault) { Calls.push_back(AsDefault); };
+    CfgStoreActive(false, false);
+    CfgStoreActive(true, true);
+    EXPECT_EQ(Calls, (std::vector<bool>{true}));
+}
+
+// The files of the panorama, print and database settings, "%" in the folder
+// kept; a common "Database.xml" wins over the configuration's.
+TEST_F(CfgApplyTest, PerConfigurationFiles)
+{
+    testutil::TMessageCatcher Caught;
+    DBConfigFile.clear();
+    Ready(1);
+    CfgApply(1);
+    EXPECT_EQ(PanormConfigFile, ProgSettingsFolder + "Panorama_2.xml");
+    EXPECT_EQ(PrintSettingsFile, ProgSettingsFolder + "PrintCfg_2.xml");
+    EXPECT_EQ(DBConfigFile, ProgSettingsFolder + "Database_2.xml");
+
+    DBConfigFile.clear();
+    QFile F(ProgSettingsFolder + "Database.xml");
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.close();
+    CfgApply(1);
+    EXPECT_TRUE(DBConfigFile.isEmpty());
+}
+
+} // namespace
