@@ -638,7 +638,7 @@ TEST_F(ImgView, MicroscopeInfoIsStoredUnderTheTemNode)
         QStringList(Names.begin(), Names.end()),
         QStringList({"VisibleTEMimg", "IsHVVisible", "IsImgNameVisible", "IsMicNameVisible",
                      "IsDateVisible", "IsTimeVisible", "IsMagnVisible", "IsEnergyVisible",
-                     "IsMetricLineVisible", "IsCommentVisible", "FontName", "FontSize", "Logo"}));
+                     "IsMetricLineVisible", "IsCommentVisible", "Logo", "FontName", "FontSize"}));
     struct Entry {
         const char *Name;
         const char *Text;
