@@ -11,7 +11,7 @@ PKGS=(
   clang-14 libclang-rt-14-dev
   xdg-utils
   # independent readers and writers that the tests run
-  exif libjpeg-turbo-progs python3
+  exif libjpeg-turbo-progs python3 libxml2-utils
 )
 
 missing=()

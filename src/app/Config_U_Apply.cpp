@@ -285,10 +285,6 @@ void CfgStoreActive(bool Write, bool AsDefault)
             H.t = i;
             H.vs = B32(ImgWndIsVisible(M, i));
             H.zc = ImgGetZoom(M, i);
-            H.MagnLeft = INT32_MAX;
-            H.MagnTop = INT32_MAX;
-            H.MagnWidth = -1;
-            H.MagnHeight = -1;
             H.CurrToolType = M->ImgArr[size_t(i)].OprHdrImg.CurrTypeTool;
         }
         CfgSetImgSize(*R, i, ImgUpdateWidth(M, i), ImgUpdateHeight(M, i));
@@ -436,7 +432,8 @@ void CfgApply(int32_t Index)
             for (int32_t i = 0; i < std::min({R->LbuffImg, ImgListCount(M), CfgImgSizeCount}); ++i) {
                 int32_t W = 0, H = 0;
                 CfgGetImgSize(*R, i, W, H);
-                if (W > 0 && H > 0 && ImgUpdateWidth(M, i) != W && ImgUpdateHeight(M, i) != H)
+                // Either side differing is another size.
+                if (W > 0 && H > 0 && (ImgUpdateWidth(M, i) != W || ImgUpdateHeight(M, i) != H))
                     ImgSetSize(M, i, W, H, M->iDataType);
             }
         }

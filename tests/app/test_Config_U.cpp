@@ -265,38 +265,38 @@ struct TCfgKeyRow {
     std::function<QString(const tConfigProg &)> Get;
 };
 
-QString B(bool V) { return V ? QStringLiteral("1") : QStringLiteral("0"); }
-QString N(int64_t V) { return QString::number(V); }
+QString CfgB(bool V) { return V ? QStringLiteral("1") : QStringLiteral("0"); }
+QString CfgN(int64_t V) { return QString::number(V); }
 
 std::vector<TCfgKeyRow> CfgKeyRows()
 {
     std::vector<TCfgKeyRow> T = {
         {"NameConfig", "Config.1", [](auto &R) { return R.NameConfig; }},
-        {"IconNum", "0", [](auto &R) { return N(R.nIconInd); }},
-        {"ClearAllImgOnResizeBuff", "0", [](auto &R) { return B(R.cfgClearAllImgOnResizeBuff); }},
-        {"RestoreScanPosOnChangeCfg", "0", [](auto &R) { return B(R.cfgRestoreScanPosOnChangeCfg); }},
-        {"NumSpcWnd", "0", [](auto &R) { return N(R.NumSpcWnd); }},
-        {"LbuffSpc", "0", [](auto &R) { return N(R.LbuffSpc); }},
-        {"SetSizeAllImgAsCCD", "0", [](auto &R) { return B(R.cfgSetSizeAllImgAsCCD); }},
-        {"ContrastMode", "0", [](auto &R) { return N(R.cfgContrastMode); }},
-        {"PromptSaveOnCalibrate", "1", [](auto &R) { return B(R.cfgPromptSaveOnCalibrate); }},
-        {"IsZoomImgByWnd", "0", [](auto &R) { return B(R.cfgIsZoomImgByWnd); }},
-        {"IsZoomImgByWndFFT", "0", [](auto &R) { return B(R.cfgIsZoomImgByWndFFT); }},
-        {"DefMetricUnit", "0", [](auto &R) { return N(R.cfgDefMetricUnit); }},
-        {"PnlFileVisible", "0", [](auto &R) { return B(R.cfg_PnlFileVisible); }},
-        {"SingleImgWnd", "0", [](auto &R) { return B(R.SingleImgWnd); }},
-        {"PnlIndexesVisible", "0", [](auto &R) { return B(R.cfgVisibleIndexesPanel); }},
-        {"ImgBuffDataType", "8", [](auto &R) { return N(R.cfgImgBuffDataType); }}, // PROG 8
-        {"LbuffImg", "0", [](auto &R) { return N(R.LbuffImg); }},
-        {"NumImgWnd", "0", [](auto &R) { return N(R.NumImgWnd); }},
-        {"CursorType", "2", [](auto &R) { return N(R.cfg_DefCursorType); }}, // PROG 2
-        {"ActBuffInd", "0", [](auto &R) { return N(R.cfgActBuffInd); }},
-        {"ShiftBits", "6", [](auto &R) { return N(R.cfgShiftBitsNum); }}, // PROG 6
+        {"IconNum", "0", [](auto &R) { return CfgN(R.nIconInd); }},
+        {"ClearAllImgOnResizeBuff", "0", [](auto &R) { return CfgB(R.cfgClearAllImgOnResizeBuff); }},
+        {"RestoreScanPosOnChangeCfg", "0", [](auto &R) { return CfgB(R.cfgRestoreScanPosOnChangeCfg); }},
+        {"NumSpcWnd", "0", [](auto &R) { return CfgN(R.NumSpcWnd); }},
+        {"LbuffSpc", "0", [](auto &R) { return CfgN(R.LbuffSpc); }},
+        {"SetSizeAllImgAsCCD", "0", [](auto &R) { return CfgB(R.cfgSetSizeAllImgAsCCD); }},
+        {"ContrastMode", "0", [](auto &R) { return CfgN(R.cfgContrastMode); }},
+        {"PromptSaveOnCalibrate", "1", [](auto &R) { return CfgB(R.cfgPromptSaveOnCalibrate); }},
+        {"IsZoomImgByWnd", "0", [](auto &R) { return CfgB(R.cfgIsZoomImgByWnd); }},
+        {"IsZoomImgByWndFFT", "0", [](auto &R) { return CfgB(R.cfgIsZoomImgByWndFFT); }},
+        {"DefMetricUnit", "0", [](auto &R) { return CfgN(R.cfgDefMetricUnit); }},
+        {"PnlFileVisible", "0", [](auto &R) { return CfgB(R.cfg_PnlFileVisible); }},
+        {"SingleImgWnd", "0", [](auto &R) { return CfgB(R.SingleImgWnd); }},
+        {"PnlIndexesVisible", "0", [](auto &R) { return CfgB(R.cfgVisibleIndexesPanel); }},
+        {"ImgBuffDataType", "8", [](auto &R) { return CfgN(R.cfgImgBuffDataType); }}, // PROG 8
+        {"LbuffImg", "0", [](auto &R) { return CfgN(R.LbuffImg); }},
+        {"NumImgWnd", "0", [](auto &R) { return CfgN(R.NumImgWnd); }},
+        {"CursorType", "2", [](auto &R) { return CfgN(R.cfg_DefCursorType); }}, // PROG 2
+        {"ActBuffInd", "0", [](auto &R) { return CfgN(R.cfgActBuffInd); }},
+        {"ShiftBits", "6", [](auto &R) { return CfgN(R.cfgShiftBitsNum); }}, // PROG 6
         {"ScanAllImgCorr", "", nullptr},                                  // written only
-        {"ToolButtonsVis", "0", [](auto &R) { return B(R.cfg_ImgWndBtnDefined); }},
-        {"OprBuffToolsBtnVisible", "0", [](auto &R) { return B(R.cfg_OprToolsBtnVsDefined); }},
-        {"FftBuffToolsBtnVisible", "0", [](auto &R) { return B(R.cfg_FftToolsBtnVsDefined); }},
-        {"@SingleToolButtonWndMode", "0", [](auto &R) { return B(R.cfgSingleToolButtonWndMode); }},
+        {"ToolButtonsVis", "0", [](auto &R) { return CfgB(R.cfg_ImgWndBtnDefined); }},
+        {"OprBuffToolsBtnVisible", "0", [](auto &R) { return CfgB(R.cfg_OprToolsBtnVsDefined); }},
+        {"FftBuffToolsBtnVisible", "0", [](auto &R) { return CfgB(R.cfg_FftToolsBtnVsDefined); }},
+        {"@SingleToolButtonWndMode", "0", [](auto &R) { return CfgB(R.cfgSingleToolButtonWndMode); }},
     };
     // Header 0 is the only one written by the fixture (w and h set).
     const char *HdrAttrs[] = {"X", "Y", "W", "H", "T", "HP", "VP", "WS", "VS", "Name", "zc",
@@ -310,115 +310,115 @@ std::vector<TCfgKeyRow> CfgKeyRows()
                          const int64_t V[] = {H.x, H.y, H.w, H.h, H.t, H.hp, H.vp, H.ws, H.vs != 0, 0, H.zc,
                                               H.MagnVis != 0, H.MagnLeft, H.MagnTop, H.MagnWidth, H.MagnHeight,
                                               H.CurrToolType};
-                         return a == 9 ? QString::fromLatin1(H.Name) : N(V[a]);
+                         return a == 9 ? QString::fromLatin1(H.Name) : CfgN(V[a]);
                      }});
     std::vector<TCfgKeyRow> More = {
-        {"SingleImgWnd@X", "0", [](auto &R) { return N(R.SingleImgWndHdr.x); }},
-        {"SingleImgWnd@Y", "0", [](auto &R) { return N(R.SingleImgWndHdr.y); }},
-        {"SingleImgWnd@ZC", "0", [](auto &R) { return N(R.SingleImgWndHdr.zc); }},
-        {"Graph/GraphBuffer@Visible", "1", [](auto &R) { return B(R.cfgGraphBufferVisible); }}, // PROG on
-        {"Graph/GraphBuffer/ClearOnChangeConfig", "0", [](auto &R) { return B(R.cfgClearGraphBuffOnChangeCfg); }},
-        {"Graph/GraphBuffer/Height", "55", [](auto &R) { return N(R.cfg_SpcBufferHeight); }}, // PROG 55
-        {"PrintPreview/PrintComments", "1", [](auto &R) { return B(R.cfg_PrintComments); }},
-        {"PrintPreview/PrintTitle", "1", [](auto &R) { return B(R.cfg_PrintTitle); }},
-        {"PrintPreview/PrintDateTime", "1", [](auto &R) { return B(R.cfg_PrintDateTime); }},
-        {"PrintPreview/PrintCommInfo", "1", [](auto &R) { return B(R.cfg_PrintCommInfo); }},
-        {"PrintPreview/PrintSpecInfo", "1", [](auto &R) { return B(R.cfg_PrintSpecInfo); }},
-        {"PrintPreview/PrintSpecInfo2", "1", [](auto &R) { return B(R.cfg_PrintSpecInfo2); }},
-        {"PrintPreview/Margins@L", "0", [](auto &R) { return N(R.cfg_LeftMargin); }},
-        {"PrintPreview/Margins@T", "0", [](auto &R) { return N(R.cfg_TopMargin); }},
-        {"PrintPreview/Margins@B", "0", [](auto &R) { return N(R.cfg_BottomMargin); }},
-        {"PrintPreview/Margins@R", "0", [](auto &R) { return N(R.cfg_RightMargin); }},
-        {"ImageLegend/Visible", "0", [](auto &R) { return B(R.cfg_OprImgLegendVisible); }},
-        {"ImageLegend/BkgrColor", "16", [](auto &R) { return N(R.cfg_ImgLegendBkgColor); }},
+        {"SingleImgWnd@X", "0", [](auto &R) { return CfgN(R.SingleImgWndHdr.x); }},
+        {"SingleImgWnd@Y", "0", [](auto &R) { return CfgN(R.SingleImgWndHdr.y); }},
+        {"SingleImgWnd@ZC", "0", [](auto &R) { return CfgN(R.SingleImgWndHdr.zc); }},
+        {"Graph/GraphBuffer@Visible", "1", [](auto &R) { return CfgB(R.cfgGraphBufferVisible); }}, // PROG on
+        {"Graph/GraphBuffer/ClearOnChangeConfig", "0", [](auto &R) { return CfgB(R.cfgClearGraphBuffOnChangeCfg); }},
+        {"Graph/GraphBuffer/Height", "55", [](auto &R) { return CfgN(R.cfg_SpcBufferHeight); }}, // PROG 55
+        {"PrintPreview/PrintComments", "1", [](auto &R) { return CfgB(R.cfg_PrintComments); }},
+        {"PrintPreview/PrintTitle", "1", [](auto &R) { return CfgB(R.cfg_PrintTitle); }},
+        {"PrintPreview/PrintDateTime", "1", [](auto &R) { return CfgB(R.cfg_PrintDateTime); }},
+        {"PrintPreview/PrintCommInfo", "1", [](auto &R) { return CfgB(R.cfg_PrintCommInfo); }},
+        {"PrintPreview/PrintSpecInfo", "1", [](auto &R) { return CfgB(R.cfg_PrintSpecInfo); }},
+        {"PrintPreview/PrintSpecInfo2", "1", [](auto &R) { return CfgB(R.cfg_PrintSpecInfo2); }},
+        {"PrintPreview/Margins@L", "0", [](auto &R) { return CfgN(R.cfg_LeftMargin); }},
+        {"PrintPreview/Margins@T", "0", [](auto &R) { return CfgN(R.cfg_TopMargin); }},
+        {"PrintPreview/Margins@B", "0", [](auto &R) { return CfgN(R.cfg_BottomMargin); }},
+        {"PrintPreview/Margins@R", "0", [](auto &R) { return CfgN(R.cfg_RightMargin); }},
+        {"ImageLegend/Visible", "0", [](auto &R) { return CfgB(R.cfg_OprImgLegendVisible); }},
+        {"ImageLegend/BkgrColor", "16", [](auto &R) { return CfgN(R.cfg_ImgLegendBkgColor); }},
         {"ImageLegend/FontName", "LF", [](auto &R) { return R.cfg_ImgLegendFontName; }},
-        {"ImageLegend/FontSize", "11", [](auto &R) { return N(R.cfg_ImgLegendFontSize); }},
-        {"ImageLegend/FontStyle@Bold", "0", [](auto &R) { return N(R.cfg_ImgLegendFontStyle); }},
+        {"ImageLegend/FontSize", "11", [](auto &R) { return CfgN(R.cfg_ImgLegendFontSize); }},
+        {"ImageLegend/FontStyle@Bold", "0", [](auto &R) { return CfgN(R.cfg_ImgLegendFontStyle); }},
         {"ImageLegend/FontStyle@Italic", "", nullptr},
         {"ImageLegend/FontStyle@Underline", "", nullptr},
         {"ImageLegend/FontStyle@StrykeOut", "", nullptr},
-        {"ImageLegend/FontColor", "32", [](auto &R) { return N(R.cfg_ImgLegendFontColor); }},
-        {"ImageLegend/ParamMask", "48", [](auto &R) { return N(R.cfg_ImgLegendPrmMask); }},
-        {"ImageLegend/Position@X", "12", [](auto &R) { return N(R.cfg_ImgLegendPosition.X); }},
-        {"ImageLegend/Position@Y", "13", [](auto &R) { return N(R.cfg_ImgLegendPosition.Y); }},
+        {"ImageLegend/FontColor", "32", [](auto &R) { return CfgN(R.cfg_ImgLegendFontColor); }},
+        {"ImageLegend/ParamMask", "48", [](auto &R) { return CfgN(R.cfg_ImgLegendPrmMask); }},
+        {"ImageLegend/Position@X", "12", [](auto &R) { return CfgN(R.cfg_ImgLegendPosition.X); }},
+        {"ImageLegend/Position@Y", "13", [](auto &R) { return CfgN(R.cfg_ImgLegendPosition.Y); }},
         {"WaterMark/FontName", "WF", [](auto &R) { return R.cfg_WaterMarkFontName; }},
-        {"WaterMark/FontSize", "14", [](auto &R) { return N(R.cfg_WaterMarkFontSize); }},
-        {"WaterMark/FontStyle@Bold", "0", [](auto &R) { return N(R.cfg_WaterMarkFontStyle); }},
+        {"WaterMark/FontSize", "14", [](auto &R) { return CfgN(R.cfg_WaterMarkFontSize); }},
+        {"WaterMark/FontStyle@Bold", "0", [](auto &R) { return CfgN(R.cfg_WaterMarkFontStyle); }},
         {"WaterMark/FontStyle@Italic", "", nullptr},
         {"WaterMark/FontStyle@Underline", "", nullptr},
         {"WaterMark/FontStyle@StrykeOut", "", nullptr},
-        {"WaterMark/FontColor", "64", [](auto &R) { return N(R.cfg_WaterMarkFontColor); }},
-        {"WaterMark/Position@Left", "3", [](auto &R) { return N(R.cfg_WaterMarkAxisPos[0].X); }},
-        {"WaterMark/Position@Top", "4", [](auto &R) { return N(R.cfg_WaterMarkAxisPos[0].Y); }},
-        {"WaterMark/Position@Right", "5", [](auto &R) { return N(R.cfg_WaterMarkAxisPos[1].X); }},
-        {"WaterMark/Position@Bottom", "6", [](auto &R) { return N(R.cfg_WaterMarkAxisPos[1].Y); }},
-        {"WaterMark/Height", "6", [](auto &R) { return N(int64_t(R.cfg_WaterMarkHeight)); }},
+        {"WaterMark/FontColor", "64", [](auto &R) { return CfgN(R.cfg_WaterMarkFontColor); }},
+        {"WaterMark/Position@Left", "3", [](auto &R) { return CfgN(R.cfg_WaterMarkAxisPos[0].X); }},
+        {"WaterMark/Position@Top", "4", [](auto &R) { return CfgN(R.cfg_WaterMarkAxisPos[0].Y); }},
+        {"WaterMark/Position@Right", "5", [](auto &R) { return CfgN(R.cfg_WaterMarkAxisPos[1].X); }},
+        {"WaterMark/Position@Bottom", "6", [](auto &R) { return CfgN(R.cfg_WaterMarkAxisPos[1].Y); }},
+        {"WaterMark/Height", "6", [](auto &R) { return CfgN(int64_t(R.cfg_WaterMarkHeight)); }},
         {"WaterMark/Text", "WT", [](auto &R) { return R.cfg_WaterMarkText; }},
-        {"WaterMark/Text@AutoBurn", "1", [](auto &R) { return B(R.cfg_WaterMarkAutoBurn); }},
-        {"WaterMark/Text@Mode", "1", [](auto &R) { return N(R.cfg_WaterMarkMode); }},
-        {"WaterMark/Style", "2", [](auto &R) { return N(R.cfg_WaterMarkStyle); }},
-        {"WaterMark/Style@Background", "0", [](auto &R) { return B(R.cfg_WaterMarkDrawBkg); }},
-        {"Marker/ColorMarker", "65535", [](auto &R) { return N(R.cfg_ColorMarkerTool); }},
-        {"Marker/ColorBkgMarker", "16777215", [](auto &R) { return N(R.cfg_ColorBkgMarkerTool); }},
+        {"WaterMark/Text@AutoBurn", "1", [](auto &R) { return CfgB(R.cfg_WaterMarkAutoBurn); }},
+        {"WaterMark/Text@Mode", "1", [](auto &R) { return CfgN(R.cfg_WaterMarkMode); }},
+        {"WaterMark/Style", "2", [](auto &R) { return CfgN(R.cfg_WaterMarkStyle); }},
+        {"WaterMark/Style@Background", "0", [](auto &R) { return CfgB(R.cfg_WaterMarkDrawBkg); }},
+        {"Marker/ColorMarker", "65535", [](auto &R) { return CfgN(R.cfg_ColorMarkerTool); }},
+        {"Marker/ColorBkgMarker", "16777215", [](auto &R) { return CfgN(R.cfg_ColorBkgMarkerTool); }},
         {"Marker/FontName", "Arial", [](auto &R) { return R.cfg_MarkerFontName; }},
-        {"Marker/FontSize", "10", [](auto &R) { return N(R.cfg_MarkerFontSize); }},
-        {"Marker/MarkerBkgVisible", "1", [](auto &R) { return B(R.cfg_MarkerBkgVisible); }},
-        {"Marker/BorderVisible", "1", [](auto &R) { return B(R.cfg_MarkerBorderVisible); }},
-        {"Marker/TextVisible", "1", [](auto &R) { return B(R.cfg_MarkerTextVisible); }},
-        {"Marker/PonterVisible", "1", [](auto &R) { return B(R.cfg_MarkerPntVisible); }},
-        {"Marker/PointerFill", "0", [](auto &R) { return B(R.cfg_MarkerPntFill); }},
-        {"Marker/PointerWidth", "1", [](auto &R) { return N(R.cfg_MarkerPntWidth); }},
-        {"Marker/FontStyle@Bold", "1", [](auto &R) { return N(R.cfg_MarkerFontStyle); }},
+        {"Marker/FontSize", "10", [](auto &R) { return CfgN(R.cfg_MarkerFontSize); }},
+        {"Marker/MarkerBkgVisible", "1", [](auto &R) { return CfgB(R.cfg_MarkerBkgVisible); }},
+        {"Marker/BorderVisible", "1", [](auto &R) { return CfgB(R.cfg_MarkerBorderVisible); }},
+        {"Marker/TextVisible", "1", [](auto &R) { return CfgB(R.cfg_MarkerTextVisible); }},
+        {"Marker/PonterVisible", "1", [](auto &R) { return CfgB(R.cfg_MarkerPntVisible); }},
+        {"Marker/PointerFill", "0", [](auto &R) { return CfgB(R.cfg_MarkerPntFill); }},
+        {"Marker/PointerWidth", "1", [](auto &R) { return CfgN(R.cfg_MarkerPntWidth); }},
+        {"Marker/FontStyle@Bold", "1", [](auto &R) { return CfgN(R.cfg_MarkerFontStyle); }},
         {"Marker/FontStyle@Italic", "", nullptr},
         {"Marker/FontStyle@Underline", "", nullptr},
         {"Marker/FontStyle@StrykeOut", "", nullptr},
-        {"Marker/FontColor", "0", [](auto &R) { return N(R.cfg_ColorFntMarkerTool); }},
-        {"TEM/VisibleTEMimg", "1", [](auto &R) { return B(R.cfgVisibleTEMimg); }}, // PROG on
-        {"TEM/IsHVVisible", "0", [](auto &R) { return B(R.cfgIsHVVisible); }},
-        {"TEM/IsImgNameVisible", "0", [](auto &R) { return B(R.cfgIsImgNameVisible); }},
-        {"TEM/IsMicNameVisible", "0", [](auto &R) { return B(R.cfgIsMicNameVisible); }},
-        {"TEM/IsDateVisible", "1", [](auto &R) { return B(R.cfgIsDateVisible); }}, // PROG on
-        {"TEM/IsTimeVisible", "0", [](auto &R) { return B(R.cfgIsTimeVisible); }},
-        {"TEM/IsMagnVisible", "0", [](auto &R) { return B(R.cfgIsMagnVisible); }},
-        {"TEM/IsEnergyVisible", "0", [](auto &R) { return B(R.cfgIsEnergyVisible); }},
-        {"TEM/IsMetricLineVisible", "0", [](auto &R) { return B(R.cfgIsMetricLineVisible); }},
-        {"TEM/IsCommentVisible", "0", [](auto &R) { return B(R.cfgIsCommentVisible); }},
-        {"TEM/Logo@Visible", "0", [](auto &R) { return B(R.cfgIsEmInfoLogoVisible); }},
+        {"Marker/FontColor", "0", [](auto &R) { return CfgN(R.cfg_ColorFntMarkerTool); }},
+        {"TEM/VisibleTEMimg", "1", [](auto &R) { return CfgB(R.cfgVisibleTEMimg); }}, // PROG on
+        {"TEM/IsHVVisible", "0", [](auto &R) { return CfgB(R.cfgIsHVVisible); }},
+        {"TEM/IsImgNameVisible", "0", [](auto &R) { return CfgB(R.cfgIsImgNameVisible); }},
+        {"TEM/IsMicNameVisible", "0", [](auto &R) { return CfgB(R.cfgIsMicNameVisible); }},
+        {"TEM/IsDateVisible", "1", [](auto &R) { return CfgB(R.cfgIsDateVisible); }}, // PROG on
+        {"TEM/IsTimeVisible", "0", [](auto &R) { return CfgB(R.cfgIsTimeVisible); }},
+        {"TEM/IsMagnVisible", "0", [](auto &R) { return CfgB(R.cfgIsMagnVisible); }},
+        {"TEM/IsEnergyVisible", "0", [](auto &R) { return CfgB(R.cfgIsEnergyVisible); }},
+        {"TEM/IsMetricLineVisible", "0", [](auto &R) { return CfgB(R.cfgIsMetricLineVisible); }},
+        {"TEM/IsCommentVisible", "0", [](auto &R) { return CfgB(R.cfgIsCommentVisible); }},
+        {"TEM/Logo@Visible", "0", [](auto &R) { return CfgB(R.cfgIsEmInfoLogoVisible); }},
         {"TEM/Logo@Name", "prog.bmp", [](auto &R) { return R.cfgEmLogoName; }}, // PROG
         {"TEM/FontName", "Arial", [](auto &R) { return R.cfgEMInfoFontName; }},
-        {"TEM/FontSize", "10", [](auto &R) { return N(R.cfgEMInfoFontSize); }},
-        {"ImageList/Preview", "1", [](auto &R) { return B(R.cfgShowPreviewInImgList); }},
-        {"ImageStatus/Magn", "1", [](auto &R) { return B(R.cfgImgStatusMagnVis); }}, // PROG on
-        {"ImageStatus/HighVoltage", "0", [](auto &R) { return B(R.cfgImgStatusHVVis); }},
-        {"ImageStatus/EnergyLoss", "0", [](auto &R) { return B(R.cfgImgStatusEnLossVis); }},
-        {"ImageStatus/ToolInfo", "0", [](auto &R) { return B(R.cfgImgStatusToolInfoVis); }},
+        {"TEM/FontSize", "10", [](auto &R) { return CfgN(R.cfgEMInfoFontSize); }},
+        {"ImageList/Preview", "1", [](auto &R) { return CfgB(R.cfgShowPreviewInImgList); }},
+        {"ImageStatus/Magn", "1", [](auto &R) { return CfgB(R.cfgImgStatusMagnVis); }}, // PROG on
+        {"ImageStatus/HighVoltage", "0", [](auto &R) { return CfgB(R.cfgImgStatusHVVis); }},
+        {"ImageStatus/EnergyLoss", "0", [](auto &R) { return CfgB(R.cfgImgStatusEnLossVis); }},
+        {"ImageStatus/ToolInfo", "0", [](auto &R) { return CfgB(R.cfgImgStatusToolInfoVis); }},
     };
     T.insert(T.end(), More.begin(), More.end());
     for (const TCfgToolsKey &K : CfgToolsKeys)
         T.push_back({QStringLiteral("Tools/") + K.Name, K.Default ? "1" : "0", // PROG name panel on
-                     [F = K.Field](const tConfigProg &R) { return B(R.*F); }});
+                     [F = K.Field](const tConfigProg &R) { return CfgB(R.*F); }});
     std::vector<TCfgKeyRow> Tools = {
-        {"Tools/ModeToolVisible", "1", [](auto &R) { return B(R.cfgModeToolVisible); }},       // PROG on
-        {"Tools/BrightnessToolVisible", "0", [](auto &R) { return B(R.cfgBrightnessToolVisible); }},
-        {"Tools/Polyline@Type", "0", [](auto &R) { return N(R.cfgPolylineMode); }},
-        {"Tools/ToolsHistoryMaxSize", "100", [](auto &R) { return N(R.cfgToolsHistoryMaxSize); }}, // PROG 100
-        {"Tools/SpcPreviewToolVisible", "0", [](auto &R) { return B(R.fSpcPreviewToolVisible); }},
-        {"Tools/CenterLocked", "0", [](auto &R) { return B(R.cfgCenterLocked); }},
-        {"ImageInfo/GeneralExpanded", "0", [](auto &R) { return B(R.cfgInfoGeneralExpanded); }},
-        {"ImageInfo/SpecialExpanded", "0", [](auto &R) { return B(R.cfgInfoSpecialExpanded); }},
-        {"ImageInfo/EftemExpanded", "0", [](auto &R) { return B(R.cfgInfoEftemExpanded); }},
-        {"ImageInfo/CommentHeight", "-100000", [](auto &R) { return N(R.cfgInfoCommentHeight); }},
+        {"Tools/ModeToolVisible", "1", [](auto &R) { return CfgB(R.cfgModeToolVisible); }},       // PROG on
+        {"Tools/BrightnessToolVisible", "0", [](auto &R) { return CfgB(R.cfgBrightnessToolVisible); }},
+        {"Tools/Polyline@Type", "0", [](auto &R) { return CfgN(R.cfgPolylineMode); }},
+        {"Tools/ToolsHistoryMaxSize", "100", [](auto &R) { return CfgN(R.cfgToolsHistoryMaxSize); }}, // PROG 100
+        {"Tools/SpcPreviewToolVisible", "0", [](auto &R) { return CfgB(R.fSpcPreviewToolVisible); }},
+        {"Tools/CenterLocked", "0", [](auto &R) { return CfgB(R.cfgCenterLocked); }},
+        {"ImageInfo/GeneralExpanded", "0", [](auto &R) { return CfgB(R.cfgInfoGeneralExpanded); }},
+        {"ImageInfo/SpecialExpanded", "0", [](auto &R) { return CfgB(R.cfgInfoSpecialExpanded); }},
+        {"ImageInfo/EftemExpanded", "0", [](auto &R) { return CfgB(R.cfgInfoEftemExpanded); }},
+        {"ImageInfo/CommentHeight", "-100000", [](auto &R) { return CfgN(R.cfgInfoCommentHeight); }},
     };
     T.insert(T.end(), Tools.begin(), Tools.end());
     for (size_t i = 0; i < CfgMeasureKeys.size(); ++i)
         T.push_back({QStringLiteral("Measure/TableOption/") + CfgMeasureKeys[i].Name, i < 2 ? "1" : "0",
-                     [F = CfgMeasureKeys[i].Field](const tConfigProg &R) { return B(R.*F); }});
+                     [F = CfgMeasureKeys[i].Field](const tConfigProg &R) { return CfgB(R.*F); }});
     for (const TCfgBoolKey &K : CfgToolVisKeys)
         T.push_back({QStringLiteral("ToolVisibility/") + K.Name, "0",
-                     [F = K.Field](const tConfigProg &R) { return B(R.*F); }});
+                     [F = K.Field](const tConfigProg &R) { return CfgB(R.*F); }});
     for (const TCfgColorKey &K : CfgToolColorKeys)
         T.push_back({QStringLiteral("ToolTypeColors/") + K.Name, "65280",
-                     [F = K.Field](const tConfigProg &R) { return N(R.*F); }});
+                     [F = K.Field](const tConfigProg &R) { return CfgN(R.*F); }});
     return T;
 }
 

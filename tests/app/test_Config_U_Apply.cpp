@@ -204,6 +204,17 @@ TEST_F(CfgApplyTest, ReadyRecordSetsBufferButtonsAndKeepsTheLiveSensor)
     EXPECT_EQ(ActSensorHdr->WidthImg, 20);
     EXPECT_EQ(ActSensorHdr->Initialized, 1);
     ASSERT_EQ(ImgListCount(&MainImgBuff), 2);
+
+    // At start-up each image gets its stored size back, also when only one
+    // side differs.
+    ProgIsStarting = true;
+    CfgSetImgSize(R, 0, 20, 7);
+    CfgSetImgSize(R, 1, 0, 7);
+    CfgApply(0);
+    EXPECT_EQ(ImgUpdateHeight(&MainImgBuff, 0), 7);
+    EXPECT_EQ(ImgUpdateWidth(&MainImgBuff, 0), 20);
+    // No stored width: the image keeps its size.
+    EXPECT_EQ(ImgUpdateHeight(&MainImgBuff, 1), 6);
 }
 
 TEST_F(CfgApplyTest, StoredStateComesBack)
@@ -238,6 +249,25 @@ TEST_F(CfgApplyTest, StoredStateComesBack)
     EXPECT_FALSE(MainPanels.ScanTool);
     EXPECT_EQ(DefMetricUnit, 3);
     EXPECT_TRUE(Caught.Messages.isEmpty());
+}
+
+// The logo travels as a BMP; a record without one leaves a white logo.
+TEST_F(CfgApplyTest, LogoAsBitmapBytes)
+{
+    EmInfoLogo = QImage(4, 3, QImage::Format_RGB32);
+    EmInfoLogo.fill(Qt::red);
+    tConfigProg &R = Ready(0);
+    ASSERT_TRUE(R.cfgEmLogoStream.has_value());
+    EXPECT_TRUE(R.cfgEmLogoStream->startsWith("BM"));
+    EmInfoLogo.fill(Qt::blue);
+    testutil::TMessageCatcher Caught;
+    CfgApply(0);
+    EXPECT_EQ(EmInfoLogo.size(), QSize(4, 3));
+    EXPECT_EQ(EmInfoLogo.pixelColor(3, 2), QColor(Qt::red));
+    R.cfgEmLogoStream = QByteArray();
+    CfgApply(0);
+    EXPECT_EQ(EmInfoLogo.pixelColor(0, 0), QColor(Qt::white));
+    EmInfoLogo = QImage();
 }
 
 TEST_F(CfgApplyTest, StoreWithWriteCallsTheFileWriter)
