@@ -818,6 +818,20 @@ TEST_F(CfgFileTest, EachFileReadIntoAFreshDocument)
     EXPECT_EQ(CfgArr[1].ConfigReady, 0);
 }
 
+// Well-formed text of another kind is told, and left where it is.
+TEST_F(CfgFileTest, OtherDocumentIsToldAndKept)
+{
+    testutil::TMessageCatcher Messages;
+    CfgTestWrite(File(2), "<Other><IconNum>3</IconNum></Other>");
+    std::vector<TCfgLoad> Per;
+    EXPECT_FALSE(Reload(&Per));
+    EXPECT_EQ(Per[2], TCfgLoad::Damaged);
+    EXPECT_EQ(CfgArr[2].nIconInd, 0);
+    ASSERT_EQ(Messages.Messages.size(), 1);
+    EXPECT_TRUE(Messages.Messages[0].contains(QLatin1String("is not a configuration file")));
+    EXPECT_EQ(CfgTestRead(File(2)), "<Other><IconNum>3</IconNum></Other>");
+}
+
 TEST_F(CfgFileTest, NewerFileIsNotReadNotRenamedNotOverwritten)
 {
     testutil::TMessageCatcher Messages;

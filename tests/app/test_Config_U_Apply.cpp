@@ -2,6 +2,7 @@
 #include "app/Config_U.h"
 
 #include "EventRecorder.h"
+#include "MessageBoxDriver.h"
 #include "MessageCatcher.h"
 #include "TestUtil.h"
 #include "app/Main_U.h"
@@ -144,6 +145,25 @@ TEST_F(CfgApplyTest, EventsAndWarningsOfEachKindOfRecord)
             EXPECT_TRUE(Sent.empty());
         EXPECT_EQ(CfgTestCommands(Commands.Delivered()), (std::vector<testutil::TRecEvent>{{3025, Main}, {3238, Main}}));
     }
+}
+
+// Once the warning is answered, the configuration starts as a copy of the
+// state it was switched from and stays not ready.
+TEST_F(CfgApplyTest, UndefinedConfigurationTakesThePresentState)
+{
+    tConfigProg &R = CfgArr[1];
+    PrintSettings.LeftMargin = 23;
+    MainImgBuff.ImgLegendFontName = QStringLiteral("Present");
+    testutil::TMessageBoxCollector Boxes;
+    CfgActInd = 1;
+    CfgApply(1);
+    EXPECT_EQ(Boxes.Texts.size(), 1);
+    EXPECT_TRUE(Boxes.Texts.value(0).contains(QLatin1String("Selected configuration is NOT defined!")));
+    EXPECT_EQ(R.ConfigReady, 0);
+    EXPECT_EQ(R.ConfigValid, -1);
+    EXPECT_EQ(R.cfg_LeftMargin, 23);
+    EXPECT_EQ(R.cfg_ImgLegendFontName, "Present");
+    EXPECT_EQ(R.LbuffImg, 2);
 }
 
 // Every registered window gets 1124 with 12, then with 15.
