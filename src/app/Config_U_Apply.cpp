@@ -471,6 +471,7 @@ void CfgApply(int32_t Index)
         T.MarkerPntWidth = R->cfg_MarkerPntWidth;
         for (int32_t i = 0; i < ImgListCount(M); ++i) {
             ImgSetBkgVisTools(M, i, R->cfgAllToolVis);
+            ImgToolSetColor(M, i, 0, R->cfgToolCursorColor);
             for (size_t k = 0; k < CfgToolTypesOfKeys.size(); ++k) {
                 ImgSetToolBkgVisible(M, i, CfgToolTypesOfKeys[k], R->*CfgToolVisKeys[k + 1].Field);
                 ImgSetToolTypeColor(M, i, CfgToolTypesOfKeys[k], R->*CfgToolColorKeys[k].Field);

@@ -188,6 +188,8 @@ bool ImgToolSetOldPoints(PImgBuffer Buff, int32_t Index, int32_t Tool, const TPo
                          const TPoint &P2);
 int32_t ImgToolGetFlags(PImgBuffer Buff, int32_t Index, int32_t Tool);
 bool ImgToolSetFlags(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Flags);
+// The tool's colour (0x00BBGGRR); false for an invalid tool.
+bool ImgToolSetColor(PImgBuffer Buff, int32_t Index, int32_t Tool, uint32_t Color);
 double ImgToolGetParam(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t I);
 bool ImgToolSetParam(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t I, double Value);
 double ImgToolGetLineCoeffA(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t I);

@@ -135,6 +135,11 @@ bool ImgToolSetFlags(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Flags
     return WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.FlagsTool = Flags; });
 }
 
+bool ImgToolSetColor(PImgBuffer Buff, int32_t Index, int32_t Tool, uint32_t Color)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.Color = Color; });
+}
+
 double ImgToolGetParam(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t I)
 {
     const PToolImg T = ImgToolGet(Buff, Index, Tool);

@@ -259,8 +259,14 @@ TEST_F(CfgApplyTest, StoredStateComesBack)
     MeasureSetSummaryParam(QStringLiteral("<$Area$>"), true);
     MainPanels.ScanTool = true;
     DefMetricUnit = 0;
+    CfgArr[0].cfgToolCursorColor = 0x00ABCDEF;
     testutil::TMessageCatcher Caught;
     CfgApply(0);
+    for (int32_t i = 0; i < 2; ++i) {
+        ASSERT_NE(ImgToolGet(&MainImgBuff, i, 0), nullptr);
+        EXPECT_EQ(ImgToolGet(&MainImgBuff, i, 0)->Color, 0x00ABCDEFu);
+        EXPECT_EQ(ImgGetToolTypeColor(&MainImgBuff, i, 0), 0x00ABCDEFu);
+    }
     EXPECT_EQ(MainImgBuff.ImgLegendFontName, "Stored Legend");
     EXPECT_EQ(ImgToolStateGet()->MarkerColor, 0x123u);
     EXPECT_EQ(PrintSettings.LeftMargin, 17);
