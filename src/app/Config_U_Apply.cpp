@@ -25,6 +25,7 @@
 #include "services/Msg_L.h"
 #include "services/ProgVersion_L.h"
 #include "services/WndFunc_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtCore/QBuffer>
@@ -528,6 +529,7 @@ void CfgApply(int32_t Index)
             for (int32_t i = 0; i < std::min(R->LbuffImg, ImgListCount(ActImgBuff)); ++i)
                 ImgWndUpdatePlacement(ActImgBuff, i, true);
         }
+        ToolHistoryApplyMaxSize();
         ImgBuffWndSetGraphCtrlsVisible(false);
         MainCfgSettings.ImgWndSynchMode = R->cfg_ImgWndSynchMode != 0;
         T.DefCursorType = R->cfg_DefCursorType;

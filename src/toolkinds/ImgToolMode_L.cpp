@@ -32,7 +32,27 @@ void RestoreSnapshot(PImgBuffer Buff, int32_t Index, int32_t Pos)
     EvtPostWnd(Buff, EvtWndRedrawOverlay, Index);
 }
 
+// A history longer than Max (the limit was lowered) keeps its newest
+// snapshots; the current one stays inside the history.
+void ToolHistoryTrim(tToolHistory &H, int32_t Max)
+{
+    auto &Items = H.HistoryBuff;
+    const int32_t Drop = static_cast<int32_t>(Items.size()) - std::max(Max, 0);
+    if (Drop <= 0)
+        return;
+    Items.erase(Items.begin(), Items.begin() + Drop);
+    H.nActBufItem = std::max(H.nActBufItem - Drop, 0);
+}
+
 } // namespace
+
+void ToolHistoryApplyMaxSize()
+{
+    if (!ActImgBuff)
+        return;
+    for (tImg &Img : ActImgBuff->ImgArr)
+        ToolHistoryTrim(Img.OprHdrImg.ToolsHistory, ActImgBuff->nToolsHistoryMaxSize);
+}
 
 void ToolHistoryPush(PImgBuffer Buff, int32_t Index)
 {
@@ -43,12 +63,7 @@ void ToolHistoryPush(PImgBuffer Buff, int32_t Index)
     auto &Items = H.HistoryBuff;
     // A limit below 1 would leave no place for the snapshot being pushed.
     const int32_t Max = std::max(Buff->nToolsHistoryMaxSize, 1);
-    // A history longer than the limit (the limit was lowered) keeps its newest.
-    if (static_cast<int32_t>(Items.size()) > Max) {
-        const int32_t Drop = static_cast<int32_t>(Items.size()) - Max;
-        Items.erase(Items.begin(), Items.begin() + Drop);
-        H.nActBufItem = std::max(H.nActBufItem - Drop, 0);
-    }
+    ToolHistoryTrim(H, Max);
     const int32_t N = static_cast<int32_t>(Items.size());
     const int32_t A = std::clamp(H.nActBufItem, 0, std::max(N - 1, 0));
     int32_t T;

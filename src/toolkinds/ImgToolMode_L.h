@@ -11,6 +11,9 @@
 // the buffer's nToolsHistoryMaxSize snapshots, the oldest dropped). Nothing
 // for an invalid image.
 void ToolHistoryPush(PImgBuffer Buff, int32_t Index);
+// Cuts the history of every image of the current buffer to its limit, the
+// newest snapshots kept.
+void ToolHistoryApplyMaxSize();
 // Step one snapshot back or forward, copy it into the tool list and post
 // window event 2029; nothing at either end.
 void ToolHistoryUndo(PImgBuffer Buff, int32_t Index);

@@ -93,6 +93,28 @@ TEST_F(ToolKinds, TheHistoryKeepsItsNewestSnapshotsWithinTheLimit)
     EXPECT_EQ(History().HistoryBuff[0].arrImgTools.size(), 7u);
 }
 
+// A lowered limit applied to the current buffer: the newest snapshots stay,
+// the current one moves with them and never below the first.
+TEST_F(ToolKinds, ApplyingTheLimitCutsEveryHistoryOfTheCurrentBuffer)
+{
+    for (int32_t N = 1; N <= 5; ++N)
+        PushLines(N);
+    ToolHistoryUndo(&Buff, I);
+    ToolHistoryUndo(&Buff, I); // at the third snapshot
+    Buff.nToolsHistoryMaxSize = 2;
+    const PImgBuffer Saved = ActImgBuff;
+    ActImgBuff = &Buff;
+    ToolHistoryApplyMaxSize();
+    ASSERT_EQ(History().HistoryBuff.size(), 2u);
+    EXPECT_EQ(History().HistoryBuff[0].arrImgTools.size(), 4u);
+    EXPECT_EQ(History().HistoryBuff[1].arrImgTools.size(), 5u);
+    EXPECT_EQ(History().nActBufItem, 0);
+    Buff.nToolsHistoryMaxSize = 5;
+    ToolHistoryApplyMaxSize();
+    EXPECT_EQ(History().HistoryBuff.size(), 2u);
+    ActImgBuff = Saved;
+}
+
 TEST_F(ToolKinds, MovesAreLimitedOnlyInToolsBoundMode)
 {
     const int32_t T = ImgToolCreate(&Buff, I, ttCircle, -1);
