@@ -5,6 +5,7 @@
 // the zoom tables and the program-wide buffer records and defaults. Plain
 // records: creating, resizing and destroying buffers belongs to the
 // image-buffer subsystem.
+#include "core/Colors_L.h"
 #include "core/ImgToolMode_H.h"
 #include "core/ImgTool_H.h"
 #include "core/RangePalette_H.h"
@@ -41,9 +42,6 @@ constexpr uint8_t fsBold = 0x01;
 constexpr uint8_t fsItalic = 0x02;
 constexpr uint8_t fsUnderline = 0x04;
 constexpr uint8_t fsStrikeOut = 0x08;
-
-// The platform's value for "no colour".
-constexpr uint32_t clNone = 0x1FFFFFFF;
 
 struct TScaleViewProps {
     bool bIsScaleVis = false;
