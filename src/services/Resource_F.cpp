@@ -1,5 +1,6 @@
 #include "services/Resource_F.h"
 
+#include "core/Colors_L.h"
 #include "services/FileDlgWin_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Log_L.h"
@@ -116,8 +117,6 @@ TImageList List(int32_t W, int32_t H, uint32_t Blend = 0x1FFFFFFF, uint32_t Bk =
     return L;
 }
 
-constexpr uint32_t clWhite = 0xFFFFFF;
-constexpr uint32_t clFuchsia = 0xFF00FF;
 constexpr uint32_t clDialog = 0xF0F0F0;
 
 // The three configuration icons: a gear-like wheel in three colours.

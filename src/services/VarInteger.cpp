@@ -4,14 +4,7 @@ TVarInteger::TVarInteger(const QString &varName, const QString &varIdent) : TVar
 
 void TVarInteger::SetVariableVal(int32_t val)
 {
-    if (val == FVal)
-        return;
-    // A client may let go of the row while it is told; the row stays until
-    // the change is complete.
-    const std::shared_ptr<TVariable> Keep = weak_from_this().lock();
-    BeforeValueChange();
-    FVal = val;
-    AfterValueChange();
+    StoreValue(FVal, val);
 }
 
 QString TVarInteger::ToString()

@@ -79,6 +79,19 @@ protected:
     // This row as the client sees it. A row not held by a counted reference
     // hands out one that does not own it.
     PVariable Self();
+    // The value-change protocol: nothing when Value equals what Field holds
+    // (a NaN never does); otherwise BeforeValueChange, store, AfterValueChange,
+    // with the row kept alive should a client let go of it meanwhile.
+    template <class T>
+    void StoreValue(T &Field, const T &Value)
+    {
+        if (Field == Value)
+            return;
+        const std::shared_ptr<TVariable> Keep = weak_from_this().lock();
+        BeforeValueChange();
+        Field = Value;
+        AfterValueChange();
+    }
 
     QString FName;
     QString FIdent;
