@@ -16,6 +16,8 @@
 #include <QtCore/QStringList>
 #include <QtGui/QFont>
 
+#include <functional>
+
 class QKeyEvent;
 class QTableWidget;
 class TfmGrid;
@@ -263,6 +265,9 @@ private:
     // Connects the grid's signals, delegate and buttons.
     void HookUpInput();
     bool GridKeyPress(QKeyEvent *Event);
+    // A click or key on the current field row: it becomes current, is handed
+    // the action, and the client is told.
+    void FieldAction(const std::function<void(IVariable *Var, int32_t Row)> &Action);
     void MouseDown(const QPoint &Pos);
     void RepaintRow(int32_t ARow);
     void LogRead(const QString &Format, const QString &Name, const QString &Value);

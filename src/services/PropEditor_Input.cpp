@@ -238,21 +238,15 @@ void TPropEditor::ToggleGroup(int32_t ARow)
 
 void TPropEditor::FieldClick()
 {
-    if (FVarList.Count() == 0)
-        return;
-    const int32_t Row = PropertyEditor->currentRow();
-    const PVariable Var = FVarList.Get(FTT.GetListID(Row));
-    if (FTT.IsGroup(Row) || !Var)
-        return;
-    FPrevListIndex = FTT.GetListID(Row);
-    FIsGroupCurrent = false;
-    FCurrentIdent = Var->GetIdent();
-    Var->PropMouseDown(PropertyEditor->currentColumn(), Row);
-    if (FUserOnEditorEvents)
-        FUserOnEditorEvents->ChangeField(FCurrentIdent, false);
+    FieldAction([this](IVariable *Var, int32_t Row) { Var->PropMouseDown(PropertyEditor->currentColumn(), Row); });
 }
 
 void TPropEditor::FieldKeyPress(QChar Key)
+{
+    FieldAction([Key](IVariable *Var, int32_t) { Var->PropKeyPress(Key); });
+}
+
+void TPropEditor::FieldAction(const std::function<void(IVariable *Var, int32_t Row)> &Action)
 {
     if (FVarList.Count() == 0)
         return;
@@ -263,7 +257,7 @@ void TPropEditor::FieldKeyPress(QChar Key)
     FPrevListIndex = FTT.GetListID(Row);
     FIsGroupCurrent = false;
     FCurrentIdent = Var->GetIdent();
-    Var->PropKeyPress(Key);
+    Action(Var.get(), Row);
     if (FUserOnEditorEvents)
         FUserOnEditorEvents->ChangeField(FCurrentIdent, false);
 }

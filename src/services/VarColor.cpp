@@ -35,22 +35,18 @@ std::vector<TCustomColor> ColorBoxColors()
 } // namespace
 
 TVarColor::TVarColor(QTableWidget *sgVarEditor, const QString &varName, const QString &varIdent, TColor varVal)
-    : TVariable(varName, varIdent), FVal(varVal), FSpaceStr(GlyphPadding(sgVarEditor))
+    : TVarPlain(varName, varIdent), FVal(varVal), FSpaceStr(GlyphPadding(sgVarEditor))
 {
     FIsDrawable = true;
 }
 
-TVarColor::~TVarColor()
-{
-    ComboEditorFree(FEd);
-}
-
 void TVarColor::SelectIn(TColor Color)
 {
-    if (!FEd)
+    TVarComboEditor *Ed = FEdS.Editor();
+    if (Ed == nullptr)
         return;
-    const QSignalBlocker Quiet(FEd.data());
-    FEd->setCurrentIndex(FEd->findData(QVariant::fromValue<uint32_t>(Color)));
+    const QSignalBlocker Quiet(Ed);
+    Ed->setCurrentIndex(Ed->findData(QVariant::fromValue<uint32_t>(Color)));
 }
 
 void TVarColor::SetVariableVal(TColor val)
@@ -60,7 +56,7 @@ void TVarColor::SetVariableVal(TColor val)
     const std::shared_ptr<TVariable> Keep = weak_from_this().lock();
     BeforeValueChange();
     FVal = val;
-    if (FEd && FEd->currentData().toUInt() != val)
+    if (FEdS.Editor() && FEdS.Editor()->currentData().toUInt() != val)
         SelectIn(val);
     AfterValueChange();
 }
@@ -79,46 +75,21 @@ void TVarColor::ShowEditor(QTableWidget *sgVarEditor, int32_t ACol, int32_t ARow
 {
     if (sgVarEditor == nullptr)
         return;
-    FPropEd = sgVarEditor;
-    HideEditor();
-    FEd = new TVarComboEditor();
     FStartValue = FVal;
-    FEd->OnCommit = [this] { Commit(); };
-    FEd->OnCancel = [this] { Cancel(); };
-    PlaceEditorInCell(FEd, sgVarEditor, ACol, ARow);
+    TVarComboEditor *Ed = FEdS.Open(
+        sgVarEditor, ACol, ARow,
+        [this](TVarComboEditor *Box) {
+            // Nothing chosen: the colour stays.
+            if (Box->currentIndex() >= 0)
+                SetVariableVal(Box->currentData().toUInt());
+        },
+        [this](TVarComboEditor *) {
+            SelectIn(FStartValue);
+            SetVariableVal(FStartValue);
+        });
     for (const TCustomColor &C : EditorColors())
-        FEd->addItem(ColorSwatchIcon(C.FVal), C.FName, QVariant::fromValue<uint32_t>(C.FVal));
+        Ed->addItem(ColorSwatchIcon(C.FVal), C.FName, QVariant::fromValue<uint32_t>(C.FVal));
     SelectIn(FVal);
-}
-
-void TVarColor::HideEditor()
-{
-    if (FEd && !FEd->isHidden())
-        Commit();
-    ComboEditorFree(FEd);
-}
-
-void TVarColor::Commit()
-{
-    if (!FEd)
-        return;
-    FEd->hide();
-    const QPointer<QTableWidget> Grid = FPropEd;
-    // Nothing chosen: the colour stays.
-    if (FEd->currentIndex() >= 0)
-        SetVariableVal(FEd->currentData().toUInt());
-    GridFocusBack(Grid);
-}
-
-void TVarColor::Cancel()
-{
-    if (!FEd)
-        return;
-    FEd->hide();
-    SelectIn(FStartValue);
-    const QPointer<QTableWidget> Grid = FPropEd;
-    SetVariableVal(FStartValue);
-    GridFocusBack(Grid);
 }
 
 void TVarColor::DrawValue(QTableWidget *sgVarEditor, int32_t, int32_t ARow, QPainter *Canvas)

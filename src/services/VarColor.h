@@ -21,10 +21,9 @@ enum : uint32_t {
     cbCustomColors = 0x10, // the row's own named colours
 };
 
-class TVarColor : public TVariable {
+class TVarColor : public TVarPlain {
 public:
     TVarColor(QTableWidget *sgVarEditor, const QString &varName, const QString &varIdent, TColor varVal);
-    ~TVarColor() override;
 
     TColor GetVariableVal() const { return FVal; }
     void SetVariableVal(TColor val);
@@ -32,28 +31,21 @@ public:
     // The padding, then the colour's name less "cl", or "$" and its eight hex
     // digits less the first two characters.
     QString ToString() override;
-    QString ToDisplayStr() override { return ToString(); }
     void ShowEditor(QTableWidget *sgVarEditor, int32_t ACol, int32_t ARow) override;
-    void HideEditor() override;
+    void HideEditor() override { FEdS.Hide(); }
     // A 12-pixel swatch, outlined in black, while the value column is in view.
     void DrawValue(QTableWidget *sgVarEditor, int32_t ACol, int32_t ARow, QPainter *Canvas) override;
-    void PropKeyPress(QChar) override {}
-    void PropMouseDown(int32_t, int32_t) override {}
-    void ChangeFieldName(const QString &stNewName) override { FName = stNewName; }
-    TVarComboEditor *Editor() const { return FEd; }
+    TVarComboEditor *Editor() const { return FEdS.Editor(); }
 
 protected:
     // The colours the editor lists, in order.
     virtual std::vector<TCustomColor> EditorColors() const;
 
 private:
-    void Commit();
-    void Cancel();
     void SelectIn(TColor Color);
 
-    QPointer<QTableWidget> FPropEd;
     TColor FVal;
-    QPointer<TVarComboEditor> FEd;
+    TComboEditSession FEdS;
     TColor FStartValue = clBlack;
     QString FSpaceStr;
 };

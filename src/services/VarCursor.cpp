@@ -39,13 +39,8 @@ bool StringToCursor(const QString &Text, int16_t &Cursor)
 }
 
 TVarCursor::TVarCursor(const QString &varName, const QString &varIdent, int16_t varVal)
-    : TVariable(varName, varIdent), FVal(varVal)
+    : TVarPlain(varName, varIdent), FVal(varVal)
 {
-}
-
-TVarCursor::~TVarCursor()
-{
-    ComboEditorFree(FEd);
 }
 
 void TVarCursor::SetVariableVal(int16_t val)
@@ -55,17 +50,18 @@ void TVarCursor::SetVariableVal(int16_t val)
 
 bool TVarCursor::SelectIn(int16_t Cursor)
 {
-    if (!FEd)
+    TVarComboEditor *Ed = FEdS.Editor();
+    if (Ed == nullptr)
         return false;
-    const QSignalBlocker Quiet(FEd.data());
-    for (int i = 0; i < FEd->count(); ++i) {
+    const QSignalBlocker Quiet(Ed);
+    for (int i = 0; i < Ed->count(); ++i) {
         int16_t C = 0;
-        if (!StringToCursor(FEd->itemText(i), C)) {
-            FEd->setCurrentIndex(0);
+        if (!StringToCursor(Ed->itemText(i), C)) {
+            Ed->setCurrentIndex(0);
             return false;
         }
         if (C == Cursor) {
-            FEd->setCurrentIndex(i);
+            Ed->setCurrentIndex(i);
             return true;
         }
     }
@@ -76,47 +72,22 @@ void TVarCursor::ShowEditor(QTableWidget *sgVarEditor, int32_t ACol, int32_t ARo
 {
     if (sgVarEditor == nullptr)
         return;
-    FPropEd = sgVarEditor;
-    HideEditor();
-    FEd = new TVarComboEditor();
     FStartValue = FVal;
-    FEd->OnCommit = [this] { Commit(); };
-    FEd->OnCancel = [this] { Cancel(); };
+    TVarComboEditor *Ed = FEdS.Open(
+        sgVarEditor, ACol, ARow,
+        [this](TVarComboEditor *Box) {
+            int16_t C = 0;
+            if (Box->currentIndex() >= 0 && StringToCursor(Box->currentText(), C))
+                SetVariableVal(C);
+        },
+        [this](TVarComboEditor *) {
+            if (SelectIn(FStartValue))
+                SetVariableVal(FStartValue);
+        });
     // The closed box shows names only, the open list each cursor's picture.
-    FEd->OnPopup = [Ed = FEd.data()](bool Open) { Ed->setIconSize(Open ? QSize(32, 32) : QSize(1, 1)); };
-    FEd->setIconSize(QSize(1, 1));
-    PlaceEditorInCell(FEd, sgVarEditor, ACol, ARow);
+    Ed->OnPopup = [Ed](bool Open) { Ed->setIconSize(Open ? QSize(32, 32) : QSize(1, 1)); };
+    Ed->setIconSize(QSize(1, 1));
     for (const TCursorIdent &C : CursorIdents)
-        FEd->addItem(QIcon(QPixmap::fromImage(CursorBitmap(C.Value))), QString::fromLatin1(C.Name));
+        Ed->addItem(QIcon(QPixmap::fromImage(CursorBitmap(C.Value))), QString::fromLatin1(C.Name));
     SelectIn(FVal);
-}
-
-void TVarCursor::HideEditor()
-{
-    if (FEd && !FEd->isHidden())
-        Commit();
-    ComboEditorFree(FEd);
-}
-
-void TVarCursor::Commit()
-{
-    if (!FEd)
-        return;
-    FEd->hide();
-    const QPointer<QTableWidget> Grid = FPropEd;
-    int16_t C = 0;
-    if (FEd->currentIndex() >= 0 && StringToCursor(FEd->currentText(), C))
-        SetVariableVal(C);
-    GridFocusBack(Grid);
-}
-
-void TVarCursor::Cancel()
-{
-    if (!FEd)
-        return;
-    FEd->hide();
-    const QPointer<QTableWidget> Grid = FPropEd;
-    if (SelectIn(FStartValue))
-        SetVariableVal(FStartValue);
-    GridFocusBack(Grid);
 }

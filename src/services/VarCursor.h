@@ -17,32 +17,23 @@ QString CursorToString(int16_t Cursor);
 // A name (letter case ignored) or a decimal number in the 16-bit range.
 bool StringToCursor(const QString &Text, int16_t &Cursor);
 
-class TVarCursor : public TVariable {
+class TVarCursor : public TVarPlain {
 public:
     TVarCursor(const QString &varName, const QString &varIdent, int16_t varVal);
-    ~TVarCursor() override;
 
     int16_t GetVariableVal() const { return FVal; }
     void SetVariableVal(int16_t val);
 
     QString ToString() override { return CursorToString(FVal); }
-    QString ToDisplayStr() override { return ToString(); }
     void ShowEditor(QTableWidget *sgVarEditor, int32_t ACol, int32_t ARow) override;
-    void HideEditor() override;
-    void DrawValue(QTableWidget *, int32_t, int32_t, QPainter *) override {}
-    void PropKeyPress(QChar) override {}
-    void PropMouseDown(int32_t, int32_t) override {}
-    void ChangeFieldName(const QString &stNewName) override { FName = stNewName; }
-    TVarComboEditor *Editor() const { return FEd; }
+    void HideEditor() override { FEdS.Hide(); }
+    TVarComboEditor *Editor() const { return FEdS.Editor(); }
 
 private:
-    void Commit();
-    void Cancel();
     // Selects the item of a cursor; false when none has it.
     bool SelectIn(int16_t Cursor);
 
-    QPointer<QTableWidget> FPropEd;
     int16_t FVal;
-    QPointer<TVarComboEditor> FEd;
+    TComboEditSession FEdS;
     int16_t FStartValue = 0;
 };

@@ -29,25 +29,66 @@ void TVarComboEditor::hidePopup()
         Qt::QueuedConnection);
 }
 
-void TVarComboEditor::keyPressEvent(QKeyEvent *Event)
+bool EditorKeyAction(QKeyEvent *Event, const std::function<void()> &OnCommit,
+                     const std::function<void()> &OnCancel)
 {
     if (Event->key() == Qt::Key_Escape && OnCancel) {
         OnCancel();
-        return;
+        return true;
     }
     if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && OnCommit) {
         OnCommit();
-        return;
+        return true;
     }
-    QComboBox::keyPressEvent(Event);
+    return false;
 }
 
-void ComboEditorFree(QPointer<TVarComboEditor> &Ed)
+void TVarComboEditor::keyPressEvent(QKeyEvent *Event)
 {
-    if (!Ed)
+    if (!EditorKeyAction(Event, OnCommit, OnCancel))
+        QComboBox::keyPressEvent(Event);
+}
+
+TVarComboEditor *TComboEditSession::Open(QTableWidget *Grid, int32_t ACol, int32_t ARow, THandler Commit,
+                                         THandler Cancel)
+{
+    Hide();
+    FGrid = Grid;
+    FCommit = std::move(Commit);
+    FCancel = std::move(Cancel);
+    FEd = new TVarComboEditor();
+    FEd->OnCommit = [this] { Done(FCommit); };
+    FEd->OnCancel = [this] { Done(FCancel); };
+    PlaceComboInCell(FEd, Grid, ACol, ARow);
+    return FEd;
+}
+
+void TComboEditSession::Hide()
+{
+    if (FEd && !FEd->isHidden())
+        Done(FCommit);
+    Free();
+}
+
+void TComboEditSession::Done(const THandler &Handler)
+{
+    if (!FEd)
         return;
-    TVarComboEditor *E = Ed;
-    Ed = nullptr;
+    FEd->hide();
+    const QPointer<QTableWidget> Grid = FGrid;
+    if (Handler)
+        Handler(FEd);
+    GridFocusBack(Grid);
+}
+
+void TComboEditSession::Free()
+{
+    if (!FEd)
+        return;
+    // Hidden now, freed later: the box may be closed from inside its own
+    // handlers.
+    TVarComboEditor *E = FEd;
+    FEd = nullptr;
     E->OnCommit = nullptr;
     E->OnCancel = nullptr;
     E->OnPopup = nullptr;
@@ -57,15 +98,10 @@ void ComboEditorFree(QPointer<TVarComboEditor> &Ed)
 
 TVarCustEnum::TVarCustEnum(const QString &varName, const QString &varIdent, int32_t varInd,
                            const QStringList &varVal)
-    : TVariable(varName, varIdent), FValues(varVal)
+    : TVarPlain(varName, varIdent), FValues(varVal)
 {
     FIndex = static_cast<int32_t>(FValues.size()) - 1;
     SetVariableVal(varInd);
-}
-
-TVarCustEnum::~TVarCustEnum()
-{
-    ComboEditorFree(FEd);
 }
 
 QString TVarCustEnum::GetVariableVal() const
@@ -98,9 +134,10 @@ void TVarCustEnum::SetVariableVal(int32_t ind)
     BeforeValueChange();
     if (ind >= -1 && ind < FValues.size()) {
         FIndex = ind;
-        if (FEd && FEd->currentIndex() != ind) {
-            const QSignalBlocker Quiet(FEd.data());
-            FEd->setCurrentIndex(ind);
+        TVarComboEditor *Ed = FEdS.Editor();
+        if (Ed && Ed->currentIndex() != ind) {
+            const QSignalBlocker Quiet(Ed);
+            Ed->setCurrentIndex(ind);
         }
     }
     AfterValueChange();
@@ -110,43 +147,14 @@ void TVarCustEnum::ShowEditor(QTableWidget *sgVarEditor, int32_t ACol, int32_t A
 {
     if (sgVarEditor == nullptr)
         return;
-    FPropEd = sgVarEditor;
-    HideEditor();
-    FEd = new TVarComboEditor();
     FStartIndex = FIndex;
-    FEd->OnCommit = [this] { Commit(); };
-    FEd->OnCancel = [this] { Cancel(); };
-    PlaceComboInCell(FEd, sgVarEditor, ACol, ARow);
-    FEd->addItems(FValues);
-    FEd->setCurrentIndex(FIndex >= 0 && FIndex < FValues.size() ? FIndex : -1);
-}
-
-void TVarCustEnum::HideEditor()
-{
-    if (FEd && !FEd->isHidden())
-        Commit();
-    ComboEditorFree(FEd);
-}
-
-void TVarCustEnum::Commit()
-{
-    if (!FEd)
-        return;
-    FEd->hide();
-    const QPointer<QTableWidget> Grid = FPropEd;
-    SetVariableVal(FEd->currentIndex());
-    GridFocusBack(Grid);
-}
-
-void TVarCustEnum::Cancel()
-{
-    if (!FEd)
-        return;
-    FEd->hide();
-    {
-        const QSignalBlocker Quiet(FEd.data());
-        FEd->setCurrentIndex(FStartIndex);
-    }
-    FIndex = FStartIndex;
-    GridFocusBack(FPropEd);
+    TVarComboEditor *Ed = FEdS.Open(
+        sgVarEditor, ACol, ARow, [this](TVarComboEditor *Box) { SetVariableVal(Box->currentIndex()); },
+        [this](TVarComboEditor *Box) {
+            const QSignalBlocker Quiet(Box);
+            Box->setCurrentIndex(FStartIndex);
+            FIndex = FStartIndex;
+        });
+    Ed->addItems(FValues);
+    Ed->setCurrentIndex(FIndex >= 0 && FIndex < FValues.size() ? FIndex : -1);
 }

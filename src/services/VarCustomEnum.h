@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QKeyEvent;
+
 class TVarComboEditor : public QComboBox {
 public:
     TVarComboEditor() = default;
@@ -26,15 +28,49 @@ protected:
     void keyPressEvent(QKeyEvent *Event) override;
 };
 
-// Frees a combo editor out of harm's way: hidden now, deleted later.
-void ComboEditorFree(QPointer<TVarComboEditor> &Ed);
+// Esc and Enter of an in-place editor: true when the key was one of them
+// and its handler ran.
+bool EditorKeyAction(QKeyEvent *Event, const std::function<void()> &OnCommit,
+                     const std::function<void()> &OnCancel);
 
-class TVarCustEnum : public TVariable {
+// One row's drop-down list while it is open. Commit and cancel hide the box,
+// hand it to the row's handler and give the grid the focus back.
+class TComboEditSession {
+public:
+    using THandler = std::function<void(TVarComboEditor *Box)>;
+    ~TComboEditSession() { Free(); }
+    // Closes an open box first (as Hide); the new one stands over the cell.
+    TVarComboEditor *Open(QTableWidget *Grid, int32_t ACol, int32_t ARow, THandler Commit, THandler Cancel);
+    // Commits when the box is on view, then frees it.
+    void Hide();
+    TVarComboEditor *Editor() const { return FEd; }
+
+private:
+    void Done(const THandler &Handler);
+    void Free();
+
+    QPointer<QTableWidget> FGrid;
+    QPointer<TVarComboEditor> FEd;
+    THandler FCommit;
+    THandler FCancel;
+};
+
+// A row that paints nothing over its value and takes no keys or clicks.
+class TVarPlain : public TVariable {
+public:
+    using TVariable::TVariable;
+    QString ToDisplayStr() override { return ToString(); }
+    void DrawValue(QTableWidget *, int32_t, int32_t, QPainter *) override {}
+    void PropKeyPress(QChar) override {}
+    void PropMouseDown(int32_t, int32_t) override {}
+    void ChangeFieldName(const QString &stNewName) override { FName = stNewName; }
+};
+
+class TVarCustEnum : public TVarPlain {
 public:
     // The items are copied; an index outside -1 .. count - 1 leaves the last
     // item selected.
     TVarCustEnum(const QString &varName, const QString &varIdent, int32_t varInd, const QStringList &varVal);
-    ~TVarCustEnum() override;
 
     const QStringList &GetVariableValues() const { return FValues; }
     QString GetVariableVal() const;
@@ -50,23 +86,14 @@ public:
     void SetValueList(const QStringList &Values) { FValues = Values; }
 
     QString ToString() override { return GetVariableVal(); }
-    QString ToDisplayStr() override { return ToString(); }
     void ShowEditor(QTableWidget *sgVarEditor, int32_t ACol, int32_t ARow) override;
-    void HideEditor() override;
-    void DrawValue(QTableWidget *, int32_t, int32_t, QPainter *) override {}
-    void PropKeyPress(QChar) override {}
-    void PropMouseDown(int32_t, int32_t) override {}
-    void ChangeFieldName(const QString &stNewName) override { FName = stNewName; }
+    void HideEditor() override { FEdS.Hide(); }
     tEditorType GetEditorType() override { return etCustom; }
-    TVarComboEditor *Editor() const { return FEd; }
+    TVarComboEditor *Editor() const { return FEdS.Editor(); }
 
 private:
-    void Commit();
-    void Cancel();
-
-    QPointer<QTableWidget> FPropEd;
     QStringList FValues;
     int32_t FIndex = -1;
-    QPointer<TVarComboEditor> FEd;
+    TComboEditSession FEdS;
     int32_t FStartIndex = -1;
 };

@@ -10,15 +10,8 @@
 
 void TVarDateTimeEditor::keyPressEvent(QKeyEvent *Event)
 {
-    if (Event->key() == Qt::Key_Escape && OnCancel) {
-        OnCancel();
-        return;
-    }
-    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && OnCommit) {
-        OnCommit();
-        return;
-    }
-    QDateEdit::keyPressEvent(Event);
+    if (!EditorKeyAction(Event, OnCommit, OnCancel))
+        QDateEdit::keyPressEvent(Event);
 }
 
 QString DateFormatToQt(const QString &Format)
@@ -41,7 +34,7 @@ QString DateFormatToQt(const QString &Format)
 }
 
 TVarDateTime::TVarDateTime(const QString &varName, const QString &varIdent, TDateTime varVal)
-    : TVariable(varName, varIdent), FValue(varVal)
+    : TVarPlain(varName, varIdent), FValue(varVal)
 {
 }
 

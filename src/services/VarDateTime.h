@@ -3,7 +3,7 @@
 // whose calendar drops down. Esc leaves the value, Enter or picking a day in
 // the calendar stores the picked date.
 #include "platform/FormatSettings.h"
-#include "services/VariableImpl.h"
+#include "services/VarCustomEnum.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QDateEdit>
@@ -21,7 +21,7 @@ protected:
 // and years only).
 QString DateFormatToQt(const QString &Format);
 
-class TVarDateTime : public TVariable {
+class TVarDateTime : public TVarPlain {
 public:
     TVarDateTime(const QString &varName, const QString &varIdent, TDateTime varVal);
     ~TVarDateTime() override;
@@ -30,13 +30,8 @@ public:
     void SetVariableVal(TDateTime val);
 
     QString ToString() override;
-    QString ToDisplayStr() override { return ToString(); }
     void ShowEditor(QTableWidget *sgVarEditor, int32_t ACol, int32_t ARow) override;
     void HideEditor() override;
-    void DrawValue(QTableWidget *, int32_t, int32_t, QPainter *) override {}
-    void PropKeyPress(QChar) override {}
-    void PropMouseDown(int32_t, int32_t) override {}
-    void ChangeFieldName(const QString &stNewName) override { FName = stNewName; }
     TVarDateTimeEditor *Editor() const { return FEd; }
 
 private:

@@ -4,6 +4,7 @@
 // and Esc puts back the value the row had when the editor opened; closing
 // the editor stores what was typed. Keys that cannot form a value are
 // dropped as they are typed.
+#include "services/VarCustomEnum.h"
 #include "services/VarInteger.h"
 
 #include <QtCore/QPointer>
@@ -75,15 +76,10 @@ private:
 };
 
 // The common part of the other edit-box rows.
-class TVarEditBoxRow : public TVariable {
+class TVarEditBoxRow : public TVarPlain {
 public:
-    using TVariable::TVariable;
+    using TVarPlain::TVarPlain;
     void HideEditor() override { FEdS.Hide(); }
-    void DrawValue(QTableWidget *, int32_t, int32_t, QPainter *) override {}
-    void PropKeyPress(QChar) override {}
-    void PropMouseDown(int32_t, int32_t) override {}
-    void ChangeFieldName(const QString &stNewName) override { FName = stNewName; }
-    QString ToDisplayStr() override { return ToString(); }
     TVarLineEditor *Editor() const { return FEdS.Editor(); }
 
 protected:

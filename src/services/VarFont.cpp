@@ -7,7 +7,7 @@
 #include <QtWidgets/QTableWidget>
 
 TVarFont::TVarFont(const QString &varName, const QString &varIdent, const QFont &varVal)
-    : TVariable(varName, varIdent), FVal(std::make_shared<QFont>(varVal))
+    : TVarPlain(varName, varIdent), FVal(std::make_shared<QFont>(varVal))
 {
 }
 

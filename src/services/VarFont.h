@@ -2,7 +2,7 @@
 // Font rows, edited with a "..." button that opens the font dialog. The row
 // holds its own font object; a value is another object even with the same
 // attributes, so closing the editor always reports a change.
-#include "services/VariableImpl.h"
+#include "services/VarCustomEnum.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QFont>
@@ -12,7 +12,7 @@
 
 using PFont = std::shared_ptr<QFont>;
 
-class TVarFont : public TVariable {
+class TVarFont : public TVarPlain {
 public:
     TVarFont(const QString &varName, const QString &varIdent, const QFont &varVal);
     ~TVarFont() override;
@@ -22,14 +22,9 @@ public:
     void SetVariableVal(const PFont &val);
 
     QString ToString() override { return QStringLiteral("(TFont)"); }
-    QString ToDisplayStr() override { return ToString(); }
     void ShowEditor(QTableWidget *sgVarEditor, int32_t ACol, int32_t ARow) override;
     // Hands the row the dialog's font, chosen or not.
     void HideEditor() override;
-    void DrawValue(QTableWidget *, int32_t, int32_t, QPainter *) override {}
-    void PropKeyPress(QChar) override {}
-    void PropMouseDown(int32_t, int32_t) override {}
-    void ChangeFieldName(const QString &stNewName) override { FName = stNewName; }
     QPushButton *Editor() const { return FEd; }
     QFontDialog *FontDialog() const { return FDialog; }
 

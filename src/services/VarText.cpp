@@ -16,7 +16,7 @@ QString TextLineBreaksAs(QString S, const QString &With)
 } // namespace
 
 TVarText::TVarText(const QString &varName, const QString &varIdent, const QString &varVal)
-    : TVariable(varName, varIdent), FVal(varVal)
+    : TVarPlain(varName, varIdent), FVal(varVal)
 {
 }
 

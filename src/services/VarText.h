@@ -1,7 +1,7 @@
 #pragma once
 // Multi-line text rows: the value cell shows the text on one line; a "..."
 // button opens the text window.
-#include "services/VariableImpl.h"
+#include "services/VarCustomEnum.h"
 
 #include "services/VarTextEd_F.h"
 
@@ -9,7 +9,7 @@
 #include <QtWidgets/QPushButton>
 
 
-class TVarText : public TVariable {
+class TVarText : public TVarPlain {
 public:
     TVarText(const QString &varName, const QString &varIdent, const QString &varVal);
     ~TVarText() override;
@@ -24,10 +24,6 @@ public:
     void ShowEditor(QTableWidget *sgVarEditor, int32_t ACol, int32_t ARow) override;
     // Frees the button and the window; text typed without "Ok" is lost.
     void HideEditor() override;
-    void DrawValue(QTableWidget *, int32_t, int32_t, QPainter *) override {}
-    void PropKeyPress(QChar) override {}
-    void PropMouseDown(int32_t, int32_t) override {}
-    void ChangeFieldName(const QString &stNewName) override { FName = stNewName; }
     void OnCustomBtnClick();
     QPushButton *Button() const { return FCEd; }
     TTextEditor *TextWindow() const { return FEd; }
