@@ -10,14 +10,10 @@
 // panel is open, where it is stored. Track-bar moves are stored at once, or
 // at the mouse release when SmoothApply is off.
 #include "services/VarInteger.h"
+#include "services/VarMinMaxEditor.h"
 
-#include <QtCore/QObject>
 #include <QtCore/QPointer>
 
-class QFrame;
-class QLineEdit;
-class QSlider;
-class QToolButton;
 class TVarIntegerMinMaxEditor;
 
 class TVarIntegerMinMax : public TVarInteger {
@@ -68,46 +64,23 @@ private:
     int32_t FViewCoeff = 1;
 };
 
-// The in-place editor of one bounded row, owned by the row. Its controls
-// stand on the grid's parent; closing hides them at once and frees them when
-// the event loop is next reached (a key handler of the edit box may be what
-// closes it).
-class TVarIntegerMinMaxEditor : public QObject {
+// The in-place editor of one bounded integer row, owned by the row.
+class TVarIntegerMinMaxEditor : public TMinMaxEditor {
 public:
     explicit TVarIntegerMinMaxEditor(TVarIntegerMinMax *VarInst);
-    ~TVarIntegerMinMaxEditor() override;
 
     void Init();
-    void LayoutInline(QTableWidget *Grid, int32_t ACol, int32_t ARow);
-    void LayoutWithButton(QTableWidget *Grid, int32_t ACol, int32_t ARow);
-
-    // Answers whether the key is swallowed.
-    bool EditKeyPress(QChar Key);
-    void EditKeyUp();
-    void TrackChange();
-    void TrackMouseUp();
-    void BtnDownClick();
-    void ShowTrack();
-    void HideTrack();
-    void ApplyValue(bool bClose);
-    void CancelEdit();
-    bool Visible() const { return FVisible; }
+    void EditKeyUp() override;
+    void TrackChange() override;
+    void TrackMouseUp() override;
+    void ApplyValue(bool bClose) override;
+    void CancelEdit() override;
 
     int32_t FStartValue = 0;
     int32_t FVal = 0;
-    QPointer<QFrame> FPanel;
-    QPointer<QLineEdit> FEdit;
-    QPointer<QToolButton> FBtnDown;
-    QPointer<QSlider> FTrack;
-    bool IsTrackShow = false;
     TVarIntegerMinMax *FVarInst;
-    bool FVisible = false;
 
 protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-
-private:
-    // The frame both layouts share; answers the cell in the host's
-    // coordinates.
-    QRect PlaceCommon(QTableWidget *Grid, int32_t ACol, int32_t ARow);
+    QString InlineEditWidthText() const override;
+    bool AcceptKey(QChar &Key) const override { return MinMaxIntegerKey(Key); }
 };

@@ -24,6 +24,8 @@
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QSlider>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
@@ -398,18 +400,30 @@ TEST_F(PropGridForm, EditBoxesByKeyboard)
     ClickCell(RowOf("nInt"), 0);
     EXPECT_EQ(PE->GetString("sName", ""), "ABC");
 
-    // Bounded float: 150 holds to 100 ... of 10; emptied gives the minimum.
+    // Bounded float: typed values hold to the bounds; emptied gives the minimum.
+    auto Bnd = std::dynamic_pointer_cast<TVarDoubleMinMax>(PE->GetObjVariable("fBound"));
     OpenByClick("fBound");
-    auto *Bnd = std::dynamic_pointer_cast<TVarDoubleMinMax>(PE->GetObjVariable("fBound"))->Editor();
-    Bnd->selectAll();
-    QTest::keyClicks(Bnd, "150");
-    QTest::keyClick(Bnd, Qt::Key_Return);
+    ASSERT_NE(Bnd->MinMaxEditor(), nullptr);
+    QLineEdit *BndEdit = Bnd->MinMaxEditor()->FEdit;
+    EXPECT_EQ(BndEdit->text(), "5");
+    BndEdit->selectAll();
+    QTest::keyClicks(BndEdit, "150");
+    QTest::keyClick(BndEdit, Qt::Key_Return);
     EXPECT_EQ(PE->GetDouble("fBound", 0), 10.0);
     OpenByClick("fBound");
-    Bnd = std::dynamic_pointer_cast<TVarDoubleMinMax>(PE->GetObjVariable("fBound"))->Editor();
-    Bnd->clear();
-    QTest::keyClick(Bnd, Qt::Key_Return);
+    BndEdit = Bnd->MinMaxEditor()->FEdit;
+    BndEdit->selectAll();
+    QTest::keyClick(BndEdit, Qt::Key_Backspace);
+    EXPECT_EQ(Bnd->MinMaxEditor()->FTrack->value(), 0); // the track shows the minimum
+    QTest::keyClick(BndEdit, Qt::Key_Return);
     EXPECT_EQ(PE->GetDouble("fBound", 1), 0.0);
+    OpenByClick("fBound");
+    BndEdit = Bnd->MinMaxEditor()->FEdit;
+    BndEdit->selectAll();
+    QTest::keyClicks(BndEdit, "2.5");
+    EXPECT_EQ(BndEdit->text(), "2,5");
+    QTest::keyClick(BndEdit, Qt::Key_Return);
+    EXPECT_EQ(PE->GetDouble("fBound", 0), 2.5);
 }
 
 TEST_F(PropGridForm, ListsByKeyboardAndMouse)
@@ -558,6 +572,54 @@ TEST_F(PropGridForm, CheckGlyphDateFontAndTextWindow)
     QTest::mouseClick(W->Button2, Qt::LeftButton);
     EXPECT_EQ(PE->GetText("sText", ""), "one\r\ntwo");
     EXPECT_EQ(G()->item(RowOf("sText"), 1)->text(), "one  two");
+}
+
+TEST_F(PropGridForm, BoundedFloatTrackAndDropDownPanel)
+{
+    testutil::UseDecimalSeparator Point('.');
+    AddAll();
+    // Side by side: a click on the track moves it and stores at once; Esc
+    // puts back the start.
+    auto Bnd = std::dynamic_pointer_cast<TVarDoubleMinMax>(PE->GetObjVariable("fBound"));
+    OpenByClick("fBound");
+    TVarDoubleMinMaxEditor *Ed = Bnd->MinMaxEditor();
+    ASSERT_NE(Ed, nullptr);
+    EXPECT_TRUE(Ed->FTrack->isVisible());
+    EXPECT_EQ(Ed->FTrack->minimum(), 0);
+    EXPECT_EQ(Ed->FTrack->maximum(), 100);
+    EXPECT_EQ(Ed->FTrack->value(), 50);
+    TakeValues();
+    QTest::keyClick(Ed->FTrack, Qt::Key_End);
+    EXPECT_EQ(PE->GetDouble("fBound", 0), 10.0);
+    EXPECT_EQ(Ed->FEdit->text(), "10");
+    QTest::mouseClick(Ed->FTrack, Qt::LeftButton, {}, QPoint(2, Ed->FTrack->height() / 2));
+    EXPECT_LT(PE->GetDouble("fBound", 10), 10.0);
+    EXPECT_FALSE(TakeValues().empty());
+    QTest::keyClick(Ed->FEdit, Qt::Key_Escape);
+    EXPECT_EQ(PE->GetDouble("fBound", 0), 5.0);
+
+    // With button, on the last row: the panel opens above the cell.
+    PE->AddDoubleMinMax("fLast", "Last", 1, 0, 4, 0, 8, 15, 2, true, "", "");
+    OpenByClick("fLast");
+    auto Last = std::dynamic_pointer_cast<TVarDoubleMinMax>(PE->GetObjVariable("fLast"));
+    Ed = Last->MinMaxEditor();
+    ASSERT_NE(Ed, nullptr);
+    EXPECT_TRUE(Ed->FBtnDown->isVisible());
+    EXPECT_FALSE(Ed->FPanel->isVisible());
+    Form->resize(Form->width(), 200); // the row ends up at the grid's bottom
+    PgPump();
+    OpenByClick("fLast");
+    Ed = Last->MinMaxEditor();
+    QTest::mouseClick(Ed->FBtnDown, Qt::LeftButton);
+    EXPECT_TRUE(Ed->FPanel->isVisible());
+    EXPECT_LT(Ed->FPanel->y(), Ed->FEdit->y());
+    EXPECT_EQ(Ed->FTrack->value(), 2);
+    QTest::keyClick(Ed->FTrack, Qt::Key_Right);
+    EXPECT_EQ(PE->GetDouble("fLast", 0), 1.5);
+    // Leaving the row with the panel open keeps the typed value.
+    Ed->FEdit->setText("3.25");
+    ClickCell(RowOf("nInt"), 0);
+    EXPECT_EQ(PE->GetDouble("fLast", 0), 3.25);
 }
 
 TEST_F(PropGridForm, ReadOnlyFieldsAndCurrentField)
