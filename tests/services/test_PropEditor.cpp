@@ -2,7 +2,11 @@
 // field, in and outside groups, over a placeholder table; every editor opened,
 // committed and cancelled by real keys and mouse; the client's notifications;
 // the layout numbers and the text export.
+#include "LogTestReceiver.h"
 #include "TestUtil.h"
+#include "platform/Messages.h"
+#include "platform/SpecialFolders.h"
+#include "services/Log_L.h"
 #include "services/GridForm_F.h"
 #include "services/MsgReceiver_F.h"
 #include "services/PropEditor.h"
@@ -28,6 +32,7 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -294,6 +299,32 @@ TEST(PropGridReceiver, IdsRestartAndGoneClientsHearNothing)
     EXPECT_EQ(B->ClientID(), 1);
     auto Client = std::make_shared<TPgValueClient>();
     B->InitChangeValueEvents(Client);
+    // What reaches the receiver: message number, WParam 0, LParam the id.
+    struct TPgMsgSpy : QObject {
+        std::vector<std::array<int64_t, 3>> Seen;
+        bool eventFilter(QObject *, QEvent *E) override
+        {
+            if (PlatMessageOf(E) >= 0) {
+                const auto *M = static_cast<TWndMessageEvent *>(E);
+                Seen.push_back({M->Msg(), M->WParam(), M->LParam()});
+            }
+            return false;
+        }
+    } Spy;
+    PropEditorMsgRcvrForm->installEventFilter(&Spy);
+    B->AddBooleanCheck("c", "C", "y", "n", false);
+    B->AddInteger("g", "G", 0, "Grp", "Grp");
+    std::dynamic_pointer_cast<TVarBooleanCheck>(B->GetObjVariable("c"))->PropKeyPress(' ');
+    B->InitGroupStateChange(std::make_shared<TPgGroupClient>());
+    B->ToggleGroup(2); // the header of "Grp"
+    B->ToggleGroup(2);
+    PgPump();
+    const std::vector<std::array<int64_t, 3>> Want = {
+        {1677, 0, 1}, {1678, 0, 1}, {1680, 0, 1}, {1681, 0, 1}};
+    EXPECT_EQ(Spy.Seen, Want);
+    EXPECT_EQ(Client->Calls, (std::vector<QString>{"Before c y", "After c y"}));
+    Client->Calls.clear();
+    PropEditorMsgRcvrForm->removeEventFilter(&Spy);
     B->AddInteger("n", "N", 1);
     B->ClearFields(); // posts for client 1
     QPointer<TPropEditorMsgRcvrForm> Rcvr = PropEditorMsgRcvrForm;
@@ -620,6 +651,105 @@ TEST_F(PropGridForm, BoundedFloatTrackAndDropDownPanel)
     Ed->FEdit->setText("3.25");
     ClickCell(RowOf("nInt"), 0);
     EXPECT_EQ(PE->GetDouble("fLast", 0), 3.25);
+}
+
+TEST_F(PropGridForm, ReadsAreLoggedWhileTheMonitorListens)
+{
+    AddAll();
+    TTestReceiver Monitor(PlatGetSpecialFolder(TSpecialFolder::Runtime) + "LogMonVo");
+    LogInit();
+    ASSERT_TRUE(Logger.Started());
+    PE->GetInteger("nInt", 0);
+    PE->GetChar("cSep", '?'); // characters, cursors and fonts: nothing
+    PE->GetCursor("crTool", 0);
+    PE->GetDouble("fGain", 0);
+    PE->GetBoolean("bCombo", false);
+    PE->GetColor("clLine", 0);
+    PE->GetCustomEnumInd("eMode", 0);
+    PE->GetDateTime("dt", 0);
+    PE->GetInteger("missing", 0); // no row: nothing
+    LogDone();
+    const auto Recs = Monitor.Records(7);
+    ASSERT_EQ(Recs.size(), 7u);
+    const char *Want[] = {"Count : 7",   "Gain : 2.50",     "Combo : Yes",
+                          "Line : clRed", "Mode : Green", "Date : 15.03.2023 00:00:00"};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(QString::fromUtf8(Recs[i].TextBytes()), QString::fromLatin1(Want[i]));
+        EXPECT_EQ(Recs[i].LineType, 4);
+        EXPECT_EQ(Recs[i].MsgCode, 0);
+    }
+}
+
+// A string row reached through the grid's dots button.
+class TPgDotsRow : public TVarString {
+public:
+    TPgDotsRow() : TVarString("Path", "sPath", "p") { FEdType = etBtnPoints; }
+};
+
+TEST_F(PropGridForm, EditorButtonsRowButtonsAndScrolling)
+{
+    AddAll();
+    auto Dots = std::make_shared<TPgDotsRow>();
+    PE->AddObjVariable(Dots, "G1", "");
+    // The dots button stands at the cell's right end; its click opens the editor.
+    OpenByClick("sPath");
+    EXPECT_EQ(Dots->Editor(), nullptr);
+    QToolButton *B = PE->GridForm()->bnPoints;
+    ASSERT_TRUE(B->isVisible());
+    const QRect Cell = G()->visualRect(G()->model()->index(RowOf("sPath"), 1));
+    EXPECT_EQ(B->width(), 20);
+    EXPECT_EQ(B->geometry().right(), G()->viewport()->mapTo(PE->GridForm(), Cell.topRight()).x());
+    QTest::mouseClick(B, Qt::LeftButton);
+    ASSERT_NE(Dots->Editor(), nullptr);
+    QTest::keyClicks(Dots->Editor(), "q");
+    QTest::keyClick(Dots->Editor(), Qt::Key_Return);
+    EXPECT_EQ(PE->GetString("sPath", ""), "pq");
+
+    // A row's push button follows its row and goes while the group is closed.
+    int Clicked = 0;
+    PE->AddButtonToProperty("clLine", "Pick", [&Clicked](QObject *) { ++Clicked; }, 40);
+    PE->ShowButton("clLine");
+    auto Line = PE->GetObjVariable("clLine");
+    ASSERT_NE(Line->Button(), nullptr);
+    EXPECT_TRUE(Line->Button()->isVisible());
+    PE->CloseGroup("G1");
+    EXPECT_FALSE(Line->Button()->isVisible());
+    PE->OpenGroup("G1");
+    EXPECT_TRUE(Line->Button()->isVisible());
+    const QRect LineCell = G()->visualRect(G()->model()->index(RowOf("clLine"), 1));
+    EXPECT_EQ(Line->Button()->y(), G()->viewport()->mapTo(PE->GridForm(), LineCell.topLeft()).y() + 1);
+    QTest::mouseClick(Line->Button(), Qt::LeftButton);
+    EXPECT_EQ(Clicked, 1);
+
+    // Scrolling closes the open editor.
+    Form->resize(Form->width(), 160);
+    PgPump();
+    OpenByClick("nInt");
+    auto Int = std::dynamic_pointer_cast<TVarIntegerSimple>(PE->GetObjVariable("nInt"));
+    ASSERT_NE(Int->Editor(), nullptr);
+    G()->verticalScrollBar()->setValue(G()->verticalScrollBar()->maximum());
+    EXPECT_EQ(Int->Editor(), nullptr);
+    EXPECT_EQ(PE->PrevListIndex(), -1);
+}
+
+TEST_F(PropGridForm, PaintsBandsSignsAndSwatches)
+{
+    AddAll();
+    PE->CloseGroup("G2");
+    const QImage Img = G()->viewport()->grab().toImage();
+    const int32_t Header = RowOf("dt") == -1 ? G()->rowCount() - 1 : -1;
+    ASSERT_GT(Header, 0);
+    const QRect H0 = G()->visualRect(G()->model()->index(Header, 0));
+    const QRect H1 = G()->visualRect(G()->model()->index(Header, 1));
+    // A closed header: one cream band with the plus sign.
+    EXPECT_EQ(Img.pixelColor(H1.center() + QPoint(40, 0)), QColor(0xFF, 0xFB, 0xF0));
+    const int32_t SignTop = H0.top() + H0.height() / 2 - 4;
+    EXPECT_EQ(Img.pixelColor(H0.left() + 2, SignTop), QColor(Qt::black));
+    EXPECT_EQ(Img.pixelColor(H0.left() + 6, SignTop + 3), QColor(Qt::black)); // the vertical stroke
+    // The colour swatch of a red row.
+    const QRect C = G()->visualRect(G()->model()->index(RowOf("clLine"), 1));
+    EXPECT_EQ(Img.pixelColor(C.left() + 8, C.top() + 8), QColor(Qt::red));
+    EXPECT_EQ(Img.pixelColor(C.left() + 4, C.top() + 4), QColor(Qt::black));
 }
 
 TEST_F(PropGridForm, ReadOnlyFieldsAndCurrentField)
