@@ -33,6 +33,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -558,11 +559,22 @@ TEST_F(PropGridForm, CheckGlyphDateFontAndTextWindow)
     QTest::keyClick(Dt->Editor(), Qt::Key_Return);
     EXPECT_EQ(PE->GetDateTime("dt", 0), 45001.0);
     OpenByClick("dt");
+    // A click on the arrow drops the calendar down.
+    QTest::mouseClick(Dt->Editor(), Qt::LeftButton, {},
+                      QPoint(Dt->Editor()->width() - 4, Dt->Editor()->height() / 2));
     QCalendarWidget *Cal = Dt->Editor()->calendarWidget();
-    Cal->setSelectedDate(Start.addDays(5));
-    emit Cal->clicked(Start.addDays(5));
+    ASSERT_TRUE(Cal->isVisible());
+    auto *Days = Cal->findChild<QTableView *>();
+    ASSERT_NE(Days, nullptr);
+    QModelIndex Day20;
+    for (int r = 0; r < Days->model()->rowCount() && !Day20.isValid(); ++r)
+        for (int c = 0; c < Days->model()->columnCount(); ++c)
+            if (Days->model()->index(r, c).data().toString() == "20")
+                Day20 = Days->model()->index(r, c);
+    ASSERT_TRUE(Day20.isValid());
+    QTest::mouseClick(Days->viewport(), Qt::LeftButton, {}, Days->visualRect(Day20).center());
     PgPump();
-    EXPECT_EQ(PE->GetDateTime("dt", 0), 45005.0);
+    EXPECT_EQ(PE->GetDateTime("dt", 0), 45005.0); // the 20th of the month of the 15th
 
     // Font: "..." opens the dialog; closing the editor hands the row a font
     // of its own, told as a change although nothing was chosen.
