@@ -134,6 +134,8 @@ TPropEditor::~TPropEditor()
     FVarList.Clear();
     VarObjList.clear();
     if (FfmGrid) {
+        for (QObject *W : FWatched)
+            W->removeEventFilter(this);
         FfmGrid->hide();
         delete FfmGrid.data();
     }

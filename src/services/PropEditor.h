@@ -16,6 +16,7 @@
 #include <QtCore/QStringList>
 #include <QtGui/QFont>
 
+#include <array>
 #include <functional>
 
 class QKeyEvent;
@@ -328,6 +329,8 @@ private:
     bool FSettingWidths = false;
     bool FUserSizedColumn = false;
     int32_t FUpdateCount = 0;
+    // The grid, its viewport and its header's viewport, filtered by this.
+    std::array<QObject *, 3> FWatched{};
     // Current-cell changes made by a rebuild are no user's selection.
     bool FRebuilding = false;
 };

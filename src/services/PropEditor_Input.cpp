@@ -67,13 +67,26 @@ void TPropEditor::HookUpInput()
         if (!FSettingWidths)
             FUserSizedColumn = true;
     });
-    G->installEventFilter(this);
-    G->viewport()->installEventFilter(this);
-    G->horizontalHeader()->viewport()->installEventFilter(this);
+    FWatched = {G, G->viewport(), G->horizontalHeader()->viewport()};
+    for (QObject *W : FWatched)
+        W->installEventFilter(this);
 }
 
 bool TPropEditor::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // Only the events used here reach the grid: the filter also sees the
+    // events of a grid being destroyed, which is a grid no more.
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::FocusIn:
+    case QEvent::Resize:
+        break;
+    default:
+        return false;
+    }
     QTableWidget *G = PropertyEditor;
     if (G == nullptr)
         return false;
