@@ -25,6 +25,8 @@ int FuzzOmeXml(const uint8_t *Data, size_t Size);
 int FuzzExtBlocks(const uint8_t *Data, size_t Size);
 int FuzzExif(const uint8_t *Data, size_t Size);
 int FuzzCfgFile(const uint8_t *Data, size_t Size);
+int FuzzTiffTags(const uint8_t *Data, size_t Size);
+int FuzzTiffStrips(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

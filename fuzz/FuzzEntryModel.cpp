@@ -1,11 +1,13 @@
 // Entries of the readers above the services, and the list of all targets.
 #include "FuzzEntry.h"
 
+#include "core/Array_L.h"
 #include "core/ByteStream_L.h"
 #include "core/Img_H.h"
 #include "files/Extension_L.h"
 #include "files/ImgExif_L.h"
 #include "files/OmeInfo_L.h"
+#include "files/Tiff_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "app/Config_U.h"
@@ -15,7 +17,7 @@
 #include "services/LanguageTranslator_L.h"
 
 #include <QtCore/QBuffer>
-
+#include <QtGui/QImage>
 #include <cstdlib>
 #include <memory>
 
@@ -105,6 +107,74 @@ int FuzzCfgFile(const uint8_t *Data, size_t Size)
     return 0;
 }
 
+namespace {
+// A container over the bytes, opened with the image readers' bases.
+struct TFuzzTiff {
+    QByteArray Bytes;
+    QBuffer Stream;
+    tTiffFile Tiff;
+    int32_t Pages = 0;
+    bool Open = false;
+    TFuzzTiff(const uint8_t *Data, size_t Size) : Bytes(FuzzBytes(Data, Size))
+    {
+        Stream.setBuffer(&Bytes);
+        Stream.open(QIODevice::ReadOnly);
+        const int32_t Bases[] = {TiffBaseOlder, TiffBaseWritten};
+        Open = TiffOpen({}, Tiff, 0, Bases, Pages, &Stream);
+    }
+};
+} // namespace
+
+int FuzzTiffTags(const uint8_t *Data, size_t Size)
+{
+    TFuzzTiff F(Data, Size);
+    for (int32_t Page = 0; F.Open && Page < std::min(F.Pages, 8); ++Page) {
+        for (const tTiffField &E : F.Tiff.TiffsData[size_t(Page)].ImgFileDir.TifTags) {
+            QByteArray A;
+            QString W;
+            uint16_t Sh = 0;
+            double D = 0;
+            int64_t I = 0;
+            tTiffGraphic G;
+            TiffGetTagAnsi(F.Tiff, Page, E.Tag, A, {}, false);
+            TiffGetTagWide(F.Tiff, Page, E.Tag, W, {}, false);
+            TiffGetTagShort(F.Tiff, Page, E.Tag, Sh, 0, false);
+            TiffGetTagDouble(F.Tiff, Page, E.Tag, D, 0, false);
+            TiffGetTagInt64(F.Tiff, Page, E.Tag, I, 0, false);
+            TiffGetTagGraphic(F.Tiff, Page, E.Tag, &G, false);
+        }
+        QImage Bmp;
+        TiffGetTagBitmap(F.Tiff, Page, 12, &Bmp, true);
+        TArrOwner Arr(16, 1, 1, itWord);
+        TiffGetTagArr(F.Tiff, Page, 14, Arr.Handle(), true);
+    }
+    return 0;
+}
+
+int FuzzTiffStrips(const uint8_t *Data, size_t Size)
+{
+    TFuzzTiff F(Data, Size);
+    for (int32_t Page = 0; F.Open && Page < std::min(F.Pages, 4); ++Page) {
+        uint32_t W = 0, H = 0;
+        uint16_t Bits = 0, Samples = 1;
+        TiffGetTagDWord(F.Tiff, Page, TiffTagImageWidth, W, 0, false);
+        TiffGetTagDWord(F.Tiff, Page, TiffTagImageLength, H, 0, false);
+        TiffGetTagShort(F.Tiff, Page, TiffTagBitsPerSample, Bits, 0, false);
+        TiffGetTagShort(F.Tiff, Page, TiffTagSamplesPerPixel, Samples, 1, false);
+        // As the page readers choose the item type; small images only.
+        int32_t Type = 0;
+        if (Samples == 1)
+            Type = Bits == 8 ? itByte : Bits == 16 ? itWord : Bits == 32 ? itFloat32 : Bits == 64 ? itFloat64 : 0;
+        else if (Samples == 3)
+            Type = Bits == 8 ? itRGB24 : Bits == 16 ? itRGB48 : Bits == 32 ? itRGBF32 : 0;
+        if (Type == 0 || W == 0 || H == 0 || uint64_t(W) * H > (1u << 20))
+            continue;
+        TArrOwner Arr(int32_t(W), int32_t(H), 1, Type);
+        TiffReadImage(F.Tiff, Page, Arr.Handle());
+    }
+    return 0;
+}
+
 const tFuzzTarget FuzzTargets[] = {
     {"swap_pool", FuzzSwapPool},
     {"legacy_header", FuzzLegacyHeader},
@@ -118,6 +188,8 @@ const tFuzzTarget FuzzTargets[] = {
     {"ext_blocks", FuzzExtBlocks},
     {"exif", FuzzExif},
     {"cfg_file", FuzzCfgFile},
+    {"tiff_tags", FuzzTiffTags},
+    {"tiff_strips", FuzzTiffStrips},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

@@ -6,8 +6,9 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libgl-dev
-  zlib1g-dev libjpeg-dev libpcre2-dev
+  zlib1g-dev libdeflate-dev libjpeg-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libtiff-tools python3
   clang-14 libclang-rt-14-dev
   xdg-utils
   # independent readers and writers that the tests run

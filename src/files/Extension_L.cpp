@@ -2,13 +2,35 @@
 
 #include "core/ByteStream_L.h"
 
-void TImgExtension::Assign(const TImgExtension &Source, const tCopyParams &)
+std::unique_ptr<tExtManager> ExtManager;
+
+void TImgExtension::Clear()
+{
+    for (tExtension &E : FExtensions)
+        ExtensionFreeObject(E);
+    FExtensions.clear();
+}
+
+void TImgExtension::Assign(const TImgExtension &Source, const tCopyParams &Params)
 {
     if (&Source == this)
         return;
-    // No library is registered, so a block is its bytes: nothing to ask a
-    // live object for, and the copy parameters have no reader.
-    FExtensions = Source.FExtensions;
+    Clear();
+    for (const tExtension &S : Source.FExtensions) {
+        tExtension E;
+        E.ExtType = S.ExtType;
+        E.ZipVers = S.ZipVers;
+        if (!S.Data.isEmpty()) {
+            E.Data = S.Data;
+        } else if (S.ExtObject) {
+            tExtension Live = S;
+            if (ExtensionSaveObject(Live, E.Data, Params))
+                ExtZipStream(E.Data, E.ZipVers);
+            else
+                E.Data.clear();
+        }
+        FExtensions.push_back(std::move(E));
+    }
 }
 
 const tExtension *TImgExtension::GetExtension(int32_t Index) const
@@ -54,7 +76,7 @@ bool TImgExtension::LoadFromStream(TByteReader &R)
     return true;
 }
 
-bool TImgExtension::SaveToStream(QByteArray &Dst, const tCopyParams &) const
+bool TImgExtension::SaveToStream(QByteArray &Dst, const tCopyParams &Params)
 {
     TByteWriter W(Dst);
     const qsizetype CountPos = Dst.size() + 8;
@@ -62,7 +84,17 @@ bool TImgExtension::SaveToStream(QByteArray &Dst, const tCopyParams &) const
     W.WriteU32(ExtContainerVersion);
     W.WriteI32(0);
     int32_t Written = 0;
-    for (const tExtension &E : FExtensions) {
+    for (tExtension &E : FExtensions) {
+        if (E.ExtObject) {
+            QByteArray Bytes;
+            if (ExtensionSaveObject(E, Bytes, Params)) {
+                if (ExtIsZipType(E.ExtType))
+                    ExtZipStream(Bytes, E.ZipVers);
+                else
+                    E.ZipVers = 0;
+                E.Data = Bytes;
+            }
+        }
         if (E.Data.isEmpty())
             continue;
         W.WriteI32(E.ExtType);
@@ -70,12 +102,130 @@ bool TImgExtension::SaveToStream(QByteArray &Dst, const tCopyParams &) const
         W.WriteU32(E.ByteSize());
         W.WriteBytes(E.Data.constData(), E.Data.size());
         ++Written;
+        // The live object stays the block's content.
+        if (E.ExtObject)
+            E.Data.clear();
     }
     QByteArray Count;
     TByteWriter(Count).WriteI32(Written);
     Dst.replace(CountPos, Count.size(), Count);
     return true;
 }
+
+bool TImgExtension::ZCompress(int32_t ExtType)
+{
+    for (tExtension &E : FExtensions) {
+        if (E.ExtType != ExtType)
+            continue;
+        QByteArray Bytes;
+        if (!E.ExtObject || !ExtensionSaveObject(E, Bytes, tCopyParams()))
+            return false;
+        ExtZipStream(Bytes, E.ZipVers);
+        E.Data = Bytes;
+        return !E.Data.isEmpty();
+    }
+    return false;
+}
+
+bool TImgExtension::DestroyObj(int32_t ExtType)
+{
+    for (tExtension &E : FExtensions)
+        if (E.ExtType == ExtType)
+            return ExtensionFreeObject(E);
+    return true;
+}
+
+// ---- blocks and libraries ------------------------------------------------------
+
+bool ExtensionFreeObject(tExtension &E)
+{
+    if (!E.ExtObject)
+        return true;
+    ptExtFunctions Lib = ExtGetLibrary(E.ExtType);
+    if (Lib && Lib->DeleteObject) {
+        Lib->DeleteObject(E.ExtObject);
+        E.ExtObject = nullptr;
+    }
+    return true;
+}
+
+bool ExtensionSaveObject(tExtension &E, QByteArray &Stream, const tCopyParams &Params)
+{
+    ptExtFunctions Lib = ExtGetLibrary(E.ExtType);
+    if (!Lib || !Lib->SaveToStream)
+        return false;
+    const qsizetype Before = Stream.size();
+    return Lib->SaveToStream(E.ExtObject, Stream, Params) && Stream.size() > Before;
+}
+
+bool ExtIsZipType(int32_t) { return true; }
+
+void ExtZipStream(QByteArray &, uint32_t &) {}
+
+ptExtFunctions tExtManager::GetExtLibrary(int32_t ExtType) const
+{
+    for (const auto &L : FExtLibs)
+        if (L->ExtType == ExtType)
+            return L.get();
+    return nullptr;
+}
+
+bool tExtManager::UnregisterExtLib()
+{
+    FExtLibs.clear();
+    return true;
+}
+
+void tExtManager::CloseExtLibs()
+{
+    for (const auto &L : FExtLibs)
+        L->CloseExtension();
+}
+
+bool tExtManager::RegisterExtLib(const tExtFunctions &Ext, bool &bAlreadyReg)
+{
+    bAlreadyReg = GetExtLibrary(Ext.ExtType) != nullptr;
+    if (bAlreadyReg)
+        return false;
+    if (!Ext.CreateObject || !Ext.CreateCopyObj || !Ext.DeleteObject || !Ext.LoadFromStream || !Ext.SaveToStream ||
+        !Ext.ShowFormExt || !Ext.CloseFormExt || !Ext.IsFormShowExt || !Ext.DoClientEvent || !Ext.CloseExtension)
+        return false;
+    FExtLibs.push_back(std::make_unique<tExtFunctions>(Ext));
+    return true;
+}
+
+void ExtensionInit() { ExtManager = std::make_unique<tExtManager>(); }
+
+void ExtensionDone() { ExtManager.reset(); }
+
+void ExtCloseLibs()
+{
+    if (ExtManager)
+        ExtManager->CloseExtLibs();
+}
+
+void ExtUnregisterLibs()
+{
+    if (ExtManager)
+        ExtManager->UnregisterExtLib();
+}
+
+ptExtFunctions ExtGetLibrary(int32_t ExtType) { return ExtManager ? ExtManager->GetExtLibrary(ExtType) : nullptr; }
+
+bool ExtIsFormShown(int32_t ExtType)
+{
+    ptExtFunctions Lib = ExtGetLibrary(ExtType);
+    return Lib && Lib->IsFormShowExt();
+}
+
+bool ExtClientEvent(TImgExtension *, int32_t ExtType, int32_t EventID, int32_t nPrm1, int32_t nPrm2, int32_t nPrm3,
+                    int32_t nPrm4, double fPrm5, double fPrm6)
+{
+    ptExtFunctions Lib = ExtGetLibrary(ExtType);
+    return Lib && Lib->DoClientEvent(EventID, nPrm1, nPrm2, nPrm3, nPrm4, fPrm5, fPrm6);
+}
+
+// ---- containers ------------------------------------------------------------------
 
 void ExtContainerCreate(PExtContainer &C) { C = std::make_shared<TImgExtension>(); }
 
