@@ -33,19 +33,29 @@ void TImgExtension::Assign(const TImgExtension &Source, const tCopyParams &Param
     }
 }
 
-const tExtension *TImgExtension::GetExtension(int32_t Index) const
+tExtension *TImgExtension::GetExtension(int32_t Index)
 {
     if (Index < 0 || Index >= Count())
         return nullptr;
     return &FExtensions[static_cast<size_t>(Index)];
 }
 
-const tExtension *TImgExtension::GetExtensionTyped(int32_t ExtType) const
+const tExtension *TImgExtension::GetExtension(int32_t Index) const
 {
-    for (const tExtension &E : FExtensions)
+    return const_cast<TImgExtension *>(this)->GetExtension(Index);
+}
+
+tExtension *TImgExtension::GetExtensionTyped(int32_t ExtType)
+{
+    for (tExtension &E : FExtensions)
         if (E.ExtType == ExtType)
             return &E;
     return nullptr;
+}
+
+const tExtension *TImgExtension::GetExtensionTyped(int32_t ExtType) const
+{
+    return const_cast<TImgExtension *>(this)->GetExtensionTyped(ExtType);
 }
 
 bool TImgExtension::LoadFromStream(TByteReader &R)

@@ -48,9 +48,11 @@ public:
     // writes for its live object (with Params), else none.
     void Assign(const TImgExtension &Source, const tCopyParams &Params);
     int32_t Count() const { return static_cast<int32_t>(FExtensions.size()); }
-    // nullptr when Index is out of range.
+    // nullptr when Index is out of range. A library reaches its blocks here.
+    tExtension *GetExtension(int32_t Index);
     const tExtension *GetExtension(int32_t Index) const;
     // The first block of that type, or nullptr.
+    tExtension *GetExtensionTyped(int32_t ExtType);
     const tExtension *GetExtensionTyped(int32_t ExtType) const;
     // Reads a container at the reader's position. False, with the position
     // and the blocks unchanged, when fewer than 12 bytes are left or the

@@ -140,3 +140,126 @@ TEST(Extension, CopyOntoTheSharedContainerKeepsItsBlocks)
 }
 
 } // namespace
+
+namespace {
+
+// A library of type 111 whose objects are texts; it counts its calls.
+struct tExtTestLib {
+    static inline std::vector<QByteArray> Calls;
+    static bool Create(void *&O)
+    {
+        O = new QByteArray("new");
+        return true;
+    }
+    static bool Copy(void *&O, void *S)
+    {
+        O = new QByteArray(*static_cast<QByteArray *>(S));
+        return true;
+    }
+    static bool Delete(void *&O)
+    {
+        Calls.push_back("delete " + *static_cast<QByteArray *>(O));
+        delete static_cast<QByteArray *>(O);
+        O = nullptr;
+        return true;
+    }
+    static bool Load(void *, TByteReader &) { return true; }
+    static bool Save(void *O, QByteArray &S, const tCopyParams &P)
+    {
+        S += *static_cast<QByteArray *>(O);
+        if (P.IsCopyRect)
+            S += "@rect";
+        return true;
+    }
+    static bool Form(void *) { return true; }
+    static bool Shown() { return true; }
+    static bool Event(int32_t Id, int32_t, int32_t, int32_t, int32_t, double, double)
+    {
+        Calls.push_back("event " + QByteArray::number(Id));
+        return Id == 1005;
+    }
+    static bool Close()
+    {
+        Calls.push_back("close");
+        return true;
+    }
+    static tExtFunctions Record(int32_t Type)
+    {
+        return {Type, Create, Copy, Delete, Load, Save, Form, Form, Shown, Event, Close};
+    }
+};
+
+// The program's registry for one test, emptied again afterwards.
+class ExtensionLibraries : public ::testing::Test {
+protected:
+    void SetUp() override { tExtTestLib::Calls.clear(); }
+    void TearDown() override { ExtUnregisterLibs(); }
+};
+
+TEST_F(ExtensionLibraries, RegistryRules)
+{
+    EXPECT_FALSE(ExtIsFormShown(111));
+    EXPECT_FALSE(ExtClientEvent(nullptr, 111, 1005, 0, 0, 0, 0, 0, 0));
+    bool Already = true;
+    tExtFunctions Partial = tExtTestLib::Record(111);
+    Partial.CloseFormExt = nullptr;
+    EXPECT_FALSE(ExtManager->RegisterExtLib(Partial, Already));
+    EXPECT_FALSE(Already);
+    EXPECT_EQ(ExtGetLibrary(111), nullptr);
+    EXPECT_TRUE(ExtManager->RegisterExtLib(tExtTestLib::Record(111), Already));
+    EXPECT_TRUE(ExtManager->RegisterExtLib(tExtTestLib::Record(7), Already));
+    EXPECT_FALSE(ExtManager->RegisterExtLib(tExtTestLib::Record(111), Already));
+    EXPECT_TRUE(Already);
+    ASSERT_NE(ExtGetLibrary(111), nullptr);
+    EXPECT_EQ(ExtGetLibrary(111)->ExtType, 111);
+    EXPECT_TRUE(ExtIsFormShown(111));
+    EXPECT_TRUE(ExtClientEvent(nullptr, 111, 1005, 1, 2, 3, 4, 5, 6));
+    EXPECT_FALSE(ExtClientEvent(nullptr, 111, 1006, 1, 2, 3, 4, 5, 6));
+    ExtCloseLibs();
+    EXPECT_EQ(tExtTestLib::Calls, (std::vector<QByteArray>{"event 1005", "event 1006", "close", "close"}));
+    ExtUnregisterLibs();
+    EXPECT_EQ(ExtGetLibrary(111), nullptr);
+    EXPECT_FALSE(ExtIsFormShown(111));
+}
+
+TEST_F(ExtensionLibraries, LiveObjectsGoThroughTheirLibrary)
+{
+    bool Already = false;
+    ASSERT_TRUE(ExtManager->RegisterExtLib(tExtTestLib::Record(111), Already));
+    PExtContainer C = Loaded(Stream({{111, 4, "stored"}, {2, 0, "plain"}}));
+    tExtension *E = C->GetExtensionTyped(111);
+    ASSERT_NE(E, nullptr);
+    E->Data.clear();
+    tExtTestLib::Create(E->ExtObject);
+    *static_cast<QByteArray *>(E->ExtObject) = "live";
+
+    // Saved: the library's bytes; the object stays the block's content.
+    QByteArray Out;
+    EXPECT_TRUE(ExtContainerSave(C, Out, {}));
+    EXPECT_EQ(Out, Stream({{111, 4, "live"}, {2, 0, "plain"}}));
+    EXPECT_TRUE(E->Data.isEmpty());
+    EXPECT_NE(E->ExtObject, nullptr);
+
+    // A copy holds bytes, written with the copy's parameters, and no object.
+    PExtContainer D;
+    ExtContainerCreate(D);
+    tCopyParams Rect;
+    Rect.IsCopyRect = 1;
+    ExtContainerCopy(D, C, Rect);
+    EXPECT_EQ(D->GetExtension(0)->Data, "live@rect");
+    EXPECT_EQ(D->GetExtension(0)->ExtObject, nullptr);
+
+    EXPECT_TRUE(C->ZCompress(111));
+    EXPECT_EQ(E->Data, "live");
+    EXPECT_FALSE(C->ZCompress(2)); // no object
+    EXPECT_TRUE(C->DestroyObj(111));
+    EXPECT_EQ(E->ExtObject, nullptr);
+    EXPECT_EQ(tExtTestLib::Calls, (std::vector<QByteArray>{"delete live"}));
+
+    // Clearing deletes the objects that are left.
+    tExtTestLib::Create(E->ExtObject);
+    ExtContainerFree(C);
+    EXPECT_EQ(tExtTestLib::Calls.back(), "delete new");
+}
+
+} // namespace
