@@ -254,7 +254,10 @@ bool TiffWriteImage(tTiffFile &Tiff, int32_t Handle, int32_t Encoding, const tTi
             for (int32_t j = 0; j < n; ++j) {
                 const int64_t k = g0 + j, First = k * L.ItemsPerStrip;
                 tTiffStripOut &J = Jobs[size_t(j)];
-                J = tTiffStripOut();
+                // The packed buffer keeps its memory from strip to strip.
+                J.Src = J.Out = nullptr;
+                J.CopySrc = J.Ok = false;
+                J.OutSize = 0;
                 J.Items = std::clamp<int64_t>(N - First, 0, L.ItemsPerStrip);
                 J.Work = Work.empty() ? nullptr : Work[size_t(j)];
                 if (J.Items == 0)

@@ -34,13 +34,14 @@ constexpr int64_t ZMaxBuffer = std::numeric_limits<int32_t>::max() - 64;
 
 bool ZCompressBuf(const void *Data, int64_t Length, QByteArray &Buffer)
 {
-    Buffer.clear();
     libdeflate_compressor *C = ZThreadCompressor();
-    if (!C || !Data || Length <= 0 || Length > ZMaxBuffer)
+    const size_t Bound = C && Length > 0 ? libdeflate_zlib_compress_bound(C, size_t(Length)) : 0;
+    if (!Data || Length <= 0 || Length > ZMaxBuffer || Bound == 0 || Bound > size_t(ZMaxBuffer)) {
+        Buffer.clear();
         return false;
-    const size_t Bound = libdeflate_zlib_compress_bound(C, size_t(Length));
-    if (Bound > size_t(ZMaxBuffer))
-        return false;
+    }
+    // A buffer of the caller's that is large enough is reused: fresh pages
+    // for every strip make the workers queue for the kernel's page faults.
     Buffer.resize(qsizetype(Bound));
     const size_t Out = libdeflate_zlib_compress(C, Data, size_t(Length), Buffer.data(), Bound);
     if (Out == 0) {

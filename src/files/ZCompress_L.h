@@ -8,8 +8,8 @@
 // Level of every stream written.
 constexpr int32_t ZCompressLevel = 6;
 
-// One zlib stream of Length bytes into Buffer; false, with Buffer empty, on
-// any error or an empty result.
+// One zlib stream of Length bytes into Buffer (its memory reused when large
+// enough); false, with Buffer empty, on any error or an empty result.
 bool ZCompressBuf(const void *Data, int64_t Length, QByteArray &Buffer);
 // One zlib stream into Buffer; false, with Buffer empty, for a corrupt or
 // truncated stream, an empty result and one that inflates to more than
