@@ -8,11 +8,10 @@ PKGS=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libgl-dev
   zlib1g-dev libdeflate-dev libjpeg-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libtiff-tools python3
   clang-14 libclang-rt-14-dev
   xdg-utils
   # independent readers and writers that the tests run
-  exif libjpeg-turbo-progs python3 libxml2-utils
+  exif libjpeg-turbo-progs libtiff-tools python3 libxml2-utils
 )
 
 missing=()
