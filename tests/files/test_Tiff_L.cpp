@@ -184,6 +184,12 @@ TEST(TiffContainer, ValuesAreStoredAndReadBack)
     QByteArray Area(16, 0);
     EXPECT_TRUE(TiffGetTagData(T, 0, 11, Area.data(), 16, true));
     EXPECT_EQ(Area, Other);
+    // Stored bitmaps: 16-bit width and height, then a BMP file; none: 4 zero bytes.
+    QByteArray Stored(6, '\x7f');
+    EXPECT_TRUE(TiffGetTagData(T, 0, 12, Stored.data(), 6, true));
+    EXPECT_EQ(Stored, QByteArray::fromHex("000000007f7f"));
+    EXPECT_TRUE(TiffGetTagData(T, 0, 13, Stored.data(), 6, true));
+    EXPECT_EQ(Stored, QByteArray::fromHex("03000200") + "BM");
     QImage Back(1, 1, QImage::Format_RGB32);
     EXPECT_TRUE(TiffGetTagBitmap(T, 0, 12, &Back, true));
     EXPECT_TRUE(Back.isNull());
@@ -200,6 +206,11 @@ TEST(TiffContainer, ValuesAreStoredAndReadBack)
     EXPECT_EQ(Sh, 9);
     EXPECT_FALSE(TiffGetTagShort(T, 1, 3, Sh, 9, true));
     TiffClose(T, true);
+}
+
+TEST(TiffContainer, FieldTypeSizes)
+{
+    EXPECT_EQ(TiffTypeSizes, (std::array<uint32_t, 14>{0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 10}));
 }
 
 TEST(TiffContainer, WritersRefuseBadArguments)
