@@ -10,6 +10,7 @@ int32_t FloatPrecision = 7;
 int32_t FloatDigits = 2;
 bool ImgSwapEnabled = true;
 bool DefToolsBound = true;
+bool ProgGammaCorrection = false;
 
 bool ImgListShowPreview = true;
 int32_t ImgListPreviewIndex = 0;
@@ -52,6 +53,7 @@ void MainUInit()
     FloatDigits = 2;
     ImgSwapEnabled = true;
     DefToolsBound = true;
+    ProgGammaCorrection = false;
     ImgListShowPreview = true;
     ImgListPreviewIndex = 0;
     ImgListScale = 1.0;

@@ -10,6 +10,7 @@
 #include "imagebuffer/BmpReplace_L.h"
 #include "imagebuffer/ImageBufferInit.h"
 #include "imagebuffer/ImgSample_L.h"
+#include "imagewindow/ImageWindowInit.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/MeasureParams_L.h"
 #include "print/PrintInit.h"
@@ -49,6 +50,7 @@ void ProgInitFolders()
 {
     MainUInit(); // the program-wide settings the other folders read
     ImageBufferInit();
+    ImageWindowInit();
     ToolsInit();
     FilesInit();
     GraphsInit();
@@ -69,6 +71,7 @@ void ProgDoneFolders()
     GraphsDone();
     FilesDone();
     ToolsDone();
+    ImageWindowDone();
     ImageBufferDone();
     MainUDone();
 }

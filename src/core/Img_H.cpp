@@ -27,7 +27,7 @@ int32_t WndImgIndex = 0;
 std::vector<PImgBuffer> ImgBuffList;
 int32_t MainImgBuffListIndex = -1;
 std::vector<PImgBuffer> ImgBuffAll;
-int32_t ImgPreviewSize = 128;
+int32_t ImgPreviewSide = 128;
 std::vector<TImgBuffListCandidate> LiveImgBuffs;
 std::vector<TImgBuffStoredInfo> StoredImgBuffInfos;
 std::vector<TOnDrawImageCallback> ImgDrawCallbacks;
@@ -174,7 +174,7 @@ void ResetVars()
     ImgBuffList.clear();
     MainImgBuffListIndex = -1;
     ImgBuffAll.clear();
-    ImgPreviewSize = 128;
+    ImgPreviewSide = 128;
     LiveImgBuffs.clear();
     StoredImgBuffInfos.clear();
     ImgDrawCallbacks.clear();

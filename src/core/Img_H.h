@@ -576,7 +576,9 @@ extern int32_t WndImgIndex;
 extern std::vector<PImgBuffer> ImgBuffList;   // buffers offered in the buffer list
 extern int32_t MainImgBuffListIndex;          // MainImgBuff's index there, -1 before
 extern std::vector<PImgBuffer> ImgBuffAll;    // every buffer created and not yet destroyed
-extern int32_t ImgPreviewSize;
+// Side in pixels of the buffer previews (ImgUpdatePreview); 128 until the
+// Buffers window sets it from its preview control.
+extern int32_t ImgPreviewSide;
 extern std::vector<TImgBuffListCandidate> LiveImgBuffs;
 extern std::vector<TImgBuffStoredInfo> StoredImgBuffInfos;
 extern std::vector<TOnDrawImageCallback> ImgDrawCallbacks;

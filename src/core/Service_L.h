@@ -205,6 +205,8 @@ TSystemInfo SvcGetSystemInfo();
 // Lines the crash report collects.
 extern QStringList SvcReportLines;
 extern TSystemInfo SvcSystemInfo;
+// The number of processors of SvcSystemInfo, at least 1.
+uint32_t SvcProcessorCount();
 // Whether the user counted as an administrator at start-up.
 extern bool SvcIsAdminUser;
 // The process information folder, ending with "/" ("/proc/"); tests point it

@@ -31,6 +31,8 @@ void ServiceDone()
     SvcIsAdminUser = false;
 }
 
+uint32_t SvcProcessorCount() { return std::max(1u, SvcSystemInfo.dwNumberOfProcessors); }
+
 TSystemInfo SvcGetSystemInfo()
 {
     TSystemInfo I;

@@ -777,6 +777,11 @@ bool CanvasSetFontAngle(TCanvas &Canvas, int32_t Angle)
     return true;
 }
 
+void CanvasClipRect(TCanvas &Canvas, const TRect &R)
+{
+    Canvas.SetClipRect(TRect{R.Left, R.Top, R.Right + 1, R.Bottom + 1});
+}
+
 void BmpReplaceColor(TColor OldColor, TColor NewColor, TBitmap *Bitmap)
 {
     if (!Bitmap || Bitmap->Empty())

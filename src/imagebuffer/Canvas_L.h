@@ -220,9 +220,15 @@ void CanvasDrawCutRect(int32_t L, int32_t T, int32_t R, int32_t B, int32_t C, TC
 // font of height 0 is left as it is. Always true here: the font is the
 // canvas's own record.
 bool CanvasSetFontAngle(TCanvas &Canvas, int32_t Angle);
+// Drawing on the canvas limited to R, whose right and bottom are inclusive.
+void CanvasClipRect(TCanvas &Canvas, const TRect &R);
 // Replaces OldColor by NewColor in the bitmap's pixels; nullptr and empty
 // bitmaps are left alone.
 void BmpReplaceColor(TColor OldColor, TColor NewColor, TBitmap *Bitmap);
+inline void BmpReplaceColorFast(TColor OldColor, TColor NewColor, TBitmap *Bitmap)
+{
+    BmpReplaceColor(OldColor, NewColor, Bitmap);
+}
 
 // The tool fill: every pixel of Copy under a Mask pixel that is not white
 // takes, per channel, Trunc(copy * a + mask * (1 - a)) with a =

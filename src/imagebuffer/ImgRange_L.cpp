@@ -4,10 +4,13 @@
 #include "core/Array_L.h"
 #include "core/MatFun_L.h"
 #include "core/Number_L.h"
+#include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgSample_L.h"
+#include "imagebuffer/Img_L.h"
 #include "imagebuffer/RegionStat_L.h"
 #include "services/EventProc_L.h"
+#include "imagewindow/DrawImg_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <algorithm>
@@ -847,10 +850,21 @@ void ImgPreviewFromStat(PImgBuffer Buff, int32_t Index)
 {
     if (!ImgIndexValid(Buff, Index))
         return;
-    // The preview is drawn over (StatPrm.Min, StatPrm.Max) at zoom
-    // -(width div 128) by the image windows' renderer, which needs only
-    // valid statistics from here; the image's own display range is not touched.
+    TDataHdrImg &D = Hdr(Buff, Index);
+    const float SavedMin = D.visZmin, SavedMax = D.visZmax;
     ImgUpdateStat(Buff, Index);
+    ImgSetVisRange(Buff, Index, D.StatPrm.Min, D.StatPrm.Max);
+    int32_t W = 0, H = 0;
+    ArrGetSize(Buff->ImgArr[size_t(Index)].hImgZ, W, H);
+    // Reduced to about the largest preview of the image list.
+    int32_t Zoom = -(W / ImgPreviewBmpSize);
+    TBitmap Bmp;
+    const bool Drawn = ImgRenderToBitmap(Buff, Index, &Bmp, TRect{0, 0, W - 1, H - 1}, Zoom, false, false, 255, false);
+    D.visZmin = SavedMin;
+    D.visZmax = SavedMax;
+    QImage *&P = Buff->ImgArr[size_t(Index)].OprHdrImg.PreviewBmp;
+    if (Drawn && P)
+        *P = Bmp.Image();
 }
 
 void ImgMedianMinMax(PImgBuffer Buff, const std::vector<int32_t> &Indices, double &MedianMin,

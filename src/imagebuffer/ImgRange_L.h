@@ -137,9 +137,9 @@ void ImgUpdateDisplayRange(PImgBuffer Buff, int32_t Index, bool Force);
 // another runs returns at once.
 void ImgBuffSetContrastMode(PImgBuffer Buff, int32_t Mode, int32_t Index);
 
-// Checked. Brings the statistics up to date for the image list's preview,
-// which is drawn with the display range of the statistics; the image's own
-// display range is left as it was.
+// Checked. Brings the statistics up to date and renders the whole image into
+// its PreviewBmp over the range of the statistics, reduced by its width div
+// 128; the image's own display range is left as it was.
 void ImgPreviewFromStat(PImgBuffer Buff, int32_t Index);
 // Median of MinZ and of MaxZ over the listed images (the upper middle entry
 // for an even count); 0, 0 for an empty list.

@@ -687,7 +687,7 @@ bool ArrClipRect(int32_t Handle, int32_t &X, int32_t &Y, int32_t &W, int32_t &H)
 
 int32_t StatNumWorkers(int32_t Rows)
 {
-    int32_t N = int32_t(std::min<uint32_t>(SvcSystemInfo.dwNumberOfProcessors, 1024));
+    int32_t N = int32_t(std::min<uint32_t>(SvcProcessorCount(), 1024));
     if (N < 1)
         N = 1;
     if (N > 1) {

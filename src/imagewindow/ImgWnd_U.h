@@ -71,3 +71,15 @@ bool ImgWndRenderDivisor(PImgBuffer Buff, int32_t Index, int32_t &Divisor);
 // The render code of a shown area W x H (inclusive sizes) at zoom code Zoom:
 // an area wider or higher than 8192 pixels forces a reduction.
 int32_t ImgWndRenderCode(int32_t Zoom, int32_t W, int32_t H);
+
+// ---- buffer preview ----
+// Redraws the buffer's preview bitmap (hGlyphImg) from image Index over its
+// displayed range; false for an index outside the buffer.
+bool ImgUpdatePreview(PImgBuffer Buff, int32_t Index);
+// Draws image Index into the dynamic bitmap Handle as an ImgPreviewSide
+// square, centred and with its aspect kept, values Lo..Hi spread over the
+// image's palette (colour images by channel; in threshold mode through the
+// range palette, which still counts its histogram). 32 bits, alpha 255.
+// False, the bitmap unchanged, for an invalid index or the handle -1; false
+// with a black bitmap when the pixels cannot be read.
+bool ImgPreviewBuild(PImgBuffer Buff, int32_t Index, double Lo, double Hi, int32_t Handle);

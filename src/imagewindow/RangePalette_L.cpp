@@ -35,7 +35,9 @@ int32_t Interpolate(double Lo, double Hi, double X, int32_t Top)
         return 0;
     if (X >= Hi)
         return Top;
-    return static_cast<int32_t>(std::round(Top * (X - Lo) / (Hi - Lo)));
+    const double T = std::round(Top * (X - Lo) / (Hi - Lo));
+    // Not a number (a NaN X, infinite ends): the lower end.
+    return T >= 0 ? static_cast<int32_t>(std::min<double>(T, Top)) : 0;
 }
 
 // Both grades on one side of the base colour: a plain ramp of 256 steps.
@@ -257,4 +259,134 @@ void RangePalCopy(const tRangePalette &Src, tRangePalette &Dest)
     Dest.PalDatMode = std::clamp(Src.PalDatMode, 0, 1);
     Dest.SubItems = Src.SubItems;
     Dest.Histogram = Src.Histogram;
+}
+
+// ---- lookups ----
+
+bool RangePalMapValue(tRangePalette &Pal, double X, tRangePalPixel &Pixel, bool DoStats)
+{
+    switch (Pal.nPalType) {
+    case 0: {
+        int32_t Index = -1;
+        return RangePalLookupStat(Pal, X, Pixel, Index, DoStats);
+    }
+    case 1:
+    case -1:
+        return RangePalLookup(Pal, X, Pixel);
+    default:
+        return false;
+    }
+}
+
+tRangePalPixel RangePalItemPixel(const tRangePalleteItem &Item, double X)
+{
+    const int32_t D = Interpolate(Item.MinVal.Value, Item.MaxVal.Value, X, RangePalSteps - 1);
+    return RangePalPixel(Item.ShortPal[size_t(D)], Item.ShortAlpha[size_t(D)]);
+}
+
+bool RangePalLookup(const tRangePalette &Pal, double X, tRangePalPixel &Pixel)
+{
+    Pixel = 0;
+    const auto &It = Pal.SubItems;
+    const auto Holds = [X](const tRangePalleteItem &I) { return I.MinVal.Value <= X && X <= I.MaxVal.Value; };
+    for (size_t i = 1; i < It.size(); ++i)
+        if (It[i].Enabled != 0 && Holds(It[i])) {
+            Pixel = RangePalItemPixel(It[i], X);
+            return true;
+        }
+    if (It.empty() || !Holds(It[0]))
+        return false;
+    Pixel = RangePalItemPixel(It[0], X);
+    return true;
+}
+
+int32_t RangePalHistBin(const tRangePalette &Pal, double X)
+{
+    if (std::isnan(X))
+        return -1;
+    return Interpolate(Pal.GlobalMin, Pal.GlobalMax, X, RangeHistBins - 1);
+}
+
+int32_t RangePalFindRange(const tRangePalette &Pal, double X)
+{
+    for (size_t i = 0; i < Pal.SubItems.size(); ++i) {
+        const tRangePalleteItem &I = Pal.SubItems[i];
+        if (I.MinVal.Value <= X && X <= I.MaxVal.Value)
+            return int32_t(i);
+    }
+    return -1;
+}
+
+bool RangePalRangeColours(const tRangePalette &Pal, int32_t Index)
+{
+    return Index >= 0 && size_t(Index) < Pal.SubItems.size() && Pal.SubItems[size_t(Index)].Enabled != 0 &&
+           (Pal.PalScheme != 3 || Index == 1);
+}
+
+void RangePalStatAdd(tPalStatItem &S, double X)
+{
+    if (S.Num <= 0) {
+        S = tPalStatItem{1, X, X, X, X, 0, 0, 0};
+        return;
+    }
+    const double N = S.Num;
+    const double A = (S.Avg * N + X) / (N + 1);
+    const double Delta = A - S.Avg;
+    S.Tds += (X - A) * (X - A) + N * Delta * Delta + 2 * Delta * S.Ssp;
+    S.Ssp = S.Ssp - N * Delta + (X - A);
+    if (X < S.Min)
+        S.Min = X;
+    if (X > S.Max)
+        S.Max = X;
+    S.Num += 1;
+    S.Avg = A;
+    S.Sum += X;
+    S.Dsp = std::sqrt(S.Tds / N);
+}
+
+void RangePalStatMerge(tPalStatItem &Into, const tPalStatItem &Later)
+{
+    if (Later.Num <= 0)
+        return;
+    if (Into.Num <= 0) {
+        Into = Later;
+        return;
+    }
+    const double NA = Into.Num, NB = Later.Num, N = NA + NB;
+    const double A = (Into.Avg * NA + Later.Avg * NB) / N;
+    // Each part's sums of deviations moved from its own mean to the new one.
+    const double DA = Into.Avg - A, DB = Later.Avg - A;
+    Into.Tds = Into.Tds + 2 * DA * Into.Ssp + NA * DA * DA + Later.Tds + 2 * DB * Later.Ssp + NB * DB * DB;
+    Into.Ssp = Into.Ssp + NA * DA + Later.Ssp + NB * DB;
+    Into.Min = std::min(Into.Min, Later.Min);
+    Into.Max = std::max(Into.Max, Later.Max);
+    Into.Num += Later.Num;
+    Into.Avg = A;
+    Into.Sum += Later.Sum;
+    Into.Dsp = std::sqrt(Into.Tds / (N - 1));
+}
+
+bool RangePalLookupStat(tRangePalette &Pal, double X, tRangePalPixel &Pixel, int32_t &Index, bool DoStats)
+{
+    Index = -1;
+    const int32_t Bin = RangePalHistBin(Pal, X);
+    if (Bin < 0)
+        return false;
+    Pal.Histogram.HistArr[size_t(Bin)] += 1;
+    Pal.Histogram.HistBit[size_t(Bin)] = true;
+    Index = RangePalFindRange(Pal, X);
+    if (Index < 0)
+        return false;
+    tRangePalleteItem &I = Pal.SubItems[size_t(Index)];
+    const bool Colours = RangePalRangeColours(Pal, Index);
+    if (Colours)
+        Pixel = RangePalItemPixel(I, X);
+    if (DoStats)
+        RangePalStatAdd(I.StatInfo, X);
+    return Colours;
+}
+
+QString RangePalIndexedName(const QString &Text, int32_t Number)
+{
+    return Text + QLatin1Char('_') + QString::number(Number);
 }

@@ -116,7 +116,7 @@ TEST_F(ImgH, InitialValuesAndDefaults)
     EXPECT_EQ(WndImgBuff, &MainImgBuff);
     EXPECT_EQ(PrevWndImgBuff, &MainImgBuff);
     EXPECT_EQ(ActImgBuff, nullptr);
-    EXPECT_EQ(ImgPreviewSize, 128);
+    EXPECT_EQ(ImgPreviewSide, 128);
     EXPECT_EQ(MainImgBuffListIndex, -1);
     EXPECT_EQ(NewImgBaseName, "image");
     EXPECT_EQ(DefImgDataTypes[0].atType, itWord);

@@ -1,0 +1,7 @@
+#include "imagewindow/ImageWindowInit.h"
+
+#include "imagewindow/DrawImg_L.h"
+
+void ImageWindowInit() { DrawImgInit(); }
+
+void ImageWindowDone() { DrawImgDone(); }
