@@ -241,18 +241,19 @@ void ImgRenderFinish(tImgRenderJob &J, std::vector<tImgRenderPart> &Parts)
 
 void ImgBlendOverlayRow(uint8_t *Target, const uint8_t *Overlay, int32_t N, int32_t Alpha)
 {
-    const double S = Alpha / 255.0;
+    // o s + t (1 - a s / 255) with s = Alpha / 255, over the common
+    // denominator 255 * 255: exact, so the truncation never drops a level.
+    constexpr uint32_t Den = 255 * 255;
+    const uint32_t A = uint32_t(Alpha);
     const auto *Over = reinterpret_cast<const uint32_t *>(Overlay);
     for (int32_t c = 0; c < N; ++c) {
         if (Over[c] == 0)
             continue; // not coloured: the target stays
         const uint8_t *O = Overlay + 4 * c;
         uint8_t *T = Target + 4 * c;
-        const double F = 1.0 - O[3] * S / 255.0;
-        for (int k = 0; k < 4; ++k) {
-            const double V = O[k] * S + T[k] * F;
-            T[k] = V >= 255 ? 255 : V > 0 ? uint8_t(V) : 0;
-        }
+        const uint32_t Keep = Den - O[3] * A;
+        for (int k = 0; k < 4; ++k)
+            T[k] = uint8_t(std::min<uint32_t>((O[k] * A * 255 + T[k] * Keep) / Den, 255));
     }
 }
 

@@ -150,8 +150,8 @@ void ImgRenderFinish(tImgRenderJob &J, std::vector<tImgRenderPart> &Parts);
 void ImgRenderAbandon(tImgRenderJob &J);
 
 // One row of overlay over target, N pixels: each byte o s + t (1 - a s / 255)
-// with s = Alpha / 255 and a the overlay pixel's alpha, clamped to 0..255 and
-// truncated.
+// with s = Alpha / 255 (0..255) and a the overlay pixel's alpha, truncated and
+// limited to 255. Overlay pixels 0 leave the target as it is.
 void ImgBlendOverlayRow(uint8_t *Target, const uint8_t *Overlay, int32_t N, int32_t Alpha);
 
 // ---- items as the renderer and the preview read them ----

@@ -276,6 +276,30 @@ TEST(CanvasBitmap, TransparentBitmapSkipsItsKeyColour)
     EXPECT_EQ(C.Pixel(1, 0), clRed);
 }
 
+// The inclusive clip of the image windows' snapshots, and the glyph
+// recolouring that keeps each pixel's alpha.
+TEST(CanvasBitmap, InclusiveClipAndFastReplace)
+{
+    QImage Img = CanvasBlack(12, 12);
+    TCanvas C(&Img);
+    CanvasClipRect(C, TRect{0, 0, 9, 9});
+    C.Brush.Color = clWhite;
+    C.FillRect(TRect{0, 0, 12, 12});
+    EXPECT_EQ(C.Pixel(9, 9), clWhite);
+    EXPECT_EQ(C.Pixel(10, 9), clBlack);
+    EXPECT_EQ(C.Pixel(9, 10), clBlack);
+
+    TBitmap B;
+    B.SetPixelFormat(pf32bit);
+    B.SetSize(2, 1);
+    auto *P = reinterpret_cast<uint32_t *>(B.ScanLine(0));
+    P[0] = 0x4000FF00; // green, alpha 0x40
+    P[1] = 0x40FF0000;
+    BmpReplaceColorFast(65280, clBlack, &B);
+    EXPECT_EQ(P[0], 0x40000000u);
+    EXPECT_EQ(P[1], 0x40FF0000u);
+}
+
 TEST(CanvasBitmap, ReplaceColor)
 {
     TBitmap B;

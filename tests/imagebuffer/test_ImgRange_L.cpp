@@ -756,3 +756,27 @@ TEST_F(ImgRangeModeTest, SettingTheModePostsItsEvents)
 }
 
 } // namespace
+
+namespace {
+
+// The list preview: the whole image over the range of its statistics,
+// reduced by its width div 128; the display range stays.
+TEST_F(ImgRangeTest, ListPreviewIsRenderedFromTheStatistics)
+{
+    ImgBuffDestroy(&Buff);
+    Make(300, 20, itWord);
+    Fill(0, [](int32_t x, int32_t) { return 1000 + 10 * x; }); // 1000 .. 3990
+    ImgSetVisRange(&Buff, 0, 5, 6);
+    Hdr(0).IndexPalette = 0;
+    ImgPreviewFromStat(&Buff, 0);
+    EXPECT_EQ(Vis(0), std::make_pair(5.0, 6.0));
+    const QImage *P = Opr(0).PreviewBmp;
+    ASSERT_NE(P, nullptr);
+    ASSERT_EQ(P->width(), 150);
+    ASSERT_EQ(P->height(), 10);
+    EXPECT_EQ(P->pixel(0, 0), 0xFF000000u);    // the minimum
+    EXPECT_EQ(P->pixel(149, 9), 0xFFFEFEFEu);  // 3980 of 1000 .. 3990: 254.15
+    EXPECT_EQ(P->pixel(75, 3), 0xFF808080u);   // 2500: 127.9
+}
+
+} // namespace

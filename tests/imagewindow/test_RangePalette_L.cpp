@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 namespace {
 
 int Grey(const TRGB24 &C)
@@ -156,6 +159,143 @@ TEST(RangePalette, ClearStatsKeepsTheDeviationSum)
     EXPECT_EQ(P.Histogram.HistArr[10], 0);
     EXPECT_FALSE(P.Histogram.HistBit[10]);
     EXPECT_EQ(P.Histogram.HistMax, 50);
+}
+
+// Bytes b, g, r, a of a looked-up pixel.
+std::array<int, 4> Bytes(tRangePalPixel P) { return {int(P & 255), int(P >> 8 & 255), int(P >> 16 & 255), int(P >> 24)}; }
+
+TEST(RangePaletteLookup, DefaultPalette)
+{
+    tRangePalette P;
+    RangePalInit(P, -1);
+    const tRangePalleteItem &I = P.SubItems[0];
+    struct {
+        double X;
+        int D; // table entry, -1: no colour
+    } const Cases[] = {{127.5, 128}, {0, 0}, {255, 255}, {254.6, 255}, {-5, -1}, {300, -1}, {std::nan(""), -1}};
+    for (const auto &C : Cases) {
+        tRangePalPixel Px = 0xDEADBEEF;
+        EXPECT_EQ(RangePalMapValue(P, C.X, Px, true), C.D >= 0) << C.X;
+        if (C.D < 0) {
+            EXPECT_EQ(Px, 0u) << C.X;
+            continue;
+        }
+        const std::array<int, 4> Want{I.ShortPal[C.D].b, I.ShortPal[C.D].g, I.ShortPal[C.D].r, I.ShortAlpha[C.D]};
+        EXPECT_EQ(Bytes(Px), Want) << C.X;
+    }
+    tRangePalPixel Px = 1;
+    P.nPalType = 5;
+    EXPECT_FALSE(RangePalMapValue(P, 10, Px, true));
+}
+
+// Two sub-ranges sharing the limit 100, each one flat shade.
+tRangePalette TwoRanges(int32_t Type)
+{
+    tRangePalette P;
+    RangePalInit(P, Type);
+    P.SubItems.resize(2);
+    P.SubItems[0].MinVal = {0, 10, false};
+    P.SubItems[0].MaxVal = {100, 10, false};
+    P.SubItems[0].ColorMode = 1;
+    P.SubItems[0].ColorGrad.GradMin = 0; // black
+    P.SubItems[1] = P.SubItems[0];
+    P.SubItems[1].MinVal.Value = 100;
+    P.SubItems[1].MaxVal.Value = 200;
+    P.SubItems[1].ColorGrad.GradMin = 255; // white
+    RangePalRebuild(P);
+    return P;
+}
+
+TEST(RangePaletteLookup, SharedLimitAndDisabledRanges)
+{
+    tRangePalette P = TwoRanges(0);
+    tRangePalPixel Px = 0;
+    int32_t Index = -1;
+    EXPECT_TRUE(RangePalLookup(P, 100, Px));
+    EXPECT_EQ(Bytes(Px), (std::array<int, 4>{255, 255, 255, 10})) << "the later range";
+    EXPECT_TRUE(RangePalLookupStat(P, 100, Px, Index, false));
+    EXPECT_EQ(Index, 0);
+    EXPECT_EQ(Bytes(Px), (std::array<int, 4>{0, 0, 0, 10})) << "the first range";
+
+    // A disabled range 0 still colours in the plain lookup, never in the
+    // counting one, whose statistics count the value all the same.
+    P.SubItems[0].Enabled = 0;
+    EXPECT_TRUE(RangePalLookup(P, 50, Px));
+    Px = 0x12345678;
+    EXPECT_FALSE(RangePalLookupStat(P, 50, Px, Index, true));
+    EXPECT_EQ(Px, 0x12345678u);
+    EXPECT_EQ(Index, 0);
+    EXPECT_EQ(P.SubItems[0].StatInfo.Num, 1);
+    // A disabled later range is passed over by the plain lookup.
+    P.SubItems[0].Enabled = -1;
+    P.SubItems[1].Enabled = 0;
+    EXPECT_TRUE(RangePalLookup(P, 100, Px));
+    EXPECT_EQ(Bytes(Px)[0], 0);
+    // Scheme 3 colours from the middle range only.
+    P.PalScheme = 3;
+    P.SubItems[1].Enabled = -1;
+    EXPECT_FALSE(RangePalLookupStat(P, 50, Px, Index, false));
+    EXPECT_TRUE(RangePalLookupStat(P, 150, Px, Index, false));
+}
+
+TEST(RangePaletteLookup, HistogramBins)
+{
+    tRangePalette P = TwoRanges(0);
+    RangePalClearStats(P);
+    tRangePalPixel Px = 0;
+    int32_t Index = 7;
+    // Outside every range, still counted at the ends of the global range.
+    EXPECT_FALSE(RangePalLookupStat(P, -7, Px, Index, true));
+    EXPECT_EQ(Index, -1);
+    EXPECT_FALSE(RangePalLookupStat(P, 1000, Px, Index, true));
+    EXPECT_EQ(P.Histogram.HistArr[0], 1);
+    EXPECT_EQ(P.Histogram.HistArr[999], 1);
+    EXPECT_TRUE(P.Histogram.HistBit[999]);
+    // A NaN is neither counted nor coloured.
+    Px = 5;
+    EXPECT_FALSE(RangePalLookupStat(P, std::nan(""), Px, Index, true));
+    EXPECT_EQ(Index, -1);
+    EXPECT_EQ(Px, 5u);
+    int Total = 0;
+    for (int32_t C : P.Histogram.HistArr)
+        Total += C;
+    EXPECT_EQ(Total, 2);
+    EXPECT_EQ(RangePalHistBin(P, 127.5), 500); // 999 * 127.5 / 255 = 499.5, half away from zero
+}
+
+TEST(RangePaletteLookup, StatisticsRunningAndMerged)
+{
+    tRangePalette P;
+    RangePalInit(P, 0);
+    tRangePalPixel Px = 0;
+    int32_t Index = -1;
+    for (double X : {1.0, 2.0, 3.0})
+        RangePalLookupStat(P, X, Px, Index, true);
+    const tPalStatItem &S = P.SubItems[0].StatInfo;
+    EXPECT_EQ(S.Num, 3);
+    EXPECT_EQ(S.Sum, 6);
+    EXPECT_EQ(S.Avg, 2);
+    EXPECT_EQ(S.Tds, 2);
+    EXPECT_EQ(S.Dsp, 1);
+    EXPECT_EQ(S.Min, 1);
+    EXPECT_EQ(S.Max, 3);
+
+    // The same values in two runs, merged.
+    tPalStatItem A, B;
+    RangePalStatAdd(A, 1);
+    RangePalStatAdd(B, 2);
+    RangePalStatAdd(B, 3);
+    tPalStatItem M;
+    RangePalStatMerge(M, A);
+    RangePalStatMerge(M, tPalStatItem());
+    RangePalStatMerge(M, B);
+    EXPECT_EQ(M.Num, 3);
+    EXPECT_EQ(M.Sum, 6);
+    EXPECT_EQ(M.Avg, 2);
+    EXPECT_DOUBLE_EQ(M.Tds, 2);
+    EXPECT_DOUBLE_EQ(M.Dsp, 1);
+    EXPECT_EQ(M.Min, 1);
+    EXPECT_EQ(M.Max, 3);
 }
 
 } // namespace
