@@ -11,6 +11,7 @@
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "app/Config_U.h"
+#include "imagewindow/RangePalette_L.h"
 #include "app/ProgMain.h"
 #include "core/Config_H.h"
 #include "services/XMLConfig_L.h"
@@ -20,6 +21,7 @@
 #include <QtGui/QImage>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 // The buffer of three images that references may name, by a fixed id.
@@ -175,6 +177,27 @@ int FuzzTiffStrips(const uint8_t *Data, size_t Size)
     return 0;
 }
 
+int FuzzRangePal(const uint8_t *Data, size_t Size)
+{
+    tRangePalette P;
+    RangePalInit(P, -1);
+    if (!RangePalLoadFromBytes(P, FuzzBytes(Data, Size)))
+        return 0;
+    // As an image then uses it: lookups at its limits, rebuilt by an editor,
+    // saved again.
+    std::vector<double> Xs{P.GlobalMin, P.GlobalMax, P.ActMin, (P.GlobalMin + P.GlobalMax) / 2};
+    for (const tRangePalleteItem &I : P.SubItems)
+        Xs.insert(Xs.end(), {I.MinVal.Value, I.MaxVal.Value});
+    for (const double X : Xs) {
+        tRangePalPixel Px = 0;
+        RangePalMapValue(P, X, Px, true);
+        RangePalLookup(P, X, Px);
+    }
+    RangePalSaveToBytes(P);
+    RangePalRebuild(P);
+    return 0;
+}
+
 const tFuzzTarget FuzzTargets[] = {
     {"swap_pool", FuzzSwapPool},
     {"legacy_header", FuzzLegacyHeader},
@@ -190,6 +213,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"cfg_file", FuzzCfgFile},
     {"tiff_tags", FuzzTiffTags},
     {"tiff_strips", FuzzTiffStrips},
+    {"range_pal", FuzzRangePal},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 
