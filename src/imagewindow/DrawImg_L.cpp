@@ -159,10 +159,8 @@ tImgRenderPrep ImgRenderPrepare(tImgRenderJob &J, PImgBuffer ImgBuff, int32_t In
         J.RangePal = &D.RangePalette;
         RangePalClearStats(*J.RangePal);
         J.PalCounts = J.RangePal->nPalType == 0;
-        if (J.PalCounts) {
+        if (J.PalCounts)
             J.NumSubs = int32_t(J.RangePal->SubItems.size());
-            J.RowStats.assign(size_t(J.H) * size_t(J.NumSubs), tPalStatItem());
-        }
     }
 
     // Values.
@@ -202,8 +200,12 @@ tImgRenderPrep ImgRenderPrepare(tImgRenderJob &J, PImgBuffer ImgBuff, int32_t In
 tImgRenderPart ImgRenderNewPart(const tImgRenderJob &J)
 {
     tImgRenderPart P;
-    if (J.PalCounts)
+    if (!J.LutPixel.empty()) {
+        if (J.BuildHistogram || J.PalCounts)
+            P.ValueCounts.assign(J.LutPixel.size(), 0);
+    } else if (J.PalCounts) {
         P.PalHist.assign(RangeHistBins, 0);
+    }
     return P;
 }
 
@@ -215,46 +217,97 @@ void ImgRenderAbandon(tImgRenderJob &J)
     RestoreRangeChecking(J);
 }
 
-void ImgRenderFinish(tImgRenderJob &J, std::vector<tImgRenderPart> &Parts)
+namespace {
+
+// Integer counts are the same in any order of the bands.
+void MergeValueCounts(tImgRenderJob &J, const std::vector<tImgRenderPart> &Parts)
 {
+    std::vector<uint64_t> Total(J.LutPixel.size(), 0);
+    for (const tImgRenderPart &P : Parts)
+        for (size_t i = 0; i < Total.size(); ++i)
+            Total[i] += P.ValueCounts[i];
     if (J.BuildHistogram) {
         auto &Vis = J.Img->OprHdrImg.HistogVis;
-        for (const tImgRenderPart &P : Parts)
-            for (size_t g = 0; g < Vis.size(); ++g)
-                Vis[g] += P.HistogVis[g];
+        for (size_t i = 0; i < Total.size(); ++i)
+            Vis[J.LutGrey[i]] += int32_t(Total[i]);
     }
-    if (J.PalCounts) {
-        tRangeHistogram &H = J.RangePal->Histogram;
-        for (const tImgRenderPart &P : Parts)
-            for (size_t b = 0; b < size_t(RangeHistBins); ++b) {
-                H.HistArr[b] += P.PalHist[b];
-                if (P.PalHist[b] != 0)
-                    H.HistBit[b] = true;
-            }
-        auto &Subs = J.RangePal->SubItems;
-        for (int32_t r = 0; r < J.H; ++r)
-            for (int32_t i = 0; i < J.NumSubs; ++i)
-                RangePalStatMerge(Subs[size_t(i)].StatInfo, J.RowStats[size_t(r) * size_t(J.NumSubs) + size_t(i)]);
+    if (!J.PalCounts)
+        return;
+    // Exact sums per sub-range: count, sum, sum of squares, ends.
+    struct TSums {
+        uint64_t N = 0, Sum2 = 0;
+        int64_t Sum = 0, Min = 0, Max = 0;
+    };
+    std::vector<TSums> Sums(size_t(J.NumSubs));
+    tRangeHistogram &H = J.RangePal->Histogram;
+    for (size_t i = 0; i < Total.size(); ++i) {
+        const uint64_t C = Total[i];
+        if (C == 0)
+            continue;
+        const int16_t Bin = J.LutBin[i];
+        H.HistArr[size_t(Bin)] += int32_t(C);
+        H.HistBit[size_t(Bin)] = true;
+        const int16_t Range = J.LutRange[i];
+        if (Range < 0)
+            continue;
+        const int64_t V = J.LutFirst + int64_t(i);
+        TSums &S = Sums[size_t(Range)];
+        if (S.N == 0)
+            S.Min = V;
+        S.Max = V; // values come in ascending order
+        S.N += C;
+        S.Sum += int64_t(C) * V;
+        S.Sum2 += C * uint64_t(V * V);
+    }
+    for (int32_t r = 0; r < J.NumSubs; ++r) {
+        const TSums &S = Sums[size_t(r)];
+        if (S.N == 0)
+            continue;
+        // n sum(x^2) - (sum x)^2 >= 0, exact in 128 bits.
+        const __int128 Dev = static_cast<__int128>(S.N) * S.Sum2 - static_cast<__int128>(S.Sum) * S.Sum;
+        J.RangePal->SubItems[size_t(r)].StatInfo = RangePalStatOf(int32_t(S.N), double(S.Min), double(S.Max),
+                                                                  double(S.Sum), double(Dev) / double(S.N));
+    }
+}
+
+} // namespace
+
+void ImgRenderFinish(tImgRenderJob &J, std::vector<tImgRenderPart> &Parts)
+{
+    if (!J.LutPixel.empty() && (J.BuildHistogram || J.PalCounts)) {
+        MergeValueCounts(J, Parts);
+    } else {
+        if (J.BuildHistogram) {
+            auto &Vis = J.Img->OprHdrImg.HistogVis;
+            for (const tImgRenderPart &P : Parts)
+                for (size_t g = 0; g < Vis.size(); ++g)
+                    Vis[g] += P.HistogVis[g];
+        }
+        if (J.PalCounts) {
+            tRangeHistogram &H = J.RangePal->Histogram;
+            for (const tImgRenderPart &P : Parts)
+                for (size_t b = 0; b < size_t(RangeHistBins); ++b) {
+                    H.HistArr[b] += P.PalHist[b];
+                    if (P.PalHist[b] != 0)
+                        H.HistBit[b] = true;
+                }
+            auto &Subs = J.RangePal->SubItems;
+            for (int32_t r = 0; r < J.H; ++r)
+                for (int32_t i = 0; i < J.NumSubs; ++i)
+                    RangePalStatMerge(Subs[size_t(i)].StatInfo,
+                                      J.RowStats[size_t(r) * size_t(J.NumSubs) + size_t(i)]);
+        }
     }
     ImgRenderAbandon(J);
 }
 
 void ImgBlendOverlayRow(uint8_t *Target, const uint8_t *Overlay, int32_t N, int32_t Alpha)
 {
-    // o s + t (1 - a s / 255) with s = Alpha / 255, over the common
-    // denominator 255 * 255: exact, so the truncation never drops a level.
-    constexpr uint32_t Den = 255 * 255;
-    const uint32_t A = uint32_t(Alpha);
-    const auto *Over = reinterpret_cast<const uint32_t *>(Overlay);
-    for (int32_t c = 0; c < N; ++c) {
-        if (Over[c] == 0)
-            continue; // not coloured: the target stays
-        const uint8_t *O = Overlay + 4 * c;
-        uint8_t *T = Target + 4 * c;
-        const uint32_t Keep = Den - O[3] * A;
-        for (int k = 0; k < 4; ++k)
-            T[k] = uint8_t(std::min<uint32_t>((O[k] * A * 255 + T[k] * Keep) / Den, 255));
-    }
+    auto *T = reinterpret_cast<uint32_t *>(Target);
+    const auto *O = reinterpret_cast<const uint32_t *>(Overlay);
+    for (int32_t c = 0; c < N; ++c)
+        if (O[c] != 0) // not coloured: the target stays
+            T[c] = ImgBlendPixel(T[c], O[c], uint32_t(Alpha));
 }
 
 bool ImgRenderSingle(PImgBuffer ImgBuff, int32_t Index, void *Target, const tImgRenderTarget &Ops, TRect Rect,

@@ -6,9 +6,11 @@
 // and optionally counting the shown grey levels into HistogVis.
 //
 // Every rendering cuts its rows into bands (one band on one processor) and
-// renders each band by the same row kernels; counts and statistics go to
-// per-band and per-row partials merged in row order, so the result never
-// depends on the number of bands. Entry points run on the main thread.
+// renders each band by the same row kernels. Counts go to per-band partials
+// (for items of at most 16 bits, counts of each item value, from which the
+// histograms and exact statistics follow); running statistics of other items
+// go to per-row partials merged in row order. So the result never depends on
+// the number of bands. Entry points run on the main thread.
 #include "core/Convert_L.h"
 #include "core/Img_H.h"
 #include "core/ItemTraits_L.h"
@@ -71,6 +73,9 @@ struct tImgRenderJob;
 struct tImgRenderPart {
     std::array<int32_t, 256> HistogVis{};
     std::vector<int32_t> PalHist; // the range palette's bins, when it counts
+    // Items with tables: how often each item value was seen; the histograms
+    // and statistics follow from these counts after the bands.
+    std::vector<uint32_t> ValueCounts;
 };
 
 // Output row Row from the source line Line, columns C0 .. C1 - 1 (those whose
@@ -109,13 +114,15 @@ struct tImgRenderJob {
     tRangePalette *RangePal = nullptr;
     bool PalCounts = false;
     int32_t NumSubs = 0;
-    mutable std::vector<tPalStatItem> RowStats; // bands write their own rows
+    // Running statistics per output row and sub-range, for items without
+    // tables. Bands write their own rows.
+    mutable std::vector<tPalStatItem> RowStats;
     // Row pointers of the target and the overlay, taken on the main thread.
     std::vector<uint8_t *> Rows;
     std::vector<uint8_t *> OverlayRows;
     // Per-value tables of small integer items (index: item - LutFirst).
     int32_t LutFirst = 0;
-    std::vector<uint32_t> LutPixel;
+    std::vector<uint32_t> LutPixel; // with Threshold: under the overlay
     std::vector<uint8_t> LutGrey;
     std::vector<uint32_t> LutOverlay; // 0: not coloured
     std::vector<int16_t> LutBin;      // palette histogram bin
@@ -149,9 +156,22 @@ void ImgRenderFinish(tImgRenderJob &J, std::vector<tImgRenderPart> &Parts);
 // Closes what ImgRenderPrepare opened when the rows could not be rendered.
 void ImgRenderAbandon(tImgRenderJob &J);
 
-// One row of overlay over target, N pixels: each byte o s + t (1 - a s / 255)
-// with s = Alpha / 255 (0..255) and a the overlay pixel's alpha, truncated and
-// limited to 255. Overlay pixels 0 leave the target as it is.
+// Overlay pixel O over target pixel T: each byte o s + t (1 - a s / 255) with
+// s = Alpha / 255 (0..255) and a the overlay's alpha, truncated and limited to
+// 255; computed over the common denominator 255 * 255, so exactly. An overlay
+// pixel 0 leaves the target as it is.
+inline uint32_t ImgBlendPixel(uint32_t T, uint32_t O, uint32_t Alpha)
+{
+    constexpr uint32_t Den = 255 * 255;
+    const uint32_t Keep = Den - (O >> 24) * Alpha;
+    uint32_t R = 0;
+    for (int k = 0; k < 32; k += 8) {
+        const uint32_t V = (((O >> k) & 0xFF) * Alpha * 255 + ((T >> k) & 0xFF) * Keep) / Den;
+        R |= (V < 255 ? V : 255) << k;
+    }
+    return R;
+}
+// One row of N pixels.
 void ImgBlendOverlayRow(uint8_t *Target, const uint8_t *Overlay, int32_t N, int32_t Alpha);
 
 // ---- items as the renderer and the preview read them ----

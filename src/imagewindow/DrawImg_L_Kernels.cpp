@@ -105,8 +105,12 @@ template <class T> void BuildLut(tImgRenderJob &J)
         J.LutGrey[size_t(i)] = G;
         J.LutPixel[size_t(i)] = MonoPixel(J, G);
         if (J.Threshold) {
+            // The target pixel already under its overlay: both follow from the value.
             int32_t Bin = -1, Range = -1;
-            J.LutOverlay[size_t(i)] = OverlayOf(J, V, Bin, Range);
+            const uint32_t Over = OverlayOf(J, V, Bin, Range);
+            J.LutOverlay[size_t(i)] = Over;
+            if (Over != 0)
+                J.LutPixel[size_t(i)] = ImgBlendPixel(J.LutPixel[size_t(i)], Over, uint32_t(J.OverlayAlpha));
             J.LutBin[size_t(i)] = int16_t(Bin);
             J.LutRange[size_t(i)] = int16_t(Range);
         }
@@ -121,52 +125,52 @@ void MonoRow(const tImgRenderJob &J, tImgRenderPart &P, int32_t Row, const uint8
     uint32_t *Dst = reinterpret_cast<uint32_t *>(J.Rows[size_t(Row)]) + C0;
     int32_t *Hist = P.HistogVis.data();
     [[maybe_unused]] const uint32_t *LP = nullptr;
-    [[maybe_unused]] const uint8_t *LG = nullptr;
-    if constexpr (Lut) {
+    if constexpr (Lut)
         LP = J.LutPixel.data() - J.LutFirst;
-        LG = J.LutGrey.data() - J.LutFirst;
-    }
-    if (!J.Threshold) {
-        if constexpr (Lut) {
-            if (J.BuildHistogram) {
+    if constexpr (Lut) {
+        // Counting happens on the item values; see ImgRenderFinish.
+        uint32_t *Count = P.ValueCounts.empty() ? nullptr : P.ValueCounts.data() - J.LutFirst;
+        if (!J.Threshold) {
+            if (Count) {
                 for (int32_t i = 0; i < N; ++i) {
                     const T V = S[int64_t(i) * D];
                     Dst[i] = LP[V];
-                    Hist[LG[V]] += 1;
+                    Count[V] += 1;
                 }
             } else {
                 for (int32_t i = 0; i < N; ++i)
                     Dst[i] = LP[S[int64_t(i) * D]];
             }
-        } else {
-            for (int32_t i = 0; i < N; ++i) {
-                const uint8_t G = MonoLevel(J, float(S[int64_t(i) * D]));
-                Dst[i] = MonoPixel(J, G);
-                if (J.BuildHistogram)
-                    Hist[G] += 1;
-            }
+            return;
+        }
+        uint32_t *Ovl = reinterpret_cast<uint32_t *>(J.OverlayRows[size_t(Row)]) + C0;
+        const uint32_t *LO = J.LutOverlay.data() - J.LutFirst;
+        for (int32_t i = 0; i < N; ++i) {
+            const T V = S[int64_t(i) * D];
+            Dst[i] = LP[V];
+            Ovl[i] = LO[V];
+            if (Count)
+                Count[V] += 1;
+        }
+        return;
+    }
+    if (!J.Threshold) {
+        for (int32_t i = 0; i < N; ++i) {
+            const uint8_t G = MonoLevel(J, float(S[int64_t(i) * D]));
+            Dst[i] = MonoPixel(J, G);
+            if (J.BuildHistogram)
+                Hist[G] += 1;
         }
         return;
     }
     uint32_t *Ovl = reinterpret_cast<uint32_t *>(J.OverlayRows[size_t(Row)]) + C0;
     tPalStatItem *Stats = RowStatsOf(J, Row);
     for (int32_t i = 0; i < N; ++i) {
-        const T V = S[int64_t(i) * D];
-        const float F = float(V);
-        uint8_t G;
+        const float F = float(S[int64_t(i) * D]);
+        const uint8_t G = MonoLevel(J, F);
         int32_t Bin = -1, Range = -1;
-        if constexpr (Lut) {
-            G = LG[V];
-            Dst[i] = LP[V];
-            const size_t k = size_t(int32_t(V) - J.LutFirst);
-            Ovl[i] = J.LutOverlay[k];
-            Bin = J.LutBin[k];
-            Range = J.LutRange[k];
-        } else {
-            G = MonoLevel(J, F);
-            Dst[i] = MonoPixel(J, G);
-            Ovl[i] = OverlayOf(J, F, Bin, Range);
-        }
+        Dst[i] = MonoPixel(J, G);
+        Ovl[i] = OverlayOf(J, F, Bin, Range);
         if (Stats)
             CountOverlay(P, Stats, F, Bin, Range);
         if (J.BuildHistogram)
@@ -249,6 +253,8 @@ void ImgRenderSelectKernel(tImgRenderJob &J)
             J.Kernel = &MonoRow<T, false>;
         }
     });
+    if (J.PalCounts && J.LutPixel.empty())
+        J.RowStats.assign(size_t(J.H) * size_t(J.NumSubs), tPalStatItem());
 }
 
 void ImgRenderRows(const tImgRenderJob &J, tImgRenderPart &P, int32_t Row0, int32_t Rows)
@@ -257,20 +263,27 @@ void ImgRenderRows(const tImgRenderJob &J, tImgRenderPart &P, int32_t Row0, int3
     const int64_t L = J.Rect.Left, D = J.Div;
     const int64_t First = L >= 0 ? 0 : (-L + D - 1) / D;
     const int64_t End = L > int64_t(J.ImgW) - 1 ? 0 : std::min<int64_t>(J.W, (int64_t(J.ImgW) - 1 - L) / D + 1);
+    // The kernels write every pixel between First and End; the rest is cleared.
+    const auto Clear = [&J](int32_t r, int64_t From, int64_t To) {
+        if (From >= To)
+            return;
+        std::memset(J.Rows[size_t(r)] + 4 * From, 0, size_t(To - From) * 4);
+        if (J.Threshold)
+            std::memset(J.OverlayRows[size_t(r)] + 4 * From, 0, size_t(To - From) * 4);
+    };
     for (int32_t r = Row0; r < Row0 + Rows; ++r) {
-        std::memset(J.Rows[size_t(r)], 0, size_t(J.W) * 4);
-        if (J.Threshold)
-            std::memset(J.OverlayRows[size_t(r)], 0, size_t(J.W) * 4);
-        if (!J.HasData || !J.Kernel || First >= End)
-            continue;
         const int64_t Y = J.Rect.Top + int64_t(r) * D;
-        if (Y < 0 || Y >= J.ImgH)
+        const auto *Line = J.HasData && J.Kernel && First < End && Y >= 0 && Y < J.ImgH
+                               ? static_cast<const uint8_t *>(ArrGetLine(J.hImgZ, int32_t(Y)))
+                               : nullptr;
+        if (!Line) {
+            Clear(r, 0, J.W);
             continue;
-        const auto *Line = static_cast<const uint8_t *>(ArrGetLine(J.hImgZ, int32_t(Y)));
-        if (!Line)
-            continue;
+        }
+        Clear(r, 0, First);
+        Clear(r, End, J.W);
         J.Kernel(J, P, r, Line, int32_t(First), int32_t(End));
-        if (J.Threshold)
+        if (J.Threshold && J.LutPixel.empty()) // tables hold the blended pixels
             ImgBlendOverlayRow(J.Rows[size_t(r)], J.OverlayRows[size_t(r)], J.W, J.OverlayAlpha);
     }
 }

@@ -58,30 +58,27 @@ template <class T> inline float ItemSingle(const T &V)
         return float(V);
 }
 
-template <class T> uint32_t PreviewPixel(const TPreviewJob &J, const T *Item)
+template <TPreviewMode Mode, class T> inline uint32_t PreviewPixel(const TPreviewJob &J, const T *Item)
 {
-    switch (J.Mode) {
-    case pmThreshold: {
+    if constexpr (Mode == pmThreshold) {
         if (!Item)
             return kOpaque;
         tRangePalPixel Px = 0;
         if (!RangePalMapValue(*J.RangePal, ItemSingle(*Item), Px, false))
             return kOpaque;
         return (Px & 0x00FFFFFFu) | kOpaque;
-    }
-    case pmColour: {
+    } else if constexpr (Mode == pmColour) {
         if (!Item)
             return kOpaque;
         double R, G, B;
         RenderItemColour(*Item, R, G, B);
         return ScaledByte(J, B) | ScaledByte(J, G) << 8 | ScaledByte(J, R) << 16 | kOpaque;
-    }
-    default:
+    } else {
         return J.Pal32[ScaledByte(J, Item ? ItemSingle(*Item) : -1.0f)];
     }
 }
 
-template <class T> void PreviewDraw(const TPreviewJob &J)
+template <TPreviewMode Mode, class T> void PreviewDrawAs(const TPreviewJob &J)
 {
     for (int32_t i = 0; i < J.N; ++i) {
         uint32_t *Dst = J.Rows[size_t(i)];
@@ -89,8 +86,23 @@ template <class T> void PreviewDraw(const TPreviewJob &J)
         const T *Line = Y >= 0 ? reinterpret_cast<const T *>(J.Data + Y * J.LineSize) : nullptr;
         for (int32_t j = 0; j < J.N; ++j) {
             const int32_t X = J.Xs[size_t(j)];
-            Dst[j] = PreviewPixel<T>(J, Line && X >= 0 ? Line + X : nullptr);
+            Dst[j] = PreviewPixel<Mode, T>(J, Line && X >= 0 ? Line + X : nullptr);
         }
+    }
+}
+
+template <class T> void PreviewDraw(const TPreviewJob &J)
+{
+    switch (J.Mode) {
+    case pmThreshold:
+        PreviewDrawAs<pmThreshold, T>(J);
+        break;
+    case pmColour:
+        PreviewDrawAs<pmColour, T>(J);
+        break;
+    default:
+        PreviewDrawAs<pmMono, T>(J);
+        break;
     }
 }
 
@@ -113,7 +125,8 @@ bool ImgPreviewBuild(PImgBuffer Buff, int32_t Index, double Lo, double Hi, int32
     const TDataHdrImg &D = Img.DataHdrImg;
     TPreviewJob J;
     J.N = std::max(ImgPreviewSide, 1);
-    if (!GraphResSetPixelFormat(Handle, pf32bit) || !GraphResFill(Handle, J.N, J.N, clBlack))
+    // Every pixel is drawn below (black where nothing else): no fill first.
+    if (!GraphResSetPixelFormat(Handle, pf32bit) || !GraphResSetSize(Handle, J.N, J.N))
         return false;
     J.Rows.resize(size_t(J.N));
     for (int32_t i = 0; i < J.N; ++i) {
@@ -161,8 +174,11 @@ bool ImgPreviewBuild(PImgBuffer Buff, int32_t Index, double Lo, double Hi, int32
         Opened = ArrOpenSession(Img.hImgZ, ArrSessionRead);
     } catch (const EPictoraError &) {
     }
-    if (!Opened)
+    if (!Opened) {
+        for (uint32_t *Row : J.Rows)
+            std::fill(Row, Row + J.N, kOpaque);
         return false;
+    }
     J.Data = static_cast<const uint8_t *>(ArrGetLine(Img.hImgZ, 0));
     if (H > 1 && J.Data)
         J.LineSize = static_cast<const uint8_t *>(ArrGetLine(Img.hImgZ, 1)) - J.Data;

@@ -344,6 +344,14 @@ void RangePalStatAdd(tPalStatItem &S, double X)
     S.Dsp = std::sqrt(S.Tds / N);
 }
 
+tPalStatItem RangePalStatOf(int32_t N, double Min, double Max, double Sum, double Tds)
+{
+    tPalStatItem S{N, Min, Max, Sum, Sum / N, 0, Tds, 0};
+    if (N > 1)
+        S.Dsp = std::sqrt(Tds / (N - 1));
+    return S;
+}
+
 void RangePalStatMerge(tPalStatItem &Into, const tPalStatItem &Later)
 {
     if (Later.Num <= 0)

@@ -69,6 +69,9 @@ bool RangePalRangeColours(const tRangePalette &Pal, int32_t Index);
 tRangePalPixel RangePalItemPixel(const tRangePalleteItem &Item, double X);
 // One more value into running statistics.
 void RangePalStatAdd(tPalStatItem &S, double X);
+// The statistics of N > 0 values from their exact sum and sum of squared
+// deviations from the mean.
+tPalStatItem RangePalStatOf(int32_t N, double Min, double Max, double Sum, double Tds);
 // The statistics of a later run of values added to those of an earlier one.
 void RangePalStatMerge(tPalStatItem &Into, const tPalStatItem &Later);
 

@@ -43,6 +43,16 @@ private:
     uint32_t FSaved;
 };
 
+// Every field (a byte comparison would see the padding after Num).
+testing::AssertionResult SameStats(const tPalStatItem &A, const tPalStatItem &B)
+{
+    if (A.Num == B.Num && A.Min == B.Min && A.Max == B.Max && A.Sum == B.Sum && A.Avg == B.Avg && A.Dsp == B.Dsp &&
+        A.Tds == B.Tds && A.Ssp == B.Ssp)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "Num " << A.Num << "/" << B.Num << " Avg " << A.Avg << "/" << B.Avg
+                                       << " Tds " << A.Tds << "/" << B.Tds << " Ssp " << A.Ssp << "/" << B.Ssp;
+}
+
 struct TRendered {
     bool Ok = false;
     int32_t Zoom = 1;
@@ -353,24 +363,37 @@ TEST_F(DrawImgTest, ThresholdOverlay)
     EXPECT_EQ(BytesOf(Pixels(*ImgRenderOverlay()).At(0, 0)), (TBytes{16, 16, 16, 16}));
 }
 
+// Per row, running (floats) or from exact sums (small integers through
+// tables), merged in row order.
 TEST_F(DrawImgTest, ThresholdStatisticsMergeRowByRow)
 {
-    Make(2, 3, itFloat32);
-    const float V[3][2] = {{1, 500}, {2, 500}, {3, -9}};
-    Fill<float>([&](int32_t x, int32_t y) { return V[y][x]; });
-    tRangePalette &P = D().RangePalette;
-    RangePalInit(P, 0);
-    P.SubItems[0].StatInfo.Num = 99; // cleared first
-    Render({.Threshold = true});
-    // One value a row, merged: the running statistics of 1, 2, 3.
-    tPalStatItem Want;
-    for (double X : {1.0, 2.0, 3.0})
-        RangePalStatAdd(Want, X);
-    EXPECT_EQ(std::memcmp(&P.SubItems[0].StatInfo, &Want, sizeof(Want)), 0);
-    EXPECT_EQ(P.SubItems[0].StatInfo.Dsp, 1);
-    EXPECT_EQ(P.Histogram.HistArr[999], 2);
-    EXPECT_EQ(P.Histogram.HistArr[0], 1);
-    EXPECT_TRUE(P.Histogram.HistBit[4]); // 1 of 0..255
+    for (const int32_t Type : {itFloat32, itByte}) {
+        SCOPED_TRACE(Type);
+        Make(2, 3, Type);
+        const double V[3][2] = {{1, 250}, {2, 250}, {3, 0}};
+        {
+            const TArrSession S(Handle(), ArrSessionWrite);
+            for (int32_t y = 0; y < 3; ++y)
+                for (int32_t x = 0; x < 2; ++x)
+                    ArrPutDoubleXY(Handle(), x, y, V[y][x]);
+        }
+        tRangePalette &P = D().RangePalette;
+        RangePalInit(P, 0);
+        P.SubItems[0].MinVal.Value = 1;
+        P.SubItems[0].MaxVal.Value = 200;
+        RangePalRebuild(P);
+        P.SubItems[0].StatInfo.Num = 99; // cleared first
+        Render({.Threshold = true});
+        // One value a row, merged: the running statistics of 1, 2, 3.
+        tPalStatItem Want;
+        for (double X : {1.0, 2.0, 3.0})
+            RangePalStatAdd(Want, X);
+        EXPECT_TRUE(SameStats(P.SubItems[0].StatInfo, Want));
+        EXPECT_EQ(P.SubItems[0].StatInfo.Dsp, 1);
+        EXPECT_EQ(P.Histogram.HistArr[979], 2); // 250 of 0..255, outside the sub-range
+        EXPECT_EQ(P.Histogram.HistArr[0], 1);
+        EXPECT_TRUE(P.Histogram.HistBit[4]); // 1
+    }
 }
 
 // ---- failures ----
@@ -471,8 +494,7 @@ TEST_F(DrawImgTest, AnyWorkerCountGivesTheOneThreadResult)
             EXPECT_EQ(P.Histogram.HistArr, Counted.Histogram.HistArr);
             EXPECT_EQ(P.Histogram.HistBit, Counted.Histogram.HistBit);
             for (size_t i = 0; i < P.SubItems.size(); ++i)
-                EXPECT_EQ(std::memcmp(&P.SubItems[i].StatInfo, &Counted.SubItems[i].StatInfo, sizeof(tPalStatItem)), 0)
-                    << "statistics of sub-range " << i;
+                EXPECT_TRUE(SameStats(P.SubItems[i].StatInfo, Counted.SubItems[i].StatInfo)) << "sub-range " << i;
         }
     }
 }
