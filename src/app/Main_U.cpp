@@ -10,7 +10,6 @@ int32_t FloatPrecision = 7;
 int32_t FloatDigits = 2;
 bool ImgSwapEnabled = true;
 bool DefToolsBound = true;
-bool ProgGammaCorrection = false;
 
 bool ImgListShowPreview = true;
 int32_t ImgListPreviewIndex = 0;
@@ -53,7 +52,6 @@ void MainUInit()
     FloatDigits = 2;
     ImgSwapEnabled = true;
     DefToolsBound = true;
-    ProgGammaCorrection = false;
     ImgListShowPreview = true;
     ImgListPreviewIndex = 0;
     ImgListScale = 1.0;

@@ -26,10 +26,6 @@ extern bool ImgSwapEnabled;
 // New buffers bind their tools to the image.
 extern bool DefToolsBound;
 
-// Gamma correction of rendered images (the active configuration's
-// cfgMakeGammaCorr).
-extern bool ProgGammaCorrection;
-
 // Look of the Buffers window's image list.
 extern bool ImgListShowPreview;
 extern int32_t ImgListPreviewIndex; // 0..9 into ImgPreviewSizes

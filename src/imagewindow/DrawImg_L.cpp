@@ -170,7 +170,7 @@ tImgRenderPrep ImgRenderPrepare(tImgRenderJob &J, PImgBuffer ImgBuff, int32_t In
     J.visZmin = D.visZmin;
     J.EmptyRange = J.Zrange <= 1.5e-45f;
     J.BitsCoeff = D.NumBits < 8 ? 1.0 : std::ldexp(1.0, std::min(D.NumBits, 64) - 8);
-    J.Gamma = ProgGammaCorrection;
+    J.Gamma = MainCfgSettings.MakeGammaCorr; // the active configuration's switch
     J.GammaY = &O.GammaCoeffY;
     J.FactorR = O.FactorR;
     J.FactorG = O.FactorG;

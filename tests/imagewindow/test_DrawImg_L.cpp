@@ -92,7 +92,7 @@ protected:
     void TearDown() override
     {
         ImgBuffDestroy(&Buff);
-        ProgGammaCorrection = false;
+        MainCfgSettings.MakeGammaCorr = false;
         Events.Delivered();
     }
 
@@ -272,7 +272,7 @@ TEST_F(DrawImgTest, MonoPixels)
     D().visZmax = 255;
     O().GammaCoeffY[0].fill(0);
     O().GammaCoeffY[0][100] = 2.5f;
-    ProgGammaCorrection = true;
+    MainCfgSettings.MakeGammaCorr = true;
     R = Render();
     EXPECT_EQ(BytesOf(R.At(1, 0)), Entry(102, 255)) << "100 + 2.5 rounds to even";
     EXPECT_EQ(BytesOf(R.At(2, 0)), Entry(255, 255)) << "a NaN takes no gamma";
@@ -312,7 +312,7 @@ TEST_F(DrawImgTest, ColourGammaScalesWithTheDataBits)
     O().GammaCoeffY[0][10] = 3; // at 2560 / 256
     O().GammaCoeffY[0][11] = 3;
     O().GammaCoeffY[1][10] = 1; // red only, before the common table
-    ProgGammaCorrection = true;
+    MainCfgSettings.MakeGammaCorr = true;
     struct {
         int32_t NumBits;
         TBytes Want;
@@ -331,7 +331,7 @@ TEST_F(DrawImgTest, NanColourChannelsGiveZero)
 {
     Make(2, 1, itRGBF32);
     Fill<TRGBF32>([](int32_t x, int32_t) { return x ? TRGBF32{10, std::nanf(""), 30} : TRGBF32{1, 2, 3}; });
-    ProgGammaCorrection = true;
+    MainCfgSettings.MakeGammaCorr = true;
     for (auto &T : O().GammaCoeffY)
         T.fill(0);
     EXPECT_EQ(BytesOf(Render().At(1, 0)), (TBytes{10, 0, 30, 255}));
