@@ -9,6 +9,10 @@
 #include <exception>
 #include <type_traits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // One converting loop, picked once per run; reads and writes go through
@@ -80,6 +84,72 @@ struct Apply {
 inline double GreyAsDouble(double V) { return V; }
 inline float GreyAsSingle(double V) { return static_cast<float>(V); }
 
+// Byte grey of RGB24 items in whole-number arithmetic. The double formula is
+// (30 R + 59 G + 11 B) / 100 up to its rounding, which can only matter where
+// that sum is a whole multiple of 100: there the double result may fall just
+// below the whole number and truncate one lower. Those items take the double
+// formula itself; all others are the integer quotient. For sums up to 25500,
+// (Sum * 5243) >> 19 is exactly Sum / 100.
+inline uint8_t GreyRGB24ToByteOne(const uint8_t *S)
+{
+    return CnvDoubleToByte(CnvGrey(S[2], S[1], S[0])); // items hold blue, green, red
+}
+
+void GreyRGB24ToByteLoop(uint8_t *Dst, const uint8_t *Src, size_t Count)
+{
+    for (size_t I = 0; I < Count; ++I)
+        Dst[I] = GreyRGB24ToByteOne(Src + 3 * I);
+}
+
+#if defined(__x86_64__)
+// Grey sums of the 4 items at Lo and the 4 at Hi, as 32-bit lanes.
+__attribute__((target("avx2"))) inline __m256i GreyRGB24Sums(const uint8_t *Lo, const uint8_t *Hi)
+{
+    const __m256i Spread = _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128, //
+                                            0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
+    const __m256i Weights = _mm256_set1_epi32(11 | 59 << 8 | 30 << 16);
+    const __m256i V = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(Lo))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(Hi)), 1);
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(V, Spread), Weights), _mm256_set1_epi16(1));
+}
+
+// 16 items a step: each 128-bit half takes 4 items into 32-bit lanes (blue,
+// green, red, 0), one multiply-add pair gives their sums. A step reads 4
+// bytes past its 48, so it runs while 18 items remain.
+__attribute__((target("avx2"))) void GreyRGB24ToByteAVX2(uint8_t *Dst, const uint8_t *Src, size_t Count)
+{
+    const __m256i Div = _mm256_set1_epi16(5243), Hundred = _mm256_set1_epi16(100);
+    size_t I = 0;
+    for (; I + 18 <= Count; I += 16) {
+        const uint8_t *S = Src + 3 * I;
+        // Halves: items 0-3 and 8-11, then 4-7 and 12-15, so that packing
+        // leaves items 0-7 in the low half and 8-15 in the high half.
+        const __m256i Sum = _mm256_packus_epi32(GreyRGB24Sums(S, S + 24), GreyRGB24Sums(S + 12, S + 36));
+        const __m256i Q = _mm256_srli_epi16(_mm256_mulhi_epu16(Sum, Div), 3);
+        const __m256i Bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(Q, Q), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(Dst + I), _mm256_castsi256_si128(Bytes));
+        uint32_t Whole = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(Sum, _mm256_mullo_epi16(Q, Hundred))));
+        while (Whole) {
+            const unsigned Item = unsigned(__builtin_ctz(Whole)) / 2;
+            Dst[I + Item] = GreyRGB24ToByteOne(S + 3 * Item);
+            Whole &= ~(3u << (2 * Item));
+        }
+    }
+    GreyRGB24ToByteLoop(Dst + I, Src + 3 * I, Count - I);
+}
+#endif
+
+TRunProc GreyRGB24ToByteKernel()
+{
+#if defined(__x86_64__)
+    static const TRunProc Kernel = __builtin_cpu_supports("avx2") ? &GreyRGB24ToByteAVX2 : &GreyRGB24ToByteLoop;
+    return Kernel;
+#else
+    return &GreyRGB24ToByteLoop;
+#endif
+}
+
 // Rows for the integer destinations: integer sources keep their bits (or are
 // extended), float sources and greys go through the row's saturating cast.
 template <class D, auto Sat>
@@ -99,7 +169,11 @@ TRunPick PickIntegerRow(int32_t SrcType)
     case itFloat32: return Loop<D, float, SatVia<Sat>>();
     case itFloat64:
     case itFloat80: return Loop<D, double, SatVia<Sat>>();
-    case itRGB24: return Loop<D, TRGB24, GreyVia<Sat>>();
+    case itRGB24:
+        if constexpr (std::is_same_v<D, uint8_t>)
+            return TRunPick{GreyRGB24ToByteKernel(), 1, 3};
+        else
+            return Loop<D, TRGB24, GreyVia<Sat>>();
     case itRGB48: return Loop<D, TRGB48, GreyVia<Sat>>();
     case itRGBF32: return Loop<D, TRGBF32, GreyVia<Sat>>();
     default: return {};

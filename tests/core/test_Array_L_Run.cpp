@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -221,6 +222,36 @@ TEST(ArrConvertRun, RunsBeyondTheAddressSpaceAreRefused)
     EXPECT_FALSE(ArrConvertRun(Dst.data(), 0, itWord, NearTop, 0xFFFFFFFFu, itByte, 1));
     EXPECT_FALSE(ArrConvertRun(Dst.data(), 0, itByte, NearTop, 0, itByte, 100));
     EXPECT_EQ(Dst, ArrayRunBytes(16, Fill));
+}
+
+// The whole-number grey of RGB24 must match the double formula for every
+// colour, from odd addresses; runs of 17 to 33 items end inside and outside a
+// vector step.
+TEST(ArrConvertRun, RGB24ToByteGreyMatchesTheDoubleFormulaForEveryColour)
+{
+    constexpr uint32_t Colours = 1u << 24;
+    ArrayRunBytes Src(1 + size_t(Colours) * 3);
+    for (uint32_t C = 0; C < Colours; ++C) {
+        Src[1 + 3 * size_t(C)] = uint8_t(C);
+        Src[2 + 3 * size_t(C)] = uint8_t(C >> 8);
+        Src[3 + 3 * size_t(C)] = uint8_t(C >> 16);
+    }
+    ArrayRunBytes Want(Colours);
+    for (uint32_t C = 0; C < Colours; ++C)
+        Want[C] = CnvDoubleToByte(CnvGrey(uint8_t(C >> 16), uint8_t(C >> 8), uint8_t(C)));
+
+    ArrayRunBytes Whole(2 + Colours, Fill);
+    ASSERT_TRUE(ArrConvertRun(Whole.data() + 1, 0, itByte, Src.data() + 1, 0, itRGB24, Colours));
+    EXPECT_EQ(Whole[0], Fill);
+    EXPECT_EQ(Whole.back(), Fill);
+    EXPECT_TRUE(std::equal(Want.begin(), Want.end(), Whole.begin() + 1));
+
+    ArrayRunBytes Pieces(2 + Colours, Fill);
+    uint32_t Len = 17;
+    for (uint32_t At = 0; At < Colours; At += Len, Len = Len == 33 ? 17 : Len + 1)
+        ASSERT_TRUE(ArrConvertRun(Pieces.data() + 1, At, itByte, Src.data() + 1, At, itRGB24,
+                                  std::min(Len, Colours - At)));
+    EXPECT_TRUE(std::equal(Want.begin(), Want.end(), Pieces.begin() + 1));
 }
 
 } // namespace
