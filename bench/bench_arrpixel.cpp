@@ -60,13 +60,15 @@ void BM_ArrShiftInPlace(benchmark::State &State)
     ArrFree(H);
 }
 
-void BM_ArrCombine(benchmark::State &State)
+// The program's own addition (a typed loop) and a caller's function (one call
+// per pixel).
+void BM_ArrCombine(benchmark::State &State, TMathFunc2 Fn)
 {
     EnsureInit();
     // The destination's data is in memory before the timing, as the sources'.
     const int32_t A = MakeWordArray(), B = MakeWordArray(), D = MakeWordArray();
     for (auto _ : State)
-        ArrCombine(D, A, B, &Add);
+        ArrCombine(D, A, B, Fn);
     State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
     ArrFree(A);
     ArrFree(B);
@@ -88,5 +90,6 @@ void BM_ArrInvertRange(benchmark::State &State)
 
 BENCHMARK(BM_ArrPixelMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrShiftInPlace)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ArrCombine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ArrCombine, SafeAdd, &MathSafeAdd)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ArrCombine, CallerAdd, &Add)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrInvertRange)->Unit(benchmark::kMillisecond);

@@ -215,6 +215,138 @@ void MapLines(int32_t Dst, std::initializer_list<int32_t> Sources, int32_t W, in
     }
 }
 
+// ---- typed loops for the program's own operations ----------------------------------
+// Arrays of one item type combined by one of the program's element functions
+// take a loop of their own instead of a function call per pixel. Each gives
+// what MapLines gives: the same double (or, for colour, single) arithmetic and
+// the same store; integer sources never yield a NaN through these operations,
+// so their store clamps without the NaN test.
+template <auto Fn> struct TPxlOp {
+    static double At(double A, double B) { return Fn(A, B); }
+};
+
+// Integer items added, subtracted and multiplied in integers wide enough to
+// hold the exact result: the doubles of these operations are exact there too
+// (or, for 32-bit products past 2^53, far beyond the clamp), so the clamped
+// results are the same, and the loops vectorise.
+enum class TPxlIntOp { Add, Sub, Mul };
+
+template <class T, TPxlIntOp Op> inline T IntOpAt(T A, T B)
+{
+    using Wide = std::conditional_t<sizeof(T) <= 2, int32_t,
+                                    std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>>;
+    // Word products reach 2^32 - 2^17 + 1: unsigned 32 bits hold them.
+    using MulWide = std::conditional_t<std::is_same_v<T, uint16_t>, uint32_t, Wide>;
+    using R = std::conditional_t<Op == TPxlIntOp::Mul, MulWide, std::make_signed_t<Wide>>;
+    R V;
+    if constexpr (Op == TPxlIntOp::Add)
+        V = R(A) + R(B);
+    else if constexpr (Op == TPxlIntOp::Sub)
+        V = R(A) - R(B);
+    else
+        V = R(A) * R(B);
+    return T(std::clamp<R>(V, R(std::numeric_limits<T>::min()), R(std::numeric_limits<T>::max())));
+}
+
+template <class C> inline C StoreFinite(double V)
+{
+    if constexpr (std::is_integral_v<C>)
+        return C(std::clamp(V, double(std::numeric_limits<C>::min()), double(std::numeric_limits<C>::max())));
+    else
+        return ScalarFrom<C>(V);
+}
+
+// A function on whole items, applied as it is.
+template <class F> struct TPxlItemWise {
+    F Fn;
+};
+
+template <class T, class F> inline T MapItem(const T &A, const T &B, const TPxlItemWise<F> &W)
+{
+    return W.Fn(A, B);
+}
+
+// Fn on one item (channel by channel in singles for colour), stored by the
+// writer's rules.
+template <class T, class Fn> inline T MapItem(const T &A, const T &B, const Fn &F)
+{
+    if constexpr (ItemIsColour<T>) {
+        using Ch = TItemChan<T>;
+        const auto One = [&](auto X, auto Y) {
+            return StoreFinite<Ch>(double(float(F(double(float(X)), double(float(Y))))));
+        };
+        return T{One(A.b, B.b), One(A.g, B.g), One(A.r, B.r)};
+    } else {
+        return StoreFinite<T>(F(double(A), double(B)));
+    }
+}
+
+// Dst := F(A, B) over the first W items of H lines; a line without data reads
+// as zero items, as in MapLines.
+template <class T, class Fn> void MapRowsTyped(int32_t Dst, int32_t A, int32_t B, int32_t W, int32_t H, const Fn &F)
+{
+    if (ArrGetWidth(Dst) != W || ArrGetHeight(Dst) < H)
+        return;
+    const std::vector<T> Zero(size_t(W), T{});
+    for (int32_t y = 0; y < H; ++y) {
+        uint8_t *Q = Line(Dst, y);
+        if (!Q)
+            continue;
+        const uint8_t *LA = Line(A, y), *LB = Line(B, y);
+        const auto *PA = LA ? LA : reinterpret_cast<const uint8_t *>(Zero.data());
+        const auto *PB = LB ? LB : reinterpret_cast<const uint8_t *>(Zero.data());
+        for (int32_t x = 0; x < W; ++x) {
+            const size_t At = size_t(x) * sizeof(T);
+            StoreItem(Q + At, MapItem(LoadItem<T>(PA + At), LoadItem<T>(PB + At), F));
+        }
+    }
+}
+
+// Dst := S - Src, both of type T.
+template <class T> void ReflectRowsTyped(int32_t Dst, int32_t Src, int32_t W, int32_t H, double S)
+{
+    if constexpr (std::is_integral_v<T>) {
+        // Integer extremes make S a whole number, and S - V exact in integers
+        // of twice the item's width.
+        if (std::isfinite(S)) {
+            using Wide = std::conditional_t<sizeof(T) <= 2, int32_t, int64_t>;
+            const auto SI = Wide(S);
+            MapRowsTyped<T>(Dst, Src, Src, W, H, TPxlItemWise{[SI](T V, T) {
+                                return T(std::clamp<Wide>(SI - Wide(V), std::numeric_limits<T>::min(),
+                                                          std::numeric_limits<T>::max()));
+                            }});
+            return;
+        }
+    }
+    MapRowsTyped<T>(Dst, Src, Src, W, H, [S](double V, double) { return S - V; });
+}
+
+// The typed loop for Fn when it is one of the program's operations and all
+// three arrays hold Type; false, doing nothing, otherwise.
+bool CombineTyped(int32_t Dst, int32_t A, int32_t B, int32_t Type, int32_t W, int32_t H, TMathFunc2 Fn)
+{
+    if (ArrGetItemType(Dst) != Type || ArrGetItemType(B) != Type)
+        return false;
+    const auto Run = [&]<class Op, TPxlIntOp IntOp>(Op, std::integral_constant<TPxlIntOp, IntOp>) {
+        return ItemDispatch<TPxlItems>(Type, [&]<class T>(std::type_identity<T>) {
+            if constexpr (std::is_integral_v<T> && !std::is_same_v<Op, TPxlOp<&MathSafeDiv>>)
+                MapRowsTyped<T>(Dst, A, B, W, H, TPxlItemWise{[](T X, T Y) { return IntOpAt<T, IntOp>(X, Y); }});
+            else
+                MapRowsTyped<T>(Dst, A, B, W, H, &Op::At);
+        });
+    };
+    using enum TPxlIntOp;
+    if (Fn == &MathSafeAdd)
+        return Run(TPxlOp<&MathSafeAdd>{}, std::integral_constant<TPxlIntOp, Add>{});
+    if (Fn == &MathSafeSub)
+        return Run(TPxlOp<&MathSafeSub>{}, std::integral_constant<TPxlIntOp, Sub>{});
+    if (Fn == &MathSafeMul)
+        return Run(TPxlOp<&MathSafeMul>{}, std::integral_constant<TPxlIntOp, Mul>{});
+    if (Fn == &MathSafeDiv) // in doubles: no integer loop to gain
+        return Run(TPxlOp<&MathSafeDiv>{}, std::integral_constant<TPxlIntOp, Add>{});
+    return false;
+}
+
 } // namespace
 
 const TPxlLineCodec *PxlLineCodec(int32_t ItemType)
@@ -278,7 +410,11 @@ bool ArrInvertRange(int32_t Dst, int32_t Src)
     // A constant source reflects onto itself: every pixel is written, so Dst
     // never keeps what it held before.
     const double S = Min + Max;
-    if (Colour) {
+    const int32_t Type = ArrGetItemType(Src);
+    if (ArrGetItemType(Dst) == Type) {
+        ItemDispatch<TPxlItems>(Type,
+                                [&]<class T>(std::type_identity<T>) { ReflectRowsTyped<T>(Dst, Src, W, H, S); });
+    } else if (Colour) {
         MapLines<TRGBF32>(Dst, {Src}, W, H, [S](const auto &In, size_t x) {
             const TRGBF32 &C = In[0][x];
             return TRGBF32{float(S - C.b), float(S - C.g), float(S - C.r)};
@@ -302,7 +438,9 @@ bool ArrCombine(int32_t Dst, int32_t A, int32_t B, TMathFunc2 Fn)
     TArrSessions Sessions;
     if (!Sessions.Open({A, B}, Dst))
         return true;
-    if (ItemTypeIsColour(Type)) {
+    if (CombineTyped(Dst, A, B, Type, W, H, Fn)) {
+        // done by the operation's own loop
+    } else if (ItemTypeIsColour(Type)) {
         MapLines<TRGBF32>(Dst, {A, B}, W, H, [Fn](const auto &In, size_t x) {
             TRGBF32 R;
             MathVec3Op(R, In[0][x], In[1][x], Fn);

@@ -1,4 +1,5 @@
 #include "imagebuffer/ArrPixel_L.h"
+#include "imagebuffer/RegionStat_L.h"
 
 #include "core/Array_L.h"
 #include "core/Convert_L.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -257,6 +259,71 @@ TEST(ArrPixel, FailedWriteCloseIsRaised)
         EXPECT_FALSE(ArrTable[Dst.Handle].AnySessionOpened());
         EXPECT_EQ(Dst.Grey(), C.Written);
     }
+}
+
+// Random bytes into every item (floats thus include NaNs, infinities, huge and
+// tiny values).
+void ArrPixelRandomBytes(TArr &A, uint32_t Seed)
+{
+    const TArrSession S(A.Handle, ArrSessionWrite);
+    auto *P = static_cast<uint8_t *>(ArrGetData(A.Handle));
+    for (int64_t i = 0; i < ArrGetDataSize(A.Handle); ++i) {
+        Seed = Seed * 1103515245u + 12345u;
+        P[i] = uint8_t(Seed >> 23);
+    }
+}
+
+double g_ArrPixelReflectSum = 0;
+double ArrPixelReflect(double A, double) { return g_ArrPixelReflectSum - A; }
+
+// The program's element functions and the reflection run typed loops; each
+// must write exactly what the per-pixel path writes (a function at another
+// address), byte for byte, for every pixel type and odd widths.
+TEST(ArrPixel, TypedOperationsMatchThePerPixelPath)
+{
+    const TMathFunc2 Ops[][2] = {
+        {&MathSafeAdd, [](double A, double B) { return MathSafeAdd(A, B); }},
+        {&MathSafeSub, [](double A, double B) { return MathSafeSub(A, B); }},
+        {&MathSafeMul, [](double A, double B) { return MathSafeMul(A, B); }},
+        {&MathSafeDiv, [](double A, double B) { return MathSafeDiv(A, B); }},
+    };
+    const struct {
+        int32_t W, H;
+    } Sizes[] = {{1, 1}, {17, 3}, {3, 1537}};
+    for (int32_t T : {itByte, itWord, itInt16, itWord32, itInt32, itFloat32, itFloat64, itFloat80, itRGB24,
+                      itRGB48, itRGBF32})
+        for (const auto &Z : Sizes) {
+            SCOPED_TRACE(testing::Message() << "type " << T << ", " << Z.W << " x " << Z.H);
+            TArr A(Z.W, Z.H, T), B(Z.W, Z.H, T), Fast(Z.W, Z.H, T), Plain(Z.W, Z.H, T);
+            ArrPixelRandomBytes(A, uint32_t(T * 7 + Z.W));
+            ArrPixelRandomBytes(B, uint32_t(T * 11 + Z.H));
+            // Some zero divisors and equal operands.
+            {
+                const TArrSession S(B.Handle, ArrSessionWrite);
+                std::memset(ArrGetData(B.Handle), 0, size_t(ArrGetItemSize(B.Handle)));
+            }
+            for (const auto &Op : Ops) {
+                Fast.FillBytes(0x11);
+                Plain.FillBytes(0x22);
+                ASSERT_TRUE(ArrCombine(Fast.Handle, A.Handle, B.Handle, Op[0]));
+                ASSERT_TRUE(ArrCombine(Plain.Handle, A.Handle, B.Handle, Op[1]));
+                EXPECT_EQ(Fast.Bytes(), Plain.Bytes());
+                ASSERT_TRUE(ArrCombine(Fast.Handle, A.Handle, A.Handle, Op[0]));
+                ASSERT_TRUE(ArrCombine(Plain.Handle, A.Handle, A.Handle, Op[1]));
+                EXPECT_EQ(Fast.Bytes(), Plain.Bytes());
+            }
+            double Min = 0, Max = 0;
+            if (IsColour(T))
+                ArrRGBMinMax(A.Handle, Min, Max, 0, 0, Z.W, Z.H);
+            else
+                ArrMinMaxRect(A.Handle, Min, Max, -1, -1, -1, -1);
+            g_ArrPixelReflectSum = Min + Max;
+            Fast.FillBytes(0x11);
+            Plain.FillBytes(0x22);
+            ASSERT_TRUE(ArrInvertRange(Fast.Handle, A.Handle));
+            ASSERT_TRUE(ArrCombine(Plain.Handle, A.Handle, A.Handle, &ArrPixelReflect));
+            EXPECT_EQ(Fast.Bytes(), Plain.Bytes());
+        }
 }
 
 } // namespace
