@@ -1,6 +1,6 @@
 // Whole-array copies (ArrCopyData) of an 8192 x 8192 Word array, of the same
-// type and converting into Single (and, for scale, into RGB24 through the
-// item table), against memcpy of the source bytes. Bytes
+// type and converting into Single and into RGB24, against memcpy of the source
+// bytes. Bytes
 // processed are the source bytes in every case, so the rates compare directly.
 #include "core/Array_L.h"
 #include "core/CoreInit.h"
@@ -74,6 +74,5 @@ void BM_MemcpyWordArray(benchmark::State &State)
 
 BENCHMARK_CAPTURE(BM_ArrCopyData, WordToWord, itWord)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ArrCopyData, WordToSingle, itFloat32)->Unit(benchmark::kMillisecond)->UseRealTime();
-// No run conversion for this pair: the item table's cells, item by item.
 BENCHMARK_CAPTURE(BM_ArrCopyData, WordToRGB24, itRGB24)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyWordArray)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -296,7 +296,7 @@ bool ArrRunMatchesCopyVar(int32_t DstType, int32_t SrcType)
         return In(SrcType, {itByte, itWord, itWord32, itInt32, itFloat32, itFloat64, itFloat80, itRGB24,
                             itRGB48, itRGBF32}) &&
                SrcType != DstType;
-    case itRGB24: return In(SrcType, {itRGB48, itRGBF32});
+    case itRGB24: return In(SrcType, {itByte, itWord, itRGB48, itRGBF32});
     case itRGB48: return SrcType == itRGB24;
     case itRGBF32: return In(SrcType, {itRGB24, itRGB48});
     default: return false;

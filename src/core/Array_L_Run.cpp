@@ -140,6 +140,50 @@ __attribute__((target("avx2"))) void GreyRGB24ToByteAVX2(uint8_t *Dst, const uin
 }
 #endif
 
+// RGB24 from Word or Byte: the value, clamped to 255, in every channel.
+template <class S> void GreyToRGB24Loop(uint8_t *Dst, const uint8_t *Src, size_t Count)
+{
+    for (size_t I = 0; I < Count; ++I) {
+        S V;
+        std::memcpy(&V, Src + I * sizeof(S), sizeof(S));
+        const uint8_t C = V > 255 ? 255 : uint8_t(V);
+        Dst[3 * I] = Dst[3 * I + 1] = Dst[3 * I + 2] = C;
+    }
+}
+
+#if defined(__x86_64__)
+// 16 Words a step, clamped and packed to bytes, each byte spread to three.
+__attribute__((target("avx2"))) void WordToRGB24AVX2(uint8_t *Dst, const uint8_t *Src, size_t Count)
+{
+    const __m128i Max = _mm_set1_epi16(255);
+    const __m128i Spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i Spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i Spread2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    size_t I = 0;
+    for (; I + 16 <= Count; I += 16) {
+        const auto *S = reinterpret_cast<const __m128i *>(Src + 2 * I);
+        const __m128i Lo = _mm_min_epu16(_mm_loadu_si128(S), Max);
+        const __m128i Hi = _mm_min_epu16(_mm_loadu_si128(S + 1), Max);
+        const __m128i B = _mm_packus_epi16(Lo, Hi);
+        auto *D = reinterpret_cast<__m128i *>(Dst + 3 * I);
+        _mm_storeu_si128(D, _mm_shuffle_epi8(B, Spread0));
+        _mm_storeu_si128(D + 1, _mm_shuffle_epi8(B, Spread1));
+        _mm_storeu_si128(D + 2, _mm_shuffle_epi8(B, Spread2));
+    }
+    GreyToRGB24Loop<uint16_t>(Dst + 3 * I, Src + 2 * I, Count - I);
+}
+#endif
+
+TRunProc WordToRGB24Kernel()
+{
+#if defined(__x86_64__)
+    static const TRunProc Kernel = __builtin_cpu_supports("avx2") ? &WordToRGB24AVX2 : &GreyToRGB24Loop<uint16_t>;
+    return Kernel;
+#else
+    return &GreyToRGB24Loop<uint16_t>;
+#endif
+}
+
 TRunProc GreyRGB24ToByteKernel()
 {
 #if defined(__x86_64__)
@@ -218,11 +262,15 @@ TRunPick PickFloatRow(int32_t DstType, int32_t SrcType)
     }
 }
 
-// Colour destinations take colour sources only.
+// Colour destinations take colour sources, and RGB24 Byte and Word greys.
 TRunPick PickColourRow(int32_t DstType, int32_t SrcType)
 {
     switch (DstType) {
     case itRGB24:
+        if (SrcType == itWord)
+            return TRunPick{WordToRGB24Kernel(), 3, 2};
+        if (SrcType == itByte)
+            return TRunPick{&GreyToRGB24Loop<uint8_t>, 3, 1};
         if (SrcType == itRGB48)
             return Loop<TRGB24, TRGB48, Apply<&CnvRGB48ToRGB24>>();
         if (SrcType == itRGBF32)

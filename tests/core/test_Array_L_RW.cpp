@@ -644,6 +644,8 @@ TEST(ArrRunMatchesCopyVar, ListedPairsGiveExactlyTheTableResult)
             const size_t DS = size_t(TypeGetSize(D)), SS = size_t(TypeGetSize(S));
             const Bytes Items = SampleItems(S);
             ASSERT_FALSE(Items.empty());
+            std::vector<Bytes> Cells;
+            bool AnyRaised = false;
             for (size_t Off = 0; Off < Items.size(); Off += SS) {
                 Bytes ByCell(DS, 0xAB), ByRun(DS, 0xAB);
                 bool Raised = false;
@@ -655,7 +657,21 @@ TEST(ArrRunMatchesCopyVar, ListedPairsGiveExactlyTheTableResult)
                 const bool Ran = ArrConvertRun(ByRun.data(), 0, D, Items.data() + Off, 0, S, 1);
                 ASSERT_EQ(Ran, !Raised) << "item " << Off / SS;
                 ASSERT_TRUE(SameItemBytes(D, ByCell, ByRun)) << "item " << Off / SS;
+                Cells.push_back(ByCell);
+                AnyRaised = AnyRaised || Raised;
             }
+            if (AnyRaised)
+                continue;
+            // All items in one run from an odd address, as the whole-line
+            // kernels see them.
+            Bytes Src(1 + Items.size()), Run(1 + Cells.size() * DS + 1, 0xAB);
+            std::memcpy(Src.data() + 1, Items.data(), Items.size());
+            ASSERT_TRUE(ArrConvertRun(Run.data() + 1, 0, D, Src.data() + 1, 0, S, uint32_t(Cells.size())));
+            EXPECT_EQ(Run.back(), 0xAB);
+            for (size_t i = 0; i < Cells.size(); ++i)
+                ASSERT_TRUE(SameItemBytes(D, Cells[i], Bytes(Run.begin() + 1 + ptrdiff_t(i * DS),
+                                                              Run.begin() + 1 + ptrdiff_t((i + 1) * DS))))
+                    << "item " << i << " of a run";
         }
     EXPECT_GT(Pairs, 30);
 }
