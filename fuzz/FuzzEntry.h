@@ -28,6 +28,7 @@ int FuzzCfgFile(const uint8_t *Data, size_t Size);
 int FuzzTiffTags(const uint8_t *Data, size_t Size);
 int FuzzTiffStrips(const uint8_t *Data, size_t Size);
 int FuzzRangePal(const uint8_t *Data, size_t Size);
+int FuzzSettingsFile(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

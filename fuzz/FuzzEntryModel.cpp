@@ -12,6 +12,8 @@
 #include "imagebuffer/ImgList_L.h"
 #include "app/Config_U.h"
 #include "imagewindow/RangePalette_L.h"
+#include "app/Settings_U.h"
+#include "services/ScaleFormUtils_L.h"
 #include "app/ProgMain.h"
 #include "core/Config_H.h"
 #include "services/XMLConfig_L.h"
@@ -198,6 +200,25 @@ int FuzzRangePal(const uint8_t *Data, size_t Size)
     return 0;
 }
 
+int FuzzSettingsFile(const uint8_t *Data, size_t Size)
+{
+    // User icons are decoded too, into a list of the program's icon size.
+    static TImageList Icons = [] {
+        TImageList L;
+        L.Width = 24;
+        L.Height = 24;
+        return L;
+    }();
+    SettingsUserIconsHook = [] { return &Icons; };
+    QByteArray Bytes = FuzzBytes(Data, Size);
+    QBuffer Dev(&Bytes);
+    Dev.open(QIODevice::ReadOnly);
+    TXMLConfig Doc;
+    Doc.LoadFromToStream(Dev);
+    SettingsReadDocument(Doc);
+    return 0;
+}
+
 const tFuzzTarget FuzzTargets[] = {
     {"swap_pool", FuzzSwapPool},
     {"legacy_header", FuzzLegacyHeader},
@@ -214,6 +235,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"tiff_tags", FuzzTiffTags},
     {"tiff_strips", FuzzTiffStrips},
     {"range_pal", FuzzRangePal},
+    {"settings_file", FuzzSettingsFile},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

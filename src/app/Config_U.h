@@ -5,10 +5,12 @@
 #include "core/Config_H.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+class QObject;
 class TXMLConfig;
 
 // Files written from this version on carry a check value.
@@ -87,6 +89,47 @@ struct TCfgCamera {
     bool FlatFieldCorr = false;
 };
 extern std::vector<TCfgCamera> CfgCameraList;
+
+// ---- the configuration list ----
+// CfgSetDefault on every slot with -1, else on slot Index.
+void CfgInitAll(int32_t Index);
+// The default name ("<$Config.$>" translated + slot number) for every entry
+// of CfgNames with -1, else for entry Index.
+void CfgSetDefaultName(int32_t Index);
+// Releases what records own outside themselves (names, file names, logo);
+// every slot with -1.
+void CfgClearRecord(int32_t Index);
+void CfgClear(int32_t Index);
+// Sets the number of slots without applying anything: new slots get their
+// defaults and default names, CfgActInd is clamped. True when the active
+// index changed, so that the caller applies the active configuration again.
+bool CfgResize(int32_t Count);
+// CfgResize, then applies the active configuration when its index changed.
+void CfgSetCount(int32_t Count);
+// Defines one more configuration: the first undefined slot comes back under
+// its default name with the record it kept, else a new slot is appended.
+// Returns the slot; the caller refills the box.
+int32_t CfgAddNew();
+// Undefines the slot (its name is emptied; record, count and active index
+// stay). Never the last slot left.
+void CfgDelete(int32_t Index);
+// Makes the slot the active one (after keeping the outgoing correction
+// switches) and selects it in the box; nothing is applied.
+void CfgSelect(int32_t Index);
+// Refills the box with the defined names and selects the active one.
+void CfgFillBox();
+// Lets the main window fill its selector: Items in order; empty until set.
+extern std::function<void(QObject *Box, const QStringList &Items)> CfgBoxItemsHook;
+QString CfgGetName(int32_t Index);
+// CfgApply on the active slot under the busy cursor.
+void CfgReapplyActive();
+// Box position <-> slot index; -1 where there is none.
+int32_t CfgBoxToIndex(int32_t Pos);
+int32_t CfgIndexToBox(int32_t Index);
+int32_t CfgCountReady();
+int32_t CfgCountDefined();
+int32_t CfgPrevDefined(int32_t Index);
+int32_t CfgNextDefined(int32_t Index);
 
 // Module start and end.
 void ConfigUInit();

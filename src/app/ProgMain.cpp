@@ -2,6 +2,7 @@
 
 #include "app/Config_U.h"
 #include "app/Main_U.h"
+#include "app/Settings_U.h"
 #include "core/CoreInit.h"
 #include "core/Timer_L.h"
 #include "files/FilesInit.h"
@@ -15,6 +16,7 @@
 #include "measure/MeasureParams_L.h"
 #include "print/PrintInit.h"
 #include "print/PrintSettings_L.h"
+#include "services/Resource_F.h"
 #include "services/Service_L_Ctrl.h"
 #include "services/ServicesInit.h"
 #include "tools/ToolsInit.h"
@@ -37,10 +39,13 @@ void ProgInstallHooks()
     SvcReplaceColorHook = BmpReplaceColor;
     // image buffers: the sampling step of statistics follows the window's reduction
     ImgSampleStepHook = ImgWndRenderDivisor;
+    // the settings file keeps the user's configuration icons of the shared resources
+    SettingsUserIconsHook = [] { return CfgUserGlyphs; };
 }
 
 void ProgRemoveHooks()
 {
+    SettingsUserIconsHook = nullptr;
     ImgSampleStepHook = nullptr;
     SvcReplaceColorHook = nullptr;
     TimerIdleHook = nullptr;
@@ -59,10 +64,12 @@ void ProgInitFolders()
     MeasureParamsInit();
     ImgBuffWndInit();
     ConfigUInit();
+    SettingsUInit();
 }
 
 void ProgDoneFolders()
 {
+    SettingsUDone();
     ConfigUDone();
     ImgBuffWndDone();
     MeasureParamsDone();

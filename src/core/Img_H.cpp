@@ -59,6 +59,16 @@ std::array<std::array<TDynSingleArr, ImgGammaChannels>, 2> DefGammaPointsY;
 TMicroscopeInfoView MicroscopeInfoView;
 int32_t ImgLastSaveFormatIndex = 1;
 std::array<int32_t, 3> ImgFileFilterIndexes = {1, 1, 2};
+TDynPointArr RectCustomSizes;
+std::vector<uint32_t> ToolColorList;
+bool ToolColorsVisible = false;
+
+void ToolColorsAdd(uint32_t Color, bool Unique)
+{
+    if (Unique && std::find(ToolColorList.begin(), ToolColorList.end(), Color) != ToolColorList.end())
+        return;
+    ToolColorList.push_back(Color);
+}
 
 void ImgInitZoomTables()
 {
@@ -191,6 +201,9 @@ void ResetVars()
     MicroscopeInfoView = TMicroscopeInfoView{};
     ImgLastSaveFormatIndex = 1;
     ImgFileFilterIndexes = {1, 1, 2};
+    RectCustomSizes.clear();
+    ToolColorList.clear();
+    ToolColorsVisible = false;
 }
 } // namespace
 

@@ -607,6 +607,14 @@ extern TMicroscopeInfoView MicroscopeInfoView;
 // File-dialog choices of the image-file subsystem.
 extern int32_t ImgLastSaveFormatIndex;
 extern std::array<int32_t, 3> ImgFileFilterIndexes;
+// The user's custom rectangle sizes (X the width, Y the height).
+extern TDynPointArr RectCustomSizes;
+// The tool colours offered on image windows (0x00BBGGRR) and whether their
+// buttons show.
+extern std::vector<uint32_t> ToolColorList;
+extern bool ToolColorsVisible;
+// Appends Color to ToolColorList; with Unique only when it is not there yet.
+void ToolColorsAdd(uint32_t Color, bool Unique);
 
 // Fills the zoom tables and gives every variable above its initial value;
 // ImgDone releases them.

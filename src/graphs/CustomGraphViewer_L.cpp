@@ -1,5 +1,7 @@
 #include "graphs/CustomGraphViewer_L.h"
 
+#include <array>
+
 #include <QtCore/QVariant>
 
 namespace {
@@ -101,6 +103,23 @@ bool SpcWndIsCursorVisible(int32_t Viewer, int32_t CursorIndex)
     return GraphViewerIsCursorVisible(Viewer, CursorIndex);
 }
 
+namespace {
+std::array<TGraphViewerConfig, GraphViewerConfigCount> g_graphConfigs;
+} // namespace
+
+TGraphViewerConfig GraphViewerGetConfig(int32_t Index)
+{
+    if (Index < 0 || Index >= GraphViewerConfigCount)
+        return TGraphViewerConfig();
+    return g_graphConfigs[size_t(Index)];
+}
+
+void GraphViewerSetConfig(int32_t Index, const TGraphViewerConfig &Config)
+{
+    if (Index >= 0 && Index < GraphViewerConfigCount)
+        g_graphConfigs[size_t(Index)] = Config;
+}
+
 void GraphViewerInit()
 {
     if (g_started)
@@ -114,4 +133,5 @@ void GraphViewerDone()
     g_started = false;
     g_wnds.clear();
     g_wnds.shrink_to_fit();
+    g_graphConfigs = {};
 }

@@ -53,6 +53,32 @@ bool GraphViewerIsCursorVisible(int32_t iWnd, int32_t iCursor);
 // The same for the spectrum window of an image buffer (tImgBuff.nSpcWnd).
 bool SpcWndIsCursorVisible(int32_t Viewer, int32_t CursorIndex);
 
+// The display settings of one kind of graph viewer.
+struct TGraphViewerConfig {
+    int32_t nCursorStyle = 0;
+    int32_t nCursorLineStyle = 0;
+    int32_t nPrecisionAxisX = 2;
+    int32_t nPrecisionAxisY = 2;
+    int32_t nPrecisionCursorX = 2;
+    int32_t nPrecisionCursorY = 2;
+    int32_t nGraphColorMode = 0;
+    int32_t nCursor1Color = 0x0000FF;
+    int32_t nCursor2Color = 0x00FF00;
+    int32_t nActivePalette = 0;
+    int32_t nPassiveGraphColorIndex = 0;
+    int32_t nActiveGraphColorIndex = 0;
+    int32_t nMarkerTextSize = 8;
+    int32_t nMarkerTextColor = 0;
+    int32_t nMarkerTextAngle = 0;
+    QString stMarkerTextFont = QStringLiteral("Arial");
+    int32_t nOverlayFontSize = 8;
+};
+// The four kinds: buffer, tools, EFTEM, peaks.
+inline constexpr int32_t GraphViewerConfigCount = 4;
+// Kind Index's settings; the defaults outside 0..3, where setting does nothing.
+TGraphViewerConfig GraphViewerGetConfig(int32_t Index);
+void GraphViewerSetConfig(int32_t Index, const TGraphViewerConfig &Config);
+
 // Module start and end: GraphViewerDone empties the table.
 void GraphViewerInit();
 void GraphViewerDone();
