@@ -11,6 +11,8 @@
 #include "graphs/CustomGraphViewer_L.h"
 #include "services/ScaleFormUtils_L.h"
 
+#include <QtGui/QImage>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -323,6 +325,38 @@ TEST_F(SettingsTest, HandWrittenFileKeys)
     EXPECT_EQ(DefRulerViewProps.RulerColor, 65535);
     EXPECT_TRUE(StoredImgBuffInfos.empty());
     EXPECT_EQ(ProgSettings.ImgBuffListType, 0);
+}
+
+// User icons travel as BMP files; only the list's size is taken back, and
+// a file with "Icons" empties the list first.
+TEST_F(SettingsTest, UserIconsAsBitmaps)
+{
+    TImageList List;
+    List.Width = 24;
+    List.Height = 24;
+    SettingsUserIconsHook = [&List] { return &List; };
+    QImage Icon(24, 24, QImage::Format_ARGB32);
+    Icon.fill(qRgb(10, 200, 30));
+    Icon.setPixel(3, 4, qRgb(255, 0, 0));
+    List.Images = {Icon};
+    SettingsSave(Folder);
+    EXPECT_TRUE(Text().contains(QStringLiteral("<Icon>424D")));
+    List.Images = {QImage(24, 24, QImage::Format_ARGB32), QImage(24, 24, QImage::Format_ARGB32)};
+    ASSERT_TRUE(SettingsLoad(Folder));
+    ASSERT_EQ(List.Images.size(), 1u);
+    EXPECT_EQ(List.Images[0].pixel(3, 4), qRgb(255, 0, 0));
+    EXPECT_EQ(List.Images[0].pixel(0, 0), qRgb(10, 200, 30));
+
+    List.Images = {QImage(16, 16, QImage::Format_ARGB32)};
+    List.Images[0].fill(Qt::blue);
+    List.Width = 16;
+    List.Height = 16;
+    SettingsSave(Folder);
+    List.Width = 24;
+    List.Height = 24;
+    ASSERT_TRUE(SettingsLoad(Folder));
+    EXPECT_TRUE(List.Images.empty());
+    SettingsUserIconsHook = nullptr;
 }
 
 } // namespace
