@@ -5,16 +5,21 @@
 #include "app/Config_U.h"
 #include "app/Main_U.h"
 #include "core/Array_L.h"
+#include "core/Errors_L.h"
+#include "core/Service_L.h"
 #include "core/Img_H.h"
 #include "core/Sensor_H.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/ImgBuff_L.h"
+#include "services/LanguageTranslator_L.h"
+#include "services/Msg_L.h"
 #include "services/PrmInspect_L.h"
 #include "services/ScaleFormUtils_L.h"
 #include "services/XMLConfig_L.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QImage>
 #include <QtXml/QDomDocument>
@@ -405,6 +410,55 @@ void SetPut(TXMLConfig &D, const QString &Root, const char *Node, const char *At
     D.PutData(Root, QLatin1String(Node), QLatin1String(Attr), Val, true);
 }
 
+void SetWriteLegend(TXMLConfig &D, const TToolLegendViewProps &L)
+{
+    XMLWriteFields(D, SetLegend, L, SetLegendHead);
+    XMLWriteFields(D, SetLegend, L, SetLegendFont);
+    XMLWriteFields(D, SetLegend, L, SetLegendSize);
+    for (const TSetFontStyle &S : SetFontStyles)
+        SetPut(D, SetLegend + QStringLiteral("/FontStyle"), "", S.Name, (L.ToolLegendFontStyle & S.Bit) != 0);
+    XMLWriteFields(D, SetLegend, L, SetLegendColor);
+    XMLWriteFields(D, SetLegend, L, SetLegendSwitches);
+    XMLWriteFields(D, SetLegend, L, SetLegendPrint);
+    XMLWriteFields(D, SetLegend, L, SetLegendMark);
+}
+
+// The background switches are part of the full file only.
+void SetWriteScale(TXMLConfig &D, const TScaleViewProps &S, bool BkgVis)
+{
+    for (const TSetScaleInt &K : SetScaleInts)
+        SetPut(D, SetScale, K.Name, K.Attr, S.*K.Field);
+    SetPut(D, SetScale, "FontCoeff", "", S.ScaleFontCoeff);
+    SetPut(D, SetScale, "Orientation", "", S.ScaleOrient);
+    if (BkgVis) {
+        SetPut(D, SetScale, "ScaleBarBkgVis", "", S.ScaleBarBkgVis != 0);
+        SetPut(D, SetScale, "ScaleTxtBkgVis", "", S.ScaleTxtBkgVis != 0);
+    }
+    SetPut(D, SetScale, "Visible", "", S.bIsScaleVis);
+}
+
+// The settings file of Folder as a document, for the updates at exit: only
+// an existing, writable file that parses and has the root "Pictora". A file
+// that does not parse is left as it is rather than replaced.
+bool SetLoadForUpdate(const QString &Folder, TXMLConfig &D)
+{
+    const QString Name = Folder + QLatin1String(SettingsFileName);
+    const QFileInfo Info(Name);
+    if (!Info.isFile() || !Info.isWritable())
+        return false;
+    QFile F(Name);
+    if (!F.open(QIODevice::ReadOnly) || !D.LoadFromToStream(F))
+        return false;
+    return D.XMLDoc().documentElement().tagName() == SetRoot;
+}
+
+// Saved beside the old file and then put in its place, no backup kept.
+void SetSaveUpdate(const QString &Folder, TXMLConfig &D)
+{
+    D.SetMakeBackUp(false);
+    D.SaveConfig(Folder + QLatin1String(SettingsFileName));
+}
+
 } // namespace
 
 bool SettingsLoad(const QString &Folder)
@@ -546,24 +600,8 @@ void SettingsSave(const QString &Folder)
     const TRulerViewProps &R = Act ? Act->RulerViewProps : DefRulerViewProps;
     SetPut(D, SetRulers, "Visible", "", R.RulerVisible);
     SetPut(D, SetRulers, "Color", "", R.RulerColor);
-    const TToolLegendViewProps &L = Act ? Act->ToolLegendViewProps : DefToolLegendViewProps;
-    XMLWriteFields(D, SetLegend, L, SetLegendHead);
-    XMLWriteFields(D, SetLegend, L, SetLegendFont);
-    XMLWriteFields(D, SetLegend, L, SetLegendSize);
-    for (const TSetFontStyle &S : SetFontStyles)
-        SetPut(D, SetLegend + QStringLiteral("/FontStyle"), "", S.Name, (L.ToolLegendFontStyle & S.Bit) != 0);
-    XMLWriteFields(D, SetLegend, L, SetLegendColor);
-    XMLWriteFields(D, SetLegend, L, SetLegendSwitches);
-    XMLWriteFields(D, SetLegend, L, SetLegendPrint);
-    XMLWriteFields(D, SetLegend, L, SetLegendMark);
-    const TScaleViewProps &S = Act ? Act->ScaleViewProps : DefScaleViewProps;
-    for (const TSetScaleInt &K2 : SetScaleInts)
-        SetPut(D, SetScale, K2.Name, K2.Attr, S.*K2.Field);
-    SetPut(D, SetScale, "FontCoeff", "", S.ScaleFontCoeff);
-    SetPut(D, SetScale, "Orientation", "", S.ScaleOrient);
-    SetPut(D, SetScale, "ScaleBarBkgVis", "", S.ScaleBarBkgVis != 0);
-    SetPut(D, SetScale, "ScaleTxtBkgVis", "", S.ScaleTxtBkgVis != 0);
-    SetPut(D, SetScale, "Visible", "", S.bIsScaleVis);
+    SetWriteLegend(D, Act ? Act->ToolLegendViewProps : DefToolLegendViewProps);
+    SetWriteScale(D, Act ? Act->ScaleViewProps : DefScaleViewProps, true);
     for (const TSetBool32 &M : SetMagnKeys)
         SetPut(D, SetMagn, M.Name, "", DefMagnifierViewProps.*M.Field != 0);
 
@@ -603,4 +641,138 @@ void SettingsUDone()
 {
     SettingsUInit();
     SettingsUserIconsHook = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Updates at exit
+
+void SettingsWatchImgBuffDefaults()
+{
+    if (!SvcCanWriteFolder(ProgSettingsFolder))
+        return;
+    if (!ImgBuffDefaultsWatcher)
+        ImgBuffDefaultsWatcher = std::make_unique<TPrmInspect>();
+    ImgBuffDefaultsWatcher->AddPrm(NewImgBaseName, QStringLiteral("DefImgName"));
+    ImgBuffDefaultsWatcher->AddPrm(ProgLanguage, QStringLiteral("Language"));
+}
+
+void SettingsWatchToolProps()
+{
+    if (!SvcCanWriteFolder(ProgSettingsFolder) || !ActImgBuff)
+        return;
+    if (ToolPropsWatcher)
+        throw EPictoraError("Tool parameters inspector already started!");
+    auto W = std::make_unique<TPrmInspect>();
+    TScaleViewProps &S = ActImgBuff->ScaleViewProps;
+    TToolLegendViewProps &L = ActImgBuff->ToolLegendViewProps;
+    auto T = [](const char *Text) { return LngTranslate(QString::fromLatin1(Text)); };
+    W->AddPrm(S.ScaleColor, T("<$Scale Color$>"));
+    W->AddPrm(S.ScaleBkgrColor, T("<$Scale Background$>"));
+    W->AddPrm(S.ScalePosition, T("<$Scale Position$>"));
+    W->AddPrm(S.ScalePosX, T("<$Scale Position$>"));
+    W->AddPrm(S.ScalePosY, T("<$Scale Position$>"));
+    W->AddPrm(S.ScaleWidth, T("<$Scale Size$>"));
+    W->AddPrm(S.ScaleStyle, T("<$Scale Style$>"));
+    W->AddPrm(S.ScaleThick, T("<$Scale Thickness$>"));
+    W->AddPrm(S.ScaleHeight, T("<$Scale Size$>"));
+    W->AddPrm(S.ScaleFontSize, T("<$Scale Font size$>"));
+    W->AddPrm(S.ScaleFontCoeff, T("<$Scale Font coeff$>"));
+    W->AddPrm(S.ScaleFontColor, T("<$Scale Font Color$>"));
+    W->AddPrm(S.ScaleOrient, T("<$Scale Orientation$>"));
+    W->AddPrmLongBool(S.ScaleBarBkgVis, T("<$Scale Bar Bkg.Visibility$>"));
+    W->AddPrmLongBool(S.ScaleTxtBkgVis, T("<$Scale Text Bkg.Visibility$>"));
+    W->AddPrm(S.bIsScaleVis, T("<$Scale Visible$>"));
+    W->AddPrm(L.ToolLegendBkgColor, T("<$Legend Background$>"));
+    W->AddPrm(L.ToolLegendFontName, T("<$Legend Font$>"));
+    W->AddPrm(L.ToolLegendFontSize, T("<$Legend Font Size$>"));
+    W->AddPrm(&L.ToolLegendFontStyle, 1, T("<$Legend Font Style$>"));
+    W->AddPrm(L.ToolLegendFontColor, T("<$Legend Font Color$>"));
+    W->AddPrm(L.bIsPaintToolLegend, T("<$Tool Legend Visibility$>"));
+    W->AddPrm(L.bIsPaintToolPrmName, T("<$Tool Legend Name Visibility$>"));
+    W->AddPrm(L.bIsPaintToolLen, T("<$Tool Legend Len Visibility$>"));
+    W->AddPrm(L.bIsPaintToolArea, T("<$Tool Legend Area Visibility$>"));
+    W->AddPrm(L.bIsPaintToolSum, T("<$Tool Legend Sum Visibility$>"));
+    W->AddPrm(L.bIsPaintToolLegUns, T("<$Tool Legend Units Visibility$>"));
+    ToolPropsWatcher = std::move(W);
+}
+
+namespace {
+QString SetChangedList(TPrmInspect &W)
+{
+    QString List;
+    QString Info;
+    for (bool Ok = W.GetFirstModifiedPrm(Info); Ok; Ok = W.GetNextModifiedPrm(Info)) {
+        if (List.isEmpty())
+            List = Info;
+        else if (!List.contains(Info))
+            List += QStringLiteral(", ") + Info;
+    }
+    return List;
+}
+} // namespace
+
+QString SettingsChangedToolProps()
+{
+    return ToolPropsWatcher ? SetChangedList(*ToolPropsWatcher) : QString();
+}
+
+void SettingsSaveImgBuffDefaults()
+{
+    const std::unique_ptr<TPrmInspect> W = std::move(ImgBuffDefaultsWatcher);
+    TXMLConfig D;
+    if (!W || !W->IsAnyPrmModified() || !SetLoadForUpdate(ProgSettingsFolder, D))
+        return;
+    SetPut(D, SetImgBuf, "DefImgName", "", NewImgBaseName);
+    SetPut(D, SetRoot, "Language", "", ProgLanguage);
+    SetSaveUpdate(ProgSettingsFolder, D);
+}
+
+void SettingsSaveToolProps()
+{
+    const std::unique_ptr<TPrmInspect> W = std::move(ToolPropsWatcher);
+    if (!W || !W->IsAnyPrmModified() || !ActImgBuff)
+        return;
+    TXMLConfig D;
+    if (!SetLoadForUpdate(ProgSettingsFolder, D))
+        return;
+    const QString Changed = SetChangedList(*W);
+    if (!MsgConfirm({LngTranslate(QStringLiteral("<$Tools properties was changed. Save it?$>")),
+                     LngTranslate(QStringLiteral("<$Changed properties:$>")), Changed}))
+        return;
+    SetWriteScale(D, ActImgBuff->ScaleViewProps, false);
+    SetWriteLegend(D, ActImgBuff->ToolLegendViewProps);
+    SetSaveUpdate(ProgSettingsFolder, D);
+}
+
+void SettingsSaveFileDlg(const QString &Folder)
+{
+    TXMLConfig D;
+    if (!SvcCanWriteFolder(Folder) || !SetLoadForUpdate(Folder, D))
+        return;
+    const QDomElement Root = D.XMLDoc().documentElement();
+    QDomElement Cur = Root.firstChildElement(QStringLiteral("Config")).firstChildElement(QStringLiteral("Current"));
+    if (!Cur.isNull() && Cur.firstChildElement().isNull())
+        D.PutData(Cur, QString(), QString::number(CfgActInd));
+    QDomElement Dlg = Root.firstChildElement(QStringLiteral("FileDlg"));
+    if (!Dlg.isNull()) {
+        bool HasOme = false;
+        for (QDomElement E = Dlg.firstChildElement(); !E.isNull(); E = E.nextSiblingElement()) {
+            if (!E.firstChildElement().isNull())
+                continue;
+            const QString N = E.tagName().toLower();
+            if (N == QLatin1String("pathtoimages"))
+                D.PutData(E, QString(), FileDlgPathToImages);
+            else if (N == QLatin1String("lastsavefilterindeximg"))
+                D.PutData(E, QString(), QString::number(ImgFileFilterIndexes[0]));
+            else if (N == QLatin1String("lastopenfilterindeximg"))
+                D.PutData(E, QString(), QString::number(ImgFileFilterIndexes[1]));
+            else if (N == QLatin1String("saveomeinfo")) {
+                D.PutData(E, QString(), ProgSettings.SaveOmeInfo ? "true" : "false");
+                HasOme = true;
+            }
+        }
+        if (!HasOme)
+            SetPut(D, SetFileDlg, "SaveOmeInfo", "", ProgSettings.SaveOmeInfo);
+    }
+    SetSaveUpdate(Folder, D);
 }

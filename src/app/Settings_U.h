@@ -87,9 +87,27 @@ bool SettingsReadDocument(const TXMLConfig &Doc);
 // file kept as its backup. Raises the settings document's save error.
 void SettingsSave(const QString &Folder);
 
-// Watch lists of the exit updates.
+// ---- updates of the settings folder's file at exit ----
+// Each update needs an existing, writable "Pictora.xml" that parses with the
+// root "Pictora"; anything else is left untouched. Saving raises the
+// document's error.
+
+// Watch lists: the default image name and the language; the scale-bar and
+// tool-legend settings of the active buffer. Made only when the settings
+// folder is writable; a second tool watch raises "Tool parameters inspector
+// already started!".
 extern std::unique_ptr<TPrmInspect> ImgBuffDefaultsWatcher;
 extern std::unique_ptr<TPrmInspect> ToolPropsWatcher;
+void SettingsWatchImgBuffDefaults();
+void SettingsWatchToolProps();
+// The translated texts of the changed tool properties, each once, joined by ", ".
+QString SettingsChangedToolProps();
+// Write the watched values when any changed (the tool properties after the
+// user agrees) and discard the watch list.
+void SettingsSaveImgBuffDefaults();
+void SettingsSaveToolProps();
+// Puts the active configuration and the file-dialog values into the file of Folder.
+void SettingsSaveFileDlg(const QString &Folder);
 
 void SettingsUInit();
 void SettingsUDone();

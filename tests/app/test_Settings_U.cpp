@@ -29,11 +29,10 @@ QByteArray SetTestRead(const QString &Name)
     return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
 }
 
-void SetTestWrite(const QString &Name, const QByteArray &Data)
+bool SetTestWrite(const QString &Name, const QByteArray &Data)
 {
     QFile F(Name);
-    ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    F.write(Data);
+    return F.open(QIODevice::WriteOnly | QIODevice::Truncate) && F.write(Data) == Data.size();
 }
 
 // A fresh folder per test; the program-wide values come back afterwards.
@@ -75,8 +74,8 @@ protected:
     // Writes a file whose root holds Body.
     void Hand(const QByteArray &Body)
     {
-        SetTestWrite(Folder + QStringLiteral("Pictora.xml"),
-                     "<?xml version=\"1.0\"?>\n<Pictora>" + Body + "</Pictora>\n");
+        ASSERT_TRUE(SetTestWrite(Folder + QStringLiteral("Pictora.xml"),
+                     "<?xml version=\"1.0\"?>\n<Pictora>" + Body + "</Pictora>\n"));
     }
     QString Text() const { return QString::fromUtf8(SetTestRead(Folder + QStringLiteral("Pictora.xml"))); }
 
@@ -108,7 +107,7 @@ TEST_F(SettingsTest, WithoutFileNothingChanges)
     EXPECT_EQ(ProgSettings.ColorRed, -1.0);
     EXPECT_EQ(ProgSettings.PrintLeft, -1024);
     // A file of another root is no settings file either.
-    SetTestWrite(Folder + QStringLiteral("Pictora.xml"), "<?xml version=\"1.0\"?>\n<Other><Language>X</Language></Other>\n");
+    ASSERT_TRUE(SetTestWrite(Folder + QStringLiteral("Pictora.xml"), "<?xml version=\"1.0\"?>\n<Other><Language>X</Language></Other>\n"));
     EXPECT_FALSE(SettingsLoad(Folder));
     EXPECT_TRUE(ProgLanguage.isEmpty());
 }
@@ -154,7 +153,13 @@ TEST_F(SettingsTest, RoundTripAndSecondRead)
     G.stMarkerTextFont = QStringLiteral("Courier");
     GraphViewerSetConfig(2, G);
     DefMagnifierViewProps.MagnCoordRectVis = 0;
-    if (ActImgBuff) {
+    const PImgBuffer OldAct = ActImgBuff;
+    const TScaleViewProps OldScale = MainImgBuff.ScaleViewProps;
+    const TToolLegendViewProps OldLegend = MainImgBuff.ToolLegendViewProps;
+    const TRulerViewProps OldRuler = MainImgBuff.RulerViewProps;
+    if (!ActImgBuff)
+        ActImgBuff = &MainImgBuff;
+    {
         ActImgBuff->ScaleViewProps.ScaleBkgrColor = 0x010203;
         ActImgBuff->ScaleViewProps.ScalePosY = 17;
         ActImgBuff->ScaleViewProps.ScaleTxtBkgVis = 0;
@@ -194,7 +199,7 @@ TEST_F(SettingsTest, RoundTripAndSecondRead)
     EXPECT_EQ(ToolColorList, (std::vector<uint32_t>{0x0000FF, 0xFFFFFFFF, 0x123456}));
     EXPECT_EQ(GraphViewerGetConfig(2).stMarkerTextFont, QStringLiteral("Courier"));
     EXPECT_EQ(ScaleFontGrowth, 3);
-    if (ActImgBuff) {
+    {
         EXPECT_EQ(DefScaleViewProps.ScaleBkgrColor, 0x010203);
         EXPECT_EQ(DefScaleViewProps.ScalePosY, 17);
         EXPECT_EQ(DefScaleViewProps.ScaleTxtBkgVis, 0);
@@ -213,6 +218,10 @@ TEST_F(SettingsTest, RoundTripAndSecondRead)
     EXPECT_EQ(ScaleFontGrowth, 3);
     SettingsSave(Folder);
     EXPECT_EQ(Text(), First);
+    MainImgBuff.ScaleViewProps = OldScale;
+    MainImgBuff.ToolLegendViewProps = OldLegend;
+    MainImgBuff.RulerViewProps = OldRuler;
+    ActImgBuff = OldAct;
 }
 
 TEST_F(SettingsTest, SectionsInWrittenOrderAndXmllintReadsThem)
