@@ -1,6 +1,12 @@
 #pragma once
 // The program block: start-up and end of every layer, and the services that
 // lower layers reach through hooks.
+#include "platform/FormatSettings.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <cstdint>
+#include <functional>
 
 // Set while the program starts, until its deferred start-up has finished.
 extern bool ProgIsStarting;
@@ -24,3 +30,37 @@ void ProgProcessMessages();
 // (ProgInit calls it before any form exists); ProgRemoveHooks empties them.
 void ProgInstallHooks();
 void ProgRemoveHooks();
+
+// ---- start-up before any form exists ----
+extern int32_t ProgMonitorInd; // from "/mon:", -1 when absent or no number
+extern QString ProgExeFileName;
+extern QString ProgExeFolder;  // ends with "/"
+extern TDateTime ProgStartTime; // when the folders were ready
+// Shows a start-up failure in the "Error" box; empty: nothing is shown.
+extern std::function<void(const QString &Text)> ProgErrorBoxHook;
+
+// The monitor index of the last parameter that starts with "/mon:" (-1 when
+// none or no number), clamped to -1..MonitorCount.
+int32_t ProgParseMonitor(const QStringList &Args, int32_t MonitorCount);
+// True when the folder exists or was made with its parents; otherwise tells
+// "Pictora has failed to create folder %s.".
+bool ProgForceFolder(const QString &Folder);
+// Whether the user may write into the existing folder; with Ask a refusal
+// is told with ProgWritePermissionText.
+bool ProgCanWriteFolder(const QString &Folder, bool Ask);
+QString ProgWritePermissionText(const QString &Folder);
+
+// Where the start looks: the common application-data and documents folders
+// and the program file.
+struct TProgStartPlaces {
+    QString CommonAppData;
+    QString Documents;
+    QString ExeFile;
+};
+// Chooses, makes and checks the data, settings, log, swap and documents
+// folders. 0, or the exit code of the step that failed (30, 40, 41, 50, 51,
+// 60, 61).
+int32_t ProgPrepareFolders(const TProgStartPlaces &Places);
+// The start-up steps up to the forms: monitor, folders, global settings,
+// language, configuration defaults. 0 or the exit code.
+int32_t ProgStartSteps(const QStringList &Args, int32_t MonitorCount, const TProgStartPlaces &Places);

@@ -1,0 +1,180 @@
+// The start before any form: the monitor parameter and a table of folder
+// fixtures, each giving its exit code and message.
+#include "app/ProgMain.h"
+
+#include "TestUtil.h"
+#include "app/Settings_U.h"
+#include "core/Config_H.h"
+#include "services/ChmHelp_L.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(ProgStart, MonitorParameter)
+{
+    struct Case {
+        QStringList Args;
+        int32_t Monitors;
+        int32_t Expected;
+    };
+    const Case Cases[] = {
+        {{}, 2, -1},
+        {{"/mon:2"}, 1, 1},
+        {{"/mon:x"}, 2, -1},
+        {{"/mon:-5"}, 2, -1},
+        {{"/mon:0", "file.tif", "/mon:1"}, 2, 1},
+        // Only the switch itself counts, not a path or word holding it.
+        {{"x/mon:2"}, 3, -1},
+        {{"/data/mon:1/a.tif"}, 3, -1},
+        {{"/mon:1", "/home/u/x/mon:2"}, 3, 1},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Args.join(' ').toStdString());
+        EXPECT_EQ(ProgParseMonitor(C.Args, C.Monitors), C.Expected);
+    }
+}
+
+class ProgFoldersTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        FSaved = {ProgDataFolder, ProgSettingsRoot, ProgSettingsFolder, ProgDocFolder, ProgExeFolder};
+        Base = testutil::MakeTempFolder(QStringLiteral("start%1")) + QLatin1Char('/');
+        for (const char *F : {"common", "docs", "exe"})
+            QDir().mkpath(Base + QLatin1String(F));
+        Places = {Base + "common", Base + "docs", Base + "exe/pictora-viewer"};
+        ProgExeFolder = Base + "exe/";
+        Errors.clear();
+        ReadOnly.clear();
+        ProgErrorBoxHook = [this](const QString &Text) { Errors << Text; };
+    }
+    void TearDown() override
+    {
+        ProgErrorBoxHook = nullptr;
+        ProgDataFolder = FSaved[0];
+        ProgSettingsRoot = FSaved[1];
+        ProgSettingsFolder = FSaved[2];
+        ProgDocFolder = FSaved[3];
+        ProgExeFolder = FSaved[4];
+        // Give back write access so that the temporary folders can go.
+        for (const QString &P : ReadOnly)
+            QFile::setPermissions(P, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ReadOnly.clear();
+    }
+    void MakeFile(const QString &Path)
+    {
+        QDir().mkpath(QFileInfo(Path).absolutePath());
+        QFile F(Path);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    }
+    void MakeReadOnlyDir(const QString &Path)
+    {
+        QDir().mkpath(Path);
+        QFile::setPermissions(Path, QFile::ReadOwner | QFile::ExeOwner);
+        ReadOnly << Path;
+    }
+
+    QString Base;
+    TProgStartPlaces Places;
+    QStringList Errors;
+    QStringList ReadOnly;
+    QStringList FSaved;
+};
+
+TEST_F(ProgFoldersTest, ExitCodesAndTexts)
+{
+    struct Case {
+        const char *Name;
+        std::function<void(ProgFoldersTest &)> Prepare;
+        int32_t Code;
+        const char *Folder; // of the message, below Base
+        bool Permission;    // the write-permission text, else the creation text
+    };
+    const Case Cases[] = {
+        {"no common folder", [](ProgFoldersTest &T) { QDir(T.Base + "common").removeRecursively(); },
+         30, "common", true},
+        {"data folder is a file", [](ProgFoldersTest &T) { T.MakeFile(T.Base + "common/Pictora"); },
+         40, "common/Pictora/", false},
+        {"logs is a file", [](ProgFoldersTest &T) { T.MakeFile(T.Base + "common/Pictora/Logs"); },
+         50, "common/Pictora/Logs/", false},
+        {"swap is a file", [](ProgFoldersTest &T) { T.MakeFile(T.Base + "common/Pictora/Swap"); },
+         60, "common/Pictora/Swap/", false},
+        {"data folder read-only", [](ProgFoldersTest &T) { T.MakeReadOnlyDir(T.Base + "common/Pictora"); },
+         41, "common/Pictora/", true},
+        {"logs read-only", [](ProgFoldersTest &T) { T.MakeReadOnlyDir(T.Base + "common/Pictora/Logs"); },
+         51, "common/Pictora/Logs/", true},
+        {"swap read-only", [](ProgFoldersTest &T) { T.MakeReadOnlyDir(T.Base + "common/Pictora/Swap"); },
+         61, "common/Pictora/Swap/", true},
+    };
+    const bool Root = geteuid() == 0;
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TearDown();
+        SetUp();
+        C.Prepare(*this);
+        if (Root && !ReadOnly.isEmpty())
+            continue; // root writes anywhere
+        EXPECT_EQ(ProgPrepareFolders(Places), C.Code);
+        ASSERT_EQ(Errors.size(), 1) << Errors.join('|').toStdString();
+        const QString Folder = Base + QLatin1String(C.Folder);
+        const QString Text = C.Permission
+                                 ? ProgWritePermissionText(Folder)
+                                 : QStringLiteral("Pictora has failed to create folder %1.").arg(Folder);
+        EXPECT_EQ(Errors[0], Text);
+    }
+    EXPECT_EQ(ProgWritePermissionText("/x/"),
+              QStringLiteral("You have not WRITE PERMISSIONS for folder\r\"/x/.\"\rThey are needed for Pictora.\r"
+                             "Program will be closed.\r\rPlease contact your administrator!"));
+}
+
+TEST_F(ProgFoldersTest, SettingsRootAndSwap)
+{
+    // Nothing anywhere: the data folder holds the settings, which are made.
+    EXPECT_EQ(ProgPrepareFolders(Places), 0);
+    EXPECT_TRUE(Errors.isEmpty());
+    EXPECT_EQ(ProgSettingsRoot, Base + "common/Pictora/");
+    EXPECT_EQ(ProgSettingsFolder, Base + "common/Pictora/pctv_Settings/");
+    EXPECT_TRUE(QFileInfo(ProgSettingsFolder).isDir());
+    EXPECT_TRUE(QFileInfo(Base + "common/Pictora/Logs").isDir());
+    EXPECT_EQ(ProgDocFolder, Base + "docs/Pictora Viewer/");
+
+    // Settings beside the program win over a data folder without them.
+    TearDown();
+    SetUp();
+    MakeFile(Base + "exe/pctv_Settings/Pictora.xml");
+    QDir().mkpath(Base + "common/Pictora/Cashe");
+    QDir().mkpath(Base + "common/Pictora/Cache");
+    EXPECT_EQ(ProgPrepareFolders(Places), 0);
+    EXPECT_EQ(ProgSettingsRoot, Base + "exe/");
+    EXPECT_TRUE(QFileInfo(Base + "exe/Logs").isDir());
+    EXPECT_TRUE(QFileInfo(Base + "common/Pictora/Swap").isDir());
+    EXPECT_FALSE(QFileInfo::exists(Base + "common/Pictora/Cashe"));
+    EXPECT_TRUE(QFileInfo(Base + "common/Pictora/Cache").isDir());
+}
+
+TEST_F(ProgFoldersTest, StartStepsReadSettingsAndKeepEnglish)
+{
+    QDir().mkpath(Base + "common/Pictora/pctv_Settings");
+    QFile F(Base + "common/Pictora/pctv_Settings/Pictora.xml");
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("<?xml version=\"1.0\"?>\n<Pictora><Language>eNGLISH</Language></Pictora>\n");
+    F.close();
+    const bool Starting = ProgIsStarting;
+    EXPECT_EQ(ProgStartSteps({"/mon:0"}, 1, Places), 0);
+    ProgIsStarting = Starting;
+    EXPECT_EQ(ProgMonitorInd, 0);
+    EXPECT_EQ(ProgExeFolder, Base + "exe/");
+    EXPECT_EQ(FileDlgPathToImages, Base + "exe/");
+    EXPECT_EQ(ProgLanguage, QStringLiteral("eNGLISH"));
+    EXPECT_EQ(HelpSystem.HelpFile, QStringLiteral("Pictora.chm"));
+    EXPECT_TRUE(QFileInfo(Base + "docs/Pictora Viewer/Gallery").isDir());
+    FileDlgPathToImages.clear();
+    ProgLanguage.clear();
+}
+
+} // namespace
