@@ -7,9 +7,12 @@
 #include "core/Config_H.h"
 #include "services/ChmHelp_L.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QThread>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -175,6 +178,44 @@ TEST_F(ProgFoldersTest, StartStepsReadSettingsAndKeepEnglish)
     EXPECT_TRUE(QFileInfo(Base + "docs/Pictora Viewer/Gallery").isDir());
     FileDlgPathToImages.clear();
     ProgLanguage.clear();
+}
+
+} // namespace
+
+namespace {
+
+// The built program, started twice over one root: the second start reaches
+// the first and ends with 10.
+TEST(ProgStartProcess, SecondStartEndsWithTen)
+{
+    const QString Exe = QCoreApplication::applicationDirPath() + QStringLiteral("/../pictora-viewer");
+    if (!QFileInfo(Exe).isExecutable())
+        GTEST_SKIP() << "program not built beside the tests";
+    const QString Root = testutil::MakeTempFolder(QStringLiteral("twice%1"));
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("PICTORA_ROOT"), Root);
+    Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess First;
+    First.setProcessEnvironment(Env);
+    First.start(Exe, {});
+    ASSERT_TRUE(First.waitForStarted(10000));
+    // Started once its folders are there.
+    const QString Logs = Root + QStringLiteral("/CommonAppData/Pictora/Logs");
+    for (int I = 0; I < 200 && !QFileInfo(Logs).isDir(); ++I)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFileInfo(Logs).isDir());
+    QThread::msleep(300);
+    QProcess Second;
+    Second.setProcessEnvironment(Env);
+    Second.start(Exe, {QStringLiteral("/mon:1")});
+    ASSERT_TRUE(Second.waitForFinished(20000));
+    EXPECT_EQ(Second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Second.exitCode(), 10);
+    First.terminate();
+    if (!First.waitForFinished(10000)) {
+        First.kill();
+        First.waitForFinished(5000);
+    }
 }
 
 } // namespace
