@@ -3,7 +3,10 @@
 #include "app/Config_U.h"
 #include "app/Main_U.h"
 #include "app/Settings_U.h"
+#include "core/Config_H.h"
 #include "core/CoreInit.h"
+#include "core/Events_H.h"
+#include "core/Service_L.h"
 #include "core/Timer_L.h"
 #include "files/FilesInit.h"
 #include "gallery/ImgBuffWnd_L.h"
@@ -16,12 +19,21 @@
 #include "measure/MeasureParams_L.h"
 #include "print/PrintInit.h"
 #include "print/PrintSettings_L.h"
+#include "services/About_F.h"
+#include "services/Except_L.h"
 #include "services/Resource_F.h"
 #include "services/Service_L_Ctrl.h"
 #include "services/ServicesInit.h"
 #include "tools/ToolsInit.h"
 
+#include "platform/Messages.h"
+
 #include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMessageBox>
 
 bool ProgIsStarting = false;
 
@@ -35,6 +47,8 @@ void ProgInstallHooks()
 {
     // core: waits, the event channels and long operations keep windows alive
     TimerIdleHook = ProgProcessMessages;
+    // services: the splash cannot be clicked away while the program starts
+    AboutIsStartingHook = [] { return ProgIsStarting; };
     // services: glyph recolouring is done by the bitmap code of the image buffers
     SvcReplaceColorHook = BmpReplaceColor;
     // image buffers: the sampling step of statistics follows the window's reduction
@@ -49,6 +63,7 @@ void ProgRemoveHooks()
     ImgSampleStepHook = nullptr;
     SvcReplaceColorHook = nullptr;
     TimerIdleHook = nullptr;
+    AboutIsStartingHook = nullptr;
 }
 
 void ProgInitFolders()
@@ -97,4 +112,54 @@ void ProgDone()
     ServicesDone();
     ProgRemoveHooks();
     CoreDone();
+}
+
+int32_t ProgExitSteps(int32_t LoopCode)
+{
+    try {
+        SettingsSaveImgBuffDefaults();
+        SettingsSaveToolProps();
+        SettingsSaveFileDlg(ProgSettingsFolder);
+    } catch (...) {
+        ExceptShowStandardMessage(std::current_exception());
+    }
+    // Only a run that ended normally counts.
+    if (LoopCode == 0)
+        SvcWriteLastVersionRun(ProgRegKey, ProgVersionNum);
+    return LoopCode;
+}
+
+int32_t ProgRunLoop()
+{
+    // The plain window until the main window takes its place.
+    QMainWindow Window;
+    Window.setWindowTitle(QStringLiteral("Pictora Viewer"));
+    Window.resize(1024, 768);
+    Window.show();
+    PlatPostMessage(&Window, MainMsgDeferredStartUp);
+    return ProgExitSteps(QApplication::exec());
+}
+
+int ProgMain(const QStringList &Args)
+{
+    const QString Title = QStringLiteral("Pictora Viewer");
+    QCoreApplication::setApplicationName(Title);
+    if (SvcActivateInstance(Title))
+        return 10; // the first instance is brought forward; nothing was made
+    ProgInit();
+    ProgErrorBoxHook = [](const QString &Text) {
+        QMessageBox::critical(nullptr, QStringLiteral("Error"), Text);
+    };
+    // A listen refused because another instance answers is a second start too.
+    int32_t Code = 10;
+    if (SvcInstanceListen(Title))
+        Code = ProgStartSteps(Args, int32_t(QGuiApplication::screens().size()),
+                              {SvcGetCommonAppDataFolder(), SvcGetDocumentsFolder(),
+                               QCoreApplication::applicationFilePath()});
+    if (Code == 0)
+        Code = ProgRunLoop();
+    ProgErrorBoxHook = nullptr;
+    ExceptRemoveHandlers();
+    ProgDone();
+    return Code;
 }

@@ -64,3 +64,15 @@ int32_t ProgPrepareFolders(const TProgStartPlaces &Places);
 // The start-up steps up to the forms: monitor, folders, global settings,
 // language, configuration defaults. 0 or the exit code.
 int32_t ProgStartSteps(const QStringList &Args, int32_t MonitorCount, const TProgStartPlaces &Places);
+
+// ---- the run ----
+// After the loop: the settings updates of the exit and, after a normal end
+// (LoopCode 0), the run counter of this version. Returns LoopCode.
+int32_t ProgExitSteps(int32_t LoopCode);
+// For a process that passed the start-up steps: the window, the deferred
+// start-up message (posted once, after the window exists), the loop and the
+// exit steps. Returns the exit code.
+int32_t ProgRunLoop();
+// The program once the application object exists: a second start ends with
+// 10, then the start-up steps and the run. Returns the process exit code.
+int ProgMain(const QStringList &Args);

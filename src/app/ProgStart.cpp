@@ -8,10 +8,13 @@
 #include "core/Config_H.h"
 #include "core/Service_L.h"
 #include "platform/FormatSettings.h"
+#include "services/About_F.h"
 #include "services/ChmHelp_L.h"
+#include "services/Except_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/ProgVersion_L.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <algorithm>
@@ -139,8 +142,16 @@ int32_t ProgStartSteps(const QStringList &Args, int32_t MonitorCount, const TPro
     ProgExeFileName = Places.ExeFile;
     ProgExeFolder = Places.ExeFile.isEmpty() ? QString() : CfgFolderJoin(QFileInfo(Places.ExeFile).absolutePath(), QString());
     ProgVersionNum = 1000;
+    // Read the version now, not with the About form: what is written before
+    // that form exists names the version too.
+    TFileVersionInfo Info;
+    if (SvcGetFileVersionInfo(QCoreApplication::applicationFilePath(), Info))
+        AboutApplyVersion(&Info);
     if (const int32_t Code = ProgPrepareFolders(Places))
         return Code;
+    ExceptInstallHandlers();
+    if (ExceptDialog)
+        ExceptDialog->SimpleLog().SetLogFileDir(ProgSub(ProgSettingsRoot, "Logs/"));
     FileDlgPathToImages = ProgExeFolder;
     ProgForceFolder(ProgSub(ProgDocFolder, "Gallery/"));
     SettingsLoad(ProgSettingsFolder);

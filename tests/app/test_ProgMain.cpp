@@ -1,5 +1,6 @@
 #include "app/ProgMain.h"
 #include "core/Timer_L.h"
+#include "services/About_F.h"
 
 #include <QtCore/QTimer>
 #include <gtest/gtest.h>
@@ -18,4 +19,17 @@ TEST(ProgMain, TimerDelayKeepsEventsFlowing)
     TimerDelay(100, false); // no message processing asked for
     EXPECT_FALSE(fired);
     TimerIdleHook = nullptr;
+}
+
+// The splash asks the program block whether it is still starting.
+TEST(ProgMain, AboutAsksProgIsStarting)
+{
+    const bool Starting = ProgIsStarting;
+    ProgInstallHooks();
+    for (const bool B : {true, false}) {
+        ProgIsStarting = B;
+        ASSERT_TRUE(AboutIsStartingHook);
+        EXPECT_EQ(AboutIsStartingHook(), B);
+    }
+    ProgIsStarting = Starting;
 }

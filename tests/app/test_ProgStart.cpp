@@ -5,7 +5,13 @@
 #include "TestUtil.h"
 #include "app/Settings_U.h"
 #include "core/Config_H.h"
+#include "app/Main_U.h"
+#include "core/Events_H.h"
+#include "core/Service_L.h"
+#include "platform/Messages.h"
 #include "services/ChmHelp_L.h"
+#include "services/Except_L.h"
+#include "services/ProgVersion_L.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -13,6 +19,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -46,7 +55,9 @@ class ProgFoldersTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        FSaved = {ProgDataFolder, ProgSettingsRoot, ProgSettingsFolder, ProgDocFolder, ProgExeFolder};
+        FSaved = {ProgDataFolder, ProgSettingsRoot, ProgSettingsFolder, ProgDocFolder, ProgExeFolder, ProgRegKey,
+                  ProgVersionText};
+        FSavedNum = ProgVersionNum;
         Base = testutil::MakeTempFolder(QStringLiteral("start%1")) + QLatin1Char('/');
         for (const char *F : {"common", "docs", "exe"})
             QDir().mkpath(Base + QLatin1String(F));
@@ -64,6 +75,9 @@ public:
         ProgSettingsFolder = FSaved[2];
         ProgDocFolder = FSaved[3];
         ProgExeFolder = FSaved[4];
+        ProgRegKey = FSaved[5];
+        ProgVersionText = FSaved[6];
+        ProgVersionNum = FSavedNum;
         // Give back write access so that the temporary folders can go.
         for (const QString &P : ReadOnly)
             QFile::setPermissions(P, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -87,6 +101,7 @@ public:
     QStringList Errors;
     QStringList ReadOnly;
     QStringList FSaved;
+    uint32_t FSavedNum = 0;
 };
 
 TEST_F(ProgFoldersTest, ExitCodesAndTexts)
@@ -168,8 +183,17 @@ TEST_F(ProgFoldersTest, StartStepsReadSettingsAndKeepEnglish)
     F.write("<?xml version=\"1.0\"?>\n<Pictora><Language>eNGLISH</Language></Pictora>\n");
     F.close();
     const bool Starting = ProgIsStarting;
+    const QString LogDir = ExceptDialog->SimpleLog().LogFileDir();
     EXPECT_EQ(ProgStartSteps({"/mon:0"}, 1, Places), 0);
     ProgIsStarting = Starting;
+    // Exceptions are tracked and logged into the Logs folder from here on.
+    EXPECT_TRUE(ExceptTracking());
+    EXPECT_EQ(ExceptDialog->SimpleLog().LogFileDir(), Base + "common/Pictora/Logs/");
+    ExceptRemoveHandlers();
+    ExceptDialog->SimpleLog().SetLogFileDir(LogDir);
+    // The version is known before the About form exists.
+    EXPECT_FALSE(ProgVersionText.isEmpty());
+    EXPECT_NE(ProgVersionNum, 1000u);
     EXPECT_EQ(ProgMonitorInd, 0);
     EXPECT_EQ(ProgExeFolder, Base + "exe/");
     EXPECT_EQ(FileDlgPathToImages, Base + "exe/");
@@ -178,6 +202,73 @@ TEST_F(ProgFoldersTest, StartStepsReadSettingsAndKeepEnglish)
     EXPECT_TRUE(QFileInfo(Base + "docs/Pictora Viewer/Gallery").isDir());
     FileDlgPathToImages.clear();
     ProgLanguage.clear();
+}
+
+// The run counter counts normal ends of one version in a row; the exit also
+// puts the file-dialog values into the settings file.
+TEST_F(ProgFoldersTest, ExitStepsCountRunsAndUpdateSettings)
+{
+    ASSERT_EQ(ProgPrepareFolders(Places), 0);
+    ProgRegKey = QStringLiteral("Software\\Vantrel\\RunCount %1").arg(QFileInfo(Base).fileName());
+    QFile F(ProgSettingsFolder + "Pictora.xml");
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("<?xml version=\"1.0\"?>\n<Pictora><FileDlg><PathToImages>/old/</PathToImages></FileDlg></Pictora>\n");
+    F.close();
+    FileDlgPathToImages = QStringLiteral("/new/");
+    struct Step {
+        uint32_t Version;
+        int32_t LoopCode;
+        uint32_t Last;
+        int32_t Count;
+    };
+    const Step Steps[] = {{7, 0, 7, 1}, {7, 0, 7, 2}, {7, 100, 7, 2}, {8, 0, 8, 1}, {7, 0, 7, 1}};
+    for (const Step &S : Steps) {
+        SCOPED_TRACE(S.Version * 1000 + S.LoopCode);
+        ProgVersionNum = S.Version;
+        EXPECT_EQ(ProgExitSteps(S.LoopCode), S.LoopCode);
+        int32_t Count = 0;
+        EXPECT_EQ(SvcReadLastVersionRun(ProgRegKey, Count), S.Last);
+        EXPECT_EQ(Count, S.Count);
+    }
+    FileDlgPathToImages.clear();
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(F.readAll().contains("<PathToImages>/new/</PathToImages>"));
+}
+
+// The loop runs with the window shown; the deferred start-up reaches it once,
+// and only a normal end is counted.
+TEST_F(ProgFoldersTest, RunLoopPostsDeferredStartOnce)
+{
+    ASSERT_EQ(ProgPrepareFolders(Places), 0);
+    ProgRegKey = QStringLiteral("Software\\Vantrel\\RunLoop %1").arg(QFileInfo(Base).fileName());
+    ProgVersionNum = 1234;
+    struct Watch : QObject {
+        int Count = 0;
+        bool ToShownWindow = true;
+        bool eventFilter(QObject *Target, QEvent *Event) override
+        {
+            if (PlatIsMessage(Event, MainMsgDeferredStartUp)) {
+                ++Count;
+                auto *W = qobject_cast<QWidget *>(Target);
+                ToShownWindow = ToShownWindow && W && W->isVisible() &&
+                                W->windowTitle() == QStringLiteral("Pictora Viewer");
+            }
+            return false;
+        }
+    } Watcher;
+    qApp->installEventFilter(&Watcher);
+    for (const int32_t Code : {0, 3}) {
+        SCOPED_TRACE(Code);
+        Watcher.Count = 0;
+        QTimer::singleShot(300, [Code] { QCoreApplication::exit(Code); });
+        EXPECT_EQ(ProgRunLoop(), Code);
+        EXPECT_EQ(Watcher.Count, 1);
+        EXPECT_TRUE(Watcher.ToShownWindow);
+        int32_t Count = 0;
+        EXPECT_EQ(SvcReadLastVersionRun(ProgRegKey, Count), 1234u);
+        EXPECT_EQ(Count, 1);
+    }
+    qApp->removeEventFilter(&Watcher);
 }
 
 } // namespace
