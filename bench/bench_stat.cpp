@@ -119,6 +119,23 @@ void BM_StatAndHistogram(benchmark::State &State)
     State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
 }
 
+// Both from one pass over the pixels, as the image statistics take them inside
+// an automatic display range.
+void BM_StatAndValueCounts(benchmark::State &State)
+{
+    const int32_t H = Image();
+    TWorkers W(State.range(0));
+    TStatPrmImg S;
+    std::vector<int32_t> Counts;
+    int32_t First = 0;
+    for (auto _ : State) {
+        StatArrValueCounts(H, S, Counts, First);
+        benchmark::DoNotOptimize(S);
+        benchmark::DoNotOptimize(Counts.data());
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+}
+
 // A regular polygon of 1000 vertices about the centre with half the image's area.
 void BM_StatPolygon(benchmark::State &State)
 {
@@ -211,6 +228,7 @@ void BM_StatArrRectSmall(benchmark::State &State)
 BENCHMARK(BM_StatArrRect)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Histogram65536)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StatAndHistogram)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StatAndValueCounts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StatPolygon)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainSumLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyWordImage)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -103,6 +103,19 @@ const TValueHist *ValueHistogram(int32_t Handle, int32_t Step)
     return &V;
 }
 
+// The statistics of the whole array, with the counts of every value kept for
+// ValueHistogram at Step 1; false for item types not counted by value.
+bool StatValueCounts(int32_t Handle, TStatPrmImg &Stat)
+{
+    TValueHist &V = g_ValueHist;
+    V.Handle = -1;
+    if (!StatArrValueCounts(Handle, Stat, V.Counts, V.First))
+        return false;
+    V.Handle = Handle;
+    V.Step = 1;
+    return true;
+}
+
 int32_t SaturatedCount(int64_t N)
 {
     return int32_t(std::min<int64_t>(N, std::numeric_limits<int32_t>::max()));
@@ -432,6 +445,7 @@ void ApplyMode(PImgBuffer Buff, int32_t Index, int32_t Mode, bool Force)
     case cmZeroMax: {
         if (ImgIsHistDefined(Buff, Index) && !Force)
             break;
+        const TValueHistScope Scope;
         const TStatPrmImg S = StatStep(Buff, Index);
         double Lo = S.Min, Hi = S.Max;
         if (Mode == cmMinMax) {
@@ -639,7 +653,10 @@ void ImgUpdateStat(PImgBuffer Buff, int32_t Index)
         if (!Session.Opened())
             return;
         TStatPrmImg S = D.StatPrm;
-        StatArrRect(Img.hImgZ, S, -1, -1, -1, -1);
+        // Inside an automatic range the counts of every value follow: they
+        // come from the same pass over the pixels.
+        if (!(g_ValueHistScopes > 0 && StatValueCounts(Img.hImgZ, S)))
+            StatArrRect(Img.hImgZ, S, -1, -1, -1, -1);
         ImgSetRangeZ(Buff, Index, S.Min, S.Max);
         ImgSetMinMaxMean(Buff, Index, S.Min, S.Max, MathSafeDiv(S.Sum, double(S.Num)), S.Sum);
         D.StatPrm = S;

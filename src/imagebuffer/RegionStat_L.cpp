@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -76,6 +77,10 @@ struct TStatBandWork {
     std::array<double, 4> Mean{};
     std::vector<double> BufD;
     std::vector<TRGBF32> BufC;
+    // Counts of every value, taken in the same pass when set: the band's
+    // 32-bit counts and its 16-bit partial counts.
+    int32_t *Counts = nullptr;
+    std::vector<uint16_t> *Part = nullptr;
 };
 
 struct THistBandWork {
@@ -166,6 +171,52 @@ struct TReaderColourSrc {
         }
         return {Buf.data(), 1};
     }
+};
+
+// Counts samples into NB bins through 16-bit partial counts, added into the
+// 32-bit counts every 65535 samples: half the cache footprint of 32-bit
+// counts, which is what lets several workers count 65536 bins at once.
+class TBinCounter {
+public:
+    TBinCounter(int32_t *Hist, std::vector<uint16_t> &Part, size_t NB) : m_Hist(Hist), m_NB(NB)
+    {
+        Part.assign(NB, 0);
+        m_C = Part.data();
+    }
+    // N samples Stride apart, each into bin BinOf(sample).
+    template <class T, class F> void Add(const T *P, int32_t N, int64_t Stride, F BinOf)
+    {
+        for (int32_t j = 0; j < N;) {
+            const int32_t M = std::min(N - j, m_Room);
+            if (Stride == 1) {
+                for (int32_t k = j; k < j + M; ++k)
+                    ++m_C[BinOf(P[k])];
+            } else {
+                for (int32_t k = j; k < j + M; ++k)
+                    ++m_C[BinOf(P[k * Stride])];
+            }
+            j += M;
+            m_Room -= M;
+            if (m_Room == 0)
+                Flush();
+        }
+    }
+    void Flush()
+    {
+        if (m_Room == 65535)
+            return;
+        for (size_t b = 0; b < m_NB; ++b) {
+            m_Hist[b] = int32_t(uint32_t(m_Hist[b]) + m_C[b]);
+            m_C[b] = 0;
+        }
+        m_Room = 65535;
+    }
+
+private:
+    int32_t *m_Hist;
+    uint16_t *m_C = nullptr;
+    size_t m_NB;
+    int32_t m_Room = 65535;
 };
 
 // ---- pass 1: exact kernel for items of 16 bits or less ------------------------
@@ -276,14 +327,22 @@ template <class T> int32_t FirstEqual(TRow<T> R, int32_t N, int32_t V)
     return 0;
 }
 
-template <class T> void ExactPass1(TStatInfoThread &B)
+// With Counted, the count of every value too, while the row is in the cache.
+template <class T, bool Counted = false> void ExactPass1(TStatInfoThread &B)
 {
     TStatBandWork &W = *B.Work;
     TExt &E = W.Ext[0];
+    std::optional<TBinCounter> Counter;
+    if constexpr (Counted)
+        Counter.emplace(W.Counts, *W.Part, size_t(1) << (8 * sizeof(T)));
     for (int32_t i = 0; i < B.H; ++i) {
         const int32_t Y = B.nY + i * B.nStep;
         const TRow<T> R = TNativeSrc<T>::Row(B, Y);
         const TRunSums X = ExactRow(R, B.W);
+        if constexpr (Counted)
+            Counter->Add(R.P, B.W, R.Stride, [](T V) {
+                return size_t(int32_t(V) - int32_t(std::numeric_limits<T>::min()));
+            });
         W.S += X.S;
         W.S2 += X.S2;
         W.SX += X.SX;
@@ -302,6 +361,8 @@ template <class T> void ExactPass1(TStatInfoThread &B)
             E.HasMax = true;
         }
     }
+    if constexpr (Counted)
+        Counter->Flush();
 }
 
 // ---- pass 1 and 2: rows summed in double (or exactly for wide integers) --------
@@ -630,6 +691,7 @@ public:
     }
 
     const TKernels &Kernels() const { return m_Kern; }
+    std::vector<TStatBandWork> &Work() { return m_Work; }
 
 private:
     TKernels m_Kern;
@@ -984,47 +1046,20 @@ template <class T, bool Identity> void HistTableRun(THistogInfoThread &B)
 {
     const THistBandWork &W = *B.Work;
     const int32_t *Lut = W.Lut + W.LutOffset;
-    const size_t NB = B.Histog.size();
-    int32_t *Hist = B.Histog.data();
+    TBinCounter Counter(B.Histog.data(), *W.Part, B.Histog.size());
     const auto BinOf = [=](T V) -> size_t {
         if constexpr (Identity)
             return size_t(V);
         else
             return size_t(Lut[V]);
     };
-    std::vector<uint16_t> &Part = *W.Part;
-    Part.assign(NB, 0);
-    uint16_t *C = Part.data();
-    int32_t Room = 65535;
-    const auto Flush = [&] {
-        for (size_t b = 0; b < NB; ++b) {
-            Hist[b] = int32_t(uint32_t(Hist[b]) + C[b]);
-            C[b] = 0;
-        }
-        Room = 65535;
-    };
     for (int32_t i = 0; i < B.H; ++i) {
         const auto *L = static_cast<const uint8_t *>(ArrGetLine(W.Handle, B.nY + i * B.nStep));
         if (!L)
             RaiseNoLine();
-        const T *P = reinterpret_cast<const T *>(L) + B.nX;
-        for (int32_t j = 0; j < B.W;) {
-            const int32_t N = std::min(B.W - j, Room);
-            if (B.nStep == 1) {
-                for (int32_t k = j; k < j + N; ++k)
-                    ++C[BinOf(P[k])];
-            } else {
-                for (int32_t k = j; k < j + N; ++k)
-                    ++C[BinOf(P[int64_t(k) * B.nStep])];
-            }
-            j += N;
-            Room -= N;
-            if (Room == 0)
-                Flush();
-        }
+        Counter.Add(reinterpret_cast<const T *>(L) + B.nX, B.W, B.nStep, BinOf);
     }
-    if (Room < 65535)
-        Flush();
+    Counter.Flush();
 }
 
 template <class T> double HistValue(const T &V) { return Val(V); }
@@ -1086,6 +1121,21 @@ struct THistBuffers {
 thread_local THistBuffers g_HistBuffers;
 // Larger buffers are given back after the call.
 constexpr size_t HistKeepBins = size_t(1) << 18;
+
+// The first NumBins counts of the first N bands' buffers added up in band
+// order. A band counts at most 2^32 - 1 samples; the total saturates.
+void MergeBandCounts(int32_t *Counts, int32_t NumBins, int32_t N)
+{
+    constexpr int64_t Top = std::numeric_limits<int32_t>::max();
+    const std::vector<std::vector<int32_t>> &Hist = g_HistBuffers.Hist;
+    for (int32_t b = 0; b < NumBins; ++b)
+        Counts[b] = int32_t(std::min<int64_t>(uint32_t(Hist[0][size_t(b)]), Top));
+    for (int32_t k = 1; k < N; ++k) {
+        const int32_t *H = Hist[size_t(k)].data();
+        for (int32_t b = 0; b < NumBins; ++b)
+            Counts[b] = int32_t(std::min<int64_t>(int64_t(Counts[b]) + uint32_t(H[b]), Top));
+    }
+}
 
 } // namespace
 
@@ -1166,23 +1216,63 @@ void ArrHistogram(int32_t Handle, double Min, double Max, int32_t *Counts, int32
             ArrHdrOpenRead(Handle, ReaderType, B.Pxl, B.nY, 0);
     }
     ThreadRunBands<THistogInfoThread>(Bands, &HistBandWorker, [](THistogInfoThread &B) { B.Work->Run(B); });
-    // A band counts at most 2^32 - 1 samples; the total saturates.
-    constexpr int64_t Top = std::numeric_limits<int32_t>::max();
-    for (int32_t b = 0; b < NumBins; ++b)
-        Counts[b] = int32_t(std::min<int64_t>(uint32_t(Bands[0].Histog[size_t(b)]), Top));
-    for (size_t k = 1; k < Bands.size(); ++k) {
-        const int32_t *H = Bands[k].Histog.data();
-        for (int32_t b = 0; b < NumBins; ++b)
-            Counts[b] = int32_t(std::min<int64_t>(int64_t(Counts[b]) + uint32_t(H[b]), Top));
-    }
+    for (int32_t k = 0; k < N; ++k)
+        Bands[size_t(k)].Histog.swap(Buf.Hist[size_t(k)]);
+    MergeBandCounts(Counts, NumBins, N);
     const bool Keep = size_t(NumBins) < HistKeepBins;
     for (int32_t k = 0; k < N; ++k) {
-        Bands[size_t(k)].Histog.swap(Buf.Hist[size_t(k)]);
         if (!Keep) {
             std::vector<int32_t>().swap(Buf.Hist[size_t(k)]);
             std::vector<uint16_t>().swap(Buf.Part[size_t(k)]);
         }
     }
+}
+
+bool StatArrValueCounts(int32_t Handle, TStatPrmImg &Stat, std::vector<int32_t> &Counts,
+                        int32_t &First)
+{
+    int32_t X = -1, Y = -1, W = -1, H = -1;
+    if (!ArrClipRect(Handle, X, Y, W, H))
+        return false;
+    const TArrSession Session(Handle, ArrSessionRead);
+    if (!Session.Opened() || ArrIsEmpty(Handle))
+        return false;
+    const int32_t Type = ArrGetItemType(Handle);
+    const int32_t Size = ArrGetItemSize(Handle);
+    TKernels Kern;
+    int32_t Lowest = 0, Values = 0;
+    ItemDispatch<TStatItems>(Type, [&]<class T>(std::type_identity<T>) {
+        if constexpr (ExactItem<T>) {
+            if (Size != int32_t(sizeof(T)))
+                return;
+            Kern = Exact<T>();
+            Kern.Pass1 = &ExactPass1<T, true>;
+            Lowest = std::numeric_limits<T>::min();
+            Values = int32_t(1) << (8 * sizeof(T));
+        }
+    });
+    if (!Kern.Pass1)
+        return false;
+    TStatRun Run(Handle, Kern, X, Y, W, H, 1, false);
+    std::vector<TStatBandWork> &Work = Run.Work();
+    const int32_t N = int32_t(Work.size());
+    THistBuffers &Buf = g_HistBuffers;
+    if (Buf.Hist.size() < size_t(N)) {
+        Buf.Hist.resize(size_t(N));
+        Buf.Part.resize(size_t(N));
+    }
+    for (int32_t k = 0; k < N; ++k) {
+        Buf.Hist[size_t(k)].assign(size_t(Values), 0);
+        Work[size_t(k)].Counts = Buf.Hist[size_t(k)].data();
+        Work[size_t(k)].Part = &Buf.Part[size_t(k)];
+    }
+    Run.Pass1();
+    StatPrmImgClear(Stat);
+    Run.FinishPass1(Stat, 0, uint64_t(W) * uint64_t(H));
+    Counts.resize(size_t(Values));
+    MergeBandCounts(Counts.data(), Values, N);
+    First = Lowest;
+    return true;
 }
 
 namespace {

@@ -84,6 +84,13 @@ void ArrCentreOfMass(int32_t Handle, double &Xc, double &Yc, int32_t X, int32_t 
 // nullptr Counts. Counts saturate at 2147483647.
 void ArrHistogram(int32_t Handle, double Min, double Max, int32_t *Counts, int32_t Step,
                   int32_t NumBins, int32_t X, int32_t Y, int32_t W, int32_t H);
+// StatArrRect of the whole array and the count of every value (Counts[v -
+// First], First the item type's lowest value; what ArrHistogram gives with
+// one bin per value and Step 1) in one pass over the pixels, bit for bit the
+// same. Byte, Word and Int16 arrays with data only; false, with nothing
+// changed, for any other.
+bool StatArrValueCounts(int32_t Handle, TStatPrmImg &Stat, std::vector<int32_t> &Counts,
+                        int32_t &First);
 // 256-bin histogram scaled to 0..255: bin round(255 (v - Min) / (Max - Min)),
 // ties to even, values beyond the ends in bin 0 or 255, NaN not counted. A
 // range of 1e-8 or less counts every pixel in bin 127. Negative X, Y become 0,

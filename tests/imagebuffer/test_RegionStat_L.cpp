@@ -574,3 +574,54 @@ TEST(RegionStatAccumulator, AddPixelFromAReader)
     EXPECT_EQ(C.G.Sum, 20);
     EXPECT_EQ(C.B.Sum, 10);
 }
+
+// Statistics and the count of every value from one pass equal the separate
+// statistics and histogram bit for bit, for every worker count and band split
+// (a band of 129 x 1537 rows flushes its 16-bit partial counts).
+TEST(RegionStatValueCounts, SamePassAsStatisticsAndHistogram)
+{
+    TProcessors P(1);
+    struct Case {
+        int32_t Type;
+        int32_t First, Values;
+        TFill Fill;
+    } Cases[] = {
+        {itByte, 0, 256, [](int32_t X, int32_t Y) { return double(int32_t(Hash(X, Y)) & 255); }},
+        {itWord, 0, 65536, [](int32_t X, int32_t Y) { return Hash(X, Y); }},
+        {itInt16, -32768, 65536, [](int32_t X, int32_t Y) { return Hash(X, Y) - 32768; }},
+    };
+    for (const Case &C : Cases)
+        for (const int32_t Rows : {1, 1536, 1537, 3072, 3073})
+            for (const int32_t Cols : {7, 129}) {
+                TArr A(Cols, Rows, C.Type, C.Fill);
+                for (const uint32_t N : {1u, 2u, 3u, 8u}) {
+                    SCOPED_TRACE(testing::Message() << "type " << C.Type << " rows " << Rows
+                                                    << " cols " << Cols << " workers " << N);
+                    P.Set(N);
+                    std::vector<int32_t> Want(size_t(C.Values), -1);
+                    ArrHistogram(A.Handle, C.First, double(C.First) + C.Values, Want.data(), 1,
+                                 C.Values, -1, -1, -1, -1);
+                    TStatPrmImg Got;
+                    std::vector<int32_t> Counts;
+                    int32_t First = 1;
+                    ASSERT_TRUE(StatArrValueCounts(A.Handle, Got, Counts, First));
+                    EXPECT_EQ(First, C.First);
+                    EXPECT_EQ(Counts, Want);
+                    ExpectSameStatImg(Got, Stats(A.Handle));
+                }
+            }
+    P.Set(8);
+    // Other item types, and an array without data, stay on the separate passes.
+    TArr F(9, 9, itFloat32, [](int32_t X, int32_t Y) { return Hash(X, Y); });
+    TArr Empty(9, 9, itWord);
+    for (const int32_t H : {F.Handle, Empty.Handle}) {
+        TStatPrmImg S;
+        S.Sum = 5;
+        std::vector<int32_t> Counts{3};
+        int32_t First = 1;
+        EXPECT_FALSE(StatArrValueCounts(H, S, Counts, First));
+        EXPECT_EQ(S.Sum, 5);
+        EXPECT_EQ(Counts, std::vector<int32_t>{3});
+        EXPECT_EQ(First, 1);
+    }
+}
