@@ -1,6 +1,7 @@
 #include "imagebuffer/ImgRange_L.h"
 
 #include "EventRecorder.h"
+#include "StatCompare.h"
 
 #include "app/Main_U.h"
 #include "core/Array_L.h"
@@ -780,3 +781,36 @@ TEST_F(ImgRangeTest, ListPreviewIsRenderedFromTheStatistics)
 }
 
 } // namespace
+
+// Statistics measured inside an automatic range come with the counts of every
+// value from the same pass: the statistics, whole histogram and ranges equal
+// those of separate passes.
+TEST_F(ImgRangeTest, AutomaticRangesMeasureInOnePassAlike)
+{
+    const TCorrection Cut(1, 2, 0.5, 1);
+    for (const int32_t Type : {itByte, itWord})
+        for (const int32_t Mode : {cmMinMax, cmZeroMax}) {
+            SCOPED_TRACE(testing::Message() << "type " << Type << " mode " << Mode);
+            ImgBuffDestroy(&Buff);
+            Make(37, 1537, Type);
+            const double Top = Type == itByte ? 255 : 65535;
+            Fill(0, [&](int32_t x, int32_t y) {
+                return double((uint32_t(x * 2654435761u) ^ uint32_t(y * 40503u)) % uint32_t(Top + 1));
+            });
+            Buff.ContrastMode = Mode;
+            ImgUpdateDisplayRange(&Buff, 0, true);
+            const TStatPrmImg OnePass = Hdr(0).StatPrm;
+            const tHistBmpArr Whole = Opr(0).HistogWhole;
+            const auto V = Vis(0), R = Rng(0);
+            TStatPrmImg Plain;
+            StatArrRect(Buff.ImgArr[0].hImgZ, Plain, -1, -1, -1, -1);
+            testutil::ExpectSameStatImg(OnePass, Plain);
+            // Statistics kept: the histogram comes from its own pass.
+            ImgSetHistDefined(&Buff, 0, false);
+            ImgUpdateDisplayRange(&Buff, 0, true);
+            EXPECT_EQ(Opr(0).HistogWhole, Whole);
+            EXPECT_EQ(Vis(0), V);
+            if (Mode == cmMinMax) // the zero-max range also keeps what it had
+                EXPECT_EQ(Rng(0), R);
+        }
+}
