@@ -810,7 +810,8 @@ TEST_F(ImgRangeTest, AutomaticRangesMeasureInOnePassAlike)
             ImgUpdateDisplayRange(&Buff, 0, true);
             EXPECT_EQ(Opr(0).HistogWhole, Whole);
             EXPECT_EQ(Vis(0), V);
-            if (Mode == cmMinMax) // the zero-max range also keeps what it had
+            if (Mode == cmMinMax) { // the zero-max range also keeps what it had
                 EXPECT_EQ(Rng(0), R);
+            }
         }
 }
