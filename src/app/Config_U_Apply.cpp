@@ -216,8 +216,6 @@ void CfgStoreActive(bool Write, bool AsDefault)
     R->cfg_WaterMarkMode = M->WaterMarkMode;
     R->cfg_BurnScaleOnSave = B32(M->bIsBurnScaleOnSave);
     R->cfg_PnlFileVisible = B32(M->bIsPnlFileVis);
-    R->cfg_BeamBlankerCtrlVis = B32(MainPanels.BeamBlankerCtrl);
-    R->cfg_ScriptBtnPanelVis = B32(MainPanels.ScriptBtnPanel);
     R->cfg_SpcBufferHeight = ImgBuffWndSwitches.GraphPanelHeight;
 
     // Printing

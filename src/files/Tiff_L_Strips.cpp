@@ -22,7 +22,7 @@ int32_t g_StripWorkers = 0;
 
 int32_t TiffWorkerCount()
 {
-    const int64_t N = g_StripWorkers > 0 ? g_StripWorkers : int64_t(SvcSystemInfo.dwNumberOfProcessors);
+    const int64_t N = g_StripWorkers > 0 ? g_StripWorkers : int64_t(SvcProcessorCount());
     return int32_t(std::clamp<int64_t>(N, 1, 256));
 }
 
@@ -195,7 +195,8 @@ bool TiffWriteImage(tTiffFile &Tiff, int32_t Handle, int32_t Encoding, const tTi
     const int32_t S = Layout ? Layout->ItemSize : ArrGetItemSize(Handle);
     const int32_t T = Layout ? Layout->ItemType : ArrType;
     int32_t X = 0, Y = 0, Z = 0;
-    if (Tiff.TiffsData.empty() || !ArrGetDims(Handle, X, Y, Z) || !TiffStripTypeStorable(ArrType) ||
+    if (Encoding < 0 || Encoding > 3 || Tiff.TiffsData.empty() || !ArrGetDims(Handle, X, Y, Z) ||
+        !TiffStripTypeStorable(ArrType) ||
         !TiffStripTypeStorable(T) || int64_t(S) != TypeGetSize(T) || !TiffLayoutExact(ArrType, T))
         return false;
     // Only the first plane would be stored while the counts name them all.

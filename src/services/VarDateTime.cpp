@@ -62,7 +62,8 @@ void TVarDateTime::ShowEditor(QTableWidget *sgVarEditor, int32_t ACol, int32_t A
     FEd = new TVarDateTimeEditor();
     FEd->setCalendarPopup(true);
     FEd->setDisplayFormat(DateFormatToQt(FormatSettings.ShortDateFormat));
-    FEd->setDate(PlatDateTimeToQt(FValue).date());
+    FShownDate = PlatDateTimeToQt(FValue).date();
+    FEd->setDate(FShownDate);
     FEd->OnCommit = [this] { Commit(); };
     FEd->OnCancel = [this] { Cancel(); };
     // Picking a day closes the calendar; the date is stored once the picker
@@ -87,11 +88,14 @@ void TVarDateTime::Commit()
 {
     if (!FEd || FEd->isHidden())
         return;
-    // The picker holds a date: the time of day is dropped.
+    // The picker holds a date: a new date drops the time of day, the same
+    // date keeps the value whole.
     const TDateTime Picked = PlatDateTimeFromQt(FEd->date().startOfDay());
+    const bool Same = FEd->date() == FShownDate;
     FEd->hide();
     const QPointer<QTableWidget> Grid = FPropEd;
-    SetVariableVal(Picked);
+    if (!Same)
+        SetVariableVal(Picked);
     GridFocusBack(Grid);
 }
 

@@ -41,5 +41,6 @@ private:
 
     QPointer<QTableWidget> FPropEd;
     TDateTime FValue;
+    QDate FShownDate;
     QPointer<TVarDateTimeEditor> FEd;
 };

@@ -227,9 +227,14 @@ QString TVarDouble::ToString()
 void TVarDouble::ShowEditor(QTableWidget *sgVarEditor, int32_t ACol, int32_t ARow)
 {
     FStartValue = FVal;
+    const QString Shown = ToString();
     FEdS.Show(
-        sgVarEditor, ACol, ARow, ekFloat, ToString(),
-        [this](const QString &Text) {
+        sgVarEditor, ACol, ARow, ekFloat, Shown,
+        [this, Shown](const QString &Text) {
+            // The box shows the value cut to its digits: untouched, it must
+            // not round the value.
+            if (Text == Shown)
+                return;
             double V = FVal;
             TryStrToFloat(Text, V, FormatSettings.DecimalSeparator);
             SetVariableVal(V);

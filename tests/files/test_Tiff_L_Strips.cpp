@@ -266,6 +266,13 @@ TEST(TiffStrips, WritesThatWouldLoseData)
     Planes.FillBytes();
     StripTestWrite(Planes.Handle, 0, nullptr, &Ok);
     EXPECT_FALSE(Ok);
+    // An unknown encoding writes no page of empty strips.
+    TTestArray One(4, 4, itWord);
+    for (const int32_t Bad : {-1, 4}) {
+        Ok = true;
+        StripTestWrite(One.Handle, Bad, nullptr, &Ok);
+        EXPECT_FALSE(Ok) << Bad;
+    }
     // A layout is taken only where every value keeps its value.
     TTestArray Bytes(3, 2, itByte, [](int32_t X, int32_t Y) { return 200 + X + Y; });
     const tTiffLayout ToWord{2, itWord}, WordToByte{1, itByte}, WrongSize{4, itWord};

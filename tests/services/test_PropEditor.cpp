@@ -528,6 +528,27 @@ TEST_F(PropGridForm, ListsByKeyboardAndMouse)
     EXPECT_EQ(G()->item(RowOf("crTool"), 1)->text(), "crIBeam");
 }
 
+TEST_F(PropGridForm, UntouchedEditorsKeepTheValue)
+{
+    PE->BeginUpdatePropEditor();
+    PE->AddDouble("fGain", "Gain", 1.234567, 15, 2);
+    PE->AddDateTime("dt", "Date", 45000.75, "", "");
+    PE->EndUpdatePropEditor();
+    // The box shows the value cut to two digits and the picker holds no time
+    // of day: leaving them untouched must not store either.
+    OpenByClick("fGain");
+    auto *Dbl = std::dynamic_pointer_cast<TVarDouble>(PE->GetObjVariable("fGain"))->Editor();
+    ASSERT_NE(Dbl, nullptr);
+    QTest::keyClick(Dbl, Qt::Key_Return);
+    EXPECT_EQ(PE->GetDouble("fGain", 0), 1.234567);
+    OpenByClick("dt");
+    auto Dt = std::dynamic_pointer_cast<TVarDateTime>(PE->GetObjVariable("dt"));
+    ASSERT_NE(Dt->Editor(), nullptr);
+    QTest::keyClick(Dt->Editor(), Qt::Key_Return);
+    EXPECT_EQ(PE->GetDateTime("dt", 0), 45000.75);
+    EXPECT_TRUE(TakeValues().empty());
+}
+
 TEST_F(PropGridForm, CheckGlyphDateFontAndTextWindow)
 {
     AddAll();
