@@ -10,11 +10,13 @@
 #include "services/Mouse_L.h"
 #include "services/ScaleFormUtils_L.h"
 #include "services/Service_L_Ctrl.h"
+#include "services/TEM_H.h"
 #include "services/TextExtent_L.h"
 #include "services/WndFunc_L.h"
 
 void ServicesInit()
 {
+    TEMInit();
     LogInit();
     EvtInit();
     // A client that raises during a delivery is written to the log monitor;
@@ -47,4 +49,5 @@ void ServicesDone()
     EvtExceptionHook = nullptr;
     EvtDone();
     LogDone();
+    TEMDone();
 }
