@@ -236,6 +236,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"tiff_strips", FuzzTiffStrips},
     {"range_pal", FuzzRangePal},
     {"settings_file", FuzzSettingsFile},
+    {"swap_info", FuzzSwapInfo},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

@@ -1,0 +1,170 @@
+#pragma once
+// The program's own image files: pages of the own TIFF, own TIFF files and
+// series, legacy own files, RAWVO raw files with the info block appended to
+// other files, and the side files of swapped pixel arrays with the restore
+// of images after an abnormal exit. Main thread only.
+#include "core/Img_H.h"
+#include "platform/FormatSettings.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Side files of swapped pixel arrays and the restore after a crash.
+
+// Side files: the swap file's name with this added.
+inline constexpr const char *ImgSwapInfoExt = ".AINFO";
+inline constexpr const char *ImgSwapInfoSignature = "SWAPINFO";
+// Side files larger than this are not read (a real one is a few hundred bytes).
+constexpr int64_t ImgSwapInfoMaxSize = 1 << 20;
+
+// The side-file bytes of image Index of Buff: "SWAPINFO" and the tagged
+// values. The sizes are taken fresh from the pixel array (also into Xsize
+// and Ysize).
+QByteArray ImgSwapInfoBytes(PImgBuffer Buff, int32_t Index);
+// The data arrays' swap hook: writes the side file of the image whose pixel
+// array Handle is. Buffer is the array's pointer tag, Index its integer tag;
+// the image is found by its array handle (slots may have changed places), in
+// a buffer that is still alive. Opens no access session.
+void ImgFileWriteSwapInfo(int32_t Handle, uintptr_t Buffer, intptr_t Index);
+// Reads side-file bytes into DataHdr (the item type into DataFlags). True
+// when at least one value was read and the last one read was complete;
+// reading stops at an unknown tag. False without the signature.
+bool ImgSwapInfoParse(const QByteArray &Bytes, TDataHdrImg &DataHdr);
+bool ImgFileReadSwapInfo(const QString &FileName, TDataHdrImg &DataHdr);
+// Copies the values a side file carries (and the names, calibration offsets
+// and date) from DataHdr into the image's data header.
+void ImgSetSwapInfoHeader(PImgBuffer Buff, int32_t Index, const TDataHdrImg &DataHdr);
+// The image index of a side-file name of buffer BuffName: the name is
+// BuffName, "_", at least five digits, ".RAWVO.AINFO" (names compared without
+// regard to case); -1 for any other name.
+int32_t ImgSwapInfoIndexOf(const QString &FileName, const QString &BuffName);
+// True when the swap folder holds a side file of the current buffer's images,
+// written not before Since, beside its swap file.
+bool ImgFileHasRestoreData(TDateTime Since);
+// Rebuilds images of the current buffer from its side files and swap files
+// not older than Since. The buffer grows to the largest index found + 1 when
+// it is shorter. An image whose swap file does not hold what its side file
+// describes is left alone. True when a side file named an image.
+bool ImgFileRestoreBuffer(TDateTime Since);
+// The restore with the buffer events 1003, 1007 and 1013 held back, the side
+// files deleted, and one 1003 for the active image afterwards.
+bool ImgFileRestoreImages(TDateTime Since);
+// Deletes every side file of the swap folder.
+void ImgFileClearRestoreData();
+
+// ---------------------------------------------------------------------------
+// Save options of one image save.
+
+struct tSaveImgInfo {
+    QString FileNameImg;     // target file; empty: ask in the dialog
+    int32_t iFilter = -1;    // format choice; -1: from the file name's extension
+    int32_t Quality = 100;   // JPEG quality 1..100
+    int32_t LastVantrelTiff = 2; // own-format entries at the head of the save list
+    bool bBurnTools = false;
+    bool bCanRename = true;
+    bool bIsExport = false;
+    bool IsPaintScale = false;
+    bool IsPaintMicroscopeInfo = false;
+    bool IsSaveOmeInfo = false;
+    bool UseVisibleRange = false;
+};
+// The defaults; IsSaveOmeInfo and UseVisibleRange keep their values.
+void ImgFileInitSaveInfo(tSaveImgInfo &Info);
+
+// ---------------------------------------------------------------------------
+// RAWVO raw files: "RAWVO001" (one image) or "RAWVO002" (a count of images)
+// and 32-bit width, height, item type (and count), or the headerless form of
+// width, height and type alone; then the images row by row as they stand in
+// memory, then possibly an info block.
+
+struct TImgRawHead {
+    int32_t Version = 0; // 0 headerless, 1, 2
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t ItemType = 0;
+    int32_t Count = 0;      // images announced: 1 for version 1 and headerless
+    int64_t DataOffset = 0; // where image 0 begins
+};
+// The item types an image (and so a RAWVO file) holds.
+bool ImgFileIsImageType(int32_t ItemType);
+// Reads the head of a RAWVO file. HeaderTest: true for the header reader's
+// signature test (the first byte is one of "RAWVO"), false for the pixel
+// readers' (the text "RAWVO" within the first 8 bytes). Refuses a signed file
+// of another version, sizes below 1, counts below 0 and types no image holds.
+bool ImgRawReadHead(const QByteArray &First24, bool HeaderTest, TImgRawHead &Head);
+
+bool ImgFileWriteRaw(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info);
+bool ImgFileReadRawHeader(const QString &FileName, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr);
+bool ImgFileRawIsComplete(const QString &FileName);
+bool ImgFileReadRaw(PImgBuffer Buff, int32_t Index, const QString &FileName, int32_t ImageNo);
+
+// ---------------------------------------------------------------------------
+// Image pages of the own TIFF.
+
+struct tTiffFile;
+class QImage;
+class QIODevice;
+struct tOprHdrImg;
+
+// Options of ImgFileWriteTiff.
+enum : uint32_t {
+    ImgTiffPixels = 1, // the strips of the pixel array follow
+    ImgTiffOme = 2,    // ImageDescription holds the OME-XML when the header has it
+};
+// Option bits of the writers.
+constexpr int32_t ImgTiffFlagsSave = 0x10500;   // thumbnail, x axis, overlay
+constexpr int32_t ImgTiffFlagsSeries = 0x12500; // the same, on a series page
+constexpr int32_t ImgTiffFlagsInfo = 0xC00;     // both axes, no pixels
+constexpr int32_t ImgFileCodeWritten = 777000;
+// Pages of versions before this one have no valid statistics flag.
+constexpr uint64_t ImgStatFlagVersion = 1020010045;
+// The one-byte key of the scan conditions (tag 143).
+constexpr uint8_t ImgScanCondKey = 0x5A;
+inline constexpr const char *ImgErrRGBF32 = "Type must be different than RGBF32!!!";
+
+// Writes image Index as a new page of Tiff. DataType itRGBF32 raises
+// EPictoraError(ImgErrRGBF32) before anything is added. With ImgTiffPixels
+// the result is that of the strip writer; else true. Sets the image's
+// FileCode, LastFileName, nVersionModified and an empty LongComment.
+bool ImgFileWriteTiff(PImgBuffer Buff, int32_t Index, int32_t Flags, int32_t DataType, tTiffFile &Tiff,
+                      uint32_t Options);
+// The tools of image Index into the current page; nothing without tools.
+void ImgFileWriteTiffTags(PImgBuffer Buff, int32_t Index, tTiffFile &Tiff);
+// The two headers (prepared by the caller) and, with a Bitmap, the
+// thumbnail stretched over it. True.
+bool ImgFileReadTiffHeader(TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, QImage *Bitmap, tTiffFile &Tiff,
+                           int32_t Page);
+// The page's tools into Opr's tool list; the list stays as it was without
+// tools, without the tools marker or when the tool tags are inconsistent.
+void ImgFileReadTiffTools(tOprHdrImg &Opr, tTiffFile &Tiff, int32_t Page);
+// The scrambled bytes of tag 143 and back; Unscramble gives an empty text
+// unless the first byte comes out as "{".
+QByteArray ImgScanCondScramble(const QString &Text);
+QString ImgScanCondUnscramble(QByteArray Bytes);
+// The number of points a tool type keeps (-1: any number).
+int32_t ImgToolFixedPointCount(int32_t ToolType);
+
+// ---------------------------------------------------------------------------
+// The info block appended to JPEG, BMP, GIF and raw files: a one-page own TIFF
+// without pixels, then "Pictora:" and a 64-bit length L of the whole appended
+// part, so that the block starts at the file size - L.
+
+inline constexpr const char *ImgInfoSignature = "Pictora:";
+constexpr int64_t ImgInfoTailSize = 16;
+
+// Where the info block of an open file begins: the signature (any case)
+// before a length L with 16 <= L <= the file size, and a TIFF header ("II",
+// 42) at the file size - L; -1 when there is none.
+int64_t ImgInfoBlockStart(QIODevice &File);
+// Adds EXIF where the format carries it and the info block of image Index to
+// an existing file, replacing an older block. Nothing happens when the page
+// cannot be written (an RGBF32 image in a file of its own type). No exception
+// leaves it.
+void ImgFileAppendInfo(const QString &FileName, PImgBuffer Buff, int32_t Index);
+// The headers, and with Opr the tools, from the info block at the end of a
+// file; true when found and read.
+bool ImgFileReadInfoBlock(const QString &FileName, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
+                          tOprHdrImg *Opr = nullptr);
