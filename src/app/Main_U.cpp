@@ -4,10 +4,8 @@
 
 #include <cmath>
 
-int32_t DefMetricUnit = 0;
 int32_t DefImgDataType = 3;
 int32_t FloatPrecision = 7;
-int32_t FloatDigits = 2;
 bool ImgSwapEnabled = true;
 bool DefToolsBound = true;
 
@@ -49,7 +47,7 @@ void MainUInit()
     DefMetricUnit = 0;
     DefImgDataType = 3;
     FloatPrecision = 7;
-    FloatDigits = 2;
+    DigitsPrecision = 2;
     ImgSwapEnabled = true;
     DefToolsBound = true;
     ImgListShowPreview = true;

@@ -8,19 +8,16 @@
 // there. MainUInit gives every value here its start value.
 #include "core/Config_H.h"
 #include "core/Img_H.h"
+#include "files/Metric_H.h" // DefMetricUnit, DigitsPrecision
 
 #include <QtCore/QString>
 #include <array>
 #include <cstdint>
 
-// The configured default length unit 0..4 (0 pixels, 1 mm, 2 um, 3 nm, 4 A),
-// given to the axes of new images and used where a caller passes -1.
-extern int32_t DefMetricUnit;
 // Item type code of the main buffer's images, from the active configuration.
 extern int32_t DefImgDataType; // 3 (Word16) until a configuration is applied
 // Precision and decimal digits of metric values shown as text.
 extern int32_t FloatPrecision; // 7
-extern int32_t FloatDigits;    // 2
 // Pixel arrays of images may be swapped to disk.
 extern bool ImgSwapEnabled;
 // New buffers bind their tools to the image.

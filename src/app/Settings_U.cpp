@@ -193,7 +193,7 @@ void SetReadConfig(const TXMLConfig &D)
     D.GetData(SetConfig, QStringLiteral("ColorProcessing"), QString(), P.ColorProcessing, P.ColorProcessing);
     D.GetData(SetConfig, QStringLiteral("AutoShowMeasure"), QString(), P.AutoShowMeasure, P.AutoShowMeasure);
     SetReadBool32(D, SetConfig, "ScreenOffByESC", P.ScreenOffByESC);
-    D.GetData(SetConfig, QStringLiteral("DigitsPrecision"), QString(), FloatDigits, FloatDigits);
+    D.GetData(SetConfig, QStringLiteral("DigitsPrecision"), QString(), DigitsPrecision, DigitsPrecision);
     D.GetData(SetConfig, QStringLiteral("SpcDigitsPrecisionX"), QString(), P.SpcDigitsPrecisionX, P.SpcDigitsPrecisionX);
     D.GetData(SetConfig, QStringLiteral("SpcDigitsPrecisionY"), QString(), P.SpcDigitsPrecisionY, P.SpcDigitsPrecisionY);
     D.GetData(SetConfig, QStringLiteral("PeakDigitsPrec"), QString(), P.PeakDigitsPrec, P.PeakDigitsPrec);
@@ -500,7 +500,7 @@ void SettingsSave(const QString &Folder)
     SetPut(D, SetConfig, "ColorProcessing", "", P.ColorProcessing);
     SetPut(D, SetConfig, "AutoShowMeasure", "", P.AutoShowMeasure);
     SetPut(D, SetConfig, "ScreenOffByESC", "", P.ScreenOffByESC);
-    SetPut(D, SetConfig, "DigitsPrecision", "", FloatDigits);
+    SetPut(D, SetConfig, "DigitsPrecision", "", DigitsPrecision);
     SetPut(D, SetConfig, "SpcDigitsPrecisionX", "", P.SpcDigitsPrecisionX);
     SetPut(D, SetConfig, "SpcDigitsPrecisionY", "", P.SpcDigitsPrecisionY);
     SetPut(D, SetConfig, "PeakDigitsPrec", "", P.PeakDigitsPrec);

@@ -55,6 +55,58 @@ extern TMagnTable MagnTable;
 // Camera length -> scale ("CameraLength", "CamLen"), for FFT and centred images.
 extern TMagnTable CamLenTable;
 
+// The calibration of an image shift (or goniometer) move at one
+// magnification: Calibrations[0] moves along the first axis, [1] along the
+// second; [2] and [3] are carried, not read.
+struct TShiftCalibr {
+    int32_t Steps = 0;
+    int32_t Calibrated = 0; // non-zero while valid
+    int32_t ShiftX = 0;     // resulting image shift, pixels
+    int32_t ShiftY = 0;
+};
+
+struct TImgShiftItem {
+    QString stMagn;
+    int32_t nStartSteps = 0;
+    int32_t nCheckPosAccurancy = 0;
+    double dDateTime = 0;
+    std::array<TShiftCalibr, 4> Calibrations{};
+};
+
+struct TShiftTable {
+    QString TableName;
+    QString Abbreviation;
+    int32_t DefStartSteps = 0;
+    int32_t DefAccuracy = 0;
+    std::vector<TImgShiftItem> ShiftItems;
+
+    // 0 when the two moves make a usable calibration, else the first reason
+    // against it: -1 a move of no steps, -2 step counts too unequal, -3 both
+    // moves along one image axis, -4 main-axis rates, -5 cross-axis rates,
+    // -6 the two rate ratios disagree.
+    int32_t CheckShiftItemXY(const TImgShiftItem &ShiftItem) const;
+    // Marks the items that fail their check as not calibrated; false for an
+    // empty table.
+    int32_t CheckValidityXY();
+    // The check of the first item of that magnification (any case); 0 when
+    // there is none.
+    int32_t CheckMagnXY(const QString &MagnVal) const;
+};
+
+extern TShiftTable ImageShiftTable; // "ImageShift", "ImgShift", 10 steps, accuracy 1
+extern TShiftTable GoniometerTable; // "Goniometer", "Goniom", 200 steps, accuracy 1000
+
+// Program-wide metric settings.
+// The default length unit 0..4, given to the axes of new images and used
+// where a caller passes -1.
+extern int32_t DefMetricUnit;
+extern int32_t InverseUnits;     // Boolean32: calibration distances as reciprocals
+extern int32_t DigitsPrecision;  // decimals of metric values shown as text (2)
+extern int32_t SpcDigitsPrecisionX; // graph X values (2)
+extern int32_t SpcDigitsPrecisionY; // graph Y values (0)
+extern int32_t PeakDigitsPrec;   // peak values (2)
+extern double CurrMagnCalibr;    // scale of the microscope's current magnification (1.0)
+
 // Both tables in their start state: named, unmodified, no items. A second
 // call does nothing.
 void MetricInit();

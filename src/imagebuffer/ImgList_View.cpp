@@ -305,10 +305,10 @@ void ImgBuffDrawListItem(PImgBuffer Buff, int32_t Index, TCanvas &Canvas)
                 int32_t W = 0, H = 0;
                 ImgGetSize(Buff, Index, W, H);
                 Detail = StrFloatToText(ImgPixelToMetricX(Buff, Index, W, -1), FloatPrecision,
-                                        FloatDigits, true) +
+                                        DigitsPrecision, true) +
                          QLatin1Char('x') +
                          StrFloatToText(ImgPixelToMetricY(Buff, Index, H, -1), FloatPrecision,
-                                        FloatDigits, true) +
+                                        DigitsPrecision, true) +
                          DepthSuffix(ArrGetItemType(Buff->ImgArr[size_t(Index)].hImgZ));
             }
             SetFontPoints(Canvas.Font, FontPoints(SavedFont) - 2);

@@ -12,7 +12,7 @@ TEST(MainU, StartValues)
     EXPECT_EQ(DefMetricUnit, 0);
     EXPECT_EQ(DefImgDataType, 3);
     EXPECT_EQ(FloatPrecision, 7);
-    EXPECT_EQ(FloatDigits, 2);
+    EXPECT_EQ(DigitsPrecision, 2);
     EXPECT_TRUE(ImgSwapEnabled);
     EXPECT_TRUE(DefToolsBound);
     EXPECT_TRUE(ImgListShowPreview);

@@ -126,7 +126,7 @@ TEST_F(SettingsTest, RoundTripAndSecondRead)
     DefToolsBound = false;
     ImgListShowDetails = false;
     ImgListPreviewIndex = 7;
-    FloatDigits = 4;
+    DigitsPrecision = 4;
     ContrastCorrection.MinMax_Max = 0.25;
     TProgSettings &P = ProgSettings;
     P.ColorRed = 1.5;
@@ -192,7 +192,7 @@ TEST_F(SettingsTest, RoundTripAndSecondRead)
     EXPECT_EQ(FileDlgPathToImages, QStringLiteral("/data/images/"));
     EXPECT_EQ(ImgListPreviewIndex, 7);
     EXPECT_FALSE(ImgListShowDetails);
-    EXPECT_EQ(FloatDigits, 4);
+    EXPECT_EQ(DigitsPrecision, 4);
     EXPECT_EQ(ProgSettings.GammaCurvesX[1], (TDynSingleArr{0.0f, 0.5f, 1.0f}));
     EXPECT_EQ(CommPortParams.BaudRate, 4000000000u);
     EXPECT_EQ(RectCustomSizes, (TDynPointArr{TPoint{64, 32}, TPoint{7, 5}}));

@@ -1,0 +1,14 @@
+#include "files/AviFile32_L.h"
+
+bool AviFileLoadLibrary()
+{
+    AviFileFreeLibrary();
+    return false;
+}
+
+void AviFileFreeLibrary() {}
+
+bool AviFileLibraryLoaded()
+{
+    return false;
+}
