@@ -8,10 +8,12 @@
 #include "services/Log_L.h"
 #include "services/MailLog_H.h"
 #include "services/Mouse_L.h"
+#include "services/PrgrsBar_L.h"
 #include "services/ScaleFormUtils_L.h"
 #include "services/Service_L_Ctrl.h"
 #include "services/TEM_H.h"
 #include "services/TextExtent_L.h"
+#include "services/WaitMsg_L.h"
 #include "services/WndFunc_L.h"
 
 void ServicesInit()
@@ -36,6 +38,8 @@ void ServicesInit()
 
 void ServicesDone()
 {
+    WaitMsgDone();
+    PrgrsDone();
     DataModDone();
     SvcCtrlDone();
     WndDone();
