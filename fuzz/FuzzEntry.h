@@ -30,6 +30,7 @@ int FuzzTiffStrips(const uint8_t *Data, size_t Size);
 int FuzzRangePal(const uint8_t *Data, size_t Size);
 int FuzzSettingsFile(const uint8_t *Data, size_t Size);
 int FuzzSwapInfo(const uint8_t *Data, size_t Size);
+int FuzzCopyData(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

@@ -11,6 +11,7 @@
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "app/Config_U.h"
+#include "app/Main_U.h"
 #include "imagewindow/RangePalette_L.h"
 #include "app/Settings_U.h"
 #include "services/ScaleFormUtils_L.h"
@@ -219,6 +220,12 @@ int FuzzSettingsFile(const uint8_t *Data, size_t Size)
     return 0;
 }
 
+int FuzzCopyData(const uint8_t *Data, size_t Size)
+{
+    MainCopyDataText(FuzzBytes(Data, Size));
+    return 0;
+}
+
 const tFuzzTarget FuzzTargets[] = {
     {"swap_pool", FuzzSwapPool},
     {"legacy_header", FuzzLegacyHeader},
@@ -237,6 +244,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"range_pal", FuzzRangePal},
     {"settings_file", FuzzSettingsFile},
     {"swap_info", FuzzSwapInfo},
+    {"copy_data", FuzzCopyData},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

@@ -3,6 +3,7 @@
 #include <QtCore/QLocale>
 
 #include <cmath>
+#include <cstdlib>
 
 int32_t DefImgDataType = 3;
 int32_t FloatPrecision = 7;
@@ -24,6 +25,32 @@ QString ProgRegKey;
 tScanPrm MainScanSettings;
 TMainCfgSettings MainCfgSettings;
 TMainPanelSwitches MainPanels;
+
+QPointer<QObject> MainMsgTarget;
+int32_t MainTaskbarMsg = 0;
+int32_t MainFormHeight = 0;
+int32_t MainCloseAccepted = 0;
+QString ProgPendingCmdLine;
+intptr_t CommonServerID = -1;
+std::function<bool(tImgBuff &Buff, int32_t Index)> MainSaveImageAsHook;
+std::function<bool(tImgBuff &Buff)> MainSaveSeriesHook;
+std::function<bool(tImgBuff &Buff)> MainSaveGroupHook;
+std::function<void()> MainStopWorkersHook;
+void (*MainHaltHook)(int Code) = std::_Exit;
+
+QString MainCopyDataText(const QByteArray &Data)
+{
+    const qsizetype Units = Data.size() / 2;
+    QString Text;
+    Text.reserve(Units);
+    for (qsizetype I = 0; I < Units; ++I) {
+        const char16_t C = char16_t(uint8_t(Data[2 * I]) | (uint8_t(Data[2 * I + 1]) << 8));
+        if (C == 0)
+            break;
+        Text.append(QChar(C));
+    }
+    return Text;
+}
 
 double ContrastCorrectionFromText(const QString &Text)
 {
@@ -64,6 +91,10 @@ void MainUInit()
     MainCfgSettings.OprBuffToolsBtnVisible.fill(true);
     MainCfgSettings.FftBuffToolsBtnVisible.fill(true);
     MainPanels = TMainPanelSwitches();
+    MainTaskbarMsg = 0;
+    MainFormHeight = 0;
+    MainCloseAccepted = 0;
+    ProgPendingCmdLine.clear();
 }
 
 void MainUDone()
@@ -74,4 +105,6 @@ void MainUDone()
     // The gallery creates and destroys its buffer; what is left is released.
     GlrImgBuff = tImgBuff();
     ProgRegKey.clear();
+    ProgPendingCmdLine.clear();
+    MainCloseAccepted = 0;
 }

@@ -10,9 +10,12 @@
 #include "core/Img_H.h"
 #include "files/Metric_H.h" // DefMetricUnit, DigitsPrecision
 
+#include <QtCore/QByteArray>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 // Item type code of the main buffer's images, from the active configuration.
 extern int32_t DefImgDataType; // 3 (Word16) until a configuration is applied
@@ -107,6 +110,45 @@ struct TMainPanelSwitches {
     bool ScriptBtnPanel = false;
 };
 extern TMainPanelSwitches MainPanels;
+
+// ---- the main window's program-wide values ----
+// The main form: target of the program's posted window messages (2048...).
+extern QPointer<QObject> MainMsgTarget;
+// The taskbar's button message; this platform has none, so it stays 0.
+extern int32_t MainTaskbarMsg;
+// The main form's height; other windows are placed below it.
+extern int32_t MainFormHeight;
+// 0 until a close was accepted, then -1.
+extern int32_t MainCloseAccepted;
+// The command text a second start handed over; command 3236 opens what it names.
+extern QString ProgPendingCmdLine;
+// The command channel "COMMON_SERVER"; -1 until it is registered.
+extern intptr_t CommonServerID;
+
+// The text of a hand-over record: UTF-16 (little-endian) up to its first zero
+// character, never beyond the record's bytes (an odd last byte is dropped).
+QString MainCopyDataText(const QByteArray &Data);
+
+// ---- steps of the program's run that the main form calls ----
+// The deferred start-up, on message 2048 (the form then clears ProgIsStarting).
+void MainDeferredStartUp();
+// One tick of the 10-ms main timer.
+void MainTimerTick();
+// The shut-down after an accepted close: timer work stopped, settings stored
+// and written, program-wide objects freed.
+void MainShutDown();
+
+// Saving for the close sequence, each true on success: image Index of the
+// buffer through the save-as dialog, the buffer as one series file, its
+// selected images each to its own file. An empty hook saves nothing (false).
+extern std::function<bool(tImgBuff &Buff, int32_t Index)> MainSaveImageAsHook;
+extern std::function<bool(tImgBuff &Buff)> MainSaveSeriesHook;
+extern std::function<bool(tImgBuff &Buff)> MainSaveGroupHook;
+// Stops and joins the panorama workers before a shut-down that ProgIsBusy
+// would have refused; empty while nothing can stop them.
+extern std::function<void()> MainStopWorkersHook;
+// Ends the process at once with Code (a close after an accepted close).
+extern void (*MainHaltHook)(int Code);
 
 void MainUInit();
 void MainUDone();

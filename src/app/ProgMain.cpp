@@ -1,6 +1,7 @@
 #include "app/ProgMain.h"
 
 #include "app/Config_U.h"
+#include "app/Main_F.h"
 #include "app/Main_U.h"
 #include "app/Settings_U.h"
 #include "core/Config_H.h"
@@ -32,7 +33,6 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMessageBox>
 
 bool ProgIsStarting = false;
@@ -131,13 +131,13 @@ int32_t ProgExitSteps(int32_t LoopCode)
 
 int32_t ProgRunLoop()
 {
-    // The plain window until the main window takes its place.
-    QMainWindow Window;
-    Window.setWindowTitle(QStringLiteral("Pictora Viewer"));
-    Window.resize(1024, 768);
-    Window.show();
-    PlatPostMessage(&Window, MainMsgDeferredStartUp);
-    return ProgExitSteps(QApplication::exec());
+    auto *Form = new TMainForm();
+    SvcInstanceWindow = Form;
+    Form->show();
+    PlatPostMessage(Form, MainMsgDeferredStartUp);
+    const int32_t Code = QApplication::exec();
+    delete Form;
+    return ProgExitSteps(Code);
 }
 
 int ProgMain(const QStringList &Args)

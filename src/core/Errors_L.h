@@ -32,3 +32,10 @@ public:
     EInvalidOp() : EPictoraError("Invalid floating point operation") {}
     using EPictoraError::EPictoraError;
 };
+
+// An integer division by zero, raised where the program means to raise one.
+class EDivByZero : public EPictoraError {
+public:
+    EDivByZero() : EPictoraError("Division by zero") {}
+    using EPictoraError::EPictoraError;
+};

@@ -204,6 +204,12 @@ TSystemInfo SvcGetSystemInfo();
 
 // Lines the crash report collects.
 extern QStringList SvcReportLines;
+// Program-wide run state the main window reads: set while the panorama
+// stitching runs (no close then); non-zero when the program is to start itself
+// again after closing; the service view switch (Ctrl+Shift+S).
+extern bool ProgIsBusy;
+extern int32_t ProgRestartRequested;
+extern bool ProgServiceView;
 extern TSystemInfo SvcSystemInfo;
 // The number of processors of SvcSystemInfo, at least 1.
 uint32_t SvcProcessorCount();

@@ -20,6 +20,9 @@ extern const int32_t PictoraVersionBuild;
 extern const int64_t PictoraBuildEpoch; // seconds since 1970, UTC
 
 QStringList SvcReportLines;
+bool ProgIsBusy = false;
+int32_t ProgRestartRequested = 0;
+bool ProgServiceView = false;
 TSystemInfo SvcSystemInfo;
 bool SvcIsAdminUser = false;
 QString SvcProcFolder = QStringLiteral("/proc/");
@@ -29,6 +32,9 @@ void ServiceDone()
 {
     SvcReportLines = QStringList();
     SvcIsAdminUser = false;
+    ProgIsBusy = false;
+    ProgRestartRequested = 0;
+    ProgServiceView = false;
 }
 
 uint32_t SvcProcessorCount() { return std::max(1u, SvcSystemInfo.dwNumberOfProcessors); }

@@ -1,5 +1,6 @@
 // The start before any form: the monitor parameter and a table of folder
 // fixtures, each giving its exit code and message.
+#include "app/Main_F.h"
 #include "app/ProgMain.h"
 
 #include "TestUtil.h"
@@ -235,7 +236,7 @@ TEST_F(ProgFoldersTest, ExitStepsCountRunsAndUpdateSettings)
     EXPECT_TRUE(F.readAll().contains("<PathToImages>/new/</PathToImages>"));
 }
 
-// The loop runs with the window shown; the deferred start-up reaches it once,
+// The loop runs with the main window shown; the deferred start-up reaches it once,
 // and only a normal end is counted.
 TEST_F(ProgFoldersTest, RunLoopPostsDeferredStartOnce)
 {
@@ -249,9 +250,9 @@ TEST_F(ProgFoldersTest, RunLoopPostsDeferredStartOnce)
         {
             if (PlatIsMessage(Event, MainMsgDeferredStartUp)) {
                 ++Count;
-                auto *W = qobject_cast<QWidget *>(Target);
-                ToShownWindow = ToShownWindow && W && W->isVisible() &&
-                                W->windowTitle() == QStringLiteral("Pictora Viewer");
+                auto *W = qobject_cast<TMainForm *>(Target);
+                ToShownWindow = ToShownWindow && W && W->isVisible() && W == MainForm &&
+                                W->windowTitle().startsWith(QStringLiteral("Pictora ["));
             }
             return false;
         }

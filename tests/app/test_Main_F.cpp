@@ -1,0 +1,675 @@
+#include "app/Config_U.h"
+#include "app/Main_F.h"
+#include "app/Main_U.h"
+#include "app/ProgMain.h"
+#include "app/SelectSaveType_F.h"
+#include "app/Settings_U.h"
+#include "core/Errors_L.h"
+#include "core/Events_H.h"
+#include "core/Sensor_H.h"
+#include "core/Service_L.h"
+#include "services/LanguageTranslator_L.h"
+#include "services/ScaleFormUtils_L.h"
+#include "services/Service_L_Ctrl.h"
+#include "platform/Messages.h"
+
+#include "DialogDriver.h"
+#include "EventRecorder.h"
+#include "MessageBoxDriver.h"
+#include "TestBuffers.h"
+
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace testutil;
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ScaleSystemDpiHook = [this] { return Dpi; };
+        ProgServiceView = false;
+        ProgIsStarting = false;
+        ProgIsBusy = false;
+        ProgRestartRequested = 0;
+        MainCloseAccepted = 0;
+        SvcKeyboardModifiersHook = [this] { return Mods; };
+        Channels.Attach();
+        SavedAct = ActImgBuff;
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        ActImgBuff = SavedAct;
+        Buffers.Clear();
+        ScaleSystemDpiHook = nullptr;
+        SvcKeyboardModifiersHook = nullptr;
+        MainSaveImageAsHook = nullptr;
+        MainSaveSeriesHook = nullptr;
+        MainSaveGroupHook = nullptr;
+        MainStopWorkersHook = nullptr;
+        MainShowSettingsHook = nullptr;
+        MainGallerySlotHook = nullptr;
+        MainHaltHook = std::_Exit;
+        ProgServiceView = false;
+        ProgIsBusy = false;
+        MainCloseAccepted = 0;
+    }
+    TMainForm &Make(bool Show = true)
+    {
+        Form = std::make_unique<TMainForm>();
+        if (Show) {
+            Form->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        }
+        return *Form;
+    }
+    bool Shown(const char *Name) const
+    {
+        QAction *A = Form->Item(QString::fromLatin1(Name));
+        EXPECT_TRUE(A) << Name;
+        return A && A->isVisible();
+    }
+    // A buffer of N images, the first Scanned of them marked scanned, made active.
+    tImgBuff *ScannedBuffer(int32_t N, int32_t Scanned)
+    {
+        tImgBuff *B = Buffers.New(QStringLiteral("B"), N, 4, 3, 1);
+        for (int32_t I = 0; I < Scanned; ++I)
+            B->ImgArr[size_t(I)].OprHdrImg.bIsScanned = true;
+        ActImgBuff = B;
+        return B;
+    }
+
+    int32_t Dpi = 96;
+    Qt::KeyboardModifiers Mods = Qt::NoModifier;
+    TEventRecorder Channels;
+    TTestBuffers Buffers{Channels};
+    PImgBuffer SavedAct = nullptr;
+    std::unique_ptr<TMainForm> Form;
+};
+
+// ---------------------------------------------------------------------------
+// Layout
+
+TEST(MainLayout, RowHeightFromPixelsPerInch)
+{
+    struct TCase {
+        double Ppi;
+        int32_t H;
+    };
+    for (const TCase &C : {TCase{96, 44}, {144, 66}, {120, 55}, {72, 33}, {1e12, INT32_MAX}, {-1e12, INT32_MIN}})
+        EXPECT_EQ(MainRowHeight(C.Ppi), C.H) << C.Ppi;
+}
+
+TEST_F(MainFormTest, PanelsOrderedByTagAfterTheFilePanelAndWrapToTheSecondRow)
+{
+    for (const int32_t D : {96, 144}) {
+        SCOPED_TRACE(D);
+        Dpi = D;
+        TMainForm &F = Make();
+        const int32_t H = MainRowHeight(D);
+        ASSERT_EQ(F.RowHeight(), H);
+        auto *File = F.findChild<QWidget *>(QStringLiteral("pnlFile"));
+        auto *Scan = F.findChild<QWidget *>(QStringLiteral("pnlScan"));    // Tag 1
+        auto *Exp = F.findChild<QWidget *>(QStringLiteral("pnlExp"));      // Tag 2
+        auto *Cool = F.findChild<QWidget *>(QStringLiteral("pnlCooling")); // Tag 3
+        for (QWidget *P : {Scan, Exp, Cool})
+            P->show();
+        // Wide: one row, in the order file, 1, 2, 3.
+        F.resize(4000, F.height());
+        QApplication::processEvents();
+        F.MainLayoutToolPanels();
+        EXPECT_EQ(File->x(), 0);
+        EXPECT_EQ(Scan->x(), File->x() + File->width());
+        EXPECT_EQ(Exp->x(), Scan->x() + Scan->width());
+        EXPECT_EQ(Cool->x(), Exp->x() + Exp->width());
+        for (QWidget *P : {File, Scan, Exp, Cool})
+            EXPECT_EQ(P->parentWidget(), F.pnlMain);
+        EXPECT_TRUE(F.pnlExpSlider->isHidden());
+        EXPECT_EQ(F.pnlRows->height(), H);
+
+        // Narrow: the panel that reaches the row's end and those after it
+        // move to the second row, and the window grows to two rows.
+        const int32_t Reach = Exp->x() + Exp->width();
+        F.resize(F.width() - F.pnlMain->width() + Reach - 1, F.height());
+        QApplication::processEvents();
+        F.MainLayoutToolPanels();
+        EXPECT_EQ(Scan->parentWidget(), F.pnlMain);
+        EXPECT_EQ(Exp->parentWidget(), F.pnlExpSlider);
+        EXPECT_EQ(Cool->parentWidget(), F.pnlExpSlider);
+        EXPECT_EQ(Exp->x(), 0);
+        EXPECT_EQ(Cool->x(), Exp->width());
+        EXPECT_FALSE(F.pnlExpSlider->isHidden());
+        EXPECT_EQ(F.pnlRows->height(), 2 * H);
+        EXPECT_EQ(MainFormHeight, F.height());
+
+        // Wide again: everything comes back to the first row.
+        F.resize(4000, F.height());
+        QApplication::processEvents();
+        F.MainLayoutToolPanels();
+        EXPECT_EQ(Cool->parentWidget(), F.pnlMain);
+        EXPECT_TRUE(F.pnlExpSlider->isHidden());
+        EXPECT_EQ(F.pnlRows->height(), H);
+        EXPECT_TRUE(Cool->isVisible());
+        Form.reset();
+    }
+}
+
+TEST_F(MainFormTest, ExposureListSteps)
+{
+    TMainForm &F = Make(false);
+    auto *Box = F.findChild<QComboBox *>(QStringLiteral("cmbxExpTime"));
+    ASSERT_TRUE(Box && ActSensorHdr);
+    const tSensorHdr Saved = *ActSensorHdr;
+    Box->addItems({QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("200")});
+    struct TCase {
+        int32_t Exposure, Unit;
+        bool Up;
+        int Start, Expected;
+    };
+    for (const TCase &C : {TCase{100, 0, false, 1, 0}, {100, 0, true, 1, 2}, {300, 0, true, 1, 1},
+                           {10, 0, false, 2, 2}, {150000, 1, false, 0, 1}, {150000, 1, true, 0, 2}}) {
+        ActSensorHdr->Exposure = C.Exposure;
+        ActSensorHdr->ExposureUnit = C.Unit;
+        Box->setCurrentIndex(C.Start);
+        C.Up ? F.MainExpStepUp() : F.MainExpStepDown();
+        EXPECT_EQ(Box->currentIndex(), C.Expected) << C.Exposure << (C.Up ? " up" : " down");
+    }
+    *ActSensorHdr = Saved;
+}
+
+// ---------------------------------------------------------------------------
+// Messages and hot keys
+
+TEST_F(MainFormTest, StartUpMessageEndsTheStartingState)
+{
+    TMainForm &F = Make();
+    ProgIsStarting = true;
+    PlatPostMessage(&F, MainMsgDeferredStartUp);
+    QApplication::processEvents();
+    EXPECT_FALSE(ProgIsStarting);
+    EXPECT_EQ(MainMsgTarget, &F);
+    EXPECT_EQ(MainTaskbarMsg, 0);
+    // The start-up broadcasts reach the menus: "Open" is shown.
+    QApplication::processEvents();
+    EXPECT_TRUE(Shown("mniImageLoad"));
+}
+
+TEST_F(MainFormTest, MainThreadCallsRunOnlyOwnedCallables)
+{
+    TMainForm &F = Make(false);
+    int Calls = 0;
+    ASSERT_TRUE(TMainForm::MainPostCall([&Calls] { ++Calls; }));
+    // A raw address in the message is never called.
+    static int Hit = 0;
+    void (*Raw)() = [] { ++Hit; };
+    PlatPostMessage(&F, MainMsgCallProc, int64_t(reinterpret_cast<intptr_t>(Raw)));
+    QApplication::processEvents();
+    EXPECT_EQ(Calls, 1);
+    EXPECT_EQ(Hit, 0);
+}
+
+TEST_F(MainFormTest, SaveGroupMessageTakesOnlyLiveBuffers)
+{
+    TMainForm &F = Make(false);
+    tImgBuff *B = Buffers.New(QStringLiteral("G"), 2, 4, 3, 1);
+    std::vector<tImgBuff *> Saved;
+    MainSaveGroupHook = [&Saved](tImgBuff &Buf) {
+        Saved.push_back(&Buf);
+        return true;
+    };
+    tImgBuff Stranger;
+    for (tImgBuff *P : {B, &Stranger, static_cast<tImgBuff *>(nullptr)})
+        PlatPostMessage(&F, MainMsgSaveGroup, int64_t(reinterpret_cast<intptr_t>(P)));
+    QApplication::processEvents();
+    EXPECT_EQ(Saved, std::vector<tImgBuff *>{B});
+}
+
+TEST(MainCopyData, TextStopsAtZeroAndAtTheRecordEnd)
+{
+    const auto U16 = [](const QString &S, int ExtraBytes) {
+        QByteArray D(reinterpret_cast<const char *>(S.utf16()), S.size() * 2);
+        return D + QByteArray(ExtraBytes, 'x');
+    };
+    struct TCase {
+        QByteArray Data;
+        QString Text;
+    };
+    const TCase Cases[] = {
+        {U16(QStringLiteral("/file:a.tif"), 0), QStringLiteral("/file:a.tif")},
+        {U16(QStringLiteral("ab"), 0) + QByteArray(2, '\0') + U16(QStringLiteral("cd"), 0), QStringLiteral("ab")},
+        {U16(QStringLiteral("abc"), 1), QStringLiteral("abc")}, // odd byte dropped
+        {QByteArray(), QString()},
+        {QByteArray(1, 'a'), QString()},
+        {U16(QStringLiteral("\u00e9\u4e2d"), 0), QStringLiteral("\u00e9\u4e2d")},
+    };
+    for (const TCase &C : Cases)
+        EXPECT_EQ(MainCopyDataText(C.Data), C.Text);
+}
+
+TEST_F(MainFormTest, HandOverPostsTheOpenCommandUnlessFromItself)
+{
+    TMainForm &F = Make();
+    const intptr_t Saved = CommonServerID;
+    CommonServerID = Channels.BufSrv;
+    const QString Text = QStringLiteral("/dir:x");
+    const QByteArray Data(reinterpret_cast<const char *>(Text.utf16()), Text.size() * 2);
+    ProgPendingCmdLine.clear();
+    F.MainOnCopyData(int64_t(F.winId()), Data);
+    EXPECT_TRUE(ProgPendingCmdLine.isEmpty());
+    EXPECT_TRUE(Channels.Queued().empty());
+    F.MainOnCopyData(0, Data);
+    EXPECT_EQ(ProgPendingCmdLine, Text);
+    ASSERT_EQ(Channels.Queued().size(), 1u);
+    EXPECT_EQ(Channels.Queued()[0].Id, EvtCmdOpenPending);
+    // An empty text still asks to open what it names.
+    F.MainOnCopyData(0, QByteArray());
+    EXPECT_EQ(Channels.Queued().size(), 1u);
+    EXPECT_TRUE(ProgPendingCmdLine.isEmpty());
+    Channels.Delivered();
+    CommonServerID = Saved;
+}
+
+TEST_F(MainFormTest, ServiceViewTwiceOpensSettingsOnceAndRestoresTheMenus)
+{
+    TMainForm &F = Make();
+    int Settings = 0;
+    MainShowSettingsHook = [&Settings] { ++Settings; };
+    F.MainOnProgMessage(10);
+    F.MainOnProgMessage(13);
+    // Service view off.
+    EXPECT_FALSE(Shown("mnuSettings"));
+    EXPECT_FALSE(Shown("mnuLanguage"));
+    EXPECT_FALSE(Shown("mniStoreDefaultSettings"));
+    EXPECT_FALSE(Shown("mniResetconfigs"));
+    EXPECT_TRUE(Shown("mniStoreConfig"));
+    for (const char *N : {"mniImageLoad", "mnuRecentFiles", "mnuSave", "mniExport", "mniSnapshot", "mniPrint",
+                          "mniTextEditor", "mniCopy", "mniPaste", "mniIMGinfo", "mniIMGcalibr", "mniImgTools",
+                          "mnuImgGallery", "mniAdjust", "mnuImage", "mnuMeasure", "mniStatistic",
+                          "mniMeasureGraph", "mniPanorama", "mniDatabase", "mnuWindow", "mnuHelp"})
+        EXPECT_TRUE(Shown(N)) << N;
+    for (const char *N : {"mnuProcess", "mnuHardware", "mnuEFTEM", "mniHelpAnalyzeParticles", "Savetofile1",
+                          "mniExactHistogram", "mniSpatialFilters"})
+        EXPECT_FALSE(Shown(N)) << N;
+
+    F.MainHotKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(ProgServiceView);
+    EXPECT_EQ(Settings, 1);
+    QApplication::processEvents(); // the broadcast to the registered windows
+    EXPECT_TRUE(Shown("mnuSettings"));
+    EXPECT_TRUE(Shown("mniStoreDefaultSettings"));
+    EXPECT_TRUE(Shown("mniResetconfigs"));
+    EXPECT_EQ(Shown("mnuLanguage"), LngLanguages.size() > 1);
+
+    F.MainHotKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(ProgServiceView);
+    EXPECT_EQ(Settings, 1);
+    QApplication::processEvents();
+    EXPECT_FALSE(Shown("mnuSettings"));
+    EXPECT_FALSE(Shown("mniResetconfigs"));
+    EXPECT_TRUE(Shown("mniStoreConfig"));
+
+    // Without Ctrl nothing is a hot key; the test keys raise.
+    EXPECT_FALSE(F.MainHotKey(Qt::Key_S, Qt::ShiftModifier));
+    EXPECT_THROW(F.MainHotKey(Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier), EDivByZero);
+    try {
+        F.MainHotKey(Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+        ADD_FAILURE() << "no exception";
+    } catch (const EPictoraError &E) {
+        EXPECT_STREQ(E.what(), "Test Exception");
+    }
+}
+
+TEST_F(MainFormTest, KeyPressReachesTheHotKeysOnce)
+{
+    TMainForm &F = Make();
+    QTest::keyClick(F.cmbxConfig, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(ProgServiceView);
+}
+
+TEST_F(MainFormTest, LanguageOfTheConfigurationIsCheckedWhateverItsCase)
+{
+    const auto SavedLangs = LngLanguages;
+    const QString SavedLang = ProgLanguage;
+    LngAddLanguage(QStringLiteral("Deutsch"), QStringLiteral("Deutsch (de)"), QStringLiteral("de"));
+    ProgLanguage = QStringLiteral("deutsch");
+    TMainForm &F = Make(false);
+    QMenu *M = F.Menu(QStringLiteral("mnuLanguage"));
+    ASSERT_TRUE(M);
+    ASSERT_EQ(M->actions().size(), int(LngLanguages.size()));
+    for (QAction *A : M->actions())
+        EXPECT_EQ(A->isChecked(), A->text() == QStringLiteral("Deutsch (de)")) << A->text().toStdString();
+    // Choosing another language keeps the check on the one in use.
+    OnMessageBox([](TMessagesForm &B) { B.btnMsg1->click(); });
+    M->actions().first()->trigger();
+    EXPECT_EQ(ProgLanguage, LngLanguages[0].stLngName);
+    EXPECT_TRUE(M->actions().last()->isChecked());
+    LngLanguages = SavedLangs;
+    ProgLanguage = SavedLang;
+}
+
+// ---------------------------------------------------------------------------
+// Menus that follow the buffer and other windows
+
+TEST_F(MainFormTest, MeasurementItemsFollowTheBuffersToolButtons)
+{
+    TMainForm &F = Make(false);
+    tImgBuff *B = ScannedBuffer(1, 0);
+    B->VisBtnToolsWnd.fill(true);
+    B->VisBtnToolsWnd[1] = false; // Line
+    F.MainOnProgMessage(13);
+    EXPECT_FALSE(Shown("mniMeasureLine"));
+    EXPECT_TRUE(Shown("mniMeasureCross"));
+    EXPECT_TRUE(Shown("N8"));
+    B->VisBtnToolsWnd[0] = false; // Cursor: the separators follow it
+    emit F.Menu(QStringLiteral("mnuMeasure"))->aboutToShow();
+    EXPECT_FALSE(Shown("mniMeasureCross"));
+    EXPECT_FALSE(Shown("N8"));
+    EXPECT_FALSE(Shown("N18"));
+    EXPECT_TRUE(Shown("mniMeasureColorGrid"));
+    // A tool item posts the Measurement command for its tool type.
+    const intptr_t Saved = CommonServerID;
+    CommonServerID = Channels.BufSrv;
+    F.Item(QStringLiteral("mniMeasureSector"))->trigger();
+    ASSERT_EQ(Channels.Queued().size(), 1u);
+    EXPECT_EQ(Channels.Queued()[0], (TRecEvent{EvtCmdShowMeasurement, EvtBufPrm(B), 11, 555}));
+    Channels.Delivered();
+    CommonServerID = Saved;
+}
+
+TEST_F(MainFormTest, MenuItemsPostTheirEvents)
+{
+    TMainForm &F = Make(false);
+    tImgBuff *B = ScannedBuffer(3, 0);
+    B->iActImg = 2;
+    const intptr_t P = EvtBufPrm(B);
+    struct TCase {
+        const char *Item;
+        TRecEvent Event;
+    };
+    const TCase Cases[] = {
+        {"mnuImageSave", {EvtBufSave, P, 2, 0}},
+        {"mniGroup", {EvtBufSave, P, -1, -1}},
+        {"mniExport", {EvtBufSave, P, 2, -2}},
+        {"mniSnapshot", {EvtBufSnapshot, P, 2}},
+        {"mniPrint", {EvtBufPrint, P, -1, 1, 1}},
+        {"mniCopy", {EvtBufCopyToClipboard, P, 2, 1}},
+        {"mniImgTools", {EvtBufShowToolProps, P, 2}},
+        {"mniMeasureGraph", OnWnd({EvtWndGraph, P, 2})},
+        {"mniImageLoad", OnWnd({EvtWndOpenFile, P, 2})},
+    };
+    for (const TCase &C : Cases) {
+        F.Item(QString::fromLatin1(C.Item))->trigger();
+        const auto Q = Channels.Queued();
+        ASSERT_EQ(Q.size(), 1u) << C.Item;
+        EXPECT_EQ(Q[0], C.Event) << C.Item;
+        Channels.Delivered();
+    }
+}
+
+TEST_F(MainFormTest, GalleryItemsShowTheOpenSlots)
+{
+    TMainForm &F = Make(false);
+    QMenu *G = F.Menu(QStringLiteral("mnuImgGallery"));
+    emit G->aboutToShow();
+    for (int I = 0; I < 4; ++I)
+        EXPECT_FALSE(Shown(QStringLiteral("mniImgGallery%1").arg(I).toLatin1().constData()));
+    EXPECT_FALSE(Shown("mmiImgGallerySeparator"));
+    MainGallerySlotHook = [](int32_t Slot, QString &Name, int32_t &Count) {
+        if (Slot == 2) {
+            Count = 5;
+            return true;
+        }
+        if (Slot == 3) {
+            Name = QStringLiteral("Grids");
+            Count = 0;
+            return true;
+        }
+        return false;
+    };
+    emit G->aboutToShow();
+    EXPECT_FALSE(Shown("mniImgGallery0"));
+    EXPECT_TRUE(Shown("mniImgGallery2"));
+    EXPECT_TRUE(Shown("mmiImgGallerySeparator"));
+    EXPECT_EQ(F.Item(QStringLiteral("mniImgGallery2"))->text(), QStringLiteral("3.<noname> - 5"));
+    EXPECT_EQ(F.Item(QStringLiteral("mniImgGallery3"))->text(), QStringLiteral("4.\"Grids\" - Empty"));
+}
+
+TEST_F(MainFormTest, SyncMenuItemsCopiesStateByCaptionDownTheLevels)
+{
+    QMenu Target, Source;
+    QMenu *TSub = Target.addMenu(QStringLiteral("Sub"));
+    QAction *TA = TSub->addAction(QStringLiteral("A"));
+    QAction *TLimit = TSub->addAction(QStringLiteral("old"));
+    TLimit->setObjectName(QStringLiteral("mniScanCycleLimitcount1"));
+    QAction *TOther = Target.addAction(QStringLiteral("Other"));
+    QMenu *SSub = Source.addMenu(QStringLiteral("Sub"));
+    QAction *SA = SSub->addAction(QStringLiteral("A"));
+    SA->setCheckable(true);
+    SA->setChecked(true);
+    SA->setEnabled(false);
+    QAction *SLimit = Source.addAction(QStringLiteral("Limit 10"));
+    SLimit->setObjectName(QStringLiteral("mniScanCycleLimitcount"));
+    SLimit->setVisible(false);
+    TMainForm::MainSyncMenuItems(&Target, &Source);
+    EXPECT_TRUE(TA->isChecked());
+    EXPECT_FALSE(TA->isEnabled());
+    EXPECT_EQ(TLimit->text(), QStringLiteral("Limit 10"));
+    EXPECT_FALSE(TLimit->isVisible());
+    EXPECT_TRUE(TOther->isVisible()); // no source: untouched
+}
+
+TEST_F(MainFormTest, HardwareMenuHiddenWithOnlySeparatorsAndHiddenItems)
+{
+    TMainForm &F = Make(false);
+    QMenu *H = F.Menu(QStringLiteral("mnuHardware"));
+    H->addSeparator();
+    F.MainUpdateHardwareMenu();
+    EXPECT_FALSE(Shown("mnuHardware"));
+    F.Item(QStringLiteral("mniBeamBlanker"))->setVisible(true);
+    F.MainUpdateHardwareMenu();
+    EXPECT_TRUE(Shown("mnuHardware"));
+}
+
+// ---------------------------------------------------------------------------
+// Window menu and Ctrl+Tab
+
+TEST_F(MainFormTest, WindowMenuListsCaptionedFormsAndCtrlTabCycles)
+{
+    TMainForm &F = Make();
+    std::vector<std::unique_ptr<QWidget>> Forms;
+    for (const char *Title : {"Charlie", "alpha", "Bravo", ""}) {
+        Forms.push_back(std::make_unique<QWidget>());
+        Forms.back()->setWindowTitle(QString::fromLatin1(Title));
+        Forms.back()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Forms.back().get()));
+    }
+    F.MainBuildWindowMenu();
+    QStringList Titles;
+    for (const QPointer<QWidget> &W : F.FMenuWndList)
+        Titles << W->windowTitle();
+    EXPECT_EQ(Titles, (QStringList{QStringLiteral("alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie")}));
+    QStringList Items;
+    for (QAction *A : F.Menu(QStringLiteral("mnuWindow"))->actions())
+        Items << (A->isSeparator() ? QStringLiteral("-") : A->text());
+    EXPECT_EQ(Items, (QStringList{QStringLiteral("alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie"),
+                                  QStringLiteral("-"), QStringLiteral("Center All")}));
+    // Rebuilding does not pile up items.
+    F.MainBuildWindowMenu();
+    EXPECT_EQ(F.Menu(QStringLiteral("mnuWindow"))->actions().size(), 5);
+
+    const auto Activate = [](QWidget *W) {
+        W->activateWindow();
+        return QTest::qWaitForWindowActive(W);
+    };
+    struct TCase {
+        QWidget *Active;
+        const char *Next;
+    };
+    QWidget *Alpha = Forms[1].get(), *Bravo = Forms[2].get(), *Charlie = Forms[0].get();
+    for (const TCase &C : {TCase{Bravo, "Charlie"}, {Charlie, "alpha"}, {&F, "Charlie"}}) {
+        ASSERT_TRUE(Activate(C.Active));
+        F.MainHotKey(Qt::Key_Tab, Qt::ControlModifier);
+        QApplication::processEvents();
+        ASSERT_TRUE(QApplication::activeWindow());
+        EXPECT_EQ(QApplication::activeWindow()->windowTitle(), QString::fromLatin1(C.Next))
+            << C.Active->windowTitle().toStdString();
+    }
+    (void)Alpha;
+}
+
+// ---------------------------------------------------------------------------
+// Close sequence
+
+struct TCloseCase {
+    const char *Name;
+    bool Starting, Busy, Ctrl;
+    int32_t Scanned;          // scanned images of a 3-image buffer
+    const char *Answer;       // button of the question, null when none is expected
+    int SaveType;             // chosen in the save-type dialog, -1 cancel, -2 not shown
+    bool SaveResult;          // what every save returns
+    bool Closes;
+    int Warnings;
+    int Saves;                // save calls expected
+};
+
+class MainCloseTest : public MainFormTest, public ::testing::WithParamInterface<TCloseCase> {};
+
+TEST_P(MainCloseTest, Table)
+{
+    const TCloseCase &C = GetParam();
+    TMainForm &F = Make(false);
+    ProgIsStarting = C.Starting;
+    ProgIsBusy = C.Busy;
+    Mods = C.Ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    int Stops = 0;
+    if (C.Busy)
+        MainStopWorkersHook = [&Stops] { ++Stops; };
+    ScannedBuffer(3, C.Scanned);
+    int Saves = 0;
+    MainSaveImageAsHook = [&](tImgBuff &, int32_t) { return ++Saves, C.SaveResult; };
+    MainSaveSeriesHook = [&](tImgBuff &) { return ++Saves, C.SaveResult; };
+    MainSaveGroupHook = [&](tImgBuff &) { return ++Saves, C.SaveResult; };
+    int Restarts = 0;
+    const auto SavedStart = MainStartDetachedHook;
+    MainStartDetachedHook = [&Restarts](const QString &, const QStringList &) { return ++Restarts, true; };
+
+    int Warnings = 0;
+    bool Asked = false;
+    QTimer Answerer;
+    Answerer.setInterval(5);
+    QObject::connect(&Answerer, &QTimer::timeout, [&] {
+        if (MessagesForm && MessagesForm->isVisible()) {
+            QPushButton *Btn = nullptr;
+            if (C.Answer && MessagesForm->lblMsg->text().contains(QStringLiteral("not saved"))) {
+                Asked = true;
+                for (QPushButton *B : {MessagesForm->btnMsg1, MessagesForm->btnMsg2, MessagesForm->btnMsg3})
+                    if (B->isVisible() && B->text() == QString::fromLatin1(C.Answer))
+                        Btn = B;
+            } else {
+                ++Warnings;
+                Btn = MessagesForm->btnMsg1;
+            }
+            if (Btn)
+                Btn->click();
+            else
+                MessagesForm->close();
+        }
+        if (SelectSaveTypeForm && SelectSaveTypeForm->isVisible()) {
+            EXPECT_NE(C.SaveType, -2);
+            if (C.SaveType < 0) {
+                SelectSaveTypeForm->btnCancel->click();
+            } else {
+                SelectSaveTypeForm->SaveTypeSetIndex(C.SaveType);
+                SelectSaveTypeForm->btnOk->click();
+            }
+        }
+    });
+    MsgCreateForm();
+    Answerer.start();
+    const bool Closed = F.MainCloseQuery();
+    Answerer.stop();
+    MainStartDetachedHook = SavedStart;
+    EXPECT_EQ(Closed, C.Closes);
+    EXPECT_EQ(MainCloseAccepted, C.Closes ? -1 : 0);
+    EXPECT_EQ(Warnings, C.Warnings);
+    EXPECT_EQ(Asked, C.Answer != nullptr);
+    EXPECT_EQ(Saves, C.Saves);
+    EXPECT_EQ(Restarts, 0);
+    if (C.Busy && C.Ctrl) {
+        EXPECT_EQ(Stops, 1); // the workers stop before the shut-down
+    }
+    if (C.SaveType >= 0 && C.Scanned > 1) {
+        // The scanned images were the selection offered.
+        tImgBuff *B = ActImgBuff;
+        for (int32_t I = 0; I < 3; ++I)
+            EXPECT_EQ(B->ImgArr[size_t(I)].OprHdrImg.Selected != 0, I < C.Scanned);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainClose, MainCloseTest,
+    ::testing::Values(
+        TCloseCase{"Idle", false, false, false, 0, nullptr, -2, true, true, 0, 0},
+        TCloseCase{"Starting", true, false, false, 0, nullptr, -2, true, false, 1, 0},
+        TCloseCase{"StartingAndBusy", true, true, false, 0, nullptr, -2, true, false, 2, 0},
+        TCloseCase{"CtrlSkipsTheRefusals", true, true, true, 0, nullptr, -2, true, true, 0, 0},
+        TCloseCase{"OneScannedReturn", false, false, false, 1, "Return to program", -2, true, false, 0, 0},
+        TCloseCase{"OneScannedDiscard", false, false, false, 1, "Discard scanned images and close program", -2,
+                   true, true, 0, 0},
+        TCloseCase{"OneScannedSaved", false, false, false, 1, "Save scanned images and close program", -2, true,
+                   true, 0, 1},
+        TCloseCase{"OneScannedSaveCancelled", false, false, false, 1, "Save scanned images and close program", -2,
+                   false, false, 0, 1},
+        TCloseCase{"TwoScannedDialogCancelled", false, false, false, 2, "Save scanned images and close program", -1,
+                   true, false, 0, 0},
+        TCloseCase{"TwoScannedSingle", false, false, false, 2, "Save scanned images and close program", 0, true,
+                   true, 0, 2},
+        TCloseCase{"TwoScannedSeriesFails", false, false, false, 2, "Save scanned images and close program", 1,
+                   false, false, 0, 1},
+        TCloseCase{"TwoScannedGroupFails", false, false, false, 2, "Save scanned images and close program", 2,
+                   false, false, 0, 1},
+        TCloseCase{"TwoScannedGroupSaved", false, false, false, 2, "Save scanned images and close program", 2, true,
+                   true, 0, 1}),
+    [](const ::testing::TestParamInfo<TCloseCase> &I) { return std::string(I.param.Name); });
+
+TEST_F(MainFormTest, BusyWithCtrlButNoWayToStopTheWorkersStaysOpen)
+{
+    TMainForm &F = Make(false);
+    ProgIsBusy = true;
+    Mods = Qt::ControlModifier;
+    TMessageBoxCollector Boxes;
+    EXPECT_FALSE(F.MainCloseQuery());
+    EXPECT_EQ(Boxes.Texts.size(), 1);
+    EXPECT_EQ(MainCloseAccepted, 0);
+}
+
+TEST_F(MainFormTest, SecondCloseEndsWithHundredAndRestartStartsAgain)
+{
+    TMainForm &F = Make(false);
+    static int Halted = -1;
+    MainHaltHook = [](int Code) { Halted = Code; };
+    QStringList Args;
+    const auto SavedStart = MainStartDetachedHook;
+    MainStartDetachedHook = [&Args](const QString &, const QStringList &A) { return Args = A, true; };
+    ProgRestartRequested = 1;
+    EXPECT_TRUE(F.MainCloseQuery());
+    EXPECT_EQ(Args, QStringList{QStringLiteral("/restart")});
+    EXPECT_EQ(MainCloseAccepted, -1);
+    EXPECT_EQ(Halted, -1);
+    F.MainCloseQuery();
+    EXPECT_EQ(Halted, 100);
+    MainStartDetachedHook = SavedStart;
+    ProgRestartRequested = 0;
+}
+
+} // namespace
