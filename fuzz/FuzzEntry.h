@@ -28,6 +28,7 @@ int FuzzCfgFile(const uint8_t *Data, size_t Size);
 int FuzzTiffTags(const uint8_t *Data, size_t Size);
 int FuzzTiffStrips(const uint8_t *Data, size_t Size);
 int FuzzRangePal(const uint8_t *Data, size_t Size);
+int FuzzPaletteFile(const uint8_t *Data, size_t Size);
 int FuzzSettingsFile(const uint8_t *Data, size_t Size);
 int FuzzSwapInfo(const uint8_t *Data, size_t Size);
 int FuzzCopyData(const uint8_t *Data, size_t Size);

@@ -12,6 +12,7 @@
 #include "imagebuffer/ImgList_L.h"
 #include "app/Config_U.h"
 #include "app/Main_U.h"
+#include "imagewindow/Palette_L.h"
 #include "imagewindow/RangePalette_L.h"
 #include "app/Settings_U.h"
 #include "services/ScaleFormUtils_L.h"
@@ -201,6 +202,22 @@ int FuzzRangePal(const uint8_t *Data, size_t Size)
     return 0;
 }
 
+int FuzzPaletteFile(const uint8_t *Data, size_t Size)
+{
+    tPalette P;
+    if (!PalReadBytes(FuzzBytes(Data, Size), P))
+        return 0;
+    // As the list and the editor then use it: tables from points and back,
+    // written again.
+    for (int32_t c = 0; c < PalChannelCount; ++c) {
+        PalApplyRefPoints(c, P);
+        PalDeriveRefPoints(c, P);
+    }
+    TXMLConfig Doc;
+    PalWriteDoc(P, Doc);
+    return 0;
+}
+
 int FuzzSettingsFile(const uint8_t *Data, size_t Size)
 {
     // User icons are decoded too, into a list of the program's icon size.
@@ -242,6 +259,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"tiff_tags", FuzzTiffTags},
     {"tiff_strips", FuzzTiffStrips},
     {"range_pal", FuzzRangePal},
+    {"palette_file", FuzzPaletteFile},
     {"settings_file", FuzzSettingsFile},
     {"swap_info", FuzzSwapInfo},
     {"copy_data", FuzzCopyData},

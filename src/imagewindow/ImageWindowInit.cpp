@@ -1,7 +1,20 @@
 #include "imagewindow/ImageWindowInit.h"
 
 #include "imagewindow/DrawImg_L.h"
+#include "imagewindow/LUTSelect_U.h"
+#include "imagewindow/Palette_L.h"
+#include "imagewindow/PaletteEdit_U.h"
 
-void ImageWindowInit() { DrawImgInit(); }
+void ImageWindowInit()
+{
+    DrawImgInit();
+    LutRegisterCreator();
+}
 
-void ImageWindowDone() { DrawImgDone(); }
+void ImageWindowDone()
+{
+    PalEdDone();
+    LutDone();
+    PalListDone();
+    DrawImgDone();
+}
