@@ -5,7 +5,9 @@
 #include "core/Errors_L.h"
 #include "core/ItemTraits_L.h"
 #include "core/MatFun_L.h"
+#include "core/Service_L.h"
 #include "imagebuffer/Geometry_L.h"
+#include "imagebuffer/Thread_L.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <limits>
 #include <numbers>
 #include <utility>
+#include <vector>
 
 std::array<int32_t, 4> ProfileStatCount{};
 std::array<double, 4> ProfileStatSum{};
@@ -310,12 +313,12 @@ template <class P> bool ArcMayTouch(const P &Px, int64_t CX, int64_t CY, double 
     return R - 2 <= std::hypot(FX, FY);
 }
 
+// The mean over the arc of radius R (see ProfileArcMean), its samples counted
+// into St.
 template <class P>
-void ArcMean(const P &Px, TProfDst &Dst, TProfStat &St, int32_t Channel, int32_t CX, int32_t CY, int32_t R,
-             double A0, double A1, int32_t &Index, bool UnitWeight)
+double ArcValue(const P &Px, TProfStat &St, int32_t Channel, int32_t CX, int32_t CY, int32_t R, double A0,
+                double A1, bool UnitWeight)
 {
-    if (!Dst.Holds(Index))
-        return;
     const double Span = A1 - A0;
     const double RD = R;
     const double AbsR = std::fabs(RD);
@@ -324,13 +327,17 @@ void ArcMean(const P &Px, TProfDst &Dst, TProfStat &St, int32_t Channel, int32_t
         throw ERangeError();
     double Sum = 0;
     int64_t Count = 0;
+    // A local copy the compiler can keep in registers (pixel loads through
+    // byte pointers could otherwise alias it); the same additions in the same
+    // order, so the same bits.
+    TProfStat L = St;
     auto Take = [&](int64_t DX, int64_t DY) {
         const int64_t X = CX + DX, Y = CY + DY;
         if (!Px.Inside(X, Y))
             return;
         TSample S;
         Px.Load(X, Y, S);
-        Sum += St.template Take<P::Colour>(S, Channel);
+        Sum += L.template Take<P::Colour>(S, Channel);
         ++Count;
     };
     if (ArcMayTouch(Px, CX, CY, AbsR)) {
@@ -343,9 +350,79 @@ void ArcMean(const P &Px, TProfDst &Dst, TProfStat &St, int32_t Channel, int32_t
             ArcOffsets(RD, A0, Span / double(N - 1), N, Take);
         }
     }
+    St = L;
     const double Weight = UnitWeight || R == 0 ? 1.0 : std::fabs(Span) * AbsR;
-    Dst.Put(Index, Count > 0 ? Sum / double(Count) * Weight : 0.0);
+    return Count > 0 ? Sum / double(Count) * Weight : 0.0;
+}
+
+template <class P>
+void ArcMean(const P &Px, TProfDst &Dst, TProfStat &St, int32_t Channel, int32_t CX, int32_t CY, int32_t R,
+             double A0, double A1, int32_t &Index, bool UnitWeight)
+{
+    if (!Dst.Holds(Index))
+        return;
+    Dst.Put(Index, ArcValue(Px, St, Channel, CX, CY, R, A0, A1, UnitWeight));
     ++Index;
+}
+
+// Sources whose statistics sums are exact whatever their order: integers of
+// at most 16 bits, summed in doubles far below 2^53. Their radial profiles
+// may run in bands of radii and merge the statistics afterwards.
+template <class P> constexpr bool ProfOrderFreeSums = false;
+template <> constexpr bool ProfOrderFreeSums<TPxLines<uint8_t>> = true;
+template <> constexpr bool ProfOrderFreeSums<TPxLines<uint16_t>> = true;
+template <> constexpr bool ProfOrderFreeSums<TPxLines<int16_t>> = true;
+
+// Below this many samples in all, threads cost more than they save.
+constexpr double RadialBandMinSamples = 1 << 18;
+
+// The arcs RFirst + Dir k, k < N, in bands of about equal sample counts (a
+// split that follows from the arguments alone), each band's means and
+// statistics kept apart and merged in band order: the same items and the
+// same statistics as one pass. False, with nothing done, when the profile is
+// too small to be worth it.
+template <class P>
+bool RadialInBands(const P &Px, TProfDst &Dst, TProfStat &St, int32_t Channel, int32_t CX, int32_t CY,
+                   int64_t RFirst, int64_t Dir, int64_t N, double A0, double A1, bool UnitWeight)
+{
+    const int32_t Workers = int32_t(std::min<uint32_t>(SvcProcessorCount(), 64));
+    if (Workers < 2 || N < 2 * Workers)
+        return false;
+    // Samples of each arc, as ArcValue takes them (1 for a skipped arc).
+    std::vector<double> Cost(size_t(N) + 1, 0);
+    const double Span = std::fabs(A1 - A0);
+    for (int64_t K = 0; K < N; ++K) {
+        const double AbsR = std::fabs(double(RFirst + Dir * K));
+        const double NR = std::nearbyint(AbsR * Span / 2);
+        const double Samples = !ArcMayTouch(Px, CX, CY, AbsR) ? 1 : NR == 0 ? 1 : std::max(NR, 2.0);
+        Cost[size_t(K) + 1] = Cost[size_t(K)] + Samples;
+    }
+    const double Total = Cost[size_t(N)];
+    if (!(Total >= RadialBandMinSamples))
+        return false;
+    std::vector<int64_t> Bounds(size_t(Workers) + 1, N);
+    Bounds[0] = 0;
+    for (int32_t B = 1; B < Workers; ++B)
+        Bounds[size_t(B)] = std::lower_bound(Cost.begin(), Cost.end(), Total * B / Workers) - Cost.begin();
+    std::vector<double> Means(size_t(N), 0);
+    std::vector<TProfStat> Stats(static_cast<size_t>(Workers));
+    ThreadRunBands(Workers, [&](int32_t B) {
+        TProfStat &BS = Stats[size_t(B)];
+        BS.Min = St.Min;
+        BS.Max = St.Max;
+        for (int64_t K = Bounds[size_t(B)]; K < Bounds[size_t(B) + 1]; ++K)
+            Means[size_t(K)] = ArcValue(Px, BS, Channel, CX, CY, int32_t(RFirst + Dir * K), A0, A1, UnitWeight);
+    });
+    for (const TProfStat &BS : Stats) {
+        St.Count += BS.Count;
+        for (int I = 0; I < 4; ++I)
+            St.Sum[I] += BS.Sum[I];
+        St.Min = std::min(St.Min, BS.Min);
+        St.Max = std::max(St.Max, BS.Max);
+    }
+    for (int64_t K = 0; K < N; ++K)
+        Dst.Put(int32_t(K), Means[size_t(K)]);
+    return true;
 }
 
 } // namespace
@@ -480,6 +557,17 @@ void ProfileRadial(int32_t Src, int32_t Dst, int32_t Channel, int32_t CX, int32_
         int64_t DX, DY;
         ArcOffset(double(RFirst), A0, DX, DY);
         St.Reset(FirstValue(Px, CX + DX, CY + DY));
+        using P = std::remove_cvref_t<decltype(Px)>;
+        const int64_t RLast = RFirst + Dir * (N - 1);
+        if constexpr (ProfOrderFreeSums<P>) {
+            if (D.Cap == N && RLast >= std::numeric_limits<int32_t>::min() &&
+                RLast <= std::numeric_limits<int32_t>::max() &&
+                RadialInBands(Px, D, St, Channel, CX, CY, RFirst, Dir, N, A0, A1, UnitWeight)) {
+                Index = int32_t(N);
+                St.Store();
+                return;
+            }
+        }
         for (int64_t K = 0; K < N; ++K) {
             const int64_t R = RFirst + Dir * K;
             if (R < std::numeric_limits<int32_t>::min() || R > std::numeric_limits<int32_t>::max())

@@ -2,10 +2,12 @@
 
 #include "core/Array_L.h"
 #include "TestArray.h"
+#include "TestProcessors.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include <cmath>
 #include <functional>
@@ -524,5 +526,73 @@ TEST(ArrFillLinear, EvenSteps)
         ArrFillLinearRange(0, 8, D.Handle, 4, 12);
         EXPECT_EQ(D.Items(6), (std::vector<double>{-1, -1, 1, 2, 0, 1}));
         EXPECT_EQ(D.At(0, 1), -1);
+    }
+}
+
+namespace {
+
+// What one radial profile gives: its items and the statistics, bit for bit.
+struct TRadialResult {
+    int32_t Index = 0;
+    std::vector<double> Items;
+    std::array<int32_t, 4> Count{};
+    std::array<double, 4> Sum{};
+    double Min = 0, Max = 0;
+    bool operator==(const TRadialResult &) const = default;
+};
+
+TRadialResult Radial(const TSrc &S, int32_t CX, int32_t CY, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
+                     double R0, double R1, bool UnitWeight)
+{
+    TDst D(1);
+    TRadialResult R;
+    ProfileRadial(S.Handle, D.Handle, 0, CX, CY, X1, Y1, X2, Y2, R0, R1, R.Index, UnitWeight);
+    R.Items = D.Items(R.Index);
+    R.Count = ProfileStatCount;
+    R.Sum = ProfileStatSum;
+    R.Min = ProfileStatMin;
+    R.Max = ProfileStatMax;
+    return R;
+}
+
+} // namespace
+
+// Large profiles of 8- and 16-bit sources run in bands of radii on the
+// workers: whatever the number of workers, the items and the statistics are
+// those of one pass, for full circles, arcs, inward radii and centres off
+// the image.
+TEST(ProfileRadial, BandsGiveTheOnePassResult)
+{
+    struct Geometry {
+        int32_t CX, CY, X1, Y1, X2, Y2;
+        double R0, R1;
+        bool UnitWeight;
+    } Cases[] = {
+        {350, 250, 360, 250, 360, 250, 0, 430, false},    // full circles
+        {350, 250, 360, 240, 340, 262, 2.5, 611.5, true}, // an arc, half-way start
+        {350, 250, 300, 250, 300, 250, 610, 5, true},     // inwards
+        {-40, 600, 0, 600, 0, 600, 30, 900, false},       // centre off the image
+    };
+    uint32_t Seed = 7;
+    auto Noise = [&Seed](int32_t X, int32_t Y) {
+        Seed = Seed * 1664525u + 1013904223u;
+        return double((Seed >> 8) % 60000) + X % 7 - Y % 5;
+    };
+    for (const int32_t Type : {itWord, itInt16, itByte}) {
+        const TSrc S(701, 503, Type, [&](int32_t X, int32_t Y) {
+            const double V = Noise(X, Y);
+            return Type == itByte ? std::fmod(V, 256) : Type == itInt16 ? V - 30000 : V;
+        });
+        for (const Geometry &G : Cases) {
+            testutil::TProcessors Cpu(1);
+            const TRadialResult One = Radial(S, G.CX, G.CY, G.X1, G.Y1, G.X2, G.Y2, G.R0, G.R1, G.UnitWeight);
+            ASSERT_GT(One.Index, 400);
+            for (const uint32_t N : {2u, 3u, 8u}) {
+                Cpu.Set(N);
+                const TRadialResult Many = Radial(S, G.CX, G.CY, G.X1, G.Y1, G.X2, G.Y2, G.R0, G.R1, G.UnitWeight);
+                EXPECT_TRUE(Many == One) << "type " << Type << " workers " << N << " centre " << G.CX << ","
+                                         << G.CY << " radii " << G.R0 << ".." << G.R1;
+            }
+        }
     }
 }

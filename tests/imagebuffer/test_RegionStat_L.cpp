@@ -5,6 +5,7 @@
 #include "core/Service_L.h"
 #include "StatCompare.h"
 #include "TestArray.h"
+#include "TestProcessors.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,7 @@ using testutil::ExpectSameStatImg;
 using testutil::SameBits;
 
 // Sets the processor count for one test.
-class TProcessors {
-public:
-    explicit TProcessors(uint32_t N) : m_Saved(SvcSystemInfo.dwNumberOfProcessors)
-    {
-        SvcSystemInfo.dwNumberOfProcessors = N;
-    }
-    ~TProcessors() { SvcSystemInfo.dwNumberOfProcessors = m_Saved; }
-    void Set(uint32_t N) { SvcSystemInfo.dwNumberOfProcessors = N; }
-
-private:
-    uint32_t m_Saved;
-};
+using testutil::TProcessors;
 
 // An item as a double (Int16, which the item conversions lack, read as it is);
 // the caller holds a read session.

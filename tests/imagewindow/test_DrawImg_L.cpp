@@ -24,6 +24,8 @@
 #include <functional>
 #include <vector>
 
+#include "TestProcessors.h"
+
 namespace {
 
 using testutil::TRecEvent;
@@ -31,17 +33,7 @@ using TBytes = std::array<int, 4>; // b, g, r, a
 
 TBytes BytesOf(uint32_t P) { return {int(P & 255), int(P >> 8 & 255), int(P >> 16 & 255), int(P >> 24)}; }
 
-// The processor count the renderer sees, for one scope.
-class TProcessors {
-public:
-    explicit TProcessors(uint32_t N) : FSaved(SvcSystemInfo.dwNumberOfProcessors) { SvcSystemInfo.dwNumberOfProcessors = N; }
-    ~TProcessors() { SvcSystemInfo.dwNumberOfProcessors = FSaved; }
-    TProcessors(const TProcessors &) = delete;
-    TProcessors &operator=(const TProcessors &) = delete;
-
-private:
-    uint32_t FSaved;
-};
+using testutil::TProcessors;
 
 // Every field (a byte comparison would see the padding after Num).
 testing::AssertionResult SameStats(const tPalStatItem &A, const tPalStatItem &B)
