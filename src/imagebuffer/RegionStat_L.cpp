@@ -183,40 +183,43 @@ public:
         Part.assign(NB, 0);
         m_C = Part.data();
     }
-    // N samples Stride apart, each into bin BinOf(sample).
+    // N samples Stride apart, each into bin BinOf(sample). A partial count
+    // that wraps carries its 65536 into the histogram there and then, so the
+    // partial counts need adding only once, by Flush: the same totals, modulo
+    // 2^32, as adding them in at any other time.
     template <class T, class F> void Add(const T *P, int32_t N, int64_t Stride, F BinOf)
     {
-        for (int32_t j = 0; j < N;) {
-            const int32_t M = std::min(N - j, m_Room);
-            if (Stride == 1) {
-                for (int32_t k = j; k < j + M; ++k)
-                    ++m_C[BinOf(P[k])];
-            } else {
-                for (int32_t k = j; k < j + M; ++k)
-                    ++m_C[BinOf(P[k * Stride])];
-            }
-            j += M;
-            m_Room -= M;
-            if (m_Room == 0)
-                Flush();
+        if (N <= 0)
+            return;
+        m_Dirty = true;
+        const auto Count = [this](size_t b) {
+            if (++m_C[b] == 0) [[unlikely]]
+                m_Hist[b] = int32_t(uint32_t(m_Hist[b]) + 65536u);
+        };
+        if (Stride == 1) {
+            for (int32_t k = 0; k < N; ++k)
+                Count(BinOf(P[k]));
+        } else {
+            for (int32_t k = 0; k < N; ++k)
+                Count(BinOf(P[k * Stride]));
         }
     }
     void Flush()
     {
-        if (m_Room == 65535)
+        if (!m_Dirty)
             return;
         for (size_t b = 0; b < m_NB; ++b) {
             m_Hist[b] = int32_t(uint32_t(m_Hist[b]) + m_C[b]);
             m_C[b] = 0;
         }
-        m_Room = 65535;
+        m_Dirty = false;
     }
 
 private:
     int32_t *m_Hist;
     uint16_t *m_C = nullptr;
     size_t m_NB;
-    int32_t m_Room = 65535;
+    bool m_Dirty = false;
 };
 
 // ---- pass 1: exact kernel for items of 16 bits or less ------------------------
@@ -1040,8 +1043,8 @@ inline int32_t HistBin(double V, double Min, double D, int32_t NumBins)
 
 // Counts samples whose bins come from a table (or are the samples themselves
 // with Identity) into 16-bit partial counts, added into the band's histogram
-// every 65535 samples: half the cache footprint of 32-bit counts, which is
-// what lets several workers count 65536 bins at once.
+// at the end: half the cache footprint of 32-bit counts, which is what lets
+// several workers count 65536 bins at once.
 template <class T, bool Identity> void HistTableRun(THistogInfoThread &B)
 {
     const THistBandWork &W = *B.Work;

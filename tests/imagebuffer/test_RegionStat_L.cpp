@@ -615,3 +615,32 @@ TEST(RegionStatValueCounts, SamePassAsStatisticsAndHistogram)
         EXPECT_EQ(First, 1);
     }
 }
+
+namespace {
+
+// One value far more often than a 16-bit partial count holds: every count
+// comes out whole on one band and on several, through both counting paths.
+TEST(RegionStatValueCounts, CountsPastSixteenBits)
+{
+    TProcessors P(1);
+    for (const int32_t N : {65535, 65536, 65537, 131072, 196613}) {
+        // One column: value 9 throughout but the last row, which holds 7.
+        TArr A(1, N, itWord, [N](int32_t, int32_t Y) { return Y == N - 1 ? 7.0 : 9.0; });
+        for (const uint32_t W : {1u, 3u}) {
+            SCOPED_TRACE(testing::Message() << N << " samples, workers " << W);
+            P.Set(W);
+            std::vector<int32_t> Hist(65536, -1);
+            ArrHistogram(A.Handle, 0, 65536, Hist.data(), 1, 65536, -1, -1, -1, -1);
+            EXPECT_EQ(Hist[9], N - 1);
+            EXPECT_EQ(Hist[7], 1);
+            EXPECT_EQ(std::count(Hist.begin(), Hist.end(), 0), 65534);
+            TStatPrmImg S;
+            std::vector<int32_t> Counts;
+            int32_t First = -1;
+            ASSERT_TRUE(StatArrValueCounts(A.Handle, S, Counts, First));
+            EXPECT_EQ(Counts, Hist);
+        }
+    }
+}
+
+} // namespace
