@@ -9,6 +9,8 @@ int32_t DefImgDataType = 3;
 int32_t FloatPrecision = 7;
 bool ImgSwapEnabled = true;
 bool DefToolsBound = true;
+bool ImgCachedImages = true;
+bool ProgServiceView = false;
 
 bool ImgListShowPreview = true;
 int32_t ImgListPreviewIndex = 0;
@@ -77,6 +79,8 @@ void MainUInit()
     DigitsPrecision = 2;
     ImgSwapEnabled = true;
     DefToolsBound = true;
+    ImgCachedImages = true;
+    ProgServiceView = false;
     ImgListShowPreview = true;
     ImgListPreviewIndex = 0;
     ImgListScale = 1.0;

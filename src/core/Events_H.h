@@ -110,7 +110,9 @@ enum TBufEvent : int32_t {
     EvtBufRedrawOverlay = 1058,
     // Buffers window: the min/max control panel (nPrm2's low byte).
     EvtBufPanelMinMax = 1059,
-    // nPrm2 the address of an 8-byte list-layout setting, nPrm3 its value.
+    // Sent: a setting of the Buffers window's list layout changed; nPrm2
+    // which one (TBufListSetting), nPrm3 its new value. The receiver stores
+    // it and lays the list out again.
     EvtBufListLayout = 1064,
     // A snapshot of the image's window is saved.
     EvtBufSnapshot = 1065,
@@ -138,6 +140,12 @@ enum TBufEvent : int32_t {
     EvtBufMinMaxHistStale = 1077,
     // The image's window is shown, created when absent.
     EvtBufShowWindow = 1078,
+};
+
+// The settings that buffer event 1064 carries.
+enum TBufListSetting : int32_t {
+    BufListShowSize = 0,    // ImgListShowDetails: 0 or 1
+    BufListPreviewSize = 1, // ImgListPreviewIndex: 0 (none) .. 9
 };
 
 // Window channel "IMGWND_SERVER" (tImgBuff::WindowServerID). nPrm1 is the

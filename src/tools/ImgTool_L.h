@@ -27,6 +27,9 @@ enum : int32_t {
     ttEllipse = 12, ttPolyline = 13, ttGrid = 16, ttAnalyzeParticles = 18, ttColorGrid = 19,
     ttLegend = 20, ttWaterMark = 21
 };
+// The translated display name of a tool type; empty for a code without a
+// tool kind (14, 15, 17) and any other code.
+QString ImgToolTypeName(int32_t TypeCode);
 
 // ---------------------------------------------------------------------------
 // Program-wide switches and remembered sizes.

@@ -528,4 +528,14 @@ TEST_F(ToolSync, SingleWindowBuffersGetNoRedrawEvents)
         EXPECT_TRUE(E.Id == EvtWndToolCreated || E.Id == EvtWndToolActivated) << E.Id;
 }
 
+TEST(ToolTypeNames, KindsHaveNamesOtherCodesNone)
+{
+    const std::pair<int32_t, const char *> Cases[] = {
+        {0, "Cursor"}, {2, "Rectangle"}, {6, "Double Circle"}, {9, "LineStripe"}, {13, "Polyline"},
+        {16, "Grid"}, {18, "Analyze Particles"}, {21, "WaterMark"}, {14, ""}, {15, ""}, {17, ""},
+        {-1, ""}, {22, ""}};
+    for (const auto &[Code, Name] : Cases)
+        EXPECT_EQ(ImgToolTypeName(Code), QString::fromLatin1(Name)) << Code;
+}
+
 } // namespace
