@@ -3,12 +3,14 @@
 #include "app/Config_U.h"
 #include "app/Main_F.h"
 #include "app/Main_U.h"
+#include "app/Settings_F.h"
 #include "app/Settings_U.h"
 #include "core/Config_H.h"
 #include "core/CoreInit.h"
 #include "core/Events_H.h"
 #include "core/Service_L.h"
 #include "core/Timer_L.h"
+#include "database/DBSettings_L.h"
 #include "files/FilesInit.h"
 #include "gallery/ImgBuffWnd_L.h"
 #include "graphs/GraphsInit.h"
@@ -18,6 +20,7 @@
 #include "imagewindow/ImageWindowInit.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/MeasureParams_L.h"
+#include "panorama/Panorm2_H.h"
 #include "print/PrintInit.h"
 #include "print/PrintSettings_L.h"
 #include "services/About_F.h"
@@ -78,14 +81,19 @@ void ProgInitFolders()
     PrintSettingsInit();
     MeasureParamsInit();
     ImgBuffWndInit();
+    Panorm2Init();
+    DBSettingsInit();
     ConfigUInit();
     SettingsUInit();
+    SettingsFormInit();
 }
 
 void ProgDoneFolders()
 {
+    SettingsFormDone();
     SettingsUDone();
     ConfigUDone();
+    Panorm2Done();
     ImgBuffWndDone();
     MeasureParamsDone();
     PrintSettingsDone();
