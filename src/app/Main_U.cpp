@@ -10,7 +10,6 @@ int32_t FloatPrecision = 7;
 bool ImgSwapEnabled = true;
 bool DefToolsBound = true;
 bool ImgCachedImages = true;
-bool ProgServiceView = false;
 
 bool ImgListShowPreview = true;
 int32_t ImgListPreviewIndex = 0;
@@ -80,7 +79,6 @@ void MainUInit()
     ImgSwapEnabled = true;
     DefToolsBound = true;
     ImgCachedImages = true;
-    ProgServiceView = false;
     ImgListShowPreview = true;
     ImgListPreviewIndex = 0;
     ImgListScale = 1.0;

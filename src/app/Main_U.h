@@ -28,9 +28,6 @@ extern bool DefToolsBound;
 // Images keep their pixels in memory; read when image records are set up,
 // so a change takes effect at the next start.
 extern bool ImgCachedImages;
-// The service view: more groups of the Settings dialog and more view items;
-// off at start, toggled by the main window.
-extern bool ProgServiceView;
 
 // Look of the Buffers window's image list.
 extern bool ImgListShowPreview;

@@ -2,6 +2,7 @@
 // refresh, Apply and OK, the program broadcast and the entry points.
 #include "app/Settings_F.h"
 
+#include "app/Main_F.h"
 #include "app/Main_U.h"
 #include "core/Errors_L.h"
 #include "core/Events_H.h"
@@ -549,10 +550,12 @@ void SettingsFormInit()
     SettingsFFT = TSettingsFFT();
     SettingsDebug = TSettingsDebug();
     WndRegisterCreator([]() -> QWidget * { return SettingsEnsureForm(); }, QString::fromLatin1(SettingsFormGUID));
+    MainShowSettingsHook = [] { ShowSettings(-1); };
 }
 
 void SettingsFormDone()
 {
     delete SettingsForm.data();
     SettingsConfigPanelViewHook = nullptr;
+    MainShowSettingsHook = nullptr;
 }

@@ -119,7 +119,7 @@ void TSettingsForm::BuildViewPage()
 
     connect(chbxAutoShowMeasure, &QCheckBox::clicked, this, [](bool On) { ProgSettings.AutoShowMeasure = On; });
     connect(chbxScreenOffByESC, &QCheckBox::clicked, this, [](bool On) { ProgSettings.ScreenOffByESC = On; });
-    connect(ledDigitsPrec, &QLineEdit::returnPressed, this, [this] { ApplyIntField(ledDigitsPrec, FloatDigits); });
+    connect(ledDigitsPrec, &QLineEdit::returnPressed, this, [this] { ApplyIntField(ledDigitsPrec, DigitsPrecision); });
     connect(ledMaxImgWndNum, &QLineEdit::returnPressed, this,
             [this] { ApplyIntField(ledMaxImgWndNum, ProgSettings.MaxImgWndNum); });
     // A font height is negative: +1 makes the text smaller.
@@ -151,7 +151,7 @@ void TSettingsForm::ShowViewSettings()
     edZeroMaxShiftMax->setText(FloatToStr(ContrastCorrection.ZeroMax_Max));
     edMinMaxShiftMin->setText(FloatToStr(ContrastCorrection.MinMax_Min));
     edMinMaxShiftMax->setText(FloatToStr(ContrastCorrection.MinMax_Max));
-    ledDigitsPrec->setText(QString::number(FloatDigits));
+    ledDigitsPrec->setText(QString::number(DigitsPrecision));
     ledMaxImgWndNum->setText(QString::number(ProgSettings.MaxImgWndNum));
 }
 
@@ -180,7 +180,7 @@ void TSettingsForm::ApplyViewPage()
             Edit->setText(FloatToStr(0.0));
         }
     }
-    ApplyIntField(ledDigitsPrec, FloatDigits);
+    ApplyIntField(ledDigitsPrec, DigitsPrecision);
     ApplyIntField(ledMaxImgWndNum, ProgSettings.MaxImgWndNum);
     if (!pImgBuff)
         return;

@@ -220,12 +220,12 @@ TEST_F(SettingsDialog, BroadcastEnablesBoxesByLowByteAndRefreshesThePage)
         EXPECT_TRUE(B->isEnabled());
 
     Select("View");
-    FloatDigits = 5;
+    DigitsPrecision = 5;
     PlatSendMessage(F, MainMsgBroadcast, 13, 0); // not ours
     EXPECT_NE(F->ledDigitsPrec->text(), "5");
     PlatSendMessage(F, MainMsgBroadcast, 12, 0);
     EXPECT_EQ(F->ledDigitsPrec->text(), "5");
-    FloatDigits = 2;
+    DigitsPrecision = 2;
 }
 
 // ---------------------------------------------------------------------------
@@ -424,7 +424,7 @@ TEST_F(SettingsDialog, ViewPageApplyAndEnter)
     EXPECT_EQ(ContrastCorrection.MinMax_Min, 0.0);
     EXPECT_EQ(F->edMinMaxShiftMin->text(), "0");
     EXPECT_EQ(ContrastCorrection.MinMax_Max, 3.0);
-    EXPECT_EQ(FloatDigits, 4);
+    EXPECT_EQ(DigitsPrecision, 4);
     EXPECT_EQ(ProgSettings.MaxImgWndNum, Windows);
     EXPECT_EQ(F->ledMaxImgWndNum->text(), QString::number(Windows));
     // Contrast mode 1: only 1077, with the buffer first.
@@ -450,7 +450,7 @@ TEST_F(SettingsDialog, ViewPageApplyAndEnter)
     QTest::keyClick(F->ledMaxImgWndNum, Qt::Key_Return);
     EXPECT_EQ(ProgSettings.MaxImgWndNum, 12);
     ProgSettings.MaxImgWndNum = Windows;
-    FloatDigits = 2;
+    DigitsPrecision = 2;
     ContrastCorrection = TContrastCorrection();
 
     // The two switches act on click.
@@ -788,12 +788,12 @@ TEST_F(SettingsDialog, ValuesWithAKeySurviveTheSettingsFile)
     SettingsSave(Folder);
 
     ContrastCorrection = TContrastCorrection();
-    FloatDigits = 2;
+    DigitsPrecision = 2;
     ProgSettings = TProgSettings();
     ArrSetSwapKeepDays(7);
     ASSERT_TRUE(SettingsLoad(Folder));
     EXPECT_EQ(ContrastCorrection.MinMax_Min, 1.5);
-    EXPECT_EQ(FloatDigits, 3);
+    EXPECT_EQ(DigitsPrecision, 3);
     EXPECT_EQ(ProgSettings.MaxImgWndNum, 17);
     EXPECT_TRUE(ProgSettings.ScreenOffByESC);
     EXPECT_EQ(ProgSettings.BurnScale, 1);
