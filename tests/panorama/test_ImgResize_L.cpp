@@ -1,0 +1,234 @@
+#include "panorama/ImgResize_L.h"
+
+#include "TestArray.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using testutil::TTestArray;
+
+// Independent reference: the mean of the source pixels of every block of
+// Kx x Ky, partial blocks at the edges over the pixels they hold.
+std::vector<double> BlockMeans(const std::vector<double> &S, int W, int H, int Kx, int Ky, int &OW, int &OH)
+{
+    OW = (W + Kx - 1) / Kx;
+    OH = (H + Ky - 1) / Ky;
+    std::vector<double> R;
+    for (int Oy = 0; Oy < OH; ++Oy)
+        for (int Ox = 0; Ox < OW; ++Ox) {
+            double Sum = 0;
+            int N = 0;
+            for (int Y = Oy * Ky; Y < std::min(H, Oy * Ky + Ky); ++Y)
+                for (int X = Ox * Kx; X < std::min(W, Ox * Kx + Kx); ++X)
+                    Sum += S[size_t(Y * W + X)], ++N;
+            R.push_back(Sum / N);
+        }
+    return R;
+}
+
+void ExpectNear(const std::vector<double> &A, const std::vector<double> &B, double Tol = 1e-4)
+{
+    ASSERT_EQ(A.size(), B.size());
+    for (size_t I = 0; I < A.size(); ++I)
+        EXPECT_NEAR(A[I], B[I], Tol) << "at " << I;
+}
+
+const auto Pattern = [](int32_t X, int32_t Y) { return double(X * 7 + Y * 13 % 11); };
+
+TEST(ImgZoomResample, ZoomOutsideTheRangeIsRefusedAndDstStays)
+{
+    TTestArray S(4, 4, itFloat32, Pattern);
+    TTestArray D(2, 3, itFloat32, Pattern);
+    for (const double Z : {1e-7, 1e7 + 1, 0.0, -2.0, std::nan("")})
+        for (const uint8_t M : {ZoomModeResample, ZoomModeSumming}) {
+            EXPECT_FALSE(ImgZoomResample(D.Handle, S.Handle, Z, 1, M)) << Z;
+            EXPECT_FALSE(ImgZoomResample(D.Handle, S.Handle, 1, Z, M)) << Z;
+        }
+    EXPECT_EQ(ArrGetWidth(D.Handle), 2);
+    EXPECT_EQ(ArrGetHeight(D.Handle), 3);
+}
+
+TEST(ImgZoomResample, ZoomOneCopiesInBothModes)
+{
+    for (const uint8_t M : {ZoomModeResample, ZoomModeSumming}) {
+        TTestArray S(5, 3, itWord, Pattern);
+        TTestArray D(1, 1, itByte);
+        ASSERT_TRUE(ImgZoomResample(D.Handle, S.Handle, 1, 1, M));
+        EXPECT_EQ(ArrGetItemType(D.Handle), itWord);
+        EXPECT_EQ(D.Grey(), S.Grey());
+    }
+}
+
+TEST(ImgZoomResample, WholeReductionAveragesBlocksAndPartialEdges)
+{
+    struct TCase {
+        int W, H;
+        double Zx, Zy;
+    };
+    for (const TCase &C : {TCase{10, 10, 1.0 / 3, 1.0 / 3}, {10, 7, 0.5, 0.25}, {9, 9, 1.0 / 3, 1.0 / 3},
+                           {7, 5, 1.0 / 7, 1.0}}) {
+        SCOPED_TRACE(testing::Message() << C.W << "x" << C.H << " by " << C.Zx << ", " << C.Zy);
+        TTestArray S(C.W, C.H, itFloat32, Pattern);
+        TTestArray D(1, 1, itFloat32);
+        ASSERT_TRUE(ImgZoomResample(D.Handle, S.Handle, C.Zx, C.Zy, ZoomModeSumming));
+        int OW = 0, OH = 0;
+        const auto Want = BlockMeans(S.Grey(), C.W, C.H, int(std::lround(1 / C.Zx)), int(std::lround(1 / C.Zy)), OW, OH);
+        EXPECT_EQ(ArrGetWidth(D.Handle), OW);
+        EXPECT_EQ(ArrGetHeight(D.Handle), OH);
+        ExpectNear(D.Grey(), Want);
+    }
+}
+
+TEST(ImgZoomResample, WholeReductionByPickingDropsPartialBlocks)
+{
+    TTestArray S(10, 10, itFloat32, Pattern);
+    TTestArray D(1, 1, itFloat32);
+    ASSERT_TRUE(ImgZoomResample(D.Handle, S.Handle, 1.0 / 3, 1.0 / 3, ZoomModeResample));
+    ASSERT_EQ(ArrGetWidth(D.Handle), 3);
+    ASSERT_EQ(ArrGetHeight(D.Handle), 3);
+    std::vector<double> Want;
+    for (int Y : {0, 3, 6})
+        for (int X : {0, 3, 6})
+            Want.push_back(Pattern(X, Y));
+    EXPECT_EQ(D.Grey(), Want);
+}
+
+TEST(ImgZoomResample, SourceSmallerThanOneBlockIsCopied)
+{
+    TTestArray S(2, 5, itFloat32, Pattern);
+    TTestArray D(1, 1, itFloat32);
+    ASSERT_TRUE(ImgZoomResample(D.Handle, S.Handle, 1.0 / 3, 1.0 / 3, ZoomModeSumming));
+    EXPECT_EQ(ArrGetWidth(D.Handle), 2);
+    EXPECT_EQ(D.Grey(), S.Grey());
+}
+
+TEST(ImgZoomResample, WholeEnlargementInterpolatesAndRepeatsTheLastColumnsAndRows)
+{
+    TTestArray S(2, 2, itFloat32);
+    S.Set({0, 30, 60, 90});
+    TTestArray D(1, 1, itFloat32);
+    ASSERT_TRUE(ImgZoomResample(D.Handle, S.Handle, 3, 3, ZoomModeSumming));
+    ASSERT_EQ(ArrGetWidth(D.Handle), 6);
+    ASSERT_EQ(ArrGetHeight(D.Handle), 6);
+    const auto G = D.Grey();
+    for (int Y = 0; Y < 6; ++Y)
+        for (int X = 0; X < 6; ++X) {
+            const double Fx = std::min(X, 3) / 3.0, Fy = std::min(Y, 3) / 3.0;
+            EXPECT_NEAR(G[size_t(Y * 6 + X)], 30 * Fx + 60 * Fy, 1e-4) << X << "," << Y;
+        }
+    // Replication in resample mode.
+    ASSERT_TRUE(ImgZoomResample(D.Handle, S.Handle, 2, 1, ZoomModeResample));
+    EXPECT_EQ(D.Grey(), (std::vector<double>{0, 0, 30, 30, 60, 60, 90, 90}));
+}
+
+TEST(ImgZoomResample, OnePixelWideSourceInterpolatesAlongTheOtherAxis)
+{
+    TTestArray S(1, 2, itFloat32);
+    S.Set({10, 40});
+    TTestArray D(1, 1, itFloat32);
+    ASSERT_TRUE(ImgZoomResample(D.Handle, S.Handle, 2, 3, ZoomModeSumming));
+    ASSERT_EQ(ArrGetWidth(D.Handle), 2);
+    EXPECT_EQ(D.Grey(), (std::vector<double>{10, 10, 20, 20, 30, 30, 40, 40, 40, 40, 40, 40}));
+}
+
+TEST(ImgZoomResample, MixedFactorsInterpolateOneAxisAndAverageTheOther)
+{
+    // Columns carry x, rows carry y, so each pass shows in its own axis.
+    TTestArray Sx(100, 100, itFloat32, [](int32_t X, int32_t) { return double(X); });
+    TTestArray Sy(100, 100, itFloat32, [](int32_t, int32_t Y) { return double(Y); });
+    TTestArray D(1, 1, itFloat32);
+    ASSERT_TRUE(ImgZoomResample(D.Handle, Sx.Handle, 2.5, 0.4, ZoomModeSumming));
+    ASSERT_EQ(ArrGetWidth(D.Handle), 250);
+    ASSERT_EQ(ArrGetHeight(D.Handle), 40);
+    auto G = D.Grey();
+    for (int X : {0, 1, 2, 3, 100, 248, 249})
+        EXPECT_NEAR(G[size_t(X)], std::clamp((2.0 * X + 1) / 5 - 0.5, 0.0, 99.0), 1e-4) << X;
+    ASSERT_TRUE(ImgZoomResample(D.Handle, Sy.Handle, 2.5, 0.4, ZoomModeSumming));
+    G = D.Grey();
+    // Spans of 2 and 3 rows: 0..1, 2..4, 5..6, 7..9 ...
+    for (const auto &[Row, Mean] : {std::pair{0, 0.5}, {1, 3.0}, {2, 5.5}, {3, 8.0}, {39, 98.0}})
+        EXPECT_NEAR(G[size_t(Row * 250 + 7)], Mean, 1e-4) << Row;
+}
+
+TEST(ImgZoomResample, FreeFactorsBothReducedOrBothEnlarged)
+{
+    TTestArray S(10, 10, itFloat32, Pattern);
+    TTestArray D(1, 1, itFloat32);
+    // 0.37: 4 x 4, each an area mean of its span.
+    ASSERT_TRUE(ImgZoomResample(D.Handle, S.Handle, 0.37, 0.37, ZoomModeSumming));
+    ASSERT_EQ(ArrGetWidth(D.Handle), 4);
+    const auto G = D.Grey();
+    int32_t P = 0, Q = 0;
+    double R = 0;
+    ImgZoomSrcSpan(1, 0.4, 10, P, Q, R);
+    EXPECT_EQ(P, 2);
+    EXPECT_EQ(Q, 4);
+    double Sum = 0;
+    for (int Y = 2; Y <= 4; ++Y)
+        for (int X = 2; X <= 4; ++X)
+            Sum += Pattern(X, Y);
+    EXPECT_NEAR(G[1 * 4 + 1], Sum / 9, 1e-4);
+    // Nearest pixel in resample mode: the source pixel under each centre.
+    ASSERT_TRUE(ImgZoomResample(D.Handle, S.Handle, 0.37, 1.5, ZoomModeResample));
+    ASSERT_EQ(ArrGetWidth(D.Handle), 4);
+    ASSERT_EQ(ArrGetHeight(D.Handle), 15);
+    EXPECT_EQ(D.Grey()[0], Pattern(1, 0));  // (0.5 / 0.4) -> column 1
+    EXPECT_EQ(D.Grey()[3], Pattern(8, 0));  // (3.5 / 0.4) -> 8
+    EXPECT_EQ(D.Grey()[4 * 14], Pattern(1, 9));
+}
+
+TEST(ImgZoomResample, SourceSpans)
+{
+    struct TCase {
+        int32_t A;
+        double S;
+        int32_t N, P, Q;
+        double R;
+    };
+    for (const TCase &C : {TCase{3, 1.0, 10, 3, 3, 0.5}, {12, 1.0, 10, 9, 9, 0.5}, {0, 0.4, 10, 0, 1, 0.5},
+                           {3, 0.4, 10, 7, 9, 0.5}, {9, 0.4, 10, 9, 9, 0.0}, {0, 2.5, 4, 0, 0, 0.0},
+                           {1, 2.5, 4, 0, 1, 0.1}, {2, 2.5, 4, 0, 1, 0.5}, {9, 2.5, 4, 3, 3, 0.0}}) {
+        int32_t P = -5, Q = -5;
+        double R = -5;
+        ImgZoomSrcSpan(C.A, C.S, C.N, P, Q, R);
+        EXPECT_EQ(P, C.P) << C.A << " @ " << C.S;
+        EXPECT_EQ(Q, C.Q) << C.A << " @ " << C.S;
+        EXPECT_NEAR(R, C.R, 1e-12) << C.A << " @ " << C.S;
+    }
+}
+
+TEST(ImgZoomResample, ColourChannelsKeptApartAndTypeKept)
+{
+    TTestArray S(4, 2, itRGB24);
+    std::vector<TRGBF32> Px;
+    for (int I = 0; I < 8; ++I)
+        Px.push_back({float(I * 2), float(100 + I * 4), float(200 - I * 6)});
+    S.SetRGB(Px);
+    TTestArray D(1, 1, itByte);
+    ASSERT_TRUE(ImgZoomResample(D.Handle, S.Handle, 0.5, 0.5, ZoomModeSumming));
+    EXPECT_EQ(ArrGetItemType(D.Handle), itRGB24);
+    ASSERT_EQ(ArrGetWidth(D.Handle), 2);
+    ASSERT_EQ(ArrGetHeight(D.Handle), 1);
+    // Block 0 holds pixels 0, 1, 4, 5; block 1 pixels 2, 3, 6, 7.
+    EXPECT_EQ(D.Channels(), (std::vector<double>{5, 110, 185, 9, 118, 173}));
+}
+
+TEST(ImgZoomResample, DstMaySrcAndOtherModesDoNothing)
+{
+    TTestArray S(10, 10, itFloat32, Pattern);
+    const auto Before = S.Grey();
+    EXPECT_TRUE(ImgZoomResample(S.Handle, S.Handle, 0.37, 0.37, 2));
+    EXPECT_EQ(S.Grey(), Before);
+    EXPECT_TRUE(ImgZoomResample(S.Handle, S.Handle, 0.5, 0.5, 7));
+    EXPECT_FALSE(ImgZoomResample(S.Handle, S.Handle, 2, 2, 2));
+    EXPECT_EQ(S.Grey(), Before);
+    ASSERT_TRUE(ImgZoomResample(S.Handle, S.Handle, 0.5, 0.5, ZoomModeSumming));
+    EXPECT_EQ(ArrGetWidth(S.Handle), 5);
+    EXPECT_NEAR(S.Grey()[0], (Pattern(0, 0) + Pattern(1, 0) + Pattern(0, 1) + Pattern(1, 1)) / 4, 1e-4);
+}
+
+} // namespace
