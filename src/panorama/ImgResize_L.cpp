@@ -199,41 +199,36 @@ std::vector<TSpan> Spans(int32_t Out, double S, int32_t N)
     return R;
 }
 
-template <bool Safe> void Bilinear(const TPlane &S, TPlane &D, double Fx, double Fy)
+// Fn(Sx, Sy, K) gives output pixel (X, Y)'s channel K from the source spans
+// of its column and row.
+template <class F> void OverSpans(const TPlane &S, TPlane &D, double Fx, double Fy, F Fn)
 {
     const auto SX = Spans(D.W, Fx, S.W), SY = Spans(D.H, Fy, S.H);
-    for (int32_t Y = 0; Y < D.H; ++Y) {
-        const TSpan &Sy = SY[size_t(Y)];
-        for (int32_t X = 0; X < D.W; ++X) {
-            const TSpan &Sx = SX[size_t(X)];
-            for (int32_t K = 0; K < S.C; ++K) {
-                double V = Mul<Safe>(S.At(Sx.P, Sy.P, K), (1 - Sx.R) * (1 - Sy.R));
-                V = Add<Safe>(V, Mul<Safe>(S.At(Sx.Q, Sy.P, K), Sx.R * (1 - Sy.R)));
-                V = Add<Safe>(V, Mul<Safe>(S.At(Sx.P, Sy.Q, K), (1 - Sx.R) * Sy.R));
-                V = Add<Safe>(V, Mul<Safe>(S.At(Sx.Q, Sy.Q, K), Sx.R * Sy.R));
-                D.At(X, Y, K) = V;
-            }
-        }
-    }
+    for (int32_t Y = 0; Y < D.H; ++Y)
+        for (int32_t X = 0; X < D.W; ++X)
+            for (int32_t K = 0; K < S.C; ++K)
+                D.At(X, Y, K) = Fn(SX[size_t(X)], SY[size_t(Y)], K);
+}
+
+template <bool Safe> void Bilinear(const TPlane &S, TPlane &D, double Fx, double Fy)
+{
+    OverSpans(S, D, Fx, Fy, [&S](const TSpan &Sx, const TSpan &Sy, int32_t K) {
+        double V = Mul<Safe>(S.At(Sx.P, Sy.P, K), (1 - Sx.R) * (1 - Sy.R));
+        V = Add<Safe>(V, Mul<Safe>(S.At(Sx.Q, Sy.P, K), Sx.R * (1 - Sy.R)));
+        V = Add<Safe>(V, Mul<Safe>(S.At(Sx.P, Sy.Q, K), (1 - Sx.R) * Sy.R));
+        return Add<Safe>(V, Mul<Safe>(S.At(Sx.Q, Sy.Q, K), Sx.R * Sy.R));
+    });
 }
 
 template <bool Safe> void Area(const TPlane &S, TPlane &D, double Fx, double Fy)
 {
-    const auto SX = Spans(D.W, Fx, S.W), SY = Spans(D.H, Fy, S.H);
-    for (int32_t Y = 0; Y < D.H; ++Y) {
-        const TSpan &Sy = SY[size_t(Y)];
-        for (int32_t X = 0; X < D.W; ++X) {
-            const TSpan &Sx = SX[size_t(X)];
-            const double N = double(Sx.Q - Sx.P + 1) * double(Sy.Q - Sy.P + 1);
-            for (int32_t K = 0; K < S.C; ++K) {
-                double Sum = 0;
-                for (int32_t J = Sy.P; J <= Sy.Q; ++J)
-                    for (int32_t I = Sx.P; I <= Sx.Q; ++I)
-                        Sum = Add<Safe>(Sum, S.At(I, J, K));
-                D.At(X, Y, K) = Div<Safe>(Sum, N);
-            }
-        }
-    }
+    OverSpans(S, D, Fx, Fy, [&S](const TSpan &Sx, const TSpan &Sy, int32_t K) {
+        double Sum = 0;
+        for (int32_t J = Sy.P; J <= Sy.Q; ++J)
+            for (int32_t I = Sx.P; I <= Sx.Q; ++I)
+                Sum = Add<Safe>(Sum, S.At(I, J, K));
+        return Div<Safe>(Sum, double(Sx.Q - Sx.P + 1) * double(Sy.Q - Sy.P + 1));
+    });
 }
 
 // An enlarged axis is interpolated, a reduced one averaged, each in its own
