@@ -32,6 +32,7 @@ int FuzzPaletteFile(const uint8_t *Data, size_t Size);
 int FuzzSettingsFile(const uint8_t *Data, size_t Size);
 int FuzzSwapInfo(const uint8_t *Data, size_t Size);
 int FuzzCopyData(const uint8_t *Data, size_t Size);
+int FuzzCfgIcon(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

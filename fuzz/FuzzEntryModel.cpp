@@ -13,6 +13,7 @@
 #include "app/Config_U.h"
 #include "app/Main_U.h"
 #include "imagewindow/Palette_L.h"
+#include "app/SelectIcon_F.h"
 #include "imagewindow/RangePalette_L.h"
 #include "app/Settings_U.h"
 #include "services/ScaleFormUtils_L.h"
@@ -243,6 +244,16 @@ int FuzzCopyData(const uint8_t *Data, size_t Size)
     return 0;
 }
 
+int FuzzCfgIcon(const uint8_t *Data, size_t Size)
+{
+    QImage Img;
+    if (CfgIconReadImage(FuzzBytes(Data, Size), Img)) {
+        QImage Icon;
+        CfgIconMake(Img, 24, 24, Icon);
+    }
+    return 0;
+}
+
 const tFuzzTarget FuzzTargets[] = {
     {"swap_pool", FuzzSwapPool},
     {"legacy_header", FuzzLegacyHeader},
@@ -263,6 +274,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"settings_file", FuzzSettingsFile},
     {"swap_info", FuzzSwapInfo},
     {"copy_data", FuzzCopyData},
+    {"cfg_icon", FuzzCfgIcon},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

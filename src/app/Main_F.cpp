@@ -3,6 +3,7 @@
 // Main_F_Close.cpp.
 #include "app/Main_F.h"
 
+#include "app/Config_F.h"
 #include "app/Config_U.h"
 #include "app/Main_U.h"
 #include "app/ProgMain.h"
@@ -40,6 +41,7 @@ QPointer<TMainForm> MainForm;
 std::function<bool(int32_t Slot, QString &Name, int32_t &Count)> MainGallerySlotHook;
 std::function<QMenu *()> MainBuffersPopupHook;
 std::function<void()> MainShowSettingsHook;
+std::function<void(bool Checked)> MainConfigPanelViewHook;
 
 int32_t MainRowHeight(double Ppi)
 {
@@ -560,6 +562,9 @@ void TMainForm::MainOnProgMessage(int64_t WParam)
         MainApplyServiceView();
         break;
     case 12:
+        // A configuration was applied: its panel switch shows, the panel folds.
+        MainSetConfigPanelVisible(MainPanels.ConfignTool, true);
+        MainMarkTwainItem(MainCfgSettings.ShowTWAINsource);
         MainCollapseConfigPanel();
         break;
     case 13:
@@ -647,6 +652,41 @@ void TMainForm::ChangeActCfg(int32_t BoxIndex)
     MainCollapseConfigPanel();
 }
 
-void TMainForm::MainShowConfigPanel(int32_t) {}
+void TMainForm::MainShowConfigPanel(int32_t iCfg)
+{
+    TConfigForm *P = ConfigFormNeeded();
+    P->FUpdateFormPosition = true;
+    // Four pixels inside the main window's right edge, just below it.
+    const QRect F = frameGeometry();
+    P->PlaceAt(QPoint(F.left() + F.width() - P->width() - 4, F.top() + F.height()));
+    if (iCfg == CfgActInd)
+        P->ShowConfigForm(iCfg);
+    else
+        P->CollapsDown(-1, -1);
+    if (ConfigForm)
+        ConfigForm->FUpdateFormPosition = false;
+}
 
-void TMainForm::MainCollapseConfigPanel() {}
+void TMainForm::MainCollapseConfigPanel()
+{
+    if (ConfigForm && ConfigForm->isVisible())
+        ConfigForm->CollapsDown(-1, -1);
+}
+
+void TMainForm::MainSetConfigPanelVisible(bool Visible, bool Relayout)
+{
+    MainPanels.ConfignTool = Visible;
+    if (MainConfigPanelViewHook)
+        MainConfigPanelViewHook(Visible);
+    pnlRight->setVisible(Visible);
+    if (Relayout)
+        MainLayoutToolPanels();
+    else
+        PlaceRows();
+}
+
+void TMainForm::MainMarkTwainItem(bool On)
+{
+    if (QAction *A = Item(QStringLiteral("mniShowTWAINsource")))
+        A->setChecked(On);
+}

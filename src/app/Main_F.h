@@ -90,6 +90,10 @@ public:
     void MainShowConfigPanel(int32_t iCfg);
     // Folds the configuration panel away when it is shown.
     void MainCollapseConfigPanel();
+    // Shows or hides the configuration box (the switch "Configurations").
+    void MainSetConfigPanelVisible(bool Visible, bool Relayout);
+    // The check of Hardware > TWAIN > "Show source".
+    void MainMarkTwainItem(bool On);
 
     // ---- close ----
     // The close sequence; true when the window may close.
@@ -140,5 +144,7 @@ extern std::function<bool(int32_t Slot, QString &Name, int32_t &Count)> MainGall
 extern std::function<QMenu *()> MainBuffersPopupHook;
 // Opens the Settings dialog with all groups; empty until that dialog exists.
 extern std::function<void()> MainShowSettingsHook;
+// Checks or unchecks "Configurations" in the Settings dialog's main-view list.
+extern std::function<void(bool Checked)> MainConfigPanelViewHook;
 // Starts the program again (the restart after a close); tests replace it.
 extern std::function<bool(const QString &Program, const QStringList &Args)> MainStartDetachedHook;
