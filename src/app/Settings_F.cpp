@@ -197,6 +197,9 @@ TSettingsForm::TSettingsForm(QWidget *Parent) : QDialog(Parent)
     });
 
     BuildImageBufferPage();
+    BuildScanPage();
+    BuildSensorPages();
+    BuildConfigurationsPage();
     BuildImageListRows();
     BuildToolsRows();
     BuildFFTRows();
@@ -375,8 +378,10 @@ void TSettingsForm::ApplyActiveSettings()
 {
     if (IsActiveGroup(QStringLiteral("<$Image Buffer$>")))
         ApplyImageBufferPage();
-    else if (IsActiveGroup(QStringLiteral("<$Scan$>")) || IsActiveGroup(QStringLiteral("<$Sensor$>")))
-        return; // no fields of their own in this edition
+    else if (IsActiveGroup(QStringLiteral("<$Scan$>")))
+        StepCycleLimit(0);
+    else if (IsActiveGroup(QStringLiteral("<$Sensor$>")))
+        return; // nothing waits for Apply there
     else if (IsActiveGroup(QStringLiteral("<$View$>")))
         ApplyViewPage();
     else if (IsActiveGroup(QStringLiteral("<$Debug$>")))
@@ -549,6 +554,7 @@ void SettingsFormInit()
     SettingsSubNodes = SetSubStart;
     SettingsFFT = TSettingsFFT();
     SettingsDebug = TSettingsDebug();
+    SettingsScan = TSettingsScan();
     WndRegisterCreator([]() -> QWidget * { return SettingsEnsureForm(); }, QString::fromLatin1(SettingsFormGUID));
     MainShowSettingsHook = [] { ShowSettings(-1); };
 }

@@ -87,6 +87,14 @@ struct TSettingsDebug {
 };
 extern TSettingsDebug SettingsDebug;
 
+// Switches of the Scan page that nothing else in this edition reads.
+struct TSettingsScan {
+    bool StoreCopyAfterOperation = false;
+    bool OneScanAfterPrepareRef = false;
+    bool StartSearchWithMode2 = false;
+};
+extern TSettingsScan SettingsScan;
+
 // The main window's configuration-panel view procedure (show, lay the panels
 // out again at once). Installed by the main window; the dialog's
 // "Configurations" item calls it.
@@ -146,6 +154,11 @@ public:
     void RefreshFFTSet();
     void LoadDebugPage();
     void ApplyDebugPage();
+    // Scan and sensor pages.
+    void StepCycleLimit(int32_t Step);
+    void SetCurrHardMode(int32_t Mode);
+    int32_t CurrHardMode() const { return FCurrHardMode; }
+    void ShowBadPixelsAmount();
 
     // ---- controls (named as the form has them; tests reach them here)
     QTreeWidget *tvSettings = nullptr;
@@ -211,6 +224,26 @@ public:
     QLineEdit *ledBurnSize = nullptr;
     QCheckBox *chbxCalcLog = nullptr;
 
+    QLineEdit *edCycleLimit = nullptr;
+    QToolButton *UpDnCycleLimitUp = nullptr;
+    QToolButton *UpDnCycleLimitDown = nullptr;
+    QCheckBox *chbxStoreCopy = nullptr;
+    QCheckBox *chbxOneScanAfterPrepare = nullptr;
+    QCheckBox *chbxStartSearchMode2 = nullptr;
+    QLineEdit *edCCDbits = nullptr;
+    QToolButton *UpDnCCDbitsUp = nullptr;
+    QToolButton *UpDnCCDbitsDown = nullptr;
+    QLineEdit *edShiftBitsNum = nullptr;
+    QToolButton *UpDnShiftUp = nullptr;
+    QToolButton *UpDnShiftDown = nullptr;
+    QCheckBox *chbxSeparateExp = nullptr;
+    QCheckBox *chbxBinFactor = nullptr;
+    QCheckBox *chkDoPixelCorrection = nullptr;
+    QCheckBox *cbF2C = nullptr;
+    QListWidget *lbBadPixels = nullptr;
+    QLabel *lblBadPixelsAmount = nullptr;
+    QListWidget *chlbConfigurations = nullptr;
+
     // The grids, by page.
     std::unique_ptr<TPropEditor> sgImageList;
     std::unique_ptr<TPropEditor> sgTools;
@@ -248,6 +281,10 @@ private:
     void BuildPanoramaRows();
     void BuildFFTRows();
     void BuildDebugPage();
+    void BuildScanPage();
+    void BuildSensorPages();
+    void BuildConfigurationsPage();
+    void LoadSensorPages();
     std::unique_ptr<TPropEditor> NewGrid(const QString &NodeName, int32_t ColName, int32_t ColUnit);
     void SetGridColors(TPropEditor &PE);
     void AttachChanges(TPropEditor &PE, std::function<void(const QString &Ident)> Handler);
@@ -270,6 +307,7 @@ private:
     intptr_t FActiveSettingsTag = 0;
     bool FSettingsTreeUpdate = false;
     int32_t FHelpContext = 20200;
+    int32_t FCurrHardMode = 0;
     TScaleMonitor *FScaleMonitor = nullptr;
     // Positions of Panorama, DriftCorrection and Debug in the group table.
     int32_t FPanoramaPos = -1, FDriftPos = -1, FDebugPos = -1;

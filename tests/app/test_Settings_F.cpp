@@ -14,6 +14,7 @@
 #include "app/Settings_U.h"
 #include "core/Array_L.h"
 #include "core/Errors_L.h"
+#include "core/Scan_H.h"
 #include "core/Sensor_H.h"
 #include "database/DBSettings_L.h"
 #include "imagebuffer/ImgList_L.h"
@@ -27,6 +28,7 @@
 #include "services/VariableImpl.h"
 #include "tools/ImgTool_L.h"
 
+#include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -743,6 +745,80 @@ TEST_F(SettingsDialog, DebugPageStoresOnEnterClicksAndApply)
     EXPECT_EQ(F->edConstToRawImg->text(), "-42");
     EXPECT_EQ(SettingsDebug.ConstToRawImg, -42);
     SettingsDebug = TSettingsDebug();
+}
+
+TEST_F(SettingsDialog, AcquisitionPagesHoldTheirRanges)
+{
+    const tScanPrm SavedScan = MainScanSettings;
+    const TMainCfgSettings SavedCfg = MainCfgSettings;
+    const std::vector<tHardMode> SavedModes = HardModes;
+    // Cycle limit: 1 .. the active buffer's image count, by Enter, arrows and Apply.
+    ImgBuffSetCount(Buff, 5, 8, 6);
+    ShowSettings(1);
+    EXPECT_EQ(PageCaption(), "Scan");
+    EXPECT_EQ(F->HelpContext(), 20202);
+    F->edCycleLimit->setText("9");
+    QTest::keyClick(F->edCycleLimit, Qt::Key_Return);
+    EXPECT_EQ(F->edCycleLimit->text(), "5");
+    EXPECT_EQ(MainScanSettings.cfgScanLimit, 5);
+    F->UpDnCycleLimitUp->click();
+    EXPECT_EQ(MainScanSettings.cfgScanLimit, 5);
+    F->edCycleLimit->setText("0");
+    F->btnApply->click();
+    EXPECT_EQ(F->edCycleLimit->text(), "1");
+    F->UpDnCycleLimitDown->click();
+    EXPECT_EQ(MainScanSettings.cfgScanLimit, 1);
+
+    // Bits 8..16, shift 0..bits.
+    ActSensorHdr->BitsPerPixel = 15;
+    MainCfgSettings.ShiftBitsNum = 15;
+    ShowSettings(2);
+    F->UpDnCCDbitsUp->click();
+    F->UpDnCCDbitsUp->click();
+    EXPECT_EQ(ActSensorHdr->BitsPerPixel, 16);
+    EXPECT_EQ(F->edCCDbits->text(), "16");
+    ActSensorHdr->BitsPerPixel = 9;
+    F->UpDnCCDbitsDown->click();
+    F->UpDnCCDbitsDown->click();
+    EXPECT_EQ(ActSensorHdr->BitsPerPixel, 8);
+    F->UpDnShiftUp->click(); // 15 is beyond 8 bits
+    EXPECT_EQ(MainCfgSettings.ShiftBitsNum, 8);
+    EXPECT_EQ(F->edShiftBitsNum->text(), "8");
+    MainCfgSettings.ShiftBitsNum = 0;
+    F->UpDnShiftDown->click();
+    EXPECT_EQ(MainCfgSettings.ShiftBitsNum, 0);
+
+    // The bad-pixel list of the current hardware mode and its amount.
+    HardModes.assign(2, tHardMode());
+    HardModes[1].PxlCorrStrList = QStringList{"1;2", "3;4", "5;6"};
+    HardModes[1].PxlCorrTbl.resize(3);
+    F->SetCurrHardMode(1);
+    EXPECT_EQ(F->lblBadPixelsAmount->text(), "Amount =  3");
+    F->lbBadPixels->setCurrentRow(0);
+    F->lbBadPixels->findChild<QAction *>("mnDeleteBadPixel")->trigger();
+    EXPECT_EQ(F->lblBadPixelsAmount->text(), "Amount =  2");
+    F->lbBadPixels->findChild<QAction *>("mnClearBadPixels")->trigger();
+    EXPECT_EQ(F->lblBadPixelsAmount->text(), "Amount =  0");
+    EXPECT_TRUE(HardModes[1].PxlCorrStrList.isEmpty());
+    EXPECT_TRUE(HardModes[1].PxlCorrTbl.empty());
+    F->SetCurrHardMode(5); // not a mode: kept
+    EXPECT_EQ(F->CurrHardMode(), 1);
+
+    // One configuration at most is ticked.
+    QListWidget *Cfg = F->chlbConfigurations;
+    for (const char *Name : {"A", "B", "C"}) {
+        auto *E = new QListWidgetItem(QString::fromLatin1(Name), Cfg);
+        E->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        E->setCheckState(Qt::Unchecked);
+    }
+    Cfg->item(0)->setCheckState(Qt::Checked);
+    Cfg->item(2)->setCheckState(Qt::Checked);
+    EXPECT_EQ(Cfg->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(Cfg->item(2)->checkState(), Qt::Checked);
+
+    MainScanSettings = SavedScan;
+    MainCfgSettings = SavedCfg;
+    HardModes = SavedModes;
 }
 
 // ---------------------------------------------------------------------------
