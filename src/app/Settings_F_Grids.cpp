@@ -13,6 +13,7 @@
 #include "services/PropEditor.h"
 #include "tools/ImgTool_L.h"
 
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QCheckBox>
 
 #include <cmath>
