@@ -558,6 +558,14 @@ void SettingsFormInit()
     SettingsScan = TSettingsScan();
     WndRegisterCreator([]() -> QWidget * { return SettingsEnsureForm(); }, QString::fromLatin1(SettingsFormGUID));
     MainShowSettingsHook = [] { ShowSettings(-1); };
+    // The main window's configuration panel and the dialog's item follow each other.
+    SettingsConfigPanelViewHook = [](bool Visible, bool Relayout) {
+        if (MainForm)
+            MainForm->MainSetConfigPanelVisible(Visible, Relayout);
+    };
+    MainConfigPanelViewHook = [](bool Checked) {
+        SetMainViewChecked(SetTr(QStringLiteral("<$Configurations$>")), Checked);
+    };
 }
 
 void SettingsFormDone()
@@ -565,4 +573,5 @@ void SettingsFormDone()
     delete SettingsForm.data();
     SettingsConfigPanelViewHook = nullptr;
     MainShowSettingsHook = nullptr;
+    MainConfigPanelViewHook = nullptr;
 }

@@ -95,9 +95,8 @@ struct TSettingsScan {
 };
 extern TSettingsScan SettingsScan;
 
-// The main window's configuration-panel view procedure (show, lay the panels
-// out again at once). Installed by the main window; the dialog's
-// "Configurations" item calls it.
+// The configuration-panel view procedure (show, lay the panels out again at
+// once) that the dialog's "Configurations" item calls: the main window's.
 extern std::function<void(bool Visible, bool Relayout)> SettingsConfigPanelViewHook;
 
 // View lists: 0 main window, 1 image window, 2 features.

@@ -10,6 +10,7 @@
 #include "MessageCatcher.h"
 #include "TestBuffers.h"
 #include "TestUtil.h"
+#include "app/Main_F.h"
 #include "app/Main_U.h"
 #include "app/Settings_U.h"
 #include "core/Array_L.h"
@@ -522,6 +523,9 @@ TEST_F(SettingsDialog, MainViewListSelectAllSkipsDisabledUnselectAllDoesNot)
     EXPECT_EQ(Extra, std::vector<bool>{false});
     EXPECT_EQ(F->chlbMainWndView->item(1)->checkState(), Qt::Unchecked);
     SettingsConfigPanelViewHook = nullptr;
+    // The main window reports its panel through its own hook.
+    MainConfigPanelViewHook(true);
+    EXPECT_EQ(F->chlbMainWndView->item(1)->checkState(), Qt::Checked);
 
     F->ClearViewHandlers();
     EXPECT_EQ(F->chlbMainWndView->count(), 0);
