@@ -15,6 +15,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtGui/QFont>
+#include <QtWidgets/QTableWidget>
 
 #include <array>
 #include <functional>
