@@ -10,7 +10,8 @@
 # another widget header, at any depth.
 #
 # The image-window form has one door: outside src/imagewindow/ImgWnd_F*, only
-# src/imagewindow/ImgWnd_U.cpp includes imagewindow/ImgWnd_F.h.
+# the sources of the window logic, src/imagewindow/ImgWnd_U.cpp and its
+# ImgWnd_U_*.cpp parts, include imagewindow/ImgWnd_F.h.
 #
 # Variables:
 #   SRC_DIR             the source folder (src/)
@@ -125,7 +126,8 @@ endforeach()
 
 file(GLOB_RECURSE _all RELATIVE "${SRC_DIR}" "${SRC_DIR}/*.h" "${SRC_DIR}/*.cpp")
 foreach(_f IN LISTS _all)
-  if(_f STREQUAL _door_file OR _f MATCHES "^imagewindow/ImgWnd_F[^/]*$")
+  if(_f STREQUAL _door_file OR _f MATCHES "^imagewindow/ImgWnd_U_[A-Za-z]+\\.cpp$"
+     OR _f MATCHES "^imagewindow/ImgWnd_F[^/]*$")
     continue()
   endif()
   read_includes("${SRC_DIR}/${_f}" _incs)

@@ -328,7 +328,7 @@ struct tOprHdrImg {
     // Not owned: the image's window; the window clears it when it closes, so
     // it is null whenever the image has no window.
     TImgWnd *ImgForm = nullptr;
-    int32_t ZoomImgSign = 1;    // zoom step of the window
+    int32_t ZoomImgSign = 0;    // pending zoom step of the window: 0, 1 in, -1 out
     int32_t OldZoom = 1;
     int32_t IsZoomStored = 0;   // Boolean32: OldZoom holds a stored step
     double ImgZoomVal = 1.0;    // free zoom factor

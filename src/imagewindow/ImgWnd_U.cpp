@@ -1,26 +1,33 @@
 #include "imagewindow/ImgWnd_U.h"
 
 #include "core/Array_L.h"
+#include "app/Main_U.h"
 #include "core/Format_L.h"
+#include "core/String_L.h"
+#include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgRange_L.h"
+#include "imagebuffer/ImgZoom_L.h"
+#include "imagewindow/ImgWnd_F.h"
+#include "tools/ImgTool_L.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
 
-#include <QtWidgets/QWidget>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 
 #include <algorithm>
 #include <cmath>
 
-// The image window form is not part of this build: no slot can hold a window
-// yet, so every operation below acts on its window only through its events
-// and the slot's ImgForm field, and answers as for an image without a window.
+int32_t ImgWndDefaultLeft = 0;
+int32_t ImgWndDefaultTop = 0;
 
 namespace {
 
-bool IndexValid(PImgBuffer Buff, int32_t Index)
-{
-    return Buff && Index >= 0 && static_cast<size_t>(Index) < Buff->ImgArr.size();
-}
+PImgBuffer CurBuff = nullptr;
+int32_t CurIndex = 0;
 
 void ImageSize(const tImg &Img, int32_t &W, int32_t &H)
 {
@@ -28,6 +35,11 @@ void ImageSize(const tImg &Img, int32_t &W, int32_t &H)
         W = Img.DataHdrImg.Xsize;
         H = Img.DataHdrImg.Ysize;
     }
+}
+
+bool NameIs(PImgBuffer Buff, const char *Name)
+{
+    return Buff->NameBuff.compare(QLatin1String(Name), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -38,47 +50,338 @@ intptr_t ImgWndGetServerID()
     return Id >= 0 ? Id : EvtRegisterServer(QString::fromLatin1(EvtNameWindowServer));
 }
 
+intptr_t CommonServerIdOf()
+{
+    const intptr_t Id = EvtFindServer(QString::fromLatin1(EvtNameCommonServer));
+    return Id >= 0 ? Id : EvtRegisterServer(QString::fromLatin1(EvtNameCommonServer));
+}
+
+PImgBuffer ImgCurrentBuffer()
+{
+    // A buffer that was destroyed since is no longer offered.
+    if (CurBuff && std::find(ImgBuffAll.begin(), ImgBuffAll.end(), CurBuff) == ImgBuffAll.end() &&
+        CurBuff != &MainImgBuff)
+        CurBuff = nullptr;
+    return CurBuff;
+}
+
+int32_t ImgCurrentIndex() { return CurIndex; }
+
+void ImgSetCurrentBuffer(PImgBuffer Buff, int32_t Index)
+{
+    CurBuff = Buff;
+    CurIndex = Index;
+}
+
 bool ImgHasWnd(PImgBuffer Buff, int32_t Index) { return ImgGetWnd(Buff, Index) != nullptr; }
 
 bool ImgWndCreate(PImgBuffer Buff, int32_t Index)
 {
-    if (!IndexValid(Buff, Index))
+    if (!ImgIndexValid(Buff, Index))
         return false;
-    // A slot that has its window keeps it; without the form class there is
-    // nothing to create, and 2001 announces only a window that exists.
-    return ImgHasWnd(Buff, Index);
+    const int32_t Slot = Buff->flgSingleForm ? 0 : Index;
+    TImgWnd *&Field = Buff->ImgArr[size_t(Slot)].OprHdrImg.ImgForm;
+    if (Field)
+        return true;
+    auto *W = new TImgWnd();
+    Field = W;
+    W->ptrImgBuff = Buff;
+    W->SetTag(Index);
+    W->tbToolMode->setProperty("Tag", Index);
+    if (NameIs(Buff, "FFT"))
+        W->HelpContext = 10203;
+    if (ActImgBuff && Buff->NameBuff.compare(ActImgBuff->NameBuff, Qt::CaseInsensitive) == 0)
+        W->HelpContext = 10400;
+    else if (NameIs(Buff, "GLR") || NameIs(Buff, "ISS"))
+        W->HelpContext = 10400;
+    else
+        TImgWnd::SetToolVisible(W->btnInfo, false);
+    if (NameIs(Buff, "SEARCH"))
+        W->HelpContext = 10201;
+
+    tImg &Img = Buff->ImgArr[size_t(Index)];
+    int32_t ZW = 0, ZH = 0;
+    ArrGetSizeZoomed(Img.hImgZ, Img.DataHdrImg.ZoomCoeffImg, ZW, ZH);
+    Img.DataHdrImg.RulerDirX = 0;
+    Img.DataHdrImg.RulerDirY = 0;
+    Img.DataHdrImg.IsotropicMetric = 0;
+    Img.OprHdrImg.IsZoomStored = 0;
+    if (W->BMPBuff == -1)
+        GraphResNewBmp(W->BMPBuff, ZW, ZH, pf32bit);
+    if (W->BMPImg == -1)
+        GraphResNewBmp(W->BMPImg, ZW, ZH, pf32bit);
+
+    W->stbrImgXY->setVisible(!NameIs(Buff, "SEARCH") && !NameIs(Buff, "ROI"));
+    const int32_t Shown = int32_t(std::count(Buff->VisBtnToolsWnd.begin(), Buff->VisBtnToolsWnd.end(), true));
+    W->tlbrImgPrm->setFixedWidth(W->btnInfo->width() * (3 + Shown));
+    if (!Buff->flgSingleForm) {
+        TImgWnd::SetToolVisible(W->btnViewIndexes, true);
+        W->pnlBuffer->setVisible(Buff->bVisibleIndexesPanel);
+    }
+    W->DoLayout();
+
+    if (Buff->flgSingleForm) {
+        EvtSendWnd(Buff, EvtWndCreated, Index);
+    } else {
+        // The handler places the new window freely.
+        const bool Fixed = Buff->bIsWndFixedSize;
+        Buff->bIsWndFixedSize = false;
+        EvtSendWnd(Buff, EvtWndCreated, Index);
+        Buff->bIsWndFixedSize = Fixed;
+    }
+    for (int32_t I = 0; I < int32_t(Buff->ImgArr.size()); ++I) {
+        int32_t IW = 0, IH = 0;
+        ImageSize(Buff->ImgArr[size_t(I)], IW, IH);
+        int32_t T = -1;
+        while (ImgToolFindNext(Buff, I, ttBlob, -1, T))
+            ImgToolPlaceInRect(Buff, I, T, TRect{0, 0, IW - 1, IH - 1}, true);
+    }
+    return true;
 }
 
 void ImgWndDestroy(PImgBuffer Buff, int32_t Index)
 {
-    if (!IndexValid(Buff, Index))
+    if (!ImgIndexValid(Buff, Index))
         return;
     // The image's own field: in a single-window buffer only image 0 holds the
     // shared window, and destroying another image must not take it away.
-    TImgWnd *&Wnd = Buff->ImgArr[size_t(Index)].OprHdrImg.ImgForm;
-    if (!Wnd)
+    TImgWnd *&Field = Buff->ImgArr[size_t(Index)].OprHdrImg.ImgForm;
+    TImgWnd *W = Field;
+    if (!W)
         return;
     EvtSendWnd(Buff, EvtWndDestroying, Index);
-    Wnd = nullptr;
+    W->IsDestroyed = true;
+    // The handler may have destroyed it already.
+    if (Field != W)
+        return;
+    Field = nullptr;
+    if (CurBuff == Buff && CurIndex == Index && !ImgGetWnd(Buff, Index))
+        CurBuff = nullptr;
+    // Frees the magnifier and both bitmaps.
+    delete W;
 }
 
 bool ImgWndShow(PImgBuffer Buff, int32_t Index, bool Create)
 {
-    if (!IndexValid(Buff, Index))
+    if (!ImgIndexValid(Buff, Index))
         return false;
     if (!ImgHasWnd(Buff, Index) && Create)
         ImgWndCreate(Buff, Index);
-    // Still no window: nothing to show.
-    return false;
+    TImgWnd *W = ImgGetWnd(Buff, Index);
+    if (!W)
+        return false;
+    if (W->isVisible()) {
+        EvtPostWnd(Buff, EvtWndActivated, Index);
+        if (W->isMinimized())
+            W->showNormal();
+        W->show();
+        W->raise();
+        return true;
+    }
+    W->show();
+    W->DoLayout();
+    EvtPostWnd(Buff, EvtWndRender, Index);
+    EvtPostWnd(Buff, EvtWndFirstShown, Index);
+    return true;
 }
 
-bool ImgWndHide(PImgBuffer, int32_t) { return false; }
+bool ImgWndIsVisible(PImgBuffer Buff, int32_t Index)
+{
+    const TImgWnd *W = ImgGetWnd(Buff, Index);
+    return W && W->isVisible();
+}
 
-bool ImgWndIsVisible(PImgBuffer, int32_t) { return false; }
+bool ImgWndSetCurrent(PImgBuffer Buff, int32_t Index)
+{
+    TImgWnd *W = ImgGetWnd(Buff, Index);
+    if (!W || !W->isVisible())
+        return false;
+    PrevWndImgBuff = WndImgBuff;
+    WndImgIndex = Buff->iActImg;
+    WndImgBuff = Buff;
+    if (!W->isActiveWindow())
+        W->show();
+    W->pnlFile->setVisible(Buff->bIsPnlFileVis);
+    W->scrlbrBuffer->setMaximum(std::max(int32_t(Buff->ImgArr.size()) - 1, 0));
+    W->pbBuffer->update();
+    EvtSendWnd(Buff, EvtWndActivated, Index);
+    return true;
+}
 
-void ImgWndSetIndex(PImgBuffer, int32_t) {}
+bool ImgWndActivate(PImgBuffer Buff, int32_t Index) { return ImgWndSetCurrent(Buff, Index); }
 
-QWidget *ImgWndGetMagnifier(PImgBuffer, int32_t) { return nullptr; }
+bool ImgWndHide(PImgBuffer Buff, int32_t Index)
+{
+    TImgWnd *W = ImgGetWnd(Buff, Index);
+    if (!W)
+        return false;
+    if (!W->isVisible())
+        return true;
+    W->FIsClosing = true;
+    W->hide();
+    if (W->ImgMagnForm)
+        W->ImgMagnForm->hide();
+    return true;
+}
+
+void ImgBuffHideSingleWnd(PImgBuffer Buff)
+{
+    TImgWnd *W = ImgIndexValid(Buff, 0) ? Buff->ImgArr[0].OprHdrImg.ImgForm : nullptr;
+    if (!W)
+        return;
+    W->FIsClosing = true;
+    W->hide();
+    if (W->ImgMagnForm)
+        W->ImgMagnForm->hide();
+}
+
+void ImgWndGetPos(PImgBuffer Buff, int32_t Index, int32_t &Left, int32_t &Top)
+{
+    const TImgWnd *W = ImgGetWnd(Buff, Index);
+    Left = W ? W->x() : ImgWndDefaultLeft;
+    Top = W ? W->y() : ImgWndDefaultTop;
+}
+
+void ImgWndSetPos(PImgBuffer Buff, int32_t Index, int32_t Left, int32_t Top)
+{
+    if (TImgWnd *W = ImgGetWnd(Buff, Index))
+        W->move(Left, Top);
+}
+
+void ImgWndGetSize(PImgBuffer Buff, int32_t Index, int32_t &Width, int32_t &Height)
+{
+    Width = Height = 0;
+    if (!ImgIndexValid(Buff, Index))
+        return;
+    if (const TImgWnd *W = ImgGetWnd(Buff, Index)) {
+        Width = W->frameGeometry().width();
+        Height = W->frameGeometry().height();
+        return;
+    }
+    ImageSize(Buff->ImgArr[size_t(Index)], Width, Height);
+}
+
+void ImgWndSetSize(PImgBuffer Buff, int32_t Index, int32_t Width, int32_t Height)
+{
+    TImgWnd *W = ImgGetWnd(Buff, Index);
+    if (!W)
+        return;
+    const int32_t FW = W->frameGeometry().width() - W->width();
+    const int32_t FH = W->frameGeometry().height() - W->height();
+    const bool Zoomed = W->FIsZoomed;
+    W->FIsZoomed = true;
+    W->SetClientWidth(Width - FW);
+    W->FIsZoomed = Zoomed;
+    W->SetClientHeight(Height - FH);
+}
+
+void ImgWndSetIndex(PImgBuffer Buff, int32_t Index)
+{
+    if (!ImgIndexValid(Buff, 0) || !ImgIndexValid(Buff, Index))
+        return;
+    TImgWnd *W = Buff->ImgArr[size_t(Buff->flgSingleForm ? 0 : Index)].OprHdrImg.ImgForm;
+    if (!W)
+        return;
+    W->SetTag(Index);
+    W->tbToolMode->setProperty("Tag", Index);
+    {
+        const QSignalBlocker Block(W->scrlbrBuffer);
+        W->scrlbrBuffer->setValue(Index);
+    }
+    if (W->ImgMagnForm) {
+        W->ImgMagnForm->setProperty("Tag", Index);
+        W->ImgMagnForm->setWindowTitle(QString::number(Index + 1));
+    }
+}
+
+void ImgBuffSetSingleWindow(PImgBuffer Buff, bool Single)
+{
+    if (!Buff)
+        return;
+    Buff->flgSingleForm = Single ? -1 : 0;
+    Buff->bIsWndFixedSize = !Single;
+    if (Buff->ImgArr.empty())
+        return;
+    if (TImgWnd *W0 = Buff->ImgArr[0].OprHdrImg.ImgForm) {
+        W0->SetTag(0);
+        if (W0->ImgMagnForm)
+            W0->ImgMagnForm->setProperty("Tag", 0);
+    }
+    if (Single) {
+        if (TImgWnd *W0 = Buff->ImgArr[0].OprHdrImg.ImgForm)
+            TImgWnd::SetToolVisible(W0->btnViewIndexes, false);
+        for (int32_t I = 1; I < int32_t(Buff->ImgArr.size()); ++I)
+            ImgWndDestroy(Buff, I);
+        return;
+    }
+    for (int32_t I = 0; I < int32_t(Buff->ImgArr.size()); ++I) {
+        TImgWnd *W = Buff->ImgArr[size_t(I)].OprHdrImg.ImgForm;
+        if (!W)
+            continue;
+        TImgWnd::SetToolVisible(W->btnViewIndexes, true);
+        W->SetTag(I);
+        if (W->ImgMagnForm)
+            W->ImgMagnForm->setProperty("Tag", I);
+    }
+}
+
+void ImgWndLayoutBottomPanel(PImgBuffer Buff, int32_t Index)
+{
+    TImgWnd *W = ImgGetWnd(Buff, Index);
+    if (!W)
+        return;
+    const int32_t PW = W->pnlBottom->width();
+    const int32_t BW = W->sbtnMinMax->width();
+    W->sbtnFull->move(PW - W->sbtnFull->width(), W->sbtnFull->y());
+    W->scbBrightness->move(W->sbtnMinMax->x() + BW + 1, W->scbBrightness->y());
+    const int32_t Bar = int32_t(std::nearbyint((PW - 2.25 * BW) / 2.0 - 2));
+    if (Bar != W->scbBrightness->width()) {
+        W->scbBrightness->resize(std::max(Bar, 0), W->scbBrightness->height());
+        W->scbContrast->resize(std::max(Bar, 0), W->scbContrast->height());
+    }
+    const int32_t CL = PW - BW - Bar - 2;
+    if (CL != W->scbContrast->x())
+        W->scbContrast->move(CL, W->scbContrast->y());
+}
+
+void ImgWndSyncBCBars(PImgBuffer Buff, int32_t Index)
+{
+    TImgWnd *W = ImgGetWnd(Buff, Index);
+    if (!W || W->Tag() != Index)
+        return;
+    double VMin = 0, VMax = 0, DMin = 0, DMax = 0, Mean = 0;
+    ImgGetVisRange(Buff, Index, VMin, VMax);
+    ImgGetMinMaxMean(Buff, Index, DMin, DMax, Mean);
+    const double DW = DMax - DMin;
+    auto Map = [](double V, double Lo, double Hi) {
+        if (!(Hi - Lo > 0) || !std::isfinite(V))
+            return 100;
+        return int32_t(std::clamp(std::nearbyint(200.0 - (V - Lo) / (Hi - Lo) * 200.0), 0.0, 200.0));
+    };
+    const int32_t B = Map((VMin + VMax) / 2, DMin, DMax);
+    const int32_t C = Map(VMax - VMin, DW / 256, DW);
+    const bool Locked = W->FBarsLocked;
+    W->FBarsLocked = true;
+    if (!W->scbBrightness->isSliderDown())
+        W->scbBrightness->setValue(B);
+    if (!W->scbContrast->isSliderDown())
+        W->scbContrast->setValue(C);
+    W->FBarsLocked = Locked;
+}
+
+QWidget *ImgWndGetMagnifier(PImgBuffer Buff, int32_t Index)
+{
+    const TImgWnd *W = ImgGetWnd(Buff, Index);
+    return W ? W->ImgMagnForm.data() : nullptr;
+}
+
+QWidget *ImgWndSetMagnifier(PImgBuffer Buff, int32_t Index, QWidget *Magnifier)
+{
+    TImgWnd *W = ImgGetWnd(Buff, Index);
+    if (W)
+        W->ImgMagnForm = Magnifier;
+    return W;
+}
 
 bool ImgWndMagnifierVisible(PImgBuffer Buff, int32_t Index)
 {
@@ -86,39 +389,49 @@ bool ImgWndMagnifierVisible(PImgBuffer Buff, int32_t Index)
     return M && M->isVisible();
 }
 
-void ImgWndSetFilePanelVisible(TImgWnd *, bool) {}
-
-void ImgWndUpdatePlacement(PImgBuffer Buff, int32_t Index, bool Force)
+void ImgWndSetMagnifierDown(PImgBuffer Buff, int32_t Index, bool Down)
 {
-    if (!IndexValid(Buff, Index))
-        return;
-    if (Buff->flgSingleForm && Index != Buff->iActImg)
-        return;
-    tImg &Img = Buff->ImgArr[size_t(Index)];
-    // Placing without a window: a pending zoom step cannot be carried out,
-    // so it is dropped and the zoom stays; only a forced placement repaints.
-    Img.OprHdrImg.ZoomImgSign = 0;
-    if (!Force)
-        return;
-    EvtPostWnd(Buff, EvtWndRender, Index);
-    EvtPostBuf(Buff, EvtBufToolsChanged, Index);
+    if (TImgWnd *W = ImgGetWnd(Buff, Index))
+        W->btnMagnifier->setChecked(Down);
 }
 
-void ImgWndGetVisibleRect(PImgBuffer Buff, int32_t Index, TRect &Rect)
+void ImgWndSetFilePanelVisible(TImgWnd *Wnd, bool Visible)
 {
-    if (!IndexValid(Buff, Index)) {
-        Rect = TRect{0, 0, 1, 1};
-        return;
+    if (Wnd)
+        Wnd->pnlFile->setVisible(Visible);
+}
+
+void ImgWndSetIntensityColor(PImgBuffer Buff, int32_t Index, uint32_t Color)
+{
+    if (TImgWnd *W = ImgGetWnd(Buff, Index)) {
+        QPalette P = W->shpIntensityLevel->palette();
+        P.setColor(QPalette::Window, TColorToQColor(Color));
+        W->shpIntensityLevel->setPalette(P);
     }
-    int32_t W = 0, H = 0;
-    ImageSize(Buff->ImgArr[size_t(Index)], W, H);
-    Rect = TRect{0, 0, W - 1, H - 1};
+}
+
+TCanvas *ImgWndGetCanvas(PImgBuffer Buff, int32_t Index)
+{
+    TImgWnd *W = ImgGetWnd(Buff, Index);
+    return W ? W->GetImgWndCanvas() : nullptr;
+}
+
+QWidget *ImgWndGetToolBar(PImgBuffer Buff, int32_t Index)
+{
+    TImgWnd *W = ImgGetWnd(Buff, Index);
+    return W ? W->tlbrImgPrm : nullptr;
+}
+
+int32_t ImgWndGetHelpContext(PImgBuffer Buff, int32_t Index)
+{
+    const TImgWnd *W = ImgGetWnd(Buff, Index);
+    return W ? W->HelpContext : 0;
 }
 
 void ImgWndInfoTexts(PImgBuffer Buff, int32_t Index, int32_t Kind, int32_t TextKind, QString &Text,
                      QString &InfoText)
 {
-    if (!IndexValid(Buff, Index))
+    if (!ImgIndexValid(Buff, Index))
         return;
     const tImg &Img = Buff->ImgArr[size_t(Index)];
     const QString Section = QStringLiteral("ImgWnd");
@@ -136,13 +449,13 @@ void ImgWndInfoTexts(PImgBuffer Buff, int32_t Index, int32_t Kind, int32_t TextK
     const TDataHdrImg &D = Img.DataHdrImg;
     switch (TextKind) {
     case 0:
-        InfoText = LngTranslate(QStringLiteral("<$Magn$>"), Section) + QLatin1Char(':') + FloatToStr(D.EMSMagnification);
+        InfoText = LngTranslate(QStringLiteral("<$Magn$>"), Section) + QLatin1Char(':') + StrFloatToText(D.EMSMagnification, 7, FloatDigits, true);
         break;
     case 1:
-        InfoText = LngTranslate(QStringLiteral("<$HV$>:"), Section) + FloatToStr(D.EMSHightVoltage / 1000.0);
+        InfoText = LngTranslate(QStringLiteral("<$HV$>:"), Section) + StrFloatToText(D.EMSHightVoltage / 1000.0, 7, FloatDigits, true);
         break;
     case 2:
-        InfoText = LngTranslate(QStringLiteral("<$eV$>:"), Section) + FloatToStr(D.EMSEnergy);
+        InfoText = LngTranslate(QStringLiteral("<$eV$>:"), Section) + StrFloatToText(D.EMSEnergy, 7, FloatDigits, true);
         break;
     default:
         InfoText.clear();
@@ -151,21 +464,3 @@ void ImgWndInfoTexts(PImgBuffer Buff, int32_t Index, int32_t Kind, int32_t TextK
 }
 
 void ImgMagnUpdateCaption(PImgBuffer, int32_t) {}
-
-int32_t ImgWndRenderCode(int32_t Zoom, int32_t W, int32_t H)
-{
-    if (W <= 8192 && H <= 8192)
-        return Zoom;
-    const double F = std::max(W / 8192.0, H / 8192.0);
-    int32_t Code = std::min(Zoom, -static_cast<int32_t>(std::nearbyint(F)));
-    Code = std::clamp(Code, -24, 24);
-    return Code == 0 ? 1 : Code;
-}
-
-bool ImgWndRenderDivisor(PImgBuffer, int32_t, int32_t &Divisor)
-{
-    // The shown area comes from the window's render geometry; an image
-    // without a window has none.
-    Divisor = 1;
-    return false;
-}

@@ -13,45 +13,194 @@
 #include <cstdint>
 
 class QWidget;
+class TCanvas;
 
 // Registers (or finds) the event server "IMGWND_SERVER" and returns its id.
 intptr_t ImgWndGetServerID();
+// The command channel "COMMON_SERVER" (found, or registered).
+intptr_t CommonServerIdOf();
 
+// The buffer and image of the image window activated, pressed or keyed last
+// (the popup menus act on it); nullptr before any.
+PImgBuffer ImgCurrentBuffer();
+int32_t ImgCurrentIndex();
+void ImgSetCurrentBuffer(PImgBuffer Buff, int32_t Index);
+// Position reported for an image without window.
+extern int32_t ImgWndDefaultLeft;
+extern int32_t ImgWndDefaultTop;
+
+// ---- lifecycle ----
 // Whether the image has a window (ImgGetWnd of the image buffers: image 0's
 // in a single-window buffer).
 bool ImgHasWnd(PImgBuffer Buff, int32_t Index);
-
-// Creates the window of an image slot (slot 0 in single-window buffers) and
-// sends window event 2001. True when the slot has a window afterwards.
+// Creates the window of an image slot (slot 0 in single-window buffers),
+// with its two bitmaps, and sends window event 2001. True when the slot has
+// a window afterwards.
 bool ImgWndCreate(PImgBuffer Buff, int32_t Index);
 // Sends 2002 at once, marks the window destroyed, clears the slot's ImgForm
-// and frees the window; nothing for an invalid index or without a window.
+// and frees the window with its bitmaps; nothing for an invalid index or
+// without a window.
 void ImgWndDestroy(PImgBuffer Buff, int32_t Index);
 // Shows the window, creating it first when Create is set; false when there
-// is none.
+// is none. A first show posts 2014 then 2004, a later one 2003.
 bool ImgWndShow(PImgBuffer Buff, int32_t Index, bool Create);
 // Hides the window and its magnifier; false only when there is no window.
 bool ImgWndHide(PImgBuffer Buff, int32_t Index);
+void ImgBuffHideSingleWnd(PImgBuffer Buff);
 // Whether the image has a window and that window is visible.
 bool ImgWndIsVisible(PImgBuffer Buff, int32_t Index);
+// Makes the visible window and its buffer current and sends 2003; false
+// without a visible window.
+bool ImgWndSetCurrent(PImgBuffer Buff, int32_t Index);
+bool ImgWndActivate(PImgBuffer Buff, int32_t Index);
+void ImgWndGetPos(PImgBuffer Buff, int32_t Index, int32_t &Left, int32_t &Top);
+void ImgWndSetPos(PImgBuffer Buff, int32_t Index, int32_t Left, int32_t Top);
+// Outer size; without a window the image's size.
+void ImgWndGetSize(PImgBuffer Buff, int32_t Index, int32_t &Width, int32_t &Height);
+void ImgWndSetSize(PImgBuffer Buff, int32_t Index, int32_t Width, int32_t Height);
 // Tells the window (window 0 in single-window buffers) which image it shows;
 // nothing when image 0 is not valid or there is no window.
 void ImgWndSetIndex(PImgBuffer Buff, int32_t Index);
+// One shared window (image 0's; the others are destroyed) or one per image.
+void ImgBuffSetSingleWindow(PImgBuffer Buff, bool Single);
+// Lays out the brightness and contrast strip.
+void ImgWndLayoutBottomPanel(PImgBuffer Buff, int32_t Index);
+// Sets the brightness and contrast bars from the display range, sending
+// nothing.
+void ImgWndSyncBCBars(PImgBuffer Buff, int32_t Index);
 // The magnifier window attached to the image's window, or nullptr.
 QWidget *ImgWndGetMagnifier(PImgBuffer Buff, int32_t Index);
+QWidget *ImgWndSetMagnifier(PImgBuffer Buff, int32_t Index, QWidget *Magnifier);
 // Whether that magnifier exists and is visible.
 bool ImgWndMagnifierVisible(PImgBuffer Buff, int32_t Index);
+void ImgWndSetMagnifierDown(PImgBuffer Buff, int32_t Index, bool Down);
 // Shows or hides the file panel of an image window; nothing for nullptr.
 void ImgWndSetFilePanelVisible(TImgWnd *Wnd, bool Visible);
+void ImgWndSetIntensityColor(PImgBuffer Buff, int32_t Index, uint32_t Color);
+// The canvas over the window's image area, or nullptr.
+TCanvas *ImgWndGetCanvas(PImgBuffer Buff, int32_t Index);
+QWidget *ImgWndGetToolBar(PImgBuffer Buff, int32_t Index);
+// Help topic of the window (0 none).
+int32_t ImgWndGetHelpContext(PImgBuffer Buff, int32_t Index);
 
+// ---- repaint and caption ----
+// Renders the visible part again and composes the window (tools, rulers,
+// overlay, caption); nothing for a hidden window or, in a single-window
+// buffer, an index other than the one shown.
+void ImgWndRepaint(PImgBuffer Buff, int32_t Index);
+// The same over the image as last rendered, without rendering.
+void ImgWndRedrawOverlay(PImgBuffer Buff, int32_t Index);
+// Render geometry: offsets (the first image column and row rendered), zoom
+// code and factor, image part (inclusive image pixels) and destination
+// (inclusive window pixels). False for an invalid index or without window.
+bool ImgWndCalcRenderRect(PImgBuffer Buff, int32_t Index, int32_t &OffsX, int32_t &OffsY, int32_t &Zoom,
+                          double &Factor, TRect &Part, TRect &Dest);
+// Draws the tools and the zoom rectangle into the back buffer.
+void ImgWndDrawTools(PImgBuffer Buff, int32_t Index, int32_t OffsX, int32_t OffsY, double Factor,
+                     const TRect &Dest);
+// "BUFFER1 [3] 100% : name".
+QString ImgWndCaption(PImgBuffer Buff, int32_t Index);
+void ImgWndPostRepaint(PImgBuffer Buff, int32_t Index);
+void ImgWndPostRedrawOverlay(PImgBuffer Buff, int32_t Index);
+// 2014 for the image and, unless single-window, every other visible window.
+void ImgWndPostRepaintAll(PImgBuffer Buff, int32_t Index);
+void ImgBuffPostDataChanged(PImgBuffer Buff, int32_t Index, intptr_t A, intptr_t B);
+void ImgBuffPostDataChangedAll(PImgBuffer Buff);
+void ImgBuffPostRefresh(PImgBuffer Buff, int32_t Index);
+void ImgBuffPostRefreshAll(PImgBuffer Buff);
+// Reaction to changed image data: list item, display range, preview, 1016
+// and 1018.
+void ImgOnDataChanged(PImgBuffer Buff, int32_t Index);
+// Whether the brightness and contrast window shows (-1 true, 0 false); the
+// hook is set by that window's module.
+int32_t ImgBCFormShowing();
+extern bool (*ImgBCFormShowingHook)();
+// The program-wide render bitmap (-1 before the first repaint).
+extern int32_t ImgWndRenderBmp;
+
+// How strongly an image is reduced on screen: divisor 1 and false for an
+// index outside the buffer or an image without a window; otherwise the
+// reduction of the render code of the window's shown area. The program block
+// installs it into ImgSampleStepHook.
+bool ImgWndRenderDivisor(PImgBuffer Buff, int32_t Index, int32_t &Divisor);
+// The render code of a shown area W x H (inclusive sizes) at zoom code Zoom:
+// an area wider or higher than 8192 pixels forces a reduction.
+int32_t ImgWndRenderCode(int32_t Zoom, int32_t W, int32_t H);
+
+// ---- zoom, fit and scrolling ----
 // Re-places and resizes the window for its zoom; posts window event 2014 and
 // buffer event 1007 when the zoom factor changed or Force is set. Skipped in
 // a single-window buffer for any index but the active image.
 void ImgWndUpdatePlacement(PImgBuffer Buff, int32_t Index, bool Force);
+void ImgWndPlace(PImgBuffer Buff, int32_t Index);
+// Zooms so that Rect (paint-box pixels) fills the window; rectangles of 3
+// pixels or less in either direction are ignored.
+void ImgWndZoomToRect(PImgBuffer Buff, int32_t Index, TRect Rect);
+void ImgStoreZoom(PImgBuffer Buff, int32_t Index);
+void ImgWndFitZoomCode(PImgBuffer Buff, int32_t Index);
+void ImgWndCalcFitZoom(PImgBuffer Buff, int32_t Index);
+void ImgWndSizeToImage(PImgBuffer Buff, int32_t Index);
+void ImgWndOnResized(PImgBuffer Buff, int32_t Index);
+void ImgWndCenterOn(PImgBuffer Buff, int32_t Index, int32_t X, int32_t Y);
 // The part of the image, in image pixels (inclusive), that its window shows:
 // the whole image without a window, (0, 0, 1, 1) for an invalid index.
 void ImgWndGetVisibleRect(PImgBuffer Buff, int32_t Index, TRect &Rect);
+void ImgWndDragScroll(PImgBuffer Buff, int32_t Index, int32_t X, int32_t Y);
+void ImgSetZoomOne(PImgBuffer Buff, int32_t Index, int32_t Zoom);
+void ImgBuffSetZoomAll(PImgBuffer Buff, int32_t Zoom, bool SelectedOnly);
+// A ratio as a zoom code: below 2/3 a reduction, else the rounded
+// enlargement (-1, 0 and 1 give 1), clamped to -24..24.
+int32_t ImgWndRatioToCode(double Ratio);
 
+// ---- rulers ----
+// Paints both ruler boxes of the window for its visible part.
+void ImgWndPaintRulers(PImgBuffer Buff, int32_t Index);
+// Rulers of the image part Part (inclusive image pixels) into Target
+// (inclusive canvas pixels); Size is the tick length and the font size.
+void RulerDrawHorz(PImgBuffer Buff, int32_t Index, const TRect &Part, const TRect &Target, TCanvas &Canvas,
+                   int32_t Size);
+void RulerDrawVert(PImgBuffer Buff, int32_t Index, const TRect &Part, const TRect &Target, TCanvas &Canvas,
+                   int32_t Size);
+bool ImgBuffGetRulerVisible(PImgBuffer Buff);
+// Lime and false for a buffer without images.
+bool ImgBuffGetRulerColor(PImgBuffer Buff, uint32_t &Color);
+void ImgWndSetRulersVisible(PImgBuffer Buff, int32_t Index, bool Toggle, bool Value);
+
+// ---- microscope information strip ----
+class TBitmap;
+// Draws the strip across the bitmap's width and gives the bitmap the
+// strip's height; false, the bitmap 0 x 0, when nothing is to be shown.
+bool EmInfoDraw(PImgBuffer Buff, int32_t Index, TBitmap &Bmp, double Zoom, uint32_t Background,
+                uint32_t Foreground);
+// Whether the strip is shown in the buffer's windows.
+bool EmInfoShown(PImgBuffer Buff);
+void ImgWndPaintEmInfo(PImgBuffer Buff, int32_t Index);
+void ImgWndSetEmInfoHeight(PImgBuffer Buff, int32_t Index);
+// Appends the strip below the bitmap's content.
+void EmInfoAppendToBitmap(PImgBuffer Buff, int32_t Index, double Zoom, TBitmap &Bmp);
+// Adds the strip as rows below the image data; false, nothing changed, when
+// there is nothing to show or the new data cannot be made.
+bool ImgBurnEmInfo(PImgBuffer Buff, int32_t Index, int32_t &StripHeight);
+// Removes Count rows from the bottom of the image data; refused (false,
+// image unchanged) for a count outside 1..height-1 or when the new data
+// cannot be made.
+bool ImgRemoveBottomRows(PImgBuffer Buff, int32_t Index, int32_t Count);
+void ImgBuffSetEmInfoVisible(PImgBuffer Buff, bool Visible);
+void ImgWndToggleEmInfo(PImgBuffer Buff, int32_t Index, bool Toggle, bool Value);
+
+// ---- snapshot ----
+class QPicture;
+// The whole image as the user sees it (rendered, tools or scale bar, overlay,
+// rulers, strip) into Pic; a window is made for the call when the image has
+// none. WholeRect and ImgRect are the picture and image rectangles.
+bool ImgWndSnapshotAll(PImgBuffer Buff, int32_t Index, bool DrawTools, QPicture &Pic, TRect &WholeRect,
+                       TRect &ImgRect, bool B, bool C);
+// The visible part of the window; a new picture the caller owns.
+bool ImgWndSnapshotVisible(PImgBuffer Buff, int32_t Index, QPicture *&Pic, int32_t &Width, int32_t &Height,
+                           bool DrawTools, bool B, bool C, bool D);
+void MetafileFree(QPicture *&Pic);
+
+// ---- status texts ----
 // Kind 0: the current tool readout's unit name translated in the section
 // "ImgWnd"; kind 1: its coordinate text. InfoText for TextKind 0: "<$Magn$>"
 // translated, ":" and EMSMagnification; 1: "<$HV$>:" translated and
@@ -59,18 +208,18 @@ void ImgWndGetVisibleRect(PImgBuffer Buff, int32_t Index, TRect &Rect);
 // give empty texts; an invalid index leaves both texts untouched.
 void ImgWndInfoTexts(PImgBuffer Buff, int32_t Index, int32_t Kind, int32_t TextKind, QString &Text,
                      QString &InfoText);
+void ImgGetStatusTexts(PImgBuffer Buff, int32_t Index, int32_t UnitMode, int32_t ParamKind, QString &UnitText,
+                       QString &ParamText);
+QString ImgGetUnitsText(PImgBuffer Buff, int32_t Index, int32_t UnitMode);
+QString ImgGetParamText(PImgBuffer Buff, int32_t Index, int32_t ParamKind);
+// The units button ("1/" before the unit of FFT and centred images) and the
+// status panels.
+void ImgWndUpdateStatusTexts(PImgBuffer Buff, int32_t Index);
+// The status bar's second panel shows the active tool's coordinates.
+extern bool StatusShowToolCoord;
 // Rebuilds the caption and status line of the image's magnifier window from
 // the buffer's magnifier settings; nothing without a magnifier.
 void ImgMagnUpdateCaption(PImgBuffer Buff, int32_t Index);
-
-// How strongly an image is reduced on screen: divisor 1 and false for an
-// index outside the buffer or an image without a shown area; otherwise the
-// reduction of the displayed zoom code. The program block installs it into
-// ImgSampleStepHook.
-bool ImgWndRenderDivisor(PImgBuffer Buff, int32_t Index, int32_t &Divisor);
-// The render code of a shown area W x H (inclusive sizes) at zoom code Zoom:
-// an area wider or higher than 8192 pixels forces a reduction.
-int32_t ImgWndRenderCode(int32_t Zoom, int32_t W, int32_t H);
 
 // ---- buffer preview ----
 // Redraws the buffer's preview bitmap (hGlyphImg) from image Index over its

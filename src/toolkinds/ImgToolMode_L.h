@@ -26,3 +26,46 @@ bool RectLimitMove(const TRect &Rect, const TRect &Limit, int32_t &DX, int32_t &
 // bounding rectangle stays inside the image; false, with DX and DY
 // unchanged, when not bound or the tool has no bounding rectangle.
 bool ToolLimitMoveBound(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &DX, int32_t &DY);
+
+// ---------------------------------------------------------------------------
+// Drawing the tools of an image.
+
+class TCanvas;
+
+// Handle size of the tools in window pixels (7); the drawing of one tool
+// sees it divided by the zoom, at least 1.
+extern int32_t ToolHandleSize;
+// Pen colour of selected tools.
+constexpr uint32_t ToolSelectedPenColor = 0x00FFFFFF;
+// The image point that lies at the canvas's top-left corner while
+// ImgToolsDrawAll runs, in window pixels (Round(origin x zoom)): a kind
+// subtracts it from its zoomed coordinates. (0, 0) outside a drawing.
+extern TPoint ToolDrawOrigin;
+
+// The Draw of one tool kind: the canvas is prepared (pen, brush, font) and
+// ToolHandleSize already scaled for the zoom.
+using TToolKindDrawFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom,
+                                 bool ForPrint);
+// Registers the Draw of a tool type (0..21); nullptr removes it. Types
+// without a Draw draw nothing.
+void ToolKindSetDraw(int32_t ToolType, TToolKindDrawFn Fn);
+// The scale bar's drawing (Buff, Index, Zoom, Canvas, place, scale font),
+// set by its kind; empty until then.
+using TToolMetricDrawFn = void (*)(PImgBuffer Buff, int32_t Index, double Zoom, TCanvas &Canvas,
+                                   const TRect &Place, bool ScaleFont);
+extern TToolMetricDrawFn ToolMetricDrawHook;
+// Whether the polygons of a group are shown; every group until the polygon
+// groups set it.
+extern bool (*PolygnGroupIsSelectedHook)(int32_t Group);
+
+// Draws every visible tool of the image in list order, the scale bar last
+// and only with DrawScaleBar; OriginX, OriginY are the image pixel at the
+// canvas's top-left corner. Nothing for a null canvas or an invalid index.
+void ImgToolsDrawAll(PImgBuffer Buff, int32_t Index, int32_t OriginX, int32_t OriginY, double Zoom,
+                     TCanvas *Canvas, bool DrawLabels, bool DrawScaleBar, bool ScaleFont, bool ForPrint);
+// Prepares pen, brush and font from the tool and calls its kind's Draw.
+void ToolKindDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canvas, double Zoom, bool Prepare,
+                  bool DrawLabel, bool ScaleFont, bool ForPrint);
+// The scale bar alone (through ToolMetricDrawHook).
+void ToolMetricDraw(PImgBuffer Buff, int32_t Index, double Zoom, TCanvas *Canvas, const TRect &Place,
+                    bool ScaleFont);

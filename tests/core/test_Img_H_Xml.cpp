@@ -175,7 +175,7 @@ const char *const SmallBufferGolden = R"xml(<?xml version="1.0"?>
         <Selected>false</Selected>
         <PaintMetrStd>false</PaintMetrStd>
         <ImgForm Assigned="false"/>
-        <ZoomImgSign>1</ZoomImgSign>
+        <ZoomImgSign>0</ZoomImgSign>
         <OldZoom>1</OldZoom>
         <IsZoomStored>false</IsZoomStored>
         <ImgZoomVal>1</ImgZoomVal>

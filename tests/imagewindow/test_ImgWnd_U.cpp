@@ -1,6 +1,6 @@
-// The image-window layer while no image window exists: the events it posts
-// for placement, its answers for an image without a window, the readout
-// texts and the render reduction rule.
+// The image-window layer for images without a window: the events it posts
+// for placement, its answers, the readout texts and the render reduction
+// rule.
 #include "TestUtil.h"
 #include "core/Array_L.h"
 #include "imagebuffer/ImgSample_L.h"
@@ -81,58 +81,6 @@ TEST_F(ImgWndTest, PendingZoomStepIsDroppedWithoutWindow)
     ImgWndUpdatePlacement(&Buff, 1, false);
     EXPECT_EQ(Img.OprHdrImg.ZoomImgSign, 0);
     EXPECT_EQ(Img.DataHdrImg.ZoomCoeffImg, -4);
-    EXPECT_TRUE(Queue().empty());
-}
-
-TEST_F(ImgWndTest, ImageWithoutWindow)
-{
-    // Nothing is created, shown or announced while no window can exist.
-    EXPECT_FALSE(ImgWndCreate(&Buff, 1));
-    EXPECT_FALSE(ImgWndShow(&Buff, 1, true));
-    EXPECT_FALSE(ImgWndHide(&Buff, 1));
-    EXPECT_FALSE(ImgWndIsVisible(&Buff, 1));
-    EXPECT_FALSE(ImgHasWnd(&Buff, 1));
-    EXPECT_EQ(ImgWndGetMagnifier(&Buff, 1), nullptr);
-    ImgWndDestroy(&Buff, 1);
-    ImgWndSetIndex(&Buff, 1);
-    ImgMagnUpdateCaption(&Buff, 1);
-    ImgWndSetFilePanelVisible(nullptr, true);
-    EXPECT_TRUE(Queue().empty());
-    EXPECT_EQ(Buff.ImgArr[1].OprHdrImg.ImgForm, nullptr);
-
-    int32_t Step = 5;
-    EXPECT_FALSE(ImgWndRenderDivisor(&Buff, 1, Step));
-    EXPECT_EQ(Step, 1);
-    EXPECT_EQ(ImgSampleStep(&Buff, 1), 1) << "the program block installs the step hook";
-    EXPECT_TRUE(static_cast<bool>(ImgSampleStepHook));
-}
-
-// The slot's window field is only compared and cleared here, never used:
-// a marker address stands for a window of the form module.
-TEST_F(ImgWndTest, DestroyAnnouncesAndForgetsOnlyTheImagesOwnWindow)
-{
-    const intptr_t B = reinterpret_cast<intptr_t>(&Buff);
-    std::vector<std::array<intptr_t, 4>> Sent;
-    EvtRegisterClient(Buff.WindowServerID, "test",
-                      [&](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t, intptr_t, double, double, uint32_t) {
-                          Sent.push_back({Buff.WindowServerID, Id, P1, P2});
-                          return true;
-                      });
-    alignas(8) static char Marker[8];
-    auto *Shared = reinterpret_cast<TImgWnd *>(Marker);
-
-    // Single-window buffer: image 0 holds the window all images share;
-    // destroying image 2 must not take it away.
-    Buff.flgSingleForm = -1;
-    Buff.ImgArr[0].OprHdrImg.ImgForm = Shared;
-    ImgWndDestroy(&Buff, 2);
-    EXPECT_TRUE(Sent.empty());
-    EXPECT_EQ(Buff.ImgArr[0].OprHdrImg.ImgForm, Shared);
-
-    ImgWndDestroy(&Buff, 0);
-    const std::vector<std::array<intptr_t, 4>> Expected{{Buff.WindowServerID, 2002, B, 0}};
-    EXPECT_EQ(Sent, Expected) << "sent at once, not queued";
-    EXPECT_EQ(Buff.ImgArr[0].OprHdrImg.ImgForm, nullptr);
     EXPECT_TRUE(Queue().empty());
 }
 

@@ -1,0 +1,263 @@
+// Metric rulers of image windows and pictures, and the status texts.
+#include "imagewindow/ImgWnd_U.h"
+
+#include "app/Main_U.h"
+#include "core/Service_L.h"
+#include "core/String_L.h"
+#include "imagebuffer/Canvas_L.h"
+#include "imagebuffer/ImgMetric_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgView_L.h"
+#include "imagebuffer/ImgZoom_L.h"
+#include "imagewindow/ImgWnd_F.h"
+#include "imagewindow/ImgWnd_U_Impl.h"
+#include "services/LanguageTranslator_L.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+bool StatusShowToolCoord = false;
+
+using imgwnd::R;
+
+namespace {
+
+// Point size as the canvas's pixel height.
+int32_t PointHeight(int32_t Points) { return -R(Points * 96.0 / 72.0); }
+
+struct TTick {
+    double Value;
+    int32_t Pos; // pixels from the target's start edge
+};
+
+// Ticks -1 .. count of the range; none for an empty range.
+std::vector<TTick> Ticks(double Lo, double Hi, int32_t Length)
+{
+    std::vector<TTick> T;
+    const int32_t N = SvcRulerTickCount(Lo, Hi);
+    for (int32_t b = -1; b <= N; ++b) {
+        double V = 0;
+        if (!SvcRulerTick(Lo, Hi, b, V))
+            break;
+        const double Span = Hi - Lo;
+        const int32_t P = std::abs(Span) <= 1e-12 ? 0 : R((V - Lo) / Span * Length);
+        T.push_back({V, P});
+    }
+    return T;
+}
+
+// Minor ticks between two major positions (A < B or A > B).
+template <class F> void Minor(int32_t A, int32_t B, F &&Draw)
+{
+    const int32_t Lower = std::min(A, B);
+    const int32_t D = std::abs(B - A);
+    const int32_t Parts = D / 10 >= 6 ? 10 : (D / 5 > 5 ? 5 : 0);
+    for (int32_t j = 1; j < Parts; ++j)
+        Draw(R(Lower + double(D) * j / Parts));
+}
+
+// Labels never overlap: the extents of the labels drawn so far.
+struct TLabelSpan {
+    bool Any = false;
+    int32_t Lo = 0, Hi = 0;
+    bool Free(int32_t A, int32_t B) const { return !Any || B < Lo || A > Hi; }
+    void Take(int32_t A, int32_t B)
+    {
+        Lo = Any ? std::min(Lo, A) : A;
+        Hi = Any ? std::max(Hi, B) : B;
+        Any = true;
+    }
+};
+
+double DirSign(int32_t Dir) { return Dir < 0 ? -1.0 : 1.0; }
+
+} // namespace
+
+void RulerDrawHorz(PImgBuffer Buff, int32_t Index, const TRect &Part, const TRect &Target, TCanvas &C, int32_t A)
+{
+    if (!ImgIndexValid(Buff, Index))
+        return;
+    const double S = DirSign(Buff->ImgArr[size_t(Index)].DataHdrImg.RulerDirX);
+    const double M0 = ImgPixelToMetricX(Buff, Index, Part.Left, -1) * S;
+    const double M1 = ImgPixelToMetricX(Buff, Index, Part.Right, -1) * S;
+    const bool Up = M1 > M0;
+    const double Lo = std::min(M0, M1), Hi = std::max(M0, M1);
+    C.Font.Name = QStringLiteral("Arial");
+    C.Font.Height = PointHeight(std::max(A, 4));
+    C.Font.Orientation = 0;
+    C.Brush.Style = bsClear;
+    const int32_t Bottom = Target.Bottom;
+    const int32_t Minor7 = R(0.7 * A);
+    auto Line = [&](int32_t X, int32_t Len) {
+        C.MoveTo(X, Bottom);
+        C.LineTo(X, Bottom - Len);
+    };
+    const std::vector<TTick> T = Ticks(Lo, Hi, Target.Right - Target.Left + 1);
+    TLabelSpan Span;
+    int32_t Prev = 0;
+    for (size_t k = 0; k < T.size(); ++k) {
+        const int32_t X = Up ? Target.Left + T[k].Pos : Target.Right - T[k].Pos;
+        if (X >= Target.Left && X <= Target.Right)
+            Line(X, A);
+        if (k > 0)
+            Minor(Prev, X, [&](int32_t M) {
+                if (M >= Target.Left && M <= Target.Right)
+                    Line(M, Minor7);
+            });
+        Prev = X;
+        const QString Text = StrFloatToText(T[k].Value, 6, 2, true);
+        const int32_t W = C.TextWidth(Text);
+        if (X + W / 2 < Target.Left || X + W / 2 > Target.Right)
+            continue;
+        const int32_t L = X - W / 2;
+        if (!Span.Free(L, L + W))
+            continue;
+        C.TextOut(L, Bottom - C.TextHeight(Text) - A, Text);
+        Span.Take(L, L + W);
+    }
+    C.Brush.Style = bsSolid;
+}
+
+void RulerDrawVert(PImgBuffer Buff, int32_t Index, const TRect &Part, const TRect &Target, TCanvas &C, int32_t A)
+{
+    if (!ImgIndexValid(Buff, Index))
+        return;
+    const double S = DirSign(Buff->ImgArr[size_t(Index)].DataHdrImg.RulerDirY);
+    const double M0 = ImgPixelToMetricY(Buff, Index, Part.Top, -1) * S;
+    const double M1 = ImgPixelToMetricY(Buff, Index, Part.Bottom, -1) * S;
+    const bool Up = M1 > M0;
+    const double Lo = std::min(M0, M1), Hi = std::max(M0, M1);
+    C.Font.Name = QStringLiteral("Arial");
+    C.Font.Height = PointHeight(std::max(A, 4));
+    C.Brush.Style = bsClear;
+    const int32_t Right = Target.Right;
+    const int32_t Minor7 = R(0.7 * A);
+    auto Line = [&](int32_t Y, int32_t Len) {
+        C.MoveTo(Right, Y);
+        C.LineTo(Right - Len, Y);
+    };
+    const std::vector<TTick> T = Ticks(Lo, Hi, Target.Bottom - Target.Top + 1);
+    TLabelSpan Span;
+    int32_t Prev = 0;
+    for (size_t k = 0; k < T.size(); ++k) {
+        const int32_t Y = Up ? Target.Top + T[k].Pos : Target.Bottom - T[k].Pos;
+        if (Y >= Target.Top && Y <= Target.Bottom)
+            Line(Y, A);
+        if (k > 0)
+            Minor(Prev, Y, [&](int32_t M) {
+                if (M >= Target.Top && M <= Target.Bottom)
+                    Line(M, Minor7);
+            });
+        Prev = Y;
+        const QString Text = StrFloatToText(T[k].Value, 6, 2, true);
+        C.Font.Orientation = 0;
+        const int32_t W = C.TextWidth(Text);
+        const int32_t TH = C.TextHeight(Text);
+        if (Y + W / 2 < Target.Top || Y + W / 2 > Target.Bottom)
+            continue;
+        int32_t AY = Y + W / 2;
+        if (Text.size() == 1 && AY - W < Target.Top)
+            AY = Target.Top + W;
+        if (!Span.Free(AY - W, AY + W))
+            continue;
+        // Turned for drawing, back afterwards.
+        C.Font.Orientation = 900;
+        C.TextOut(Right - A - TH, AY, Text);
+        C.Font.Orientation = 0;
+        Span.Take(AY - W, AY + W);
+    }
+    C.Brush.Style = bsSolid;
+}
+
+void ImgWndPaintRulers(PImgBuffer Buff, int32_t Index)
+{
+    TImgWnd *W = ImgIndexValid(Buff, Index) ? ImgGetWnd(Buff, Index) : nullptr;
+    if (!W)
+        return;
+    const double F = ImgGetZoomFactor(Buff, Index);
+    if (!(F > 0))
+        return;
+    const TRect V = W->GetScrollBoxImgRect();
+    const TRect P{R(V.Left / F), R(V.Top / F), R(V.Right / F), R(V.Bottom / F)};
+    const TColor Color = TColor(Buff->RulerViewProps.RulerColor);
+    const int32_t A = Buff->RulerViewProps.RulerFontSize;
+    TCanvas *HC = W->PntBoxHorzScale->Canvas();
+    TCanvas *VC = W->PntBoxVertScale->Canvas();
+    for (TCanvas *C : {HC, VC}) {
+        C->Brush.Color = Color;
+        C->Brush.Style = bsSolid;
+        C->FillRect(TRect{0, 0, C->Width(), C->Height()});
+        C->Pen.Color = clBlack;
+        C->Font.Color = clBlack;
+    }
+    const int32_t VW = W->PntBoxVertScale->isHidden() ? 0 : W->PntBoxVertScale->width();
+    const TRect HT{VW + R(P.Left * F) - V.Left, 0, VW + R((P.Right - P.Left) * F), W->PntBoxHorzScale->height() - 1};
+    const TRect VT{0, R(P.Top * F) - V.Top, W->PntBoxVertScale->width() - 1, R((P.Bottom - P.Top) * F)};
+    RulerDrawHorz(Buff, Index, P, HT, *HC, A);
+    RulerDrawVert(Buff, Index, P, VT, *VC, A);
+    W->PntBoxHorzScale->update();
+    W->PntBoxVertScale->update();
+}
+
+bool ImgBuffGetRulerVisible(PImgBuffer Buff) { return Buff && Buff->RulerViewProps.RulerVisible; }
+
+bool ImgBuffGetRulerColor(PImgBuffer Buff, uint32_t &Color)
+{
+    if (!Buff || Buff->ImgArr.empty()) {
+        Color = 0x00FF00;
+        return false;
+    }
+    Color = uint32_t(Buff->RulerViewProps.RulerColor);
+    return true;
+}
+
+void ImgWndSetRulersVisible(PImgBuffer Buff, int32_t Index, bool Toggle, bool Value)
+{
+    if (!Buff)
+        return;
+    ImgBuffSetRulerVisible(Buff, Toggle ? !Buff->RulerViewProps.RulerVisible : Value);
+    ImgWndActivate(Buff, Index);
+}
+
+// ---------------------------------------------------------------------------
+// Status texts
+
+QString ImgGetUnitsText(PImgBuffer Buff, int32_t Index, int32_t UnitMode)
+{
+    QString U, P;
+    ImgGetStatusTexts(Buff, Index, UnitMode, -1, U, P);
+    return U;
+}
+
+QString ImgGetParamText(PImgBuffer Buff, int32_t Index, int32_t ParamKind)
+{
+    QString U, P;
+    ImgGetStatusTexts(Buff, Index, -1, ParamKind, U, P);
+    return P;
+}
+
+void ImgGetStatusTexts(PImgBuffer Buff, int32_t Index, int32_t UnitMode, int32_t ParamKind, QString &UnitText,
+                       QString &ParamText)
+{
+    ImgWndInfoTexts(Buff, Index, UnitMode, ParamKind, UnitText, ParamText);
+}
+
+void ImgWndUpdateStatusTexts(PImgBuffer Buff, int32_t Index)
+{
+    TImgWnd *W = ImgIndexValid(Buff, Index) ? ImgGetWnd(Buff, Index) : nullptr;
+    if (!W || W->stbrImgXY->isHidden())
+        return;
+    const tImg &Img = Buff->ImgArr[size_t(Index)];
+    QString Unit = LngTranslate(Img.OprHdrImg.InfoToolCoord.ToolUnitName, QStringLiteral("ImgWnd"));
+    // Reciprocal units.
+    if (ImgIsFFT(Buff, Index) || ImgHasCenterFlag(Buff, Index))
+        Unit = QStringLiteral("1/") + Unit;
+    W->btnUnits->setText(Unit);
+    if (W->btnUnits->isHidden())
+        W->StatusPanel0->setText(Unit);
+    W->StatusPanel1->setText(StatusShowToolCoord ? Img.OprHdrImg.InfoToolCoord.ToolCoordInf : QString());
+}

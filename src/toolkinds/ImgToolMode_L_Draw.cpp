@@ -1,0 +1,113 @@
+#include "toolkinds/ImgToolMode_L.h"
+
+#include "imagebuffer/Canvas_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+
+#include <array>
+#include <cmath>
+
+int32_t ToolHandleSize = 7;
+TPoint ToolDrawOrigin{0, 0};
+TToolMetricDrawFn ToolMetricDrawHook = nullptr;
+bool (*PolygnGroupIsSelectedHook)(int32_t Group) = nullptr;
+
+namespace {
+
+std::array<TToolKindDrawFn, ToolTypeCount> KindDraws{};
+
+int32_t ScreenDpi()
+{
+    const QScreen *S = QGuiApplication::primaryScreen();
+    const int32_t D = S ? int32_t(std::lround(S->logicalDotsPerInch())) : 96;
+    return D > 0 ? D : 96;
+}
+
+// Restores the published origin when the drawing ends, however it ends.
+class TOriginScope {
+public:
+    explicit TOriginScope(TPoint P) : FOld(ToolDrawOrigin) { ToolDrawOrigin = P; }
+    ~TOriginScope() { ToolDrawOrigin = FOld; }
+    TOriginScope(const TOriginScope &) = delete;
+    TOriginScope &operator=(const TOriginScope &) = delete;
+
+private:
+    TPoint FOld;
+};
+
+} // namespace
+
+void ToolKindSetDraw(int32_t ToolType, TToolKindDrawFn Fn)
+{
+    if (ToolType >= 0 && ToolType < ToolTypeCount)
+        KindDraws[size_t(ToolType)] = Fn;
+}
+
+void ToolMetricDraw(PImgBuffer Buff, int32_t Index, double Zoom, TCanvas *Canvas, const TRect &Place, bool ScaleFont)
+{
+    if (Canvas && ToolMetricDrawHook && ImgIndexValid(Buff, Index))
+        ToolMetricDrawHook(Buff, Index, Zoom, *Canvas, Place, ScaleFont);
+}
+
+void ToolKindDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canvas, double Zoom, bool Prepare,
+                  bool, bool ScaleFont, bool ForPrint)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!Canvas || !T || !Prepare)
+        return;
+    Canvas->Pen.Color = T->Select ? ToolSelectedPenColor : T->Color;
+    Canvas->Pen.Width = 0;
+    Canvas->Font.Name = T->FontName;
+    Canvas->Font.Height = -std::max(T->FontSize, 5);
+    Canvas->Font.Color = T->FontColor;
+    Canvas->Font.Style = T->FontStyle;
+    Canvas->Brush.Color = T->Color;
+    const int32_t Handle = ToolHandleSize;
+    const double Scaled = Zoom > 0 ? std::nearbyint(Handle / Zoom) : Handle;
+    ToolHandleSize = Scaled < 1 ? 1 : int32_t(std::min(Scaled, 1e6));
+    try {
+        if (T->TypeTool == ttMetric)
+            ToolMetricDraw(Buff, Index, Zoom, Canvas, TRect{-1, -1, -1, -1}, ScaleFont);
+        else if (T->TypeTool >= 0 && T->TypeTool < ToolTypeCount && KindDraws[size_t(T->TypeTool)])
+            KindDraws[size_t(T->TypeTool)](Buff, Index, Tool, *Canvas, Zoom, ForPrint);
+    } catch (...) {
+        ToolHandleSize = Handle;
+        throw;
+    }
+    ToolHandleSize = Handle;
+}
+
+void ImgToolsDrawAll(PImgBuffer Buff, int32_t Index, int32_t OriginX, int32_t OriginY, double Zoom,
+                     TCanvas *Canvas, bool DrawLabels, bool DrawScaleBar, bool ScaleFont, bool ForPrint)
+{
+    if (!Canvas || !ImgIndexValid(Buff, Index))
+        return;
+    const TOriginScope Origin(TPoint{int32_t(std::nearbyint(OriginX * Zoom)), int32_t(std::nearbyint(OriginY * Zoom))});
+    const tToolImgArr &List = Buff->ImgArr[size_t(Index)].OprHdrImg.ToolImgArr;
+    for (size_t i = 0; i < List.size(); ++i) {
+        const PToolImg T = List[i].get();
+        if (!T || !T->Visible)
+            continue;
+        switch (T->TypeTool) {
+        case ttMetric:
+            break; // drawn last, over everything else
+        case ttPolygon:
+            if (!PolygnGroupIsSelectedHook || PolygnGroupIsSelectedHook(T->SubType))
+                ToolKindDraw(Buff, Index, int32_t(i), Canvas, Zoom, true, DrawLabels, ScaleFont, ForPrint);
+            break;
+        case ttColorGrid:
+            if (ForPrint)
+                T->FontSize = 1440 / ScreenDpi() + 3;
+            ToolKindDraw(Buff, Index, int32_t(i), Canvas, Zoom, true, true, false, ForPrint);
+            break;
+        default:
+            ToolKindDraw(Buff, Index, int32_t(i), Canvas, Zoom, true, DrawLabels, ScaleFont, ForPrint);
+            break;
+        }
+    }
+    if (DrawScaleBar && ImgToolIsTypeVisible(Buff, Index, ttMetric, -1))
+        ToolMetricDraw(Buff, Index, Zoom, Canvas, TRect{-1, -1, -1, -1}, false);
+}

@@ -1,0 +1,118 @@
+#pragma once
+// Image windows on an event recorder, with a stand-in handler that carries
+// out window events 2014 and 2029 and command 3127 with the functions the
+// program's handlers call.
+#include "EventRecorder.h"
+#include "TestBuffers.h"
+
+#include "core/Array_L.h"
+#include "imagebuffer/DynBitmap_L.h"
+#include "imagebuffer/ImgBuff_L.h"
+#include "imagewindow/DrawImg_L.h"
+#include "imagewindow/ImgWnd_F.h"
+#include "imagewindow/ImgWnd_U.h"
+#include "services/EventProc_L.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace testutil {
+
+inline void InstallWindowHandler(intptr_t WndSrv)
+{
+    const QString Name = QStringLiteral("TestWindowHandler");
+    if (EvtFindClient(WndSrv, Name) < 0)
+        EvtRegisterClient(WndSrv, Name,
+                          [](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t, intptr_t, double, double, uint32_t) {
+                              if (Id == EvtWndRender)
+                                  ImgWndRepaint(EvtPrmBuf(P1), int32_t(P2));
+                              else if (Id == EvtWndRedrawOverlay)
+                                  ImgWndRedrawOverlay(EvtPrmBuf(P1), int32_t(P2));
+                              return true;
+                          });
+    const intptr_t Cmd = CommonServerIdOf();
+    if (EvtFindClient(Cmd, Name) < 0)
+        EvtRegisterClient(Cmd, Name,
+                          [](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t P3, intptr_t P4, double F5, double,
+                             uint32_t) {
+                              if (Id != EvtCmdRenderInto)
+                                  return true;
+                              const TRect *R = reinterpret_cast<const TRect *>(P3);
+                              int32_t Zoom = int32_t(F5);
+                              return ImgRenderToDynBmp(EvtPrmBuf(P1), int32_t(P2), int32_t(P4),
+                                                       R ? *R : TRect{-1, -1, -1, -1}, Zoom, false, false, 255,
+                                                       false);
+                          });
+}
+
+// Every window left open, for the check that none is.
+inline int CountImageWindows()
+{
+    int N = 0;
+    for (QWidget *W : QApplication::topLevelWidgets())
+        if (dynamic_cast<TImgWnd *>(W))
+            ++N;
+    return N;
+}
+
+class ImgWndFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Events.Attach();
+        InstallWindowHandler(Events.WndSrv);
+    }
+    void TearDown() override
+    {
+        Buffers.Clear();
+        Deliver();
+        EXPECT_EQ(CountImageWindows(), 0);
+    }
+
+    // Delivers events until none waits, with Qt's own in between.
+    void Deliver()
+    {
+        for (int i = 0; i < 20 && EvtQueueCount() > 0; ++i) {
+            QCoreApplication::processEvents();
+            EvtDispatch();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Count images of W x H bytes, value F(x, y), range 0..255.
+    // One window per image, every image at 100%, range 0..255 kept.
+    PImgBuffer Make(const QString &Name, int32_t Count, int32_t W, int32_t H,
+                    const std::function<uint8_t(int32_t, int32_t)> &F = {})
+    {
+        PImgBuffer B = Buffers.New(Name, Count, W, H, itByte);
+        B->flgSingleForm = 0;
+        B->ContrastMode = 0; // the display range stays as set here
+        for (int32_t I = 0; I < Count; ++I) {
+            tImg &Img = B->ImgArr[size_t(I)];
+            Img.DataHdrImg.visZmin = 0;
+            Img.DataHdrImg.visZmax = 255;
+            Img.DataHdrImg.NumBits = 8;
+            Img.OprHdrImg.ZoomImgSign = 0;
+            Img.DataHdrImg.ZoomCoeffImg = 1;
+            if (!F)
+                continue;
+            const TArrSession S(Img.hImgZ, ArrSessionWrite);
+            for (int32_t y = 0; y < H; ++y) {
+                auto *L = static_cast<uint8_t *>(ArrGetLine(Img.hImgZ, y));
+                for (int32_t x = 0; x < W; ++x)
+                    L[x] = F(x, y);
+            }
+        }
+        Events.Delivered();
+        return B;
+    }
+
+    TEventRecorder Events;
+    TTestBuffers Buffers{Events};
+};
+
+} // namespace testutil
