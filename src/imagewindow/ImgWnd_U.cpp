@@ -1,7 +1,7 @@
 #include "imagewindow/ImgWnd_U.h"
 
 #include "core/Array_L.h"
-#include "app/Main_U.h"
+#include "files/Metric_H.h"
 #include "core/Format_L.h"
 #include "core/String_L.h"
 #include "imagebuffer/DynBitmap_L.h"
@@ -449,13 +449,13 @@ void ImgWndInfoTexts(PImgBuffer Buff, int32_t Index, int32_t Kind, int32_t TextK
     const TDataHdrImg &D = Img.DataHdrImg;
     switch (TextKind) {
     case 0:
-        InfoText = LngTranslate(QStringLiteral("<$Magn$>"), Section) + QLatin1Char(':') + StrFloatToText(D.EMSMagnification, 7, FloatDigits, true);
+        InfoText = LngTranslate(QStringLiteral("<$Magn$>"), Section) + QLatin1Char(':') + StrFloatToText(D.EMSMagnification, 7, DigitsPrecision, true);
         break;
     case 1:
-        InfoText = LngTranslate(QStringLiteral("<$HV$>:"), Section) + StrFloatToText(D.EMSHightVoltage / 1000.0, 7, FloatDigits, true);
+        InfoText = LngTranslate(QStringLiteral("<$HV$>:"), Section) + StrFloatToText(D.EMSHightVoltage / 1000.0, 7, DigitsPrecision, true);
         break;
     case 2:
-        InfoText = LngTranslate(QStringLiteral("<$eV$>:"), Section) + StrFloatToText(D.EMSEnergy, 7, FloatDigits, true);
+        InfoText = LngTranslate(QStringLiteral("<$eV$>:"), Section) + StrFloatToText(D.EMSEnergy, 7, DigitsPrecision, true);
         break;
     default:
         InfoText.clear();
