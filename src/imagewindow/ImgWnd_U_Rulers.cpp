@@ -26,15 +26,13 @@ using imgwnd::R;
 
 namespace {
 
-// Point size as the canvas's pixel height.
-int32_t PointHeight(int32_t Points) { return -R(Points * 96.0 / 72.0); }
-
 struct TTick {
     double Value;
     int32_t Pos; // pixels from the target's start edge
 };
 
-// Ticks -1 .. count of the range; none for an empty range.
+// Ticks -1 .. count of the range, Lo at the start edge and Hi at the end
+// edge (Length pixels on); none for an empty range.
 std::vector<TTick> Ticks(double Lo, double Hi, int32_t Length)
 {
     std::vector<TTick> T;
@@ -87,7 +85,7 @@ void RulerDrawHorz(PImgBuffer Buff, int32_t Index, const TRect &Part, const TRec
     const bool Up = M1 > M0;
     const double Lo = std::min(M0, M1), Hi = std::max(M0, M1);
     C.Font.Name = QStringLiteral("Arial");
-    C.Font.Height = PointHeight(std::max(A, 4));
+    C.Font.Height = imgwnd::PointHeight(std::max(A, 4));
     C.Font.Orientation = 0;
     C.Brush.Style = bsClear;
     const int32_t Bottom = Target.Bottom;
@@ -96,7 +94,7 @@ void RulerDrawHorz(PImgBuffer Buff, int32_t Index, const TRect &Part, const TRec
         C.MoveTo(X, Bottom);
         C.LineTo(X, Bottom - Len);
     };
-    const std::vector<TTick> T = Ticks(Lo, Hi, Target.Right - Target.Left + 1);
+    const std::vector<TTick> T = Ticks(Lo, Hi, Target.Right - Target.Left);
     TLabelSpan Span;
     int32_t Prev = 0;
     for (size_t k = 0; k < T.size(); ++k) {
@@ -132,7 +130,7 @@ void RulerDrawVert(PImgBuffer Buff, int32_t Index, const TRect &Part, const TRec
     const bool Up = M1 > M0;
     const double Lo = std::min(M0, M1), Hi = std::max(M0, M1);
     C.Font.Name = QStringLiteral("Arial");
-    C.Font.Height = PointHeight(std::max(A, 4));
+    C.Font.Height = imgwnd::PointHeight(std::max(A, 4));
     C.Brush.Style = bsClear;
     const int32_t Right = Target.Right;
     const int32_t Minor7 = R(0.7 * A);
@@ -140,7 +138,7 @@ void RulerDrawVert(PImgBuffer Buff, int32_t Index, const TRect &Part, const TRec
         C.MoveTo(Right, Y);
         C.LineTo(Right - Len, Y);
     };
-    const std::vector<TTick> T = Ticks(Lo, Hi, Target.Bottom - Target.Top + 1);
+    const std::vector<TTick> T = Ticks(Lo, Hi, Target.Bottom - Target.Top);
     TLabelSpan Span;
     int32_t Prev = 0;
     for (size_t k = 0; k < T.size(); ++k) {
@@ -173,15 +171,23 @@ void RulerDrawVert(PImgBuffer Buff, int32_t Index, const TRect &Part, const TRec
     C.Brush.Style = bsSolid;
 }
 
+bool imgwnd::ViewOf(PImgBuffer Buff, int32_t Index, TImgWnd *&W, double &F, TRect &V)
+{
+    W = ImgIndexValid(Buff, Index) ? ImgGetWnd(Buff, Index) : nullptr;
+    if (!W)
+        return false;
+    F = ImgGetZoomFactor(Buff, Index);
+    V = W->GetScrollBoxImgRect();
+    return F > 0;
+}
+
 void ImgWndPaintRulers(PImgBuffer Buff, int32_t Index)
 {
-    TImgWnd *W = ImgIndexValid(Buff, Index) ? ImgGetWnd(Buff, Index) : nullptr;
-    if (!W)
+    TImgWnd *W = nullptr;
+    double F = 1;
+    TRect V;
+    if (!imgwnd::ViewOf(Buff, Index, W, F, V))
         return;
-    const double F = ImgGetZoomFactor(Buff, Index);
-    if (!(F > 0))
-        return;
-    const TRect V = W->GetScrollBoxImgRect();
     const TRect P{R(V.Left / F), R(V.Top / F), R(V.Right / F), R(V.Bottom / F)};
     const TColor Color = TColor(Buff->RulerViewProps.RulerColor);
     const int32_t A = Buff->RulerViewProps.RulerFontSize;
