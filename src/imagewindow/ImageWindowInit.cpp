@@ -1,6 +1,7 @@
 #include "imagewindow/ImageWindowInit.h"
 
 #include "imagewindow/DrawImg_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "imagewindow/LUTSelect_U.h"
 #include "imagewindow/Palette_L.h"
 #include "imagewindow/PaletteEdit_U.h"
@@ -13,6 +14,7 @@ void ImageWindowInit()
 
 void ImageWindowDone()
 {
+    ImgWndDone();
     PalEdDone();
     LutDone();
     PalListDone();

@@ -117,6 +117,8 @@ int32_t ImgBCFormShowing();
 extern bool (*ImgBCFormShowingHook)();
 // The program-wide render bitmap (-1 before the first repaint).
 extern int32_t ImgWndRenderBmp;
+// Module end: the render bitmap is freed.
+void ImgWndDone();
 
 // How strongly an image is reduced on screen: divisor 1 and false for an
 // index outside the buffer or an image without a window; otherwise the

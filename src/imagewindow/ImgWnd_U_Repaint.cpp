@@ -313,4 +313,11 @@ void ImgOnDataChanged(PImgBuffer Buff, int32_t Index)
     EvtPostBuf(Buff, EvtBufRangeChanged, Index);
 }
 
+void ImgWndDone()
+{
+    if (ImgWndRenderBmp != -1 && GraphResIsValid(ImgWndRenderBmp))
+        GraphResFree(ImgWndRenderBmp);
+    ImgWndRenderBmp = -1;
+}
+
 int32_t ImgBCFormShowing() { return (ImgBCFormShowingHook && ImgBCFormShowingHook()) ? -1 : 0; }

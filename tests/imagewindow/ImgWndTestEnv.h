@@ -65,9 +65,11 @@ protected:
     {
         Events.Attach();
         InstallWindowHandler(Events.WndSrv);
+        SavedActive = ActImgBuff;
     }
     void TearDown() override
     {
+        ActImgBuff = SavedActive;
         Buffers.Clear();
         Deliver();
         EXPECT_EQ(CountImageWindows(), 0);
@@ -113,6 +115,7 @@ protected:
 
     TEventRecorder Events;
     TTestBuffers Buffers{Events};
+    PImgBuffer SavedActive = nullptr;
 };
 
 } // namespace testutil

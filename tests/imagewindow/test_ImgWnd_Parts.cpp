@@ -189,7 +189,6 @@ TEST_F(ImgWndPartsTest, CommentAloneShowsNothingButTheWindowKeeps45)
     S.SetSize(0, 45);
     EXPECT_FALSE(EmInfoDraw(B, 0, S, 1.0, clWhite, clBlack));
     ImgBuffSetTemImgVisible(B, false);
-    ActImgBuff = &MainImgBuff;
 }
 
 TEST_F(ImgWndPartsTest, StripItemsAndHeight)
@@ -247,7 +246,6 @@ TEST_F(ImgWndPartsTest, StripInTheWindowOfTheCurrentBufferOnly)
     EXPECT_TRUE(ImgGetWnd(Other, 0)->pbMicroscopePrm->isHidden());
     ImgBuffSetEmInfoVisible(B, false);
     EXPECT_TRUE(W->pbMicroscopePrm->isHidden()) << "placed again without it";
-    ActImgBuff = &MainImgBuff;
 }
 
 TEST_F(ImgWndPartsTest, BurningAndRemovingRowsRestoresTheSize)

@@ -9,6 +9,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolButton>
 
@@ -75,6 +76,46 @@ TEST_F(ImgWndWindowTest, LifeAndItsEvents)
     EXPECT_FALSE(GraphResIsBitmap(Img));
     EXPECT_EQ(testutil::CountImageWindows(), 0);
     EXPECT_FALSE(ImgWndHide(B, 1)) << "no window any more";
+}
+
+TEST_F(ImgWndWindowTest, SetUpByBufferName)
+{
+    // The current buffer's windows, by name in any case.
+    tImgBuff Current;
+    Current.NameBuff = "Buffer1";
+    ActImgBuff = &Current;
+    struct {
+        const char *Name;
+        int32_t Help;
+        bool Info, Status;
+    } const Cases[] = {
+        {"FFT", 10203, false, true}, {"BUFFER1", 10400, true, true}, {"glr", 10400, true, true},
+        {"SEARCH", 10201, false, false}, {"ROI", 0, false, false},     {"OTHER", 0, false, true},
+    };
+    for (const auto &C : Cases) {
+        PImgBuffer B = Make(C.Name, 1, 8, 8);
+        ASSERT_TRUE(ImgWndCreate(B, 0));
+        TImgWnd *W = Wnd(B);
+        EXPECT_EQ(W->HelpContext, C.Help) << C.Name;
+        EXPECT_EQ(TImgWnd::ToolVisible(W->btnInfo), C.Info) << C.Name;
+        EXPECT_EQ(!W->stbrImgXY->isHidden(), C.Status) << C.Name;
+        ImgWndDestroy(B, 0);
+    }
+}
+
+TEST_F(ImgWndWindowTest, BrightnessAndContrastBarsFollowTheDisplayRange)
+{
+    PImgBuffer B = Make("BUFFER1", 1, 8, 8);
+    ImgWndShow(B, 0, true);
+    tImg &Img = B->ImgArr[0];
+    Img.DataHdrImg.MinZ = 0;
+    Img.DataHdrImg.MaxZ = 256;
+    Img.DataHdrImg.visZmin = 0;
+    Img.DataHdrImg.visZmax = 129;
+    ImgWndSyncBCBars(B, 0);
+    // Centre 64.5 of 0..256 onto 200..0; width 129 of 1..256 onto 200..0.
+    EXPECT_EQ(Wnd(B)->scbBrightness->value(), 150);
+    EXPECT_EQ(Wnd(B)->scbContrast->value(), 100);
 }
 
 TEST_F(ImgWndWindowTest, ImageWithoutWindowReportsDefaults)
@@ -473,6 +514,22 @@ TEST_F(ImgWndWindowTest, BufferStripTilesAndPresses)
     EXPECT_EQ(W->Tag(), 2) << "the window shows image 3";
     EXPECT_EQ(B->ImgArr[2].OprHdrImg.ImgForm, W);
     EXPECT_EQ(B->ImgArr[0].OprHdrImg.ImgForm, nullptr);
+
+    // The shown image's tile red, an image with its own window silver.
+    ImgWndShow(B, 3, true);
+    W->pbBuffer->resize(32, 200);
+    QImage Strip(W->pbBuffer->size(), QImage::Format_RGB32);
+    W->pbBuffer->render(&Strip);
+    auto Has = [&](int32_t Tile, QRgb C) {
+        for (int32_t y = Tile * 25; y < Tile * 25 + 25; ++y)
+            for (int32_t x = 0; x < 32; ++x)
+                if (Strip.pixel(x, y) == C)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(Has(2, qRgb(255, 0, 0)));
+    EXPECT_TRUE(Has(3, qRgb(0xC0, 0xC0, 0xC0)));
+    EXPECT_FALSE(Has(1, qRgb(255, 0, 0)));
 
     PImgBuffer Big = Make("BIG", 100, 2, 2);
     ImgSetCurrentBuffer(Big, 0);
