@@ -7,6 +7,7 @@
 #include "core/Events_H.h"
 #include "core/Format_L.h"
 #include "core/Sensor_H.h"
+#include "core/Service_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -297,7 +298,9 @@ void TSettingsForm::ApplyImageBufferPage()
     DefImgDataType = ImgDataTypeByIndex(cboxDataType->currentIndex());
     if (!pImgBuff)
         return;
-    ImgBuffSetDataType(pImgBuff, DefImgDataType);
+    // A panorama being stitched keeps the buffer's type.
+    if (!ProgIsBusy)
+        ImgBuffSetDataType(pImgBuff, DefImgDataType);
     ApplyBufferLength(pImgBuff);
     ImgBuffUpdateListBox(pImgBuff);
 }

@@ -17,6 +17,7 @@
 #include "core/Errors_L.h"
 #include "core/Scan_H.h"
 #include "core/Sensor_H.h"
+#include "core/Service_L.h"
 #include "database/DBSettings_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/Img_L.h"
@@ -290,6 +291,12 @@ TEST_F(SettingsDialog, LengthIsAppliedOrRefusedWithItsMessage)
     EXPECT_EQ(std::count_if(Sent.begin(), Sent.end(), [](const TRecEvent &E) { return E.Id == 1000; }), 1);
     EXPECT_EQ(std::count_if(Sent.begin(), Sent.end(), [](const TRecEvent &E) { return E.Id == 1035; }), 1);
     EXPECT_EQ(DefImgDataType, 3);
+    // While the program is busy the buffer keeps its type.
+    ProgIsBusy = true;
+    F->btnApply->click();
+    ProgIsBusy = false;
+    for (const TRecEvent &E : Rec.Take())
+        EXPECT_NE(E.Id, 1035);
 
     // Enter takes the length over at once: 5 images of the sensor's size.
     F->edNumImg->setText("5");
@@ -640,6 +647,14 @@ TEST_F(SettingsPanorama, LevelsGrowByDoublingAndShrinkWithTheContrastLevel)
         EXPECT_EQ(S.nPnrmZoomLevelNum, 3) << N;
         EXPECT_EQ(PE.GetInteger("Panorama.Zoom.Levels.Count", 0), 3) << N;
     }
+    // Level 0 is read only and looks it; the grid's captions.
+    const int32_t Row0 = PE.Tree().GetGridID(PE.GetIndexByIdent("Panorama.Zoom.Levels.ListItem0", -1));
+    EXPECT_EQ(PE.CellLook(0, Row0).Bg, TColor(0xF0FBFF));
+    EXPECT_EQ(PE.CellLook(0, Row0).Text, clBlack);
+    EXPECT_EQ(PE.CellLook(1, Row0).Bg, clWindow);
+    EXPECT_EQ(PE.CellLook(1, Row0).Text, clWindowText);
+    EXPECT_EQ(PE.Grid()->horizontalHeaderItem(0)->text(), "Name");
+    EXPECT_EQ(PE.Grid()->horizontalHeaderItem(1)->text(), "Value");
     // Level 0 is never written; a factor below 1 is refused and shown as kept.
     SetInt("Panorama.Zoom.Levels.ListItem0", 7);
     EXPECT_EQ(S.arrPnrmZoomLevelsValue[0], 1);
