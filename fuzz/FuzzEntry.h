@@ -33,6 +33,9 @@ int FuzzSettingsFile(const uint8_t *Data, size_t Size);
 int FuzzSwapInfo(const uint8_t *Data, size_t Size);
 int FuzzCopyData(const uint8_t *Data, size_t Size);
 int FuzzCfgIcon(const uint8_t *Data, size_t Size);
+int FuzzForeignTiff(const uint8_t *Data, size_t Size);
+int FuzzSpeFile(const uint8_t *Data, size_t Size);
+int FuzzPsiFile(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

@@ -8,6 +8,8 @@
 #include "files/ImgExif_L.h"
 #include "files/OmeInfo_L.h"
 #include "files/Tiff_L.h"
+#include "files/ImgImport_L.h"
+#include "files/ImgTiff_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "app/Config_U.h"
@@ -23,6 +25,8 @@
 #include "services/LanguageTranslator_L.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <cstdlib>
 #include <memory>
@@ -32,6 +36,8 @@ namespace {
 // The buffer of three images that references may name, by a fixed id.
 constexpr uint32_t RefBufferId = 0x1234ABCD;
 std::unique_ptr<tImgBuff> g_Named;
+// The slot the camera readers read into.
+std::unique_ptr<tImgBuff> g_Camera;
 } // namespace
 
 void FuzzReleaseFixtures()
@@ -39,6 +45,10 @@ void FuzzReleaseFixtures()
     if (g_Named) {
         ImgBuffDestroy(g_Named.get());
         g_Named.reset();
+    }
+    if (g_Camera) {
+        ImgBuffDestroy(g_Camera.get());
+        g_Camera.reset();
     }
 }
 
@@ -254,6 +264,60 @@ int FuzzCfgIcon(const uint8_t *Data, size_t Size)
     return 0;
 }
 
+int FuzzForeignTiff(const uint8_t *Data, size_t Size)
+{
+    QByteArray Bytes = FuzzBytes(Data, Size);
+    QBuffer Stream(&Bytes);
+    Stream.open(QIODevice::ReadOnly);
+    TTIFFGraphic::Is16bitImage(Stream);
+    TTIFFGraphic G;
+    for (uint32_t Page = 0; Page < 3; ++Page) {
+        try {
+            Stream.seek(0);
+            G.ReadImageProperties(Stream, Page);
+        } catch (const std::exception &) {
+        }
+    }
+    try {
+        Stream.seek(0);
+        G.LoadFromStream(Stream);
+        if (TiffImage16.Valid) {
+            // The loaded block holds every sample of the image.
+            const uint16_t *P = static_cast<const uint16_t *>(TiffImage16.Data);
+            uint32_t Sum = 0;
+            for (size_t K = 0; K < size_t(TiffImage16.Width) * size_t(TiffImage16.Height); ++K)
+                Sum += P[K];
+            volatile uint32_t Sink = Sum;
+            (void)Sink;
+        }
+    } catch (const std::exception &) {
+    }
+    return 0;
+}
+
+namespace {
+// The camera readers take a file: the bytes go to one file under the root.
+int FuzzCameraFile(const uint8_t *Data, size_t Size, const char *Ext,
+                   bool (*Reader)(const QString &, PImgBuffer, int32_t))
+{
+    if (!g_Camera) {
+        g_Camera = std::make_unique<tImgBuff>();
+        ImgBuffCreate(g_Camera.get(), 1, 4, 4, QStringLiteral("FUZZCAM"), itFloat32, false);
+    }
+    const QString Name = QDir::tempPath() + QStringLiteral("/pictora_fuzz_camera") + QLatin1String(Ext);
+    QFile F(Name);
+    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    F.write(FuzzBytes(Data, Size));
+    F.close();
+    Reader(Name, g_Camera.get(), 0);
+    return 0;
+}
+} // namespace
+
+int FuzzSpeFile(const uint8_t *Data, size_t Size) { return FuzzCameraFile(Data, Size, ".spe", ImgImportReadSpe); }
+int FuzzPsiFile(const uint8_t *Data, size_t Size) { return FuzzCameraFile(Data, Size, ".psi", ImgImportReadPsi); }
+
 const tFuzzTarget FuzzTargets[] = {
     {"swap_pool", FuzzSwapPool},
     {"legacy_header", FuzzLegacyHeader},
@@ -275,6 +339,9 @@ const tFuzzTarget FuzzTargets[] = {
     {"swap_info", FuzzSwapInfo},
     {"copy_data", FuzzCopyData},
     {"cfg_icon", FuzzCfgIcon},
+    {"foreign_tiff", FuzzForeignTiff},
+    {"spe_file", FuzzSpeFile},
+    {"psi_file", FuzzPsiFile},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

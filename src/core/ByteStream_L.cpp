@@ -1,5 +1,6 @@
 #include "core/ByteStream_L.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -32,6 +33,15 @@ bool TByteReader::Take(void *Dst, int64_t N)
     return true;
 }
 
+bool TByteReader::TakeNumber(void *Dst, int64_t N)
+{
+    if (!Take(Dst, N))
+        return false;
+    if (FBigEndian)
+        std::reverse(static_cast<uint8_t *>(Dst), static_cast<uint8_t *>(Dst) + N);
+    return true;
+}
+
 bool TByteReader::Seek(int64_t Pos)
 {
     if (FFailed || Pos < 0 || Pos > FSize) {
@@ -54,14 +64,14 @@ bool TByteReader::Skip(int64_t N)
 
 bool TByteReader::ReadU8(uint8_t &V) { return Take(&V, 1); }
 bool TByteReader::ReadI8(int8_t &V) { return Take(&V, 1); }
-bool TByteReader::ReadU16(uint16_t &V) { return Take(&V, 2); }
-bool TByteReader::ReadI16(int16_t &V) { return Take(&V, 2); }
-bool TByteReader::ReadU32(uint32_t &V) { return Take(&V, 4); }
-bool TByteReader::ReadI32(int32_t &V) { return Take(&V, 4); }
-bool TByteReader::ReadU64(uint64_t &V) { return Take(&V, 8); }
-bool TByteReader::ReadI64(int64_t &V) { return Take(&V, 8); }
-bool TByteReader::ReadF32(float &V) { return Take(&V, 4); }
-bool TByteReader::ReadF64(double &V) { return Take(&V, 8); }
+bool TByteReader::ReadU16(uint16_t &V) { return TakeNumber(&V, 2); }
+bool TByteReader::ReadI16(int16_t &V) { return TakeNumber(&V, 2); }
+bool TByteReader::ReadU32(uint32_t &V) { return TakeNumber(&V, 4); }
+bool TByteReader::ReadI32(int32_t &V) { return TakeNumber(&V, 4); }
+bool TByteReader::ReadU64(uint64_t &V) { return TakeNumber(&V, 8); }
+bool TByteReader::ReadI64(int64_t &V) { return TakeNumber(&V, 8); }
+bool TByteReader::ReadF32(float &V) { return TakeNumber(&V, 4); }
+bool TByteReader::ReadF64(double &V) { return TakeNumber(&V, 8); }
 
 bool TByteReader::ReadBool8(bool &V)
 {
@@ -74,7 +84,7 @@ bool TByteReader::ReadBool8(bool &V)
 bool TByteReader::ReadBool32(bool &V)
 {
     uint32_t B = 0;
-    const bool Ok = Take(&B, 4);
+    const bool Ok = TakeNumber(&B, 4);
     V = B != 0;
     return Ok;
 }

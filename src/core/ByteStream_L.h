@@ -27,6 +27,10 @@ public:
     bool Has(int64_t N) const { return !FFailed && N >= 0 && N <= Left(); }
     // Marks the stream failed, e.g. when a field holds an inconsistent value.
     void Fail() { FFailed = true; }
+    // Numbers of 2, 4 and 8 bytes read most significant byte first (files
+    // written on big-endian machines); bytes and blocks are unchanged.
+    void SetBigEndian(bool Value) { FBigEndian = Value; }
+    bool BigEndian() const { return FBigEndian; }
 
     bool Seek(int64_t Pos);
     bool Skip(int64_t N);
@@ -52,11 +56,13 @@ public:
 
 private:
     bool Take(void *Dst, int64_t N);
+    bool TakeNumber(void *Dst, int64_t N);
 
     const uint8_t *FData = nullptr;
     int64_t FSize = 0;
     int64_t FPos = 0;
     bool FFailed = false;
+    bool FBigEndian = false;
 };
 
 class TByteWriter {

@@ -127,3 +127,25 @@ TEST(ByteStream, EmptyOrNullSpanReadsNothing)
     TByteReader D;
     EXPECT_FALSE(D.Skip(1));
 }
+
+TEST(ByteStream, BigEndianModeTurnsNumbersButNotBytes)
+{
+    const uint8_t Data[] = {0x12, 0x34, 0x00, 0x00, 0x00, 0x2A, 0x3F, 0x80, 0x00, 0x00, 'M', 'M'};
+    TByteReader R(Data, sizeof Data);
+    R.SetBigEndian(true);
+    uint16_t W = 0;
+    uint32_t L = 0;
+    float F = 0;
+    char Tag[2] = {};
+    EXPECT_TRUE(R.ReadU16(W));
+    EXPECT_TRUE(R.ReadU32(L));
+    EXPECT_TRUE(R.ReadF32(F));
+    EXPECT_TRUE(R.ReadBytes(Tag, 2));
+    EXPECT_EQ(W, 0x1234);
+    EXPECT_EQ(L, 42u);
+    EXPECT_EQ(F, 1.0f);
+    EXPECT_EQ(Tag[0], 'M');
+    // A short read stays zero, not a turned partial value.
+    EXPECT_FALSE(R.ReadU16(W));
+    EXPECT_EQ(W, 0);
+}

@@ -2,6 +2,7 @@
 // and tiffcp read what we write, a standard-library Python script checks every
 // strip and writes files of the own layout that we read, and what tiffcp
 // writes is refused.
+#include "ForeignFixtures.h"
 #include "core/ByteStream_L.h"
 #include "files/Tiff_L.h"
 #include "files/ZCompress_L.h"
@@ -21,31 +22,10 @@ using testutil::TTestArray;
 
 const int32_t g_ToolBases[] = {TiffBaseOlder, TiffBaseWritten};
 
-struct tToolRun {
-    int Exit = -1;
-    QByteArray Out, Err;
-};
+using tToolRun = foreign::tRun;
 
 // Runs an installed program (scripts/install-deps.sh installs them all).
-tToolRun ToolRun(const QString &Program, const QStringList &Args)
-{
-    tToolRun R;
-    const QString Path = QStandardPaths::findExecutable(Program);
-    if (Path.isEmpty()) {
-        ADD_FAILURE() << Program.toStdString() << " is not installed (scripts/install-deps.sh)";
-        return R;
-    }
-    QProcess P;
-    P.start(Path, Args);
-    if (!P.waitForFinished(60000)) {
-        ADD_FAILURE() << Program.toStdString() << " did not finish";
-        return R;
-    }
-    R.Exit = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
-    R.Out = P.readAllStandardOutput();
-    R.Err = P.readAllStandardError();
-    return R;
-}
+tToolRun ToolRun(const QString &Program, const QStringList &Args) { return foreign::Run(Program, Args); }
 
 tToolRun ToolScript(const QStringList &Args)
 {

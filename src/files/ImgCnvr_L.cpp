@@ -1,0 +1,440 @@
+#include "files/ImgCnvr_L.h"
+
+#include "files/ImgLibGfl_L.h"
+#include "imagebuffer/Canvas_L.h"
+#include "services/LanguageTranslator_L.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtGui/QImageReader>
+#include <QtGui/QImageWriter>
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The largest image any reader takes, as the 16-bit TIFF reader.
+constexpr int64_t CnvrMaxPixels = 1024000000;
+
+const TGflFormat CnvrFormats[] = {
+    {"bmp", "Windows Bitmap", "bmp;dib"},
+    {"cur", "Windows Cursor", "cur"},
+    {"gif", "GIF Image", "gif"},
+    {"icns", "icns Icon Image", "icns"},
+    {"ico", "Windows Icon", "ico"},
+    {"jpeg", "JPEG / JFIF", "jpg;jpeg;jpe"},
+    {"mng", "Multiple Network Graphics", "mng"},
+    {"pbm", "Portable Bitmap", "pbm"},
+    {"pgm", "Portable Greyscale", "pgm"},
+    {"png", "Portable Network Graphics", "png"},
+    {"ppm", "Portable Pixmap", "ppm"},
+    {"tga", "Targa TGA", "tga"},
+    {"tiff", "TIFF Revision 6", "tif;tiff"},
+    {"wbmp", "Wireless Bitmap (level 0)", "wbmp"},
+    {"webp", "WebP Image", "webp"},
+    {"xbm", "X11 Bitmap", "xbm"},
+    {"xpm", "X11 Pixmap", "xpm"},
+};
+
+QString DefaultExt(const TGflFormat &F) { return QString::fromLatin1(F.Extensions).section(QLatin1Char(';'), 0, 0); }
+
+const TGflFormat *FormatOfExt(const QString &Ext)
+{
+    for (const TGflFormat &F : CnvrFormats)
+        if (DefaultExt(F).compare(Ext, Qt::CaseInsensitive) == 0)
+            return &F;
+    return nullptr;
+}
+
+// Bits per component and components per pixel the file holds. Palette
+// pictures read as 8-bit; FileBits, when known, tells 1 and 4 bits apart.
+void DepthOf(const QImage::Format Format, int32_t FileBits, int32_t &Bits, int32_t &Comps)
+{
+    Comps = 1;
+    switch (Format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB: Bits = 1; break;
+    case QImage::Format_Indexed8: Bits = FileBits == 1 || FileBits == 4 ? FileBits : 8; break;
+    case QImage::Format_Grayscale8: Bits = 8; break;
+    case QImage::Format_Grayscale16: Bits = 16; break;
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBA8888: Bits = 8; Comps = 4; break;
+    case QImage::Format_RGBX64: Bits = 16; Comps = 3; break;
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied: Bits = 16; Comps = 4; break;
+    default: Bits = 8; Comps = 3; break;
+    }
+}
+
+// Positions Reader on image Index; false when the file has no such image.
+bool SeekImage(QImageReader &Reader, int32_t Index)
+{
+    if (Index <= 0)
+        return true;
+    if (Reader.jumpToImage(Index))
+        return true;
+    // Frame by frame where the format cannot jump (GIF).
+    for (int32_t I = 0; I < Index; ++I) {
+        QImage Skip;
+        if (!Reader.read(&Skip))
+            return false;
+    }
+    return true;
+}
+
+// The bit count a Windows bitmap's header gives; 0 for other files.
+int32_t BmpFileBits(QImageReader &Reader)
+{
+    if (Reader.format() != "bmp" || !Reader.device())
+        return 0;
+    QFile F(Reader.fileName());
+    if (!F.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray H = F.read(30);
+    return H.size() == 30 ? uint8_t(H[28]) | (uint8_t(H[29]) << 8) : 0;
+}
+
+bool SizeAcceptable(const QImageReader &Reader)
+{
+    const QSize S = Reader.size();
+    return !S.isValid() || int64_t(S.width()) * S.height() <= CnvrMaxPixels;
+}
+
+uint16_t DpiOf(int DotsPerMeter) { return uint16_t(std::clamp(std::lround(DotsPerMeter * 0.0254), 0L, 65535L)); }
+
+// GIF through giflib: an 8-bit picture of at most 256 colours.
+bool WriteGif(const QString &FileName, const QImage &Src)
+{
+    QImage Img = Src.format() == QImage::Format_Indexed8 ? Src : Src.convertToFormat(QImage::Format_Indexed8);
+    if (Img.isNull())
+        return false;
+    int Err = 0;
+    GifFileType *Gif = EGifOpenFileName(QFile::encodeName(FileName).constData(), false, &Err);
+    if (!Gif)
+        return false;
+    QList<QRgb> Table = Img.colorTable();
+    int Bits = 1;
+    while ((1 << Bits) < Table.size() && Bits < 8)
+        ++Bits;
+    Table.resize(1 << Bits, qRgb(0, 0, 0));
+    std::vector<GifColorType> Colors(Table.size());
+    for (qsizetype I = 0; I < Table.size(); ++I)
+        Colors[size_t(I)] = {GifByteType(qRed(Table[I])), GifByteType(qGreen(Table[I])), GifByteType(qBlue(Table[I]))};
+    ColorMapObject *Map = GifMakeMapObject(int(Colors.size()), Colors.data());
+    bool Ok = Map && EGifPutScreenDesc(Gif, Img.width(), Img.height(), Bits, 0, Map) == GIF_OK &&
+              EGifPutImageDesc(Gif, 0, 0, Img.width(), Img.height(), false, nullptr) == GIF_OK;
+    for (int Y = 0; Ok && Y < Img.height(); ++Y)
+        Ok = EGifPutLine(Gif, const_cast<GifPixelType *>(Img.constScanLine(Y)), Img.width()) == GIF_OK;
+    GifFreeMapObject(Map);
+    Ok = EGifCloseFile(Gif, &Err) == GIF_OK && Ok;
+    return Ok;
+}
+
+QString TranslatedAllFiles() { return LngTranslate(QStringLiteral("<$All files$> (*.*)|*.*")); }
+
+} // namespace
+
+QList<const TGflFormat *> ImgCnvrFormats(bool Readable)
+{
+    const QList<QByteArray> Qt = Readable ? QImageReader::supportedImageFormats()
+                                          : QImageWriter::supportedImageFormats();
+    QList<const TGflFormat *> Out;
+    for (const TGflFormat &F : CnvrFormats)
+        if (Qt.contains(QByteArray(F.QtName)) || (!Readable && qstrcmp(F.QtName, "gif") == 0))
+            Out << &F;
+    return Out;
+}
+
+int32_t ImgCnvrPixelFormatFromBits(int32_t Bits)
+{
+    switch (Bits) {
+    case 1: return pf1bit;
+    case 2: case 3: case 5: case 6: case 7: case 8: return pf8bit;
+    case 4: return pf4bit;
+    case 15: return pf15bit;
+    case 16: return pf16bit;
+    case 24: return pf24bit;
+    case 32: return pf32bit;
+    default: return pfCustom;
+    }
+}
+
+int32_t ImgCnvrGetImageCount(const QString &FileName)
+{
+    if (!GflIsLoaded())
+        return 1;
+    QImageReader Reader(FileName);
+    if (!Reader.canRead())
+        return 0;
+    return std::max(1, Reader.imageCount());
+}
+
+bool ImgCnvrLoadPreview(const QString &FileName, int32_t Width, int32_t Height, TBitmap *Bitmap,
+                        TImageFileInfo &Info, int32_t ImageIndex)
+{
+    Info.iWidth = Info.iHeight = 0;
+    Info.iBitsPerPixel = 0;
+    Info.iComponentsPerPixel = 0;
+    Info.iXdpi = Info.iYdpi = 0;
+    Info.FileComment.clear();
+    if (!GflIsLoaded())
+        return false;
+    QImageReader Reader(FileName);
+    if (!Reader.canRead() || !Reader.size().isValid())
+        return false;
+    const QImage::Format Format = Reader.imageFormat();
+    int32_t Bits = 8, Comps = 3;
+    DepthOf(Format, 0, Bits, Comps);
+    Info.iWidth = Reader.size().width();
+    Info.iHeight = Reader.size().height();
+    Info.iBitsPerPixel = uint32_t(Bits);
+    Info.iComponentsPerPixel = uint16_t(Comps);
+    const QByteArray Qt = Reader.format();
+    const TGflFormat *F = nullptr;
+    for (const TGflFormat &G : CnvrFormats)
+        if (Qt == G.QtName)
+            F = &G;
+    ImgInfoSetText(Info.pFormatName, F ? DefaultExt(*F).toUpper().toLatin1() : Qt.toUpper());
+    ImgInfoSetText(Info.pDescription, F ? QByteArray(F->Description) : Qt);
+    ImgInfoSetText(Info.pCompressionDescription, QByteArray());
+    if (!Bitmap)
+        return true;
+    if (!SizeAcceptable(Reader) || Width <= 0 || Height <= 0)
+        return false;
+    // The thumbnail keeps the picture's aspect inside Width x Height.
+    const QSize Thumb = Reader.size().scaled(Width, Height, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    QImageReader Page(FileName);
+    if (!SeekImage(Page, ImageIndex))
+        return false;
+    QImage Img;
+    if (Page.supportsOption(QImageIOHandler::ScaledSize) && ImageIndex == 0)
+        Page.setScaledSize(Thumb);
+    if (!Page.read(&Img) || Img.isNull())
+        return false;
+    Info.iXdpi = DpiOf(Img.dotsPerMeterX());
+    Info.iYdpi = DpiOf(Img.dotsPerMeterY());
+    if (Img.size() != Thumb)
+        Img = Img.scaled(Thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    Bitmap->SetImage(Img.convertToFormat(QImage::Format_RGB32));
+    Bitmap->SetPixelFormat(pf32bit);
+    return true;
+}
+
+bool ImgCnvrLoadImage(const QString &FileName, TGflBitmapPtr &Bitmap, tArrPal &Palette, int32_t &PixelFormat,
+                      int32_t ImageIndex)
+{
+    Bitmap.reset();
+    PixelFormat = pf8bit;
+    if (!GflIsLoaded())
+        return false;
+    int32_t FileBits = 0;
+    {
+        QImageReader Probe(FileName);
+        if (!Probe.canRead() || !SizeAcceptable(Probe))
+            return false;
+        FileBits = BmpFileBits(Probe);
+    }
+    // A reader that has read a header cannot always jump to another page
+    // (TIFF): the picture comes from a fresh one.
+    QImageReader Reader(FileName);
+    if (!SeekImage(Reader, ImageIndex))
+        return false;
+    auto B = std::make_unique<TGflBitmap>();
+    if (!Reader.read(&B->Image) || B->Image.isNull())
+        return false;
+    if (int64_t(B->Image.width()) * B->Image.height() > CnvrMaxPixels)
+        return false;
+    if (B->Image.format() == QImage::Format_MonoLSB)
+        B->Image = B->Image.convertToFormat(QImage::Format_Mono);
+    DepthOf(B->Image.format(), FileBits, B->BitsPerComponent, B->ComponentsPerPixel);
+    B->XDpi = DpiOf(B->Image.dotsPerMeterX());
+    B->YDpi = DpiOf(B->Image.dotsPerMeterY());
+    PixelFormat = ImgCnvrPixelFormatFromBits(B->BitsPerComponent * B->ComponentsPerPixel);
+
+    for (tColorEntry &E : Palette)
+        E = tColorEntry{255, 255, 255};
+    const QList<QRgb> Map = B->Image.colorTable();
+    auto Entry = [&](qsizetype I) {
+        return I < Map.size() ? tColorEntry{uint8_t(qBlue(Map[I])), uint8_t(qGreen(Map[I])), uint8_t(qRed(Map[I]))}
+                              : tColorEntry{0, 0, 0};
+    };
+    if (PixelFormat == pf1bit) {
+        for (int I = 0; I < 128; ++I)
+            Palette[size_t(I)] = tColorEntry{0, 0, 0};
+    } else if (PixelFormat == pf4bit) {
+        for (int J = 0; J < 16; ++J)
+            for (int I = 0; I < 16; ++I)
+                Palette[size_t(16 * J + I)] = Entry(I);
+    } else if (PixelFormat == pf8bit) {
+        for (int I = 0; I < 256; ++I)
+            Palette[size_t(I)] = Map.isEmpty() ? tColorEntry{uint8_t(I), uint8_t(I), uint8_t(I)} : Entry(I);
+    }
+    Bitmap = std::move(B);
+    return true;
+}
+
+bool ImgCnvrSaveBitmap(const QString &FileName, const TBitmap *Bitmap, const QString &Ext, int32_t Quality)
+{
+    if (!GflIsLoaded() || !Bitmap || Bitmap->Empty())
+        return false;
+    const QString Up = Ext.toUpper();
+    const TGflFormat *F = FormatOfExt(Ext);
+    QImage Img = Bitmap->Image();
+    const bool Is8 = Bitmap->PixelFormat() == pf8bit;
+    if (Up == QLatin1String("JPG"))
+        Img = Img.convertToFormat(QImage::Format_RGB888);
+    const bool Gif = F && qstrcmp(F->QtName, "gif") == 0;
+    if (Gif) {
+        // True colour is reduced to 256 colours; 8-bit pictures keep their table.
+        if (Img.format() != QImage::Format_Indexed8)
+            Img = Img.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    } else if (Is8) {
+        Img = Img.convertToFormat(QImage::Format_Grayscale8);
+    }
+    constexpr int Dpm100 = 3937; // 100 dots per inch
+    Img.setDotsPerMeterX(Dpm100);
+    Img.setDotsPerMeterY(Dpm100);
+    bool Ok = false;
+    if (Gif) {
+        Ok = WriteGif(FileName, Img);
+    } else {
+        QImageWriter W(FileName, F ? QByteArray(F->QtName) : QByteArray());
+        if (Up == QLatin1String("TIF"))
+            W.setCompression(1);
+        if (Up == QLatin1String("JPG"))
+            W.setQuality(std::clamp(Quality, 1, 100));
+        Ok = W.canWrite() && W.write(Img);
+    }
+    if (!Ok)
+        QFile::remove(FileName);
+    return Ok;
+}
+
+bool ImgCnvrSaveBitmap8Bmp(QString &FileName, const TBitmap *Bitmap)
+{
+    if (!Bitmap || Bitmap->Empty())
+        return false;
+    const QImage Img = Bitmap->PixelFormat() == pf8bit
+                           ? Bitmap->Image()
+                           : Bitmap->Image().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    if (Img.isNull() || Img.width() == 0 || Img.height() == 0)
+        return false;
+    // A full table keeps the file at 8 bits whatever the number of colours.
+    QImage Full = Img;
+    if (Full.colorCount() < 256)
+        Full.setColorCount(256);
+    const QFileInfo FI(FileName);
+    FileName = FI.path() + QLatin1Char('/') + FI.completeBaseName() + QStringLiteral(".bmp");
+    if (QFile::exists(FileName))
+        QFile::remove(FileName);
+    QImageWriter W(FileName, "bmp");
+    if (W.write(Full))
+        return true;
+    QFile::remove(FileName);
+    return false;
+}
+
+// ---- filter texts -------------------------------------------------------------------
+
+namespace {
+
+enum TFilterKind { fkOpen, fkExport, fkSave };
+
+const char *const OpenExcluded[] = {
+    "TIFF Revision 6", "jpg JPEG 8BIM header (Mac)", "GIF", "Bitmap", "ps Encapsulated Postscript",
+    "ps Postscript", "eps Encapsulated postscript(Preview)", "apx Ability Photopaint Image",
+    "ai Adobe Illustrator", "cal CALS Raster", "nef Camera RAW format", "crw Canon PowerShot",
+    "cam Casio QV-10/100 Camera", "cmt Chinon ES-1000 digital camera", "clo Cloe Ray-Tracer",
+    "lbm Deluxe Paint, Electronic Arts", "tdim Digital F/X", "dds Direct Draw Surface", "ei Electric Image",
+    "epi EPS Interchange Format", "ico Gimp Icon", "xcf GIMP Bitmap", "gbr Gimp Brush",
+    "pic Macintosh Quickdraw/Pict", "g3n Imaging Fax", "itg Intergraph Format", "kdc Kodak DC120 Digital Camera",
+    "k25 Kodak DC25 Camera", "pcd Kodak Photo CD", "kqp Konica Camera File", "lff LucasFilm Format",
+    "icns Mac icon", "pdx Mayura Draw", "mng Multiple Network Graphics", "oil Open Image Library Format",
+    "jbf PaintShopPro Browser Cache File", "pspbrush PaintShopPro Brush", "pfr PaintShopPro Frame",
+    "psp PaintShopPro Image", "msk PaintShopPro Mask", "pspmask PaintShopPro Mask", "pat PaintShopPro Pattern",
+    "tub PaintShopPro Picture Tube", "tex PaintShopPro Texture", "pxs Pegs", "prc Picture Gear Pocket",
+    "pic Pixar Picture File", "pxb Pixibox", "pdf Portable Document Format", "vpb Quantel VPB",
+    "qtif QuickTime Image Format", "raw RAW", "j6i Ricoh Digital Camera", "sfw Seattle Film Works",
+    "pwp Seattle Film Works multi-image", "sj1 Sega SJ-1 DIGIO", "pmp Sony DSC-F1 Cyber-shot",
+    "tim Sony Playstation TIM", "tm2 Sony PS2 TIM", "iff Sun TAAC file", "syn Synthetic Universe",
+    "rle Utah raster image", "clp Windows Clipboard", "fxs WinFAX", "xwd X Windows System dump",
+    "p7 XV Visual Schnauzer", "yuv YUV 16Bits", "yuv YUV 16Bits Interleaved"};
+const char *const ExportExcluded[] = {
+    "tif TIFF Revision 6", "jpg JPEG / JFIF", "GIF", "Bitmap", "ps Postscript", "pic Bio-Rad confocal",
+    "pat Gimp Pattern", "jif Jeff's Image Format", "pdb Palm Pilot", "prc Picture Gear Pocket",
+    "pbm Portable Bitmap", "pgm Portable Greyscale", "pnm Portable Image", "raw Raw",
+    "pic Psion Series 3 Bitmap", "pic Rayshade", "pic Softimage", "mbm Psion Series 5 Bitmap", "wrl VRML2",
+    "rla Wavefront Raster file", "xpm Pixmap", "xbm X11 Bitmap", "xpm X11 Pixmap", "wbmp Wireless Bitmap (level 0)",
+    "yuv YUV 16Bits", "yuv YUV 16Bits Interleaved"};
+const char *const SaveExcluded[] = {"TIFF Revision 6"};
+
+template <size_t N> bool Excluded(const QString &Key, const char *const (&List)[N])
+{
+    for (const char *T : List)
+        if (Key.contains(QLatin1String(T), Qt::CaseSensitive))
+            return true;
+    return false;
+}
+
+QString BuildFilter(TFilterKind Kind)
+{
+    if (!GflIsLoaded())
+        return TranslatedAllFiles();
+    static const char *const Groups[] = {"tif", "bmp", "jpg", "ps", "eps"};
+    QList<QString> Grouped[5];
+    QStringList Rest;
+    for (const TGflFormat *F : ImgCnvrFormats(Kind == fkOpen)) {
+        QString Ext = DefaultExt(*F);
+        if (Ext.isEmpty())
+            Ext = QStringLiteral("*");
+        QString Desc = QString::fromLatin1(F->Description);
+        if (Kind != fkExport && Desc.contains(QLatin1String("Windows Bitmap")))
+            Desc = QStringLiteral("BMP RGB24");
+        if (Kind == fkSave && !Desc.contains(QLatin1String("BMP RGB24")) && !Desc.contains(QLatin1String("GIF")) &&
+            !Desc.contains(QLatin1String("JPEG")))
+            continue;
+        const QString Key = Ext + QLatin1Char(' ') + Desc;
+        if ((Kind == fkOpen && Excluded(Key, OpenExcluded)) || (Kind == fkExport && Excluded(Key, ExportExcluded)) ||
+            (Kind == fkSave && Excluded(Key, SaveExcluded)))
+            continue;
+        QString Entry;
+        if (Kind == fkOpen) {
+            QStringList Patterns;
+            for (const QString &E : QString::fromLatin1(F->Extensions).split(QLatin1Char(';')))
+                Patterns << QStringLiteral("*.") + E;
+            const QString List = Patterns.join(QLatin1Char(';'));
+            Entry = QStringLiteral("|%1 (%2)| %3").arg(Desc, List, List);
+        } else {
+            Entry = QStringLiteral("%1|%2 (*.%3)|").arg(
+                        LngTranslate(QString()),
+                        QString::fromLatin1(LngTranslateAnsi(QByteArrayLiteral("<$") + Desc.toLatin1() + "$>")),
+                        Ext) +
+                    QStringLiteral("*.") + Ext + QLatin1Char(';');
+        }
+        int Group = -1;
+        for (int G = 0; G < 5 && Group < 0; ++G)
+            if (Ext.compare(QLatin1String(Groups[G]), Qt::CaseInsensitive) == 0)
+                Group = G;
+        if (Group >= 0)
+            Grouped[Group] << Entry;
+        else
+            Rest << Entry;
+    }
+    std::sort(Rest.begin(), Rest.end(),
+              [](const QString &A, const QString &B) { return A.compare(B, Qt::CaseInsensitive) < 0; });
+    QString Result;
+    for (const auto &G : Grouped)
+        Result += G.join(QString());
+    Result += Rest.join(QString());
+    return Result.mid(1);
+}
+
+} // namespace
+
+QString ImgCnvrGetOpenFilter() { return BuildFilter(fkOpen); }
+QString ImgCnvrGetExportFilter() { return BuildFilter(fkExport); }
+QString ImgCnvrGetSaveFilter() { return BuildFilter(fkSave); }

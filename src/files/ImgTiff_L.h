@@ -1,0 +1,218 @@
+#pragma once
+// Standard TIFF files of other programs: the directory parser, the loader of
+// 16-bit grey images into TiffImage16, the writer of such an image, a grey
+// preview of it, and the registry of graphic formats.
+#include "core/Errors_L.h"
+#include "files/ImgImport_H.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class TBitmap;
+
+// The load and parse failures, with the texts the user sees.
+class ETiffGraphicError : public EPictoraError {
+public:
+    using EPictoraError::EPictoraError;
+};
+
+// TImageOptions bits.
+enum : uint32_t { ioTiled = 1, ioBigEndian = 2, ioMinIsWhite = 4, ioReversed = 8, ioUseGamma = 16 };
+
+struct TImageProperties {
+    uint32_t Version = 0;
+    uint32_t Options = 0;
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+    TColorScheme ColorScheme = csUnknown;
+    uint8_t BitsPerSample = 0;
+    uint8_t SamplesPerPixel = 0;
+    uint8_t BitsPerPixel = 0;
+    TCompressionType Compression = ctUnknown;
+    float FileGamma = 1.0f;
+    float XResolution = 0;
+    float YResolution = 0;
+    bool Interlaced = false;
+    bool HasAlpha = false;
+    uint32_t FirstIFD = 0;
+    uint32_t PlanarConfig = 0;
+    uint32_t CurrentRow = 0;
+    uint32_t TileWidth = 0;
+    uint32_t TileLength = 0;
+    uint32_t BytesPerLine = 0;
+    std::vector<uint32_t> RowsPerStrip;
+    std::vector<uint8_t> YCbCrSubSampling;
+    std::vector<uint8_t> JPEGTables;
+    uint32_t JPEGColorMode = 0;
+    uint32_t JPEGTablesMode = 0;
+    int32_t CurrentStrip = 0;
+    int32_t StripCount = 0;
+    int32_t Predictor = 0;
+    bool Overview = false;
+    uint8_t Rotate = 0;
+    uint16_t ImageCount = 0;
+    bool LocalColorTable = false;
+    bool BottomUp = false;
+    uint8_t Channels = 0;
+    uint8_t FilterMode = 0;
+};
+
+// One directory entry as in the file; Offset holds the value itself when it
+// takes at most 4 bytes.
+struct TIFDEntry {
+    uint16_t Tag = 0;
+    uint16_t DataType = 0;
+    uint32_t DataLength = 0;
+    uint32_t Offset = 0;
+};
+
+// The last 16-bit image loaded: Height rows of Width samples, in the
+// machine's byte order whatever the file's was. Rows the file did not hold
+// are zero.
+struct TTiffImage16 {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    void *Data = nullptr; // tracked memory (MemNew)
+    bool Valid = false;
+};
+extern TTiffImage16 TiffImage16;
+
+class TGraphicExGraphic;
+// A graphic class as the registry knows it.
+struct TGraphicClassInfo {
+    const char *Name;
+    bool IsGraphicEx;                 // descends from TGraphicExGraphic
+    bool (*CanLoad)(QIODevice &Stream); // nullptr: never
+};
+using TGraphicExGraphicClass = const TGraphicClassInfo *;
+
+class TGraphicExGraphic {
+public:
+    virtual ~TGraphicExGraphic() = default;
+    static const TGraphicClassInfo ClassInfo;
+    // The base answers false.
+    static bool CanLoad(QIODevice &Stream);
+    static bool CanLoadFile(const QString &FileName, TGraphicExGraphicClass Class);
+    // Clears the properties (FileGamma 1) and answers false.
+    virtual bool ReadImageProperties(QIODevice &Stream, uint32_t ImageIndex);
+    void Assign(const TGraphicExGraphic &Source) { FImageProperties = Source.FImageProperties; }
+    const TImageProperties &ImageProperties() const { return FImageProperties; }
+
+protected:
+    TImageProperties FImageProperties;
+    int64_t FBasePosition = 0;
+};
+
+class TTIFFGraphic : public TGraphicExGraphic {
+public:
+    static const TGraphicClassInfo ClassInfo;
+    // A TIFF header at the stream's position; the position is kept.
+    static bool CanLoad(QIODevice &Stream);
+    bool ReadImageProperties(QIODevice &Stream, uint32_t ImageIndex) override;
+    // One grey sample of 16 bits per pixel; false for anything unreadable.
+    static bool Is16bitImage(QIODevice &Stream);
+    static bool Is16bitImage(const QString &FileName);
+    // The image at the stream's position into TiffImage16; raises
+    // ETiffGraphicError. A tiled image loads nothing (Valid false).
+    void LoadFromStream(QIODevice &Stream);
+    void LoadFromFile(const QString &FileName);
+    // TiffImage16 as a little-endian uncompressed 16-bit grey TIFF at the
+    // stream's start; false when no image is loaded or a write fails.
+    bool SaveToStream(QIODevice &Stream);
+    bool FillImageProperties(const QString &FileName, int32_t ImageIndex, TImpImgInfo &ImpInfo);
+
+    const std::vector<TIFDEntry> &Directory() const { return FIFD; }
+
+private:
+    bool ReadDirectory(QIODevice &Stream, int64_t Offset, bool BigEndian);
+    const TIFDEntry *Locate(uint16_t Tag) const;
+    uint32_t TagCardinal(QIODevice &Stream, uint16_t Tag, uint32_t Default) const;
+    float TagFloat(QIODevice &Stream, uint16_t Tag, float Default) const;
+    std::vector<uint32_t> TagCardinals(QIODevice &Stream, uint16_t Tag) const;
+    std::vector<float> TagFloats(QIODevice &Stream, uint16_t Tag) const;
+    QByteArray TagBytes(QIODevice &Stream, uint16_t Tag) const;
+    // The value bytes of an entry (in-line or at its offset); raises when
+    // they lie beyond the stream.
+    QByteArray ValueBytes(QIODevice &Stream, const TIFDEntry &E) const;
+    bool Big() const { return (FImageProperties.Options & ioBigEndian) != 0; }
+
+    std::vector<TIFDEntry> FIFD;
+    uint32_t FYCbCrPositioning = 0;
+    std::vector<float> FYCbCrCoefficients;
+};
+
+// TIFF type sizes; 0 for type 0 and ERangeError above 12.
+int32_t TiffTypeSize(uint16_t DataType);
+
+// TiffImage16 as an 8-bit grey bitmap scaled from 0 to its largest sample;
+// an invalid image empties the bitmap.
+void Tiff16ToBitmap(const TTiffImage16 &Image, TBitmap *Bitmap, float &Min, float &Max);
+
+// ---- registry of graphic formats -------------------------------------------------
+
+enum TFormatType : uint32_t {
+    ftAnimation = 1, ftLayered = 2, ftMultiImage = 4, ftRaster = 8, ftVector = 16
+};
+using TFormatTypes = uint32_t;
+enum TFilterSortType { fstNone, fstBoth, fstDescription, fstExtension };
+enum : uint32_t { foCompact = 1, foIncludeAll = 2, foIncludeExtension = 4 };
+using TFilterOptions = uint32_t;
+
+struct TClassEntry {
+    TGraphicExGraphicClass GraphicClass = nullptr;
+    QString Description;
+    uint32_t Count = 0;
+};
+struct TExtensionEntry {
+    QString Extension;
+    QString Description;
+    TFormatTypes FormatTypes = 0;
+    TClassEntry *ClassReference = nullptr;
+};
+
+class TFileFormatList {
+public:
+    TFileFormatList() = default;
+    ~TFileFormatList() { Clear(); }
+    TFileFormatList(const TFileFormatList &) = delete;
+    TFileFormatList &operator=(const TFileFormatList &) = delete;
+
+    void Clear();
+    // Raises ETiffGraphicError "Attempt to register %s twice." for a known
+    // extension without Replace.
+    void RegisterFileFormat(const QString &Extension, const QString &Common, const QString &Individual,
+                            TFormatTypes FormatTypes, bool Replace, bool RegisterDefault,
+                            TGraphicExGraphicClass GraphicClass);
+    void UnregisterFileFormat(const QString &Extension, TGraphicExGraphicClass GraphicClass);
+    QString GetDescription(TGraphicExGraphicClass Graphic) const;
+    void GetExtensionList(QStringList &List) const;
+    QString GetGraphicFilter(TFormatTypes Formats, TFilterSortType SortType, TFilterOptions Options,
+                             TGraphicExGraphicClass GraphicClass) const;
+    TGraphicExGraphicClass GraphicFromExtension(const QString &S) const;
+    TGraphicExGraphicClass GraphicFromContent(const QString &FileName) const;
+    TGraphicExGraphicClass GraphicFromContent(QIODevice &Stream) const;
+    int32_t FormatIndexOfExtension(const QString &Extension) const;
+    int32_t FormatIndexOfClass(TGraphicExGraphicClass GraphicClass) const;
+
+    int32_t ClassCount() const { return int32_t(FClassList.size()); }
+    const TClassEntry &ClassAt(int32_t I) const { return *FClassList[size_t(I)]; }
+
+private:
+    TClassEntry *ClassEntryFor(TGraphicExGraphicClass GraphicClass, const QString &Common);
+    void RemoveClass(TClassEntry *Entry);
+
+    std::vector<std::unique_ptr<TClassEntry>> FClassList;
+    std::vector<std::unique_ptr<TExtensionEntry>> FExtensionList;
+};
+
+extern TFileFormatList *GraphicFormats;
+
+// Module start and end: the registry with "tiff" and "tif"; TiffImage16 freed.
+void ImgTiffInitialize();
+void ImgTiffFinalize();
