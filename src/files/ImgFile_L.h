@@ -168,3 +168,27 @@ void ImgFileAppendInfo(const QString &FileName, PImgBuffer Buff, int32_t Index);
 // file; true when found and read.
 bool ImgFileReadInfoBlock(const QString &FileName, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
                           tOprHdrImg *Opr = nullptr);
+
+// ---------------------------------------------------------------------------
+// Previews, image counts and headers of any image file the program reads:
+// the own formats first (own TIFF, RAWVO, legacy files, the appended info
+// block), then the foreign routes. Unreadable files give false or 0 images
+// without a message. A bitmap passed as nullptr is created; the caller owns it.
+
+class TBitmap;
+struct TImageFileInfo;
+
+// Headers and preview of image Index of an own TIFF, RAWVO or legacy file;
+// false for any other file.
+bool ImgFileReadOther(TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, TBitmap *&Bitmap, const QString &FileName,
+                      int32_t Index);
+// The number of images in the file; 0 when it cannot be read.
+int32_t ImgFileGetImageCount(const QString &FileName);
+// A Width x Height preview of page PageIndex, the file's description and its
+// number of images.
+bool ImgFileLoadPreview(const QString &FileName, TBitmap *&Bitmap, TImageFileInfo &Info, int32_t &ImageCount,
+                        int32_t Width, int32_t Height, int32_t PageIndex);
+// The headers of image Index, and its tools into Opr when given; true when
+// the file holds at least one image.
+bool ImgFileReadHeader(const QString &FileName, int32_t &ImageCount, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
+                       tOprHdrImg *Opr, int32_t Index);

@@ -1,0 +1,319 @@
+// Previews, image counts and headers of any image file the program reads,
+// without opening it into an image buffer: the own formats first, then the
+// foreign routes.
+#include "files/ImgFile_L.h"
+
+#include "core/ByteStream_L.h"
+#include "core/File_L.h"
+#include "core/Type_H.h"
+#include "files/ImgCnvr_L.h"
+#include "files/ImgImport_L.h"
+#include "files/Tiff_L.h"
+#include "imagebuffer/Canvas_L.h"
+#include "imagebuffer/Img_L.h"
+#include "imagebuffer/PalBitmap_L.h"
+#include "platform/CodePage.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace {
+
+const int32_t PreviewTiffBases[] = {TiffBaseOlder, TiffBaseWritten};
+
+QString PreviewExt(const QString &FileName)
+{
+    const QString S = QFileInfo(FileName).suffix();
+    return S.isEmpty() ? QString() : QStringLiteral(".") + S.toUpper();
+}
+
+bool IsTiffExt(const QString &Ext) { return Ext == QLatin1String(".TIF") || Ext == QLatin1String(".TIFF"); }
+
+bool IsLegacyExt(const QString &Ext)
+{
+    for (const char *E : {".ISG", ".FIS", ".FII", ".FIW", ".FSI", ".ISR"})
+        if (Ext == QLatin1String(E))
+            return true;
+    return false;
+}
+
+// Page Page's headers and, with a bitmap, its thumbnail stretched over it.
+bool ReadTiffPage(tTiffFile &Tiff, int32_t Page, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, TBitmap *Bitmap)
+{
+    if (!Bitmap || Bitmap->Empty())
+        return ImgFileReadTiffHeader(FileHdr, DataHdr, nullptr, Tiff, Page);
+    QImage Img(Bitmap->Width(), Bitmap->Height(), QImage::Format_RGB32);
+    Img.fill(Qt::black);
+    const bool Ok = ImgFileReadTiffHeader(FileHdr, DataHdr, &Img, Tiff, Page);
+    if (Ok)
+        Bitmap->SetImage(Img);
+    return Ok;
+}
+
+// An own TIFF file's page count (-1 when it is not one) and page Index's
+// headers into FileHdr and DataHdr.
+int32_t ReadOwnTiff(const QString &FileName, int32_t Index, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
+                    TBitmap *Bitmap, tOprHdrImg *Opr, bool &Read)
+{
+    Read = false;
+    tTiffFile Tiff;
+    int32_t Pages = 0;
+    if (!TiffOpen(FileName, Tiff, TiffKindImages, PreviewTiffBases, Pages))
+        return -1;
+    try {
+        if (Index >= 0 && Index < Pages) {
+            Read = ReadTiffPage(Tiff, Index, FileHdr, DataHdr, Bitmap);
+            if (Read && Opr)
+                ImgFileReadTiffTools(*Opr, Tiff, Index);
+        }
+    } catch (const std::exception &) {
+        Read = false;
+    }
+    TiffClose(Tiff, true);
+    return Pages;
+}
+
+void PrepareLegacyHeader(TDataHdrImg &H)
+{
+    H.LongComment.clear();
+    H.AuthorCreator.clear();
+    H.MagnName.clear();
+    H.CamLenName.clear();
+    H.DataInfo.fill(0);
+    H.DataInfoW.fill(0);
+    H.HorzGrpImg = 1;
+    H.VertGrpImg = 1;
+}
+
+// Moves R past what follows a legacy record's two headers, in the order the
+// record reader takes it: pixels, old-style thumbnail (into Thumb when given),
+// axis values. Stored bitmaps and metafiles of the newer layout have no
+// reader here: a record that holds them cannot be passed (Through).
+bool LegacySkip(TByteReader &R, const TFileHdrImg &FH, const TDataHdrImg &DH, int32_t Type, bool Through,
+                QImage *Thumb)
+{
+    const bool Newer = FileHdrImgNewLayout(FH.FileCode);
+    const int64_t W = DH.Xsize, H = DH.Ysize;
+    if (Type != itNone) {
+        const int64_t Item = TypeRegistry[size_t(Type)].TypeSize;
+        if (W <= 0 || H <= 0 || Item <= 0 || W > R.Left() || H > R.Left() || W * H > R.Left() / Item ||
+            !R.Skip(W * H * Item))
+            return false;
+    }
+    if ((FH.Flags & fhiPreviewBmp) && !Newer) {
+        int32_t TW = 0, TH = 0;
+        if (!R.ReadI32(TW) || !R.ReadI32(TH) || TW <= 0 || TH <= 0 || int64_t(TW) * TH > R.Left())
+            return false;
+        if (Thumb) {
+            *Thumb = QImage(TW, TH, QImage::Format_Grayscale8);
+            for (int32_t Y = 0; Y < TH; ++Y)
+                R.ReadBytes(Thumb->scanLine(Y), TW);
+        } else if (!R.Skip(int64_t(TW) * TH)) {
+            return false;
+        }
+    }
+    if (FH.Flags & fhiAxisX) {
+        const int64_t N = !Newer && W < 2048 ? 2048 : W;
+        if (N > R.Left() / 4 || !R.Skip(N * 4))
+            return false;
+    }
+    if ((FH.Flags & fhiAxisY) && (H > R.Left() / 4 || !R.Skip(H * 4)))
+        return false;
+    return !Through || !(Newer && (FH.Flags & (fhiPreviewBmp | fhiOverlay)));
+}
+
+bool ReadLegacy(const QString &FileName, int32_t Index, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
+                TBitmap *&Bitmap)
+{
+    QFile F(FileName);
+    if (!F.open(QIODevice::ReadOnly))
+        return false;
+    // Legacy files are small series: read whole, every size held to what is left.
+    const QByteArray Bytes = F.readAll();
+    TByteReader R(Bytes);
+    PrepareLegacyHeader(DataHdr);
+    for (int32_t I = 0; I < Index; ++I) {
+        TFileHdrImg FH;
+        TDataHdrImg DH;
+        int32_t Type = itNone;
+        if (!ImgLegacyHeaderRead(R, FH, DH, &Type) || !LegacySkip(R, FH, DH, Type, true, nullptr))
+            return false;
+    }
+    // The pixel type as stored, before the reader turns colour mode 8 off.
+    int32_t Type = itNone;
+    if (!ImgLegacyHeaderRead(R, FileHdr, DataHdr, &Type) || (FileHdr.Flags & fhiDataBits) == 0)
+        return false;
+    if (!Bitmap)
+        BmpCreate32(Bitmap, 128, 128);
+    BmpFill(Bitmap, clBlack);
+    if (!(FileHdr.Flags & fhiPreviewBmp))
+        return true;
+    QImage Thumb;
+    if (LegacySkip(R, FileHdr, DataHdr, Type, false, &Thumb) && !Thumb.isNull())
+        Bitmap->Canvas().StretchDrawImage(TRect{0, 0, Bitmap->Width(), Bitmap->Height()}, Thumb);
+    DataHdr.LongComment = DataHdrImgGetDataInfo(DataHdr);
+    return true;
+}
+
+} // namespace
+
+bool ImgFileReadOther(TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, TBitmap *&Bitmap, const QString &FileName,
+                      int32_t Index)
+{
+    const QString Ext = PreviewExt(FileName);
+    if (IsTiffExt(Ext)) {
+        bool Read = false;
+        const int32_t Pages = ReadOwnTiff(FileName, Index, FileHdr, DataHdr, Bitmap, nullptr, Read);
+        if (Read && FileHdr.LenSeries <= 0)
+            FileHdr.LenSeries = Pages;
+        return Read;
+    }
+    if (Ext == QLatin1String(".RAWVO"))
+        return ImgFileReadRawHeader(FileName, FileHdr, DataHdr);
+    if (IsLegacyExt(Ext))
+        return ReadLegacy(FileName, Index, FileHdr, DataHdr, Bitmap);
+    return false;
+}
+
+namespace {
+
+void FillInfoFromHeader(TImageFileInfo &Info, const TDataHdrImg &H, bool OwnTiff)
+{
+    Info.iWidth = H.Xsize;
+    Info.iHeight = H.Ysize;
+    ImgInfoSetText(Info.pFormatName, OwnTiff ? QByteArray("TIF") : QByteArray());
+    ImgInfoSetText(Info.pDescription, QByteArray());
+    Info.iBitsPerPixel = uint32_t(std::max(0, H.NumBits));
+    Info.iXdpi = Info.iYdpi = 100;
+    Info.FileComment = H.LongComment.isEmpty() ? DataHdrImgGetDataInfo(H) : H.LongComment;
+}
+
+} // namespace
+
+int32_t ImgFileGetImageCount(const QString &FileName)
+{
+    if (FileSizeOfName(FileName) <= 0)
+        return 0;
+    TFileHdrImg FileHdr;
+    TDataHdrImg DataHdr;
+    ImgDataHdrInit(DataHdr);
+    ImgFileHdrInit(FileHdr);
+    const QString Ext = PreviewExt(FileName);
+    if (IsTiffExt(Ext)) {
+        tTiffFile Tiff;
+        int32_t Pages = 0;
+        if (TiffOpen(FileName, Tiff, TiffKindImages, PreviewTiffBases, Pages)) {
+            TiffClose(Tiff, true);
+            return Pages;
+        }
+    }
+    TBitmap *Scratch = nullptr;
+    const bool Other = ImgFileReadOther(FileHdr, DataHdr, Scratch, FileName, 0);
+    delete Scratch;
+    if (Other)
+        return FileHdr.LenSeries;
+    return ImgCnvrGetImageCount(FileName);
+}
+
+bool ImgFileLoadPreview(const QString &FileName, TBitmap *&Bitmap, TImageFileInfo &Info, int32_t &ImageCount,
+                        int32_t Width, int32_t Height, int32_t PageIndex)
+{
+    ImageCount = 0;
+    if (FileSizeOfName(FileName) <= 0)
+        return false;
+    TFileHdrImg FileHdr;
+    TDataHdrImg DataHdr;
+    ImgDataHdrInit(DataHdr);
+    ImgFileHdrInit(FileHdr);
+    const QString Ext = PreviewExt(FileName);
+    if (IsTiffExt(Ext)) {
+        tTiffFile Tiff;
+        int32_t Pages = 0;
+        if (TiffOpen(FileName, Tiff, TiffKindImages, PreviewTiffBases, Pages)) {
+            ImageCount = Pages;
+            if (!Bitmap)
+                BmpCreate32(Bitmap, Width, Height);
+            bool Read = false;
+            try {
+                Read = Pages > 0 && ReadTiffPage(Tiff, PageIndex, FileHdr, DataHdr, Bitmap);
+            } catch (const std::exception &) {
+                Read = false;
+            }
+            TiffClose(Tiff, true);
+            if (Read)
+                FillInfoFromHeader(Info, DataHdr, true);
+            return Read;
+        }
+    } else if (ImgFileReadOther(FileHdr, DataHdr, Bitmap, FileName, 0)) {
+        ImageCount = FileHdr.LenSeries;
+        FillInfoFromHeader(Info, DataHdr, false);
+        return true;
+    }
+    ImageCount = ImgCnvrGetImageCount(FileName);
+    TBitmap Scratch;
+    if (!ImgImportLoadPreview(FileName, &Scratch, Info, 0, Width, Height))
+        return false;
+    if (!Bitmap)
+        BmpCreate32(Bitmap, Width, Height);
+    Bitmap->Canvas().StretchDraw(TRect{0, 0, Bitmap->Width(), Bitmap->Height()}, Scratch);
+    return true;
+}
+
+bool ImgFileReadHeader(const QString &FileName, int32_t &ImageCount, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
+                       tOprHdrImg *Opr, int32_t Index)
+{
+    DataHdr.Extension.reset();
+    ImgDataHdrInit(DataHdr);
+    ImgFileHdrInit(FileHdr);
+    ImageCount = 0;
+    if (FileSizeOfName(FileName) <= 0)
+        return false;
+    const QString Ext = PreviewExt(FileName);
+    TBitmap Scratch;
+    Scratch.SetSize(32, 32);
+    bool Done = false;
+    if (IsTiffExt(Ext)) {
+        bool Read = false;
+        const int32_t Pages = ReadOwnTiff(FileName, Index, FileHdr, DataHdr, &Scratch, Opr, Read);
+        if (Pages >= 0) {
+            ImageCount = Pages;
+            Done = true;
+        }
+    }
+    if (!Done) {
+        TBitmap *Preview = &Scratch;
+        if (ImgFileReadOther(FileHdr, DataHdr, Preview, FileName, Index) ||
+            ImgFileReadInfoBlock(FileName, FileHdr, DataHdr, Opr)) {
+            ImageCount = FileHdr.LenSeries;
+            Done = true;
+        }
+    }
+    if (!Done) {
+        // Any other picture: the headers made from the library's description.
+        // The program's scratch buffer is left alone.
+        ImageCount = ImgCnvrGetImageCount(FileName);
+        TImageFileInfo Info;
+        if (ImageCount > 0 && ImgCnvrLoadPreview(FileName, 32, 32, nullptr, Info, 0)) {
+            FileHdr.LenSeries = ImageCount;
+            DataHdr.DateTime = FileDateTimeOfName(FileName);
+            DataHdr.Xsize = Info.iWidth;
+            DataHdr.Ysize = Info.iHeight;
+            DataHdr.NumBits = int32_t(Info.iBitsPerPixel);
+            static const struct {
+                uint32_t Bits;
+                int32_t IndexPalette, Flags;
+            } Kinds[] = {{8, 0, fhiData8},           {16, 0, fhiData16}, {24, ImgPaletteRGB, fhiData8},
+                         {32, 0, fhiFloat32},        {48, ImgPaletteRGB, fhiData16},
+                         {64, 0, fhiFloat64}};
+            const uint32_t Bits = Info.iBitsPerPixel * Info.iComponentsPerPixel;
+            for (const auto &K : Kinds)
+                if (K.Bits == Bits) {
+                    DataHdr.IndexPalette = K.IndexPalette;
+                    FileHdr.Flags = K.Flags;
+                }
+            DataHdr.HorzGrpImg = 1;
+            DataHdr.VertGrpImg = 1;
+        }
+    }
+    return ImageCount > 0;
+}

@@ -1,0 +1,226 @@
+// Previews, image counts and headers of image files of every kind the
+// program reads: own TIFF pages, RAWVO, legacy series, foreign pictures with
+// and without the imaging library, and a JPEG carrying an info block.
+#include "EventRecorder.h"
+#include "ForeignFixtures.h"
+#include "TestBuffers.h"
+#include "TestUtil.h"
+
+#include "core/Array_L.h"
+#include "core/ByteStream_L.h"
+#include "files/ImgCnvr_L.h"
+#include "files/ImgFile_L.h"
+#include "files/ImgLibGfl_L.h"
+#include "files/Tiff_L.h"
+#include "imagebuffer/Canvas_L.h"
+#include "imagebuffer/Img_L.h"
+#include "imagebuffer/ImgProp_L.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Buff = FBuffs.New(QStringLiteral("PREVIEW"), 3, 6, 4, itWord);
+        ASSERT_EQ(Buff->ImgArr.size(), 3u);
+        Dir = testutil::MakeTempFolder("preview");
+        for (int32_t I = 0; I < 3; ++I) {
+            const int32_t H = ImgGetDataHandle(Buff, I);
+            TArrSession S(H, ArrSessionWrite);
+            for (int32_t Y = 0; Y < 4; ++Y)
+                for (int32_t X = 0; X < 6; ++X)
+                    ArrPutWordXY(H, X, Y, uint16_t(100 * I + X + Y));
+            Buff->ImgArr[size_t(I)].FileHdrImg.LenSeries = 3;
+            Buff->ImgArr[size_t(I)].DataHdrImg.NumBits = 12;
+        }
+        Buff->ImgArr[2].DataHdrImg.LongComment = QStringLiteral("page two");
+    }
+    void TearDown() override { GflSetLoaded(true); }
+
+    QString OwnTiff()
+    {
+        const QString Name = Dir + "/three.tif";
+        tTiffFile Tiff;
+        EXPECT_TRUE(TiffCreate(Name, TiffBaseWritten, Tiff));
+        bool Ok = true;
+        for (int32_t I = 0; I < 3; ++I)
+            Ok = ImgFileWriteTiff(Buff, I, ImgTiffFlagsSave, itWord, Tiff, ImgTiffPixels) && Ok;
+        EXPECT_TRUE(TiffClose(Tiff, Ok));
+        return Name;
+    }
+
+    testutil::TEventRecorder FEvents;
+    testutil::TTestBuffers FBuffs{FEvents};
+    PImgBuffer Buff = nullptr;
+    QString Dir;
+};
+
+// A legacy record: headers, Byte pixels (or RGB when Rgb), an old thumbnail
+// of 2 x 2 bytes of Grey, and the x axis padded to 2048 singles.
+QByteArray LegacyRecord(int32_t Flags, int32_t W, int32_t H, bool Rgb, uint8_t Grey, const char *Info)
+{
+    TFileHdrImg F;
+    F.FileCode = 300000;
+    F.LenSeries = 3;
+    F.Flags = Flags;
+    TDataHdrImg D;
+    D.Xsize = W;
+    D.Ysize = H;
+    D.NumBits = 8;
+    D.IndexPalette = Rgb ? ImgPaletteRGB : 0;
+    DataHdrImgSetDataInfo(D, QString::fromLatin1(Info));
+    QByteArray Out;
+    TByteWriter Wr(Out);
+    ImgLegacyHeaderWrite(Wr, F, D);
+    Wr.WriteBytes(QByteArray(W * H * (Rgb ? 3 : 1), '\x11'));
+    if (Flags & fhiPreviewBmp) {
+        Wr.WriteI32(2);
+        Wr.WriteI32(2);
+        Wr.WriteBytes(QByteArray(4, char(Grey)));
+    }
+    if (Flags & fhiAxisX)
+        Wr.WriteZeros(2048 * 4);
+    return Out;
+}
+
+} // namespace
+
+TEST_F(PreviewTest, OwnTiffPagesCountPreviewAndHeaders)
+{
+    const QString Name = OwnTiff();
+    EXPECT_EQ(ImgFileGetImageCount(Name), 3);
+
+    TBitmap *Bmp = nullptr;
+    TImageFileInfo Info;
+    int32_t Count = 0;
+    ASSERT_TRUE(ImgFileLoadPreview(Name, Bmp, Info, Count, 64, 48, 2));
+    std::unique_ptr<TBitmap> Own(Bmp);
+    EXPECT_EQ(Count, 3);
+    EXPECT_EQ(Bmp->Width(), 64);
+    EXPECT_EQ(ImgInfoText(Info.pFormatName), "TIF");
+    EXPECT_EQ(Info.iXdpi, 100);
+    EXPECT_EQ(Info.iWidth, 6);
+    EXPECT_EQ(Info.iBitsPerPixel, 12u);
+    EXPECT_EQ(Info.FileComment, "page two");
+
+    TFileHdrImg F;
+    TDataHdrImg D;
+    tOprHdrImg Opr;
+    ASSERT_TRUE(ImgFileReadHeader(Name, Count, F, D, &Opr, 2));
+    EXPECT_EQ(Count, 3);
+    EXPECT_EQ(D.Ysize, 4);
+    EXPECT_EQ(D.LongComment, "page two");
+    ImgOprHdrFinal(Opr);
+}
+
+TEST_F(PreviewTest, RawvoGivesHeadersWithoutAPicture)
+{
+    tSaveImgInfo Save;
+    ImgFileInitSaveInfo(Save);
+    Save.FileNameImg = Dir + "/one.RAWVO";
+    ASSERT_TRUE(ImgFileWriteRaw(Buff, 1, Save));
+    TFileHdrImg F;
+    TDataHdrImg D;
+    ImgDataHdrInit(D);
+    std::unique_ptr<TBitmap> Keep(new TBitmap);
+    TBitmap *Bmp = Keep.get();
+    ASSERT_TRUE(ImgFileReadOther(F, D, Bmp, Save.FileNameImg, 0));
+    EXPECT_EQ(D.Xsize, 6);
+    EXPECT_TRUE(Bmp->Empty());
+    EXPECT_GE(ImgFileGetImageCount(Save.FileNameImg), 1);
+}
+
+TEST_F(PreviewTest, LegacySeriesSkipsEarlierRecords)
+{
+    const int32_t Old = fhiData8 | fhiPreviewBmp | fhiAxisX;
+    const QByteArray File = LegacyRecord(Old, 4, 2, false, 10, "first") + LegacyRecord(Old, 3, 3, true, 20, "second") +
+                            LegacyRecord(Old, 5, 1, false, 200, "third");
+    const QString Name = Dir + "/series.FIS";
+    foreign::WriteBytes(Name, File);
+    TFileHdrImg F;
+    TDataHdrImg D;
+    int32_t Count = 0;
+    ASSERT_TRUE(ImgFileReadHeader(Name, Count, F, D, nullptr, 2));
+    EXPECT_EQ(Count, 3);
+    EXPECT_EQ(D.Xsize, 5);
+    EXPECT_EQ(DataHdrImgGetDataInfo(D), "third");
+    EXPECT_EQ(ImgFileGetImageCount(Name), 3);
+
+    // The thumbnail of record 2 drawn over a bitmap created at 128 x 128.
+    TBitmap *Bmp = nullptr;
+    ASSERT_TRUE(ImgFileReadOther(F, D, Bmp, Name, 2));
+    std::unique_ptr<TBitmap> Own(Bmp);
+    EXPECT_EQ(Bmp->Width(), 128);
+    EXPECT_EQ(Bmp->Canvas().Pixel(64, 64), TColor(0xC8C8C8));
+    EXPECT_EQ(D.LongComment, "third");
+
+    // A record without pixel-type flags is refused; a cut series too.
+    foreign::WriteBytes(Name, LegacyRecord(fhiPreviewBmp, 4, 2, false, 0, "none"));
+    EXPECT_FALSE(ImgFileReadOther(F, D, Bmp, Name, 0));
+    foreign::WriteBytes(Name, File.left(File.size() - 9000));
+    EXPECT_FALSE(ImgFileReadOther(F, D, Bmp, Name, 2));
+}
+
+TEST_F(PreviewTest, ForeignPicturesWithAndWithoutTheLibrary)
+{
+    const QString Png = Dir + "/p.png";
+    foreign::Convert({"-size", "40x20", "xc:red", "PNG24:" + Png});
+    TBitmap *Bmp = nullptr;
+    TImageFileInfo Info;
+    int32_t Count = 0;
+    ASSERT_TRUE(ImgFileLoadPreview(Png, Bmp, Info, Count, 32, 32, 0));
+    std::unique_ptr<TBitmap> Own(Bmp);
+    EXPECT_EQ(Count, 1);
+    EXPECT_EQ(Bmp->Width(), 32);
+    // Stretched over the whole preview.
+    EXPECT_EQ(Bmp->Canvas().Pixel(16, 31), clRed);
+
+    TFileHdrImg F;
+    TDataHdrImg D;
+    ASSERT_TRUE(ImgFileReadHeader(Png, Count, F, D, nullptr, 0));
+    EXPECT_EQ(D.Xsize, 40);
+    EXPECT_EQ(D.NumBits, 8);
+    EXPECT_EQ(D.IndexPalette, ImgPaletteRGB);
+    EXPECT_EQ(F.Flags, fhiData8);
+
+    GflSetLoaded(false);
+    TImageFileInfo None;
+    EXPECT_FALSE(ImgFileLoadPreview(Png, Bmp, None, Count, 32, 32, 0));
+    EXPECT_EQ(Count, 1);
+    ASSERT_TRUE(ImgFileReadHeader(Png, Count, F, D, nullptr, 0));
+    EXPECT_EQ(Count, 1);
+    EXPECT_EQ(D.Xsize, 0);
+
+    const QString Empty = Dir + "/empty.tif";
+    foreign::WriteBytes(Empty, QByteArray());
+    EXPECT_EQ(ImgFileGetImageCount(Empty), 0);
+    EXPECT_FALSE(ImgFileLoadPreview(Empty, Bmp, None, Count, 32, 32, 0));
+    EXPECT_FALSE(ImgFileReadHeader(Empty, Count, F, D, nullptr, 0));
+    EXPECT_EQ(Count, 0);
+}
+
+TEST_F(PreviewTest, JpegWithAnInfoBlock)
+{
+    const QString Jpg = Dir + "/with.jpg";
+    foreign::Convert({"-size", "30x10", "xc:gray50", Jpg});
+    Buff->ImgArr[0].DataHdrImg.LongComment = QStringLiteral("stored note");
+    Buff->ImgArr[0].FileHdrImg.LenSeries = 1;
+    ImgFileAppendInfo(Jpg, Buff, 0);
+    TFileHdrImg F;
+    TDataHdrImg D;
+    int32_t Count = 0;
+    ASSERT_TRUE(ImgFileReadHeader(Jpg, Count, F, D, nullptr, 0));
+    EXPECT_EQ(D.LongComment, "stored note");
+    EXPECT_EQ(D.Xsize, 6);
+    // The preview is the JPEG's own picture.
+    TBitmap *Bmp = nullptr;
+    TImageFileInfo Info;
+    ASSERT_TRUE(ImgFileLoadPreview(Jpg, Bmp, Info, Count, 32, 32, 0));
+    std::unique_ptr<TBitmap> Own(Bmp);
+    EXPECT_EQ(Info.iWidth, 30);
+}
