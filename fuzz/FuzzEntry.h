@@ -36,6 +36,7 @@ int FuzzCfgIcon(const uint8_t *Data, size_t Size);
 int FuzzForeignTiff(const uint8_t *Data, size_t Size);
 int FuzzSpeFile(const uint8_t *Data, size_t Size);
 int FuzzPsiFile(const uint8_t *Data, size_t Size);
+int FuzzLegacySeries(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

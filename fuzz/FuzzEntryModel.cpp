@@ -8,7 +8,9 @@
 #include "files/ImgExif_L.h"
 #include "files/OmeInfo_L.h"
 #include "files/Tiff_L.h"
+#include "files/ImgFile_L.h"
 #include "files/ImgImport_L.h"
+#include "imagebuffer/Canvas_L.h"
 #include "files/ImgTiff_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
@@ -315,6 +317,25 @@ int FuzzCameraFile(const uint8_t *Data, size_t Size, const char *Ext,
 }
 } // namespace
 
+int FuzzLegacySeries(const uint8_t *Data, size_t Size)
+{
+    const QString Name = QDir::tempPath() + QStringLiteral("/pictora_fuzz_series.FIS");
+    QFile F(Name);
+    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    F.write(FuzzBytes(Data, Size));
+    F.close();
+    TFileHdrImg FileHdr;
+    TDataHdrImg DataHdr;
+    TBitmap *Bmp = nullptr;
+    for (int32_t Index = 0; Index < 3; ++Index)
+        ImgFileReadOther(FileHdr, DataHdr, Bmp, Name, Index);
+    delete Bmp;
+    int32_t Count = 0;
+    ImgFileReadHeader(Name, Count, FileHdr, DataHdr, nullptr, 1);
+    return 0;
+}
+
 int FuzzSpeFile(const uint8_t *Data, size_t Size) { return FuzzCameraFile(Data, Size, ".spe", ImgImportReadSpe); }
 int FuzzPsiFile(const uint8_t *Data, size_t Size) { return FuzzCameraFile(Data, Size, ".psi", ImgImportReadPsi); }
 
@@ -342,6 +363,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"foreign_tiff", FuzzForeignTiff},
     {"spe_file", FuzzSpeFile},
     {"psi_file", FuzzPsiFile},
+    {"legacy_series", FuzzLegacySeries},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

@@ -17,6 +17,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <memory>
+
 namespace {
 
 const int32_t PreviewTiffBases[] = {TiffBaseOlder, TiffBaseWritten};
@@ -199,14 +201,10 @@ int32_t ImgFileGetImageCount(const QString &FileName)
     ImgDataHdrInit(DataHdr);
     ImgFileHdrInit(FileHdr);
     const QString Ext = PreviewExt(FileName);
-    if (IsTiffExt(Ext)) {
-        tTiffFile Tiff;
-        int32_t Pages = 0;
-        if (TiffOpen(FileName, Tiff, TiffKindImages, PreviewTiffBases, Pages)) {
-            TiffClose(Tiff, true);
-            return Pages;
-        }
-    }
+    bool Read = false;
+    const int32_t Pages = IsTiffExt(Ext) ? ReadOwnTiff(FileName, -1, FileHdr, DataHdr, nullptr, nullptr, Read) : -1;
+    if (Pages >= 0)
+        return Pages;
     TBitmap *Scratch = nullptr;
     const bool Other = ImgFileReadOther(FileHdr, DataHdr, Scratch, FileName, 0);
     delete Scratch;
@@ -227,19 +225,21 @@ bool ImgFileLoadPreview(const QString &FileName, TBitmap *&Bitmap, TImageFileInf
     ImgFileHdrInit(FileHdr);
     const QString Ext = PreviewExt(FileName);
     if (IsTiffExt(Ext)) {
-        tTiffFile Tiff;
-        int32_t Pages = 0;
-        if (TiffOpen(FileName, Tiff, TiffKindImages, PreviewTiffBases, Pages)) {
+        // The caller's bitmap, or one made at Width x Height when the file is
+        // an own TIFF.
+        std::unique_ptr<TBitmap> Made;
+        TBitmap *Target = Bitmap;
+        if (!Target) {
+            Made = std::make_unique<TBitmap>();
+            Made->SetSize(Width, Height);
+            Target = Made.get();
+        }
+        bool Read = false;
+        const int32_t Pages = ReadOwnTiff(FileName, PageIndex, FileHdr, DataHdr, Target, nullptr, Read);
+        if (Pages >= 0) {
             ImageCount = Pages;
-            if (!Bitmap)
-                BmpCreate32(Bitmap, Width, Height);
-            bool Read = false;
-            try {
-                Read = Pages > 0 && ReadTiffPage(Tiff, PageIndex, FileHdr, DataHdr, Bitmap);
-            } catch (const std::exception &) {
-                Read = false;
-            }
-            TiffClose(Tiff, true);
+            if (Made)
+                Bitmap = Made.release();
             if (Read)
                 FillInfoFromHeader(Info, DataHdr, true);
             return Read;

@@ -514,15 +514,21 @@ void TTIFFGraphic::LoadFromStream(QIODevice &Stream)
     P.CurrentRow = 0;
     P.CurrentStrip = 0;
     P.StripCount = int32_t(Offsets.size());
+
+    // Room for exactly Height rows: strips that bring fewer rows leave zeros,
+    // strips that bring more are cut. A block of the same size is used again
+    // (a fresh one costs a page fault per page).
+    const uint64_t Total = uint64_t(P.BytesPerLine) * P.Height;
+    uint64_t Held = 0;
+    void *Block = nullptr;
+    if (TiffImage16.Data && MemGetBlockSize(TiffImage16.Data, Held) && Held == Total) {
+        Block = TiffImage16.Data;
+        TiffImage16.Data = nullptr;
+    }
     FreeImage16();
     TiffImage16.Width = int32_t(P.Width);
     TiffImage16.Height = int32_t(P.Height);
-
-    // Room for exactly Height rows: strips that bring fewer rows leave zeros,
-    // strips that bring more are cut.
-    const uint64_t Total = uint64_t(P.BytesPerLine) * P.Height;
-    void *Block = nullptr;
-    if (!MemNew(Block, Total) || !Block)
+    if (!Block && (!MemNew(Block, Total) || !Block))
         TiffRaiseError(QStringLiteral("Cannot load image. Not enough memory."));
     uint8_t *Dst = static_cast<uint8_t *>(Block);
     const int64_t FileSize = Stream.size();

@@ -224,3 +224,31 @@ TEST_F(PreviewTest, JpegWithAnInfoBlock)
     std::unique_ptr<TBitmap> Own(Bmp);
     EXPECT_EQ(Info.iWidth, 30);
 }
+
+TEST_F(PreviewTest, ForeignHeadersTakeTheirPixelKindFromTheDepth)
+{
+    struct {
+        const char *Name;
+        QStringList Args;
+        int32_t IndexPalette, Flags;
+    } Cases[] = {
+        {"grey8.png", {"-size", "4x3", "gradient:", "-depth", "8", "-define", "png:color-type=0"}, 0, fhiData8},
+        {"grey16.png", {"-size", "4x3", "gradient:", "-depth", "16", "-define", "png:color-type=0"}, 0, fhiData16},
+        {"rgba.png", {"-size", "4x3", "xc:red", "-alpha", "set", "-depth", "8", "-define", "png:color-type=6"}, 0,
+         fhiFloat32},
+        {"rgb48.png", {"-size", "4x3", "gradient:red-blue", "-depth", "16", "-define", "png:color-type=2"},
+         ImgPaletteRGB, fhiData16},
+    };
+    for (auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString Name = Dir + "/" + C.Name;
+        foreign::Convert(C.Args + QStringList{Name});
+        TFileHdrImg F;
+        TDataHdrImg D;
+        int32_t Count = 0;
+        ASSERT_TRUE(ImgFileReadHeader(Name, Count, F, D, nullptr, 0));
+        EXPECT_EQ(D.IndexPalette, C.IndexPalette);
+        EXPECT_EQ(F.Flags, C.Flags);
+        EXPECT_EQ(D.Ysize, 3);
+    }
+}
