@@ -544,6 +544,11 @@ bool TMainForm::event(QEvent *Event)
     }
     if (Event->type() == QEvent::WindowActivate)
         MainBuildWindowMenu();
+    // Restored from the taskbar: the program's other windows come up with it,
+    // the one active last on top.
+    if (Event->type() == QEvent::WindowStateChange &&
+        (static_cast<QWindowStateChangeEvent *>(Event)->oldState() & Qt::WindowMinimized) && !isMinimized())
+        SvcBringFormsToFront();
     return QMainWindow::event(Event);
 }
 

@@ -11,6 +11,8 @@
 #include "imagebuffer/ImgCopy_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
+#include "app/ProgMain.h"
+#include "print/TxtBuff_L.h"
 #include "services/About_F.h"
 #include "services/ChmHelp_L.h"
 #include "services/EventProc_L.h"
@@ -156,7 +158,7 @@ void TMainForm::CreateMenus()
     AddItem(File, "mniExport", "Export", [] { EvtPostBuf(B(), EvtBufSave, A(), -2); });
     AddItem(File, "mniSnapshot", "Snapshot", [] { EvtPostBuf(B(), EvtBufSnapshot, A()); });
     AddItem(File, "mniPrint", "Print", [] { EvtPostBuf(B(), EvtBufPrint, -1, 1, 1); });
-    AddItem(File, "mniTextEditor", "Text Editor");
+    AddItem(File, "mniTextEditor", "Text Editor", [] { TxtBuffShow(); });
     AddItem(File, "mniDatabase", "Database", [] { Cmd(EvtCmdShowDatabase, EvtBufPrm(B()), -1); });
     AddMenu(File, "mnuLanguage", "Language");
     AddSeparator(File);
@@ -171,7 +173,11 @@ void TMainForm::CreateMenus()
     });
     AddSeparator(File);
     AddItem(File, "mniProgExit", "Exit", [this] { close(); });
-    AddItem(File, "Savetofile1", "Save Captions");
+    AddItem(File, "Savetofile1", "Save Captions", [] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        LngSaveCaptionList(ProgExeFolder + QStringLiteral("CaptionList.txt"));
+        QApplication::restoreOverrideCursor();
+    });
 
     // ---- Edit ----
     QMenu *Edit = AddMenu(nullptr, "mnuEdit", "Edit");

@@ -141,6 +141,11 @@ void MainTimerTick();
 // and written, program-wide objects freed.
 void MainShutDown();
 
+// The program-wide tool display defaults (scale, rulers, tool legend,
+// magnifier readouts) given to the active buffer at start-up; every image
+// window of the buffer then redraws its overlays.
+void MainApplyImgViewDefaults();
+
 // Saving for the close sequence, each true on success: image Index of the
 // buffer through the save-as dialog, the buffer as one series file, its
 // selected images each to its own file. An empty hook saves nothing (false).

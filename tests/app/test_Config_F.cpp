@@ -27,6 +27,7 @@
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -355,6 +356,30 @@ TEST_F(ConfigPanelTest, ChooserWithoutApplyCallbackDisablesApply)
     TSelectIconForm F;
     F.show();
     EXPECT_FALSE(F.btnOk->isEnabled());
+}
+
+// A picture written by an independent tool makes an icon of its colours.
+TEST(CfgIconRead, IconFromAPictureOfAnotherProgram)
+{
+    const QString Dir = MakeTempFolder(QStringLiteral("convert"));
+    const QString File = Dir + QStringLiteral("/halves.png");
+    const int Rc = std::system(QStringLiteral("convert -size 60x30 xc:red -size 60x30 xc:lime +append '%1' 2>/dev/null")
+                                   .arg(File)
+                                   .toLocal8Bit()
+                                   .constData());
+    if (Rc != 0 || !QFile::exists(File))
+        GTEST_SKIP() << "convert is not installed";
+    QFile F(File);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    QImage Img, Icon;
+    ASSERT_TRUE(CfgIconReadImage(F.readAll(), Img));
+    EXPECT_EQ(Img.size(), QSize(120, 30));
+    ASSERT_TRUE(CfgIconMake(Img, 24, 24, Icon));
+    EXPECT_EQ(Icon.size(), QSize(24, 24));
+    EXPECT_GT(qRed(Icon.pixel(3, 10)), 200);
+    EXPECT_LT(qGreen(Icon.pixel(3, 10)), 50);
+    EXPECT_GT(qGreen(Icon.pixel(20, 10)), 200);
+    EXPECT_LT(qRed(Icon.pixel(20, 10)), 50);
 }
 
 TEST(CfgIconRead, ImageSizesCheckedBeforeDecoding)

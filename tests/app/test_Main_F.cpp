@@ -673,3 +673,46 @@ TEST_F(MainFormTest, SecondCloseEndsWithHundredAndRestartStartsAgain)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFormTest, ImageViewDefaultsReachTheActiveBuffer)
+{
+    tImgBuff *B = ScannedBuffer(2, 0);
+    const TScaleViewProps SavedScale = DefScaleViewProps;
+    const TRulerViewProps SavedRuler = DefRulerViewProps;
+    const TToolLegendViewProps SavedLegend = DefToolLegendViewProps;
+    const TMagnifierViewProps SavedMagn = DefMagnifierViewProps;
+    DefScaleViewProps.ScaleColor = 0x123456;
+    DefScaleViewProps.ScalePosition = 3;
+    DefScaleViewProps.ScaleFontCoeff = 0; // stored as "none": the whole size
+    DefRulerViewProps.RulerVisible = !B->RulerViewProps.RulerVisible;
+    DefRulerViewProps.RulerColor = 0x0000FF;
+    DefToolLegendViewProps.ToolLegendFontName = QStringLiteral("Courier");
+    DefToolLegendViewProps.ToolLegendFontSize = 21;
+    DefToolLegendViewProps.bIsPaintToolArea = true;
+    DefToolLegendViewProps.bIsPaintToolLegUns = false;
+    DefMagnifierViewProps.MagnWidthVis = 0;
+    Channels.Delivered();
+    MainApplyImgViewDefaults();
+    EXPECT_EQ(B->ScaleViewProps.ScaleColor, 0x123456);
+    EXPECT_EQ(B->ScaleViewProps.ScalePosition, 3);
+    EXPECT_EQ(B->ScaleViewProps.ScaleFontCoeff, 1.0);
+    EXPECT_EQ(B->RulerViewProps.RulerVisible, DefRulerViewProps.RulerVisible);
+    EXPECT_EQ(B->RulerViewProps.RulerColor, 0x0000FF);
+    EXPECT_EQ(B->ToolLegendViewProps.ToolLegendFontName, QStringLiteral("Courier"));
+    EXPECT_EQ(B->ToolLegendViewProps.ToolLegendFontSize, 21);
+    EXPECT_TRUE(B->ToolLegendViewProps.bIsPaintToolArea);
+    EXPECT_FALSE(B->ToolLegendViewProps.bIsPaintToolLegUns);
+    EXPECT_EQ(B->MagnifierViewProps.MagnWidthVis, 0);
+    int Redraws = 0;
+    for (const TRecEvent &E : Channels.Queued())
+        Redraws += E.Window && E.Id == EvtWndRedrawOverlay;
+    EXPECT_GE(Redraws, 2);
+    DefScaleViewProps = SavedScale;
+    DefRulerViewProps = SavedRuler;
+    DefToolLegendViewProps = SavedLegend;
+    DefMagnifierViewProps = SavedMagn;
+}
+
+} // namespace
