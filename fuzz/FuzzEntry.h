@@ -37,6 +37,9 @@ int FuzzForeignTiff(const uint8_t *Data, size_t Size);
 int FuzzSpeFile(const uint8_t *Data, size_t Size);
 int FuzzPsiFile(const uint8_t *Data, size_t Size);
 int FuzzLegacySeries(const uint8_t *Data, size_t Size);
+int FuzzRawFile(const uint8_t *Data, size_t Size);
+int FuzzImgPage(const uint8_t *Data, size_t Size);
+int FuzzInfoBlock(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

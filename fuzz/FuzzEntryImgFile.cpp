@@ -3,12 +3,90 @@
 
 #include "core/Img_H.h"
 #include "files/ImgFile_L.h"
+#include "files/Tiff_L.h"
+#include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/Img_L.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtGui/QImage>
+
+#include <array>
 
 int FuzzSwapInfo(const uint8_t *Data, size_t Size)
 {
     TDataHdrImg Hdr;
     ImgSwapInfoParse(FuzzBytes(Data, Size), Hdr);
     ImgSwapInfoIndexOf(QString::fromLatin1(FuzzBytes(Data, Size)), QStringLiteral("BUFFER1"));
+    return 0;
+}
+
+namespace {
+
+// One file the file readers read the bytes from.
+QString FuzzFile(const uint8_t *Data, size_t Size, const char *Name)
+{
+    const QString Path = QDir::tempPath() + QStringLiteral("/pictora_fuzz_") + QLatin1String(Name);
+    QFile F(Path);
+    if (F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        F.write(reinterpret_cast<const char *>(Data), qint64(Size));
+    return Path;
+}
+
+PImgBuffer FuzzImages()
+{
+    static tImgBuff *B = [] {
+        auto *Buff = new tImgBuff;
+        ImgBuffCreate(Buff, 1, 4, 3, QStringLiteral("FUZZIMG"), itWord, false);
+        return Buff;
+    }();
+    return B;
+}
+
+} // namespace
+
+int FuzzRawFile(const uint8_t *Data, size_t Size)
+{
+    TImgRawHead H;
+    ImgRawReadHead(FuzzBytes(Data, Size).left(24), true, H);
+    const QString File = FuzzFile(Data, Size, "raw.rawvo");
+    TFileHdrImg F;
+    TDataHdrImg D;
+    ImgFileReadRawHeader(File, F, D);
+    ImgFileReadRaw(FuzzImages(), 0, File, 0);
+    ImgFileReadRaw(FuzzImages(), 0, File, 1);
+    return 0;
+}
+
+int FuzzImgPage(const uint8_t *Data, size_t Size)
+{
+    QByteArray Bytes = FuzzBytes(Data, Size);
+    QBuffer Dev(&Bytes);
+    Dev.open(QIODevice::ReadOnly);
+    tTiffFile Tiff;
+    int32_t Pages = 0;
+    static constexpr std::array<int32_t, 2> Bases = {TiffBaseOlder, TiffBaseWritten};
+    if (TiffOpen(QString(), Tiff, TiffKindImages, Bases, Pages, &Dev)) {
+        TFileHdrImg F;
+        TDataHdrImg D;
+        ImgDataHdrInit(D);
+        QImage Thumb(16, 16, QImage::Format_RGB32);
+        ImgFileReadTiffHeader(F, D, &Thumb, Tiff, 0);
+        tOprHdrImg O;
+        ImgFileReadTiffTools(O, Tiff, 0);
+        ImgFileReadTiffImage(FuzzImages(), 0, Tiff, 0);
+        TiffClose(Tiff, true);
+    }
+    return 0;
+}
+
+int FuzzInfoBlock(const uint8_t *Data, size_t Size)
+{
+    const QString File = FuzzFile(Data, Size, "info.jpg");
+    TFileHdrImg F;
+    TDataHdrImg D;
+    tOprHdrImg O;
+    ImgFileReadInfoBlock(File, F, D, &O);
     return 0;
 }

@@ -364,6 +364,9 @@ const tFuzzTarget FuzzTargets[] = {
     {"spe_file", FuzzSpeFile},
     {"psi_file", FuzzPsiFile},
     {"legacy_series", FuzzLegacySeries},
+    {"raw_file", FuzzRawFile},
+    {"img_page", FuzzImgPage},
+    {"info_block", FuzzInfoBlock},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

@@ -140,6 +140,13 @@ bool ImgFileReadTiffHeader(TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, QImage *B
 // The page's tools into Opr's tool list; the list stays as it was without
 // tools, without the tools marker or when the tool tags are inconsistent.
 void ImgFileReadTiffTools(tOprHdrImg &Opr, tTiffFile &Tiff, int32_t Page);
+// The container of an own TIFF file of image pages (bases 65011 and 40000);
+// false when it does not open. Pages receives the page count.
+bool ImgFileOpenTiff(const QString &FileName, tTiffFile &Tiff, int32_t &Pages);
+// Opens an own TIFF file, reads page Page's headers (and with a Bitmap its
+// thumbnail) and closes it; false when the file does not open or lacks the page.
+bool ImgFileReadTiffFileHeader(TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, QImage *Bitmap,
+                               const QString &FileName, int32_t Page);
 // The scrambled bytes of tag 143 and back; Unscramble gives an empty text
 // unless the first byte comes out as "{".
 QByteArray ImgScanCondScramble(const QString &Text);
@@ -192,3 +199,38 @@ bool ImgFileLoadPreview(const QString &FileName, TBitmap *&Bitmap, TImageFileInf
 // the file holds at least one image.
 bool ImgFileReadHeader(const QString &FileName, int32_t &ImageCount, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
                        tOprHdrImg *Opr, int32_t Index);
+
+// ---------------------------------------------------------------------------
+// Reading own image files.
+
+// The item type of a page: Flags 0x80 Double, 0x40 Word, else by samples and
+// bits per sample; itNone for a pair no image type has.
+int32_t ImgFileTiffPageType(int32_t Flags, int32_t Samples, int32_t Bits);
+// Reads page Page of an open container into image Index: headers, pixels,
+// extension blocks, axes, gamma curves, thumbnail, overlay, tools and
+// contrast mode. The pixels are read into a new array first: a page that
+// cannot be read leaves the image as it was. True when the pixels were read.
+bool ImgFileReadTiffImage(PImgBuffer Buff, int32_t Index, tTiffFile &Tiff, int32_t Page);
+// Opens an own TIFF file, reads page Page into image Index, names the image
+// after the file and sets it up for viewing; true when read.
+bool ImgFileReadTiff(PImgBuffer Buff, int32_t Index, const QString &FileName, int32_t Page);
+
+// ---------------------------------------------------------------------------
+// Writing own TIFF files and series.
+
+// Image Index as a one-page own TIFF file named Info.FileNameImg in DataType
+// (2, 3, 8, 9, 13 or 15), converted in a scratch image when the image has
+// another type. Clears bBurnTools, IsPaintMicroscopeInfo and UseVisibleRange
+// unless DataType is Byte or RGB24. True when written; the image is then
+// named after the file. On failure the file is deleted; an RGBF32 DataType
+// raises EPictoraError(ImgErrRGBF32) and leaves no file.
+bool ImgFileSaveTiff(PImgBuffer Buff, int32_t Index, int32_t DataType, tSaveImgInfo &Info);
+// Asks for the file of a series; empty when cancelled. Set by the program's
+// forms; without it a series needs a file name.
+using TImgFileSeriesDialog = QString (*)(PImgBuffer Buff, const QString &FileName);
+extern TImgFileSeriesDialog ImgFileSeriesDialogHook;
+// The selected images with pixels as the pages of one own TIFF file, each in
+// its own item type. A TIFF extension is kept as typed, any other becomes
+// ".TIF". True when at least one page was written; on a failure the file is
+// deleted. Fewer than two selected images: a warning and false.
+bool ImgFileSaveSeries(PImgBuffer Buff, const QString &FileName, bool ShowDialog);

@@ -107,7 +107,7 @@ bool ImgFileReadInfoBlock(const QString &FileName, TFileHdrImg &FileHdr, TDataHd
     tTiffFile Tiff;
     int32_t Pages = 0;
     static constexpr std::array<int32_t, 2> Bases = {TiffBaseOlder, TiffBaseWritten};
-    if (!TiffOpen(FileName, Tiff, TiffKindImages, Bases, Pages, &F))
+    if (!TiffOpen(FileName, Tiff, TiffKindImages, Bases, Pages, &F) || Pages < 1)
         return false;
     const bool Ok = ImgFileReadTiffHeader(FileHdr, DataHdr, nullptr, Tiff, 0);
     FileHdr.LenSeries = Pages;

@@ -26,6 +26,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPicture>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -717,6 +718,24 @@ bool ImgFileReadTiffHeader(TFileHdrImg &FileHdr, TDataHdrImg &D, QImage *Bitmap,
         }
     }
     return true;
+}
+
+bool ImgFileOpenTiff(const QString &FileName, tTiffFile &Tiff, int32_t &Pages)
+{
+    static constexpr std::array<int32_t, 2> Bases = {TiffBaseOlder, TiffBaseWritten};
+    return TiffOpen(FileName, Tiff, TiffKindImages, Bases, Pages);
+}
+
+bool ImgFileReadTiffFileHeader(TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, QImage *Bitmap, const QString &FileName,
+                               int32_t Page)
+{
+    tTiffFile Tiff;
+    int32_t Pages = 0;
+    if (!ImgFileOpenTiff(FileName, Tiff, Pages))
+        return false;
+    const bool Ok = Page >= 0 && Page < Pages && ImgFileReadTiffHeader(FileHdr, DataHdr, Bitmap, Tiff, Page);
+    TiffClose(Tiff, true);
+    return Ok;
 }
 
 // ---- reading the tools ----------------------------------------------------------------

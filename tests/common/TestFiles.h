@@ -24,4 +24,13 @@ inline void WriteFileBytes(const QString &Name, const QByteArray &Data)
     ASSERT_EQ(F.write(Data), Data.size());
 }
 
+// Copies a file a test made into the folder named by PICTORA_SEED_DIR, when
+// set: how the fuzz seeds of the file readers are made.
+inline void KeepAsSeed(const QString &File, const QString &Name)
+{
+    const QString Dir = qEnvironmentVariable("PICTORA_SEED_DIR");
+    if (!Dir.isEmpty())
+        QFile::copy(File, Dir + "/" + Name);
+}
+
 } // namespace testutil

@@ -1,0 +1,229 @@
+// Reading a page of an own TIFF file into an image slot.
+#include "files/ImgFile_L.h"
+
+#include "core/Array_L.h"
+#include "core/ByteStream_L.h"
+#include "files/Extension_L.h"
+#include "files/Tiff_L.h"
+#include "imagebuffer/Canvas_L.h"
+#include "imagebuffer/DynBitmap_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgRange_L.h"
+#include "imagebuffer/ImgView_L.h"
+#include "imagebuffer/Img_L.h"
+#include "services/EventProc_L.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtCore/QtEndian>
+#include <QtGui/QImage>
+#include <QtGui/QPicture>
+
+#include <cstring>
+
+namespace {
+
+constexpr int32_t LayoutOlder = 333000;
+
+// Copies the pixels of Src into Dst, both in memory and of the same size.
+bool CopyPixels(int32_t Dst, int32_t Src)
+{
+    TArrSession W(Dst, ArrSessionWrite);
+    TArrSession R(Src, ArrSessionRead);
+    void *D = ArrGetData(Dst);
+    const void *S = ArrGetData(Src);
+    if (!W.Opened() || !R.Opened() || !D || !S || ArrGetDataSize(Dst) != ArrGetDataSize(Src))
+        return false;
+    std::memcpy(D, S, size_t(ArrGetDataSize(Src)));
+    return W.Close();
+}
+
+// The page's pixels into a new array of X x Y of Type; -1 when they cannot be read.
+int32_t ReadPagePixels(tTiffFile &Tiff, int32_t Page, const TDataHdrImg &D, int32_t Type)
+{
+    int32_t W = 0, H = 0;
+    TiffGetTagLong(Tiff, Page, TiffTagImageWidth, W, 0, false);
+    TiffGetTagLong(Tiff, Page, TiffTagImageLength, H, 0, false);
+    if (W != D.Xsize || H != D.Ysize)
+        return -1;
+    const int64_t Bytes = int64_t(W) * H * TypeGetSize(Type);
+    // Unencoded pixels stand in the file whole.
+    if (D.EncryptMode == 0 && Bytes > Tiff.SourceSize)
+        return -1;
+    int32_t h = -1;
+    if (!ArrCreate(h, W, H, 1, Type))
+        return -1;
+    ArrSetCanBeSwapped(h, false);
+    bool Ok = false;
+    try {
+        TArrSession S(h, ArrSessionWrite);
+        Ok = S.Opened() && (D.EncryptMode != 0 ? TiffReadImage(Tiff, Page, h) : TiffReadRawImage(Tiff, Page, h));
+        int32_t Layout = LayoutOlder;
+        TiffGetTagLong(Tiff, Page, TiffPrvLayout, Layout, LayoutOlder, true);
+        if (Ok && Layout != LayoutOlder && ImgItemTypeIsRGB(Type))
+            ArrSwapRedBlue(h);
+        Ok = S.Close() && Ok;
+    } catch (...) {
+        Ok = false;
+    }
+    if (!Ok) {
+        ArrFree(h);
+        return -1;
+    }
+    return h;
+}
+
+} // namespace
+
+int32_t ImgFileTiffPageType(int32_t Flags, int32_t Samples, int32_t Bits)
+{
+    if (Flags & fhiLegacyFloat80)
+        return itFloat64;
+    if (Flags & fhiLegacyFloat40)
+        return itWord;
+    if (Samples == 3) {
+        switch (Bits) {
+        case 8: return itRGB24;
+        case 16: return itRGB48;
+        case 32: return itRGBF32;
+        default: return itNone;
+        }
+    }
+    if (Samples == 1) {
+        switch (Bits) {
+        case 8: return itByte;
+        case 16: return itWord;
+        case 32: return itFloat32;
+        case 64: return itFloat64;
+        default: return itNone;
+        }
+    }
+    return itNone;
+}
+
+bool ImgFileReadTiffImage(PImgBuffer Buff, int32_t Index, tTiffFile &Tiff, int32_t Page)
+{
+    if (!Buff || Index < 0 || Index >= int32_t(Buff->ImgArr.size()) || Page < 0 ||
+        Page >= int32_t(Tiff.TiffsData.size()))
+        return false;
+    TDataHdrImg D;
+    ImgDataHdrInit(D);
+    D.MetricCoeffX = D.MetricCoeffY = 1.0f;
+    PExtContainer Ext;
+    ExtContainerCreate(Ext);
+    D.Extension = Ext;
+    TFileHdrImg F;
+    ImgFileHdrInit(F);
+    ImgFileReadTiffHeader(F, D, nullptr, Tiff, Page);
+    if (D.Xsize < 1 || D.Ysize < 1)
+        return false;
+    uint16_t Samples = 1, Bits = 8;
+    TiffGetTagShort(Tiff, Page, TiffTagSamplesPerPixel, Samples, 1, false);
+    TiffGetTagShort(Tiff, Page, TiffTagBitsPerSample, Bits, 8, false);
+    const int32_t Type = ImgFileTiffPageType(F.Flags, Samples, Bits);
+    if (Type == itNone)
+        return false;
+    const int32_t Pixels = ReadPagePixels(Tiff, Page, D, Type);
+    if (Pixels < 0)
+        return false;
+
+    tImg &S = Buff->ImgArr[size_t(Index)];
+    bool Ok = ImgSetSize(Buff, Index, D.Xsize, D.Ysize, Type);
+    if (Ok) {
+        ArrSetSwapType(S.hImgZ, 2);
+        Ok = CopyPixels(S.hImgZ, Pixels);
+    }
+    ArrFree(Pixels);
+    if (!Ok)
+        return false;
+
+    // The image keeps its own extension container, which takes the page's blocks.
+    const PExtContainer Own = S.DataHdrImg.Extension;
+    ImgDataHdrCopy(S.DataHdrImg, D);
+    S.DataHdrImg.Extension = Own;
+    S.DataHdrImg.Xsize = D.Xsize;
+    S.DataHdrImg.Ysize = D.Ysize;
+    S.DataHdrImg.IndexPalette = ImgItemTypeIsRGB(Type) ? ImgPaletteRGB : (D.IndexPalette == ImgPaletteRGB ? 0 : D.IndexPalette);
+    const int32_t TypeBits = S.FileHdrImg.Flags & (fhiData8 | fhiFloat32 | fhiFloat64 | fhiData16);
+    S.FileHdrImg = F;
+    S.FileHdrImg.Flags = (F.Flags & ~(fhiData8 | fhiFloat32 | fhiFloat64 | fhiData16)) | TypeBits;
+    if (Own) {
+        ExtContainerClear(Own);
+        ExtContainerCopy(Own, Ext, tCopyParams());
+    }
+
+    int32_t Type50 = 0;
+    uint32_t Count = 0;
+    if (TiffGetTagInfo(Tiff, Page, 50, Type50, Count, true) && Count > 0)
+        TiffGetTagArr(Tiff, Page, 50, S.hImgX, true);
+    if (TiffGetTagInfo(Tiff, Page, 51, Type50, Count, true) && Count > 0)
+        TiffGetTagArr(Tiff, Page, 51, S.hImgY, true);
+
+    tOprHdrImg &O = S.OprHdrImg;
+    for (int k = 0; k < ImgGammaChannels; ++k) {
+        uint16_t N = 0;
+        TiffGetTagShort(Tiff, Page, 122 + 3 * k, N, 0, true);
+        if (N == 0)
+            continue;
+        TDynSingleArr X(N, 0.0f), Y(N, 0.0f);
+        TiffGetTagData(Tiff, Page, 123 + 3 * k, X.data(), int64_t(N) * 4, true);
+        TiffGetTagData(Tiff, Page, 124 + 3 * k, Y.data(), int64_t(N) * 4, true);
+        O.GammaPointsX[size_t(k)] = std::move(X);
+        O.GammaPointsY[size_t(k)] = std::move(Y);
+    }
+
+    QImage Thumb;
+    if (Buff->hGlyphImg >= 0 && TiffGetTagBitmap(Tiff, Page, 53, &Thumb, true) && !Thumb.isNull()) {
+        TBitmap B;
+        B.SetImage(Thumb);
+        GraphResAssignFrom(Buff->hGlyphImg, &B);
+    }
+    tTiffGraphic G;
+    if (O.OverlayImg && TiffGetTagGraphic(Tiff, Page, 54, &G, true) && !G.IsEmpty())
+        O.OverlayImg->setData(G.Data.constData(), uint(G.Data.size()));
+
+    ImgFileReadTiffTools(O, Tiff, Page);
+    ImgToolCreate(Buff, Index, ttLegend, 0);
+    ImgToolCreate(Buff, Index, ttWaterMark, 0);
+
+    int32_t Contrast = 0;
+    TiffGetTagLong(Tiff, Page, 59, Contrast, 0, true);
+    if (Contrast == 8) {
+        const intptr_t Common = EvtFindServer(QString::fromLatin1(EvtNameCommonServer));
+        if (Common >= 0)
+            EvtSend(Common, EvtCmdShowContrast, reinterpret_cast<intptr_t>(Buff), -1);
+        ImgBuffSetContrastMode(Buff, 8, -1);
+    }
+    return true;
+}
+
+bool ImgFileReadTiff(PImgBuffer Buff, int32_t Index, const QString &FileName, int32_t Page)
+{
+    tTiffFile Tiff;
+    int32_t Pages = 0;
+    if (!ImgFileOpenTiff(FileName, Tiff, Pages) || Pages == 0)
+        return false;
+    const bool Ok = ImgFileReadTiffImage(Buff, Index, Tiff, Page);
+    if (Ok)
+        ImgSetName(Buff, Index, FileName);
+    TiffClose(Tiff, true);
+    if (!Ok)
+        return false;
+
+    int32_t X = 0, Y = 0;
+    ImgGetCenter(Buff, Index, X, Y);
+    ImgToolSetCursorPos(Buff, Index, X, Y);
+    tOprHdrImg &O = Buff->ImgArr[size_t(Index)].OprHdrImg;
+    O.IsZoomStored = 0;
+    ImgToolCreate(Buff, Index, ttLegend, 0);
+    ImgToolCreate(Buff, Index, ttWaterMark, 0);
+    for (TToolImgPtr &T : O.ToolImgArr)
+        if (T)
+            T->Visible = 0;
+    ImgToolSetTypeVisible(Buff, Index, ttMetric, -1, ImgBuffIsScaleVisible(Buff));
+    ImgToolSetCurrType(Buff, Index, ttCursor, -1);
+    ImgSetToolMode(Buff, Index, 0, -1, -1);
+    ImgUpdateOverlayVis(Buff, Index);
+    if (O.OverlayVis)
+        ImgSetOverlayType(Buff, Index, 0);
+    return true;
+}

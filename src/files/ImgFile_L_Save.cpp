@@ -1,0 +1,157 @@
+// Saving one image as an own TIFF file, and selected images as a series.
+#include "files/ImgFile_L.h"
+
+#include "core/Array_L.h"
+#include "files/OmeInfo_L.h"
+#include "files/Tiff_L.h"
+#include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgCopy_L.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgRange_L.h"
+#include "imagebuffer/Img_L.h"
+#include "imagewindow/ImgWnd_U.h"
+#include "services/LanguageTranslator_L.h"
+#include "services/Msg_L.h"
+
+#include <QtCore/QFileInfo>
+
+TImgFileSeriesDialog ImgFileSeriesDialogHook = nullptr;
+
+namespace {
+
+// Closes the container on every path, keeping the file only when told.
+struct TTiffGuard {
+    tTiffFile &Tiff;
+    bool Keep = false;
+    ~TTiffGuard() { TiffClose(Tiff, Keep); }
+};
+
+// Image 0 of the scratch buffer holds a copy of image Index converted to
+// DataType; false when it could not be made.
+bool MakeConvertedCopy(PImgBuffer Buff, int32_t Index, int32_t DataType, bool UseVisibleRange)
+{
+    PImgBuffer T = &TmpImgBuff;
+    if (ImgBuffGetCount(T) < 1 && !ImgBuffCreate(T, 1, 1, 1, QStringLiteral("TMP"), itByte, false))
+        return false;
+    ImgSetStatDefined(Buff, Index, false);
+    ImgUpdateStat(Buff, Index);
+    if (!ImgCopyArrays(T, Buff, 0, Index))
+        return false;
+    ImgCopyHeader(T, 0, Buff, Index);
+    ImgCopyFileHdr(T, 0, Buff, Index);
+    ImgCopyViewSettings(T, 0, Buff, Index);
+    TDataHdrImg &D = T->ImgArr[0].DataHdrImg;
+    D.Extension = Buff->ImgArr[size_t(Index)].DataHdrImg.Extension;
+    D.bIsHistDefined = 0;
+    ImgSetStatDefined(T, 0, false);
+    if (DataType != itRGB24 && DataType != itRGB48 && DataType != itRGBF32)
+        ImgColorToGray(T, 0);
+    if (ArrGetItemType(T->ImgArr[0].hImgZ) != DataType &&
+        !ImgConvertDataType(T, 0, DataType, true, UseVisibleRange))
+        return false;
+    T->ContrastMode = UseVisibleRange ? 5 : Buff->ContrastMode;
+    ImgUpdateDisplayRange(T, 0, true);
+    ImgUpdatePreview(T, 0);
+    if (D.OmeInfo)
+        OmeFillInfo(T, 0);
+    return true;
+}
+
+void ReleaseCopy()
+{
+    if (ImgBuffGetCount(&TmpImgBuff) < 1)
+        return;
+    TDataHdrImg &D = TmpImgBuff.ImgArr[0].DataHdrImg;
+    D.Extension.reset();
+    D.OmeInfo.reset();
+}
+
+} // namespace
+
+bool ImgFileSaveTiff(PImgBuffer Buff, int32_t Index, int32_t DataType, tSaveImgInfo &Info)
+{
+    if (DataType != itByte && DataType != itRGB24) {
+        Info.bBurnTools = false;
+        Info.IsPaintMicroscopeInfo = false;
+        Info.UseVisibleRange = false;
+    }
+    if (DataType == itRGBF32)
+        throw EPictoraError(ImgErrRGBF32);
+    tTiffFile Tiff;
+    if (!TiffCreate(Info.FileNameImg, TiffBaseWritten, Tiff))
+        return false;
+    TTiffGuard Guard{Tiff};
+    struct TCopyRelease {
+        ~TCopyRelease() { ReleaseCopy(); }
+    } Release;
+
+    PImgBuffer WB = Buff;
+    int32_t WI = Index;
+    if (ArrGetItemType(Buff->ImgArr[size_t(Index)].hImgZ) != DataType) {
+        if (!MakeConvertedCopy(Buff, Index, DataType, Info.UseVisibleRange))
+            return false;
+        WB = &TmpImgBuff;
+        WI = 0;
+    }
+    ImgUpdatePreview(WB, WI);
+    Guard.Keep = ImgFileWriteTiff(WB, WI, ImgTiffFlagsSave, DataType, Tiff, ImgTiffPixels);
+    if (WB != Buff) {
+        // What the page writer set on the copy belongs to the image saved.
+        tImg &S = Buff->ImgArr[size_t(Index)];
+        const tImg &C = WB->ImgArr[0];
+        S.FileHdrImg.FileCode = C.FileHdrImg.FileCode;
+        S.DataHdrImg.nVersionModified = C.DataHdrImg.nVersionModified;
+        if (S.DataHdrImg.LongComment.isEmpty())
+            S.DataHdrImg.LongComment = C.DataHdrImg.LongComment;
+    }
+    if (Guard.Keep)
+        ImgSetName(Buff, Index, Info.FileNameImg);
+    return Guard.Keep;
+}
+
+bool ImgFileSaveSeries(PImgBuffer Buff, const QString &FileName, bool ShowDialog)
+{
+    if (ImgBuffCountSelected(Buff, 0) <= 1) {
+        MsgWarning({LngTranslate(QStringLiteral("<$Select more than one image!$>"))});
+        return false;
+    }
+    QString Name = FileName.trimmed();
+    if (Name.isEmpty() || ShowDialog) {
+        if (!ImgFileSeriesDialogHook)
+            return false;
+        Name = ImgFileSeriesDialogHook(Buff, Name).trimmed();
+    }
+    if (Name.isEmpty())
+        return false;
+    // On Linux ".TIF" would be another file than the ".tif" the user typed.
+    const QString Ext = QFileInfo(Name).suffix().toUpper();
+    if (Ext != QLatin1String("TIF") && Ext != QLatin1String("TIFF")) {
+        const QFileInfo Fi(Name);
+        Name = (Fi.suffix().isEmpty() ? Name : Name.chopped(Fi.suffix().size() + 1)) + QLatin1String(".TIF");
+    }
+
+    std::vector<int32_t> Pages;
+    for (int32_t j = 0; j < ImgBuffGetCount(Buff); ++j)
+        if (ImgIsSelected(Buff, j) && !ArrIsEmpty(Buff->ImgArr[size_t(j)].hImgZ))
+            Pages.push_back(j);
+    tTiffFile Tiff;
+    if (Pages.empty() || !TiffCreate(Name, TiffBaseWritten, Tiff))
+        return false;
+    TTiffGuard Guard{Tiff};
+    int32_t i = 0;
+    for (const int32_t j : Pages) {
+        tImg &S = Buff->ImgArr[size_t(j)];
+        S.OprHdrImg.DiskFileName = Name;
+        S.FileHdrImg.LenSeries = int32_t(Pages.size());
+        S.FileHdrImg.IndSeries = i;
+        ImgUpdateDisplayRange(Buff, j, true);
+        ImgUpdatePreview(Buff, j);
+        if (!ImgFileWriteTiff(Buff, j, ImgTiffFlagsSeries, ArrGetItemType(S.hImgZ), Tiff, ImgTiffPixels))
+            return false;
+        ++i;
+        ImgSetScanned(Buff, j, false);
+    }
+    Guard.Keep = i > 0;
+    return Guard.Keep;
+}

@@ -1,0 +1,161 @@
+// Own TIFF files and series saved and opened whole, checked by tiffinfo and
+// by the pixels tiffcp copies out.
+#include "files/ImgFile_L.h"
+
+#include "ImgFileTest.h"
+#include "MessageCatcher.h"
+#include "TestBuffers.h"
+#include "TestFiles.h"
+#include "TestUtil.h"
+#include "ForeignFixtures.h"
+
+#include "core/Array_L.h"
+#include "core/Errors_L.h"
+#include "files/Tiff_L.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/Img_L.h"
+
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testutil::ReadFileBytes;
+
+using testutil::ImgTestFill;
+using testutil::ImgTestPixels;
+using OwnTiffTest = testutil::TImgFileTest;
+
+TEST_F(OwnTiffTest, EverySavedTypeComesBackWholeAndTiffcpCopiesItsPixels)
+{
+    for (const int32_t T : {itByte, itWord, itFloat32, itFloat64, itRGB24, itRGB48}) {
+        SCOPED_TRACE(T);
+        ASSERT_TRUE(ImgSetSize(Buff, 0, 7, 5, T));
+        ImgTestFill(Buff, 0, T);
+        Buff->ImgArr[0].DataHdrImg.DataExposure = 600 + T;
+        tSaveImgInfo Info;
+        Info.FileNameImg = Dir + QString("s%1.tif").arg(T);
+        ASSERT_TRUE(ImgFileSaveTiff(Buff, 0, T, Info));
+        EXPECT_EQ(Buff->ImgArr[0].OprHdrImg.NameImg, QString("s%1").arg(T));
+
+        const auto Info1 = foreign::Run("tiffinfo", {Info.FileNameImg});
+        EXPECT_EQ(Info1.Exit, 0) << Info1.Err.toStdString();
+        EXPECT_TRUE(Info1.Out.contains("Image Width: 7 Image Length: 5")) << Info1.Out.toStdString();
+
+        ASSERT_TRUE(ImgFileReadTiff(Buff, 1, Info.FileNameImg, 0));
+        EXPECT_EQ(ArrGetItemType(Buff->ImgArr[1].hImgZ), T);
+        EXPECT_EQ(ImgTestPixels(Buff, 1), ImgTestPixels(Buff, 0));
+        EXPECT_EQ(Buff->ImgArr[1].DataHdrImg.DataExposure, 600 + T);
+
+        // Other readers see colour channels as red, green, blue.
+        const QString Plain = Dir + QString("plain%1.tif").arg(T);
+        const QString Out = Dir + QString("px%1.bin").arg(T);
+        ASSERT_EQ(foreign::Run("tiffcp", {"-c", "none", Info.FileNameImg, Plain}).Exit, 0);
+        ASSERT_EQ(foreign::Run("python3", {PICTORA_TEST_FILES_DIR "/tiff_tool.py", "pixels", Plain, "0", Out}).Exit, 0);
+        QByteArray Want = ImgTestPixels(Buff, 0);
+        if (T == itRGB24 || T == itRGB48) {
+            const int C = T == itRGB24 ? 1 : 2;
+            for (qsizetype p = 0; p + 3 * C <= Want.size(); p += 3 * C)
+                for (int b = 0; b < C; ++b)
+                    std::swap(Want[p + b], Want[p + 2 * C + b]);
+        }
+        EXPECT_EQ(ReadFileBytes(Out), Want);
+    }
+}
+
+TEST_F(OwnTiffTest, Rgbf32IsRefusedAndLeavesNoFile)
+{
+    ASSERT_TRUE(ImgSetSize(Buff, 0, 7, 5, itRGBF32));
+    tSaveImgInfo Info;
+    Info.FileNameImg = Dir + "f.tif";
+    EXPECT_THROW(ImgFileSaveTiff(Buff, 0, itRGBF32, Info), EPictoraError);
+    EXPECT_FALSE(QFile::exists(Info.FileNameImg));
+}
+
+TEST_F(OwnTiffTest, ConvertedCopyIsSavedAndTheSourceStaysAsItWas)
+{
+    ImgTestFill(Buff, 0, 5);
+    Buff->ImgArr[0].DataHdrImg.NumBits = 16;
+    const QByteArray Before = ImgTestPixels(Buff, 0);
+    tSaveImgInfo Info;
+    Info.FileNameImg = Dir + "b.tif";
+    Info.bBurnTools = true;
+    ASSERT_TRUE(ImgFileSaveTiff(Buff, 0, itFloat32, Info));
+    EXPECT_FALSE(Info.bBurnTools); // only Byte and RGB24 copies take burnt tools
+    EXPECT_EQ(ImgTestPixels(Buff, 0), Before);
+    EXPECT_EQ(ArrGetItemType(Buff->ImgArr[0].hImgZ), itWord);
+    ASSERT_TRUE(ImgFileReadTiff(Buff, 1, Info.FileNameImg, 0));
+    EXPECT_EQ(ArrGetItemType(Buff->ImgArr[1].hImgZ), itFloat32);
+}
+
+TEST_F(OwnTiffTest, ABrokenFileLeavesTheImageAsItWas)
+{
+    ImgTestFill(Buff, 0, 9);
+    tSaveImgInfo Info;
+    Info.FileNameImg = Dir + "w.tif";
+    ASSERT_TRUE(ImgFileSaveTiff(Buff, 0, itWord, Info));
+    ASSERT_TRUE(ImgSetSize(Buff, 1, 3, 2, itByte));
+    ImgTestFill(Buff, 1, 1);
+    Buff->ImgArr[1].DataHdrImg.DataExposure = 77;
+    const QByteArray Kept = ImgTestPixels(Buff, 1);
+    // Strips cut short: the pages' pixels cannot be read.
+    const QByteArray B = ReadFileBytes(Info.FileNameImg);
+    QByteArray Cut = B;
+    const qsizetype At = B.indexOf(ImgTestPixels(Buff, 0).left(16));
+    ASSERT_GT(At, 0);
+    Cut.truncate(At + 10);
+    testutil::WriteFileBytes(Dir + "cut.tif", Cut);
+    EXPECT_FALSE(ImgFileReadTiff(Buff, 1, Dir + "cut.tif", 0));
+    EXPECT_EQ(ImgTestPixels(Buff, 1), Kept);
+    EXPECT_EQ(ArrGetItemType(Buff->ImgArr[1].hImgZ), itByte);
+    EXPECT_EQ(Buff->ImgArr[1].DataHdrImg.DataExposure, 77);
+    EXPECT_FALSE(ImgFileReadTiff(Buff, 1, Info.FileNameImg, 1)); // no such page
+}
+
+// ---- series ----------------------------------------------------------------------
+
+TEST_F(OwnTiffTest, SeriesOfFiveSelectedAmongEightWritesFivePages)
+{
+    const int32_t Types[8] = {itWord, itByte, itRGB24, itFloat32, itWord, itFloat64, itRGB48, itWord};
+    for (int32_t j = 0; j < 8; ++j) {
+        ASSERT_TRUE(ImgSetSize(Buff, j, 4 + j, 3, Types[j]));
+        if (j != 4)
+            ImgTestFill(Buff, j, j); // image 4 stays empty
+    }
+    for (int32_t j : {0, 2, 3, 4, 5, 6})
+        ImgSetSelected(Buff, j, true);
+    ASSERT_TRUE(ImgFileSaveSeries(Buff, Dir + "ser.tif", false));
+    testutil::KeepAsSeed(Dir + "ser.tif", "seed_series");
+    EXPECT_TRUE(QFile::exists(Dir + "ser.tif")); // the extension as typed
+    const auto R = foreign::Run("tiffinfo", {Dir + "ser.tif"});
+    EXPECT_EQ(R.Exit, 0) << R.Err.toStdString();
+    EXPECT_EQ(R.Out.count("TIFF Directory"), 5);
+    for (int32_t Page = 0; Page < 5; ++Page) {
+        TFileHdrImg F;
+        TDataHdrImg D;
+        ASSERT_TRUE(ImgFileReadTiffFileHeader(F, D, nullptr, Dir + "ser.tif", Page));
+        EXPECT_EQ(F.LenSeries, 5);
+        EXPECT_EQ(F.IndSeries, Page);
+        EXPECT_EQ(F.Flags & ImgTiffFlagsSeries, ImgTiffFlagsSeries);
+    }
+    ASSERT_TRUE(ImgFileReadTiff(Buff, 7, Dir + "ser.tif", 4));
+    EXPECT_EQ(ArrGetItemType(Buff->ImgArr[7].hImgZ), itRGB48);
+    EXPECT_EQ(ImgTestPixels(Buff, 7), ImgTestPixels(Buff, 6));
+    EXPECT_EQ(Buff->ImgArr[0].OprHdrImg.DiskFileName, Dir + "ser.tif");
+    EXPECT_TRUE(Buff->ImgArr[1].OprHdrImg.DiskFileName.isEmpty());
+
+    ASSERT_TRUE(ImgFileSaveSeries(Buff, Dir + "ser.png", false));
+    EXPECT_TRUE(QFile::exists(Dir + "ser.TIF"));
+}
+
+TEST_F(OwnTiffTest, SeriesOfOneSelectedImageWritesNothing)
+{
+    ImgTestFill(Buff, 0, 1);
+    ImgSetSelected(Buff, 0, true);
+    testutil::TMessageCatcher Msgs;
+    ASSERT_FALSE(ImgFileSaveSeries(Buff, Dir + "one.tif", false));
+    EXPECT_EQ(Msgs.Messages, QStringList{"Select more than one image!"});
+    EXPECT_FALSE(QFile::exists(Dir + "one.tif"));
+}
+
+} // namespace
