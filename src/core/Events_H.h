@@ -110,6 +110,12 @@ enum TBufEvent : int32_t {
     EvtBufRedrawOverlay = 1058,
     // Buffers window: the min/max control panel (nPrm2's low byte).
     EvtBufPanelMinMax = 1059,
+    // Search panel of image windows (nPrm1 the current buffer): the ROI button
+    // (sent, no other parameter), one scan, and a search (nPrm2 the search
+    // 0..2, nPrm3 1).
+    EvtBufSearchRoi = 1060,
+    EvtBufSearchOneScan = 1061,
+    EvtBufSearch = 1063,
     // Sent: a setting of the Buffers window's list layout changed; nPrm2
     // which one (TBufListSetting), nPrm3 its new value. The receiver stores
     // it and lays the list out again.

@@ -399,6 +399,22 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
             EvtSendWnd(ptrImgBuff, EvtWndShowInfo, FTag);
     });
     QObject::connect(btnCenterSearch, &QPushButton::clicked, btnCenter, &QToolButton::click);
+    QObject::connect(btnROI, &QPushButton::clicked, this, [] {
+        if (PImgBuffer B = ImgCurrentBuffer())
+            EvtSendBuf(B, EvtBufSearchRoi, 0);
+    });
+    QObject::connect(btnOneScan, &QPushButton::clicked, this, [] {
+        if (PImgBuffer B = ImgCurrentBuffer())
+            EvtPostBuf(B, EvtBufSearchOneScan, 0);
+    });
+    for (QPushButton *S : {btnS1, btnS2, btnS3}) {
+        const int32_t Tag = S == btnS1 ? 0 : S == btnS2 ? 1 : 2;
+        S->setProperty("Tag", Tag);
+        QObject::connect(S, &QPushButton::clicked, this, [Tag] {
+            if (PImgBuffer B = ImgCurrentBuffer())
+                EvtPostBuf(B, EvtBufSearch, Tag, 1);
+        });
+    }
     QObject::connect(btnUnits, &QToolButton::released, this, [this] {
         PImgBuffer B = ImgCurrentBuffer();
         if (B && B->bCalibrAllowed)

@@ -8,6 +8,7 @@
 #include "tools/ImgTool_L.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTextEdit>
@@ -483,6 +484,36 @@ TEST_F(ImgWndWindowTest, MarkerTextGoesOnlyIntoAToolStillThere)
     int32_t Found = -1;
     ASSERT_TRUE(ImgToolFindNext(B, 0, ttMarker, -1, Found));
     EXPECT_EQ(ImgToolGet(B, 0, Found)->WideParam, "new text");
+}
+
+TEST_F(ImgWndWindowTest, ButtonsPostTheirEvents)
+{
+    PImgBuffer B = Make("BUFFER1", 2, 8, 8);
+    ImgWndShow(B, 1, true);
+    Deliver();
+    Events.Take();
+    ImgSetCurrentBuffer(B, 1);
+    TImgWnd *W = Wnd(B, 1);
+    const intptr_t P = EvtBufPrm(B);
+    std::vector<intptr_t> Commands;
+    EvtRegisterClient(CommonServerIdOf(), "ButtonRecorder",
+                      [&](intptr_t Id, intptr_t, intptr_t P2, intptr_t, intptr_t, double, double, uint32_t) {
+                          if (Id == EvtCmdAutoRange || Id == EvtCmdBitDepthRange)
+                              Commands.push_back(Id * 10 + P2);
+                          return true;
+                      });
+    W->btnLoad->click();
+    W->btnSave->click();
+    W->btnCopy->click();
+    W->btnS2->click();
+    W->btnOneScan->click();
+    W->sbtnMinMax->click();
+    W->sbtnFull->click();
+    Deliver();
+    const std::vector<TRecEvent> Want{OnWnd({2017, P, 1}), OnWnd({2018, P, 1}), {1046, P, 1, 1},
+                                      {1063, P, 1, 1},     {1061, P, 0}};
+    EXPECT_EQ(Events.Take(), Want);
+    EXPECT_EQ(Commands, (std::vector<intptr_t>{30301, 30311}));
 }
 
 TEST_F(ImgWndWindowTest, BroadcastShowsInfoButtonOnlyFor13)
