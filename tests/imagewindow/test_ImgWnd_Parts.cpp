@@ -89,6 +89,45 @@ TEST_F(ImgWndPartsTest, NegativeDirectionMirrorsTheRuler)
     EXPECT_EQ(Down, Up);
 }
 
+// Runs of columns that hold label pixels (red) above the ticks.
+int32_t LabelRuns(PImgBuffer B, int32_t Last, int32_t Width)
+{
+    TBitmap Band;
+    Band.SetSize(Width, 40);
+    TCanvas &C = Band.Canvas();
+    C.Brush.Color = clWhite;
+    C.FillRect(TRect{0, 0, Width, 40});
+    C.Pen.Color = clBlack;
+    C.Font.Color = 0x0000FF;
+    RulerDrawHorz(B, 0, TRect{0, 0, Last, 0}, TRect{0, 0, Width - 1, 39}, C, 8);
+    int32_t Runs = 0;
+    bool In = false;
+    for (int32_t x = 0; x < Width; ++x) {
+        bool Red = false;
+        for (int32_t y = 0; y < 39 - 8; ++y) {
+            const QRgb P = Band.Image().pixel(x, y);
+            Red |= qRed(P) > qGreen(P) + 60; // smoothed text: any reddish pixel
+        }
+        Runs += Red && !In;
+        In = Red;
+    }
+    return Runs;
+}
+
+TEST_F(ImgWndPartsTest, LabelsOfAMirroredRulerAreKept)
+{
+    PImgBuffer B = Make("BUFFER1", 1, 200, 10);
+    DefMetricUnit = 0;
+    const int32_t Up = LabelRuns(B, 15, 321);
+    B->ImgArr[0].DataHdrImg.RulerDirX = -1;
+    const int32_t Down = LabelRuns(B, 15, 321);
+    EXPECT_GE(Up, 6);
+    EXPECT_GE(Down, Up - 1) << "labels counted down are not dropped as overlapping";
+    // Tight: fewer labels than ticks, never two run together.
+    B->ImgArr[0].DataHdrImg.RulerDirX = 1;
+    EXPECT_LT(LabelRuns(B, 15, 60), 8);
+}
+
 TEST_F(ImgWndPartsTest, MinorTicksFrom30And60PixelsApart)
 {
     PImgBuffer B = Make("BUFFER1", 1, 200, 10);

@@ -119,6 +119,16 @@ TEST_F(ImgWndWindowTest, BrightnessAndContrastBarsFollowTheDisplayRange)
     EXPECT_EQ(Wnd(B)->scbContrast->value(), 100);
 }
 
+TEST_F(ImgWndWindowTest, ANewImageHasNoPendingZoomStep)
+{
+    PImgBuffer B = Buffers.New("FRESH", 1, 16, 16, itByte);
+    B->flgSingleForm = 0;
+    const int32_t Zoom = B->ImgArr[0].DataHdrImg.ZoomCoeffImg;
+    ImgWndShow(B, 0, true);
+    ImgWndUpdatePlacement(B, 0, true);
+    EXPECT_EQ(B->ImgArr[0].DataHdrImg.ZoomCoeffImg, Zoom) << "placing does not step the zoom";
+}
+
 TEST_F(ImgWndWindowTest, ImageWithoutWindowReportsDefaults)
 {
     PImgBuffer B = Make("BUFFER1", 2, 20, 10);
