@@ -40,18 +40,23 @@ std::vector<int32_t> TickColumns(const QImage &I, int32_t Row)
 }
 
 // A horizontal ruler of the columns 0..Last (pixels as units) drawn over a
-// band Width wide; the columns of its major ticks (rows the minor ticks do
-// not reach).
-std::vector<int32_t> MajorTicks(PImgBuffer B, int32_t Last, int32_t Width, int32_t A, std::vector<int32_t> *Minor = nullptr)
+// white band Width x 40, black ticks, labels in Labels.
+void DrawRuler(PImgBuffer B, int32_t Last, int32_t Width, int32_t A, TColor Labels, TBitmap &Band)
 {
-    TBitmap Band;
     Band.SetSize(Width, 40);
     TCanvas &C = Band.Canvas();
     C.Brush.Color = clWhite;
     C.FillRect(TRect{0, 0, Width, 40});
     C.Pen.Color = clBlack;
-    C.Font.Color = clWhite; // labels out of the way of the tick rows
+    C.Font.Color = Labels;
     RulerDrawHorz(B, 0, TRect{0, 0, Last, 0}, TRect{0, 0, Width - 1, 39}, C, A);
+}
+
+// The columns of the major ticks (rows the minor ticks do not reach).
+std::vector<int32_t> MajorTicks(PImgBuffer B, int32_t Last, int32_t Width, int32_t A, std::vector<int32_t> *Minor = nullptr)
+{
+    TBitmap Band;
+    DrawRuler(B, Last, Width, A, clWhite, Band); // labels out of the way of the tick rows
     if (Minor)
         *Minor = TickColumns(Band.Image(), 39 - A / 2);
     return TickColumns(Band.Image(), 39 - A + 1);
@@ -93,13 +98,7 @@ TEST_F(ImgWndPartsTest, NegativeDirectionMirrorsTheRuler)
 int32_t LabelRuns(PImgBuffer B, int32_t Last, int32_t Width)
 {
     TBitmap Band;
-    Band.SetSize(Width, 40);
-    TCanvas &C = Band.Canvas();
-    C.Brush.Color = clWhite;
-    C.FillRect(TRect{0, 0, Width, 40});
-    C.Pen.Color = clBlack;
-    C.Font.Color = 0x0000FF;
-    RulerDrawHorz(B, 0, TRect{0, 0, Last, 0}, TRect{0, 0, Width - 1, 39}, C, 8);
+    DrawRuler(B, Last, Width, 8, 0x0000FF, Band);
     int32_t Runs = 0;
     bool In = false;
     for (int32_t x = 0; x < Width; ++x) {
