@@ -221,7 +221,9 @@ bool ImgFileReadTiff(PImgBuffer Buff, int32_t Index, const QString &FileName, in
 // Image Index as a one-page own TIFF file named Info.FileNameImg in DataType
 // (2, 3, 8, 9, 13 or 15), converted in a scratch image when the image has
 // another type. Clears bBurnTools, IsPaintMicroscopeInfo and UseVisibleRange
-// unless DataType is Byte or RGB24. True when written; the image is then
+// unless DataType is Byte or RGB24. With IsPaintMicroscopeInfo the page holds
+// the microscope information band below the image (the image itself keeps
+// its size). True when written; the image is then
 // named after the file. On failure the file is deleted; an RGBF32 DataType
 // raises EPictoraError(ImgErrRGBF32) and leaves no file.
 bool ImgFileSaveTiff(PImgBuffer Buff, int32_t Index, int32_t DataType, tSaveImgInfo &Info);

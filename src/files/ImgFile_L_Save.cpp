@@ -88,11 +88,16 @@ bool ImgFileSaveTiff(PImgBuffer Buff, int32_t Index, int32_t DataType, tSaveImgI
 
     PImgBuffer WB = Buff;
     int32_t WI = Index;
-    if (ArrGetItemType(Buff->ImgArr[size_t(Index)].hImgZ) != DataType) {
+    // The information band changes the image's size: it goes into a copy,
+    // so that the image itself is never resized for a save.
+    if (ArrGetItemType(Buff->ImgArr[size_t(Index)].hImgZ) != DataType || Info.IsPaintMicroscopeInfo) {
         if (!MakeConvertedCopy(Buff, Index, DataType, Info.UseVisibleRange))
             return false;
         WB = &TmpImgBuff;
         WI = 0;
+        int32_t Band = 0;
+        if (Info.IsPaintMicroscopeInfo)
+            ImgBurnEmInfo(WB, WI, Band);
     }
     ImgUpdatePreview(WB, WI);
     Guard.Keep = ImgFileWriteTiff(WB, WI, ImgTiffFlagsSave, DataType, Tiff, ImgTiffPixels);

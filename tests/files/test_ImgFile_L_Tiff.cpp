@@ -88,6 +88,28 @@ TEST_F(OwnTiffTest, ConvertedCopyIsSavedAndTheSourceStaysAsItWas)
     EXPECT_EQ(ArrGetItemType(Buff->ImgArr[1].hImgZ), itFloat32);
 }
 
+TEST_F(OwnTiffTest, TheInformationBandGoesIntoThePageNotIntoTheImage)
+{
+    ASSERT_TRUE(ImgSetSize(Buff, 0, 40, 30, itByte));
+    ImgTestFill(Buff, 0, 3);
+    const TMicroscopeInfoView Saved = MicroscopeInfoView;
+    MicroscopeInfoView.bShowImgName = true;
+    const int32_t Handle = Buff->ImgArr[0].hImgZ;
+    const QByteArray Before = ImgTestPixels(Buff, 0);
+    tSaveImgInfo Info;
+    Info.FileNameImg = Dir + "band.tif";
+    Info.IsPaintMicroscopeInfo = true;
+    const bool Ok = ImgFileSaveTiff(Buff, 0, itByte, Info);
+    MicroscopeInfoView = Saved;
+    ASSERT_TRUE(Ok);
+    EXPECT_EQ(Buff->ImgArr[0].hImgZ, Handle);
+    EXPECT_EQ(ImgTestPixels(Buff, 0), Before);
+    ASSERT_TRUE(ImgFileReadTiff(Buff, 1, Info.FileNameImg, 0));
+    EXPECT_EQ(ArrGetWidth(Buff->ImgArr[1].hImgZ), 40);
+    EXPECT_GT(ArrGetHeight(Buff->ImgArr[1].hImgZ), 30);
+    EXPECT_EQ(ImgTestPixels(Buff, 1).left(40 * 30), Before);
+}
+
 TEST_F(OwnTiffTest, ABrokenFileLeavesTheImageAsItWas)
 {
     ImgTestFill(Buff, 0, 9);
