@@ -90,3 +90,12 @@ int FuzzInfoBlock(const uint8_t *Data, size_t Size)
     ImgFileReadInfoBlock(File, F, D, &O);
     return 0;
 }
+
+int FuzzLegacyRecord(const uint8_t *Data, size_t Size)
+{
+    QByteArray Bytes = FuzzBytes(Data, Size);
+    QBuffer Dev(&Bytes);
+    Dev.open(QIODevice::ReadOnly);
+    ImgFileReadLegacy(FuzzImages(), 0, Dev);
+    return 0;
+}

@@ -367,6 +367,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"raw_file", FuzzRawFile},
     {"img_page", FuzzImgPage},
     {"info_block", FuzzInfoBlock},
+    {"legacy_record", FuzzLegacyRecord},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

@@ -236,3 +236,17 @@ extern TImgFileSeriesDialog ImgFileSeriesDialogHook;
 // ".TIF". True when at least one page was written; on a failure the file is
 // deleted. Fewer than two selected images: a warning and false.
 bool ImgFileSaveSeries(PImgBuffer Buff, const QString &FileName, bool ShowDialog);
+
+// ---------------------------------------------------------------------------
+// Legacy own image files (read only): records of the 24-byte file header,
+// the 2200-byte data header, the pixels, then thumbnail and axis blocks.
+
+// The pixel type of a legacy record: Single for 0x20, 0x40 or 0x80, else
+// Double for 0x1000, else Word.
+int32_t ImgFileLegacyItemType(int32_t Flags);
+// Reads one record at File's position into image Index and leaves File
+// after the record's axis blocks. Every size is checked against the bytes
+// left before anything is read; the pixels go into a new array first, so a
+// short record leaves the image as it was. The newer thumbnail and the
+// overlay metafile that may follow are not read. True when read.
+bool ImgFileReadLegacy(PImgBuffer Buff, int32_t Index, QIODevice &File);

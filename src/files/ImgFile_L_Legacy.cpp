@@ -1,0 +1,109 @@
+// Legacy own image files: one record read into an image slot.
+#include "files/ImgFile_L.h"
+
+#include "core/Array_L.h"
+#include "core/ByteStream_L.h"
+#include "files/Extension_L.h"
+#include "imagebuffer/Img_L.h"
+
+#include <QtCore/QIODevice>
+
+#include <cstring>
+
+namespace {
+
+int64_t Left(QIODevice &F) { return F.size() - F.pos(); }
+
+// Reads the whole data of array h (in memory) from File.
+bool ReadArray(QIODevice &File, int32_t h)
+{
+    const int64_t N = ArrGetDataSize(h);
+    if (N > Left(File))
+        return false;
+    TArrSession S(h, ArrSessionWrite);
+    char *P = static_cast<char *>(ArrGetData(h));
+    return S.Opened() && P && File.read(P, N) == N && S.Close();
+}
+
+} // namespace
+
+int32_t ImgFileLegacyItemType(int32_t Flags)
+{
+    if (Flags & (fhiFloat32 | fhiLegacyFloat40 | fhiLegacyFloat80))
+        return itFloat32;
+    if (Flags & fhiFloat64)
+        return itFloat64;
+    return itWord;
+}
+
+bool ImgFileReadLegacy(PImgBuffer Buff, int32_t Index, QIODevice &File)
+{
+    if (!Buff || Index < 0 || Index >= int32_t(Buff->ImgArr.size()))
+        return false;
+    const QByteArray Head = File.read(FileHdrImgSize + DataHdrImgLegacySize);
+    TByteReader R(Head);
+    TFileHdrImg F;
+    ImgFileHdrInit(F);
+    TDataHdrImg D;
+    ImgDataHdrInit(D);
+    D.MetricCoeffX = D.MetricCoeffY = 1.0f;
+    if (!ImgLegacyHeaderRead(R, F, D))
+        return false;
+    tImg &S = Buff->ImgArr[size_t(Index)];
+    const PExtContainer Own = S.DataHdrImg.Extension;
+    if (F.Flags & fhiDataBits) {
+        const int32_t T = ImgFileLegacyItemType(F.Flags);
+        int32_t h = -1;
+        if (int64_t(D.Xsize) * D.Ysize * TypeGetSize(T) > Left(File) || !ArrCreate(h, D.Xsize, D.Ysize, 1, T))
+            return false;
+        ArrSetCanBeSwapped(h, false);
+        bool Ok = ReadArray(File, h) && ImgSetSize(Buff, Index, D.Xsize, D.Ysize, T);
+        if (Ok) {
+            TArrSession W(S.hImgZ, ArrSessionWrite);
+            TArrSession Rd(h, ArrSessionRead);
+            Ok = W.Opened() && Rd.Opened();
+            if (Ok)
+                std::memcpy(ArrGetData(S.hImgZ), ArrGetData(h), size_t(ArrGetDataSize(h)));
+        }
+        ArrFree(h);
+        if (!Ok)
+            return false;
+        ArrSetSwapType(S.hImgZ, 2);
+        ExtContainerClear(Own);
+        const int32_t TypeBit = S.FileHdrImg.Flags & (fhiData8 | fhiFloat32 | fhiFloat64 | fhiData16);
+        S.FileHdrImg = F;
+        S.FileHdrImg.Flags = (F.Flags & ~(fhiData8 | fhiFloat32 | fhiFloat64 | fhiData16)) | TypeBit;
+    }
+    ImgDataHdrCopy(S.DataHdrImg, D);
+    S.DataHdrImg.Extension = Own;
+    S.DataHdrImg.Xsize = ArrGetWidth(S.hImgZ);
+    S.DataHdrImg.Ysize = ArrGetHeight(S.hImgZ);
+
+    const int32_t Version = F.FileCode / 1000;
+    if ((F.Flags & fhiPreviewBmp) && Version <= 333) {
+        // An old thumbnail: width, height and rows of bytes, passed over.
+        const QByteArray Size = File.read(8);
+        TByteReader Sz(Size);
+        int32_t W = 0, H = 0;
+        Sz.ReadI32(W);
+        Sz.ReadI32(H);
+        if (Sz.Failed() || W < 1 || H < 1 || int64_t(W) * H > Left(File) || !File.seek(File.pos() + int64_t(W) * H))
+            return false;
+    }
+    if (F.Flags & fhiAxisX) {
+        if (Version < 777 && !ArrReshape(S.hImgX, D.Xsize, 1, 1, itFloat32))
+            return false;
+        if (!ReadArray(File, S.hImgX))
+            return false;
+        if (Version <= 333 && D.Xsize < 2048) {
+            const int64_t Skip = int64_t(2048 - D.Xsize) * 4;
+            if (Skip > Left(File) || !File.seek(File.pos() + Skip))
+                return false;
+        }
+    }
+    if (F.Flags & fhiAxisY) {
+        if (!ArrReshape(S.hImgY, D.Ysize, 1, 1, itFloat32) || !ReadArray(File, S.hImgY))
+            return false;
+    }
+    return true;
+}
