@@ -181,3 +181,21 @@ TEST_F(OwnTiffTest, SeriesOfOneSelectedImageWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OwnTiffPageType, FlagsFirstThenSamplesAndBitsOfTheTableOnly)
+{
+    const struct {
+        int32_t Flags, Samples, Bits, Type;
+    } Cases[] = {
+        {0x80, 1, 8, itFloat64}, {0x40, 3, 32, itWord},    {0, 3, 8, itRGB24},   {0, 3, 16, itRGB48},
+        {0, 3, 32, itRGBF32},    {0, 1, 64, itFloat64},    {0, 1, 32, itFloat32}, {0x4000, 1, 16, itWord},
+        {0, 3, 64, itNone},      {0, 1, 12, itNone},       {0, 2, 8, itNone},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(ImgFileTiffPageType(C.Flags, C.Samples, C.Bits), C.Type)
+            << C.Flags << " " << C.Samples << " " << C.Bits;
+}
+
+} // namespace
