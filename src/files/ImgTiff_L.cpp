@@ -41,6 +41,17 @@ bool ReadAt(QIODevice &S, int64_t P, int64_t N, QByteArray &Out)
 }
 
 uint16_t Swap16(uint16_t V) { return uint16_t((V >> 8) | (V << 8)); }
+
+// Turns the bytes of every 16-bit sample of N bytes starting on a sample.
+void SwapSamples16(uint8_t *P, int64_t N)
+{
+    // A plain loop over the samples, which the compiler turns into vector code.
+    uint16_t *W = reinterpret_cast<uint16_t *>(P);
+    const int64_t Count = N / 2;
+    for (int64_t K = 0; K < Count; ++K)
+        W[K] = uint16_t((W[K] >> 8) | (W[K] << 8));
+}
+
 uint32_t Swap32(uint32_t V) { return __builtin_bswap32(V); }
 
 TCompressionType CompressionOf(uint32_t V)
@@ -540,7 +551,16 @@ void TTIFFGraphic::LoadFromStream(QIODevice &Stream)
         int64_t Got = 0;
         if (At < FileSize && Stream.seek(At)) {
             const int64_t Want = std::min<int64_t>(int64_t(Room), FileSize - At);
-            Got = std::max<int64_t>(0, Stream.read(reinterpret_cast<char *>(Dst + Pos), Want));
+            // In pieces, each turned to the machine's order while it is in the cache.
+            while (Got < Want) {
+                const int64_t Piece = std::min<int64_t>(Want - Got, int64_t(256) << 10);
+                const int64_t N = Stream.read(reinterpret_cast<char *>(Dst + Pos + Got), Piece);
+                if (N <= 0)
+                    break;
+                if (P.Options & ioBigEndian)
+                    SwapSamples16(Dst + Pos + Got, N);
+                Got += N;
+            }
         }
         if (uint64_t(Got) < Room)
             std::memset(Dst + Pos + Got, 0, size_t(Room - uint64_t(Got)));
@@ -549,12 +569,6 @@ void TTIFFGraphic::LoadFromStream(QIODevice &Stream)
     }
     if (Pos < Total)
         std::memset(Dst + Pos, 0, size_t(Total - Pos));
-    if (P.Options & ioBigEndian) {
-        uint16_t *W = reinterpret_cast<uint16_t *>(Dst);
-        const uint64_t N = Total / 2;
-        for (uint64_t K = 0; K < N; ++K)
-            W[K] = Swap16(W[K]);
-    }
     TiffImage16.Data = Block;
     TiffImage16.Valid = true;
 }
