@@ -150,8 +150,10 @@ enum TBufEvent : int32_t {
 
 // The settings that buffer event 1064 carries.
 enum TBufListSetting : int32_t {
-    BufListShowSize = 0,    // ImgListShowDetails: 0 or 1
+    BufListShowPreview = 0, // ImgListShowPreview: 0 or 1
     BufListPreviewSize = 1, // ImgListPreviewIndex: 0 (none) .. 9
+    BufListShowSize = 2,    // ImgListShowDetails: 0 or 1
+    BufListTextHeight = 3,  // ImgListTextHeight
 };
 
 // Window channel "IMGWND_SERVER" (tImgBuff::WindowServerID). nPrm1 is the
