@@ -250,3 +250,31 @@ int32_t ImgFileLegacyItemType(int32_t Flags);
 // short record leaves the image as it was. The newer thumbnail and the
 // overlay metafile that may follow are not read. True when read.
 bool ImgFileReadLegacy(PImgBuffer Buff, int32_t Index, QIODevice &File);
+
+// Images as pictures: movies, snapshots and clipboard copies.
+
+// The images that take part (the selected ones, or all when none is
+// selected) as the frames of an AVI movie, each rendered as displayed and
+// stretched to the smallest width and height among them, with the tools
+// drawn in when BurnTools is set. Enciphered images are left out. Stops at
+// the first frame that fails and says so with the file's name. True when the
+// movie was written whole.
+bool ImgFileWriteMovie(PImgBuffer Buffer, const QString &FileName, double Rate, bool Compress,
+                       bool BurnTools);
+// Asks for the movie's file, frame rate and compression in the save dialog,
+// then writes it; nothing for fewer than two frames or a cancelled dialog.
+void ImgFileSaveMovie(PImgBuffer Buffer);
+// Puts what the image's window shows on the clipboard as a picture, and the
+// reference of the buffer's selected (or active) images under
+// ImgClipboardFormat. Tools as the buffer's tool print mode says (1 with, 2
+// without; 0 asks when Ask is set, else without).
+void ImgFileCopyToClipboard(PImgBuffer Buffer, int32_t Index, bool Ask);
+// Saves what the image's window shows as an 8-bit TIFF, an RGB24 TIFF or a
+// JPEG. With a FileName its extension decides (TIF, TIFF 8-bit; JPG, JPEG)
+// and no dialog shows; another extension gives false. Without a visible
+// window a warning and false. A file that cannot be written is reported with
+// its reason. The image's file name and acquired flag stay as they are.
+bool ImgFileSaveSnapshot(PImgBuffer Buffer, int32_t Index, const QString &FileName);
+// The snapshot dialog's file-type hook: the JPEG quality row for "*.JPG" and
+// "*.JPEG", all burn boxes enabled. Always true.
+bool ImgFileDlgSnapshotTypeChange(const QString &Mask);

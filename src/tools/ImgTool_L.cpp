@@ -1109,3 +1109,8 @@ bool ImgToolUpdate(PImgBuffer Buff, int32_t Index)
     }
     return true;
 }
+
+int32_t ImgBuffGetToolPrintMode(PImgBuffer Buff)
+{
+    return Buff ? Buff->ToolLegendViewProps.nToolPrintMode : 0;
+}

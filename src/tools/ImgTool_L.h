@@ -245,3 +245,6 @@ bool ImgToolSyncTypeToAll(PImgBuffer Buff, int32_t Index, int32_t ToolType);
 // ---------------------------------------------------------------------------
 // Tool readout to the text window: "<unit> coordinates".
 void ImgToolInfoToTextBuffer(PImgBuffer Buff, int32_t Index);
+
+// How tools go to prints and copies: 0 ask, 1 with tools, 2 without.
+int32_t ImgBuffGetToolPrintMode(PImgBuffer Buff);
