@@ -38,6 +38,7 @@
 #include <limits>
 
 QPointer<TMainForm> MainForm;
+int32_t FftViewMode = 1;
 std::function<bool(int32_t Slot, QString &Name, int32_t &Count)> MainGallerySlotHook;
 std::function<QMenu *()> MainBuffersPopupHook;
 std::function<void()> MainShowSettingsHook;
@@ -320,8 +321,16 @@ void TMainForm::CreatePanels()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     ppmFFT = new QMenu(this);
     ppmFFT->setObjectName(QStringLiteral("ppmFFT"));
-    for (QAction *A : ppmFFT->actions())
+    for (const auto &[N, C, Tag] : {std::tuple{"mniFftHandy", "Handy", 0}, {"mniFftLive", "Live", 1}}) {
+        QAction *A = AddItem(ppmFFT, N, C, [Tag = Tag] { FftViewMode = Tag; });
+        A->setProperty("Tag", Tag);
+        A->setCheckable(true);
         A->setVisible(true);
+    }
+    connect(ppmFFT, &QMenu::aboutToShow, this, [this] {
+        for (QAction *A : ppmFFT->actions())
+            A->setChecked(A->property("Tag").toInt() == FftViewMode);
+    });
 
     // The configuration box at the right edge.
     auto *Box = new TCfgComboBox(pnlConfigPanel);
@@ -612,17 +621,20 @@ bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
         auto *K = static_cast<QKeyEvent *>(Event);
-        // A key event that travels up to the parents passes here once per
-        // receiver; it counts once.
-        const int64_t Stamp = int64_t(K->timestamp());
-        if (Stamp != FLastKeyStamp || K->key() != FLastKey || Stamp == 0) {
-            FLastKeyStamp = Stamp;
-            FLastKey = K->key();
+        auto *W = static_cast<QWidget *>(Watched);
+        // A key press that nobody took travels up to the parents and passes
+        // here once per receiver; it counts once.
+        const bool Passed = Event == FLastKeyEvent && K->key() == FLastKey && K->modifiers() == FLastMods &&
+                            FLastKeyWidget && W->isAncestorOf(FLastKeyWidget);
+        FLastKeyEvent = Event;
+        FLastKey = K->key();
+        FLastMods = K->modifiers();
+        FLastKeyWidget = W;
+        if (!Passed) {
             Qt::KeyboardModifiers Mods = K->modifiers();
             if (SvcIsCtrlDown())
                 Mods |= Qt::ControlModifier;
-            const int Key = K->key() == Qt::Key_Backtab ? int(Qt::Key_Tab) : K->key();
-            MainHotKey(Key, Mods);
+            MainHotKey(K->key() == Qt::Key_Backtab ? int(Qt::Key_Tab) : K->key(), Mods);
         }
     }
     return QMainWindow::eventFilter(Watched, Event);

@@ -129,9 +129,14 @@ private:
 
     int32_t FRowHeight = 44;
     QWidget *FFilePanel = nullptr;
-    int64_t FLastKeyStamp = -1;
+    const QEvent *FLastKeyEvent = nullptr;
     int FLastKey = 0;
+    Qt::KeyboardModifiers FLastMods;
+    QPointer<QWidget> FLastKeyWidget;
 };
+
+// How FFT images follow the scan: 0 "Handy", 1 "Live".
+extern int32_t FftViewMode;
 
 // The one main form; null before the program creates it and after it is gone.
 extern QPointer<TMainForm> MainForm;

@@ -125,8 +125,10 @@ bool TMainForm::MainCloseQuery()
 
 void TMainForm::closeEvent(QCloseEvent *Event)
 {
-    if (MainCloseQuery())
+    if (MainCloseQuery()) {
         Event->accept();
-    else
+        // The program ends with its main window, whatever else is open.
+        QCoreApplication::exit(0);
+    } else
         Event->ignore();
 }

@@ -332,8 +332,11 @@ TEST_F(MainFormTest, ServiceViewTwiceOpensSettingsOnceAndRestoresTheMenus)
 TEST_F(MainFormTest, KeyPressReachesTheHotKeysOnce)
 {
     TMainForm &F = Make();
-    QTest::keyClick(F.cmbxConfig, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    // A plain panel passes the key on to its parents: still one toggle.
+    QTest::keyClick(F.pnlMain, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(ProgServiceView);
+    QTest::keyClick(F.cmbxConfig, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(ProgServiceView);
 }
 
 TEST_F(MainFormTest, LanguageOfTheConfigurationIsCheckedWhateverItsCase)
