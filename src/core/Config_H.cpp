@@ -21,6 +21,7 @@ QString ProgSettingsFolder;
 QString ProgSettingsRoot;
 QString ProgDataFolder;
 QString ProgDocFolder;
+int32_t ProgIsScanning = 0;
 
 QString CfgFolderJoin(const QString &Folder, const QString &Sub)
 {
@@ -119,6 +120,7 @@ static void ConfigReset()
     ProgSettingsRoot.clear();
     ProgDataFolder.clear();
     ProgDocFolder.clear();
+    ProgIsScanning = 0;
 }
 
 void ConfigInit()

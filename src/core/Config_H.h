@@ -445,6 +445,10 @@ extern QString ProgSettingsRoot;   // holds the settings folder and "Logs/"
 extern QString ProgDataFolder;     // common application data + "Pictora/"
 extern QString ProgDocFolder;      // the user's documents + "Pictora Viewer/"
 
+// Non-zero while an image is being acquired; nothing in this edition
+// acquires, so it stays 0 unless set.
+extern int32_t ProgIsScanning;
+
 // Sub-folder names of the main folders, each with its final separator.
 inline constexpr char CfgSettingsSubFolder[] = "pctv_Settings/";
 inline constexpr char CfgDataSubFolder[] = "Pictora/";

@@ -1,5 +1,8 @@
 #include "graphs/CustomGraphViewer_L.h"
 
+#include "services/LanguageTranslator_L.h"
+#include "services/Msg_L.h"
+
 #include <array>
 
 #include <QtCore/QVariant>
@@ -43,6 +46,9 @@ void GraphViewerClose(int32_t iWnd)
 {
     if (TCustomGraphWnd *W = Slot(iWnd)) {
         GraphViewerDetachForm(iWnd);
+        W->Viewer.SetDefaultViewerParameters();
+        W->nSearchMarkerType = -1;
+        W->pBuff = nullptr;
         W->bUsed = false;
     }
 }
@@ -82,20 +88,20 @@ bool GraphViewerIsFormVisible(int32_t iWnd)
 void GraphViewerSetCursorCount(int32_t iWnd, int32_t Count)
 {
     if (TCustomGraphWnd *W = Slot(iWnd); W && Count >= 0)
-        W->CursorVisible.resize(size_t(Count), false);
+        W->Viewer.CursorArr.resize(size_t(Count));
 }
 
 void GraphViewerSetCursorVisible(int32_t iWnd, int32_t iCursor, bool Visible)
 {
     TCustomGraphWnd *W = Slot(iWnd);
-    if (W && iCursor >= 0 && size_t(iCursor) < W->CursorVisible.size())
-        W->CursorVisible[size_t(iCursor)] = Visible;
+    if (W && W->Viewer.IsValidCursor(iCursor))
+        W->Viewer.CursorArr[size_t(iCursor)].bVisible = Visible;
 }
 
 bool GraphViewerIsCursorVisible(int32_t iWnd, int32_t iCursor)
 {
     const TCustomGraphWnd *W = Slot(iWnd);
-    return W && iCursor >= 0 && size_t(iCursor) < W->CursorVisible.size() && W->CursorVisible[size_t(iCursor)];
+    return W && W->Viewer.IsValidCursor(iCursor) && W->Viewer.CursorArr[size_t(iCursor)].bVisible;
 }
 
 bool SpcWndIsCursorVisible(int32_t Viewer, int32_t CursorIndex)
@@ -105,7 +111,273 @@ bool SpcWndIsCursorVisible(int32_t Viewer, int32_t CursorIndex)
 
 namespace {
 std::array<TGraphViewerConfig, GraphViewerConfigCount> g_graphConfigs;
+
+TCustomGraphViewer *V(int32_t iWnd) { return GraphViewerIsValid(iWnd) ? &g_wnds[size_t(iWnd)].Viewer : nullptr; }
+
+// Kinds 3..6: the kinds each one blocks while it shows, and its name.
+struct TExclusion {
+    std::array<int32_t, 3> Blocks;
+    const char *Name;
+};
+constexpr TExclusion kExclusions[4] = {{{4, 6, -1}, "<$EFTEM$>"},
+                                       {{3, 5, 6}, "<$Colouring$>"},
+                                       {{4, 6, -1}, "<$Brightness & Contrast$>"},
+                                       {{3, 4, 5}, "<$Analyze Particles$>"}};
+
+void XValues(std::vector<double> &Values, int32_t iWnd, int32_t Graph, bool Y)
+{
+    Values.clear();
+    const TCustomGraphViewer *W = V(iWnd);
+    if (!W || !W->IsValidGraph(Graph))
+        return;
+    for (const TViewerPoint &P : W->GraphArr[size_t(Graph)].Points)
+        Values.push_back(Y ? P.dY : P.dX);
+}
+
+// Stripe s of a valid handle, or nullptr.
+TViewerStripe *Stripe(int32_t iWnd, int32_t s)
+{
+    TCustomGraphViewer *W = V(iWnd);
+    return W && W->IsValidStripe(s) ? &W->arrStripes[size_t(s)] : nullptr;
+}
 } // namespace
+
+TCustomGraphViewer *GraphViewerGet(int32_t iWnd) { return V(iWnd); }
+
+namespace {
+template <class T>
+void SetField(int32_t iWnd, T TCustomGraphViewer::*Field, T Value)
+{
+    if (TCustomGraphViewer *W = V(iWnd))
+        W->*Field = std::move(Value);
+}
+} // namespace
+
+void GraphViewerSetViewerType(int32_t iWnd, int32_t Type) { SetField(iWnd, &TCustomGraphViewer::nViewerType, Type); }
+
+int32_t GraphViewerGetViewerType(int32_t iWnd)
+{
+    const TCustomGraphViewer *W = V(iWnd);
+    return W ? W->nViewerType : -1;
+}
+
+void GraphViewerSetCaption(int32_t iWnd, const QString &Caption)
+{
+    if (TCustomGraphWnd *W = Slot(iWnd)) {
+        W->GraphForm.Caption = Caption;
+        W->Viewer.stCaption = Caption;
+    }
+}
+
+void GraphViewerWarnOpenTwice(int32_t Type)
+{
+    if (Type < 3 || Type > 6)
+        return;
+    MsgInformation({LngTranslateFmt(QStringLiteral("<$Please, close window \"%s\" and try again.$>"),
+                                    {LngTranslate(QString::fromLatin1(kExclusions[Type - 3].Name))})});
+}
+
+bool GraphViewerCheckSingleWnd(int32_t Type)
+{
+    bool Result = true;
+    for (int32_t i = 0; i < GraphViewerCount(); ++i) {
+        if (!GraphViewerIsFormVisible(i))
+            continue;
+        const int32_t k = GraphViewerGetViewerType(i);
+        if (k < 3 || k > 6)
+            continue;
+        const auto &B = kExclusions[k - 3].Blocks;
+        if (std::find(B.begin(), B.end(), Type) != B.end()) {
+            GraphViewerWarnOpenTwice(k);
+            Result = false;
+        }
+    }
+    return Result;
+}
+
+bool GraphViewerPutSpc(int32_t iWnd, const TSpcToGraphPrm &Prm)
+{
+    TCustomGraphViewer *W = V(iWnd);
+    if (!W)
+        return false;
+    if (Prm.nAddMode == 1)
+        W->ClearGraphs();
+    else if (Prm.nAddMode == 2 && W->ReplaceGraphToViewer(Prm))
+        return true;
+    if (!W->AddGraphToViewer(Prm))
+        return false;
+    if (Prm.bFitXByGraph) {
+        W->dMinX = W->dVisMinX = W->GetAllGraphsMinX();
+        W->dMaxX = W->dVisMaxX = W->GetAllGraphsMaxX();
+    }
+    if (Prm.bFitYByGraph) {
+        W->dMinY = W->dVisMinY = W->GetAllGraphsMinY();
+        W->dMaxY = W->dVisMaxY = W->GetAllGraphsMaxY();
+    }
+    if (Prm.bRepaint)
+        W->RepaintView();
+    return true;
+}
+
+void GraphViewerClear(int32_t iWnd)
+{
+    if (TCustomGraphViewer *W = V(iWnd)) {
+        W->ClearGraphs();
+        W->RepaintView();
+    }
+}
+
+int32_t GraphViewerGetNumGraph(int32_t iWnd)
+{
+    const TCustomGraphViewer *W = V(iWnd);
+    return W ? int32_t(W->GraphArr.size()) : 0;
+}
+
+void GraphViewerGetGraphXValues(std::vector<double> &Values, int32_t iWnd, int32_t Graph)
+{
+    XValues(Values, iWnd, Graph, false);
+}
+
+void GraphViewerGetGraphYValues(std::vector<double> &Values, int32_t iWnd, int32_t Graph)
+{
+    XValues(Values, iWnd, Graph, true);
+}
+
+void GraphViewerSetBreakPointValues(int32_t iWnd, int32_t Graph, const std::vector<double> &Values)
+{
+    if (TCustomGraphViewer *W = V(iWnd); W && W->IsValidGraph(Graph))
+        W->GraphArr[size_t(Graph)].BreakPoints = Values;
+}
+
+QString GraphViewerGetUnitX(int32_t iWnd) { return V(iWnd) ? V(iWnd)->stUnitX : QString(); }
+QString GraphViewerGetUnitY(int32_t iWnd) { return V(iWnd) ? V(iWnd)->stUnitY : QString(); }
+
+void GraphViewerSetUnitX(int32_t iWnd, const QString &Unit) { SetField(iWnd, &TCustomGraphViewer::stUnitX, Unit); }
+
+void GraphViewerSetUnitY(int32_t iWnd, const QString &Unit) { SetField(iWnd, &TCustomGraphViewer::stUnitY, Unit); }
+
+int32_t GraphViewerGetMouseMode(int32_t iWnd) { return V(iWnd) ? V(iWnd)->nMouseMode : -1; }
+
+int32_t GraphViewerGetNumStripes(int32_t iWnd) { return V(iWnd) ? int32_t(V(iWnd)->arrStripes.size()) : 0; }
+
+void GraphViewerAddStripe(int32_t iWnd, double Min, double Max, const QString &Caption, const tArrPal &Table,
+                          int32_t Orientation)
+{
+    if (TCustomGraphViewer *W = V(iWnd))
+        W->AddStripe(Min, Max, Caption, Table, Orientation);
+}
+
+double GraphViewerGetStripeMin(int32_t iWnd, int32_t s) { return Stripe(iWnd, s) ? Stripe(iWnd, s)->dMin : 0; }
+double GraphViewerGetStripeMax(int32_t iWnd, int32_t s) { return Stripe(iWnd, s) ? Stripe(iWnd, s)->dMax : 0; }
+
+void GraphViewerSetStripeMin(int32_t iWnd, int32_t s, double Value)
+{
+    if (Stripe(iWnd, s))
+        V(iWnd)->SetStripeMin(s, Value);
+}
+
+void GraphViewerSetStripeMax(int32_t iWnd, int32_t s, double Value)
+{
+    if (Stripe(iWnd, s))
+        V(iWnd)->SetStripeMax(s, Value);
+}
+
+double GraphViewerGetVisibleMinX(int32_t iWnd) { return V(iWnd) ? V(iWnd)->dVisMinX : 0; }
+double GraphViewerGetVisibleMaxX(int32_t iWnd) { return V(iWnd) ? V(iWnd)->dVisMaxX : 0; }
+
+void GraphViewerSetVisibleMinX(int32_t iWnd, double Value) { SetField(iWnd, &TCustomGraphViewer::dVisMinX, Value); }
+
+void GraphViewerSetVisibleMaxX(int32_t iWnd, double Value) { SetField(iWnd, &TCustomGraphViewer::dVisMaxX, Value); }
+
+void GraphViewerUpdate(int32_t iWnd, bool)
+{
+    if (const TCustomGraphViewer *W = V(iWnd))
+        W->RepaintView();
+}
+
+void GraphViewerRepaint(int32_t iWnd) { GraphViewerUpdate(iWnd, false); }
+
+void GraphViewerSetProcOnMouseDown(int32_t iWnd, TProcMouseEvent Proc) { SetField(iWnd, &TCustomGraphViewer::pProcOnMouseDownExt, std::move(Proc)); }
+
+void GraphViewerSetProcOnMouseMove(int32_t iWnd, TProcMouseEvent Proc) { SetField(iWnd, &TCustomGraphViewer::pProcOnMouseMoveExt, std::move(Proc)); }
+
+void GraphViewerSetProcOnMouseUp(int32_t iWnd, TProcMouseEvent Proc) { SetField(iWnd, &TCustomGraphViewer::pProcOnMouseUpExt, std::move(Proc)); }
+
+void GraphViewerSetProcOnMouseEnter(int32_t iWnd, TProcMouseEvent Proc) { SetField(iWnd, &TCustomGraphViewer::pProcOnMouseEnter, std::move(Proc)); }
+
+void GraphViewerSetProcOnMouseLeave(int32_t iWnd, TProcMouseEvent Proc) { SetField(iWnd, &TCustomGraphViewer::pProcOnMouseLeave, std::move(Proc)); }
+
+// A callback may grow the table, so the viewer is looked up again after it.
+namespace {
+void Call(int32_t iWnd, TProcMouseEvent TCustomGraphViewer::*Proc)
+{
+    if (TCustomGraphViewer *W = V(iWnd); W && W->*Proc) {
+        const TProcMouseEvent P = W->*Proc;
+        P(iWnd);
+    }
+}
+void Repaint(int32_t iWnd)
+{
+    if (const TCustomGraphViewer *W = V(iWnd))
+        W->RepaintView();
+}
+} // namespace
+
+void GraphViewerRouteMouseDown(int32_t iWnd, const QPointF &P, uint32_t Shift)
+{
+    if (!V(iWnd))
+        return;
+    V(iWnd)->DefineMousePlace(P);
+    V(iWnd)->OnMouseDown(P, Shift);
+    Call(iWnd, &TCustomGraphViewer::pProcOnMouseDownExt);
+    Repaint(iWnd);
+}
+
+void GraphViewerRouteMouseMove(int32_t iWnd, const QPointF &P)
+{
+    if (!V(iWnd))
+        return;
+    V(iWnd)->OnMouseMove(P);
+    Call(iWnd, &TCustomGraphViewer::pProcOnMouseMoveExt);
+    if (V(iWnd)->nMouseState == 1)
+        Repaint(iWnd);
+}
+
+void GraphViewerRouteMouseUp(int32_t iWnd)
+{
+    Call(iWnd, &TCustomGraphViewer::pProcOnMouseUpExt);
+    if (!V(iWnd))
+        return;
+    V(iWnd)->OnMouseUp();
+    Repaint(iWnd);
+}
+
+void GraphViewerRouteMouseEnter(int32_t iWnd) { Call(iWnd, &TCustomGraphViewer::pProcOnMouseEnter); }
+
+void GraphViewerRouteMouseLeave(int32_t iWnd) { Call(iWnd, &TCustomGraphViewer::pProcOnMouseLeave); }
+
+void GraphViewerRouteWheel(int32_t iWnd, const QPointF &P, bool Up)
+{
+    if (TCustomGraphViewer *W = V(iWnd); W && W->IsValidGraph(W->nActGraph)) {
+        W->DefineMousePlace(P);
+        W->OnMouseWheel(W->ValueX(P.x()), Up);
+        W->RepaintView();
+    }
+}
+
+void GraphViewerRouteDblClick(int32_t iWnd)
+{
+    TCustomGraphViewer *W = V(iWnd);
+    if (!W)
+        return;
+    W->nMouseMode = W->DefineMouseMode(W->nMousePos, -1);
+    W->OnMouseDblClick();
+    Call(iWnd, &TCustomGraphViewer::pProcOnMouseDblClickExt);
+    if (TCustomGraphViewer *After = V(iWnd)) {
+        After->nMouseMode = GvModeNone;
+        After->RepaintView();
+    }
+}
 
 TGraphViewerConfig GraphViewerGetConfig(int32_t Index)
 {

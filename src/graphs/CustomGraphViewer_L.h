@@ -2,6 +2,8 @@
 // Graph viewer handles: every graph window of the program is a graph viewer
 // addressed by its slot index in one program-wide table. A handle is valid
 // while it lies inside the table; callers never keep a pointer to a viewer.
+#include "graphs/GraphViewer_L.h"
+
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
@@ -26,7 +28,7 @@ struct TCustomGraphForm {
 // One graph viewer slot: the parts this step needs.
 struct TCustomGraphWnd {
     TCustomGraphForm GraphForm;
-    std::vector<bool> CursorVisible; // one entry per cursor of the viewer
+    TCustomGraphViewer Viewer;
     int32_t nSearchMarkerType = 0;
     bool bUsed = false;
     void *pBuff = nullptr; // the owner's data; never dereferenced here
@@ -52,6 +54,68 @@ void GraphViewerSetCursorVisible(int32_t iWnd, int32_t iCursor, bool Visible);
 bool GraphViewerIsCursorVisible(int32_t iWnd, int32_t iCursor);
 // The same for the spectrum window of an image buffer (tImgBuff.nSpcWnd).
 bool SpcWndIsCursorVisible(int32_t Viewer, int32_t CursorIndex);
+
+// The viewer of a handle, nullptr for an invalid one. The pointer is good
+// until the next GraphViewerAlloc.
+TCustomGraphViewer *GraphViewerGet(int32_t iWnd);
+// Kinds of viewer: 0 buffer, 1 tools, 2 peaks, 3 EFTEM, 4 colouring,
+// 5 brightness and contrast, 6 particles.
+void GraphViewerSetViewerType(int32_t iWnd, int32_t Type);
+// -1 for an invalid handle.
+int32_t GraphViewerGetViewerType(int32_t iWnd);
+void GraphViewerSetCaption(int32_t iWnd, const QString &Caption);
+// True when a window of kind Type may open now: every showing window of a
+// kind that excludes it is named in a message and makes it false.
+bool GraphViewerCheckSingleWnd(int32_t Type);
+void GraphViewerWarnOpenTwice(int32_t Type);
+
+// Graphs. PutSpc: true when a graph was added or replaced; an added graph
+// fits the viewer's extent and, with bRepaint, the view is updated.
+bool GraphViewerPutSpc(int32_t iWnd, const TSpcToGraphPrm &Prm);
+void GraphViewerClear(int32_t iWnd);
+int32_t GraphViewerGetNumGraph(int32_t iWnd);
+void GraphViewerGetGraphXValues(std::vector<double> &Values, int32_t iWnd, int32_t Graph);
+void GraphViewerGetGraphYValues(std::vector<double> &Values, int32_t iWnd, int32_t Graph);
+void GraphViewerSetBreakPointValues(int32_t iWnd, int32_t Graph, const std::vector<double> &Values);
+QString GraphViewerGetUnitX(int32_t iWnd);
+QString GraphViewerGetUnitY(int32_t iWnd);
+void GraphViewerSetUnitX(int32_t iWnd, const QString &Unit);
+void GraphViewerSetUnitY(int32_t iWnd, const QString &Unit);
+int32_t GraphViewerGetMouseMode(int32_t iWnd);
+
+// Stripes; nothing (or 0) for an invalid stripe.
+int32_t GraphViewerGetNumStripes(int32_t iWnd);
+void GraphViewerAddStripe(int32_t iWnd, double Min, double Max, const QString &Caption, const tArrPal &Table,
+                          int32_t Orientation);
+double GraphViewerGetStripeMin(int32_t iWnd, int32_t Stripe);
+double GraphViewerGetStripeMax(int32_t iWnd, int32_t Stripe);
+void GraphViewerSetStripeMin(int32_t iWnd, int32_t Stripe, double Value);
+void GraphViewerSetStripeMax(int32_t iWnd, int32_t Stripe, double Value);
+
+// Visible range and refresh.
+double GraphViewerGetVisibleMinX(int32_t iWnd);
+double GraphViewerGetVisibleMaxX(int32_t iWnd);
+void GraphViewerSetVisibleMinX(int32_t iWnd, double Value);
+void GraphViewerSetVisibleMaxX(int32_t iWnd, double Value);
+void GraphViewerUpdate(int32_t iWnd, bool UpdateCursor);
+void GraphViewerRepaint(int32_t iWnd);
+
+// Owner callbacks.
+void GraphViewerSetProcOnMouseDown(int32_t iWnd, TProcMouseEvent Proc);
+void GraphViewerSetProcOnMouseMove(int32_t iWnd, TProcMouseEvent Proc);
+void GraphViewerSetProcOnMouseUp(int32_t iWnd, TProcMouseEvent Proc);
+void GraphViewerSetProcOnMouseEnter(int32_t iWnd, TProcMouseEvent Proc);
+void GraphViewerSetProcOnMouseLeave(int32_t iWnd, TProcMouseEvent Proc);
+
+// The chart's events, routed to the viewer and then to its owner's
+// callbacks (mouse up: the owner first); the view is redrawn after.
+void GraphViewerRouteMouseDown(int32_t iWnd, const QPointF &P, uint32_t Shift);
+void GraphViewerRouteMouseMove(int32_t iWnd, const QPointF &P);
+void GraphViewerRouteMouseUp(int32_t iWnd);
+void GraphViewerRouteMouseEnter(int32_t iWnd);
+void GraphViewerRouteMouseLeave(int32_t iWnd);
+void GraphViewerRouteWheel(int32_t iWnd, const QPointF &P, bool Up);
+void GraphViewerRouteDblClick(int32_t iWnd);
 
 // The display settings of one kind of graph viewer.
 struct TGraphViewerConfig {

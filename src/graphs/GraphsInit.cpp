@@ -1,6 +1,7 @@
 #include "graphs/GraphsInit.h"
 
 #include "graphs/CustomGraphViewer_L.h"
+#include "graphs/SpcBuff_U.h"
 #include "graphs/SpcDataBuffer_L.h"
 
 void GraphsInit()
@@ -12,5 +13,6 @@ void GraphsInit()
 void GraphsDone()
 {
     GraphViewerDone();
+    SpcBuffDone();
     SpcDataBuffDone();
 }

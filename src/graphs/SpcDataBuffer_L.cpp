@@ -471,6 +471,27 @@ bool SpcDataBuffAllocSpc(int32_t Handle, int32_t Pkg_, int32_t &Spc_, int32_t nL
     return true;
 }
 
+bool SpcDataBuffSetSpcHdr(int32_t Handle, int32_t Pkg_, int32_t Spc_, const TSpcHdr &Hdr)
+{
+    TMultiArray *P = Pkg(Handle, Pkg_);
+    if (!Spc(Handle, Pkg_, Spc_) || size_t(Spc_) >= P->OprHdr.SpcHdr.size())
+        return false;
+    TSpcHdr &H = P->OprHdr.SpcHdr[size_t(Spc_)];
+    const int32_t Len = H.nSpcLen;
+    H = Hdr;
+    H.nSpcLen = Len;
+    return true;
+}
+
+bool SpcDataBuffGetSpcHdr(int32_t Handle, int32_t Pkg_, int32_t Spc_, TSpcHdr &Hdr)
+{
+    const TMultiArray *P = Pkg(Handle, Pkg_);
+    if (!Spc(Handle, Pkg_, Spc_) || size_t(Spc_) >= P->OprHdr.SpcHdr.size())
+        return false;
+    Hdr = P->OprHdr.SpcHdr[size_t(Spc_)];
+    return true;
+}
+
 int32_t SpcDataBuffGetSpcLen(int32_t Handle, int32_t Pkg_, int32_t Spc_)
 {
     const TSpcArray *S = Spc(Handle, Pkg_, Spc_);

@@ -132,6 +132,10 @@ int32_t SpcDataBuffGetSpcLen(int32_t Handle, int32_t Pkg, int32_t Spc);
 int32_t SpcDataBuffGetArr(int32_t Handle, int32_t Pkg, int32_t Spc, int32_t Kind);
 // Whether the array of that kind exists (kind 2: the spectrum's own X array).
 bool SpcDataBuffIsArrValid(int32_t Handle, int32_t Pkg, int32_t Spc, int32_t Kind);
+// The header of one spectrum (its name, comment, units...); nSpcLen stays the
+// spectrum's length. False for an invalid spectrum.
+bool SpcDataBuffSetSpcHdr(int32_t Handle, int32_t Pkg, int32_t Spc, const TSpcHdr &Hdr);
+bool SpcDataBuffGetSpcHdr(int32_t Handle, int32_t Pkg, int32_t Spc, TSpcHdr &Hdr);
 bool SpcDataBuffGetSpcGUID(int32_t Handle, int32_t Pkg, int32_t Spc, QUuid &Guid);
 // Resolves a spectrum id; false, outputs untouched, for an unknown id.
 bool SpcDataBuffFindSpcId(int32_t Id, int32_t &Handle, int32_t &Pkg, int32_t &Spc);

@@ -1,5 +1,6 @@
 #include "imagewindow/ImageWindowInit.h"
 
+#include "imagewindow/BrightnessAndContrast_U.h"
 #include "imagewindow/DrawImg_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "imagewindow/LUTSelect_U.h"
@@ -15,6 +16,7 @@ void ImageWindowInit()
 void ImageWindowDone()
 {
     ImgWndDone();
+    BCDone();
     PalEdDone();
     LutDone();
     PalListDone();

@@ -1,0 +1,38 @@
+#pragma once
+// The chart that draws a graph viewer: its graphs as series, the visible
+// range on the axes, its stripes as palette bands over the plot, and the
+// mouse passed to the viewer's handle.
+#include <QtCharts/QChartView>
+
+#include <cstdint>
+
+class TGraphChartView : public QChartView {
+    Q_OBJECT
+public:
+    TGraphChartView(int32_t iWnd, QWidget *Parent);
+    int32_t Handle() const { return FWnd; }
+
+    // Series, axes and the plot rectangle from the viewer; asked for by name.
+    Q_INVOKABLE void UpdateFromViewer();
+
+protected:
+    void drawForeground(QPainter *Painter, const QRectF &Rect) override;
+    void resizeEvent(QResizeEvent *Event) override;
+    void mousePressEvent(QMouseEvent *Event) override;
+    void mouseMoveEvent(QMouseEvent *Event) override;
+    void mouseReleaseEvent(QMouseEvent *Event) override;
+    void mouseDoubleClickEvent(QMouseEvent *Event) override;
+    void wheelEvent(QWheelEvent *Event) override;
+    void enterEvent(QEnterEvent *Event) override;
+    void leaveEvent(QEvent *Event) override;
+
+private:
+    void SyncPlotRect();
+    int32_t FWnd;
+};
+
+// Builds the chart of viewer iWnd filling Parent and attaches Form; nothing
+// for an invalid handle or one that has a window already.
+bool GraphViewerOpenForm(int32_t iWnd, QWidget *Form, QWidget *Parent);
+// The chart of a viewer, nullptr when none.
+TGraphChartView *GraphViewerGetChartView(int32_t iWnd);
