@@ -170,6 +170,41 @@ bool TPlatRegKey::Write(const QString &Name, const QVariant &Value)
     return FSettings->status() == QSettings::NoError;
 }
 
+bool TPlatRegKey::DeleteValue(const QString &Name)
+{
+    if (!ValueExists(Name))
+        return false;
+    PrepareFile(FSettings->fileName());
+    FSettings->remove(Stored(Name));
+    if (FSettings->childKeys().isEmpty() && FSettings->childGroups().isEmpty())
+        FSettings->setValue(kKeyMark, true);
+    FSettings->sync();
+    return FSettings->status() == QSettings::NoError;
+}
+
+bool TPlatRegKey::RenameValue(const QString &OldName, const QString &NewName)
+{
+    if (!ValueExists(OldName) || !ValidName(NewName) || ValueExists(NewName))
+        return false;
+    const QVariant V = FSettings->value(Stored(OldName));
+    PrepareFile(FSettings->fileName());
+    FSettings->remove(Stored(OldName));
+    FSettings->setValue(NewName, V);
+    FSettings->sync();
+    return FSettings->status() == QSettings::NoError;
+}
+
+QStringList TPlatRegKey::GetValueNames() const
+{
+    QStringList Names;
+    if (!FSettings)
+        return Names;
+    for (const QString &N : FSettings->childKeys())
+        if (N != kKeyMark)
+            Names << N;
+    return Names;
+}
+
 bool PlatRegKeyExists(const QString &Key)
 {
     QStringList Parts;

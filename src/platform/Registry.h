@@ -6,6 +6,7 @@
 // compare without regard to case and keep the spelling they were first
 // written with. Nothing here raises: failures are results.
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -36,6 +37,14 @@ public:
     // cannot be written.
     bool WriteInt32(const QString &Name, int32_t Value);
     bool WriteString(const QString &Name, const QString &Value);
+    // False when the value is missing or the file cannot be written. The key
+    // stays when its last value goes.
+    bool DeleteValue(const QString &Name);
+    // Gives the value NewName the data of OldName and deletes OldName; false,
+    // with nothing changed, when OldName is missing or NewName exists.
+    bool RenameValue(const QString &OldName, const QString &NewName);
+    // The names of the key's values (not of its sub-keys), in no set order.
+    QStringList GetValueNames() const;
 
 private:
     bool Write(const QString &Name, const QVariant &Value);

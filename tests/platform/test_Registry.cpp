@@ -148,3 +148,36 @@ TEST(Registry, WriteToAnUnwritableFileFails)
     QFile::setPermissions(File, Saved);
     EXPECT_FALSE(Written);
 }
+
+TEST(Registry, ValuesAreListedRenamedAndDeletedAndTheKeyStays)
+{
+    const QString Key = "Software\\RegTest\\Edit";
+    TPlatRegKey W;
+    ASSERT_TRUE(W.Open(Key, true));
+    EXPECT_TRUE(W.GetValueNames().isEmpty()); // the key's own mark is no value
+    ASSERT_TRUE(W.WriteString("1", "a"));
+    ASSERT_TRUE(W.WriteString("2", "b"));
+    QStringList Names = W.GetValueNames();
+    Names.sort();
+    EXPECT_EQ(Names, QStringList({"1", "2"}));
+
+    EXPECT_FALSE(W.RenameValue("1", "2")) << "an existing name is not overwritten";
+    EXPECT_FALSE(W.RenameValue("9", "3"));
+    EXPECT_FALSE(W.RenameValue("1", "a/b"));
+    EXPECT_TRUE(W.RenameValue("2", "3"));
+    QString S;
+    EXPECT_FALSE(W.ValueExists("2"));
+    EXPECT_TRUE(W.ReadString("3", S));
+    EXPECT_EQ(S, "b");
+
+    EXPECT_FALSE(W.DeleteValue("2"));
+    EXPECT_TRUE(W.DeleteValue("1"));
+    EXPECT_TRUE(W.DeleteValue("3"));
+    EXPECT_TRUE(W.GetValueNames().isEmpty());
+    W.Close();
+    // A key without values is still a key, in a new reader too.
+    EXPECT_TRUE(PlatRegKeyExists(Key));
+    TPlatRegKey R;
+    ASSERT_TRUE(R.Open(Key, false));
+    EXPECT_TRUE(R.GetValueNames().isEmpty());
+}

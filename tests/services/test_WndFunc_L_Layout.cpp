@@ -245,7 +245,7 @@ TEST_F(WndLayoutTest, FolderWithPercentSignsStoresAndLoads)
         WndInit();
         WndSetSlotCount(12);
         const QString In = testutil::MakeTempFolder(Folder) + "/";
-        WndTables[1].push_back(Placed("Layout", GuidA, QRect(5, 6, 70, 80)));
+        WndTables[1].push_back(Placed("Layout", WndFuncLayoutGuidA, QRect(5, 6, 70, 80)));
         WndSavePlacements(In + "PCT_WND_2.xml", 1);
 
         WndDone();
