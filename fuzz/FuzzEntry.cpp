@@ -6,6 +6,7 @@
 #include "core/ImgTool_H.h"
 #include "core/Img_H.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/LastSession_L.h"
 #include "services/ServicesInit.h"
 #include "services/WndFunc_L.h"
 #include "services/XMLConfig_L.h"
@@ -104,6 +105,20 @@ int FuzzDictionary(const uint8_t *Data, size_t Size)
     LngLoadPhrasesFromText(Text, QStringLiteral("fuzz.dic"), Element);
     LngLanguages.clear();
     LngPhrases.reset();
+    return 0;
+}
+
+int FuzzSessionXml(const uint8_t *Data, size_t Size)
+{
+    TLastSession S(QString(), QStringLiteral("Pictora Viewer"));
+    if (!S.CheckSessionText(FuzzBytes(Data, Size)))
+        return 0;
+    QString V;
+    TDateTime T = 0;
+    if (S.GetSessionValue(QStringLiteral("LastStart"), QString(), V))
+        LastSessionParseStart(V, T);
+    S.GetSessionValue(QStringLiteral("AutoRestore"), QStringLiteral("Mode"), V);
+    S.GetSessionValue(QString(), QString(), V);
     return 0;
 }
 

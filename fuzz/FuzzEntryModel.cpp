@@ -368,6 +368,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"img_page", FuzzImgPage},
     {"info_block", FuzzInfoBlock},
     {"legacy_record", FuzzLegacyRecord},
+    {"session_xml", FuzzSessionXml},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 
