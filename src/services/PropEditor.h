@@ -206,7 +206,8 @@ public:
 
     // --- what tests and forms look at
     TfmGrid *GridForm() const { return FfmGrid; }
-    QTableWidget *Grid() const { return PropertyEditor; }
+    // Out of line: QPointer needs the complete class, which this header does not include.
+    QTableWidget *Grid() const;
     int32_t ClientID() const { return FMsgReceiverClientID; }
     int32_t DefRowHeight() const { return FDefRowHeight; }
     int32_t ColNameWidth() const { return FColNameWidth; }
