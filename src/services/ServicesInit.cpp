@@ -5,6 +5,7 @@
 #include "services/EventProc_L.h"
 #include "services/Except_L.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/LockChangeCtrl_L.h"
 #include "services/Log_L.h"
 #include "services/MailLog_H.h"
 #include "services/Mouse_L.h"
@@ -38,6 +39,7 @@ void ServicesInit()
 
 void ServicesDone()
 {
+    CtrlLockDone();
     WaitMsgDone();
     PrgrsDone();
     DataModDone();
