@@ -7,6 +7,9 @@
 #include "core/Img_H.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/LastSession_L.h"
+#include "services/Drag_L.h"
+#include "services/NetWork_L.h"
+#include <QtCore/QMimeData>
 #include "services/ServicesInit.h"
 #include "services/WndFunc_L.h"
 #include "services/XMLConfig_L.h"
@@ -119,6 +122,33 @@ int FuzzSessionXml(const uint8_t *Data, size_t Size)
         LastSessionParseStart(V, T);
     S.GetSessionValue(QStringLiteral("AutoRestore"), QStringLiteral("Mode"), V);
     S.GetSessionValue(QString(), QString(), V);
+    return 0;
+}
+
+int FuzzDropText(const uint8_t *Data, size_t Size)
+{
+    // The bytes as every drag format a drop target reads.
+    const QByteArray Bytes = FuzzBytes(Data, Size);
+    QMimeData Mime;
+    Mime.setData(QLatin1String(DragMimeUnicodeText), Bytes);
+    Mime.setData(QLatin1String(DragMimeAnsiText), Bytes);
+    Mime.setData(QStringLiteral("text/uri-list"), Bytes);
+    for (const uint16_t Cf : {CF_UNICODETEXT, CF_TEXT, CF_HDROP}) {
+        TDragMedium M;
+        if (DragMediumFromMime(&Mime, Cf, M)) {
+            DragMediumToText(M);
+            DragMediumToFiles(M);
+        }
+    }
+    TDragMedium Raw{TYMED_HGLOBAL, Bytes, {}};
+    DragMediumToText(Raw);
+    DragMediumToFiles(Raw);
+    return 0;
+}
+
+int FuzzNetRoute(const uint8_t *Data, size_t Size)
+{
+    NetParseRouteGateways(FuzzBytes(Data, Size));
     return 0;
 }
 

@@ -42,6 +42,8 @@ int FuzzImgPage(const uint8_t *Data, size_t Size);
 int FuzzInfoBlock(const uint8_t *Data, size_t Size);
 int FuzzLegacyRecord(const uint8_t *Data, size_t Size);
 int FuzzSessionXml(const uint8_t *Data, size_t Size);
+int FuzzDropText(const uint8_t *Data, size_t Size);
+int FuzzNetRoute(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

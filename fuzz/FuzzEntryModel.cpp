@@ -369,6 +369,8 @@ const tFuzzTarget FuzzTargets[] = {
     {"info_block", FuzzInfoBlock},
     {"legacy_record", FuzzLegacyRecord},
     {"session_xml", FuzzSessionXml},
+    {"drop_text", FuzzDropText},
+    {"net_route", FuzzNetRoute},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

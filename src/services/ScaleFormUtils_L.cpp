@@ -9,6 +9,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QWidget>
 #include <algorithm>
@@ -291,6 +292,22 @@ void TScaleMonitor::ResizeAllSpeedButtonGlyphs(QObject *Container, int32_t SizeF
         B->setIcon(QIcon(Glyph.scaled(NewSize, NewSize, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
         B->setIconSize(QSize(NewSize, NewSize));
     }
+}
+
+void TScaleMonitor::ScaleButtonGlyph(QObject *Button, double Factor)
+{
+    auto *B = qobject_cast<QAbstractButton *>(Button);
+    if (!B)
+        return;
+    const QSize Size = B->iconSize();
+    const QSize New(int(std::trunc(Size.width() * Factor)), int(std::trunc(Size.height() * Factor)));
+    if (New.width() <= 0 || New.height() <= 0 || B->icon().isNull()) {
+        B->setIcon(QIcon());
+        return;
+    }
+    const QPixmap Glyph = B->icon().pixmap(Size, 1.0);
+    B->setIcon(QIcon(Glyph.scaled(New, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    B->setIconSize(New);
 }
 
 void TScaleMonitor::HandleDpiChanged(int32_t OldDPI, int32_t NewDPI)

@@ -16,11 +16,16 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSize>
 #include <QtGui/QImage>
+#include "core/Errors_L.h"
+#include <cstring>
+#include <type_traits>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+class QPushButton;
 class QToolBar;
+class QToolButton;
 class QWidget;
 
 // Sum of all font-height changes of ScaleGrowFonts; applied to new windows.
@@ -130,6 +135,15 @@ public:
     // Every tool button below Container whose glyph is SizeForScale pixels
     // wide gets its glyph stretched to NewSize by NewSize.
     static void ResizeAllSpeedButtonGlyphs(QObject *Container, int32_t SizeForScale, int32_t NewSize);
+    // Scales the glyph of every button below Form whose class is T exactly
+    // (descendants keep theirs), T being QToolButton or QPushButton, by
+    // ScaleFactor (0: the scaler's factor). Any other T throws "Unknown
+    // Component Type!" at the first component of that class.
+    template <typename T>
+    static void ResizeAllGlyphs(QWidget *Form, double ScaleFactor = 0);
+    // One button's glyph stretched to Trunc(side x Factor); a side of 0
+    // leaves no glyph.
+    static void ScaleButtonGlyph(QObject *Button, double Factor);
 
     // The form moved to a monitor of NewDPI (the platform calls it).
     void HandleDpiChanged(int32_t OldDPI, int32_t NewDPI);
@@ -158,3 +172,16 @@ private:
     QPointer<QToolBar> FToolbar;
     std::vector<TToolBtnPos> FToolButtons;
 };
+
+template <typename T>
+void TScaleMonitor::ResizeAllGlyphs(QWidget *Form, double ScaleFactor)
+{
+    const double Factor = ScaleFactor == 0 ? GetScaleFactor() : ScaleFactor;
+    for (QObject *C : Form->findChildren<QObject *>())
+        if (std::strcmp(C->metaObject()->className(), T::staticMetaObject.className()) == 0) {
+            if constexpr (std::is_same_v<T, QToolButton> || std::is_same_v<T, QPushButton>)
+                ScaleButtonGlyph(C, Factor);
+            else
+                throw EPictoraError("Unknown Component Type!");
+        }
+}

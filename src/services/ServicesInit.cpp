@@ -9,6 +9,9 @@
 #include "services/Log_L.h"
 #include "services/MailLog_H.h"
 #include "services/Mouse_L.h"
+#include "services/PluginMngr_L.h"
+#include "services/Stack_L.h"
+#include "services/HookSysMsg_F.h"
 #include "services/PrgrsBar_L.h"
 #include "services/ScaleFormUtils_L.h"
 #include "services/Service_L_Ctrl.h"
@@ -20,6 +23,8 @@
 void ServicesInit()
 {
     TEMInit();
+    StackInit();
+    HookSysMsgInit();
     LogInit();
     EvtInit();
     // A client that raises during a delivery is written to the log monitor;
@@ -39,6 +44,9 @@ void ServicesInit()
 
 void ServicesDone()
 {
+    HookSysMsgDone();
+    PluginDone();
+    StackDone();
     CtrlLockDone();
     WaitMsgDone();
     PrgrsDone();

@@ -1,0 +1,5 @@
+#include "services/PluginMngr_L.h"
+
+std::vector<tPluginInfo> PluginTable;
+
+void PluginDone() { PluginTable.clear(); }
