@@ -68,8 +68,10 @@ QFrame *NewShape(QWidget *Parent, const char *Name, const QRect &Place, const ch
     return S;
 }
 
+} // namespace
+
 // The logo's picture: a lens over an image frame.
-QPixmap LogoPicture()
+QPixmap AboutLogoPicture()
 {
     QPixmap P(64, 64);
     P.fill(Qt::transparent);
@@ -82,8 +84,6 @@ QPixmap LogoPicture()
     G.drawLine(49, 37, 60, 48);
     return P;
 }
-
-} // namespace
 
 QString AboutApplyVersion(const TFileVersionInfo *Info)
 {
@@ -150,7 +150,7 @@ TAboutForm::TAboutForm(QWidget *Parent)
     Image2 = new QLabel(Page);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(20, 20, 64, 64);
-    Image2->setPixmap(LogoPicture());
+    Image2->setPixmap(AboutLogoPicture());
     QFont Big = PixelFont(QStringLiteral("Arial"), 34);
     Big.setBold(true);
     Label1 = NewLabel(Page, "Label1", QStringLiteral("Pictora"), QRect(100, 14, 180, 42), Big);

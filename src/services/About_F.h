@@ -7,6 +7,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QDialog>
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,8 @@ QString AboutApplyVersion(const TFileVersionInfo *Info);
 QString AboutBuildText(TDateTime BuildDate, bool TwelveHourClock, const QString &Section);
 // Whether the user's locale writes times on the 12-hour clock.
 bool AboutLocaleTwelveHour();
+// The program's logo, 64 x 64 pixels.
+QPixmap AboutLogoPicture();
 
 class TAboutForm : public QDialog {
     Q_OBJECT

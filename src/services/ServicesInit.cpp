@@ -12,6 +12,7 @@
 #include "services/PluginMngr_L.h"
 #include "services/Stack_L.h"
 #include "services/HookSysMsg_F.h"
+#include "services/Desktop_F.h"
 #include "services/PrgrsBar_L.h"
 #include "services/ScaleFormUtils_L.h"
 #include "services/Service_L_Ctrl.h"
@@ -44,6 +45,7 @@ void ServicesInit()
 
 void ServicesDone()
 {
+    DesktopDone();
     HookSysMsgDone();
     PluginDone();
     StackDone();
