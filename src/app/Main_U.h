@@ -13,9 +13,14 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <vector>
+
+class QDateTime;
 
 // Item type code of the main buffer's images, from the active configuration.
 extern int32_t DefImgDataType; // 3 (Word16) until a configuration is applied
@@ -160,3 +165,174 @@ extern void (*MainHaltHook)(int Code);
 
 void MainUInit();
 void MainUDone();
+
+// ===========================================================================
+// The running program: the handlers of the event channels, the deferred
+// start-up, the main timer, the shut-down and the crash report. Main thread.
+
+// Ids of the program-wide servers besides CommonServerID (the buffer and
+// window channels live in every buffer); -1 until MainRegisterServers.
+extern intptr_t PanoramaServerID;
+extern intptr_t FileFinderServerID;
+// The user's logon name, read at the end of the deferred start-up.
+extern QString MainUserLogonName;
+// Set while a tick runs; the shut-down sets it for good.
+extern bool MainTimerGuard;
+
+// A window's place: left, top, width, height.
+struct TBackdropPlace {
+    int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// ---- the buffer named by an event ----
+// The buffer an event's nPrm1 names when it is still alive, else null: an
+// event may outlive its buffer.
+PImgBuffer MainLiveBuff(intptr_t Prm);
+
+// ---- channel handlers (client callbacks) ----
+bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm3, intptr_t nPrm4,
+                     double fPrm5, double fPrm6, uint32_t Ticket);
+bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm3, intptr_t nPrm4,
+                     double fPrm5, double fPrm6, uint32_t Ticket);
+bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm3, intptr_t nPrm4,
+                 double fPrm5, double fPrm6, uint32_t Ticket);
+bool MainPanoramaEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm3, intptr_t nPrm4,
+                       double fPrm5, double fPrm6, uint32_t Ticket);
+bool MainFileFinderEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm3,
+                         intptr_t nPrm4, double fPrm5, double fPrm6, uint32_t Ticket);
+// The servers, their masks and their one client each, the ids copied into
+// "TMP" and "GLR", and the print object. A second call changes nothing.
+void MainRegisterServers();
+
+// 2009: where a magnifier goes (the configuration's header for the image,
+// when there is one, else moved back on screen).
+TBackdropPlace MainMagnifierPlace(const TBackdropPlace &Now, const Config_H::tWndHdr *Hdr);
+// 2112: the "<$Handy$>" item of the Buffers window's contrast box follows
+// the bottom panel.
+void MainContrastBoxItems(QStringList &Items, int32_t &Selected, bool PanelVisible);
+
+// Posts command Id on the command channel.
+bool MainPostCommand(int32_t Id, intptr_t nPrm1 = 0, intptr_t nPrm2 = 0, intptr_t nPrm3 = 0,
+                     intptr_t nPrm4 = 0, double fPrm5 = 0, double fPrm6 = 0);
+// 1064: the Buffers window's list-layout settings an event may set, by id.
+enum TListLayoutSetting : int32_t {
+    llsShowPreview = 0, // Boolean
+    llsPreviewIndex = 1, // 0..9
+    llsShowDetails = 2, // Boolean
+    llsTextHeight = 3,
+};
+// 3026: the program keeps the caption text (MainPendingCaption) and the
+// command applies it; false when the command could not be posted.
+bool MainPostCaption(const QString &Caption);
+extern QString MainPendingCaption;
+// What the main window's caption became through 3026 (empty before).
+extern QString MainCaptionText;
+
+// ---- display-range arithmetic of the commands ----
+// Brightness (3028) and contrast (3029) at position V 0..200 for display
+// range Lo..Hi inside data range ZMin..ZMax: false when the new range is
+// empty or turned over (the image is then left alone).
+bool MainBrightnessRange(double V, double ZMin, double ZMax, double &Lo, double &Hi);
+bool MainContrastRange(double V, double ZMin, double ZMax, double &Lo, double &Hi);
+// 3031: 0..2^n - 1 for 1 <= n <= 53, the stored Min..Max for n <= 0 or a
+// depth no double counts exactly.
+void MainBitDepthRange(int32_t NumBits, double StoredMin, double StoredMax, double &Lo, double &Hi);
+
+// ---- the command line of a second start ----
+// Tokens as a command line splits them: blanks and controls separate, double
+// quotes group and are removed, an empty "" is skipped.
+QStringList MainSplitCmdLine(const QString &Text);
+// Arguments quoted so that MainSplitCmdLine gives them back (a double quote
+// inside an argument cannot be carried and is dropped).
+QString MainJoinCmdLine(const QStringList &Args);
+// Keeps the text for 3236 and posts it.
+void MainHandOver(const QString &CmdLine);
+// Opens one file into the active buffer's active image (FILES_LIST_IS_READY:
+// the list MainFilesToOpen). Empty until the image files set it.
+extern std::function<bool(PImgBuffer Buff, int32_t Index, const QString &FileName)> MainOpenImageHook;
+extern QStringList MainFilesToOpen;
+
+// ---- the session marker ----
+// 3235's decision, given the text of "LastStart" and whether restore data
+// that new exist: the restore when AutoRestore (when present) is "True" in
+// any case, else the user's answer.
+struct TSessionCheck {
+    bool HasLastStart = false;
+    double LastStart = 0;
+};
+// Whether the restore data of the images are at least as new as Time; and
+// the restore itself. Empty until the image files set them.
+extern std::function<bool(double Time)> MainHasRestoreDataHook;
+extern std::function<void(double Time)> MainRestoreImagesHook;
+// Parses a date-time number written with either decimal separator.
+bool MainParseSessionTime(const QString &Text, double &Value);
+
+// ---- deferred start-up and main timer ----
+// The shut-down empties the backdrops.
+void MainFreeBackdrops();
+// Film mode: the image that follows Active (selected images first).
+int32_t MainFilmNextIndex(PImgBuffer Buff);
+// The frame period in ms: 1000 / FPS, or 1000 / 18 when 1 / FPS is below
+// 1.5e-45.
+double MainFilmPeriodMs(double FramesPerSecond);
+// Deletes sub-folders and files of Root + "Logs/" made more than 10 whole
+// days before Now.
+void MainCleanLogs(const QString &Root, const QDateTime &Now);
+// The backdrop rectangles for Count monitors (Count < 0: all), the primary
+// one on its work area.
+std::vector<TBackdropPlace> MainBackdropPlaces(int32_t Count);
+// Whether the N windows right above the application's are all backdrops
+// (Kinds: true for a backdrop, topmost first; AppPos the application's
+// place or -1). Never reads outside the list.
+bool MainBackdropsInPlace(const std::vector<bool> &Kinds, int32_t AppPos, int32_t N);
+
+// ---- shut-down and settings files ----
+// Writes every settings file of the table into the settings folder (the
+// restore point with AsDefault). False when the folder was not writable.
+bool MainStoreSettingsFiles(bool AsDefault);
+// The table's writers beyond the configurations, window layout and global
+// settings (panorama, gallery, database, print): empty until they exist.
+extern std::vector<std::function<void(const QString &Folder, int32_t Number)>> MainExtraSettingsWriters;
+// "Store Default Settings" / "Restore Default Settings".
+bool MainCreateRestorePoint();
+bool MainRestoreDefaults();
+void MainSetAutoShowMeasurement(bool On);
+extern bool MainAutoShowMeasurement;
+
+// ---- crash report ----
+void MainCrashReport(std::exception_ptr E);
+// A zip of Files (stored under their plain names, deflated) written through a
+// temporary file; false when any file could not be read or the zip written.
+bool MainZipFiles(const QString &ZipName, const QStringList &Files);
+// Answers of the crash report's questions; tests replace them.
+extern std::function<bool(const QString &ZipName)> MainAskSendReportHook;
+extern std::function<bool()> MainAskRestartHook;
+
+// ---- program-wide buffers and image printing ----
+void ProgCreateBuffers();
+void ProgFreeBuffers();
+// Creates the print object with its 16 image fields once.
+void MainCreatePrintObject();
+void MainFreePrintObject();
+// The field indexes of the 16 image fields, in their order.
+extern std::array<int32_t, 16> MainPrintFieldIndex;
+// One object of the print page: its image and the places of the snapshot.
+struct TPrintSlot {
+    PImgBuffer ImgBuff = nullptr;
+    int32_t ImgIndex = 0;
+    bool WithTools = false;
+    TRect WholeRect;
+    TRect ImgRect;
+};
+extern std::array<TPrintSlot, 6> MainPrintSlots;
+// Whether a printer is installed; empty: the system is asked.
+extern std::function<bool()> MainPrinterInstalledHook;
+// The colour-balance spectra buffer (-1 none).
+extern int32_t MainColorBalanceSpc;
+// A display value as the fields print it: 0 decimals for a range wider
+// than 100, else 5, trailing zeros cut.
+QString MainPrintValueText(double V, double RangeWidth);
+// Title, date, the 16 fields and the comment of image I as object K.
+void MainFillPrintFields(PImgBuffer B, int32_t I, int32_t K);
+// 1041: up to six images into the print preview; false when nothing went.
+bool MainPrintImages(PImgBuffer B, int32_t I, int32_t Ask, int32_t Tools);

@@ -31,14 +31,60 @@
 #include "tools/ToolsInit.h"
 
 #include "platform/Messages.h"
+#include "services/EventProc_L.h"
+#include "services/Hint_L.h"
+#include "services/Msg_L.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QSocketNotifier>
+#include <QtGui/QOffscreenSurface>
+#include <QtGui/QOpenGLContext>
+#include <QtGui/QOpenGLFunctions>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
 bool ProgIsStarting = false;
+
+namespace {
+
+// SIGTERM and SIGINT close the main window through its close sequence: the
+// handler only writes to a socket the event loop watches.
+int g_termFds[2] = {-1, -1};
+
+void OnTermSignal(int)
+{
+    const char B = 1;
+    if (g_termFds[0] >= 0)
+        [[maybe_unused]] const ssize_t N = ::write(g_termFds[0], &B, 1);
+}
+
+} // namespace
+
+bool ProgOpenGLQuery(QString &Renderer, QString &Vendor, QString &Version, QString &Extensions)
+{
+    QOffscreenSurface Surface;
+    Surface.create();
+    QOpenGLContext Ctx;
+    if (!Surface.isValid() || !Ctx.create() || !Ctx.makeCurrent(&Surface))
+        return false;
+    QOpenGLFunctions *F = Ctx.functions();
+    const auto Text = [F](GLenum Name) {
+        const GLubyte *P = F->glGetString(Name);
+        return P ? QString::fromLatin1(reinterpret_cast<const char *>(P)) : QString();
+    };
+    Renderer = Text(GL_RENDERER);
+    Vendor = Text(GL_VENDOR);
+    Version = Text(GL_VERSION);
+    Extensions = Text(GL_EXTENSIONS);
+    Ctx.doneCurrent();
+    return true;
+}
 
 void ProgProcessMessages()
 {
@@ -58,10 +104,25 @@ void ProgInstallHooks()
     ImgSampleStepHook = ImgWndRenderDivisor;
     // the settings file keeps the user's configuration icons of the shared resources
     SettingsUserIconsHook = [] { return CfgUserGlyphs; };
+    // the configuration store writes every settings file of the program
+    CfgStoreFilesHook = [](bool AsDefault) { MainStoreSettingsFiles(AsDefault); };
+    // an exception of an event handler goes to the exception dialog, a crash to its report
+    EvtExceptionHook = [](const tMessageEP &, std::exception_ptr E) { TExceptionDialog::ExceptionHandler(nullptr, E); };
+    ExceptReportHook = MainCrashReport;
+    SvcMailNoticeHook = [](const QString &Text, const QStringList &) { MsgInformation({Text}); };
+    SvcOpenGLQueryHook = ProgOpenGLQuery;
+    // a second start hands its command line over
+    SvcInstanceCmdLineHook = MainHandOver;
 }
 
 void ProgRemoveHooks()
 {
+    SvcInstanceCmdLineHook = nullptr;
+    SvcOpenGLQueryHook = nullptr;
+    SvcMailNoticeHook = nullptr;
+    ExceptReportHook = nullptr;
+    EvtExceptionHook = nullptr;
+    CfgStoreFilesHook = nullptr;
     SettingsUserIconsHook = nullptr;
     ImgSampleStepHook = nullptr;
     SvcReplaceColorHook = nullptr;
@@ -139,11 +200,34 @@ int32_t ProgExitSteps(int32_t LoopCode)
 
 int32_t ProgRunLoop()
 {
+    ProgCreateBuffers();
     auto *Form = new TMainForm();
     SvcInstanceWindow = Form;
+    HintInstall();
+    std::unique_ptr<QSocketNotifier> Term;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_termFds) == 0) {
+        Term = std::make_unique<QSocketNotifier>(g_termFds[1], QSocketNotifier::Read);
+        QObject::connect(Term.get(), &QSocketNotifier::activated, [Form] {
+            char B = 0;
+            [[maybe_unused]] const ssize_t N = ::read(g_termFds[1], &B, 1);
+            // A close refused while starting is asked again by the next signal.
+            Form->close();
+        });
+        std::signal(SIGTERM, OnTermSignal);
+        std::signal(SIGINT, OnTermSignal);
+    }
     Form->show();
     PlatPostMessage(Form, MainMsgDeferredStartUp);
     const int32_t Code = QApplication::exec();
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    Term.reset();
+    for (int &Fd : g_termFds) {
+        if (Fd >= 0)
+            ::close(Fd);
+        Fd = -1;
+    }
+    HintUninstall();
     delete Form;
     return ProgExitSteps(Code);
 }
@@ -152,8 +236,9 @@ int ProgMain(const QStringList &Args)
 {
     const QString Title = QStringLiteral("Pictora Viewer");
     QCoreApplication::setApplicationName(Title);
-    if (SvcActivateInstance(Title))
-        return 10; // the first instance is brought forward; nothing was made
+    // The first instance is brought forward and opens what this start names.
+    if (SvcActivateInstance(Title, MainJoinCmdLine(QStringList{QCoreApplication::applicationFilePath()} + Args)))
+        return 10;
     ProgInit();
     ProgErrorBoxHook = [](const QString &Text) {
         QMessageBox::critical(nullptr, QStringLiteral("Error"), Text);

@@ -31,6 +31,10 @@ void ProgProcessMessages();
 void ProgInstallHooks();
 void ProgRemoveHooks();
 
+// The graphics driver's strings for the crash report; false without a
+// context (as on the offscreen platform).
+bool ProgOpenGLQuery(QString &Renderer, QString &Vendor, QString &Version, QString &Extensions);
+
 // ---- start-up before any form exists ----
 extern int32_t ProgMonitorInd; // from "/mon:", -1 when absent or no number
 extern QString ProgExeFileName;

@@ -37,6 +37,7 @@
 std::function<Qt::KeyboardModifiers()> SvcKeyboardModifiersHook;
 TSvcReplaceColor SvcReplaceColorHook = nullptr;
 QPointer<QWidget> SvcInstanceWindow;
+std::function<void(const QString &CmdLine)> SvcInstanceCmdLineHook;
 
 namespace {
 
@@ -118,10 +119,26 @@ void BringUp()
 
 void ServeRequest(QLocalSocket *Socket)
 {
-    if (!Socket->canReadLine())
-        return;
-    if (Socket->readLine() == ActivateRequest)
+    // Bytes arrive in pieces; what came so far waits on the socket.
+    QByteArray Got = Socket->property("PctvRequest").toByteArray();
+    Got += Socket->read(SvcInstanceTextMax + 64 - Got.size());
+    QString CmdLine;
+    switch (SvcParseInstanceRequest(Got, CmdLine)) {
+    case TSvcRequest::Incomplete:
+        if (Got.size() < SvcInstanceTextMax + 64) {
+            Socket->setProperty("PctvRequest", Got);
+            return;
+        }
+        break;
+    case TSvcRequest::Done:
         BringUp();
+        if (!CmdLine.isEmpty() && SvcInstanceCmdLineHook)
+            SvcInstanceCmdLineHook(CmdLine);
+        break;
+    case TSvcRequest::Refused:
+        break;
+    }
+    Socket->setProperty("PctvRequest", QByteArray());
     Socket->disconnectFromServer();
 }
 
@@ -335,13 +352,49 @@ QString SvcInstanceServerName(const QString &Caption)
     return PlatGetSpecialFolder(TSpecialFolder::Runtime) + "pictora-" + QString::fromLatin1(Hash);
 }
 
-bool SvcActivateInstance(const QString &Caption)
+QByteArray SvcInstanceRequest(const QString &CmdLine)
+{
+    QByteArray R = ActivateRequest;
+    const QString Text = CmdLine.left(SvcInstanceTextMax / 2);
+    const uint32_t N = uint32_t(Text.size()) * 2;
+    for (int Shift = 0; Shift < 32; Shift += 8)
+        R.append(char((N >> Shift) & 0xFF));
+    for (const QChar C : Text) {
+        R.append(char(C.unicode() & 0xFF));
+        R.append(char(C.unicode() >> 8));
+    }
+    return R;
+}
+
+TSvcRequest SvcParseInstanceRequest(const QByteArray &Bytes, QString &CmdLine)
+{
+    const qsizetype Head = ActivateRequest.size();
+    if (Bytes.size() < Head)
+        return ActivateRequest.startsWith(Bytes) ? TSvcRequest::Incomplete : TSvcRequest::Refused;
+    if (!Bytes.startsWith(ActivateRequest))
+        return TSvcRequest::Refused;
+    if (Bytes.size() < Head + 4)
+        return TSvcRequest::Incomplete;
+    const auto *P = reinterpret_cast<const uint8_t *>(Bytes.constData()) + Head;
+    const uint32_t N = uint32_t(P[0]) | uint32_t(P[1]) << 8 | uint32_t(P[2]) << 16 | uint32_t(P[3]) << 24;
+    if (N > uint32_t(SvcInstanceTextMax) || N % 2 != 0)
+        return TSvcRequest::Refused;
+    if (Bytes.size() - Head - 4 < qsizetype(N))
+        return TSvcRequest::Incomplete;
+    QString Text(qsizetype(N / 2), Qt::Uninitialized);
+    for (uint32_t I = 0; I < N / 2; ++I)
+        Text[qsizetype(I)] = QChar(char16_t(P[4 + 2 * I] | P[5 + 2 * I] << 8));
+    CmdLine = Text;
+    return TSvcRequest::Done;
+}
+
+bool SvcActivateInstance(const QString &Caption, const QString &CmdLine)
 {
     QLocalSocket Socket;
     Socket.connectToServer(SvcInstanceServerName(Caption));
     if (!Socket.waitForConnected(1000))
         return false;
-    Socket.write(ActivateRequest);
+    Socket.write(SvcInstanceRequest(CmdLine));
     const bool Sent = Socket.waitForBytesWritten(1000);
     Socket.disconnectFromServer();
     return Sent;

@@ -86,9 +86,21 @@ QString SvcInstanceServerName(const QString &Caption);
 // The window a second start brings up; when null, the program's topmost
 // window.
 extern QPointer<QWidget> SvcInstanceWindow;
-// Asks the instance listening for Caption to bring its window up. True when
-// it was reached; false when none listens (names compare with case).
-bool SvcActivateInstance(const QString &Caption);
+// Asks the instance listening for Caption to bring its window up and hands
+// it CmdLine (the second start's arguments). True when it was reached;
+// false when none listens (names compare with case).
+bool SvcActivateInstance(const QString &Caption, const QString &CmdLine = {});
+// The request: "activate\n", the byte count of CmdLine's UTF-16LE text as 4
+// little-endian bytes, then the text. A count above SvcInstanceTextMax or an
+// odd one is refused.
+inline constexpr int32_t SvcInstanceTextMax = 256 * 1024;
+QByteArray SvcInstanceRequest(const QString &CmdLine);
+enum class TSvcRequest { Incomplete, Done, Refused };
+// Reads a request from the start of Bytes, never past its count.
+TSvcRequest SvcParseInstanceRequest(const QByteArray &Bytes, QString &CmdLine);
+// Told on the main thread of the first instance when a request carried a
+// command line (not empty).
+extern std::function<void(const QString &CmdLine)> SvcInstanceCmdLineHook;
 // Listens for later starts. False when another instance already listens or
 // the socket cannot be made; a socket left behind by an ended instance is
 // taken over.

@@ -3,6 +3,7 @@
 #include "app/Main_F.h"
 #include "app/ProgMain.h"
 
+#include "MessageCatcher.h"
 #include "TestUtil.h"
 #include "app/Settings_U.h"
 #include "core/Config_H.h"
@@ -258,9 +259,12 @@ TEST_F(ProgFoldersTest, RunLoopPostsDeferredStartOnce)
         }
     } Watcher;
     qApp->installEventFilter(&Watcher);
+    // The deferred start-up runs inside; its messages are caught.
+    testutil::TMessageCatcher Catcher;
     for (const int32_t Code : {0, 3}) {
         SCOPED_TRACE(Code);
         Watcher.Count = 0;
+        ProgIsStarting = true;
         QTimer::singleShot(300, [Code] { QCoreApplication::exit(Code); });
         EXPECT_EQ(ProgRunLoop(), Code);
         EXPECT_EQ(Watcher.Count, 1);

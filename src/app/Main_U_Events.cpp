@@ -1,0 +1,481 @@
+// The handlers of the buffer and window channels, the panorama and file
+// finder channels, and the registration of every server with its client.
+#include "app/Main_U.h"
+
+#include "app/ProgMain.h"
+#include "core/Config_H.h"
+#include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgRange_L.h"
+#include "imagewindow/ImgWnd_U.h"
+#include "platform/Messages.h"
+#include "services/EventProc_L.h"
+#include "services/Msg_L.h"
+#include "services/LanguageTranslator_L.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+intptr_t PanoramaServerID = -1;
+intptr_t FileFinderServerID = -1;
+
+namespace {
+
+bool g_inApplyRange = false; // 1039 is not re-entrant
+
+int32_t Int32(intptr_t V) { return int32_t(V); }
+
+bool SameName(PImgBuffer A, PImgBuffer B)
+{
+    return A != nullptr && B != nullptr && A->NameBuff.compare(B->NameBuff, Qt::CaseInsensitive) == 0;
+}
+
+void RepaintList(PImgBuffer B)
+{
+    for (int32_t I = 0; I < ImgBuffGetCount(B); ++I)
+        ImgBuffInvalidateListItem(B, I);
+}
+
+void CopyRangeToAll(PImgBuffer B, int32_t From)
+{
+    double Lo = 0, Hi = 0;
+    ImgGetVisRange(B, From, Lo, Hi);
+    for (int32_t J = 0; J < ImgBuffGetCount(B); ++J)
+        ImgSetVisRange(B, J, Lo, Hi);
+}
+
+// 1039: display range Lo..Hi for the selected images, else the active one.
+void ApplyRange(PImgBuffer B, double Lo, double Hi)
+{
+    if (g_inApplyRange)
+        return;
+    g_inApplyRange = true;
+    const int32_t Mode = B->ContrastMode;
+    B->ContrastMode = 0;
+    QVector<int32_t> Targets = ImgBuffGetSelectedList(B);
+    if (Targets.isEmpty() && ImgIndexValid(B, ImgBuffGetActive(B)))
+        Targets.append(ImgBuffGetActive(B));
+    for (const int32_t J : Targets) {
+        ImgSetVisRange(B, J, Lo, Hi);
+        ImgBuffInvalidateListItem(B, J);
+        EvtPostWnd(B, EvtWndRender, J);
+        EvtPostBuf(B, EvtBufMagnifierRefresh, J);
+        EvtPostBuf(B, EvtBufRangeChanged, J);
+    }
+    B->ContrastMode = Mode;
+    RepaintList(B);
+    g_inApplyRange = false;
+}
+
+// 1013: the data-changed update.
+void DataChanged(PImgBuffer B, int32_t I)
+{
+    if (!ImgIndexValid(B, I))
+        return;
+    EvtPostWnd(B, EvtWndRender, I);
+    if (I == ImgBuffGetActive(B))
+        ImgUpdatePreview(B, I);
+}
+
+// 1064: the list-layout setting named by Id takes Value.
+void SetListLayout(int32_t Id, int64_t Value)
+{
+    switch (Id) {
+    case llsShowPreview:
+        ImgListShowPreview = Value != 0;
+        break;
+    case llsPreviewIndex:
+        if (Value >= 0 && Value < int64_t(ImgPreviewSizes.size()))
+            ImgListPreviewIndex = int32_t(Value);
+        break;
+    case llsShowDetails:
+        ImgListShowDetails = Value != 0;
+        break;
+    case llsTextHeight:
+        if (Value > 0 && Value <= 1000)
+            ImgListTextHeight = int32_t(Value);
+        break;
+    default:
+        return;
+    }
+    for (PImgBuffer B : ImgBuffAll)
+        ImgBuffUpdateListBox(B);
+}
+
+} // namespace
+
+PImgBuffer MainLiveBuff(intptr_t Prm)
+{
+    const auto *P = reinterpret_cast<const tImgBuff *>(Prm);
+    if (P == nullptr)
+        return nullptr;
+    const auto It = std::find(ImgBuffAll.begin(), ImgBuffAll.end(), P);
+    return It == ImgBuffAll.end() ? nullptr : *It;
+}
+
+bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm3, intptr_t nPrm4,
+                     double fPrm5, double fPrm6, uint32_t)
+{
+    // Rows without a buffer first.
+    switch (EventID) {
+    case EvtBufMinMaxHistStale:
+        if (MainLiveBuff(EvtBufPrm(ActImgBuff)))
+            for (int32_t J = 0; J < ImgBuffGetCount(ActImgBuff); ++J)
+                ImgResetHistogMinMax(ActImgBuff, J);
+        return true;
+    case EvtBufListLayout:
+        SetListLayout(Int32(nPrm2), int64_t(nPrm3));
+        return true;
+    default:
+        break;
+    }
+    PImgBuffer B = MainLiveBuff(nPrm1);
+    if (B == nullptr)
+        return true; // the buffer died while the event waited
+    const int32_t I = Int32(nPrm2);
+    const int32_t P3 = Int32(nPrm3);
+    const int32_t P4 = Int32(nPrm4);
+    switch (EventID) {
+    case EvtBufResized: {
+        const int32_t N = I;
+        if (ImgBuffGetScanImg(B) > N - 1)
+            ImgBuffSetScanImg(B, N - 1);
+        if ((ImgBuffGetActive(B) < 0 || ImgBuffGetActive(B) > N - 1) && N > 0)
+            ImgBuffActivate(B, N - 1, 0);
+        if ((int64_t(std::trunc(fPrm5)) & 0xFF) != 0)
+            ImgBuffClearAll(B, false);
+        else
+            ImgWndUpdatePlacement(B, ImgBuffGetActive(B), true);
+        break;
+    }
+    case EvtBufImgActivated:
+        if (SameName(B, ActImgBuff))
+            EvtPostWnd(B, EvtWndToolsKeyed, ImgBuffGetActive(ActImgBuff));
+        ImgSetHistDefined(B, I, false);
+        EvtPostBuf(B, EvtBufRangeChanged, I);
+        break;
+    case EvtBufImgResized:
+        ImgWndUpdatePlacement(B, I, true);
+        break;
+    case EvtBufListItemRepaint:
+        ImgBuffInvalidateListItem(B, I);
+        break;
+    case EvtBufImgDataChanged:
+        if (ProgIsStarting && I != ImgBuffGetActive(B))
+            break;
+        DataChanged(B, I);
+        ImgBuffInvalidateListItem(B, I);
+        break;
+    case EvtBufContrastModeSet:
+        if (!ImgIndexValid(B, I))
+            break;
+        if (B->ContrastMode == 9)
+            EvtPostBuf(B, EvtBufToolChanging, I);
+        else if (B->ContrastMode == 0)
+            CopyRangeToAll(B, I);
+        break;
+    case EvtBufMagnifierContrast:
+        EvtPostWnd(B, EvtWndRender, I);
+        break;
+    case EvtBufRangeChanged:
+        if (I == ImgBuffGetActive(B))
+            RepaintList(B);
+        break;
+    case EvtBufShowImage:
+        if (ImgIndexValid(B, I))
+            ImgWndUpdatePlacement(B, I, P3 == 1);
+        break;
+    case EvtBufBaseNameChanged:
+    case EvtBufToolsPasted:
+        ImgBuffUpdateListBox(B);
+        break;
+    case EvtBufPasted:
+        ImgBuffSelect(B, -1);
+        break;
+    case EvtBufActiveChanged:
+        if (SameName(B, ActImgBuff) && ImgIndexValid(B, I) && !ImgIsLocked(B, I)) {
+            ImgBuffSetScanImg(B, I);
+            if (B->ImgListDrawPermit)
+                RepaintList(B);
+        }
+        break;
+    case EvtBufOverlay:
+        // Copying a chart needs the graph window, which this program does
+        // not have yet; clearing needs nothing.
+        if ((P3 & 0xFF) == 0 && P4 == 0) {
+            MsgError({LngTranslate(QStringLiteral("<$Graph window not found$>"))});
+            return false;
+        }
+        break;
+    case EvtBufContrastModeChosen: {
+        const int32_t A = ImgBuffGetActive(B);
+        B->ContrastMode = P3;
+        ImgUpdateDisplayRange(B, A, false);
+        break;
+    }
+    case EvtBufApplyRange:
+        ApplyRange(B, fPrm5, fPrm6);
+        break;
+    case EvtBufStatRecompute:
+        if (ImgIndexValid(B, I)) {
+            ImgSetStatDefined(B, I, false);
+            ImgUpdateStat(B, I);
+        }
+        break;
+    case EvtBufPrint:
+        MainPrintImages(B, I, P3, P4);
+        break;
+    case EvtBufSave:
+        if (I < 0 && P3 == -1 && MainMsgTarget)
+            PlatPostMessage(MainMsgTarget, MainMsgSaveGroup, int64_t(EvtBufPrm(B)), 0);
+        break;
+    case EvtBufMetricUnitChanged:
+        if (MainLiveBuff(EvtBufPrm(ActImgBuff)))
+            EvtPostBuf(ActImgBuff, EvtBufMetricUnitSpread, I, P3, -1);
+        if (!GlrImgBuff.NameBuff.isEmpty() && MainLiveBuff(EvtBufPrm(&GlrImgBuff)))
+            EvtPostBuf(&GlrImgBuff, EvtBufMetricUnitSpread, 0, P3, -1);
+        break;
+    case EvtBufImgLoaded:
+        if (ImgIndexValid(B, I)) {
+            ImgSetScanned(B, I, false);
+            ImgResetHistogMinMax(B, I);
+            ImgUpdateDisplayRange(B, I, true);
+            if (ImgHasCenterFlag(B, I)) {
+                int32_t Tool = -1;
+                if (!ImgToolFindActive(B, I, 10, -1, Tool))
+                    ImgToolCreate(B, I, 10, 0);
+                ImgSlot(B, I).OprHdrImg.CurrTypeTool = 10;
+            }
+        }
+        break;
+    case EvtBufShowIndexes:
+        B->bVisibleIndexesPanel = !ImgBuffIsSingleForm(B);
+        break;
+    case EvtBufRedrawOverlay:
+        EvtPostWnd(B, EvtWndRedrawOverlay, I);
+        break;
+    case EvtBufMetricUnitSpread:
+        for (int32_t J = 0; J < ImgBuffGetCount(B); ++J)
+            ImgSlot(B, J).DataHdrImg.UnitX = DefMetricUnit;
+        if (ImgIndexValid(B, I)) {
+            EvtPostBuf(B, EvtBufToolChanging, I, -1, P4);
+            EvtPostBuf(B, EvtBufToolChanged, I);
+        }
+        if (ImgBuffIsSingleForm(B))
+            EvtPostWnd(B, EvtWndRedrawOverlay, I);
+        else
+            for (int32_t J = 0; J < ImgBuffGetCount(B); ++J)
+                EvtPostWnd(B, EvtWndRedrawOverlay, J);
+        EvtPostBuf(B, EvtBufToolsChanged, I);
+        break;
+    case EvtBufShowWindow:
+        ImgWndShow(B, I, true);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm3, intptr_t nPrm4,
+                     double fPrm5, double fPrm6, uint32_t)
+{
+    PImgBuffer B = MainLiveBuff(nPrm1);
+    if (B == nullptr)
+        return true;
+    const int32_t I = Int32(nPrm2);
+    const bool Valid = ImgIndexValid(B, I);
+    switch (EventID) {
+    case EvtWndCreated:
+        ImgWndUpdatePlacement(B, I, true);
+        if (const tConfigProg *Cfg = CfgActive(); Cfg && Valid) {
+            for (const auto &Hdr : Cfg->ImgWndHdrArr)
+                if (Hdr.t == I) {
+                    ImgSlot(B, I).OprHdrImg.CurrTypeTool = Hdr.CurrToolType;
+                    break;
+                }
+        }
+        break;
+    case EvtWndActivated:
+        if (!Valid)
+            return true;
+        if (B->NameBuff != QLatin1String("FFT")) {
+            ImgSetSelected(B, I, true);
+            B->RepaintHistog = 1;
+        }
+        EvtPostBuf(B, EvtBufToolsChanged, I);
+        EvtPostBuf(B, EvtBufImgDataChanged, I);
+        EvtPostBuf(B, EvtBufHistRefresh, I);
+        EvtPostBuf(B, EvtBufRangeChanged, I);
+        break;
+    case EvtWndHidden:
+        if (!ImgBuffIsSingleForm(B) && Valid && ImgHasWnd(B, I) && !ImgWndIsVisible(B, I))
+            ImgWndDestroy(B, I);
+        break;
+    case EvtWndMouseUp:
+        if (B->ContrastMode == 4 || B->ContrastMode == 5 || B->ContrastMode == 6 || B->ContrastMode == 7 ||
+            B->ContrastMode == 9)
+            EvtPostBuf(B, EvtBufImgDataChanged, I);
+        break;
+    case EvtWndMagnifierShown:
+        if (QWidget *M = ImgWndGetMagnifier(B, I)) {
+            const tConfigProg *Cfg = CfgActive();
+            const Config_H::tWndHdr *Hdr = nullptr;
+            if (Cfg)
+                for (const auto &H : Cfg->ImgWndHdrArr)
+                    if (H.t == I) {
+                        Hdr = &H;
+                        break;
+                    }
+            const TBackdropPlace P = MainMagnifierPlace({M->x(), M->y(), M->width(), M->height()}, Hdr);
+            M->setGeometry(P.Left, P.Top, P.Width, P.Height);
+        }
+        break;
+    case EvtWndMagnifierClosed:
+        if (B->ContrastMode == 4)
+            B->ContrastMode = 5;
+        EvtPostWnd(B, EvtWndRender, I);
+        break;
+    case EvtWndRender:
+        if (I == ImgBuffGetActive(B))
+            ImgUpdatePreview(B, I);
+        RepaintList(B);
+        break;
+    case EvtWndResized:
+        ImgWndUpdatePlacement(B, I, false);
+        EvtPostBuf(B, EvtBufHistRefresh, I);
+        break;
+    case EvtWndZoomRect:
+        if (!Valid)
+            return true;
+        EvtPostBuf(B, EvtBufImgDataChanged, I);
+        break;
+    case EvtWndSaveFile:
+        if (Valid)
+            EvtPostBuf(B, EvtBufSave, I, 0, 0);
+        break;
+    case EvtWndThresholdOn:
+        B->bIsThresholdMode = 1;
+        break;
+    case EvtWndThresholdOff:
+        B->bIsThresholdMode = 0;
+        break;
+    case EvtWndMetricUnit:
+        MainPostCommand(EvtCmdMetricUnit, nPrm1, nPrm2, nPrm3, nPrm4, fPrm5, fPrm6);
+        break;
+    case EvtWndShowCalibration:
+        MainPostCommand(EvtCmdShowCalibration, 0, 3, 1);
+        break;
+    case EvtWndToolEdited:
+        EvtPostWnd(B, EvtWndRender, I);
+        break;
+    case EvtWndRedrawOverlay:
+        RepaintList(B);
+        break;
+    case EvtWndToolTypeSelected: {
+        if (!Valid)
+            return true;
+        const int32_t T = ImgSlot(B, I).OprHdrImg.CurrTypeTool;
+        if (T == 0) {
+            int32_t Tool = -1;
+            int32_t Flags = 0;
+            const tToolImgArr &Tools = ImgSlot(B, I).OprHdrImg.ToolImgArr;
+            if (ImgToolFindActive(B, I, 0, -1, Tool) && Tool >= 0 && size_t(Tool) < Tools.size() && Tools[size_t(Tool)])
+                Flags = Tools[size_t(Tool)]->FlagsTool;
+            B->ContrastMode = Flags == 2 ? 6 : Flags == 3 ? 7 : 5;
+        } else if (T != 5 && B == ActImgBuff && nPrm3 != 0) {
+            MainPostCommand(EvtCmdShowMeasurement, EvtBufPrm(B), T, -1);
+        }
+        EvtPostBuf(B, EvtBufImgDataChanged, I);
+        EvtPostBuf(B, EvtBufToolsChanged, I, 0);
+        break;
+    }
+    case EvtWndRedrawTools:
+        if (!Valid)
+            return true;
+        EvtPostWnd(B, EvtWndRedrawOverlay, I);
+        break;
+    case EvtWndCurrToolTypeChanged:
+        EvtPostBuf(B, EvtBufImgDataChanged, I);
+        EvtPostBuf(B, EvtBufToolsChanged, I);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+TBackdropPlace MainMagnifierPlace(const TBackdropPlace &Now, const Config_H::tWndHdr *Hdr)
+{
+    // Only a magnifier wholly off the top-left of the screen is brought back.
+    if (!(Now.Left < 0 && Now.Top < 0 && Now.Left + Now.Width < 0 && Now.Top + Now.Height < 0))
+        return Now;
+    if (Hdr)
+        return {Hdr->MagnLeft, Hdr->MagnTop, Hdr->MagnWidth, Hdr->MagnHeight};
+    return {10 - Now.Left, 10 - Now.Top, Now.Width, Now.Height};
+}
+
+void MainContrastBoxItems(QStringList &Items, int32_t &Selected, bool PanelVisible)
+{
+    if (PanelVisible && Items.size() == 8) {
+        Items.append(LngTranslate(QStringLiteral("<$Handy$>")));
+    } else if (!PanelVisible && Items.size() == 9) {
+        Items.removeAt(8);
+        Selected = 5;
+    }
+}
+
+bool MainPanoramaEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t, intptr_t, double, double,
+                       uint32_t)
+{
+    if (EventID == EvtPanActivateTile)
+        if (PImgBuffer B = MainLiveBuff(nPrm1))
+            ImgBuffActivate(B, Int32(nPrm2), 0);
+    return true;
+}
+
+bool MainFileFinderEvent(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, double, double, uint32_t)
+{
+    // The galleries take the finder's list once they exist.
+    return true;
+}
+
+bool MainPostCommand(int32_t Id, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm3, intptr_t nPrm4, double fPrm5,
+                     double fPrm6)
+{
+    return EvtPost(CommonServerID, Id, nPrm1, nPrm2, nPrm3, nPrm4, fPrm5, fPrm6);
+}
+
+void MainRegisterServers()
+{
+    const QString App = QString::fromLatin1(EvtNameAppClient);
+    CommonServerID = EvtRegisterServer(QString::fromLatin1(EvtNameCommonServer));
+    EvtRegisterClient(CommonServerID, App, MainCommand);
+
+    const QString Client = MainImgBuff.NameBuff;
+    const intptr_t Buf = EvtRegisterServer(QString::fromLatin1(EvtNameBufferServer));
+    MainImgBuff.BufferServerID = Buf;
+    EvtRegisterClient(Buf, Client, MainBufferEvent);
+    EvtSetParamMask(Buf, EvtMaskBufferWindow);
+
+    const intptr_t Wnd = ImgWndGetServerID();
+    MainImgBuff.WindowServerID = Wnd;
+    EvtRegisterClient(Wnd, Client, MainWindowEvent);
+    EvtSetParamMask(Wnd, EvtMaskBufferWindow);
+
+    TmpImgBuff.AssingServers();
+    MainCreatePrintObject();
+
+    PanoramaServerID = EvtRegisterServer(QString::fromLatin1(EvtNamePanoramaServer));
+    EvtRegisterClient(PanoramaServerID, App, MainPanoramaEvent);
+
+    GlrImgBuff.BufferServerID = MainImgBuff.BufferServerID;
+    GlrImgBuff.WindowServerID = MainImgBuff.WindowServerID;
+
+    FileFinderServerID = EvtRegisterServer(QString::fromLatin1(EvtNameFileFinderServer));
+    EvtRegisterClientByName(QString::fromLatin1(EvtNameFileFinderServer), App, MainFileFinderEvent);
+}
