@@ -10,11 +10,13 @@
 #include "services/Drag_L.h"
 #include "services/NetWork_L.h"
 #include <QtCore/QMimeData>
+#include "services/Service_L_Ctrl.h"
 #include "services/ServicesInit.h"
 #include "services/WndFunc_L.h"
 #include "services/XMLConfig_L.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
@@ -170,4 +172,11 @@ void FuzzStartProgram()
     CoreInit();
     ServicesInit();
     LngLogHook = nullptr;
+}
+
+int FuzzHandOver(const uint8_t *Data, size_t Size)
+{
+    QString CmdLine;
+    SvcParseInstanceRequest(FuzzBytes(Data, Size), CmdLine);
+    return 0;
 }

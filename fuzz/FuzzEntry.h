@@ -44,6 +44,8 @@ int FuzzLegacyRecord(const uint8_t *Data, size_t Size);
 int FuzzSessionXml(const uint8_t *Data, size_t Size);
 int FuzzDropText(const uint8_t *Data, size_t Size);
 int FuzzNetRoute(const uint8_t *Data, size_t Size);
+int FuzzHandOver(const uint8_t *Data, size_t Size);
+int FuzzCmdLine(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

@@ -22,6 +22,7 @@
 #include "app/Settings_U.h"
 #include "services/ScaleFormUtils_L.h"
 #include "app/ProgMain.h"
+#include "app/Main_U.h"
 #include "core/Config_H.h"
 #include "services/XMLConfig_L.h"
 #include "services/LanguageTranslator_L.h"
@@ -339,6 +340,16 @@ int FuzzLegacySeries(const uint8_t *Data, size_t Size)
 int FuzzSpeFile(const uint8_t *Data, size_t Size) { return FuzzCameraFile(Data, Size, ".spe", ImgImportReadSpe); }
 int FuzzPsiFile(const uint8_t *Data, size_t Size) { return FuzzCameraFile(Data, Size, ".psi", ImgImportReadPsi); }
 
+// The text a second start hands over, as the first reads it.
+int FuzzCmdLine(const uint8_t *Data, size_t Size)
+{
+    const QString Text = QString::fromUtf16(reinterpret_cast<const char16_t *>(Data), qsizetype(Size / 2));
+    MainSplitCmdLine(Text);
+    double Time = 0;
+    MainParseSessionTime(Text, Time);
+    return 0;
+}
+
 const tFuzzTarget FuzzTargets[] = {
     {"swap_pool", FuzzSwapPool},
     {"legacy_header", FuzzLegacyHeader},
@@ -371,6 +382,8 @@ const tFuzzTarget FuzzTargets[] = {
     {"session_xml", FuzzSessionXml},
     {"drop_text", FuzzDropText},
     {"net_route", FuzzNetRoute},
+    {"hand_over", FuzzHandOver},
+    {"cmd_line", FuzzCmdLine},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

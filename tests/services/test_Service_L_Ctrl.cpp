@@ -410,3 +410,37 @@ TEST_F(SvcCtrl, FilePropertiesWindow)
 }
 
 } // namespace
+
+namespace {
+
+// The request a second start sends: read back whole, never past its count.
+TEST(SvcInstanceRequest, ParseRoundTripAndRefusals)
+{
+    const QString Text = "/usr/bin/pictora-viewer \"/file:/tmp/ä b.tif\"";
+    const QByteArray R = SvcInstanceRequest(Text);
+    QString Got;
+    EXPECT_EQ(SvcParseInstanceRequest(R, Got), TSvcRequest::Done);
+    EXPECT_EQ(Got, Text);
+    // Every shorter prefix waits for more.
+    for (qsizetype N = 0; N < R.size(); ++N)
+        EXPECT_EQ(SvcParseInstanceRequest(R.left(N), Got), TSvcRequest::Incomplete) << N;
+    const auto WithCount = [](uint32_t N, const QByteArray &Tail) {
+        QByteArray B = "activate\n";
+        for (int S = 0; S < 32; S += 8)
+            B.append(char((N >> S) & 0xFF));
+        return B + Tail;
+    };
+    Got = "kept";
+    EXPECT_EQ(SvcParseInstanceRequest(WithCount(3, "abc"), Got), TSvcRequest::Refused);
+    EXPECT_EQ(SvcParseInstanceRequest(WithCount(0xFFFFFFF0u, "ab"), Got), TSvcRequest::Refused);
+    EXPECT_EQ(SvcParseInstanceRequest(WithCount(SvcInstanceTextMax + 2, "ab"), Got), TSvcRequest::Refused);
+    EXPECT_EQ(SvcParseInstanceRequest("deactivate\n", Got), TSvcRequest::Refused);
+    EXPECT_EQ(Got, "kept");
+    EXPECT_EQ(SvcParseInstanceRequest(WithCount(0, ""), Got), TSvcRequest::Done);
+    EXPECT_TRUE(Got.isEmpty());
+    // Too long a command line is cut to the cap, not refused.
+    EXPECT_EQ(SvcParseInstanceRequest(SvcInstanceRequest(QString(SvcInstanceTextMax, 'x')), Got), TSvcRequest::Done);
+    EXPECT_EQ(Got.size(), SvcInstanceTextMax / 2);
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+// The command dispatcher: range commands, caption, last session and the
+// command line a second start hands over.
+#include "MainRunFixture.h"
+
+#include "TestUtil.h"
+#include "core/Config_H.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgRange_L.h"
+#include "platform/FormatSettings.h"
+#include "services/FileDlgWin_L.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtWidgets/QWidget>
+
+#include <cmath>
+
+namespace {
+
+TEST(MainRangeArithmetic, BrightnessAndContrast)
+{
+    struct TCase {
+        bool Brightness;
+        double V, ZMin, ZMax, Lo, Hi;
+        bool Ok;
+        double WantLo, WantHi;
+    };
+    const TCase Cases[] = {
+        // v = 100 centres the range on the middle of the data range
+        {true, 100, 0, 1000, 0, 100, true, 450, 550},
+        // v = 0 puts the centre at the data maximum, beyond 200 at the minimum
+        {true, 0, 0, 1000, 0, 100, true, 950, 1050},
+        {true, 250, 0, 1000, 0, 100, true, -50, 50},
+        // a range that would turn over or vanish leaves the image alone
+        {true, 100, 0, 1000, 5, 5, false, 5, 5},
+        // moved ranges are held inside the single range
+        {true, 0, 0, 3.4e38, 3e38, 3.4e38, true, 3.4e38 - 0.2e38, 3.4e38},
+        // v = 200 narrows to 1/256 of the data range around the centre
+        {false, 200, 0, 2560, 100, 300, true, 195, 205},
+        {false, 0, 0, 2560, 100, 300, true, -1080, 1480},
+        {false, -5, 0, 2560, 100, 300, true, -1080, 1480},
+        {false, 100, 10, 10, 0, 1, false, 0, 1},
+    };
+    for (const TCase &C : Cases) {
+        double Lo = C.Lo, Hi = C.Hi;
+        const bool Ok = C.Brightness ? MainBrightnessRange(C.V, C.ZMin, C.ZMax, Lo, Hi)
+                                     : MainContrastRange(C.V, C.ZMin, C.ZMax, Lo, Hi);
+        SCOPED_TRACE(testing::Message() << C.Brightness << " v=" << C.V);
+        EXPECT_EQ(Ok, C.Ok);
+        EXPECT_NEAR(Lo, C.WantLo, std::fabs(C.WantLo) * 1e-12 + 1e-9);
+        EXPECT_NEAR(Hi, C.WantHi, std::fabs(C.WantHi) * 1e-12 + 1e-9);
+    }
+    double Lo = 0, Hi = 0;
+    MainBitDepthRange(12, 3, 7, Lo, Hi);
+    EXPECT_EQ(Hi, 4095);
+    MainBitDepthRange(31, 3, 7, Lo, Hi);
+    EXPECT_EQ(Hi, 2147483647.0);
+    MainBitDepthRange(0, 3, 7, Lo, Hi);
+    EXPECT_EQ(Lo, 3);
+    EXPECT_EQ(Hi, 7);
+    MainBitDepthRange(70, 3, 7, Lo, Hi);
+    EXPECT_EQ(Hi, 7);
+}
+
+// 3028, 3029 and 3032 with image -1 touch the active and selected images only.
+TEST_F(MainRun, RangeCommandsTouchActiveAndSelected)
+{
+    ImgBuffActivate(B, 2, 0);
+    ImgSetSelected(B, 5, true);
+    for (const int32_t Id : {EvtCmdBrightness, EvtCmdContrast, EvtCmdSetRange}) {
+        SCOPED_TRACE(Id);
+        for (int32_t J = 0; J < ImgBuffGetCount(B); ++J) {
+            ImgSetVisRange(B, J, 10, 20);
+            ImgSetRangeZ(B, J, 0, 1000);
+        }
+        B->ContrastMode = 2;
+        Cmd(Id, B, -1, 100, 300, 400);
+        for (int32_t J = 0; J < ImgBuffGetCount(B); ++J) {
+            double Lo = 0, Hi = 0;
+            ImgGetVisRange(B, J, Lo, Hi);
+            EXPECT_EQ(Lo != 10, J == 2 || J == 5) << J;
+        }
+        EXPECT_EQ(B->ContrastMode, 8);
+    }
+    // Command 0 as buffer means the active buffer.
+    ImgSetVisRange(B, 7, 0, 1);
+    MainCommand(EvtCmdSetRange, 0, 7, 0, 0, 3, 4, 0);
+    double Lo = 0, Hi = 0;
+    ImgGetVisRange(B, 7, Lo, Hi);
+    EXPECT_EQ(Hi, 4);
+}
+
+TEST_F(MainRun, BitDepthRangeCommand)
+{
+    ImgSetNumBits(B, 1, 12);
+    B->ContrastMode = 0;
+    Cmd(EvtCmdBitDepthRange, B, 1);
+    double Lo = 0, Hi = 0;
+    ImgGetVisRange(B, 1, Lo, Hi);
+    EXPECT_EQ(Hi, 4095);
+    ImgGetRangeZ(B, 1, Lo, Hi);
+    EXPECT_EQ(Hi, 4095);
+    EXPECT_EQ(B->ContrastMode, 8);
+}
+
+// The program keeps the caption; a collapsed command loses nothing.
+TEST_F(MainRun, CaptionCommandCollapses)
+{
+    QWidget Form;
+    MainMsgTarget = &Form;
+    Clear();
+    MainPostCaption("first");
+    MainPostCaption("second");
+    EXPECT_EQ(QueuedId(EvtCmdCaption), 1);
+    Drain();
+    EXPECT_EQ(Form.windowTitle(), "second");
+    EXPECT_EQ(MainCaptionText, "second");
+}
+
+TEST(MainCmdLine, Tokens)
+{
+    struct TCase {
+        const char *Text;
+        QStringList Tokens;
+    };
+    const TCase Cases[] = {
+        {"", {}},
+        {"  a  b\tc ", {"a", "b", "c"}},
+        {"\"/file:/x y/z.tif\" /dir:/d", {"/file:/x y/z.tif", "/dir:/d"}},
+        {"a\"b c\"d", {"ab cd"}},
+        {"a \"\" b", {"a", "b"}},
+        {"\"unclosed quote", {"unclosed quote"}},
+        {"\"", {}},
+    };
+    for (const TCase &C : Cases)
+        EXPECT_EQ(MainSplitCmdLine(QString::fromUtf8(C.Text)), C.Tokens) << C.Text;
+    const QStringList Args{"/usr/bin/pictora viewer", "/file:/tmp/a b.tif", "plain", "", "/dir:/x\"y"};
+    EXPECT_EQ(MainSplitCmdLine(MainJoinCmdLine(Args)),
+              (QStringList{"/usr/bin/pictora viewer", "/file:/tmp/a b.tif", "plain", "/dir:/xy"}));
+}
+
+TEST_F(MainRun, PendingCommandLineOpensFilesAndFolders)
+{
+    QStringList Opened;
+    QStringList Lists;
+    MainOpenImageHook = [&](PImgBuffer Buff, int32_t Index, const QString &Name) {
+        EXPECT_EQ(Buff, ActImgBuff);
+        EXPECT_EQ(Index, ImgBuffGetActive(ActImgBuff));
+        Opened.append(Name);
+        if (Name == FileDlgFilesListReady)
+            Lists = MainFilesToOpen;
+        return true;
+    };
+    const QString Dir = testutil::MakeTempFolder("open dir");
+    QDir().mkpath(Dir + "/sub");
+    for (const char *N : {"/a.tif", "/b.JPG", "/sub/c.jpeg", "/d.png", "/e.txt"}) {
+        QFile F(Dir + N);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    }
+    MainHandOver(MainJoinCmdLine({QCoreApplication::applicationFilePath(), "/file:/tmp/one two.tif", "/dir:" + Dir,
+                                  "/dir:" + Dir + "/missing", "/other"}));
+    EXPECT_EQ(ProgPendingCmdLine.count("/file:"), 1);
+    EXPECT_EQ(QueuedId(EvtCmdOpenPending), 1);
+    Drain();
+    EXPECT_EQ(Opened, (QStringList{"/tmp/one two.tif", FileDlgFilesListReady}));
+    QStringList Names;
+    for (const QString &F : Lists)
+        Names.append(QFileInfo(F).fileName());
+    Names.sort();
+    EXPECT_EQ(Names, (QStringList{"a.tif", "b.JPG", "c.jpeg"}));
+    MainOpenImageHook = nullptr;
+}
+
+class MainSession : public MainRun {
+protected:
+    void SetUp() override
+    {
+        MainRun::SetUp();
+        Saved = ProgSettingsRoot;
+        ProgSettingsRoot = testutil::MakeTempFolder("session") + "/";
+        File = ProgSettingsRoot + "Session.xml";
+    }
+    void TearDown() override
+    {
+        MainHasRestoreDataHook = nullptr;
+        MainRestoreImagesHook = nullptr;
+        ProgSettingsRoot = Saved;
+        MainRun::TearDown();
+    }
+    void Write(const QString &Session)
+    {
+        QFile F(File);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(("<?xml version=\"1.0\"?>\n<PictoraViewer><Session>" + Session + "</Session></PictoraViewer>").toUtf8());
+    }
+    QString Read()
+    {
+        QFile F(File);
+        return F.open(QIODevice::ReadOnly) ? QString::fromUtf8(F.readAll()) : QString();
+    }
+    QString Saved;
+    QString File;
+};
+
+TEST_F(MainSession, LastSessionDecidesRestore)
+{
+    std::vector<double> Restored;
+    double AskedFor = 0;
+    MainHasRestoreDataHook = [&](double T) {
+        AskedFor = T;
+        return true;
+    };
+    MainRestoreImagesHook = [&](double T) { Restored.push_back(T); };
+    struct TCase {
+        QString Session;
+        bool Restore;
+        int Questions;
+    };
+    const TCase Cases[] = {
+        {"<LastStart>45000,5</LastStart><AutoRestore>true</AutoRestore>", true, 0},
+        {"<LastStart>45000.5</LastStart><AutoRestore>False</AutoRestore>", false, 0},
+        {"<LastStart>45000.5</LastStart>", false, 1}, // asked; the catcher says no
+        {"<Other>1</Other>", false, 0},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Session.toStdString());
+        Restored.clear();
+        Catcher.Messages.clear();
+        Write(C.Session);
+        Cmd(EvtCmdLastSession, B, 0);
+        EXPECT_EQ(Restored.size(), C.Restore ? 1u : 0u);
+        if (C.Restore) {
+            EXPECT_EQ(Restored[0], 45000.5);
+        }
+        EXPECT_EQ(Catcher.Messages.size(), C.Questions);
+        // A new session file with this start.
+        const QString Now = Read();
+        EXPECT_TRUE(Now.contains("<PictoraViewer>")) << Now.toStdString();
+        EXPECT_TRUE(Now.contains("<LastStart>")) << Now.toStdString();
+        EXPECT_FALSE(Now.contains("AutoRestore")) << Now.toStdString();
+    }
+    EXPECT_EQ(AskedFor, 45000.5);
+    QFile::remove(File);
+    Cmd(EvtCmdLastSession, B, 0);
+    double T = 0;
+    const QString Now = Read();
+    const qsizetype A = Now.indexOf("<LastStart>") + 11;
+    ASSERT_TRUE(MainParseSessionTime(Now.mid(A, Now.indexOf("</LastStart>") - A), T));
+    EXPECT_NEAR(T, PlatNow(), 1.0 / 24);
+}
+
+} // namespace

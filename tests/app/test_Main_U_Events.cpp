@@ -1,0 +1,383 @@
+// The event servers of the running program and the handlers of the buffer
+// and window channels.
+#include "MainRunFixture.h"
+
+#include "core/Config_H.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgRange_L.h"
+#include "platform/Messages.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtCore/QObject>
+
+namespace {
+
+TEST_F(MainRun, ServersMasksAndClients)
+{
+    struct TServer {
+        const char *Name;
+        uint16_t Mask;
+        QString Client;
+    };
+    const TServer Servers[] = {{EvtNameCommonServer, 0, EvtNameAppClient},
+                               {EvtNameBufferServer, 3, "BUFFER1"},
+                               {EvtNameWindowServer, 3, "BUFFER1"},
+                               {EvtNamePanoramaServer, 0, EvtNameAppClient},
+                               {EvtNameFileFinderServer, 0, EvtNameAppClient}};
+    for (const TServer &S : Servers) {
+        SCOPED_TRACE(S.Name);
+        const tServerEP *Srv = EvtGetServer(EvtFindServer(S.Name));
+        ASSERT_NE(Srv, nullptr);
+        EXPECT_EQ(Srv->wPrmMask, S.Mask);
+        ASSERT_EQ(Srv->ClientsEP.size(), 1u);
+        EXPECT_EQ(Srv->ClientsEP[0].NameClientEP, S.Client);
+    }
+    EXPECT_EQ(CommonServerID, EvtFindServer(EvtNameCommonServer));
+    // "TMP" and "GLR" carry the main buffer's ids.
+    EXPECT_EQ(TmpImgBuff.BufferServerID, MainImgBuff.BufferServerID);
+    EXPECT_EQ(TmpImgBuff.WindowServerID, MainImgBuff.WindowServerID);
+    EXPECT_EQ(GlrImgBuff.BufferServerID, MainImgBuff.BufferServerID);
+    EXPECT_EQ(GlrImgBuff.WindowServerID, MainImgBuff.WindowServerID);
+    // A second registration changes nothing.
+    MainRegisterServers();
+    EXPECT_EQ(EvtGetServer(CommonServerID)->ClientsEP.size(), 1u);
+}
+
+TEST_F(MainRun, QueuedEventsCollapsePerImageAndCommandsPerId)
+{
+    Clear();
+    for (int K = 0; K < 5; ++K)
+        EvtPostWnd(B, EvtWndRender, 1);
+    EvtPostWnd(B, EvtWndRender, 2);
+    EXPECT_EQ(Queued(EvtWndRender, B, 1), 1);
+    EXPECT_EQ(Queued(EvtWndRender, B, 2), 1);
+
+    MainPostCommand(EvtCmdSetRange, 0, 1, 0, 0, 1, 2);
+    MainPostCommand(EvtCmdSetRange, 0, 2, 0, 0, 10, 20);
+    ASSERT_EQ(QueuedId(EvtCmdSetRange), 1);
+    for (const tMessageEP &M : EvtQueueItems())
+        if (M.EventID == EvtCmdSetRange) {
+            EXPECT_EQ(M.nPrm2, 2);
+            EXPECT_EQ(M.fPrm5, 10);
+        }
+    Drain();
+    double Lo = 0, Hi = 0;
+    ImgGetVisRange(B, 2, Lo, Hi);
+    EXPECT_EQ(Lo, 10);
+    EXPECT_EQ(Hi, 20);
+    ImgGetVisRange(B, 1, Lo, Hi);
+    EXPECT_NE(Hi, 2);
+}
+
+// An event on "TMP" reaches the buffer handler through the shared channel.
+TEST_F(MainRun, ScratchBufferEventReachesHandler)
+{
+    Clear();
+    const bool Want = !ImgBuffIsSingleForm(&TmpImgBuff);
+    TmpImgBuff.bVisibleIndexesPanel = !Want;
+    TmpImgBuff.bIsThresholdMode = 0;
+    EvtPostBuf(&TmpImgBuff, EvtBufShowIndexes, 0);
+    EvtPostWnd(&TmpImgBuff, EvtWndThresholdOn, 0);
+    Drain();
+    EXPECT_EQ(TmpImgBuff.bVisibleIndexesPanel, Want);
+    EXPECT_TRUE(TmpImgBuff.bIsThresholdMode);
+}
+
+// An event may outlive its buffer: it is dropped, not used.
+TEST_F(MainRun, EventOfDeadBufferDropped)
+{
+    Clear();
+    auto *Gone = new tImgBuff;
+    ImgBuffCreate(Gone, 2, 8, 8, "GONE", 3, false);
+    Gone->AssingServers();
+    EvtPostBuf(Gone, EvtBufApplyRange, 0, 0, 0, 1, 2);
+    EvtPostWnd(Gone, EvtWndThresholdOn, 0);
+    MainPostCommand(EvtCmdBrightness, EvtBufPrm(Gone), -1, 100);
+    ImgBuffDestroy(Gone);
+    delete Gone;
+    Drain(); // the sanitizer build would see any use
+    EXPECT_EQ(MainLiveBuff(EvtBufPrm(Gone)), nullptr);
+    EXPECT_EQ(MainLiveBuff(EvtBufPrm(&MainImgBuff)), &MainImgBuff);
+}
+
+TEST_F(MainRun, ResizedClampsActiveAndClearsOrPlaces)
+{
+    ImgBuffActivate(B, 8, 0);
+    ImgBuffSetScanImg(B, 9);
+    Clear();
+    EXPECT_TRUE(Buf(EvtBufResized, B, 5, 0, 0, 0.0));
+    EXPECT_EQ(ImgBuffGetActive(B), 4);
+    EXPECT_EQ(ImgBuffGetScanImg(B), 4);
+    EXPECT_EQ(Queued(EvtBufHistRefresh, B, ImgBuffGetActive(B)), 0);
+    Clear();
+    EXPECT_TRUE(Buf(EvtBufResized, B, 10, 0, 0, 1.0));
+    EXPECT_EQ(Queued(EvtBufHistRefresh, B, ImgBuffGetActive(B)), 1); // all cleared
+}
+
+TEST_F(MainRun, ContrastModeSet)
+{
+    ImgSetVisRange(B, 3, 5, 50);
+    ImgSetVisRange(B, 0, 0, 1);
+    Clear();
+    B->ContrastMode = 0;
+    Buf(EvtBufContrastModeSet, B, 3);
+    for (int32_t J = 0; J < ImgBuffGetCount(B); ++J) {
+        double Lo = 0, Hi = 0;
+        ImgGetVisRange(B, J, Lo, Hi);
+        EXPECT_EQ(Hi, 50) << J;
+    }
+    B->ContrastMode = 9;
+    Buf(EvtBufContrastModeSet, B, 3);
+    EXPECT_EQ(Queued(EvtBufToolChanging, B, 3), 1);
+    Clear();
+    Buf(EvtBufContrastModeSet, B, ImgBuffGetCount(B)); // past the end: nothing
+    EXPECT_EQ(EvtQueueCount(), 0);
+}
+
+TEST_F(MainRun, DataChangedWhileStartingOnlyForActiveImage)
+{
+    ImgBuffActivate(B, 2, 0);
+    Clear();
+    ProgIsStarting = true;
+    Buf(EvtBufImgDataChanged, B, 3);
+    EXPECT_EQ(EvtQueueCount(), 0);
+    Buf(EvtBufImgDataChanged, B, 2);
+    EXPECT_EQ(Queued(EvtWndRender, B, 2), 1);
+    ProgIsStarting = false;
+    Buf(EvtBufImgDataChanged, B, 3);
+    EXPECT_EQ(Queued(EvtWndRender, B, 3), 1);
+}
+
+TEST_F(MainRun, SaveGroupAndMetricUnitGoWhereTheySay)
+{
+    struct TCatch : QObject {
+        int64_t WParam = 0;
+        bool event(QEvent *E) override
+        {
+            if (PlatIsMessage(E, MainMsgSaveGroup))
+                WParam = static_cast<TWndMessageEvent *>(E)->WParam();
+            return QObject::event(E);
+        }
+    } Form;
+    MainMsgTarget = &Form;
+    Buf(EvtBufSave, B, -1, 0);
+    QCoreApplication::sendPostedEvents(&Form);
+    EXPECT_EQ(Form.WParam, 0);
+    Buf(EvtBufSave, B, -1, -1);
+    QCoreApplication::sendPostedEvents(&Form);
+    EXPECT_EQ(Form.WParam, int64_t(EvtBufPrm(B)));
+
+    Clear();
+    Buf(EvtBufMetricUnitChanged, &TmpImgBuff, 4, 2);
+    EXPECT_EQ(Queued(EvtBufMetricUnitSpread, ActImgBuff, 4), 1);
+    EXPECT_EQ(Queued(EvtBufMetricUnitSpread, &TmpImgBuff, 4), 0);
+}
+
+TEST_F(MainRun, ApplyRangeToSelectedAndKeepMode)
+{
+    for (int32_t J = 0; J < ImgBuffGetCount(B); ++J)
+        ImgSetVisRange(B, J, 0, 1);
+    ImgSetSelected(B, 1, true);
+    ImgSetSelected(B, 4, true);
+    B->ContrastMode = 2;
+    Clear();
+    Buf(EvtBufApplyRange, B, 0, 0, 0, 7, 70);
+    for (int32_t J = 0; J < ImgBuffGetCount(B); ++J) {
+        double Lo = 0, Hi = 0;
+        ImgGetVisRange(B, J, Lo, Hi);
+        EXPECT_EQ(Hi, (J == 1 || J == 4) ? 70 : 1) << J;
+    }
+    EXPECT_EQ(B->ContrastMode, 2);
+    EXPECT_EQ(Queued(EvtWndRender, B, 4), 1);
+    EXPECT_EQ(Queued(EvtBufRangeChanged, B, 1), 1);
+}
+
+// The event names the setting and carries the value; nothing is written
+// through an address.
+TEST_F(MainRun, ListLayoutSettingByName)
+{
+    const int32_t Height = ImgListTextHeight;
+    MainBufferEvent(EvtBufListLayout, 0, llsShowDetails, 0, 0, 0, 0, 0);
+    EXPECT_FALSE(ImgListShowDetails);
+    MainBufferEvent(EvtBufListLayout, 0, llsTextHeight, 40, 0, 0, 0, 0);
+    EXPECT_EQ(ImgListTextHeight, 40);
+    MainBufferEvent(EvtBufListLayout, 0, llsTextHeight, -3, 0, 0, 0, 0);
+    MainBufferEvent(EvtBufListLayout, 0, 99, 1, 0, 0, 0, 0);
+    EXPECT_EQ(ImgListTextHeight, 40);
+    MainBufferEvent(EvtBufListLayout, 0, llsPreviewIndex, 10, 0, 0, 0, 0);
+    EXPECT_LT(ImgListPreviewIndex, 10);
+    ImgListShowDetails = true;
+    ImgListTextHeight = Height;
+}
+
+TEST_F(MainRun, OverlayCopyWithoutGraphWindowFails)
+{
+    EXPECT_FALSE(Buf(EvtBufOverlay, B, 0, 0, 0));
+    ASSERT_EQ(Catcher.Messages.size(), 1);
+    EXPECT_EQ(Catcher.Messages[0], "Graph window not found");
+    EXPECT_TRUE(Buf(EvtBufOverlay, B, 0, 1, 0)); // clearing needs no graph
+}
+
+TEST_F(MainRun, WindowEventsOnContrastModes)
+{
+    Clear();
+    // 2010: magnifier mode falls back to cursor mode only from mode 4.
+    for (const auto &[From, To] : {std::pair{4, 5}, std::pair{2, 2}, std::pair{9, 9}}) {
+        B->ContrastMode = From;
+        Wnd(EvtWndMagnifierClosed, B, 0);
+        EXPECT_EQ(B->ContrastMode, To);
+    }
+    EXPECT_EQ(Queued(EvtWndRender, B, 0), 1);
+
+    // 2100 with a cursor tool: the contrast mode follows its flags.
+    ImgSlot(B, 1).OprHdrImg.CurrTypeTool = 0;
+    const int32_t Tool = ImgToolCreate(B, 1, 0, 0);
+    ASSERT_GE(Tool, 0);
+    for (const auto &[Flags, Mode] : {std::pair{3, 7}, std::pair{2, 6}, std::pair{0, 5}}) {
+        ImgSlot(B, 1).OprHdrImg.ToolImgArr[size_t(Tool)]->FlagsTool = Flags;
+        Wnd(EvtWndToolTypeSelected, B, 1, 1);
+        EXPECT_EQ(B->ContrastMode, Mode) << Flags;
+    }
+    // A marker shows no measurement; another tool type of the active buffer does.
+    Clear();
+    ImgSlot(B, 1).OprHdrImg.CurrTypeTool = 5;
+    Wnd(EvtWndToolTypeSelected, B, 1, 1);
+    EXPECT_EQ(QueuedId(EvtCmdShowMeasurement), 0);
+    ImgSlot(B, 1).OprHdrImg.CurrTypeTool = 2;
+    Wnd(EvtWndToolTypeSelected, B, 1, 1);
+    EXPECT_EQ(QueuedId(EvtCmdShowMeasurement), 1);
+    Clear();
+    Wnd(EvtWndToolTypeSelected, B, 99, 1); // invalid image: nothing
+    EXPECT_EQ(EvtQueueCount(), 0);
+}
+
+TEST_F(MainRun, ActivationSelectsExceptInFFT)
+{
+    tImgBuff Fft;
+    ImgBuffCreate(&Fft, 2, 8, 8, "FFT", 3, false);
+    Fft.AssingServers();
+    Wnd(EvtWndActivated, &Fft, 1);
+    EXPECT_FALSE(ImgIsSelected(&Fft, 1));
+    EXPECT_FALSE(Fft.RepaintHistog);
+    Wnd(EvtWndActivated, B, 1);
+    EXPECT_TRUE(ImgIsSelected(B, 1));
+    EXPECT_TRUE(B->RepaintHistog);
+    EXPECT_EQ(Queued(EvtBufImgDataChanged, B, 1), 1);
+    ImgBuffDestroy(&Fft);
+}
+
+TEST(MainWindowHandler, MagnifierPlacement)
+{
+    Config_H::tWndHdr Hdr;
+    Hdr.MagnLeft = 40;
+    Hdr.MagnTop = 50;
+    Hdr.MagnWidth = 60;
+    Hdr.MagnHeight = 70;
+    struct TCase {
+        TBackdropPlace Now;
+        const Config_H::tWndHdr *Hdr;
+        TBackdropPlace Want;
+    };
+    const TCase Cases[] = {
+        {{-300, -200, 200, 150}, nullptr, {310, 210, 200, 150}},
+        {{-10, -10, 200, 150}, nullptr, {-10, -10, 200, 150}}, // partly on screen: stays
+        {{-300, -200, 200, 150}, &Hdr, {40, 50, 60, 70}},
+        {{100, 100, 200, 150}, &Hdr, {100, 100, 200, 150}},
+    };
+    for (const TCase &C : Cases) {
+        const TBackdropPlace P = MainMagnifierPlace(C.Now, C.Hdr);
+        EXPECT_EQ(P.Left, C.Want.Left);
+        EXPECT_EQ(P.Top, C.Want.Top);
+        EXPECT_EQ(P.Width, C.Want.Width);
+        EXPECT_EQ(P.Height, C.Want.Height);
+    }
+}
+
+TEST(MainWindowHandler, HandyItemFollowsBottomPanel)
+{
+    QStringList Items{"a", "b", "c", "d", "e", "f", "g", "h"};
+    int32_t Sel = 8;
+    MainContrastBoxItems(Items, Sel, true);
+    MainContrastBoxItems(Items, Sel, true);
+    ASSERT_EQ(Items.size(), 9);
+    EXPECT_EQ(Items[8], "Handy");
+    MainContrastBoxItems(Items, Sel, false);
+    EXPECT_EQ(Items.size(), 8);
+    EXPECT_EQ(Sel, 5);
+}
+
+} // namespace
+
+#include "MessageBoxDriver.h"
+#include "print/PrintPreview_U.h"
+#include "platform/FormatSettings.h"
+
+namespace {
+
+TEST(MainPrintFields, ValueTexts)
+{
+    const TFormatSettings Saved = FormatSettings;
+    FormatSettings.DecimalSeparator = '.';
+    EXPECT_EQ(MainPrintValueText(0, 50), "0");
+    EXPECT_EQ(MainPrintValueText(12.5, 50), "12.5");
+    EXPECT_EQ(MainPrintValueText(1.234567, 50), "1.23457");
+    EXPECT_EQ(MainPrintValueText(4095, 4095), "4095");
+    EXPECT_EQ(MainPrintValueText(4094.6, 4095), "4095");
+    FormatSettings = Saved;
+}
+
+TEST_F(MainRun, PrintFieldsOfAnImage)
+{
+    ASSERT_NE(PrintObject, nullptr);
+    ASSERT_EQ(PrintObject->FieldsNum(), 19);
+    EXPECT_EQ(PrintObject->GetFieldName(MainPrintFieldIndex[0]), "Exposure");
+    EXPECT_EQ(PrintObject->GetFieldName(MainPrintFieldIndex[15]), "High voltage");
+    TDataHdrImg &H = ImgSlot(B, 1).DataHdrImg;
+    H.DataExposure = 1500;
+    H.EMSHightVoltage = 200000;
+    H.HorzGrpImg = 2;
+    H.VertGrpImg = 4;
+    ImgSetVisRange(B, 1, 0, 50);
+    MainFillPrintFields(B, 1, 3);
+    const auto Field = [](int K) { return PrintObject->GetField(3, MainPrintFieldIndex[size_t(K)]); };
+    EXPECT_EQ(Field(0), "Exposure: 1 ms");
+    EXPECT_EQ(Field(1), "Size: 128 x 128");
+    EXPECT_EQ(Field(5), "Maximum : 50");
+    EXPECT_EQ(Field(6), "Mean : 0");
+    EXPECT_EQ(Field(11), "Binning: 2 x 4");
+    EXPECT_EQ(Field(15), "High voltage: 200");
+    EXPECT_EQ(PrintObject->GetTitle(3), ImgGetName(B, 1));
+}
+
+TEST_F(MainRun, PrintImagesIntoSixSlots)
+{
+    MainPrinterInstalledHook = [] { return false; };
+    EXPECT_FALSE(MainPrintImages(B, 0, 0, 0));
+    EXPECT_EQ(Catcher.Messages, QStringList{"Printer not installed!"});
+    MainPrinterInstalledHook = [] { return true; };
+    for (int32_t J = 0; J < 8; ++J)
+        ImgSetSelected(B, J, true);
+    // Asked about the first six; the catcher answers no: only the image given.
+    Catcher.Messages.clear();
+    ASSERT_TRUE(MainPrintImages(B, 9, 1, 0));
+    EXPECT_EQ(Catcher.Messages, QStringList{"Do you want to print first six Selected images?"});
+    EXPECT_EQ(PrintObject->ObjNum(), 1);
+    EXPECT_EQ(MainPrintSlots[0].ImgIndex, 9);
+    // Without asking the selection fills the slots after it, up to six.
+    ASSERT_TRUE(MainPrintImages(B, -1, 0, 0));
+    EXPECT_EQ(PrintObject->ObjNum(), 6);
+    for (int32_t K = 1; K < 6; ++K)
+        EXPECT_EQ(MainPrintSlots[size_t(K)].ImgIndex, K - 1) << K;
+    EXPECT_EQ(PrintObject->GetUserData(5), &MainPrintSlots[5]);
+    // A full preview asks before it is cleared; no leaves it.
+    Catcher.Messages.clear();
+    EXPECT_FALSE(MainPrintImages(B, 0, 0, 0));
+    EXPECT_EQ(Catcher.Messages, QStringList{"Print Preview is full.|Are you want clear it?"});
+    EXPECT_EQ(PrintObject->ObjNum(), 6);
+    EXPECT_EQ(MainPrintSlots[0].ImgIndex, 9);
+    MainPrinterInstalledHook = nullptr;
+    PrintObject->HidePreview();
+}
+
+} // namespace
