@@ -126,7 +126,10 @@ bool MainStoreSettingsFiles(bool AsDefault)
 void MainShutDown()
 {
     MainTimerGuard = true;
-    if (!QFileInfo(ProgSettingsFolder).isDir() && !QDir().mkpath(ProgSettingsFolder)) {
+    // Without a settings folder the start-up never got far enough to have
+    // anything to store.
+    if (ProgSettingsFolder.isEmpty()) {
+    } else if (!QFileInfo(ProgSettingsFolder).isDir() && !QDir().mkpath(ProgSettingsFolder)) {
         MsgError({LngTranslate(QStringLiteral("<$Can not create directory for store configuration!$>"))});
     } else {
         try {

@@ -102,7 +102,7 @@ void LogUserRights()
             Logger.AddLineToLog(QStringLiteral("Member Of %1").arg(QString::fromLocal8Bit(G->gr_name)), 4, 0);
 }
 
-TMainForm *MainForm() { return dynamic_cast<TMainForm *>(MainMsgTarget.data()); }
+TMainForm *RunningForm() { return dynamic_cast<TMainForm *>(MainMsgTarget.data()); }
 
 void RefreshSplash()
 {
@@ -220,7 +220,7 @@ void MainDeferredStartUp()
     LogUserRights();
     MainPostCommand(EvtCmdDeviceChange);
     MakeBackdrops();
-    TMainForm *Form = MainForm();
+    TMainForm *Form = RunningForm();
     if (Form)
         Form->show();
     RefreshSplash();
@@ -280,7 +280,7 @@ void MainTimerTick()
         }
     }
     EvtDispatch();
-    TMainForm *Form = MainForm();
+    TMainForm *Form = RunningForm();
     if (!g_backdrops.empty() && Form && !Form->isMinimized()) {
         // The application's own window sits below every window of the program.
         std::vector<bool> Kinds;

@@ -15,6 +15,7 @@ class MainRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        MainTimerGuard = false; // a shut-down elsewhere sets it for good
         EvtInit();
         ProgCreateBuffers();
         MainRegisterServers();

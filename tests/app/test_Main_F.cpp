@@ -16,6 +16,7 @@
 #include "DialogDriver.h"
 #include "EventRecorder.h"
 #include "MessageBoxDriver.h"
+#include "MessageCatcher.h"
 #include "TestBuffers.h"
 
 #include <QtCore/QTimer>
@@ -194,6 +195,7 @@ TEST_F(MainFormTest, StartUpMessageEndsTheStartingState)
 {
     TMainForm &F = Make();
     ProgIsStarting = true;
+    TMessageCatcher Catcher; // the whole start-up runs
     PlatPostMessage(&F, MainMsgDeferredStartUp);
     QApplication::processEvents();
     EXPECT_FALSE(ProgIsStarting);
@@ -202,6 +204,9 @@ TEST_F(MainFormTest, StartUpMessageEndsTheStartingState)
     // The start-up broadcasts reach the menus: "Open" is shown.
     QApplication::processEvents();
     EXPECT_TRUE(Shown("mniImageLoad"));
+    // The start-up registered the program's handlers: back to the recorder alone.
+    EvtInit();
+    Channels.Attach();
 }
 
 TEST_F(MainFormTest, MainThreadCallsRunOnlyOwnedCallables)

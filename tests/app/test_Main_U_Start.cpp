@@ -87,6 +87,9 @@ TEST_F(MainRun, NestedTickDoesNothing)
     MainTimerTick();
     EXPECT_EQ(Inner, 1);
     MainTimerGuard = false;
+    MainTimerTick();
+    EXPECT_EQ(Inner, 2);
+    EvtInit(); // the client's captures end with this test
 }
 
 TEST(MainBackdrops, WindowOrderCheck)

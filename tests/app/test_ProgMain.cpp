@@ -18,6 +18,9 @@ TEST(ProgMain, TimerDelayKeepsEventsFlowing)
     QTimer::singleShot(10, [&] { fired = true; });
     TimerDelay(100, false); // no message processing asked for
     EXPECT_FALSE(fired);
+    // The waiting timer must not outlive the flag it writes.
+    TimerDelay(50, true);
+    EXPECT_TRUE(fired);
     TimerIdleHook = nullptr;
 }
 
