@@ -25,13 +25,13 @@ TEST_F(MainRun, FilmModeCyclesAtItsFrameRate)
     Film.FramesPerSecond = 5;
     Film.LastFrameTime = uint32_t(TimerTickCount64());
     std::vector<int32_t> Seen{ImgBuffGetActive(&Film)};
-    std::vector<uint64_t> At{TimerTickCount64()};
+    std::vector<uint32_t> At{Film.LastFrameTime};
     const uint64_t End = TimerTickCount64() + 1000;
     while (TimerTickCount64() < End) {
         MainTimerTick();
         if (ImgBuffGetActive(&Film) != Seen.back()) {
             Seen.push_back(ImgBuffGetActive(&Film));
-            At.push_back(TimerTickCount64());
+            At.push_back(Film.LastFrameTime); // when the tick decided
         }
         TimerSleep(5);
     }
@@ -39,7 +39,7 @@ TEST_F(MainRun, FilmModeCyclesAtItsFrameRate)
     for (size_t K = 0; K < 4; ++K)
         EXPECT_EQ(Seen[K], int32_t(K % 3));
     for (size_t K = 1; K < At.size(); ++K)
-        EXPECT_GE(At[K] - At[K - 1], 199u);
+        EXPECT_GE(uint32_t(At[K] - At[K - 1]), 200u);
     ActImgBuff = Saved;
     ImgBuffDestroy(&Film);
 }
