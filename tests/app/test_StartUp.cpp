@@ -18,4 +18,5 @@ TEST(StartUp, ServicesStartAndEndTwice)
     }
     EXPECT_LE(warnings, 2);
     HelpWarningHook = SavedWarning;
+    ServicesInit(); // the tests after this one find the services running
 }
