@@ -260,8 +260,8 @@ struct TSessionCheck {
     bool HasLastStart = false;
     double LastStart = 0;
 };
-// Whether the restore data of the images are at least as new as Time; and
-// the restore itself. Empty until the image files set them.
+// Whether the restore data of the images are at least as new as Time, and
+// the restore itself: the image files' own; tests replace them.
 extern std::function<bool(double Time)> MainHasRestoreDataHook;
 extern std::function<void(double Time)> MainRestoreImagesHook;
 // Parses a date-time number written with either decimal separator.

@@ -8,6 +8,7 @@
 #include "core/Array_L.h"
 #include "core/Config_H.h"
 #include "core/Service_L.h"
+#include "files/ImgFile_L.h"
 #include "services/EventProc_L.h"
 #include "services/Except_L.h"
 #include "services/LanguageTranslator_L.h"
@@ -158,6 +159,8 @@ void MainShutDown()
         MainSession.reset();
     }
     ArrSwapPoolSave();
+    ArrSwapInfoHook = nullptr;
+    ImgFileClearRestoreData();
 }
 
 bool MainCreateRestorePoint()

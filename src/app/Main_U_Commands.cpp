@@ -9,6 +9,7 @@
 #include "core/Format_L.h"
 #include "core/Service_L.h"
 #include "core/String_L.h"
+#include "files/ImgFile_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
@@ -34,8 +35,8 @@ QString MainCaptionText;
 QString MainPendingCaption;
 std::function<bool(PImgBuffer Buff, int32_t Index, const QString &FileName)> MainOpenImageHook;
 QStringList MainFilesToOpen;
-std::function<bool(double Time)> MainHasRestoreDataHook;
-std::function<void(double Time)> MainRestoreImagesHook;
+std::function<bool(double Time)> MainHasRestoreDataHook = ImgFileHasRestoreData;
+std::function<void(double Time)> MainRestoreImagesHook = [](double Time) { ImgFileRestoreImages(Time); };
 std::unique_ptr<TLastSession> MainSession;
 
 namespace {

@@ -11,6 +11,7 @@
 #include "core/Service_L.h"
 #include "core/Timer_L.h"
 #include "database/DBConfig_L.h"
+#include "files/ImgFile_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "services/About_F.h"
@@ -248,6 +249,7 @@ void MainDeferredStartUp()
     EvtDispatch();
     EvtSend(CommonServerID, EvtCmdLastSession, EvtBufPrm(ActImgBuff));
     ArrCacheCleanup();
+    ArrSwapInfoHook = ImgFileWriteSwapInfo;
     MainCleanLogs(ProgSettingsRoot, QDateTime::currentDateTime());
     Q_UNUSED(Logs);
     MainUserLogonName = SvcGetUserName();

@@ -184,8 +184,8 @@ protected:
     }
     void TearDown() override
     {
-        MainHasRestoreDataHook = nullptr;
-        MainRestoreImagesHook = nullptr;
+        MainHasRestoreDataHook = SavedHas;
+        MainRestoreImagesHook = SavedRestore;
         ProgSettingsRoot = Saved;
         MainRun::TearDown();
     }
@@ -202,6 +202,8 @@ protected:
     }
     QString Saved;
     QString File;
+    const std::function<bool(double)> SavedHas = MainHasRestoreDataHook;
+    const std::function<void(double)> SavedRestore = MainRestoreImagesHook;
 };
 
 TEST_F(MainSession, LastSessionDecidesRestore)
