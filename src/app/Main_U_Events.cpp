@@ -341,6 +341,7 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         EvtPostWnd(B, EvtWndRender, I);
         break;
     case EvtWndRender:
+        ImgWndRepaint(B, I);
         if (I == ImgBuffGetActive(B))
             ImgUpdatePreview(B, I);
         RepaintList(B);
@@ -374,6 +375,7 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         EvtPostWnd(B, EvtWndRender, I);
         break;
     case EvtWndRedrawOverlay:
+        ImgWndRedrawOverlay(B, I);
         RepaintList(B);
         break;
     case EvtWndToolTypeSelected: {

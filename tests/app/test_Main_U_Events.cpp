@@ -9,7 +9,13 @@
 #include "platform/Messages.h"
 #include "tools/ImgTool_L.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
+#include <QtGui/QImage>
+
+#include "core/Array_L.h"
+#include "imagewindow/ImgWnd_F.h"
+#include "imagewindow/ImgWnd_U.h"
 
 namespace {
 
@@ -378,6 +384,60 @@ TEST_F(MainRun, PrintImagesIntoSixSlots)
     EXPECT_EQ(MainPrintSlots[0].ImgIndex, 9);
     MainPrinterInstalledHook = nullptr;
     PrintObject->HidePreview();
+}
+
+} // namespace
+
+namespace {
+
+// The window handler repaints an image's window on 2014 and redraws it on
+// 2029: what the window shows follows the pixels.
+TEST_F(MainRun, RepaintAndOverlayRedrawReachTheWindow)
+{
+    PImgBuffer B = &MainImgBuff;
+    ASSERT_GT(ImgBuffGetCount(B), 0);
+    tImg &Img = B->ImgArr[0];
+    B->ContrastMode = 0;
+    B->flgSingleForm = 0;
+    Img.DataHdrImg.visZmin = 0;
+    Img.DataHdrImg.visZmax = 255;
+    Img.DataHdrImg.ZoomCoeffImg = 1;
+    Img.OprHdrImg.ZoomImgSign = 0;
+    Img.DataHdrImg.IndexPalette = 0;
+    const auto Fill = [&](int V) {
+        int32_t W = 0, H = 0;
+        ArrGetSize(Img.hImgZ, W, H);
+        const TArrSession S(Img.hImgZ, ArrSessionWrite);
+        for (int32_t Y = 0; Y < H; ++Y)
+            for (int32_t X = 0; X < W; ++X) {
+                const double D = V;
+                ArrPutDoubleXY(Img.hImgZ, X, Y, D);
+            }
+    };
+    const auto Shown = [&] {
+        QWidget *P = ImgGetWnd(B, 0)->PntBoxImg;
+        QImage G(P->size(), QImage::Format_RGB32);
+        P->render(&G);
+        return qGray(G.pixel(3, 3));
+    };
+    Fill(40);
+    ASSERT_TRUE(ImgWndShow(B, 0, true));
+    ImgWndUpdatePlacement(B, 0, true);
+    Drain();
+    QCoreApplication::processEvents();
+    const int Before = Shown();
+
+    Fill(200);
+    Wnd(EvtWndRender, B, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Shown(), 200) << "before " << Before;
+
+    Fill(90);
+    Wnd(EvtWndRedrawOverlay, B, 0);
+    Wnd(EvtWndRender, B, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Shown(), 90);
+    ImgWndDestroy(B, 0);
 }
 
 } // namespace
