@@ -27,7 +27,10 @@ QByteArray ReadFirst(QFile &F)
 int64_t RawDataSize(const TImgRawHead &H)
 {
     const int64_t Item = TypeGetSize(H.ItemType);
-    const int64_t Image = int64_t(H.Width) * H.Height * Item; // below 2^31 * 2^31 * 12
+    const int64_t Pixels = int64_t(H.Width) * H.Height; // below 2^62
+    if (Item <= 0 || Pixels > INT64_MAX / Item)
+        return -1;
+    const int64_t Image = Pixels * Item;
     if (H.Count != 0 && Image > INT64_MAX / H.Count)
         return -1;
     return Image * H.Count;

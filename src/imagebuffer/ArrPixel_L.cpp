@@ -260,6 +260,8 @@ template <class C> inline C StoreFinite(double V)
 template <class F> struct TPxlItemWise {
     F Fn;
 };
+// Spelled out for compilers without deduction for aggregates (clang 14).
+template <class F> TPxlItemWise(F) -> TPxlItemWise<F>;
 
 template <class T, class F> inline T MapItem(const T &A, const T &B, const TPxlItemWise<F> &W)
 {

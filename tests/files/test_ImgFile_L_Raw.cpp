@@ -129,6 +129,14 @@ TEST_F(RawFileTest, CompleteOnlyWithEveryAnnouncedByte)
     EXPECT_FALSE(ImgFileRawIsComplete(File));
     EXPECT_FALSE(ImgFileReadRaw(Buff, 0, File, 0));
     EXPECT_EQ(ArrGetWidth(Buff->ImgArr[0].hImgZ), 7); // untouched
+
+    // A headerless head whose one image needs more bytes than 63 bits hold.
+    QByteArray Huge;
+    TByteWriter W(Huge);
+    for (int32_t x : {INT32_MAX, INT32_MAX, int32_t(itRGBF32)})
+        W.WriteI32(x);
+    WriteFileBytes(File, Huge);
+    EXPECT_FALSE(ImgFileRawIsComplete(File));
 }
 
 TEST(RawHead, SignatureTestsAndRefusedHeads)
