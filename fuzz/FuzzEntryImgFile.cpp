@@ -13,6 +13,7 @@
 #include <QtGui/QImage>
 
 #include <array>
+#include <cstdlib>
 
 int FuzzSwapInfo(const uint8_t *Data, size_t Size)
 {
@@ -39,6 +40,11 @@ PImgBuffer FuzzImages()
     static tImgBuff *B = [] {
         auto *Buff = new tImgBuff;
         ImgBuffCreate(Buff, 1, 4, 3, QStringLiteral("FUZZIMG"), itWord, false);
+        // Released at exit, so that the leak check sees only what an input lost.
+        std::atexit([] {
+            ImgBuffDestroy(B);
+            delete B;
+        });
         return Buff;
     }();
     return B;

@@ -91,7 +91,7 @@ bool ImgFileReadLegacy(PImgBuffer Buff, int32_t Index, QIODevice &File)
             return false;
     }
     if (F.Flags & fhiAxisX) {
-        if (Version < 777 && !ArrReshape(S.hImgX, D.Xsize, 1, 1, itFloat32))
+        if (Version < 777 && (int64_t(D.Xsize) * 4 > Left(File) || !ArrReshape(S.hImgX, D.Xsize, 1, 1, itFloat32)))
             return false;
         if (!ReadArray(File, S.hImgX))
             return false;
@@ -102,7 +102,8 @@ bool ImgFileReadLegacy(PImgBuffer Buff, int32_t Index, QIODevice &File)
         }
     }
     if (F.Flags & fhiAxisY) {
-        if (!ArrReshape(S.hImgY, D.Ysize, 1, 1, itFloat32) || !ReadArray(File, S.hImgY))
+        if (int64_t(D.Ysize) * 4 > Left(File) || !ArrReshape(S.hImgY, D.Ysize, 1, 1, itFloat32) ||
+            !ReadArray(File, S.hImgY))
             return false;
     }
     return true;

@@ -303,6 +303,9 @@ namespace {
 template <class T, class TElement>
 std::vector<T> EntryValues(const QByteArray &V, const TIFDEntry &E, bool FileBig, TElement Element)
 {
+    // A type of no size holds no elements, however many the entry counts.
+    if (TiffTypeSize(E.DataType) == 0)
+        return {};
     const bool Big = V.size() > 4 && FileBig;
     std::vector<T> Out(E.DataLength);
     for (uint32_t I = 0; I < E.DataLength; ++I)
