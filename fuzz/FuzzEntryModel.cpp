@@ -31,6 +31,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtGui/QImage>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -285,10 +286,14 @@ int FuzzForeignTiff(const uint8_t *Data, size_t Size)
         Stream.seek(0);
         G.LoadFromStream(Stream);
         if (TiffImage16.Valid) {
-            // The loaded block holds every sample of the image.
+            // The loaded block holds every sample of the image: up to 2^20
+            // samples spread over it and its last one, so that a large image
+            // a small file announces is not summed one sample at a time.
             const uint16_t *P = static_cast<const uint16_t *>(TiffImage16.Data);
-            uint32_t Sum = 0;
-            for (size_t K = 0; K < size_t(TiffImage16.Width) * size_t(TiffImage16.Height); ++K)
+            const size_t N = size_t(TiffImage16.Width) * size_t(TiffImage16.Height);
+            const size_t Step = std::max<size_t>(1, N >> 20);
+            uint32_t Sum = N > 0 ? P[N - 1] : 0;
+            for (size_t K = 0; K < N; K += Step)
                 Sum += P[K];
             volatile uint32_t Sink = Sum;
             (void)Sink;

@@ -54,7 +54,8 @@ bool ImgFileReadLegacy(PImgBuffer Buff, int32_t Index, QIODevice &File)
     if (F.Flags & fhiDataBits) {
         const int32_t T = ImgFileLegacyItemType(F.Flags);
         int32_t h = -1;
-        if (int64_t(D.Xsize) * D.Ysize * TypeGetSize(T) > Left(File) || !ArrCreate(h, D.Xsize, D.Ysize, 1, T))
+        if (D.Xsize < 1 || D.Ysize < 1 || int64_t(D.Xsize) * D.Ysize > Left(File) / TypeGetSize(T) ||
+            !ArrCreate(h, D.Xsize, D.Ysize, 1, T))
             return false;
         ArrSetCanBeSwapped(h, false);
         bool Ok = ReadArray(File, h) && ImgSetSize(Buff, Index, D.Xsize, D.Ysize, T);
