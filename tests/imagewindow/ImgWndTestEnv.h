@@ -18,9 +18,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace testutil {
+
+// The buffer an event names, or nullptr once it was destroyed: events still
+// queued for it are dropped, as the program's own handlers drop them.
+inline PImgBuffer LiveBuffer(intptr_t Prm)
+{
+    const PImgBuffer B = EvtPrmBuf(Prm);
+    return std::find(ImgBuffAll.begin(), ImgBuffAll.end(), B) != ImgBuffAll.end() ? B : nullptr;
+}
 
 inline void InstallWindowHandler(intptr_t WndSrv)
 {
@@ -28,10 +37,13 @@ inline void InstallWindowHandler(intptr_t WndSrv)
     if (EvtFindClient(WndSrv, Name) < 0)
         EvtRegisterClient(WndSrv, Name,
                           [](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t, intptr_t, double, double, uint32_t) {
+                              const PImgBuffer B = LiveBuffer(P1);
+                              if (!B)
+                                  return true;
                               if (Id == EvtWndRender)
-                                  ImgWndRepaint(EvtPrmBuf(P1), int32_t(P2));
+                                  ImgWndRepaint(B, int32_t(P2));
                               else if (Id == EvtWndRedrawOverlay)
-                                  ImgWndRedrawOverlay(EvtPrmBuf(P1), int32_t(P2));
+                                  ImgWndRedrawOverlay(B, int32_t(P2));
                               return true;
                           });
     const intptr_t Cmd = CommonServerIdOf();
@@ -39,7 +51,7 @@ inline void InstallWindowHandler(intptr_t WndSrv)
         EvtRegisterClient(Cmd, Name,
                           [](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t P3, intptr_t P4, double F5, double,
                              uint32_t) {
-                              if (Id != EvtCmdRenderInto)
+                              if (Id != EvtCmdRenderInto || !LiveBuffer(P1))
                                   return true;
                               const TRect *R = reinterpret_cast<const TRect *>(P3);
                               int32_t Zoom = int32_t(F5);
