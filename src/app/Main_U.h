@@ -21,6 +21,7 @@
 #include <vector>
 
 class QDateTime;
+class tRecentFilesList;
 
 // Item type code of the main buffer's images, from the active configuration.
 extern int32_t DefImgDataType; // 3 (Word16) until a configuration is applied
@@ -268,8 +269,25 @@ extern std::function<void(double Time)> MainRestoreImagesHook;
 bool MainParseSessionTime(const QString &Text, double &Value);
 
 // ---- deferred start-up and main timer ----
-// The shut-down empties the backdrops.
+// The backdrops through the desktop forms (none offscreen unless a monitor
+// count was given); the shut-down empties them.
+void MainCreateBackdrops();
 void MainFreeBackdrops();
+// Code that changes an image's pixels outside the windows calls this hook
+// (set by the start-up to MainImgChanged): the window renders again and its
+// status texts follow.
+extern std::function<void(PImgBuffer Buff, int32_t Index)> MainImgChangedHook;
+void MainImgChanged(PImgBuffer Buff, int32_t Index);
+// Loads a file into the active buffer's active image, for the galleries;
+// set with the program-wide buffers. False when nothing was loaded.
+extern std::function<bool(const QString &FileName)> MainLoadImageFileHook;
+// The recent-file lists "Main" (File > Reopen, opens into the active image)
+// and "ImgGallery" (the galleries' Reopen), bound to the main form's menus;
+// null before the start-up made them and after the shut-down.
+void MainCreateRecentLists();
+void MainFreeRecentLists();
+tRecentFilesList *MainRecentFiles();
+tRecentFilesList *MainRecentGalleries();
 // Film mode: the image that follows Active (selected images first).
 int32_t MainFilmNextIndex(PImgBuffer Buff);
 // The frame period in ms: 1000 / FPS, or 1000 / 18 when 1 / FPS is below
@@ -278,9 +296,6 @@ double MainFilmPeriodMs(double FramesPerSecond);
 // Deletes sub-folders and files of Root + "Logs/" made more than 10 whole
 // days before Now.
 void MainCleanLogs(const QString &Root, const QDateTime &Now);
-// The backdrop rectangles for Count monitors (Count < 0: all), the primary
-// one on its work area.
-std::vector<TBackdropPlace> MainBackdropPlaces(int32_t Count);
 // Whether the N windows right above the application's are all backdrops
 // (Kinds: true for a backdrop, topmost first; AppPos the application's
 // place or -1). Never reads outside the list.

@@ -10,6 +10,7 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/RegionStat_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "platform/FormatSettings.h"
 #include "core/Format_L.h"
 #include "services/Except_L.h"
@@ -17,6 +18,7 @@
 #include "services/Mouse_L.h"
 #include "services/Msg_L.h"
 #include "print/PrintPreview_U.h"
+#include "tools/ImgTool_L.h"
 
 #include <QtGui/QPainter>
 #include <QtPrintSupport/QPrinterInfo>
@@ -24,6 +26,7 @@
 #include <cmath>
 
 std::array<TPrintSlot, 6> MainPrintSlots;
+std::function<bool(const QString &FileName)> MainLoadImageFileHook;
 std::array<int32_t, 16> MainPrintFieldIndex{};
 std::function<bool()> MainPrinterInstalledHook;
 int32_t MainColorBalanceSpc = -1;
@@ -87,6 +90,10 @@ void ProgCreateBuffers()
     TmpImgBuff.bIsCanBeRemoved = 0;
     ImgBuffRegister(&TmpImgBuff, false);
     MainColorBalanceSpc = SpcDataBuffCreate(1, 1, 2048, BDT_FLOAT64);
+    MainLoadImageFileHook = [](const QString &FileName) {
+        PImgBuffer B = MainLiveBuff(EvtBufPrm(ActImgBuff));
+        return B != nullptr && MainOpenImageHook && MainOpenImageHook(B, ImgBuffGetActive(B), FileName);
+    };
     MathBuildSinCosTables();
 }
 
@@ -216,12 +223,17 @@ bool MainPrintImages(PImgBuffer B, int32_t I, int32_t Ask, int32_t Tools)
         }
         K = 0;
     }
-    const bool WithTools = false; // the tool print mode arrives with the tool kinds
-    Q_UNUSED(Tools);
+    // The buffer's tool print mode decides; mode 0 asks when the caller wants tools.
+    const int32_t Mode = ImgBuffGetToolPrintMode(B);
+    bool WithTools = Mode == 1;
+    if (Tools != 0 && Mode == 0)
+        WithTools = MsgConfirm({Tr("<$Do you want to copy image(s) with tools (cursor,...)?$>")});
     const auto Put = [&](int32_t J) {
-        QPicture Picture; // the window snapshot arrives with the image windows
+        QPicture Picture;
+        TRect Whole, Inner;
+        ImgWndSnapshotAll(B, J, WithTools, Picture, Whole, Inner, true, true);
         P.SetPrintObj(K, &Picture);
-        MainPrintSlots[size_t(K)] = {B, J, WithTools, {}, {}};
+        MainPrintSlots[size_t(K)] = {B, J, WithTools, Whole, Inner};
         P.SetUserData(K, &MainPrintSlots[size_t(K)]);
         MainFillPrintFields(B, J, K);
         ++K;

@@ -152,6 +152,7 @@ void MainShutDown()
     }
     MainFreePrintObject();
     ProgFreeBuffers();
+    MainFreeRecentLists();
     ProgMonitorInd = 0;
     MainFreeBackdrops();
     if (MainSession) {

@@ -13,6 +13,8 @@
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
+#include "imagewindow/BrightnessAndContrast_U.h"
+#include "imagewindow/DrawImg_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "platform/FormatSettings.h"
 #include "services/EventProc_L.h"
@@ -297,7 +299,6 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
     PImgBuffer B = nPrm1 == 0 ? MainLiveBuff(EvtBufPrm(ActImgBuff)) : MainLiveBuff(nPrm1);
     const int32_t I = int32_t(nPrm2);
     const int32_t P3 = int32_t(nPrm3);
-    Q_UNUSED(nPrm4);
     switch (EventID) {
     case EvtCmdTimerTick:
         MainTimerTick();
@@ -317,6 +318,13 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
         return true;
     case EvtCmdOpenPending:
         OpenPending();
+        return true;
+    case EvtCmdShowContrast:
+        BCShowForm();
+        return true;
+    case EvtCmdCloseContrast:
+        if (BCFormIsShowing())
+            BCCloseForm();
         return true;
     case EvtCmdRestoreWindows:
         CfgRestoreImgWnds();
@@ -357,6 +365,16 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
         for (const int32_t J : Targets(B, I))
             SetManualRange(B, J, fPrm5, fPrm6);
         break;
+    case EvtCmdRenderInto: {
+        // Sent, never posted: the rectangle lives in the sender's frame.
+        if (!ImgIndexValid(B, I) || !std::isfinite(fPrm5))
+            break;
+        const auto *Part = reinterpret_cast<const TRect *>(nPrm3);
+        int32_t Zoom = int32_t(std::clamp(std::nearbyint(fPrm5), -1e6, 1e6));
+        ImgRenderToDynBmp(B, I, int32_t(nPrm4), Part ? *Part : TRect{-1, -1, -1, -1}, Zoom, false,
+                          B->bIsThresholdMode != 0, 255, false);
+        break;
+    }
     default:
         break;
     }

@@ -18,6 +18,7 @@
 #include "services/Mouse_L.h"
 #include "services/Msg_L.h"
 #include "services/ProgVersion_L.h"
+#include "services/WaitMsg_F.h"
 #include "services/WndFunc_L.h"
 
 #include <QtCore/QDateTime>
@@ -234,6 +235,9 @@ void MainCrashReport(std::exception_ptr E)
         if (!Shot.isNull() && Shot.save(Base + QStringLiteral(".png"), "PNG"))
             Files.append(Base + QStringLiteral(".png"));
     }
+    ShowWaitMsg(LngTranslate(QStringLiteral("<$Generating report...$>")));
+    if (WaitMsgForm)
+        WaitMsgForm->SetCanCancel(false);
 
     Lines.append(QStringLiteral("Pictora Viewer ") + ProgVersionText);
     Lines.append(QStringLiteral("Started at ") + PlatFormatDateTime(FormatSettings.ShortDateFormat + QLatin1Char(' ') + FormatSettings.LongTimeFormat, ProgStartTime));
@@ -291,6 +295,7 @@ void MainCrashReport(std::exception_ptr E)
         if (Logger.Started())
             Logger.SetAddonFile(ZipName);
     }
+    HideWaitMsg();
 
     if (AskSendReport(ZipName))
         TimerDelay(5000, true);

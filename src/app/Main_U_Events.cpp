@@ -4,15 +4,19 @@
 
 #include "app/ProgMain.h"
 #include "core/Config_H.h"
+#include "files/ImgFile_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
+#include "imagewindow/BrightnessAndContrast_U.h"
+#include "imagewindow/ImgWndSwitches_U.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "platform/Messages.h"
 #include "services/EventProc_L.h"
 #include "services/Msg_L.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/Mouse_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtWidgets/QWidget>
@@ -76,9 +80,15 @@ void DataChanged(PImgBuffer B, int32_t I)
 {
     if (!ImgIndexValid(B, I))
         return;
+    ImgOnDataChanged(B, I);
     EvtPostWnd(B, EvtWndRender, I);
-    if (I == ImgBuffGetActive(B))
-        ImgUpdatePreview(B, I);
+}
+
+// 1011 and 1018 reach the Brightness & Contrast window only for the image
+// it shows: the buffer's active one.
+bool ContrastFormFollows(PImgBuffer B, int32_t I)
+{
+    return ImgIndexValid(B, I) && I == ImgBuffGetActive(B) && BCFormIsShowing();
 }
 
 // 1064: the list-layout setting named by Id takes Value.
@@ -161,6 +171,14 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtBufImgResized:
         ImgWndUpdatePlacement(B, I, true);
         break;
+    case EvtBufStatusChanged:
+        if (ImgIndexValid(B, I))
+            ImgWndUpdateStatusTexts(B, I);
+        break;
+    case EvtBufHistRefresh:
+        if (ContrastFormFollows(B, I))
+            BCUpdateForImage(B, I);
+        break;
     case EvtBufListItemRepaint:
         ImgBuffInvalidateListItem(B, I);
         break;
@@ -182,6 +200,13 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         EvtPostWnd(B, EvtWndRender, I);
         break;
     case EvtBufRangeChanged:
+        if (ContrastFormFollows(B, I)) {
+            MouseSetHourGlass();
+            BCUpdateForImage(B, I);
+            MouseSetDefault();
+        }
+        if (ImgIndexValid(B, I))
+            ImgWndSyncBCBars(B, I);
         if (I == ImgBuffGetActive(B))
             RepaintList(B);
         break;
@@ -213,8 +238,17 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         break;
     case EvtBufContrastModeChosen: {
         const int32_t A = ImgBuffGetActive(B);
+        // The cursor's look follows the modes that read it: the last of
+        // large or small for mode 5, a line for modes 6 and 7.
+        if (P3 >= 5 && P3 <= 7) {
+            int32_t Type = P3 - 4; // 1, 2, 3
+            const tImgToolState *S = ImgToolStateGet();
+            if (P3 == 5 && S && (S->LastCursorType == 0 || S->LastCursorType == 1))
+                Type = S->LastCursorType;
+            ImgWndSetCursorType(B, A, Type);
+        }
         B->ContrastMode = P3;
-        ImgUpdateDisplayRange(B, A, false);
+        ImgUpdateDisplayRange(B, A, (P3 >= 5 && P3 <= 7) || P3 == 9);
         break;
     }
     case EvtBufApplyRange:
@@ -232,6 +266,18 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtBufSave:
         if (I < 0 && P3 == -1 && MainMsgTarget)
             PlatPostMessage(MainMsgTarget, MainMsgSaveGroup, int64_t(EvtBufPrm(B)), 0);
+        break;
+    case EvtBufSaveMovie:
+        ImgFileSaveMovie(B);
+        break;
+    case EvtBufCopyToClipboard:
+        // Enciphered pixels never leave the program as a picture.
+        if (ImgIndexValid(B, I) && !ImgIsEncrypted(B, I))
+            ImgFileCopyToClipboard(B, I, P3 != 0);
+        break;
+    case EvtBufSnapshot:
+        if (ImgIndexValid(B, I) && !ImgIsEncrypted(B, I))
+            ImgFileSaveSnapshot(B, I, QString());
         break;
     case EvtBufMetricUnitChanged:
         if (MainLiveBuff(EvtBufPrm(ActImgBuff)))
@@ -334,10 +380,13 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             const TBackdropPlace P = MainMagnifierPlace({M->x(), M->y(), M->width(), M->height()}, Hdr);
             M->setGeometry(P.Left, P.Top, P.Width, P.Height);
         }
+        ImgWndSetMagnifierDown(B, I, true);
+        ImgWndRepaint(B, I);
         break;
     case EvtWndMagnifierClosed:
         if (B->ContrastMode == 4)
             B->ContrastMode = 5;
+        ImgWndSetMagnifierDown(B, I, false);
         EvtPostWnd(B, EvtWndRender, I);
         break;
     case EvtWndRender:
@@ -345,6 +394,13 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         if (I == ImgBuffGetActive(B))
             ImgUpdatePreview(B, I);
         RepaintList(B);
+        // The Brightness & Contrast window shows the active image only.
+        if (ContrastFormFollows(B, I)) {
+            if (ImgIsHistDefined(B, I))
+                BCUpdateRange();
+            else
+                BCUpdateForImage(B, I);
+        }
         break;
     case EvtWndResized:
         ImgWndUpdatePlacement(B, I, false);

@@ -19,7 +19,10 @@
 #include "services/LanguageTranslator_L.h"
 #include "services/Log_L.h"
 #include "services/Mouse_L.h"
+#include "services/Desktop_F.h"
+#include "services/HookSysMsg_F.h"
 #include "services/Msg_L.h"
+#include "services/RecentFiles_L.h"
 #include "services/Service_L_Ctrl.h"
 #include "services/WndFunc_L.h"
 #include "tools/ImgTool_L.h"
@@ -28,10 +31,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
 #include <grp.h>
@@ -43,51 +45,12 @@
 
 QString MainUserLogonName;
 bool MainTimerGuard = false;
+std::function<void(PImgBuffer Buff, int32_t Index)> MainImgChangedHook;
 
 namespace {
 
-// The backdrops behind the program's windows, one per monitor.
-std::vector<std::unique_ptr<QWidget>> g_backdrops;
-
-// Our own logo: the program's initials on a round plate.
-QPixmap BackdropLogo()
-{
-    QPixmap P(160, 160);
-    P.fill(Qt::transparent);
-    QPainter G(&P);
-    G.setRenderHint(QPainter::Antialiasing);
-    G.setBrush(QColor(70, 90, 120));
-    G.setPen(Qt::NoPen);
-    G.drawEllipse(8, 8, 144, 144);
-    G.setPen(QColor(230, 235, 245));
-    QFont F = G.font();
-    F.setPixelSize(56);
-    F.setBold(true);
-    G.setFont(F);
-    G.drawText(QRect(0, 0, 160, 160), Qt::AlignCenter, QStringLiteral("PV"));
-    return P;
-}
-
-void MakeBackdrops()
-{
-    g_backdrops.clear();
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") && ProgMonitorInd < 0)
-        return; // nothing to sit behind without a screen
-    for (const TBackdropPlace &P : MainBackdropPlaces(ProgMonitorInd)) {
-        auto W = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
-        W->setObjectName(QStringLiteral("DesktopForm"));
-        W->setToolTip(QStringLiteral("not store"));
-        W->setEnabled(false);
-        W->setAutoFillBackground(true);
-        W->setGeometry(P.Left, P.Top, P.Width, P.Height);
-        auto *Logo = new QLabel(W.get());
-        Logo->setPixmap(BackdropLogo());
-        Logo->resize(Logo->pixmap().size());
-        Logo->move(P.Width - Logo->width(), P.Height - Logo->height());
-        W->show();
-        g_backdrops.push_back(std::move(W));
-    }
-}
+std::unique_ptr<tRecentFilesList> g_recentFiles;
+std::unique_ptr<tRecentFilesList> g_recentGalleries;
 
 void LogUserRights()
 {
@@ -136,23 +99,53 @@ void LoadConfigurations()
 
 } // namespace
 
-std::vector<TBackdropPlace> MainBackdropPlaces(int32_t Count)
+void MainCreateBackdrops()
 {
-    const QList<QScreen *> Screens = QGuiApplication::screens();
-    const int32_t N = Count < 0 ? int32_t(Screens.size()) : std::min<int32_t>(Count, int32_t(Screens.size()));
-    int32_t Primary = 0;
-    for (int32_t I = 0; I < int32_t(Screens.size()); ++I)
-        if (Screens[I] == QGuiApplication::primaryScreen()) {
-            Primary = I;
-            break;
-        }
-    std::vector<TBackdropPlace> Places;
-    for (int32_t I = 0; I < N; ++I) {
-        const QRect R = (N == 1 || I == Primary) ? (N == 1 ? QGuiApplication::primaryScreen() : Screens[I])->availableGeometry()
-                                                 : Screens[I]->geometry();
-        Places.push_back({R.left(), R.top(), R.width(), R.height()});
+    // Nothing to sit behind on a screen nobody sees, unless asked for.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") && ProgMonitorInd < 0) {
+        DesktopDone();
+        return;
     }
-    return Places;
+    DesktopCreateBackdrops(ProgMonitorInd);
+}
+
+void MainImgChanged(PImgBuffer Buff, int32_t Index)
+{
+    if (MainLiveBuff(EvtBufPrm(Buff)) == nullptr)
+        return;
+    EvtPostWnd(Buff, EvtWndRender, Index);
+    EvtPostBuf(Buff, EvtBufStatusChanged, Index);
+}
+
+void MainCreateRecentLists()
+{
+    MainFreeRecentLists();
+    g_recentFiles = std::make_unique<tRecentFilesList>(ProgRegKey, QStringLiteral("Main"), 10);
+    g_recentFiles->OnSelectFile = [](const QString &File, bool &MoveUp) {
+        MoveUp = true;
+        PImgBuffer B = MainLiveBuff(EvtBufPrm(ActImgBuff));
+        if (B && MainOpenImageHook)
+            MainOpenImageHook(B, ImgBuffGetActive(B), File);
+    };
+    g_recentGalleries = std::make_unique<tRecentFilesList>(ProgRegKey, QStringLiteral("ImgGallery"), 10);
+    // Galleries open once the gallery windows exist; until then a choice
+    // leaves the list as it is.
+    g_recentGalleries->OnSelectFile = [](const QString &, bool &) {};
+    if (auto *Form = dynamic_cast<TMainForm *>(MainMsgTarget.data())) {
+        if (QMenu *M = Form->Menu(QStringLiteral("mnuRecentFiles")))
+            g_recentFiles->SetRecentMenu(M);
+        if (QMenu *M = Form->Menu(QStringLiteral("mnuLastopened")))
+            g_recentGalleries->SetRecentMenu(M);
+    }
+}
+
+tRecentFilesList *MainRecentFiles() { return g_recentFiles.get(); }
+tRecentFilesList *MainRecentGalleries() { return g_recentGalleries.get(); }
+
+void MainFreeRecentLists()
+{
+    g_recentFiles.reset();
+    g_recentGalleries.reset();
 }
 
 bool MainBackdropsInPlace(const std::vector<bool> &Kinds, int32_t AppPos, int32_t N)
@@ -219,8 +212,9 @@ void MainDeferredStartUp()
     DBLoadConfig(ProgSettingsFolder + QStringLiteral("Database.xml"));
     MainRegisterServers();
     LogUserRights();
+    HookDeviceChangeProc = [](int32_t) { MainPostCommand(EvtCmdDeviceChange); };
     MainPostCommand(EvtCmdDeviceChange);
-    MakeBackdrops();
+    MainCreateBackdrops();
     TMainForm *Form = RunningForm();
     if (Form)
         Form->show();
@@ -241,10 +235,12 @@ void MainDeferredStartUp()
     WndPostToAll(MainMsgBroadcast, 10, 0);
     WndPostToAll(MainMsgBroadcast, 13, 0);
     RefreshSplash();
+    MainImgChangedHook = MainImgChanged;
     if (TAboutForm::AboutVisible())
         TAboutForm::CloseAboutForm();
     if (ActImgBuff && ImgIndexValid(ActImgBuff, ImgBuffGetActive(ActImgBuff)))
         ImgWndShow(ActImgBuff, ImgBuffGetActive(ActImgBuff), false);
+    MainCreateRecentLists();
     TimerDelay(200, true);
     EvtDispatch();
     EvtSend(CommonServerID, EvtCmdLastSession, EvtBufPrm(ActImgBuff));
@@ -283,15 +279,15 @@ void MainTimerTick()
     }
     EvtDispatch();
     TMainForm *Form = RunningForm();
-    if (!g_backdrops.empty() && Form && !Form->isMinimized()) {
+    if (!DesktopForms.empty() && Form && !Form->isMinimized()) {
         // The application's own window sits below every window of the program.
         std::vector<bool> Kinds;
         for (QWidget *W : SvcWindowStack())
             if (W->isVisible())
-                Kinds.push_back(W->objectName() == QLatin1String("DesktopForm"));
+                Kinds.push_back(DesktopIsBackdrop(W));
         Kinds.push_back(false);
         const int32_t AppPos = int32_t(Kinds.size()) - 1;
-        if (!MainBackdropsInPlace(Kinds, AppPos, int32_t(g_backdrops.size())))
+        if (!MainBackdropsInPlace(Kinds, AppPos, int32_t(DesktopForms.size())))
             Form->ShowAllVisibleWindows();
     }
     MainTimerGuard = false;
@@ -299,5 +295,5 @@ void MainTimerTick()
 
 void MainFreeBackdrops()
 {
-    g_backdrops.clear();
+    DesktopDone();
 }

@@ -11,11 +11,13 @@ void ImageWindowInit()
 {
     DrawImgInit();
     LutRegisterCreator();
+    ImgBCFormShowingHook = BCFormIsShowing;
 }
 
 void ImageWindowDone()
 {
     ImgWndDone();
+    ImgBCFormShowingHook = nullptr;
     BCDone();
     PalEdDone();
     LutDone();

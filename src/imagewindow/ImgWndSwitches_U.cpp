@@ -1,8 +1,10 @@
 #include "imagewindow/ImgWndSwitches_U.h"
 
 #include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgRange_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "services/EventProc_L.h"
+#include "tools/ImgTool_L.h"
 
 std::function<void(PImgBuffer, int32_t)> ImgWndSyncToolButtonsHook;
 std::function<void(PImgBuffer)> ImgBuffApplyPanelsHook;
@@ -67,4 +69,56 @@ void ImgBuffSetModePanelVisible(PImgBuffer Buff, bool Value)
 void ImgBuffSetBottomPanelVisible(PImgBuffer Buff, bool Value)
 {
     SwSetPanel(Buff, &tImgBuff::bVisibleBotPanel, Value, EvtWndBottomPanel);
+}
+
+namespace {
+
+PToolImg SwActiveCursor(PImgBuffer Buff, int32_t Index)
+{
+    int32_t Tool = -1;
+    if (!ImgIndexValid(Buff, Index) || !ImgToolFindActive(Buff, Index, ttCursor, -1, Tool))
+        return nullptr;
+    const tToolImgArr &Tools = Buff->ImgArr[size_t(Index)].OprHdrImg.ToolImgArr;
+    return Tool >= 0 && size_t(Tool) < Tools.size() ? Tools[size_t(Tool)].get() : nullptr;
+}
+
+} // namespace
+
+void ImgWndSetCursorType(PImgBuffer Buff, int32_t Index, int32_t Type)
+{
+    if (!ImgIndexValid(Buff, Index) || Type < 0 || Type > 3)
+        return;
+    if (Type <= 1)
+        if (tImgToolState *S = ImgToolStateGet())
+            S->LastCursorType = Type;
+    PToolImg Cursor = SwActiveCursor(Buff, Index);
+    if (!Cursor)
+        return;
+    const int32_t Now = Cursor->FlagsTool >= 0 && Cursor->FlagsTool <= 3 ? Cursor->FlagsTool : 0;
+    if (Now == Type)
+        return;
+    Cursor->FlagsTool = Type;
+    ImgToolSetCurrType(Buff, Index, ttCursor, -1);
+    ImgBuffSetContrastMode(Buff, Type <= 1 ? 5 : Type == 2 ? 6 : 7, Index);
+    EvtPostWnd(Buff, EvtWndRender, Index);
+    EvtPostBuf(Buff, EvtBufMagnifierRefresh, Index);
+    EvtPostBuf(Buff, EvtBufToolsChanged, Index);
+    if (Buff->flgSingleForm) {
+        EvtPostBuf(Buff, EvtBufImgDataChanged, Buff->iActImg);
+        return;
+    }
+    for (int32_t J = 0; J < int32_t(Buff->ImgArr.size()); ++J) {
+        PToolImg Other = J == Index ? nullptr : SwActiveCursor(Buff, J);
+        if (!Other)
+            continue;
+        Other->FlagsTool = Type;
+        if (Buff->ImgArr[size_t(J)].OprHdrImg.CurrTypeTool != ttCursor)
+            continue;
+        if (!ToolSyncEnabled) {
+            EvtPostWnd(Buff, EvtWndRender, J);
+            EvtPostBuf(Buff, EvtBufMagnifierRefresh, J);
+        } else if (ImgWndIsVisible(Buff, J)) {
+            EvtPostBuf(Buff, EvtBufImgDataChanged, J);
+        }
+    }
 }

@@ -10,6 +10,9 @@
 #include "core/Service_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/ScaleFormUtils_L.h"
+#include "services/EventProc_L.h"
+#include "services/HookSysMsg_F.h"
+#include "services/RecentFiles_L.h"
 #include "services/Service_L_Ctrl.h"
 #include "platform/Messages.h"
 
@@ -27,6 +30,7 @@
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -46,6 +50,7 @@ protected:
         SvcKeyboardModifiersHook = [this] { return Mods; };
         Channels.Attach();
         SavedAct = ActImgBuff;
+        SavedHalt = MainHaltHook;
     }
     void TearDown() override
     {
@@ -60,7 +65,7 @@ protected:
         MainStopWorkersHook = nullptr;
         MainShowSettingsHook = nullptr;
         MainGallerySlotHook = nullptr;
-        MainHaltHook = std::_Exit;
+        MainHaltHook = SavedHalt;
         ProgServiceView = false;
         ProgIsBusy = false;
         MainCloseAccepted = 0;
@@ -95,6 +100,7 @@ protected:
     TEventRecorder Channels;
     TTestBuffers Buffers{Channels};
     PImgBuffer SavedAct = nullptr;
+    void (*SavedHalt)(int) = nullptr;
     std::unique_ptr<TMainForm> Form;
 };
 
@@ -204,6 +210,21 @@ TEST_F(MainFormTest, StartUpMessageEndsTheStartingState)
     // The start-up broadcasts reach the menus: "Open" is shown.
     QApplication::processEvents();
     EXPECT_TRUE(Shown("mniImageLoad"));
+    // The hooks other parts call, and the recent-file lists in their menus.
+    ASSERT_TRUE(HookDeviceChangeProc);
+    EvtDispatch();
+    HookDeviceChangeProc(0);
+    const tMsgBuffEP Q = EvtQueueItems();
+    EXPECT_EQ(std::count_if(Q.begin(), Q.end(), [](const tMessageEP &M) { return M.EventID == EvtCmdDeviceChange; }),
+              1);
+    EXPECT_TRUE(MainImgChangedHook);
+    ASSERT_NE(MainRecentFiles(), nullptr);
+    ASSERT_NE(MainRecentGalleries(), nullptr);
+    EXPECT_EQ(MainRecentFiles()->RecentMenu(), F.Menu("mnuRecentFiles"));
+    EXPECT_EQ(MainRecentGalleries()->RecentMenu(), F.Menu("mnuLastopened"));
+    HookDeviceChangeProc = nullptr;
+    MainImgChangedHook = nullptr;
+    MainFreeRecentLists();
     // The start-up registered the program's handlers: back to the recorder alone.
     EvtInit();
     Channels.Attach();

@@ -7,6 +7,7 @@
 #include "core/Config_H.h"
 #include "services/Except_L.h"
 #include "services/LastSession_L.h"
+#include "services/WaitMsg_F.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QCryptographicHash>
@@ -15,6 +16,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 
 #include <stdexcept>
 
@@ -182,9 +185,16 @@ TEST_F(MainClose, CrashReportLeavesOnlyTheZip)
     CfgActInd = 1;
     static int ExitCode;
     ExitCode = -1;
-    QString Asked;
+    QString Asked, Waiting;
+    bool WaitShown = true, CanCancel = true;
     MainAskSendReportHook = [&](const QString &Zip) {
         Asked = Zip;
+        // The wait window told what was going on and is gone by now.
+        if (WaitMsgForm) {
+            Waiting = WaitMsgForm->panWaitMsg->text();
+            WaitShown = WaitMsgForm->isVisible();
+            CanCancel = WaitMsgForm->btnCancel->isVisible();
+        }
         return false;
     };
     MainAskRestartHook = [] { return true; };
@@ -207,6 +217,9 @@ TEST_F(MainClose, CrashReportLeavesOnlyTheZip)
     ASSERT_EQ(Left.size(), 1) << Left.join(",").toStdString();
     EXPECT_TRUE(Left[0].startsWith("except_") && Left[0].endsWith(".zip"));
     EXPECT_EQ(Asked, Logs + "/" + Left[0]);
+    EXPECT_EQ(Waiting, "Generating report...");
+    EXPECT_FALSE(WaitShown);
+    EXPECT_FALSE(CanCancel);
     const QString Listing = PyZip(Logs + "/" + Left[0]);
     const QString Base = QFileInfo(Left[0]).completeBaseName();
     for (const QString &Part : {Base + ".txt", Base + ".set", Base + ".dmp", QString("Pictora.xml")})

@@ -10,8 +10,17 @@
 #include "tools/ImgTool_L.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QMimeData>
 #include <QtCore/QObject>
+#include <QtGui/QClipboard>
 #include <QtGui/QImage>
+#include <QtGui/QPicture>
+#include <QtWidgets/QApplication>
+
+#include "DialogDriver.h"
+#include "imagebuffer/ImgCopy_L.h"
+#include "imagewindow/BrightnessAndContrast_U.h"
+#include "print/PrintPreview_U.h"
 
 #include "core/Array_L.h"
 #include "imagewindow/ImgWnd_F.h"
@@ -438,6 +447,170 @@ TEST_F(MainRun, RepaintAndOverlayRedrawReachTheWindow)
     QCoreApplication::processEvents();
     EXPECT_EQ(Shown(), 90);
     ImgWndDestroy(B, 0);
+}
+
+} // namespace
+
+namespace {
+
+// 1045 asks for the movie's file, 1046 copies, 1065 saves a snapshot; an
+// enciphered image is neither copied nor snapped.
+TEST_F(MainRun, MovieCopyAndSnapshotRows)
+{
+    QString Title;
+    testutil::WhenShown<QWidget>([] { return QApplication::activeModalWidget(); },
+                                 [&Title](QWidget &D) {
+                                     Title = D.windowTitle();
+                                     D.close();
+                                 });
+    ImgSetSelected(B, 0, true);
+    ImgSetSelected(B, 1, true);
+    Buf(EvtBufSaveMovie, B, 0);
+    EXPECT_EQ(Title, "Save movie");
+    // One frame makes no movie: no dialog.
+    ImgSetSelected(B, 1, false);
+    bool Shown = false;
+    QPointer<QTimer> W = testutil::WhenShown<QWidget>([] { return QApplication::activeModalWidget(); },
+                                                      [&Shown](QWidget &D) { Shown = true, D.close(); }, true);
+    Buf(EvtBufSaveMovie, B, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Shown);
+    delete W.data();
+
+    const auto Copied = [] {
+        const QMimeData *M = QGuiApplication::clipboard()->mimeData();
+        return M != nullptr && M->hasFormat(QString::fromLatin1(ImgClipboardFormat));
+    };
+    QGuiApplication::clipboard()->clear();
+    ImgSetEncryptMode(B, 2, 1);
+    Buf(EvtBufCopyToClipboard, B, 2);
+    EXPECT_FALSE(Copied());
+    Buf(EvtBufCopyToClipboard, B, 3);
+    EXPECT_TRUE(Copied());
+
+    // Without a window the snapshot says why it cannot be made.
+    Catcher.Messages.clear();
+    Buf(EvtBufSnapshot, B, 2);
+    EXPECT_TRUE(Catcher.Messages.isEmpty());
+    Buf(EvtBufSnapshot, B, 3);
+    EXPECT_EQ(Catcher.Messages, QStringList{"Create snapshot without opened image window is not allowed."});
+}
+
+// 3109 opens the Brightness & Contrast window, 1011 and 1018 bind it to the
+// buffer's active image only, 3036 closes it.
+TEST_F(MainRun, ContrastWindowFollowsTheActiveImage)
+{
+    Cmd(EvtCmdShowContrast, nullptr, 0);
+    ASSERT_TRUE(BCFormIsShowing());
+    const int32_t Act = ImgBuffGetActive(B);
+    const int32_t Other = Act == 0 ? 1 : 0;
+    for (const intptr_t Id : {intptr_t(EvtBufHistRefresh), intptr_t(EvtBufRangeChanged)}) {
+        SCOPED_TRACE(Id);
+        BCBind(nullptr, -1);
+        Buf(Id, B, Other);
+        EXPECT_EQ(BCBoundBuff, nullptr);
+        Buf(Id, B, Act);
+        EXPECT_EQ(BCBoundBuff, B);
+        EXPECT_EQ(BCBoundImg, Act);
+    }
+    // The image windows know the window shows.
+    EXPECT_NE(ImgBCFormShowing(), 0);
+    Cmd(EvtCmdCloseContrast, nullptr, 0);
+    EXPECT_FALSE(BCFormIsShowing());
+    EXPECT_EQ(ImgBCFormShowing(), 0);
+    BCDone();
+}
+
+// Snapshots render through command 3127; printed images carry them, with
+// tools as the buffer's tool print mode says.
+TEST_F(MainRun, PrintedImagesCarryTheirSnapshotAndToolMode)
+{
+    QPicture Pic;
+    TRect Whole, Inner;
+    ASSERT_TRUE(ImgWndSnapshotAll(B, 1, false, Pic, Whole, Inner, true, true));
+    EXPECT_EQ(Inner.Right - Inner.Left + 1, 128);
+    EXPECT_FALSE(Pic.boundingRect().isEmpty());
+
+    MainPrinterInstalledHook = [] { return true; };
+    struct TCase {
+        int32_t Mode, Tools;
+        bool Asked, WithTools;
+    };
+    for (const TCase &C : {TCase{0, 0, false, false}, TCase{0, 1, true, false}, TCase{1, 1, false, true},
+                           TCase{2, 1, false, false}}) {
+        SCOPED_TRACE(C.Mode * 10 + C.Tools);
+        B->ToolLegendViewProps.nToolPrintMode = C.Mode;
+        Catcher.Messages.clear();
+        PrintObject->HidePreview();
+        ASSERT_TRUE(MainPrintImages(B, 2, 0, C.Tools));
+        EXPECT_EQ(Catcher.Messages.size(), C.Asked ? 1 : 0);
+        EXPECT_EQ(MainPrintSlots[0].WithTools, C.WithTools);
+        EXPECT_EQ(MainPrintSlots[0].ImgRect.Right - MainPrintSlots[0].ImgRect.Left + 1, 128);
+        ASSERT_NE(PrintObject->GetPrintObj(0), nullptr);
+        EXPECT_FALSE(PrintObject->GetPrintObj(0)->boundingRect().isEmpty());
+    }
+    MainPrinterInstalledHook = nullptr;
+    PrintObject->HidePreview();
+}
+
+// The hooks other parts call: a changed image renders again and its status
+// follows; a gallery's file goes into the active image.
+TEST_F(MainRun, ImageChangedAndLoadFileHooks)
+{
+    Clear();
+    MainImgChanged(B, 2);
+    EXPECT_EQ(Queued(EvtWndRender, B, 2), 1);
+    EXPECT_EQ(Queued(EvtBufStatusChanged, B, 2), 1);
+    tImgBuff Dead;
+    MainImgChanged(&Dead, 0);
+    EXPECT_EQ(EvtQueueCount(), 2);
+
+    ASSERT_TRUE(MainLoadImageFileHook);
+    QString Opened;
+    PImgBuffer Into = nullptr;
+    MainOpenImageHook = [&](PImgBuffer Buff, int32_t Index, const QString &File) {
+        Into = Buff;
+        Opened = QString::number(Index) + File;
+        return true;
+    };
+    ImgBuffActivate(B, 4, 0);
+    EXPECT_TRUE(MainLoadImageFileHook("/x/a.tif"));
+    EXPECT_EQ(Into, B);
+    EXPECT_EQ(Opened, "4/x/a.tif");
+    MainOpenImageHook = nullptr;
+    EXPECT_FALSE(MainLoadImageFileHook("/x/a.tif"));
+}
+
+} // namespace
+
+namespace {
+
+// 1036: the cursor's look follows the chosen mode on the active image and
+// the buffer's other cursors; modes that do not read the cursor leave it.
+TEST_F(MainRun, ContrastModeChoiceSetsTheCursorLook)
+{
+    const int32_t A = ImgBuffGetActive(B);
+    const int32_t O = A == 0 ? 1 : 0;
+    B->flgSingleForm = 0;
+    int32_t Tools[2] = {ImgToolCreate(B, A, 0, 0), ImgToolCreate(B, O, 0, 0)};
+    ASSERT_GE(Tools[0], 0);
+    ASSERT_GE(Tools[1], 0);
+    const auto Flags = [&](int32_t I, int32_t T) { return ImgSlot(B, I).OprHdrImg.ToolImgArr[size_t(T)]->FlagsTool; };
+    tImgToolState *S = ImgToolStateGet();
+    ASSERT_NE(S, nullptr);
+    struct TCase {
+        int32_t Mode, LastCursor, Flags;
+    };
+    for (const TCase &C : {TCase{6, 0, 2}, TCase{7, 0, 3}, TCase{5, 0, 0}, TCase{6, 0, 2}, TCase{5, 3, 1},
+                           TCase{8, 0, 1}, TCase{4, 0, 1}}) {
+        SCOPED_TRACE(C.Mode * 10 + C.LastCursor);
+        S->LastCursorType = C.LastCursor;
+        Buf(EvtBufContrastModeChosen, B, 0, C.Mode);
+        EXPECT_EQ(B->ContrastMode, C.Mode);
+        EXPECT_EQ(Flags(A, Tools[0]), C.Flags);
+        EXPECT_EQ(Flags(O, Tools[1]), C.Flags);
+        Drain();
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "TestUtil.h"
 #include "core/Timer_L.h"
 #include "imagebuffer/ImgList_L.h"
+#include "services/Desktop_F.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -12,6 +13,7 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QLabel>
 
 namespace {
 
@@ -114,13 +116,25 @@ TEST(MainBackdrops, WindowOrderCheck)
         EXPECT_EQ(MainBackdropsInPlace(C.Kinds, C.AppPos, C.N), C.InPlace) << C.AppPos << " " << C.N;
 }
 
+// The start-up's backdrops are the desktop forms: none offscreen unless a
+// monitor count was given; one covers the primary work area with the logo in
+// its bottom-right corner.
 TEST(MainBackdrops, OneMonitorCoversWorkArea)
 {
-    const std::vector<TBackdropPlace> P = MainBackdropPlaces(-1);
-    ASSERT_EQ(P.size(), size_t(QGuiApplication::screens().size()));
-    const QRect Work = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(QRect(P[0].Left, P[0].Top, P[0].Width, P[0].Height), Work);
-    EXPECT_TRUE(MainBackdropPlaces(0).empty());
+    const int32_t Saved = ProgMonitorInd;
+    ProgMonitorInd = -1;
+    MainCreateBackdrops();
+    EXPECT_TRUE(DesktopForms.empty());
+    ProgMonitorInd = 1;
+    MainCreateBackdrops();
+    ASSERT_EQ(DesktopForms.size(), 1u);
+    TDesktopForm *F = DesktopForms[0];
+    EXPECT_TRUE(DesktopIsBackdrop(F));
+    EXPECT_EQ(F->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    EXPECT_EQ(F->ImageLogo->geometry().bottomRight(), F->rect().bottomRight());
+    MainFreeBackdrops();
+    EXPECT_TRUE(DesktopForms.empty());
+    ProgMonitorInd = Saved;
 }
 
 // Logs older than 10 whole days go; exactly 10 days stay.
