@@ -86,6 +86,19 @@ void BM_ArrInvertRange(benchmark::State &State)
     ArrFree(D);
 }
 
+// A constant operand: a whole one, a fractional one and a divisor, through
+// the program's operations, and a caller's function.
+void BM_ArrCombineScalar(benchmark::State &State, TMathFunc2 Fn, double S)
+{
+    EnsureInit();
+    const int32_t A = MakeWordArray(), D = MakeWordArray();
+    for (auto _ : State)
+        ArrCombineScalar(D, A, S, Fn);
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+    ArrFree(A);
+    ArrFree(D);
+}
+
 } // namespace
 
 BENCHMARK(BM_ArrPixelMemcpy)->Unit(benchmark::kMillisecond);
@@ -93,3 +106,7 @@ BENCHMARK(BM_ArrShiftInPlace)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ArrCombine, SafeAdd, &MathSafeAdd)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ArrCombine, CallerAdd, &Add)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrInvertRange)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ArrCombineScalar, SafeAddWhole, &MathSafeAdd, 100.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ArrCombineScalar, SafeMulFraction, &MathSafeMul, 1.37)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ArrCombineScalar, SafeDiv, &MathSafeDiv, 3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ArrCombineScalar, CallerAdd, &Add, 100.0)->Unit(benchmark::kMillisecond);

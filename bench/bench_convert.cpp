@@ -1,12 +1,15 @@
 // Item conversion through the table cells, one indirect call per item as the
 // line reader/writer makes it, beside a plain memcpy of the same source bytes.
-// Bytes/s count source bytes, so the rates compare directly with the copies.
+// The reader/writer's runs follow. Bytes/s count source bytes, so the rates
+// compare directly with the copies.
+#include "core/Array_L.h"
 #include "core/CopyVar_L.h"
 #include "core/CoreInit.h"
 #include "core/ItemRW_L.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -112,6 +115,55 @@ void BM_CopyVarHeaderRW(benchmark::State &State)
         benchmark::Counter(double(kItems), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The reader/writer's runs over lines of kLine items: items of Src read as
+// values of Val, then (Dst >= 0) those values written as items of Dst.
+constexpr int32_t kLine = 8192;
+
+void BM_HdrRun(benchmark::State &State, int32_t Val, int32_t Src, int32_t Dst)
+{
+    EnsureInit();
+    const size_t SrcSize = size_t(TypeGetSize(Src)), ValSize = size_t(TypeGetSize(Val));
+    THeaderRW H;
+    H.iTypeItemRead = Src;
+    H.iSizeItemRead = int32_t(SrcSize);
+    H.iNumItemsRead = kLine;
+    H.iTypeReadVal = Val;
+    H.pReadVal = UniVarFieldPtr(Val, H);
+    H.ProcReadItemToVal = CopyVarTable[size_t(Val)][size_t(Src)];
+    ItemReadProcSelect(true, H.ProcRead);
+    H.CheckRead = true;
+    const size_t DstSize = Dst >= 0 ? size_t(TypeGetSize(Dst)) : 0;
+    if (Dst >= 0) {
+        H.iTypeItemWrite = Dst;
+        H.iSizeItemWrite = int32_t(DstSize);
+        H.iNumItemsWrite = kLine;
+        H.iTypeWriteVal = Val;
+        H.pWriteVal = UniVarFieldPtr(Val, H);
+        H.ProcWriteValToItem = CopyVarTable[size_t(Dst)][size_t(Val)];
+        ItemWriteProcSelect(true, H.ProcWrite);
+        H.CheckWrite = true;
+    }
+    const uint8_t *S = Source(Src).data();
+    uint8_t *D = Target(kItems * std::max(DstSize, ValSize)).data();
+    std::vector<uint8_t> Values(size_t(kLine) * ValSize);
+    for (auto _ : State) {
+        for (size_t i = 0; i < kItems; i += kLine) {
+            H.pRowRead = const_cast<uint8_t *>(S + i * SrcSize);
+            if (Dst < 0) {
+                ArrHdrReadRun(H, 0, kLine, D + i * ValSize);
+                continue;
+            }
+            ArrHdrReadRun(H, 0, kLine, Values.data());
+            H.pRowWrite = D + i * DstSize;
+            ArrHdrWriteRun(H, 0, kLine, Values.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(kItems * SrcSize));
+    State.counters["items/s"] =
+        benchmark::Counter(double(kItems), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_CopyVarMemcpy, Word, itWord)->Unit(benchmark::kMillisecond);
@@ -121,3 +173,7 @@ BENCHMARK(BM_CopyVarHeaderRW)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CopyVarMemcpy, RGB24, itRGB24)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CopyVarCell, RGB24ToByte, itByte, itRGB24)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CopyVarCell, RGB24ToSingle, itFloat32, itRGB24)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HdrRun, WordToByte, itByte, itWord, -1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HdrRun, WordToDouble, itFloat64, itWord, -1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HdrRun, RGB24ToByte, itByte, itRGB24, -1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HdrRun, HeaderRW, itFloat64, itWord, itByte)->Unit(benchmark::kMillisecond);

@@ -227,6 +227,15 @@ inline bool ArrHdrWriteItem(THeaderRW &Hdr, int32_t X)
     return Hdr.ResRW;
 }
 
+// Items X .. X + N - 1 of the current line into N values of the read value
+// type at Values, or N values out of Values into those items: what N item
+// reads or writes leave, the header's value and xItem as after the last one.
+// A run that lies in the line and whose pair converts exactly as a run is
+// converted in one go; others go item by item. Value types of numbers and
+// colours only: false, touching nothing, for another (or N < 1).
+bool ArrHdrReadRun(THeaderRW &Hdr, int32_t X, int32_t N, void *Values);
+bool ArrHdrWriteRun(THeaderRW &Hdr, int32_t X, int32_t N, const void *Values);
+
 // Y < 0 stays on the current line.
 inline bool ArrHdrReadItemAt(THeaderRW &Hdr, int32_t X, int32_t Y)
 {

@@ -4,11 +4,13 @@
 #include "core/CopyVar_L.h"
 #include "core/Errors_L.h"
 #include "core/ItemRW_L.h"
+#include "core/ItemTraits_L.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -260,6 +262,86 @@ void ArrCloseCopy(int32_t Dst, int32_t Src)
     ArrCloseSession(Dst, ArrSessionWrite);
 }
 
+namespace {
+
+// Items a copy converts at a time through its line of values.
+constexpr int64_t kRunPiece = 4096;
+
+// Value types whose values are plain bytes of a fixed size.
+int64_t RunValueSize(int32_t ValType)
+{
+    using TPlain = TItemSet<itByte, itWord, itWord32, itInt32, itFloat32, itFloat64, itFloat80, itRGB24, itRGB48,
+                            itRGBF32>;
+    return ItemInSet<TPlain>(ValType) ? TypeGetSize(ValType) : 0;
+}
+
+// Whether N items from X lie in a line of Count items at Row, and the side's
+// cell is the table's own for a pair that converts exactly as a run.
+bool RunFits(const uint8_t *Row, int32_t Count, int32_t X, int32_t N, TCopyVarProc Cell, int32_t DstType,
+             int32_t SrcType, int32_t ItemSize, int32_t ItemType)
+{
+    return Row && X >= 0 && int64_t(X) + N <= Count && ItemSize == TypeGetSize(ItemType) &&
+           Cell == CopyVarTable[size_t(DstType)][size_t(SrcType)] && ArrRunMatchesCopyVar(DstType, SrcType);
+}
+
+void CheckRunEnd(int32_t X, int32_t N)
+{
+    if (int64_t(X) + N - 1 > INT32_MAX)
+        throw ERangeError();
+}
+
+} // namespace
+
+bool ArrHdrReadRun(THeaderRW &Hdr, int32_t X, int32_t N, void *Values)
+{
+    const int64_t VS = RunValueSize(Hdr.iTypeReadVal);
+    if (N < 1 || !Values || VS <= 0 || !TypeIsValidCode(Hdr.iTypeItemRead))
+        return false;
+    CheckRunEnd(X, N);
+    auto *Out = static_cast<uint8_t *>(Values);
+    if (Hdr.ProcRead && RunFits(Hdr.pRowRead, Hdr.iNumItemsRead, X, N, Hdr.ProcReadItemToVal, Hdr.iTypeReadVal,
+                                Hdr.iTypeItemRead, Hdr.iSizeItemRead, Hdr.iTypeItemRead) &&
+        ArrConvertRun(Out, 0, Hdr.iTypeReadVal, Hdr.pRowRead, uint32_t(X), Hdr.iTypeItemRead, uint32_t(N))) {
+        Hdr.xItemRead = X + N - 1;
+        std::memcpy(Hdr.pReadVal, Out + (N - 1) * VS, size_t(VS));
+        if (Hdr.CheckRead)
+            Hdr.ResRW = true;
+        return Hdr.ResRW;
+    }
+    // Item by item; also where the run refused an item, so that the cell
+    // raises at the same item.
+    for (int32_t i = 0; i < N; ++i) {
+        ArrHdrReadItem(Hdr, X + i);
+        if (Hdr.pReadVal)
+            std::memcpy(Out + i * VS, Hdr.pReadVal, size_t(VS));
+    }
+    return Hdr.ResRW;
+}
+
+bool ArrHdrWriteRun(THeaderRW &Hdr, int32_t X, int32_t N, const void *Values)
+{
+    const int64_t VS = RunValueSize(Hdr.iTypeWriteVal);
+    if (N < 1 || !Values || VS <= 0 || !TypeIsValidCode(Hdr.iTypeItemWrite))
+        return false;
+    CheckRunEnd(X, N);
+    const auto *In = static_cast<const uint8_t *>(Values);
+    if (Hdr.ProcWrite && RunFits(Hdr.pRowWrite, Hdr.iNumItemsWrite, X, N, Hdr.ProcWriteValToItem,
+                                 Hdr.iTypeItemWrite, Hdr.iTypeWriteVal, Hdr.iSizeItemWrite, Hdr.iTypeItemWrite) &&
+        ArrConvertRun(Hdr.pRowWrite, uint32_t(X), Hdr.iTypeItemWrite, In, 0, Hdr.iTypeWriteVal, uint32_t(N))) {
+        Hdr.xItemWrite = X + N - 1;
+        std::memcpy(Hdr.pWriteVal, In + (N - 1) * VS, size_t(VS));
+        if (Hdr.CheckWrite)
+            Hdr.ResRW = true;
+        return Hdr.ResRW;
+    }
+    for (int32_t i = 0; i < N; ++i) {
+        if (Hdr.pWriteVal)
+            std::memcpy(Hdr.pWriteVal, In + i * VS, size_t(VS));
+        ArrHdrWriteItem(Hdr, X + i);
+    }
+    return Hdr.ResRW;
+}
+
 bool ArrHdrSetReadLine(THeaderRW &Hdr, int32_t Y)
 {
     Hdr.yRowRead = Y;
@@ -278,27 +360,28 @@ bool ArrHdrSetWriteLine(THeaderRW &Hdr, int32_t Y)
 
 bool ArrRunMatchesCopyVar(int32_t DstType, int32_t SrcType)
 {
-    // Checked pair by pair against the table's cells: ArrConvertRun rounds
-    // floats into Word, Word32 and Int32 and keeps the low bits of narrowing
-    // integers, where the table truncates and clamps; those pairs stay out.
+    // Checked pair by pair against the table's cells (items of one type are
+    // copied by both): ArrConvertRun rounds floats into Word, Word32 and Int32
+    // and keeps the low bits of narrowing integers, where the table truncates
+    // and clamps; those pairs stay out.
     const auto In = [](int32_t T, std::initializer_list<int32_t> L) {
         return std::find(L.begin(), L.end(), T) != L.end();
     };
     switch (DstType) {
     case itByte:
-        return In(SrcType, {itWord, itFloat32, itFloat64, itFloat80, itRGB24, itRGB48, itRGBF32});
-    case itWord: return SrcType == itByte;
+        return In(SrcType, {itByte, itWord, itFloat32, itFloat64, itFloat80, itRGB24, itRGB48, itRGBF32});
+    case itWord: return In(SrcType, {itByte, itWord});
     case itWord32:
-    case itInt32: return In(SrcType, {itByte, itWord});
-    case itFloat32: return In(SrcType, {itByte, itWord, itWord32, itInt32, itRGB24, itRGB48, itRGBF32});
+    case itInt32: return In(SrcType, {itByte, itWord, DstType});
+    case itFloat32:
+        return In(SrcType, {itByte, itWord, itWord32, itInt32, itFloat32, itRGB24, itRGB48, itRGBF32});
     case itFloat64:
     case itFloat80:
         return In(SrcType, {itByte, itWord, itWord32, itInt32, itFloat32, itFloat64, itFloat80, itRGB24,
-                            itRGB48, itRGBF32}) &&
-               SrcType != DstType;
-    case itRGB24: return In(SrcType, {itByte, itWord, itRGB48, itRGBF32});
-    case itRGB48: return SrcType == itRGB24;
-    case itRGBF32: return In(SrcType, {itRGB24, itRGB48});
+                            itRGB48, itRGBF32});
+    case itRGB24: return In(SrcType, {itByte, itWord, itRGB24, itRGB48, itRGBF32});
+    case itRGB48: return In(SrcType, {itRGB24, itRGB48});
+    case itRGBF32: return In(SrcType, {itRGB24, itRGB48, itRGBF32});
     default: return false;
     }
 }
@@ -415,9 +498,22 @@ void ArrCopyRect(int32_t Dst, int32_t Src, int32_t DstX, int32_t DstY, int32_t S
     const int64_t I0 = std::max<int64_t>(0, -int64_t(DstY)), I1 = std::min<int64_t>(Height, int64_t(DstH) - DstY);
     // A column past int32 lies outside every line.
     const auto Coord = [](int64_t V) { return V < INT32_MIN || V > INT32_MAX ? int32_t(-1) : int32_t(V); };
+    // Runs of items through a line of values, unless the rectangles share an
+    // array: there each item is read after the one before it was written.
+    const int64_t VS = RunValueSize(ValType);
+    const bool Runs = Dst != Src && VS > 0 && SrcX + J0 >= INT32_MIN && SrcX + J1 - 1 <= INT32_MAX;
+    std::vector<uint8_t> Values(Runs ? size_t(std::min<int64_t>(J1 - J0, kRunPiece) * VS) : 0);
     for (int64_t i = I0; i < I1; ++i) {
         ArrHdrSetReadLine(Hdr, Coord(SrcY + i));
         ArrHdrSetWriteLine(Hdr, int32_t(DstY + i));
+        if (Runs) {
+            for (int64_t j = J0; j < J1; j += kRunPiece) {
+                const auto N = int32_t(std::min<int64_t>(kRunPiece, J1 - j));
+                ArrHdrReadRun(Hdr, int32_t(SrcX + j), N, Values.data());
+                ArrHdrWriteRun(Hdr, int32_t(DstX + j), N, Values.data());
+            }
+            continue;
+        }
         for (int64_t j = J0; j < J1; ++j) {
             ArrHdrReadItem(Hdr, Coord(SrcX + j));
             ArrHdrWriteItem(Hdr, int32_t(DstX + j));
@@ -447,6 +543,11 @@ void ArrCopyRunToStart(int32_t Dst, int32_t Src, int64_t Count, int64_t &SrcInde
     // Same type and no channel swap: every cell in between is a plain copy.
     const bool Plain = S->ArrType == D->ArrType && Hdr.iTypeItemWrite == D->ArrType &&
                        D->ArrType != itText8 && D->ArrType != itText16;
+    // No channel swap and a pair the run converts as the cells do: the write
+    // cell is then a copy.
+    const bool Run = !Plain && Hdr.iTypeItemWrite == D->ArrType && RunValueSize(D->ArrType) > 0 &&
+                     DSize == TypeGetSize(D->ArrType) && SSize == TypeGetSize(S->ArrType) &&
+                     ArrRunMatchesCopyVar(D->ArrType, S->ArrType);
     for (int64_t j = SrcIndex / W; j < H; ++j) {
         const int64_t RowStart = j * W;
         if (End <= RowStart)
@@ -460,6 +561,10 @@ void ArrCopyRunToStart(int32_t Dst, int32_t Src, int64_t Count, int64_t &SrcInde
         const uint8_t *Row = static_cast<const uint8_t *>(ArrGetLine(Src, int32_t(j)));
         if (Plain && Row) {
             std::memcpy(Out + Copied * DSize, Row + K0 * SSize, size_t((K1 - K0) * SSize));
+            Copied += K1 - K0;
+        } else if (Run && Row &&
+                   ArrConvertRun(Out + Copied * DSize, 0, D->ArrType, Row + K0 * SSize, 0, S->ArrType,
+                                 uint32_t(K1 - K0))) {
             Copied += K1 - K0;
         } else {
             for (int64_t k = K0; k < K1; ++k, ++Copied) {

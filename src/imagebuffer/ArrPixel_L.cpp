@@ -333,8 +333,8 @@ bool CombineTyped(int32_t Dst, int32_t A, int32_t B, int32_t Type, int32_t W, in
         return ItemDispatch<TPxlItems>(Type, [&]<class T>(std::type_identity<T>) {
             if constexpr (std::is_integral_v<T> && !std::is_same_v<Op, TPxlOp<&MathSafeDiv>>)
                 MapRowsTyped<T>(Dst, A, B, W, H, TPxlItemWise{[](T X, T Y) { return IntOpAt<T, IntOp>(X, Y); }});
-            else
-                MapRowsTyped<T>(Dst, A, B, W, H, &Op::At);
+            else // a lambda, so that the operation is inlined, not called through a pointer
+                MapRowsTyped<T>(Dst, A, B, W, H, [](double X, double Y) { return Op::At(X, Y); });
         });
     };
     using enum TPxlIntOp;
@@ -347,6 +347,108 @@ bool CombineTyped(int32_t Dst, int32_t A, int32_t B, int32_t Type, int32_t W, in
     if (Fn == &MathSafeDiv) // in doubles: no integer loop to gain
         return Run(TPxlOp<&MathSafeDiv>{}, std::integral_constant<TPxlIntOp, Add>{});
     return false;
+}
+
+// ---- a constant operand -------------------------------------------------------------
+
+enum class TPxlOpKind { Add, Sub, Mul, Div };
+
+template <TPxlOpKind K> inline double OpAt(double A, double B)
+{
+    if constexpr (K == TPxlOpKind::Add)
+        return MathSafeAdd(A, B);
+    else if constexpr (K == TPxlOpKind::Sub)
+        return MathSafeSub(A, B);
+    else if constexpr (K == TPxlOpKind::Mul)
+        return MathSafeMul(A, B);
+    else
+        return MathSafeDiv(A, B);
+}
+
+// Calls F with the operation of Fn as a template argument; false when Fn is
+// not one of the program's operations.
+template <class F> bool WithOwnOp(TMathFunc2 Fn, F &&Run)
+{
+    using enum TPxlOpKind;
+    if (Fn == &MathSafeAdd)
+        Run.template operator()<Add>();
+    else if (Fn == &MathSafeSub)
+        Run.template operator()<Sub>();
+    else if (Fn == &MathSafeMul)
+        Run.template operator()<Mul>();
+    else if (Fn == &MathSafeDiv)
+        Run.template operator()<Div>();
+    else
+        return false;
+    return true;
+}
+
+// Dst := F(channel) over the first N channels (items for grey) of H lines;
+// a line without data reads as zero channels. Dst may be Src.
+template <class C, class Fn> void MapChannelRows(int32_t Dst, int32_t Src, size_t N, int32_t H, const Fn &F)
+{
+    const std::vector<C> Zero(N, C{});
+    for (int32_t y = 0; y < H; ++y) {
+        uint8_t *Q = Line(Dst, y);
+        if (!Q)
+            continue;
+        const uint8_t *L = Line(Src, y);
+        const uint8_t *P = L ? L : reinterpret_cast<const uint8_t *>(Zero.data());
+        for (size_t i = 0; i < N; ++i)
+            StoreItem(Q + i * sizeof(C), F(LoadItem<C>(P + i * sizeof(C))));
+    }
+}
+
+// Dst := Op(Src, S) for Dst and Src of type T, channel by channel, each channel
+// exactly as MapLines computes it: a grey item in doubles and the writer's
+// store, a colour channel in singles first. S is not a NaN, so integer
+// results are never NaN either.
+template <class T, TPxlOpKind Op> void ScalarRowsTyped(int32_t Dst, int32_t Src, int32_t W, int32_t H, double S)
+{
+    using C = TItemChan<T>;
+    constexpr size_t NC = ItemIsColour<T> ? 3 : 1;
+    const size_t N = size_t(W) * NC;
+    const double SF = SatSingle(S);
+    const auto One = [=](C V) {
+        if constexpr (ItemIsColour<T>)
+            return StoreFinite<C>(double(float(OpAt<Op>(double(float(V)), SF))));
+        else
+            return StoreFinite<C>(OpAt<Op>(double(V), S));
+    };
+    if constexpr (std::is_integral_v<C> && !ItemIsColour<T> && Op != TPxlOpKind::Div) {
+        // Whole constants of moderate size give exact integer results, which
+        // the doubles also give (or clamp alike), and the loop vectorises.
+        constexpr double Limit = sizeof(C) <= 2 ? 32768.0 : 1073741824.0;
+        if (S == std::trunc(S) && std::fabs(S) <= Limit) {
+            using Wide = std::conditional_t<sizeof(C) <= 2, int32_t, int64_t>;
+            const auto SI = Wide(S);
+            MapChannelRows<C>(Dst, Src, N, H, [SI](C V) {
+                Wide R;
+                if constexpr (Op == TPxlOpKind::Add)
+                    R = Wide(V) + SI;
+                else if constexpr (Op == TPxlOpKind::Sub)
+                    R = Wide(V) - SI;
+                else
+                    R = Wide(V) * SI;
+                return C(std::clamp<Wide>(R, std::numeric_limits<C>::min(), std::numeric_limits<C>::max()));
+            });
+            return;
+        }
+    }
+    if constexpr (std::is_integral_v<C> && sizeof(C) <= 2) {
+        // Few channel values: each result once, then a table look-up, when
+        // the image holds more channels than the table.
+        constexpr size_t Values = size_t(1) << (8 * sizeof(C));
+        if (N * size_t(H) >= Values) {
+            std::vector<C> Table(Values);
+            for (size_t i = 0; i < Values; ++i)
+                Table[i] = One(C(i + size_t(std::numeric_limits<C>::min())));
+            const C *Base = Table.data() - ptrdiff_t(std::numeric_limits<C>::min());
+            MapChannelRows<C>(Dst, Src, N, H, [Base](C V) { return Base[V]; });
+            return;
+        }
+    }
+    MapChannelRows<C>(Dst, Src, N, H, One);
 }
 
 } // namespace
@@ -466,7 +568,17 @@ bool ArrCombineScalar(int32_t Dst, int32_t Src, double S, TMathFunc2 Fn)
     TArrSessions Sessions;
     if (!Sessions.Open({Src}, Dst))
         return true;
-    if (ItemTypeIsColour(Type)) {
+    // The program's operations on one item type take a loop of their own; a
+    // NaN constant keeps the per-pixel path, which raises where it must.
+    const bool Typed = ArrGetItemType(Dst) == Type && !std::isnan(S) && ArrGetWidth(Dst) == W &&
+                       ArrGetHeight(Dst) >= H && WithOwnOp(Fn, [&]<TPxlOpKind Op>() {
+                           ItemDispatch<TPxlItems>(Type, [&]<class T>(std::type_identity<T>) {
+                               ScalarRowsTyped<T, Op>(Dst, Src, W, H, S);
+                           });
+                       });
+    if (Typed) {
+        // done by the operation's own loop
+    } else if (ItemTypeIsColour(Type)) {
         const float SF = SatSingle(S);
         MapLines<TRGBF32>(Dst, {Src}, W, H, [Fn, SF](const auto &In, size_t x) {
             TRGBF32 R;

@@ -676,4 +676,185 @@ TEST(ArrRunMatchesCopyVar, ListedPairsGiveExactlyTheTableResult)
     EXPECT_GT(Pairs, 30);
 }
 
+
+// Runs of items as values of one type, compared item by item with NaN items equal.
+bool SameRun(int32_t Type, const Bytes &A, const Bytes &B)
+{
+    const size_t Size = size_t(TypeGetSize(Type));
+    if (A.size() != B.size())
+        return false;
+    for (size_t Off = 0; Off < A.size(); Off += Size)
+        if (!SameItemBytes(Type, Bytes(A.begin() + ptrdiff_t(Off), A.begin() + ptrdiff_t(Off + Size)),
+                           Bytes(B.begin() + ptrdiff_t(Off), B.begin() + ptrdiff_t(Off + Size))))
+            return false;
+    return true;
+}
+
+constexpr int32_t RunTypes[] = {itByte,    itWord,    itWord32, itInt32, itFloat32,
+                                itFloat64, itFloat80, itRGB24,  itRGB48, itRGBF32};
+
+// What a run of item reads or writes left, and whether it raised.
+struct TRunOutcome {
+    Bytes Values, Items, Value;
+    int32_t X = 0;
+    bool Res = false, Raised = false;
+};
+
+// Reading and writing runs give what the same items one by one give: for
+// every value and item type, runs inside a line (taking the run conversion
+// where it is exact) and runs reaching past a checked line (zero items read,
+// nothing written outside). A NaN into an integer raises in both.
+TEST_F(ArrRWTest, ReadAndWriteRunsMatchItemByItem)
+{
+    for (const int32_t V : RunTypes)
+        for (const int32_t T : RunTypes) {
+            if (!CopyVarTable[size_t(V)][size_t(T)] || !CopyVarTable[size_t(T)][size_t(V)])
+                continue;
+            SCOPED_TRACE(testing::Message() << "value " << V << " item " << T);
+            const size_t VS = size_t(TypeGetSize(V)), TS = size_t(TypeGetSize(T));
+            const Bytes Items = SampleItems(T), Values = SampleItems(V);
+            const auto W = int32_t(Items.size() / TS);
+            const auto NV = int32_t(std::min<size_t>(Values.size() / VS, size_t(W)));
+            const int32_t h = MakeWith(W, 1, 1, T, Items);
+            const struct {
+                int32_t X, N;
+            } Runs[] = {{0, W}, {3, W - 5}, {W - 7, 9}, {-2, 5}};
+            for (const auto &R : Runs)
+                for (const bool Check : {true, false}) {
+                    if (!Check && (R.X < 0 || R.X + R.N > W))
+                        continue; // unchecked items outside a line are the caller's fault
+                    SCOPED_TRACE(testing::Message() << "run " << R.X << "+" << R.N << " checked " << Check);
+                    ArrSetRangeChecking(h, Check);
+                    // Reading.
+                    TRunOutcome Got[2];
+                    for (int Way = 0; Way < 2; ++Way) {
+                        THeaderRW Hdr;
+                        ASSERT_TRUE(ArrOpenRW(h, ArrSessionRead, V, Hdr));
+                        TRunOutcome &O = Got[Way];
+                        O.Values.assign(size_t(R.N) * VS, 0xCD);
+                        try {
+                            if (Way == 0)
+                                ArrHdrReadRun(Hdr, R.X, R.N, O.Values.data());
+                            else
+                                for (int32_t i = 0; i < R.N; ++i) {
+                                    ArrHdrReadItem(Hdr, R.X + i);
+                                    std::memcpy(O.Values.data() + size_t(i) * VS, Hdr.pReadVal, VS);
+                                }
+                        } catch (const EPictoraError &) {
+                            O.Raised = true;
+                        }
+                        O.Value.assign(static_cast<uint8_t *>(Hdr.pReadVal), static_cast<uint8_t *>(Hdr.pReadVal) + VS);
+                        O.X = Hdr.xItemRead;
+                        O.Res = Hdr.ResRW;
+                        ArrCloseRW(h, ArrSessionRead);
+                    }
+                    ASSERT_EQ(Got[0].Raised, Got[1].Raised);
+                    if (!Got[0].Raised) {
+                        ASSERT_TRUE(SameRun(V, Got[0].Values, Got[1].Values));
+                        EXPECT_TRUE(SameRun(V, Got[0].Value, Got[1].Value));
+                        EXPECT_EQ(Got[0].X, Got[1].X);
+                        EXPECT_EQ(Got[0].Res, Got[1].Res);
+                    }
+                    // Writing the sample values.
+                    const int32_t N = std::min(R.N, NV);
+                    for (int Way = 0; Way < 2; ++Way) {
+                        const int32_t d = MakeWith(W, 1, 1, T, Bytes(Items.size(), 0x5A));
+                        ArrSetRangeChecking(d, Check);
+                        THeaderRW Hdr;
+                        ASSERT_TRUE(ArrOpenRW(d, ArrSessionWrite, V, Hdr));
+                        TRunOutcome &O = Got[Way];
+                        O.Raised = false;
+                        try {
+                            if (Way == 0)
+                                ArrHdrWriteRun(Hdr, R.X, N, Values.data());
+                            else
+                                for (int32_t i = 0; i < N; ++i) {
+                                    std::memcpy(Hdr.pWriteVal, Values.data() + size_t(i) * VS, VS);
+                                    ArrHdrWriteItem(Hdr, R.X + i);
+                                }
+                        } catch (const EPictoraError &) {
+                            O.Raised = true;
+                        }
+                        O.X = Hdr.xItemWrite;
+                        O.Res = Hdr.ResRW;
+                        ArrCloseRW(d, ArrSessionWrite);
+                        O.Items = Data(d);
+                        ArrFree(d);
+                    }
+                    ASSERT_EQ(Got[0].Raised, Got[1].Raised);
+                    ASSERT_TRUE(SameRun(T, Got[0].Items, Got[1].Items));
+                    if (!Got[0].Raised) {
+                        EXPECT_EQ(Got[0].X, Got[1].X);
+                        EXPECT_EQ(Got[0].Res, Got[1].Res);
+                    }
+                }
+            ArrFree(h);
+        }
+    // Text values and empty runs are refused before anything is touched.
+    const int32_t h = MakeWith(4, 1, 1, itWord, Ramp<uint16_t>(4));
+    THeaderRW Hdr;
+    ASSERT_TRUE(ArrOpenRW(h, ArrSessionRead, itFloat64, Hdr));
+    double Out[4] = {};
+    EXPECT_FALSE(ArrHdrReadRun(Hdr, 0, 0, Out));
+    EXPECT_THROW(ArrHdrReadRun(Hdr, INT32_MAX - 1, 3, Out), ERangeError);
+    EXPECT_TRUE(ArrHdrReadRun(Hdr, 1, 3, Out));
+    EXPECT_EQ(Out[2], 3.0);
+    EXPECT_EQ(Hdr.valF64, 3.0);
+    Hdr.iTypeReadVal = itText16;
+    Out[0] = -1;
+    EXPECT_FALSE(ArrHdrReadRun(Hdr, 0, 1, Out));
+    EXPECT_EQ(Out[0], -1.0);
+    ArrCloseRW(h, ArrSessionRead);
+}
+
+// Converting rectangle copies and gathered runs of more than one piece of
+// items give the table's result item by item.
+TEST_F(ArrRWTest, ConvertingCopiesInRunsGiveTheCellResult)
+{
+    const struct {
+        int32_t Dst, Src;
+    } Pairs[] = {{itByte, itWord}, {itFloat64, itWord}, {itByte, itRGB24}, {itFloat32, itFloat64},
+                 {itWord, itFloat64}, {itFloat64, itFloat64}};
+    constexpr int32_t W = 4099, H = 3;
+    for (const auto &P : Pairs) {
+        SCOPED_TRACE(testing::Message() << P.Dst << " from " << P.Src);
+        const size_t DS = size_t(TypeGetSize(P.Dst)), SS = size_t(TypeGetSize(P.Src));
+        const Bytes Sample = SampleItems(P.Src);
+        Bytes Items(size_t(W) * H * SS);
+        for (size_t i = 0; i < Items.size(); ++i)
+            Items[i] = Sample[i % Sample.size()];
+        if (P.Dst != itFloat64)
+            for (size_t Off = 0; Off < Items.size(); Off += SS) // no NaN into the integers
+                if (P.Src == itFloat64 && std::isnan(At<double>(Items, Off / SS)))
+                    std::memset(Items.data() + Off, 0, SS);
+        const int32_t Src = MakeWith(W, H, 1, P.Src, Items);
+        Bytes Want(size_t(W) * H * DS);
+        for (size_t i = 0; i < size_t(W) * H; ++i)
+            CopyVarTable[size_t(P.Dst)][size_t(P.Src)](Want.data() + i * DS, Items.data() + i * SS);
+        // The rectangle of all but the first column and row.
+        const int32_t Dst = MakeWith(W, H, 1, P.Dst, Bytes(Want.size(), 0x77));
+        ArrCopyRect(Dst, Src, 1, 1, 1, 1, W - 1, H - 1);
+        const Bytes Got = Data(Dst);
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x) {
+                const size_t Off = size_t(y * W + x) * DS;
+                const Bytes G(Got.begin() + ptrdiff_t(Off), Got.begin() + ptrdiff_t(Off + DS));
+                const Bytes E = x && y ? Bytes(Want.begin() + ptrdiff_t(Off), Want.begin() + ptrdiff_t(Off + DS))
+                                       : Bytes(DS, 0x77);
+                ASSERT_TRUE(SameItemBytes(P.Dst, G, E)) << x << "," << y;
+            }
+        // Gathered from the middle of the first row on, across the rows.
+        const int32_t Run = Make(W * H, 1, 1, P.Dst);
+        ArrOpenSession(Src, ArrSessionRead);
+        ArrOpenSession(Run, ArrSessionWrite);
+        int64_t Index = 5, Copied = 0;
+        ArrCopyRunToStart(Run, Src, int64_t(W) * H - 5, Index, Copied);
+        EXPECT_EQ(Copied, int64_t(W) * H - 5);
+        const auto *R = static_cast<const uint8_t *>(ArrGetData(Run));
+        EXPECT_TRUE(SameRun(P.Dst, Bytes(R, R + size_t(Copied) * DS), Bytes(Want.begin() + ptrdiff_t(5 * DS), Want.end())));
+        ArrCloseSession(Src, ArrSessionRead);
+        ArrCloseSession(Run, ArrSessionWrite);
+    }
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -322,6 +323,66 @@ TEST(ArrPixel, TypedOperationsMatchThePerPixelPath)
             Plain.FillBytes(0x22);
             ASSERT_TRUE(ArrInvertRange(Fast.Handle, A.Handle));
             ASSERT_TRUE(ArrCombine(Plain.Handle, A.Handle, A.Handle, &ArrPixelReflect));
+            EXPECT_EQ(Fast.Bytes(), Plain.Bytes());
+        }
+}
+
+
+// What a call wrote, or that it raised.
+std::vector<uint8_t> ArrPixelOutcome(TArr &Dst, const std::function<void()> &Op)
+{
+    try {
+        Op();
+    } catch (const EPictoraError &) {
+        return {0xEE};
+    }
+    return Dst.Bytes();
+}
+
+// A constant operand: the program's operations take loops of their own
+// (whole-number integer arithmetic, tables of 8- and 16-bit channel values,
+// typed double loops) that must write what the per-pixel path writes, byte
+// for byte, for every pixel type, odd widths, fractional, huge, infinite and
+// NaN constants, in place too.
+TEST(ArrPixel, TypedScalarOperationsMatchThePerPixelPath)
+{
+    const TMathFunc2 Ops[][2] = {
+        {&MathSafeAdd, [](double A, double B) { return MathSafeAdd(A, B); }},
+        {&MathSafeSub, [](double A, double B) { return MathSafeSub(A, B); }},
+        {&MathSafeMul, [](double A, double B) { return MathSafeMul(A, B); }},
+        {&MathSafeDiv, [](double A, double B) { return MathSafeDiv(A, B); }},
+    };
+    const double Inf = std::numeric_limits<double>::infinity();
+    const double Scalars[] = {0,      1,      -1,     3,     2.5,   -0.7,          255,  32768,   -32769,
+                              70000,  1e-13,  3e19,   1e40,  Inf,   -Inf,          1073741824.0, 4e9,
+                              std::numeric_limits<double>::quiet_NaN()};
+    const struct {
+        int32_t W, H;
+    } Sizes[] = {{1, 1}, {17, 3}, {3, 1537}, {257, 257}};
+    for (int32_t T : {itByte, itWord, itInt16, itWord32, itInt32, itFloat32, itFloat64, itFloat80, itRGB24,
+                      itRGB48, itRGBF32})
+        for (const auto &Z : Sizes) {
+            // The large image matters for the tables only.
+            const bool Narrow = T == itByte || T == itWord || T == itInt16 || T == itRGB24 || T == itRGB48;
+            if (Z.W == 257 && !Narrow)
+                continue;
+            SCOPED_TRACE(testing::Message() << "type " << T << ", " << Z.W << " x " << Z.H);
+            TArr Src(Z.W, Z.H, T), Fast(Z.W, Z.H, T), Plain(Z.W, Z.H, T);
+            ArrPixelRandomBytes(Src, uint32_t(T * 13 + Z.W));
+            for (const auto &Op : Ops)
+                for (const double S : Scalars) {
+                    SCOPED_TRACE(testing::Message() << "scalar " << S);
+                    Fast.FillBytes(0x11);
+                    Plain.FillBytes(0x22);
+                    const auto F = ArrPixelOutcome(Fast, [&] { ArrCombineScalar(Fast.Handle, Src.Handle, S, Op[0]); });
+                    const auto P = ArrPixelOutcome(Plain, [&] { ArrCombineScalar(Plain.Handle, Src.Handle, S, Op[1]); });
+                    ASSERT_EQ(F, P);
+                }
+            // In place.
+            ArrPixelRandomBytes(Fast, uint32_t(T));
+            ArrPixelRandomBytes(Plain, uint32_t(T));
+            ASSERT_TRUE(ArrCombineScalar(Fast.Handle, Fast.Handle, 7, &MathSafeSub));
+            ASSERT_TRUE(ArrCombineScalar(Plain.Handle, Plain.Handle, 7, Ops[1][1]));
             EXPECT_EQ(Fast.Bytes(), Plain.Bytes());
         }
 }
