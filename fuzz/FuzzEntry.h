@@ -41,6 +41,7 @@ int FuzzRawFile(const uint8_t *Data, size_t Size);
 int FuzzImgPage(const uint8_t *Data, size_t Size);
 int FuzzInfoBlock(const uint8_t *Data, size_t Size);
 int FuzzLegacyRecord(const uint8_t *Data, size_t Size);
+int FuzzToolsFile(const uint8_t *Data, size_t Size);
 int FuzzSessionXml(const uint8_t *Data, size_t Size);
 int FuzzDropText(const uint8_t *Data, size_t Size);
 int FuzzNetRoute(const uint8_t *Data, size_t Size);

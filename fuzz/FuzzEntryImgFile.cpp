@@ -6,6 +6,7 @@
 #include "files/Tiff_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/Img_L.h"
+#include "tools/ImgTool_L.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -102,6 +103,29 @@ int FuzzLegacyRecord(const uint8_t *Data, size_t Size)
     QByteArray Bytes = FuzzBytes(Data, Size);
     QBuffer Dev(&Bytes);
     Dev.open(QIODevice::ReadOnly);
-    ImgFileReadLegacy(FuzzImages(), 0, Dev);
+    // As a legacy file is opened: the record, then the tools stream after it.
+    if (ImgFileReadLegacy(FuzzImages(), 0, Dev))
+        ImgToolReadFile(FuzzImages(), 0, {}, false, Dev);
+    ImgToolListSetLength(FuzzImages(), 0, 0);
+    return 0;
+}
+
+int FuzzToolsFile(const uint8_t *Data, size_t Size)
+{
+    QByteArray Bytes = FuzzBytes(Data, Size);
+    QBuffer Dev(&Bytes);
+    Dev.open(QIODevice::ReadOnly);
+    const PImgBuffer B = FuzzImages();
+    ImgToolReadFile(B, 0, {}, false, Dev);
+    Dev.seek(0);
+    const int32_t Polygons[] = {4};
+    ImgToolReadFile(B, 0, Polygons, true, Dev);
+    Dev.seek(0);
+    ImgToolReadFile(B, 0, {}, true, Dev);
+    ImgToolListSetLength(B, 0, 0);
+    tToolsImgFile Records;
+    ToolsFileReadRecords(FuzzFile(Data, Size, "tools.tls"), Records);
+    std::vector<TToolTypeCount> Pairs;
+    ImgToolCountTypes(Records, Pairs);
     return 0;
 }

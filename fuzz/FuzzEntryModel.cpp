@@ -384,6 +384,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"img_page", FuzzImgPage},
     {"info_block", FuzzInfoBlock},
     {"legacy_record", FuzzLegacyRecord},
+    {"tools_file", FuzzToolsFile},
     {"session_xml", FuzzSessionXml},
     {"drop_text", FuzzDropText},
     {"net_route", FuzzNetRoute},

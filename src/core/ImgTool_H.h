@@ -16,6 +16,7 @@
 class TByteReader;
 class TByteWriter;
 struct tImgBuff;
+struct tColorPointArr;
 
 // Tool type codes 0..21 (0 Cursor, 1 Line, 2 Rectangle, 3 Stripe, 4 Polygon,
 // 5 Marker, 6 Double Circle, 7 Blob, 8 Metric, 9 LineStripe, 10 Circle,
@@ -91,6 +92,9 @@ struct TToolImg {
     bool bSegmentsChanged = false;
     int32_t nSegmentsPalette = 0;
     bool bUseSegmentsPalette = false;
+    // The nodes of a Color Grid. Copies of the tool share them; they live as
+    // long as one tool refers to them.
+    std::shared_ptr<tColorPointArr> ColorPoints;
 };
 
 // A plain, non-owning reference to a tool.

@@ -214,6 +214,13 @@ bool ImgFileReadTiffImage(PImgBuffer Buff, int32_t Index, tTiffFile &Tiff, int32
 // Opens an own TIFF file, reads page Page into image Index, names the image
 // after the file and sets it up for viewing; true when read.
 bool ImgFileReadTiff(PImgBuffer Buff, int32_t Index, const QString &FileName, int32_t Page);
+// Reads an own file into image Index: a ".TIF" or ".TIFF" file (any case)
+// page Page through ImgFileReadTiff, any other as one legacy record and the
+// tools stream after it (the stored tools replace the image's). Then the
+// image is named after the file, selected and set up for viewing, with buffer
+// event 1003 and the tool events of its active tool. True when read; a file
+// that does not open or cannot be read changes nothing and gives false.
+bool ImgFileLoadOwn(PImgBuffer Buff, int32_t Index, const QString &FileName, int32_t Page);
 
 // ---------------------------------------------------------------------------
 // Writing own TIFF files and series.

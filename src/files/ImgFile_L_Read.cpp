@@ -9,11 +9,14 @@
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
+#include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "imagebuffer/Img_L.h"
 #include "services/EventProc_L.h"
 #include "tools/ImgTool_L.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QtEndian>
 #include <QtGui/QImage>
 #include <QtGui/QPicture>
@@ -196,6 +199,38 @@ bool ImgFileReadTiffImage(PImgBuffer Buff, int32_t Index, tTiffFile &Tiff, int32
     return true;
 }
 
+namespace {
+
+// A freshly read image as the viewer shows it: the Cursor in the centre,
+// no stored zoom, all tools hidden but the scale bar when the buffer shows
+// it, the Cursor type current and no tool being made. With Decorations the
+// image also gets its Legend and WaterMark and shows an overlay it holds.
+void SetUpRead(PImgBuffer Buff, int32_t Index, bool Decorations)
+{
+    int32_t X = 0, Y = 0;
+    ImgGetCenter(Buff, Index, X, Y);
+    ImgToolSetCursorPos(Buff, Index, X, Y);
+    tOprHdrImg &O = Buff->ImgArr[size_t(Index)].OprHdrImg;
+    O.IsZoomStored = 0;
+    if (Decorations) {
+        ImgToolCreate(Buff, Index, ttLegend, 0);
+        ImgToolCreate(Buff, Index, ttWaterMark, 0);
+    }
+    for (TToolImgPtr &T : O.ToolImgArr)
+        if (T)
+            T->Visible = 0;
+    ImgToolSetTypeVisible(Buff, Index, ttMetric, -1, ImgBuffIsScaleVisible(Buff));
+    ImgToolSetCurrType(Buff, Index, ttCursor, -1);
+    ImgSetToolMode(Buff, Index, 0, -1, -1);
+    if (Decorations) {
+        ImgUpdateOverlayVis(Buff, Index);
+        if (O.OverlayVis)
+            ImgSetOverlayType(Buff, Index, 0);
+    }
+}
+
+} // namespace
+
 bool ImgFileReadTiff(PImgBuffer Buff, int32_t Index, const QString &FileName, int32_t Page)
 {
     tTiffFile Tiff;
@@ -208,22 +243,29 @@ bool ImgFileReadTiff(PImgBuffer Buff, int32_t Index, const QString &FileName, in
     TiffClose(Tiff, true);
     if (!Ok)
         return false;
+    SetUpRead(Buff, Index, true);
+    return true;
+}
 
-    int32_t X = 0, Y = 0;
-    ImgGetCenter(Buff, Index, X, Y);
-    ImgToolSetCursorPos(Buff, Index, X, Y);
-    tOprHdrImg &O = Buff->ImgArr[size_t(Index)].OprHdrImg;
-    O.IsZoomStored = 0;
-    ImgToolCreate(Buff, Index, ttLegend, 0);
-    ImgToolCreate(Buff, Index, ttWaterMark, 0);
-    for (TToolImgPtr &T : O.ToolImgArr)
-        if (T)
-            T->Visible = 0;
-    ImgToolSetTypeVisible(Buff, Index, ttMetric, -1, ImgBuffIsScaleVisible(Buff));
-    ImgToolSetCurrType(Buff, Index, ttCursor, -1);
-    ImgSetToolMode(Buff, Index, 0, -1, -1);
-    ImgUpdateOverlayVis(Buff, Index);
-    if (O.OverlayVis)
-        ImgSetOverlayType(Buff, Index, 0);
+bool ImgFileLoadOwn(PImgBuffer Buff, int32_t Index, const QString &FileName, int32_t Page)
+{
+    if (!Buff || !ImgIndexValid(Buff, Index))
+        return false;
+    const QString Ext = QFileInfo(FileName).suffix().toUpper();
+    if (Ext == QLatin1String("TIF") || Ext == QLatin1String("TIFF")) {
+        if (!ImgFileReadTiff(Buff, Index, FileName, Page))
+            return false;
+    } else {
+        QFile File(FileName);
+        if (!File.open(QIODevice::ReadOnly) || !ImgFileReadLegacy(Buff, Index, File))
+            return false;
+        ImgSetName(Buff, Index, FileName);
+        // The stored tools replace the image's; a file without them keeps its tools.
+        ImgToolReadFile(Buff, Index, {}, false, File);
+    }
+    ImgBuffSelect(Buff, Index);
+    SetUpRead(Buff, Index, false);
+    EvtPostBuf(Buff, EvtBufImgResized, Index);
+    ImgToolNotifyActiveChanged(Buff, Index, true);
     return true;
 }

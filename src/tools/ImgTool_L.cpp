@@ -176,6 +176,7 @@ void ToolRecDone(TToolImg &Tool)
     Tool.Tag.clear();
     Tool.SpcTag.clear();
     Tool.BufPxl = tBufPxl{};
+    Tool.ColorPoints.reset();
 }
 
 int32_t ImgToolArrSetLength(tToolImgArr &List, int32_t Wanted)
@@ -529,6 +530,11 @@ void SetTypeDefaults(PImgBuffer Buff, int32_t Index, int32_t NewIndex, TToolImg 
         P = {{0, 0}, {double(M - 1), double(M - 1)}};
         T.Params[0] = 4;
         T.Color = TypeColor;
+        T.ColorPoints = std::make_shared<tColorPointArr>();
+        ToolColorGridInitPoints(*T.ColorPoints, {0, 0}, {M - 1, M - 1}, 4);
+        for (tColorPoint &N : T.ColorPoints->ClrPoints)
+            N.Color = 0xFFFFFF;
+        T.ColorPoints->bIsAddedMode = true;
         break;
     }
     case ttLegend:
@@ -668,6 +674,7 @@ void ImgToolAssign(const TToolImg &Src, TToolImg &Dst, bool WithActive, bool Wit
     Dst.pImgBuffFrom = Src.pImgBuffFrom;
     Dst.nImageFrom = Src.nImageFrom;
     Dst.DblCoord = Src.DblCoord;
+    Dst.ColorPoints = Src.ColorPoints;
 
     Dst.Select = 0;
     Dst.Active = 0;

@@ -14,6 +14,10 @@
 
 #include <QtCore/QString>
 #include <cstdint>
+#include <span>
+#include <vector>
+
+class QIODevice;
 
 // ---------------------------------------------------------------------------
 // Module start and end (ImgToolStateInit and the program-wide values).
@@ -145,6 +149,8 @@ bool ImgToolFindActive(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t
                        int32_t &Tool);
 bool ImgToolCount(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType,
                   int32_t &Count);
+// Tools whose Visible is set (free slots never are); false for an invalid image.
+bool ImgToolCountVisible(PImgBuffer Buff, int32_t Index, int32_t &Count);
 bool ImgToolGetOrdinal(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &Ordinal);
 bool ImgToolUpdate(PImgBuffer Buff, int32_t Index);
 bool ImgToolSyncPosition(PImgBuffer Buff, int32_t Index, int32_t Tool);
@@ -248,3 +254,67 @@ void ImgToolInfoToTextBuffer(PImgBuffer Buff, int32_t Index);
 
 // How tools go to prints and copies: 0 ask, 1 with tools, 2 without.
 int32_t ImgBuffGetToolPrintMode(PImgBuffer Buff);
+
+// ---------------------------------------------------------------------------
+// Color Grid nodes.
+
+// The nine colours a node can be marked with (White, Yellow, Lime, Red, Blue,
+// Fuchsia, Aqua, Yellow-Red, Lime-Aqua).
+extern const std::array<uint32_t, 9> ToolColorGridIndexColors;
+// The sizes a grid can have (cells per side).
+constexpr int32_t ColorGridMinSteps = 1;
+constexpr int32_t ColorGridMaxSteps = 50;
+// Lays (Steps + 1)^2 nodes out over the square from P0 (the step is the X
+// extent / Steps), labelled "column,row" from 1, stored ring by ring so the
+// nodes of a smaller grid are always the first ones: only positions and
+// labels are written; nodes kept keep their colour and mark, new ones are
+// zero. False, with nothing changed, for Steps outside 1..ColorGridMaxSteps.
+bool ToolColorGridInitPoints(tColorPointArr &List, const TPoint &P0, const TPoint &P1, int32_t Steps);
+// Gives a Color Grid read from a file a new node set between its first two
+// points, every node zero (unmarked) and add mode off; with KeepNodes a set
+// it already has (from its creation) is only laid out anew. The size comes
+// from Params[0]; a size no grid can have becomes 4. Nothing for other types.
+void ToolColorGridAttachRead(TToolImg &Tool, bool KeepNodes = false);
+
+// ---------------------------------------------------------------------------
+// Tools streams and tools files ("*.tls"): signature "TOOLIMG003" (readers
+// also take "TOOLIMG000" and "TOOLIMG002"), size, count, then per tool the
+// 645-byte record, its points rounded to whole pixels and the texts Tag,
+// TxtParam and WideParam. Read and written at the device's position; the
+// caller opens and closes it. An empty type list means every type.
+
+inline constexpr const char *ToolsFileSignature = "TOOLIMG003";
+inline constexpr const char *ToolsFileFilter = "<$File with tools$> (*.tls)|*.tls";
+constexpr int32_t ToolsFileMaxRecords = 32767;
+// A (tool type, count) pair: X the type, Y the count.
+using TToolTypeCount = TPoint;
+
+// Writes the visible tools of the listed types; Written receives their
+// number. Nothing is written without visible tools. True when every visible
+// tool was written; on a failed write the position goes back to the start.
+bool ImgToolWriteFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Types, QIODevice &File,
+                      int32_t &Written);
+// One tool as a whole stream; false for Tool -1 or an invalid tool.
+bool ImgToolWriteOne(PImgBuffer Buff, int32_t Index, int32_t Tool, QIODevice &File);
+// Reads a stream into the image: with Add each tool taken is created anew
+// (creation may refuse it: it is skipped), else the stream's tools replace the
+// list in their order. Counts and lengths are checked against what the device
+// holds before use; a broken entry ends the reading. True when the last tool
+// taken was read whole; otherwise the position goes back to the start (tools
+// taken stay). A bad signature or header changes nothing. No events.
+bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Types, bool Add,
+                     QIODevice &File);
+// The records of a tools file, without points and texts (an unreadable
+// record has type -1). False when the file does not open, its header is bad,
+// it announces more than ToolsFileMaxRecords tools (at most that many plus
+// one are listed) or points cannot be passed.
+bool ToolsFileReadRecords(const QString &FileName, tToolsImgFile &Records);
+inline bool ImgToolReadFileRecords(const QString &FileName, tToolsImgFile &Records)
+{
+    return ToolsFileReadRecords(FileName, Records);
+}
+// Counts the records per type into Pairs (not emptied first), in the order
+// of first appearance; true when Pairs holds at least one pair.
+bool ToolsFileTypeHistogram(const tToolsImgFile &Records, std::vector<TToolTypeCount> &Pairs);
+// The same into an emptied list.
+bool ImgToolCountTypes(const tToolsImgFile &Records, std::vector<TToolTypeCount> &Pairs);

@@ -4,6 +4,11 @@
 #include "ForeignFixtures.h"
 #include "ImgFileTest.h"
 
+#include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "tools/ImgTool_L.h"
+
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
@@ -28,15 +33,28 @@ px = b''.join(struct.pack('<H', (k * 3) & 0xFFFF) for k in range(w * h))
 ax = b''
 if flags & 0x400:
     ax = b''.join(struct.pack('<f', k / 2) for k in range(w)) + bytes(4 * max(0, 2048 - w))
+tools = b''
+if len(sys.argv) > 8 and sys.argv[8] == 'tools':
+    def rec(t, pts, tag):
+        r = bytearray(645)
+        struct.pack_into('<iiiiI', r, 0, t, 0, 0, 0, 0xFF)
+        struct.pack_into('<i', r, 577, len(pts))
+        struct.pack_into('<i', r, 601, len(tag))
+        return (bytes(r) + b''.join(struct.pack('<ii', *q) for q in pts) + struct.pack('<i', len(tag)) +
+                tag.encode('utf-16-le') + struct.pack('<ii', 0, 0))
+    body = rec(1, [(1, 1), (5, 1), (5, 1)], 'L') + rec(2, [(0, 0), (3, 3)], '')
+    tools = struct.pack('<i', 10) + b'TOOLIMG003' + struct.pack('<ii', 4 + len(body), 2) + body
+    ax += tools
 data = fh + bytes(d) + px + ax + b'END!'
 open(path, 'wb').write(data[:len(data) - cut] if cut else data)
 )";
 
-QString WriteRecord(const QString &Path, int Code, int Flags, int W, int H, int Pal, int Cut = 0)
+QString WriteRecord(const QString &Path, int Code, int Flags, int W, int H, int Pal, int Cut = 0,
+                    const QString &Extra = {})
 {
     const auto R = foreign::Run("python3", {"-c", kWriter, Path, QString::number(Code), QString::number(Flags),
                                             QString::number(W), QString::number(H), QString::number(Pal),
-                                            QString::number(Cut)});
+                                            QString::number(Cut), Extra});
     EXPECT_EQ(R.Exit, 0) << R.Err.toStdString();
     return Path;
 }
@@ -85,6 +103,47 @@ TEST_F(LegacyTest, ARecordCutInItsHeaderOrPixelsLeavesTheImageAsItWas)
         EXPECT_EQ(testutil::ImgTestPixels(Buff, 1), Before) << Cut;
         EXPECT_EQ(Buff->ImgArr[1].DataHdrImg.DataExposure, 0) << Cut;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Loading own files by extension
+
+TEST_F(LegacyTest, LoadOwnReadsTheRecordAndItsToolsAndSetsTheImageUp)
+{
+    const QString Path = WriteRecord(Dir + "tools.fis", 333000, fhiData16, 6, 4, 0, 0, "tools");
+    ImgToolCreate(Buff, 2, ttCursor, 0);
+    ImgToolCreate(Buff, 2, ttEllipse, 0);
+    ImgToolCreate(Buff, 2, ttEllipse, 0);
+    FEvents.Delivered();
+    ASSERT_TRUE(ImgFileLoadOwn(Buff, 2, Path, 0));
+    EXPECT_EQ(ArrGetWidth(Buff->ImgArr[2].hImgZ), 6);
+    EXPECT_EQ(ImgGetFilePathName(Buff, 2), Path);
+    EXPECT_EQ(ImgBuffGetActive(Buff), 2);
+    // The stored tools replace the image's, all hidden after loading.
+    const tToolImgArr &L = Buff->ImgArr[2].OprHdrImg.ToolImgArr;
+    ASSERT_EQ(L.size(), 2u);
+    EXPECT_EQ(L[0]->TypeTool, ttLine);
+    EXPECT_EQ(L[0]->Tag, "L");
+    EXPECT_EQ(L[0]->DblCoord[1], TDoublePoint(5, 1));
+    EXPECT_EQ(L[1]->TypeTool, ttRectangle);
+    EXPECT_EQ(L[0]->Visible, 0);
+    EXPECT_EQ(L[1]->Visible, 0);
+    bool Resized = false;
+    for (const auto &E : FEvents.Delivered())
+        Resized |= !E.Window && E.Id == EvtBufImgResized && E.P2 == 2;
+    EXPECT_TRUE(Resized);
+
+    // A record without tools after it keeps the image's tools.
+    const QString Bare = WriteRecord(Dir + "bare.fis", 333000, fhiData16, 6, 4, 0);
+    ASSERT_TRUE(ImgFileLoadOwn(Buff, 2, Bare, 0));
+    EXPECT_EQ(Buff->ImgArr[2].OprHdrImg.ToolImgArr.size(), 2u);
+
+    // Missing, or a TIFF extension in any case on a legacy record: false, nothing changed.
+    EXPECT_FALSE(ImgFileLoadOwn(Buff, 2, Dir + "missing.fis", 0));
+    ASSERT_TRUE(QFile::copy(Path, Dir + "legacy.tif"));
+    EXPECT_FALSE(ImgFileLoadOwn(Buff, 2, Dir + "legacy.tif", 0));
+    EXPECT_EQ(ImgGetFilePathName(Buff, 2), Bare);
+    EXPECT_FALSE(ImgFileLoadOwn(Buff, 99, Path, 0));
 }
 
 } // namespace

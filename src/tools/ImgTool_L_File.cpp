@@ -1,0 +1,376 @@
+// Tools streams and tools files: the tools of an image written to and read
+// from an open file at its position.
+#include "tools/ImgTool_L.h"
+
+#include "core/ByteStream_L.h"
+#include "imagebuffer/ImgProp_L.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QtEndian>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int32_t SignatureLen = 10;
+constexpr int64_t HeaderSize = 4 + SignatureLen + 4 + 4;
+constexpr int64_t CountFieldPos = 4 + SignatureLen + 4;
+
+int64_t Left(QIODevice &F) { return F.size() - F.pos(); }
+
+bool ReadI32(QIODevice &F, int32_t &V)
+{
+    char B[4];
+    if (F.read(B, 4) != 4)
+        return false;
+    V = qFromLittleEndian<int32_t>(B);
+    return true;
+}
+
+// The signature, size and count. WithTexts: the entries carry TxtParam and
+// WideParam after Tag. A negative count is a broken header.
+bool ReadHeader(QIODevice &F, bool &WithTexts, int32_t &Count)
+{
+    int32_t Len = 0, Size = 0;
+    if (!ReadI32(F, Len) || Len != SignatureLen)
+        return false;
+    const QByteArray Sig = F.read(SignatureLen);
+    if (Sig == "TOOLIMG003" || Sig == "TOOLIMG002")
+        WithTexts = true;
+    else if (Sig == "TOOLIMG000")
+        WithTexts = false;
+    else
+        return false;
+    return ReadI32(F, Size) && ReadI32(F, Count) && Count >= 0;
+}
+
+// A text after the points: its count and units. The text is taken only when
+// Wanted is negative (any length) or equals the count; it is passed over
+// otherwise. False when the count is negative or beyond the end: the stream
+// cannot be followed past it.
+bool ReadText(QIODevice &F, int32_t Wanted, QString *Text)
+{
+    int32_t N = 0;
+    if (!ReadI32(F, N) || N < 0 || 2 * int64_t(N) > Left(F))
+        return false;
+    if (N == 0)
+        return true;
+    if (!Text || (Wanted >= 0 && N != Wanted))
+        return F.seek(F.pos() + 2 * int64_t(N));
+    QByteArray B = F.read(2 * int64_t(N));
+    if (B.size() != 2 * int64_t(N))
+        return false;
+    QString S(N, Qt::Uninitialized);
+    for (int32_t I = 0; I < N; ++I)
+        S[I] = QChar(qFromLittleEndian<uint16_t>(B.constData() + 2 * I));
+    *Text = std::move(S);
+    return true;
+}
+
+// One entry as it stands in the stream.
+struct TEntry {
+    tToolImgFile Rec;
+    TDynDoublePointArr Points;
+    QString Tag, TxtParam, WideParam;
+    bool HasTxtParam = false;
+    bool Whole = true;   // every point was read
+    bool Broken = false; // the stream cannot be followed past this entry
+};
+
+bool ReadRecord(QIODevice &F, tToolImgFile &Rec)
+{
+    if (Left(F) < ToolImgFileSize)
+        return false;
+    const QByteArray B = F.read(ToolImgFileSize);
+    TByteReader R(B);
+    return B.size() == ToolImgFileSize && ToolImgFileRead(R, Rec);
+}
+
+// Points and texts after a record; Keep false passes them over.
+void ReadTail(QIODevice &F, bool WithTexts, bool Keep, TEntry &E)
+{
+    const int32_t N = E.Rec.NumPoint;
+    if (N < 0) {
+        E.Whole = false;
+        E.Broken = true;
+        return;
+    }
+    // Only the points the file holds are read; the rest are missing.
+    const int64_t Have = std::min<int64_t>(N, Left(F) / 8);
+    if (Have < N) {
+        E.Whole = false;
+        E.Broken = true;
+    }
+    if (!Keep) {
+        if (E.Broken || !F.seek(F.pos() + 8 * Have))
+            return;
+    } else if (Have > 0) {
+        const QByteArray B = F.read(8 * Have);
+        const int64_t Got = B.size() / 8;
+        E.Points.reserve(size_t(Got));
+        for (int64_t I = 0; I < Got; ++I)
+            E.Points.emplace_back(qFromLittleEndian<int32_t>(B.constData() + 8 * I),
+                                  qFromLittleEndian<int32_t>(B.constData() + 8 * I + 4));
+        if (Got < Have) {
+            E.Whole = false;
+            E.Broken = true;
+        }
+    }
+    if (E.Broken)
+        return;
+    bool Ok = ReadText(F, E.Rec.TagLen, Keep ? &E.Tag : nullptr);
+    if (Ok && WithTexts) {
+        QString Txt;
+        Ok = ReadText(F, -1, Keep ? &Txt : nullptr);
+        // An empty text here keeps the record's cut one.
+        if (Ok && !Txt.isEmpty()) {
+            E.TxtParam = std::move(Txt);
+            E.HasTxtParam = true;
+        }
+        Ok = Ok && ReadText(F, E.Rec.WideLen, Keep ? &E.WideParam : nullptr);
+    }
+    if (!Ok) {
+        E.Whole = false;
+        E.Broken = true;
+    }
+}
+
+// The number of points a tool of this type keeps after reading; -1 any.
+int32_t StreamPointCount(int32_t Type)
+{
+    switch (Type) {
+    case ToolTypeFree: return 0;
+    case ttCursor: case ttStripe: case ttCircle: return 1;
+    case ttRectangle: case ttBlob: case ttColorGrid: return 2;
+    case ttLine: case ttMarker: case ttDblCircle: case ttLineStripe: case ttSector: case ttEllipse:
+    case ttGrid: return 3;
+    case ttMetric: return 5;
+    default: return -1;
+    }
+}
+
+bool TypeListed(std::span<const int32_t> Types, int32_t Type)
+{
+    return Types.empty() || std::find(Types.begin(), Types.end(), Type) != Types.end();
+}
+
+// A point rounded to whole pixels (halves to even), kept within the int32 range.
+int32_t PixelOf(double V)
+{
+    if (!(V == V))
+        return 0;
+    const double R = std::nearbyint(V);
+    return int32_t(std::clamp(R, double(std::numeric_limits<int32_t>::min()),
+                              double(std::numeric_limits<int32_t>::max())));
+}
+
+void WriteEntry(TByteWriter &W, const TToolImg &T)
+{
+    ToolImgFileWrite(W, ToolImgFileFromTool(T));
+    for (const TDoublePoint &P : T.DblCoord) {
+        W.WriteI32(PixelOf(P.X));
+        W.WriteI32(PixelOf(P.Y));
+    }
+    ToolWriteWideStr(W, T.Tag);
+    ToolWriteWideStr(W, T.TxtParam);
+    ToolWriteWideStr(W, T.WideParam);
+}
+
+void WriteHeader(TByteWriter &W, int32_t Count)
+{
+    W.WriteI32(SignatureLen);
+    W.WriteBytes(ToolsFileSignature, SignatureLen);
+    W.WriteI32(0);
+    W.WriteI32(Count);
+}
+
+// Patches the size and count fields and writes the stream at the device's
+// position; on a failed write the position goes back to the start.
+bool WriteStream(QIODevice &File, QByteArray &Bytes, int32_t Count)
+{
+    const int64_t Size = Bytes.size() - CountFieldPos;
+    if (Size > std::numeric_limits<int32_t>::max())
+        return false;
+    qToLittleEndian<int32_t>(int32_t(Size), Bytes.data() + CountFieldPos - 4);
+    qToLittleEndian<int32_t>(Count, Bytes.data() + CountFieldPos);
+    const int64_t Start = File.pos();
+    if (File.write(Bytes) != Bytes.size()) {
+        File.seek(Start);
+        return false;
+    }
+    return true;
+}
+
+bool ImageValid(PImgBuffer Buff, int32_t Index) { return Buff && ImgIndexValid(Buff, Index); }
+
+} // namespace
+
+bool ImgToolCountVisible(PImgBuffer Buff, int32_t Index, int32_t &Count)
+{
+    Count = 0;
+    if (!ImageValid(Buff, Index))
+        return false;
+    for (const TToolImgPtr &E : Buff->ImgArr[size_t(Index)].OprHdrImg.ToolImgArr)
+        if (E && E->TypeTool != ToolTypeFree && E->Visible)
+            ++Count;
+    return true;
+}
+
+bool ImgToolWriteFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Types, QIODevice &File,
+                      int32_t &Written)
+{
+    Written = 0;
+    int32_t Visible = 0;
+    if (!ImgToolCountVisible(Buff, Index, Visible) || Visible == 0)
+        return false;
+    QByteArray Bytes;
+    TByteWriter W(Bytes);
+    WriteHeader(W, Visible);
+    int32_t N = 0;
+    for (const TToolImgPtr &E : Buff->ImgArr[size_t(Index)].OprHdrImg.ToolImgArr) {
+        if (!E || E->TypeTool == ToolTypeFree || !E->Visible || !TypeListed(Types, E->TypeTool))
+            continue;
+        WriteEntry(W, *E);
+        ++N;
+    }
+    if (!WriteStream(File, Bytes, N))
+        return false;
+    Written = N;
+    return N == Visible;
+}
+
+bool ImgToolWriteOne(PImgBuffer Buff, int32_t Index, int32_t Tool, QIODevice &File)
+{
+    if (Tool < 0 || !ImgToolIsValid(Buff, Index, Tool))
+        return false;
+    QByteArray Bytes;
+    TByteWriter W(Bytes);
+    WriteHeader(W, 1);
+    WriteEntry(W, *ImgToolGet(Buff, Index, Tool));
+    return WriteStream(File, Bytes, 1);
+}
+
+bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Types, bool Add,
+                     QIODevice &File)
+{
+    if (!ImageValid(Buff, Index))
+        return false;
+    const int64_t Start = File.pos();
+    bool WithTexts = false;
+    int32_t Count = 0;
+    if (!ReadHeader(File, WithTexts, Count)) {
+        File.seek(Start);
+        return false;
+    }
+    tImg &Img = Buff->ImgArr[size_t(Index)];
+    tToolImgArr &List = Img.OprHdrImg.ToolImgArr;
+    if (!Add) {
+        // No more entries than the file can hold: a list longer than the
+        // stream would end in records no entry filled.
+        Count = int32_t(std::min<int64_t>({Count, ToolListMaxCount, Left(File) / ToolImgFileSize}));
+        ImgToolListSetLength(Buff, Index, Count);
+        Count = int32_t(List.size());
+    }
+    int32_t CurType = -1, CurGroup = 0;
+    ImgToolGetCurrTypeGroup(Buff, Index, CurType, CurGroup);
+
+    bool LastWhole = false;
+    std::vector<bool> Taken(Add ? 0 : size_t(Count), false);
+    for (int32_t I = 0; I < Count; ++I) {
+        TEntry E;
+        if (!ReadRecord(File, E.Rec))
+            break; // what follows is shorter than a record
+        const bool Listed = TypeListed(Types, E.Rec.TypeTool);
+        int32_t Target = Add ? -1 : I;
+        if (Listed && Add)
+            Target = ImgToolCreate(Buff, Index, E.Rec.TypeTool, E.Rec.SubType);
+        ReadTail(File, WithTexts, Listed && Target >= 0, E);
+        if (Listed && Target >= 0) {
+            TToolImgPtr &Slot = List[size_t(Target)];
+            if (!Slot)
+                Slot = TToolImgPtr(std::make_unique<TToolImg>());
+            TToolImg &T = *Slot;
+            if (!Add) {
+                ToolRecInit(T);
+                T.ToolUID = ++Img.DataHdrImg.ToolsUID;
+                Taken[size_t(I)] = true;
+            }
+            // The stream does not carry the segment count back.
+            const int32_t Segments = T.NumSegments;
+            ToolImgFileToTool(E.Rec, T);
+            T.NumSegments = Segments;
+            if (E.HasTxtParam)
+                T.TxtParam = E.TxtParam;
+            T.Tag = E.Tag;
+            T.WideParam = E.WideParam;
+            T.Visible = E.Rec.TypeTool == CurType ? -1 : 0;
+            T.DblCoord = std::move(E.Points);
+            const int32_t Fixed = StreamPointCount(T.TypeTool);
+            if (Fixed >= 0)
+                T.DblCoord.resize(size_t(Fixed), TDoublePoint{0, 0});
+            ToolColorGridAttachRead(T, Add);
+            LastWhole = E.Whole;
+        }
+        if (E.Broken)
+            break;
+    }
+    // Entries of the list that no stream entry filled are free slots.
+    for (size_t I = 0; I < Taken.size(); ++I)
+        if (!Taken[I] && List[I]) {
+            ToolRecInit(*List[I]);
+            List[I]->TypeTool = ToolTypeFree;
+        }
+    if (!LastWhole)
+        File.seek(Start);
+    return LastWhole;
+}
+
+bool ToolsFileReadRecords(const QString &FileName, tToolsImgFile &Records)
+{
+    QFile F(FileName);
+    if (!F.open(QIODevice::ReadOnly))
+        return false;
+    Records.clear();
+    bool WithTexts = false;
+    int32_t Count = 0;
+    if (!ReadHeader(F, WithTexts, Count))
+        return false;
+    bool Result = Count <= ToolsFileMaxRecords;
+    Records.resize(size_t(std::min(Count, ToolsFileMaxRecords + 1)));
+    bool Broken = false;
+    for (tToolImgFile &Rec : Records) {
+        TEntry E;
+        if (Broken || !ReadRecord(F, E.Rec)) {
+            Rec.TypeTool = ToolTypeFree;
+            continue;
+        }
+        Rec = E.Rec;
+        ReadTail(F, WithTexts, false, E);
+        if (E.Broken) {
+            Result = false;
+            Broken = true;
+        }
+    }
+    return Result;
+}
+
+bool ToolsFileTypeHistogram(const tToolsImgFile &Records, std::vector<TToolTypeCount> &Pairs)
+{
+    for (const tToolImgFile &Rec : Records) {
+        auto It = std::find_if(Pairs.begin(), Pairs.end(), [&](const TPoint &P) { return P.X == Rec.TypeTool; });
+        if (It != Pairs.end())
+            ++It->Y;
+        else
+            Pairs.push_back({Rec.TypeTool, 1});
+    }
+    return !Pairs.empty();
+}
+
+bool ImgToolCountTypes(const tToolsImgFile &Records, std::vector<TToolTypeCount> &Pairs)
+{
+    Pairs.clear();
+    return ToolsFileTypeHistogram(Records, Pairs);
+}

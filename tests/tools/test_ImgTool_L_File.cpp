@@ -1,0 +1,500 @@
+// Tools streams and tools files, with Python's struct module as the
+// independent reader and writer of the format.
+#include "tools/ImgTool_L.h"
+
+#include "PythonRun.h"
+#include "TestUtil.h"
+#include "ToolFixture.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QtEndian>
+
+#include <set>
+
+namespace {
+
+using ToolsFile = ToolFixture;
+
+// Reads a stream with the standard library: header and, per entry, type,
+// point count, points and the three texts.
+const char *kReader = R"(
+import json, struct, sys
+d = open(sys.argv[1], 'rb').read()
+n, = struct.unpack_from('<i', d, 0)
+sig = d[4:4 + n].decode('ascii')
+size, count = struct.unpack_from('<ii', d, 4 + n)
+p = 12 + n
+out = {'sig': sig, 'size': size, 'count': count, 'end': len(d) - (8 + n), 'tools': []}
+def text():
+    global p
+    k, = struct.unpack_from('<i', d, p)
+    s = d[p + 4:p + 4 + 2 * k].decode('utf-16-le')
+    p += 4 + 2 * k
+    return s
+for _ in range(count):
+    r = d[p:p + 645]
+    t, = struct.unpack_from('<i', r, 0)
+    params = list(struct.unpack_from('<4d', r, 20))
+    short = r[53:53 + r[52]].decode('cp1252')
+    npt, = struct.unpack_from('<i', r, 577)
+    taglen, widelen = struct.unpack_from('<ii', r, 601)
+    p += 645
+    pts = [list(struct.unpack_from('<ii', d, p + 8 * k)) for k in range(npt)]
+    p += 8 * npt
+    tag, txt, wide = text(), text(), text()
+    out['tools'].append(dict(type=t, params=params, short=short, points=pts, tag=tag, txt=txt,
+                             wide=wide, taglen=taglen, widelen=widelen))
+print(json.dumps(out))
+)";
+
+// Writes a stream of the given signature: a Line (3 points, tag "ab"), a
+// Polygon of 6 points and a Cursor; "TOOLIMG000" entries end after the tag.
+const char *kWriter = R"(
+import struct, sys
+path, sig = sys.argv[1], sys.argv[2]
+def rec(t, pts, tag, txt, wide, sub=0):
+    r = bytearray(645)
+    struct.pack_into('<iiiiI', r, 0, t, sub, 0, 0, 0x0000FF)
+    struct.pack_into('<4d', r, 20, 1.5, 2.5, 0, 0)
+    b = txt.encode('cp1252')[:255]
+    r[52] = len(b); r[53:53 + len(b)] = b
+    f = b'Arial'; r[308] = len(f); r[309:309 + len(f)] = f
+    struct.pack_into('<i', r, 564, 12)
+    struct.pack_into('<i', r, 577, len(pts))
+    struct.pack_into('<iii', r, 601, len(tag), len(wide), 0)
+    out = bytes(r) + b''.join(struct.pack('<ii', *q) for q in pts)
+    def s(x): return struct.pack('<i', len(x)) + x.encode('utf-16-le')
+    out += s(tag)
+    if sig != 'TOOLIMG000':
+        out += s(txt) + s(wide)
+    return out
+body = rec(1, [(1, 2), (30, 20), (30, 20)], 'ab', 'line', '')
+body += rec(4, [(k, 2 * k) for k in range(6)], '', 'poly', 'six')
+body += rec(0, [(5, 6)], '', '', '')
+head = struct.pack('<i', 10) + sig.encode('ascii')
+open(path, 'wb').write(head + struct.pack('<ii', 4 + len(body), 3) + body)
+)";
+
+class ToolsFileTest : public ToolsFile {
+protected:
+    void SetUp() override
+    {
+        ToolsFile::SetUp();
+        Dir = testutil::MakeTempFolder("toolsfile") + "/";
+    }
+    QString Dir;
+
+    int32_t MakeTool(int32_t I, int32_t Type, std::vector<TDoublePoint> Points = {})
+    {
+        const int32_t T = Create(I, Type);
+        EXPECT_GE(T, 0) << Type;
+        if (!Points.empty())
+            Tool(I, T).DblCoord = std::move(Points);
+        Tool(I, T).Visible = -1;
+        return T;
+    }
+    QByteArray WriteAll(int32_t I, std::span<const int32_t> Types, int32_t &Written, bool &Result)
+    {
+        QBuffer B;
+        B.open(QIODevice::ReadWrite);
+        Result = ImgToolWriteFile(&Buff, I, Types, B, Written);
+        return B.data();
+    }
+    QJsonObject ReadByPython(const QByteArray &Stream)
+    {
+        const QString Path = Dir + "s.tls";
+        QFile F(Path);
+        EXPECT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(Stream);
+        F.close();
+        return QJsonDocument::fromJson(testutil::PythonRun(kReader, {Path})).object();
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Writing, read back by Python and by the program
+
+TEST_F(ToolsFileTest, ToolsOfSeveralKindsGoThroughPythonAndComeBack)
+{
+    const int32_t I = AddImage(40, 30);
+    MakeTool(I, ttLine, {{10.4, 7.6}, {10.5, 11.5}, {20, 20}});
+    const int32_t Rect = MakeTool(I, ttRectangle, {{1, 1}, {9, 9}, {0, 0}, {0, 0}});
+    MakeTool(I, ttPolygon, {{0, 0}, {5, 0}, {5, 5}, {3, 7}, {1, 6}, {0, 5}, {-2, 2}});
+    const int32_t Mk = MakeTool(I, ttMarker);
+    Tool(I, Mk).TxtParam = QString(300, QChar(0xE9)); // longer than the record's 255
+    Tool(I, Mk).WideParam = "short";
+    Tool(I, Mk).Tag = "tag";
+    const int32_t Circ = MakeTool(I, ttCircle);
+    Tool(I, Circ).Params[0] = 7.25;
+    const int32_t Hidden = Create(I, ttEllipse); // not visible: not written
+    ASSERT_GE(Hidden, 0);
+
+    int32_t Written = 0;
+    bool Result = false;
+    const QByteArray Stream = WriteAll(I, {}, Written, Result);
+    EXPECT_TRUE(Result);
+    EXPECT_EQ(Written, 5);
+
+    const QJsonObject Py = ReadByPython(Stream);
+    EXPECT_EQ(Py["sig"].toString(), "TOOLIMG003");
+    EXPECT_EQ(Py["count"].toInt(), 5);
+    EXPECT_EQ(Py["size"].toInt(), Py["end"].toInt());
+    const QJsonArray Tools = Py["tools"].toArray();
+    ASSERT_EQ(Tools.size(), 5);
+    // Whole pixels, halves to even.
+    EXPECT_EQ(Tools[0]["points"].toArray()[0].toArray(), (QJsonArray{10, 8}));
+    EXPECT_EQ(Tools[0]["points"].toArray()[1].toArray(), (QJsonArray{10, 12}));
+    EXPECT_EQ(Tools[2]["points"].toArray().size(), 7);
+    EXPECT_EQ(Tools[3]["short"].toString().size(), 255);
+    EXPECT_EQ(Tools[3]["txt"].toString(), QString(300, QChar(0xE9)));
+    EXPECT_EQ(Tools[3]["wide"].toString(), "short");
+    EXPECT_EQ(Tools[3]["tag"].toString(), "tag");
+    EXPECT_EQ(Tools[3]["widelen"].toInt(), 5);
+    EXPECT_EQ(Tools[4]["params"].toArray()[0].toDouble(), 7.25);
+
+    // Into another image, replacing its tools.
+    const int32_t J = AddImage(40, 30);
+    Create(J, ttCursor);
+    Create(J, ttLine);
+    Create(J, ttLine);
+    Create(J, ttLine);
+    Create(J, ttLine);
+    Create(J, ttLine);
+    Create(J, ttLine);
+    QBuffer B;
+    B.setData(Stream + "after");
+    B.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(ImgToolReadFile(&Buff, J, {}, false, B));
+    EXPECT_EQ(B.read(5), QByteArray("after"));
+    ASSERT_EQ(List(J).size(), 5u);
+    EXPECT_EQ(Tool(J, 0).DblCoord, (TDynDoublePointArr{{10, 8}, {10, 12}, {20, 20}}));
+    EXPECT_EQ(Tool(J, 1).DblCoord.size(), 2u); // a Rectangle keeps 2 points
+    EXPECT_EQ(Tool(J, 2).DblCoord.size(), 7u);
+    EXPECT_EQ(Tool(J, 3).TxtParam, QString(300, QChar(0xE9)));
+    EXPECT_EQ(Tool(J, 3).WideParam, "short");
+    EXPECT_EQ(Tool(J, 3).Tag, "tag");
+    EXPECT_EQ(Tool(J, 3).FontStyle, Tool(I, Mk).FontStyle);
+    EXPECT_EQ(Tool(J, 3).Color, Tool(I, Mk).Color);
+    EXPECT_EQ(Tool(J, 4).DblCoord.size(), 1u); // a Circle keeps 1
+    EXPECT_EQ(Tool(J, 4).Params[0], 7.25);
+    EXPECT_EQ(Tool(J, 1).Params, Tool(I, Rect).Params);
+    // New ids, editable, visible only for the current type (Cursor).
+    std::set<uint32_t> Ids;
+    for (const TToolImgPtr &T : List(J)) {
+        Ids.insert(T->ToolUID);
+        EXPECT_EQ(T->Visible, 0);
+        EXPECT_EQ(T->Enable, 1);
+    }
+    EXPECT_EQ(Ids.size(), 5u);
+}
+
+TEST_F(ToolsFileTest, SizeFieldOfOneCursorAndWhatTypeListsAndEmptyImagesWrite)
+{
+    const int32_t I = AddImage(40, 30);
+    int32_t Written = -1;
+    bool Result = true;
+    EXPECT_TRUE(WriteAll(I, {}, Written, Result).isEmpty()); // no visible tool: nothing
+    EXPECT_FALSE(Result);
+
+    MakeTool(I, ttCursor);
+    QByteArray S = WriteAll(I, {}, Written, Result);
+    EXPECT_EQ(qFromLittleEndian<int32_t>(S.constData() + 14), 4 + 645 + 8 + 12);
+    EXPECT_EQ(S.size(), 18 + 669);
+
+    // Only Polygons while a Line and the Cursor are visible: complete but false.
+    MakeTool(I, ttLine);
+    MakeTool(I, ttPolygon, {{0, 0}, {4, 0}, {4, 4}});
+    MakeTool(I, ttPolygon, {{1, 1}, {5, 1}, {5, 5}});
+    const int32_t Polygons[] = {ttPolygon};
+    S = WriteAll(I, Polygons, Written, Result);
+    EXPECT_FALSE(Result);
+    EXPECT_EQ(Written, 2);
+    const QJsonObject Py = ReadByPython(S);
+    EXPECT_EQ(Py["count"].toInt(), 2);
+    EXPECT_EQ(Py["size"].toInt(), Py["end"].toInt());
+
+    QBuffer B;
+    B.open(QIODevice::ReadWrite);
+    EXPECT_FALSE(ImgToolWriteOne(&Buff, I, -1, B));
+    EXPECT_TRUE(ImgToolWriteOne(&Buff, I, 2, B));
+    const QJsonArray One = ReadByPython(B.data())["tools"].toArray();
+    ASSERT_EQ(One.size(), 1);
+    EXPECT_EQ(One[0].toObject()["type"].toInt(), ttPolygon);
+}
+
+// ---------------------------------------------------------------------------
+// Reading streams Python wrote
+
+TEST_F(ToolsFileTest, StreamsOfEverySignatureThatPythonWroteAreRead)
+{
+    for (const char *Sig : {"TOOLIMG000", "TOOLIMG002", "TOOLIMG003"}) {
+        SCOPED_TRACE(Sig);
+        Buff.ImgArr.clear();
+        const QString Path = Dir + Sig;
+        testutil::PythonRun(kWriter, {Path, Sig});
+        const int32_t I = AddImage(40, 30);
+        QFile F(Path);
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(ImgToolReadFile(&Buff, I, {}, false, F));
+        EXPECT_TRUE(F.atEnd());
+        ASSERT_EQ(List(I).size(), 3u);
+        EXPECT_EQ(Tool(I, 0).TypeTool, ttLine);
+        EXPECT_EQ(Tool(I, 0).Tag, "ab");
+        EXPECT_EQ(Tool(I, 0).Color, 0x0000FFu);
+        EXPECT_EQ(Tool(I, 0).FontName, "Arial");
+        EXPECT_EQ(Tool(I, 0).DblCoord[1], TDoublePoint(30, 20));
+        EXPECT_EQ(Tool(I, 1).DblCoord.size(), 6u);
+        EXPECT_EQ(Tool(I, 1).TxtParam, "poly"); // from the record in "TOOLIMG000"
+        EXPECT_EQ(Tool(I, 1).WideParam, QString(Sig == QString("TOOLIMG000") ? "" : "six"));
+        EXPECT_EQ(Tool(I, 2).TypeTool, ttCursor);
+        EXPECT_EQ(Tool(I, 2).Visible, -1); // the current type is Cursor
+    }
+}
+
+TEST_F(ToolsFileTest, AddingSkipsRefusedAndUnlistedToolsAndReadsTheRest)
+{
+    const QString Path = Dir + "a.tls";
+    testutil::PythonRun(kWriter, {Path, "TOOLIMG003"});
+    const int32_t I = AddImage(40, 30);
+    Create(I, ttCursor, 0); // the file's Cursor is refused
+    const uint32_t FirstId = Tool(I, 0).ToolUID;
+    QFile F(Path);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    // The Cursor is the last entry: refused, it is not taken, so the last
+    // tool taken (the Polygon) decides.
+    ASSERT_TRUE(ImgToolReadFile(&Buff, I, {}, true, F));
+    ASSERT_EQ(List(I).size(), 3u);
+    EXPECT_EQ(Tool(I, 0).ToolUID, FirstId);
+    EXPECT_EQ(Tool(I, 1).TypeTool, ttLine);
+    EXPECT_EQ(Tool(I, 2).TypeTool, ttPolygon);
+    EXPECT_GT(Tool(I, 2).ToolUID, Tool(I, 1).ToolUID);
+
+    // Only Polygons: the Line is passed over whole, the Polygon follows.
+    ASSERT_TRUE(F.seek(0));
+    const int32_t Polygons[] = {ttPolygon};
+    ASSERT_TRUE(ImgToolReadFile(&Buff, I, Polygons, true, F));
+    ASSERT_EQ(List(I).size(), 4u);
+    EXPECT_EQ(Tool(I, 3).DblCoord.size(), 6u);
+    EXPECT_EQ(Tool(I, 3).WideParam, "six");
+}
+
+// ---------------------------------------------------------------------------
+// Broken streams
+
+// One Line entry with 3 points and tag "ab", as the program writes it.
+QByteArray OneLine()
+{
+    TToolImg T;
+    ToolRecInit(T);
+    T.TypeTool = ttLine;
+    T.DblCoord = {{1, 2}, {3, 4}, {5, 6}};
+    T.Tag = "ab";
+    tImgBuff B;
+    B.ImgArr.emplace_back().OprHdrImg.ToolImgArr.emplace_back(T);
+    B.ImgArr[0].OprHdrImg.ToolImgArr[0]->Visible = -1;
+    QBuffer Dev;
+    Dev.open(QIODevice::ReadWrite);
+    int32_t N = 0;
+    ImgToolWriteFile(&B, 0, {}, Dev, N);
+    return Dev.data();
+}
+
+TEST_F(ToolsFileTest, BrokenStreamsAreRefusedWithNothingLost)
+{
+    const QByteArray Good = OneLine();
+    ASSERT_EQ(Good.size(), 18 + 4 + 645 + 24 + 4 + 4 + 4 + 4);
+    const auto Patch = [&](qsizetype At, int32_t V) {
+        QByteArray B = Good;
+        qToLittleEndian<int32_t>(V, B.data() + At);
+        return B;
+    };
+    constexpr qsizetype Rec = 22, NumPoint = Rec + 577, TagAt = Rec + 645 + 24;
+    struct TCase {
+        const char *What;
+        QByteArray Bytes;
+        bool Changes; // the header was sound: the list is replaced
+    };
+    const std::vector<TCase> Cases = {
+        {"bad signature", QByteArray(Good).replace(4, 10, QByteArray("TOOLIMG001")), false},
+        {"signature length", Patch(0, 11), false},
+        {"negative count", Patch(18, -1), false},
+        {"header cut", Good.left(20), false},
+        {"record cut", Good.left(Rec + 600), true},
+        {"negative point count", Patch(NumPoint, -5), true},
+        {"points beyond the file", Patch(NumPoint, 1 << 30), true},
+        {"points cut", Good.left(Rec + 645 + 12), true},
+        {"text beyond the file", Patch(TagAt, 1 << 29), true},
+        {"negative text", Patch(TagAt, -1), true},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.What);
+        Buff.ImgArr.clear();
+        const int32_t I = AddImage(40, 30);
+        Create(I, ttCursor);
+        Create(I, ttRectangle);
+        QBuffer B;
+        B.setData(C.Bytes);
+        B.open(QIODevice::ReadOnly);
+        ASSERT_TRUE(B.seek(0));
+        EXPECT_FALSE(ImgToolReadFile(&Buff, I, {}, false, B));
+        EXPECT_EQ(B.pos(), 0);
+        if (!C.Changes) {
+            ASSERT_EQ(List(I).size(), 2u);
+            EXPECT_EQ(Tool(I, 1).TypeTool, ttRectangle);
+        } else {
+            // Nothing beyond the stream: no list of a billion entries, no
+            // records that no entry filled posing as tools.
+            ASSERT_LE(List(I).size(), 1u);
+            for (const TToolImgPtr &T : List(I))
+                EXPECT_TRUE(T->TypeTool == ToolTypeFree || T->TypeTool == ttLine);
+        }
+        // The records reader refuses the same files.
+        const QString Path = Dir + "broken.tls";
+        QFile F(Path);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write(C.Bytes);
+        F.close();
+        tToolsImgFile Recs;
+        const bool Read = ToolsFileReadRecords(Path, Recs);
+        // A record it cannot read is only listed as type -1.
+        EXPECT_EQ(Read, QByteArray(C.What) == "record cut");
+    }
+
+    // A tag whose length disagrees with the record is not taken; the entry
+    // is followed all the same.
+    const int32_t I = AddImage(40, 30);
+    QByteArray Odd = Patch(Rec + 601, 3);
+    QBuffer B;
+    B.setData(Odd);
+    B.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(ImgToolReadFile(&Buff, I, {}, false, B));
+    EXPECT_TRUE(B.atEnd());
+    EXPECT_EQ(Tool(I, 0).Tag, "");
+    EXPECT_EQ(Tool(I, 0).DblCoord.size(), 3u);
+}
+
+// ---------------------------------------------------------------------------
+// Records of a tools file and counts per type
+
+TEST_F(ToolsFileTest, RecordsOfAFileCountedPerType)
+{
+    const int32_t I = AddImage(40, 30);
+    MakeTool(I, ttLine);
+    MakeTool(I, ttPolygon, {{0, 0}, {4, 0}, {4, 4}});
+    MakeTool(I, ttLine);
+    const QString Path = Dir + "t.tls";
+    {
+        QFile F(Path);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        int32_t N = 0;
+        ASSERT_TRUE(ImgToolWriteFile(&Buff, I, {}, F, N));
+    }
+    tToolsImgFile Recs;
+    ASSERT_TRUE(ImgToolReadFileRecords(Path, Recs));
+    ASSERT_EQ(Recs.size(), 3u);
+    std::vector<TToolTypeCount> Pairs;
+    ASSERT_TRUE(ImgToolCountTypes(Recs, Pairs));
+    EXPECT_EQ(Pairs, (std::vector<TPoint>{{ttLine, 2}, {ttPolygon, 1}}));
+    // The histogram adds to what the list holds.
+    ASSERT_TRUE(ToolsFileTypeHistogram(Recs, Pairs));
+    EXPECT_EQ(Pairs, (std::vector<TPoint>{{ttLine, 4}, {ttPolygon, 2}}));
+    EXPECT_FALSE(ImgToolCountTypes({}, Pairs));
+
+    // A count above 32767 is refused, and listing stops there.
+    QFile F(Path);
+    ASSERT_TRUE(F.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(F.seek(18));
+    int32_t Big = 0;
+    qToLittleEndian<int32_t>(40000, &Big);
+    F.write(reinterpret_cast<const char *>(&Big), 4);
+    F.close();
+    EXPECT_FALSE(ToolsFileReadRecords(Path, Recs));
+    EXPECT_EQ(Recs.size(), 32768u);
+    EXPECT_EQ(Recs[3].TypeTool, ToolTypeFree);
+    EXPECT_FALSE(ToolsFileReadRecords(Dir + "missing.tls", Recs));
+}
+
+// ---------------------------------------------------------------------------
+// Color Grid nodes
+
+TEST_F(ToolsFileTest, ColorGridNodesAreLaidOutRingByRing)
+{
+    tColorPointArr L;
+    ASSERT_TRUE(ToolColorGridInitPoints(L, {0, 0}, {399, 399}, 3));
+    ASSERT_EQ(L.ClrPoints.size(), 16u);
+    const std::vector<std::pair<TPoint, QString>> Want = {
+        {{0, 0}, "1,1"}, {{133, 0}, "2,1"}, {{133, 133}, "2,2"}, {{0, 133}, "1,2"}, {{266, 0}, "3,1"},
+        {{266, 133}, "3,2"}, {{266, 266}, "3,3"}, {{133, 266}, "2,3"}, {{0, 266}, "1,3"}, {{399, 0}, "4,1"}};
+    for (size_t k = 0; k < Want.size(); ++k) {
+        EXPECT_EQ(L.ClrPoints[k].Point, Want[k].first) << k;
+        EXPECT_EQ(L.ClrPoints[k].stCaption, Want[k].second) << k;
+    }
+    EXPECT_EQ(L.ClrPoints[15].Point, (TPoint{0, 399}));
+
+    // Growing keeps the marks of the nodes that stay; new nodes are zero.
+    L.ClrPoints[5].Visible = true;
+    L.ClrPoints[5].Color = 0x0000FF;
+    L.nActNode = 15;
+    ASSERT_TRUE(ToolColorGridInitPoints(L, {0, 0}, {400, 400}, 4));
+    ASSERT_EQ(L.ClrPoints.size(), 25u);
+    EXPECT_TRUE(L.ClrPoints[5].Visible);
+    EXPECT_EQ(L.ClrPoints[5].Point, (TPoint{200, 100}));
+    EXPECT_FALSE(L.ClrPoints[20].Visible);
+    ASSERT_TRUE(ToolColorGridInitPoints(L, {0, 0}, {400, 400}, 2));
+    EXPECT_EQ(L.nActNode, 8);
+    EXPECT_TRUE(L.ClrPoints[5].Visible);
+    for (int32_t Bad : {0, -1, ColorGridMaxSteps + 1})
+        EXPECT_FALSE(ToolColorGridInitPoints(L, {0, 0}, {9, 9}, Bad)) << Bad;
+    EXPECT_EQ(L.ClrPoints.size(), 9u);
+}
+
+TEST_F(ToolsFileTest, ColorGridsGetNodesWhenCreatedAndWhenRead)
+{
+    const int32_t I = AddImage(40, 30);
+    const int32_t G = MakeTool(I, ttColorGrid);
+    const TToolImg &New = Tool(I, G);
+    ASSERT_TRUE(New.ColorPoints);
+    EXPECT_EQ(New.ColorPoints->ClrPoints.size(), 25u);
+    EXPECT_EQ(New.ColorPoints->ClrPoints[24].Point, (TPoint{0, 29}));
+    EXPECT_EQ(New.ColorPoints->ClrPoints[3].Color, 0xFFFFFFu);
+    EXPECT_TRUE(New.ColorPoints->bIsAddedMode);
+    // Copies share the nodes.
+    const int32_t Copy = Create(I, ttLine);
+    ImgToolAssign(New, Tool(I, Copy), false, false, false);
+    EXPECT_EQ(Tool(I, Copy).ColorPoints, New.ColorPoints);
+
+    Tool(I, G).DblCoord = {{10, 10}, {20, 20}};
+    Tool(I, G).Params[0] = 5;
+    ImgToolDelete(&Buff, I, Copy, true, false);
+    int32_t N = 0;
+    QBuffer B;
+    B.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(ImgToolWriteFile(&Buff, I, {}, B, N));
+    // Replacing: a node set of its own, laid out between its corners with
+    // its size, unmarked and not adding.
+    const int32_t J = AddImage(40, 30);
+    ASSERT_TRUE(B.seek(0));
+    ASSERT_TRUE(ImgToolReadFile(&Buff, J, {}, false, B));
+    const TToolImg &Read = Tool(J, 0);
+    ASSERT_TRUE(Read.ColorPoints);
+    EXPECT_NE(Read.ColorPoints, New.ColorPoints);
+    ASSERT_EQ(Read.ColorPoints->ClrPoints.size(), 36u);
+    EXPECT_EQ(Read.ColorPoints->ClrPoints[2].Point, (TPoint{12, 12}));
+    EXPECT_EQ(Read.ColorPoints->ClrPoints[2].Color, 0u);
+    EXPECT_FALSE(Read.ColorPoints->bIsAddedMode);
+    // Adding: the node set of its creation, laid out where the grid is.
+    ASSERT_TRUE(B.seek(0));
+    const int32_t K = AddImage(40, 30);
+    ASSERT_TRUE(ImgToolReadFile(&Buff, K, {}, true, B));
+    const TToolImg &Added = Tool(K, 0);
+    ASSERT_TRUE(Added.ColorPoints);
+    EXPECT_TRUE(Added.ColorPoints->bIsAddedMode);
+    EXPECT_EQ(Added.ColorPoints->ClrPoints.size(), 36u);
+    EXPECT_EQ(Added.ColorPoints->ClrPoints[35].Point, (TPoint{10, 20}));
+}
+
+} // namespace
