@@ -264,8 +264,17 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         MainPrintImages(B, I, P3, P4);
         break;
     case EvtBufSave:
-        if (I < 0 && P3 == -1 && MainMsgTarget)
+        if (I >= 0) {
+            tSaveImgInfo Info;
+            ImgFileInitSaveInfo(Info);
+            Info.bIsExport = P3 == -2;
+            ImgFileSave(B, I, Info, P4 == -3);
+        } else if (P3 == -1 && MainMsgTarget) {
             PlatPostMessage(MainMsgTarget, MainMsgSaveGroup, int64_t(EvtBufPrm(B)), 0);
+        }
+        break;
+    case EvtBufSaveSeries:
+        ImgFileSaveSeries(B, QString(), I == -3);
         break;
     case EvtBufSaveMovie:
         ImgFileSaveMovie(B);

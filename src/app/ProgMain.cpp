@@ -12,6 +12,7 @@
 #include "core/Timer_L.h"
 #include "database/DBSettings_L.h"
 #include "files/FilesInit.h"
+#include "files/ImgFile_L.h"
 #include "gallery/ImgBuffWnd_L.h"
 #include "graphs/GraphsInit.h"
 #include "imagebuffer/BmpReplace_L.h"
@@ -113,10 +114,23 @@ void ProgInstallHooks()
     SvcOpenGLQueryHook = ProgOpenGLQuery;
     // a second start hands its command line over
     SvcInstanceCmdLineHook = MainHandOver;
+    // saving asks in the program's dialogs, also when the main window closes
+    ImgFileSeriesDialogHook = ImgFileSeriesDialog;
+    MainSaveImageAsHook = [](tImgBuff &Buff, int32_t Index) {
+        tSaveImgInfo Info;
+        ImgFileInitSaveInfo(Info);
+        return ImgFileSaveAs(&Buff, Index, Info, true);
+    };
+    MainSaveSeriesHook = [](tImgBuff &Buff) { return ImgFileSaveSeries(&Buff, QString(), true); };
+    MainSaveGroupHook = [](tImgBuff &Buff) { return ImgFileSaveSelected(&Buff); };
 }
 
 void ProgRemoveHooks()
 {
+    MainSaveGroupHook = nullptr;
+    MainSaveSeriesHook = nullptr;
+    MainSaveImageAsHook = nullptr;
+    ImgFileSeriesDialogHook = nullptr;
     SvcInstanceCmdLineHook = nullptr;
     SvcOpenGLQueryHook = nullptr;
     SvcMailNoticeHook = nullptr;

@@ -245,6 +245,54 @@ extern TImgFileSeriesDialog ImgFileSeriesDialogHook;
 bool ImgFileSaveSeries(PImgBuffer Buff, const QString &FileName, bool ShowDialog);
 
 // ---------------------------------------------------------------------------
+// Saving images through the save and export dialogs.
+
+// Own entry Code (1..7) of the save list, untranslated; empty for another code.
+QString ImgFileOwnSaveEntry(int32_t Code);
+// The save list of an image of ItemType, translated: the monochrome TIFF
+// entries, Raw unless Encrypted, the RGB entries for RGB images; then, unless
+// Encrypted, the 8-bit palette BMP (with the imaging library) and the foreign
+// formats. LastVantrelTiff receives the number of own entries (4 to 7).
+QString ImgFileSaveList(int32_t ItemType, bool Encrypted, int32_t &LastVantrelTiff);
+// The iFilter of dialog position Position of that list: own entries as their
+// codes, the rest as they are.
+int32_t ImgFileSaveCode(int32_t Position, int32_t LastVantrelTiff, bool Encrypted);
+// The iFilter a file name's extension asks for: none gives the last save
+// position; TIFF the own code of ItemType; RAWVO 5; another 3 when Encrypted;
+// else -1 (a foreign format).
+int32_t ImgFileFilterOfName(const QString &FileName, int32_t ItemType, bool Encrypted);
+// The position the save dialog shows first for a list of Last own entries,
+// or -1.
+int32_t ImgFileDefaultSaveFilter(int32_t Last);
+// Why FileName could not be written, translated; empty when no reason is known.
+QString ImgFileSaveFailReason(const QString &FileName);
+// Writes image Index as Info says, without a dialog: an iFilter of -1 is
+// taken from the file name. The file keeps the user's spelling of its
+// extension. Clears the buffer's burn-tools and burn-information flags. On
+// success the image is no longer an unsaved acquisition and its pixels stay
+// in memory; on failure an error box names the file and the reason.
+bool ImgFileSaveWrite(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info);
+// The save dialog (when Info has no file name or ShowDialog) and the save.
+bool ImgFileSaveAs(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info, bool ShowDialog);
+// The export dialog (same rule) and an export to a foreign format; Info is
+// not changed.
+bool ImgFileExport(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info, bool ShowDialog);
+// Export or save-as as Info.bIsExport says (no export of an enciphered
+// image); a saved image without a folder is named after its file.
+bool ImgFileSave(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info, bool ShowDialog);
+// Each selected image to its own file: the first through the dialog, the
+// others as its folder + image name + its extension. An existing file is
+// replaced only when the user says so; two images of one name get two files.
+// True when every selected image was saved.
+bool ImgFileSaveSelected(PImgBuffer Buff);
+// Folder, format position and quality for saving gallery images; false when
+// cancelled.
+bool ImgFileAskSaveFormat(int32_t &Filter, int32_t &Quality, int32_t &Last, QString &Folder, QString &Ext);
+// The file of a series, asked in the save dialog with the buffer's burn
+// options; empty when cancelled. The program's ImgFileSeriesDialogHook.
+QString ImgFileSeriesDialog(PImgBuffer Buff, const QString &FileName);
+
+// ---------------------------------------------------------------------------
 // Legacy own image files (read only): records of the 24-byte file header,
 // the 2200-byte data header, the pixels, then thumbnail and axis blocks.
 

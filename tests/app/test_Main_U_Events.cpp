@@ -2,6 +2,10 @@
 // and window channels.
 #include "MainRunFixture.h"
 
+#include "FileDialogDriver.h"
+#include "files/ImgFile_L.h"
+#include "services/Resource_F.h"
+
 #include "core/Config_H.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -611,6 +615,44 @@ TEST_F(MainRun, ContrastModeChoiceSetsTheCursorLook)
         EXPECT_EQ(Flags(O, Tools[1]), C.Flags);
         Drain();
     }
+}
+
+// Save, export and series rows ask in the program's dialogs; the close
+// sequence saves through the same flows.
+TEST_F(MainRun, SaveRowsAskInTheSaveDialogs)
+{
+    ProgInstallHooks();
+    ASSERT_GE(ImgBuffGetCount(B), 2);
+    ImgSetSelected(B, 0, true);
+    ImgSetSelected(B, 1, true);
+    TSaveDialogVo *D = ResourceModuleNeeded()->SaveDialogVo;
+    const struct {
+        intptr_t Id, I, P3;
+        const char *Title;
+    } Cases[] = {{EvtBufSave, 0, 0, "Save: image 1"},
+                 {EvtBufSave, 1, -2, "Export: image 2"},
+                 {EvtBufSaveSeries, 0, 0, "Save"}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Title);
+        QString Title, Filter;
+        testutil::OnFileDialog(D, [&](QFileDialog &W) {
+            Title = W.windowTitle();
+            Filter = D->Filter();
+            W.reject();
+        });
+        Buf(C.Id, B, C.I, C.P3);
+        EXPECT_EQ(Title, C.Title);
+        if (C.Id == EvtBufSaveSeries) {
+            EXPECT_TRUE(Filter.startsWith("TIFF-Series (*.tif)|")) << Filter.toStdString();
+        }
+    }
+    ImgSetSelected(B, 1, false);
+    ASSERT_TRUE(MainSaveGroupHook);
+    EXPECT_FALSE(MainSaveGroupHook(*B));
+    EXPECT_EQ(Catcher.Messages, QStringList{"Select more than one images!"});
+    ProgRemoveHooks();
+    EXPECT_FALSE(MainSaveImageAsHook);
+    EXPECT_FALSE(ImgFileSeriesDialogHook);
 }
 
 } // namespace

@@ -1,0 +1,511 @@
+// Saving images: the save list, the format a name or a dialog entry asks
+// for, the dialogs run offscreen, and the reasons of a failed save.
+#include "files/ImgFile_L.h"
+
+#include "app/Settings_U.h"
+#include "core/Array_L.h"
+#include "files/ImgLibGfl_L.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgView_L.h"
+#include "services/PreviewFrame_F.h"
+#include "services/Resource_F.h"
+
+#include "FileDialogDriver.h"
+#include "ForeignFixtures.h"
+#include "ImgFileTest.h"
+#include "MessageBoxDriver.h"
+#include "MessageCatcher.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtWidgets/QCheckBox>
+
+#include <unistd.h>
+
+namespace {
+
+using testutil::ChooseFileType;
+using testutil::OnFileDialog;
+using testutil::TypeNameAndAccept;
+
+// The descriptions of a dialog filter ("text|masks|text|masks|").
+QStringList Entries(const QString &Filter)
+{
+    const QStringList Parts = Filter.split(QLatin1Char('|'));
+    QStringList R;
+    for (int I = 0; I + 1 < Parts.size(); I += 2)
+        R << Parts[I];
+    return R;
+}
+
+// The 1-based position of the first entry whose masks hold Mask.
+int PositionOf(const QString &Filter, const QString &Mask)
+{
+    const QStringList Parts = Filter.split(QLatin1Char('|'));
+    for (int I = 1; I < Parts.size(); I += 2)
+        if (Parts[I].contains(Mask, Qt::CaseInsensitive))
+            return I / 2 + 1;
+    return -1;
+}
+
+class SaveAsTest : public testutil::TImgFileTest {
+protected:
+    void SetUp() override
+    {
+        TImgFileTest::SetUp();
+        FileDlgPathToImages = Dir;
+        ImgFileFilterIndexes = {1, 1, 2};
+        ProgSettings.BurnScale = 0;
+        ProgSettings.Save8bitsByVisRange = false;
+        GflSetLoaded(true);
+        for (int32_t I = 0; I < ImgBuffGetCount(Buff); ++I)
+            testutil::ImgTestFill(Buff, I, I);
+        Dlg = ResourceModuleNeeded()->SaveDialogVo;
+        ASSERT_TRUE(Dlg);
+    }
+    void TearDown() override
+    {
+        GflSetLoaded(true);
+        ImgFileFilterIndexes = {1, 1, 2};
+        FileDlgPathToImages.clear();
+    }
+    PImgBuffer Rgb()
+    {
+        PImgBuffer B = FBuffs.New("RGB", 1, 7, 5, itRGB24);
+        testutil::ImgTestFill(B, 0, 3);
+        return B;
+    }
+    // The item type and pixels an own file holds (TIFF page 0 or RAWVO).
+    int32_t ReadBack(const QString &File, QByteArray *Pixels = nullptr)
+    {
+        PImgBuffer R = FBuffs.New("READ", 1, 2, 2, itByte);
+        const bool Ok = File.endsWith(".rawvo", Qt::CaseInsensitive) ? ImgFileReadRaw(R, 0, File, 0)
+                                                                      : ImgFileReadTiff(R, 0, File, 0);
+        if (!Ok)
+            return -1;
+        if (Pixels)
+            *Pixels = testutil::ImgTestPixels(R, 0);
+        return ArrGetItemType(R->ImgArr[0].hImgZ);
+    }
+    // "format WxH class" as ImageMagick reads the file: PseudoClass for a
+    // palette, DirectClass for true colour.
+    static QString Identify(const QString &File)
+    {
+        const QString Out = QString::fromLatin1(foreign::Run("identify", {"-format", "%m %wx%h %r", File}).Out);
+        return Out.section(QLatin1Char(' '), 0, 2);
+    }
+    TSaveDialogVo *Dlg = nullptr;
+};
+
+TEST_F(SaveAsTest, TheSaveListFollowsTheImage)
+{
+    struct {
+        const char *Name;
+        int32_t Type;
+        bool Encrypted, Library;
+        int32_t Last;
+        QStringList Own; // the entries after the four monochrome TIFF ones
+        const char *Next; // the entry after the own ones
+    } Cases[] = {
+        {"Word", itWord, false, true, 5, {"Raw Image format       (*.rawvo)"}, "BMP RGB8 pallete (*.bmp)"},
+        {"Word, no library", itWord, false, false, 5, {"Raw Image format       (*.rawvo)"}, "Windows bitmap (*.bmp)"},
+        {"RGB24", itRGB24, false, true, 7,
+         {"Raw Image format       (*.rawvo)", "TIFF RGB24 (*.tif)", "TIFF RGB48 (*.tif)"}, "BMP RGB8 pallete (*.bmp)"},
+        {"RGB24 enciphered", itRGB24, true, true, 6, {"TIFF RGB24 (*.tif)", "TIFF RGB48 (*.tif)"}, nullptr},
+        {"Float enciphered", itFloat32, true, true, 4, {}, nullptr},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        GflSetLoaded(C.Library);
+        int32_t Last = 0;
+        const QStringList E = Entries(ImgFileSaveList(C.Type, C.Encrypted, Last));
+        EXPECT_EQ(Last, C.Last);
+        ASSERT_GE(E.size(), Last);
+        EXPECT_EQ(E[0], "TIFF Monochrome( 8-bits) (*.tif)");
+        EXPECT_EQ(E[3], "TIFF Monochrome(64-bits) (*.tif)");
+        EXPECT_EQ(E.mid(4, Last - 4), C.Own);
+        if (C.Next) {
+            ASSERT_GT(E.size(), Last + 1);
+            EXPECT_EQ(E[Last], C.Next);
+            // The foreign formats follow, their BMP writer first.
+            EXPECT_TRUE(E[Last + (C.Library ? 1 : 0)].contains("(*.bmp)")) << E[Last + 1].toStdString();
+        } else {
+            EXPECT_EQ(E.size(), Last);
+        }
+    }
+    // Positions as codes: without Raw the RGB entries are still codes 6 and 7.
+    EXPECT_EQ(ImgFileSaveCode(5, 6, true), 6);
+    EXPECT_EQ(ImgFileSaveCode(6, 6, true), 7);
+    EXPECT_EQ(ImgFileSaveCode(5, 7, false), 5);
+    EXPECT_EQ(ImgFileSaveCode(9, 7, false), 9);
+}
+
+TEST_F(SaveAsTest, TheNameOrTheSettingsChooseTheFormat)
+{
+    ImgFileFilterIndexes[0] = 4;
+    const struct {
+        const char *Name;
+        int32_t Type;
+        bool Encrypted;
+        int32_t Want;
+    } Names[] = {
+        {"/d/a.tif", itFloat32, false, 3}, {"/d/a.TIFF", itWord, false, 2}, {"/d/a.Tif", itRGB48, false, 7},
+        {"/d/a.tif", itRGB24, false, 6},   {"/d/a.tif", itRGBF32, false, -1}, {"/d/a.RawVo", itByte, false, 5},
+        {"/d/a.png", itWord, false, -1},   {"/d/a.png", itWord, true, 3},     {"/d.x/a", itWord, false, 4},
+    };
+    for (const auto &C : Names) {
+        SCOPED_TRACE(C.Name);
+        EXPECT_EQ(ImgFileFilterOfName(C.Name, C.Type, C.Encrypted), C.Want);
+    }
+    const struct {
+        int32_t Default, LastSave, Last, Want;
+    } Starts[] = {
+        {8, 1, 5, 8},  // JPEG stands after the 8-bit and the library's BMP
+        {6, 3, 5, 3},  // no RGB entries: the last position
+        {6, 1, 5, -1}, // neither: the dialog keeps its own
+        {2, 4, 5, 2},  {0, 4, 7, 4}, {7, 1, 7, 7},
+    };
+    for (const auto &C : Starts) {
+        SCOPED_TRACE(C.Default);
+        ImgFileFilterIndexes[2] = C.Default;
+        ImgFileFilterIndexes[0] = C.LastSave;
+        EXPECT_EQ(ImgFileDefaultSaveFilter(C.Last), C.Want);
+    }
+}
+
+// Without a dialog the extension decides; the file has exactly the name
+// asked for, the image is no longer an unsaved acquisition and the burn
+// choices are gone.
+TEST_F(SaveAsTest, SavedWithoutDialogByTheExtension)
+{
+    PImgBuffer F = FBuffs.New("FLT", 1, 7, 5, itFloat32);
+    testutil::ImgTestFill(F, 0, 9);
+    const struct {
+        PImgBuffer B;
+        const char *Name;
+        int32_t Type; // -1: a foreign file
+    } Cases[] = {{F, "float.tif", itFloat32}, {Buff, "word.rawvo", itWord}, {Buff, "word.TiFf", itWord},
+                 {Buff, "word.png", -1}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString File = Dir + C.Name;
+        ImgSetScanned(C.B, 0, true);
+        C.B->ImgArr[0].OprHdrImg.DiskFileName.clear();
+        ImgBuffSetBurnTools(C.B, true);
+        ImgBuffSetBurnMicInfo(C.B, true);
+        tSaveImgInfo Info;
+        ImgFileInitSaveInfo(Info);
+        Info.FileNameImg = File;
+        ASSERT_TRUE(ImgFileSaveAs(C.B, 0, Info, false));
+        EXPECT_EQ(Info.FileNameImg, File);
+        EXPECT_EQ(QDir(Dir).entryList({QString(C.Name).section('.', 0, 0) + ".*"}, QDir::Files, QDir::Name)
+                      .filter(QString(C.Name).section('.', 1), Qt::CaseInsensitive),
+                  QStringList{C.Name});
+        if (C.Type >= 0) {
+            QByteArray Pixels;
+            EXPECT_EQ(ReadBack(File, &Pixels), C.Type);
+            EXPECT_EQ(Pixels, testutil::ImgTestPixels(C.B, 0));
+        } else {
+            EXPECT_EQ(Identify(File), "PNG 7x5 DirectClass");
+            TFileHdrImg FH;
+            TDataHdrImg DH;
+            EXPECT_TRUE(ImgFileReadInfoBlock(File, FH, DH)); // the own data rides along
+        }
+        EXPECT_FALSE(ImgIsScanned(C.B, 0));
+        EXPECT_EQ(C.B->ImgArr[0].OprHdrImg.DiskFileName, File);
+        EXPECT_FALSE(ImgBuffGetBurnTools(C.B));
+        EXPECT_FALSE(ImgBuffGetBurnMicInfo(C.B));
+    }
+}
+
+TEST_F(SaveAsTest, AFailedSaveSaysWhy)
+{
+    testutil::TMessageCatcher Catcher;
+    tSaveImgInfo Info;
+    ImgFileInitSaveInfo(Info);
+    ImgBuffSetBurnTools(Buff, true);
+    Info.FileNameImg = Dir + "no/such/a.tif";
+    ImgSetScanned(Buff, 0, true);
+    EXPECT_FALSE(ImgFileSaveAs(Buff, 0, Info, false));
+    ASSERT_EQ(Catcher.Messages.size(), 1);
+    EXPECT_EQ(Catcher.Messages[0], "Can not save file|" + Dir + "no/such/a.tif|Folder is NOT exists");
+    EXPECT_TRUE(ImgIsScanned(Buff, 0));
+    EXPECT_FALSE(ImgBuffGetBurnTools(Buff));
+    // A file where a folder should be: no such folder either.
+    testutil::WriteFileBytes(Dir + "plain", "x");
+    EXPECT_EQ(ImgFileSaveFailReason(Dir + "plain/a.tif"), "Folder is NOT exists");
+
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    // A folder the user may not add files to is write protected, not a
+    // matter of rights to take up with the administrator.
+    const QString Locked = Dir + "locked/";
+    QDir().mkpath(Locked);
+    testutil::WriteFileBytes(Locked + "ro.tif", "x");
+    QFile::setPermissions(Locked + "ro.tif", QFile::ReadOwner);
+    QFile::setPermissions(Locked, QFile::ReadOwner | QFile::ExeOwner);
+    Catcher.Messages.clear();
+    for (const QString Name : {"new.tif", "ro.tif"}) {
+        Info.FileNameImg = Locked + Name;
+        Info.iFilter = -1;
+        EXPECT_FALSE(ImgFileSaveAs(Buff, 0, Info, false));
+    }
+    QFile::setPermissions(Locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(Catcher.Messages, (QStringList{"Can not save file|" + Locked + "new.tif|Folder is WRITE PROTECTED",
+                                             "Can not save file|" + Locked + "ro.tif|It marked as READONLY"}));
+    EXPECT_EQ(testutil::ReadFileBytes(Locked + "ro.tif"), "x");
+}
+
+// Every entry of the save list, chosen in the dialog, writes what it names.
+TEST_F(SaveAsTest, EveryEntryOfTheDialogWritesItsFormat)
+{
+    PImgBuffer B = Rgb();
+    int32_t Last = 0;
+    const QString List = ImgFileSaveList(itRGB24, false, Last);
+    ASSERT_EQ(Last, 7);
+    const struct {
+        int Position;
+        const char *Typed;
+        int32_t Type;        // own files: the item type read back
+        const char *Foreign; // else: what ImageMagick reads
+    } Cases[] = {
+        {1, "e1.tif", itByte, nullptr},
+        {2, "e2.tif", itWord, nullptr},
+        {3, "e3.tif", itFloat32, nullptr},
+        {4, "e4.tif", itFloat64, nullptr},
+        {5, "e5.rawvo", itRGB24, nullptr},
+        {6, "e6.tif", itRGB24, nullptr},
+        {7, "e7.tif", itRGB48, nullptr},
+        {8, "e8.bmp", -1, "BMP3 7x5 PseudoClass"},
+        {9, "e9.bmp", -1, "BMP3 7x5 DirectClass"},
+        {PositionOf(List, "*.jpg"), "e10.jpg", -1, "JPEG 7x5 DirectClass"},
+        {PositionOf(List, "*.gif"), "e11.gif", -1, "GIF 7x5 PseudoClass"},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Typed);
+        ASSERT_GT(C.Position, 0);
+        QString Title;
+        OnFileDialog(Dlg, [&](QFileDialog &W) {
+            Title = W.windowTitle();
+            ChooseFileType(W, C.Position);
+            TypeNameAndAccept(W, C.Typed);
+        });
+        tSaveImgInfo Info;
+        ImgFileInitSaveInfo(Info);
+        ASSERT_TRUE(ImgFileSaveAs(B, 0, Info, true));
+        const QString File = Dir + C.Typed;
+        EXPECT_EQ(Title, "Save: image 1");
+        EXPECT_EQ(Info.FileNameImg, File);
+        EXPECT_EQ(Info.iFilter, C.Position);
+        EXPECT_EQ(ImgFileFilterIndexes[0], C.Position);
+        if (C.Type >= 0) {
+            QByteArray Pixels;
+            EXPECT_EQ(ReadBack(File, &Pixels), C.Type);
+            if (C.Type == itRGB24) {
+                EXPECT_EQ(Pixels, testutil::ImgTestPixels(B, 0));
+            }
+        } else {
+            EXPECT_EQ(Identify(File), C.Foreign);
+        }
+        // The hooks and the title are the next flow's.
+        EXPECT_FALSE(Dlg->OnFileSelect);
+        EXPECT_EQ(Dlg->Title(), "Save");
+    }
+    // Enciphered: no Raw entry, and the entry at its place writes RGB24.
+    ImgSetEncryptMode(B, 0, 1);
+    OnFileDialog(Dlg, [](QFileDialog &W) {
+        ChooseFileType(W, 5);
+        TypeNameAndAccept(W, "enc.tif");
+    });
+    tSaveImgInfo Info;
+    ImgFileInitSaveInfo(Info);
+    ASSERT_TRUE(ImgFileSaveAs(B, 0, Info, true));
+    EXPECT_EQ(Info.iFilter, 6);
+    ImgSetEncryptMode(B, 0, 0);
+    EXPECT_EQ(ReadBack(Dir + "enc.tif"), itRGB24);
+}
+
+TEST_F(SaveAsTest, TheDialogStartsFromTheSettingsAndACancelSavesNothing)
+{
+    ImgFileFilterIndexes[2] = 8; // JPEG
+    ProgSettings.BurnScale = 1;
+    ImgBuffSetBurnScale(Buff, false);
+    ImgBuffSetBurnTools(Buff, true);
+    int Position = 0;
+    QString Name;
+    bool ScaleTicked = false;
+    OnFileDialog(Dlg, [&](QFileDialog &W) {
+        Position = Dlg->FilterIndex();
+        Name = QFileInfo(Dlg->FileName()).fileName();
+        ScaleTicked = Dlg->FFrame->chbxBurnScale->isChecked();
+        W.reject();
+    });
+    tSaveImgInfo Info;
+    ImgFileInitSaveInfo(Info);
+    EXPECT_FALSE(ImgFileSaveAs(Buff, 2, Info, false));
+    EXPECT_EQ(Position, 8);
+    EXPECT_EQ(Name, ImgGetName(Buff, 2));
+    EXPECT_TRUE(ScaleTicked);
+    EXPECT_TRUE(QDir(Dir).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(Info.FileNameImg.isEmpty());
+    EXPECT_FALSE(Dlg->OnFileSelect);
+    EXPECT_EQ(ImgFileFilterIndexes[0], 1);
+
+    // The 16-bit entry cannot carry burnt tools: the box starts disabled.
+    ImgFileFilterIndexes[2] = 2;
+    bool ToolsEnabled = true, ToolsTicked = true;
+    OnFileDialog(Dlg, [&](QFileDialog &W) {
+        ToolsEnabled = Dlg->FFrame->chbxBurnTool->isEnabled();
+        ToolsTicked = Dlg->FFrame->chbxBurnTool->isChecked();
+        W.reject();
+    });
+    EXPECT_FALSE(ImgFileSaveAs(Buff, 2, Info, true));
+    EXPECT_FALSE(ToolsEnabled);
+    EXPECT_FALSE(ToolsTicked);
+}
+
+TEST_F(SaveAsTest, SavingSelectedImagesNeedsTwo)
+{
+    testutil::TMessageCatcher Catcher;
+    ImgSetSelected(Buff, 0, true);
+    EXPECT_FALSE(ImgFileSaveSelected(Buff));
+    EXPECT_EQ(Catcher.Messages, QStringList{"Select more than one images!"});
+}
+
+TEST_F(SaveAsTest, SelectedImagesAskOnceAndNeverOverwriteUnasked)
+{
+    Buff->ContrastMode = 1;
+    for (const int32_t I : {1, 3, 4, 6})
+        ImgSetSelected(Buff, I, true);
+    ImgSetNameText(Buff, 3, "same");
+    ImgSetNameText(Buff, 4, "same");
+    ImgSetNameText(Buff, 6, "kept");
+    testutil::WriteFileBytes(Dir + "kept.tif", "old");
+    int Dialogs = 0;
+    OnFileDialog(Dlg, [&](QFileDialog &W) {
+        ++Dialogs;
+        ChooseFileType(W, 2);
+        TypeNameAndAccept(W, "first.tif");
+    });
+    QString Question;
+    testutil::OnMessageBox([&](TMessagesForm &F) {
+        Question = F.lblMsg->text();
+        F.btnMsg2->click(); // don't save this one
+    });
+    EXPECT_FALSE(ImgFileSaveSelected(Buff)); // one image was left unsaved
+    EXPECT_EQ(Dialogs, 1);
+    EXPECT_TRUE(Question.contains(Dir + "kept.tif")) << Question.toStdString();
+    EXPECT_EQ(testutil::ReadFileBytes(Dir + "kept.tif"), "old");
+    const struct {
+        int32_t Index;
+        const char *File;
+    } Saved[] = {{1, "first.tif"}, {3, "same.tif"}, {4, "same (2).tif"}};
+    for (const auto &S : Saved) {
+        SCOPED_TRACE(S.File);
+        QByteArray Pixels;
+        EXPECT_EQ(ReadBack(Dir + S.File, &Pixels), itWord);
+        EXPECT_EQ(Pixels, testutil::ImgTestPixels(Buff, S.Index));
+    }
+    EXPECT_EQ(QDir(Dir).entryList(QDir::Files).size(), 4);
+
+    // Contrast mode NONE asks first; No writes nothing.
+    Buff->ContrastMode = 0;
+    QDir(Dir).removeRecursively();
+    QDir().mkpath(Dir);
+    testutil::OnMessageBox([](TMessagesForm &F) { F.btnMsg2->click(); });
+    EXPECT_FALSE(ImgFileSaveSelected(Buff));
+    EXPECT_TRUE(QDir(Dir).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(SaveAsTest, ExportThroughItsOwnDialog)
+{
+    tSaveImgInfo Info;
+    ImgFileInitSaveInfo(Info);
+    Info.bIsExport = true;
+    QString Title;
+    OnFileDialog(Dlg, [&](QFileDialog &W) {
+        Title = W.windowTitle();
+        const int Png = PositionOf(Dlg->Filter(), "*.png");
+        ASSERT_GT(Png, 0);
+        ChooseFileType(W, Png);
+        TypeNameAndAccept(W, "ex.png");
+    });
+    ASSERT_TRUE(ImgFileSave(Buff, 1, Info, false));
+    EXPECT_EQ(Title, "Export: image 2");
+    EXPECT_EQ(Identify(Dir + "ex.png"), "PNG 7x5 DirectClass");
+    EXPECT_TRUE(Info.FileNameImg.isEmpty()); // an export leaves the options alone
+
+    testutil::TMessageCatcher Catcher;
+    Info.FileNameImg = Dir + "no/such/ex.png";
+    EXPECT_FALSE(ImgFileSave(Buff, 1, Info, false));
+    EXPECT_EQ(Catcher.Messages, QStringList{"Can not save to file|" + Dir + "no/such/ex.png"});
+    // Enciphered images are never exported, and nothing is said.
+    Catcher.Messages.clear();
+    ImgSetEncryptMode(Buff, 1, 2);
+    Info.FileNameImg = Dir + "enc.png";
+    EXPECT_FALSE(ImgFileSave(Buff, 1, Info, false));
+    EXPECT_TRUE(Catcher.Messages.isEmpty());
+    EXPECT_FALSE(QFile::exists(Dir + "enc.png"));
+}
+
+TEST_F(SaveAsTest, TheGalleryAsksFolderAndFormatWithoutAnOverwriteQuestion)
+{
+    int32_t Filter = 0, Quality = 0, Last = 0;
+    QString Folder = "x", Ext;
+    OnFileDialog(Dlg, [](QFileDialog &W) { W.reject(); });
+    EXPECT_FALSE(ImgFileAskSaveFormat(Filter, Quality, Last, Folder, Ext));
+    EXPECT_EQ(Filter, 2);
+    EXPECT_EQ(Last, 6);
+    EXPECT_EQ(Ext, "TIF");
+    EXPECT_TRUE(Folder.isEmpty());
+    EXPECT_TRUE(Dlg->Options() & ofOverwritePrompt);
+
+    testutil::WriteFileBytes(Dir + "g.jpg", "x");
+    bool Asked = false;
+    const QPointer<QTimer> Watch = testutil::OnMessageBox(
+        [&](TMessagesForm &F) {
+            Asked = true;
+            F.btnMsg2->click();
+        },
+        true);
+    int Start = 0;
+    OnFileDialog(Dlg, [&](QFileDialog &W) {
+        Start = Dlg->FilterIndex();
+        ChooseFileType(W, 4);
+        TypeNameAndAccept(W, "g.jpg");
+    });
+    EXPECT_TRUE(ImgFileAskSaveFormat(Filter, Quality, Last, Folder, Ext));
+    delete Watch.data();
+    EXPECT_FALSE(Asked);
+    EXPECT_EQ(Start, 2);
+    EXPECT_EQ(Filter, 4);
+    EXPECT_EQ(ImgFileFilterIndexes[0], 4);
+    EXPECT_EQ(Ext, "JPG");
+    EXPECT_EQ(Folder, Dir);
+    EXPECT_EQ(Quality, 100);
+    EXPECT_TRUE(Dlg->Options() & ofOverwritePrompt);
+}
+
+TEST_F(SaveAsTest, TheSeriesDialogCarriesTheBuffersBurnChoices)
+{
+    const TImgFileSeriesDialog Saved = ImgFileSeriesDialogHook;
+    ImgFileSeriesDialogHook = ImgFileSeriesDialog;
+    ImgSetSelected(Buff, 2, true);
+    ImgSetSelected(Buff, 5, true);
+    ImgBuffSetBurnScale(Buff, false);
+    OnFileDialog(Dlg, [&](QFileDialog &W) {
+        Dlg->FFrame->chbxBurnScale->click();
+        TypeNameAndAccept(W, "series.tif");
+    });
+    EXPECT_TRUE(ImgFileSaveSeries(Buff, QString(), true));
+    EXPECT_EQ(ImgFileGetImageCount(Dir + "series.tif"), 2);
+    EXPECT_TRUE(ImgBuffGetBurnScale(Buff));
+    EXPECT_EQ(FileDlgPathToImages, Dir);
+
+    OnFileDialog(Dlg, [](QFileDialog &W) { W.reject(); });
+    EXPECT_FALSE(ImgFileSaveSeries(Buff, QString(), true));
+    ImgFileSeriesDialogHook = Saved;
+}
+
+} // namespace
