@@ -230,7 +230,9 @@ bool ImgFileLoadOwn(PImgBuffer Buff, int32_t Index, const QString &FileName, int
 // another type. Clears bBurnTools, IsPaintMicroscopeInfo and UseVisibleRange
 // unless DataType is Byte or RGB24. With IsPaintMicroscopeInfo the page holds
 // the microscope information band below the image (the image itself keeps
-// its size). True when written; the image is then
+// its size). bBurnTools and IsPaintScale burn the tools and the scale bar
+// into the written pixels; the image's own pixels are put back after the
+// write, whatever its outcome. True when written; the image is then
 // named after the file. On failure the file is deleted; an RGBF32 DataType
 // raises EPictoraError(ImgErrRGBF32) and leaves no file.
 bool ImgFileSaveTiff(PImgBuffer Buff, int32_t Index, int32_t DataType, tSaveImgInfo &Info);
@@ -238,8 +240,13 @@ bool ImgFileSaveTiff(PImgBuffer Buff, int32_t Index, int32_t DataType, tSaveImgI
 // forms; without it a series needs a file name.
 using TImgFileSeriesDialog = QString (*)(PImgBuffer Buff, const QString &FileName);
 extern TImgFileSeriesDialog ImgFileSeriesDialogHook;
+// The burn-tools choice of the shared save dialog as it stands (false until
+// the save dialog ran); a series burns its pages' tools by it.
+bool ImgFileDlgBurnTools();
 // The selected images with pixels as the pages of one own TIFF file, each in
-// its own item type. A TIFF extension is kept as typed, any other becomes
+// its own item type, with the tools (ImgFileDlgBurnTools) and, on Byte and
+// RGB24 pages, the scale bar (the buffer's burn-scale flag) burnt in for the
+// write; the images keep their pixels. A progress window shows the pages. A TIFF extension is kept as typed, any other becomes
 // ".TIF". True when at least one page was written; on a failure the file is
 // deleted. Fewer than two selected images: a warning and false.
 bool ImgFileSaveSeries(PImgBuffer Buff, const QString &FileName, bool ShowDialog);

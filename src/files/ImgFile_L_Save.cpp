@@ -11,8 +11,11 @@
 #include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "imagebuffer/ImgView_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"
+#include "services/PrgrsBar_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 
 #include <QtCore/QFileInfo>
 
@@ -58,6 +61,66 @@ bool MakeConvertedCopy(PImgBuffer Buff, int32_t Index, int32_t DataType, bool Us
     return true;
 }
 
+// What a save burnt into the image written (tools, scale bar), taken out
+// again on every path, also when the write raises.
+class TSaveBurn {
+public:
+    TSaveBurn(PImgBuffer Buff, int32_t Index) : FBuff(Buff), FIndex(Index) {}
+    ~TSaveBurn()
+    {
+        try {
+            Undo();
+        } catch (...) {
+            // Nothing can be reported from here; the write's own error goes on.
+        }
+    }
+    TSaveBurn(const TSaveBurn &) = delete;
+    TSaveBurn &operator=(const TSaveBurn &) = delete;
+
+    void Tools(int32_t DstType)
+    {
+        FTools = true;
+        ImgToolsBurn(FBuff, FIndex, DstType);
+    }
+    // Burnt only when the pixels under the bar could be kept first: a bar
+    // that cannot be taken out again is never burnt.
+    void Scale()
+    {
+        if (!FSave.Create(1, 1, 1, ArrGetItemType(ImgGetDataHandle(FBuff, FIndex))) ||
+            !ImgScaleBarSavePixels(FBuff, FIndex, FRect, FSave.Handle()))
+            return;
+        FScale = true;
+        ImgScaleBarBurn(FBuff, FIndex, true);
+    }
+    // True when something was taken out.
+    bool Undo()
+    {
+        const bool Any = FScale || FTools;
+        if (FScale) {
+            FScale = false;
+            ImgScaleBarRestorePixels(FBuff, FIndex, FRect, FSave.Handle());
+        }
+        if (FTools) {
+            FTools = false;
+            ImgToolsUnburn(FBuff, FIndex);
+        }
+        return Any;
+    }
+
+private:
+    PImgBuffer FBuff;
+    int32_t FIndex;
+    bool FTools = false;
+    bool FScale = false;
+    TRect FRect;
+    TArrOwner FSave;
+};
+
+// Hides the progress window on every path.
+struct TProgressGuard {
+    ~TProgressGuard() { PrgrsHide(); }
+};
+
 void ReleaseCopy()
 {
     if (ImgBuffGetCount(&TmpImgBuff) < 1)
@@ -95,12 +158,22 @@ bool ImgFileSaveTiff(PImgBuffer Buff, int32_t Index, int32_t DataType, tSaveImgI
             return false;
         WB = &TmpImgBuff;
         WI = 0;
+    }
+    // Tools and bar first: the information band below the image changes the
+    // height the bar is placed by.
+    TSaveBurn Burn(WB, WI);
+    if (Info.bBurnTools)
+        Burn.Tools(DataType);
+    if (Info.IsPaintScale)
+        Burn.Scale();
+    if (Info.IsPaintMicroscopeInfo && WB != Buff) {
         int32_t Band = 0;
-        if (Info.IsPaintMicroscopeInfo)
-            ImgBurnEmInfo(WB, WI, Band);
+        ImgBurnEmInfo(WB, WI, Band);
     }
     ImgUpdatePreview(WB, WI);
     Guard.Keep = ImgFileWriteTiff(WB, WI, ImgTiffFlagsSave, DataType, Tiff, ImgTiffPixels);
+    if (Burn.Undo() && WB == Buff)
+        ImgUpdatePreview(Buff, Index);
     if (WB != Buff) {
         // What the page writer set on the copy belongs to the image saved.
         tImg &S = Buff->ImgArr[size_t(Index)];
@@ -136,26 +209,44 @@ bool ImgFileSaveSeries(PImgBuffer Buff, const QString &FileName, bool ShowDialog
         Name = (Fi.suffix().isEmpty() ? Name : Name.chopped(Fi.suffix().size() + 1)) + QLatin1String(".TIF");
     }
 
+    const bool BurnTools = ImgFileDlgBurnTools();
+    const bool BurnScale = ImgBuffGetBurnScale(Buff);
+
     std::vector<int32_t> Pages;
     for (int32_t j = 0; j < ImgBuffGetCount(Buff); ++j)
         if (ImgIsSelected(Buff, j) && !ArrIsEmpty(Buff->ImgArr[size_t(j)].hImgZ))
             Pages.push_back(j);
+    if (Pages.empty())
+        return false;
+    const int32_t Count = int32_t(Pages.size());
+    PrgrsShow(-1, -1, LngTranslate(QStringLiteral("<$Save images$>")), false, nullptr, false);
+    const TProgressGuard Progress;
+    PrgrsUpdate(1, Count, false);
     tTiffFile Tiff;
-    if (Pages.empty() || !TiffCreate(Name, TiffBaseWritten, Tiff))
+    if (!TiffCreate(Name, TiffBaseWritten, Tiff))
         return false;
     TTiffGuard Guard{Tiff};
     int32_t i = 0;
     for (const int32_t j : Pages) {
         tImg &S = Buff->ImgArr[size_t(j)];
         S.OprHdrImg.DiskFileName = Name;
-        S.FileHdrImg.LenSeries = int32_t(Pages.size());
+        S.FileHdrImg.LenSeries = Count;
         S.FileHdrImg.IndSeries = i;
+        const int32_t Type = ArrGetItemType(S.hImgZ);
         ImgUpdateDisplayRange(Buff, j, true);
         ImgUpdatePreview(Buff, j);
-        if (!ImgFileWriteTiff(Buff, j, ImgTiffFlagsSeries, ArrGetItemType(S.hImgZ), Tiff, ImgTiffPixels))
+        TSaveBurn Burn(Buff, j);
+        if (BurnTools)
+            Burn.Tools(Type);
+        if (BurnScale && (Type == itByte || Type == itRGB24))
+            Burn.Scale();
+        const bool Written = ImgFileWriteTiff(Buff, j, ImgTiffFlagsSeries, Type, Tiff, ImgTiffPixels);
+        Burn.Undo();
+        if (!Written)
             return false;
         ++i;
         ImgSetScanned(Buff, j, false);
+        PrgrsUpdate(i, Count, false);
     }
     Guard.Keep = i > 0;
     return Guard.Keep;

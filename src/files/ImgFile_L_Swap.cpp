@@ -6,6 +6,7 @@
 #include "core/Array_L.h"
 #include "core/ByteStream_L.h"
 #include "core/Format_L.h"
+#include "core/Service_L.h"
 #include "core/Type_H.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
@@ -15,6 +16,8 @@
 #include "services/LanguageTranslator_L.h"
 #include "services/Mouse_L.h"
 #include "services/Msg_L.h"
+#include "services/PrgrsBar_L.h"
+#include "services/WaitMsg_L.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -346,16 +349,40 @@ bool ImgFileRestoreBuffer(TDateTime Since)
     const std::map<int32_t, QFileInfo> Files = SideFilesOf(Buff->NameBuff);
     if (Files.empty())
         return false;
+    // The wait panel and the progress window go on every path.
+    struct TWindowsGuard {
+        ~TWindowsGuard()
+        {
+            PrgrsHide();
+            HideWaitMsg();
+        }
+    } const Windows;
+    const int32_t Count = int32_t(Files.size());
     // Sized by the largest index: image 3 of images 0 and 3 needs 4 slots.
     const int32_t Needed = Files.rbegin()->first + 1;
-    if (ImgListCount(Buff) < Needed && !ImgBuffSetSize(Buff, Needed, 128, 128, false, false)) {
-        MsgError({LngTranslate(QStringLiteral("<$Can not resize image buffer$>"))});
-        return false;
+    if (ImgListCount(Buff) < Needed) {
+        if (Count > 500) {
+            ShowWaitMsg(LngTranslate(QStringLiteral("<$Prepare for restore images...$>")));
+            SvcProcessMessages();
+        }
+        if (!ImgBuffSetSize(Buff, Needed, 128, 128, false, false)) {
+            HideWaitMsg();
+            MsgError({LngTranslate(QStringLiteral("<$Can not resize image buffer$>"))});
+            return false;
+        }
     }
+    HideWaitMsg();
+    const bool Progress = Count > 9;
+    if (Progress)
+        PrgrsShow(-1, -1, LngTranslate(QStringLiteral("<$Restore images$>")), false, nullptr, false);
 
     bool Result = false;
     int32_t Last = -1;
+    int32_t k = -1;
     for (const auto &[Index, Info] : Files) {
+        ++k;
+        if (Progress)
+            PrgrsUpdate(k + 1, Count, false);
         if (Index >= ImgListCount(Buff) || LastWriteTime(Info) < Since)
             continue;
         TDataHdrImg Hdr;

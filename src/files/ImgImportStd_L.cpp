@@ -219,5 +219,6 @@ bool ImgStdExportFile(QString &FileName, PImgBuffer Buffer, int32_t Index, const
     int32_t Zoom = 1;
     if (!ImgRenderToBitmap(Buffer, Index, &Bmp, TRect{-1, -1, -1, -1}, Zoom, false, false, 0, false))
         return false;
+    ImgExportDrawOverlays(Buffer, Index, Bmp, Zoom, false);
     return ImgStdSaveBitmap(FileName, &Bmp, Quality);
 }

@@ -12,11 +12,14 @@
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgView_L.h"
+#include "imagebuffer/ImgZoom_L.h"
 #include "imagebuffer/PalBitmap_L.h"
 #include "imagewindow/DrawImg_L.h"
 #include "platform/CodePage.h"
 #include "platform/FormatSettings.h"
 #include "platform/SpecialFolders.h"
+#include "toolkinds/ImgToolMode_L.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QDateTime>
@@ -530,24 +533,55 @@ bool ImgImportFile(const QString &FileName, PImgBuffer Buffer, int32_t Index, bo
     }
 }
 
+void ImgExportDrawOverlays(PImgBuffer Buffer, int32_t Index, TBitmap &Bmp, int32_t Zoom, bool Tools)
+{
+    const bool Scale = ImgBuffGetBurnScale(Buffer);
+    if (!Tools && !Scale)
+        return;
+    Bmp.SetPixelFormat(pf24bit);
+    const double Factor = ZoomCodeToFactor(Zoom);
+    if (Tools)
+        ImgToolsDrawAll(Buffer, Index, 0, 0, Factor, &Bmp.Canvas(), true, false, false, false);
+    if (Scale)
+        ToolMetricDraw(Buffer, Index, Factor, &Bmp.Canvas(), TRect{-1, -1, -1, -1}, false);
+}
+
 bool ImgExportFile(QString &FileName, PImgBuffer Buffer, int32_t Index, const QString &Ext, bool As8BitBmp,
-                   int32_t Quality, bool)
+                   int32_t Quality, bool BurnTools)
 {
     if (!ImgIndexValid(Buffer, Index) || ImgIsEncrypted(Buffer, Index) || !ArrIsValid(ImgGetDataHandle(Buffer, Index)))
         return false;
     const QFileInfo FI(FileName);
     FileName = FI.path() + QLatin1Char('/') + FI.completeBaseName() + QLatin1Char('.') + Ext;
     const QString Up = Ext.toUpper();
-    if (Up == QLatin1String("SPE"))
-        return ImgExportSpe(FileName, Buffer, Index);
-    if (Up == QLatin1String("PSI"))
-        return ImgExportPsi(FileName, Buffer, Index);
+    if (Up == QLatin1String("SPE") || Up == QLatin1String("PSI")) {
+        // These formats carry the values themselves: the tools are burnt into
+        // them for the write and taken out again on every path.
+        struct TUnburn {
+            PImgBuffer B;
+            int32_t I;
+            bool On;
+            ~TUnburn()
+            {
+                try {
+                    if (On)
+                        ImgToolsUnburn(B, I);
+                } catch (...) {
+                }
+            }
+        } const Unburn{Buffer, Index, BurnTools};
+        if (BurnTools)
+            ImgToolsBurn(Buffer, Index, itRGB24);
+        return Up == QLatin1String("SPE") ? ImgExportSpe(FileName, Buffer, Index)
+                                          : ImgExportPsi(FileName, Buffer, Index);
+    }
     if (!As8BitBmp && !GflIsLoaded())
         return ImgStdExportFile(FileName, Buffer, Index, Ext, As8BitBmp, Quality);
     TBitmap Bmp;
     int32_t Zoom = 1;
     if (!ImgRenderToBitmap(Buffer, Index, &Bmp, TRect{-1, -1, -1, -1}, Zoom, false, false, 0, false))
         return false;
+    ImgExportDrawOverlays(Buffer, Index, Bmp, Zoom, BurnTools);
     if (As8BitBmp)
         return ImgCnvrSaveBitmap8Bmp(FileName, &Bmp);
     return ImgCnvrSaveBitmap(FileName, &Bmp, Ext, Quality);

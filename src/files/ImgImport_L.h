@@ -48,6 +48,10 @@ QString ImgImportGetSaveFilter();
 bool ImgImportPutImage(PImgBuffer Buffer, int32_t Index, const QImage &Img, bool AsGrey, bool Mono01);
 // The palette holds only greys (the test that turns a colour import grey).
 bool ImgImportPaletteIsGrey(const tArrPal &Pal);
+// What an exported picture shows over the image: the tools when Tools is
+// set, the scale bar when the buffer burns it on save; Bmp becomes 24-bit
+// for them. Zoom is the zoom code the picture was rendered with.
+void ImgExportDrawOverlays(PImgBuffer Buffer, int32_t Index, TBitmap &Bmp, int32_t Zoom, bool Tools);
 // Name, folder, date, texts and binning of a freshly imported slot; its
 // extension blocks are cleared.
 void ImgImportCompleteHeader(PImgBuffer Buffer, int32_t Index, const QString &FileName, float Low, float High);

@@ -54,6 +54,11 @@ void ToolKindSetDraw(int32_t ToolType, TToolKindDrawFn Fn);
 using TToolMetricDrawFn = void (*)(PImgBuffer Buff, int32_t Index, double Zoom, TCanvas &Canvas,
                                    const TRect &Place, bool ScaleFont);
 extern TToolMetricDrawFn ToolMetricDrawHook;
+// The scale bar's layout at Zoom on Canvas (the box, the bar, the text and
+// the bar length, in canvas pixels), set by its kind; empty until then.
+using TToolMetricLayoutFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas &Canvas,
+                                     TRect &Box, TRect &Bar, TRect &Text, int32_t &BarLength, bool ScaleFont);
+extern TToolMetricLayoutFn ToolMetricLayoutHook;
 // Whether the polygons of a group are shown; every group until the polygon
 // groups set it.
 extern bool (*PolygnGroupIsSelectedHook)(int32_t Group);
@@ -69,3 +74,35 @@ void ToolKindDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canvas,
 // The scale bar alone (through ToolMetricDrawHook).
 void ToolMetricDraw(PImgBuffer Buff, int32_t Index, double Zoom, TCanvas *Canvas, const TRect &Place,
                     bool ScaleFont);
+// Through ToolMetricLayoutHook; false, nothing changed, for a tool that is
+// not a scale bar, a null canvas or no hook.
+bool ToolMetricLayout(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas *Canvas, TRect &Box,
+                      TRect &Bar, TRect &Text, int32_t &BarLength, bool ScaleFont);
+// Pen, brush and font of Canvas from the tool, as its kind draws with them.
+void ToolPrepareCanvas(const TToolImg &T, TCanvas &Canvas);
+
+// ---------------------------------------------------------------------------
+// Burning tools and the scale bar into an image's pixels for a save, and
+// taking them out again. Main thread only.
+
+// Only the first this many tools of a list are burnt (and restored).
+constexpr int32_t ToolsBurnMax = 2000;
+// Draws the image's tools into its pixel data through each tool's drawing
+// context (hidden tools of types shown in the background first, then the
+// visible ones), colours mapped into the image's MinZ..MaxZ for an output of
+// item type DstType. Every overwritten item is kept in the tool's context
+// for ImgToolsUnburn. The scale bar is left to the scale-bar routines.
+void ImgToolsBurn(PImgBuffer Buff, int32_t Index, int32_t DstType);
+// Puts back every item ImgToolsBurn overwrote, in exactly the reverse order.
+void ImgToolsUnburn(PImgBuffer Buff, int32_t Index);
+// The scale bar's rectangle in image pixels, one pixel wider on every side,
+// and a copy of the items under it in SaveArray (resized to it; its item type
+// must be the image's). Rect is (0, 0, 0, 0) and nothing is copied without a
+// scale-bar tool or layout. False when nothing was saved.
+bool ImgScaleBarSavePixels(PImgBuffer Buff, int32_t Index, TRect &Rect, int32_t SaveArray);
+// Draws the first scale-bar tool into the image's data as grey values in the
+// image's MinZ..MaxZ (white is MaxZ, black MinZ).
+void ImgScaleBarBurn(PImgBuffer Buff, int32_t Index, bool ScaleFont);
+// Copies what ImgScaleBarSavePixels saved back into Rect; nothing for an
+// empty Rect or a SaveArray of another item type.
+void ImgScaleBarRestorePixels(PImgBuffer Buff, int32_t Index, const TRect &Rect, int32_t SaveArray);

@@ -13,6 +13,7 @@
 int32_t ToolHandleSize = 7;
 TPoint ToolDrawOrigin{0, 0};
 TToolMetricDrawFn ToolMetricDrawHook = nullptr;
+TToolMetricLayoutFn ToolMetricLayoutHook = nullptr;
 bool (*PolygnGroupIsSelectedHook)(int32_t Group) = nullptr;
 
 namespace {
@@ -38,6 +39,18 @@ private:
     TPoint FOld;
 };
 
+class TContextCanvasScope {
+public:
+    TContextCanvasScope(tBufPxl &Bp, TCanvas *C) : FBp(Bp), FOld(Bp.bpCanvas) { Bp.bpCanvas = C; }
+    ~TContextCanvasScope() { FBp.bpCanvas = FOld; }
+    TContextCanvasScope(const TContextCanvasScope &) = delete;
+    TContextCanvasScope &operator=(const TContextCanvasScope &) = delete;
+
+private:
+    tBufPxl &FBp;
+    TCanvas *FOld;
+};
+
 } // namespace
 
 void ToolKindSetDraw(int32_t ToolType, TToolKindDrawFn Fn)
@@ -52,19 +65,40 @@ void ToolMetricDraw(PImgBuffer Buff, int32_t Index, double Zoom, TCanvas *Canvas
         ToolMetricDrawHook(Buff, Index, Zoom, *Canvas, Place, ScaleFont);
 }
 
+bool ToolMetricLayout(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas *Canvas, TRect &Box,
+                      TRect &Bar, TRect &Text, int32_t &BarLength, bool ScaleFont)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!Canvas || !T || T->TypeTool != ttMetric || !ToolMetricLayoutHook)
+        return false;
+    return ToolMetricLayoutHook(Buff, Index, Tool, Zoom, *Canvas, Box, Bar, Text, BarLength, ScaleFont);
+}
+
+void ToolPrepareCanvas(const TToolImg &T, TCanvas &Canvas)
+{
+    Canvas.Pen.Color = T.Select ? ToolSelectedPenColor : T.Color;
+    Canvas.Pen.Width = 0;
+    Canvas.Font.Name = T.FontName;
+    Canvas.Font.Height = -std::max(T.FontSize, 5);
+    Canvas.Font.Color = T.FontColor;
+    Canvas.Font.Style = T.FontStyle;
+    Canvas.Brush.Color = T.Color;
+}
+
 void ToolKindDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canvas, double Zoom, bool Prepare,
                   bool, bool ScaleFont, bool ForPrint)
 {
     const PToolImg T = ImgToolGet(Buff, Index, Tool);
-    if (!Canvas || !T || !Prepare)
+    if (!Canvas || !T)
         return;
-    Canvas->Pen.Color = T->Select ? ToolSelectedPenColor : T->Color;
-    Canvas->Pen.Width = 0;
-    Canvas->Font.Name = T->FontName;
-    Canvas->Font.Height = -std::max(T->FontSize, 5);
-    Canvas->Font.Color = T->FontColor;
-    Canvas->Font.Style = T->FontStyle;
-    Canvas->Brush.Color = T->Color;
+    if (!Prepare) {
+        T->BufPxl.bpCanvas = Canvas;
+        return;
+    }
+    // The kinds draw through the tool's context, which takes its pen from the
+    // canvas; a scratch canvas must not outlive the draw in the tool.
+    const TContextCanvasScope ContextCanvas(T->BufPxl, Canvas);
+    ToolPrepareCanvas(*T, *Canvas);
     const int32_t Handle = ToolHandleSize;
     const double Scaled = Zoom > 0 ? std::nearbyint(Handle / Zoom) : Handle;
     ToolHandleSize = Scaled < 1 ? 1 : int32_t(std::min(Scaled, 1e6));

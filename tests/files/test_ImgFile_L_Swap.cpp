@@ -14,6 +14,10 @@
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/Img_L.h"
 #include "services/EventProc_L.h"
+#include "services/PrgrsBar_F.h"
+#include "services/WaitMsg_F.h"
+
+#include <QtWidgets/QLabel>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -318,6 +322,46 @@ TEST_F(SwapRestoreTest, RestoreGrowsToTheLargestIndexSkipsWhatDoesNotFitAndHolds
     }
     EXPECT_EQ(Held, 0);
     EXPECT_EQ(After, 1);
+}
+
+TEST_F(SwapRestoreTest, ManyImagesShowTheWaitPanelAndTheProgressWindow)
+{
+    const QString N = QStringLiteral("RESTM");
+    ASSERT_TRUE(ImgBuffCreate(&Buff, 1, 4, 4, N, itByte, false));
+    const TDateTime Since = PlatNow();
+    MakeRestoreFiles(N, 0, 2, 2, 40);
+    // Nine files: no progress window.
+    for (int32_t i = 1; i < 9; ++i) {
+        const QString Base = Folder + N + QString::asprintf("_%05d.RAWVO", i);
+        ASSERT_TRUE(QFile::copy(Folder + N + "_00000.RAWVO", Base));
+        ASSERT_TRUE(QFile::copy(Folder + N + "_00000.RAWVO.AINFO", Base + ".AINFO"));
+    }
+    if (PrgrsBarForm)
+        PrgrsBarForm->setWindowTitle("-");
+    ASSERT_TRUE(ImgFileRestoreBuffer(Since));
+    EXPECT_TRUE(!PrgrsBarForm || PrgrsBarForm->windowTitle() == "-");
+
+    // 501 files, and a buffer to grow: the wait panel first, then the progress.
+    const QString M = QStringLiteral("RESTP");
+    ImgBuffDestroy(&Buff);
+    ASSERT_TRUE(ImgBuffCreate(&Buff, 1, 4, 4, M, itByte, false));
+    MakeRestoreFiles(M, 0, 2, 2, 40);
+    for (int32_t i = 1; i < 501; ++i) {
+        const QString Base = Folder + M + QString::asprintf("_%05d.RAWVO", i);
+        ASSERT_TRUE(QFile::copy(Folder + M + "_00000.RAWVO", Base));
+        ASSERT_TRUE(QFile::copy(Folder + M + "_00000.RAWVO.AINFO", Base + ".AINFO"));
+    }
+    ASSERT_TRUE(ImgFileRestoreBuffer(Since));
+    EXPECT_EQ(ImgBuffGetCount(&Buff), 501);
+    EXPECT_TRUE(HoldsWords(&Buff, 500, 40));
+    ASSERT_TRUE(WaitMsgForm);
+    EXPECT_EQ(WaitMsgForm->panWaitMsg->text(), "Prepare for restore images...");
+    EXPECT_FALSE(WaitMsgForm->isVisible());
+    ASSERT_TRUE(PrgrsBarForm);
+    EXPECT_EQ(PrgrsBarForm->windowTitle(), "Restore images");
+    EXPECT_EQ(PrgrsBarForm->FMaxShown, 501);
+    EXPECT_EQ(PrgrsBarForm->FCurShown, 501);
+    EXPECT_FALSE(PrgrsIsShown());
 }
 
 TEST_F(SwapRestoreTest, NothingToRestoreWhenSideFilesAreOldOrTheirSwapFileIsGone)

@@ -1,0 +1,293 @@
+// Tools and the scale bar burnt into saved and exported pixels, and the image
+// in memory exactly as before afterwards, also when the write fails. The
+// tool kind and the scale bar are stand-ins set here.
+#include "files/ImgFile_L.h"
+
+#include "ForeignFixtures.h"
+#include "ImgFileTest.h"
+#include "TestFiles.h"
+
+#include "core/Array_L.h"
+#include "core/Errors_L.h"
+#include "files/ImgImport_L.h"
+#include "imagebuffer/BufPxl_L.h"
+#include "imagebuffer/Canvas_L.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgRange_L.h"
+#include "imagebuffer/ImgView_L.h"
+#include "imagebuffer/Img_L.h"
+#include "services/FileDlgWin_L.h"
+#include "services/PrgrsBar_F.h"
+#include "toolkinds/ImgToolMode_L.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtCore/QFile>
+#include <QtGui/QImage>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using testutil::ImgTestFill;
+using testutil::ImgTestPixels;
+
+void LineKind(PImgBuffer B, int32_t I, int32_t Tool, TCanvas &C, double Zoom, bool)
+{
+    TToolImg &T = *ImgToolGet(B, I, Tool);
+    const TPoint P = ToolGetPoint(T, 0), Q = ToolGetPoint(T, 1);
+    if (T.BufPxl.BurnPxl) {
+        BufPxlLine(T.BufPxl, P.X, P.Y, Q.X, Q.Y, false, true);
+        return;
+    }
+    // On a picture: the same line at the picture's zoom.
+    C.MoveTo(int32_t(P.X * Zoom), int32_t(P.Y * Zoom));
+    C.LineTo(int32_t(Q.X * Zoom) + 1, int32_t(Q.Y * Zoom));
+}
+
+// The scale bar: a white bar over black text in columns 4..13, rows 5..8.
+bool ScaleLayout(PImgBuffer, int32_t, int32_t, double, TCanvas &, TRect &Box, TRect &Bar, TRect &Text, int32_t &Len,
+                 bool)
+{
+    Box = Bar = Text = TRect{4, 5, 13, 8};
+    Len = 10;
+    return true;
+}
+void ScaleDraw(PImgBuffer, int32_t, double, TCanvas &C, const TRect &, bool)
+{
+    C.Brush.Color = clWhite;
+    C.FillRect(TRect{4, 5, 14, 7});
+    C.Brush.Color = clBlack;
+    C.FillRect(TRect{4, 7, 14, 9});
+}
+
+// Grey value of item (X, Y) of a W-wide Byte or Word pixel copy.
+int32_t ItemAt(const QByteArray &Px, int32_t W, int32_t ItemSize, int32_t X, int32_t Y)
+{
+    const qsizetype At = qsizetype(Y * W + X) * ItemSize;
+    return ItemSize == 1 ? uint8_t(Px[At]) : uint8_t(Px[At]) | uint8_t(Px[At + 1]) << 8;
+}
+
+// "Burn tools" checked in the shared save dialog, as after it ran.
+class TBurnToolsChosen {
+public:
+    TBurnToolsChosen() : FOldDialog(FileDlgSaveDialog), FOldCurrent(FileDlgCurrent)
+    {
+        FileDlgSaveDialog = &FDialog;
+        FileDlgCurrent = 1;
+        FDialog.SetIsBurningTools(true);
+    }
+    ~TBurnToolsChosen()
+    {
+        FileDlgSaveDialog = FOldDialog;
+        FileDlgCurrent = FOldCurrent;
+    }
+    TBurnToolsChosen(const TBurnToolsChosen &) = delete;
+    TBurnToolsChosen &operator=(const TBurnToolsChosen &) = delete;
+
+private:
+    TSaveDialogVo FDialog;
+    QPointer<TSaveDialogVo> FOldDialog;
+    int32_t FOldCurrent;
+};
+
+class BurnOnSave : public testutil::TImgFileTest {
+protected:
+    void SetUp() override
+    {
+        TImgFileTest::SetUp();
+        ToolKindSetDraw(ttLine, LineKind);
+        ToolMetricLayoutHook = ScaleLayout;
+        ToolMetricDrawHook = ScaleDraw;
+    }
+    void TearDown() override
+    {
+        ToolKindSetDraw(ttLine, nullptr);
+        ToolMetricLayoutHook = nullptr;
+        ToolMetricDrawHook = nullptr;
+    }
+    // Image J as a 20 x 16 image of Type with a white line along row 2 from
+    // column 1 to 17, a scale-bar tool, MinZ 100 and MaxZ 200.
+    void Prepare(int32_t J, int32_t Type)
+    {
+        ASSERT_TRUE(ImgSetSize(Buff, J, 20, 16, Type));
+        {
+            // Values 100..200, both ends present: MinZ 100, MaxZ 200.
+            const int32_t H = ImgGetDataHandle(Buff, J);
+            TArrSession S(H, ArrSessionWrite);
+            for (int32_t y = 0; y < 16; ++y)
+                for (int32_t x = 0; x < 20; ++x)
+                    ArrPutDoubleXY(H, x, y, 100 + (y * 20 + x + J) * 37 % 101);
+        }
+        ImgToolDeleteAll(Buff, J);
+        const int32_t T = ImgToolCreate(Buff, J, ttLine, 0);
+        TToolImg &R = *ImgToolGet(Buff, J, T);
+        ToolSetPointCount(R, 2);
+        ToolSetPoint(R, 0, {1, 2});
+        ToolSetPoint(R, 1, {17, 2});
+        R.Color = clWhite;
+        ImgToolSetVisible(Buff, J, T, true);
+        ImgToolCreate(Buff, J, ttMetric, 0);
+        ImgSetStatDefined(Buff, J, false);
+        ImgUpdateStat(Buff, J);
+        if (Type == itWord)
+            Buff->ImgArr[size_t(J)].DataHdrImg.NumBits = 16;
+    }
+    // A selected Byte image 0 and a selected image 1 of Second.
+    void PrepareSeries(int32_t Second)
+    {
+        Prepare(0, itByte);
+        Prepare(1, Second);
+        ImgSetSelected(Buff, 0, true);
+        ImgSetSelected(Buff, 1, true);
+    }
+    // What a page holds where the line and the bar go; every other item as
+    // in Source.
+    void ExpectBurnt(const QByteArray &Page, const QByteArray &Source, int32_t ItemSize, bool Scale)
+    {
+        ASSERT_EQ(Page.size(), Source.size());
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 20; ++x) {
+                const bool Line = y == 2 && x >= 1 && x <= 17;
+                const bool Bar = Scale && x >= 4 && x <= 13 && y >= 5 && y <= 8;
+                const int32_t V = ItemAt(Page, 20, ItemSize, x, y);
+                if (Line)
+                    EXPECT_EQ(V, 200) << x << "," << y;
+                else if (Bar)
+                    EXPECT_EQ(V, y <= 6 ? 200 : 100) << x << "," << y;
+                else
+                    EXPECT_EQ(V, ItemAt(Source, 20, ItemSize, x, y)) << x << "," << y;
+            }
+    }
+};
+
+TEST_F(BurnOnSave, TheFileHoldsToolsAndBarTheImageKeepsItsPixels)
+{
+    Prepare(0, itByte);
+    const QByteArray Before = ImgTestPixels(Buff, 0);
+    tSaveImgInfo Info;
+    Info.FileNameImg = Dir + "burnt.tif";
+    Info.bBurnTools = true;
+    Info.IsPaintScale = true;
+    ASSERT_TRUE(ImgFileSaveTiff(Buff, 0, itByte, Info));
+    EXPECT_EQ(ImgTestPixels(Buff, 0), Before);
+
+    // Another reader sees the burnt pixels in the file.
+    const QString Plain = Dir + "plain.tif", Out = Dir + "px.bin";
+    ASSERT_EQ(foreign::Run("tiffcp", {"-c", "none", Info.FileNameImg, Plain}).Exit, 0);
+    ASSERT_EQ(foreign::Run("python3", {PICTORA_TEST_FILES_DIR "/tiff_tool.py", "pixels", Plain, "0", Out}).Exit, 0);
+    ExpectBurnt(testutil::ReadFileBytes(Out), Before, 1, true);
+
+    ASSERT_TRUE(ImgFileReadTiff(Buff, 1, Info.FileNameImg, 0));
+    ExpectBurnt(ImgTestPixels(Buff, 1), Before, 1, true);
+
+    // A Word image saved as Byte: burnt into the converted copy only.
+    Prepare(2, itWord);
+    const QByteArray Word = ImgTestPixels(Buff, 2);
+    Info.FileNameImg = Dir + "copy.tif";
+    Info.bBurnTools = true;
+    ASSERT_TRUE(ImgFileSaveTiff(Buff, 2, itByte, Info));
+    EXPECT_EQ(ImgTestPixels(Buff, 2), Word);
+    ASSERT_TRUE(ImgFileReadTiff(Buff, 3, Info.FileNameImg, 0));
+    EXPECT_EQ(ItemAt(ImgTestPixels(Buff, 3), 20, 1, 5, 2), 255) << "the copy's own MaxZ";
+}
+
+TEST_F(BurnOnSave, AFailedWriteStillPutsThePixelsBack)
+{
+    Prepare(0, itByte);
+    ASSERT_TRUE(ImgSetSize(Buff, 0, 200, 160, itByte)); // larger than the file may grow
+    ImgTestFill(Buff, 0, 4);
+    ImgSetMinMaxMean(Buff, 0, 100, 200, 150, 0);
+    ImgSetStatDefined(Buff, 0, true);
+    const QByteArray Before = ImgTestPixels(Buff, 0);
+    tSaveImgInfo Info;
+    Info.FileNameImg = Dir + "full.tif";
+    Info.bBurnTools = true;
+    Info.IsPaintScale = true;
+
+    // The file may not grow past 4 KiB: the pixel strips cannot be written.
+    const auto OldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit Old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
+    rlimit Small = Old;
+    Small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+    const bool Ok = ImgFileSaveTiff(Buff, 0, itByte, Info);
+    setrlimit(RLIMIT_FSIZE, &Old);
+    std::signal(SIGXFSZ, OldSignal);
+
+    EXPECT_FALSE(Ok);
+    EXPECT_FALSE(QFile::exists(Info.FileNameImg));
+    EXPECT_EQ(ImgTestPixels(Buff, 0), Before);
+}
+
+TEST_F(BurnOnSave, SeriesPagesHoldToolsAndBarWhereAskedAndAProgressWindowShows)
+{
+    PrepareSeries(itWord);
+    const QByteArray Byte = ImgTestPixels(Buff, 0), Word = ImgTestPixels(Buff, 1);
+    ImgBuffSetBurnScale(Buff, true);
+    bool Ok = false;
+    {
+        const TBurnToolsChosen Chosen;
+        Ok = ImgFileSaveSeries(Buff, Dir + "ser.tif", false);
+    }
+    ASSERT_TRUE(Ok);
+
+    EXPECT_EQ(ImgTestPixels(Buff, 0), Byte);
+    EXPECT_EQ(ImgTestPixels(Buff, 1), Word);
+    ASSERT_TRUE(ImgFileReadTiff(Buff, 2, Dir + "ser.tif", 0));
+    ExpectBurnt(ImgTestPixels(Buff, 2), Byte, 1, true);
+    ASSERT_TRUE(ImgFileReadTiff(Buff, 3, Dir + "ser.tif", 1));
+    ExpectBurnt(ImgTestPixels(Buff, 3), Word, 2, false); // the bar only on Byte and RGB24 pages
+
+    ASSERT_TRUE(PrgrsBarForm);
+    EXPECT_EQ(PrgrsBarForm->windowTitle(), "Save images");
+    EXPECT_EQ(PrgrsBarForm->FMaxShown, 2);
+    EXPECT_EQ(PrgrsBarForm->FCurShown, 2);
+    EXPECT_FALSE(PrgrsIsShown());
+}
+
+TEST_F(BurnOnSave, ASeriesPageThatRaisesLeavesEveryImageAsItWas)
+{
+    PrepareSeries(itRGBF32);
+    const QByteArray Byte = ImgTestPixels(Buff, 0), Float = ImgTestPixels(Buff, 1);
+    {
+        const TBurnToolsChosen Chosen;
+        EXPECT_THROW(ImgFileSaveSeries(Buff, Dir + "bad.tif", false), EPictoraError);
+    }
+    EXPECT_EQ(ImgTestPixels(Buff, 0), Byte);
+    EXPECT_EQ(ImgTestPixels(Buff, 1), Float);
+    EXPECT_FALSE(QFile::exists(Dir + "bad.tif"));
+    EXPECT_FALSE(PrgrsIsShown());
+}
+
+TEST_F(BurnOnSave, ExportsCarryTheToolsAndTheBar)
+{
+    // A file of values: the tools burnt into the values written.
+    Prepare(0, itFloat32);
+    const QByteArray Before = ImgTestPixels(Buff, 0);
+    QString Spe = Dir + "burnt.spe";
+    ASSERT_TRUE(ImgExportFile(Spe, Buff, 0, "SPE", false, 100, true));
+    EXPECT_EQ(ImgTestPixels(Buff, 0), Before);
+    const QByteArray F = testutil::ReadFileBytes(Spe);
+    ASSERT_EQ(F.size(), 4100 + 20 * 16 * 4);
+    float V = 0;
+    std::memcpy(&V, F.constData() + 4100 + (2 * 20 + 5) * 4, 4);
+    EXPECT_EQ(V, 200.f);
+    EXPECT_EQ(F.mid(4100 + 3 * 20 * 4), Before.mid(3 * 20 * 4)) << "below the line as it was";
+
+    // A picture: the bar drawn over the rendered image when the buffer
+    // burns the scale on save.
+    Prepare(1, itByte);
+    ImgBuffSetBurnScale(Buff, true);
+    QString Bmp = Dir + "pic.bmp";
+    ASSERT_TRUE(ImgExportFile(Bmp, Buff, 1, "bmp", false, 100, false));
+    const QImage Pic(Bmp);
+    ASSERT_FALSE(Pic.isNull());
+    EXPECT_EQ(Pic.pixel(4, 5) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(Pic.pixel(13, 8) & 0xFFFFFF, 0u);
+}
+
+} // namespace

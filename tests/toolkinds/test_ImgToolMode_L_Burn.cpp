@@ -1,0 +1,339 @@
+// Burning tools and the scale bar into an image's pixels and taking them out
+// again: the kinds and the scale bar are stand-ins set here, drawing through
+// the tool's context and the canvas as the real ones will.
+#include "toolkinds/ImgToolMode_L.h"
+
+#include "EventRecorder.h"
+#include "TestBuffers.h"
+
+#include "core/Array_L.h"
+#include "imagebuffer/BufPxl_L.h"
+#include "imagebuffer/Canvas_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgRange_L.h"
+#include "imagebuffer/ImgView_L.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtCore/QByteArray>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+using namespace testutil;
+
+namespace {
+
+// Line kind: from point 0 to point 1 in the pen colour.
+void LineKind(PImgBuffer B, int32_t I, int32_t Tool, TCanvas &, double, bool)
+{
+    TToolImg &T = *ImgToolGet(B, I, Tool);
+    const TPoint P = ToolGetPoint(T, 0), Q = ToolGetPoint(T, 1);
+    BufPxlLine(T.BufPxl, P.X, P.Y, Q.X, Q.Y, false, true);
+}
+
+// Rectangle kind: point 0 to point 1, filled.
+void RectKind(PImgBuffer B, int32_t I, int32_t Tool, TCanvas &, double, bool)
+{
+    TToolImg &T = *ImgToolGet(B, I, Tool);
+    BufPxlRectPts(T.BufPxl, ToolGetPoint(T, 0), ToolGetPoint(T, 1), true);
+}
+
+// Remembers the canvas size a kind was given.
+std::pair<int32_t, int32_t> SeenCanvas;
+void CanvasKind(PImgBuffer, int32_t, int32_t, TCanvas &C, double, bool) { SeenCanvas = {C.Width(), C.Height()}; }
+
+// The stand-in scale bar: a box at ScaleBox (inclusive); its upper two rows
+// a white bar, the rest black text.
+TRect ScaleBox{4, 5, 13, 8};
+bool ScaleLayout(PImgBuffer, int32_t, int32_t, double, TCanvas &, TRect &Box, TRect &Bar, TRect &Text, int32_t &Len,
+                 bool)
+{
+    Box = Bar = Text = ScaleBox;
+    Len = ScaleBox.Right - ScaleBox.Left + 1;
+    return true;
+}
+void ScaleDraw(PImgBuffer, int32_t, double, TCanvas &C, const TRect &, bool)
+{
+    const TRect &R = ScaleBox;
+    C.Brush.Color = clWhite;
+    C.FillRect(TRect{R.Left, R.Top, R.Right + 1, R.Top + 2});
+    C.Brush.Color = clBlack;
+    C.FillRect(TRect{R.Left, R.Top + 2, R.Right + 1, R.Bottom + 1});
+}
+
+QByteArray Pixels(int32_t H)
+{
+    TArrSession S(H, ArrSessionRead);
+    return QByteArray(static_cast<const char *>(ArrGetData(H)), qsizetype(ArrGetDataSize(H)));
+}
+
+// Items that differ between two pixel copies of an array of W-wide lines.
+std::set<std::pair<int32_t, int32_t>> Changed(const QByteArray &A, const QByteArray &B, int32_t W, int32_t ItemSize)
+{
+    std::set<std::pair<int32_t, int32_t>> R;
+    for (qsizetype k = 0; k < A.size() && k < B.size(); ++k)
+        if (A[k] != B[k]) {
+            const int32_t Item = int32_t(k / ItemSize);
+            R.insert({Item % W, Item / W});
+        }
+    return R;
+}
+
+constexpr int32_t ImageTypes[] = {itByte, itWord, itFloat32, itFloat64, itRGB24, itRGB48, itRGBF32};
+
+class ToolBurn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FEvents.Attach({.RecordWindow = false});
+        ToolKindSetDraw(ttLine, LineKind);
+        ToolKindSetDraw(ttRectangle, RectKind);
+        ToolKindSetDraw(ttPolygon, LineKind);
+        ToolMetricLayoutHook = ScaleLayout;
+        ToolMetricDrawHook = ScaleDraw;
+        ScaleBox = TRect{4, 5, 13, 8};
+    }
+    void TearDown() override
+    {
+        for (int32_t T : {ttLine, ttRectangle, ttPolygon, ttMarker})
+            ToolKindSetDraw(T, nullptr);
+        ToolMetricLayoutHook = nullptr;
+        ToolMetricDrawHook = nullptr;
+        PolygnGroupIsSelectedHook = nullptr;
+    }
+    // One W x H image of Type, its items a byte pattern, MinZ 100, MaxZ 200,
+    // no tools.
+    void Make(int32_t Type, int32_t W = 20, int32_t H = 16)
+    {
+        B = FBuffs.New("BURN", 1, W, H, Type);
+        ASSERT_EQ(ImgBuffGetCount(B), 1);
+        B->ImgArr[0].OprHdrImg.ToolImgArr.clear(); // no scale bar either
+        Data = ImgGetDataHandle(B, 0);
+        {
+            TArrSession S(Data, ArrSessionWrite);
+            auto *P = static_cast<uint8_t *>(ArrGetData(Data));
+            for (int64_t k = 0; k < ArrGetDataSize(Data); ++k)
+                P[k] = uint8_t(k % 4 == 3 ? 0x3F : k * 7 + 1); // floats stay finite
+        }
+        ImgSetMinMaxMean(B, 0, 100, 200, 150, 0);
+        ImgSetStatDefined(B, 0, true);
+    }
+    int32_t Tool(int32_t Type, TPoint P, TPoint Q, TColor Color, bool Visible = true)
+    {
+        const int32_t T = ImgToolCreate(B, 0, Type, 0);
+        TToolImg &R = *ImgToolGet(B, 0, T);
+        ToolSetPointCount(R, 2);
+        ToolSetPoint(R, 0, P);
+        ToolSetPoint(R, 1, Q);
+        R.Color = Color;
+        ImgToolSetVisible(B, 0, T, Visible);
+        return T;
+    }
+    TRGBF32 At(int32_t X, int32_t Y)
+    {
+        TArrSession S(Data, ArrSessionRead);
+        TRGBF32 V{};
+        EXPECT_TRUE(ArrGetRGBF32XY(Data, X, Y, V));
+        return V;
+    }
+    double GreyAt(int32_t X, int32_t Y)
+    {
+        TArrSession S(Data, ArrSessionRead);
+        double V = 0;
+        EXPECT_TRUE(ArrGetDoubleXY(Data, X, Y, V));
+        return V;
+    }
+
+    TEventRecorder FEvents;
+    TTestBuffers FBuffs{FEvents};
+    PImgBuffer B = nullptr;
+    int32_t Data = -1;
+};
+
+TEST_F(ToolBurn, OverlappingToolsBurnWhereDrawnAndComeOutExactly)
+{
+    for (const int32_t Type : ImageTypes) {
+        SCOPED_TRACE(Type);
+        Make(Type);
+        const bool Colour = Type == itRGB24 || Type == itRGB48;
+        // A white line across a black one, and a filled rectangle over both.
+        Tool(ttLine, {2, 3}, {10, 3}, clWhite);
+        Tool(ttLine, {5, 0}, {5, 12}, clBlack);
+        Tool(ttRectangle, {8, 2}, {12, 6}, clWhite);
+        const QByteArray Before = Pixels(Data);
+
+        ImgToolsBurn(B, 0, Type);
+        const auto Hit = Changed(Before, Pixels(Data), 20, ArrGetItemSize(Data));
+        std::set<std::pair<int32_t, int32_t>> Lines;
+        for (int32_t x = 2; x <= 7; ++x)
+            Lines.insert({x, 3});
+        for (int32_t y = 0; y <= 12; ++y)
+            Lines.insert({5, y});
+        for (const auto &P : Lines)
+            EXPECT_TRUE(Hit.count(P)) << P.first << "," << P.second;
+        for (const auto &[X, Y] : Hit) {
+            // A filled shape is burnt with its outline around it.
+            const bool InRect = X >= 7 && X <= 13 && Y >= 1 && Y <= 7;
+            EXPECT_TRUE(Lines.count({X, Y}) || InRect) << "drawn nowhere else: " << X << "," << Y;
+        }
+        const float White = Colour ? 255.f : 200.f, Black = Colour ? 0.f : 100.f;
+        EXPECT_FLOAT_EQ(At(3, 3).r, White) << "into [MinZ, MaxZ]";
+        EXPECT_FLOAT_EQ(At(5, 9).g, Black);
+        EXPECT_FLOAT_EQ(At(5, 3).b, Black) << "the later tool is on top";
+        EXPECT_FLOAT_EQ(At(10, 4).r, White) << "filled";
+
+        ImgToolsUnburn(B, 0);
+        EXPECT_EQ(Pixels(Data), Before) << "every former item back, also under two tools";
+        ImgToolsUnburn(B, 0);
+        EXPECT_EQ(Pixels(Data), Before) << "a second unburn changes nothing";
+        FBuffs.Clear();
+    }
+}
+
+TEST_F(ToolBurn, OnlyTheFirst2000ToolsAreBurnt)
+{
+    Make(itWord, 50, 50);
+    for (int32_t i = 0; i < 2500; ++i)
+        Tool(ttLine, {i % 50, i / 50}, {i % 50, i / 50}, clWhite);
+    const QByteArray Before = Pixels(Data);
+    ImgToolsBurn(B, 0, itWord);
+    const auto Hit = Changed(Before, Pixels(Data), 50, 2);
+    std::set<std::pair<int32_t, int32_t>> First;
+    for (int32_t i = 0; i < 2000; ++i)
+        if (GreyAt(i % 50, i / 50) == 200)
+            First.insert({i % 50, i / 50});
+    EXPECT_EQ(First.size(), 2000u);
+    for (const auto &[X, Y] : Hit)
+        EXPECT_LT(Y * 50 + X, 2000);
+    ImgToolsUnburn(B, 0);
+    EXPECT_EQ(Pixels(Data), Before);
+}
+
+TEST_F(ToolBurn, HiddenToolsOnlyWhenShownInTheBackground)
+{
+    bool GroupSelected = false;
+    static bool *Selected = nullptr;
+    Selected = &GroupSelected;
+    PolygnGroupIsSelectedHook = [](int32_t) { return *Selected; };
+    struct TCase {
+        int32_t Type;
+        bool Visible, Background, Group, Burnt;
+    } const Cases[] = {
+        {ttLine, false, false, false, false},
+        {ttLine, false, true, false, true},
+        {ttPolygon, false, true, false, false},
+        {ttPolygon, false, true, true, true},
+        {ttPolygon, true, false, false, true},
+        {ttLine, true, false, false, true},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Type << C.Visible << C.Background << C.Group);
+        Make(itByte);
+        GroupSelected = C.Group;
+        ImgSetToolBkgVisible(B, 0, C.Type, C.Background);
+        Tool(C.Type, {1, 1}, {6, 1}, clWhite, C.Visible);
+        const QByteArray Before = Pixels(Data);
+        ImgToolsBurn(B, 0, itByte);
+        EXPECT_EQ(Pixels(Data) != Before, C.Burnt);
+        ImgToolsUnburn(B, 0);
+        EXPECT_EQ(Pixels(Data), Before);
+        FBuffs.Clear();
+    }
+
+    // Background tools go first: a visible tool earlier in the list still
+    // ends on top.
+    Make(itByte);
+    ImgSetToolBkgVisible(B, 0, ttLine, true);
+    Tool(ttLine, {1, 1}, {6, 1}, clWhite);
+    Tool(ttLine, {1, 1}, {6, 1}, clBlack, false);
+    ImgToolsBurn(B, 0, itByte);
+    EXPECT_EQ(GreyAt(3, 1), 200);
+    ImgToolsUnburn(B, 0);
+}
+
+TEST_F(ToolBurn, WithoutWindowAScratchCanvasThatDoesNotStayInTheTool)
+{
+    Make(itWord);
+    ToolKindSetDraw(ttMarker, CanvasKind);
+    SeenCanvas = {0, 0};
+    const int32_t T = Tool(ttMarker, {0, 0}, {0, 0}, clWhite);
+    ImgToolsBurn(B, 0, itWord);
+    EXPECT_EQ(SeenCanvas, (std::pair<int32_t, int32_t>{1, 1}));
+    EXPECT_EQ(ImgToolGet(B, 0, T)->BufPxl.bpCanvas, nullptr);
+    EXPECT_FALSE(ImgToolGet(B, 0, T)->BufPxl.BurnPxl) << "back in canvas mode";
+    ImgToolsUnburn(B, 0);
+}
+
+TEST_F(ToolBurn, ScaleBarBurntAsGreyAndRestored)
+{
+    for (const int32_t Type : ImageTypes) {
+        if (Type == itRGBF32)
+            continue; // no grey value for it
+        SCOPED_TRACE(Type);
+        Make(Type);
+        ImgToolCreate(B, 0, ttMetric, 0);
+        const QByteArray Before = Pixels(Data);
+        TArrOwner Save(1, 1, 1, Type);
+        TRect Rect;
+        ASSERT_TRUE(ImgScaleBarSavePixels(B, 0, Rect, Save.Handle()));
+        EXPECT_EQ(Rect, (TRect{3, 4, 14, 9})) << "one pixel wider on every side";
+        EXPECT_EQ(ArrGetWidth(Save.Handle()), 12);
+        EXPECT_EQ(ArrGetHeight(Save.Handle()), 6);
+
+        ImgScaleBarBurn(B, 0, true);
+        const auto Hit = Changed(Before, Pixels(Data), 20, ArrGetItemSize(Data));
+        for (const auto &[X, Y] : Hit)
+            EXPECT_TRUE(X >= 4 && X <= 13 && Y >= 5 && Y <= 8) << X << "," << Y;
+        EXPECT_DOUBLE_EQ(GreyAt(4, 5), 200) << "white is MaxZ";
+        EXPECT_DOUBLE_EQ(GreyAt(13, 6), 200);
+        EXPECT_DOUBLE_EQ(GreyAt(8, 8), 100) << "black is MinZ";
+
+        ImgScaleBarRestorePixels(B, 0, Rect, Save.Handle());
+        EXPECT_EQ(Pixels(Data), Before);
+        FBuffs.Clear();
+    }
+}
+
+TEST_F(ToolBurn, ScaleBarAtTheImageCornerSavesWhatExists)
+{
+    Make(itByte);
+    ImgToolCreate(B, 0, ttMetric, 0);
+    ScaleBox = TRect{0, 0, 5, 3};
+    const QByteArray Before = Pixels(Data);
+    TArrOwner Save(1, 1, 1, itByte);
+    TRect Rect;
+    ASSERT_TRUE(ImgScaleBarSavePixels(B, 0, Rect, Save.Handle()));
+    EXPECT_EQ(Rect, (TRect{-1, -1, 6, 4}));
+    ImgScaleBarBurn(B, 0, true);
+    EXPECT_NE(Pixels(Data), Before);
+    ImgScaleBarRestorePixels(B, 0, Rect, Save.Handle());
+    EXPECT_EQ(Pixels(Data), Before);
+
+    // A layout that makes no sense for the image saves nothing.
+    ScaleBox = TRect{0, 0, 5000, 3};
+    EXPECT_FALSE(ImgScaleBarSavePixels(B, 0, Rect, Save.Handle()));
+    EXPECT_EQ(Rect, (TRect{0, 0, 0, 0}));
+}
+
+TEST_F(ToolBurn, WithoutScaleBarNothingIsSavedBurntOrRestored)
+{
+    Make(itWord);
+    const QByteArray Before = Pixels(Data);
+    TArrOwner Save(1, 1, 1, itWord);
+    TRect Rect{1, 2, 3, 4};
+    EXPECT_FALSE(ImgScaleBarSavePixels(B, 0, Rect, Save.Handle()));
+    EXPECT_EQ(Rect, (TRect{0, 0, 0, 0}));
+    ImgScaleBarBurn(B, 0, true);
+    ImgScaleBarRestorePixels(B, 0, Rect, Save.Handle());
+    EXPECT_EQ(Pixels(Data), Before);
+
+    // A save array of another item type is refused rather than misread.
+    ImgToolCreate(B, 0, ttMetric, 0);
+    TArrOwner Bytes(1, 1, 1, itByte);
+    EXPECT_FALSE(ImgScaleBarSavePixels(B, 0, Rect, Bytes.Handle()));
+    EXPECT_EQ(Rect, (TRect{0, 0, 0, 0}));
+}
+
+} // namespace
