@@ -183,15 +183,20 @@ TEST_F(BurnOnSave, TheFileHoldsToolsAndBarTheImageKeepsItsPixels)
     ASSERT_TRUE(ImgFileReadTiff(Buff, 1, Info.FileNameImg, 0));
     ExpectBurnt(ImgTestPixels(Buff, 1), Before, 1, true);
 
-    // A Word image saved as Byte: burnt into the converted copy only.
+    // A Word image saved as Byte: burnt into the converted copy only, the
+    // bar's pixels kept aside in items of the copy's size.
     Prepare(2, itWord);
     const QByteArray Word = ImgTestPixels(Buff, 2);
     Info.FileNameImg = Dir + "copy.tif";
     Info.bBurnTools = true;
+    Info.IsPaintScale = true;
     ASSERT_TRUE(ImgFileSaveTiff(Buff, 2, itByte, Info));
     EXPECT_EQ(ImgTestPixels(Buff, 2), Word);
     ASSERT_TRUE(ImgFileReadTiff(Buff, 3, Info.FileNameImg, 0));
-    EXPECT_EQ(ItemAt(ImgTestPixels(Buff, 3), 20, 1, 5, 2), 255) << "the copy's own MaxZ";
+    const QByteArray Copy = ImgTestPixels(Buff, 3);
+    EXPECT_EQ(ItemAt(Copy, 20, 1, 5, 2), 255) << "the copy's own MaxZ";
+    EXPECT_EQ(ItemAt(Copy, 20, 1, 4, 5), 255);
+    EXPECT_EQ(ItemAt(Copy, 20, 1, 13, 8), 0) << "and MinZ";
 }
 
 TEST_F(BurnOnSave, AFailedWriteStillPutsThePixelsBack)
@@ -281,6 +286,7 @@ TEST_F(BurnOnSave, ExportsCarryTheToolsAndTheBar)
     // A picture: the bar drawn over the rendered image when the buffer
     // burns the scale on save.
     Prepare(1, itByte);
+    const QByteArray Before1 = ImgTestPixels(Buff, 1);
     ImgBuffSetBurnScale(Buff, true);
     QString Bmp = Dir + "pic.bmp";
     ASSERT_TRUE(ImgExportFile(Bmp, Buff, 1, "bmp", false, 100, false));
@@ -288,6 +294,16 @@ TEST_F(BurnOnSave, ExportsCarryTheToolsAndTheBar)
     ASSERT_FALSE(Pic.isNull());
     EXPECT_EQ(Pic.pixel(4, 5) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(Pic.pixel(13, 8) & 0xFFFFFF, 0u);
+    EXPECT_NE(Pic.pixel(5, 2) & 0xFFFFFF, 0xFFFFFFu) << "no tools on this route";
+
+    // The 8-bit palette picture takes the tools too when asked.
+    QString Bmp8 = Dir + "pic8.bmp";
+    ASSERT_TRUE(ImgExportFile(Bmp8, Buff, 1, "bmp", true, 100, true));
+    const QImage Pic8(Bmp8);
+    ASSERT_FALSE(Pic8.isNull());
+    EXPECT_EQ(Pic8.pixel(5, 2) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(Pic8.pixel(4, 5) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(ImgTestPixels(Buff, 1), Before1);
 }
 
 } // namespace

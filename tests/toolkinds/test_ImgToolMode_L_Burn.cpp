@@ -12,6 +12,7 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/ImgView_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtCore/QByteArray>
@@ -253,7 +254,7 @@ TEST_F(ToolBurn, HiddenToolsOnlyWhenShownInTheBackground)
     ImgToolsUnburn(B, 0);
 }
 
-TEST_F(ToolBurn, WithoutWindowAScratchCanvasThatDoesNotStayInTheTool)
+TEST_F(ToolBurn, TheWindowsCanvasOrAScratchOneThatDoesNotStayInTheTool)
 {
     Make(itWord);
     ToolKindSetDraw(ttMarker, CanvasKind);
@@ -264,6 +265,17 @@ TEST_F(ToolBurn, WithoutWindowAScratchCanvasThatDoesNotStayInTheTool)
     EXPECT_EQ(ImgToolGet(B, 0, T)->BufPxl.bpCanvas, nullptr);
     EXPECT_FALSE(ImgToolGet(B, 0, T)->BufPxl.BurnPxl) << "back in canvas mode";
     ImgToolsUnburn(B, 0);
+
+    // With a window, the window's canvas.
+    ASSERT_TRUE(ImgWndCreate(B, 0));
+    TCanvas *Wnd = ImgWndGetCanvas(B, 0);
+    ASSERT_TRUE(Wnd);
+    SeenCanvas = {-1, -1};
+    ImgToolsBurn(B, 0, itWord);
+    EXPECT_EQ(SeenCanvas, (std::pair<int32_t, int32_t>{Wnd->Width(), Wnd->Height()}));
+    EXPECT_NE(SeenCanvas, (std::pair<int32_t, int32_t>{1, 1}));
+    ImgToolsUnburn(B, 0);
+    ImgWndDestroy(B, 0);
 }
 
 TEST_F(ToolBurn, ScaleBarBurntAsGreyAndRestored)
