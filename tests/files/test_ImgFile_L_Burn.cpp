@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <utility>
 #include <sys/resource.h>
 
 namespace {
@@ -288,21 +289,17 @@ TEST_F(BurnOnSave, ExportsCarryTheToolsAndTheBar)
     Prepare(1, itByte);
     const QByteArray Before1 = ImgTestPixels(Buff, 1);
     ImgBuffSetBurnScale(Buff, true);
-    QString Bmp = Dir + "pic.bmp";
-    ASSERT_TRUE(ImgExportFile(Bmp, Buff, 1, "bmp", false, 100, false));
-    const QImage Pic(Bmp);
-    ASSERT_FALSE(Pic.isNull());
-    EXPECT_EQ(Pic.pixel(4, 5) & 0xFFFFFF, 0xFFFFFFu);
-    EXPECT_EQ(Pic.pixel(13, 8) & 0xFFFFFF, 0u);
-    EXPECT_NE(Pic.pixel(5, 2) & 0xFFFFFF, 0xFFFFFFu) << "no tools on this route";
-
-    // The 8-bit palette picture takes the tools too when asked.
-    QString Bmp8 = Dir + "pic8.bmp";
-    ASSERT_TRUE(ImgExportFile(Bmp8, Buff, 1, "bmp", true, 100, true));
-    const QImage Pic8(Bmp8);
-    ASSERT_FALSE(Pic8.isNull());
-    EXPECT_EQ(Pic8.pixel(5, 2) & 0xFFFFFF, 0xFFFFFFu);
-    EXPECT_EQ(Pic8.pixel(4, 5) & 0xFFFFFF, 0xFFFFFFu);
+    // The tools only when asked; the 8-bit palette picture as well.
+    for (const auto &[As8, Tools] : {std::pair{false, false}, {false, true}, {true, true}}) {
+        SCOPED_TRACE(testing::Message() << As8 << Tools);
+        QString Name = Dir + (As8 ? "pic8.bmp" : "pic.bmp");
+        ASSERT_TRUE(ImgExportFile(Name, Buff, 1, "bmp", As8, 100, Tools));
+        const QImage Pic(Name);
+        ASSERT_FALSE(Pic.isNull());
+        EXPECT_EQ(Pic.pixel(4, 5) & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_EQ(Pic.pixel(13, 8) & 0xFFFFFF, 0u);
+        EXPECT_EQ((Pic.pixel(5, 2) & 0xFFFFFF) == 0xFFFFFFu, Tools) << "the line";
+    }
     EXPECT_EQ(ImgTestPixels(Buff, 1), Before1);
 }
 
