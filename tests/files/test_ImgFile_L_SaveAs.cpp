@@ -194,6 +194,8 @@ TEST_F(SaveAsTest, SavedWithoutDialogByTheExtension)
         C.B->ImgArr[0].OprHdrImg.DiskFileName.clear();
         ImgBuffSetBurnTools(C.B, true);
         ImgBuffSetBurnMicInfo(C.B, true);
+        const int32_t hData = C.B->ImgArr[0].hImgZ;
+        ArrSetCanBeSwapped(hData, true);
         tSaveImgInfo Info;
         ImgFileInitSaveInfo(Info);
         Info.FileNameImg = File;
@@ -213,6 +215,9 @@ TEST_F(SaveAsTest, SavedWithoutDialogByTheExtension)
             EXPECT_TRUE(ImgFileReadInfoBlock(File, FH, DH)); // the own data rides along
         }
         EXPECT_FALSE(ImgIsScanned(C.B, 0));
+        bool Swappable = true;
+        EXPECT_TRUE(ArrGetCanBeSwapped(hData, Swappable));
+        EXPECT_FALSE(Swappable); // a saved image's pixels stay in memory
         EXPECT_EQ(C.B->ImgArr[0].OprHdrImg.DiskFileName, File);
         EXPECT_FALSE(ImgBuffGetBurnTools(C.B));
         EXPECT_FALSE(ImgBuffGetBurnMicInfo(C.B));
@@ -289,6 +294,7 @@ TEST_F(SaveAsTest, EveryEntryOfTheDialogWritesItsFormat)
         OnFileDialog(Dlg, [&](QFileDialog &W) {
             Title = W.windowTitle();
             ChooseFileType(W, C.Position);
+            Dlg->FFrame->tbQuality->setValue(40);
             TypeNameAndAccept(W, C.Typed);
         });
         tSaveImgInfo Info;
@@ -307,6 +313,9 @@ TEST_F(SaveAsTest, EveryEntryOfTheDialogWritesItsFormat)
             }
         } else {
             EXPECT_EQ(Identify(File), C.Foreign);
+        }
+        if (QString(C.Typed).endsWith(".jpg")) {
+            EXPECT_EQ(foreign::Run("identify", {"-format", "%Q", File}).Out, "40");
         }
         // The hooks and the title are the next flow's.
         EXPECT_FALSE(Dlg->OnFileSelect);
@@ -473,6 +482,7 @@ TEST_F(SaveAsTest, TheGalleryAsksFolderAndFormatWithoutAnOverwriteQuestion)
     OnFileDialog(Dlg, [&](QFileDialog &W) {
         Start = Dlg->FilterIndex();
         ChooseFileType(W, 4);
+        Dlg->FFrame->tbQuality->setValue(70);
         TypeNameAndAccept(W, "g.jpg");
     });
     EXPECT_TRUE(ImgFileAskSaveFormat(Filter, Quality, Last, Folder, Ext));
@@ -483,7 +493,7 @@ TEST_F(SaveAsTest, TheGalleryAsksFolderAndFormatWithoutAnOverwriteQuestion)
     EXPECT_EQ(ImgFileFilterIndexes[0], 4);
     EXPECT_EQ(Ext, "JPG");
     EXPECT_EQ(Folder, Dir);
-    EXPECT_EQ(Quality, 100);
+    EXPECT_EQ(Quality, 70);
     EXPECT_TRUE(Dlg->Options() & ofOverwritePrompt);
 }
 
