@@ -7,6 +7,7 @@
 #include "files/ImgLibGfl_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "services/PreviewFrame_F.h"
 #include "services/Resource_F.h"
@@ -59,8 +60,10 @@ protected:
         ProgSettings.BurnScale = 0;
         ProgSettings.Save8bitsByVisRange = false;
         GflSetLoaded(true);
-        for (int32_t I = 0; I < ImgBuffGetCount(Buff); ++I)
+        for (int32_t I = 0; I < ImgBuffGetCount(Buff); ++I) {
             testutil::ImgTestFill(Buff, I, I);
+            ImgUpdateDisplayRange(Buff, I, true);
+        }
         Dlg = ResourceModuleNeeded()->SaveDialogVo;
         ASSERT_TRUE(Dlg);
     }
@@ -74,6 +77,7 @@ protected:
     {
         PImgBuffer B = FBuffs.New("RGB", 1, 7, 5, itRGB24);
         testutil::ImgTestFill(B, 0, 3);
+        ImgUpdateDisplayRange(B, 0, true);
         return B;
     }
     // The item type and pixels an own file holds (TIFF page 0 or RAWVO).
