@@ -14,6 +14,7 @@
 #include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"
 #include "services/PrgrsBar_L.h"
+#include "services/PreviewFrame_F.h"
 #include "services/Resource_F.h"
 
 #include <QtCore/QDir>
@@ -67,11 +68,11 @@ QString InitialName(PImgBuffer Buff, int32_t Index, const QString &FileName)
     return Name.isEmpty() ? ImgGetName(Buff, Index) : Name;
 }
 
-void EnableBox(bool (*Get)(QCheckBox *&), bool Enabled)
+// The dialog's own pane, whichever dialog ran last.
+void EnableBox(TSaveDialogVo *D, QCheckBox *TFramePreview::*Box, bool Enabled)
 {
-    QCheckBox *Box = nullptr;
-    if (Get(Box) && Box)
-        Box->setEnabled(Enabled);
+    if (D->FFrame && D->FFrame->*Box)
+        (D->FFrame->*Box)->setEnabled(Enabled);
 }
 
 // The position the export dialog showed last; not kept from one run to the next.
@@ -111,7 +112,7 @@ bool ImgFileSaveAs(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info, bool Show
         D->SetFilterIndex(ImgFileDefaultSaveFilter(Last)); // a position the list lacks is refused
         const int32_t Pos = D->FilterIndex();
         D->SetFileName(InitialName(Buff, Index, Info.FileNameImg));
-        EnableBox(FileDlgGetBurnToolsBox,
+        EnableBox(D, &TFramePreview::chbxBurnTool,
                   !((Pos >= 2 && Pos <= 4) || (Pos == Last && (Type == itRGB48 || Type == itRGBF32))));
         D->SetIsBurningTools(ImgBuffGetBurnTools(Buff));
         const int32_t BurnScale = ProgSettings.BurnScale;
@@ -310,8 +311,8 @@ QString ImgFileSeriesDialog(PImgBuffer Buff, const QString &FileName)
         return QString();
     const bool BurnTools = D->IsBurningTools();
     D->SetFileName(FileName.trimmed());
-    EnableBox(FileDlgGetBurnScaleBox, true);
-    EnableBox(FileDlgGetBurnInfoBox, true);
+    EnableBox(D, &TFramePreview::chbxBurnScale, true);
+    EnableBox(D, &TFramePreview::chkBurnMicroscopeInfo, true);
     D->SetIsBurningScale(ImgBuffGetBurnScale(Buff));
     D->SetIsBurningMicroscopeInfo(ImgBuffGetBurnMicInfo(Buff));
     D->SetIsBurningTools(BurnTools);

@@ -365,8 +365,10 @@ TEST_F(SaveAsTest, TheDialogStartsFromTheSettingsAndACancelSavesNothing)
     EXPECT_FALSE(Dlg->OnFileSelect);
     EXPECT_EQ(ImgFileFilterIndexes[0], 1);
 
-    // The 16-bit entry cannot carry burnt tools: the box starts disabled.
+    // The 16-bit entry cannot carry burnt tools: the box starts disabled,
+    // also when the open dialog ran last.
     ImgFileFilterIndexes[2] = 2;
+    FileDlgCurrent = 0;
     bool ToolsEnabled = true, ToolsTicked = true;
     OnFileDialog(Dlg, [&](QFileDialog &W) {
         ToolsEnabled = Dlg->FFrame->chbxBurnTool->isEnabled();
