@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <type_traits>
+#include <utility>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -174,6 +175,34 @@ __attribute__((target("avx2"))) void WordToRGB24AVX2(uint8_t *Dst, const uint8_t
 }
 #endif
 
+#if defined(__x86_64__)
+// Byte from Double, 8 items a step: clamped to 0..255 and truncated, as the
+// saturating cast gives them; a step holding a NaN leaves the rest to the item
+// loop, which raises at it after the items before.
+void DoubleToByteSSE2(uint8_t *Dst, const uint8_t *Src, size_t Count)
+{
+    const __m128d Zero = _mm_setzero_pd(), Top = _mm_set1_pd(255.0);
+    const auto Clamped = [&](const uint8_t *P) {
+        const __m128d V = _mm_loadu_pd(reinterpret_cast<const double *>(P));
+        return std::pair{_mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(V, Zero), Top)), _mm_cmpunord_pd(V, V)};
+    };
+    size_t I = 0;
+    for (; I + 8 <= Count; I += 8) {
+        const uint8_t *S = Src + 8 * I;
+        const auto [A, NA] = Clamped(S);
+        const auto [B, NB] = Clamped(S + 16);
+        const auto [C, NC] = Clamped(S + 32);
+        const auto [D, ND] = Clamped(S + 48);
+        if (_mm_movemask_pd(_mm_or_pd(_mm_or_pd(NA, NB), _mm_or_pd(NC, ND))))
+            break;
+        const __m128i Lo = _mm_unpacklo_epi64(A, B), Hi = _mm_unpacklo_epi64(C, D);
+        const __m128i Bytes = _mm_packus_epi16(_mm_packs_epi32(Lo, Hi), _mm_setzero_si128());
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(Dst + I), Bytes);
+    }
+    ConvertLoop<uint8_t, double, SatVia<&CnvDoubleToByte>>(Dst + I, Src + 8 * I, Count - I);
+}
+#endif
+
 TRunProc WordToRGB24Kernel()
 {
 #if defined(__x86_64__)
@@ -212,7 +241,12 @@ TRunPick PickIntegerRow(int32_t SrcType)
     case itInt32: return Loop<D, int32_t, CastTo<D>>();
     case itFloat32: return Loop<D, float, SatVia<Sat>>();
     case itFloat64:
-    case itFloat80: return Loop<D, double, SatVia<Sat>>();
+    case itFloat80:
+#if defined(__x86_64__)
+        if constexpr (std::is_same_v<D, uint8_t>)
+            return TRunPick{&DoubleToByteSSE2, 1, 8};
+#endif
+        return Loop<D, double, SatVia<Sat>>();
     case itRGB24:
         if constexpr (std::is_same_v<D, uint8_t>)
             return TRunPick{GreyRGB24ToByteKernel(), 1, 3};

@@ -8,6 +8,7 @@
 #include "imagebuffer/RegionStat_L.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -283,12 +284,80 @@ template <class T, class Fn> inline T MapItem(const T &A, const T &B, const Fn &
     }
 }
 
+// ---- wide vectors -------------------------------------------------------------------
+// The typed line loops are built twice, for the baseline processor and, on
+// x86-64, for AVX2, which is taken when the processor has it. Both give the
+// same bits: integer arithmetic, and IEEE doubles and singles without
+// contraction.
+std::atomic<bool> g_PxlWideAllowed{true};
+
+inline bool PxlWide()
+{
+#if defined(__x86_64__)
+    static const bool Has = __builtin_cpu_supports("avx2");
+    return Has && g_PxlWideAllowed.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+template <class T, class Fn>
+[[gnu::always_inline]] inline void CombineLine(uint8_t *Q, const uint8_t *PA, const uint8_t *PB, int32_t W,
+                                               const Fn &F)
+{
+    // A local copy: stores into the line cannot change it, so what it holds
+    // stays in registers.
+    const Fn G = F;
+    for (int32_t x = 0; x < W; ++x) {
+        const size_t At = size_t(x) * sizeof(T);
+        StoreItem(Q + At, MapItem(LoadItem<T>(PA + At), LoadItem<T>(PB + At), G));
+    }
+}
+
+template <class C, class Fn>
+[[gnu::always_inline]] inline void ChannelLine(uint8_t *Q, const uint8_t *P, size_t N, const Fn &F)
+{
+    const Fn G = F; // as in CombineLine
+    for (size_t i = 0; i < N; ++i)
+        StoreItem(Q + i * sizeof(C), G(LoadItem<C>(P + i * sizeof(C))));
+}
+
+template <class T, class Fn> void CombineLineBase(uint8_t *Q, const uint8_t *PA, const uint8_t *PB, int32_t W, const Fn &F)
+{
+    CombineLine<T>(Q, PA, PB, W, F);
+}
+
+template <class C, class Fn> void ChannelLineBase(uint8_t *Q, const uint8_t *P, size_t N, const Fn &F)
+{
+    ChannelLine<C>(Q, P, N, F);
+}
+
+#if defined(__x86_64__)
+template <class T, class Fn>
+__attribute__((target("avx2"))) void CombineLineAVX2(uint8_t *Q, const uint8_t *PA, const uint8_t *PB, int32_t W,
+                                                     const Fn &F)
+{
+    CombineLine<T>(Q, PA, PB, W, F);
+}
+
+template <class C, class Fn>
+__attribute__((target("avx2"))) void ChannelLineAVX2(uint8_t *Q, const uint8_t *P, size_t N, const Fn &F)
+{
+    ChannelLine<C>(Q, P, N, F);
+}
+#endif
+
 // Dst := F(A, B) over the first W items of H lines; a line without data reads
 // as zero items, as in MapLines.
 template <class T, class Fn> void MapRowsTyped(int32_t Dst, int32_t A, int32_t B, int32_t W, int32_t H, const Fn &F)
 {
     if (ArrGetWidth(Dst) != W || ArrGetHeight(Dst) < H)
         return;
+    auto Kernel = &CombineLineBase<T, Fn>;
+#if defined(__x86_64__)
+    if (PxlWide())
+        Kernel = &CombineLineAVX2<T, Fn>;
+#endif
     const std::vector<T> Zero(size_t(W), T{});
     for (int32_t y = 0; y < H; ++y) {
         uint8_t *Q = Line(Dst, y);
@@ -297,30 +366,73 @@ template <class T, class Fn> void MapRowsTyped(int32_t Dst, int32_t A, int32_t B
         const uint8_t *LA = Line(A, y), *LB = Line(B, y);
         const auto *PA = LA ? LA : reinterpret_cast<const uint8_t *>(Zero.data());
         const auto *PB = LB ? LB : reinterpret_cast<const uint8_t *>(Zero.data());
-        for (int32_t x = 0; x < W; ++x) {
-            const size_t At = size_t(x) * sizeof(T);
-            StoreItem(Q + At, MapItem(LoadItem<T>(PA + At), LoadItem<T>(PB + At), F));
-        }
+        Kernel(Q, PA, PB, W, F);
     }
 }
 
-// Dst := S - Src, both of type T.
+// Dst := F(channel) over the first N channels (items for grey) of H lines;
+// a line without data reads as zero channels. Dst may be Src.
+template <class C, class Fn> void MapChannelRows(int32_t Dst, int32_t Src, size_t N, int32_t H, const Fn &F)
+{
+    auto Kernel = &ChannelLineBase<C, Fn>;
+#if defined(__x86_64__)
+    if (PxlWide())
+        Kernel = &ChannelLineAVX2<C, Fn>;
+#endif
+    const std::vector<C> Zero(N, C{});
+    for (int32_t y = 0; y < H; ++y) {
+        uint8_t *Q = Line(Dst, y);
+        if (!Q)
+            continue;
+        const uint8_t *L = Line(Src, y);
+        Kernel(Q, L ? L : reinterpret_cast<const uint8_t *>(Zero.data()), N, F);
+    }
+}
+
+// MapChannelRows for a function of one channel of at most 16 bits: each
+// result once, then a table look-up, when the image holds more channels than
+// the table.
+template <class C, class Fn> void MapChannelsOrTable(int32_t Dst, int32_t Src, size_t N, int32_t H, const Fn &F)
+{
+    if constexpr (std::is_integral_v<C> && sizeof(C) <= 2) {
+        constexpr size_t Values = size_t(1) << (8 * sizeof(C));
+        if (N * size_t(H) >= Values) {
+            std::vector<C> Table(Values);
+            for (size_t i = 0; i < Values; ++i)
+                Table[i] = F(C(i + size_t(std::numeric_limits<C>::min())));
+            const C *Base = Table.data() - ptrdiff_t(std::numeric_limits<C>::min());
+            MapChannelRows<C>(Dst, Src, N, H, [Base](C V) { return Base[V]; });
+            return;
+        }
+    }
+    MapChannelRows<C>(Dst, Src, N, H, F);
+}
+
+// Dst := S - Src, both of type T, channel by channel as MapItem computes it.
 template <class T> void ReflectRowsTyped(int32_t Dst, int32_t Src, int32_t W, int32_t H, double S)
 {
+    using C = TItemChan<T>;
+    if (ArrGetWidth(Dst) != W || ArrGetHeight(Dst) < H)
+        return;
+    const size_t N = size_t(W) * (ItemIsColour<T> ? 3 : 1);
     if constexpr (std::is_integral_v<T>) {
         // Integer extremes make S a whole number, and S - V exact in integers
         // of twice the item's width.
         if (std::isfinite(S)) {
             using Wide = std::conditional_t<sizeof(T) <= 2, int32_t, int64_t>;
             const auto SI = Wide(S);
-            MapRowsTyped<T>(Dst, Src, Src, W, H, TPxlItemWise{[SI](T V, T) {
-                                return T(std::clamp<Wide>(SI - Wide(V), std::numeric_limits<T>::min(),
-                                                          std::numeric_limits<T>::max()));
-                            }});
+            MapChannelRows<T>(Dst, Src, N, H, [SI](T V) {
+                return T(std::clamp<Wide>(SI - Wide(V), std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+            });
             return;
         }
     }
-    MapRowsTyped<T>(Dst, Src, Src, W, H, [S](double V, double) { return S - V; });
+    MapChannelsOrTable<C>(Dst, Src, N, H, [S](C V) {
+        if constexpr (ItemIsColour<T>)
+            return StoreFinite<C>(double(float(S - double(float(V)))));
+        else
+            return StoreFinite<C>(S - double(V));
+    });
 }
 
 // The typed loop for Fn when it is one of the program's operations and all
@@ -383,22 +495,6 @@ template <class F> bool WithOwnOp(TMathFunc2 Fn, F &&Run)
     return true;
 }
 
-// Dst := F(channel) over the first N channels (items for grey) of H lines;
-// a line without data reads as zero channels. Dst may be Src.
-template <class C, class Fn> void MapChannelRows(int32_t Dst, int32_t Src, size_t N, int32_t H, const Fn &F)
-{
-    const std::vector<C> Zero(N, C{});
-    for (int32_t y = 0; y < H; ++y) {
-        uint8_t *Q = Line(Dst, y);
-        if (!Q)
-            continue;
-        const uint8_t *L = Line(Src, y);
-        const uint8_t *P = L ? L : reinterpret_cast<const uint8_t *>(Zero.data());
-        for (size_t i = 0; i < N; ++i)
-            StoreItem(Q + i * sizeof(C), F(LoadItem<C>(P + i * sizeof(C))));
-    }
-}
-
 // Dst := Op(Src, S) for Dst and Src of type T, channel by channel, each channel
 // exactly as MapLines computes it: a grey item in doubles and the writer's
 // store, a colour channel in singles first. S is not a NaN, so integer
@@ -435,23 +531,12 @@ template <class T, TPxlOpKind Op> void ScalarRowsTyped(int32_t Dst, int32_t Src,
             return;
         }
     }
-    if constexpr (std::is_integral_v<C> && sizeof(C) <= 2) {
-        // Few channel values: each result once, then a table look-up, when
-        // the image holds more channels than the table.
-        constexpr size_t Values = size_t(1) << (8 * sizeof(C));
-        if (N * size_t(H) >= Values) {
-            std::vector<C> Table(Values);
-            for (size_t i = 0; i < Values; ++i)
-                Table[i] = One(C(i + size_t(std::numeric_limits<C>::min())));
-            const C *Base = Table.data() - ptrdiff_t(std::numeric_limits<C>::min());
-            MapChannelRows<C>(Dst, Src, N, H, [Base](C V) { return Base[V]; });
-            return;
-        }
-    }
-    MapChannelRows<C>(Dst, Src, N, H, One);
+    MapChannelsOrTable<C>(Dst, Src, N, H, One);
 }
 
 } // namespace
+
+bool PxlAllowWideVectors(bool Allowed) { return g_PxlWideAllowed.exchange(Allowed); }
 
 const TPxlLineCodec *PxlLineCodec(int32_t ItemType)
 {

@@ -645,7 +645,7 @@ TEST(ArrRunMatchesCopyVar, ListedPairsGiveExactlyTheTableResult)
             const Bytes Items = SampleItems(S);
             ASSERT_FALSE(Items.empty());
             std::vector<Bytes> Cells;
-            bool AnyRaised = false;
+            Bytes Kept; // the items the cell converts
             for (size_t Off = 0; Off < Items.size(); Off += SS) {
                 Bytes ByCell(DS, 0xAB), ByRun(DS, 0xAB);
                 bool Raised = false;
@@ -657,15 +657,15 @@ TEST(ArrRunMatchesCopyVar, ListedPairsGiveExactlyTheTableResult)
                 const bool Ran = ArrConvertRun(ByRun.data(), 0, D, Items.data() + Off, 0, S, 1);
                 ASSERT_EQ(Ran, !Raised) << "item " << Off / SS;
                 ASSERT_TRUE(SameItemBytes(D, ByCell, ByRun)) << "item " << Off / SS;
+                if (Raised)
+                    continue;
                 Cells.push_back(ByCell);
-                AnyRaised = AnyRaised || Raised;
+                Kept.insert(Kept.end(), Items.begin() + ptrdiff_t(Off), Items.begin() + ptrdiff_t(Off + SS));
             }
-            if (AnyRaised)
-                continue;
-            // All items in one run from an odd address, as the whole-line
-            // kernels see them.
-            Bytes Src(1 + Items.size()), Run(1 + Cells.size() * DS + 1, 0xAB);
-            std::memcpy(Src.data() + 1, Items.data(), Items.size());
+            // All items the cell converts in one run from an odd address, as
+            // the whole-line kernels see them.
+            Bytes Src(1 + Kept.size()), Run(1 + Cells.size() * DS + 1, 0xAB);
+            std::memcpy(Src.data() + 1, Kept.data(), Kept.size());
             ASSERT_TRUE(ArrConvertRun(Run.data() + 1, 0, D, Src.data() + 1, 0, S, uint32_t(Cells.size())));
             EXPECT_EQ(Run.back(), 0xAB);
             for (size_t i = 0; i < Cells.size(); ++i)

@@ -280,7 +280,18 @@ double ArrPixelReflect(double A, double) { return g_ArrPixelReflectSum - A; }
 // The program's element functions and the reflection run typed loops; each
 // must write exactly what the per-pixel path writes (a function at another
 // address), byte for byte, for every pixel type and odd widths.
-TEST(ArrPixel, TypedOperationsMatchThePerPixelPath)
+// The loops built for wider vectors and the baseline ones.
+void ArrPixelBothVectorWidths(void (*Body)())
+{
+    for (const bool Wide : {true, false}) {
+        SCOPED_TRACE(Wide ? "wide vectors" : "baseline vectors");
+        const bool Old = PxlAllowWideVectors(Wide);
+        Body();
+        PxlAllowWideVectors(Old);
+    }
+}
+
+void ArrPixelTypedOperationsMatchThePerPixelPath()
 {
     const TMathFunc2 Ops[][2] = {
         {&MathSafeAdd, [](double A, double B) { return MathSafeAdd(A, B); }},
@@ -327,6 +338,8 @@ TEST(ArrPixel, TypedOperationsMatchThePerPixelPath)
         }
 }
 
+TEST(ArrPixel, TypedOperationsMatchThePerPixelPath) { ArrPixelBothVectorWidths(&ArrPixelTypedOperationsMatchThePerPixelPath); }
+
 
 // What a call wrote, or that it raised.
 std::vector<uint8_t> ArrPixelOutcome(TArr &Dst, const std::function<void()> &Op)
@@ -344,7 +357,7 @@ std::vector<uint8_t> ArrPixelOutcome(TArr &Dst, const std::function<void()> &Op)
 // typed double loops) that must write what the per-pixel path writes, byte
 // for byte, for every pixel type, odd widths, fractional, huge, infinite and
 // NaN constants, in place too.
-TEST(ArrPixel, TypedScalarOperationsMatchThePerPixelPath)
+void ArrPixelTypedScalarOperationsMatchThePerPixelPath()
 {
     const TMathFunc2 Ops[][2] = {
         {&MathSafeAdd, [](double A, double B) { return MathSafeAdd(A, B); }},
@@ -386,5 +399,7 @@ TEST(ArrPixel, TypedScalarOperationsMatchThePerPixelPath)
             EXPECT_EQ(Fast.Bytes(), Plain.Bytes());
         }
 }
+
+TEST(ArrPixel, TypedScalarOperationsMatchThePerPixelPath) { ArrPixelBothVectorWidths(&ArrPixelTypedScalarOperationsMatchThePerPixelPath); }
 
 } // namespace
