@@ -301,6 +301,23 @@ void EmInfoAppendToBitmap(PImgBuffer Buff, int32_t Index, double Zoom, TBitmap &
     Bmp.Canvas().Draw(0, H, Strip);
 }
 
+namespace {
+// The image keeps its own array, which carries its swap name, its tags and
+// its reference back to the image: the new pixels New are copied into it.
+// Should that copy fail, New itself takes the array's place, so that the
+// pixels survive.
+void EmInfoTakeData(tImg &Img, int32_t New)
+{
+    if (ArrAssign(Img.hImgZ, New)) {
+        ArrFree(New);
+    } else {
+        ArrFree(Img.hImgZ);
+        Img.hImgZ = New;
+    }
+    ArrGetSize(Img.hImgZ, Img.DataHdrImg.Xsize, Img.DataHdrImg.Ysize);
+}
+} // namespace
+
 bool ImgBurnEmInfo(PImgBuffer Buff, int32_t Index, int32_t &StripHeight)
 {
     StripHeight = 0;
@@ -336,9 +353,7 @@ bool ImgBurnEmInfo(PImgBuffer Buff, int32_t Index, int32_t &StripHeight)
                 ArrPutDoubleXY(New, x, H + y, Min + (Max - Min) / 255.0 * Grey);
             }
     }
-    ArrFree(Img.hImgZ);
-    Img.hImgZ = New;
-    Img.DataHdrImg.Ysize = H + SH;
+    EmInfoTakeData(Img, New);
     StripHeight = SH;
     return true;
 }
@@ -356,9 +371,7 @@ bool ImgRemoveBottomRows(PImgBuffer Buff, int32_t Index, int32_t Count)
     if (!ArrCreate(New, W, H - Count, 1, ArrGetItemType(Img.hImgZ), ArrGetItemSize(Img.hImgZ)))
         return false;
     ArrCopyRect(New, Img.hImgZ, 0, 0, 0, 0, W, H - Count);
-    ArrFree(Img.hImgZ);
-    Img.hImgZ = New;
-    Img.DataHdrImg.Ysize = H - Count;
+    EmInfoTakeData(Img, New);
     return true;
 }
 

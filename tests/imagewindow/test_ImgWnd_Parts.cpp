@@ -318,6 +318,52 @@ TEST_F(ImgWndPartsTest, BurningAndRemovingRowsRestoresTheSize)
     EXPECT_FALSE(ImgBurnEmInfo(B, 0, SH)) << "nothing to show";
 }
 
+// The image keeps its array through both: the swap name, the tags the side
+// file is written from and the size callback's reference all stay with it.
+TEST_F(ImgWndPartsTest, BurningAndRemovingRowsKeepTheImagesArray)
+{
+    const QString SavedFolder = ArrSwapFolder;
+    ASSERT_TRUE(ArrSetSwapFolder(testutil::MakeTempFolder("burn-swap")));
+    const TArrSwapInfoHook SavedHook = ArrSwapInfoHook;
+    std::vector<std::pair<uintptr_t, intptr_t>> Told;
+    ArrSwapInfoHook = [&](int32_t, uintptr_t W, intptr_t L) { Told.emplace_back(W, L); };
+    PImgBuffer B = Make("BUFFER1", 2, 30, 12, [](int32_t x, int32_t y) { return uint8_t(x + 2 * y); });
+    MicroscopeInfoView.bShowDate = true;
+    const int32_t h = B->ImgArr[1].hImgZ;
+    int32_t SH = 0;
+    const std::function<bool()> Steps[] = {[&] { return ImgBurnEmInfo(B, 1, SH); },
+                                           [&] { return ImgRemoveBottomRows(B, 1, SH); }};
+    for (const auto &Step : Steps) {
+        ASSERT_TRUE(Step());
+        tImg &Img = B->ImgArr[1];
+        ASSERT_EQ(Img.hImgZ, h);
+        const TArrayHeader &Hd = *ArrHeaderOf(h);
+        EXPECT_EQ(Hd.wTag, reinterpret_cast<uintptr_t>(B));
+        EXPECT_EQ(Hd.lTag, 1);
+        EXPECT_EQ(Hd.PrefNameFile.toStdString(), "BUFFER1_00001.RAWVO");
+        // The size callback still finds the image.
+        ASSERT_TRUE(ArrResize(h, 31, Img.DataHdrImg.Ysize + 1, 1));
+        EXPECT_EQ(Img.DataHdrImg.Xsize, 31);
+        ASSERT_TRUE(ArrResize(h, 30, Img.DataHdrImg.Ysize - 1, 1));
+        // Refill (the resizes dropped the contents) and swap out and in.
+        {
+            const TArrSession S(h, ArrSessionWrite);
+            for (int32_t y = 0; y < Img.DataHdrImg.Ysize; ++y)
+                std::fill_n(static_cast<uint8_t *>(ArrGetLine(h, y)), 30, uint8_t(y));
+        }
+        Told.clear();
+        ArrSwapOutOldest(~uint64_t(0));
+        EXPECT_EQ(ArrHeaderOf(h)->pArrData, nullptr) << "swapped out";
+        EXPECT_NE(std::find(Told.begin(), Told.end(), std::pair{reinterpret_cast<uintptr_t>(B), intptr_t(1)}),
+                  Told.end());
+        const TArrSession S(h, ArrSessionRead);
+        const int32_t Last = Img.DataHdrImg.Ysize - 1;
+        EXPECT_EQ(static_cast<const uint8_t *>(ArrGetLine(h, Last))[29], uint8_t(Last));
+    }
+    ArrSwapInfoHook = SavedHook;
+    ArrSetSwapFolder(SavedFolder);
+}
+
 // ---- snapshots ----
 
 TEST_F(ImgWndPartsTest, SnapshotOfAnImageWithoutWindowLeavesNone)
