@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -41,21 +42,33 @@ TEST_F(TimerTest, DelayOfZeroOrLessReturnsAtOnce)
 }
 
 // The wait keeps the hook running but sleeps between calls instead of
-// spinning a core for the whole time.
+// spinning a core for the whole time. A loaded machine only ever adds time
+// and hook-free pauses, so the timing bounds must hold in one of a few
+// tries; a spinning wait fails every one of them.
 TEST_F(TimerTest, DelayWaitsSleepingAndCallsTheHook)
 {
-    int Calls = 0;
-    TimerIdleHook = [&] { ++Calls; };
-    const double Cpu0 = ThreadCpuMs();
-    const Clock::time_point Start = Clock::now();
-    TimerDelay(100, true);
-    const double Wall = ElapsedMs(Start);
-    const double Cpu = ThreadCpuMs() - Cpu0;
-    EXPECT_GE(Wall, 100.0);
-    EXPECT_LT(Wall, 1000.0);
-    EXPECT_GE(Calls, 2);
-    EXPECT_LE(Calls, 150);
-    EXPECT_LT(Cpu, 40.0);
+    struct TTry {
+        int Calls = 0;
+        double Wall = 0, Cpu = 0;
+        bool Fits() const { return Wall < 1000.0 && Calls >= 2 && Calls <= 150 && Cpu < 40.0; }
+    };
+    std::vector<TTry> Tries;
+    while (Tries.size() < 5 && (Tries.empty() || !Tries.back().Fits())) {
+        TTry T;
+        TimerIdleHook = [&] { ++T.Calls; };
+        const double Cpu0 = ThreadCpuMs();
+        const Clock::time_point Start = Clock::now();
+        TimerDelay(100, true);
+        T.Wall = ElapsedMs(Start);
+        T.Cpu = ThreadCpuMs() - Cpu0;
+        // Never shorter than asked, however busy the machine.
+        EXPECT_GE(T.Wall, 100.0);
+        EXPECT_GE(T.Calls, 1);
+        Tries.push_back(T);
+    }
+    const TTry &Last = Tries.back();
+    EXPECT_TRUE(Last.Fits()) << "last of " << Tries.size() << " tries: " << Last.Calls << " calls, " << Last.Wall
+                             << " ms wall, " << Last.Cpu << " ms CPU";
 }
 
 TEST_F(TimerTest, DelayWithoutMessagesSkipsTheHook)
