@@ -25,6 +25,7 @@
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 #include <algorithm>
+#include <type_traits>
 
 QString ProgLanguage;
 QString FileDlgPathToImages;
@@ -75,20 +76,26 @@ const TXMLField<TGraphViewerConfig, int32_t> SetGraphInts[] = {
     {"MarkerTextColor", &TGraphViewerConfig::nMarkerTextColor},
     {"MarkerTextAngle", &TGraphViewerConfig::nMarkerTextAngle},
 };
-const TXMLField<TGraphViewerConfig, QString> SetGraphFont[] = {
-    {"MarkerTextFont", &TGraphViewerConfig::stMarkerTextFont}};
-const TXMLField<TGraphViewerConfig, int32_t> SetGraphTail[] = {
-    {"OverlayFontSize", &TGraphViewerConfig::nOverlayFontSize}};
 
-// Tool-legend keys kept when absent, in the order they are written.
-const TXMLField<TToolLegendViewProps, int32_t> SetLegendHead[] = {
-    {"BkgrColor", &TToolLegendViewProps::ToolLegendBkgColor}};
-const TXMLField<TToolLegendViewProps, QString> SetLegendFont[] = {
-    {"FontName", &TToolLegendViewProps::ToolLegendFontName}};
-const TXMLField<TToolLegendViewProps, int32_t> SetLegendSize[] = {
-    {"FontSize", &TToolLegendViewProps::ToolLegendFontSize}};
-const TXMLField<TToolLegendViewProps, int32_t> SetLegendColor[] = {
-    {"FontColor", &TToolLegendViewProps::ToolLegendFontColor}};
+// One key at a time through the field tables' reader and writer.
+template <class F> auto SetOneField(F &&Each)
+{
+    return [Each](const auto &Field) {
+        const std::remove_cvref_t<decltype(Field)> One[] = {Field};
+        Each(One);
+    };
+}
+
+// The graph viewers' keys in written order; Each(Table) for each table.
+template <class F> void SetGraphKeys(F &&Each)
+{
+    using G = TGraphViewerConfig;
+    Each(SetGraphInts);
+    const auto One = SetOneField(Each);
+    One(TXMLField<G, QString>{"MarkerTextFont", &G::stMarkerTextFont});
+    One(TXMLField<G, int32_t>{"OverlayFontSize", &G::nOverlayFontSize});
+}
+
 const TXMLField<TToolLegendViewProps, bool> SetLegendSwitches[] = {
     {"PaintToolLegend", &TToolLegendViewProps::bIsPaintToolLegend},
     {"PaintToolPrmName", &TToolLegendViewProps::bIsPaintToolPrmName},
@@ -96,10 +103,22 @@ const TXMLField<TToolLegendViewProps, bool> SetLegendSwitches[] = {
     {"PaintToolArea", &TToolLegendViewProps::bIsPaintToolArea},
     {"PaintToolSum", &TToolLegendViewProps::bIsPaintToolSum},
     {"PaintToolUnits", &TToolLegendViewProps::bIsPaintToolLegUns}};
-const TXMLField<TToolLegendViewProps, int32_t> SetLegendPrint[] = {
-    {"ToolPrintMode", &TToolLegendViewProps::nToolPrintMode}};
-const TXMLField<TToolLegendViewProps, bool> SetLegendMark[] = {
-    {"IsMarkActTool", &TToolLegendViewProps::bIsMarkActTool}};
+
+// The tool legend's keys, kept when absent, in written order: Each(Table)
+// for each table of plain keys, Styles() for the font-style node among them.
+template <class F, class S> void SetLegendKeys(F &&Each, S &&Styles)
+{
+    using L = TToolLegendViewProps;
+    const auto One = SetOneField(Each);
+    One(TXMLField<L, int32_t>{"BkgrColor", &L::ToolLegendBkgColor});
+    One(TXMLField<L, QString>{"FontName", &L::ToolLegendFontName});
+    One(TXMLField<L, int32_t>{"FontSize", &L::ToolLegendFontSize});
+    Styles();
+    One(TXMLField<L, int32_t>{"FontColor", &L::ToolLegendFontColor});
+    Each(SetLegendSwitches);
+    One(TXMLField<L, int32_t>{"ToolPrintMode", &L::nToolPrintMode});
+    One(TXMLField<L, bool>{"IsMarkActTool", &L::bIsMarkActTool});
+}
 
 struct TSetFontStyle {
     const char *Name;
@@ -333,18 +352,16 @@ void SetReadDisplayDefaults(const TXMLConfig &D)
     D.GetData(SetRulers, QStringLiteral("Color"), QString(), DefRulerViewProps.RulerColor, 65535);
 
     TToolLegendViewProps &L = DefToolLegendViewProps;
-    XMLReadFields(D, SetLegend, L, SetLegendHead);
-    XMLReadFields(D, SetLegend, L, SetLegendFont);
-    XMLReadFields(D, SetLegend, L, SetLegendSize);
-    for (const TSetFontStyle &S : SetFontStyles) {
-        bool On = false;
-        if (D.GetData(SetLegend + QStringLiteral("/FontStyle"), QString(), QLatin1String(S.Name), On, false) && On)
-            L.ToolLegendFontStyle |= S.Bit;
-    }
-    XMLReadFields(D, SetLegend, L, SetLegendColor);
-    XMLReadFields(D, SetLegend, L, SetLegendSwitches);
-    XMLReadFields(D, SetLegend, L, SetLegendPrint);
-    XMLReadFields(D, SetLegend, L, SetLegendMark);
+    SetLegendKeys([&](const auto &T) { XMLReadFields(D, SetLegend, L, T); },
+                  [&] {
+                      for (const TSetFontStyle &S : SetFontStyles) {
+                          bool On = false;
+                          if (D.GetData(SetLegend + QStringLiteral("/FontStyle"), QString(), QLatin1String(S.Name),
+                                        On, false) &&
+                              On)
+                              L.ToolLegendFontStyle |= S.Bit;
+                      }
+                  });
 
     TScaleViewProps &S = DefScaleViewProps;
     for (const TSetScaleInt &K : SetScaleInts)
@@ -369,9 +386,7 @@ void SetReadTail(const TXMLConfig &D)
     for (int32_t I = 0; I < GraphViewerConfigCount; ++I) {
         TGraphViewerConfig G = GraphViewerGetConfig(I);
         const QString Path = QStringLiteral("Pictora/GraphViewer/") + QLatin1String(SetGraphNames[size_t(I)]);
-        XMLReadFields(D, Path, G, SetGraphInts);
-        XMLReadFields(D, Path, G, SetGraphFont);
-        XMLReadFields(D, Path, G, SetGraphTail);
+        SetGraphKeys([&](const auto &T) { XMLReadFields(D, Path, G, T); });
         GraphViewerSetConfig(I, G);
     }
 
@@ -412,15 +427,12 @@ void SetPut(TXMLConfig &D, const QString &Root, const char *Node, const char *At
 
 void SetWriteLegend(TXMLConfig &D, const TToolLegendViewProps &L)
 {
-    XMLWriteFields(D, SetLegend, L, SetLegendHead);
-    XMLWriteFields(D, SetLegend, L, SetLegendFont);
-    XMLWriteFields(D, SetLegend, L, SetLegendSize);
-    for (const TSetFontStyle &S : SetFontStyles)
-        SetPut(D, SetLegend + QStringLiteral("/FontStyle"), "", S.Name, (L.ToolLegendFontStyle & S.Bit) != 0);
-    XMLWriteFields(D, SetLegend, L, SetLegendColor);
-    XMLWriteFields(D, SetLegend, L, SetLegendSwitches);
-    XMLWriteFields(D, SetLegend, L, SetLegendPrint);
-    XMLWriteFields(D, SetLegend, L, SetLegendMark);
+    SetLegendKeys([&](const auto &T) { XMLWriteFields(D, SetLegend, L, T); },
+                  [&] {
+                      for (const TSetFontStyle &S : SetFontStyles)
+                          SetPut(D, SetLegend + QStringLiteral("/FontStyle"), "", S.Name,
+                                 (L.ToolLegendFontStyle & S.Bit) != 0);
+                  });
 }
 
 // The background switches are part of the full file only.
@@ -609,9 +621,7 @@ void SettingsSave(const QString &Folder)
     for (int32_t I = 0; I < GraphViewerConfigCount; ++I) {
         const TGraphViewerConfig G = GraphViewerGetConfig(I);
         const QString Path = QStringLiteral("Pictora/GraphViewer/") + QLatin1String(SetGraphNames[size_t(I)]);
-        XMLWriteFields(D, Path, G, SetGraphInts);
-        XMLWriteFields(D, Path, G, SetGraphFont);
-        XMLWriteFields(D, Path, G, SetGraphTail);
+        SetGraphKeys([&](const auto &T) { XMLWriteFields(D, Path, G, T); });
     }
     SetPut(D, QStringLiteral("Pictora/Design/Font"), "", "HeightCorr", ScaleFontGrowth);
     if (D.PutData(SetColors, QStringLiteral("ToolColorsVisible"), QString(), ToolColorsVisible, true) &&

@@ -81,16 +81,30 @@ template <class T> const float *RowAsFloats(const void *Raw, std::vector<float> 
     return Row.data();
 }
 
-// What a camera reader sets after the pixels: name, date and grey palette.
-bool CameraReadDone(PImgBuffer Buffer, int32_t Index, const QString &FileName, bool PixelsOk)
+// The frame of the camera readers: the slot checked, the file opened and its
+// header of HeaderSize bytes read; Pixels(F, Hdr, Size) sizes the image and
+// reads its pixels from F. Then the name, the date and the grey palette.
+template <class TPixels>
+bool CameraRead(const QString &FileName, PImgBuffer Buffer, int32_t Index, int32_t HeaderSize, TPixels &&Pixels)
 {
-    if (!PixelsOk)
+    if (!SlotUsable(Buffer, Index))
         return false;
-    ImgSetName(Buffer, Index, FileName);
-    TDataHdrImg &H = Buffer->ImgArr[size_t(Index)].DataHdrImg;
-    H.DateTime = FileDateTimeOfName(FileName);
-    H.IndexPalette = 0;
-    return true;
+    try {
+        QFile F(FileName);
+        if (!F.open(QIODevice::ReadOnly))
+            return false;
+        const int64_t Size = F.size();
+        const QByteArray Hdr = F.read(HeaderSize);
+        if (Hdr.size() != HeaderSize || !Pixels(F, Hdr, Size))
+            return false;
+        ImgSetName(Buffer, Index, FileName);
+        TDataHdrImg &H = Buffer->ImgArr[size_t(Index)].DataHdrImg;
+        H.DateTime = FileDateTimeOfName(FileName);
+        H.IndexPalette = 0;
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 } // namespace
@@ -187,15 +201,7 @@ void ImgImportCompleteHeader(PImgBuffer Buffer, int32_t Index, const QString &Fi
 
 bool ImgImportReadSpe(const QString &FileName, PImgBuffer Buffer, int32_t Index)
 {
-    if (!SlotUsable(Buffer, Index))
-        return false;
-    try {
-        QFile F(FileName);
-        if (!F.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray Hdr = F.read(SpeHeaderSize);
-        if (Hdr.size() != SpeHeaderSize)
-            return false;
+    return CameraRead(FileName, Buffer, Index, SpeHeaderSize, [&](QFile &F, const QByteArray &Hdr, int64_t Size) {
         TByteReader R(Hdr);
         uint16_t W = 0, Ht = 0;
         int16_t Type = 0;
@@ -211,13 +217,11 @@ bool ImgImportReadSpe(const QString &FileName, PImgBuffer Buffer, int32_t Index)
         if (!R.Ok() || Type < 0 || Type > 3 || W == 0 || Ht == 0)
             return false;
         const int64_t RowBytes = int64_t(W) * Sizes[Type];
-        if (RowBytes * Ht > F.size() - SpeHeaderSize)
-            return false;
-        if (!ImgSetSize(Buffer, Index, W, Ht, -1))
+        if (RowBytes * Ht > Size - SpeHeaderSize || !ImgSetSize(Buffer, Index, W, Ht, -1))
             return false;
         std::vector<uint8_t> Raw(static_cast<size_t>(RowBytes));
         std::vector<float> Row(W);
-        const bool Ok = PutRows(Buffer, Index, W, Ht, Type == 3 ? itWord : itFloat32, [&](int32_t) -> const void * {
+        return PutRows(Buffer, Index, W, Ht, Type == 3 ? itWord : itFloat32, [&](int32_t) -> const void * {
             if (!ReadExact(F, Raw.data(), RowBytes))
                 return nullptr;
             switch (Type) {
@@ -227,24 +231,12 @@ bool ImgImportReadSpe(const QString &FileName, PImgBuffer Buffer, int32_t Index)
             default: return RowAsFloats<int16_t>(Raw.data(), Row);
             }
         });
-        return CameraReadDone(Buffer, Index, FileName, Ok);
-    } catch (const std::exception &) {
-        return false;
-    }
+    });
 }
 
 bool ImgImportReadPsi(const QString &FileName, PImgBuffer Buffer, int32_t Index)
 {
-    if (!SlotUsable(Buffer, Index))
-        return false;
-    try {
-        QFile F(FileName);
-        if (!F.open(QIODevice::ReadOnly))
-            return false;
-        const int64_t Size = F.size();
-        const QByteArray Hdr = F.read(PsiHeaderSize);
-        if (Hdr.size() != PsiHeaderSize)
-            return false;
+    return CameraRead(FileName, Buffer, Index, PsiHeaderSize, [&](QFile &F, const QByteArray &Hdr, int64_t Size) {
         const int64_t Gap = Size == 2098180 || Size == 525316 || Size == 66564 ? 4 : 0;
         TByteReader R(Hdr);
         int16_t C0 = 0, C1 = 0, R0 = 0, R1 = 0;
@@ -257,21 +249,16 @@ bool ImgImportReadPsi(const QString &FileName, PImgBuffer Buffer, int32_t Index)
         const int32_t Ht = std::abs(int32_t(R1) - R0) + 1;
         if (!R.Ok() || int64_t(W) * Ht * 2 > Size - PsiHeaderSize - Gap)
             return false;
-        if (Gap && !F.seek(PsiHeaderSize + Gap))
-            return false;
-        if (!ImgSetSize(Buffer, Index, W, Ht, -1))
+        if ((Gap && !F.seek(PsiHeaderSize + Gap)) || !ImgSetSize(Buffer, Index, W, Ht, -1))
             return false;
         std::vector<int16_t> Raw(static_cast<size_t>(W));
         std::vector<float> Row(static_cast<size_t>(W));
-        const bool Ok = PutRows(Buffer, Index, W, Ht, itFloat32, [&](int32_t) -> const void * {
+        return PutRows(Buffer, Index, W, Ht, itFloat32, [&](int32_t) -> const void * {
             if (!ReadExact(F, Raw.data(), int64_t(W) * 2))
                 return nullptr;
             return RowAsFloats<int16_t>(Raw.data(), Row);
         });
-        return CameraReadDone(Buffer, Index, FileName, Ok);
-    } catch (const std::exception &) {
-        return false;
-    }
+    });
 }
 
 bool ImgImportReadDm3(const QString &FileName, PImgBuffer Buffer, int32_t Index)

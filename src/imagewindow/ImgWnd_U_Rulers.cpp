@@ -73,102 +73,88 @@ struct TLabelSpan {
 
 double DirSign(int32_t Dir) { return Dir < 0 ? -1.0 : 1.0; }
 
-} // namespace
-
-void RulerDrawHorz(PImgBuffer Buff, int32_t Index, const TRect &Part, const TRect &Target, TCanvas &C, int32_t A)
+// One ruler of image Index along its columns or (Vert) its rows: the image
+// pixels Part shown over the target's span First..Last. Line(P, Len) draws a
+// tick at P, Label(P, Text) places the label of a major tick.
+template <class TLine, class TLabel>
+void RulerDraw(PImgBuffer Buff, int32_t Index, const TRect &Part, bool Vert, int32_t First, int32_t Last, TCanvas &C,
+               int32_t A, TLine &&Line, TLabel &&Label)
 {
     if (!ImgIndexValid(Buff, Index))
         return;
-    const double S = DirSign(Buff->ImgArr[size_t(Index)].DataHdrImg.RulerDirX);
-    const double M0 = ImgPixelToMetricX(Buff, Index, Part.Left, -1) * S;
-    const double M1 = ImgPixelToMetricX(Buff, Index, Part.Right, -1) * S;
-    const bool Up = M1 > M0;
-    const double Lo = std::min(M0, M1), Hi = std::max(M0, M1);
+    const TDataHdrImg &D = Buff->ImgArr[size_t(Index)].DataHdrImg;
+    const double S = DirSign(Vert ? D.RulerDirY : D.RulerDirX);
+    auto Metric = [&](int32_t P) {
+        return (Vert ? ImgPixelToMetricY(Buff, Index, P, -1) : ImgPixelToMetricX(Buff, Index, P, -1)) * S;
+    };
+    const double M0 = Metric(Vert ? Part.Top : Part.Left), M1 = Metric(Vert ? Part.Bottom : Part.Right);
     C.Font.Name = QStringLiteral("Arial");
     C.Font.Height = imgwnd::PointHeight(std::max(A, 4));
     C.Font.Orientation = 0;
     C.Brush.Style = bsClear;
-    const int32_t Bottom = Target.Bottom;
+    const bool Up = M1 > M0;
+    const std::vector<TTick> T = Ticks(std::min(M0, M1), std::max(M0, M1), Last - First);
     const int32_t Minor7 = R(0.7 * A);
-    auto Line = [&](int32_t X, int32_t Len) {
-        C.MoveTo(X, Bottom);
-        C.LineTo(X, Bottom - Len);
-    };
-    const std::vector<TTick> T = Ticks(Lo, Hi, Target.Right - Target.Left);
-    TLabelSpan Span;
     int32_t Prev = 0;
     for (size_t k = 0; k < T.size(); ++k) {
-        const int32_t X = Up ? Target.Left + T[k].Pos : Target.Right - T[k].Pos;
-        if (X >= Target.Left && X <= Target.Right)
-            Line(X, A);
+        const int32_t P = Up ? First + T[k].Pos : Last - T[k].Pos;
+        if (P >= First && P <= Last)
+            Line(P, A);
         if (k > 0)
-            Minor(Prev, X, [&](int32_t M) {
-                if (M >= Target.Left && M <= Target.Right)
+            Minor(Prev, P, [&](int32_t M) {
+                if (M >= First && M <= Last)
                     Line(M, Minor7);
             });
-        Prev = X;
-        const QString Text = StrFloatToText(T[k].Value, 6, 2, true);
-        const int32_t W = C.TextWidth(Text);
-        if (X + W / 2 < Target.Left || X + W / 2 > Target.Right)
-            continue;
-        const int32_t L = X - W / 2;
-        if (!Span.Free(L, L + W))
-            continue;
-        C.TextOut(L, Bottom - C.TextHeight(Text) - A, Text);
-        Span.Take(L, L + W);
+        Prev = P;
+        Label(P, StrFloatToText(T[k].Value, 6, 2, true));
     }
     C.Brush.Style = bsSolid;
 }
 
+} // namespace
+
+void RulerDrawHorz(PImgBuffer Buff, int32_t Index, const TRect &Part, const TRect &Target, TCanvas &C, int32_t A)
+{
+    const int32_t Bottom = Target.Bottom;
+    TLabelSpan Span;
+    auto Tick = [&](int32_t X, int32_t Len) {
+        C.MoveTo(X, Bottom);
+        C.LineTo(X, Bottom - Len);
+    };
+    RulerDraw(Buff, Index, Part, false, Target.Left, Target.Right, C, A, Tick, [&](int32_t X, const QString &Text) {
+        const int32_t W = C.TextWidth(Text);
+        const int32_t L = X - W / 2;
+        if (X + W / 2 < Target.Left || X + W / 2 > Target.Right || !Span.Free(L, L + W))
+            return;
+        C.TextOut(L, Bottom - C.TextHeight(Text) - A, Text);
+        Span.Take(L, L + W);
+    });
+}
+
 void RulerDrawVert(PImgBuffer Buff, int32_t Index, const TRect &Part, const TRect &Target, TCanvas &C, int32_t A)
 {
-    if (!ImgIndexValid(Buff, Index))
-        return;
-    const double S = DirSign(Buff->ImgArr[size_t(Index)].DataHdrImg.RulerDirY);
-    const double M0 = ImgPixelToMetricY(Buff, Index, Part.Top, -1) * S;
-    const double M1 = ImgPixelToMetricY(Buff, Index, Part.Bottom, -1) * S;
-    const bool Up = M1 > M0;
-    const double Lo = std::min(M0, M1), Hi = std::max(M0, M1);
-    C.Font.Name = QStringLiteral("Arial");
-    C.Font.Height = imgwnd::PointHeight(std::max(A, 4));
-    C.Brush.Style = bsClear;
     const int32_t Right = Target.Right;
-    const int32_t Minor7 = R(0.7 * A);
-    auto Line = [&](int32_t Y, int32_t Len) {
+    TLabelSpan Span;
+    auto Tick = [&](int32_t Y, int32_t Len) {
         C.MoveTo(Right, Y);
         C.LineTo(Right - Len, Y);
     };
-    const std::vector<TTick> T = Ticks(Lo, Hi, Target.Bottom - Target.Top);
-    TLabelSpan Span;
-    int32_t Prev = 0;
-    for (size_t k = 0; k < T.size(); ++k) {
-        const int32_t Y = Up ? Target.Top + T[k].Pos : Target.Bottom - T[k].Pos;
-        if (Y >= Target.Top && Y <= Target.Bottom)
-            Line(Y, A);
-        if (k > 0)
-            Minor(Prev, Y, [&](int32_t M) {
-                if (M >= Target.Top && M <= Target.Bottom)
-                    Line(M, Minor7);
-            });
-        Prev = Y;
-        const QString Text = StrFloatToText(T[k].Value, 6, 2, true);
-        C.Font.Orientation = 0;
+    RulerDraw(Buff, Index, Part, true, Target.Top, Target.Bottom, C, A, Tick, [&](int32_t Y, const QString &Text) {
         const int32_t W = C.TextWidth(Text);
-        const int32_t TH = C.TextHeight(Text);
         if (Y + W / 2 < Target.Top || Y + W / 2 > Target.Bottom)
-            continue;
+            return;
         int32_t AY = Y + W / 2;
         if (Text.size() == 1 && AY - W < Target.Top)
             AY = Target.Top + W;
         if (!Span.Free(AY - W, AY + W))
-            continue;
+            return;
+        const int32_t TH = C.TextHeight(Text);
         // Turned for drawing, back afterwards.
         C.Font.Orientation = 900;
         C.TextOut(Right - A - TH, AY, Text);
         C.Font.Orientation = 0;
         Span.Take(AY - W, AY + W);
-    }
-    C.Brush.Style = bsSolid;
+    });
 }
 
 bool imgwnd::ViewOf(PImgBuffer Buff, int32_t Index, TImgWnd *&W, double &F, TRect &V)
