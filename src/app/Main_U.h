@@ -151,6 +151,9 @@ void MainShutDown();
 // magnifier readouts) given to the active buffer at start-up; every image
 // window of the buffer then redraws its overlays.
 void MainApplyImgViewDefaults();
+// The Settings dialog's image-window view items are checked as the active
+// buffer shows its tool buttons and panels; nothing without the dialog.
+void MainSyncSettingsViewChecks();
 
 // Saving for the close sequence, each true on success: image Index of the
 // buffer through the save-as dialog, the buffer as one series file, its

@@ -218,6 +218,7 @@ bool MainRestoreDefaults()
         CfgFillBox();
         CfgApply(CfgActInd);
     }
+    MainSyncSettingsViewChecks();
     ProgServiceView = false;
     WndPostToAll(MainMsgBroadcast, 10, 0);
     MouseSetDefault();

@@ -4,6 +4,7 @@
 #include "app/Main_U.h"
 
 #include "app/Config_U.h"
+#include "app/Main_F.h"
 #include "app/ProgMain.h"
 #include "core/Config_H.h"
 #include "core/Format_L.h"
@@ -16,17 +17,21 @@
 #include "imagewindow/BrightnessAndContrast_U.h"
 #include "imagewindow/DrawImg_L.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "measure/ImgCalibr_L.h"
 #include "platform/FormatSettings.h"
 #include "services/EventProc_L.h"
 #include "services/FileDlgWin_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/LastSession_L.h"
 #include "services/Msg_L.h"
+#include "services/TEM_H.h"
+#include "tools/ImgTool_L.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
+#include <QtGui/QAction>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -326,6 +331,11 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
         if (BCFormIsShowing())
             BCCloseForm();
         return true;
+    case EvtCmdShowCalibrationItem:
+        if (auto *Form = dynamic_cast<TMainForm *>(MainMsgTarget.data()))
+            if (QAction *A = Form->Item(QStringLiteral("mniIMGcalibr")))
+                A->setVisible(true);
+        return true;
     case EvtCmdRestoreWindows:
         CfgRestoreImgWnds();
         if (MainLiveBuff(EvtBufPrm(ActImgBuff)))
@@ -346,9 +356,18 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
         EvtPostBuf(B, EvtBufImgDataChanged, I);
         EvtPostWnd(B, EvtWndRender, I);
         break;
-    case EvtCmdMagnification:
+    case EvtCmdMagnification: {
+        // Diffraction-like images are scaled by the camera length.
+        const int32_t S = ImgBuffGetScanImg(B);
+        const bool Reciprocal = ImgIndexValid(B, S) && (ImgIsFFT(B, S) || ImgHasCenterFlag(B, S));
+        CurrMagnCalibr = MagnTableGetCalibr(Reciprocal ? CamLenTable : MagnTable, TEMGetMagnValue());
+        if (ImgIndexValid(B, I)) {
+            ImgToolNotifyActiveChanged(B, I, false);
+            ImgWndUpdateStatusTexts(B, I);
+        }
         EvtPostBuf(B, EvtBufToolsChanged, I);
         break;
+    }
     case EvtCmdBrightness:
         BrightnessContrast(B, I, double(P3), true);
         break;

@@ -2,9 +2,12 @@
 // finder channels, and the registration of every server with its client.
 #include "app/Main_U.h"
 
+#include "app/Main_F.h"
 #include "app/ProgMain.h"
+#include "app/Settings_F.h"
 #include "core/Config_H.h"
 #include "files/ImgFile_L.h"
+#include "gallery/ImgBuffWnd_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -75,6 +78,13 @@ void ApplyRange(PImgBuffer B, double Lo, double Hi)
     g_inApplyRange = false;
 }
 
+// The Measure menu's tool-type checks follow the active image.
+void CheckToolTypeMenu()
+{
+    if (auto *Form = dynamic_cast<TMainForm *>(MainMsgTarget.data()))
+        Form->MainCheckToolTypeMenu();
+}
+
 // 1013: the data-changed update.
 void DataChanged(PImgBuffer B, int32_t I)
 {
@@ -82,6 +92,7 @@ void DataChanged(PImgBuffer B, int32_t I)
         return;
     ImgOnDataChanged(B, I);
     EvtPostWnd(B, EvtWndRender, I);
+    CheckToolTypeMenu();
 }
 
 // 1011 and 1018 reach the Brightness & Contrast window only for the image
@@ -116,6 +127,38 @@ void SetListLayout(int32_t Id, int64_t Value)
         ImgBuffUpdateListBox(B);
 }
 
+// 1030..1034, 1059, 1070: a panel of the Buffers window, and the Settings
+// dialog's check box that follows it.
+void ShowPanel(int32_t EventID, bool On)
+{
+    switch (EventID) {
+    case EvtBufPanelCalculator:
+        ImgBuffWndSetCalcVisible(On);
+        break;
+    case EvtBufPanelHistogram:
+        ImgBuffWndSetHistogVisible(On);
+        break;
+    case EvtBufPanelMinMaxEdits:
+        ImgBuffWndSetMinMaxHistVisible(On);
+        break;
+    case EvtBufPanelPercentHist:
+        ImgBuffWndSetPercentVisible(On);
+        break;
+    case EvtBufPanelPreview:
+        ImgBuffWndSetPreviewBtnVisible(On);
+        break;
+    case EvtBufPanelMinMax:
+        ImgBuffWndSetMinMaxCtrlVisible(On);
+        break;
+    case EvtBufPanelDefaultName:
+        ImgBuffWndSetNameVisible(On);
+        break;
+    default:
+        return;
+    }
+    SettingsShowPanelSwitch(EventID, On);
+}
+
 } // namespace
 
 PImgBuffer MainLiveBuff(intptr_t Prm)
@@ -139,6 +182,18 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         return true;
     case EvtBufListLayout:
         SetListLayout(Int32(nPrm2), int64_t(nPrm3));
+        return true;
+    case EvtBufPanelCalculator:
+    case EvtBufPanelHistogram:
+    case EvtBufPanelMinMaxEdits:
+    case EvtBufPanelPercentHist:
+    case EvtBufPanelPreview:
+    case EvtBufPanelMinMax:
+    case EvtBufPanelDefaultName:
+        ShowPanel(int32_t(EventID), (nPrm2 & 0xFF) != 0);
+        return true;
+    case EvtBufDataTypeChanged:
+        SettingsShowBuffType();
         return true;
     default:
         break;
@@ -215,8 +270,15 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             ImgWndUpdatePlacement(B, I, P3 == 1);
         break;
     case EvtBufBaseNameChanged:
+        SettingsShowDefImgName();
+        ImgBuffUpdateListBox(B);
+        break;
     case EvtBufToolsPasted:
         ImgBuffUpdateListBox(B);
+        break;
+    case EvtBufImgValuesChanged:
+        if (B == MainLiveBuff(EvtBufPrm(ActImgBuff)) && ImgIndexValid(B, I))
+            ImgWndPaintEmInfo(B, I);
         break;
     case EvtBufPasted:
         ImgBuffSelect(B, -1);
@@ -418,7 +480,13 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtWndZoomRect:
         if (!Valid)
             return true;
+        if (const tImgToolState *S = ImgToolStateGet())
+            ImgWndZoomToRect(B, I, S->MouseZoomRect);
         EvtPostBuf(B, EvtBufImgDataChanged, I);
+        break;
+    case EvtWndViewSwitches:
+    case EvtWndBottomPanel:
+        MainSyncSettingsViewChecks();
         break;
     case EvtWndSaveFile:
         if (Valid)
@@ -467,6 +535,8 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         EvtPostWnd(B, EvtWndRedrawOverlay, I);
         break;
     case EvtWndCurrToolTypeChanged:
+        if (Valid && ImgWndSyncToolButtonsHook)
+            ImgWndSyncToolButtonsHook(B, I);
         EvtPostBuf(B, EvtBufImgDataChanged, I);
         EvtPostBuf(B, EvtBufToolsChanged, I);
         break;

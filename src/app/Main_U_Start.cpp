@@ -232,6 +232,7 @@ void MainDeferredStartUp()
         SettingsWatchImgBuffDefaults();
     SettingsWatchToolProps();
     RefreshSplash();
+    MainSyncSettingsViewChecks();
     WndPostToAll(MainMsgBroadcast, 10, 0);
     WndPostToAll(MainMsgBroadcast, 13, 0);
     RefreshSplash();

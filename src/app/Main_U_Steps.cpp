@@ -1,11 +1,16 @@
 // The stored image-view defaults given to the active buffer (a step of the
-// deferred start-up).
+// deferred start-up), and the Settings dialog's view checks that follow it.
 #include "app/Main_U.h"
+
+#include "app/Settings_F.h"
+#include "services/LanguageTranslator_L.h"
 
 #include "core/Events_H.h"
 #include "core/Img_H.h"
 #include "imagebuffer/ImgView_L.h"
 #include "services/EventProc_L.h"
+
+#include <utility>
 
 void MainApplyImgViewDefaults()
 {
@@ -37,4 +42,23 @@ void MainApplyImgViewDefaults()
     ImgBuffSetMagnWidthVis(B, DefMagnifierViewProps.MagnWidthVis != 0);
     for (int32_t I = 0; I < int32_t(B->ImgArr.size()); ++I)
         EvtPostWnd(B, EvtWndRedrawOverlay, I);
+}
+
+void MainSyncSettingsViewChecks()
+{
+    tImgBuff *B = ActImgBuff;
+    if (!SettingsForm || !B)
+        return;
+    static const std::pair<const char *, int32_t> Buttons[] = {
+        {"<$Centering$>", 14}, {"<$Magnifier$>", 15}, {"<$Cursor$>", 0},         {"<$Line$>", 1},
+        {"<$Linestripe$>", 9}, {"<$Stripe$>", 3},     {"<$Marker$>", 5},         {"<$Rectangle$>", 2},
+        {"<$Polygon$>", 4},    {"<$Polyline$>", 13},  {"<$Circle$>", 10},        {"<$Sector$>", 11},
+        {"<$Double Circle$>", 6}, {"<$Grid$>", 16},   {"<$Ellipse$>", 12},       {"<$Color Grid$>", 19}};
+    const auto Tr = [](const char *Text) {
+        return LngTranslate(QString::fromLatin1(Text), QStringLiteral("SettingsForm"));
+    };
+    for (const auto &[Caption, Type] : Buttons)
+        SetImgWndViewChecked(Tr(Caption), B->VisBtnToolsWnd[size_t(Type)]);
+    SetImgWndViewChecked(Tr("<$Tool modes$>"), B->bVisibleModeToolPanel);
+    SetImgWndViewChecked(Tr("<$Brightness$>"), B->bVisibleBotPanel);
 }

@@ -745,3 +745,21 @@ TEST_F(MainFormTest, ImageViewDefaultsReachTheActiveBuffer)
 }
 
 } // namespace
+
+namespace {
+
+// Command 3201 shows the main menu's calibration item.
+TEST_F(MainFormTest, CalibrationItemShownByCommand)
+{
+    TMainForm &F = Make(false);
+    QAction *A = F.Item("mniIMGcalibr");
+    ASSERT_TRUE(A);
+    A->setVisible(false);
+    const QPointer<QObject> Saved = MainMsgTarget;
+    MainMsgTarget = &F;
+    MainCommand(EvtCmdShowCalibrationItem, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(A->isVisible());
+    MainMsgTarget = Saved;
+}
+
+} // namespace

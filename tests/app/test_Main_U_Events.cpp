@@ -22,6 +22,15 @@
 #include <QtWidgets/QApplication>
 
 #include "DialogDriver.h"
+#include "app/Settings_F.h"
+#include "files/Metric_H.h"
+#include "gallery/ImgBuffWnd_L.h"
+#include "imagewindow/ImgWndSwitches_U.h"
+#include "measure/ImgCalibr_L.h"
+#include "services/LanguageTranslator_L.h"
+#include "services/TEM_H.h"
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QListWidget>
 #include "imagebuffer/ImgCopy_L.h"
 #include "imagewindow/BrightnessAndContrast_U.h"
 #include "print/PrintPreview_U.h"
@@ -653,6 +662,97 @@ TEST_F(MainRun, SaveRowsAskInTheSaveDialogs)
     ProgRemoveHooks();
     EXPECT_FALSE(MainSaveImageAsHook);
     EXPECT_FALSE(ImgFileSeriesDialogHook);
+}
+
+} // namespace
+
+namespace {
+
+// The Buffers window's panel switches and the Settings dialog's boxes follow
+// their events; its image-window view items follow the buffer on 2111/2112.
+TEST_F(MainRun, PanelEventsAndViewChecksReachTheSettings)
+{
+    TSettingsForm *S = SettingsEnsureForm();
+    ASSERT_NE(S, nullptr);
+    struct TCase {
+        int32_t Id;
+        bool TImgBuffWndSwitches::*Switch;
+    };
+    const TCase Cases[] = {{EvtBufPanelCalculator, &TImgBuffWndSwitches::CalcVisible},
+                           {EvtBufPanelHistogram, &TImgBuffWndSwitches::HistogVisible},
+                           {EvtBufPanelMinMaxEdits, &TImgBuffWndSwitches::MinMaxHistVisible},
+                           {EvtBufPanelPercentHist, &TImgBuffWndSwitches::PercentVisible},
+                           {EvtBufPanelPreview, &TImgBuffWndSwitches::PreviewBtnVisible},
+                           {EvtBufPanelMinMax, &TImgBuffWndSwitches::MinMaxCtrlVisible},
+                           {EvtBufPanelDefaultName, &TImgBuffWndSwitches::NameVisible}};
+    const TImgBuffWndSwitches Saved = ImgBuffWndSwitches;
+    for (const TCase &C : Cases)
+        for (const intptr_t On : {intptr_t(0x101), intptr_t(0x100)}) { // the low byte counts
+            SCOPED_TRACE(C.Id * 10 + (On & 1));
+            Buf(C.Id, B, On);
+            EXPECT_EQ(ImgBuffWndSwitches.*C.Switch, (On & 0xFF) != 0);
+            ASSERT_NE(S->PanelCheckBox(C.Id), nullptr);
+            EXPECT_EQ(S->PanelCheckBox(C.Id)->isChecked(), (On & 0xFF) != 0);
+        }
+    ImgBuffWndSwitches = Saved;
+
+    const QString Line = LngTranslate(QStringLiteral("<$Line$>"), QStringLiteral("SettingsForm"));
+    const QString Bright = LngTranslate(QStringLiteral("<$Brightness$>"), QStringLiteral("SettingsForm"));
+    const auto Checked = [&](const QString &Caption) {
+        const QList<QListWidgetItem *> Found = S->ViewList(SettingsViewImgWnd)->findItems(Caption, Qt::MatchExactly);
+        return !Found.isEmpty() && Found[0]->checkState() == Qt::Checked;
+    };
+    for (const bool On : {true, false}) {
+        B->VisBtnToolsWnd[1] = On;
+        B->bVisibleBotPanel = On;
+        Wnd(On ? EvtWndViewSwitches : EvtWndBottomPanel, B, 0);
+        EXPECT_EQ(Checked(Line), On);
+        EXPECT_EQ(Checked(Bright), On);
+    }
+    delete S;
+}
+
+// 3025 takes the scale of the microscope's magnification from the table its
+// image needs; 2118 brings the window's tool buttons in line; 2016 zooms to
+// the rectangle drawn.
+TEST_F(MainRun, MagnificationToolButtonsAndZoomRect)
+{
+    const TMagnTable SavedMagn = MagnTable, SavedCam = CamLenTable;
+    const QString SavedValue = TEMGetMagnValue();
+    const double SavedCalibr = CurrMagnCalibr;
+    MagnTable.Items = {MagnItemMake("5000", "nm", 0.5, false)};
+    CamLenTable.Items = {MagnItemMake("5000", "1/nm", 0.25, false)};
+    TEMSetMagnValue("5000");
+    const int32_t S = ImgBuffGetScanImg(B);
+    ASSERT_TRUE(ImgIndexValid(B, S));
+    Cmd(EvtCmdMagnification, B, 0);
+    EXPECT_EQ(CurrMagnCalibr, 0.5);
+    ImgSlot(B, S).FileHdrImg.Flags |= 0x20000; // centred: camera length
+    Cmd(EvtCmdMagnification, B, 0);
+    EXPECT_EQ(CurrMagnCalibr, 0.25);
+    ImgSlot(B, S).FileHdrImg.Flags &= ~0x20000;
+    MagnTable = SavedMagn;
+    CamLenTable = SavedCam;
+    TEMSetMagnValue(SavedValue);
+    CurrMagnCalibr = SavedCalibr;
+
+    const auto SavedSync = ImgWndSyncToolButtonsHook;
+    std::vector<int32_t> Synced;
+    ImgWndSyncToolButtonsHook = [&](PImgBuffer, int32_t I) { Synced.push_back(I); };
+    Wnd(EvtWndCurrToolTypeChanged, B, 3);
+    Wnd(EvtWndCurrToolTypeChanged, B, 99);
+    ImgWndSyncToolButtonsHook = SavedSync;
+    EXPECT_EQ(Synced, std::vector<int32_t>{3});
+
+    B->flgSingleForm = 0;
+    ASSERT_TRUE(ImgWndShow(B, 0, true));
+    ImgWndUpdatePlacement(B, 0, true);
+    Drain();
+    const int32_t Before = ImgSlot(B, 0).DataHdrImg.ZoomCoeffImg;
+    ImgToolStateGet()->MouseZoomRect = TRect{10, 10, 40, 40};
+    Wnd(EvtWndZoomRect, B, 0);
+    EXPECT_GT(ImgSlot(B, 0).DataHdrImg.ZoomCoeffImg, Before);
+    ImgWndDestroy(B, 0);
 }
 
 } // namespace

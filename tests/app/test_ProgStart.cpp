@@ -12,7 +12,9 @@
 #include "core/Service_L.h"
 #include "platform/Messages.h"
 #include "services/ChmHelp_L.h"
+#include "services/EventProc_L.h"
 #include "services/Except_L.h"
+#include "services/HookSysMsg_F.h"
 #include "services/ProgVersion_L.h"
 
 #include <QtCore/QCoreApplication>
@@ -274,6 +276,11 @@ TEST_F(ProgFoldersTest, RunLoopPostsDeferredStartOnce)
         EXPECT_EQ(Count, 1);
     }
     qApp->removeEventFilter(&Watcher);
+    // The start-up's handlers and hooks go with it: later tests meet none.
+    EvtInit();
+    HookDeviceChangeProc = nullptr;
+    MainImgChangedHook = nullptr;
+    MainFreeRecentLists();
 }
 
 } // namespace

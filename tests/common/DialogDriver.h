@@ -4,6 +4,7 @@
 // loop, as a user would give it. Every window acted on is closed with a
 // failure when it is still open 5 s later, so that a failing test cannot hang
 // the run.
+#include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -15,6 +16,21 @@
 #include <type_traits>
 
 namespace testutil {
+
+// Notes that a window was hidden; lives as the window's child.
+class THideWatch : public QObject {
+public:
+    explicit THideWatch(QWidget *W) : QObject(W) { W->installEventFilter(this); }
+    bool Hidden = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *E) override
+    {
+        if (E->type() == QEvent::Hide)
+            Hidden = true;
+        return false;
+    }
+};
 
 // Runs Action once a window that Find returns is visible (polled every 5 ms
 // for 5 s). A window that never shows is a failure unless Optional; then the
@@ -43,9 +59,14 @@ QPointer<QTimer> WhenShown(std::function<TWin *()> Find, std::function<void(TWin
         T->stop();
         T->deleteLater();
         const QPointer<TWin> Guard(W);
+        // A window shown again later (a shared message box, by another test)
+        // is not the showing acted on: only one never hidden since counts.
+        const QPointer<THideWatch> Hides(new THideWatch(W));
         Action(*W);
-        QTimer::singleShot(5000, [Guard] {
-            if (Guard && Guard->isVisible()) {
+        QTimer::singleShot(5000, [Guard, Hides] {
+            const bool Hidden = !Hides || Hides->Hidden;
+            delete Hides.data();
+            if (Guard && Guard->isVisible() && !Hidden) {
                 ADD_FAILURE() << "window left open";
                 if constexpr (std::is_base_of_v<QDialog, TWin>)
                     Guard->reject();
