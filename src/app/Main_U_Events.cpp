@@ -534,6 +534,20 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             return true;
         EvtPostWnd(B, EvtWndRedrawOverlay, I);
         break;
+    case EvtWndToolIntoView: {
+        if (!Valid)
+            return true;
+        int32_t Type = -1, Tool = -1;
+        if (ImgToolGetCurrType(B, I, Type) && ImgToolFindActive(B, I, Type, -1, Tool)) {
+            // FFT and centred images keep their tools about the centre.
+            TRect Shown;
+            ImgWndGetVisibleRect(B, I, Shown);
+            ImgToolPlaceInRect(B, I, Tool, Shown, !ImgIsFFT(B, I) && !ImgHasCenterFlag(B, I));
+            EvtPostBuf(B, EvtBufImgDataChanged, I);
+            EvtPostWnd(B, EvtWndRender, I);
+        }
+        break;
+    }
     case EvtWndCurrToolTypeChanged:
         if (Valid && ImgWndSyncToolButtonsHook)
             ImgWndSyncToolButtonsHook(B, I);

@@ -756,3 +756,30 @@ TEST_F(MainRun, MagnificationToolButtonsAndZoomRect)
 }
 
 } // namespace
+
+namespace {
+
+// 2102 brings the active tool of the current type into what the window
+// shows (the whole image without a window); an invalid image does nothing.
+TEST_F(MainRun, ToolBroughtIntoView)
+{
+    ImgSlot(B, 1).OprHdrImg.CurrTypeTool = 1;
+    const int32_t Tool = ImgToolCreate(B, 1, 1, 0);
+    ASSERT_GE(Tool, 0);
+    TToolImg &Line = *ImgSlot(B, 1).OprHdrImg.ToolImgArr[size_t(Tool)];
+    Line.DblCoord = {{-500, -400}, {-450, -380}, {-450, -380}};
+    Clear();
+    Wnd(EvtWndToolIntoView, B, 99);
+    EXPECT_EQ(EvtQueueCount(), 0);
+    Wnd(EvtWndToolIntoView, B, 1);
+    for (const auto &P : Line.DblCoord) {
+        EXPECT_GE(P.X, 0);
+        EXPECT_GE(P.Y, 0);
+        EXPECT_LT(P.X, 128);
+        EXPECT_LT(P.Y, 128);
+    }
+    EXPECT_EQ(Queued(EvtWndRender, B, 1), 1);
+    EXPECT_EQ(Queued(EvtBufImgDataChanged, B, 1), 1);
+}
+
+} // namespace
