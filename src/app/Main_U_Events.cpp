@@ -299,6 +299,8 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         }
         break;
     case EvtBufContrastModeChosen: {
+        if (P3 < 0 || P3 > 9)
+            break; // no such contrast mode
         const int32_t A = ImgBuffGetActive(B);
         // The cursor's look follows the modes that read it: the last of
         // large or small for mode 5, a line for modes 6 and 7.

@@ -624,6 +624,9 @@ TEST_F(MainRun, ContrastModeChoiceSetsTheCursorLook)
         EXPECT_EQ(Flags(O, Tools[1]), C.Flags);
         Drain();
     }
+    // A mode that does not exist changes nothing.
+    Buf(EvtBufContrastModeChosen, B, 0, 42);
+    EXPECT_EQ(B->ContrastMode, 4);
 }
 
 // Save, export and series rows ask in the program's dialogs; the close
@@ -780,6 +783,34 @@ TEST_F(MainRun, ToolBroughtIntoView)
     }
     EXPECT_EQ(Queued(EvtWndRender, B, 1), 1);
     EXPECT_EQ(Queued(EvtBufImgDataChanged, B, 1), 1);
+}
+
+} // namespace
+
+namespace {
+
+// 1073 draws the microscope strip of the active buffer's image again.
+TEST_F(MainRun, MicroscopeStripDrawnAgain)
+{
+    const TMicroscopeInfoView Saved = MicroscopeInfoView;
+    MicroscopeInfoView.bShowMicroscopeName = true;
+    B->flgSingleForm = 0;
+    ImgBuffSetEmInfoVisible(B, true);
+    ASSERT_TRUE(ImgWndShow(B, 0, true));
+    ImgWndUpdatePlacement(B, 0, true);
+    Drain();
+    TFrameBox *Strip = ImgGetWnd(B, 0)->pbMicroscopePrm;
+    ASSERT_GT(Strip->height(), 0);
+    const auto Paint = [&] { Strip->Frame().fill(Qt::red); };
+    const auto Red = [&] { return Strip->Frame().pixel(1, 1) == QColor(Qt::red).rgb(); };
+    Paint();
+    Buf(EvtBufImgValuesChanged, B, 99);
+    EXPECT_TRUE(Red());
+    Buf(EvtBufImgValuesChanged, B, 0);
+    EXPECT_FALSE(Red());
+    ImgBuffSetEmInfoVisible(B, false);
+    ImgWndDestroy(B, 0);
+    MicroscopeInfoView = Saved;
 }
 
 } // namespace
