@@ -6,6 +6,7 @@
 #include "files/Tiff_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/Img_L.h"
+#include "services/Msg_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtCore/QBuffer>
@@ -127,5 +128,23 @@ int FuzzToolsFile(const uint8_t *Data, size_t Size)
     ToolsFileReadRecords(FuzzFile(Data, Size, "tools.tls"), Records);
     std::vector<TToolTypeCount> Pairs;
     ImgToolCountTypes(Records, Pairs);
+    return 0;
+}
+
+// A file as the open flow and the dialogs' preview pane read it, under each
+// extension that picks a reader of its own.
+int FuzzOpenFile(const uint8_t *Data, size_t Size)
+{
+    // A refused series speaks through the message box: answered as busy.
+    const bool Busy = MsgBusy;
+    MsgBusy = true;
+    for (const char *Name : {"open.tif", "open.rawvo", "open.isg", "open.FSI", "open.gif"}) {
+        const QString File = FuzzFile(Data, Size, Name);
+        TImgFileDlgPreview Preview;
+        ImgFileDlgReadPreview(File, Preview);
+        ImgFileOpenImageCount(File);
+        ImgFileOpenSeries(FuzzImages(), File, 0);
+    }
+    MsgBusy = Busy;
     return 0;
 }

@@ -390,6 +390,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"net_route", FuzzNetRoute},
     {"hand_over", FuzzHandOver},
     {"cmd_line", FuzzCmdLine},
+    {"open_file", FuzzOpenFile},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

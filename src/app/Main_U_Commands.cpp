@@ -40,8 +40,17 @@
 
 QString MainCaptionText;
 QString MainPendingCaption;
-std::function<bool(PImgBuffer Buff, int32_t Index, const QString &FileName)> MainOpenImageHook;
 QStringList MainFilesToOpen;
+// A list handed over (a second start's folder) becomes the open flow's list.
+std::function<bool(PImgBuffer Buff, int32_t Index, const QString &FileName)> MainOpenImageHook =
+    [](PImgBuffer Buff, int32_t Index, const QString &FileName) {
+        if (FileName.compare(QLatin1String(ImgFileOpenListMarker), Qt::CaseInsensitive) == 0 &&
+            !MainFilesToOpen.isEmpty()) {
+            ImgFileOpenList() = MainFilesToOpen;
+            MainFilesToOpen.clear();
+        }
+        return ImgFileOpen(Buff, Index, FileName);
+    };
 std::function<bool(double Time)> MainHasRestoreDataHook = ImgFileHasRestoreData;
 std::function<void(double Time)> MainRestoreImagesHook = [](double Time) { ImgFileRestoreImages(Time); };
 std::unique_ptr<TLastSession> MainSession;

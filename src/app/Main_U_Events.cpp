@@ -490,6 +490,10 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtWndBottomPanel:
         MainSyncSettingsViewChecks();
         break;
+    case EvtWndOpenFile:
+        if (Valid)
+            ImgFileOpen(B, I, QString());
+        break;
     case EvtWndSaveFile:
         if (Valid)
             EvtPostBuf(B, EvtBufSave, I, 0, 0);

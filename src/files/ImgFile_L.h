@@ -8,8 +8,13 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtGui/QImage>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Side files of swapped pixel arrays and the restore after a crash.
@@ -340,3 +345,89 @@ bool ImgFileSaveSnapshot(PImgBuffer Buffer, int32_t Index, const QString &FileNa
 // The snapshot dialog's file-type hook: the JPEG quality row for "*.JPG" and
 // "*.JPEG", all burn boxes enabled. Always true.
 bool ImgFileDlgSnapshotTypeChange(const QString &Mask);
+
+// ---------------------------------------------------------------------------
+// Opening image files into a buffer.
+
+// The name a caller passes after filling FileDlgFiles itself.
+inline constexpr const char *ImgFileOpenListMarker = "FILES_LIST_IS_READY";
+// Called before each page of a series: false skips the page; it may move
+// Index, the image that receives it.
+using TImgFilePageProc = std::function<bool(const QString &FileName, int32_t &Index, int32_t Page)>;
+// Adds an opened file to the recent list of image files; empty until the
+// program sets it.
+extern std::function<void(const QString &FileName)> ImgFileAddRecentHook;
+
+// The open dialog's filter: the program's own entries, then the foreign
+// formats, each translated on its own.
+QString ImgFileOpenFilter();
+// The reader of a file by its extension: 1 any, 2 TIF, 3 ISG, 4 FIS, 5 FII,
+// 6 FIW, 7 BMP, 8 SPE, 9 PSI, 10 RAWVO (".TIFF" is 1).
+int32_t ImgFileReaderCode(const QString &FileName);
+// 1 ".TIF", 2 ".RAWVO", 3 ".ISR", 4 ".FSI"; 0 for any other extension.
+int32_t ImgFileSeriesKind(const QString &FileName);
+// The header's statistics can be shown as they stand.
+bool ImgHdrStatIsValid(const TDataHdrImg &Hdr);
+// The number of images a file holds, held to what its size can carry.
+int32_t ImgFileOpenImageCount(const QString &FileName);
+// Opens files into consecutive unlocked images of Buffer from Index on: an
+// empty FileName asks in the open dialog, ImgFileOpenListMarker opens the
+// names in FileDlgFiles. The buffer grows when they do not fit. False when
+// the image is locked or there is nothing to open.
+bool ImgFileOpen(PImgBuffer Buffer, int32_t Index, const QString &FileName, bool LoadAll = true,
+                 int32_t ImageInFile = 0, bool AddToRecent = true, const TImgFilePageProc &PageProc = nullptr);
+// Every image of one file (a series file, or any file the imaging library
+// finds several images in) into images Index, Index + 1, ... up to the
+// buffer's end, locked ones passed over; true when at least one was loaded.
+bool ImgFileOpenSeries(PImgBuffer Buffer, const QString &FileName, int32_t Index,
+                       const TImgFilePageProc &PageProc = nullptr);
+
+// What the user chose in the open dialog.
+struct TImgFileOpenChoice {
+    bool LoadOne = false;
+    int32_t ImageInFile = 0;
+    bool AsGrey = false; // the "as B/W" entry
+};
+// The names the open flow loads: the open dialog's choice, or a list a caller
+// fills before passing ImgFileOpenListMarker.
+QStringList &ImgFileOpenList();
+// Runs the open dialog for image Index (its names into FileDlgFiles); false
+// when cancelled.
+bool ImgFileOpenAsk(int32_t Index, TImgFileOpenChoice &Choice);
+
+// ---------------------------------------------------------------------------
+// File dialog hooks and the info panes of their previews.
+
+// The most images of one file a preview pane reads.
+constexpr int32_t ImgFilePreviewMaxPages = 100;
+// What a preview pane shows of one file: a 128 x 128 picture and an info
+// text per image (at most ImgFilePreviewMaxPages of them).
+struct TImgFileDlgPreview {
+    std::vector<QImage> Pictures;
+    QStringList Texts;
+    int32_t Count = 0; // images in the file
+    bool OwnHeaders = false;
+    // The library's picture is at least 128 pixels wide.
+    bool Stretch = false;
+};
+// False when nothing can be shown (an empty or unreadable file).
+bool ImgFileDlgReadPreview(const QString &FileName, TImgFileDlgPreview &Preview);
+// A date and time as the panes show them.
+QString ImgFileDlgTimeText(TDateTime Value);
+// The info text of image Index of Count from the file's own headers.
+QString ImgFileDlgOwnInfoText(const QString &FileName, const TFileHdrImg &FileHdr, const TDataHdrImg &DataHdr,
+                              int32_t Count, int32_t Index);
+// The info text of image Index of Count from the imaging library.
+QString ImgFileDlgLibInfoText(const QString &FileName, TDateTime Created, const TImageFileInfo &Info,
+                              int32_t Count, int32_t Index);
+// The tools file's text from its (tool type, count) pairs in the order the
+// types first appear.
+QString ImgFileDlgToolsText(const QString &FileName, TDateTime Created,
+                            const std::vector<std::pair<int32_t, int32_t>> &Types);
+// Which burn boxes the save filter entry at Position (1-based) allows.
+void ImgFileDlgBurnBoxes(const QString &Filter, int32_t Position, bool &ToolsAndInfo, bool &Scale);
+// The file-select hook of the image file dialogs: fills the current pane.
+// Always true.
+bool ImgFileDlgSelectPreview(const QString &FileName);
+// The file-type hook of the open and save dialogs. Always true.
+bool ImgFileDlgTypeChange(const QString &Mask);

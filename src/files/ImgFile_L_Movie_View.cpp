@@ -304,6 +304,7 @@ bool ImgFileSaveSnapshot(PImgBuffer Buffer, int32_t Index, const QString &FileNa
     D->SetFilter(SnapshotFilter());
     FileDlgSetPreviewKind(FilePreviewImage);
     D->OnFileTypeChange = ImgFileDlgSnapshotTypeChange;
+    D->OnFileSelect = ImgFileDlgSelectPreview;
     D->SetCanRename(true);
     int32_t Pos = ImgFileFilterIndexes[0] > 1 ? ImgFileFilterIndexes[0] : 1;
     if (!FileName.isEmpty()) {

@@ -2,6 +2,7 @@
 #include "files/ImgFile_L.h"
 
 #include "core/Array_L.h"
+#include "core/Errors_L.h"
 #include "files/OmeInfo_L.h"
 #include "files/Tiff_L.h"
 #include "imagebuffer/ImgBuff_L.h"

@@ -2,13 +2,19 @@
 // command line a second start hands over.
 #include "MainRunFixture.h"
 
+#include "FileDialogDriver.h"
+
 #include "TestUtil.h"
+#include "app/Settings_U.h"
 #include "core/Config_H.h"
+#include "files/ImgFile_L.h"
+#include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "platform/FormatSettings.h"
 #include "services/FileDlgWin_L.h"
+#include "services/Resource_F.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -145,6 +151,7 @@ TEST_F(MainRun, PendingCommandLineOpensFilesAndFolders)
 {
     QStringList Opened;
     QStringList Lists;
+    const auto Program = MainOpenImageHook;
     MainOpenImageHook = [&](PImgBuffer Buff, int32_t Index, const QString &Name) {
         EXPECT_EQ(Buff, ActImgBuff);
         EXPECT_EQ(Index, ImgBuffGetActive(ActImgBuff));
@@ -170,7 +177,62 @@ TEST_F(MainRun, PendingCommandLineOpensFilesAndFolders)
         Names.append(QFileInfo(F).fileName());
     Names.sort();
     EXPECT_EQ(Names, (QStringList{"a.tif", "b.JPG", "c.jpeg"}));
-    MainOpenImageHook = nullptr;
+    MainOpenImageHook = Program;
+}
+
+// The program's own hook: a second start's "/file:" opens that file into
+// the active image, and the files of a "/dir:" come as a list handed over
+// (the path of files dropped on the Buffers window) into the next images.
+TEST_F(MainRun, HandedOverFilesReallyOpen)
+{
+    const QString Dir = testutil::MakeTempFolder("hand over");
+    ASSERT_TRUE(ImgBuffSetSize(B, 4, 6, 4, false, false));
+    ImgBuffSelect(B, 1);
+    tSaveImgInfo Info;
+    for (const char *N : {"/one.tif", "/sub/a.tif", "/sub/b.tif"}) {
+        QDir().mkpath(Dir + "/sub");
+        Info.FileNameImg = Dir + N;
+        ASSERT_TRUE(ImgFileSaveTiff(B, 3, itWord, Info));
+    }
+    MainHandOver(MainJoinCmdLine({QCoreApplication::applicationFilePath(), "/file:" + Dir + "/one.tif"}));
+    Drain();
+    EXPECT_EQ(ImgSlot(B, 1).OprHdrImg.DiskFileName, Dir + "/one.tif");
+    ImgBuffSelect(B, 0);
+    MainHandOver(MainJoinCmdLine({QCoreApplication::applicationFilePath(), "/dir:" + Dir + "/sub"}));
+    Drain();
+    QStringList Disk;
+    for (int32_t I = 0; I < 2; ++I)
+        Disk << QFileInfo(ImgSlot(B, I).OprHdrImg.DiskFileName).fileName();
+    Disk.sort();
+    EXPECT_EQ(Disk, (QStringList{"a.tif", "b.tif"}));
+    EXPECT_TRUE(MainFilesToOpen.isEmpty());
+    EXPECT_TRUE(Catcher.Messages.isEmpty()) << Catcher.Messages.join(",").toStdString();
+}
+
+// File > Open's window event runs the open dialog for the image it names.
+TEST_F(MainRun, FileOpenEventAsksAndOpens)
+{
+    using namespace filedlgdriver;
+    const QString Dir = testutil::MakeTempFolder("file open");
+    ASSERT_TRUE(ImgBuffSetSize(B, 3, 6, 4, false, false));
+    tSaveImgInfo Info;
+    Info.FileNameImg = Dir + "/pick.tif";
+    ASSERT_TRUE(ImgFileSaveTiff(B, 0, itWord, Info));
+    const QString Saved = FileDlgPathToImages;
+    FileDlgPathToImages = Dir + "/";
+    TOpenDialogVo *D = ResourceModuleNeeded()->OpenDialogVo;
+    D->SetFileName(QString());
+    QString Title;
+    OnDialog(*D, [&](QFileDialog &W) {
+        Title = D->Title();
+        TypeAndAccept(W, "pick.tif");
+    });
+    EXPECT_TRUE(EvtPostWnd(B, EvtWndOpenFile, 2));
+    Drain();
+    EXPECT_EQ(Title, "Open: image 3");
+    EXPECT_EQ(ImgSlot(B, 2).OprHdrImg.DiskFileName, Dir + "/pick.tif");
+    EXPECT_EQ(ImgBuffGetActive(B), 2);
+    FileDlgPathToImages = Saved;
 }
 
 class MainSession : public MainRun {

@@ -1,6 +1,7 @@
 // The program's file dialogs driven offscreen: a timer acts in the dialog
 // while its modal loop runs, as a user would, in a temporary folder; a test
 // receiver stands in for the log monitor.
+#include "FileDialogDriver.h"
 #include "MessageBoxDriver.h"
 #include "TestUtil.h"
 #include "services/FileDlgWin_L.h"
@@ -86,79 +87,8 @@ private:
     int FFd = -1;
 };
 
-using TDlgAction = std::function<void(QFileDialog &)>;
-
+using namespace filedlgdriver;
 using testutil::OnMessageBox;
-using testutil::WhenShown;
-
-void OnDialog(TCommonDialog &Dlg, TDlgAction Action)
-{
-    WhenShown<QFileDialog>([&Dlg] { return Dlg.Handle(); }, Action);
-}
-
-QLineEdit *NameBox(QFileDialog &D) { return D.findChild<QLineEdit *>("fileNameEdit"); }
-QComboBox *TypeBox(QFileDialog &D) { return D.findChild<QComboBox *>("fileTypeCombo"); }
-
-// Chooses a file type as the user does.
-void ChooseType(QFileDialog &D, int Index)
-{
-    TypeBox(D)->setCurrentIndex(Index);
-    emit TypeBox(D)->activated(Index);
-}
-
-// Puts the focus on Control of the dialog window, as a click there does.
-void FocusOn(QFileDialog &D, QWidget *Control)
-{
-    // Offscreen, activation by the window system may come late or not at all.
-    QApplication::setActiveWindow(&D);
-    Control->setFocus();
-    EXPECT_TRUE(Control->hasFocus());
-}
-
-// Clicks Open or Save.
-void Accept(QFileDialog &D)
-{
-    auto *Box = D.findChild<QDialogButtonBox *>("buttonBox");
-    QPushButton *B = Box->button(D.acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                           : QDialogButtonBox::Open);
-    ASSERT_TRUE(B && B->isEnabled());
-    B->click();
-}
-
-// Types Name into the file-name box and accepts.
-void TypeAndAccept(QFileDialog &D, const QString &Name)
-{
-    // The user types into the box, so it has the focus.
-    FocusOn(D, NameBox(D));
-    NameBox(D)->setText(Name);
-    Accept(D);
-}
-
-// Clicks a file in the list, as the user does to see its preview.
-void ClickFile(QFileDialog &D, const QString &Path)
-{
-    // The list or the detail view, whichever shows; they share the selection.
-    QAbstractItemView *View = D.findChild<QListView *>("listView");
-    if (View->isHidden())
-        View = D.findChild<QAbstractItemView *>("treeView");
-    auto *Model = qobject_cast<QFileSystemModel *>(View->model());
-    ASSERT_TRUE(Model);
-    // Rows move while the folder is still being read.
-    const QString Dir = QFileInfo(Path).absolutePath();
-    const int Want = int(QDir(Dir).entryList(Model->nameFilters(), QDir::Files).size());
-    for (int i = 0; i < 400 && Model->rowCount(Model->index(Dir)) != Want; ++i)
-        QTest::qWait(5);
-    ASSERT_EQ(Model->rowCount(Model->index(Dir)), Want);
-    FocusOn(D, View);
-    View->setCurrentIndex(Model->index(Path));
-}
-
-// Lets the queued selection handling run.
-void Settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 
 void Touch(const QString &Path)
 {

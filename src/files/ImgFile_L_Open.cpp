@@ -1,0 +1,669 @@
+// Opening image files into a buffer: the reader chosen by the extension,
+// the images placed into free slots (the buffer grows when they do not
+// fit), each image set up for viewing, and the buffer events that make the
+// windows follow. Main thread only.
+#include "files/ImgFile_L.h"
+
+#include "core/File_L.h"
+#include "core/Format_L.h"
+#include "core/Sensor_H.h"
+#include "core/Service_L.h"
+#include "core/Type_H.h"
+#include "files/ImgCnvr_L.h"
+#include "files/ImgExif_L.h"
+#include "files/ImgImport_L.h"
+#include "files/Metric_H.h"
+#include "files/Tiff_L.h"
+#include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgRange_L.h"
+#include "imagebuffer/ImgView_L.h"
+#include "imagebuffer/Img_L.h"
+#include "imagewindow/ImgWnd_U.h"
+#include "services/EventProc_L.h"
+#include "services/LanguageTranslator_L.h"
+#include "services/Msg_L.h"
+#include "services/PrgrsBar_L.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QtEndian>
+#include <QtGui/QGuiApplication>
+
+#include <algorithm>
+#include <limits>
+
+std::function<void(const QString &FileName)> ImgFileAddRecentHook;
+
+namespace {
+
+QString OpenTr(const char *Key) { return LngTranslate(QString::fromLatin1(Key)); }
+
+QString OpenUpperExt(const QString &FileName)
+{
+    const QString S = QFileInfo(FileName).suffix();
+    return S.isEmpty() ? QString() : QStringLiteral(".") + S.toUpper();
+}
+
+// The smallest legacy record: its file and data headers.
+constexpr int64_t kOpenLegacyRecordMin = 24 + 2200;
+
+// The images of one run: a slot filled once is never filled again, so that
+// a search that wraps cannot overwrite what the same run loaded.
+class TOpenRun {
+public:
+    explicit TOpenRun(PImgBuffer B) : FBuff(B) {}
+    bool Free(int32_t I) const
+    {
+        return ImgIndexValid(FBuff, I) && !ImgIsLocked(FBuff, I) &&
+               (size_t(I) >= FUsed.size() || !FUsed[size_t(I)]);
+    }
+    void Use(int32_t I)
+    {
+        if (size_t(I) >= FUsed.size())
+            FUsed.resize(size_t(I) + 1, false);
+        FUsed[size_t(I)] = true;
+    }
+    // The next free image after Slot, wrapping to the start; -1 when none.
+    int32_t NextWrapping(int32_t Slot) const
+    {
+        const int32_t N = ImgBuffGetCount(FBuff);
+        for (int32_t K = 1; K <= N; ++K) {
+            const int32_t I = int32_t((int64_t(Slot) + K) % N + N) % N;
+            if (Free(I))
+                return I;
+        }
+        return -1;
+    }
+    // Slot or the first free image after it (no wrap); -1 when none.
+    int32_t FromOn(int32_t Slot) const
+    {
+        const int32_t N = ImgBuffGetCount(FBuff);
+        for (int32_t I = std::max(Slot, 0); I < N; ++I)
+            if (Free(I))
+                return I;
+        return -1;
+    }
+
+private:
+    PImgBuffer FBuff;
+    std::vector<bool> FUsed;
+};
+
+class TOpenWaitCursor {
+public:
+    TOpenWaitCursor()
+    {
+        if (qGuiApp)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TOpenWaitCursor()
+    {
+        if (qGuiApp)
+            QGuiApplication::restoreOverrideCursor();
+    }
+};
+
+// The progress window of a series, when no other one shows.
+class TOpenSeriesProgress {
+public:
+    TOpenSeriesProgress(int32_t Count) : FOwn(!PrgrsIsShown() && Count > 1), FCount(Count)
+    {
+        if (FOwn) {
+            PrgrsShow(-1, -1, OpenTr("<$Open images$>"), false, nullptr, false);
+            PrgrsUpdate(1, Count, true);
+        }
+    }
+    ~TOpenSeriesProgress()
+    {
+        if (FOwn)
+            PrgrsHide();
+    }
+    void Step(int32_t Page) const
+    {
+        if (FOwn)
+            PrgrsUpdate(Page + 1, FCount, true);
+    }
+
+private:
+    bool FOwn;
+    int32_t FCount;
+};
+
+void OpenSetAxisUnits(PImgBuffer B, int32_t I)
+{
+    TDataHdrImg &H = ImgSlot(B, I).DataHdrImg;
+    H.UnitX = DefMetricUnit;
+    H.UnitY = DefMetricUnit;
+}
+
+void OpenCursorToCentre(PImgBuffer B, int32_t I)
+{
+    int32_t X = 0, Y = 0;
+    ImgGetCenter(B, I, X, Y);
+    ImgToolSetCursorPos(B, I, X, Y);
+}
+
+void OpenHideAllTools(PImgBuffer B, int32_t I)
+{
+    for (TToolImgPtr &T : ImgSlot(B, I).OprHdrImg.ToolImgArr)
+        if (T)
+            T->Visible = 0;
+}
+
+void OpenRecomputeStat(PImgBuffer B, int32_t I, bool Always)
+{
+    if (Always || !ImgHdrStatIsValid(ImgSlot(B, I).DataHdrImg)) {
+        ImgSetStatDefined(B, I, false);
+        ImgUpdateStat(B, I);
+    }
+}
+
+void OpenRangeToMinMax(PImgBuffer B, int32_t I)
+{
+    double Min = 0, Max = 0, Mean = 0;
+    ImgGetMinMaxMean(B, I, Min, Max, Mean);
+    ImgSetRangeZ(B, I, Min, Max);
+}
+
+// A page of a series named after its file with Suffix, set up for viewing.
+void OpenSetUpSeriesPage(PImgBuffer B, int32_t I, const QString &FileName, const QString &Suffix)
+{
+    ImgToolClearLegendCache(B, I, -1);
+    ImgSetName(B, I, FileName, Suffix);
+    OpenCursorToCentre(B, I);
+    ImgSlot(B, I).OprHdrImg.IsZoomStored = 0;
+    OpenSetAxisUnits(B, I);
+    ImgToolApplyScaleProps(B, I);
+}
+
+void OpenAddRecent(const QString &FileName)
+{
+    const bool Scanning = ActSensorHdr && ActSensorHdr->TypeSensor == 9 && ProgIsBusy;
+    if (ImgFileAddRecentHook && !Scanning)
+        ImgFileAddRecentHook(FileName);
+}
+
+// The legacy own files: image ImageNo's record of the file.
+bool OpenLegacyOwn(PImgBuffer B, int32_t I, const QString &FileName, int32_t ImageNo)
+{
+    QFile F(FileName);
+    if (!F.open(QIODevice::ReadOnly))
+        return false;
+    for (int32_t K = 0; K <= std::max(ImageNo, 0); ++K)
+        if (!ImgFileReadLegacy(B, I, F))
+            return false;
+    ImgSetName(B, I, FileName);
+    return true;
+}
+
+// ---- series ----
+
+struct TOpenSeriesResult {
+    bool Any = false;
+    int32_t Last = -1;
+};
+
+// A page read into Slot: its file noted, 1054 posted for EventSlot, and the
+// slot taken; Slot moves on.
+void OpenPageLoaded(PImgBuffer B, const QString &FileName, int32_t &Slot, int32_t P, int32_t EventSlot,
+                const TOpenSeriesProgress &Progress, TOpenRun &Run, TOpenSeriesResult &R)
+{
+    ImgSlot(B, Slot).OprHdrImg.DiskFileName = FileName;
+    Progress.Step(P);
+    EvtPostBuf(B, EvtBufImgLoaded, EventSlot);
+    Run.Use(Slot);
+    R.Any = true;
+    R.Last = Slot;
+    ++Slot;
+}
+
+// Pages of an own TIFF (Tiff open) or a RAWVO file.
+void OpenSeriesOwn(PImgBuffer B, const QString &FileName, int32_t Slot, const TImgFilePageProc &PageProc,
+               TOpenRun &Run, tTiffFile *Tiff, int32_t Count, TOpenSeriesResult &R)
+{
+    const TOpenSeriesProgress Progress(Count);
+    const int32_t Noted = ImgBuffGetCount(B);
+    for (int32_t P = 0; P < Count; ++P) {
+        if (PageProc) {
+            if (!PageProc(FileName, Slot, P))
+                continue;
+            if (Slot < 0 || Slot >= Noted) {
+                MsgError({OpenTr("<$Can not load file-series!$>"), OpenTr("<$There is invalid image index.$>")});
+                break;
+            }
+            if (ImgIsLocked(B, Slot)) {
+                MsgError({OpenTr("<$Can not load file-series!$>"), OpenTr("<$There are locked images in buffer.$>")});
+                break;
+            }
+        } else {
+            Slot = Run.FromOn(Slot);
+            if (Slot < 0)
+                break; // no free image left
+        }
+        bool Read = false;
+        try {
+            Read = Tiff ? ImgFileReadTiffImage(B, Slot, *Tiff, P) : ImgFileReadRaw(B, Slot, FileName, P);
+        } catch (const std::exception &) {
+            Read = false;
+        }
+        if (!Read)
+            continue; // the next page goes into the same image
+        OpenSetUpSeriesPage(B, Slot, FileName, Format(QStringLiteral(" %.2d"), P + 1));
+        tImg &Img = ImgSlot(B, Slot);
+        if (!Img.DataHdrImg.LastFileName.isEmpty())
+            ImgSetNameText(B, Slot, QFileInfo(Img.DataHdrImg.LastFileName).completeBaseName());
+        OpenHideAllTools(B, Slot);
+        ImgToolSetTypeVisible(B, Slot, ttMetric, -1, ImgBuffIsScaleVisible(B));
+        ImgToolSetCurrType(B, Slot, ttCursor, -1);
+        EvtPostBuf(B, EvtBufImgResized, Slot);
+        OpenRecomputeStat(B, Slot, false);
+        OpenPageLoaded(B, FileName, Slot, P, Slot, Progress, Run, R);
+    }
+}
+
+// Pages the imaging library reads.
+void OpenSeriesLibrary(PImgBuffer B, const QString &FileName, int32_t Slot, TOpenRun &Run, TOpenSeriesResult &R)
+{
+    const int32_t Count = std::max(ImgCnvrGetImageCount(FileName), 1);
+    const TOpenSeriesProgress Progress(Count);
+    const int32_t First = Slot;
+    for (int32_t P = 0; P < Count; ++P) {
+        Slot = Run.FromOn(Slot);
+        if (Slot < 0)
+            break;
+        if (!ImgImportFile(FileName, B, Slot, false, P))
+            continue;
+        OpenSetUpSeriesPage(B, Slot, FileName, Format(QStringLiteral(" %.2d"), P + 1));
+        EvtPostBuf(B, EvtBufImgResized, Slot);
+        OpenRecomputeStat(B, Slot, true);
+        OpenRangeToMinMax(B, Slot);
+        ImgSlot(B, Slot).FileHdrImg.LenSeries = Count;
+        ImgSlot(B, Slot).FileHdrImg.IndSeries = P;
+        OpenPageLoaded(B, FileName, Slot, P, First, Progress, Run, R);
+    }
+}
+
+// The legacy series files: records one after the other.
+void OpenSeriesLegacy(PImgBuffer B, const QString &FileName, int32_t Slot, TOpenRun &Run, TOpenSeriesResult &R)
+{
+    QFile F(FileName);
+    if (!F.open(QIODevice::ReadOnly)) {
+        MsgError({OpenTr("<$Can not open file-series!$>")});
+        return;
+    }
+    const QByteArray Head = F.read(24);
+    if (Head.size() != 24) {
+        MsgError({OpenTr("<$Can not read file-series!$>")});
+        return;
+    }
+    F.seek(0);
+    // The count the file claims, held to the records its size can hold.
+    const int64_t Claimed = std::max<int32_t>(qFromLittleEndian<int32_t>(Head.constData() + 4), 1);
+    const int32_t Count = int32_t(std::clamp<int64_t>(F.size() / kOpenLegacyRecordMin, 1, Claimed));
+    const TOpenSeriesProgress Progress(Count);
+    const int32_t First = Slot;
+    for (int32_t P = 0; P < Count; ++P) {
+        Slot = Run.FromOn(Slot);
+        if (Slot < 0 || !ImgFileReadLegacy(B, Slot, F))
+            break;
+        OpenSetUpSeriesPage(B, Slot, FileName, Format(QStringLiteral(" %d"), P + 1));
+        OpenRecomputeStat(B, Slot, true);
+        OpenRangeToMinMax(B, Slot);
+        EvtPostBuf(B, EvtBufImgResized, Slot);
+        OpenPageLoaded(B, FileName, Slot, P, First, Progress, Run, R);
+    }
+}
+
+TOpenSeriesResult OpenSeries(PImgBuffer B, const QString &FileName, int32_t Slot, const TImgFilePageProc &PageProc,
+                         TOpenRun &Run)
+{
+    TOpenSeriesResult R;
+    const int32_t Kind = ImgFileSeriesKind(FileName);
+    // The name keeps the user's spelling: on this system "x.tif" and
+    // "x.TIF" are two files. Other multi-image files (GIF frames, pages of
+    // other programs' files) are the imaging library's.
+    if (!QFileInfo(FileName).isFile() || (Kind == 0 && ImgCnvrGetImageCount(FileName) < 2))
+        return R;
+    bool Done = false;
+    if (Kind == 1) {
+        tTiffFile Tiff;
+        int32_t Pages = 0;
+        if (ImgFileOpenTiff(FileName, Tiff, Pages)) {
+            OpenSeriesOwn(B, FileName, Slot, PageProc, Run, &Tiff, std::max(Pages, 1), R);
+            TiffClose(Tiff, true);
+            Done = true;
+        }
+    } else if (Kind == 2) {
+        TFileHdrImg FH;
+        TDataHdrImg DH;
+        ImgFileHdrInit(FH);
+        if (ImgFileReadRawHeader(FileName, FH, DH)) {
+            OpenSeriesOwn(B, FileName, Slot, PageProc, Run, nullptr, std::max(ImgFileOpenImageCount(FileName), 1), R);
+            Done = true;
+        }
+    } else if (Kind != 0) {
+        OpenSeriesLegacy(B, FileName, Slot, Run, R);
+        Done = true;
+    }
+    if (!Done)
+        OpenSeriesLibrary(B, FileName, Slot, Run, R);
+    if (R.Any)
+        EvtPostBuf(B, EvtBufPasted, R.Last);
+    ImgBuffUpdateListBox(B);
+    return R;
+}
+
+// ---- one image ----
+
+// Reads image ImageInFile of the file into Slot; OwnTiff tells whether it
+// came from an own TIFF page.
+bool OpenReadOne(PImgBuffer B, int32_t Slot, const QString &FileName, int32_t Code, bool AsGrey, int32_t ImageInFile,
+             bool &OwnTiff)
+{
+    OwnTiff = false;
+    const QString Ext = OpenUpperExt(FileName);
+    if (Ext == QLatin1String(".TIFF") || Ext == QLatin1String(".TIF")) {
+        try {
+            OwnTiff = ImgFileReadTiff(B, Slot, FileName, ImageInFile);
+        } catch (const std::exception &) {
+            OwnTiff = false;
+        }
+        if (OwnTiff)
+            return true;
+    }
+    bool Ok = false;
+    try {
+        switch (Code) {
+        case 3: case 4: case 5: case 6:
+            Ok = OpenLegacyOwn(B, Slot, FileName, ImageInFile);
+            if (Ok) {
+                int32_t &Zoom = ImgSlot(B, Slot).DataHdrImg.ZoomCoeffImg;
+                Zoom = Zoom >= -23 && Zoom <= 23 ? ImgZoomSteps[size_t(Zoom + 23)] : 1;
+            }
+            break;
+        case 7: Ok = ImgImportFile(FileName, B, Slot, AsGrey, 0); break;
+        case 10:
+            Ok = ImgFileReadRaw(B, Slot, FileName, 0);
+            if (Ok)
+                ImgWndPostRepaint(B, Slot);
+            break;
+        default: Ok = ImgImportFile(FileName, B, Slot, AsGrey, ImageInFile); break;
+        }
+    } catch (const std::exception &E) {
+        if (ImgFileErrorDetails.isEmpty())
+            ImgFileErrorDetails = QString::fromLocal8Bit(E.what());
+        Ok = false;
+    }
+    if (!Ok)
+        return false;
+    tImg &Img = ImgSlot(B, Slot);
+    const int32_t Palette = Img.DataHdrImg.IndexPalette;
+    const int32_t Flags = Img.FileHdrImg.Flags;
+    if (ExifCanStore(FileName))
+        ExifReadFromFile(B, Slot, FileName);
+    if (ImgFileReadInfoBlock(FileName, Img.FileHdrImg, Img.DataHdrImg, &Img.OprHdrImg)) {
+        Img.DataHdrImg.IndexPalette = Palette;
+        Img.FileHdrImg.Flags = Flags;
+        Img.DataHdrImg.NumBits = 8;
+        ImgToolCreate(B, Slot, ttLegend, -1);
+        ImgToolCreate(B, Slot, ttWaterMark, -1);
+    }
+    return true;
+}
+
+// A freshly read image set up for viewing.
+void OpenSetUpImage(PImgBuffer B, int32_t Slot, const QString &FileName, bool OwnTiff, int32_t OldW, int32_t OldH,
+                int32_t ImageInFile)
+{
+    if (ImgSlot(B, Slot).DataHdrImg.NumBits == 0)
+        ImgDetectNumBits(B, Slot);
+    OpenRecomputeStat(B, Slot, false);
+    OpenRangeToMinMax(B, Slot);
+    ImgBuffSelect(B, Slot);
+    int32_t W = 0, H = 0;
+    ImgGetSize(B, Slot, W, H);
+    if (!OwnTiff && (W < OldW || H < OldH)) {
+        bool Changed = false;
+        ImgToolResetOutside(B, Slot, -1, -1, Changed);
+    }
+    ImgToolClearLegendCache(B, Slot, -1);
+    OpenSetAxisUnits(B, Slot);
+    OpenCursorToCentre(B, Slot);
+    tImg &Img = ImgSlot(B, Slot);
+    Img.OprHdrImg.IsZoomStored = 0;
+    OpenHideAllTools(B, Slot);
+    ImgToolSetTypeVisible(B, Slot, ttMetric, -1, ImgBuffIsScaleVisible(B));
+    ImgToolSetTypeVisible(B, Slot, ttLegend, -1, B->bIsImgLegendVis);
+    ImgToolSetTypeVisible(B, Slot, ttWaterMark, -1, B->bIsWaterMarkVis);
+    // The stored tools after the image's first one take the buffer's places.
+    int32_t Tool = 0;
+    if (ImgToolFindNext(B, Slot, ttLegend, -1, Tool))
+        ImgToolSetPoint(B, Slot, Tool, 0, B->ImgLegendPosition);
+    Tool = 0;
+    if (ImgToolFindNext(B, Slot, ttWaterMark, -1, Tool)) {
+        ImgToolSetPoint(B, Slot, Tool, 0, B->WaterMarkAxisPos[0]);
+        ImgToolSetPoint(B, Slot, Tool, 1, B->WaterMarkAxisPos[1]);
+        ImgToolSetParam(B, Slot, Tool, 0, B->WaterMarkRectHeight);
+    }
+    ImgToolSetCurrType(B, Slot, ttCursor, -1);
+    ImgSetToolMode(B, Slot, 0, -1, -1);
+    Img.OprHdrImg.DiskFileName = FileName;
+    Img.FileHdrImg.IndSeries = ImageInFile;
+    ImgToolApplyScaleProps(B, Slot);
+}
+
+} // namespace
+
+QString ImgFileOpenFilter()
+{
+    static const char *const Entries[] = {
+        "<$All supported files$> (*.*)|*.*|",
+        "<$TIFF files$> (*.tif;*.tiff)|*.TIF;*.TIFF|",
+        "<$Image Single$> (*.isg)|*.ISG|",
+        "<$File Image Single$> (*.fis)|*.FIS|",
+        "<$File Image Integer (16 bit)$>(*.fii)|*.FII|",
+        "<$File Image Word (16 bit)$>(*.fiw)|*.FIW|",
+        "<$Windows bitmap(*.bmp) as B/W$>|*.BMP|",
+        "<$Import from WinSpec$> (*.spe)|*.SPE|",
+        "<$Import from CCDView$> (*.psi)|*.PSI|",
+        "<$Raw Image format$>  (*.rawvo)|*.RAWVO;|",
+    };
+    QString S;
+    for (const char *E : Entries)
+        S += LngTranslate(QString::fromLatin1(E));
+    return S + ImgImportGetOpenFilter();
+}
+
+int32_t ImgFileReaderCode(const QString &FileName)
+{
+    static const char *const Names[] = {"*", "TIF", "ISG", "FIS", "FII", "FIW", "BMP", "SPE", "PSI", "RAWVO"};
+    const QString Ext = OpenUpperExt(FileName);
+    for (int32_t I = 0; I < 10; ++I)
+        if (Ext == QStringLiteral(".") + QLatin1String(Names[I]))
+            return I + 1;
+    return 1;
+}
+
+int32_t ImgFileSeriesKind(const QString &FileName)
+{
+    static const char *const Exts[] = {".TIF", ".RAWVO", ".ISR", ".FSI"};
+    const QString Ext = OpenUpperExt(FileName);
+    for (int32_t I = 0; I < 4; ++I)
+        if (Ext == QLatin1String(Exts[I]))
+            return I + 1;
+    return 0;
+}
+
+bool ImgHdrStatIsValid(const TDataHdrImg &H)
+{
+    if (!H.bIsStatDefined || H.StatPrm.Min == H.StatPrm.Max || H.StatPrm.Sum == 0 || H.NumBits < 0 ||
+        H.NumBits > 16)
+        return false;
+    const double Top = double(1 << H.NumBits);
+    return H.StatPrm.Min <= Top && H.StatPrm.Max <= Top;
+}
+
+int32_t ImgFileOpenImageCount(const QString &FileName)
+{
+    const int32_t Count = ImgFileGetImageCount(FileName);
+    if (Count <= 1)
+        return Count;
+    const int64_t Size = FileSizeOfName(FileName);
+    // The least one image takes in the file.
+    int64_t Least = 1;
+    const QString Ext = OpenUpperExt(FileName);
+    if (Ext == QLatin1String(".RAWVO")) {
+        QFile F(FileName);
+        TImgRawHead H;
+        if (!F.open(QIODevice::ReadOnly) || !ImgRawReadHead(F.read(24), true, H))
+            return 1;
+        const int64_t Item = TypeRegistry[size_t(H.ItemType)].TypeSize;
+        Least = std::max<int64_t>(1, int64_t(H.Width) * H.Height * std::max<int64_t>(Item, 1));
+        return int32_t(std::clamp<int64_t>((Size - H.DataOffset) / Least, 1, Count));
+    }
+    if (Ext == QLatin1String(".ISG") || Ext == QLatin1String(".FIS") || Ext == QLatin1String(".FII") ||
+        Ext == QLatin1String(".FIW") || Ext == QLatin1String(".FSI") || Ext == QLatin1String(".ISR"))
+        Least = kOpenLegacyRecordMin;
+    return int32_t(std::clamp<int64_t>(Size / Least, 1, Count));
+}
+
+bool ImgFileOpenSeries(PImgBuffer Buffer, const QString &FileName, int32_t Index, const TImgFilePageProc &PageProc)
+{
+    if (!Buffer)
+        return false;
+    TOpenRun Run(Buffer);
+    return OpenSeries(Buffer, FileName, Index, PageProc, Run).Any;
+}
+
+bool ImgFileOpen(PImgBuffer B, int32_t Index, const QString &FileNameIn, bool LoadAll, int32_t ImageInFile,
+                 bool AddToRecent, const TImgFilePageProc &PageProc)
+{
+    if (!B || !ImgIndexValid(B, Index))
+        return false;
+    if (ImgIsLocked(B, Index)) {
+        MsgError({OpenTr("<$Can not open in locked image.$>")});
+        return false;
+    }
+    bool AsGrey = false;
+    bool LoadOne = !LoadAll;
+    QString FileName = FileNameIn;
+    while (FileName.startsWith(QLatin1Char(' ')))
+        FileName.remove(0, 1);
+    QStringList &List = ImgFileOpenList();
+    if (FileName.isEmpty()) {
+        TImgFileOpenChoice Choice;
+        if (!ImgFileOpenAsk(Index, Choice))
+            return false;
+        LoadOne = Choice.LoadOne;
+        ImageInFile = Choice.ImageInFile;
+        AsGrey = Choice.AsGrey;
+        FileName = List.isEmpty() ? QString() : List.first();
+    } else if (FileName.compare(QLatin1String(ImgFileOpenListMarker), Qt::CaseInsensitive) != 0) {
+        LoadOne = false;
+        LoadAll = true;
+        List.clear();
+        if (QFileInfo(FileName).isFile())
+            List << FileName;
+    } else {
+        FileName.clear();
+    }
+    // The list may be refilled by a dialog run from an event handler.
+    const QStringList Files = List;
+    if (Files.isEmpty())
+        return false;
+    const int32_t Count = int32_t(Files.size());
+    if (Count >= 2) {
+        LoadAll = true;
+        ImageInFile = 0;
+    } else if (!LoadOne) {
+        ImageInFile = 0;
+    } else {
+        LoadAll = false;
+    }
+
+    // Room: each file's count held to what its size can carry.
+    std::vector<int32_t> Images(size_t(Count), 1);
+    int64_t Needed = 0;
+    for (int32_t I = 0; I < Count; ++I) {
+        if (LoadAll)
+            Images[size_t(I)] = std::max(ImgFileOpenImageCount(Files[I]), 1);
+        Needed += Images[size_t(I)];
+    }
+    const int64_t Free = ImgBuffCountUnlocked(B, Index, false);
+    if (Free < Needed) {
+        const int64_t NewCount =
+            std::min<int64_t>(int64_t(ImgBuffGetCount(B)) + (Needed - Free), std::numeric_limits<int32_t>::max());
+        ImgBuffSetSize(B, int32_t(NewCount), 128, 128, false, false);
+    }
+
+    const QString Folder = FileName.isEmpty() ? QString() : QFileInfo(FileName).absolutePath();
+    TOpenRun Run(B);
+    int32_t Slot = Index;
+    if (Count >= 2) {
+        Slot = Index - 1;
+        PrgrsShow(-1, -1, OpenTr("<$Open images$>"), false, nullptr, false);
+    }
+    for (int32_t I = 0; I < Count; ++I) {
+        const QString &File = Files[I];
+        if (Count >= 2) {
+            Slot = Run.NextWrapping(Slot);
+            if (Slot < 0)
+                break; // no unlocked image left
+        }
+        if (PageProc) {
+            const TOpenSeriesResult R = OpenSeries(B, File, Slot, PageProc, Run);
+            if (R.Any)
+                Slot = R.Last;
+            if (AddToRecent)
+                OpenAddRecent(File);
+            continue;
+        }
+        if (Count >= 2)
+            PrgrsUpdate(I + 1, Count, true);
+        if (LoadAll && Images[size_t(I)] > 1) {
+            const TOpenSeriesResult R = OpenSeries(B, File, Slot, nullptr, Run);
+            if (R.Any) {
+                Slot = R.Last;
+                if (AddToRecent)
+                    OpenAddRecent(File);
+                continue;
+            }
+            // Not a series file, or no page read: its first image as one.
+        }
+        int32_t OldW = 0, OldH = 0;
+        ImgGetSize(B, Slot, OldW, OldH);
+        bool OwnTiff = false;
+        bool Read = false;
+        {
+            const TOpenWaitCursor Wait;
+            const int32_t Code = AsGrey ? 7 : ImgFileReaderCode(File);
+            Read = OpenReadOne(B, Slot, File, Code, AsGrey, ImageInFile, OwnTiff);
+        }
+        if (!Read) {
+            MsgError({OpenTr("<$Can not open file$>"), File}, QString(), ImgFileErrorDetails);
+            ImgFileErrorDetails.clear();
+            continue;
+        }
+        OpenSetUpImage(B, Slot, File, OwnTiff, OldW, OldH, ImageInFile);
+        Run.Use(Slot);
+        EvtPostBuf(B, EvtBufImgResized, Slot);
+        ImgToolNotifyActiveChanged(B, Slot, true);
+        for (const TBufEvent E :
+             {EvtBufStatusChanged, EvtBufToolsChanged, EvtBufHistRefresh, EvtBufImgCleared, EvtBufImgLoaded})
+            EvtPostBuf(B, E, Slot);
+        if (I == Count - 1)
+            EvtPostBuf(B, EvtBufPasted, Slot);
+        if (AddToRecent)
+            OpenAddRecent(File);
+    }
+    if (Count >= 2)
+        PrgrsHide();
+    ImgBuffUpdateListBox(B);
+    if (!Folder.isEmpty())
+        QDir::setCurrent(Folder);
+    return true;
+}

@@ -1,0 +1,47 @@
+// The open dialog of the image-open flow.
+#include "files/ImgFile_L.h"
+
+#include "app/Settings_U.h"
+#include "core/Format_L.h"
+#include "services/FileDlgWin_L.h"
+#include "services/LanguageTranslator_L.h"
+#include "services/Resource_F.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+QStringList &ImgFileOpenList() { return FileDlgFiles; }
+
+bool ImgFileOpenAsk(int32_t Index, TImgFileOpenChoice &Choice)
+{
+    TOpenDialogVo *D = ResourceModuleNeeded()->OpenDialogVo;
+    if (!D)
+        return false;
+    FileDlgOpenDialog = D;
+    const QString Open = LngTranslate(QStringLiteral("<$Open$>"));
+    D->SetTitle(Format(QStringLiteral("%s: %s %d"), Open, LngTranslate(QStringLiteral("<$image$>")), Index + 1));
+    if (!FileDlgPathToImages.isEmpty())
+        QDir::setCurrent(FileDlgPathToImages);
+    D->SetInitialDir(FileDlgPathToImages);
+    D->SetFileName(QString());
+    D->SetFilter(ImgFileOpenFilter());
+    const tOnFileDlgSelect FormerSelect = D->OnFileSelect;
+    D->OnFileSelect = ImgFileDlgSelectPreview;
+    D->OnFileTypeChange = ImgFileDlgTypeChange;
+    D->SetOptions(D->Options() | ofAllowMultiSelect);
+    FileDlgSetPreviewKind(FilePreviewImage);
+    D->SetFilterIndex(ImgFileFilterIndexes[1]);
+    FileDlgFiles.clear();
+    const bool Confirmed = D->Execute();
+    if (Confirmed) {
+        Choice.LoadOne = D->IsLoadOneImage();
+        Choice.ImageInFile = D->SelImgIndex();
+        FileDlgPathToImages = QFileInfo(D->FileName()).absolutePath() + QLatin1Char('/');
+        Choice.AsGrey = D->FilterIndex() == 7;
+        FileDlgFiles = D->Files();
+    }
+    ImgFileFilterIndexes[1] = D->FilterIndex();
+    D->SetTitle(Open);
+    D->OnFileSelect = FormerSelect;
+    return Confirmed && !FileDlgFiles.isEmpty();
+}
