@@ -194,9 +194,12 @@ TEST_F(MainRun, HandedOverFilesReallyOpen)
         Info.FileNameImg = Dir + N;
         ASSERT_TRUE(ImgFileSaveTiff(B, 3, itWord, Info));
     }
+    MainCreateRecentLists();
     MainHandOver(MainJoinCmdLine({QCoreApplication::applicationFilePath(), "/file:" + Dir + "/one.tif"}));
     Drain();
     EXPECT_EQ(ImgSlot(B, 1).OprHdrImg.DiskFileName, Dir + "/one.tif");
+    EXPECT_EQ(MainRecentFiles()->GetRecentFile(1), Dir + "/one.tif");
+    MainFreeRecentLists();
     ImgBuffSelect(B, 0);
     MainHandOver(MainJoinCmdLine({QCoreApplication::applicationFilePath(), "/dir:" + Dir + "/sub"}));
     Drain();
