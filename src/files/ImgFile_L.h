@@ -429,5 +429,9 @@ void ImgFileDlgBurnBoxes(const QString &Filter, int32_t Position, bool &ToolsAnd
 // The file-select hook of the image file dialogs: fills the current pane.
 // Always true.
 bool ImgFileDlgSelectPreview(const QString &FileName);
+// The file-select hook for tools files: the file's tool types with their
+// counts into the current pane's text; the text stays when the file holds
+// no tools. True when the text was set.
+bool ImgFileDlgSelectTools(const QString &FileName);
 // The file-type hook of the open and save dialogs. Always true.
 bool ImgFileDlgTypeChange(const QString &Mask);

@@ -7,6 +7,7 @@
 #include "services/LanguageTranslator_L.h"
 #include "services/PreviewFrame_F.h"
 #include "services/ScaleFormUtils_L.h"
+#include "tools/ImgTool_L.h"
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
@@ -103,6 +104,22 @@ bool ImgFileDlgSelectPreview(const QString &FileName)
     P.Index->setVisible(Several);
     FileDlgUpdatePreview();
     P.Memo->moveCursor(QTextCursor::Start);
+    return true;
+}
+
+bool ImgFileDlgSelectTools(const QString &FileName)
+{
+    QTextEdit *Memo = nullptr;
+    tToolsImgFile Records;
+    std::vector<TToolTypeCount> Counts;
+    if (!QFileInfo(FileName).isFile() || !FileDlgGetPreviewMemo(Memo) || !ImgToolReadFileRecords(FileName, Records) ||
+        !ImgToolCountTypes(Records, Counts))
+        return false;
+    std::vector<std::pair<int32_t, int32_t>> Pairs;
+    for (const TToolTypeCount &C : Counts)
+        Pairs.emplace_back(C.X, C.Y);
+    Memo->setPlainText(ImgFileDlgToolsText(FileName, FileDateTimeOfName(FileName), Pairs));
+    Memo->moveCursor(QTextCursor::Start);
     return true;
 }
 

@@ -187,19 +187,6 @@ void OpenAddRecent(const QString &FileName)
         ImgFileAddRecentHook(FileName);
 }
 
-// The legacy own files: image ImageNo's record of the file.
-bool OpenLegacyOwn(PImgBuffer B, int32_t I, const QString &FileName, int32_t ImageNo)
-{
-    QFile F(FileName);
-    if (!F.open(QIODevice::ReadOnly))
-        return false;
-    for (int32_t K = 0; K <= std::max(ImageNo, 0); ++K)
-        if (!ImgFileReadLegacy(B, I, F))
-            return false;
-    ImgSetName(B, I, FileName);
-    return true;
-}
-
 // ---- series ----
 
 struct TOpenSeriesResult {
@@ -379,7 +366,7 @@ bool OpenReadOne(PImgBuffer B, int32_t Slot, const QString &FileName, int32_t Co
     try {
         switch (Code) {
         case 3: case 4: case 5: case 6:
-            Ok = OpenLegacyOwn(B, Slot, FileName, ImageInFile);
+            Ok = ImgFileLoadOwn(B, Slot, FileName, ImageInFile);
             if (Ok) {
                 int32_t &Zoom = ImgSlot(B, Slot).DataHdrImg.ZoomCoeffImg;
                 Zoom = Zoom >= -23 && Zoom <= 23 ? ImgZoomSteps[size_t(Zoom + 23)] : 1;

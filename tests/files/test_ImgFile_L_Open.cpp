@@ -620,4 +620,32 @@ TEST_F(ImgFileOpenDialogTest, PaneStatesAndTheSaveDialogsTypeHook)
     EXPECT_EQ(States, (QList<bool>{false, false, false, true, true, true}));
 }
 
+// A tools file in a dialog's pane: its types in the order they first
+// appear, with their counts; a file without tools leaves the text alone.
+TEST_F(ImgFileOpenDialogTest, ToolsFilePaneCountsTypes)
+{
+    for (const int32_t T : {ttLine, ttCircle, ttLine, ttLine})
+        ImgToolSetVisible(Buff, 0, ImgToolCreate(Buff, 0, T, -1), true);
+    QFile F(Dir + "t.tools");
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    int32_t Written = 0;
+    ASSERT_TRUE(ImgToolWriteFile(Buff, 0, {}, F, Written));
+    F.close();
+    FileDlgOpenDialog = ResourceModuleNeeded()->OpenDialogVo;
+    FileDlgCurrent = 0;
+    ASSERT_TRUE(ImgFileDlgSelectTools(Dir + "t.tools"));
+    QStringList L = PaneText().split('\n');
+    ASSERT_GE(L.size(), 4);
+    EXPECT_EQ(L[0], "File name: \"" + Dir + "t.tools\"");
+    EXPECT_TRUE(L[1].startsWith("Created: "));
+    L = L.mid(2);
+    // The Cursor the image had first is a tool of the file too.
+    EXPECT_EQ(L, (QStringList{"Total number of tools' types: 3", "List of tools:", "   " + ImgToolTypeName(ttCursor) + ": 1",
+                              "   " + ImgToolTypeName(ttLine) + ": 3", "   " + ImgToolTypeName(ttCircle) + ": 1"}));
+    foreign::WriteBytes(Dir + "junk.tools", "junk");
+    EXPECT_FALSE(ImgFileDlgSelectTools(Dir + "junk.tools"));
+    EXPECT_FALSE(ImgFileDlgSelectTools(Dir + "none.tools"));
+    EXPECT_TRUE(PaneText().contains("List of tools:"));
+}
+
 } // namespace
