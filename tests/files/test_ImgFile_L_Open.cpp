@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -283,6 +284,31 @@ TEST_F(ImgFileOpenTest, AFailingFileIsReportedAndTheOthersLoad)
     EXPECT_TRUE(Msgs.Messages[0].startsWith("Can not open file|" + Broken)) << Msgs.Messages[0].toStdString();
     EXPECT_EQ(Name(Buff, 0), "a");
     EXPECT_EQ(Name(Buff, 2), "c");
+}
+
+// A legacy file's stored zoom code becomes a zoom step; a code out of the
+// table's range gives step 1.
+TEST_F(ImgFileOpenTest, LegacyZoomCodeBecomesAZoomStep)
+{
+    const struct {
+        int32_t Stored, Zoom;
+    } Cases[] = {{0, ImgZoomSteps[23]}, {-23, ImgZoomSteps[0]}, {23, ImgZoomSteps[46]}, {40, 1}, {-24, 1}};
+    for (const auto &C : Cases) {
+        // File header (code, count, index, panorama, flags), data header, 3 x 2 Word pixels.
+        QByteArray Rec(24 + 2200 + 12, '\0');
+        const auto Put = [&Rec](int Offset, int32_t V) { std::memcpy(Rec.data() + Offset, &V, 4); };
+        Put(0, 333000);
+        Put(4, 1);
+        Put(20, fhiData16);
+        Put(24 + 152, 3);
+        Put(24 + 156, 2);
+        Put(24 + 504, C.Stored);
+        const QString File = Dir + "z.isg";
+        foreign::WriteBytes(File, Rec);
+        ASSERT_TRUE(ImgFileOpen(Buff, 1, File)) << C.Stored;
+        EXPECT_EQ(ArrGetWidth(Buff->ImgArr[1].hImgZ), 3);
+        EXPECT_EQ(Buff->ImgArr[1].DataHdrImg.ZoomCoeffImg, C.Zoom) << C.Stored;
+    }
 }
 
 // Image counts read from a file are held to what the file can hold, so a
