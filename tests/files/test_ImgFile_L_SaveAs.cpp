@@ -69,6 +69,8 @@ protected:
     }
     void TearDown() override
     {
+        // The dialogs move the process into the test's folder, which goes.
+        QDir::setCurrent(FCurrent);
         GflSetLoaded(true);
         ImgFileFilterIndexes = {1, 1, 2};
         FileDlgPathToImages.clear();
@@ -100,6 +102,7 @@ protected:
         return Out.section(QLatin1Char(' '), 0, 2);
     }
     TSaveDialogVo *Dlg = nullptr;
+    QString FCurrent = QDir::currentPath();
 };
 
 TEST_F(SaveAsTest, TheSaveListFollowsTheImage)
