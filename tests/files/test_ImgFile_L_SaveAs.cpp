@@ -345,16 +345,12 @@ TEST_F(SaveAsTest, EveryEntryOfTheDialogWritesItsFormat)
 TEST_F(SaveAsTest, TheDialogStartsFromTheSettingsAndACancelSavesNothing)
 {
     ImgFileFilterIndexes[2] = 8; // JPEG
-    ProgSettings.BurnScale = 1;
-    ImgBuffSetBurnScale(Buff, false);
     ImgBuffSetBurnTools(Buff, true);
     int Position = 0;
     QString Name;
-    bool ScaleTicked = false;
     OnFileDialog(Dlg, [&](QFileDialog &W) {
         Position = Dlg->FilterIndex();
         Name = QFileInfo(Dlg->FileName()).fileName();
-        ScaleTicked = Dlg->FFrame->chbxBurnScale->isChecked();
         W.reject();
     });
     tSaveImgInfo Info;
@@ -362,7 +358,6 @@ TEST_F(SaveAsTest, TheDialogStartsFromTheSettingsAndACancelSavesNothing)
     EXPECT_FALSE(ImgFileSaveAs(Buff, 2, Info, false));
     EXPECT_EQ(Position, 8);
     EXPECT_EQ(Name, ImgGetName(Buff, 2));
-    EXPECT_TRUE(ScaleTicked);
     EXPECT_TRUE(QDir(Dir).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(Info.FileNameImg.isEmpty());
     EXPECT_FALSE(Dlg->OnFileSelect);
@@ -381,6 +376,24 @@ TEST_F(SaveAsTest, TheDialogStartsFromTheSettingsAndACancelSavesNothing)
     EXPECT_FALSE(ImgFileSaveAs(Buff, 2, Info, true));
     EXPECT_FALSE(ToolsEnabled);
     EXPECT_FALSE(ToolsTicked);
+
+    // The burn-scale box: the buffer's choice, always, or never.
+    const struct {
+        int32_t Setting;
+        bool Buffer, Ticked;
+    } Scale[] = {{0, true, true}, {0, false, false}, {1, false, true}, {2, true, false}};
+    for (const auto &C : Scale) {
+        SCOPED_TRACE(C.Setting);
+        ProgSettings.BurnScale = C.Setting;
+        ImgBuffSetBurnScale(Buff, C.Buffer);
+        bool Ticked = !C.Ticked;
+        OnFileDialog(Dlg, [&](QFileDialog &W) {
+            Ticked = Dlg->FFrame->chbxBurnScale->isChecked();
+            W.reject();
+        });
+        EXPECT_FALSE(ImgFileSaveAs(Buff, 2, Info, true));
+        EXPECT_EQ(Ticked, C.Ticked);
+    }
 }
 
 TEST_F(SaveAsTest, SavingSelectedImagesNeedsTwo)
