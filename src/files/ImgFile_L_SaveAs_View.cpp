@@ -47,7 +47,8 @@ TSaveDialogVo *SaveDialogStart(const QString &Title, const QString &Filter)
     D->SetInitialDir(FileDlgPathToImages);
     D->SetFilter(Filter);
     FileDlgSetPreviewKind(FilePreviewImage);
-    D->OnFileSelect = FileDlgQtImagePreview;
+    D->OnFileSelect = ImgFileDlgSelectPreview;
+    D->OnFileTypeChange = ImgFileDlgTypeChange;
     return D;
 }
 

@@ -298,9 +298,13 @@ TEST_F(SaveAsTest, EveryEntryOfTheDialogWritesItsFormat)
         SCOPED_TRACE(C.Typed);
         ASSERT_GT(C.Position, 0);
         QString Title;
+        bool ScaleBox = false, ToolsBox = false, QualityRow = false;
         OnFileDialog(Dlg, [&](QFileDialog &W) {
             Title = W.windowTitle();
             ChooseFileType(W, C.Position);
+            ScaleBox = Dlg->FFrame->chbxBurnScale->isEnabled();
+            ToolsBox = Dlg->FFrame->chbxBurnTool->isEnabled();
+            QualityRow = Dlg->FFrame->pnlSaveJpegOptions->isVisible();
             Dlg->FFrame->tbQuality->setValue(40);
             TypeNameAndAccept(W, C.Typed);
         });
@@ -309,6 +313,11 @@ TEST_F(SaveAsTest, EveryEntryOfTheDialogWritesItsFormat)
         ASSERT_TRUE(ImgFileSaveAs(B, 0, Info, true));
         const QString File = Dir + C.Typed;
         EXPECT_EQ(Title, "Save: image 1");
+        // The pane offers what the entry can carry.
+        const QString Typed = C.Typed;
+        EXPECT_EQ(ScaleBox, !Typed.endsWith(".rawvo"));
+        EXPECT_EQ(ToolsBox, !(C.Position >= 2 && C.Position <= 5) && C.Position != 7);
+        EXPECT_EQ(QualityRow, Typed.endsWith(".jpg"));
         EXPECT_EQ(Info.FileNameImg, File);
         EXPECT_EQ(Info.iFilter, C.Position);
         EXPECT_EQ(ImgFileFilterIndexes[0], C.Position);
