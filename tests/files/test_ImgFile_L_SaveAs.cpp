@@ -416,6 +416,7 @@ TEST_F(SaveAsTest, SavingSelectedImagesNeedsTwo)
 TEST_F(SaveAsTest, SelectedImagesAskOnceAndNeverOverwriteUnasked)
 {
     Buff->ContrastMode = 1;
+    Buff->flgSingleForm = 1; // one window: each image shows while it is saved
     for (const int32_t I : {1, 3, 4, 6})
         ImgSetSelected(Buff, I, true);
     ImgSetNameText(Buff, 3, "same");
@@ -435,6 +436,7 @@ TEST_F(SaveAsTest, SelectedImagesAskOnceAndNeverOverwriteUnasked)
     });
     EXPECT_FALSE(ImgFileSaveSelected(Buff)); // one image was left unsaved
     EXPECT_EQ(Dialogs, 1);
+    EXPECT_EQ(ImgBuffGetActive(Buff), 6);
     EXPECT_TRUE(Question.contains(Dir + "kept.tif")) << Question.toStdString();
     EXPECT_EQ(testutil::ReadFileBytes(Dir + "kept.tif"), "old");
     const struct {
