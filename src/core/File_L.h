@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <functional>
 
+class QIODevice;
+class QImage;
+class QPicture;
+
 using THandle = intptr_t;
 constexpr THandle FileInvalidHandle = -1;
 
@@ -90,3 +94,21 @@ bool FileSaveAtomic(const QString &Name, const QByteArray &Data, QString *Error 
 // reason, on failure.
 void FileSaveAtomicOrRaise(const QString &Name, const QByteArray &Data,
                            const std::function<void()> &BeforeReplace = {});
+
+// Pictures stored after a prefix of two 16-bit words, the width and height
+// of what was stored (a 0 when nothing follows): a BMP file, or a metafile
+// (enhanced, or placeable Windows). The picture's own header gives its length.
+constexpr int64_t FilePictureHeadSize = 64;
+// The length of the stored picture whose first bytes are Head (up to
+// FilePictureHeadSize of them); -1 when they are not the header of one.
+int64_t FilePictureLength(const QByteArray &Head, bool Metafile);
+// Reads a stored bitmap at File's position. False when the prefix cannot be
+// read or holds a 0, when the picture's header is bad or runs past the end,
+// or when its pixels do not decode. Passed, when given, tells whether File
+// now stands after what was stored (an empty prefix included), so that what
+// follows can still be read.
+bool FileReadBitmap(QImage &Bmp, QIODevice &File, bool *Passed = nullptr);
+// Reads a stored metafile; an empty prefix clears Mf (true). The bytes are
+// kept as they are, for they cannot be drawn here, so that they are written
+// back unchanged. False as FileReadBitmap.
+bool FileReadMetafile(QPicture &Mf, QIODevice &File, bool *Passed = nullptr);

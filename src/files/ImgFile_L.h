@@ -311,12 +311,21 @@ QString ImgFileSeriesDialog(PImgBuffer Buff, const QString &FileName);
 // The pixel type of a legacy record: Single for 0x20, 0x40 or 0x80, else
 // Double for 0x1000, else Word.
 int32_t ImgFileLegacyItemType(int32_t Flags);
-// Reads one record at File's position into image Index and leaves File
-// after the record's axis blocks. Every size is checked against the bytes
-// left before anything is read; the pixels go into a new array first, so a
-// short record leaves the image as it was. The newer thumbnail and the
-// overlay metafile that may follow are not read. True when read.
+// Reads one record at File's position into image Index: headers, pixels,
+// thumbnail (into the buffer's glyph), axes and overlay metafile, and leaves
+// File after the record (before a tools stream). Every size is checked
+// against the bytes left before anything is read; the pixels go into a new
+// array first, so a short record leaves the image as it was. True when the
+// pixels and axes were read; a newer thumbnail or overlay that cannot be read
+// does not change that, but a thumbnail whose end is unknown leaves File
+// before the overlay.
 bool ImgFileReadLegacy(PImgBuffer Buff, int32_t Index, QIODevice &File);
+// Every pixel of the bitmap to colour index 0 (black); nothing for nullptr.
+void ImgBmpClear(TBitmap *Bitmap);
+// An old thumbnail: 32-bit width and height (both above 0), then the rows of
+// bytes, top row first, into an 8-bit grey bitmap (created when nullptr, else
+// resized). False when a size is not above 0 or the rows run short.
+bool ImgFileReadBitmap8(QIODevice &File, TBitmap *&Bitmap);
 
 // Images as pictures: movies, snapshots and clipboard copies.
 

@@ -3,16 +3,29 @@
 
 #include "core/Array_L.h"
 #include "core/ByteStream_L.h"
+#include "core/File_L.h"
 #include "files/Extension_L.h"
+#include "imagebuffer/Canvas_L.h"
+#include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/Img_L.h"
+#include "imagebuffer/PalBitmap_L.h"
 
 #include <QtCore/QIODevice>
+#include <QtGui/QImage>
+#include <QtGui/QPicture>
 
 #include <cstring>
 
 namespace {
 
 int64_t Left(QIODevice &F) { return F.size() - F.pos(); }
+
+// The buffer's thumbnail takes the one the file holds.
+void AssignGlyph(PImgBuffer Buff, const TBitmap *Thumb)
+{
+    if (Buff->hGlyphImg >= 0)
+        GraphResAssignFrom(Buff->hGlyphImg, Thumb);
+}
 
 // Reads the whole data of array h (in memory) from File.
 bool ReadArray(QIODevice &File, int32_t h)
@@ -82,13 +95,12 @@ bool ImgFileReadLegacy(PImgBuffer Buff, int32_t Index, QIODevice &File)
 
     const int32_t Version = F.FileCode / 1000;
     if ((F.Flags & fhiPreviewBmp) && Version <= 333) {
-        // An old thumbnail: width, height and rows of bytes, passed over.
-        const QByteArray Size = File.read(8);
-        TByteReader Sz(Size);
-        int32_t W = 0, H = 0;
-        Sz.ReadI32(W);
-        Sz.ReadI32(H);
-        if (Sz.Failed() || W < 1 || H < 1 || int64_t(W) * H > Left(File) || !File.seek(File.pos() + int64_t(W) * H))
+        TBitmap *Thumb = nullptr;
+        const bool Read = ImgFileReadBitmap8(File, Thumb);
+        if (Read)
+            AssignGlyph(Buff, Thumb);
+        delete Thumb;
+        if (!Read)
             return false;
     }
     if (F.Flags & fhiAxisX) {
@@ -105,6 +117,57 @@ bool ImgFileReadLegacy(PImgBuffer Buff, int32_t Index, QIODevice &File)
     if (F.Flags & fhiAxisY) {
         if (int64_t(D.Ysize) * 4 > Left(File) || !ArrReshape(S.hImgY, D.Ysize, 1, 1, itFloat32) ||
             !ReadArray(File, S.hImgY))
+            return false;
+    }
+    // The image is read; what follows adds to it when it can be read.
+    if ((F.Flags & fhiPreviewBmp) && Version > 333) {
+        QImage Img;
+        bool Passed = false;
+        if (FileReadBitmap(Img, File, &Passed)) {
+            TBitmap Thumb;
+            Thumb.SetImage(Img);
+            AssignGlyph(Buff, &Thumb);
+        }
+        // Only a thumbnail whose end is unknown hides what comes after it.
+        if (!Passed)
+            return true;
+    }
+    if (F.Flags & fhiOverlay) {
+        tOprHdrImg &O = S.OprHdrImg;
+        if (!O.OverlayImg)
+            O.OverlayImg = new QPicture;
+        FileReadMetafile(*O.OverlayImg, File);
+    }
+    return true;
+}
+
+void ImgBmpClear(TBitmap *Bitmap)
+{
+    if (!Bitmap || Bitmap->Empty())
+        return;
+    if (Bitmap->PixelFormat() == pf8bit)
+        Bitmap->Image().fill(0u);
+    else
+        BmpFill(Bitmap, clBlack);
+}
+
+bool ImgFileReadBitmap8(QIODevice &File, TBitmap *&Bitmap)
+{
+    const QByteArray Size = File.read(8);
+    TByteReader Sz(Size);
+    int32_t W = 0, H = 0;
+    Sz.ReadI32(W);
+    Sz.ReadI32(H);
+    if (Sz.Failed() || W < 1 || H < 1 || int64_t(W) * H > Left(File))
+        return false;
+    if (Bitmap)
+        Bitmap->SetSize(W, H);
+    else if (!BmpCreate8(Bitmap, W, H, schGrey))
+        return false;
+    BmpSetPaletteScheme(Bitmap, schGrey);
+    for (int32_t Y = 0; Y < H; ++Y) {
+        uint8_t *Row = Bitmap->ScanLine(Y);
+        if (!Row || File.read(reinterpret_cast<char *>(Row), W) != W)
             return false;
     }
     return true;

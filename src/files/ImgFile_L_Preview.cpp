@@ -87,17 +87,45 @@ void PrepareLegacyHeader(TDataHdrImg &H)
     H.VertGrpImg = 1;
 }
 
+// Moves R past a picture stored after its 4-byte prefix (nothing follows an
+// empty prefix); a bitmap goes into Thumb when given. False when its end is
+// unknown.
+bool SkipPicture(TByteReader &R, bool Metafile, QImage *Thumb)
+{
+    uint16_t W = 0, H = 0;
+    if (!R.ReadU16(W) || !R.ReadU16(H))
+        return false;
+    if (W == 0 || H == 0)
+        return true;
+    const int64_t At = R.Pos();
+    QByteArray Head;
+    R.ReadBlock(Head, std::min(R.Left(), FilePictureHeadSize));
+    R.Seek(At);
+    const int64_t Len = FilePictureLength(Head, Metafile);
+    if (Len < 0 || Len > R.Left())
+        return false;
+    if (Thumb) {
+        QByteArray Bytes;
+        R.ReadBlock(Bytes, Len);
+        Thumb->loadFromData(Bytes, "BMP");
+        return true;
+    }
+    return R.Skip(Len);
+}
+
 // Moves R past what follows a legacy record's two headers, in the order the
 // record reader takes it: pixels, old-style thumbnail (into Thumb when given),
-// axis values. Stored bitmaps and metafiles of the newer layout have no
-// reader here: a record that holds them cannot be passed (Through).
+// axis values, then with Through the newer thumbnail (into Thumb) and the
+// overlay.
 bool LegacySkip(TByteReader &R, const TFileHdrImg &FH, const TDataHdrImg &DH, int32_t Type, bool Through,
                 QImage *Thumb)
 {
     const bool Newer = FileHdrImgNewLayout(FH.FileCode);
     const int64_t W = DH.Xsize, H = DH.Ysize;
     if (Type != itNone) {
-        const int64_t Item = TypeRegistry[size_t(Type)].TypeSize;
+        // Items of the legacy type rule, three of them for a colour record.
+        const int64_t Item = TypeRegistry[size_t(ImgFileLegacyItemType(FH.Flags))].TypeSize *
+                             (ImgItemTypeIsRGB(Type) ? 3 : 1);
         if (W <= 0 || H <= 0 || Item <= 0 || W > R.Left() || H > R.Left() || W * H > R.Left() / Item ||
             !R.Skip(W * H * Item))
             return false;
@@ -121,7 +149,11 @@ bool LegacySkip(TByteReader &R, const TFileHdrImg &FH, const TDataHdrImg &DH, in
     }
     if ((FH.Flags & fhiAxisY) && (H > R.Left() / 4 || !R.Skip(H * 4)))
         return false;
-    return !Through || !(Newer && (FH.Flags & (fhiPreviewBmp | fhiOverlay)));
+    if (!Through)
+        return true;
+    if (Newer && (FH.Flags & fhiPreviewBmp) && !SkipPicture(R, false, Thumb))
+        return false;
+    return !(FH.Flags & fhiOverlay) || SkipPicture(R, true, nullptr);
 }
 
 bool ReadLegacy(const QString &FileName, int32_t Index, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
@@ -151,7 +183,9 @@ bool ReadLegacy(const QString &FileName, int32_t Index, TFileHdrImg &FileHdr, TD
     if (!(FileHdr.Flags & fhiPreviewBmp))
         return true;
     QImage Thumb;
-    if (LegacySkip(R, FileHdr, DataHdr, Type, false, &Thumb) && !Thumb.isNull())
+    // The thumbnail counts even when an overlay after it is broken.
+    LegacySkip(R, FileHdr, DataHdr, Type, true, &Thumb);
+    if (!Thumb.isNull())
         Bitmap->Canvas().StretchDrawImage(TRect{0, 0, Bitmap->Width(), Bitmap->Height()}, Thumb);
     DataHdr.LongComment = DataHdrImgGetDataInfo(DataHdr);
     return true;

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtGui/QImage>
+#include <QtGui/QPicture>
 
 #include <chrono>
 #include <ctime>
@@ -392,4 +395,106 @@ TEST_F(FileTest, RunStartsAProgram)
     EXPECT_FALSE(FileRunAndWait(Path("no-such-program"), QString()));
     EXPECT_FALSE(FileRunAndWait(QString(), QString()));
 }
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Pictures stored after a 4-byte prefix
+
+QByteArray Le32(uint32_t V) { return QByteArray(reinterpret_cast<const char *>(&V), 4); }
+QByteArray Le16(uint16_t V) { return QByteArray(reinterpret_cast<const char *>(&V), 2); }
+
+// A BMP head: file header and an info header of InfoSize bytes.
+QByteArray BmpHead(uint32_t OffBits, uint32_t InfoSize, int32_t W, int32_t H, uint16_t Bits,
+                   uint32_t Compression = 0, uint32_t SizeImage = 0)
+{
+    QByteArray B = "BM" + Le32(0) + Le32(0) + Le32(OffBits) + Le32(InfoSize);
+    if (InfoSize == 12)
+        return B + Le16(uint16_t(W)) + Le16(uint16_t(H)) + Le16(1) + Le16(Bits);
+    return B + Le32(uint32_t(W)) + Le32(uint32_t(H)) + Le16(1) + Le16(Bits) + Le32(Compression) +
+           Le32(SizeImage) + QByteArray(16, 0);
+}
+
+TEST(FilePicture, LengthsFromThePicturesOwnHeaders)
+{
+    const QByteArray Wmf = Le32(0x9AC6CDD7) + QByteArray(18, 0) + Le16(1) + Le16(9) + Le16(0x300) + Le32(40);
+    QByteArray Emf = Le32(1) + Le32(88) + QByteArray(32, 0) + Le32(0x464D4520) + Le32(0x10000) + Le32(500);
+    struct TCase {
+        const char *What;
+        QByteArray Head;
+        bool Metafile;
+        int64_t Length;
+    };
+    const std::vector<TCase> Cases = {
+        {"24-bit rows padded to 4 bytes", BmpHead(54, 40, 5, 3, 24), false, 54 + 16 * 3},
+        {"top-down", BmpHead(54, 40, 5, -3, 24), false, 54 + 16 * 3},
+        {"8-bit with its palette", BmpHead(54 + 1024, 40, 3, 2, 8), false, 1078 + 4 * 2},
+        {"core header", BmpHead(26, 12, 8, 8, 1), false, 26 + 4 * 8},
+        {"run lengths by their size", BmpHead(54, 40, 100, 100, 8, 1, 77), false, 54 + 77},
+        {"run lengths without a size", BmpHead(54, 40, 100, 100, 8, 1, 0), false, -1},
+        {"unknown compression", BmpHead(54, 40, 5, 3, 24, 4, 10), false, -1},
+        {"odd bit depth", BmpHead(54, 40, 5, 3, 7), false, -1},
+        {"no width", BmpHead(54, 40, 0, 3, 24), false, -1},
+        {"larger than any thumbnail", BmpHead(54, 40, 1 << 20, 1 << 20, 1), false, -1},
+        {"pixels inside the header", BmpHead(20, 40, 5, 3, 24), false, -1},
+        {"not a BMP", "XM" + BmpHead(54, 40, 5, 3, 24).mid(2), false, -1},
+        {"cut head", BmpHead(54, 40, 5, 3, 24).left(20), false, -1},
+        {"enhanced metafile", Emf, true, 500},
+        {"enhanced metafile shorter than its header", QByteArray(Emf).replace(48, 4, Le32(40)), true, -1},
+        {"placeable metafile in words", Wmf, true, 22 + 80},
+        {"a BMP is no metafile", BmpHead(54, 40, 5, 3, 24), true, -1},
+    };
+    for (const TCase &C : Cases)
+        EXPECT_EQ(FilePictureLength(C.Head, C.Metafile), C.Length) << C.What;
+
+    // A BMP that Qt writes is measured to its last byte.
+    QImage Img(7, 5, QImage::Format_RGB32);
+    Img.fill(Qt::red);
+    QByteArray Bmp;
+    QBuffer Dev(&Bmp);
+    Dev.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Img.save(&Dev, "BMP"));
+    EXPECT_EQ(FilePictureLength(Bmp.left(FilePictureHeadSize), false), Bmp.size());
+}
+
+TEST(FilePicture, StoredBitmapsAndMetafilesAreReadAndEmptyPrefixesPassed)
+{
+    QImage Img(7, 5, QImage::Format_RGB32);
+    Img.fill(qRgb(10, 20, 30));
+    QByteArray Bmp;
+    QBuffer Out(&Bmp);
+    Out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Img.save(&Out, "BMP"));
+    const QByteArray Emf = Le32(1) + Le32(88) + QByteArray(32, 0) + Le32(0x464D4520) + Le32(0x10000) + Le32(96) +
+                           QByteArray(96 - 52, 7);
+    QByteArray File = Le16(7) + Le16(5) + Bmp + Le32(0) + Le16(3) + Le16(4) + Emf + "tail";
+    QBuffer Dev(&File);
+    Dev.open(QIODevice::ReadOnly);
+    QImage Read;
+    bool Passed = false;
+    ASSERT_TRUE(FileReadBitmap(Read, Dev, &Passed));
+    EXPECT_TRUE(Passed);
+    EXPECT_EQ(Read.pixel(6, 4), qRgb(10, 20, 30));
+    // An empty prefix: nothing to read, but the file goes on after it.
+    EXPECT_FALSE(FileReadBitmap(Read, Dev, &Passed));
+    EXPECT_TRUE(Passed);
+    EXPECT_EQ(Dev.pos(), 4 + Bmp.size() + 4);
+    QPicture Pic;
+    ASSERT_TRUE(FileReadMetafile(Pic, Dev, &Passed));
+    EXPECT_EQ(QByteArray(Pic.data(), Pic.size()), Emf);
+    EXPECT_EQ(Dev.read(4), QByteArray("tail"));
+
+    // An empty metafile prefix clears the picture; a metafile running past
+    // the end is not read and leaves the position where it was.
+    QByteArray Empty = Le32(0) + Le16(3) + Le16(4) + Emf.left(60);
+    QBuffer E(&Empty);
+    E.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(FileReadMetafile(Pic, E));
+    EXPECT_EQ(Pic.size(), 0u);
+    EXPECT_FALSE(FileReadMetafile(Pic, E, &Passed));
+    EXPECT_FALSE(Passed);
+    EXPECT_EQ(E.pos(), 4);
+}
+
 } // namespace

@@ -7,9 +7,15 @@
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/Canvas_L.h"
+#include "imagebuffer/DynBitmap_L.h"
 #include "tools/ImgTool_L.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
+#include <QtCore/QtEndian>
+#include <QtGui/QImage>
+#include <QtGui/QPicture>
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,6 +150,101 @@ TEST_F(LegacyTest, LoadOwnReadsTheRecordAndItsToolsAndSetsTheImageUp)
     EXPECT_FALSE(ImgFileLoadOwn(Buff, 2, Dir + "legacy.tif", 0));
     EXPECT_EQ(ImgGetFilePathName(Buff, 2), Bare);
     EXPECT_FALSE(ImgFileLoadOwn(Buff, 99, Path, 0));
+}
+
+// ---------------------------------------------------------------------------
+// Thumbnails, overlay and tools after the record
+
+// Writes a record with pictures and tools after it (see legacy_tool.py); the
+// metafile's bytes.
+QByteArray WritePictures(const QString &Path, const QString &Mode)
+{
+    const auto R = foreign::Run("python3", {PICTORA_TEST_FILES_DIR "/legacy_tool.py", Path, Mode});
+    EXPECT_EQ(R.Exit, 0) << R.Err.toStdString();
+    return QByteArray::fromHex(R.Out.trimmed());
+}
+
+TEST_F(LegacyTest, ThumbnailsOverlayAndToolsOfLegacyRecordsAreKept)
+{
+    for (const char *Mode : {"old", "new", "empty", "bad"}) {
+        SCOPED_TRACE(Mode);
+        const QString M = QString::fromLatin1(Mode);
+        const QString Path = Dir + M + ".fiw";
+        const QByteArray Emf = WritePictures(Path, M);
+        ImgBmpClear(GraphResGetBmp(Buff->hGlyphImg));
+        delete Buff->ImgArr[1].OprHdrImg.OverlayImg;
+        Buff->ImgArr[1].OprHdrImg.OverlayImg = nullptr;
+
+        QFile F(Path);
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(ImgFileReadLegacy(Buff, 1, F));
+        const tImg &S = Buff->ImgArr[1];
+        EXPECT_EQ(testutil::ImgTestPixels(Buff, 1).size(), 48);
+        ASSERT_TRUE(ArrOpenSession(S.hImgY, ArrSessionRead));
+        float V = 0;
+        ArrGetSingle(S.hImgY, 3, V);
+        ArrCloseSession(S.hImgY, ArrSessionRead);
+        EXPECT_EQ(V, -3.0f);
+
+        const TBitmap *G = GraphResGetBmp(Buff->hGlyphImg);
+        ASSERT_NE(G, nullptr);
+        if (M == "old") {
+            ASSERT_EQ(G->Width(), 5);
+            EXPECT_EQ(G->PixelFormat(), pf8bit);
+            EXPECT_EQ(G->Image().pixelIndex(2, 1), 70);
+        } else if (M == "new") {
+            ASSERT_EQ(G->Width(), 8);
+            ASSERT_EQ(G->Height(), 6);
+            EXPECT_EQ(G->Image().pixel(3, 5), qRgb(200, 5, 3));
+        }
+        // What follows the thumbnail is read unless its end is unknown.
+        const QPicture *O = S.OprHdrImg.OverlayImg;
+        if (M == "new" || M == "empty") {
+            ASSERT_NE(O, nullptr);
+            EXPECT_EQ(QByteArray(O->data(), O->size()), Emf);
+        }
+        if (M != "bad") {
+            ASSERT_TRUE(ImgToolReadFile(Buff, 1, {}, false, F));
+            EXPECT_EQ(F.read(4), QByteArray("END!"));
+            ASSERT_EQ(S.OprHdrImg.ToolImgArr.size(), 1u);
+            EXPECT_EQ(S.OprHdrImg.ToolImgArr[0]->DblCoord[2], TDoublePoint(4, 4));
+        }
+    }
+}
+
+TEST_F(LegacyTest, BrokenThumbnailsRefuseTheOldRecordAndEndTheNewOne)
+{
+    // The old thumbnail's sizes: not above 0, or more rows than the file holds.
+    for (auto [W, H] : {std::pair{0, 3}, {5, -1}, {1 << 20, 1 << 10}}) {
+        QByteArray Bytes = foreign::FileBytes(WriteRecord(Dir + "t.fiw", 333000, fhiData16 | fhiPreviewBmp, 6, 4, 0));
+        const qsizetype At = FileHdrImgSize + DataHdrImgLegacySize + 48;
+        Bytes.truncate(At);
+        Bytes += QByteArray(reinterpret_cast<const char *>(&W), 4) + QByteArray(reinterpret_cast<const char *>(&H), 4);
+        Bytes += QByteArray(15, 1);
+        foreign::WriteBytes(Dir + "t.fiw", Bytes);
+        QFile F(Dir + "t.fiw");
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(ImgFileReadLegacy(Buff, 1, F)) << W << " " << H;
+    }
+    TBitmap *Made = nullptr;
+    QByteArray Short("\x02\0\0\0\x02\0\0\0abc", 11);
+    QBuffer B(&Short);
+    B.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(ImgFileReadBitmap8(B, Made));
+    delete Made;
+
+    // A newer thumbnail whose BMP runs past the file: the image is read.
+    const QString Path = Dir + "new.fiw";
+    WritePictures(Path, "new");
+    QByteArray Bytes = foreign::FileBytes(Path);
+    const qsizetype Bm = Bytes.indexOf("BM");
+    ASSERT_GT(Bm, 0);
+    qToLittleEndian<uint32_t>(1 << 20, Bytes.data() + Bm + 10); // bfOffBits
+    foreign::WriteBytes(Path, Bytes);
+    QFile F(Path);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ImgFileReadLegacy(Buff, 1, F));
+    EXPECT_EQ(F.pos(), Bm - 4);
 }
 
 } // namespace

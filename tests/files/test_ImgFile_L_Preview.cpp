@@ -60,8 +60,9 @@ protected:
     QString Dir;
 };
 
-// A legacy record: headers, Byte pixels (or RGB when Rgb), an old thumbnail
-// of 2 x 2 bytes of Grey, and the x axis padded to 2048 singles.
+// A legacy record: headers, Word pixels (three per pixel when Rgb; legacy
+// records have no Byte pixels), an old thumbnail of 2 x 2 bytes of Grey, and
+// the x axis padded to 2048 singles.
 QByteArray LegacyRecord(int32_t Flags, int32_t W, int32_t H, bool Rgb, uint8_t Grey, const char *Info)
 {
     TFileHdrImg F;
@@ -77,7 +78,7 @@ QByteArray LegacyRecord(int32_t Flags, int32_t W, int32_t H, bool Rgb, uint8_t G
     QByteArray Out;
     TByteWriter Wr(Out);
     ImgLegacyHeaderWrite(Wr, F, D);
-    Wr.WriteBytes(QByteArray(W * H * (Rgb ? 3 : 1), '\x11'));
+    Wr.WriteBytes(QByteArray(W * H * 2 * (Rgb ? 3 : 1), '\x11'));
     if (Flags & fhiPreviewBmp) {
         Wr.WriteI32(2);
         Wr.WriteI32(2);
@@ -164,6 +165,21 @@ TEST_F(PreviewTest, LegacySeriesSkipsEarlierRecords)
     EXPECT_FALSE(ImgFileReadOther(F, D, Bmp, Name, 0));
     foreign::WriteBytes(Name, File.left(File.size() - 9000));
     EXPECT_FALSE(ImgFileReadOther(F, D, Bmp, Name, 2));
+}
+
+TEST_F(PreviewTest, LegacySeriesPassesNewerThumbnailsAndOverlays)
+{
+    const QString Name = Dir + "/pictures.FIW";
+    const auto R = foreign::Run("python3", {PICTORA_TEST_FILES_DIR "/legacy_tool.py", Name, "new", "series"});
+    ASSERT_EQ(R.Exit, 0) << R.Err.toStdString();
+    EXPECT_EQ(ImgFileGetImageCount(Name), 2);
+    TFileHdrImg F;
+    TDataHdrImg D;
+    TBitmap *Bmp = nullptr;
+    ASSERT_TRUE(ImgFileReadOther(F, D, Bmp, Name, 1));
+    std::unique_ptr<TBitmap> Own(Bmp);
+    // The stored BMP's red 200 stretched over the preview.
+    EXPECT_EQ(Bmp->Canvas().Pixel(64, 64) & 0xFF, 200u);
 }
 
 TEST_F(PreviewTest, ForeignPicturesWithAndWithoutTheLibrary)
