@@ -38,6 +38,37 @@ bool ReadArray(QIODevice &File, int32_t h)
     return S.Opened() && P && File.read(P, N) == N && S.Close();
 }
 
+// Whether the old thumbnail and the axis blocks that follow the pixels lie
+// within the file, so that the image is only changed when they can be read
+// too. hX is the image's x-axis array; Resized: it will then hold Xsize items
+// of its type.
+bool BlocksFit(QIODevice &File, const TFileHdrImg &F, const TDataHdrImg &D, int32_t hX, bool Resized)
+{
+    const int32_t Version = F.FileCode / 1000;
+    int64_t Need = 0;
+    if ((F.Flags & fhiPreviewBmp) && Version <= 333) {
+        const QByteArray Size = File.peek(8);
+        TByteReader Sz(Size);
+        int32_t W = 0, H = 0;
+        Sz.ReadI32(W);
+        Sz.ReadI32(H);
+        if (Sz.Failed() || W < 1 || H < 1)
+            return false;
+        Need += 8 + int64_t(W) * H;
+    }
+    if (F.Flags & fhiAxisX) {
+        if (Version < 777 || !ArrIsValid(hX))
+            Need += int64_t(D.Xsize) * 4;
+        else
+            Need += Resized ? int64_t(D.Xsize) * TypeGetSize(ArrGetItemType(hX)) : ArrGetDataSize(hX);
+        if (Version <= 333 && D.Xsize < 2048)
+            Need += int64_t(2048 - D.Xsize) * 4;
+    }
+    if (F.Flags & fhiAxisY)
+        Need += int64_t(D.Ysize) * 4;
+    return Need <= Left(File);
+}
+
 } // namespace
 
 int32_t ImgFileLegacyItemType(int32_t Flags)
@@ -71,7 +102,8 @@ bool ImgFileReadLegacy(PImgBuffer Buff, int32_t Index, QIODevice &File)
             !ArrCreate(h, D.Xsize, D.Ysize, 1, T))
             return false;
         ArrSetCanBeSwapped(h, false);
-        bool Ok = ReadArray(File, h) && ImgSetSize(Buff, Index, D.Xsize, D.Ysize, T);
+        bool Ok = ReadArray(File, h) && BlocksFit(File, F, D, S.hImgX, true) &&
+                  ImgSetSize(Buff, Index, D.Xsize, D.Ysize, T);
         if (Ok) {
             TArrSession W(S.hImgZ, ArrSessionWrite);
             TArrSession Rd(h, ArrSessionRead);
@@ -87,6 +119,8 @@ bool ImgFileReadLegacy(PImgBuffer Buff, int32_t Index, QIODevice &File)
         const int32_t TypeBit = S.FileHdrImg.Flags & (fhiData8 | fhiFloat32 | fhiFloat64 | fhiData16);
         S.FileHdrImg = F;
         S.FileHdrImg.Flags = (F.Flags & ~(fhiData8 | fhiFloat32 | fhiFloat64 | fhiData16)) | TypeBit;
+    } else if (!BlocksFit(File, F, D, S.hImgX, false)) {
+        return false;
     }
     ImgDataHdrCopy(S.DataHdrImg, D);
     S.DataHdrImg.Extension = Own;

@@ -109,6 +109,16 @@ TEST_F(LegacyTest, ARecordCutInItsHeaderOrPixelsLeavesTheImageAsItWas)
         EXPECT_EQ(testutil::ImgTestPixels(Buff, 1), Before) << Cut;
         EXPECT_EQ(Buff->ImgArr[1].DataHdrImg.DataExposure, 0) << Cut;
     }
+    // Cut in the x axis or its old padding: the pixels could be read, but
+    // the image stays as it was.
+    for (int Cut : {4 + 100, 4 + 4 * 1048 + 8}) {
+        QFile F(WriteRecord(Dir + QString("x%1.fiw").arg(Cut), 333000, fhiData16 | fhiAxisX, 1000, 2, 0, Cut));
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(ImgFileReadLegacy(Buff, 1, F)) << Cut;
+        EXPECT_EQ(ArrGetWidth(Buff->ImgArr[1].hImgZ), 7) << Cut;
+        EXPECT_EQ(testutil::ImgTestPixels(Buff, 1), Before) << Cut;
+        EXPECT_EQ(Buff->ImgArr[1].DataHdrImg.DataExposure, 0) << Cut;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -225,6 +235,7 @@ TEST_F(LegacyTest, BrokenThumbnailsRefuseTheOldRecordAndEndTheNewOne)
         QFile F(Dir + "t.fiw");
         ASSERT_TRUE(F.open(QIODevice::ReadOnly));
         EXPECT_FALSE(ImgFileReadLegacy(Buff, 1, F)) << W << " " << H;
+        EXPECT_EQ(ArrGetWidth(Buff->ImgArr[1].hImgZ), 7);
     }
     TBitmap *Made = nullptr;
     QByteArray Short("\x02\0\0\0\x02\0\0\0abc", 11);
