@@ -201,7 +201,11 @@ TEST_F(MainClose, CrashReportLeavesOnlyTheZip)
     void (*SavedHalt)(int) = MainHaltHook;
     MainHaltHook = [](int Code) { ExitCode = Code; };
     ProgIsStarting = true;
+    // Another test may have ended the program's hooks.
+    const TExceptReportHook SavedReport = ExceptReportHook;
+    ExceptReportHook = MainCrashReport;
     ExceptDialog->ShowException(std::make_exception_ptr(std::runtime_error("test crash")));
+    ExceptReportHook = SavedReport;
     MainAskSendReportHook = nullptr;
     MainAskRestartHook = nullptr;
     MainHaltHook = SavedHalt;
