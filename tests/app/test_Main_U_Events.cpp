@@ -31,6 +31,8 @@
 #include "services/TEM_H.h"
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolButton>
 #include "imagebuffer/ImgCopy_L.h"
 #include "imagewindow/BrightnessAndContrast_U.h"
 #include "print/PrintPreview_U.h"
@@ -811,6 +813,30 @@ TEST_F(MainRun, MicroscopeStripDrawnAgain)
     ImgBuffSetEmInfoVisible(B, false);
     ImgWndDestroy(B, 0);
     MicroscopeInfoView = Saved;
+}
+
+} // namespace
+
+namespace {
+
+// 1006: the window's units follow the image (reciprocal for a centred one).
+TEST_F(MainRun, StatusTextsFollowTheImage)
+{
+    B->flgSingleForm = 0;
+    ASSERT_TRUE(ImgWndShow(B, 0, true));
+    ImgWndUpdatePlacement(B, 0, true);
+    Drain();
+    TImgWnd *W = ImgGetWnd(B, 0);
+    if (W->stbrImgXY->isHidden())
+        GTEST_SKIP() << "no status bar";
+    ImgSlot(B, 0).OprHdrImg.InfoToolCoord.ToolUnitName = QStringLiteral("nm");
+    ImgSlot(B, 0).FileHdrImg.Flags |= 0x20000;
+    Buf(EvtBufStatusChanged, B, 0);
+    EXPECT_EQ(W->btnUnits->text(), "1/nm");
+    ImgSlot(B, 0).FileHdrImg.Flags &= ~0x20000;
+    Buf(EvtBufStatusChanged, B, 0);
+    EXPECT_EQ(W->btnUnits->text(), "nm");
+    ImgWndDestroy(B, 0);
 }
 
 } // namespace
