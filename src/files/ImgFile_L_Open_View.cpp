@@ -26,6 +26,7 @@ bool ImgFileOpenAsk(int32_t Index, TImgFileOpenChoice &Choice)
     D->SetFileName(QString());
     D->SetFilter(ImgFileOpenFilter());
     const tOnFileDlgSelect FormerSelect = D->OnFileSelect;
+    const TOpenOptions FormerOptions = D->Options();
     D->OnFileSelect = ImgFileDlgSelectPreview;
     D->OnFileTypeChange = ImgFileDlgTypeChange;
     D->SetOptions(D->Options() | ofAllowMultiSelect);
@@ -43,5 +44,6 @@ bool ImgFileOpenAsk(int32_t Index, TImgFileOpenChoice &Choice)
     ImgFileFilterIndexes[1] = D->FilterIndex();
     D->SetTitle(Open);
     D->OnFileSelect = FormerSelect;
+    D->SetOptions(FormerOptions);
     return Confirmed && !FileDlgFiles.isEmpty();
 }

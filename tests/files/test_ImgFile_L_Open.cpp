@@ -541,6 +541,8 @@ TEST_F(ImgFileOpenDialogTest, FileOpenRunsTheDialogAndFillsConsecutiveImages)
     EXPECT_EQ(Seen, (QStringList{"Open: image 1", "1 (3)", "Index of images: 1", "3 (3)", "Index of images: 3",
                                  "load one"}));
     EXPECT_EQ(D->Title(), "Open");
+    // The shared dialog is left as other callers expect it.
+    EXPECT_FALSE(D->Options() & ofAllowMultiSelect);
     ASSERT_EQ(ImgBuffGetCount(B), 5);
     const QString Names[] = {Name(Buff, 0), Name(Buff, 1), Name(Buff, 2), "g16", "pic"};
     const int32_t Types[] = {itWord, itWord, itWord, itWord, itRGB24};
