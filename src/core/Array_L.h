@@ -381,6 +381,11 @@ int64_t ArrCheckedSize(int64_t X, int64_t Y, int64_t Z, int64_t ItemSize);
 // Closes the array's swap file and gives its pool entry back, deleting the
 // entry's side file: a file no array holds is free for the next pick.
 void ArrSwapForgetFile(int32_t Handle);
+// Whether the typed item loops may use the processor's wider vectors where it
+// has them (the default; the results are the same bits); gives the former
+// setting. ArrWideVectors: they may, and the processor has AVX2.
+bool ArrAllowWideVectors(bool Allowed);
+bool ArrWideVectors();
 // The pairs for which ArrConvertRun gives exactly the result of the item
 // conversion table, so that converting copies may take the faster run.
 bool ArrRunMatchesCopyVar(int32_t DstType, int32_t SrcType);

@@ -4,6 +4,7 @@
 #include "core/Memory_L.h"
 #include "core/Type_H.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <exception>
@@ -27,7 +28,7 @@ struct TRunPick {
 };
 
 template <class D, class S, class F>
-void ConvertLoop(uint8_t *Dst, const uint8_t *Src, size_t Count)
+[[gnu::always_inline]] inline void ConvertItems(uint8_t *Dst, const uint8_t *Src, size_t Count)
 {
     const F Cnv{};
     for (size_t I = 0; I < Count; ++I) {
@@ -38,9 +39,29 @@ void ConvertLoop(uint8_t *Dst, const uint8_t *Src, size_t Count)
     }
 }
 
-template <class D, class S, class F>
-constexpr TRunPick Loop()
+template <class D, class S, class F> void ConvertLoop(uint8_t *Dst, const uint8_t *Src, size_t Count)
 {
+    ConvertItems<D, S, F>(Dst, Src, Count);
+}
+
+template <class D> struct CastTo;
+
+#if defined(__x86_64__)
+// The plain casts vectorise: built for AVX2 too, taken where the processor has it.
+template <class D, class S, class F>
+__attribute__((target("avx2"))) void ConvertLoopAVX2(uint8_t *Dst, const uint8_t *Src, size_t Count)
+{
+    ConvertItems<D, S, F>(Dst, Src, Count);
+}
+#endif
+
+template <class D, class S, class F> TRunPick Loop()
+{
+#if defined(__x86_64__)
+    if constexpr (std::is_same_v<F, CastTo<D>>)
+        if (ArrWideVectors())
+            return TRunPick{&ConvertLoopAVX2<D, S, F>, sizeof(D), sizeof(S)};
+#endif
     return TRunPick{&ConvertLoop<D, S, F>, sizeof(D), sizeof(S)};
 }
 
@@ -206,8 +227,7 @@ void DoubleToByteSSE2(uint8_t *Dst, const uint8_t *Src, size_t Count)
 TRunProc WordToRGB24Kernel()
 {
 #if defined(__x86_64__)
-    static const TRunProc Kernel = __builtin_cpu_supports("avx2") ? &WordToRGB24AVX2 : &GreyToRGB24Loop<uint16_t>;
-    return Kernel;
+    return ArrWideVectors() ? &WordToRGB24AVX2 : &GreyToRGB24Loop<uint16_t>;
 #else
     return &GreyToRGB24Loop<uint16_t>;
 #endif
@@ -216,8 +236,7 @@ TRunProc WordToRGB24Kernel()
 TRunProc GreyRGB24ToByteKernel()
 {
 #if defined(__x86_64__)
-    static const TRunProc Kernel = __builtin_cpu_supports("avx2") ? &GreyRGB24ToByteAVX2 : &GreyRGB24ToByteLoop;
-    return Kernel;
+    return ArrWideVectors() ? &GreyRGB24ToByteAVX2 : &GreyRGB24ToByteLoop;
 #else
     return &GreyRGB24ToByteLoop;
 #endif
@@ -385,6 +404,22 @@ bool ArrConvertRun(void *Dst, uint32_t DstIndex, int32_t DstType, const void *Sr
     } catch (const std::exception &) {
         return false;
     }
+}
+
+namespace {
+std::atomic<bool> g_WideAllowed{true};
+} // namespace
+
+bool ArrAllowWideVectors(bool Allowed) { return g_WideAllowed.exchange(Allowed); }
+
+bool ArrWideVectors()
+{
+#if defined(__x86_64__)
+    static const bool Has = __builtin_cpu_supports("avx2");
+    return Has && g_WideAllowed.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
 }
 
 namespace {

@@ -8,7 +8,6 @@
 #include "imagebuffer/RegionStat_L.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -286,21 +285,8 @@ template <class T, class Fn> inline T MapItem(const T &A, const T &B, const Fn &
 
 // ---- wide vectors -------------------------------------------------------------------
 // The typed line loops are built twice, for the baseline processor and, on
-// x86-64, for AVX2, which is taken when the processor has it. Both give the
-// same bits: integer arithmetic, and IEEE doubles and singles without
-// contraction.
-std::atomic<bool> g_PxlWideAllowed{true};
-
-inline bool PxlWide()
-{
-#if defined(__x86_64__)
-    static const bool Has = __builtin_cpu_supports("avx2");
-    return Has && g_PxlWideAllowed.load(std::memory_order_relaxed);
-#else
-    return false;
-#endif
-}
-
+// x86-64, for AVX2, taken as ArrWideVectors says. Both give the same bits:
+// integer arithmetic, and IEEE doubles and singles without contraction.
 template <class T, class Fn>
 [[gnu::always_inline]] inline void CombineLine(uint8_t *Q, const uint8_t *PA, const uint8_t *PB, int32_t W,
                                                const Fn &F)
@@ -355,7 +341,7 @@ template <class T, class Fn> void MapRowsTyped(int32_t Dst, int32_t A, int32_t B
         return;
     auto Kernel = &CombineLineBase<T, Fn>;
 #if defined(__x86_64__)
-    if (PxlWide())
+    if (ArrWideVectors())
         Kernel = &CombineLineAVX2<T, Fn>;
 #endif
     const std::vector<T> Zero(size_t(W), T{});
@@ -376,7 +362,7 @@ template <class C, class Fn> void MapChannelRows(int32_t Dst, int32_t Src, size_
 {
     auto Kernel = &ChannelLineBase<C, Fn>;
 #if defined(__x86_64__)
-    if (PxlWide())
+    if (ArrWideVectors())
         Kernel = &ChannelLineAVX2<C, Fn>;
 #endif
     const std::vector<C> Zero(N, C{});
@@ -535,8 +521,6 @@ template <class T, TPxlOpKind Op> void ScalarRowsTyped(int32_t Dst, int32_t Src,
 }
 
 } // namespace
-
-bool PxlAllowWideVectors(bool Allowed) { return g_PxlWideAllowed.exchange(Allowed); }
 
 const TPxlLineCodec *PxlLineCodec(int32_t ItemType)
 {

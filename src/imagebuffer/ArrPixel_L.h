@@ -72,7 +72,3 @@ struct TPxlLineCodec {
 };
 // nullptr for an item type without rules.
 const TPxlLineCodec *PxlLineCodec(int32_t ItemType);
-
-// Whether the typed loops may use the processor's wider vectors where it has
-// them (the default; the results are the same bits). Gives the former setting.
-bool PxlAllowWideVectors(bool Allowed);

@@ -176,4 +176,15 @@ private:
     int m_Count = 0;
 };
 
+// Body with the item loops built for wider vectors and with the baseline ones.
+inline void ForBothVectorWidths(const std::function<void()> &Body)
+{
+    for (const bool Wide : {true, false}) {
+        SCOPED_TRACE(Wide ? "wide vectors" : "baseline vectors");
+        const bool Old = ArrAllowWideVectors(Wide);
+        Body();
+        ArrAllowWideVectors(Old);
+    }
+}
+
 } // namespace testutil

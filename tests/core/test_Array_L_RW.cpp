@@ -5,6 +5,7 @@
 #include "core/Errors_L.h"
 #include "core/File_L.h"
 #include "core/ItemTraits_L.h"
+#include "TestArray.h"
 #include "TestUtil.h"
 
 #include <QtCore/QFile>
@@ -628,7 +629,7 @@ bool SameItemBytes(int32_t Type, const Bytes &A, const Bytes &B)
     }
 }
 
-TEST(ArrRunMatchesCopyVar, ListedPairsGiveExactlyTheTableResult)
+void ListedPairsGiveExactlyTheTableResult()
 {
     // Word into Single is the common converting copy.
     EXPECT_TRUE(ArrRunMatchesCopyVar(itFloat32, itWord));
@@ -674,6 +675,11 @@ TEST(ArrRunMatchesCopyVar, ListedPairsGiveExactlyTheTableResult)
                     << "item " << i << " of a run";
         }
     EXPECT_GT(Pairs, 30);
+}
+
+TEST(ArrRunMatchesCopyVar, ListedPairsGiveExactlyTheTableResult)
+{
+    testutil::ForBothVectorWidths(&ListedPairsGiveExactlyTheTableResult);
 }
 
 

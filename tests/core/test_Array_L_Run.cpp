@@ -194,6 +194,16 @@ TEST(ArrConvertRun, NaNIntoIntegersEndsTheRunWithEarlierItemsWritten)
     EXPECT_FALSE(ArrConvertRun(Grey.data(), 0, itByte, Colours.data(), 0, itRGBF32, 2));
     EXPECT_EQ(Grey[1], 7);
 
+    // Into Byte, eight items a step: the step holding the NaN still writes
+    // the items before it.
+    std::vector<double> Long(20);
+    for (size_t i = 0; i < Long.size(); ++i)
+        Long[i] = double(i) * 20.7 - 30;
+    Long[11] = NaN;
+    std::vector<uint8_t> Bytes(20, 7);
+    EXPECT_FALSE(ArrConvertRun(Bytes.data(), 0, itByte, Long.data(), 0, itFloat64, 20));
+    EXPECT_EQ(Bytes, (std::vector<uint8_t>{0, 0, 11, 32, 52, 73, 94, 114, 135, 156, 177, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
+
     // Between floats a NaN passes through.
     std::vector<float> Singles(4, 0.0f);
     EXPECT_TRUE(ArrConvertRun(Singles.data(), 0, itFloat32, Src.data(), 0, itFloat64, 4));
@@ -252,6 +262,13 @@ TEST(ArrConvertRun, RGB24ToByteGreyMatchesTheDoubleFormulaForEveryColour)
         ASSERT_TRUE(ArrConvertRun(Pieces.data() + 1, At, itByte, Src.data() + 1, At, itRGB24,
                                   std::min(Len, Colours - At)));
     EXPECT_TRUE(std::equal(Want.begin(), Want.end(), Pieces.begin() + 1));
+
+    // The loop for processors without wider vectors.
+    const bool Old = ArrAllowWideVectors(false);
+    ArrayRunBytes Plain(Colours, Fill);
+    ASSERT_TRUE(ArrConvertRun(Plain.data(), 0, itByte, Src.data() + 1, 0, itRGB24, Colours));
+    ArrAllowWideVectors(Old);
+    EXPECT_EQ(Plain, Want);
 }
 
 } // namespace

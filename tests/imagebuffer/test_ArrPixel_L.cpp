@@ -280,17 +280,6 @@ double ArrPixelReflect(double A, double) { return g_ArrPixelReflectSum - A; }
 // The program's element functions and the reflection run typed loops; each
 // must write exactly what the per-pixel path writes (a function at another
 // address), byte for byte, for every pixel type and odd widths.
-// The loops built for wider vectors and the baseline ones.
-void ArrPixelBothVectorWidths(void (*Body)())
-{
-    for (const bool Wide : {true, false}) {
-        SCOPED_TRACE(Wide ? "wide vectors" : "baseline vectors");
-        const bool Old = PxlAllowWideVectors(Wide);
-        Body();
-        PxlAllowWideVectors(Old);
-    }
-}
-
 void ArrPixelTypedOperationsMatchThePerPixelPath()
 {
     const TMathFunc2 Ops[][2] = {
@@ -338,7 +327,10 @@ void ArrPixelTypedOperationsMatchThePerPixelPath()
         }
 }
 
-TEST(ArrPixel, TypedOperationsMatchThePerPixelPath) { ArrPixelBothVectorWidths(&ArrPixelTypedOperationsMatchThePerPixelPath); }
+TEST(ArrPixel, TypedOperationsMatchThePerPixelPath)
+{
+    testutil::ForBothVectorWidths(&ArrPixelTypedOperationsMatchThePerPixelPath);
+}
 
 
 // What a call wrote, or that it raised.
@@ -400,6 +392,9 @@ void ArrPixelTypedScalarOperationsMatchThePerPixelPath()
         }
 }
 
-TEST(ArrPixel, TypedScalarOperationsMatchThePerPixelPath) { ArrPixelBothVectorWidths(&ArrPixelTypedScalarOperationsMatchThePerPixelPath); }
+TEST(ArrPixel, TypedScalarOperationsMatchThePerPixelPath)
+{
+    testutil::ForBothVectorWidths(&ArrPixelTypedScalarOperationsMatchThePerPixelPath);
+}
 
 } // namespace
