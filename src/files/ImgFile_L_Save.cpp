@@ -172,7 +172,9 @@ bool ImgFileSaveTiff(PImgBuffer Buff, int32_t Index, int32_t DataType, tSaveImgI
         ImgBurnEmInfo(WB, WI, Band);
     }
     ImgUpdatePreview(WB, WI);
-    Guard.Keep = ImgFileWriteTiff(WB, WI, ImgTiffFlagsSave, DataType, Tiff, ImgTiffPixels);
+    const bool Written = ImgFileWriteTiff(WB, WI, ImgTiffFlagsSave, DataType, Tiff, ImgTiffPixels);
+    // The new file takes the old one's place only here.
+    Guard.Keep = TiffClose(Tiff, Written) && Written;
     if (Burn.Undo() && WB == Buff)
         ImgUpdatePreview(Buff, Index);
     if (WB != Buff) {
@@ -249,6 +251,6 @@ bool ImgFileSaveSeries(PImgBuffer Buff, const QString &FileName, bool ShowDialog
         ImgSetScanned(Buff, j, false);
         PrgrsUpdate(i, Count, false);
     }
-    Guard.Keep = i > 0;
+    Guard.Keep = TiffClose(Tiff, i > 0) && i > 0;
     return Guard.Keep;
 }

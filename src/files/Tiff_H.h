@@ -149,6 +149,9 @@ struct tTiffFile {
     int32_t StoredType = 0;       // 0 file, 1 stream
     tTiffFileHdr TiffFileHdr;
     QString FileName;
+    // Writing a file: the pages go to this file beside FileName, which
+    // replaces FileName only when the container is kept.
+    QString WorkName;
     uint32_t LastNextOffset = 4;
     int32_t ExtTagsShift = TiffBaseWritten;
     tTiffsData TiffsData;

@@ -4,9 +4,12 @@
 #include "core/ByteStream_L.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QIODevice>
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <unordered_set>
@@ -293,8 +296,14 @@ bool TiffCreate(const QString &FileName, int32_t Base, tTiffFile &Tiff, QIODevic
         Tiff.hStream = Stream;
         Tiff.StoredType = 1;
     } else {
-        if (!FileCreateRW(FileName, Tiff.hFile))
+        // A failed save must not cost the file it was to replace.
+        const QFileInfo Target(FileName);
+        if (Target.exists() && (!Target.isFile() || !Target.isWritable()))
             return false;
+        const QString Work = Target.absolutePath() + QLatin1String("/.") + Target.fileName() + QLatin1String(".part");
+        if (!FileCreateRW(Work, Tiff.hFile))
+            return false;
+        Tiff.WorkName = Work;
         Tiff.StoredType = 0;
     }
     Tiff.TiffsData.assign(1, tTiffData());
@@ -452,17 +461,23 @@ bool TiffWritePage(tTiffFile &Tiff, std::span<const void *const> Buffers, std::s
 bool TiffClose(tTiffFile &Tiff, bool Keep)
 {
     Tiff.TiffsData.clear();
+    bool Ok = true;
     if (Tiff.hFile != FileInvalidHandle) {
-        FileCloseHandle(Tiff.hFile);
-        if (!Keep && !Tiff.FileName.isEmpty())
-            FileDelete(Tiff.FileName);
+        const bool Closed = FileCloseHandle(Tiff.hFile);
+        if (!Tiff.WorkName.isEmpty()) {
+            const QByteArray From = QFile::encodeName(Tiff.WorkName), To = QFile::encodeName(Tiff.FileName);
+            Ok = !Keep || (Closed && std::rename(From.constData(), To.constData()) == 0);
+            if (!Keep || !Ok)
+                FileDelete(Tiff.WorkName);
+        }
     }
+    Tiff.WorkName.clear();
     Tiff.hFile = FileInvalidHandle;
     Tiff.hStream = nullptr;
     Tiff.NumIFD = 0;
     Tiff.LastNextOffset = 4;
     Tiff.SourceSize = 0;
-    return true;
+    return Ok;
 }
 
 // ---- setters ------------------------------------------------------------------

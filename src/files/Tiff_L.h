@@ -30,7 +30,8 @@ bool TiffClearPage(tTiffFile &Tiff, int32_t Page);
 
 // ---- writing ----------------------------------------------------------------
 // With a Stream the container is appended to it (its position must be its
-// end); else FileName is created anew.
+// end); else FileName is written anew: an existing FileName stays as it was
+// until TiffClose keeps the new one, and one that may not be written is refused.
 bool TiffCreate(const QString &FileName, int32_t Base, tTiffFile &Tiff, QIODevice *Stream = nullptr);
 bool TiffAddPage(tTiffFile &Tiff);
 // The 20 standard tags and private tags 0..240; Color 0 or 1.
@@ -49,6 +50,7 @@ struct tTiffLayout {
 };
 // Encoding 0 raw, 1 block codec, 2 block codec then zlib, 3 zlib.
 bool TiffWriteImage(tTiffFile &Tiff, int32_t Handle, int32_t Encoding, const tTiffLayout *Layout = nullptr);
+// False when a kept file could not take FileName's place (then nothing is kept).
 bool TiffClose(tTiffFile &Tiff, bool Keep);
 
 // Setters: false, changing nothing, for a tag that was not declared.

@@ -22,6 +22,7 @@
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
@@ -34,6 +35,24 @@ namespace {
 
 using testutil::ImgTestFill;
 using testutil::ImgTestPixels;
+
+// The file may not grow past 4 KiB during the save: pixel strips larger
+// than that cannot be written.
+bool SaveWithin4KiB(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info)
+{
+    const auto OldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit Old{};
+    if (getrlimit(RLIMIT_FSIZE, &Old) != 0)
+        return true;
+    rlimit Small = Old;
+    Small.rlim_cur = 4096;
+    if (setrlimit(RLIMIT_FSIZE, &Small) != 0)
+        return true;
+    const bool Ok = ImgFileSaveTiff(Buff, Index, itByte, Info);
+    setrlimit(RLIMIT_FSIZE, &Old);
+    std::signal(SIGXFSZ, OldSignal);
+    return Ok;
+}
 
 void LineKind(PImgBuffer B, int32_t I, int32_t Tool, TCanvas &C, double Zoom, bool)
 {
@@ -213,20 +232,39 @@ TEST_F(BurnOnSave, AFailedWriteStillPutsThePixelsBack)
     Info.bBurnTools = true;
     Info.IsPaintScale = true;
 
-    // The file may not grow past 4 KiB: the pixel strips cannot be written.
-    const auto OldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit Old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
-    rlimit Small = Old;
-    Small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
-    const bool Ok = ImgFileSaveTiff(Buff, 0, itByte, Info);
-    setrlimit(RLIMIT_FSIZE, &Old);
-    std::signal(SIGXFSZ, OldSignal);
+    const bool Ok = SaveWithin4KiB(Buff, 0, Info);
 
     EXPECT_FALSE(Ok);
     EXPECT_FALSE(QFile::exists(Info.FileNameImg));
     EXPECT_EQ(ImgTestPixels(Buff, 0), Before);
+}
+
+TEST_F(BurnOnSave, AFailedSaveLeavesTheFileItWasToReplace)
+{
+    Prepare(0, itByte);
+    ASSERT_TRUE(ImgSetSize(Buff, 0, 200, 160, itByte));
+    ImgTestFill(Buff, 0, 4);
+    tSaveImgInfo Info;
+    Info.FileNameImg = Dir + "kept.tif";
+    const QByteArray Old(3000, 'k');
+    {
+        QFile F(Info.FileNameImg);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(Old);
+    }
+
+    EXPECT_FALSE(SaveWithin4KiB(Buff, 0, Info));
+
+    QFile F(Info.FileNameImg);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    EXPECT_EQ(F.readAll(), Old);
+    EXPECT_EQ(QDir(Dir).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.tif"}) << "no half-written file left";
+
+    // A save that succeeds still replaces it.
+    Info.bBurnTools = false;
+    ASSERT_TRUE(ImgFileSaveTiff(Buff, 0, itByte, Info));
+    ASSERT_TRUE(ImgFileReadTiff(Buff, 1, Info.FileNameImg, 0));
+    EXPECT_EQ(ImgTestPixels(Buff, 1), ImgTestPixels(Buff, 0));
 }
 
 TEST_F(BurnOnSave, SeriesPagesHoldToolsAndBarWhereAskedAndAProgressWindowShows)

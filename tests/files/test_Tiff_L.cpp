@@ -8,6 +8,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
 
@@ -233,12 +234,30 @@ TEST(TiffContainer, WritersRefuseBadArguments)
     EXPECT_FALSE(TiffWritePage(T, std::vector<const void *>{nullptr, nullptr}, std::vector<uint32_t>{1}));
     TiffClose(T, false);
     EXPECT_GT(B.size(), 0); // a stream is never deleted
-    // A file closed with Keep false is removed.
-    const QString Name = testutil::MakeTempFolder("tiffkeep") + "/k.tif";
+    // A file is written beside its name and takes it only when kept: one
+    // closed with Keep false leaves nothing, and an older file stays.
+    const QString Dir = testutil::MakeTempFolder("tiffkeep");
+    const QString Name = Dir + "/k.tif";
+    const auto Files = [&] { return QDir(Dir).entryList(QDir::Files | QDir::Hidden); };
     ASSERT_TRUE(TiffCreate(Name, TiffBaseWritten, T));
-    EXPECT_TRUE(QFileInfo::exists(Name));
-    TiffClose(T, false);
     EXPECT_FALSE(QFileInfo::exists(Name));
+    EXPECT_TRUE(TiffClose(T, false));
+    EXPECT_TRUE(Files().isEmpty());
+    {
+        QFile Old(Name);
+        ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+        Old.write("old");
+    }
+    ASSERT_TRUE(TiffCreate(Name, TiffBaseWritten, T));
+    TiffClose(T, false);
+    EXPECT_EQ(Files(), QStringList{"k.tif"});
+    EXPECT_EQ(QFileInfo(Name).size(), 3);
+    ASSERT_TRUE(TiffCreate(Name, TiffBaseWritten, T));
+    EXPECT_TRUE(TiffClose(T, true));
+    EXPECT_EQ(Files(), QStringList{"k.tif"});
+    EXPECT_EQ(QFileInfo(Name).size(), 8) << "the header of the new container";
+    // A name that is a folder is refused before anything is written.
+    EXPECT_FALSE(TiffCreate(Dir, TiffBaseWritten, T));
 }
 
 // Opens Bytes as a stream from position Start.
