@@ -395,6 +395,35 @@ TEST_F(PageTest, IncompleteToolTagsOfOtherWritersAreReadSafely)
     EXPECT_EQ(O.ToolImgArr.size(), 10000u);
 }
 
+TEST_F(PageTest, ColorGridsReadFromAPageGetUnmarkedNodesBetweenTheirCorners)
+{
+    // Sizes 3, and 0 (no grid has it: laid out with 4).
+    const tOprHdrImg O = ReadTools(CraftPage([](tTiffFile &T) {
+        TiffSetTagShort(T, 100, 2, true);
+        TiffSetTagLong(T, 101, int32_t(TiffToolsMarker), true);
+        const uint32_t Types[2] = {19, 19}, Points[2] = {2, 2};
+        TiffSetTagData(T, 102, ttLong, 2, Types, true);
+        TiffSetTagData(T, 105, ttLong, 2, Points, true);
+        const int32_t Pts[8] = {10, 10, 70, 70, 0, 0, 8, 8};
+        TiffSetTagData(T, 106, ttUndefined, 32, Pts, true);
+        const double Params[8] = {3, 0, 0, 0, 0, 0, 0, 0};
+        TiffSetTagData(T, 110, ttDouble, 8, Params, true);
+    }));
+    ASSERT_EQ(O.ToolImgArr.size(), 2u);
+    const TToolImg &A = *O.ToolImgArr[0];
+    ASSERT_TRUE(A.ColorPoints);
+    ASSERT_EQ(A.ColorPoints->ClrPoints.size(), 16u);
+    EXPECT_EQ(A.ColorPoints->ClrPoints[2].Point, (TPoint{30, 30}));
+    EXPECT_EQ(A.ColorPoints->ClrPoints[2].stCaption, "2,2");
+    EXPECT_FALSE(A.ColorPoints->ClrPoints[2].Visible);
+    EXPECT_FALSE(A.ColorPoints->bIsAddedMode);
+    const TToolImg &B = *O.ToolImgArr[1];
+    ASSERT_TRUE(B.ColorPoints);
+    EXPECT_EQ(B.Params[0], 4);
+    EXPECT_EQ(B.ColorPoints->ClrPoints.size(), 25u);
+    EXPECT_NE(A.ColorPoints, B.ColorPoints);
+}
+
 TEST_F(PageTest, Rgbf32IsRefusedBeforeAnythingIsAdded)
 {
     tTiffFile T;
