@@ -415,8 +415,12 @@ void ImgBuffSelect(PImgBuffer Buff, int32_t Index)
         return;
     const int32_t New = std::clamp(Index < 0 ? Buff->iActImg : Index, 0, N - 1);
     ImgBuffSetActive(Buff, New);
-    if (!ImgBuffSetListRow(Buff, New))
+    if (!ImgBuffSetListRow(Buff, New)) {
+        // A buffer shown in no list still has its window follow the image.
+        if (!Buff->ImgList)
+            ImgWndSetIndex(Buff, Buff->iActImg);
         return;
+    }
     ImgBuffInvalidateListItem(Buff, Buff->iPrevActImg);
     ImgBuffInvalidateListItem(Buff, Buff->iActImg);
     ImgWndSetIndex(Buff, Buff->iActImg);

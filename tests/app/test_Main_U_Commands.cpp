@@ -12,6 +12,8 @@
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
+#include "imagewindow/ImgWnd_F.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "platform/FormatSettings.h"
 #include "services/FileDlgWin_L.h"
 #include "services/Resource_F.h"
@@ -230,11 +232,18 @@ TEST_F(MainRun, FileOpenEventAsksAndOpens)
         Title = D->Title();
         TypeAndAccept(W, "pick.tif");
     });
+    // The buffer's one window, as the start-up shows it.
+    ASSERT_TRUE(ImgWndShow(B, 0, true));
     EXPECT_TRUE(EvtPostWnd(B, EvtWndOpenFile, 2));
     Drain();
     EXPECT_EQ(Title, "Open: image 3");
     EXPECT_EQ(ImgSlot(B, 2).OprHdrImg.DiskFileName, Dir + "/pick.tif");
     EXPECT_EQ(ImgBuffGetActive(B), 2);
+    // The user sees what was opened: the window shows the opened image.
+    TImgWnd *W = ImgGetWnd(B, 2);
+    ASSERT_NE(W, nullptr);
+    EXPECT_TRUE(W->isVisible());
+    EXPECT_EQ(W->Tag(), 2);
     FileDlgPathToImages = Saved;
 }
 
