@@ -355,6 +355,8 @@ namespace {
 template <class T> bool SlotPixelsAs(PImgBuffer Buffer, int32_t Index, int32_t Type, std::vector<T> &Out,
                                      int32_t &W, int32_t &Ht)
 {
+    if (!SlotUsable(Buffer, Index))
+        return false;
     const int32_t H = ImgGetDataHandle(Buffer, Index);
     if (!ArrGetSize(H, W, Ht) || W <= 0 || Ht <= 0)
         return false;
@@ -374,8 +376,6 @@ template <class T> bool SlotPixelsAs(PImgBuffer Buffer, int32_t Index, int32_t T
 
 bool ImgExportSpe(const QString &FileName, PImgBuffer Buffer, int32_t Index)
 {
-    if (!SlotUsable(Buffer, Index))
-        return false;
     // The writer takes floats: every item type is converted first.
     std::vector<float> Pixels;
     int32_t W = 0, Ht = 0;
@@ -392,8 +392,6 @@ bool ImgExportSpe(const QString &FileName, PImgBuffer Buffer, int32_t Index)
 
 bool ImgExportPsi(const QString &FileName, PImgBuffer Buffer, int32_t Index)
 {
-    if (!SlotUsable(Buffer, Index))
-        return false;
     std::vector<int16_t> Pixels;
     int32_t W = 0, Ht = 0;
     if (!SlotPixelsAs(Buffer, Index, itInt16, Pixels, W, Ht))
