@@ -243,7 +243,11 @@ int32_t ProgRunLoop()
     }
     HintUninstall();
     delete Form;
-    return ProgExitSteps(Code);
+    const int32_t Result = ProgExitSteps(Code);
+    // A loop that ended without the main window's close sequence still holds
+    // the run's buffers.
+    ProgFreeBuffers();
+    return Result;
 }
 
 int ProgMain(const QStringList &Args)
