@@ -32,11 +32,13 @@ struct TTiffGuard {
 };
 
 // Image 0 of the scratch buffer holds a copy of image Index converted to
-// DataType; false when it could not be made.
-bool MakeConvertedCopy(PImgBuffer Buff, int32_t Index, int32_t DataType, bool UseVisibleRange)
+// DataType; false when it could not be made. Made tells whether the scratch
+// buffer had to be made for it.
+bool MakeConvertedCopy(PImgBuffer Buff, int32_t Index, int32_t DataType, bool UseVisibleRange, bool &Made)
 {
     PImgBuffer T = &TmpImgBuff;
-    if (ImgBuffGetCount(T) < 1 && !ImgBuffCreate(T, 1, 1, 1, QStringLiteral("TMP"), itByte, false))
+    Made = ImgBuffGetCount(T) < 1;
+    if (Made && !ImgBuffCreate(T, 1, 1, 1, QStringLiteral("TMP"), itByte, false))
         return false;
     ImgSetStatDefined(Buff, Index, false);
     ImgUpdateStat(Buff, Index);
@@ -122,13 +124,16 @@ struct TProgressGuard {
     ~TProgressGuard() { PrgrsHide(); }
 };
 
-void ReleaseCopy()
+// A scratch buffer made for one save goes with it: nobody else would free it.
+void ReleaseCopy(bool Made)
 {
-    if (ImgBuffGetCount(&TmpImgBuff) < 1)
-        return;
-    TDataHdrImg &D = TmpImgBuff.ImgArr[0].DataHdrImg;
-    D.Extension.reset();
-    D.OmeInfo.reset();
+    if (ImgBuffGetCount(&TmpImgBuff) > 0) {
+        TDataHdrImg &D = TmpImgBuff.ImgArr[0].DataHdrImg;
+        D.Extension.reset();
+        D.OmeInfo.reset();
+    }
+    if (Made)
+        ImgBuffDestroy(&TmpImgBuff);
 }
 
 } // namespace
@@ -147,7 +152,8 @@ bool ImgFileSaveTiff(PImgBuffer Buff, int32_t Index, int32_t DataType, tSaveImgI
         return false;
     TTiffGuard Guard{Tiff};
     struct TCopyRelease {
-        ~TCopyRelease() { ReleaseCopy(); }
+        bool Made = false;
+        ~TCopyRelease() { ReleaseCopy(Made); }
     } Release;
 
     PImgBuffer WB = Buff;
@@ -155,7 +161,7 @@ bool ImgFileSaveTiff(PImgBuffer Buff, int32_t Index, int32_t DataType, tSaveImgI
     // The information band changes the image's size: it goes into a copy,
     // so that the image itself is never resized for a save.
     if (ArrGetItemType(Buff->ImgArr[size_t(Index)].hImgZ) != DataType || Info.IsPaintMicroscopeInfo) {
-        if (!MakeConvertedCopy(Buff, Index, DataType, Info.UseVisibleRange))
+        if (!MakeConvertedCopy(Buff, Index, DataType, Info.UseVisibleRange, Release.Made))
             return false;
         WB = &TmpImgBuff;
         WI = 0;

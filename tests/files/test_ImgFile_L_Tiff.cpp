@@ -80,7 +80,10 @@ TEST_F(OwnTiffTest, ConvertedCopyIsSavedAndTheSourceStaysAsItWas)
     tSaveImgInfo Info;
     Info.FileNameImg = Dir + "b.tif";
     Info.bBurnTools = true;
+    // A scratch buffer made for the copy goes with the save; one that was there stays.
+    const int32_t Scratch = ImgBuffGetCount(&TmpImgBuff);
     ASSERT_TRUE(ImgFileSaveTiff(Buff, 0, itFloat32, Info));
+    EXPECT_EQ(ImgBuffGetCount(&TmpImgBuff), Scratch);
     EXPECT_FALSE(Info.bBurnTools); // only Byte and RGB24 copies take burnt tools
     EXPECT_EQ(ImgTestPixels(Buff, 0), Before);
     EXPECT_EQ(ArrGetItemType(Buff->ImgArr[0].hImgZ), itWord);
