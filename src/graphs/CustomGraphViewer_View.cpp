@@ -70,6 +70,8 @@ void TGraphChartView::UpdateFromViewer()
         // Bars and areas are filled down to zero.
         if (G.nStyle == 1 || G.nStyle == 3) {
             auto *Area = new QAreaSeries(Line);
+            // The chart deletes the series it holds, not an area's edge.
+            Line->setParent(Area);
             Area->setColor(TColorToQColor(G.clColor));
             Area->setBorderColor(TColorToQColor(G.clColor));
             Area->setName(G.stName);
