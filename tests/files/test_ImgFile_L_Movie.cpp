@@ -9,6 +9,7 @@
 #include "imagebuffer/Img_L.h"
 
 #include "EventRecorder.h"
+#include "ImgFileTest.h"
 #include "MessageCatcher.h"
 #include "TestBuffers.h"
 #include "TestFiles.h"
@@ -172,6 +173,22 @@ TEST_F(MovieTest, CopyPutsTheImageReferenceOnTheClipboard)
     EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t *>(Block.constData()), Ref.size()), Ref);
     EXPECT_EQ(Block.right(4), QByteArray(4, '\0'));
     EXPECT_TRUE(ImgRefWrite(B, {}).startsWith("IMG"));
+
+    // Pasted into another image, the copy gives the first selected image back.
+    ASSERT_TRUE(ImgSetSize(B, 1, 20, 10, itByte));
+    {
+        const TArrSession S(B->ImgArr[0].hImgZ, ArrSessionWrite);
+        for (int32_t Y = 0; Y < 48; ++Y)
+            for (int32_t X = 0; X < 64; ++X)
+                static_cast<uint8_t *>(ArrGetLine(B->ImgArr[0].hImgZ, Y))[X] = uint8_t(X * 3 + Y);
+    }
+    ImgFileCopyToClipboard(B, 0, true);
+    ASSERT_TRUE(ImgPasteFromClipboard(B, 1));
+    int32_t W = 0, H = 0;
+    ArrGetSize(B->ImgArr[1].hImgZ, W, H);
+    EXPECT_EQ(W, 64);
+    EXPECT_EQ(H, 48);
+    EXPECT_EQ(testutil::ImgTestPixels(B, 1), testutil::ImgTestPixels(B, 0));
 }
 
 } // namespace
