@@ -47,6 +47,10 @@ TDateTime PlatDateTimeFromQt(const QDateTime &Value)
 
 QDateTime PlatDateTimeToQt(TDateTime Value)
 {
+    // Date-times come from files too: one past every calendar (or not a
+    // number) is no date, never an undefined conversion.
+    if (!(std::fabs(Value) < 1e12))
+        return QDateTime();
     // Whole days and the time of day separately, as stored date-times count them:
     // for negative values the fraction is still the time after midnight.
     const double Days = std::trunc(Value);

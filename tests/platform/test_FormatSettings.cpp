@@ -3,6 +3,8 @@
 #include <QtCore/QDateTime>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(FormatSettings, DateTimeValueCountsDaysFrom1899)
 {
     EXPECT_DOUBLE_EQ(PlatDateTimeFromQt(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
@@ -10,6 +12,11 @@ TEST(FormatSettings, DateTimeValueCountsDaysFrom1899)
     EXPECT_EQ(PlatDateTimeToQt(2.75), QDateTime(QDate(1900, 1, 1), QTime(18, 0)));
     // Before the epoch the fraction is still the time after midnight.
     EXPECT_EQ(PlatDateTimeToQt(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    // Values read from a broken file: no date, and formatting them is harmless.
+    for (const double V : {1.5e61, -1e300, std::nan(""), HUGE_VAL}) {
+        EXPECT_FALSE(PlatDateTimeToQt(V).isValid()) << V;
+        PlatFormatDateTime(QStringLiteral("dddd mmmm yyyy-mm-dd hh:nn:ss.zzz"), V, FormatSettings);
+    }
 }
 
 TEST(FormatSettings, FormatLetters)
