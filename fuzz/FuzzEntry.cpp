@@ -163,7 +163,10 @@ void FuzzStartApplication()
     static int Argc = 1;
     static char Name[] = "pictora-fuzz";
     static char *Argv[] = {Name, nullptr};
-    static QApplication App(Argc, Argv);
+    // Never destroyed: run among the exit handlers, its tear-down reached
+    // graphics contexts whose own statics were already gone.
+    static QApplication *App = new QApplication(Argc, Argv);
+    (void)App;
 }
 
 void FuzzStartProgram()

@@ -15,6 +15,8 @@ DICT=$(cd "$(dirname "$0")/.." && pwd)/fuzz/xml.dict
 # A smaller quarantine than ASan's 256 MB keeps its recycling pauses short on
 # a busy machine, where they otherwise ran into the 10 s limit per input.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64}
+# The system libraries' own leaks under Qt, as for the tests' ASan build.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")/.." && pwd)/tests/asan/lsan.supp:print_suppressions=0}
 mkdir -p "$BUILD/logs"
 if [ $# -gt 0 ]; then
   TARGETS=("$@")
