@@ -6,22 +6,14 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include "BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int32_t kAviSide = 2048;
 constexpr int32_t kAviFrames = 100;
-
-QString AviBenchFolder()
-{
-    static const QString Dir = [] {
-        const QString D = QDir::tempPath() + "/pictora-bench-avi";
-        QDir().mkpath(D);
-        return D + "/";
-    }();
-    return Dir;
-}
 
 TBitmap &AviBenchFrame()
 {
@@ -42,7 +34,7 @@ TBitmap &AviBenchFrame()
 void BM_AviWriteUncompressed(benchmark::State &State)
 {
     TBitmap &B = AviBenchFrame();
-    const QString Name = AviBenchFolder() + "movie.avi";
+    const QString Name = BenchFolder("avi") + "movie.avi";
     for (auto _ : State) {
         TAVIFileOptions O;
         AviOptionsInit(O, kAviSide, kAviSide);
@@ -65,7 +57,7 @@ BENCHMARK(BM_AviWriteUncompressed)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_AviPlainWrite(benchmark::State &State)
 {
     TBitmap &B = AviBenchFrame();
-    const QString Name = AviBenchFolder() + "plain.bin";
+    const QString Name = BenchFolder("avi") + "plain.bin";
     QByteArray Frame(int64_t(kAviSide) * kAviSide * 3, '\0');
     for (int32_t Y = 0; Y < kAviSide; ++Y)
         std::memcpy(Frame.data() + int64_t(Y) * kAviSide * 3, B.ScanLine(Y), size_t(kAviSide) * 3);

@@ -12,6 +12,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
+#include "BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -22,20 +24,10 @@ namespace {
 constexpr int32_t kTiffSide = 8192;
 constexpr int32_t kSpeSide = 4096;
 
-QString ImportFolder()
-{
-    static const QString Dir = [] {
-        const QString D = QDir::tempPath() + "/pictora-bench-import";
-        QDir().mkpath(D);
-        return D + "/";
-    }();
-    return Dir;
-}
-
 // A 16-bit grey TIFF of one strip: a short directory, then the samples.
 QString TiffFile(bool Big)
 {
-    const QString Name = ImportFolder() + (Big ? "mm.tif" : "ii.tif");
+    const QString Name = BenchFolder("import") + (Big ? "mm.tif" : "ii.tif");
     if (QFile::exists(Name))
         return Name;
     auto P16 = [&](QByteArray &B, uint16_t V) {
@@ -86,7 +78,7 @@ QString TiffFile(bool Big)
 
 QString SpeFile()
 {
-    const QString Name = ImportFolder() + "single.spe";
+    const QString Name = BenchFolder("import") + "single.spe";
     if (QFile::exists(Name))
         return Name;
     QByteArray H(SpeHeaderSize, '\0');

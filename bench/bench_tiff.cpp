@@ -12,6 +12,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include "BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -22,16 +24,6 @@ namespace {
 constexpr int32_t kSide = 8192;
 constexpr int64_t kBytes = int64_t(kSide) * kSide * 2;
 const int32_t g_BenchBases[] = {TiffBaseWritten};
-
-QString BenchFolder()
-{
-    static const QString Dir = [] {
-        const QString D = QDir::tempPath() + "/pictora-bench-tiff";
-        QDir().mkpath(D);
-        return D + "/";
-    }();
-    return Dir;
-}
 
 // The image, filled once and held in memory.
 int32_t BenchImage()
@@ -91,7 +83,7 @@ void BM_TiffRawWriteRead(benchmark::State &State)
 {
     BenchImage();
     TBenchDst Dst;
-    const QString Name = BenchFolder() + "raw.tif";
+    const QString Name = BenchFolder("tiff") + "raw.tif";
     for (auto _ : State)
         if (!BenchWritePage(Name, 0) || !BenchReadPage(Name, Dst.H))
             State.SkipWithError("raw page failed");
@@ -102,7 +94,7 @@ void BM_PlainWriteRead(benchmark::State &State)
 {
     const void *Src = ArrGetData(BenchImage());
     TBenchDst Dst;
-    const QString Name = BenchFolder() + "plain.bin";
+    const QString Name = BenchFolder("tiff") + "plain.bin";
     for (auto _ : State) {
         THandle H = FileInvalidHandle;
         bool Ok = FileCreateRW(Name, H) && FileWriteBlock(uint64_t(kBytes), Src, H);
@@ -119,7 +111,7 @@ void BM_TiffPackedWrite(benchmark::State &State)
 {
     BenchImage();
     TiffSetStripWorkers(int32_t(State.range(0)));
-    const QString Name = BenchFolder() + "packed.tif";
+    const QString Name = BenchFolder("tiff") + "packed.tif";
     for (auto _ : State)
         if (!BenchWritePage(Name, 3))
             State.SkipWithError("packed page failed");
@@ -130,7 +122,7 @@ void BM_TiffPackedWrite(benchmark::State &State)
 
 void BM_TiffcpZip(benchmark::State &State)
 {
-    const QString In = BenchFolder() + "raw_in.tif", Out = BenchFolder() + "tiffcp_zip.tif";
+    const QString In = BenchFolder("tiff") + "raw_in.tif", Out = BenchFolder("tiff") + "tiffcp_zip.tif";
     const QString Tiffcp = QStandardPaths::findExecutable("tiffcp");
     if (Tiffcp.isEmpty() || !BenchWritePage(In, 0)) {
         State.SkipWithError("tiffcp missing or raw page failed");
@@ -150,7 +142,7 @@ void BM_TiffPackedRead(benchmark::State &State)
 {
     BenchImage();
     TBenchDst Dst;
-    const QString Name = BenchFolder() + "packed_in.tif";
+    const QString Name = BenchFolder("tiff") + "packed_in.tif";
     if (!BenchWritePage(Name, 3)) {
         State.SkipWithError("packed page failed");
         return;
