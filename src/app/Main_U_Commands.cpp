@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <memory>
 
 QString MainCaptionText;
@@ -185,7 +186,9 @@ void OpenInto(const QString &FileName)
 void OpenPending()
 {
     const QString Exe = QCoreApplication::applicationFilePath();
-    for (const QString &Token : MainSplitCmdLine(ProgPendingCmdLine)) {
+    // Taken once: a hand-over during the start-up must not open twice.
+    const QString Pending = std::exchange(ProgPendingCmdLine, QString());
+    for (const QString &Token : MainSplitCmdLine(Pending)) {
         if (Token.compare(Exe, Qt::CaseInsensitive) == 0)
             continue;
         if (Token.startsWith(QLatin1String("/dir:"))) {

@@ -508,8 +508,11 @@ int32_t ImgFileOpenImageCount(const QString &FileName)
         TImgRawHead H;
         if (!F.open(QIODevice::ReadOnly) || !ImgRawReadHead(F.read(24), true, H))
             return 1;
-        const int64_t Item = TypeRegistry[size_t(H.ItemType)].TypeSize;
-        Least = std::max<int64_t>(1, int64_t(H.Width) * H.Height * std::max<int64_t>(Item, 1));
+        const int64_t Item = std::max<int64_t>(TypeRegistry[size_t(H.ItemType)].TypeSize, 1);
+        const int64_t Pixels = int64_t(H.Width) * H.Height; // below 2^62
+        if (Pixels > INT64_MAX / Item)
+            return 1; // one such image could not fit any file
+        Least = std::max<int64_t>(1, Pixels * Item);
         return int32_t(std::clamp<int64_t>((Size - H.DataOffset) / Least, 1, Count));
     }
     if (Ext == QLatin1String(".ISG") || Ext == QLatin1String(".FIS") || Ext == QLatin1String(".FII") ||

@@ -300,7 +300,9 @@ bool TiffCreate(const QString &FileName, int32_t Base, tTiffFile &Tiff, QIODevic
         const QFileInfo Target(FileName);
         if (Target.exists() && (!Target.isFile() || !Target.isWritable()))
             return false;
-        const QString Work = Target.absolutePath() + QLatin1String("/.") + Target.fileName() + QLatin1String(".part");
+        // Through a link the file it names is replaced, not the link.
+        const QFileInfo Real(Target.exists() ? Target.canonicalFilePath() : FileName);
+        const QString Work = Real.absolutePath() + QLatin1String("/.") + Real.fileName() + QLatin1String(".part");
         if (!FileCreateRW(Work, Tiff.hFile))
             return false;
         Tiff.WorkName = Work;
@@ -465,7 +467,12 @@ bool TiffClose(tTiffFile &Tiff, bool Keep)
     if (Tiff.hFile != FileInvalidHandle) {
         const bool Closed = FileCloseHandle(Tiff.hFile);
         if (!Tiff.WorkName.isEmpty()) {
-            const QByteArray From = QFile::encodeName(Tiff.WorkName), To = QFile::encodeName(Tiff.FileName);
+            const QFileInfo Old(Tiff.FileName);
+            const QString Target = Old.exists() ? Old.canonicalFilePath() : Tiff.FileName;
+            // The new file keeps the access rights of the one it replaces.
+            if (Keep && Old.exists())
+                QFile::setPermissions(Tiff.WorkName, Old.permissions());
+            const QByteArray From = QFile::encodeName(Tiff.WorkName), To = QFile::encodeName(Target);
             Ok = !Keep || (Closed && std::rename(From.constData(), To.constData()) == 0);
             if (!Keep || !Ok)
                 FileDelete(Tiff.WorkName);

@@ -267,10 +267,17 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
     }
     tImg &Img = Buff->ImgArr[size_t(Index)];
     tToolImgArr &List = Img.OprHdrImg.ToolImgArr;
+    tToolImgArr Old;
+    bool Broken = false;
     if (!Add) {
         // No more entries than the file can hold: a list longer than the
         // stream would end in records no entry filled.
-        Count = int32_t(std::min<int64_t>({Count, ToolListMaxCount, Left(File) / ToolImgFileSize}));
+        const int64_t Declared = std::min<int64_t>(Count, ToolListMaxCount);
+        Count = int32_t(std::min<int64_t>(Declared, Left(File) / ToolImgFileSize));
+        Broken = Count < Declared; // the file ends before its records do
+        // The image's tools stay aside until the stream proves whole.
+        Old = std::move(List);
+        List.clear();
         ImgToolListSetLength(Buff, Index, Count);
         Count = int32_t(List.size());
     }
@@ -281,8 +288,10 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
     std::vector<bool> Taken(Add ? 0 : size_t(Count), false);
     for (int32_t I = 0; I < Count; ++I) {
         TEntry E;
-        if (!ReadRecord(File, E.Rec))
-            break; // what follows is shorter than a record
+        if (!ReadRecord(File, E.Rec)) {
+            Broken = true; // what follows is shorter than a record
+            break;
+        }
         const bool Listed = TypeListed(Types, E.Rec.TypeTool);
         int32_t Target = Add ? -1 : I;
         if (Listed && Add)
@@ -314,8 +323,19 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
             ToolColorGridAttachRead(T, Add);
             LastWhole = E.Whole;
         }
-        if (E.Broken)
+        if (E.Broken) {
+            Broken = true;
             break;
+        }
+    }
+    if (!Add) {
+        if (Broken) {
+            ImgToolArrSetLength(List, 0);
+            List = std::move(Old);
+            File.seek(Start);
+            return false;
+        }
+        ImgToolArrSetLength(Old, 0);
     }
     // Entries of the list that no stream entry filled are free slots.
     for (size_t I = 0; I < Taken.size(); ++I)

@@ -201,6 +201,7 @@ TEST_F(MainRun, HandedOverFilesReallyOpen)
     Drain();
     EXPECT_EQ(ImgSlot(B, 1).OprHdrImg.DiskFileName, Dir + "/one.tif");
     EXPECT_EQ(MainRecentFiles()->GetRecentFile(1), Dir + "/one.tif");
+    EXPECT_TRUE(ProgPendingCmdLine.isEmpty()) << "taken, so that the start-up's own 3236 opens it no second time";
     MainFreeRecentLists();
     ImgBuffSelect(B, 0);
     MainHandOver(MainJoinCmdLine({QCoreApplication::applicationFilePath(), "/dir:" + Dir + "/sub"}));

@@ -323,6 +323,12 @@ TEST_F(ImgFileOpenTest, ClaimedImageCountsAreHeldToTheFileSize)
     const QString File = Dir + "many.rawvo";
     foreign::WriteBytes(File, Raw);
     EXPECT_EQ(ImgFileOpenImageCount(File), 2);
+    // An image too large for any file counts as one, without overflow.
+    QByteArray Huge("RAWVO002");
+    for (int32_t V : {INT32_MAX, INT32_MAX, int32_t(itFloat64), 1000000})
+        Huge.append(reinterpret_cast<const char *>(&V), 4);
+    foreign::WriteBytes(Dir + "huge.rawvo", Huge);
+    EXPECT_EQ(ImgFileOpenImageCount(Dir + "huge.rawvo"), 1);
     testutil::TMessageCatcher Msgs;
     ImgFileOpen(Buff, 7, File);
     EXPECT_LE(ImgBuffGetCount(Buff), 9);

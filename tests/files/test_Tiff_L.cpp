@@ -256,6 +256,23 @@ TEST(TiffContainer, WritersRefuseBadArguments)
     EXPECT_TRUE(TiffClose(T, true));
     EXPECT_EQ(Files(), QStringList{"k.tif"});
     EXPECT_EQ(QFileInfo(Name).size(), 8) << "the header of the new container";
+    // The new file keeps the old one's access rights, and a link stays a
+    // link to the file it named, which is the one replaced.
+    {
+        QFile Old(Name);
+        ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+        Old.write("old");
+    }
+    ASSERT_TRUE(QFile::setPermissions(Name, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions Rights = QFileInfo(Name).permissions();
+    const QString Link = Dir + "/link.tif";
+    ASSERT_TRUE(QFile::link(Name, Link));
+    ASSERT_TRUE(TiffCreate(Link, TiffBaseWritten, T));
+    EXPECT_TRUE(TiffClose(T, true));
+    EXPECT_TRUE(QFileInfo(Link).isSymLink());
+    EXPECT_EQ(QFileInfo(Name).size(), 8) << "the file the link names holds the new container";
+    EXPECT_EQ(QFileInfo(Name).permissions(), Rights);
+    EXPECT_EQ(Files(), (QStringList{"k.tif", "link.tif"}));
     // A name that is a folder is refused before anything is written.
     EXPECT_FALSE(TiffCreate(Dir, TiffBaseWritten, T));
 }

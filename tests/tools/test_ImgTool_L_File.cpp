@@ -316,19 +316,18 @@ TEST_F(ToolsFileTest, BrokenStreamsAreRefusedWithNothingLost)
     struct TCase {
         const char *What;
         QByteArray Bytes;
-        bool Changes; // the header was sound: the list is replaced
     };
     const std::vector<TCase> Cases = {
-        {"bad signature", QByteArray(Good).replace(4, 10, QByteArray("TOOLIMG001")), false},
-        {"signature length", Patch(0, 11), false},
-        {"negative count", Patch(18, -1), false},
-        {"header cut", Good.left(20), false},
-        {"record cut", Good.left(Rec + 600), true},
-        {"negative point count", Patch(NumPoint, -5), true},
-        {"points beyond the file", Patch(NumPoint, 1 << 30), true},
-        {"points cut", Good.left(Rec + 645 + 12), true},
-        {"text beyond the file", Patch(TagAt, 1 << 29), true},
-        {"negative text", Patch(TagAt, -1), true},
+        {"bad signature", QByteArray(Good).replace(4, 10, QByteArray("TOOLIMG001"))},
+        {"signature length", Patch(0, 11)},
+        {"negative count", Patch(18, -1)},
+        {"header cut", Good.left(20)},
+        {"record cut", Good.left(Rec + 600)},
+        {"negative point count", Patch(NumPoint, -5)},
+        {"points beyond the file", Patch(NumPoint, 1 << 30)},
+        {"points cut", Good.left(Rec + 645 + 12)},
+        {"text beyond the file", Patch(TagAt, 1 << 29)},
+        {"negative text", Patch(TagAt, -1)},
     };
     for (const TCase &C : Cases) {
         SCOPED_TRACE(C.What);
@@ -342,16 +341,10 @@ TEST_F(ToolsFileTest, BrokenStreamsAreRefusedWithNothingLost)
         ASSERT_TRUE(B.seek(0));
         EXPECT_FALSE(ImgToolReadFile(&Buff, I, {}, false, B));
         EXPECT_EQ(B.pos(), 0);
-        if (!C.Changes) {
-            ASSERT_EQ(List(I).size(), 2u);
-            EXPECT_EQ(Tool(I, 1).TypeTool, ttRectangle);
-        } else {
-            // Nothing beyond the stream: no list of a billion entries, no
-            // records that no entry filled posing as tools.
-            ASSERT_LE(List(I).size(), 1u);
-            for (const TToolImgPtr &T : List(I))
-                EXPECT_TRUE(T->TypeTool == ToolTypeFree || T->TypeTool == ttLine);
-        }
+        // A stream that cannot be read whole replaces nothing.
+        ASSERT_EQ(List(I).size(), 2u);
+        EXPECT_EQ(Tool(I, 0).TypeTool, ttCursor);
+        EXPECT_EQ(Tool(I, 1).TypeTool, ttRectangle);
         // The records reader refuses the same files.
         const QString Path = Dir + "broken.tls";
         QFile F(Path);
