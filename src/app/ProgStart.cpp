@@ -3,6 +3,7 @@
 #include "app/ProgMain.h"
 
 #include "app/Config_U.h"
+#include "app/Main_U.h"
 #include "app/Settings_U.h"
 #include "core/Array_L.h"
 #include "core/Config_H.h"
@@ -140,6 +141,8 @@ int32_t ProgStartSteps(const QStringList &Args, int32_t MonitorCount, const TPro
     ProgIsStarting = true;
     HelpSystem.HelpFile = QStringLiteral("Pictora.chm");
     ProgExeFileName = Places.ExeFile;
+    // What this start names is opened by the deferred start-up's 3236.
+    ProgPendingCmdLine = MainJoinCmdLine(QStringList{Places.ExeFile} + Args);
     ProgExeFolder = Places.ExeFile.isEmpty() ? QString() : CfgFolderJoin(QFileInfo(Places.ExeFile).absolutePath(), QString());
     ProgVersionNum = 1000;
     // Read the version now, not with the About form: what is written before

@@ -188,8 +188,11 @@ TEST_F(ProgFoldersTest, StartStepsReadSettingsAndKeepEnglish)
     F.close();
     const bool Starting = ProgIsStarting;
     const QString LogDir = ExceptDialog->SimpleLog().LogFileDir();
-    EXPECT_EQ(ProgStartSteps({"/mon:0"}, 1, Places), 0);
+    EXPECT_EQ(ProgStartSteps({"/mon:0", "/file:/a folder/b.tif"}, 1, Places), 0);
     ProgIsStarting = Starting;
+    // The start's own files wait for the deferred start-up's 3236.
+    EXPECT_TRUE(MainSplitCmdLine(ProgPendingCmdLine).contains("/file:/a folder/b.tif"));
+    ProgPendingCmdLine.clear();
     // Exceptions are tracked and logged into the Logs folder from here on.
     EXPECT_TRUE(ExceptTracking());
     EXPECT_EQ(ExceptDialog->SimpleLog().LogFileDir(), Base + "common/Pictora/Logs/");
