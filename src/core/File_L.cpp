@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -382,6 +383,47 @@ bool FileRunAndWait(const QString &AppName, const QString &CmdLine)
     } else if (!Args.isEmpty() && (Args.first() == AppName || QFileInfo(Args.first()).fileName() == QFileInfo(AppName).fileName()))
         Args.removeFirst(); // the command line repeats the program name
     return QProcess::startDetached(Program, Args, FileGetCurrentDir());
+}
+
+QString FileReplaceWorkName(const QString &Target)
+{
+    if (Target.isEmpty())
+        return QString();
+    const QFileInfo T(Target);
+    if (T.exists() && (!T.isFile() || !T.isWritable()))
+        return QString();
+    const QFileInfo Real(T.exists() ? T.canonicalFilePath() : Target);
+    return Real.absolutePath() + QLatin1String("/.") + Real.fileName() + QLatin1String(".part");
+}
+
+bool FileReplaceFinish(const QString &Work, const QString &Target, bool Keep)
+{
+    if (Work.isEmpty())
+        return false;
+    bool Placed = false;
+    if (Keep) {
+        const QFileInfo Old(Target);
+        const QString To = Old.exists() ? Old.canonicalFilePath() : Target;
+        if (Old.exists())
+            QFile::setPermissions(Work, Old.permissions());
+        Placed = std::rename(Encode(Work).constData(), Encode(To).constData()) == 0;
+    }
+    if (!Placed)
+        FileDelete(Work);
+    return Placed;
+}
+
+bool TFileReplace::Commit()
+{
+    const bool Placed = FileReplaceFinish(FWork, FTarget, true);
+    FWork.clear();
+    return Placed;
+}
+
+void TFileReplace::Drop()
+{
+    FileReplaceFinish(FWork, FTarget, false);
+    FWork.clear();
 }
 
 bool FileSaveAtomic(const QString &Name, const QByteArray &Data, QString *Error,

@@ -83,6 +83,34 @@ bool FileListFolder(const QString &Folder, QStringList &List, bool Recurse);
 // once it has started; it keeps running on its own.
 bool FileRunAndWait(const QString &AppName, const QString &CmdLine);
 
+// A file written in the place of another takes that place only once it is
+// whole: the writer writes a hidden ".<name>.part" beside the file (the file
+// a link names, not the link), which then replaces it with its access rights.
+// A write that fails leaves the old file as it was and no work file behind.
+// The work file's name for Target; empty when Target exists but is no file
+// that may be written.
+QString FileReplaceWorkName(const QString &Target);
+// Puts Work in Target's place (Keep), or removes it; true when it took the place.
+bool FileReplaceFinish(const QString &Work, const QString &Target, bool Keep);
+
+// The same for one writer's scope: the work file goes unless Commit placed it.
+class TFileReplace {
+public:
+    explicit TFileReplace(const QString &Target) : FTarget(Target), FWork(FileReplaceWorkName(Target)) {}
+    ~TFileReplace() { Drop(); }
+    TFileReplace(const TFileReplace &) = delete;
+    TFileReplace &operator=(const TFileReplace &) = delete;
+    // False when Target may not be replaced: nothing should be written then.
+    bool Valid() const { return !FWork.isEmpty(); }
+    const QString &WorkName() const { return FWork; }
+    bool Commit();
+    void Drop();
+
+private:
+    QString FTarget;
+    QString FWork;
+};
+
 // Replaces the file Name by Data in one step: the bytes go to a temporary file
 // beside it, which takes the name only once they are all written. On failure
 // the old file is untouched, the result is false and Error (when given) holds

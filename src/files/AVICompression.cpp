@@ -1,5 +1,6 @@
 #include "files/AVICompression.h"
 
+#include "core/File_L.h"
 #include "imagebuffer/Canvas_L.h"
 
 #include <QtCore/QFile>
@@ -168,10 +169,9 @@ void TAVICompressor::Abandon()
 {
     if (!FFile)
         return;
-    const QString Name = FFile->fileName();
     FFile->close();
     FFile.reset();
-    QFile::remove(Name);
+    FOut.reset();
 }
 
 int32_t TAVICompressor::Open(const QString &Name, const TAVIFileOptions &Options)
@@ -190,10 +190,11 @@ int32_t TAVICompressor::Open(const QString &Name, const TAVIFileOptions &Options
     if (FrameBytes + 1024 > RiffLimit || (Options.Compress && std::max(W, H) > JPEG_MAX_DIMENSION))
         return AviErrBadSize;
 
-    QFile::remove(Name);
-    FFile = std::make_unique<QFile>(Name);
-    if (!FFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    FOut = std::make_unique<TFileReplace>(Name);
+    FFile = std::make_unique<QFile>(FOut->WorkName());
+    if (!FOut->Valid() || !FFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         FFile.reset();
+        FOut.reset();
         return AviErrFileOpen;
     }
     try {
@@ -409,6 +410,8 @@ int32_t TAVICompressor::Close()
     FFile->close();
     Ok = Ok && FFile->error() == QFileDevice::NoError;
     FFile.reset();
+    Ok = Ok && FOut->Commit();
+    FOut.reset();
     FFrame = {};
     FJpeg = {};
     FIndex = {};

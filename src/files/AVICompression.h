@@ -11,6 +11,7 @@
 #include <vector>
 
 class TBitmap;
+class TFileReplace;
 class QFile;
 
 struct TAVIFileOptions {
@@ -57,8 +58,8 @@ public:
     TAVICompressor(const TAVICompressor &) = delete;
     TAVICompressor &operator=(const TAVICompressor &) = delete;
 
-    // Replaces any file of that name. 0, or the code of the failing step with
-    // everything closed (a half-made file removed).
+    // Replaces any file of that name, once closed whole. 0, or the code of the
+    // failing step with everything closed (a half-made file removed).
     int32_t Open(const QString &Name, const TAVIFileOptions &Options);
     // The next frame, a key frame. The bitmap must have the movie's size; 8-,
     // 24- and 32-bit bitmaps are taken. 0, or a failure code: the movie then
@@ -68,7 +69,8 @@ public:
     // compression, then its rows. Not marked as a key frame.
     int32_t WriteFrameDIB(const uint8_t *Dib, int64_t Size);
     // Completes and closes the file; 0 when it was written whole (also when
-    // the compressor was not open).
+    // the compressor was not open). A file not written whole is removed and
+    // the one it was to replace stays.
     int32_t Close();
 
     bool IsOpen() const { return FFile != nullptr; }
@@ -83,6 +85,7 @@ private:
     int32_t FrameFromBitmap(const TBitmap &Bitmap);
     void Abandon();
 
+    std::unique_ptr<TFileReplace> FOut; // the movie takes its name only once closed whole
     std::unique_ptr<QFile> FFile;
     TAVIFileOptions FOptions;
     int32_t FRowBytes = 0;

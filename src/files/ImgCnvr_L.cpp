@@ -1,5 +1,6 @@
 #include "files/ImgCnvr_L.h"
 
+#include "core/File_L.h"
 #include "files/ImgLibGfl_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "services/LanguageTranslator_L.h"
@@ -298,20 +299,22 @@ bool ImgCnvrSaveBitmap(const QString &FileName, const TBitmap *Bitmap, const QSt
     constexpr int Dpm100 = 3937; // 100 dots per inch
     Img.setDotsPerMeterX(Dpm100);
     Img.setDotsPerMeterY(Dpm100);
+    TFileReplace Out(FileName);
+    if (!Out.Valid())
+        return false;
     bool Ok = false;
     if (Gif) {
-        Ok = WriteGif(FileName, Img);
+        Ok = WriteGif(Out.WorkName(), Img);
     } else {
-        QImageWriter W(FileName, F ? QByteArray(F->QtName) : QByteArray());
+        // The work file's name tells no format: it is named.
+        QImageWriter W(Out.WorkName(), F ? QByteArray(F->QtName) : Ext.toLower().toLatin1());
         if (Up == QLatin1String("TIF"))
             W.setCompression(1);
         if (Up == QLatin1String("JPG"))
             W.setQuality(std::clamp(Quality, 1, 100));
         Ok = W.canWrite() && W.write(Img);
     }
-    if (!Ok)
-        QFile::remove(FileName);
-    return Ok;
+    return Ok && Out.Commit();
 }
 
 bool ImgCnvrSaveBitmap8Bmp(QString &FileName, const TBitmap *Bitmap)
@@ -329,13 +332,11 @@ bool ImgCnvrSaveBitmap8Bmp(QString &FileName, const TBitmap *Bitmap)
         Full.setColorCount(256);
     const QFileInfo FI(FileName);
     FileName = FI.path() + QLatin1Char('/') + FI.completeBaseName() + QStringLiteral(".bmp");
-    if (QFile::exists(FileName))
-        QFile::remove(FileName);
-    QImageWriter W(FileName, "bmp");
-    if (W.write(Full))
-        return true;
-    QFile::remove(FileName);
-    return false;
+    TFileReplace Out(FileName);
+    if (!Out.Valid())
+        return false;
+    QImageWriter W(Out.WorkName(), "bmp");
+    return W.write(Full) && Out.Commit();
 }
 
 // ---- filter texts -------------------------------------------------------------------

@@ -593,6 +593,8 @@ bool ImgFileOpen(PImgBuffer B, int32_t Index, const QString &FileNameIn, bool Lo
     const QString Folder = FileName.isEmpty() ? QString() : QFileInfo(FileName).absolutePath();
     TOpenRun Run(B);
     int32_t Slot = Index;
+    // Only a file read counts: the caller learns of nothing read as a failure.
+    bool Any = false;
     if (Count >= 2) {
         Slot = Index - 1;
         PrgrsShow(-1, -1, OpenTr("<$Open images$>"), false, nullptr, false);
@@ -606,10 +608,12 @@ bool ImgFileOpen(PImgBuffer B, int32_t Index, const QString &FileNameIn, bool Lo
         }
         if (PageProc) {
             const TOpenSeriesResult R = OpenSeries(B, File, Slot, PageProc, Run);
-            if (R.Any)
+            if (R.Any) {
                 Slot = R.Last;
-            if (AddToRecent)
-                OpenAddRecent(File);
+                Any = true;
+                if (AddToRecent)
+                    OpenAddRecent(File);
+            }
             continue;
         }
         if (Count >= 2)
@@ -618,6 +622,7 @@ bool ImgFileOpen(PImgBuffer B, int32_t Index, const QString &FileNameIn, bool Lo
             const TOpenSeriesResult R = OpenSeries(B, File, Slot, nullptr, Run);
             if (R.Any) {
                 Slot = R.Last;
+                Any = true;
                 if (AddToRecent)
                     OpenAddRecent(File);
                 continue;
@@ -640,6 +645,7 @@ bool ImgFileOpen(PImgBuffer B, int32_t Index, const QString &FileNameIn, bool Lo
         }
         OpenSetUpImage(B, Slot, File, OwnTiff, OldW, OldH, ImageInFile);
         Run.Use(Slot);
+        Any = true;
         EvtPostBuf(B, EvtBufImgResized, Slot);
         ImgToolNotifyActiveChanged(B, Slot, true);
         for (const TBufEvent E :
@@ -655,5 +661,5 @@ bool ImgFileOpen(PImgBuffer B, int32_t Index, const QString &FileNameIn, bool Lo
     ImgBuffUpdateListBox(B);
     if (!Folder.isEmpty())
         QDir::setCurrent(Folder);
-    return true;
+    return Any;
 }

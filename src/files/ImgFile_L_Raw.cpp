@@ -4,6 +4,7 @@
 
 #include "core/Array_L.h"
 #include "core/ByteStream_L.h"
+#include "core/File_L.h"
 #include "core/Type_H.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
@@ -168,8 +169,9 @@ bool ImgFileWriteRaw(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info)
     ImgGetSize(Buff, Index, W, Hgt);
     if (!ImgFileIsImageType(ArrGetItemType(h)) || W < 1 || Hgt < 1)
         return false;
-    QFile F(Info.FileNameImg);
-    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    TFileReplace Out(Info.FileNameImg);
+    QFile F(Out.WorkName());
+    if (!Out.Valid() || !F.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     bool Ok = true;
     {
@@ -189,10 +191,8 @@ bool ImgFileWriteRaw(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info)
     }
     Ok = F.flush() && Ok;
     F.close();
-    if (!Ok) {
-        F.remove();
+    if (!Ok || !Out.Commit())
         return false;
-    }
     ImgFileAppendInfo(Info.FileNameImg, Buff, Index);
     return true;
 }

@@ -20,6 +20,9 @@
 
 #include <QtCore/QFileInfo>
 
+#include <utility>
+#include <vector>
+
 TImgFileSeriesDialog ImgFileSeriesDialogHook = nullptr;
 
 namespace {
@@ -49,6 +52,9 @@ bool MakeConvertedCopy(PImgBuffer Buff, int32_t Index, int32_t DataType, bool Us
     ImgCopyViewSettings(T, 0, Buff, Index);
     TDataHdrImg &D = T->ImgArr[0].DataHdrImg;
     D.Extension = Buff->ImgArr[size_t(Index)].DataHdrImg.Extension;
+    // No depth means "not set": the converters refuse an image without one.
+    if (D.NumBits <= 0)
+        D.NumBits = 16;
     D.bIsHistDefined = 0;
     ImgSetStatDefined(T, 0, false);
     if (DataType != itRGB24 && DataType != itRGB48 && DataType != itRGBF32)
@@ -235,10 +241,28 @@ bool ImgFileSaveSeries(PImgBuffer Buff, const QString &FileName, bool ShowDialog
     if (!TiffCreate(Name, TiffBaseWritten, Tiff))
         return false;
     TTiffGuard Guard{Tiff};
+    // The pages carry their place in the series; until the file is complete
+    // the images keep the places they had.
+    struct TPlaces {
+        PImgBuffer Buff;
+        const std::vector<int32_t> &Pages;
+        std::vector<std::pair<int32_t, int32_t>> Old;
+        bool Kept = false;
+        ~TPlaces()
+        {
+            if (Kept)
+                return;
+            for (size_t k = 0; k < Old.size(); ++k) {
+                TFileHdrImg &F = Buff->ImgArr[size_t(Pages[k])].FileHdrImg;
+                F.LenSeries = Old[k].first;
+                F.IndSeries = Old[k].second;
+            }
+        }
+    } Places{Buff, Pages, {}, false};
     int32_t i = 0;
     for (const int32_t j : Pages) {
         tImg &S = Buff->ImgArr[size_t(j)];
-        S.OprHdrImg.DiskFileName = Name;
+        Places.Old.emplace_back(S.FileHdrImg.LenSeries, S.FileHdrImg.IndSeries);
         S.FileHdrImg.LenSeries = Count;
         S.FileHdrImg.IndSeries = i;
         const int32_t Type = ArrGetItemType(S.hImgZ);
@@ -254,9 +278,16 @@ bool ImgFileSaveSeries(PImgBuffer Buff, const QString &FileName, bool ShowDialog
         if (!Written)
             return false;
         ++i;
-        ImgSetScanned(Buff, j, false);
         PrgrsUpdate(i, Count, false);
     }
     Guard.Keep = TiffClose(Tiff, i > 0) && i > 0;
-    return Guard.Keep;
+    if (!Guard.Keep)
+        return false;
+    Places.Kept = true;
+    // Only a file that holds them names the images.
+    for (const int32_t j : Pages) {
+        Buff->ImgArr[size_t(j)].OprHdrImg.DiskFileName = Name;
+        ImgSetScanned(Buff, j, false);
+    }
+    return true;
 }

@@ -133,19 +133,20 @@ bool ImgStdSaveBitmap(const QString &FileName, const TBitmap *Bitmap, int32_t Qu
     if (!Bitmap || Bitmap->Empty())
         return false;
     const QString Ext = ExtOf(FileName);
-    if (IsBmp(Ext)) {
-        QImageWriter W(FileName, "bmp");
-        return W.write(Bitmap->Image());
-    }
-    if (IsJpeg(Ext)) {
-        QImageWriter W(FileName, "jpeg");
-        W.setQuality(std::clamp(Quality, 1, 100));
-        const QImage &Img = Bitmap->Image();
-        return W.write(Img.format() == QImage::Format_Indexed8 && !Img.allGray()
-                           ? Img.convertToFormat(QImage::Format_RGB32)
-                           : Img);
-    }
-    return false;
+    const bool Bmp = IsBmp(Ext);
+    if (!Bmp && !IsJpeg(Ext))
+        return false;
+    TFileReplace Out(FileName);
+    if (!Out.Valid())
+        return false;
+    QImageWriter W(Out.WorkName(), Bmp ? "bmp" : "jpeg");
+    const QImage &Img = Bitmap->Image();
+    if (Bmp)
+        return W.write(Img) && Out.Commit();
+    W.setQuality(std::clamp(Quality, 1, 100));
+    return W.write(Img.format() == QImage::Format_Indexed8 && !Img.allGray() ? Img.convertToFormat(QImage::Format_RGB32)
+                                                                              : Img) &&
+           Out.Commit();
 }
 
 bool ImgStdImportFile(const QString &FileName, PImgBuffer Buffer, int32_t Index, bool AsGrey)

@@ -277,8 +277,9 @@ bool ImgImportWriteSpeFile(const float *Data, const std::vector<float> *XCoeffs,
     if (!Data || Info.Lx == 0 || Info.Ly == 0 || Info.Lx > 65535 || Info.Ly > 65535)
         return false;
     try {
-        QFile F(FileName);
-        if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        TFileReplace Out(FileName);
+        QFile F(Out.WorkName());
+        if (!Out.Valid() || !F.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
         QByteArray H(SpeHeaderSize, '\0');
         auto Put = [&](int32_t At, const void *V, int32_t N) { std::memcpy(H.data() + At, V, size_t(N)); };
@@ -321,7 +322,10 @@ bool ImgImportWriteSpeFile(const float *Data, const std::vector<float> *XCoeffs,
         if (!Calibration(3098, XCoeffs, XOrder) || !Calibration(3587, YCoeffs, YOrder))
             return false;
         const int64_t Bytes = int64_t(Info.Lx) * Info.Ly * 4;
-        return F.write(H) == H.size() && F.write(reinterpret_cast<const char *>(Data), Bytes) == Bytes;
+        const bool Written = F.write(H) == H.size() && F.write(reinterpret_cast<const char *>(Data), Bytes) == Bytes &&
+                             F.flush();
+        F.close();
+        return Written && Out.Commit();
     } catch (const std::exception &) {
         return false;
     }
@@ -343,11 +347,15 @@ bool ImgImportWritePsiFile(const QString &FileName, int32_t Width, int32_t Heigh
         return false;
     QByteArray Hdr = T.read(PsiHeaderSize);
     Hdr.resize(PsiHeaderSize, '\0');
-    QFile F(FileName);
-    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    TFileReplace Out(FileName);
+    QFile F(Out.WorkName());
+    if (!Out.Valid() || !F.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const int64_t Bytes = int64_t(Width) * Height * 2;
-    return F.write(Hdr) == Hdr.size() && F.write(reinterpret_cast<const char *>(Data), Bytes) == Bytes;
+    const bool Written =
+        F.write(Hdr) == Hdr.size() && F.write(reinterpret_cast<const char *>(Data), Bytes) == Bytes && F.flush();
+    F.close();
+    return Written && Out.Commit();
 }
 
 namespace {

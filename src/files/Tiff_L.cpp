@@ -297,13 +297,8 @@ bool TiffCreate(const QString &FileName, int32_t Base, tTiffFile &Tiff, QIODevic
         Tiff.StoredType = 1;
     } else {
         // A failed save must not cost the file it was to replace.
-        const QFileInfo Target(FileName);
-        if (Target.exists() && (!Target.isFile() || !Target.isWritable()))
-            return false;
-        // Through a link the file it names is replaced, not the link.
-        const QFileInfo Real(Target.exists() ? Target.canonicalFilePath() : FileName);
-        const QString Work = Real.absolutePath() + QLatin1String("/.") + Real.fileName() + QLatin1String(".part");
-        if (!FileCreateRW(Work, Tiff.hFile))
+        const QString Work = FileReplaceWorkName(FileName);
+        if (Work.isEmpty() || !FileCreateRW(Work, Tiff.hFile))
             return false;
         Tiff.WorkName = Work;
         Tiff.StoredType = 0;
@@ -466,17 +461,8 @@ bool TiffClose(tTiffFile &Tiff, bool Keep)
     bool Ok = true;
     if (Tiff.hFile != FileInvalidHandle) {
         const bool Closed = FileCloseHandle(Tiff.hFile);
-        if (!Tiff.WorkName.isEmpty()) {
-            const QFileInfo Old(Tiff.FileName);
-            const QString Target = Old.exists() ? Old.canonicalFilePath() : Tiff.FileName;
-            // The new file keeps the access rights of the one it replaces.
-            if (Keep && Old.exists())
-                QFile::setPermissions(Tiff.WorkName, Old.permissions());
-            const QByteArray From = QFile::encodeName(Tiff.WorkName), To = QFile::encodeName(Target);
-            Ok = !Keep || (Closed && std::rename(From.constData(), To.constData()) == 0);
-            if (!Keep || !Ok)
-                FileDelete(Tiff.WorkName);
-        }
+        if (!Tiff.WorkName.isEmpty())
+            Ok = FileReplaceFinish(Tiff.WorkName, Tiff.FileName, Keep && Closed) || !Keep;
     }
     Tiff.WorkName.clear();
     Tiff.hFile = FileInvalidHandle;

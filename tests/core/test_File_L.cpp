@@ -15,6 +15,7 @@
 #include <ctime>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -380,6 +381,63 @@ TEST_F(FileTest, AtomicSaveReplacesOnlyWhenWritten)
     } catch (const EPictoraError &E) {
         const QString Msg = QString::fromStdString(E.what());
         EXPECT_TRUE(Msg.startsWith("Can not save file \"" + Missing + "\"\r")) << E.what();
+    }
+}
+
+// A replacing write goes beside the file a link names and takes its place
+// with its rights only when committed; dropped, nothing of it stays.
+TEST_F(FileTest, ReplacingWriteKeepsRightsFollowsLinksAndLeavesNothingWhenDropped)
+{
+    auto Put = [](const QString &Name, const QByteArray &Data) {
+        QFile F(Name);
+        return F.open(QIODevice::WriteOnly | QIODevice::Truncate) && F.write(Data) == Data.size();
+    };
+    auto Read = [](const QString &Name) {
+        QFile F(Name);
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<none>");
+    };
+    QDir(FDir).mkdir("real");
+    const QString Real = Fixture("real/img.bmp", "old");
+    const QFile::Permissions Rights = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(Real, Rights));
+    const QString Link = Path("link.bmp");
+    ASSERT_TRUE(QFile::link(Real, Link));
+    const QStringList Before = QDir(FDir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+
+    {
+        TFileReplace Out(Link);
+        ASSERT_TRUE(Out.Valid());
+        EXPECT_EQ(Out.WorkName(), QFileInfo(Real).canonicalPath() + "/.img.bmp.part");
+        ASSERT_TRUE(Put(Out.WorkName(), "half"));
+    } // dropped
+    EXPECT_EQ(Read(Real), "old");
+    EXPECT_FALSE(QFile::exists(FDir + "/real/.img.bmp.part"));
+
+    {
+        TFileReplace Out(Link);
+        ASSERT_TRUE(Put(Out.WorkName(), "new"));
+        EXPECT_TRUE(Out.Commit());
+    }
+    EXPECT_EQ(Read(Real), "new");
+    EXPECT_TRUE(QFileInfo(Link).isSymLink());
+    EXPECT_EQ(QFileInfo(Real).permissions() & 0x7077, Rights); // not the user bits: they repeat owner or other
+    EXPECT_EQ(QDir(FDir).entryList(QDir::Files | QDir::Hidden | QDir::System), Before);
+    EXPECT_TRUE(QDir(FDir + "/real").entryList(QDir::Files | QDir::Hidden).contains("img.bmp"));
+    EXPECT_EQ(QDir(FDir + "/real").entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // A new file; what may not be replaced gives no work file at all.
+    {
+        TFileReplace Out(Path("fresh.bmp"));
+        ASSERT_TRUE(Put(Out.WorkName(), "x"));
+        EXPECT_TRUE(Out.Commit());
+    }
+    EXPECT_EQ(Read(Path("fresh.bmp")), "x");
+    EXPECT_TRUE(FileReplaceWorkName(FDir + "/real").isEmpty());
+    EXPECT_TRUE(FileReplaceWorkName(QString()).isEmpty());
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(Real, QFile::ReadOwner));
+        EXPECT_TRUE(FileReplaceWorkName(Real).isEmpty());
+        QFile::setPermissions(Real, Rights);
     }
 }
 

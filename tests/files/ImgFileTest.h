@@ -11,6 +11,9 @@
 #include <QtCore/QByteArray>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace testutil {
 
 // The pixel array's bytes as they stand in memory.
@@ -34,6 +37,24 @@ inline void ImgTestFill(PImgBuffer B, int32_t I, int Seed)
     for (int64_t k = 0; k < N; ++k)
         P[k] = uint8_t((k % 4 == 3) ? 0x3F : (k * 11 + Seed));
     ArrCloseSession(h, ArrSessionWrite);
+}
+
+// Runs Write while no file may grow past Limit bytes: writes beyond it fail
+// as on a full disk. Answers true unasked when the limit cannot be set.
+template <class Fn> bool ImgTestWithin(int64_t Limit, Fn &&Write)
+{
+    const auto OldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit Old{};
+    if (getrlimit(RLIMIT_FSIZE, &Old) != 0)
+        return true;
+    rlimit Small = Old;
+    Small.rlim_cur = rlim_t(Limit);
+    if (setrlimit(RLIMIT_FSIZE, &Small) != 0)
+        return true;
+    const bool Ok = Write();
+    setrlimit(RLIMIT_FSIZE, &Old);
+    std::signal(SIGXFSZ, OldSignal);
+    return Ok;
 }
 
 // A buffer of eight 7 x 5 Word images and a folder of its own.

@@ -40,18 +40,7 @@ using testutil::ImgTestPixels;
 // than that cannot be written.
 bool SaveWithin4KiB(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info)
 {
-    const auto OldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit Old{};
-    if (getrlimit(RLIMIT_FSIZE, &Old) != 0)
-        return true;
-    rlimit Small = Old;
-    Small.rlim_cur = 4096;
-    if (setrlimit(RLIMIT_FSIZE, &Small) != 0)
-        return true;
-    const bool Ok = ImgFileSaveTiff(Buff, Index, itByte, Info);
-    setrlimit(RLIMIT_FSIZE, &Old);
-    std::signal(SIGXFSZ, OldSignal);
-    return Ok;
+    return testutil::ImgTestWithin(4096, [&] { return ImgFileSaveTiff(Buff, Index, itByte, Info); });
 }
 
 void LineKind(PImgBuffer B, int32_t I, int32_t Tool, TCanvas &C, double Zoom, bool)
@@ -305,6 +294,38 @@ TEST_F(BurnOnSave, ASeriesPageThatRaisesLeavesEveryImageAsItWas)
     EXPECT_EQ(ImgTestPixels(Buff, 1), Float);
     EXPECT_FALSE(QFile::exists(Dir + "bad.tif"));
     EXPECT_FALSE(PrgrsIsShown());
+}
+
+// A series that cannot be written whole names no image after it and leaves
+// their places in a series and the file it was to replace as they were.
+TEST_F(BurnOnSave, AFailedSeriesLeavesTheImagesNamedAsTheyWere)
+{
+    PrepareSeries(itWord);
+    ASSERT_TRUE(ImgSetSize(Buff, 1, 200, 160, itWord));
+    ImgTestFill(Buff, 1, 5);
+    const QString Name = Dir + "ser.tif";
+    const QByteArray Old(3000, 'k');
+    foreign::WriteBytes(Name, Old);
+    for (int32_t I = 0; I < 2; ++I) {
+        tImg &S = Buff->ImgArr[size_t(I)];
+        S.OprHdrImg.DiskFileName = Dir + "before.tif";
+        S.FileHdrImg.LenSeries = 7;
+        S.FileHdrImg.IndSeries = 5 + I;
+    }
+
+    EXPECT_FALSE(testutil::ImgTestWithin(4096, [&] { return ImgFileSaveSeries(Buff, Name, false); }));
+
+    for (int32_t I = 0; I < 2; ++I) {
+        const tImg &S = Buff->ImgArr[size_t(I)];
+        EXPECT_EQ(S.OprHdrImg.DiskFileName, Dir + "before.tif") << I;
+        EXPECT_EQ(S.FileHdrImg.LenSeries, 7) << I;
+        EXPECT_EQ(S.FileHdrImg.IndSeries, 5 + I) << I;
+    }
+    EXPECT_EQ(testutil::ReadFileBytes(Name), Old);
+
+    ASSERT_TRUE(ImgFileSaveSeries(Buff, Name, false));
+    EXPECT_EQ(Buff->ImgArr[1].OprHdrImg.DiskFileName, Name);
+    EXPECT_EQ(Buff->ImgArr[1].FileHdrImg.IndSeries, 1);
 }
 
 TEST_F(BurnOnSave, ExportsCarryTheToolsAndTheBar)

@@ -286,6 +286,38 @@ TEST_F(ImgFileOpenTest, AFailingFileIsReportedAndTheOthersLoad)
     EXPECT_EQ(Name(Buff, 2), "c");
 }
 
+// Nothing read is a failure: each file says why, and no file joins the
+// recent list, also when a page callback skips every page.
+TEST_F(ImgFileOpenTest, NothingReadIsAFailureAndNoRecentEntry)
+{
+    const QString Broken = Dir + "broken.jpg";
+    foreign::WriteBytes(Broken, QByteArray("\xFF\xD8\xFF\xE0 not really", 15));
+    const QString Empty = Dir + "empty.png";
+    foreign::WriteBytes(Empty, QByteArray("\x89PNG", 4));
+    const QString File = Series("ser.tif");
+    QStringList Recent;
+    ImgFileAddRecentHook = [&Recent](const QString &F) { Recent << F; };
+    const struct TUnhook {
+        ~TUnhook() { ImgFileAddRecentHook = nullptr; }
+    } Unhook;
+    testutil::TMessageCatcher Msgs;
+
+    ImgFileOpenList() = QStringList{Broken, Empty};
+    EXPECT_FALSE(ImgFileOpen(Buff, 0, ImgFileOpenListMarker));
+    ASSERT_EQ(Msgs.Messages.size(), 2);
+    EXPECT_TRUE(Msgs.Messages[0].startsWith("Can not open file|" + Broken));
+    EXPECT_TRUE(Msgs.Messages[1].startsWith("Can not open file|" + Empty));
+    EXPECT_FALSE(ImgFileOpen(Buff, 0, Broken));
+
+    const TImgFilePageProc SkipAll = [](const QString &, int32_t &, int32_t) { return false; };
+    EXPECT_FALSE(ImgFileOpen(Buff, 4, File, true, 0, true, SkipAll));
+    EXPECT_TRUE(Recent.isEmpty()) << Recent.join(',').toStdString();
+
+    // Something read: the file is remembered.
+    EXPECT_TRUE(ImgFileOpen(Buff, 4, File));
+    EXPECT_EQ(Recent, QStringList{File});
+}
+
 // A legacy file's stored zoom code becomes a zoom step; a code out of the
 // table's range gives step 1.
 TEST_F(ImgFileOpenTest, LegacyZoomCodeBecomesAZoomStep)

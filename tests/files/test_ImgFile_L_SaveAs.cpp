@@ -4,6 +4,9 @@
 
 #include "app/Settings_U.h"
 #include "core/Array_L.h"
+#include "files/AVICompression.h"
+#include "files/ImgImport_L.h"
+#include "imagebuffer/Canvas_L.h"
 #include "files/ImgLibGfl_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -22,6 +25,7 @@
 #include <QtCore/QFile>
 #include <QtWidgets/QCheckBox>
 
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -104,6 +108,85 @@ protected:
     TSaveDialogVo *Dlg = nullptr;
     QString FCurrent = QDir::currentPath();
 };
+
+// Every writer of foreign and raw files writes beside the file it replaces:
+// one that fails (here: the disk full after 2 KiB) leaves the old file whole
+// and nothing else behind; one that succeeds replaces it.
+TEST_F(SaveAsTest, AFailedWriteLeavesTheFileItWasToReplace)
+{
+    // Noise: no format packs it below the limit.
+    ASSERT_TRUE(ImgSetSize(Buff, 0, 200, 160, itWord));
+    {
+        const int32_t h = Buff->ImgArr[0].hImgZ;
+        ASSERT_TRUE(ArrOpenSession(h, ArrSessionWrite));
+        auto *P = static_cast<uint8_t *>(ArrGetData(h));
+        uint32_t X = 12345;
+        for (int64_t k = 0; k < ArrGetDataSize(h); ++k)
+            P[k] = uint8_t((X = X * 1103515245u + 12345u) >> 24);
+        ArrCloseSession(h, ArrSessionWrite);
+    }
+    ImgSetStatDefined(Buff, 0, false);
+    ImgUpdateDisplayRange(Buff, 0, true);
+    TBitmap Frame;
+    Frame.SetPixelFormat(pf24bit);
+    Frame.SetSize(200, 160);
+    for (int32_t Y = 0; Y < 160; ++Y)
+        for (int32_t X = 0; X < 600; ++X)
+            Frame.ScanLine(Y)[X] = uint8_t((X * 7919 + Y * 104729) >> 3);
+
+    auto Export = [this](const char *Ext, bool Library, bool As8) {
+        return [=, this](const QString &Name) {
+            GflSetLoaded(Library);
+            QString N = Name;
+            return ImgExportFile(N, Buff, 0, Ext, As8, 100, false);
+        };
+    };
+    const struct {
+        const char *Name;
+        std::function<bool(const QString &)> Write;
+    } Cases[] = {
+        {"std.bmp", Export("bmp", false, false)},
+        {"std.jpg", Export("jpg", false, false)},
+        {"lib.png", Export("png", true, false)},
+        {"lib.tif", Export("tif", true, false)},
+        {"lib.gif", Export("gif", true, false)},
+        {"pal.bmp", Export("bmp", true, true)},
+        {"values.spe", Export("spe", true, false)},
+        {"raw.rawvo",
+         [this](const QString &Name) {
+             tSaveImgInfo Info;
+             Info.FileNameImg = Name;
+             return ImgFileWriteRaw(Buff, 0, Info);
+         }},
+        {"movie.avi",
+         [&Frame](const QString &Name) {
+             TAVIFileOptions O;
+             AviOptionsInit(O, 200, 160);
+             O.Compress = false;
+             TAVICompressor C;
+             if (C.Open(Name, O) != 0)
+                 return false;
+             const bool Frames = C.WriteFrame(Frame) == 0;
+             return C.Close() == 0 && Frames;
+         }},
+    };
+    const QByteArray Old(3000, 'k');
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString Name = Dir + C.Name;
+        foreign::WriteBytes(Name, Old);
+        EXPECT_FALSE(testutil::ImgTestWithin(2048, [&] { return C.Write(Name); }));
+        EXPECT_EQ(testutil::ReadFileBytes(Name), Old);
+        EXPECT_EQ(QDir(Dir).entryList(QDir::Files | QDir::Hidden), QStringList{C.Name});
+
+        EXPECT_TRUE(C.Write(Name));
+        const QByteArray New = testutil::ReadFileBytes(Name);
+        EXPECT_GT(New.size(), 2048);
+        EXPECT_NE(New.left(3000), Old);
+        EXPECT_EQ(QDir(Dir).entryList(QDir::Files | QDir::Hidden), QStringList{C.Name});
+        QFile::remove(Name);
+    }
+}
 
 TEST_F(SaveAsTest, TheSaveListFollowsTheImage)
 {

@@ -91,6 +91,27 @@ TEST_F(OwnTiffTest, ConvertedCopyIsSavedAndTheSourceStaysAsItWas)
     EXPECT_EQ(ArrGetItemType(Buff->ImgArr[1].hImgZ), itFloat32);
 }
 
+// A Word image whose depth was never set converts as one of 16 bits; it
+// keeps "not set" itself.
+TEST_F(OwnTiffTest, AnImageWithoutADepthIsConvertedAsOneOf16Bits)
+{
+    ImgTestFill(Buff, 0, 5);
+    for (const int32_t T : {itByte, itFloat32}) {
+        SCOPED_TRACE(T);
+        tSaveImgInfo Info;
+        Buff->ImgArr[0].DataHdrImg.NumBits = 16;
+        Info.FileNameImg = Dir + QString("set%1.tif").arg(T);
+        ASSERT_TRUE(ImgFileSaveTiff(Buff, 0, T, Info));
+        ASSERT_TRUE(ImgFileReadTiff(Buff, 1, Info.FileNameImg, 0));
+        Buff->ImgArr[0].DataHdrImg.NumBits = 0;
+        Info.FileNameImg = Dir + QString("unset%1.tif").arg(T);
+        ASSERT_TRUE(ImgFileSaveTiff(Buff, 0, T, Info));
+        ASSERT_TRUE(ImgFileReadTiff(Buff, 2, Info.FileNameImg, 0));
+        EXPECT_EQ(ImgTestPixels(Buff, 2), ImgTestPixels(Buff, 1));
+        EXPECT_EQ(Buff->ImgArr[0].DataHdrImg.NumBits, 0);
+    }
+}
+
 TEST_F(OwnTiffTest, TheInformationBandGoesIntoThePageNotIntoTheImage)
 {
     ASSERT_TRUE(ImgSetSize(Buff, 0, 40, 30, itByte));
