@@ -5,6 +5,7 @@
 #include "imagebuffer/Canvas_L.h"
 #include "services/LanguageTranslator_L.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QImageReader>
@@ -299,22 +300,11 @@ bool ImgCnvrSaveBitmap(const QString &FileName, const TBitmap *Bitmap, const QSt
     constexpr int Dpm100 = 3937; // 100 dots per inch
     Img.setDotsPerMeterX(Dpm100);
     Img.setDotsPerMeterY(Dpm100);
+    if (!Gif)
+        return ImgCnvrWriteImage(FileName, Img, F ? QByteArray(F->QtName) : Ext.toLower().toLatin1(),
+                                 Up == QLatin1String("JPG") ? Quality : -1, Up == QLatin1String("TIF") ? 1 : -1);
     TFileReplace Out(FileName);
-    if (!Out.Valid())
-        return false;
-    bool Ok = false;
-    if (Gif) {
-        Ok = WriteGif(Out.WorkName(), Img);
-    } else {
-        // The work file's name tells no format: it is named.
-        QImageWriter W(Out.WorkName(), F ? QByteArray(F->QtName) : Ext.toLower().toLatin1());
-        if (Up == QLatin1String("TIF"))
-            W.setCompression(1);
-        if (Up == QLatin1String("JPG"))
-            W.setQuality(std::clamp(Quality, 1, 100));
-        Ok = W.canWrite() && W.write(Img);
-    }
-    return Ok && Out.Commit();
+    return Out.Valid() && WriteGif(Out.WorkName(), Img) && Out.Commit();
 }
 
 bool ImgCnvrSaveBitmap8Bmp(QString &FileName, const TBitmap *Bitmap)
@@ -332,11 +322,31 @@ bool ImgCnvrSaveBitmap8Bmp(QString &FileName, const TBitmap *Bitmap)
         Full.setColorCount(256);
     const QFileInfo FI(FileName);
     FileName = FI.path() + QLatin1Char('/') + FI.completeBaseName() + QStringLiteral(".bmp");
-    TFileReplace Out(FileName);
-    if (!Out.Valid())
+    return ImgCnvrWriteImage(FileName, Full, "bmp");
+}
+
+bool ImgCnvrWriteImage(const QString &FileName, const QImage &Img, const QByteArray &Format, int32_t Quality,
+                       int32_t Compression)
+{
+    // Encoded in memory first: some writers report success after their own
+    // writes to the file failed.
+    QBuffer Encoded;
+    Encoded.open(QIODevice::WriteOnly);
+    QImageWriter W(&Encoded, Format);
+    if (Quality >= 0)
+        W.setQuality(std::clamp(Quality, 1, 100));
+    if (Compression >= 0)
+        W.setCompression(Compression);
+    if (!W.canWrite() || !W.write(Img))
         return false;
-    QImageWriter W(Out.WorkName(), "bmp");
-    return W.write(Full) && Out.Commit();
+    const QByteArray &Bytes = Encoded.data();
+    TFileReplace Out(FileName);
+    QFile F(Out.WorkName());
+    if (!Out.Valid() || !F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool Written = F.write(Bytes) == Bytes.size() && F.flush();
+    F.close();
+    return Written && Out.Commit();
 }
 
 // ---- filter texts -------------------------------------------------------------------

@@ -66,10 +66,15 @@ bool ImgCnvrLoadPreview(const QString &FileName, int32_t Width, int32_t Height, 
 bool ImgCnvrLoadImage(const QString &FileName, TGflBitmapPtr &Bitmap, tArrPal &Palette, int32_t &PixelFormat,
                       int32_t ImageIndex);
 // Writes Bitmap in the format whose default extension is Ext; JPEG at
-// Quality. A failed write leaves no file behind.
+// Quality. A failed write leaves the file it was to replace as it was.
 bool ImgCnvrSaveBitmap(const QString &FileName, const TBitmap *Bitmap, const QString &Ext, int32_t Quality);
 // Bitmap reduced to 256 colours as an 8-bit BMP; FileName gets ".bmp".
 bool ImgCnvrSaveBitmap8Bmp(QString &FileName, const TBitmap *Bitmap);
+// Img as a file of Format (a Qt image format name) in FileName's place, put
+// there only once written whole. Quality 1..100, or -1 for the format's own;
+// Compression as the format knows it, -1 for its own.
+bool ImgCnvrWriteImage(const QString &FileName, const QImage &Img, const QByteArray &Format, int32_t Quality = -1,
+                       int32_t Compression = -1);
 QString ImgCnvrGetOpenFilter();
 QString ImgCnvrGetExportFilter();
 QString ImgCnvrGetSaveFilter();

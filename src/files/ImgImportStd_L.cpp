@@ -13,7 +13,6 @@
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QImageReader>
-#include <QtGui/QImageWriter>
 
 #include <algorithm>
 
@@ -133,20 +132,16 @@ bool ImgStdSaveBitmap(const QString &FileName, const TBitmap *Bitmap, int32_t Qu
     if (!Bitmap || Bitmap->Empty())
         return false;
     const QString Ext = ExtOf(FileName);
-    const bool Bmp = IsBmp(Ext);
-    if (!Bmp && !IsJpeg(Ext))
-        return false;
-    TFileReplace Out(FileName);
-    if (!Out.Valid())
-        return false;
-    QImageWriter W(Out.WorkName(), Bmp ? "bmp" : "jpeg");
     const QImage &Img = Bitmap->Image();
-    if (Bmp)
-        return W.write(Img) && Out.Commit();
-    W.setQuality(std::clamp(Quality, 1, 100));
-    return W.write(Img.format() == QImage::Format_Indexed8 && !Img.allGray() ? Img.convertToFormat(QImage::Format_RGB32)
-                                                                              : Img) &&
-           Out.Commit();
+    if (IsBmp(Ext))
+        return ImgCnvrWriteImage(FileName, Img, "bmp");
+    if (IsJpeg(Ext))
+        return ImgCnvrWriteImage(FileName,
+                                 Img.format() == QImage::Format_Indexed8 && !Img.allGray()
+                                     ? Img.convertToFormat(QImage::Format_RGB32)
+                                     : Img,
+                                 "jpeg", Quality);
+    return false;
 }
 
 bool ImgStdImportFile(const QString &FileName, PImgBuffer Buffer, int32_t Index, bool AsGrey)
