@@ -62,6 +62,11 @@ void CloseQuietly(int32_t Handle, uint8_t Flags)
     }
 }
 
+// The value type a copy converts through into items of ItemType: the item
+// type itself where the universal value has a field for it. Int32 holds every
+// Int16 and saturates into it as the direct conversion does.
+int32_t CopyValueType(int32_t ItemType) { return ItemType == itInt16 ? itInt32 : ItemType; }
+
 // How a copy moves the items of one line.
 enum class TLineCopy { None, Raw, Run, Cells };
 
@@ -93,6 +98,18 @@ bool ArrCopyLines(const TArrayHeader &D, const TArrayHeader &S, THeaderRW &Hdr, 
         // Same line length: the lines both hold are one contiguous block.
         const int64_t N = std::min(SrcLines, DstLines);
         std::memcpy(DstData, SrcData, size_t(N * S.nLineSize));
+        i = N;
+    } else if (How == TLineCopy::Run && S.nLineSize == W * S.nArrItemSize && D.nLineSize == LineBytes) {
+        // Packed lines on both sides: one run over all the lines both hold,
+        // so that a large destination is written past the caches.
+        const int64_t N = std::min(SrcLines, DstLines);
+        constexpr int64_t Piece = int64_t(1) << 30;
+        for (int64_t k = 0; k < N * W; k += Piece) {
+            const auto Items = uint32_t(std::min(Piece, N * W - k));
+            if (!ArrConvertRun(DstData + k * D.nArrItemSize, 0, D.ArrType, SrcData + k * S.nArrItemSize, 0,
+                               S.ArrType, Items))
+                return false;
+        }
         i = N;
     }
     for (; i < SrcLines; ++i) {
@@ -408,7 +425,8 @@ bool ArrCopyData(int32_t Dst, int32_t Src)
     bool Ok = How != TLineCopy::None;
     THeaderRW Hdr;
     if (How == TLineCopy::Cells)
-        Ok = ArrHdrOpenRead(Src, D.ArrType, Hdr, 0, 0) && ArrHdrOpenWrite(Dst, D.ArrType, Hdr, 0, 0);
+        Ok = ArrHdrOpenRead(Src, CopyValueType(D.ArrType), Hdr, 0, 0) &&
+             ArrHdrOpenWrite(Dst, CopyValueType(D.ArrType), Hdr, 0, 0);
     if (Ok) {
         try {
             Ok = ArrCopyLines(D, S, Hdr, How);
@@ -482,7 +500,7 @@ void ArrCopyRect(int32_t Dst, int32_t Src, int32_t DstX, int32_t DstY, int32_t S
     }
 
     THeaderRW Hdr;
-    const int32_t ValType = ArrGetItemType(Dst);
+    const int32_t ValType = CopyValueType(ArrGetItemType(Dst));
     TArrSession SrcSession, DstSession;
     if (!ArrOpenRW(Src, ArrSessionRead, ValType, Hdr))
         return;
@@ -509,7 +527,16 @@ void ArrCopyRect(int32_t Dst, int32_t Src, int32_t DstX, int32_t DstY, int32_t S
         if (Runs) {
             for (int64_t j = J0; j < J1; j += kRunPiece) {
                 const auto N = int32_t(std::min<int64_t>(kRunPiece, J1 - j));
-                ArrHdrReadRun(Hdr, int32_t(SrcX + j), N, Values.data());
+                const auto From = int32_t(SrcX + j);
+                try {
+                    ArrHdrReadRun(Hdr, From, N, Values.data());
+                } catch (...) {
+                    // Item by item, each item is written before the next is
+                    // read: the items read before the one that raised go out too.
+                    if (Hdr.xItemRead > From)
+                        ArrHdrWriteRun(Hdr, int32_t(DstX + j), Hdr.xItemRead - From, Values.data());
+                    throw;
+                }
                 ArrHdrWriteRun(Hdr, int32_t(DstX + j), N, Values.data());
             }
             continue;
@@ -530,7 +557,7 @@ void ArrCopyRunToStart(int32_t Dst, int32_t Src, int64_t Count, int64_t &SrcInde
     if (!D || !S || Count < 0 || SrcIndex < 0)
         return;
     THeaderRW Hdr;
-    const int32_t ValType = D->ArrType;
+    const int32_t ValType = CopyValueType(D->ArrType);
     if (!ArrHdrOpenRead(Src, ValType, Hdr, 0, 0) || !ArrHdrOpenWrite(Dst, ValType, Hdr, 0, 0, true))
         return;
     uint8_t *Out = Hdr.pRowWrite;

@@ -4,6 +4,7 @@
 #include "core/Memory_L.h"
 #include "core/Type_H.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
@@ -145,6 +146,9 @@ __attribute__((target("avx2"))) void GreyRGB24ToByteAVX2(uint8_t *Dst, const uin
     size_t I = 0;
     for (; I + 18 <= Count; I += 16) {
         const uint8_t *S = Src + 3 * I;
+        // The hardware's own prefetching falls behind on this stride; a
+        // prefetch past the end of the source is harmless.
+        _mm_prefetch(reinterpret_cast<const char *>(S) + 4096, _MM_HINT_T0);
         // Halves: items 0-3 and 8-11, then 4-7 and 12-15, so that packing
         // leaves items 0-7 in the low half and 8-15 in the high half.
         const __m256i Sum = _mm256_packus_epi32(GreyRGB24Sums(S, S + 24), GreyRGB24Sums(S + 12, S + 36));
@@ -224,6 +228,59 @@ void DoubleToByteSSE2(uint8_t *Dst, const uint8_t *Src, size_t Count)
 }
 #endif
 
+#if defined(__x86_64__)
+// Double from Word, 16 items a step: the compiler's own vectorisation of the
+// cast is a third slower.
+__attribute__((target("avx2"))) void WordToDoubleAVX2(uint8_t *Dst, const uint8_t *Src, size_t Count)
+{
+    size_t I = 0;
+    for (; I + 16 <= Count; I += 16) {
+        _mm_prefetch(reinterpret_cast<const char *>(Src + 2 * I) + 2048, _MM_HINT_T0);
+        const __m256i W = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(Src + 2 * I));
+        const __m128i A = _mm256_castsi256_si128(W), B = _mm256_extracti128_si256(W, 1);
+        auto *D = reinterpret_cast<double *>(Dst + 8 * I);
+        _mm256_storeu_pd(D, _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(A)));
+        _mm256_storeu_pd(D + 4, _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_srli_si128(A, 8))));
+        _mm256_storeu_pd(D + 8, _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(B)));
+        _mm256_storeu_pd(D + 12, _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_srli_si128(B, 8))));
+    }
+    ConvertItems<double, uint16_t, CastTo<double>>(Dst + 8 * I, Src + 2 * I, Count - I);
+}
+
+// Clamped to 0..255 and truncated; the operand order keeps a NaN, which
+// converts to INT32_MIN, the only negative result.
+__attribute__((target("avx2"))) inline __m128i ClampedDoubles(__m256d V)
+{
+    return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_set1_pd(255.0), _mm256_max_pd(_mm256_setzero_pd(), V)));
+}
+
+// Byte from Double, 16 items a step, as DoubleToByteSSE2 does it.
+__attribute__((target("avx2"))) void DoubleToByteAVX2(uint8_t *Dst, const uint8_t *Src, size_t Count)
+{
+    size_t I = 0;
+    for (; I + 16 <= Count; I += 16) {
+        const auto *S = reinterpret_cast<const double *>(Src + 8 * I);
+        const __m256d A = _mm256_loadu_pd(S), B = _mm256_loadu_pd(S + 4);
+        const __m256d C = _mm256_loadu_pd(S + 8), D = _mm256_loadu_pd(S + 12);
+        const __m128i IA = ClampedDoubles(A), IB = ClampedDoubles(B), IC = ClampedDoubles(C), ID = ClampedDoubles(D);
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_or_si128(IA, IB), _mm_or_si128(IC, ID)))))
+            break;
+        const __m128i Lo = _mm_packs_epi32(IA, IB), Hi = _mm_packs_epi32(IC, ID);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(Dst + I), _mm_packus_epi16(Lo, Hi));
+    }
+    DoubleToByteSSE2(Dst + I, Src + 8 * I, Count - I);
+}
+#endif
+
+TRunProc DoubleToByteKernel()
+{
+#if defined(__x86_64__)
+    return ArrWideVectors() ? &DoubleToByteAVX2 : &DoubleToByteSSE2;
+#else
+    return &ConvertLoop<uint8_t, double, SatVia<&CnvDoubleToByte>>;
+#endif
+}
+
 TRunProc WordToRGB24Kernel()
 {
 #if defined(__x86_64__)
@@ -261,10 +318,8 @@ TRunPick PickIntegerRow(int32_t SrcType)
     case itFloat32: return Loop<D, float, SatVia<Sat>>();
     case itFloat64:
     case itFloat80:
-#if defined(__x86_64__)
         if constexpr (std::is_same_v<D, uint8_t>)
-            return TRunPick{&DoubleToByteSSE2, 1, 8};
-#endif
+            return TRunPick{DoubleToByteKernel(), 1, 8};
         return Loop<D, double, SatVia<Sat>>();
     case itRGB24:
         if constexpr (std::is_same_v<D, uint8_t>)
@@ -286,6 +341,10 @@ TRunPick PickFloatRow(int32_t DstType, int32_t SrcType)
     case itByte:
         return ToSingle ? Loop<float, uint8_t, CastTo<float>>() : Loop<double, uint8_t, CastTo<double>>();
     case itWord:
+#if defined(__x86_64__)
+        if (!ToSingle && ArrWideVectors())
+            return TRunPick{&WordToDoubleAVX2, 8, 2};
+#endif
         return ToSingle ? Loop<float, uint16_t, CastTo<float>>() : Loop<double, uint16_t, CastTo<double>>();
     case itInt16:
         return ToSingle ? Loop<float, int16_t, CastTo<float>>() : Loop<double, int16_t, CastTo<double>>();
@@ -375,6 +434,59 @@ bool RunSpan(const void *Base, uint32_t Index, uint32_t Count, uint64_t ItemSize
     return Offset <= Room && Len <= Room - Offset;
 }
 
+#if defined(__x86_64__)
+// A destination this large is not read back from the caches: its bytes go
+// past them, which saves reading each destination line before it is written.
+constexpr size_t kStreamBytes = size_t(16) << 20;
+constexpr size_t kStagedBytes = 16384;
+
+// Sources whose items convert without raising: a run of them never stops
+// part-way, so staging cannot leave a different partial output.
+bool StreamableSource(int32_t SrcType)
+{
+    switch (SrcType) {
+    case itByte:
+    case itWord:
+    case itInt16:
+    case itWord32:
+    case itInt32:
+    case itRGB24:
+    case itRGB48: return true;
+    default: return false;
+    }
+}
+
+// The run converted piece by piece into a buffer in the first-level cache,
+// each piece then stored with non-temporal stores. Items before the first
+// 16-byte boundary of Dst are converted in place; false (nothing done) when
+// no item starts on one.
+bool StreamRun(const TRunPick &Pick, uint8_t *Dst, const uint8_t *Src, size_t Count)
+{
+    size_t Head = 0;
+    while (Head < 16 && (reinterpret_cast<uintptr_t>(Dst) + Head * Pick.DstSize) % 16 != 0)
+        ++Head;
+    if (Head == 16 || Head >= Count)
+        return false;
+    if (Head > 0)
+        Pick.Proc(Dst, Src, Head);
+    alignas(64) uint8_t Staged[kStagedBytes];
+    // A whole number of 16-byte blocks in every piece but the last.
+    const size_t PieceItems = kStagedBytes / Pick.DstSize / 16 * 16;
+    for (size_t I = Head; I < Count; I += PieceItems) {
+        const size_t N = std::min(PieceItems, Count - I);
+        Pick.Proc(Staged, Src + I * Pick.SrcSize, N);
+        uint8_t *D = Dst + I * Pick.DstSize;
+        const size_t Bytes = N * Pick.DstSize, Whole = Bytes / 16 * 16;
+        for (size_t B = 0; B < Whole; B += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i *>(D + B),
+                             _mm_load_si128(reinterpret_cast<const __m128i *>(Staged + B)));
+        std::memcpy(D + Whole, Staged + Whole, Bytes - Whole);
+    }
+    _mm_sfence();
+    return true;
+}
+#endif
+
 } // namespace
 
 bool ArrConvertRun(void *Dst, uint32_t DstIndex, int32_t DstType, const void *Src, uint32_t SrcIndex,
@@ -399,6 +511,11 @@ bool ArrConvertRun(void *Dst, uint32_t DstIndex, int32_t DstType, const void *Sr
         if (!Pick.Proc || !RunSpan(Dst, DstIndex, Count, Pick.DstSize, DstOff) ||
             !RunSpan(Src, SrcIndex, Count, Pick.SrcSize, SrcOff))
             return false;
+#if defined(__x86_64__)
+        if (uint64_t(Count) * Pick.DstSize >= kStreamBytes && StreamableSource(SrcType) &&
+            StreamRun(Pick, D + DstOff, S + SrcOff, Count))
+            return true;
+#endif
         Pick.Proc(D + DstOff, S + SrcOff, Count);
         return true;
     } catch (const std::exception &) {

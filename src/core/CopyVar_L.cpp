@@ -32,7 +32,7 @@ namespace {
 template <int32_t C> using Stor = typename TItemOf<C>::type;
 
 template <int32_t C>
-constexpr bool IsInt = C == itByte || C == itWord || C == itWord32 || C == itInt32 || C == itInt64;
+constexpr bool IsInt = C == itByte || C == itWord || C == itInt16 || C == itWord32 || C == itInt32 || C == itInt64;
 template <int32_t C> constexpr bool IsFloat = C == itFloat32 || C == itFloat64 || C == itFloat80;
 template <int32_t C> constexpr bool IsScalar = IsInt<C> || IsFloat<C>;
 template <int32_t C>

@@ -142,16 +142,16 @@ TEST_F(ArrRWTest, FailedPreparationLeavesNoSessionOpen)
 {
     const int32_t hWord = Make(4, 1, 1, itWord);
     const int32_t hRaw = Make(4, 1, 1, itRaw, 3);
-    const int32_t hInt16 = Make(4, 1, 1, itInt16);
+    const int32_t hRGB32 = Make(4, 1, 1, itRGB32);
     THeaderRW Hdr;
     // Types outside the table are a range error; the session opened for it is closed.
     EXPECT_THROW(ArrOpenRW(hWord, ArrSessionRead, 31, Hdr), ERangeError);
     EXPECT_EQ(Sessions(hWord), 0);
     EXPECT_THROW(ArrOpenRW(hRaw, ArrSessionRead | ArrSessionWrite, itByte, Hdr), ERangeError);
     EXPECT_EQ(Sessions(hRaw), 0);
-    // Int16 has no conversion at all: false, and the side touches nothing.
-    EXPECT_FALSE(ArrOpenRW(hInt16, ArrSessionRead | ArrSessionWrite, itFloat64, Hdr));
-    EXPECT_EQ(Sessions(hInt16), 0);
+    // RGB32 has no conversion at all: false, and the side touches nothing.
+    EXPECT_FALSE(ArrOpenRW(hRGB32, ArrSessionRead | ArrSessionWrite, itFloat64, Hdr));
+    EXPECT_EQ(Sessions(hRGB32), 0);
     EXPECT_FALSE(ArrHdrReadItem(Hdr, 0));
     EXPECT_FALSE(ArrOpenRW(1000, ArrSessionRead, itByte, Hdr));
     // Preparing a side needs a session.
@@ -161,13 +161,13 @@ TEST_F(ArrRWTest, FailedPreparationLeavesNoSessionOpen)
 TEST_F(ArrRWTest, OpenCopyClosesTheSourceWhenTheDestinationFails)
 {
     const int32_t Src = MakeWith(3, 1, 1, itWord, Of<uint16_t>({4, 5, 6}));
-    const int32_t Int16 = Make(3, 1, 1, itInt16);
+    const int32_t RGB32 = Make(3, 1, 1, itRGB32);
     THeaderRW Hdr;
     EXPECT_FALSE(ArrOpenCopy(777, Src, itWord, Hdr));
     EXPECT_EQ(Sessions(Src), 0);
-    EXPECT_FALSE(ArrOpenCopy(Int16, Src, itWord, Hdr));
+    EXPECT_FALSE(ArrOpenCopy(RGB32, Src, itWord, Hdr));
     EXPECT_EQ(Sessions(Src), 0);
-    EXPECT_EQ(Sessions(Int16), 0);
+    EXPECT_EQ(Sessions(RGB32), 0);
 
     const int32_t Dst = Make(3, 1, 1, itFloat32);
     ASSERT_TRUE(ArrOpenCopy(Dst, Src, itFloat32, Hdr));
@@ -323,9 +323,9 @@ TEST_F(ArrRWTest, CopyDataGoesByLineNumber)
     const int32_t Empty = Make(2, 2, 1, itWord);
     EXPECT_TRUE(ArrCopyData(Small, Empty));
     EXPECT_EQ(Data(Small), Of<uint16_t>({9, 9, 9, 9}));
-    const int32_t Int16 = MakeWith(2, 2, 1, itInt16, Of<int16_t>({1, 2, 3, 4}));
-    EXPECT_FALSE(ArrCopyData(Small, Int16));
-    EXPECT_EQ(Sessions(Small) + Sessions(Int16), 0);
+    const int32_t RGB32 = MakeWith(2, 2, 1, itRGB32, Bytes(16, 1));
+    EXPECT_FALSE(ArrCopyData(Small, RGB32));
+    EXPECT_EQ(Sessions(Small) + Sessions(RGB32), 0);
     EXPECT_FALSE(ArrCopyData(Small, 999));
 }
 
@@ -453,6 +453,70 @@ TEST_F(ArrRWTest, CopyRectClipsToSourceAndDestination)
     const int32_t Singles = Make(2, 2, 1, itFloat32);
     ArrCopyRect(Singles, Src, 0, 0, 1, 1, 2, 2);
     EXPECT_EQ(Data(Singles), Of<float>({102, 103, 202, 203}));
+}
+
+// A conversion that raises part-way through a rectangle leaves what the copy
+// item by item leaves: every item before the one that raised is written, in
+// the piece that raised too, and nothing from it on.
+TEST_F(ArrRWTest, CopyRectThatRaisesWritesEveryItemBeforeTheRaise)
+{
+    constexpr int32_t W = 4101, H = 3; // rows of two pieces
+    std::vector<double> V(size_t(W) * H);
+    for (size_t i = 0; i < V.size(); ++i)
+        V[i] = double(i % 300);
+    for (const size_t NaNAt : {size_t(W) + 1 + 17, size_t(2 * W) + 4096 + 3}) {
+        SCOPED_TRACE(NaNAt);
+        std::vector<double> D = V;
+        D[NaNAt] = std::numeric_limits<double>::quiet_NaN();
+        Bytes SrcBytes(D.size() * 8);
+        std::memcpy(SrcBytes.data(), D.data(), SrcBytes.size());
+        const int32_t Src = MakeWith(W, H, 1, itFloat64, SrcBytes);
+        const int32_t Dst = MakeWith(W, H, 1, itByte, Bytes(size_t(W) * H, 0x77));
+        // All but the first column and row, so that the rectangle is not the whole array.
+        EXPECT_THROW(ArrCopyRect(Dst, Src, 1, 1, 1, 1, W - 1, H - 1), EInvalidOp);
+        const Bytes Got = Data(Dst);
+        for (size_t i = 0; i < Got.size(); ++i) {
+            const bool Inside = i % W != 0 && i / W != 0;
+            const uint8_t Want = Inside && i < NaNAt ? CnvDoubleToByte(D[i]) : 0x77;
+            ASSERT_EQ(Got[i], Want) << i;
+        }
+        EXPECT_EQ(Sessions(Src) + Sessions(Dst), 0);
+    }
+}
+
+// Int16 arrays convert through the table like the other integers: rectangles,
+// whole copies and gathered runs into and out of them.
+TEST_F(ArrRWTest, Int16ArraysCopyLikeTheOtherIntegers)
+{
+    const int32_t Shorts = MakeWith(3, 2, 1, itInt16, Of<int16_t>({-32768, -1, 0, 1, 300, 32767}));
+    const int32_t Part = MakeWith(2, 2, 1, itInt16, Of<int16_t>({9, 9, 9, 9}));
+    ArrCopyRect(Part, Shorts, 0, 0, 1, 0, 2, 2);
+    EXPECT_EQ(Data(Part), Of<int16_t>({-1, 0, 300, 32767}));
+
+    const int32_t Doubles = MakeWith(2, 2, 1, itFloat64, Of<double>({-7.9, 1e9, -40000, 12.5}));
+    ArrCopyRect(Part, Doubles, 0, 0, 0, 0, 2, 2);
+    EXPECT_EQ(Data(Part), Of<int16_t>({-7, 32767, -32768, 12}));
+
+    const int32_t Singles = Make(3, 2, 1, itFloat32);
+    EXPECT_TRUE(ArrCopyData(Singles, Shorts));
+    EXPECT_EQ(Data(Singles), Of<float>({-32768, -1, 0, 1, 300, 32767}));
+    const int32_t Words = MakeWith(2, 2, 1, itWord, Of<uint16_t>({0, 40000, 7, 32767}));
+    EXPECT_TRUE(ArrCopyData(Part, Words));
+    EXPECT_EQ(Data(Part), Of<int16_t>({0, 32767, 7, 32767}));
+    const int32_t Bytes8 = Make(3, 2, 1, itByte);
+    EXPECT_TRUE(ArrCopyData(Bytes8, Shorts));
+    EXPECT_EQ(Data(Bytes8), Of<uint8_t>({0, 0, 0, 1, 255, 255}));
+
+    const int32_t Run = Make(4, 1, 1, itInt16);
+    ArrOpenSession(Words, ArrSessionRead);
+    ArrOpenSession(Run, ArrSessionWrite);
+    int64_t Index = 1, Copied = 0;
+    ArrCopyRunToStart(Run, Words, 3, Index, Copied);
+    ArrCloseSession(Words, ArrSessionRead);
+    ArrCloseSession(Run, ArrSessionWrite);
+    EXPECT_EQ(Copied, 3);
+    EXPECT_EQ(Data(Run), Of<int16_t>({32767, 7, 32767, 0}));
+    EXPECT_EQ(Sessions(Shorts) + Sessions(Part) + Sessions(Singles) + Sessions(Words) + Sessions(Run), 0);
 }
 
 // ---- runs and files --------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "core/Convert_L.h"
 #include "core/Memory_L.h"
 #include "core/Type_H.h"
+#include "TestArray.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,9 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -272,3 +275,99 @@ TEST(ArrConvertRun, RGB24ToByteGreyMatchesTheDoubleFormulaForEveryColour)
 }
 
 } // namespace
+
+namespace {
+
+// Word into Double and Double into Byte, wide kernels against the item
+// formula: random values and the values at the clamps, NaN in every position
+// of a vector step, from odd addresses and for lengths around the step.
+void WideDoubleKernelsMatchTheItemFormula()
+{
+    std::mt19937_64 Rng(33);
+    std::vector<uint16_t> Words(1037);
+    for (uint16_t &W : Words)
+        W = uint16_t(Rng());
+    Words[0] = 0;
+    Words[1] = 65535;
+    for (const uint32_t N : {1u, 15u, 16u, 17u, 33u, 1037u}) {
+        SCOPED_TRACE(N);
+        ArrayRunBytes Src(1 + 2 * N), Got(2 + 8 * N, Fill);
+        std::memcpy(Src.data() + 1, Words.data(), 2 * N);
+        ASSERT_TRUE(ArrConvertRun(Got.data() + 1, 0, itFloat64, Src.data() + 1, 0, itWord, N));
+        ArrayRunBytes Want(Got.size(), Fill);
+        for (uint32_t i = 0; i < N; ++i) {
+            const double V = Words[i];
+            std::memcpy(Want.data() + 1 + 8 * i, &V, 8);
+        }
+        EXPECT_EQ(Got, Want);
+    }
+
+    const double Specials[] = {-0.0, -1e300, 255.0, 255.999, 256.0, 1e300, -0.5, 0.999, 127.5,
+                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    std::vector<double> Doubles(1037);
+    std::uniform_real_distribution<double> Spread(-100.0, 400.0);
+    for (size_t i = 0; i < Doubles.size(); ++i)
+        Doubles[i] = i < std::size(Specials) ? Specials[i] : Spread(Rng);
+    const auto Check = [&](const std::vector<double> &D, uint32_t N, bool Raises) {
+        ArrayRunBytes Src(1 + 8 * N), Got(2 + N, Fill);
+        std::memcpy(Src.data() + 1, D.data(), 8 * N);
+        EXPECT_EQ(ArrConvertRun(Got.data() + 1, 0, itByte, Src.data() + 1, 0, itFloat64, N), !Raises);
+        // Items before a NaN are converted, the NaN and those after it are not.
+        ArrayRunBytes Want(Got.size(), Fill);
+        for (uint32_t i = 0; i < N && !std::isnan(D[i]); ++i)
+            Want[1 + i] = CnvDoubleToByte(D[i]);
+        EXPECT_EQ(Got, Want);
+    };
+    for (const uint32_t N : {1u, 15u, 16u, 17u, 33u, 1037u}) {
+        SCOPED_TRACE(N);
+        Check(Doubles, N, false);
+    }
+    for (const uint32_t At : {0u, 5u, 15u, 16u, 31u, 1030u}) {
+        SCOPED_TRACE(testing::Message() << "NaN at " << At);
+        std::vector<double> D = Doubles;
+        D[At] = std::numeric_limits<double>::quiet_NaN();
+        Check(D, 1037, true);
+    }
+}
+
+} // namespace
+
+TEST(ArrConvertRun, WideDoubleKernelsMatchTheItemFormula)
+{
+    testutil::ForBothVectorWidths(&WideDoubleKernelsMatchTheItemFormula);
+}
+
+// Runs whose destination is too large for the caches are written past them:
+// the bytes are those of the same run converted in small pieces, for item
+// sizes of 1, 2, 3, 4, 8 and 12, from destinations at every offset in a
+// 16-byte block (one where no item starts on a boundary included).
+TEST(ArrConvertRun, LargeRunsGiveTheBytesOfSmallOnes)
+{
+    const struct {
+        int32_t Dst, Src;
+    } Pairs[] = {{itFloat64, itWord},  {itFloat32, itWord}, {itRGB24, itWord},
+                 {itByte, itRGB24},    {itWord, itByte},    {itRGBF32, itRGB48}};
+    constexpr size_t kLarge = size_t(17) << 20; // destination bytes
+    std::mt19937_64 Rng(7);
+    for (const auto &P : Pairs) {
+        const size_t DS = size_t(TypeGetSize(P.Dst)), SS = size_t(TypeGetSize(P.Src));
+        const auto N = uint32_t(kLarge / DS + 13);
+        ArrayRunBytes Src(SS * N + 8);
+        for (size_t i = 0; i + 8 <= Src.size(); i += 8) {
+            const uint64_t R = Rng();
+            std::memcpy(&Src[i], &R, 8);
+        }
+        ArrayRunBytes Want(DS * N);
+        for (uint32_t At = 0; At < N; At += 4099)
+            ASSERT_TRUE(ArrConvertRun(Want.data(), At, P.Dst, Src.data() + 1, At, P.Src, std::min(4099u, N - At)));
+        ArrayRunBytes Got(DS * N + 32);
+        for (const size_t Off : {0, 1, 3, 8}) {
+            SCOPED_TRACE(testing::Message() << P.Dst << " from " << P.Src << " at +" << Off);
+            auto *Base = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(Got.data()) + 15) & ~uintptr_t(15));
+            Base[Off + DS * N] = Fill;
+            ASSERT_TRUE(ArrConvertRun(Base + Off, 0, P.Dst, Src.data() + 1, 0, P.Src, N));
+            EXPECT_EQ(std::memcmp(Base + Off, Want.data(), Want.size()), 0);
+            EXPECT_EQ(Base[Off + DS * N], Fill);
+        }
+    }
+}

@@ -91,8 +91,8 @@ void Check(const Case &C)
         << "want " << Hex(C.Want.Bytes.data(), C.Want.Size);
 }
 
-const std::set<int32_t> kScalars{itByte,    itWord,    itWord32, itInt32,
-                                 itInt64,   itFloat32, itFloat64, itFloat80};
+const std::set<int32_t> kScalars{itByte,  itWord,    itInt16,   itWord32, itInt32,
+                                 itInt64, itFloat32, itFloat64, itFloat80};
 const std::set<int32_t> kColours{itRGB24, itRGB48, itRGBF32, itRGBF64, itRGBF80};
 
 bool IsValueCode(int32_t C) { return kScalars.count(C) || kColours.count(C); }
@@ -117,7 +117,7 @@ TEST(CopyVarTable, FilledCellsFollowThePairRules)
                    {itRGBF32, itHSVF32}, {itText8, itText8}, {itText16, itText16},
                    {itText8, itText16}, {itText16, itText8}})
         Want.insert(P);
-    ASSERT_EQ(Want.size(), 204u);
+    ASSERT_EQ(Want.size(), 233u);
 
     int Filled = 0;
     for (int32_t D = 0; D < TypeCodeCount; ++D)
@@ -126,8 +126,8 @@ TEST(CopyVarTable, FilledCellsFollowThePairRules)
             Filled += Has;
             EXPECT_EQ(Has, Want.count({D, S}) == 1) << "[" << D << "][" << S << "]";
         }
-    EXPECT_EQ(Filled, 204);
-    for (auto [D, S] : {std::pair{2, 4}, {6, 12}, {13, 14}, {25, 24}, {27, 1}, {28, 1}, {1, 1},
+    EXPECT_EQ(Filled, 233);
+    for (auto [D, S] : {std::pair{2, 14}, {6, 12}, {13, 14}, {25, 24}, {27, 1}, {28, 1}, {1, 1},
                         {20, 15}, {13, 20}})
         EXPECT_EQ(CopyVarTable[D][S], nullptr) << "[" << D << "][" << S << "]";
 }
@@ -142,7 +142,7 @@ TEST_F(CopyVarTableReset, SelectEntersOnlyItsOwnPair)
     CopyVarDone();
     EXPECT_EQ(CopyVarAddI64, nullptr);
     CopyVarSelect(itFloat64, itWord);
-    CopyVarSelect(itWord, itInt16); // no procedure for this pair
+    CopyVarSelect(itWord, itRGB32); // no procedure for this pair
     CopyVarSelect(31, itWord);      // not a code
     CopyVarSelect(itWord, -1);
     int Filled = 0;
@@ -175,6 +175,21 @@ TEST(CopyVarValues, IntegerDestinations)
         {It(itInt32, INT32_MAX), It(itFloat64, 2147483647.9)},
         {It(itInt32, INT32_MIN), It(itFloat64, -2147483648.9)},
         {It(itInt64, int64_t(-5)), It(itInt32, int32_t(-5))},
+        // Int16 saturates and truncates like the other integers, both ways.
+        {It(itInt16, int16_t(32767)), It(itWord, uint16_t(40000))},
+        {It(itInt16, int16_t(-32768)), It(itInt32, int32_t(-70000))},
+        {It(itInt16, int16_t(-7)), It(itFloat64, -7.9)},
+        {It(itInt16, int16_t(-32768)), It(itFloat32, -32768.9f)},
+        {It(itInt16, int16_t(32767)), It(itFloat80, 1e300)},
+        {It(itInt16, int16_t(18)), It(itRGB24, Rgb24(10, 20, 30))},
+        {It(itInt16, int16_t(-3)), It(itRGBF32, RgbF32(-10, 0, 0))},
+        {It(itInt16, int16_t(-2)), It(itRaw, int16_t(-2))},
+        {It(itWord, uint16_t(0)), It(itInt16, int16_t(-2))},
+        {It(itByte, uint8_t(255)), It(itInt16, int16_t(300))},
+        {It(itInt32, int32_t(-32768)), It(itInt16, int16_t(-32768))},
+        {It(itFloat64, -5.0), It(itInt16, int16_t(-5))},
+        {It(itRGB24, Rgb24(0, 0, 0)), It(itInt16, int16_t(-5))},
+        {It(itRGBF32, RgbF32(-5, -5, -5)), It(itInt16, int16_t(-5))},
         // Floats into Int64 use the whole int64 range.
         {It(itInt64, int64_t(1000000000000)), It(itFloat64, 1e12)},
         {It(itInt64, int64_t(-3000000000)), It(itFloat64, -3e9)},
@@ -293,7 +308,7 @@ TEST(CopyVarValues, NaNIntoIntegersThrowsAndWritesNothing)
         It(itRGBF64, RgbF64(1, 1, kCopyVarNaN)), It(itRGBF80, RgbF64(kCopyVarNaN, 1, 1)),
     };
     for (const Item &Src : Sources)
-        for (int32_t D : {itByte, itWord, itWord32, itInt32, itInt64, itRGB24, itRGB48}) {
+        for (int32_t D : {itByte, itWord, itInt16, itWord32, itInt32, itInt64, itRGB24, itRGB48}) {
             alignas(16) uint8_t Dst[32];
             std::memset(Dst, kCopyVarGuard, sizeof Dst);
             EXPECT_THROW(CopyVarTable[D][Src.Code](Dst + 1, Src.Bytes.data()), EInvalidOp)
