@@ -1,5 +1,8 @@
 // Whole-array pixel operations on a 4096 x 4096 Word array beside a plain
-// memcpy of the same source bytes. Bytes/s count source bytes.
+// memcpy of the same source bytes. Bytes/s count source bytes. The typed
+// loops run in bands on the workers: argument 0 takes all of them, 1 shows
+// one core against the copy.
+#include "BenchWorkers.h"
 #include "core/Array_L.h"
 #include "core/CoreInit.h"
 #include "imagebuffer/ArrPixel_L.h"
@@ -65,6 +68,7 @@ void BM_ArrShiftInPlace(benchmark::State &State)
 void BM_ArrCombine(benchmark::State &State, TMathFunc2 Fn)
 {
     EnsureInit();
+    const TBenchWorkers Workers(State.range(0));
     // The destination's data is in memory before the timing, as the sources'.
     const int32_t A = MakeWordArray(), B = MakeWordArray(), D = MakeWordArray();
     for (auto _ : State)
@@ -78,6 +82,7 @@ void BM_ArrCombine(benchmark::State &State, TMathFunc2 Fn)
 void BM_ArrInvertRange(benchmark::State &State)
 {
     EnsureInit();
+    const TBenchWorkers Workers(State.range(0));
     const int32_t A = MakeWordArray(), D = MakeWordArray();
     for (auto _ : State)
         ArrInvertRange(D, A);
@@ -91,6 +96,7 @@ void BM_ArrInvertRange(benchmark::State &State)
 void BM_ArrCombineScalar(benchmark::State &State, TMathFunc2 Fn, double S)
 {
     EnsureInit();
+    const TBenchWorkers Workers(State.range(0));
     const int32_t A = MakeWordArray(), D = MakeWordArray();
     for (auto _ : State)
         ArrCombineScalar(D, A, S, Fn);
@@ -101,12 +107,15 @@ void BM_ArrCombineScalar(benchmark::State &State, TMathFunc2 Fn, double S)
 
 } // namespace
 
-BENCHMARK(BM_ArrPixelMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrPixelMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ArrShiftInPlace)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ArrCombine, SafeAdd, &MathSafeAdd)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ArrCombine, CallerAdd, &Add)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ArrInvertRange)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ArrCombineScalar, SafeAddWhole, &MathSafeAdd, 100.0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ArrCombineScalar, SafeMulFraction, &MathSafeMul, 1.37)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ArrCombineScalar, SafeDiv, &MathSafeDiv, 3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ArrCombineScalar, CallerAdd, &Add, 100.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ArrCombine, SafeAdd, &MathSafeAdd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ArrCombine, CallerAdd, &Add)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ArrInvertRange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ArrCombineScalar, SafeAddWhole, &MathSafeAdd, 100.0)
+    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ArrCombineScalar, SafeMulFraction, &MathSafeMul, 1.37)
+    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ArrCombineScalar, SafeDiv, &MathSafeDiv, 3.0)
+    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ArrCombineScalar, CallerAdd, &Add, 100.0)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -6,10 +6,12 @@
 #include "core/ItemTraits_L.h"
 #include "core/Type_H.h"
 #include "imagebuffer/RegionStat_L.h"
+#include "imagebuffer/Thread_L.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -221,31 +223,66 @@ void MapLines(int32_t Dst, std::initializer_list<int32_t> Sources, int32_t W, in
 // what MapLines gives: the same double (or, for colour, single) arithmetic and
 // the same store; integer sources never yield a NaN through these operations,
 // so their store clamps without the NaN test.
-template <auto Fn> struct TPxlOp {
-    static double At(double A, double B) { return Fn(A, B); }
-};
+enum class TPxlOpKind { Add, Sub, Mul, Div };
+
+template <TPxlOpKind K> inline double OpAt(double A, double B)
+{
+    if constexpr (K == TPxlOpKind::Add)
+        return MathSafeAdd(A, B);
+    else if constexpr (K == TPxlOpKind::Sub)
+        return MathSafeSub(A, B);
+    else if constexpr (K == TPxlOpKind::Mul)
+        return MathSafeMul(A, B);
+    else
+        return MathSafeDiv(A, B);
+}
+
+// Calls F with the operation of Fn as a template argument; false when Fn is
+// not one of the program's operations.
+template <class F> bool WithOwnOp(TMathFunc2 Fn, F &&Run)
+{
+    using enum TPxlOpKind;
+    if (Fn == &MathSafeAdd)
+        Run.template operator()<Add>();
+    else if (Fn == &MathSafeSub)
+        Run.template operator()<Sub>();
+    else if (Fn == &MathSafeMul)
+        Run.template operator()<Mul>();
+    else if (Fn == &MathSafeDiv)
+        Run.template operator()<Div>();
+    else
+        return false;
+    return true;
+}
 
 // Integer items added, subtracted and multiplied in integers wide enough to
 // hold the exact result: the doubles of these operations are exact there too
 // (or, for 32-bit products past 2^53, far beyond the clamp), so the clamped
 // results are the same, and the loops vectorise.
-enum class TPxlIntOp { Add, Sub, Mul };
-
-template <class T, TPxlIntOp Op> inline T IntOpAt(T A, T B)
+template <class T, TPxlOpKind Op> inline T IntOpAt(T A, T B)
 {
-    using Wide = std::conditional_t<sizeof(T) <= 2, int32_t,
-                                    std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>>;
-    // Word products reach 2^32 - 2^17 + 1: unsigned 32 bits hold them.
-    using MulWide = std::conditional_t<std::is_same_v<T, uint16_t>, uint32_t, Wide>;
-    using R = std::conditional_t<Op == TPxlIntOp::Mul, MulWide, std::make_signed_t<Wide>>;
-    R V;
-    if constexpr (Op == TPxlIntOp::Add)
-        V = R(A) + R(B);
-    else if constexpr (Op == TPxlIntOp::Sub)
-        V = R(A) - R(B);
-    else
-        V = R(A) * R(B);
-    return T(std::clamp<R>(V, R(std::numeric_limits<T>::min()), R(std::numeric_limits<T>::max())));
+    constexpr T Lo = std::numeric_limits<T>::min(), Hi = std::numeric_limits<T>::max();
+    if constexpr (std::is_unsigned_v<T> && Op == TPxlOpKind::Add) {
+        // Lanes of the item's own width: a wrapped sum is below either operand.
+        const T V = T(A + B);
+        return V < A ? Hi : V;
+    } else if constexpr (std::is_unsigned_v<T> && Op == TPxlOpKind::Sub) {
+        return A > B ? T(A - B) : Lo;
+    } else {
+        using Wide = std::conditional_t<sizeof(T) <= 2, int32_t,
+                                        std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>>;
+        // Word products reach 2^32 - 2^17 + 1: unsigned 32 bits hold them.
+        using MulWide = std::conditional_t<std::is_same_v<T, uint16_t>, uint32_t, Wide>;
+        using R = std::conditional_t<Op == TPxlOpKind::Mul, MulWide, std::make_signed_t<Wide>>;
+        R V;
+        if constexpr (Op == TPxlOpKind::Add)
+            V = R(A) + R(B);
+        else if constexpr (Op == TPxlOpKind::Sub)
+            V = R(A) - R(B);
+        else
+            V = R(A) * R(B);
+        return T(std::clamp<R>(V, R(Lo), R(Hi)));
+    }
 }
 
 template <class C> inline C StoreFinite(double V)
@@ -308,6 +345,19 @@ template <class C, class Fn>
         StoreItem(Q + i * sizeof(C), G(LoadItem<C>(P + i * sizeof(C))));
 }
 
+// Extremes of N integer channels; any order of comparison gives them.
+template <class C> [[gnu::always_inline]] inline void ExtremesLine(const uint8_t *P, size_t N, C &Min, C &Max)
+{
+    C Mn = Min, Mx = Max;
+    for (size_t i = 0; i < N; ++i) {
+        const C V = LoadItem<C>(P + i * sizeof(C));
+        Mn = V < Mn ? V : Mn;
+        Mx = V > Mx ? V : Mx;
+    }
+    Min = Mn;
+    Max = Mx;
+}
+
 template <class T, class Fn> void CombineLineBase(uint8_t *Q, const uint8_t *PA, const uint8_t *PB, int32_t W, const Fn &F)
 {
     CombineLine<T>(Q, PA, PB, W, F);
@@ -316,6 +366,11 @@ template <class T, class Fn> void CombineLineBase(uint8_t *Q, const uint8_t *PA,
 template <class C, class Fn> void ChannelLineBase(uint8_t *Q, const uint8_t *P, size_t N, const Fn &F)
 {
     ChannelLine<C>(Q, P, N, F);
+}
+
+template <class C> void ExtremesLineBase(const uint8_t *P, size_t N, C &Min, C &Max)
+{
+    ExtremesLine<C>(P, N, Min, Max);
 }
 
 #if defined(__x86_64__)
@@ -331,7 +386,51 @@ __attribute__((target("avx2"))) void ChannelLineAVX2(uint8_t *Q, const uint8_t *
 {
     ChannelLine<C>(Q, P, N, F);
 }
+
+template <class C> __attribute__((target("avx2"))) void ExtremesLineAVX2(const uint8_t *P, size_t N, C &Min, C &Max)
+{
+    ExtremesLine<C>(P, N, Min, Max);
+}
 #endif
+
+// ---- rows in bands ------------------------------------------------------------------
+// The typed loops split tall images into bands of rows on the workers, as the
+// region statistics do; every pixel depends on its own sources only, so the
+// bands give the same bits however many there are.
+
+// The first-plane lines of an array, taken on the calling thread so that the
+// workers only follow pointers; Zero stands for a line without data.
+std::vector<const uint8_t *> SourceRows(int32_t Handle, int32_t H, const void *Zero)
+{
+    std::vector<const uint8_t *> R(static_cast<size_t>(H));
+    for (int32_t y = 0; y < H; ++y) {
+        const uint8_t *P = Line(Handle, y);
+        R[size_t(y)] = P ? P : static_cast<const uint8_t *>(Zero);
+    }
+    return R;
+}
+
+std::vector<uint8_t *> DestRows(int32_t Handle, int32_t H)
+{
+    std::vector<uint8_t *> R(static_cast<size_t>(H));
+    for (int32_t y = 0; y < H; ++y)
+        R[size_t(y)] = Line(Handle, y);
+    return R;
+}
+
+// F(First, Count) for the bands of H rows.
+void RunRowBands(int32_t H, const std::function<void(int32_t, int32_t)> &F)
+{
+    const int32_t N = StatNumWorkers(H);
+    if (N <= 1) {
+        F(0, H);
+        return;
+    }
+    ThreadRunBands(N, [&](int32_t k) {
+        const TBand B = ThreadBand(H, N, k);
+        F(B.First, B.Count);
+    });
+}
 
 // Dst := F(A, B) over the first W items of H lines; a line without data reads
 // as zero items, as in MapLines.
@@ -345,15 +444,13 @@ template <class T, class Fn> void MapRowsTyped(int32_t Dst, int32_t A, int32_t B
         Kernel = &CombineLineAVX2<T, Fn>;
 #endif
     const std::vector<T> Zero(size_t(W), T{});
-    for (int32_t y = 0; y < H; ++y) {
-        uint8_t *Q = Line(Dst, y);
-        if (!Q)
-            continue;
-        const uint8_t *LA = Line(A, y), *LB = Line(B, y);
-        const auto *PA = LA ? LA : reinterpret_cast<const uint8_t *>(Zero.data());
-        const auto *PB = LB ? LB : reinterpret_cast<const uint8_t *>(Zero.data());
-        Kernel(Q, PA, PB, W, F);
-    }
+    const auto RA = SourceRows(A, H, Zero.data()), RB = SourceRows(B, H, Zero.data());
+    const auto RQ = DestRows(Dst, H);
+    RunRowBands(H, [&](int32_t First, int32_t Count) {
+        for (int32_t y = First; y < First + Count; ++y)
+            if (RQ[size_t(y)])
+                Kernel(RQ[size_t(y)], RA[size_t(y)], RB[size_t(y)], W, F);
+    });
 }
 
 // Dst := F(channel) over the first N channels (items for grey) of H lines;
@@ -366,13 +463,13 @@ template <class C, class Fn> void MapChannelRows(int32_t Dst, int32_t Src, size_
         Kernel = &ChannelLineAVX2<C, Fn>;
 #endif
     const std::vector<C> Zero(N, C{});
-    for (int32_t y = 0; y < H; ++y) {
-        uint8_t *Q = Line(Dst, y);
-        if (!Q)
-            continue;
-        const uint8_t *L = Line(Src, y);
-        Kernel(Q, L ? L : reinterpret_cast<const uint8_t *>(Zero.data()), N, F);
-    }
+    const auto RS = SourceRows(Src, H, Zero.data());
+    const auto RQ = DestRows(Dst, H);
+    RunRowBands(H, [&](int32_t First, int32_t Count) {
+        for (int32_t y = First; y < First + Count; ++y)
+            if (RQ[size_t(y)])
+                Kernel(RQ[size_t(y)], RS[size_t(y)], N, F);
+    });
 }
 
 // MapChannelRows for a function of one channel of at most 16 bits: each
@@ -392,6 +489,46 @@ template <class C, class Fn> void MapChannelsOrTable(int32_t Dst, int32_t Src, s
         }
     }
     MapChannelRows<C>(Dst, Src, N, H, F);
+}
+
+// Extremes of the integer channels of the first W items of H lines of an
+// array of T, exactly as the region statistics find them (a line without data
+// holds zeros); other item types are left to the statistics.
+template <class T> void IntExtremes(int32_t Handle, int32_t W, int32_t H, double &Min, double &Max)
+{
+    using C = TItemChan<T>;
+    if constexpr (std::is_integral_v<C>) {
+        Min = Max = 0;
+        if (W <= 0 || H <= 0)
+            return;
+        auto Kernel = &ExtremesLineBase<C>;
+#if defined(__x86_64__)
+        if (ArrWideVectors())
+            Kernel = &ExtremesLineAVX2<C>;
+#endif
+        const size_t N = size_t(W) * (ItemIsColour<T> ? 3 : 1);
+        const std::vector<C> Zero(N, C{});
+        const auto RS = SourceRows(Handle, H, Zero.data());
+        const int32_t Bands = StatNumWorkers(H);
+        std::vector<std::pair<C, C>> Ext(size_t(Bands), {std::numeric_limits<C>::max(), std::numeric_limits<C>::min()});
+        const auto Band = [&](int32_t k) {
+            const TBand B = ThreadBand(H, Bands, k);
+            auto &[Mn, Mx] = Ext[size_t(k)];
+            for (int32_t y = B.First; y < B.First + B.Count; ++y)
+                Kernel(RS[size_t(y)], N, Mn, Mx);
+        };
+        if (Bands <= 1)
+            Band(0);
+        else
+            ThreadRunBands(Bands, Band);
+        C Mn = Ext[0].first, Mx = Ext[0].second;
+        for (const auto &[BMin, BMax] : Ext) {
+            Mn = std::min(Mn, BMin);
+            Mx = std::max(Mx, BMax);
+        }
+        Min = double(Mn);
+        Max = double(Mx);
+    }
 }
 
 // Dst := S - Src, both of type T, channel by channel as MapItem computes it.
@@ -427,59 +564,17 @@ bool CombineTyped(int32_t Dst, int32_t A, int32_t B, int32_t Type, int32_t W, in
 {
     if (ArrGetItemType(Dst) != Type || ArrGetItemType(B) != Type)
         return false;
-    const auto Run = [&]<class Op, TPxlIntOp IntOp>(Op, std::integral_constant<TPxlIntOp, IntOp>) {
-        return ItemDispatch<TPxlItems>(Type, [&]<class T>(std::type_identity<T>) {
-            if constexpr (std::is_integral_v<T> && !std::is_same_v<Op, TPxlOp<&MathSafeDiv>>)
-                MapRowsTyped<T>(Dst, A, B, W, H, TPxlItemWise{[](T X, T Y) { return IntOpAt<T, IntOp>(X, Y); }});
+    return WithOwnOp(Fn, [&]<TPxlOpKind Op>() {
+        ItemDispatch<TPxlItems>(Type, [&]<class T>(std::type_identity<T>) {
+            if constexpr (std::is_integral_v<T> && Op != TPxlOpKind::Div) // in doubles: no integer loop to gain
+                MapRowsTyped<T>(Dst, A, B, W, H, TPxlItemWise{[](T X, T Y) { return IntOpAt<T, Op>(X, Y); }});
             else // a lambda, so that the operation is inlined, not called through a pointer
-                MapRowsTyped<T>(Dst, A, B, W, H, [](double X, double Y) { return Op::At(X, Y); });
+                MapRowsTyped<T>(Dst, A, B, W, H, [](double X, double Y) { return OpAt<Op>(X, Y); });
         });
-    };
-    using enum TPxlIntOp;
-    if (Fn == &MathSafeAdd)
-        return Run(TPxlOp<&MathSafeAdd>{}, std::integral_constant<TPxlIntOp, Add>{});
-    if (Fn == &MathSafeSub)
-        return Run(TPxlOp<&MathSafeSub>{}, std::integral_constant<TPxlIntOp, Sub>{});
-    if (Fn == &MathSafeMul)
-        return Run(TPxlOp<&MathSafeMul>{}, std::integral_constant<TPxlIntOp, Mul>{});
-    if (Fn == &MathSafeDiv) // in doubles: no integer loop to gain
-        return Run(TPxlOp<&MathSafeDiv>{}, std::integral_constant<TPxlIntOp, Add>{});
-    return false;
+    });
 }
 
 // ---- a constant operand -------------------------------------------------------------
-
-enum class TPxlOpKind { Add, Sub, Mul, Div };
-
-template <TPxlOpKind K> inline double OpAt(double A, double B)
-{
-    if constexpr (K == TPxlOpKind::Add)
-        return MathSafeAdd(A, B);
-    else if constexpr (K == TPxlOpKind::Sub)
-        return MathSafeSub(A, B);
-    else if constexpr (K == TPxlOpKind::Mul)
-        return MathSafeMul(A, B);
-    else
-        return MathSafeDiv(A, B);
-}
-
-// Calls F with the operation of Fn as a template argument; false when Fn is
-// not one of the program's operations.
-template <class F> bool WithOwnOp(TMathFunc2 Fn, F &&Run)
-{
-    using enum TPxlOpKind;
-    if (Fn == &MathSafeAdd)
-        Run.template operator()<Add>();
-    else if (Fn == &MathSafeSub)
-        Run.template operator()<Sub>();
-    else if (Fn == &MathSafeMul)
-        Run.template operator()<Mul>();
-    else if (Fn == &MathSafeDiv)
-        Run.template operator()<Div>();
-    else
-        return false;
-    return true;
-}
 
 // Dst := Op(Src, S) for Dst and Src of type T, channel by channel, each channel
 // exactly as MapLines computes it: a grey item in doubles and the writer's
@@ -570,20 +665,30 @@ bool ArrInvertRange(int32_t Dst, int32_t Src)
     int32_t W = 0, H = 0;
     ArrCopySize(Dst, Src, W, H);
     const bool Colour = ArrIsRGB(Src);
-    double Min = 0, Max = 0;
-    if (Colour)
-        ArrRGBMinMax(Src, Min, Max, 0, 0, W, H);
-    else
-        ArrMinMaxRect(Src, Min, Max, -1, -1, -1, -1);
-    if (!PxlLineCodec(ArrGetItemType(Src)) || !PxlLineCodec(ArrGetItemType(Dst)))
+    const int32_t Type = ArrGetItemType(Src);
+    if (!PxlLineCodec(Type) || !PxlLineCodec(ArrGetItemType(Dst)))
         return false;
+    // Integer channels find their extremes in the operation's own session;
+    // the others ask the statistics first, which open sessions of their own.
+    bool OwnExtremes = false;
+    ItemDispatch<TPxlItems>(Type, [&]<class T>(std::type_identity<T>) {
+        OwnExtremes = std::is_integral_v<TItemChan<T>>;
+    });
+    double Min = 0, Max = 0;
+    if (!OwnExtremes) {
+        if (Colour)
+            ArrRGBMinMax(Src, Min, Max, 0, 0, W, H);
+        else
+            ArrMinMaxRect(Src, Min, Max, -1, -1, -1, -1);
+    }
     TArrSessions Sessions;
     if (!Sessions.Open({Src}, Dst))
         return false;
+    if (OwnExtremes)
+        ItemDispatch<TPxlItems>(Type, [&]<class T>(std::type_identity<T>) { IntExtremes<T>(Src, W, H, Min, Max); });
     // A constant source reflects onto itself: every pixel is written, so Dst
     // never keeps what it held before.
     const double S = Min + Max;
-    const int32_t Type = ArrGetItemType(Src);
     if (ArrGetItemType(Dst) == Type) {
         ItemDispatch<TPxlItems>(Type,
                                 [&]<class T>(std::type_identity<T>) { ReflectRowsTyped<T>(Dst, Src, W, H, S); });

@@ -5,6 +5,7 @@
 #include "core/Convert_L.h"
 #include "core/Errors_L.h"
 #include "TestArray.h"
+#include "TestProcessors.h"
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,80 @@ void ArrPixelTypedOperationsMatchThePerPixelPath()
 TEST(ArrPixel, TypedOperationsMatchThePerPixelPath)
 {
     testutil::ForBothVectorWidths(&ArrPixelTypedOperationsMatchThePerPixelPath);
+}
+
+
+// The typed loops split tall images into bands of rows on the workers: what
+// they write must be the per-pixel path's for every worker count, with the
+// heights around the band limits and extremes that lie in a later band.
+TEST(ArrPixel, BandsMatchThePerPixelPathForEveryWorkerCount)
+{
+    const TMathFunc2 Ops[][2] = {
+        {&MathSafeAdd, [](double A, double B) { return MathSafeAdd(A, B); }},
+        {&MathSafeSub, [](double A, double B) { return MathSafeSub(A, B); }},
+        {&MathSafeMul, [](double A, double B) { return MathSafeMul(A, B); }},
+        {&MathSafeDiv, [](double A, double B) { return MathSafeDiv(A, B); }},
+    };
+    constexpr int32_t W = 3;
+    for (int32_t T : {itByte, itWord, itInt16, itWord32, itInt32, itFloat32, itFloat64, itRGB24, itRGB48, itRGBF32})
+        for (const int32_t H : {1536, 1537, 3072, 3073})
+            for (const bool Narrow : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "type " << T << ", " << H << " rows" << (Narrow ? ", narrow" : ""));
+                TArr A(W, H, T), B(W, H, T), Got(W, H, T), Want(W, H, T);
+                if (Narrow) {
+                    // The smallest value in the last row, the largest in the second band.
+                    const auto F = [H](int32_t X, int32_t Y) {
+                        if (X == W - 1 && Y == H - 1)
+                            return 7.0;
+                        if (X == 0 && Y == H / 2 + 1)
+                            return 250.0;
+                        return 200.0 + (X * 7 + Y * 13) % 50;
+                    };
+                    A.FillValues(F);
+                    B.FillValues([&](int32_t X, int32_t Y) { return F(W - 1 - X, H - 1 - Y); });
+                } else {
+                    ArrPixelRandomBytes(A, uint32_t(T * 5 + H));
+                    ArrPixelRandomBytes(B, uint32_t(T * 3 + H));
+                }
+                double Min = 0, Max = 0;
+                if (IsColour(T))
+                    ArrRGBMinMax(A.Handle, Min, Max, 0, 0, W, H);
+                else
+                    ArrMinMaxRect(A.Handle, Min, Max, -1, -1, -1, -1);
+                g_ArrPixelReflectSum = Min + Max;
+                // What the per-pixel path writes, once: it runs on the calling thread only.
+                std::vector<std::function<void(TArr &, const TMathFunc2 *)>> Calls;
+                for (const auto &Op : Ops) {
+                    const size_t k = size_t(&Op - Ops);
+                    Calls.push_back([&, k](TArr &D, const TMathFunc2 *Fn) { ArrCombine(D.Handle, A.Handle, B.Handle, Fn[k]); });
+                    for (const double S : {100.0, 1.37})
+                        Calls.push_back(
+                            [&, k, S](TArr &D, const TMathFunc2 *Fn) { ArrCombineScalar(D.Handle, A.Handle, S, Fn[k]); });
+                }
+                std::vector<std::vector<uint8_t>> Plain;
+                for (size_t c = 0; c < Calls.size(); ++c) {
+                    const TMathFunc2 Fn[] = {Ops[0][1], Ops[1][1], Ops[2][1], Ops[3][1]};
+                    Want.FillBytes(0x22);
+                    Calls[c](Want, Fn);
+                    Plain.push_back(Want.Bytes());
+                }
+                Want.FillBytes(0x22);
+                ASSERT_TRUE(ArrCombine(Want.Handle, A.Handle, A.Handle, &ArrPixelReflect));
+                Plain.push_back(Want.Bytes());
+                for (const uint32_t Workers : {1u, 2u, 3u, 8u}) {
+                    SCOPED_TRACE(testing::Message() << Workers << " workers");
+                    const testutil::TProcessors P(Workers);
+                    const TMathFunc2 Fn[] = {Ops[0][0], Ops[1][0], Ops[2][0], Ops[3][0]};
+                    for (size_t c = 0; c < Calls.size(); ++c) {
+                        Got.FillBytes(0x11);
+                        Calls[c](Got, Fn);
+                        ASSERT_EQ(Got.Bytes(), Plain[c]) << "call " << c;
+                    }
+                    Got.FillBytes(0x11);
+                    ASSERT_TRUE(ArrInvertRange(Got.Handle, A.Handle));
+                    ASSERT_EQ(Got.Bytes(), Plain.back()) << "invert";
+                }
+            }
 }
 
 
