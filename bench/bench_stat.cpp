@@ -1,5 +1,6 @@
 // Region statistics of an 8192 x 8192 Word array: the full statistics record
 // and the 65536-bin histogram over all workers (and over one, for scale),
+// apart and from one pass (also on smooth data),
 // statistics inside a polygon of 1000 vertices covering half the image,
 // against a plain single-thread sum loop over the same bytes and one memcpy of
 // them. Bytes processed are the array's bytes (the polygon's: its pixels'),
@@ -34,8 +35,23 @@ void Started()
     (void)Done;
 }
 
+// Random values over the whole 16-bit range.
+uint16_t RandomValue(int64_t i, int32_t)
+{
+    return uint16_t(uint32_t(i * 2654435761u) >> 16);
+}
+
+// A 12-bit gradient across the image with noise of a few counts.
+uint16_t SmoothValue(int64_t i, int32_t Side)
+{
+    const uint32_t R = uint32_t(i * 2654435761u);
+    const int32_t Noise = int32_t((R >> 24) & 15) + int32_t((R >> 16) & 15) - 15;
+    const int64_t X = i % Side, Y = i / Side;
+    return uint16_t(500 + X * 3000 / Side + Y * 500 / Side + Noise);
+}
+
 // A filled Side x Side Word image, held in memory by a read session.
-int32_t MakeImage(int32_t Side)
+int32_t MakeImage(int32_t Side, uint16_t (*Value)(int64_t, int32_t) = &RandomValue)
 {
     Started();
     int32_t H = -1;
@@ -43,7 +59,7 @@ int32_t MakeImage(int32_t Side)
     ArrOpenSession(H, ArrSessionWrite);
     auto *P = static_cast<uint16_t *>(ArrGetData(H));
     for (int64_t i = 0; i < int64_t(Side) * Side; ++i)
-        P[i] = uint16_t(uint32_t(i * 2654435761u) >> 16);
+        P[i] = Value(i, Side);
     ArrCloseSession(H, ArrSessionWrite);
     ArrOpenSession(H, ArrSessionRead);
     return H;
@@ -53,6 +69,12 @@ int32_t MakeImage(int32_t Side)
 int32_t Image()
 {
     static const int32_t Handle = MakeImage(kSide);
+    return Handle;
+}
+
+int32_t SmoothImage()
+{
+    static const int32_t Handle = MakeImage(kSide, &SmoothValue);
     return Handle;
 }
 
@@ -103,8 +125,30 @@ void BM_Histogram65536(benchmark::State &State)
     State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
 }
 
-// Both, as the image statistics take them.
-void BM_StatAndHistogram(benchmark::State &State)
+// Both from one pass over the pixels, as the image statistics take them
+// inside an automatic display range.
+void StatAndHistogram(benchmark::State &State, int32_t H)
+{
+    TWorkers W(State.range(0));
+    TStatPrmImg S;
+    std::vector<int32_t> Counts;
+    int32_t First = 0;
+    for (auto _ : State) {
+        StatArrValueCounts(H, S, Counts, First);
+        benchmark::DoNotOptimize(S);
+        benchmark::DoNotOptimize(Counts.data());
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+}
+
+void BM_StatAndHistogram(benchmark::State &State) { StatAndHistogram(State, Image()); }
+// The same on camera-like data: a 12-bit gradient with noise, where runs of
+// near values make the counts wait on each other rather than on the cache.
+void BM_StatAndHistogramSmooth(benchmark::State &State) { StatAndHistogram(State, SmoothImage()); }
+
+// Both in two passes, as a caller that asks for the statistics and then for
+// a histogram of the image's own range gets them.
+void BM_StatThenHistogram(benchmark::State &State)
 {
     const int32_t H = Image();
     TWorkers W(State.range(0));
@@ -113,23 +157,6 @@ void BM_StatAndHistogram(benchmark::State &State)
     for (auto _ : State) {
         StatArrRect(H, S, -1, -1, -1, -1);
         ArrHistogram(H, 0, 65536, Counts.data(), 1, 65536, -1, -1, -1, -1);
-        benchmark::DoNotOptimize(S);
-        benchmark::DoNotOptimize(Counts.data());
-    }
-    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
-}
-
-// Both from one pass over the pixels, as the image statistics take them inside
-// an automatic display range.
-void BM_StatAndValueCounts(benchmark::State &State)
-{
-    const int32_t H = Image();
-    TWorkers W(State.range(0));
-    TStatPrmImg S;
-    std::vector<int32_t> Counts;
-    int32_t First = 0;
-    for (auto _ : State) {
-        StatArrValueCounts(H, S, Counts, First);
         benchmark::DoNotOptimize(S);
         benchmark::DoNotOptimize(Counts.data());
     }
@@ -227,8 +254,9 @@ void BM_StatArrRectSmall(benchmark::State &State)
 // Argument: workers (0 = every processor of the machine).
 BENCHMARK(BM_StatArrRect)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Histogram65536)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StatAndHistogram)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StatAndValueCounts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StatAndHistogram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StatAndHistogramSmooth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StatThenHistogram)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StatPolygon)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainSumLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyWordImage)->Unit(benchmark::kMillisecond)->UseRealTime();

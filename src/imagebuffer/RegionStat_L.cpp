@@ -60,6 +60,12 @@ struct TExt {
     }
 };
 
+// A band's partial counts, kept from call to call with the band's counts.
+struct TBinParts {
+    std::vector<uint8_t> C8;
+    std::vector<uint32_t> C32;
+};
+
 // What one band computes besides its extremes. Row sums go into arrays
 // shared by all bands, each band writing only its own rows, so that the caller
 // adds them up in row order whatever the bands were.
@@ -78,9 +84,9 @@ struct TStatBandWork {
     std::vector<double> BufD;
     std::vector<TRGBF32> BufC;
     // Counts of every value, taken in the same pass when set: the band's
-    // 32-bit counts and its 16-bit partial counts.
+    // 32-bit counts and its partial counts.
     int32_t *Counts = nullptr;
-    std::vector<uint16_t> *Part = nullptr;
+    TBinParts *Part = nullptr;
 };
 
 struct THistBandWork {
@@ -90,7 +96,7 @@ struct THistBandWork {
     // outside the range.
     const int32_t *Lut = nullptr;
     int32_t LutOffset = 0;
-    std::vector<uint16_t> *Part = nullptr; // the band's 16-bit partial counts
+    TBinParts *Part = nullptr; // the band's partial counts
 };
 
 namespace {
@@ -173,28 +179,48 @@ struct TReaderColourSrc {
     }
 };
 
-// Counts samples into NB bins through 16-bit partial counts, added into the
-// 32-bit counts every 65535 samples: half the cache footprint of 32-bit
-// counts, which is what lets several workers count 65536 bins at once.
+// Counts samples into NB bins. Many bins: 8-bit partial counts, whose
+// carries go into the 32-bit counts as they happen; a quarter of the cache
+// footprint of 32-bit counts keeps most increments of a 65536-bin histogram in
+// the first-level cache. Few bins: four 32-bit tables taking turns, so that a
+// run of one value does not wait on its own stores. Either way the counts
+// come out modulo 2^32, as when added one by one.
 class TBinCounter {
 public:
-    TBinCounter(int32_t *Hist, std::vector<uint16_t> &Part, size_t NB) : m_Hist(Hist), m_NB(NB)
+    static constexpr size_t SplitMax = 1024;
+
+    TBinCounter(int32_t *Hist, TBinParts &Part, size_t NB) : m_Hist(Hist), m_NB(NB)
     {
-        Part.assign(NB, 0);
-        m_C = Part.data();
+        if (NB <= SplitMax) {
+            Part.C32.assign(4 * NB, 0);
+            m_C32 = Part.C32.data();
+        } else {
+            Part.C8.assign(NB, 0);
+            m_C8 = Part.C8.data();
+        }
     }
-    // N samples Stride apart, each into bin BinOf(sample). A partial count
-    // that wraps carries its 65536 into the histogram there and then, so the
-    // partial counts need adding only once, by Flush: the same totals, modulo
-    // 2^32, as adding them in at any other time.
+    // N samples Stride apart, each into bin BinOf(sample).
     template <class T, class F> void Add(const T *P, int32_t N, int64_t Stride, F BinOf)
     {
         if (N <= 0)
             return;
         m_Dirty = true;
+        if (m_C32) {
+            uint32_t *C0 = m_C32, *C1 = C0 + m_NB, *C2 = C1 + m_NB, *C3 = C2 + m_NB;
+            int32_t k = 0;
+            for (; k + 4 <= N; k += 4) {
+                ++C0[BinOf(P[k * Stride])];
+                ++C1[BinOf(P[(k + 1) * Stride])];
+                ++C2[BinOf(P[(k + 2) * Stride])];
+                ++C3[BinOf(P[(k + 3) * Stride])];
+            }
+            for (; k < N; ++k)
+                ++C0[BinOf(P[k * Stride])];
+            return;
+        }
         const auto Count = [this](size_t b) {
-            if (++m_C[b] == 0) [[unlikely]]
-                m_Hist[b] = int32_t(uint32_t(m_Hist[b]) + 65536u);
+            if (++m_C8[b] == 0) [[unlikely]]
+                m_Hist[b] = int32_t(uint32_t(m_Hist[b]) + 256u);
         };
         if (Stride == 1) {
             for (int32_t k = 0; k < N; ++k)
@@ -208,16 +234,25 @@ public:
     {
         if (!m_Dirty)
             return;
-        for (size_t b = 0; b < m_NB; ++b) {
-            m_Hist[b] = int32_t(uint32_t(m_Hist[b]) + m_C[b]);
-            m_C[b] = 0;
+        if (m_C32) {
+            for (size_t b = 0; b < m_NB; ++b) {
+                const uint32_t C = m_C32[b] + m_C32[b + m_NB] + m_C32[b + 2 * m_NB] + m_C32[b + 3 * m_NB];
+                m_Hist[b] = int32_t(uint32_t(m_Hist[b]) + C);
+                m_C32[b] = m_C32[b + m_NB] = m_C32[b + 2 * m_NB] = m_C32[b + 3 * m_NB] = 0;
+            }
+        } else {
+            for (size_t b = 0; b < m_NB; ++b) {
+                m_Hist[b] = int32_t(uint32_t(m_Hist[b]) + m_C8[b]);
+                m_C8[b] = 0;
+            }
         }
         m_Dirty = false;
     }
 
 private:
     int32_t *m_Hist;
-    uint16_t *m_C = nullptr;
+    uint8_t *m_C8 = nullptr;
+    uint32_t *m_C32 = nullptr;
     size_t m_NB;
     bool m_Dirty = false;
 };
@@ -256,10 +291,11 @@ template <class T> TRunSums ExactRowStrided(const T *P, int32_t N, int32_t Strid
 
 // Whole rows, the hot path: blocks of 256 samples keep the sum and the
 // column-weighted sum in 32-bit lanes (at most 65535 * 32640 < 2^32), so the
-// loop vectorises.
+// loop vectorises. Without Squares the sum of squares is left at 0, for the
+// callers that take it from the counts of every value.
 constexpr int32_t ExactLane = 256;
 
-template <class T> [[gnu::always_inline]] inline TRunSums ExactRowBody(const T *P, int32_t N)
+template <class T, bool Squares> [[gnu::always_inline]] inline TRunSums ExactRowBody(const T *P, int32_t N)
 {
     using U = std::conditional_t<std::is_signed_v<T>, int32_t, uint32_t>;
     using U64 = std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>;
@@ -275,7 +311,8 @@ template <class T> [[gnu::always_inline]] inline TRunSums ExactRowBody(const T *
             const T V = Q[k];
             BS += U(V);
             BX += U(V) * U(k);
-            B2 += U64(U(V) * U(V));
+            if constexpr (Squares)
+                B2 += U64(U(V) * U(V));
             Mn = V < Mn ? V : Mn;
             Mx = V > Mx ? V : Mx;
         }
@@ -290,37 +327,43 @@ template <class T> [[gnu::always_inline]] inline TRunSums ExactRowBody(const T *
     return R;
 }
 
-// Compiled for the machine's vector width as well, chosen once at load time.
-#define PICTORA_ROW_CLONES [[gnu::target_clones("avx2", "default")]]
-PICTORA_ROW_CLONES TRunSums ExactRowU8(const uint8_t *P, int32_t N) { return ExactRowBody(P, N); }
-PICTORA_ROW_CLONES TRunSums ExactRowU16(const uint16_t *P, int32_t N) { return ExactRowBody(P, N); }
-PICTORA_ROW_CLONES TRunSums ExactRowI16(const int16_t *P, int32_t N) { return ExactRowBody(P, N); }
+template <class T> using TExactRowFn = TRunSums (*)(const T *, int32_t);
+
+template <class T, bool Squares> TRunSums ExactRowBase(const T *P, int32_t N)
+{
+    return ExactRowBody<T, Squares>(P, N);
+}
+
+#if defined(__x86_64__)
+template <class T, bool Squares> __attribute__((target("avx2"))) TRunSums ExactRowAVX2(const T *P, int32_t N)
+{
+    return ExactRowBody<T, Squares>(P, N);
+}
+#endif
+
+// The row kernel for the machine's vector width.
+template <class T, bool Squares> TExactRowFn<T> ExactRowFor()
+{
+#if defined(__x86_64__)
+    if (ArrWideVectors())
+        return &ExactRowAVX2<T, Squares>;
+#endif
+    return &ExactRowBase<T, Squares>;
+}
 
 } // namespace
 
 TRunSums StatRunSums(const uint8_t *P, int32_t N)
 {
-    return ExactRowU8(P, N);
+    return ExactRowFor<uint8_t, true>()(P, N);
 }
 
 TRunSums StatRunSums(const uint16_t *P, int32_t N)
 {
-    return ExactRowU16(P, N);
+    return ExactRowFor<uint16_t, true>()(P, N);
 }
 
 namespace {
-
-template <class T> TRunSums ExactRow(TRow<T> R, int32_t N)
-{
-    if (R.Stride != 1)
-        return ExactRowStrided(R.P, N, R.Stride);
-    if constexpr (std::is_same_v<T, uint8_t>)
-        return ExactRowU8(R.P, N);
-    else if constexpr (std::is_same_v<T, uint16_t>)
-        return ExactRowU16(R.P, N);
-    else
-        return ExactRowI16(R.P, N);
-}
 
 template <class T> int32_t FirstEqual(TRow<T> R, int32_t N, int32_t V)
 {
@@ -330,22 +373,67 @@ template <class T> int32_t FirstEqual(TRow<T> R, int32_t N, int32_t V)
     return 0;
 }
 
+template <class T> constexpr size_t ValueCount = size_t(1) << (8 * sizeof(T));
+struct TValueIndex {
+    template <class T> size_t operator()(T V) const
+    {
+        return size_t(int32_t(V) - int32_t(std::numeric_limits<T>::min()));
+    }
+};
+
+// Samples counted right after their sums, while they are in the first-level
+// cache.
+constexpr int32_t CountBlock = 512;
+
+// The sums of a whole row of N samples, its samples counted as well.
+template <class T> TRunSums CountedRow(const T *P, int32_t N, TExactRowFn<T> Fn, TBinCounter &Counter)
+{
+    TRunSums R;
+    for (int32_t J0 = 0; J0 < N; J0 += CountBlock) {
+        const int32_t M = std::min(CountBlock, N - J0);
+        const TRunSums X = Fn(P + J0, M);
+        Counter.Add(P + J0, M, 1, TValueIndex{});
+        if (J0 == 0) {
+            R.Min = X.Min;
+            R.Max = X.Max;
+        } else {
+            R.Min = std::min(R.Min, X.Min);
+            R.Max = std::max(R.Max, X.Max);
+        }
+        R.S += X.S;
+        R.S2 += X.S2;
+        R.SX += X.SX + i128(J0) * X.S;
+    }
+    return R;
+}
+
 // With Counted, the count of every value too, while the row is in the cache.
+// The sum of squares then follows from the counts when no count can have
+// wrapped.
 template <class T, bool Counted = false> void ExactPass1(TStatInfoThread &B)
 {
     TStatBandWork &W = *B.Work;
     TExt &E = W.Ext[0];
     std::optional<TBinCounter> Counter;
-    if constexpr (Counted)
-        Counter.emplace(W.Counts, *W.Part, size_t(1) << (8 * sizeof(T)));
+    const bool FromCounts = Counted && int64_t(B.W) * B.H <= int64_t(std::numeric_limits<uint32_t>::max());
+    TExactRowFn<T> Fn = FromCounts ? ExactRowFor<T, false>() : ExactRowFor<T, true>();
+    if constexpr (Counted) {
+        std::fill(W.Counts, W.Counts + ValueCount<T>, 0);
+        Counter.emplace(W.Counts, *W.Part, ValueCount<T>);
+    }
     for (int32_t i = 0; i < B.H; ++i) {
         const int32_t Y = B.nY + i * B.nStep;
         const TRow<T> R = TNativeSrc<T>::Row(B, Y);
-        const TRunSums X = ExactRow(R, B.W);
-        if constexpr (Counted)
-            Counter->Add(R.P, B.W, R.Stride, [](T V) {
-                return size_t(int32_t(V) - int32_t(std::numeric_limits<T>::min()));
-            });
+        TRunSums X;
+        if (R.Stride != 1) {
+            X = ExactRowStrided(R.P, B.W, R.Stride);
+            if constexpr (Counted)
+                Counter->Add(R.P, B.W, R.Stride, TValueIndex{});
+        } else if constexpr (Counted) {
+            X = CountedRow(R.P, B.W, Fn, *Counter);
+        } else {
+            X = Fn(R.P, B.W);
+        }
         W.S += X.S;
         W.S2 += X.S2;
         W.SX += X.SX;
@@ -364,8 +452,19 @@ template <class T, bool Counted = false> void ExactPass1(TStatInfoThread &B)
             E.HasMax = true;
         }
     }
-    if constexpr (Counted)
+    if constexpr (Counted) {
         Counter->Flush();
+        if (FromCounts) {
+            // Every count is below 2^32 and every square at most 2^32: the
+            // sum fits 64 bits.
+            uint64_t S2 = 0;
+            for (size_t v = 0; v < ValueCount<T>; ++v) {
+                const int64_t Value = int64_t(v) + std::numeric_limits<T>::min();
+                S2 += uint64_t(uint32_t(W.Counts[v])) * uint64_t(Value * Value);
+            }
+            W.S2 = S2;
+        }
+    }
 }
 
 // ---- pass 1 and 2: rows summed in double (or exactly for wide integers) --------
@@ -789,10 +888,18 @@ uint32_t StatBandPass2RGB(uintptr_t Slot)
     return StatBandPass2(Slot);
 }
 
+namespace {
+// Each band clears its own counts, on its own core.
+void RunHistBand(THistogInfoThread &B)
+{
+    std::fill(B.Histog.begin(), B.Histog.end(), 0);
+    B.Work->Run(B);
+}
+} // namespace
+
 uint32_t HistBandWorker(uintptr_t Slot)
 {
-    auto *B = static_cast<THistogInfoThread *>(ThreadGetParam(int32_t(Slot)));
-    B->Work->Run(*B);
+    RunHistBand(*static_cast<THistogInfoThread *>(ThreadGetParam(int32_t(Slot))));
     return 0;
 }
 
@@ -1118,7 +1225,7 @@ void HistLut(std::vector<int32_t> &Lut, int32_t First, int32_t Count, double Min
 // pages cost more than counting a region of a few million samples.
 struct THistBuffers {
     std::vector<std::vector<int32_t>> Hist;
-    std::vector<std::vector<uint16_t>> Part;
+    std::vector<TBinParts> Part;
     std::vector<int32_t> Lut;
 };
 thread_local THistBuffers g_HistBuffers;
@@ -1126,18 +1233,31 @@ thread_local THistBuffers g_HistBuffers;
 constexpr size_t HistKeepBins = size_t(1) << 18;
 
 // The first NumBins counts of the first N bands' buffers added up in band
-// order. A band counts at most 2^32 - 1 samples; the total saturates.
+// order. A band counts at most 2^32 - 1 samples; the total saturates. Many
+// bins are added on the workers, each over its own share of the bins, since
+// the bands' counts lie in their cores' caches.
 void MergeBandCounts(int32_t *Counts, int32_t NumBins, int32_t N)
 {
-    constexpr int64_t Top = std::numeric_limits<int32_t>::max();
     const std::vector<std::vector<int32_t>> &Hist = g_HistBuffers.Hist;
-    for (int32_t b = 0; b < NumBins; ++b)
-        Counts[b] = int32_t(std::min<int64_t>(uint32_t(Hist[0][size_t(b)]), Top));
-    for (int32_t k = 1; k < N; ++k) {
-        const int32_t *H = Hist[size_t(k)].data();
-        for (int32_t b = 0; b < NumBins; ++b)
-            Counts[b] = int32_t(std::min<int64_t>(int64_t(Counts[b]) + uint32_t(H[b]), Top));
+    const auto Merge = [&](int32_t First, int32_t Count) {
+        constexpr int64_t Top = std::numeric_limits<int32_t>::max();
+        for (int32_t b = First; b < First + Count; ++b)
+            Counts[b] = int32_t(std::min<int64_t>(uint32_t(Hist[0][size_t(b)]), Top));
+        for (int32_t k = 1; k < N; ++k) {
+            const int32_t *H = Hist[size_t(k)].data();
+            for (int32_t b = First; b < First + Count; ++b)
+                Counts[b] = int32_t(std::min<int64_t>(int64_t(Counts[b]) + uint32_t(H[b]), Top));
+        }
+    };
+    constexpr int32_t ParallelBins = 16384;
+    if (N < 2 || NumBins < ParallelBins) {
+        Merge(0, NumBins);
+        return;
     }
+    ThreadRunBands(N, [&](int32_t k) {
+        const TBand Bins = ThreadBand(NumBins, N, k);
+        Merge(Bins.First, Bins.Count);
+    });
 }
 
 } // namespace
@@ -1208,7 +1328,7 @@ void ArrHistogram(int32_t Handle, double Min, double Max, int32_t *Counts, int32
         B.min = Min;
         B.max = Max;
         B.Histog.swap(Buf.Hist[size_t(k)]);
-        B.Histog.assign(size_t(NumBins) + 1, 0);
+        B.Histog.resize(size_t(NumBins) + 1);
         B.Work = &Work[size_t(k)];
         Work[size_t(k)].Handle = Handle;
         Work[size_t(k)].Run = Run;
@@ -1218,7 +1338,7 @@ void ArrHistogram(int32_t Handle, double Min, double Max, int32_t *Counts, int32
         if (ReaderType)
             ArrHdrOpenRead(Handle, ReaderType, B.Pxl, B.nY, 0);
     }
-    ThreadRunBands<THistogInfoThread>(Bands, &HistBandWorker, [](THistogInfoThread &B) { B.Work->Run(B); });
+    ThreadRunBands<THistogInfoThread>(Bands, &HistBandWorker, &RunHistBand);
     for (int32_t k = 0; k < N; ++k)
         Bands[size_t(k)].Histog.swap(Buf.Hist[size_t(k)]);
     MergeBandCounts(Counts, NumBins, N);
@@ -1226,7 +1346,7 @@ void ArrHistogram(int32_t Handle, double Min, double Max, int32_t *Counts, int32
     for (int32_t k = 0; k < N; ++k) {
         if (!Keep) {
             std::vector<int32_t>().swap(Buf.Hist[size_t(k)]);
-            std::vector<uint16_t>().swap(Buf.Part[size_t(k)]);
+            Buf.Part[size_t(k)] = TBinParts{};
         }
     }
 }
@@ -1265,7 +1385,7 @@ bool StatArrValueCounts(int32_t Handle, TStatPrmImg &Stat, std::vector<int32_t> 
         Buf.Part.resize(size_t(N));
     }
     for (int32_t k = 0; k < N; ++k) {
-        Buf.Hist[size_t(k)].assign(size_t(Values), 0);
+        Buf.Hist[size_t(k)].resize(size_t(Values)); // each band clears its own
         Work[size_t(k)].Counts = Buf.Hist[size_t(k)].data();
         Work[size_t(k)].Part = &Buf.Part[size_t(k)];
     }

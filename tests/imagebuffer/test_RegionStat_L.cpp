@@ -565,42 +565,74 @@ TEST(RegionStatAccumulator, AddPixelFromAReader)
     EXPECT_EQ(C.B.Sum, 10);
 }
 
+namespace {
+
+// The count of every value the plain way: value by value in row order.
+std::vector<int32_t> PlainValueCounts(int32_t Handle, int32_t First, int32_t Values)
+{
+    std::vector<int32_t> C(size_t(Values), 0);
+    const TArrSession S(Handle, ArrSessionRead);
+    for (int32_t Y = 0; Y < ArrGetHeight(Handle); ++Y)
+        for (int32_t X = 0; X < ArrGetWidth(Handle); ++X)
+            ++C[size_t(int32_t(ReadValue(Handle, X, Y)) - First)];
+    return C;
+}
+
 // Statistics and the count of every value from one pass equal the separate
-// statistics and histogram bit for bit, for every worker count and band split
-// (a band of 129 x 1537 rows flushes its 16-bit partial counts).
-TEST(RegionStatValueCounts, SamePassAsStatisticsAndHistogram)
+// statistics and the plain counts bit for bit, for every worker count and
+// band split, with either vector width: random values, values at the ends of
+// the item's range (the largest squares) and smooth runs of near values, on
+// rows narrower and wider than the blocks the pass counts at a time.
+void ValueCountsMatchThePlainPaths()
 {
     TProcessors P(1);
+    const auto Smooth = [](int32_t X, int32_t Y) { return double((X / 3 + Y / 5) % 17); };
+    const auto Ends = [](int32_t X, int32_t Y) { return int32_t(Hash(X, Y)) % 3 == 0 ? 0.0 : 1.0; };
     struct Case {
         int32_t Type;
         int32_t First, Values;
         TFill Fill;
     } Cases[] = {
         {itByte, 0, 256, [](int32_t X, int32_t Y) { return double(int32_t(Hash(X, Y)) & 255); }},
+        {itByte, 0, 256, [&](int32_t X, int32_t Y) { return 250 - Smooth(X, Y); }},
         {itWord, 0, 65536, [](int32_t X, int32_t Y) { return Hash(X, Y); }},
+        {itWord, 0, 65536, [&](int32_t X, int32_t Y) { return Ends(X, Y) * 65535; }},
+        {itWord, 0, 65536, [&](int32_t X, int32_t Y) { return 4000 + Smooth(X, Y); }},
         {itInt16, -32768, 65536, [](int32_t X, int32_t Y) { return Hash(X, Y) - 32768; }},
+        {itInt16, -32768, 65536, [&](int32_t X, int32_t Y) { return Ends(X, Y) * 65535 - 32768; }},
     };
+    struct Size {
+        int32_t Cols, Rows;
+    } Sizes[] = {{7, 1}, {129, 1536}, {7, 1537}, {129, 3072}, {7, 3073}, {1031, 3}, {1031, 1537}};
     for (const Case &C : Cases)
-        for (const int32_t Rows : {1, 1536, 1537, 3072, 3073})
-            for (const int32_t Cols : {7, 129}) {
-                TArr A(Cols, Rows, C.Type, C.Fill);
-                for (const uint32_t N : {1u, 2u, 3u, 8u}) {
-                    SCOPED_TRACE(testing::Message() << "type " << C.Type << " rows " << Rows
-                                                    << " cols " << Cols << " workers " << N);
-                    P.Set(N);
-                    std::vector<int32_t> Want(size_t(C.Values), -1);
-                    ArrHistogram(A.Handle, C.First, double(C.First) + C.Values, Want.data(), 1,
-                                 C.Values, -1, -1, -1, -1);
-                    TStatPrmImg Got;
-                    std::vector<int32_t> Counts;
-                    int32_t First = 1;
-                    ASSERT_TRUE(StatArrValueCounts(A.Handle, Got, Counts, First));
-                    EXPECT_EQ(First, C.First);
-                    EXPECT_EQ(Counts, Want);
-                    ExpectSameStatImg(Got, Stats(A.Handle));
-                }
+        for (const Size &Z : Sizes) {
+            TArr A(Z.Cols, Z.Rows, C.Type, C.Fill);
+            const std::vector<int32_t> Want = PlainValueCounts(A.Handle, C.First, C.Values);
+            for (const uint32_t N : {1u, 2u, 3u, 8u}) {
+                SCOPED_TRACE(testing::Message() << "type " << C.Type << " rows " << Z.Rows
+                                                << " cols " << Z.Cols << " workers " << N);
+                P.Set(N);
+                TStatPrmImg Got;
+                std::vector<int32_t> Counts;
+                int32_t First = 1;
+                ASSERT_TRUE(StatArrValueCounts(A.Handle, Got, Counts, First));
+                EXPECT_EQ(First, C.First);
+                EXPECT_EQ(Counts, Want);
+                ExpectSameStatImg(Got, Stats(A.Handle));
+                std::vector<int32_t> Hist(size_t(C.Values), -1);
+                ArrHistogram(A.Handle, C.First, double(C.First) + C.Values, Hist.data(), 1,
+                             C.Values, -1, -1, -1, -1);
+                EXPECT_EQ(Hist, Want);
             }
-    P.Set(8);
+        }
+}
+
+} // namespace
+
+TEST(RegionStatValueCounts, SamePassAsStatisticsAndHistogram)
+{
+    testutil::ForBothVectorWidths(&ValueCountsMatchThePlainPaths);
+    TProcessors P(8);
     // Other item types, and an array without data, stay on the separate passes.
     TArr F(9, 9, itFloat32, [](int32_t X, int32_t Y) { return Hash(X, Y); });
     TArr Empty(9, 9, itWord);
@@ -618,13 +650,13 @@ TEST(RegionStatValueCounts, SamePassAsStatisticsAndHistogram)
 
 namespace {
 
-// One value far more often than a 16-bit partial count holds: every count
-// comes out whole on one band and on several, through both counting paths.
-TEST(RegionStatValueCounts, CountsPastSixteenBits)
+// One value far more often than a partial count holds: every count comes
+// out whole on one band and on several, through both counting paths, with
+// many bins and with few.
+TEST(RegionStatValueCounts, CountsPastThePartialCounts)
 {
     TProcessors P(1);
-    for (const int32_t N : {65535, 65536, 65537, 131072, 196613}) {
-        // One column: value 9 throughout but the last row, which holds 7.
+    for (const int32_t N : {255, 256, 257, 511, 65535, 65536, 65537, 131072, 196613}) {
         TArr A(1, N, itWord, [N](int32_t, int32_t Y) { return Y == N - 1 ? 7.0 : 9.0; });
         for (const uint32_t W : {1u, 3u}) {
             SCOPED_TRACE(testing::Message() << N << " samples, workers " << W);
@@ -639,6 +671,16 @@ TEST(RegionStatValueCounts, CountsPastSixteenBits)
             int32_t First = -1;
             ASSERT_TRUE(StatArrValueCounts(A.Handle, S, Counts, First));
             EXPECT_EQ(Counts, Hist);
+            // A 256-bin table over the same column: few bins.
+            std::vector<int32_t> Few(256, -1);
+            ArrHistogram(A.Handle, 0, 256, Few.data(), 1, 256, -1, -1, -1, -1);
+            EXPECT_EQ(Few[9], N - 1);
+            EXPECT_EQ(Few[7], 1);
+            TArr B(1, N, itByte, [N](int32_t, int32_t Y) { return Y == N - 1 ? 7.0 : 9.0; });
+            ASSERT_TRUE(StatArrValueCounts(B.Handle, S, Counts, First));
+            EXPECT_EQ(Counts[9], N - 1);
+            EXPECT_EQ(Counts[7], 1);
+            EXPECT_EQ(S.Sum, 9.0 * (N - 1) + 7);
         }
     }
 }
