@@ -24,6 +24,7 @@
 #include <QtPrintSupport/QPrinterInfo>
 
 #include <cmath>
+#include <utility>
 
 std::array<TPrintSlot, 6> MainPrintSlots;
 std::function<bool(const QString &FileName)> MainLoadImageFileHook;
@@ -32,6 +33,10 @@ std::function<bool()> MainPrinterInstalledHook;
 int32_t MainColorBalanceSpc = -1;
 
 namespace {
+
+// The shut-down frees the run's buffers and the program block frees what a
+// loop ended otherwise left: the second of the two finds nothing to free.
+bool g_buffersLive = false;
 
 const char *const PrintFieldNames[16] = {
     "<$Exposure$>", "<$Size$>",       "<$Data type$>",  "<$Magnification$>", "<$Minimum$>",  "<$Maximum$>",
@@ -95,10 +100,13 @@ void ProgCreateBuffers()
         return B != nullptr && MainOpenImageHook && MainOpenImageHook(B, ImgBuffGetActive(B), FileName);
     };
     MathBuildSinCosTables();
+    g_buffersLive = true;
 }
 
 void ProgFreeBuffers()
 {
+    if (!std::exchange(g_buffersLive, false))
+        return;
     ExceptAddonText.clear();
     // Copy: destroying takes a buffer off the lists.
     const std::vector<TImgBuffListCandidate> Live = LiveImgBuffs;

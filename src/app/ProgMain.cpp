@@ -199,13 +199,8 @@ void ProgDone()
 
 int32_t ProgExitSteps(int32_t LoopCode)
 {
-    try {
-        SettingsSaveImgBuffDefaults();
-        SettingsSaveToolProps();
-        SettingsSaveFileDlg(ProgSettingsFolder);
-    } catch (...) {
-        ExceptShowStandardMessage(std::current_exception());
-    }
+    // The settings updates of the exit belong to the main window's shut-down,
+    // which has run by now: written again here they would be written twice.
     // Only a run that ended normally counts.
     if (LoopCode == 0)
         SvcWriteLastVersionRun(ProgRegKey, ProgVersionNum);
@@ -245,7 +240,7 @@ int32_t ProgRunLoop()
     delete Form;
     const int32_t Result = ProgExitSteps(Code);
     // A loop that ended without the main window's close sequence still holds
-    // the run's buffers.
+    // the run's buffers; after it, this finds none.
     ProgFreeBuffers();
     return Result;
 }

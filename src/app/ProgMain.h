@@ -70,8 +70,8 @@ int32_t ProgPrepareFolders(const TProgStartPlaces &Places);
 int32_t ProgStartSteps(const QStringList &Args, int32_t MonitorCount, const TProgStartPlaces &Places);
 
 // ---- the run ----
-// After the loop: the settings updates of the exit and, after a normal end
-// (LoopCode 0), the run counter of this version. Returns LoopCode.
+// After the loop: after a normal end (LoopCode 0), the run counter of this
+// version. Returns LoopCode.
 int32_t ProgExitSteps(int32_t LoopCode);
 // For a process that passed the start-up steps: the window, the deferred
 // start-up message (posted once, after the window exists), the loop and the

@@ -211,9 +211,9 @@ TEST_F(ProgFoldersTest, StartStepsReadSettingsAndKeepEnglish)
     ProgLanguage.clear();
 }
 
-// The run counter counts normal ends of one version in a row; the exit also
-// puts the file-dialog values into the settings file.
-TEST_F(ProgFoldersTest, ExitStepsCountRunsAndUpdateSettings)
+// The run counter counts normal ends of one version in a row; the settings
+// file is the shut-down's, and the exit steps leave it as it is.
+TEST_F(ProgFoldersTest, ExitStepsCountRunsAndLeaveSettings)
 {
     ASSERT_EQ(ProgPrepareFolders(Places), 0);
     ProgRegKey = QStringLiteral("Software\\Vantrel\\RunCount %1").arg(QFileInfo(Base).fileName());
@@ -239,7 +239,54 @@ TEST_F(ProgFoldersTest, ExitStepsCountRunsAndUpdateSettings)
     }
     FileDlgPathToImages.clear();
     ASSERT_TRUE(F.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(F.readAll().contains("<PathToImages>/new/</PathToImages>"));
+    EXPECT_TRUE(F.readAll().contains("<PathToImages>/old/</PathToImages>"));
+}
+
+// Closing the main window ends the run: its shut-down writes the exit's
+// settings and frees the run's buffers, and nothing after the loop does
+// either again. What the test changes once the window is gone stays.
+TEST_F(ProgFoldersTest, WindowCloseStoresAndFreesOnce)
+{
+    ASSERT_EQ(ProgPrepareFolders(Places), 0);
+    ProgRegKey = QStringLiteral("Software\\Vantrel\\Close %1").arg(QFileInfo(Base).fileName());
+    const QString Xml = ProgSettingsFolder + "Pictora.xml";
+    FileDlgPathToImages = QStringLiteral("/new/");
+    testutil::TMessageCatcher Catcher;
+    ProgIsStarting = true;
+    MainCloseAccepted = 0;
+    QByteArray AtClose;
+    QString TraceAfter;
+    // The deferred start-up has ended the starting state by the first tick.
+    QTimer::singleShot(300, [&] {
+        ASSERT_TRUE(MainForm);
+        QObject::connect(MainForm.data(), &QObject::destroyed, [&] {
+            QFile F(Xml);
+            if (F.open(QIODevice::ReadWrite)) {
+                AtClose = F.readAll();
+                F.resize(0);
+                F.write(QByteArray(AtClose).replace("<PathToImages>/new/</PathToImages>",
+                                                    "<PathToImages>/later/</PathToImages>"));
+            }
+            ExceptAddonText = QStringLiteral("after the window");
+        });
+        MainForm->close();
+    });
+    EXPECT_EQ(ProgRunLoop(), 0);
+    EXPECT_TRUE(AtClose.contains("<PathToImages>/new/</PathToImages>")) << AtClose.constData();
+    QFile F(Xml);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(F.readAll().contains("<PathToImages>/later/</PathToImages>"));
+    // A second free would have started a trace of its own.
+    EXPECT_EQ(ExceptAddonText, QStringLiteral("after the window"));
+    EXPECT_EQ(ActImgBuff, nullptr);
+    ExceptAddonText.clear();
+    FileDlgPathToImages.clear();
+    EvtInit();
+    HookDeviceChangeProc = nullptr;
+    MainImgChangedHook = nullptr;
+    MainFreeRecentLists();
+    MainCloseAccepted = 0;
+    MainTimerGuard = false;
 }
 
 // The loop runs with the main window shown; the deferred start-up reaches it once,
@@ -272,6 +319,9 @@ TEST_F(ProgFoldersTest, RunLoopPostsDeferredStartOnce)
         ProgIsStarting = true;
         QTimer::singleShot(300, [Code] { QCoreApplication::exit(Code); });
         EXPECT_EQ(ProgRunLoop(), Code);
+        // A loop ended without the window's shut-down leaves its watch lists.
+        ImgBuffDefaultsWatcher.reset();
+        ToolPropsWatcher.reset();
         EXPECT_EQ(Watcher.Count, 1);
         EXPECT_TRUE(Watcher.ToShownWindow);
         int32_t Count = 0;
