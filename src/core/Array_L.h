@@ -290,10 +290,6 @@ void ArrSetReadFilePiece(uint64_t Size);
 bool ArrConvertRun(void *Dst, uint32_t DstIndex, int32_t DstType, const void *Src, uint32_t SrcIndex,
                    int32_t SrcType, uint32_t Count);
 
-// Exchanges the first and third channel of every item of an RGB24, RGB48 or
-// RGBF32 array whose data are in memory; false for other arrays.
-bool ArrSwapRedBlue(int32_t Handle);
-
 // ---- cursor and axis shifts ---------------------------------------------------
 // Fill orders 1, 12, 21, 123, 132, 213, 231, 312, 321 name the axes in the
 // order they advance. Overflow methods per axis: 0 hold, 1 wrap, 2 reflect,

@@ -538,31 +538,3 @@ bool ArrWideVectors()
     return false;
 #endif
 }
-
-namespace {
-template <class C> void SwapRedBlueItems(uint8_t *P, int64_t Items)
-{
-    for (int64_t i = 0; i < Items; ++i, P += 3 * sizeof(C)) {
-        C First, Third;
-        std::memcpy(&First, P, sizeof(C));
-        std::memcpy(&Third, P + 2 * sizeof(C), sizeof(C));
-        std::memcpy(P, &Third, sizeof(C));
-        std::memcpy(P + 2 * sizeof(C), &First, sizeof(C));
-    }
-}
-} // namespace
-
-bool ArrSwapRedBlue(int32_t Handle)
-{
-    const int32_t T = ArrGetItemType(Handle);
-    auto *P = static_cast<uint8_t *>(ArrGetData(Handle));
-    uint64_t Items = 0;
-    if (!P || !ArrGetItemCount(Handle, Items))
-        return false;
-    switch (T) {
-    case itRGB24: SwapRedBlueItems<uint8_t>(P, int64_t(Items)); return true;
-    case itRGB48: SwapRedBlueItems<uint16_t>(P, int64_t(Items)); return true;
-    case itRGBF32: SwapRedBlueItems<float>(P, int64_t(Items)); return true;
-    default: return false;
-    }
-}

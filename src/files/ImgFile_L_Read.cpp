@@ -5,6 +5,7 @@
 #include "core/ByteStream_L.h"
 #include "files/Extension_L.h"
 #include "files/Tiff_L.h"
+#include "imagebuffer/ArrPixel_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -63,7 +64,7 @@ int32_t ReadPagePixels(tTiffFile &Tiff, int32_t Page, const TDataHdrImg &D, int3
         int32_t Layout = LayoutOlder;
         TiffGetTagLong(Tiff, Page, TiffPrvLayout, Layout, LayoutOlder, true);
         if (Ok && Layout != LayoutOlder && ImgItemTypeIsRGB(Type))
-            ArrSwapRedBlue(h);
+            ArrSwapRB(h);
         Ok = S.Close() && Ok;
     } catch (...) {
         Ok = false;
