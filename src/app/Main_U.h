@@ -218,13 +218,6 @@ void MainContrastBoxItems(QStringList &Items, int32_t &Selected, bool PanelVisib
 // Posts command Id on the command channel.
 bool MainPostCommand(int32_t Id, intptr_t nPrm1 = 0, intptr_t nPrm2 = 0, intptr_t nPrm3 = 0,
                      intptr_t nPrm4 = 0, double fPrm5 = 0, double fPrm6 = 0);
-// 1064: the Buffers window's list-layout settings an event may set, by id.
-enum TListLayoutSetting : int32_t {
-    llsShowPreview = 0, // Boolean
-    llsPreviewIndex = 1, // 0..9
-    llsShowDetails = 2, // Boolean
-    llsTextHeight = 3,
-};
 // 3026: the program keeps the caption text (MainPendingCaption) and the
 // command applies it; false when the command could not be posted.
 bool MainPostCaption(const QString &Caption);
@@ -314,8 +307,6 @@ extern std::vector<std::function<void(const QString &Folder, int32_t Number)>> M
 // "Store Default Settings" / "Restore Default Settings".
 bool MainCreateRestorePoint();
 bool MainRestoreDefaults();
-void MainSetAutoShowMeasurement(bool On);
-extern bool MainAutoShowMeasurement;
 
 // ---- crash report ----
 void MainCrashReport(std::exception_ptr E);

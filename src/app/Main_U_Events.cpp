@@ -6,6 +6,7 @@
 #include "app/ProgMain.h"
 #include "app/Settings_F.h"
 #include "core/Config_H.h"
+#include "core/Events_H.h"
 #include "files/ImgFile_L.h"
 #include "gallery/ImgBuffWnd_L.h"
 #include "imagebuffer/ImgBuff_L.h"
@@ -102,21 +103,21 @@ bool ContrastFormFollows(PImgBuffer B, int32_t I)
     return ImgIndexValid(B, I) && I == ImgBuffGetActive(B) && BCFormIsShowing();
 }
 
-// 1064: the list-layout setting named by Id takes Value.
+// 1064: the list-layout setting named by Id (TBufListSetting) takes Value.
 void SetListLayout(int32_t Id, int64_t Value)
 {
     switch (Id) {
-    case llsShowPreview:
+    case BufListShowPreview:
         ImgListShowPreview = Value != 0;
         break;
-    case llsPreviewIndex:
+    case BufListPreviewSize:
         if (Value >= 0 && Value < int64_t(ImgPreviewSizes.size()))
             ImgListPreviewIndex = int32_t(Value);
         break;
-    case llsShowDetails:
+    case BufListShowSize:
         ImgListShowDetails = Value != 0;
         break;
-    case llsTextHeight:
+    case BufListTextHeight:
         if (Value > 0 && Value <= 1000)
             ImgListTextHeight = int32_t(Value);
         break;

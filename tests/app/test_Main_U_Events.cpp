@@ -228,15 +228,22 @@ TEST_F(MainRun, ApplyRangeToSelectedAndKeepMode)
 TEST_F(MainRun, ListLayoutSettingByName)
 {
     const int32_t Height = ImgListTextHeight;
-    MainBufferEvent(EvtBufListLayout, 0, llsShowDetails, 0, 0, 0, 0, 0);
+    MainBufferEvent(EvtBufListLayout, 0, BufListShowSize, 0, 0, 0, 0, 0);
     EXPECT_FALSE(ImgListShowDetails);
-    MainBufferEvent(EvtBufListLayout, 0, llsTextHeight, 40, 0, 0, 0, 0);
+    MainBufferEvent(EvtBufListLayout, 0, BufListTextHeight, 40, 0, 0, 0, 0);
     EXPECT_EQ(ImgListTextHeight, 40);
-    MainBufferEvent(EvtBufListLayout, 0, llsTextHeight, -3, 0, 0, 0, 0);
+    MainBufferEvent(EvtBufListLayout, 0, BufListTextHeight, -3, 0, 0, 0, 0);
     MainBufferEvent(EvtBufListLayout, 0, 99, 1, 0, 0, 0, 0);
     EXPECT_EQ(ImgListTextHeight, 40);
-    MainBufferEvent(EvtBufListLayout, 0, llsPreviewIndex, 10, 0, 0, 0, 0);
-    EXPECT_LT(ImgListPreviewIndex, 10);
+    const int32_t Preview = ImgListPreviewIndex;
+    MainBufferEvent(EvtBufListLayout, 0, BufListPreviewSize, 3, 0, 0, 0, 0);
+    EXPECT_EQ(ImgListPreviewIndex, 3);
+    MainBufferEvent(EvtBufListLayout, 0, BufListPreviewSize, 10, 0, 0, 0, 0);
+    EXPECT_EQ(ImgListPreviewIndex, 3);
+    MainBufferEvent(EvtBufListLayout, 0, BufListShowPreview, 0, 0, 0, 0, 0);
+    EXPECT_FALSE(ImgListShowPreview);
+    ImgListShowPreview = true;
+    ImgListPreviewIndex = Preview;
     ImgListShowDetails = true;
     ImgListTextHeight = Height;
 }
