@@ -158,8 +158,9 @@ bool EmInfoDraw(PImgBuffer Buff, int32_t Index, TBitmap &Bmp, double Zoom, uint3
             if (3 + (TW + W - 1) / W * (2 + TH) <= CommentHeight || CommentSize <= 6)
                 break;
         }
-        if (EmInfoAnyShown())
-            Height += CommentHeight;
+        // Also without items: a comment switched on alone is shown, in the
+        // height its window keeps for it.
+        Height += CommentHeight;
     }
     Bmp.SetSize(W, Height);
     if (Height <= 0)

@@ -209,9 +209,11 @@ TEST_F(ImgWndPartsTest, StripWithNothingOnIsEmpty)
     EXPECT_EQ(S.Height(), 0);
 }
 
-TEST_F(ImgWndPartsTest, CommentAloneShowsNothingButTheWindowKeeps45)
+// The comment switched on alone shows the comment, in the 45 pixels its
+// window keeps, on screen and burnt into the data.
+TEST_F(ImgWndPartsTest, CommentAloneIsShownInTheHeightItsWindowKeeps)
 {
-    PImgBuffer B = Make("BUFFER1", 1, 50, 20);
+    PImgBuffer B = Make("BUFFER1", 1, 50, 20, [](int32_t x, int32_t) { return uint8_t(x); });
     ActImgBuff = B;
     ImgBuffSetTemImgVisible(B, true);
     B->ImgArr[0].DataHdrImg.LongComment = "a comment";
@@ -219,10 +221,24 @@ TEST_F(ImgWndPartsTest, CommentAloneShowsNothingButTheWindowKeeps45)
     TBitmap S;
     S.SetSize(300, 45);
     EXPECT_TRUE(EmInfoDraw(B, 0, S, 1.0, clWhite, clBlack));
-    EXPECT_EQ(S.Height(), 0);
+    EXPECT_EQ(S.Height(), 45);
+    int32_t Black = 0;
+    for (int32_t y = 0; y < S.Height(); ++y)
+        for (int32_t x = 0; x < S.Width(); ++x)
+            Black += S.Image().pixel(x, y) == qRgb(0, 0, 0);
+    EXPECT_GT(Black, 20) << "the box and the comment's text";
     ImgWndShow(B, 0, true);
     ImgWndSetEmInfoHeight(B, 0);
     EXPECT_EQ(ImgGetWnd(B, 0)->pbMicroscopePrm->height(), 45);
+    int32_t SH = 0;
+    ASSERT_TRUE(ImgBurnEmInfo(B, 0, SH));
+    EXPECT_EQ(SH, 45);
+    ASSERT_TRUE(ImgRemoveBottomRows(B, 0, SH));
+    // Switched on without a comment in the image: no strip.
+    B->ImgArr[0].DataHdrImg.LongComment.clear();
+    S.SetSize(300, 45);
+    EmInfoDraw(B, 0, S, 1.0, clWhite, clBlack);
+    EXPECT_EQ(S.Height(), 0);
     // No width: nothing drawn and nothing divided by it.
     S.SetSize(0, 45);
     EXPECT_FALSE(EmInfoDraw(B, 0, S, 1.0, clWhite, clBlack));
