@@ -130,13 +130,35 @@ struct TProgressGuard {
     ~TProgressGuard() { PrgrsHide(); }
 };
 
+// The scratch image as it was before a save used it.
+struct TScratchShape {
+    int32_t Width = 0, Height = 0, Type = itNone;
+};
+
+TScratchShape ScratchShape()
+{
+    TScratchShape S;
+    if (ImgBuffGetCount(&TmpImgBuff) > 0) {
+        const int32_t h = TmpImgBuff.ImgArr[0].hImgZ;
+        ArrGetSize(h, S.Width, S.Height);
+        S.Type = ArrGetItemType(h);
+    }
+    return S;
+}
+
 // A scratch buffer made for one save goes with it: nobody else would free it.
-void ReleaseCopy(bool Made)
+// One that was there gets its small image back: the copy, as large as the
+// image saved, is read by nobody after the save.
+void ReleaseCopy(bool Made, const TScratchShape &Was)
 {
     if (ImgBuffGetCount(&TmpImgBuff) > 0) {
-        TDataHdrImg &D = TmpImgBuff.ImgArr[0].DataHdrImg;
-        D.Extension.reset();
-        D.OmeInfo.reset();
+        tImg &S = TmpImgBuff.ImgArr[0];
+        S.DataHdrImg.Extension.reset();
+        S.DataHdrImg.OmeInfo.reset();
+        if (!Made && Was.Width > 0 && Was.Height > 0) {
+            S.OprHdrImg.LockImg = 0; // taken over from the image saved
+            ImgSetSize(&TmpImgBuff, 0, Was.Width, Was.Height, Was.Type);
+        }
     }
     if (Made)
         ImgBuffDestroy(&TmpImgBuff);
@@ -159,7 +181,8 @@ bool ImgFileSaveTiff(PImgBuffer Buff, int32_t Index, int32_t DataType, tSaveImgI
     TTiffGuard Guard{Tiff};
     struct TCopyRelease {
         bool Made = false;
-        ~TCopyRelease() { ReleaseCopy(Made); }
+        TScratchShape Was = ScratchShape();
+        ~TCopyRelease() { ReleaseCopy(Made, Was); }
     } Release;
 
     PImgBuffer WB = Buff;

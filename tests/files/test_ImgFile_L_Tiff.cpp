@@ -18,6 +18,8 @@
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using testutil::ReadFileBytes;
@@ -110,6 +112,37 @@ TEST_F(OwnTiffTest, AnImageWithoutADepthIsConvertedAsOneOf16Bits)
         EXPECT_EQ(ImgTestPixels(Buff, 2), ImgTestPixels(Buff, 1));
         EXPECT_EQ(Buff->ImgArr[0].DataHdrImg.NumBits, 0);
     }
+}
+
+// The program's own scratch buffer keeps no copy of the image after a save:
+// its image is small again, also when the image saved was locked.
+TEST_F(OwnTiffTest, ScratchBufferIsSmallAgainAfterASave)
+{
+    const bool Own = ImgBuffGetCount(&TmpImgBuff) < 1;
+    if (Own) {
+        ASSERT_TRUE(ImgBuffCreate(&TmpImgBuff, 1, 32, 32, "TMP", itWord, false));
+    }
+    int32_t W0 = 0, H0 = 0;
+    ArrGetSize(TmpImgBuff.ImgArr[0].hImgZ, W0, H0);
+    const int32_t T0 = ArrGetItemType(TmpImgBuff.ImgArr[0].hImgZ);
+    ASSERT_TRUE(ImgSetSize(Buff, 0, 300, 200, itWord));
+    ImgTestFill(Buff, 0, 3);
+    Buff->ImgArr[0].DataHdrImg.NumBits = 16;
+    Buff->ImgArr[0].OprHdrImg.LockImg = 1;
+    tSaveImgInfo Info;
+    Info.FileNameImg = Dir + "scratch.tif";
+    testutil::TMessageCatcher Catcher;
+    ASSERT_TRUE(ImgFileSaveTiff(Buff, 0, itFloat32, Info));
+    ASSERT_EQ(ImgBuffGetCount(&TmpImgBuff), 1);
+    int32_t W = 0, H = 0;
+    ArrGetSize(TmpImgBuff.ImgArr[0].hImgZ, W, H);
+    EXPECT_EQ(std::tuple(W, H, ArrGetItemType(TmpImgBuff.ImgArr[0].hImgZ)), std::tuple(W0, H0, T0));
+    EXPECT_TRUE(Catcher.Messages.isEmpty());
+    Buff->ImgArr[0].OprHdrImg.LockImg = 0;
+    ASSERT_TRUE(ImgFileReadTiff(Buff, 1, Info.FileNameImg, 0));
+    EXPECT_EQ(ArrGetWidth(Buff->ImgArr[1].hImgZ), 300);
+    if (Own)
+        ImgBuffDestroy(&TmpImgBuff);
 }
 
 TEST_F(OwnTiffTest, TheInformationBandGoesIntoThePageNotIntoTheImage)
