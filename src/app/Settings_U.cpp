@@ -354,6 +354,10 @@ void SetReadDisplayDefaults(const TXMLConfig &D)
     TToolLegendViewProps &L = DefToolLegendViewProps;
     SetLegendKeys([&](const auto &T) { XMLReadFields(D, SetLegend, L, T); },
                   [&] {
+                      // A stored set replaces the one in force: a style the
+                      // user took off must not come back from before.
+                      if (D.IsRootExist(SetLegend + QStringLiteral("/FontStyle")))
+                          L.ToolLegendFontStyle = 0;
                       for (const TSetFontStyle &S : SetFontStyles) {
                           bool On = false;
                           if (D.GetData(SetLegend + QStringLiteral("/FontStyle"), QString(), QLatin1String(S.Name),

@@ -584,12 +584,14 @@ TEST_F(CfgFileTest, ReaderRulesOfSingleKeys)
                  EXPECT_FALSE(R.ImgWndToolBtnVis[i]);
              EXPECT_TRUE(R.cfg_ImgWndBtnDefined);
          }},
-        // Marker styles add to the record's, legend styles replace them.
+        // Stored styles replace the record's: a bold taken off stays off.
         {"<Marker><FontStyle Bold=\"false\" Italic=\"true\"/></Marker><ImageLegend><FontStyle Bold=\"false\"/></ImageLegend>",
          [](auto &R) {
-             EXPECT_EQ(R.cfg_MarkerFontStyle, 0x3);
+             EXPECT_EQ(R.cfg_MarkerFontStyle, 0x2);
              EXPECT_EQ(R.cfg_ImgLegendFontStyle, 0);
          }},
+        // A file of a marker without styles keeps the record's, bold added.
+        {"<Marker><FontSize>12</FontSize></Marker>", [](auto &R) { EXPECT_EQ(R.cfg_MarkerFontStyle, 0x1); }},
         {"<Measure><TableOption><SurfaceArea>true</SurfaceArea><Area>false</Area></TableOption></Measure>",
          [](auto &R) {
              EXPECT_TRUE(R.cfgMeasureSurfArea);

@@ -210,9 +210,12 @@ TEST_F(SettingsTest, RoundTripAndSecondRead)
     EXPECT_EQ(Text(), First);
     EXPECT_TRUE(QFile::exists(Folder + QStringLiteral("Pictora.~xml")));
 
-    // Restoring the defaults reads the file again: lists are replaced and the
-    // font correction stays the stored value.
+    // Restoring the defaults reads the file again: lists are replaced, the
+    // font correction stays the stored value and the stored legend styles
+    // replace those in force.
+    DefToolLegendViewProps.ToolLegendFontStyle = fsBold | fsItalic;
     ASSERT_TRUE(SettingsLoad(Folder));
+    EXPECT_EQ(DefToolLegendViewProps.ToolLegendFontStyle, fsItalic | fsStrikeOut);
     EXPECT_EQ(RectCustomSizes.size(), 2u);
     EXPECT_EQ(ToolColorList.size(), 3u);
     EXPECT_EQ(ScaleFontGrowth, 3);
