@@ -30,7 +30,6 @@
 extern std::unique_ptr<TLastSession> MainSession;
 
 std::vector<std::function<void(const QString &Folder, int32_t Number)>> MainExtraSettingsWriters;
-bool MainAutoShowMeasurement = false;
 
 namespace {
 
@@ -223,9 +222,4 @@ bool MainRestoreDefaults()
     WndPostToAll(MainMsgBroadcast, 10, 0);
     MouseSetDefault();
     return true;
-}
-
-void MainSetAutoShowMeasurement(bool On)
-{
-    MainAutoShowMeasurement = On;
 }
