@@ -16,6 +16,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 using i128 = __int128;
 
 // Extremes of one part (grey or a channel) with the first position holding
@@ -335,9 +339,96 @@ template <class T, bool Squares> TRunSums ExactRowBase(const T *P, int32_t N)
 }
 
 #if defined(__x86_64__)
+__attribute__((target("avx2"))) inline int64_t SumLanes64(__m256i V)
+{
+    const __m128i H = _mm_add_epi64(_mm256_castsi256_si128(V), _mm256_extracti128_si256(V, 1));
+    return _mm_cvtsi128_si64(H) + _mm_extract_epi64(H, 1);
+}
+
+// The sums of a signed 32-bit lanes, widened first.
+__attribute__((target("avx2"))) inline int64_t SumLanes32(__m256i V)
+{
+    return SumLanes64(_mm256_add_epi64(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(V)),
+                                       _mm256_cvtepi32_epi64(_mm256_extracti128_si256(V, 1))));
+}
+
+// 16-bit items sixteen at a time through pairwise multiply-adds of signed
+// words: a Word V is taken as s = V - 32768, so every product pair fits 32
+// bits (s^2 + s'^2 <= 2^31 read unsigned, s k + s' k' below 2^24 for the
+// offsets k < 256 within a block), and the sums of V follow exactly:
+// sum V = sum s + 32768 N, sum V k = sum s k + 32768 sum k,
+// sum V^2 = sum s^2 + 65536 sum s + 2^30 N.
+template <class T, bool Squares> __attribute__((target("avx2"))) TRunSums ExactRow16AVX2(const T *P, int32_t N)
+{
+    constexpr bool Word = std::is_unsigned_v<T>;
+    constexpr int32_t Offset = Word ? 32768 : 0;
+    const __m256i Flip = _mm256_set1_epi16(Word ? int16_t(-32768) : int16_t(0));
+    const __m256i Ones = _mm256_set1_epi16(1);
+    const __m256i Sixteen = _mm256_set1_epi16(16);
+    const __m256i K0 = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i Low32 = _mm256_set1_epi64x(0xFFFFFFFF);
+    __m256i Mn = _mm256_set1_epi16(int16_t(P[0])), Mx = Mn;
+    __m256i Q = _mm256_setzero_si256(); // sum s^2 in four 64-bit lanes
+    int64_t S = 0;                       // sum s
+    i128 SX = 0;                         // sum s j
+    const int32_t NV = N / 16 * 16;
+    for (int32_t J0 = 0; J0 < NV; J0 += ExactLane) {
+        const int32_t End = std::min(NV, J0 + ExactLane);
+        __m256i BS = _mm256_setzero_si256(), BX = _mm256_setzero_si256(), K = K0;
+        for (int32_t j = J0; j < End; j += 16) {
+            const __m256i V = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(P + j));
+            if constexpr (Word) {
+                Mn = _mm256_min_epu16(Mn, V);
+                Mx = _mm256_max_epu16(Mx, V);
+            } else {
+                Mn = _mm256_min_epi16(Mn, V);
+                Mx = _mm256_max_epi16(Mx, V);
+            }
+            const __m256i Sv = _mm256_xor_si256(V, Flip);
+            BS = _mm256_add_epi32(BS, _mm256_madd_epi16(Sv, Ones));
+            BX = _mm256_add_epi32(BX, _mm256_madd_epi16(Sv, K));
+            K = _mm256_add_epi16(K, Sixteen);
+            if constexpr (Squares) {
+                const __m256i Q2 = _mm256_madd_epi16(Sv, Sv);
+                Q = _mm256_add_epi64(Q, _mm256_add_epi64(_mm256_and_si256(Q2, Low32), _mm256_srli_epi64(Q2, 32)));
+            }
+        }
+        const int64_t Bs = SumLanes32(BS);
+        S += Bs;
+        SX += i128(SumLanes32(BX)) + i128(J0) * Bs;
+    }
+    alignas(32) T Lanes[16];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(Lanes), Mn);
+    T LMn = *std::min_element(Lanes, Lanes + 16);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(Lanes), Mx);
+    T LMx = *std::max_element(Lanes, Lanes + 16);
+    int64_t Q2 = SumLanes64(Q);
+    for (int32_t j = NV; j < N; ++j) {
+        const T V = P[j];
+        const int64_t Sv = int64_t(V) - Offset;
+        S += Sv;
+        SX += i128(Sv) * j;
+        if constexpr (Squares)
+            Q2 += Sv * Sv;
+        LMn = std::min(LMn, V);
+        LMx = std::max(LMx, V);
+    }
+    TRunSums R;
+    R.S = S + int64_t(Offset) * N;
+    R.SX = SX + i128(Offset) * (i128(N) * (N - 1) / 2);
+    if constexpr (Squares)
+        R.S2 = int64_t(i128(Q2) + i128(2 * Offset) * S + (i128(Offset) * Offset) * N);
+    R.Min = LMn;
+    R.Max = LMx;
+    return R;
+}
+
 template <class T, bool Squares> __attribute__((target("avx2"))) TRunSums ExactRowAVX2(const T *P, int32_t N)
 {
-    return ExactRowBody<T, Squares>(P, N);
+    if constexpr (sizeof(T) == 2)
+        return ExactRow16AVX2<T, Squares>(P, N);
+    else
+        return ExactRowBody<T, Squares>(P, N);
 }
 #endif
 

@@ -228,6 +228,74 @@ TEST(RegionStat, MatchesThePlainComputation)
     }
 }
 
+namespace {
+
+// Exact sums of a run the plain way.
+template <class T> TRunSums PlainRunSums(const std::vector<T> &V)
+{
+    TRunSums R;
+    R.Min = R.Max = V[0];
+    for (size_t j = 0; j < V.size(); ++j) {
+        R.S += V[j];
+        R.S2 += int64_t(V[j]) * V[j];
+        R.SX += __int128(V[j]) * __int128(j);
+        R.Min = std::min<int32_t>(R.Min, V[j]);
+        R.Max = std::max<int32_t>(R.Max, V[j]);
+    }
+    return R;
+}
+
+void ExpectSameRunSums(const TRunSums &A, const TRunSums &B)
+{
+    EXPECT_EQ(A.S, B.S);
+    EXPECT_EQ(A.S2, B.S2);
+    EXPECT_TRUE(A.SX == B.SX) << double(A.SX) << " vs " << double(B.SX);
+    EXPECT_EQ(A.Min, B.Min);
+    EXPECT_EQ(A.Max, B.Max);
+}
+
+// Runs of every length around the kernels' vectors and blocks, with random
+// values and values at the ends of the range (the largest squares and
+// weighted sums), give the plain exact sums; Int16 regions give the same
+// record with either vector width.
+void RunSumsMatchThePlainSums()
+{
+    std::mt19937 Rng(7);
+    for (const int32_t N : {1, 15, 16, 17, 255, 256, 257, 272, 1000, 4099}) {
+        for (const int Kind : {0, 1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << "length " << N << " kind " << Kind);
+            std::vector<uint16_t> W(static_cast<size_t>(N));
+            std::vector<uint8_t> B(static_cast<size_t>(N));
+            for (int32_t j = 0; j < N; ++j) {
+                const uint32_t R = Rng();
+                W[size_t(j)] = uint16_t(Kind == 0 ? R : Kind == 1 ? 65535 : Kind == 2 ? 0 : (R & 1) * 65535);
+                B[size_t(j)] = uint8_t(W[size_t(j)] >> 8);
+            }
+            ExpectSameRunSums(StatRunSums(W.data(), N), PlainRunSums(W));
+            ExpectSameRunSums(StatRunSums(B.data(), N), PlainRunSums(B));
+        }
+    }
+}
+
+} // namespace
+
+TEST(RegionStatRunSums, KernelsMatchThePlainSums)
+{
+    testutil::ForBothVectorWidths(&RunSumsMatchThePlainSums);
+    TStatPrmImg Wide[2], Base[2];
+    const TFill Fills[2] = {[](int32_t X, int32_t Y) { return Hash(X, Y) - 32768; },
+                            [](int32_t X, int32_t Y) { return (X + Y) % 2 ? 32767.0 : -32768.0; }};
+    for (int k = 0; k < 2; ++k) {
+        TArr A(1031, 5, itInt16, Fills[k]);
+        const bool Old = ArrAllowWideVectors(true);
+        Wide[k] = Stats(A.Handle, 3, 1, 1027, 4);
+        ArrAllowWideVectors(false);
+        Base[k] = Stats(A.Handle, 3, 1, 1027, 4);
+        ArrAllowWideVectors(Old);
+        ExpectSameStatImg(Wide[k], Base[k]);
+    }
+}
+
 TEST(RegionStat, ColourArraysFillTheChannels)
 {
     TArr A(6, 5, itRGB24);
