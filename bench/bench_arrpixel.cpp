@@ -79,6 +79,20 @@ void BM_ArrCombine(benchmark::State &State, TMathFunc2 Fn)
     ArrFree(D);
 }
 
+// The result into the first source, as the calculator may put it: no line of
+// the result has to be read before it is written.
+void BM_ArrCombineInPlace(benchmark::State &State, TMathFunc2 Fn)
+{
+    EnsureInit();
+    const TBenchWorkers Workers(State.range(0));
+    const int32_t A = MakeWordArray(), B = MakeWordArray();
+    for (auto _ : State)
+        ArrCombine(A, A, B, Fn);
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+    ArrFree(A);
+    ArrFree(B);
+}
+
 void BM_ArrInvertRange(benchmark::State &State)
 {
     EnsureInit();
@@ -110,6 +124,7 @@ void BM_ArrCombineScalar(benchmark::State &State, TMathFunc2 Fn, double S)
 BENCHMARK(BM_ArrPixelMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ArrShiftInPlace)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ArrCombine, SafeAdd, &MathSafeAdd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ArrCombineInPlace, SafeSub, &MathSafeSub)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ArrCombine, CallerAdd, &Add)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ArrInvertRange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ArrCombineScalar, SafeAddWhole, &MathSafeAdd, 100.0)

@@ -531,24 +531,22 @@ template <class T> void IntExtremes(int32_t Handle, int32_t W, int32_t H, double
     }
 }
 
-// Dst := S - Src, both of type T, channel by channel as MapItem computes it.
+// Dst := S - Src, both of type T, channel by channel as MapItem computes it;
+// S is the sum of Src's extremes.
 template <class T> void ReflectRowsTyped(int32_t Dst, int32_t Src, int32_t W, int32_t H, double S)
 {
     using C = TItemChan<T>;
     if (ArrGetWidth(Dst) != W || ArrGetHeight(Dst) < H)
         return;
     const size_t N = size_t(W) * (ItemIsColour<T> ? 3 : 1);
-    if constexpr (std::is_integral_v<T>) {
-        // Integer extremes make S a whole number, and S - V exact in integers
-        // of twice the item's width.
-        if (std::isfinite(S)) {
-            using Wide = std::conditional_t<sizeof(T) <= 2, int32_t, int64_t>;
-            const auto SI = Wide(S);
-            MapChannelRows<T>(Dst, Src, N, H, [SI](T V) {
-                return T(std::clamp<Wide>(SI - Wide(V), std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
-            });
-            return;
-        }
+    if constexpr (std::is_integral_v<C>) {
+        // Every channel V lies between the extremes, so S - V does too: the
+        // item's own width holds it, and arithmetic modulo 2^n gives it
+        // exactly, in the widest lanes.
+        using U = std::make_unsigned_t<C>;
+        const U SU = U(int64_t(S));
+        MapChannelRows<C>(Dst, Src, N, H, [SU](C V) { return C(U(SU - U(V))); });
+        return;
     }
     MapChannelsOrTable<C>(Dst, Src, N, H, [S](C V) {
         if constexpr (ItemIsColour<T>)
