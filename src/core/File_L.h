@@ -130,6 +130,11 @@ constexpr int64_t FilePictureHeadSize = 64;
 // The length of the stored picture whose first bytes are Head (up to
 // FilePictureHeadSize of them); -1 when they are not the header of one.
 int64_t FilePictureLength(const QByteArray &Head, bool Metafile);
+// The bytes a stored picture takes with its prefix (4 for an empty prefix),
+// from Stored, its first bytes (the prefix and up to FilePictureHeadSize
+// more); -1 when they are too few, its end is unknown or lies beyond Left,
+// the bytes from the prefix on.
+int64_t FileStoredPictureLength(const QByteArray &Stored, bool Metafile, int64_t Left);
 // Reads a stored bitmap at File's position. False when the prefix cannot be
 // read or holds a 0, when the picture's header is bad or runs past the end,
 // or when its pixels do not decode. Passed, when given, tells whether File

@@ -86,21 +86,16 @@ int64_t MetafileLength(const QByteArray &H)
 // was).
 int ReadStored(QIODevice &File, bool Metafile, QByteArray &Bytes)
 {
+    const int64_t Len = FileStoredPictureLength(File.peek(4 + FilePictureHeadSize), Metafile, File.size() - File.pos());
+    if (Len < 0)
+        return -1;
     const int64_t Start = File.pos();
-    char Prefix[4];
-    if (File.read(Prefix, 4) != 4) {
-        File.seek(Start);
+    if (!File.seek(Start + 4))
         return -1;
-    }
-    if (qFromLittleEndian<uint16_t>(Prefix) == 0 || qFromLittleEndian<uint16_t>(Prefix + 2) == 0)
+    if (Len == 4)
         return 0;
-    const int64_t Len = FilePictureLength(File.peek(FilePictureHeadSize), Metafile);
-    if (Len < 0 || Len > File.size() - File.pos()) {
-        File.seek(Start);
-        return -1;
-    }
-    Bytes = File.read(Len);
-    if (Bytes.size() != Len) {
+    Bytes = File.read(Len - 4);
+    if (Bytes.size() != Len - 4) {
         File.seek(Start);
         return -1;
     }
@@ -112,6 +107,16 @@ int ReadStored(QIODevice &File, bool Metafile, QByteArray &Bytes)
 int64_t FilePictureLength(const QByteArray &Head, bool Metafile)
 {
     return Metafile ? MetafileLength(Head) : BitmapLength(Head);
+}
+
+int64_t FileStoredPictureLength(const QByteArray &Stored, bool Metafile, int64_t Left)
+{
+    if (Stored.size() < 4 || Left < 4)
+        return -1;
+    if (At<uint16_t>(Stored, 0) == 0 || At<uint16_t>(Stored, 2) == 0)
+        return 4;
+    const int64_t Len = FilePictureLength(Stored.mid(4, FilePictureHeadSize), Metafile);
+    return Len < 0 || Len > Left - 4 ? -1 : 4 + Len;
 }
 
 bool FileReadBitmap(QImage &Bmp, QIODevice &File, bool *Passed)

@@ -190,6 +190,13 @@ bool ImgFileReadInfoBlock(const QString &FileName, TFileHdrImg &FileHdr, TDataHd
 class TBitmap;
 struct TImageFileInfo;
 
+// A file's extension as the readers compare it: "." and the suffix in ASCII
+// upper case (".TIF"); empty without one. The name keeps its own spelling.
+QString ImgFileUpperExt(const QString &FileName);
+bool ImgFileIsTiffExt(const QString &UpperExt);
+// The legacy own formats: ".ISG", ".FIS", ".FII", ".FIW", ".FSI", ".ISR".
+bool ImgFileIsLegacyExt(const QString &UpperExt);
+
 // Headers and preview of image Index of an own TIFF, RAWVO or legacy file;
 // false for any other file.
 bool ImgFileReadOther(TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, TBitmap *&Bitmap, const QString &FileName,
@@ -311,6 +318,18 @@ QString ImgFileSeriesDialog(PImgBuffer Buff, const QString &FileName);
 // The pixel type of a legacy record: Single for 0x20, 0x40 or 0x80, else
 // Double for 0x1000, else Word.
 int32_t ImgFileLegacyItemType(int32_t Flags);
+// The blocks after a legacy record's two headers, in file order, in bytes.
+// A colour record (colour mode 8) holds one item per pixel like a grey one.
+struct TImgLegacyLayout {
+    int64_t Pixels = 0;    // Xsize x Ysize items; -1 for sizes no file holds
+    bool OldThumb = false; // 32-bit width and height, then rows of bytes
+    int64_t AxisX = 0;     // Xsize singles (a newer record: the x-axis array whole)
+    int64_t AxisXPad = 0;  // skipped after them
+    int64_t AxisY = 0;     // Ysize singles
+    bool NewThumb = false; // a stored bitmap
+    bool Overlay = false;  // a stored metafile
+};
+TImgLegacyLayout ImgFileLegacyLayout(const TFileHdrImg &FileHdr, const TDataHdrImg &DataHdr);
 // Reads one record at File's position into image Index: headers, pixels,
 // thumbnail (into the buffer's glyph), axes and overlay metafile, and leaves
 // File after the record (before a tools stream). Every size is checked

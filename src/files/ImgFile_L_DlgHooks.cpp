@@ -37,20 +37,6 @@ QString DlgFileNameLine(const QString &FileName)
     return Format(QStringLiteral("%s: \"%s\""), DlgTr("<$File name$>"), FileName);
 }
 
-QString DlgUpperExt(const QString &FileName)
-{
-    const QString S = QFileInfo(FileName).suffix();
-    return S.isEmpty() ? QString() : QStringLiteral(".") + S.toUpper();
-}
-
-bool DlgIsLegacyExt(const QString &Ext)
-{
-    for (const char *E : {".ISG", ".FIS", ".FII", ".FIW", ".FSI", ".ISR"})
-        if (Ext == QLatin1String(E))
-            return true;
-    return false;
-}
-
 // The program's "not available" picture of files without a preview.
 QImage DlgNotAvailablePicture()
 {
@@ -260,10 +246,10 @@ bool ImgFileDlgReadPreview(const QString &FileName, TImgFileDlgPreview &P)
     P = TImgFileDlgPreview();
     if (FileSizeOfName(FileName) <= 0)
         return false;
-    const QString Ext = DlgUpperExt(FileName);
+    const QString Ext = ImgFileUpperExt(FileName);
     P.Count = 1;
     bool Own = false;
-    if (Ext == QLatin1String(".TIFF") || Ext == QLatin1String(".TIF")) {
+    if (ImgFileIsTiffExt(Ext)) {
         const int32_t Pages = DlgReadOwnTiffPages(FileName, P, Own);
         P.Count = Pages >= 0 ? Pages : ImgCnvrGetImageCount(FileName);
     } else {
@@ -271,7 +257,7 @@ bool ImgFileDlgReadPreview(const QString &FileName, TImgFileDlgPreview &P)
         TDataHdrImg D;
         DlgResetHeaders(F, D);
         QImage Pic;
-        if (DlgIsLegacyExt(Ext)) {
+        if (ImgFileIsLegacyExt(Ext)) {
             TBitmap *Bmp = nullptr;
             Own = ImgFileReadOther(F, D, Bmp, FileName, 0);
             if (Own && Bmp)

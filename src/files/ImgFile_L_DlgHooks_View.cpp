@@ -8,9 +8,9 @@
 #include "services/PreviewFrame_F.h"
 #include "services/ScaleFormUtils_L.h"
 #include "tools/ImgTool_L.h"
+#include "services/Mouse_L.h"
 
 #include <QtCore/QFileInfo>
-#include <QtGui/QGuiApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
@@ -51,12 +51,6 @@ void ClearDlgPane(TDlgPane &P)
         P.LoadOne->hide();
 }
 
-class TPaneWaitCursor {
-public:
-    TPaneWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TPaneWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 bool ImgFileDlgSelectPreview(const QString &FileName)
@@ -81,7 +75,7 @@ bool ImgFileDlgSelectPreview(const QString &FileName)
     TImgFileDlgPreview Preview;
     bool Shown = false;
     {
-        const TPaneWaitCursor Wait;
+        const auto Wait = MouseHourGlass();
         Shown = ImgFileDlgReadPreview(FileName, Preview);
     }
     ClearDlgPane(P);

@@ -14,6 +14,8 @@
 #include <QtGui/QImage>
 #include <QtGui/QPicture>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -42,11 +44,11 @@ bool ReadArray(QIODevice &File, int32_t h)
 // within the file, so that the image is only changed when they can be read
 // too. hX is the image's x-axis array; Resized: it will then hold Xsize items
 // of its type.
-bool BlocksFit(QIODevice &File, const TFileHdrImg &F, const TDataHdrImg &D, int32_t hX, bool Resized)
+bool BlocksFit(QIODevice &File, const TFileHdrImg &F, const TImgLegacyLayout &L, int32_t Xsize, int32_t hX,
+               bool Resized)
 {
-    const int32_t Version = F.FileCode / 1000;
     int64_t Need = 0;
-    if ((F.Flags & fhiPreviewBmp) && Version <= 333) {
+    if (L.OldThumb) {
         const QByteArray Size = File.peek(8);
         TByteReader Sz(Size);
         int32_t W = 0, H = 0;
@@ -57,16 +59,13 @@ bool BlocksFit(QIODevice &File, const TFileHdrImg &F, const TDataHdrImg &D, int3
         Need += 8 + int64_t(W) * H;
     }
     if (F.Flags & fhiAxisX) {
-        if (Version < 777 || !ArrIsValid(hX))
-            Need += int64_t(D.Xsize) * 4;
+        if (FileHdrImgAxisAsSingles(F.FileCode) || !ArrIsValid(hX))
+            Need += L.AxisX;
         else
-            Need += Resized ? int64_t(D.Xsize) * TypeGetSize(ArrGetItemType(hX)) : ArrGetDataSize(hX);
-        if (Version <= 333 && D.Xsize < 2048)
-            Need += int64_t(2048 - D.Xsize) * 4;
+            Need += Resized ? int64_t(Xsize) * TypeGetSize(ArrGetItemType(hX)) : ArrGetDataSize(hX);
+        Need += L.AxisXPad;
     }
-    if (F.Flags & fhiAxisY)
-        Need += int64_t(D.Ysize) * 4;
-    return Need <= Left(File);
+    return Need + L.AxisY <= Left(File);
 }
 
 } // namespace
@@ -78,6 +77,26 @@ int32_t ImgFileLegacyItemType(int32_t Flags)
     if (Flags & fhiFloat64)
         return itFloat64;
     return itWord;
+}
+
+TImgLegacyLayout ImgFileLegacyLayout(const TFileHdrImg &F, const TDataHdrImg &D)
+{
+    TImgLegacyLayout L;
+    const bool Older = !FileHdrImgNewLayout(F.FileCode);
+    const int64_t W = std::max(D.Xsize, 0), H = std::max(D.Ysize, 0);
+    if (F.Flags & fhiDataBits) {
+        const int64_t Item = TypeGetSize(ImgFileLegacyItemType(F.Flags));
+        L.Pixels = W < 1 || H < 1 || W * H > INT64_MAX / Item ? -1 : W * H * Item;
+    }
+    L.OldThumb = (F.Flags & fhiPreviewBmp) && Older;
+    if (F.Flags & fhiAxisX) {
+        L.AxisX = W * 4;
+        L.AxisXPad = Older && W < 2048 ? (2048 - W) * 4 : 0;
+    }
+    L.AxisY = F.Flags & fhiAxisY ? H * 4 : 0;
+    L.NewThumb = (F.Flags & fhiPreviewBmp) && !Older;
+    L.Overlay = F.Flags & fhiOverlay;
+    return L;
 }
 
 bool ImgFileReadLegacy(PImgBuffer Buff, int32_t Index, QIODevice &File)
@@ -95,14 +114,14 @@ bool ImgFileReadLegacy(PImgBuffer Buff, int32_t Index, QIODevice &File)
         return false;
     tImg &S = Buff->ImgArr[size_t(Index)];
     const PExtContainer Own = S.DataHdrImg.Extension;
+    const TImgLegacyLayout L = ImgFileLegacyLayout(F, D);
     if (F.Flags & fhiDataBits) {
         const int32_t T = ImgFileLegacyItemType(F.Flags);
         int32_t h = -1;
-        if (D.Xsize < 1 || D.Ysize < 1 || int64_t(D.Xsize) * D.Ysize > Left(File) / TypeGetSize(T) ||
-            !ArrCreate(h, D.Xsize, D.Ysize, 1, T))
+        if (L.Pixels < 0 || L.Pixels > Left(File) || !ArrCreate(h, D.Xsize, D.Ysize, 1, T))
             return false;
         ArrSetCanBeSwapped(h, false);
-        bool Ok = ReadArray(File, h) && BlocksFit(File, F, D, S.hImgX, true) &&
+        bool Ok = ReadArray(File, h) && BlocksFit(File, F, L, D.Xsize, S.hImgX, true) &&
                   ImgSetSize(Buff, Index, D.Xsize, D.Ysize, T);
         if (Ok) {
             TArrSession W(S.hImgZ, ArrSessionWrite);
@@ -119,7 +138,7 @@ bool ImgFileReadLegacy(PImgBuffer Buff, int32_t Index, QIODevice &File)
         const int32_t TypeBit = S.FileHdrImg.Flags & (fhiData8 | fhiFloat32 | fhiFloat64 | fhiData16);
         S.FileHdrImg = F;
         S.FileHdrImg.Flags = (F.Flags & ~(fhiData8 | fhiFloat32 | fhiFloat64 | fhiData16)) | TypeBit;
-    } else if (!BlocksFit(File, F, D, S.hImgX, false)) {
+    } else if (!BlocksFit(File, F, L, D.Xsize, S.hImgX, false)) {
         return false;
     }
     ImgDataHdrCopy(S.DataHdrImg, D);
@@ -127,8 +146,7 @@ bool ImgFileReadLegacy(PImgBuffer Buff, int32_t Index, QIODevice &File)
     S.DataHdrImg.Xsize = ArrGetWidth(S.hImgZ);
     S.DataHdrImg.Ysize = ArrGetHeight(S.hImgZ);
 
-    const int32_t Version = F.FileCode / 1000;
-    if ((F.Flags & fhiPreviewBmp) && Version <= 333) {
+    if (L.OldThumb) {
         TBitmap *Thumb = nullptr;
         const bool Read = ImgFileReadBitmap8(File, Thumb);
         if (Read)
@@ -138,23 +156,20 @@ bool ImgFileReadLegacy(PImgBuffer Buff, int32_t Index, QIODevice &File)
             return false;
     }
     if (F.Flags & fhiAxisX) {
-        if (Version < 777 && (int64_t(D.Xsize) * 4 > Left(File) || !ArrReshape(S.hImgX, D.Xsize, 1, 1, itFloat32)))
+        if (FileHdrImgAxisAsSingles(F.FileCode) &&
+            (L.AxisX > Left(File) || !ArrReshape(S.hImgX, D.Xsize, 1, 1, itFloat32)))
             return false;
         if (!ReadArray(File, S.hImgX))
             return false;
-        if (Version <= 333 && D.Xsize < 2048) {
-            const int64_t Skip = int64_t(2048 - D.Xsize) * 4;
-            if (Skip > Left(File) || !File.seek(File.pos() + Skip))
-                return false;
-        }
+        if (L.AxisXPad > 0 && (L.AxisXPad > Left(File) || !File.seek(File.pos() + L.AxisXPad)))
+            return false;
     }
     if (F.Flags & fhiAxisY) {
-        if (int64_t(D.Ysize) * 4 > Left(File) || !ArrReshape(S.hImgY, D.Ysize, 1, 1, itFloat32) ||
-            !ReadArray(File, S.hImgY))
+        if (L.AxisY > Left(File) || !ArrReshape(S.hImgY, D.Ysize, 1, 1, itFloat32) || !ReadArray(File, S.hImgY))
             return false;
     }
     // The image is read; what follows adds to it when it can be read.
-    if ((F.Flags & fhiPreviewBmp) && Version > 333) {
+    if (L.NewThumb) {
         QImage Img;
         bool Passed = false;
         if (FileReadBitmap(Img, File, &Passed)) {
@@ -166,7 +181,7 @@ bool ImgFileReadLegacy(PImgBuffer Buff, int32_t Index, QIODevice &File)
         if (!Passed)
             return true;
     }
-    if (F.Flags & fhiOverlay) {
+    if (L.Overlay) {
         tOprHdrImg &O = S.OprHdrImg;
         if (!O.OverlayImg)
             O.OverlayImg = new QPicture;

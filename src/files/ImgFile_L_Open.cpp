@@ -26,12 +26,12 @@
 #include "services/Msg_L.h"
 #include "services/PrgrsBar_L.h"
 #include "tools/ImgTool_L.h"
+#include "services/Mouse_L.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QtEndian>
-#include <QtGui/QGuiApplication>
 
 #include <algorithm>
 #include <limits>
@@ -41,12 +41,6 @@ std::function<void(const QString &FileName)> ImgFileAddRecentHook;
 namespace {
 
 QString OpenTr(const char *Key) { return LngTranslate(QString::fromLatin1(Key)); }
-
-QString OpenUpperExt(const QString &FileName)
-{
-    const QString S = QFileInfo(FileName).suffix();
-    return S.isEmpty() ? QString() : QStringLiteral(".") + S.toUpper();
-}
 
 // The smallest legacy record: its file and data headers.
 constexpr int64_t kOpenLegacyRecordMin = 24 + 2200;
@@ -91,20 +85,6 @@ public:
 private:
     PImgBuffer FBuff;
     std::vector<bool> FUsed;
-};
-
-class TOpenWaitCursor {
-public:
-    TOpenWaitCursor()
-    {
-        if (qGuiApp)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TOpenWaitCursor()
-    {
-        if (qGuiApp)
-            QGuiApplication::restoreOverrideCursor();
-    }
 };
 
 // The progress window of a series, when no other one shows.
@@ -352,8 +332,8 @@ bool OpenReadOne(PImgBuffer B, int32_t Slot, const QString &FileName, int32_t Co
              bool &OwnTiff)
 {
     OwnTiff = false;
-    const QString Ext = OpenUpperExt(FileName);
-    if (Ext == QLatin1String(".TIFF") || Ext == QLatin1String(".TIF")) {
+    const QString Ext = ImgFileUpperExt(FileName);
+    if (ImgFileIsTiffExt(Ext)) {
         try {
             OwnTiff = ImgFileReadTiff(B, Slot, FileName, ImageInFile);
         } catch (const std::exception &) {
@@ -468,7 +448,7 @@ QString ImgFileOpenFilter()
 int32_t ImgFileReaderCode(const QString &FileName)
 {
     static const char *const Names[] = {"*", "TIF", "ISG", "FIS", "FII", "FIW", "BMP", "SPE", "PSI", "RAWVO"};
-    const QString Ext = OpenUpperExt(FileName);
+    const QString Ext = ImgFileUpperExt(FileName);
     for (int32_t I = 0; I < 10; ++I)
         if (Ext == QStringLiteral(".") + QLatin1String(Names[I]))
             return I + 1;
@@ -478,7 +458,7 @@ int32_t ImgFileReaderCode(const QString &FileName)
 int32_t ImgFileSeriesKind(const QString &FileName)
 {
     static const char *const Exts[] = {".TIF", ".RAWVO", ".ISR", ".FSI"};
-    const QString Ext = OpenUpperExt(FileName);
+    const QString Ext = ImgFileUpperExt(FileName);
     for (int32_t I = 0; I < 4; ++I)
         if (Ext == QLatin1String(Exts[I]))
             return I + 1;
@@ -502,7 +482,7 @@ int32_t ImgFileOpenImageCount(const QString &FileName)
     const int64_t Size = FileSizeOfName(FileName);
     // The least one image takes in the file.
     int64_t Least = 1;
-    const QString Ext = OpenUpperExt(FileName);
+    const QString Ext = ImgFileUpperExt(FileName);
     if (Ext == QLatin1String(".RAWVO")) {
         QFile F(FileName);
         TImgRawHead H;
@@ -515,8 +495,7 @@ int32_t ImgFileOpenImageCount(const QString &FileName)
         Least = std::max<int64_t>(1, Pixels * Item);
         return int32_t(std::clamp<int64_t>((Size - H.DataOffset) / Least, 1, Count));
     }
-    if (Ext == QLatin1String(".ISG") || Ext == QLatin1String(".FIS") || Ext == QLatin1String(".FII") ||
-        Ext == QLatin1String(".FIW") || Ext == QLatin1String(".FSI") || Ext == QLatin1String(".ISR"))
+    if (ImgFileIsLegacyExt(Ext))
         Least = kOpenLegacyRecordMin;
     return int32_t(std::clamp<int64_t>(Size / Least, 1, Count));
 }
@@ -634,7 +613,7 @@ bool ImgFileOpen(PImgBuffer B, int32_t Index, const QString &FileNameIn, bool Lo
         bool OwnTiff = false;
         bool Read = false;
         {
-            const TOpenWaitCursor Wait;
+            const auto Wait = MouseHourGlass();
             const int32_t Code = AsGrey ? 7 : ImgFileReaderCode(File);
             Read = OpenReadOne(B, Slot, File, Code, AsGrey, ImageInFile, OwnTiff);
         }

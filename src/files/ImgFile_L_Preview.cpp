@@ -19,25 +19,28 @@
 
 #include <memory>
 
-namespace {
-
-const int32_t PreviewTiffBases[] = {TiffBaseOlder, TiffBaseWritten};
-
-QString PreviewExt(const QString &FileName)
+QString ImgFileUpperExt(const QString &FileName)
 {
     const QString S = QFileInfo(FileName).suffix();
     return S.isEmpty() ? QString() : QStringLiteral(".") + S.toUpper();
 }
 
-bool IsTiffExt(const QString &Ext) { return Ext == QLatin1String(".TIF") || Ext == QLatin1String(".TIFF"); }
+bool ImgFileIsTiffExt(const QString &UpperExt)
+{
+    return UpperExt == QLatin1String(".TIF") || UpperExt == QLatin1String(".TIFF");
+}
 
-bool IsLegacyExt(const QString &Ext)
+bool ImgFileIsLegacyExt(const QString &UpperExt)
 {
     for (const char *E : {".ISG", ".FIS", ".FII", ".FIW", ".FSI", ".ISR"})
-        if (Ext == QLatin1String(E))
+        if (UpperExt == QLatin1String(E))
             return true;
     return false;
 }
+
+namespace {
+
+const int32_t PreviewTiffBases[] = {TiffBaseOlder, TiffBaseWritten};
 
 // Page Page's headers and, with a bitmap, its thumbnail stretched over it.
 bool ReadTiffPage(tTiffFile &Tiff, int32_t Page, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, TBitmap *Bitmap)
@@ -92,45 +95,32 @@ void PrepareLegacyHeader(TDataHdrImg &H)
 // unknown.
 bool SkipPicture(TByteReader &R, bool Metafile, QImage *Thumb)
 {
-    uint16_t W = 0, H = 0;
-    if (!R.ReadU16(W) || !R.ReadU16(H))
-        return false;
-    if (W == 0 || H == 0)
-        return true;
     const int64_t At = R.Pos();
     QByteArray Head;
-    R.ReadBlock(Head, std::min(R.Left(), FilePictureHeadSize));
+    R.ReadBlock(Head, std::min(R.Left(), 4 + FilePictureHeadSize));
     R.Seek(At);
-    const int64_t Len = FilePictureLength(Head, Metafile);
-    if (Len < 0 || Len > R.Left())
+    const int64_t Len = FileStoredPictureLength(Head, Metafile, R.Left());
+    if (Len < 0)
         return false;
-    if (Thumb) {
-        QByteArray Bytes;
-        R.ReadBlock(Bytes, Len);
-        Thumb->loadFromData(Bytes, "BMP");
-        return true;
-    }
-    return R.Skip(Len);
+    if (!Thumb || Len == 4)
+        return R.Skip(Len);
+    QByteArray Bytes;
+    R.Skip(4);
+    R.ReadBlock(Bytes, Len - 4);
+    Thumb->loadFromData(Bytes, "BMP");
+    return true;
 }
 
 // Moves R past what follows a legacy record's two headers, in the order the
 // record reader takes it: pixels, old-style thumbnail (into Thumb when given),
 // axis values, then with Through the newer thumbnail (into Thumb) and the
 // overlay.
-bool LegacySkip(TByteReader &R, const TFileHdrImg &FH, const TDataHdrImg &DH, int32_t Type, bool Through,
-                QImage *Thumb)
+bool LegacySkip(TByteReader &R, const TFileHdrImg &FH, const TDataHdrImg &DH, bool Through, QImage *Thumb)
 {
-    const bool Newer = FileHdrImgNewLayout(FH.FileCode);
-    const int64_t W = DH.Xsize, H = DH.Ysize;
-    if (Type != itNone) {
-        // Items of the legacy type rule, three of them for a colour record.
-        const int64_t Item = TypeRegistry[size_t(ImgFileLegacyItemType(FH.Flags))].TypeSize *
-                             (ImgItemTypeIsRGB(Type) ? 3 : 1);
-        if (W <= 0 || H <= 0 || Item <= 0 || W > R.Left() || H > R.Left() || W * H > R.Left() / Item ||
-            !R.Skip(W * H * Item))
-            return false;
-    }
-    if ((FH.Flags & fhiPreviewBmp) && !Newer) {
+    const TImgLegacyLayout L = ImgFileLegacyLayout(FH, DH);
+    if (L.Pixels < 0 || L.Pixels > R.Left() || !R.Skip(L.Pixels))
+        return false;
+    if (L.OldThumb) {
         int32_t TW = 0, TH = 0;
         if (!R.ReadI32(TW) || !R.ReadI32(TH) || TW <= 0 || TH <= 0 || int64_t(TW) * TH > R.Left())
             return false;
@@ -142,18 +132,14 @@ bool LegacySkip(TByteReader &R, const TFileHdrImg &FH, const TDataHdrImg &DH, in
             return false;
         }
     }
-    if (FH.Flags & fhiAxisX) {
-        const int64_t N = !Newer && W < 2048 ? 2048 : W;
-        if (N > R.Left() / 4 || !R.Skip(N * 4))
-            return false;
-    }
-    if ((FH.Flags & fhiAxisY) && (H > R.Left() / 4 || !R.Skip(H * 4)))
+    const int64_t Axes = L.AxisX + L.AxisXPad + L.AxisY;
+    if (Axes > R.Left() || !R.Skip(Axes))
         return false;
     if (!Through)
         return true;
-    if (Newer && (FH.Flags & fhiPreviewBmp) && !SkipPicture(R, false, Thumb))
+    if (L.NewThumb && !SkipPicture(R, false, Thumb))
         return false;
-    return !(FH.Flags & fhiOverlay) || SkipPicture(R, true, nullptr);
+    return !L.Overlay || SkipPicture(R, true, nullptr);
 }
 
 bool ReadLegacy(const QString &FileName, int32_t Index, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
@@ -169,13 +155,10 @@ bool ReadLegacy(const QString &FileName, int32_t Index, TFileHdrImg &FileHdr, TD
     for (int32_t I = 0; I < Index; ++I) {
         TFileHdrImg FH;
         TDataHdrImg DH;
-        int32_t Type = itNone;
-        if (!ImgLegacyHeaderRead(R, FH, DH, &Type) || !LegacySkip(R, FH, DH, Type, true, nullptr))
+        if (!ImgLegacyHeaderRead(R, FH, DH) || !LegacySkip(R, FH, DH, true, nullptr))
             return false;
     }
-    // The pixel type as stored, before the reader turns colour mode 8 off.
-    int32_t Type = itNone;
-    if (!ImgLegacyHeaderRead(R, FileHdr, DataHdr, &Type) || (FileHdr.Flags & fhiDataBits) == 0)
+    if (!ImgLegacyHeaderRead(R, FileHdr, DataHdr) || (FileHdr.Flags & fhiDataBits) == 0)
         return false;
     if (!Bitmap)
         BmpCreate32(Bitmap, 128, 128);
@@ -184,7 +167,7 @@ bool ReadLegacy(const QString &FileName, int32_t Index, TFileHdrImg &FileHdr, TD
         return true;
     QImage Thumb;
     // The thumbnail counts even when an overlay after it is broken.
-    LegacySkip(R, FileHdr, DataHdr, Type, true, &Thumb);
+    LegacySkip(R, FileHdr, DataHdr, true, &Thumb);
     if (!Thumb.isNull())
         Bitmap->Canvas().StretchDrawImage(TRect{0, 0, Bitmap->Width(), Bitmap->Height()}, Thumb);
     DataHdr.LongComment = DataHdrImgGetDataInfo(DataHdr);
@@ -196,8 +179,8 @@ bool ReadLegacy(const QString &FileName, int32_t Index, TFileHdrImg &FileHdr, TD
 bool ImgFileReadOther(TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, TBitmap *&Bitmap, const QString &FileName,
                       int32_t Index)
 {
-    const QString Ext = PreviewExt(FileName);
-    if (IsTiffExt(Ext)) {
+    const QString Ext = ImgFileUpperExt(FileName);
+    if (ImgFileIsTiffExt(Ext)) {
         bool Read = false;
         const int32_t Pages = ReadOwnTiff(FileName, Index, FileHdr, DataHdr, Bitmap, nullptr, Read);
         if (Read && FileHdr.LenSeries <= 0)
@@ -206,7 +189,7 @@ bool ImgFileReadOther(TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, TBitmap *&Bitm
     }
     if (Ext == QLatin1String(".RAWVO"))
         return ImgFileReadRawHeader(FileName, FileHdr, DataHdr);
-    if (IsLegacyExt(Ext))
+    if (ImgFileIsLegacyExt(Ext))
         return ReadLegacy(FileName, Index, FileHdr, DataHdr, Bitmap);
     return false;
 }
@@ -234,9 +217,9 @@ int32_t ImgFileGetImageCount(const QString &FileName)
     TDataHdrImg DataHdr;
     ImgDataHdrInit(DataHdr);
     ImgFileHdrInit(FileHdr);
-    const QString Ext = PreviewExt(FileName);
+    const QString Ext = ImgFileUpperExt(FileName);
     bool Read = false;
-    const int32_t Pages = IsTiffExt(Ext) ? ReadOwnTiff(FileName, -1, FileHdr, DataHdr, nullptr, nullptr, Read) : -1;
+    const int32_t Pages = ImgFileIsTiffExt(Ext) ? ReadOwnTiff(FileName, -1, FileHdr, DataHdr, nullptr, nullptr, Read) : -1;
     if (Pages >= 0)
         return Pages;
     TBitmap *Scratch = nullptr;
@@ -257,8 +240,8 @@ bool ImgFileLoadPreview(const QString &FileName, TBitmap *&Bitmap, TImageFileInf
     TDataHdrImg DataHdr;
     ImgDataHdrInit(DataHdr);
     ImgFileHdrInit(FileHdr);
-    const QString Ext = PreviewExt(FileName);
-    if (IsTiffExt(Ext)) {
+    const QString Ext = ImgFileUpperExt(FileName);
+    if (ImgFileIsTiffExt(Ext)) {
         // The caller's bitmap, or one made at Width x Height when the file is
         // an own TIFF.
         std::unique_ptr<TBitmap> Made;
@@ -302,11 +285,11 @@ bool ImgFileReadHeader(const QString &FileName, int32_t &ImageCount, TFileHdrImg
     ImageCount = 0;
     if (FileSizeOfName(FileName) <= 0)
         return false;
-    const QString Ext = PreviewExt(FileName);
+    const QString Ext = ImgFileUpperExt(FileName);
     TBitmap Scratch;
     Scratch.SetSize(32, 32);
     bool Done = false;
-    if (IsTiffExt(Ext)) {
+    if (ImgFileIsTiffExt(Ext)) {
         bool Read = false;
         const int32_t Pages = ReadOwnTiff(FileName, Index, FileHdr, DataHdr, &Scratch, Opr, Read);
         if (Pages >= 0) {

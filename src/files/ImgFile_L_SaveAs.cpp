@@ -13,9 +13,9 @@
 #include "imagebuffer/ImgView_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"
+#include "services/Mouse_L.h"
 
 #include <QtCore/QFileInfo>
-#include <QtGui/QGuiApplication>
 
 #include <exception>
 
@@ -41,19 +41,6 @@ QString WithSuffix(const QString &FileName, const QString &Suffix)
     const QString Base = Old.isEmpty() ? FileName : FileName.chopped(Old.size() + 1);
     return Suffix.isEmpty() ? Base : Base + QLatin1Char('.') + Suffix;
 }
-
-struct TWaitCursor {
-    TWaitCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TWaitCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
 
 } // namespace
 
@@ -150,7 +137,7 @@ bool ImgFileSaveWrite(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info)
 
     bool Ok = false;
     if (!Info.FileNameImg.isEmpty()) {
-        TWaitCursor Wait;
+        const auto Wait = MouseHourGlass();
         Info.UseVisibleRange = ProgSettings.Save8bitsByVisRange;
         const bool Library = GflIsLoaded();
         // The format is named in upper case; the file keeps the user's

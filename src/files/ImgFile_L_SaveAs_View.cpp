@@ -16,11 +16,11 @@
 #include "services/PrgrsBar_L.h"
 #include "services/PreviewFrame_F.h"
 #include "services/Resource_F.h"
+#include "services/Mouse_L.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
-#include <QtGui/QGuiApplication>
 #include <QtWidgets/QCheckBox>
 
 namespace {
@@ -180,11 +180,13 @@ bool ImgFileExport(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info, bool Show
     }
     if (Name.isEmpty())
         return false;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     // The format is named by the extension; the file keeps its spelling.
     const QString Ext = QFileInfo(Name).suffix();
-    const bool Ok = ImgExportFile(Name, Buff, Index, Ext, false, Quality, BurnTools);
-    QGuiApplication::restoreOverrideCursor();
+    bool Ok = false;
+    {
+        const auto Wait = MouseHourGlass();
+        Ok = ImgExportFile(Name, Buff, Index, Ext, false, Quality, BurnTools);
+    }
     if (!Ok)
         MsgError({Tr("<$Can not save to file$>"), Name});
     return Ok;

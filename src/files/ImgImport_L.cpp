@@ -5,6 +5,7 @@
 #include "core/File_L.h"
 #include "files/Extension_L.h"
 #include "files/ImgCnvr_L.h"
+#include "files/ImgFile_L.h"
 #include "files/ImgImportStd_L.h"
 #include "files/ImgLibGfl_L.h"
 #include "files/ImgTiff_L.h"
@@ -32,12 +33,6 @@
 QString ImgFileErrorDetails;
 
 namespace {
-
-QString UpperExt(const QString &FileName)
-{
-    const QString S = QFileInfo(FileName).suffix();
-    return S.isEmpty() ? QString() : QStringLiteral(".") + S.toUpper();
-}
 
 bool SlotUsable(PImgBuffer Buffer, int32_t Index)
 {
@@ -413,7 +408,7 @@ bool ImgImportFile(const QString &FileName, PImgBuffer Buffer, int32_t Index, bo
 {
     if (!FilePresent(FileName) || !SlotUsable(Buffer, Index))
         return false;
-    const QString Ext = UpperExt(FileName);
+    const QString Ext = ImgFileUpperExt(FileName);
     if (Ext == QLatin1String(".SPE"))
         return ImgImportReadSpe(FileName, Buffer, Index);
     if (Ext == QLatin1String(".PSI"))
@@ -428,7 +423,7 @@ bool ImgImportFile(const QString &FileName, PImgBuffer Buffer, int32_t Index, bo
         int32_t PixelFormat = pf8bit;
         bool Is16 = false;
         bool Loaded = false;
-        if (Ext == QLatin1String(".TIF") || Ext == QLatin1String(".TIFF")) {
+        if (ImgFileIsTiffExt(Ext)) {
             TTIFFGraphic Tiff;
             Is16 = TTIFFGraphic::Is16bitImage(FileName);
             if (Is16) {
@@ -587,8 +582,8 @@ bool ImgImportLoadPreview(const QString &FileName, TBitmap *Bitmap, TImageFileIn
     if (!FilePresent(FileName) || !Bitmap)
         return false;
     try {
-        const QString Ext = UpperExt(FileName);
-        if (Ext == QLatin1String(".TIF") || Ext == QLatin1String(".TIFF")) {
+        const QString Ext = ImgFileUpperExt(FileName);
+        if (ImgFileIsTiffExt(Ext)) {
             if (TTIFFGraphic::Is16bitImage(FileName)) {
                 TTIFFGraphic Tiff;
                 Tiff.LoadFromFile(FileName);

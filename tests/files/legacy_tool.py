@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A legacy own image record written with the standard library only.
 
-legacy_tool.py FILE MODE [series]
-  A Word record of 6 x 4 with both axes, then by MODE:
+legacy_tool.py FILE MODE [series] [colour]
+  A Word record of 6 x 4 with both axes (with "colour" in colour mode 8,
+  which still stores one Word per pixel), then by MODE:
     old    FileCode 333000, a 5 x 3 thumbnail of bytes 10 * k
     new    FileCode 500000, a stored 8 x 6 24-bit BMP (pixel (x, y) blue x,
            green y, red 200) and a stored enhanced metafile
@@ -13,12 +14,15 @@ legacy_tool.py FILE MODE [series]
 """
 import struct, sys
 path, mode = sys.argv[1], sys.argv[2]
-series = len(sys.argv) > 3 and sys.argv[3] == 'series'
+series = 'series' in sys.argv[3:]
+colour = 'colour' in sys.argv[3:]
 w, h = 6, 4
 flags = 0x10 | 0x100 | 0x400 | 0x800 | (0 if mode == 'old' else 0x10000)
 code = 333000 if mode == 'old' else 500000
 d = bytearray(2200)
 struct.pack_into('<ii', d, 152, w, h)
+if colour:
+    struct.pack_into('<i', d, 500, 8)
 out = struct.pack('<6i', code, 2 if series else 1, 0, 0, 0, flags) + bytes(d)
 out += b''.join(struct.pack('<H', k) for k in range(w * h))
 if mode == 'old':

@@ -3,6 +3,7 @@
 // and without the imaging library, and a JPEG carrying an info block.
 #include "EventRecorder.h"
 #include "ForeignFixtures.h"
+#include "ImgFileTest.h"
 #include "TestBuffers.h"
 #include "TestUtil.h"
 
@@ -60,9 +61,10 @@ protected:
     QString Dir;
 };
 
-// A legacy record: headers, Word pixels (three per pixel when Rgb; legacy
-// records have no Byte pixels), an old thumbnail of 2 x 2 bytes of Grey, and
-// the x axis padded to 2048 singles.
+// A legacy record: headers, Word pixels (one per pixel also in colour mode 8
+// when Rgb, as the record reader takes them; legacy records have no Byte
+// pixels), an old thumbnail of 2 x 2 bytes of Grey, and the x axis padded to
+// 2048 singles.
 QByteArray LegacyRecord(int32_t Flags, int32_t W, int32_t H, bool Rgb, uint8_t Grey, const char *Info)
 {
     TFileHdrImg F;
@@ -78,7 +80,7 @@ QByteArray LegacyRecord(int32_t Flags, int32_t W, int32_t H, bool Rgb, uint8_t G
     QByteArray Out;
     TByteWriter Wr(Out);
     ImgLegacyHeaderWrite(Wr, F, D);
-    Wr.WriteBytes(QByteArray(W * H * 2 * (Rgb ? 3 : 1), '\x11'));
+    Wr.WriteBytes(QByteArray(W * H * 2, '\x11'));
     if (Flags & fhiPreviewBmp) {
         Wr.WriteI32(2);
         Wr.WriteI32(2);
@@ -167,19 +169,34 @@ TEST_F(PreviewTest, LegacySeriesSkipsEarlierRecords)
     EXPECT_FALSE(ImgFileReadOther(F, D, Bmp, Name, 2));
 }
 
+// A colour record stores one item per pixel like a grey one: the preview
+// passes it as the reader does.
 TEST_F(PreviewTest, LegacySeriesPassesNewerThumbnailsAndOverlays)
 {
-    const QString Name = Dir + "/pictures.FIW";
-    const auto R = foreign::Run("python3", {PICTORA_TEST_FILES_DIR "/legacy_tool.py", Name, "new", "series"});
-    ASSERT_EQ(R.Exit, 0) << R.Err.toStdString();
-    EXPECT_EQ(ImgFileGetImageCount(Name), 2);
-    TFileHdrImg F;
-    TDataHdrImg D;
-    TBitmap *Bmp = nullptr;
-    ASSERT_TRUE(ImgFileReadOther(F, D, Bmp, Name, 1));
-    std::unique_ptr<TBitmap> Own(Bmp);
-    // The stored BMP's red 200 stretched over the preview.
-    EXPECT_EQ(Bmp->Canvas().Pixel(64, 64) & 0xFF, 200u);
+    for (const QString Kind : {"grey", "colour"}) {
+        SCOPED_TRACE(Kind.toStdString());
+        const QString Name = Dir + "/pictures.FIW";
+        const auto R =
+            foreign::Run("python3", {PICTORA_TEST_FILES_DIR "/legacy_tool.py", Name, "new", "series", Kind});
+        ASSERT_EQ(R.Exit, 0) << R.Err.toStdString();
+        EXPECT_EQ(ImgFileGetImageCount(Name), 2);
+        TFileHdrImg F;
+        TDataHdrImg D;
+        TBitmap *Bmp = nullptr;
+        ASSERT_TRUE(ImgFileReadOther(F, D, Bmp, Name, 1));
+        std::unique_ptr<TBitmap> Own(Bmp);
+        // The stored BMP's red 200 stretched over the preview.
+        EXPECT_EQ(Bmp->Canvas().Pixel(64, 64) & 0xFF, 200u);
+
+        // The reader takes both records whole.
+        QFile File(Name);
+        ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(ImgFileReadLegacy(Buff, 0, File));
+        ASSERT_TRUE(ImgFileReadLegacy(Buff, 1, File));
+        EXPECT_TRUE(File.atEnd());
+        EXPECT_EQ(testutil::ImgTestPixels(Buff, 1).size(), 6 * 4 * 2);
+        EXPECT_EQ(testutil::ImgTestPixels(Buff, 1), testutil::ImgTestPixels(Buff, 0));
+    }
 }
 
 TEST_F(PreviewTest, ForeignPicturesWithAndWithoutTheLibrary)
