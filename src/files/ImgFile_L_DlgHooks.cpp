@@ -128,23 +128,24 @@ bool DlgReadLibrary(const QString &FileName, TImgFileDlgPreview &P)
     P.Pictures.clear();
     P.Texts.clear();
     P.OwnHeaders = false;
-    TImageFileInfo First;
-    TBitmap Bmp;
-    if (!ImgImportLoadPreview(FileName, &Bmp, First, 0, kDlgPic, kDlgPic))
-        return false;
     P.Count = std::max(P.Count, 1);
-    P.Stretch = First.iWidth >= kDlgPic;
     const TDateTime Created = FileDateTimeOfName(FileName);
     const int32_t Shown = std::min(P.Count, ImgFilePreviewMaxPages);
+    // Page 0 decides whether the library reads the file at all.
     for (int32_t I = 0; I < Shown; ++I) {
         TImageFileInfo Info;
         TBitmap B;
-        if (!ImgImportLoadPreview(FileName, &B, Info, I, kDlgPic, kDlgPic))
+        if (!ImgImportLoadPreview(FileName, &B, Info, I, kDlgPic, kDlgPic)) {
+            if (I == 0)
+                return false;
             continue;
+        }
+        if (I == 0)
+            P.Stretch = Info.iWidth >= kDlgPic;
         P.Pictures.push_back(DlgCentred(B.Image()));
         P.Texts << ImgFileDlgLibInfoText(FileName, Created, Info, P.Count, I);
     }
-    return !P.Texts.isEmpty();
+    return true;
 }
 
 } // namespace

@@ -232,10 +232,11 @@ void OpenSeriesOwn(PImgBuffer B, const QString &FileName, int32_t Slot, const TI
     }
 }
 
-// Pages the imaging library reads.
-void OpenSeriesLibrary(PImgBuffer B, const QString &FileName, int32_t Slot, TOpenRun &Run, TOpenSeriesResult &R)
+// Pages the imaging library reads; Count as the library gave it, -1 unknown.
+void OpenSeriesLibrary(PImgBuffer B, const QString &FileName, int32_t Slot, int32_t Count, TOpenRun &Run,
+                       TOpenSeriesResult &R)
 {
-    const int32_t Count = std::max(ImgCnvrGetImageCount(FileName), 1);
+    Count = std::max(Count >= 0 ? Count : ImgCnvrGetImageCount(FileName), 1);
     const TOpenSeriesProgress Progress(Count);
     const int32_t First = Slot;
     for (int32_t P = 0; P < Count; ++P) {
@@ -285,15 +286,20 @@ void OpenSeriesLegacy(PImgBuffer B, const QString &FileName, int32_t Slot, TOpen
     }
 }
 
+// Known: the file's image count as the open flow found it (the library's
+// for a file that is not one of the program's own), -1 when not known;
+// counting pages can mean decoding them all.
 TOpenSeriesResult OpenSeries(PImgBuffer B, const QString &FileName, int32_t Slot, const TImgFilePageProc &PageProc,
-                         TOpenRun &Run)
+                         TOpenRun &Run, int32_t Known = -1)
 {
     TOpenSeriesResult R;
     const int32_t Kind = ImgFileSeriesKind(FileName);
+    if (Kind == 0 && Known < 0)
+        Known = ImgCnvrGetImageCount(FileName);
     // The name keeps the user's spelling: on this system "x.tif" and
     // "x.TIF" are two files. Other multi-image files (GIF frames, pages of
     // other programs' files) are the imaging library's.
-    if (!QFileInfo(FileName).isFile() || (Kind == 0 && ImgCnvrGetImageCount(FileName) < 2))
+    if (!QFileInfo(FileName).isFile() || (Kind == 0 && Known < 2))
         return R;
     bool Done = false;
     if (Kind == 1) {
@@ -317,7 +323,7 @@ TOpenSeriesResult OpenSeries(PImgBuffer B, const QString &FileName, int32_t Slot
         Done = true;
     }
     if (!Done)
-        OpenSeriesLibrary(B, FileName, Slot, Run, R);
+        OpenSeriesLibrary(B, FileName, Slot, Known, Run, R);
     if (R.Any)
         EvtPostBuf(B, EvtBufPasted, R.Last);
     ImgBuffUpdateListBox(B);
@@ -598,7 +604,7 @@ bool ImgFileOpen(PImgBuffer B, int32_t Index, const QString &FileNameIn, bool Lo
         if (Count >= 2)
             PrgrsUpdate(I + 1, Count, true);
         if (LoadAll && Images[size_t(I)] > 1) {
-            const TOpenSeriesResult R = OpenSeries(B, File, Slot, nullptr, Run);
+            const TOpenSeriesResult R = OpenSeries(B, File, Slot, nullptr, Run, Images[size_t(I)]);
             if (R.Any) {
                 Slot = R.Last;
                 Any = true;

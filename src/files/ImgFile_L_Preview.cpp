@@ -219,9 +219,10 @@ int32_t ImgFileGetImageCount(const QString &FileName)
     ImgFileHdrInit(FileHdr);
     const QString Ext = ImgFileUpperExt(FileName);
     bool Read = false;
-    const int32_t Pages = ImgFileIsTiffExt(Ext) ? ReadOwnTiff(FileName, -1, FileHdr, DataHdr, nullptr, nullptr, Read) : -1;
-    if (Pages >= 0)
-        return Pages;
+    if (ImgFileIsTiffExt(Ext)) {
+        const int32_t Pages = ReadOwnTiff(FileName, -1, FileHdr, DataHdr, nullptr, nullptr, Read);
+        return Pages >= 0 ? Pages : ImgCnvrGetImageCount(FileName);
+    }
     TBitmap *Scratch = nullptr;
     const bool Other = ImgFileReadOther(FileHdr, DataHdr, Scratch, FileName, 0);
     delete Scratch;
@@ -298,8 +299,9 @@ bool ImgFileReadHeader(const QString &FileName, int32_t &ImageCount, TFileHdrImg
         }
     }
     if (!Done) {
+        // A TIFF file that is no own one has been tried as such already.
         TBitmap *Preview = &Scratch;
-        if (ImgFileReadOther(FileHdr, DataHdr, Preview, FileName, Index) ||
+        if ((!ImgFileIsTiffExt(Ext) && ImgFileReadOther(FileHdr, DataHdr, Preview, FileName, Index)) ||
             ImgFileReadInfoBlock(FileName, FileHdr, DataHdr, Opr)) {
             ImageCount = FileHdr.LenSeries;
             Done = true;
