@@ -4,6 +4,7 @@
 // image's bytes in both, so the rates compare directly.
 #include "core/Array_L.h"
 #include "core/CoreInit.h"
+#include "core/Service_L.h"
 #include "imagebuffer/Profile_L.h"
 
 #include <benchmark/benchmark.h>
@@ -56,9 +57,13 @@ void BM_ProfileMemcpy(benchmark::State &State)
     State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
 }
 
-void BM_ProfileRadial(benchmark::State &State)
+// Workers 0: the machine's processors.
+void RadialWith(benchmark::State &State, uint32_t Workers)
 {
     const int32_t Src = Image();
+    const uint32_t All = SvcSystemInfo.dwNumberOfProcessors;
+    if (Workers > 0)
+        SvcSystemInfo.dwNumberOfProcessors = Workers;
     int32_t Dst = -1;
     ArrCreate(Dst, 1, 1, 1, itFloat64, 0);
     ArrOpenSession(Dst, ArrSessionRead | ArrSessionWrite);
@@ -74,9 +79,15 @@ void BM_ProfileRadial(benchmark::State &State)
     State.counters["samples"] = double(ProfileStatCount[0]);
     ArrCloseSession(Dst, ArrSessionRead | ArrSessionWrite);
     ArrFree(Dst);
+    SvcSystemInfo.dwNumberOfProcessors = All;
 }
+
+void BM_ProfileRadial(benchmark::State &State) { RadialWith(State, 0); }
+// One worker: the kernel's own cost, steady on a busy machine.
+void BM_ProfileRadialOneWorker(benchmark::State &State) { RadialWith(State, 1); }
 
 } // namespace
 
 BENCHMARK(BM_ProfileMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfileRadial)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileRadialOneWorker)->Unit(benchmark::kMillisecond);

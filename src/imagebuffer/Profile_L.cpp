@@ -17,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 std::array<int32_t, 4> ProfileStatCount{};
 std::array<double, 4> ProfileStatSum{};
 double ProfileStatMin = 0;
@@ -252,6 +256,18 @@ inline void ArcOffset(double R, double A, int64_t &DX, int64_t &DY)
     DY = int64_t(R * std::sin(A));
 }
 
+// The cosines and sines of m Step, m < Turns, by repeated rotation.
+void RotationTable(double Step, int64_t Turns, double *CM, double *SM)
+{
+    const double CD = std::cos(Step), SD = std::sin(Step);
+    CM[0] = 1;
+    SM[0] = 0;
+    for (int64_t M = 1; M < Turns; ++M) {
+        CM[M] = CM[M - 1] * CD - SM[M - 1] * SD;
+        SM[M] = SM[M - 1] * CD + CM[M - 1] * SD;
+    }
+}
+
 // Visits the offsets of the N samples at A0 + k Step, k = 0 .. N - 1, exactly
 // as ArcOffset gives them. A sine and a cosine per sample would cost most of a
 // radial profile's time, so a sample's direction is the library's direction
@@ -274,14 +290,7 @@ template <class Fn> void ArcOffsets(double R, double A0, double Step, int64_t N,
     constexpr int64_t Block = 256;
     const double Margin = 1e-11 * std::max(1.0, std::fabs(R));
     double CM[Block], SM[Block];
-    const int64_t Turns = std::min(N, Block);
-    const double CD = std::cos(Step), SD = std::sin(Step);
-    CM[0] = 1;
-    SM[0] = 0;
-    for (int64_t M = 1; M < Turns; ++M) {
-        CM[M] = CM[M - 1] * CD - SM[M - 1] * SD;
-        SM[M] = SM[M - 1] * CD + CM[M - 1] * SD;
-    }
+    RotationTable(Step, std::min(N, Block), CM, SM);
     for (int64_t K0 = 0; K0 < N; K0 += Block) {
         const double A = A0 + double(K0) * Step;
         const double C0 = std::cos(A), S0 = std::sin(A);
@@ -367,7 +376,8 @@ void ArcMean(const P &Px, TProfDst &Dst, TProfStat &St, int32_t Channel, int32_t
 
 // Sources whose statistics sums are exact whatever their order: integers of
 // at most 16 bits, summed in doubles far below 2^53. Their radial profiles
-// may run in bands of radii and merge the statistics afterwards.
+// take integer sums, may visit the samples in any order and run in bands of
+// radii with the statistics merged afterwards.
 template <class P> constexpr bool ProfOrderFreeSums = false;
 template <> constexpr bool ProfOrderFreeSums<TPxLines<uint8_t>> = true;
 template <> constexpr bool ProfOrderFreeSums<TPxLines<uint16_t>> = true;
@@ -375,18 +385,227 @@ template <> constexpr bool ProfOrderFreeSums<TPxLines<int16_t>> = true;
 
 // Below this many samples in all, threads cost more than they save.
 constexpr double RadialBandMinSamples = 1 << 18;
+// Samples per rotation block, and neighbouring radii walked together block by
+// block: the same block of each covers about the same stretch of the image,
+// so the rows the first radius fetched are still in cache for the others,
+// where one whole circle after the other would fetch nearly every sample's
+// row anew. The next block's pixels are prefetched while one is summed.
+constexpr int64_t RadialBlock = 128;
+constexpr int64_t RadialGroup = 64;
 
-// The arcs RFirst + Dir k, k < N, in bands of about equal sample counts (a
-// split that follows from the arguments alone), each band's means and
-// statistics kept apart and merged in band order: the same items and the
-// same statistics as one pass. False, with nothing done, when the profile is
-// too small to be worth it.
-template <class P>
-bool RadialInBands(const P &Px, TProfDst &Dst, TProfStat &St, int32_t Channel, int32_t CX, int32_t CY,
-                   int64_t RFirst, int64_t Dir, int64_t N, double A0, double A1, bool UnitWeight)
+// One arc of a radial profile and its integer sums.
+struct TRadialArc {
+    double RD = 0, Step = 0, Margin = 0;
+    int64_t N = 0;        // samples, 0 for an arc that misses Src
+    bool Library = false; // every sample's direction from the library
+    bool Whole = false;   // every sample lies inside Src
+    int64_t Sum = 0, Count = 0;
+    double CM[RadialBlock], SM[RadialBlock];
+
+    // The arc of radius R as ArcValue takes it.
+    template <class P> void Set(const P &Px, int32_t CX, int32_t CY, int64_t R, double A0, double Span)
+    {
+        RD = double(R);
+        const double AbsR = std::fabs(RD);
+        Sum = Count = 0;
+        Library = true;
+        Step = 0;
+        N = 0;
+        Whole = CX - AbsR >= 0 && CX + AbsR <= Px.W - 1 && CY - AbsR >= 0 && CY + AbsR <= Px.H - 1;
+        if (!ArcMayTouch(Px, CX, CY, AbsR))
+            return;
+        const double NR = std::nearbyint(AbsR * std::fabs(Span) / 2);
+        N = 1;
+        if (NR == 0)
+            return;
+        N = std::max<int64_t>(int64_t(NR), 2);
+        Step = Span / double(N - 1);
+        Library = !(std::fabs(A0) <= 64 && std::fabs(A0 + double(N) * Step) <= 64);
+        Margin = 1e-11 * std::max(1.0, AbsR);
+        RotationTable(Step, std::min(N, RadialBlock), CM, SM);
+    }
+
+    // The offsets of samples K0 .. K0 + Count - 1 (Count <= RadialBlock),
+    // exactly as ArcOffsets gives them.
+    void Offsets(double A0, int64_t K0, int64_t Count, int32_t *DX, int32_t *DY) const
+    {
+        int64_t X, Y;
+        if (Library) {
+            for (int64_t M = 0; M < Count; ++M) {
+                ArcOffset(RD, A0 + double(K0 + M) * Step, X, Y);
+                DX[M] = int32_t(X);
+                DY[M] = int32_t(Y);
+            }
+            return;
+        }
+        const double A = A0 + double(K0) * Step;
+        const double C0 = std::cos(A), S0 = std::sin(A);
+        DX[0] = int32_t(RD * C0);
+        DY[0] = int32_t(RD * S0);
+        if (!RotatedOffsets(*this, C0, S0, Count, DX, DY)) [[likely]]
+            return;
+        // Some truncation was in doubt: every sample again, one by one.
+        for (int64_t M = 1; M < Count; ++M) {
+            const double XR = RD * (C0 * CM[M] - S0 * SM[M]);
+            const double YR = RD * (S0 * CM[M] + C0 * SM[M]);
+            DX[M] = int32_t(XR - Margin);
+            DY[M] = int32_t(YR - Margin);
+            if (DX[M] != int32_t(XR + Margin) || DY[M] != int32_t(YR + Margin)) {
+                ArcOffset(RD, A0 + double(K0 + M) * Step, X, Y);
+                DX[M] = int32_t(X);
+                DY[M] = int32_t(Y);
+            }
+        }
+    }
+
+    // Samples 1 .. Count - 1 turned from (C0, S0) by the table and truncated
+    // from below the margin; true when one would truncate otherwise from
+    // above it.
+    static bool RotatedOffsetsPlain(const TRadialArc &A, int64_t From, double C0, double S0, int64_t Count,
+                                    int32_t *DX, int32_t *DY)
+    {
+        bool Doubt = false;
+        for (int64_t M = From; M < Count; ++M) {
+            const double XR = A.RD * (C0 * A.CM[M] - S0 * A.SM[M]);
+            const double YR = A.RD * (S0 * A.CM[M] + C0 * A.SM[M]);
+            const int32_t XL = int32_t(XR - A.Margin), YL = int32_t(YR - A.Margin);
+            DX[M] = XL;
+            DY[M] = YL;
+            Doubt |= (XL != int32_t(XR + A.Margin)) | (YL != int32_t(YR + A.Margin));
+        }
+        return Doubt;
+    }
+#if defined(__x86_64__)
+    __attribute__((target("avx2"))) static bool RotatedOffsetsAVX2(const TRadialArc &A, double C0, double S0,
+                                                                   int64_t Count, int32_t *DX, int32_t *DY)
+    {
+        const __m256d VC = _mm256_set1_pd(C0), VS = _mm256_set1_pd(S0), VR = _mm256_set1_pd(A.RD);
+        const __m256d VM = _mm256_set1_pd(A.Margin);
+        __m128i Differ = _mm_setzero_si128();
+        int64_t M = 1;
+        for (; M + 4 <= Count; M += 4) {
+            const __m256d CM = _mm256_loadu_pd(A.CM + M), SM = _mm256_loadu_pd(A.SM + M);
+            const __m256d XR = _mm256_mul_pd(VR, _mm256_sub_pd(_mm256_mul_pd(VC, CM), _mm256_mul_pd(VS, SM)));
+            const __m256d YR = _mm256_mul_pd(VR, _mm256_add_pd(_mm256_mul_pd(VS, CM), _mm256_mul_pd(VC, SM)));
+            const __m128i XL = _mm256_cvttpd_epi32(_mm256_sub_pd(XR, VM));
+            const __m128i YL = _mm256_cvttpd_epi32(_mm256_sub_pd(YR, VM));
+            const __m128i XH = _mm256_cvttpd_epi32(_mm256_add_pd(XR, VM));
+            const __m128i YH = _mm256_cvttpd_epi32(_mm256_add_pd(YR, VM));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(DX + M), XL);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(DY + M), YL);
+            Differ = _mm_or_si128(Differ, _mm_or_si128(_mm_xor_si128(XL, XH), _mm_xor_si128(YL, YH)));
+        }
+        const bool Doubt = !_mm_testz_si128(Differ, Differ);
+        return RotatedOffsetsPlain(A, M, C0, S0, Count, DX, DY) || Doubt;
+    }
+#endif
+    static bool RotatedOffsets(const TRadialArc &A, double C0, double S0, int64_t Count, int32_t *DX, int32_t *DY)
+    {
+#if defined(__x86_64__)
+        if (ArrWideVectors())
+            return RotatedOffsetsAVX2(A, C0, S0, Count, DX, DY);
+#endif
+        return RotatedOffsetsPlain(A, 1, C0, S0, Count, DX, DY);
+    }
+};
+
+// Integer statistics of a band of radii.
+struct TRadialStat {
+    int64_t Count = 0, Sum = 0;
+    int32_t Min = 0, Max = 0;
+};
+
+// The arcs K0 .. K1 - 1 (radius RFirst + Dir k) of an order-free source, their
+// means into Means[k].
+template <class T>
+void RadialBand(const TPxLines<T> &Px, TRadialStat &BS, double *Means, int32_t CX, int32_t CY, int64_t RFirst,
+                int64_t Dir, int64_t K0, int64_t K1, double A0, double A1, bool UnitWeight)
 {
-    const int32_t Workers = int32_t(std::min<uint32_t>(SvcProcessorCount(), 64));
-    if (Workers < 2 || N < 2 * Workers)
+    const double Span = A1 - A0;
+    std::vector<TRadialArc> Arcs(static_cast<size_t>(RadialGroup));
+    // Offsets of one block of every arc of the group, two blocks: the next
+    // one's pixels are fetched while this one's are summed.
+    std::vector<int32_t> Buf(size_t(4 * RadialGroup * RadialBlock));
+    int64_t Runs[2][RadialGroup];
+    int64_t Sum = BS.Sum, Count = BS.Count;
+    int32_t Min = BS.Min, Max = BS.Max;
+    const uintptr_t Centre = uintptr_t(Px.Base) + uintptr_t(int64_t(CY) * Px.Stride + int64_t(CX) * int64_t(sizeof(T)));
+    for (int64_t G0 = K0; G0 < K1; G0 += RadialGroup) {
+        const int64_t G = std::min(RadialGroup, K1 - G0);
+        int64_t Longest = 0;
+        for (int64_t I = 0; I < G; ++I) {
+            Arcs[size_t(I)].Set(Px, CX, CY, RFirst + Dir * (G0 + I), A0, Span);
+            Longest = std::max(Longest, Arcs[size_t(I)].N);
+        }
+        auto Prepare = [&](int64_t B0, int Side, bool Fetch) {
+            for (int64_t I = 0; I < G; ++I) {
+                const TRadialArc &A = Arcs[size_t(I)];
+                const int64_t Run = std::max<int64_t>(0, std::min(A.N - B0, RadialBlock));
+                Runs[Side][I] = Run;
+                if (Run == 0)
+                    continue;
+                int32_t *DX = &Buf[size_t(((2 * Side) * RadialGroup + I) * RadialBlock)];
+                int32_t *DY = DX + RadialGroup * RadialBlock;
+                A.Offsets(A0, B0, Run, DX, DY);
+                if (Fetch)
+                    for (int64_t M = 0; M < Run; ++M)
+                        __builtin_prefetch(reinterpret_cast<const void *>(
+                            Centre + uintptr_t(int64_t(DY[M]) * Px.Stride + int64_t(DX[M]) * int64_t(sizeof(T)))));
+            }
+        };
+        Prepare(0, 0, false);
+        int Side = 0;
+        for (int64_t B0 = 0; B0 < Longest; B0 += RadialBlock, Side ^= 1) {
+            if (B0 + RadialBlock < Longest)
+                Prepare(B0 + RadialBlock, Side ^ 1, true);
+            for (int64_t I = 0; I < G; ++I) {
+                TRadialArc &A = Arcs[size_t(I)];
+                const int64_t Run = Runs[Side][I];
+                const int32_t *DX = &Buf[size_t(((2 * Side) * RadialGroup + I) * RadialBlock)];
+                const int32_t *DY = DX + RadialGroup * RadialBlock;
+                int64_t ASum = 0, ACount = 0;
+                for (int64_t M = 0; M < Run; ++M) {
+                    const int64_t X = int64_t(CX) + DX[M], Y = int64_t(CY) + DY[M];
+                    if (!A.Whole && !Px.Inside(X, Y))
+                        continue;
+                    T V;
+                    std::memcpy(&V, Px.Base + Y * Px.Stride + X * int64_t(sizeof(T)), sizeof(T));
+                    const int32_t I32 = V;
+                    ASum += I32;
+                    ++ACount;
+                    Min = std::min(Min, I32);
+                    Max = std::max(Max, I32);
+                }
+                A.Sum += ASum;
+                A.Count += ACount;
+            }
+        }
+        for (int64_t I = 0; I < G; ++I) {
+            const TRadialArc &A = Arcs[size_t(I)];
+            Sum += A.Sum;
+            Count += A.Count;
+            const double Weight = UnitWeight || A.RD == 0 ? 1.0 : std::fabs(Span) * std::fabs(A.RD);
+            Means[G0 + I] = A.Count > 0 ? double(A.Sum) / double(A.Count) * Weight : 0.0;
+        }
+    }
+    BS.Sum = Sum;
+    BS.Count = Count;
+    BS.Min = Min;
+    BS.Max = Max;
+}
+
+// The arcs RFirst + Dir k, k < N, of an order-free source in bands of about
+// equal sample counts (a split that follows from the arguments alone), each
+// band's statistics merged in band order: the same items and the same
+// statistics as one pass. False, with nothing done, where integer sums or
+// offsets could overflow.
+template <class T>
+bool RadialOrderFree(const TPxLines<T> &Px, TProfDst &Dst, TProfStat &St, int32_t CX, int32_t CY, int64_t RFirst,
+                     int64_t Dir, int64_t N, double A0, double A1, bool UnitWeight)
+{
+    // Every radius that touches Src is below this, and so is every offset.
+    const double FX = std::fabs(double(CX)) + Px.W, FY = std::fabs(double(CY)) + Px.H;
+    if (!(std::hypot(FX, FY) + 4 < double(1 << 30)))
         return false;
     // Samples of each arc, as ArcValue takes them (1 for a skipped arc).
     std::vector<double> Cost(size_t(N) + 1, 0);
@@ -398,28 +617,38 @@ bool RadialInBands(const P &Px, TProfDst &Dst, TProfStat &St, int32_t Channel, i
         Cost[size_t(K) + 1] = Cost[size_t(K)] + Samples;
     }
     const double Total = Cost[size_t(N)];
-    if (!(Total >= RadialBandMinSamples))
+    // Sums of 16-bit values stay exact in 64 bits and in doubles.
+    if (!(Total < double(int64_t(1) << 36)))
         return false;
+    const int32_t Cores = int32_t(std::min<uint32_t>(SvcProcessorCount(), 64));
+    const int32_t Workers = Total < RadialBandMinSamples || N < 2 * Cores ? 1 : Cores;
     std::vector<int64_t> Bounds(size_t(Workers) + 1, N);
     Bounds[0] = 0;
     for (int32_t B = 1; B < Workers; ++B)
         Bounds[size_t(B)] = std::lower_bound(Cost.begin(), Cost.end(), Total * B / Workers) - Cost.begin();
     std::vector<double> Means(size_t(N), 0);
-    std::vector<TProfStat> Stats(static_cast<size_t>(Workers));
-    ThreadRunBands(Workers, [&](int32_t B) {
-        TProfStat &BS = Stats[size_t(B)];
-        BS.Min = St.Min;
-        BS.Max = St.Max;
-        for (int64_t K = Bounds[size_t(B)]; K < Bounds[size_t(B) + 1]; ++K)
-            Means[size_t(K)] = ArcValue(Px, BS, Channel, CX, CY, int32_t(RFirst + Dir * K), A0, A1, UnitWeight);
-    });
-    for (const TProfStat &BS : Stats) {
-        St.Count += BS.Count;
-        for (int I = 0; I < 4; ++I)
-            St.Sum[I] += BS.Sum[I];
-        St.Min = std::min(St.Min, BS.Min);
-        St.Max = std::max(St.Max, BS.Max);
+    std::vector<TRadialStat> Stats(static_cast<size_t>(Workers));
+    for (TRadialStat &BS : Stats) {
+        BS.Min = int32_t(St.Min);
+        BS.Max = int32_t(St.Max);
     }
+    auto Band = [&](int32_t B) {
+        RadialBand(Px, Stats[size_t(B)], Means.data(), CX, CY, RFirst, Dir, Bounds[size_t(B)],
+                   Bounds[size_t(B) + 1], A0, A1, UnitWeight);
+    };
+    if (Workers == 1)
+        Band(0);
+    else
+        ThreadRunBands(Workers, Band);
+    int64_t Count = 0, Sum = 0;
+    for (const TRadialStat &BS : Stats) {
+        Count += BS.Count;
+        Sum += BS.Sum;
+        St.Min = std::min(St.Min, double(BS.Min));
+        St.Max = std::max(St.Max, double(BS.Max));
+    }
+    St.Count += Count;
+    St.Sum[0] += double(Sum);
     for (int64_t K = 0; K < N; ++K)
         Dst.Put(int32_t(K), Means[size_t(K)]);
     return true;
@@ -562,7 +791,7 @@ void ProfileRadial(int32_t Src, int32_t Dst, int32_t Channel, int32_t CX, int32_
         if constexpr (ProfOrderFreeSums<P>) {
             if (D.Cap == N && RLast >= std::numeric_limits<int32_t>::min() &&
                 RLast <= std::numeric_limits<int32_t>::max() &&
-                RadialInBands(Px, D, St, Channel, CX, CY, RFirst, Dir, N, A0, A1, UnitWeight)) {
+                RadialOrderFree(Px, D, St, CX, CY, RFirst, Dir, N, A0, A1, UnitWeight)) {
                 Index = int32_t(N);
                 St.Store();
                 return;

@@ -557,42 +557,55 @@ TRadialResult Radial(const TSrc &S, int32_t CX, int32_t CY, int32_t X1, int32_t 
 
 } // namespace
 
-// Large profiles of 8- and 16-bit sources run in bands of radii on the
-// workers: whatever the number of workers, the items and the statistics are
-// those of one pass, for full circles, arcs, inward radii and centres off
-// the image.
-TEST(ProfileRadial, BandsGiveTheOnePassResult)
+// Radial profiles of 8- and 16-bit sources take integer sums over groups of
+// radii in bands on the workers. Whatever the number of workers and the
+// vector width, the items and the statistics are bit for bit those of the
+// plain pass over the same values held as 32-bit integers: for full circles,
+// arcs, inward radii, centres off the image, odd widths and tall images whose
+// circles leave through the sides.
+TEST(ProfileRadial, FastPathGivesThePlainResult)
 {
     struct Geometry {
-        int32_t CX, CY, X1, Y1, X2, Y2;
+        int32_t W, H, CX, CY, X1, Y1, X2, Y2;
         double R0, R1;
         bool UnitWeight;
     } Cases[] = {
-        {350, 250, 360, 250, 360, 250, 0, 430, false},    // full circles
-        {350, 250, 360, 240, 340, 262, 2.5, 611.5, true}, // an arc, half-way start
-        {350, 250, 300, 250, 300, 250, 610, 5, true},     // inwards
-        {-40, 600, 0, 600, 0, 600, 30, 900, false},       // centre off the image
+        {701, 503, 350, 250, 360, 250, 360, 250, 0, 430, false},    // full circles
+        {701, 503, 350, 250, 360, 240, 340, 262, 2.5, 611.5, true}, // an arc, half-way start
+        {701, 503, 350, 250, 300, 250, 300, 250, 610, 5, true},     // inwards
+        {701, 503, -40, 600, 0, 600, 0, 600, 30, 900, false},       // centre off the image
+        {255, 257, 127, 128, 140, 128, 140, 128, 0, 185, false},    // every pixel its own code
+        {37, 1537, 18, 768, 30, 768, 30, 768, 0, 800, true},        // circles cut by the sides
+        {5, 3073, 2, 1536, 2, 0, 2, 0, 1535, 1540, false},          // near the ends of a tall image
     };
-    uint32_t Seed = 7;
-    auto Noise = [&Seed](int32_t X, int32_t Y) {
-        Seed = Seed * 1664525u + 1013904223u;
-        return double((Seed >> 8) % 60000) + X % 7 - Y % 5;
+    auto Noise = [](int32_t X, int32_t Y) {
+        uint32_t H = uint32_t(X) * 2654435761u ^ uint32_t(Y) * 40503u;
+        H ^= H >> 15;
+        H *= 2246822519u;
+        return double((H >> 8) % 60000);
     };
-    for (const int32_t Type : {itWord, itInt16, itByte}) {
-        const TSrc S(701, 503, Type, [&](int32_t X, int32_t Y) {
-            const double V = Noise(X, Y);
-            return Type == itByte ? std::fmod(V, 256) : Type == itInt16 ? V - 30000 : V;
-        });
+    testutil::ForBothVectorWidths([&] {
         for (const Geometry &G : Cases) {
-            testutil::TProcessors Cpu(1);
-            const TRadialResult One = Radial(S, G.CX, G.CY, G.X1, G.Y1, G.X2, G.Y2, G.R0, G.R1, G.UnitWeight);
-            ASSERT_GT(One.Index, 400);
-            for (const uint32_t N : {2u, 3u, 8u}) {
-                Cpu.Set(N);
-                const TRadialResult Many = Radial(S, G.CX, G.CY, G.X1, G.Y1, G.X2, G.Y2, G.R0, G.R1, G.UnitWeight);
-                EXPECT_TRUE(Many == One) << "type " << Type << " workers " << N << " centre " << G.CX << ","
-                                         << G.CY << " radii " << G.R0 << ".." << G.R1;
+            const bool Codes = G.W * G.H <= 65536;
+            for (const int32_t Type : {itWord, itInt16, itByte}) {
+                auto Value = [&](int32_t X, int32_t Y) {
+                    const double V = Codes && Type == itWord ? X + double(G.W) * Y : Noise(X, Y);
+                    return Type == itByte ? std::fmod(V, 256) : Type == itInt16 ? std::fmod(V, 60000) - 30000 : V;
+                };
+                const TSrc S(G.W, G.H, Type, Value);
+                const TSrc Plain(G.W, G.H, itInt32, Value);
+                const TRadialResult Want =
+                    Radial(Plain, G.CX, G.CY, G.X1, G.Y1, G.X2, G.Y2, G.R0, G.R1, G.UnitWeight);
+                ASSERT_GT(Want.Count[0], 0);
+                testutil::TProcessors Cpu(1);
+                for (const uint32_t N : {1u, 2u, 3u, 8u}) {
+                    Cpu.Set(N);
+                    const TRadialResult Got = Radial(S, G.CX, G.CY, G.X1, G.Y1, G.X2, G.Y2, G.R0, G.R1, G.UnitWeight);
+                    EXPECT_TRUE(Got == Want) << "type " << Type << " workers " << N << " size " << G.W << "x" << G.H
+                                             << " centre " << G.CX << "," << G.CY << " radii " << G.R0 << ".."
+                                             << G.R1;
+                }
             }
         }
-    }
+    });
 }
