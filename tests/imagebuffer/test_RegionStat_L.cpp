@@ -502,8 +502,8 @@ TEST(RegionStatHistogram, BinEdges)
 }
 
 // Word data through the full 16-bit table, a look-up table and sampling, Int16
-// and Single through their kernels: all equal the plain binning, and 1 and 8
-// workers agree.
+// and Single through their kernels: all equal the plain binning, on the row
+// counts where the number of bands changes and with 1, 2, 3 and 8 workers.
 TEST(RegionStatHistogram, KernelsMatchThePlainBinning)
 {
     TProcessors P(1);
@@ -515,28 +515,29 @@ TEST(RegionStatHistogram, KernelsMatchThePlainBinning)
     } Cases[] = {{itWord, 0, 65536, 65536, 1}, {itWord, 100, 60000.5, 333, 1},
                  {itWord, 0, 65536, 65536, 3}, {itInt16, -1000, 30000, 77, 2},
                  {itFloat32, 512, 4096, 10, 1}, {itRGB24, 0, 256, 16, 1}};
-    for (const Case &C : Cases) {
-        SCOPED_TRACE(testing::Message() << C.Type << " " << C.Bins << " step " << C.Step);
-        TArr A(11, 3100, C.Type, Fill);
-        ArrOpenSession(A.Handle, ArrSessionRead);
-        std::vector<int32_t> Want(size_t(C.Bins), 0);
-        const double D = (C.Max - C.Min) / C.Bins;
-        for (int32_t Y = 0; Y + C.Step <= 3100; Y += C.Step)
-            for (int32_t X = 0; X + C.Step <= 11; X += C.Step) {
-                const double V = ReadValue(A.Handle, X, Y);
-                const double Q = (V - C.Min) / D;
-                if (Q >= 0 && Q < C.Bins)
-                    ++Want[size_t(Q)];
+    for (const int32_t Rows : {1536, 1537, 3072, 3073})
+        for (const Case &C : Cases) {
+            SCOPED_TRACE(testing::Message() << C.Type << " " << C.Bins << " step " << C.Step << " rows " << Rows);
+            TArr A(11, Rows, C.Type, Fill);
+            ArrOpenSession(A.Handle, ArrSessionRead);
+            std::vector<int32_t> Want(size_t(C.Bins), 0);
+            const double D = (C.Max - C.Min) / C.Bins;
+            for (int32_t Y = 0; Y + C.Step <= Rows; Y += C.Step)
+                for (int32_t X = 0; X + C.Step <= 11; X += C.Step) {
+                    const double V = ReadValue(A.Handle, X, Y);
+                    const double Q = (V - C.Min) / D;
+                    if (Q >= 0 && Q < C.Bins)
+                        ++Want[size_t(Q)];
+                }
+            ArrCloseSession(A.Handle, ArrSessionRead);
+            for (const uint32_t N : {1u, 2u, 3u, 8u}) {
+                SCOPED_TRACE(N);
+                P.Set(N);
+                std::vector<int32_t> Got(size_t(C.Bins), -1);
+                ArrHistogram(A.Handle, C.Min, C.Max, Got.data(), C.Step, C.Bins, -1, -1, -1, -1);
+                EXPECT_EQ(Got, Want);
             }
-        ArrCloseSession(A.Handle, ArrSessionRead);
-        std::vector<int32_t> Got(size_t(C.Bins), -1);
-        ArrHistogram(A.Handle, C.Min, C.Max, Got.data(), C.Step, C.Bins, -1, -1, -1, -1);
-        EXPECT_EQ(Got, Want);
-        P.Set(8);
-        ArrHistogram(A.Handle, C.Min, C.Max, Got.data(), C.Step, C.Bins, -1, -1, -1, -1);
-        EXPECT_EQ(Got, Want);
-        P.Set(1);
-    }
+        }
 }
 
 TEST(RegionStatHistogram, Scaled256)
