@@ -26,6 +26,8 @@ struct TRunPick {
     TRunProc Proc = nullptr;
     size_t DstSize = 0;
     size_t SrcSize = 0;
+    // The same conversion with non-temporal stores of its own, where there is one.
+    TRunProc StreamProc = nullptr;
 };
 
 template <class D, class S, class F>
@@ -230,25 +232,39 @@ void DoubleToByteSSE2(uint8_t *Dst, const uint8_t *Src, size_t Count)
 
 #if defined(__x86_64__)
 // Double from Word, 16 items a step: the compiler's own vectorisation of the
-// cast is a third slower.
+// cast is a third slower. Streamed, the steps store past the caches from the
+// first 32-byte boundary of Dst on.
+// The low four Words of W as Doubles at D.
+template <bool Stream> __attribute__((target("avx2"))) inline void StoreWordsAsDoubles(double *D, __m128i W)
+{
+    const __m256d V = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(W));
+    if constexpr (Stream)
+        _mm256_stream_pd(D, V);
+    else
+        _mm256_storeu_pd(D, V);
+}
+
+template <bool Stream>
 __attribute__((target("avx2"))) void WordToDoubleAVX2(uint8_t *Dst, const uint8_t *Src, size_t Count)
 {
     size_t I = 0;
+    if constexpr (Stream)
+        while (I < Count && reinterpret_cast<uintptr_t>(Dst + 8 * I) % 32 != 0)
+            ++I;
+    ConvertItems<double, uint16_t, CastTo<double>>(Dst, Src, I);
     for (; I + 16 <= Count; I += 16) {
         _mm_prefetch(reinterpret_cast<const char *>(Src + 2 * I) + 2048, _MM_HINT_T0);
         const __m256i W = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(Src + 2 * I));
         const __m128i A = _mm256_castsi256_si128(W), B = _mm256_extracti128_si256(W, 1);
         auto *D = reinterpret_cast<double *>(Dst + 8 * I);
-        _mm256_storeu_pd(D, _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(A)));
-        _mm256_storeu_pd(D + 4, _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_srli_si128(A, 8))));
-        _mm256_storeu_pd(D + 8, _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(B)));
-        _mm256_storeu_pd(D + 12, _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_srli_si128(B, 8))));
+        StoreWordsAsDoubles<Stream>(D, A);
+        StoreWordsAsDoubles<Stream>(D + 4, _mm_srli_si128(A, 8));
+        StoreWordsAsDoubles<Stream>(D + 8, B);
+        StoreWordsAsDoubles<Stream>(D + 12, _mm_srli_si128(B, 8));
     }
     ConvertItems<double, uint16_t, CastTo<double>>(Dst + 8 * I, Src + 2 * I, Count - I);
 }
 
-// Clamped to 0..255 and truncated; the operand order keeps a NaN, which
-// converts to INT32_MIN, the only negative result.
 __attribute__((target("avx2"))) inline __m128i ClampedDoubles(__m256d V)
 {
     return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_set1_pd(255.0), _mm256_max_pd(_mm256_setzero_pd(), V)));
@@ -343,7 +359,7 @@ TRunPick PickFloatRow(int32_t DstType, int32_t SrcType)
     case itWord:
 #if defined(__x86_64__)
         if (!ToSingle && ArrWideVectors())
-            return TRunPick{&WordToDoubleAVX2, 8, 2};
+            return TRunPick{&WordToDoubleAVX2<false>, 8, 2, &WordToDoubleAVX2<true>};
 #endif
         return ToSingle ? Loop<float, uint16_t, CastTo<float>>() : Loop<double, uint16_t, CastTo<double>>();
     case itInt16:
@@ -437,8 +453,23 @@ bool RunSpan(const void *Base, uint32_t Index, uint32_t Count, uint64_t ItemSize
 #if defined(__x86_64__)
 // A destination this large is not read back from the caches: its bytes go
 // past them, which saves reading each destination line before it is written.
+// Small staged pieces keep the loads and the streaming stores interleaved
+// (16 KiB pieces were a third slower than 1 KiB ones).
 constexpr size_t kStreamBytes = size_t(16) << 20;
-constexpr size_t kStagedBytes = 16384;
+constexpr size_t kStagedBytes = 1024;
+
+// Whether the run at Dst of Bytes, with the runs this thread wrote just
+// before it and that it continues, make up a destination of kStreamBytes or
+// more: a caller filling a large block line by line writes past the caches
+// too, while one that reuses a line buffer never does.
+bool LongSequence(const uint8_t *Dst, uint64_t Bytes)
+{
+    thread_local const uint8_t *End = nullptr;
+    thread_local uint64_t Length = 0;
+    Length = Dst == End ? Length + Bytes : Bytes;
+    End = Dst + Bytes;
+    return Length >= kStreamBytes;
+}
 
 // Sources whose items convert without raising: a run of them never stops
 // part-way, so staging cannot leave a different partial output.
@@ -467,6 +498,12 @@ bool StreamRun(const TRunPick &Pick, uint8_t *Dst, const uint8_t *Src, size_t Co
         ++Head;
     if (Head == 16 || Head >= Count)
         return false;
+    if (Pick.StreamProc) {
+        // Stored straight from the registers: a fifth faster than staged.
+        Pick.StreamProc(Dst, Src, Count);
+        _mm_sfence();
+        return true;
+    }
     if (Head > 0)
         Pick.Proc(Dst, Src, Head);
     alignas(64) uint8_t Staged[kStagedBytes];
@@ -512,8 +549,9 @@ bool ArrConvertRun(void *Dst, uint32_t DstIndex, int32_t DstType, const void *Sr
             !RunSpan(Src, SrcIndex, Count, Pick.SrcSize, SrcOff))
             return false;
 #if defined(__x86_64__)
-        if (uint64_t(Count) * Pick.DstSize >= kStreamBytes && StreamableSource(SrcType) &&
-            StreamRun(Pick, D + DstOff, S + SrcOff, Count))
+        // Narrowing runs write too little for the staging to pay.
+        if (Pick.DstSize >= Pick.SrcSize && StreamableSource(SrcType) &&
+            LongSequence(D + DstOff, uint64_t(Count) * Pick.DstSize) && StreamRun(Pick, D + DstOff, S + SrcOff, Count))
             return true;
 #endif
         Pick.Proc(D + DstOff, S + SrcOff, Count);

@@ -455,6 +455,32 @@ TEST_F(ArrRWTest, CopyRectClipsToSourceAndDestination)
     EXPECT_EQ(Data(Singles), Of<float>({102, 103, 202, 203}));
 }
 
+// A whole copy into a destination larger than the caches (written past them)
+// gives the table's result for every item; an odd width, a height just past a
+// band limit.
+TEST_F(ArrRWTest, LargeConvertingCopyGivesTheCellResult)
+{
+    constexpr int32_t W = 1373, H = 1537;
+    for (const int32_t DstType : {itFloat64, itFloat32, itRGB24}) {
+        SCOPED_TRACE(DstType);
+        std::mt19937 Rng{uint32_t(DstType)};
+        Bytes Items(size_t(W) * H * 2);
+        for (uint8_t &B : Items)
+            B = uint8_t(Rng());
+        const int32_t Src = MakeWith(W, H, 1, itWord, Items);
+        const int32_t Dst = Make(W, H, 1, DstType);
+        ASSERT_TRUE(ArrCopyData(Dst, Src));
+        const size_t DS = size_t(TypeGetSize(DstType));
+        const Bytes Got = Data(Dst);
+        Bytes Want(Got.size());
+        for (size_t i = 0; i < size_t(W) * H; ++i)
+            CopyVarTable[size_t(DstType)][itWord](Want.data() + i * DS, Items.data() + i * 2);
+        EXPECT_TRUE(Got == Want);
+        ArrFree(Src);
+        ArrFree(Dst);
+    }
+}
+
 // A conversion that raises part-way through a rectangle leaves what the copy
 // item by item leaves: every item before the one that raised is written, in
 // the piece that raised too, and nothing from it on.

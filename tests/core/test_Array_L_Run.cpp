@@ -337,10 +337,11 @@ TEST(ArrConvertRun, WideDoubleKernelsMatchTheItemFormula)
     testutil::ForBothVectorWidths(&WideDoubleKernelsMatchTheItemFormula);
 }
 
-// Runs whose destination is too large for the caches are written past them:
-// the bytes are those of the same run converted in small pieces, for item
-// sizes of 1, 2, 3, 4, 8 and 12, from destinations at every offset in a
-// 16-byte block (one where no item starts on a boundary included).
+// Runs whose destination is too large for the caches, in one run or in a
+// sequence of runs that continue each other, are written past them: the bytes
+// are those of the same items converted in small runs in backward order, for
+// item sizes of 1, 2, 3, 4, 8 and 12, from destinations at several offsets in
+// a 16-byte block (ones where no item starts on a boundary included).
 TEST(ArrConvertRun, LargeRunsGiveTheBytesOfSmallOnes)
 {
     const struct {
@@ -348,6 +349,7 @@ TEST(ArrConvertRun, LargeRunsGiveTheBytesOfSmallOnes)
     } Pairs[] = {{itFloat64, itWord},  {itFloat32, itWord}, {itRGB24, itWord},
                  {itByte, itRGB24},    {itWord, itByte},    {itRGBF32, itRGB48}};
     constexpr size_t kLarge = size_t(17) << 20; // destination bytes
+    constexpr uint32_t kPiece = 4099;
     std::mt19937_64 Rng(7);
     for (const auto &P : Pairs) {
         const size_t DS = size_t(TypeGetSize(P.Dst)), SS = size_t(TypeGetSize(P.Src));
@@ -358,16 +360,25 @@ TEST(ArrConvertRun, LargeRunsGiveTheBytesOfSmallOnes)
             std::memcpy(&Src[i], &R, 8);
         }
         ArrayRunBytes Want(DS * N);
-        for (uint32_t At = 0; At < N; At += 4099)
-            ASSERT_TRUE(ArrConvertRun(Want.data(), At, P.Dst, Src.data() + 1, At, P.Src, std::min(4099u, N - At)));
+        for (uint32_t At = (N - 1) / kPiece * kPiece;; At -= kPiece) {
+            ASSERT_TRUE(ArrConvertRun(Want.data(), At, P.Dst, Src.data() + 1, At, P.Src, std::min(kPiece, N - At)));
+            if (At == 0)
+                break;
+        }
         ArrayRunBytes Got(DS * N + 32);
+        auto *Base = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(Got.data()) + 15) & ~uintptr_t(15));
         for (const size_t Off : {0, 1, 3, 8}) {
             SCOPED_TRACE(testing::Message() << P.Dst << " from " << P.Src << " at +" << Off);
-            auto *Base = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(Got.data()) + 15) & ~uintptr_t(15));
-            Base[Off + DS * N] = Fill;
+            std::fill(Got.begin(), Got.end(), Fill);
             ASSERT_TRUE(ArrConvertRun(Base + Off, 0, P.Dst, Src.data() + 1, 0, P.Src, N));
             EXPECT_EQ(std::memcmp(Base + Off, Want.data(), Want.size()), 0);
             EXPECT_EQ(Base[Off + DS * N], Fill);
         }
+        SCOPED_TRACE(testing::Message() << P.Dst << " from " << P.Src << " in a sequence of runs");
+        std::fill(Got.begin(), Got.end(), Fill);
+        for (uint32_t At = 0; At < N; At += kPiece)
+            ASSERT_TRUE(ArrConvertRun(Base + 3, At, P.Dst, Src.data() + 1, At, P.Src, std::min(kPiece, N - At)));
+        EXPECT_EQ(std::memcmp(Base + 3, Want.data(), Want.size()), 0);
+        EXPECT_EQ(Base[3 + DS * N], Fill);
     }
 }
