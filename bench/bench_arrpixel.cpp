@@ -124,6 +124,8 @@ void BM_ArrCombineScalar(benchmark::State &State, TMathFunc2 Fn, double S)
 BENCHMARK(BM_ArrPixelMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ArrShiftInPlace)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ArrCombine, SafeAdd, &MathSafeAdd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ArrCombine, SafeMul, &MathSafeMul)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ArrCombine, SafeDiv, &MathSafeDiv)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ArrCombineInPlace, SafeSub, &MathSafeSub)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ArrCombine, CallerAdd, &Add)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ArrInvertRange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -258,7 +258,7 @@ template <class F> bool WithOwnOp(TMathFunc2 Fn, F &&Run)
 // Integer items added, subtracted and multiplied in integers wide enough to
 // hold the exact result: the doubles of these operations are exact there too
 // (or, for 32-bit products past 2^53, far beyond the clamp), so the clamped
-// results are the same, and the loops vectorise.
+// results are the same, and the loops vectorise. 32-bit items divide in doubles.
 template <class T, TPxlOpKind Op> inline T IntOpAt(T A, T B)
 {
     constexpr T Lo = std::numeric_limits<T>::min(), Hi = std::numeric_limits<T>::max();
@@ -268,6 +268,16 @@ template <class T, TPxlOpKind Op> inline T IntOpAt(T A, T B)
         return V < A ? Hi : V;
     } else if constexpr (std::is_unsigned_v<T> && Op == TPxlOpKind::Sub) {
         return A > B ? T(A - B) : Lo;
+    } else if constexpr (Op == TPxlOpKind::Div) {
+        // Items of at most 16 bits: a quotient that is not whole lies at least
+        // 1 / |B| from the next whole number, and a single's quotient is off by
+        // at most 2^-24 * 2^16 / |B|, so both it and the double's truncate to
+        // the exact quotient; singles divide in twice the lanes. Without
+        // branches, so that the loop vectorises: a zero divisor gives 0.
+        static_assert(sizeof(T) <= 2);
+        const T Divisor = T(B + T(B == 0));
+        const auto Q = int32_t(float(A) / float(Divisor));
+        return T(std::min<int32_t>(std::max<int32_t>(Q, Lo), Hi) & -int32_t(B != 0));
     } else {
         using Wide = std::conditional_t<sizeof(T) <= 2, int32_t,
                                         std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>>;
@@ -564,7 +574,7 @@ bool CombineTyped(int32_t Dst, int32_t A, int32_t B, int32_t Type, int32_t W, in
         return false;
     return WithOwnOp(Fn, [&]<TPxlOpKind Op>() {
         ItemDispatch<TPxlItems>(Type, [&]<class T>(std::type_identity<T>) {
-            if constexpr (std::is_integral_v<T> && Op != TPxlOpKind::Div) // in doubles: no integer loop to gain
+            if constexpr (std::is_integral_v<T> && (Op != TPxlOpKind::Div || sizeof(T) <= 2))
                 MapRowsTyped<T>(Dst, A, B, W, H, TPxlItemWise{[](T X, T Y) { return IntOpAt<T, Op>(X, Y); }});
             else // a lambda, so that the operation is inlined, not called through a pointer
                 MapRowsTyped<T>(Dst, A, B, W, H, [](double X, double Y) { return OpAt<Op>(X, Y); });

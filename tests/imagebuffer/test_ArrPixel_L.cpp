@@ -334,6 +334,39 @@ TEST(ArrPixel, TypedOperationsMatchThePerPixelPath)
 }
 
 
+
+// Items of at most 16 bits divide in singles: every dividend against the
+// largest and smallest divisors, zero, and divisors whose single reciprocal
+// misses whole quotients (41, 3004, 63336, -32762), as the per-pixel path
+// divides them.
+TEST(ArrPixel, NarrowItemsDivideAsTheDoublesDo)
+{
+    const TMathFunc2 Div = [](double A, double B) { return MathSafeDiv(A, B); };
+    const struct {
+        int32_t Type;
+        int32_t First, Count;
+        std::vector<double> Divisors;
+    } Cases[] = {
+        {itByte, 0, 256, {0, 1, 2, 3, 41, 127, 128, 254, 255}},
+        {itWord, 0, 65536, {0, 1, 2, 3, 41, 255, 256, 257, 3004, 32767, 32768, 63336, 65534, 65535}},
+        {itInt16, -32768, 65536, {-32768, -32767, -32762, -41, -1, 0, 1, 2, 3, 41, 32766, 32767}},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(testing::Message() << "type " << C.Type);
+        const int32_t H = int32_t(C.Divisors.size());
+        TArr A(C.Count, H, C.Type, [&](int32_t X, int32_t) { return double(C.First + X); });
+        TArr B(C.Count, H, C.Type, [&](int32_t, int32_t Y) { return C.Divisors[size_t(Y)]; });
+        TArr Fast(C.Count, H, C.Type), Plain(C.Count, H, C.Type);
+        testutil::ForBothVectorWidths([&] {
+            Fast.FillBytes(0x11);
+            Plain.FillBytes(0x22);
+            ASSERT_TRUE(ArrCombine(Fast.Handle, A.Handle, B.Handle, &MathSafeDiv));
+            ASSERT_TRUE(ArrCombine(Plain.Handle, A.Handle, B.Handle, Div));
+            EXPECT_EQ(Fast.Bytes(), Plain.Bytes());
+        });
+    }
+}
+
 // The typed loops split tall images into bands of rows on the workers: what
 // they write must be the per-pixel path's for every worker count, with the
 // heights around the band limits and extremes that lie in a later band.
