@@ -322,6 +322,13 @@ template <class P> bool ArcMayTouch(const P &Px, int64_t CX, int64_t CY, double 
     return R - 2 <= std::hypot(FX, FY);
 }
 
+// True when every sample of a circle of radius R about (CX, CY) lies inside
+// the source: truncation never moves a sample away from the centre.
+template <class P> bool ArcWhollyInside(const P &Px, int64_t CX, int64_t CY, double R)
+{
+    return CX - R >= 0 && CX + R <= Px.W - 1 && CY - R >= 0 && CY + R <= Px.H - 1;
+}
+
 // The mean over the arc of radius R (see ProfileArcMean), its samples counted
 // into St.
 template <class P>
@@ -411,7 +418,7 @@ struct TRadialArc {
         Library = true;
         Step = 0;
         N = 0;
-        Whole = CX - AbsR >= 0 && CX + AbsR <= Px.W - 1 && CY - AbsR >= 0 && CY + AbsR <= Px.H - 1;
+        Whole = ArcWhollyInside(Px, CX, CY, AbsR);
         if (!ArcMayTouch(Px, CX, CY, AbsR))
             return;
         const double NR = std::nearbyint(AbsR * std::fabs(Span) / 2);
@@ -426,8 +433,11 @@ struct TRadialArc {
     }
 
     // The offsets of samples K0 .. K0 + Count - 1 (Count <= RadialBlock),
-    // exactly as ArcOffsets gives them.
-    void Offsets(double A0, int64_t K0, int64_t Count, int32_t *DX, int32_t *DY) const
+    // exactly as ArcOffsets gives them. False, with nothing written, when
+    // every one of them lies outside Src.
+    template <class P>
+    bool Offsets(const P &Px, int32_t CX, int32_t CY, double A0, int64_t K0, int64_t Count, int32_t *DX,
+                 int32_t *DY) const
     {
         int64_t X, Y;
         if (Library) {
@@ -436,14 +446,26 @@ struct TRadialArc {
                 DX[M] = int32_t(X);
                 DY[M] = int32_t(Y);
             }
-            return;
+            return true;
         }
         const double A = A0 + double(K0) * Step;
         const double C0 = std::cos(A), S0 = std::sin(A);
+        // The stretch of circle lies within the box of its ends widened by
+        // its bulge, and truncation moves a sample less than 1 along each axis.
+        const double Turn = double(Count - 1) * std::fabs(Step);
+        if (!Whole && Turn < 3) {
+            const double CE = C0 * CM[Count - 1] - S0 * SM[Count - 1];
+            const double SE = S0 * CM[Count - 1] + C0 * SM[Count - 1];
+            const double Wide = std::fabs(RD) * Turn * Turn / 8 + 2;
+            const double X0 = RD * C0, X1 = RD * CE, Y0 = RD * S0, Y1 = RD * SE;
+            if (CX + std::max(X0, X1) + Wide < 0 || CX + std::min(X0, X1) - Wide > Px.W - 1 ||
+                CY + std::max(Y0, Y1) + Wide < 0 || CY + std::min(Y0, Y1) - Wide > Px.H - 1)
+                return false;
+        }
         DX[0] = int32_t(RD * C0);
         DY[0] = int32_t(RD * S0);
         if (!RotatedOffsets(*this, C0, S0, Count, DX, DY)) [[likely]]
-            return;
+            return true;
         // Some truncation was in doubt: every sample again, one by one.
         for (int64_t M = 1; M < Count; ++M) {
             const double XR = RD * (C0 * CM[M] - S0 * SM[M]);
@@ -456,6 +478,7 @@ struct TRadialArc {
                 DY[M] = int32_t(Y);
             }
         }
+        return true;
     }
 
     // Samples 1 .. Count - 1 turned from (C0, S0) by the table and truncated
@@ -540,13 +563,14 @@ void RadialBand(const TPxLines<T> &Px, TRadialStat &BS, double *Means, int32_t C
         auto Prepare = [&](int64_t B0, int Side, bool Fetch) {
             for (int64_t I = 0; I < G; ++I) {
                 const TRadialArc &A = Arcs[size_t(I)];
-                const int64_t Run = std::max<int64_t>(0, std::min(A.N - B0, RadialBlock));
-                Runs[Side][I] = Run;
-                if (Run == 0)
-                    continue;
+                int64_t &Run = Runs[Side][I];
+                Run = std::max<int64_t>(0, std::min(A.N - B0, RadialBlock));
                 int32_t *DX = &Buf[size_t(((2 * Side) * RadialGroup + I) * RadialBlock)];
                 int32_t *DY = DX + RadialGroup * RadialBlock;
-                A.Offsets(A0, B0, Run, DX, DY);
+                if (Run == 0 || !A.Offsets(Px, CX, CY, A0, B0, Run, DX, DY)) {
+                    Run = 0;
+                    continue;
+                }
                 if (Fetch)
                     for (int64_t M = 0; M < Run; ++M)
                         __builtin_prefetch(reinterpret_cast<const void *>(
@@ -564,10 +588,7 @@ void RadialBand(const TPxLines<T> &Px, TRadialStat &BS, double *Means, int32_t C
                 const int32_t *DX = &Buf[size_t(((2 * Side) * RadialGroup + I) * RadialBlock)];
                 const int32_t *DY = DX + RadialGroup * RadialBlock;
                 int64_t ASum = 0, ACount = 0;
-                for (int64_t M = 0; M < Run; ++M) {
-                    const int64_t X = int64_t(CX) + DX[M], Y = int64_t(CY) + DY[M];
-                    if (!A.Whole && !Px.Inside(X, Y))
-                        continue;
+                auto Take = [&](int64_t X, int64_t Y) {
                     T V;
                     std::memcpy(&V, Px.Base + Y * Px.Stride + X * int64_t(sizeof(T)), sizeof(T));
                     const int32_t I32 = V;
@@ -575,6 +596,16 @@ void RadialBand(const TPxLines<T> &Px, TRadialStat &BS, double *Means, int32_t C
                     ++ACount;
                     Min = std::min(Min, I32);
                     Max = std::max(Max, I32);
+                };
+                if (A.Whole) {
+                    for (int64_t M = 0; M < Run; ++M)
+                        Take(int64_t(CX) + DX[M], int64_t(CY) + DY[M]);
+                } else {
+                    for (int64_t M = 0; M < Run; ++M) {
+                        const int64_t X = int64_t(CX) + DX[M], Y = int64_t(CY) + DY[M];
+                        if (Px.Inside(X, Y))
+                            Take(X, Y);
+                    }
                 }
                 A.Sum += ASum;
                 A.Count += ACount;
@@ -607,25 +638,46 @@ bool RadialOrderFree(const TPxLines<T> &Px, TProfDst &Dst, TProfStat &St, int32_
     const double FX = std::fabs(double(CX)) + Px.W, FY = std::fabs(double(CY)) + Px.H;
     if (!(std::hypot(FX, FY) + 4 < double(1 << 30)))
         return false;
-    // Samples of each arc, as ArcValue takes them (1 for a skipped arc).
+    // The work of each arc: its samples, as ArcValue takes them (1 for a
+    // skipped arc), those outside Src counted at a fraction (a stretch of
+    // them costs next to nothing), as far as directions evenly spread over
+    // the span tell.
+    constexpr int32_t Probes = 64;
+    double PX[Probes], PY[Probes];
+    for (int32_t J = 0; J < Probes; ++J) {
+        const double A = A0 + (J + 0.5) * (A1 - A0) / Probes;
+        PX[J] = std::cos(A);
+        PY[J] = std::sin(A);
+    }
     std::vector<double> Cost(size_t(N) + 1, 0);
     const double Span = std::fabs(A1 - A0);
+    double Total = 0;
     for (int64_t K = 0; K < N; ++K) {
-        const double AbsR = std::fabs(double(RFirst + Dir * K));
+        const double RD = double(RFirst + Dir * K), AbsR = std::fabs(RD);
         const double NR = std::nearbyint(AbsR * Span / 2);
-        const double Samples = !ArcMayTouch(Px, CX, CY, AbsR) ? 1 : NR == 0 ? 1 : std::max(NR, 2.0);
-        Cost[size_t(K) + 1] = Cost[size_t(K)] + Samples;
+        const bool Touch = ArcMayTouch(Px, CX, CY, AbsR);
+        const double Samples = !Touch || NR == 0 ? 1 : std::max(NR, 2.0);
+        Total += Samples;
+        double Inside = Probes;
+        if (Touch && !ArcWhollyInside(Px, CX, CY, AbsR)) {
+            Inside = 0;
+            for (int32_t J = 0; J < Probes; ++J) {
+                const double X = CX + RD * PX[J], Y = CY + RD * PY[J];
+                Inside += X >= 0 && X <= Px.W - 1 && Y >= 0 && Y <= Px.H - 1;
+            }
+        }
+        Cost[size_t(K) + 1] = Cost[size_t(K)] + Samples * (Inside + 4) / (Probes + 4);
     }
-    const double Total = Cost[size_t(N)];
     // Sums of 16-bit values stay exact in 64 bits and in doubles.
     if (!(Total < double(int64_t(1) << 36)))
         return false;
+    const double Work = Cost[size_t(N)];
     const int32_t Cores = int32_t(std::min<uint32_t>(SvcProcessorCount(), 64));
     const int32_t Workers = Total < RadialBandMinSamples || N < 2 * Cores ? 1 : Cores;
     std::vector<int64_t> Bounds(size_t(Workers) + 1, N);
     Bounds[0] = 0;
     for (int32_t B = 1; B < Workers; ++B)
-        Bounds[size_t(B)] = std::lower_bound(Cost.begin(), Cost.end(), Total * B / Workers) - Cost.begin();
+        Bounds[size_t(B)] = std::lower_bound(Cost.begin(), Cost.end(), Work * B / Workers) - Cost.begin();
     std::vector<double> Means(size_t(N), 0);
     std::vector<TRadialStat> Stats(static_cast<size_t>(Workers));
     for (TRadialStat &BS : Stats) {
