@@ -1324,31 +1324,25 @@ thread_local THistBuffers g_HistBuffers;
 constexpr size_t HistKeepBins = size_t(1) << 18;
 
 // The first NumBins counts of the first N bands' buffers added up in band
-// order. A band counts at most 2^32 - 1 samples; the total saturates. Many
-// bins are added on the workers, each over its own share of the bins, since
-// the bands' counts lie in their cores' caches.
+// order. A band counts at most 2^32 - 1 samples; the total saturates, which
+// for counts that never go down is the same as saturating once at the end.
 void MergeBandCounts(int32_t *Counts, int32_t NumBins, int32_t N)
 {
+    constexpr uint64_t Top = uint64_t(std::numeric_limits<int32_t>::max());
+    constexpr int32_t Block = 1024;
     const std::vector<std::vector<int32_t>> &Hist = g_HistBuffers.Hist;
-    const auto Merge = [&](int32_t First, int32_t Count) {
-        constexpr int64_t Top = std::numeric_limits<int32_t>::max();
-        for (int32_t b = First; b < First + Count; ++b)
-            Counts[b] = int32_t(std::min<int64_t>(uint32_t(Hist[0][size_t(b)]), Top));
-        for (int32_t k = 1; k < N; ++k) {
-            const int32_t *H = Hist[size_t(k)].data();
-            for (int32_t b = First; b < First + Count; ++b)
-                Counts[b] = int32_t(std::min<int64_t>(int64_t(Counts[b]) + uint32_t(H[b]), Top));
+    std::array<uint64_t, Block> Acc;
+    for (int32_t B0 = 0; B0 < NumBins; B0 += Block) {
+        const int32_t M = std::min(Block, NumBins - B0);
+        std::fill(Acc.begin(), Acc.begin() + M, 0);
+        for (int32_t k = 0; k < N; ++k) {
+            const int32_t *H = Hist[size_t(k)].data() + B0;
+            for (int32_t b = 0; b < M; ++b)
+                Acc[size_t(b)] += uint32_t(H[b]);
         }
-    };
-    constexpr int32_t ParallelBins = 16384;
-    if (N < 2 || NumBins < ParallelBins) {
-        Merge(0, NumBins);
-        return;
+        for (int32_t b = 0; b < M; ++b)
+            Counts[B0 + b] = int32_t(std::min(Acc[size_t(b)], Top));
     }
-    ThreadRunBands(N, [&](int32_t k) {
-        const TBand Bins = ThreadBand(NumBins, N, k);
-        Merge(Bins.First, Bins.Count);
-    });
 }
 
 } // namespace
