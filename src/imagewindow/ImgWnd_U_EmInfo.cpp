@@ -231,14 +231,16 @@ bool EmInfoDraw(PImgBuffer Buff, int32_t Index, TBitmap &Bmp, double Zoom, uint3
     }
     if (Comment && Height > IH) {
         C.Brush.Style = bsClear;
-        C.Rectangle(Logo ? IH : 0, IH - 1, (Logo ? IH : 0) + W, IH + CommentHeight);
+        // Under items the box shares their bottom line; alone it has its own top.
+        const int32_t Top = std::max(IH - 1, 0);
+        C.Rectangle(Logo ? IH : 0, Top, (Logo ? IH : 0) + W, IH + CommentHeight);
         QPainter P(&Bmp.Image());
         QFont F(V.FontName);
         F.setPixelSize(std::max(1, -imgwnd::PointHeight(CommentSize)));
         P.setFont(F);
         P.setPen(TColorToQColor(Foreground));
         const int32_t L0 = (Logo ? IH : 0) + 3;
-        P.drawText(QRect(L0, IH - 1 + 3, W - 6, CommentHeight - 5), Qt::TextWordWrap,
+        P.drawText(QRect(L0, Top + 3, W - 6, CommentHeight - 5), Qt::TextWordWrap,
                    Img.DataHdrImg.LongComment);
     }
     C.Brush.Style = bsSolid;

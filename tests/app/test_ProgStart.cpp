@@ -249,16 +249,21 @@ TEST_F(ProgFoldersTest, WindowCloseStoresAndFreesOnce)
 {
     ASSERT_EQ(ProgPrepareFolders(Places), 0);
     ProgRegKey = QStringLiteral("Software\\Vantrel\\Close %1").arg(QFileInfo(Base).fileName());
+    ProgInstallHooks(); // the settings files are written through them
     const QString Xml = ProgSettingsFolder + "Pictora.xml";
     FileDlgPathToImages = QStringLiteral("/new/");
     testutil::TMessageCatcher Catcher;
     ProgIsStarting = true;
     MainCloseAccepted = 0;
     QByteArray AtClose;
-    QString TraceAfter;
-    // The deferred start-up has ended the starting state by the first tick.
-    QTimer::singleShot(300, [&] {
-        ASSERT_TRUE(MainForm);
+    // Closed once the deferred start-up has ended the starting state; a loop
+    // that does not end is ended with another code.
+    QTimer Closer;
+    Closer.setInterval(20);
+    QObject::connect(&Closer, &QTimer::timeout, [&] {
+        if (ProgIsStarting || !MainForm)
+            return;
+        Closer.stop();
         QObject::connect(MainForm.data(), &QObject::destroyed, [&] {
             QFile F(Xml);
             if (F.open(QIODevice::ReadWrite)) {
@@ -271,7 +276,13 @@ TEST_F(ProgFoldersTest, WindowCloseStoresAndFreesOnce)
         });
         MainForm->close();
     });
+    Closer.start();
+    QTimer Limit;
+    Limit.setSingleShot(true);
+    QObject::connect(&Limit, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    Limit.start(30000);
     EXPECT_EQ(ProgRunLoop(), 0);
+    Limit.stop();
     EXPECT_TRUE(AtClose.contains("<PathToImages>/new/</PathToImages>")) << AtClose.constData();
     QFile F(Xml);
     ASSERT_TRUE(F.open(QIODevice::ReadOnly));

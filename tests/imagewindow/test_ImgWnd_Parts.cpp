@@ -227,6 +227,7 @@ TEST_F(ImgWndPartsTest, CommentAloneIsShownInTheHeightItsWindowKeeps)
         for (int32_t x = 0; x < S.Width(); ++x)
             Black += S.Image().pixel(x, y) == qRgb(0, 0, 0);
     EXPECT_GT(Black, 20) << "the box and the comment's text";
+    EXPECT_EQ(S.Image().pixel(150, 0), qRgb(0, 0, 0)) << "the box's top line";
     ImgWndShow(B, 0, true);
     ImgWndSetEmInfoHeight(B, 0);
     EXPECT_EQ(ImgGetWnd(B, 0)->pbMicroscopePrm->height(), 45);
