@@ -388,13 +388,14 @@ bool ArrRunMatchesCopyVar(int32_t DstType, int32_t SrcType)
     case itByte:
         return In(SrcType, {itByte, itWord, itFloat32, itFloat64, itFloat80, itRGB24, itRGB48, itRGBF32});
     case itWord: return In(SrcType, {itByte, itWord});
-    case itWord32:
-    case itInt32: return In(SrcType, {itByte, itWord, DstType});
+    case itInt16: return In(SrcType, {itByte, itInt16});
+    case itWord32: return In(SrcType, {itByte, itWord, itWord32});
+    case itInt32: return In(SrcType, {itByte, itWord, itInt16, itInt32});
     case itFloat32:
-        return In(SrcType, {itByte, itWord, itWord32, itInt32, itFloat32, itRGB24, itRGB48, itRGBF32});
+        return In(SrcType, {itByte, itWord, itInt16, itWord32, itInt32, itFloat32, itRGB24, itRGB48, itRGBF32});
     case itFloat64:
     case itFloat80:
-        return In(SrcType, {itByte, itWord, itWord32, itInt32, itFloat32, itFloat64, itFloat80, itRGB24,
+        return In(SrcType, {itByte, itWord, itInt16, itWord32, itInt32, itFloat32, itFloat64, itFloat80, itRGB24,
                             itRGB48, itRGBF32});
     case itRGB24: return In(SrcType, {itByte, itWord, itRGB24, itRGB48, itRGBF32});
     case itRGB48: return In(SrcType, {itRGB24, itRGB48});

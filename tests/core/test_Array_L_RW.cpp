@@ -652,6 +652,10 @@ Bytes SampleItems(int32_t Type)
         for (int i = 0; i < 65536; ++i)
             Add(uint16_t(i));
         break;
+    case itInt16:
+        for (int i = -32768; i < 32768; ++i)
+            Add(int16_t(i));
+        break;
     case itWord32:
     case itInt32:
         for (uint32_t V : {0u, 1u, 255u, 256u, 65535u, 65536u, 16777217u, 2147483647u, 2147483648u, 4294967295u})
