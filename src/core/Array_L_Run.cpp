@@ -504,11 +504,13 @@ bool StreamRun(const TRunPick &Pick, uint8_t *Dst, const uint8_t *Src, size_t Co
         _mm_sfence();
         return true;
     }
+    // A whole number of 16-byte blocks in every piece but the last.
+    const size_t PieceItems = kStagedBytes / Pick.DstSize / 16 * 16;
+    if (PieceItems == 0)
+        return false;
     if (Head > 0)
         Pick.Proc(Dst, Src, Head);
     alignas(64) uint8_t Staged[kStagedBytes];
-    // A whole number of 16-byte blocks in every piece but the last.
-    const size_t PieceItems = kStagedBytes / Pick.DstSize / 16 * 16;
     for (size_t I = Head; I < Count; I += PieceItems) {
         const size_t N = std::min(PieceItems, Count - I);
         Pick.Proc(Staged, Src + I * Pick.SrcSize, N);
