@@ -552,7 +552,7 @@ template <class T> void ReflectRowsTyped(int32_t Dst, int32_t Src, int32_t W, in
     if constexpr (std::is_integral_v<C>) {
         // Every channel V lies between the extremes, so S - V does too: the
         // item's own width holds it, and arithmetic modulo 2^n gives it
-        // exactly, in the widest lanes.
+        // exactly, with as many items per vector as the width allows.
         using U = std::make_unsigned_t<C>;
         const U SU = U(int64_t(S));
         MapChannelRows<C>(Dst, Src, N, H, [SU](C V) { return C(U(SU - U(V))); });
