@@ -186,12 +186,16 @@ struct TReaderColourSrc {
 // Counts samples into NB bins. Many bins: 8-bit partial counts, whose
 // carries go into the 32-bit counts as they happen; a quarter of the cache
 // footprint of 32-bit counts keeps most increments of a 65536-bin histogram in
-// the first-level cache. Few bins: four 32-bit tables taking turns, so that a
-// run of one value does not wait on its own stores. Either way the counts
-// come out modulo 2^32, as when added one by one.
+// the first-level cache. Samples of a narrow span of bins (Paired) go to two
+// such tables in turn, so that near values do not wait on each other's
+// stores; few bins always go to four 32-bit tables in turn. Either way the
+// counts come out modulo 2^32, as when added one by one.
 class TBinCounter {
 public:
     static constexpr size_t SplitMax = 1024;
+    // Samples whose bins lie closer than this may go in pairs: both tables'
+    // parts in use then stay in the first-level cache.
+    static constexpr int32_t PairedSpan = 8192;
 
     TBinCounter(int32_t *Hist, TBinParts &Part, size_t NB) : m_Hist(Hist), m_NB(NB)
     {
@@ -199,12 +203,12 @@ public:
             Part.C32.assign(4 * NB, 0);
             m_C32 = Part.C32.data();
         } else {
-            Part.C8.assign(NB, 0);
+            Part.C8.assign(2 * NB, 0);
             m_C8 = Part.C8.data();
         }
     }
     // N samples Stride apart, each into bin BinOf(sample).
-    template <class T, class F> void Add(const T *P, int32_t N, int64_t Stride, F BinOf)
+    template <class T, class F> void Add(const T *P, int32_t N, int64_t Stride, F BinOf, bool Paired = false)
     {
         if (N <= 0)
             return;
@@ -222,16 +226,25 @@ public:
                 ++C0[BinOf(P[k * Stride])];
             return;
         }
-        const auto Count = [this](size_t b) {
-            if (++m_C8[b] == 0) [[unlikely]]
+        const auto Count = [this](uint8_t *C, size_t b) {
+            if (++C[b] == 0) [[unlikely]]
                 m_Hist[b] = int32_t(uint32_t(m_Hist[b]) + 256u);
         };
-        if (Stride == 1) {
+        uint8_t *C0 = m_C8, *C1 = m_C8 + m_NB;
+        if (Stride == 1 && Paired) {
+            int32_t k = 0;
+            for (; k + 2 <= N; k += 2) {
+                Count(C0, BinOf(P[k]));
+                Count(C1, BinOf(P[k + 1]));
+            }
+            if (k < N)
+                Count(C0, BinOf(P[k]));
+        } else if (Stride == 1) {
             for (int32_t k = 0; k < N; ++k)
-                Count(BinOf(P[k]));
+                Count(C0, BinOf(P[k]));
         } else {
             for (int32_t k = 0; k < N; ++k)
-                Count(BinOf(P[k * Stride]));
+                Count(C0, BinOf(P[k * Stride]));
         }
     }
     void Flush()
@@ -246,8 +259,8 @@ public:
             }
         } else {
             for (size_t b = 0; b < m_NB; ++b) {
-                m_Hist[b] = int32_t(uint32_t(m_Hist[b]) + m_C8[b]);
-                m_C8[b] = 0;
+                m_Hist[b] = int32_t(uint32_t(m_Hist[b]) + m_C8[b] + m_C8[b + m_NB]);
+                m_C8[b] = m_C8[b + m_NB] = 0;
             }
         }
         m_Dirty = false;
@@ -442,6 +455,32 @@ template <class T, bool Squares> TExactRowFn<T> ExactRowFor()
     return &ExactRowBase<T, Squares>;
 }
 
+// The distance between the extremes of N >= 1 words.
+[[gnu::always_inline]] inline int32_t WordSpanBody(const uint16_t *P, int32_t N)
+{
+    uint16_t Mn = P[0], Mx = P[0];
+    for (int32_t k = 0; k < N; ++k) {
+        Mn = P[k] < Mn ? P[k] : Mn;
+        Mx = P[k] > Mx ? P[k] : Mx;
+    }
+    return int32_t(Mx) - int32_t(Mn);
+}
+
+using TWordSpanFn = int32_t (*)(const uint16_t *, int32_t);
+int32_t WordSpanBase(const uint16_t *P, int32_t N) { return WordSpanBody(P, N); }
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) int32_t WordSpanAVX2(const uint16_t *P, int32_t N) { return WordSpanBody(P, N); }
+#endif
+
+TWordSpanFn WordSpanFor()
+{
+#if defined(__x86_64__)
+    if (ArrWideVectors())
+        return &WordSpanAVX2;
+#endif
+    return &WordSpanBase;
+}
+
 } // namespace
 
 TRunSums StatRunSums(const uint8_t *P, int32_t N)
@@ -483,7 +522,7 @@ template <class T> TRunSums CountedRow(const T *P, int32_t N, TExactRowFn<T> Fn,
     for (int32_t J0 = 0; J0 < N; J0 += CountBlock) {
         const int32_t M = std::min(CountBlock, N - J0);
         const TRunSums X = Fn(P + J0, M);
-        Counter.Add(P + J0, M, 1, TValueIndex{});
+        Counter.Add(P + J0, M, 1, TValueIndex{}, X.Max - X.Min < TBinCounter::PairedSpan);
         if (J0 == 0) {
             R.Min = X.Min;
             R.Max = X.Max;
@@ -1254,11 +1293,24 @@ template <class T, bool Identity> void HistTableRun(THistogInfoThread &B)
         else
             return size_t(Lut[V]);
     };
+    // Words counted as themselves go in pairs wherever a block's values lie
+    // close together.
+    const TWordSpanFn Span = Identity && B.nStep == 1 ? WordSpanFor() : nullptr;
     for (int32_t i = 0; i < B.H; ++i) {
         const auto *L = static_cast<const uint8_t *>(ArrGetLine(W.Handle, B.nY + i * B.nStep));
         if (!L)
             RaiseNoLine();
-        Counter.Add(reinterpret_cast<const T *>(L) + B.nX, B.W, B.nStep, BinOf);
+        const T *P = reinterpret_cast<const T *>(L) + B.nX;
+        if constexpr (Identity) {
+            if (Span) {
+                for (int32_t J0 = 0; J0 < B.W; J0 += CountBlock) {
+                    const int32_t M = std::min(CountBlock, B.W - J0);
+                    Counter.Add(P + J0, M, 1, BinOf, Span(P + J0, M) < TBinCounter::PairedSpan);
+                }
+                continue;
+            }
+        }
+        Counter.Add(P, B.W, B.nStep, BinOf);
     }
     Counter.Flush();
 }
