@@ -626,17 +626,19 @@ void RadialBand(const TPxLines<T> &Px, TRadialStat &BS, double *Means, int32_t C
 }
 
 // The arcs RFirst + Dir k, k < N, of an order-free source in bands of about
-// equal sample counts (a split that follows from the arguments alone), each
-// band's statistics merged in band order: the same items and the same
-// statistics as one pass. False, with nothing done, where integer sums or
-// offsets could overflow.
+// equal work (a split that follows from the arguments alone), each band's
+// statistics merged in band order: the same items and the same statistics as
+// one pass. False, with nothing done, where integer sums or offsets could
+// overflow or the radii are too many.
 template <class T>
 bool RadialOrderFree(const TPxLines<T> &Px, TProfDst &Dst, TProfStat &St, int32_t CX, int32_t CY, int64_t RFirst,
                      int64_t Dir, int64_t N, double A0, double A1, bool UnitWeight)
 {
     // Every radius that touches Src is below this, and so is every offset.
+    // The plain pass needs no memory per radius: it takes the profiles that
+    // reach far beyond any image.
     const double FX = std::fabs(double(CX)) + Px.W, FY = std::fabs(double(CY)) + Px.H;
-    if (!(std::hypot(FX, FY) + 4 < double(1 << 30)))
+    if (!(std::hypot(FX, FY) + 4 < double(1 << 30)) || N > (int64_t(1) << 24))
         return false;
     // The work of each arc: its samples, as ArcValue takes them (1 for a
     // skipped arc), those outside Src counted at a fraction (a stretch of

@@ -609,3 +609,20 @@ TEST(ProfileRadial, FastPathGivesThePlainResult)
         }
     });
 }
+
+// A profile far longer than any circle that meets the image runs in one plain
+// pass: its first items and its statistics are those of the short profile,
+// every further item 0.
+TEST(ProfileRadial, RadiiFarBeyondTheImage)
+{
+    const TSrc S(61, 47, itWord, [](int32_t X, int32_t Y) { return double((X * 7 + Y * 13) % 1000); });
+    const TRadialResult Short = Radial(S, 30, 20, 40, 20, 40, 20, 0, 60, false);
+    const TRadialResult Long = Radial(S, 30, 20, 40, 20, 40, 20, 0, (1 << 24) + 5, false);
+    ASSERT_EQ(Long.Index, (1 << 24) + 5);
+    EXPECT_EQ(std::vector<double>(Long.Items.begin(), Long.Items.begin() + 60), Short.Items);
+    EXPECT_TRUE(std::all_of(Long.Items.begin() + 60, Long.Items.end(), [](double V) { return V == 0; }));
+    EXPECT_EQ(Long.Count, Short.Count);
+    EXPECT_EQ(Long.Sum, Short.Sum);
+    EXPECT_EQ(Long.Min, Short.Min);
+    EXPECT_EQ(Long.Max, Short.Max);
+}
