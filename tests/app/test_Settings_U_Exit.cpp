@@ -147,6 +147,7 @@ TEST_F(SettingsExitTest, FileDialogKeysInAnyCase)
                        "<FileDlg><pathtoimages>/old/</pathtoimages><LASTOPENFILTERINDEXIMG>1</LASTOPENFILTERINDEXIMG>"
                        "<SaveDefaultExt>7</SaveDefaultExt></FileDlg></Pictora>\n"));
     const int32_t Act = CfgActInd;
+    const auto Filters = ImgFileFilterIndexes;
     CfgActInd = 2;
     FileDlgPathToImages = QStringLiteral("/new/");
     ImgFileFilterIndexes[1] = 4;
@@ -159,6 +160,7 @@ TEST_F(SettingsExitTest, FileDialogKeysInAnyCase)
     EXPECT_EQ(Value("Pictora/FileDlg/SaveDefaultExt"), QStringLiteral("7"));
     EXPECT_EQ(Value("Pictora/FileDlg/SaveOmeInfo"), QStringLiteral("true"));
     FileDlgPathToImages.clear();
+    ImgFileFilterIndexes = Filters; // the open dialogs of later tests start from it
     ProgSettings = TProgSettings();
 }
 
