@@ -111,7 +111,7 @@ protected:
 
 // Every writer of foreign and raw files writes beside the file it replaces:
 // one that fails (here: the disk full after 2 KiB) leaves the old file whole
-// and nothing else behind; one that succeeds replaces it.
+// and nothing else behind; one that succeeds replaces it with its rights.
 TEST_F(SaveAsTest, AFailedWriteLeavesTheFileItWasToReplace)
 {
     // Noise: no format packs it below the limit.
@@ -171,10 +171,12 @@ TEST_F(SaveAsTest, AFailedWriteLeavesTheFileItWasToReplace)
          }},
     };
     const QByteArray Old(3000, 'k');
+    const QFile::Permissions Rights = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Name);
         const QString Name = Dir + C.Name;
         foreign::WriteBytes(Name, Old);
+        ASSERT_TRUE(QFile::setPermissions(Name, Rights));
         EXPECT_FALSE(testutil::ImgTestWithin(2048, [&] { return C.Write(Name); }));
         EXPECT_EQ(testutil::ReadFileBytes(Name), Old);
         EXPECT_EQ(QDir(Dir).entryList(QDir::Files | QDir::Hidden), QStringList{C.Name});
@@ -183,6 +185,7 @@ TEST_F(SaveAsTest, AFailedWriteLeavesTheFileItWasToReplace)
         const QByteArray New = testutil::ReadFileBytes(Name);
         EXPECT_GT(New.size(), 2048);
         EXPECT_NE(New.left(3000), Old);
+        EXPECT_EQ(QFile::permissions(Name) & 0x7077, Rights) << "the rights of the file replaced"; // not the user bits
         EXPECT_EQ(QDir(Dir).entryList(QDir::Files | QDir::Hidden), QStringList{C.Name});
         QFile::remove(Name);
     }
