@@ -286,9 +286,9 @@ void OpenSeriesLegacy(PImgBuffer B, const QString &FileName, int32_t Slot, TOpen
     }
 }
 
-// Known: the file's image count as the open flow found it (the library's
-// for a file that is not one of the program's own), -1 when not known;
-// counting pages can mean decoding them all.
+// Known: the file's image count as the open flow found it
+// (ImgFileOpenImageCount), -1 when not known; counting pages can mean
+// decoding them all.
 TOpenSeriesResult OpenSeries(PImgBuffer B, const QString &FileName, int32_t Slot, const TImgFilePageProc &PageProc,
                          TOpenRun &Run, int32_t Known = -1)
 {
@@ -315,7 +315,8 @@ TOpenSeriesResult OpenSeries(PImgBuffer B, const QString &FileName, int32_t Slot
         TDataHdrImg DH;
         ImgFileHdrInit(FH);
         if (ImgFileReadRawHeader(FileName, FH, DH)) {
-            OpenSeriesOwn(B, FileName, Slot, PageProc, Run, nullptr, std::max(ImgFileOpenImageCount(FileName), 1), R);
+            OpenSeriesOwn(B, FileName, Slot, PageProc, Run, nullptr,
+                          std::max(Known >= 0 ? Known : ImgFileOpenImageCount(FileName), 1), R);
             Done = true;
         }
     } else if (Kind != 0) {
