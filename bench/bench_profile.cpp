@@ -1,7 +1,8 @@
 // The radial profile of an 8192 x 8192 Word image about its centre, full
 // circles out to the corners (every circle's samples spread over the whole
-// image), beside one memcpy of the image's bytes. Bytes processed are the
-// image's bytes in both, so the rates compare directly.
+// image), beside one memcpy of the image's bytes; the same for a Float32
+// image. Bytes processed are the image's bytes in all, so the rates compare
+// directly.
 #include "core/Array_L.h"
 #include "core/CoreInit.h"
 #include "core/Service_L.h"
@@ -28,21 +29,25 @@ void Started()
     (void)Done;
 }
 
-// One filled Word image for all benchmarks, held in memory by a read session.
+// A filled image of item type T, held in memory by a read session.
+template <class T> int32_t MakeImage(int32_t Type, float Scale)
+{
+    Started();
+    int32_t H = -1;
+    ArrCreate(H, kSide, kSide, 1, Type, 0);
+    ArrOpenSession(H, ArrSessionWrite);
+    auto *P = static_cast<T *>(ArrGetData(H));
+    for (int64_t i = 0; i < kPixels; ++i)
+        P[i] = T(float(uint32_t(i * 2654435761u) >> 16) * Scale);
+    ArrCloseSession(H, ArrSessionWrite);
+    ArrOpenSession(H, ArrSessionRead);
+    return H;
+}
+
+// The Word image of all benchmarks.
 int32_t Image()
 {
-    static const int32_t Handle = [] {
-        Started();
-        int32_t H = -1;
-        ArrCreate(H, kSide, kSide, 1, itWord, 0);
-        ArrOpenSession(H, ArrSessionWrite);
-        auto *P = static_cast<uint16_t *>(ArrGetData(H));
-        for (int64_t i = 0; i < kPixels; ++i)
-            P[i] = uint16_t(uint32_t(i * 2654435761u) >> 16);
-        ArrCloseSession(H, ArrSessionWrite);
-        ArrOpenSession(H, ArrSessionRead);
-        return H;
-    }();
+    static const int32_t Handle = MakeImage<uint16_t>(itWord, 1);
     return Handle;
 }
 
@@ -58,9 +63,8 @@ void BM_ProfileMemcpy(benchmark::State &State)
 }
 
 // Workers 0: the machine's processors.
-void RadialWith(benchmark::State &State, uint32_t Workers)
+void RadialWith(benchmark::State &State, int32_t Src, uint32_t Workers)
 {
-    const int32_t Src = Image();
     const uint32_t All = SvcSystemInfo.dwNumberOfProcessors;
     if (Workers > 0)
         SvcSystemInfo.dwNumberOfProcessors = Workers;
@@ -75,19 +79,26 @@ void RadialWith(benchmark::State &State, uint32_t Workers)
         ProfileRadial(Src, Dst, 0, C, C, C + 10, C, C + 10, C, 0, R1, Index, false);
         benchmark::DoNotOptimize(Index);
     }
-    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+    State.SetBytesProcessed(int64_t(State.iterations()) * kPixels * ArrGetItemSize(Src));
     State.counters["samples"] = double(ProfileStatCount[0]);
     ArrCloseSession(Dst, ArrSessionRead | ArrSessionWrite);
     ArrFree(Dst);
     SvcSystemInfo.dwNumberOfProcessors = All;
 }
 
-void BM_ProfileRadial(benchmark::State &State) { RadialWith(State, 0); }
+void BM_ProfileRadial(benchmark::State &State) { RadialWith(State, Image(), 0); }
 // One worker: the kernel's own cost, steady on a busy machine.
-void BM_ProfileRadialOneWorker(benchmark::State &State) { RadialWith(State, 1); }
+void BM_ProfileRadialOneWorker(benchmark::State &State) { RadialWith(State, Image(), 1); }
+// Floating-point values: one pass in sample order, whose sums depend on it.
+void BM_ProfileRadialFloat32(benchmark::State &State)
+{
+    static const int32_t Src = MakeImage<float>(itFloat32, 0.37f);
+    RadialWith(State, Src, 0);
+}
 
 } // namespace
 
 BENCHMARK(BM_ProfileMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfileRadial)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfileRadialOneWorker)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileRadialFloat32)->Unit(benchmark::kMillisecond);

@@ -199,6 +199,19 @@ template <class P> double FirstValue(const P &Px, int64_t X, int64_t Y)
     return S.V;
 }
 
+// A sample at (X, Y) inside Src counted into St, its contribution added to
+// Sum and Count; nothing outside.
+template <class P>
+inline void SumInside(const P &Px, TProfStat &St, int32_t Channel, int64_t X, int64_t Y, double &Sum, int64_t &Count)
+{
+    if (!Px.Inside(X, Y))
+        return;
+    TSample S;
+    Px.Load(X, Y, S);
+    Sum += St.template Take<P::Colour>(S, Channel);
+    ++Count;
+}
+
 // Visits at most Limit points of the integer line from (X1, Y1) to (X2, Y2),
 // start first, the end point only with IncludeLast.
 template <class Fn>
@@ -235,14 +248,8 @@ void SegmentMean(const P &Px, TProfDst &Dst, TProfStat &St, int32_t Channel, int
         return;
     double Sum = 0;
     int64_t Count = 0;
-    WalkLine(X1, Y1, X2, Y2, IncludeLast, std::numeric_limits<int64_t>::max(), [&](int64_t X, int64_t Y) {
-        if (!Px.Inside(X, Y))
-            return;
-        TSample S;
-        Px.Load(X, Y, S);
-        Sum += St.template Take<P::Colour>(S, Channel);
-        ++Count;
-    });
+    WalkLine(X1, Y1, X2, Y2, IncludeLast, std::numeric_limits<int64_t>::max(),
+             [&](int64_t X, int64_t Y) { SumInside(Px, St, Channel, X, Y, Sum, Count); });
     const double Weight = UnitWeight ? 1.0 : GeoDistanceXYF(double(X1), double(Y1), double(X2), double(Y2)) + 1;
     Dst.Put(Index, Count > 0 ? Sum / double(Count) * Weight : 0.0);
     ++Index;
@@ -268,48 +275,6 @@ void RotationTable(double Step, int64_t Turns, double *CM, double *SM)
     }
 }
 
-// Visits the offsets of the N samples at A0 + k Step, k = 0 .. N - 1, exactly
-// as ArcOffset gives them. A sine and a cosine per sample would cost most of a
-// radial profile's time, so a sample's direction is the library's direction
-// at the start of its block of Block samples turned by the angle m Step of a
-// table built by repeated rotation. The result stays within 1e-12 of the
-// library's own values (rounding grows by a few units of 1e-16 per turn),
-// and a sample whose truncation a difference within the margin (ten times
-// more) could change is taken from the library too. Far from 0 the angles
-// themselves carry larger errors: there every sample comes from the library.
-template <class Fn> void ArcOffsets(double R, double A0, double Step, int64_t N, Fn &&Visit)
-{
-    int64_t DX, DY;
-    if (!(std::fabs(A0) <= 64 && std::fabs(A0 + double(N) * Step) <= 64)) {
-        for (int64_t K = 0; K < N; ++K) {
-            ArcOffset(R, A0 + double(K) * Step, DX, DY);
-            Visit(DX, DY);
-        }
-        return;
-    }
-    constexpr int64_t Block = 256;
-    const double Margin = 1e-11 * std::max(1.0, std::fabs(R));
-    double CM[Block], SM[Block];
-    RotationTable(Step, std::min(N, Block), CM, SM);
-    for (int64_t K0 = 0; K0 < N; K0 += Block) {
-        const double A = A0 + double(K0) * Step;
-        const double C0 = std::cos(A), S0 = std::sin(A);
-        Visit(int64_t(R * C0), int64_t(R * S0));
-        const int64_t Count = std::min(N - K0, Block);
-        for (int64_t M = 1; M < Count; ++M) {
-            const double XR = R * (C0 * CM[M] - S0 * SM[M]);
-            const double YR = R * (S0 * CM[M] + C0 * SM[M]);
-            // Truncation never decreases: equal ends of the interval within
-            // Margin mean every value in it truncates alike.
-            DX = int64_t(XR - Margin);
-            DY = int64_t(YR - Margin);
-            if (DX != int64_t(XR + Margin) || DY != int64_t(YR + Margin)) [[unlikely]]
-                ArcOffset(R, A0 + double(K0 + M) * Step, DX, DY);
-            Visit(DX, DY);
-        }
-    }
-}
-
 // True when a circle of radius R about (CX, CY) may hold a pixel of the
 // source: truncation moves a sample less than 1 along each axis towards the
 // centre, so a circle farther out than the farthest corner holds none.
@@ -329,78 +294,21 @@ template <class P> bool ArcWhollyInside(const P &Px, int64_t CX, int64_t CY, dou
     return CX - R >= 0 && CX + R <= Px.W - 1 && CY - R >= 0 && CY + R <= Px.H - 1;
 }
 
-// The mean over the arc of radius R (see ProfileArcMean), its samples counted
-// into St.
-template <class P>
-double ArcValue(const P &Px, TProfStat &St, int32_t Channel, int32_t CX, int32_t CY, int32_t R, double A0,
-                double A1, bool UnitWeight)
-{
-    const double Span = A1 - A0;
-    const double RD = R;
-    const double AbsR = std::fabs(RD);
-    const double NR = std::nearbyint(AbsR * std::fabs(Span) / 2);
-    if (!std::isfinite(NR))
-        throw ERangeError();
-    double Sum = 0;
-    int64_t Count = 0;
-    // A local copy the compiler can keep in registers (pixel loads through
-    // byte pointers could otherwise alias it); the same additions in the same
-    // order, so the same bits.
-    TProfStat L = St;
-    auto Take = [&](int64_t DX, int64_t DY) {
-        const int64_t X = CX + DX, Y = CY + DY;
-        if (!Px.Inside(X, Y))
-            return;
-        TSample S;
-        Px.Load(X, Y, S);
-        Sum += L.template Take<P::Colour>(S, Channel);
-        ++Count;
-    };
-    if (ArcMayTouch(Px, CX, CY, AbsR)) {
-        if (NR == 0) {
-            int64_t DX, DY;
-            ArcOffset(RD, A0, DX, DY);
-            Take(DX, DY);
-        } else {
-            const int64_t N = std::max<int64_t>(int64_t(NR), 2);
-            ArcOffsets(RD, A0, Span / double(N - 1), N, Take);
-        }
-    }
-    St = L;
-    const double Weight = UnitWeight || R == 0 ? 1.0 : std::fabs(Span) * AbsR;
-    return Count > 0 ? Sum / double(Count) * Weight : 0.0;
-}
-
-template <class P>
-void ArcMean(const P &Px, TProfDst &Dst, TProfStat &St, int32_t Channel, int32_t CX, int32_t CY, int32_t R,
-             double A0, double A1, int32_t &Index, bool UnitWeight)
-{
-    if (!Dst.Holds(Index))
-        return;
-    Dst.Put(Index, ArcValue(Px, St, Channel, CX, CY, R, A0, A1, UnitWeight));
-    ++Index;
-}
-
-// Sources whose statistics sums are exact whatever their order: integers of
-// at most 16 bits, summed in doubles far below 2^53. Their radial profiles
-// take integer sums, may visit the samples in any order and run in bands of
-// radii with the statistics merged afterwards.
-template <class P> constexpr bool ProfOrderFreeSums = false;
-template <> constexpr bool ProfOrderFreeSums<TPxLines<uint8_t>> = true;
-template <> constexpr bool ProfOrderFreeSums<TPxLines<uint16_t>> = true;
-template <> constexpr bool ProfOrderFreeSums<TPxLines<int16_t>> = true;
-
-// Below this many samples in all, threads cost more than they save.
-constexpr double RadialBandMinSamples = 1 << 18;
-// Samples per rotation block, and neighbouring radii walked together block by
-// block: the same block of each covers about the same stretch of the image,
-// so the rows the first radius fetched are still in cache for the others,
-// where one whole circle after the other would fetch nearly every sample's
-// row anew. The next block's pixels are prefetched while one is summed.
+// Samples per rotation block.
 constexpr int64_t RadialBlock = 128;
-constexpr int64_t RadialGroup = 64;
+// Offsets of arcs below this radius fit 32 bits with room to spare.
+constexpr double RadialOffsetLimit = 1 << 30;
 
-// One arc of a radial profile and its integer sums.
+// One arc of a profile: its samples' offsets from the centre, exactly as
+// ArcOffset gives them, and its integer sums (order-free sources). A sine
+// and a cosine per sample would cost most of a radial profile's time, so a
+// sample's direction is the library's direction at the start of its block
+// turned by the angle m Step of a table built by repeated rotation. The
+// result stays within 1e-12 of the library's own values (rounding grows by a
+// few units of 1e-16 per turn), and a sample whose truncation a difference
+// within the margin (ten times more) could change is taken from the library
+// too. Far from 0 the angles themselves carry larger errors: there every
+// sample comes from the library.
 struct TRadialArc {
     double RD = 0, Step = 0, Margin = 0;
     int64_t N = 0;        // samples, 0 for an arc that misses Src
@@ -433,7 +341,7 @@ struct TRadialArc {
     }
 
     // The offsets of samples K0 .. K0 + Count - 1 (Count <= RadialBlock),
-    // exactly as ArcOffsets gives them. False, with nothing written, when
+    // exactly as ArcOffset gives them. False, with nothing written, when
     // every one of them lies outside Src.
     template <class P>
     bool Offsets(const P &Px, int32_t CX, int32_t CY, double A0, int64_t K0, int64_t Count, int32_t *DX,
@@ -531,6 +439,75 @@ struct TRadialArc {
         return RotatedOffsetsPlain(A, 1, C0, S0, Count, DX, DY);
     }
 };
+
+// The mean over the arc of radius R (see ProfileArcMean), its samples counted
+// into St.
+template <class P>
+double ArcValue(const P &Px, TProfStat &St, int32_t Channel, int32_t CX, int32_t CY, int32_t R, double A0,
+                double A1, bool UnitWeight)
+{
+    const double Span = A1 - A0;
+    const double RD = R;
+    const double AbsR = std::fabs(RD);
+    const double NR = std::nearbyint(AbsR * std::fabs(Span) / 2);
+    if (!std::isfinite(NR))
+        throw ERangeError();
+    double Sum = 0;
+    int64_t Count = 0;
+    // A local copy the compiler can keep in registers (pixel loads through
+    // byte pointers could otherwise alias it); the same additions in the same
+    // order, so the same bits.
+    TProfStat L = St;
+    auto Take = [&](int64_t DX, int64_t DY) { SumInside(Px, L, Channel, CX + DX, CY + DY, Sum, Count); };
+    TRadialArc Arc;
+    Arc.Set(Px, CX, CY, R, A0, Span);
+    if (AbsR >= RadialOffsetLimit) {
+        for (int64_t K = 0; K < Arc.N; ++K) {
+            int64_t DX, DY;
+            ArcOffset(RD, A0 + double(K) * Arc.Step, DX, DY);
+            Take(DX, DY);
+        }
+    } else {
+        int32_t DX[RadialBlock], DY[RadialBlock];
+        for (int64_t K0 = 0; K0 < Arc.N; K0 += RadialBlock) {
+            const int64_t Run = std::min(Arc.N - K0, RadialBlock);
+            if (Arc.Offsets(Px, CX, CY, A0, K0, Run, DX, DY))
+                for (int64_t M = 0; M < Run; ++M)
+                    Take(DX[M], DY[M]);
+        }
+    }
+    St = L;
+    const double Weight = UnitWeight || R == 0 ? 1.0 : std::fabs(Span) * AbsR;
+    return Count > 0 ? Sum / double(Count) * Weight : 0.0;
+}
+
+template <class P>
+void ArcMean(const P &Px, TProfDst &Dst, TProfStat &St, int32_t Channel, int32_t CX, int32_t CY, int32_t R,
+             double A0, double A1, int32_t &Index, bool UnitWeight)
+{
+    if (!Dst.Holds(Index))
+        return;
+    Dst.Put(Index, ArcValue(Px, St, Channel, CX, CY, R, A0, A1, UnitWeight));
+    ++Index;
+}
+
+// Sources whose statistics sums are exact whatever their order: integers of
+// at most 16 bits, summed in doubles far below 2^53. Their radial profiles
+// take integer sums, may visit the samples in any order and run in bands of
+// radii with the statistics merged afterwards.
+template <class P> constexpr bool ProfOrderFreeSums = false;
+template <> constexpr bool ProfOrderFreeSums<TPxLines<uint8_t>> = true;
+template <> constexpr bool ProfOrderFreeSums<TPxLines<uint16_t>> = true;
+template <> constexpr bool ProfOrderFreeSums<TPxLines<int16_t>> = true;
+
+// Below this many samples in all, threads cost more than they save.
+constexpr double RadialBandMinSamples = 1 << 18;
+// Neighbouring radii walked together block by block: the same block of each
+// covers about the same stretch of the image, so the rows the first radius
+// fetched are still in cache for the others, where one whole circle after the
+// other would fetch nearly every sample's row anew. The next block's pixels
+// are prefetched while one is summed.
+constexpr int64_t RadialGroup = 64;
 
 // Integer statistics of a band of radii.
 struct TRadialStat {
@@ -638,7 +615,7 @@ bool RadialOrderFree(const TPxLines<T> &Px, TProfDst &Dst, TProfStat &St, int32_
     // The plain pass needs no memory per radius: it takes the profiles that
     // reach far beyond any image.
     const double FX = std::fabs(double(CX)) + Px.W, FY = std::fabs(double(CY)) + Px.H;
-    if (!(std::hypot(FX, FY) + 4 < double(1 << 30)) || N > (int64_t(1) << 24))
+    if (!(std::hypot(FX, FY) + 4 < RadialOffsetLimit) || N > (int64_t(1) << 24))
         return false;
     // The work of each arc: its samples, as ArcValue takes them (1 for a
     // skipped arc), those outside Src counted at a fraction (a stretch of
