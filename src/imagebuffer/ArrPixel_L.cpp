@@ -523,9 +523,11 @@ template <class T> void IntExtremes(int32_t Handle, int32_t W, int32_t H, double
         std::vector<std::pair<C, C>> Ext(size_t(Bands), {std::numeric_limits<C>::max(), std::numeric_limits<C>::min()});
         const auto Band = [&](int32_t k) {
             const TBand B = ThreadBand(H, Bands, k);
-            auto &[Mn, Mx] = Ext[size_t(k)];
+            // Kept local: the bands' entries share a cache line.
+            auto [Mn, Mx] = Ext[size_t(k)];
             for (int32_t y = B.First; y < B.First + B.Count; ++y)
                 Kernel(RS[size_t(y)], N, Mn, Mx);
+            Ext[size_t(k)] = {Mn, Mx};
         };
         if (Bands <= 1)
             Band(0);

@@ -11,7 +11,9 @@
 // into a grey item gives its grey value 0.3 R + 0.59 G + 0.11 B. Supported
 // item types: Byte, Word, Int16, Word32, Int32, Single, Double, Extended,
 // RGB24, RGB48, RGBF32. Only the first plane is touched. Each operation opens
-// and closes its own sessions (ArrSwapRB excepted) and works line by line.
+// and closes its own sessions (ArrSwapRB excepted) and works line by line; the
+// program's own operations on one item type run tall images in bands of rows
+// on the workers, so they are called from the main thread.
 #include "core/MatFun_L.h"
 
 #include <cstdint>

@@ -184,9 +184,9 @@ struct TReaderColourSrc {
 };
 
 // Counts samples into NB bins. Many bins: 8-bit partial counts, whose
-// carries go into the 32-bit counts as they happen; a quarter of the cache
-// footprint of 32-bit counts keeps most increments of a 65536-bin histogram in
-// the first-level cache. Samples of a narrow span of bins (Paired) go to two
+// carries go into the 32-bit counts as they happen: a quarter of the cache
+// footprint of 32-bit counts, so that a 65536-bin table stays near the core
+// and the second-level cache is left to the pixels. Samples of a narrow span of bins (Paired) go to two
 // such tables in turn, so that near values do not wait on each other's
 // stores; few bins always go to four 32-bit tables in turn. Either way the
 // counts come out modulo 2^32, as when added one by one.
@@ -792,7 +792,8 @@ public:
             m_RowX.assign(size_t(H) * size_t(Kern.K), 0.0);
             m_RowV.assign(size_t(H) * size_t(Kern.K), 0.0);
         }
-        const int32_t N = StatNumWorkers(H);
+        // Exact sums do not depend on the split; the others keep the workers' one.
+        const int32_t N = Kern.Exact ? StatNumBands(W, H) : StatNumWorkers(H);
         m_Bands.resize(size_t(N));
         m_Work.resize(size_t(N));
         for (int32_t k = 0; k < N; ++k) {
@@ -977,6 +978,16 @@ bool ArrClipRect(int32_t Handle, int32_t &X, int32_t &Y, int32_t &W, int32_t &H)
     if (int64_t(Y) + H > H0)
         H = H0 - Y;
     return true;
+}
+
+int32_t StatNumBands(int32_t W, int32_t H)
+{
+    const int64_t Rows = std::max<int64_t>(1, int64_t(std::numeric_limits<uint32_t>::max()) / std::max(W, 1));
+    int32_t N = StatNumWorkers(H);
+    // The last band takes the rest of the division, so it is the largest.
+    while (N < H && ThreadBand(H, N, N - 1).Count > Rows)
+        N = std::max<int32_t>(N + 1, int32_t(std::min<int64_t>(H, (H + Rows - 1) / Rows)));
+    return N;
 }
 
 int32_t StatNumWorkers(int32_t Rows)
@@ -1279,9 +1290,7 @@ inline int32_t HistBin(double V, double Min, double D, int32_t NumBins)
 }
 
 // Counts samples whose bins come from a table (or are the samples themselves
-// with Identity) into 16-bit partial counts, added into the band's histogram
-// at the end: half the cache footprint of 32-bit counts, which is what lets
-// several workers count 65536 bins at once.
+// with Identity) into the band's histogram through TBinCounter.
 template <class T, bool Identity> void HistTableRun(THistogInfoThread &B)
 {
     const THistBandWork &W = *B.Work;
@@ -1376,7 +1385,7 @@ thread_local THistBuffers g_HistBuffers;
 constexpr size_t HistKeepBins = size_t(1) << 18;
 
 // The first NumBins counts of the first N bands' buffers added up in band
-// order. A band counts at most 2^32 - 1 samples; the total saturates, which
+// order. A band counts at most 2^32 - 1 samples (StatNumBands); the total saturates, which
 // for counts that never go down is the same as saturating once at the end.
 void MergeBandCounts(int32_t *Counts, int32_t NumBins, int32_t N)
 {
@@ -1446,7 +1455,7 @@ void ArrHistogram(int32_t Handle, double Min, double Max, int32_t *Counts, int32
         ReaderType = itFloat64;
     }
 
-    const int32_t N = StatNumWorkers(H);
+    const int32_t N = StatNumBands(W, H);
     std::vector<THistogInfoThread> Bands(static_cast<size_t>(N));
     std::vector<THistBandWork> Work(static_cast<size_t>(N));
     if (Buf.Hist.size() < size_t(N)) {

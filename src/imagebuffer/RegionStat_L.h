@@ -33,6 +33,9 @@ bool ArrClipRect(int32_t Handle, int32_t &X, int32_t &Y, int32_t &W, int32_t &H)
 // 2 up to 3072, else the number of logical processors (SvcSystemInfo), never
 // more than Rows.
 int32_t StatNumWorkers(int32_t Rows);
+// Bands for counting a W x H region: the workers, and never fewer than keep
+// each band's 32-bit counts from wrapping on a region of one value.
+int32_t StatNumBands(int32_t W, int32_t H);
 
 // Full statistics of the rectangle. A rejected rectangle leaves Stat as it was.
 // Num = W * H; extremes at the first pixel (in row order) holding them; Xcm and

@@ -436,6 +436,18 @@ TEST(ArrPixel, BandsMatchThePerPixelPathForEveryWorkerCount)
                     Got.FillBytes(0x11);
                     ASSERT_TRUE(ArrInvertRange(Got.Handle, A.Handle));
                     ASSERT_EQ(Got.Bytes(), Plain.back()) << "invert";
+                    // In place: the destination is one of the sources.
+                    for (size_t k = 0; k < std::size(Ops); ++k) {
+                        ASSERT_TRUE(ArrCopyData(Got.Handle, A.Handle));
+                        ASSERT_TRUE(ArrCombine(Got.Handle, Got.Handle, B.Handle, Fn[k]));
+                        ASSERT_EQ(Got.Bytes(), Plain[3 * k]) << "first source, op " << k;
+                        ASSERT_TRUE(ArrCopyData(Got.Handle, B.Handle));
+                        ASSERT_TRUE(ArrCombine(Got.Handle, A.Handle, Got.Handle, Fn[k]));
+                        ASSERT_EQ(Got.Bytes(), Plain[3 * k]) << "second source, op " << k;
+                    }
+                    ASSERT_TRUE(ArrCopyData(Got.Handle, A.Handle));
+                    ASSERT_TRUE(ArrInvertRange(Got.Handle, Got.Handle));
+                    ASSERT_EQ(Got.Bytes(), Plain.back()) << "invert in place";
                 }
             }
 }

@@ -162,6 +162,27 @@ TEST(RegionStatWorkers, CountByRows)
     EXPECT_EQ(StatNumWorkers(3073), 1000);
 }
 
+// Counting bands are the workers' bands until a band would hold 2^32 samples,
+// whose 32-bit counts of one value would wrap.
+TEST(RegionStatWorkers, CountingBandsNeverHold2To32Samples)
+{
+    TProcessors P(1);
+    constexpr int64_t Max = int64_t(std::numeric_limits<uint32_t>::max());
+    const struct {
+        int32_t W, H, Least;
+    } Cases[] = {{4096, 4096, 1}, {65535, 65537, 1}, {65536, 65536, 2}, {1 << 30, 3, 1}, {1 << 30, 7, 3}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.W << " x " << C.H);
+        const int32_t N = StatNumBands(C.W, C.H);
+        EXPECT_GE(N, C.Least);
+        EXPECT_LE(N, C.Least + 1);
+        for (int32_t k = 0; k < N; ++k)
+            EXPECT_LE(int64_t(ThreadBand(C.H, N, k).Count) * C.W, Max);
+    }
+    P.Set(8);
+    EXPECT_EQ(StatNumBands(4096, 4096), 8);
+}
+
 // Word and Int16 data run the exact kernel, Single data the rows in double,
 // RGB24 the colour kernel, RGBF64 (grey through the line reader) the reader: on the row counts where the number of
 // bands changes, 1, 2, 3 and 8 workers give the same record bit for bit.
@@ -284,7 +305,7 @@ TEST(RegionStatRunSums, KernelsMatchThePlainSums)
     testutil::ForBothVectorWidths(&RunSumsMatchThePlainSums);
     TStatPrmImg Wide[2], Base[2];
     const TFill Fills[2] = {[](int32_t X, int32_t Y) { return Hash(X, Y) - 32768; },
-                            [](int32_t X, int32_t Y) { return (X + Y) % 2 ? 32767.0 : -32768.0; }};
+                            [](int32_t X, int32_t Y) { return (X / 2 + Y) % 2 ? 32767.0 : -32768.0; }};
     for (int k = 0; k < 2; ++k) {
         TArr A(1031, 5, itInt16, Fills[k]);
         const bool Old = ArrAllowWideVectors(true);
@@ -669,6 +690,7 @@ void ValueCountsMatchThePlainPaths()
         {itWord, 0, 65536, [&](int32_t X, int32_t Y) { return 4000 + Smooth(X, Y); }},
         {itInt16, -32768, 65536, [](int32_t X, int32_t Y) { return Hash(X, Y) - 32768; }},
         {itInt16, -32768, 65536, [&](int32_t X, int32_t Y) { return Ends(X, Y) * 65535 - 32768; }},
+        {itInt16, -32768, 65536, [&](int32_t X, int32_t Y) { return -200 + Smooth(X, Y); }},
     };
     struct Size {
         int32_t Cols, Rows;
