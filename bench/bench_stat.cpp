@@ -6,6 +6,7 @@
 // them. Bytes processed are the array's bytes (the polygon's: its pixels'),
 // so the rates compare directly. On a 512 x 512 image: what starting and
 // joining band workers costs beside the work of the bands.
+#include "BenchWorkers.h"
 #include "core/Array_L.h"
 #include "core/CoreInit.h"
 #include "core/Service_L.h"
@@ -87,24 +88,10 @@ int32_t SmallImage()
     return Handle;
 }
 
-// Workers 0: the machine's processors.
-class TWorkers {
-public:
-    explicit TWorkers(int64_t N) : m_Saved(SvcSystemInfo.dwNumberOfProcessors)
-    {
-        if (N > 0)
-            SvcSystemInfo.dwNumberOfProcessors = uint32_t(N);
-    }
-    ~TWorkers() { SvcSystemInfo.dwNumberOfProcessors = m_Saved; }
-
-private:
-    uint32_t m_Saved;
-};
-
 void BM_StatArrRect(benchmark::State &State)
 {
     const int32_t H = Image();
-    TWorkers W(State.range(0));
+    TBenchWorkers W(State.range(0));
     TStatPrmImg S;
     for (auto _ : State) {
         StatArrRect(H, S, -1, -1, -1, -1);
@@ -116,7 +103,7 @@ void BM_StatArrRect(benchmark::State &State)
 void BM_Histogram65536(benchmark::State &State)
 {
     const int32_t H = Image();
-    TWorkers W(State.range(0));
+    TBenchWorkers W(State.range(0));
     std::vector<int32_t> Counts(65536);
     for (auto _ : State) {
         ArrHistogram(H, 0, 65536, Counts.data(), 1, 65536, -1, -1, -1, -1);
@@ -129,7 +116,7 @@ void BM_Histogram65536(benchmark::State &State)
 // inside an automatic display range.
 void StatAndHistogram(benchmark::State &State, int32_t H)
 {
-    TWorkers W(State.range(0));
+    TBenchWorkers W(State.range(0));
     TStatPrmImg S;
     std::vector<int32_t> Counts;
     int32_t First = 0;
@@ -151,7 +138,7 @@ void BM_StatAndHistogramSmooth(benchmark::State &State) { StatAndHistogram(State
 void BM_StatThenHistogram(benchmark::State &State)
 {
     const int32_t H = Image();
-    TWorkers W(State.range(0));
+    TBenchWorkers W(State.range(0));
     TStatPrmImg S;
     std::vector<int32_t> Counts(65536);
     for (auto _ : State) {
