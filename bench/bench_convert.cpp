@@ -116,10 +116,12 @@ void BM_CopyVarHeaderRW(benchmark::State &State)
 }
 
 // The reader/writer's runs over lines of kLine items: items of Src read as
-// values of Val, then (Dst >= 0) those values written as items of Dst.
+// values of Val, then (Dst >= 0) those values written as items of Dst. With
+// Dst, each line goes in pieces of Piece items through one buffer of values,
+// as a rectangle copy moves them (Piece 0: the copy's own piece for Val).
 constexpr int32_t kLine = 8192;
 
-void BM_HdrRun(benchmark::State &State, int32_t Val, int32_t Src, int32_t Dst)
+void BM_HdrRun(benchmark::State &State, int32_t Val, int32_t Src, int32_t Dst, int32_t Piece = 0)
 {
     EnsureInit();
     const size_t SrcSize = size_t(TypeGetSize(Src)), ValSize = size_t(TypeGetSize(Val));
@@ -145,7 +147,9 @@ void BM_HdrRun(benchmark::State &State, int32_t Val, int32_t Src, int32_t Dst)
     }
     const uint8_t *S = Source(Src).data();
     uint8_t *D = Target(kItems * std::max(DstSize, ValSize)).data();
-    std::vector<uint8_t> Values(size_t(kLine) * ValSize);
+    if (Piece <= 0)
+        Piece = ArrRunPieceItems(Val);
+    std::vector<uint8_t> Values(size_t(Piece) * ValSize);
     for (auto _ : State) {
         for (size_t i = 0; i < kItems; i += kLine) {
             H.pRowRead = const_cast<uint8_t *>(S + i * SrcSize);
@@ -153,9 +157,12 @@ void BM_HdrRun(benchmark::State &State, int32_t Val, int32_t Src, int32_t Dst)
                 ArrHdrReadRun(H, 0, kLine, D + i * ValSize);
                 continue;
             }
-            ArrHdrReadRun(H, 0, kLine, Values.data());
             H.pRowWrite = D + i * DstSize;
-            ArrHdrWriteRun(H, 0, kLine, Values.data());
+            for (int32_t X = 0; X < kLine; X += Piece) {
+                const int32_t N = std::min(Piece, kLine - X);
+                ArrHdrReadRun(H, X, N, Values.data());
+                ArrHdrWriteRun(H, X, N, Values.data());
+            }
         }
         benchmark::ClobberMemory();
     }
@@ -177,3 +184,5 @@ BENCHMARK_CAPTURE(BM_HdrRun, WordToByte, itByte, itWord, -1)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_HdrRun, WordToDouble, itFloat64, itWord, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HdrRun, RGB24ToByte, itByte, itRGB24, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HdrRun, HeaderRW, itFloat64, itWord, itByte)->Unit(benchmark::kMillisecond);
+// Whole lines of Doubles at once: 64 KiB of values overflow the first-level cache.
+BENCHMARK_CAPTURE(BM_HdrRun, HeaderRWWholeLine, itFloat64, itWord, itByte, kLine)->Unit(benchmark::kMillisecond);

@@ -235,6 +235,9 @@ inline bool ArrHdrWriteItem(THeaderRW &Hdr, int32_t X)
 // colours only: false, touching nothing, for another (or N < 1).
 bool ArrHdrReadRun(THeaderRW &Hdr, int32_t X, int32_t N, void *Values);
 bool ArrHdrWriteRun(THeaderRW &Hdr, int32_t X, int32_t N, const void *Values);
+// Items a rectangle copy moves at a time through values of ValType: pieces
+// whose values stay in the first-level cache between the read and the write.
+int32_t ArrRunPieceItems(int32_t ValType);
 
 // Y < 0 stays on the current line.
 inline bool ArrHdrReadItemAt(THeaderRW &Hdr, int32_t X, int32_t Y)

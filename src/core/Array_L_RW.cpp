@@ -281,9 +281,6 @@ void ArrCloseCopy(int32_t Dst, int32_t Src)
 
 namespace {
 
-// Items a copy converts at a time through its line of values.
-constexpr int64_t kRunPiece = 4096;
-
 // Value types whose values are plain bytes of a fixed size.
 int64_t RunValueSize(int32_t ValType)
 {
@@ -301,6 +298,12 @@ bool RunFits(const uint8_t *Row, int32_t Count, int32_t X, int32_t N, TCopyVarPr
            Cell == CopyVarTable[size_t(DstType)][size_t(SrcType)] && ArrRunMatchesCopyVar(DstType, SrcType);
 }
 
+// Values a copy converts at a time: 16 KiB leave room in a 48 KiB first-level
+// cache for the source and destination pieces (Words read as Doubles and
+// written as Bytes ran a sixth slower in 64 KiB pieces).
+constexpr int64_t kRunPieceBytes = 16384;
+constexpr int64_t kRunPieceMax = 4096;
+
 void CheckRunEnd(int32_t X, int32_t N)
 {
     if (int64_t(X) + N - 1 > INT32_MAX)
@@ -308,6 +311,12 @@ void CheckRunEnd(int32_t X, int32_t N)
 }
 
 } // namespace
+
+int32_t ArrRunPieceItems(int32_t ValType)
+{
+    const int64_t VS = RunValueSize(ValType);
+    return int32_t(VS > 0 ? std::clamp<int64_t>(kRunPieceBytes / VS, 1, kRunPieceMax) : kRunPieceMax);
+}
 
 bool ArrHdrReadRun(THeaderRW &Hdr, int32_t X, int32_t N, void *Values)
 {
@@ -521,13 +530,14 @@ void ArrCopyRect(int32_t Dst, int32_t Src, int32_t DstX, int32_t DstY, int32_t S
     // array: there each item is read after the one before it was written.
     const int64_t VS = RunValueSize(ValType);
     const bool Runs = Dst != Src && VS > 0 && SrcX + J0 >= INT32_MIN && SrcX + J1 - 1 <= INT32_MAX;
-    std::vector<uint8_t> Values(Runs ? size_t(std::min<int64_t>(J1 - J0, kRunPiece) * VS) : 0);
+    const int64_t Piece = ArrRunPieceItems(ValType);
+    std::vector<uint8_t> Values(Runs ? size_t(std::min<int64_t>(J1 - J0, Piece) * VS) : 0);
     for (int64_t i = I0; i < I1; ++i) {
         ArrHdrSetReadLine(Hdr, Coord(SrcY + i));
         ArrHdrSetWriteLine(Hdr, int32_t(DstY + i));
         if (Runs) {
-            for (int64_t j = J0; j < J1; j += kRunPiece) {
-                const auto N = int32_t(std::min<int64_t>(kRunPiece, J1 - j));
+            for (int64_t j = J0; j < J1; j += Piece) {
+                const auto N = int32_t(std::min<int64_t>(Piece, J1 - j));
                 const auto From = int32_t(SrcX + j);
                 try {
                     ArrHdrReadRun(Hdr, From, N, Values.data());

@@ -232,8 +232,8 @@ void DoubleToByteSSE2(uint8_t *Dst, const uint8_t *Src, size_t Count)
 
 #if defined(__x86_64__)
 // Double from Word, 16 items a step: the compiler's own vectorisation of the
-// cast is a third slower. Streamed, the steps store past the caches from the
-// first 32-byte boundary of Dst on.
+// cast is a third slower. Streamed, only whole 64-byte lines of Dst are
+// stored past the caches, the items before and after them ordinarily.
 // The low four Words of W as Doubles at D.
 template <bool Stream> __attribute__((target("avx2"))) inline void StoreWordsAsDoubles(double *D, __m128i W)
 {
@@ -247,12 +247,20 @@ template <bool Stream> __attribute__((target("avx2"))) inline void StoreWordsAsD
 template <bool Stream>
 __attribute__((target("avx2"))) void WordToDoubleAVX2(uint8_t *Dst, const uint8_t *Src, size_t Count)
 {
-    size_t I = 0;
-    if constexpr (Stream)
-        while (I < Count && reinterpret_cast<uintptr_t>(Dst + 8 * I) % 32 != 0)
+    size_t I = 0, End = Count;
+    if constexpr (Stream) {
+        // A line written partly by ordinary stores and partly streamed is read
+        // in and flushed again: at both ends of every run, that made runs of
+        // 8192 items an eighth slower than one long run.
+        while (I < 8 && I < Count && reinterpret_cast<uintptr_t>(Dst + 8 * I) % 64 != 0)
             ++I;
+        if (reinterpret_cast<uintptr_t>(Dst + 8 * I) % 64 != 0)
+            I = End = 0;
+        else
+            End = I + (Count - I) / 8 * 8;
+    }
     ConvertItems<double, uint16_t, CastTo<double>>(Dst, Src, I);
-    for (; I + 16 <= Count; I += 16) {
+    for (; I + 16 <= End; I += 16) {
         _mm_prefetch(reinterpret_cast<const char *>(Src + 2 * I) + 2048, _MM_HINT_T0);
         const __m256i W = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(Src + 2 * I));
         const __m128i A = _mm256_castsi256_si128(W), B = _mm256_extracti128_si256(W, 1);
@@ -261,6 +269,13 @@ __attribute__((target("avx2"))) void WordToDoubleAVX2(uint8_t *Dst, const uint8_
         StoreWordsAsDoubles<Stream>(D + 4, _mm_srli_si128(A, 8));
         StoreWordsAsDoubles<Stream>(D + 8, B);
         StoreWordsAsDoubles<Stream>(D + 12, _mm_srli_si128(B, 8));
+    }
+    if (I + 8 <= End) {
+        const __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Src + 2 * I));
+        auto *D = reinterpret_cast<double *>(Dst + 8 * I);
+        StoreWordsAsDoubles<Stream>(D, A);
+        StoreWordsAsDoubles<Stream>(D + 4, _mm_srli_si128(A, 8));
+        I += 8;
     }
     ConvertItems<double, uint16_t, CastTo<double>>(Dst + 8 * I, Src + 2 * I, Count - I);
 }
@@ -488,15 +503,16 @@ bool StreamableSource(int32_t SrcType)
 }
 
 // The run converted piece by piece into a buffer in the first-level cache,
-// each piece then stored with non-temporal stores. Items before the first
-// 16-byte boundary of Dst are converted in place; false (nothing done) when
-// no item starts on one.
+// each piece then stored with non-temporal stores. Only whole 64-byte lines
+// of Dst are streamed (see WordToDoubleAVX2); the items before the first and
+// after the last are converted in place. False (nothing done) when no item
+// starts on a line.
 bool StreamRun(const TRunPick &Pick, uint8_t *Dst, const uint8_t *Src, size_t Count)
 {
     size_t Head = 0;
-    while (Head < 16 && (reinterpret_cast<uintptr_t>(Dst) + Head * Pick.DstSize) % 16 != 0)
+    while (Head < 64 && (reinterpret_cast<uintptr_t>(Dst) + Head * Pick.DstSize) % 64 != 0)
         ++Head;
-    if (Head == 16 || Head >= Count)
+    if (Head == 64 || Head >= Count)
         return false;
     if (Pick.StreamProc) {
         // Stored straight from the registers: a fifth faster than staged.
@@ -504,8 +520,8 @@ bool StreamRun(const TRunPick &Pick, uint8_t *Dst, const uint8_t *Src, size_t Co
         _mm_sfence();
         return true;
     }
-    // A whole number of 16-byte blocks in every piece but the last.
-    const size_t PieceItems = kStagedBytes / Pick.DstSize / 16 * 16;
+    // A whole number of lines in every piece but the last.
+    const size_t PieceItems = kStagedBytes / Pick.DstSize / 64 * 64;
     if (PieceItems == 0)
         return false;
     if (Head > 0)
@@ -515,7 +531,7 @@ bool StreamRun(const TRunPick &Pick, uint8_t *Dst, const uint8_t *Src, size_t Co
         const size_t N = std::min(PieceItems, Count - I);
         Pick.Proc(Staged, Src + I * Pick.SrcSize, N);
         uint8_t *D = Dst + I * Pick.DstSize;
-        const size_t Bytes = N * Pick.DstSize, Whole = Bytes / 16 * 16;
+        const size_t Bytes = N * Pick.DstSize, Whole = Bytes / 64 * 64;
         for (size_t B = 0; B < Whole; B += 16)
             _mm_stream_si128(reinterpret_cast<__m128i *>(D + B),
                              _mm_load_si128(reinterpret_cast<const __m128i *>(Staged + B)));

@@ -32,6 +32,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -244,11 +247,53 @@ int32_t WordsToBytesClamp(const uint16_t *Src, uint8_t *Dst, int32_t N, float Af
     return x;
 }
 
+#if defined(__x86_64__)
+// Rgb48ToRgb24InRange sixteen pixels at a time, with the same single
+// arithmetic per channel: the eight-pixel steps spent their time in
+// instructions, not in memory.
+__attribute__((target("avx2"))) int32_t Rgb48ToRgb24InRangeAVX2(const TRGB48 *Src, TRGB24 *Dst, int32_t x, int32_t N,
+                                                                 float Af, float Bf)
+{
+    const __m256 A = _mm256_set1_ps(Af), B = _mm256_set1_ps(Bf);
+    const __m256 Zero = _mm256_setzero_ps(), Top = _mm256_set1_ps(255.0f);
+    // Packing works within 128-bit halves: this puts the 4-byte groups back
+    // in channel order.
+    const __m256i Order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (; x + 16 <= N; x += 16) {
+        const auto *PS = reinterpret_cast<const __m128i *>(Src + x);
+        __m256 F[6];
+        for (int i = 0; i < 6; ++i)
+            F[i] = _mm256_add_ps(
+                _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(PS + i))), A), B);
+        __m256 Lo = F[0], Hi = F[0];
+        for (int i = 1; i < 6; ++i) {
+            Lo = _mm256_min_ps(Lo, F[i]);
+            Hi = _mm256_max_ps(Hi, F[i]);
+        }
+        if (_mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(Lo, Zero, _CMP_LT_OQ), _mm256_cmp_ps(Hi, Top, _CMP_GT_OQ))))
+            break;
+        const __m256i S0 = _mm256_packs_epi32(_mm256_cvttps_epi32(F[0]), _mm256_cvttps_epi32(F[1]));
+        const __m256i S1 = _mm256_packs_epi32(_mm256_cvttps_epi32(F[2]), _mm256_cvttps_epi32(F[3]));
+        const __m256i S2 = _mm256_packs_epi32(_mm256_cvttps_epi32(F[4]), _mm256_cvttps_epi32(F[5]));
+        const __m256i Bytes01 = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(S0, S1), Order);
+        const __m256i Bytes2 = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(S2, S2), Order);
+        auto *PD = reinterpret_cast<uint8_t *>(Dst + x);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(PD), Bytes01);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(PD + 32), _mm256_castsi256_si128(Bytes2));
+    }
+    return x;
+}
+#endif
+
 // RGB48 pixels to RGB24 from pixel x on, eight pixels (24 channels) at a
 // time while every channel of the eight lies in 0..255. Returns the first
 // pixel not done: the start of eight that did not fit, or of the last few.
 int32_t Rgb48ToRgb24InRange(const TRGB48 *Src, TRGB24 *Dst, int32_t x, int32_t N, float Af, float Bf)
 {
+#if defined(__x86_64__)
+    if (ArrWideVectors())
+        x = Rgb48ToRgb24InRangeAVX2(Src, Dst, x, N, Af, Bf);
+#endif
 #if defined(__SSE2__)
     const __m128 A = _mm_set1_ps(Af), B = _mm_set1_ps(Bf);
     const __m128 Zero = _mm_setzero_ps(), Top = _mm_set1_ps(255.0f);

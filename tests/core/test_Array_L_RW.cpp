@@ -481,6 +481,33 @@ TEST_F(ArrRWTest, LargeConvertingCopyGivesTheCellResult)
     }
 }
 
+// A rectangle copy moves its rows in pieces sized by the value type (a few
+// thousand items): rows of several pieces, not starting at column 0, give
+// the table's result, and the items around the rectangle stay.
+TEST_F(ArrRWTest, ConvertingRectCopyInPiecesGivesTheCellResult)
+{
+    constexpr int32_t W = 4101, H = 3;
+    std::mt19937 Rng{5};
+    Bytes Items(size_t(W) * H * 2);
+    for (uint8_t &B : Items)
+        B = uint8_t(Rng());
+    const int32_t Src = MakeWith(W, H, 1, itWord, Items);
+    for (const int32_t DstType : {itFloat64, itFloat32, itRGB24}) {
+        SCOPED_TRACE(DstType);
+        const size_t DS = size_t(TypeGetSize(DstType));
+        const int32_t Dst = MakeWith(W, H, 1, DstType, Bytes(size_t(W) * H * DS, 0x77));
+        ArrCopyRect(Dst, Src, 1, 1, 1, 1, W - 1, H - 1);
+        Bytes Want(size_t(W) * H * DS, 0x77);
+        for (size_t i = 0; i < size_t(W) * H; ++i)
+            if (i % W != 0 && i / W != 0)
+                CopyVarTable[size_t(DstType)][itWord](Want.data() + i * DS, Items.data() + i * 2);
+        EXPECT_TRUE(Data(Dst) == Want);
+        EXPECT_EQ(Sessions(Dst), 0);
+        ArrFree(Dst);
+    }
+    ArrFree(Src);
+}
+
 // A conversion that raises part-way through a rectangle leaves what the copy
 // item by item leaves: every item before the one that raised is written, in
 // the piece that raised too, and nothing from it on.

@@ -341,7 +341,7 @@ TEST(ArrConvertRun, WideDoubleKernelsMatchTheItemFormula)
 // sequence of runs that continue each other, are written past them: the bytes
 // are those of the same items converted in small runs in backward order, for
 // item sizes of 1, 2, 3, 4, 8 and 12, from destinations at several offsets in
-// a 16-byte block (ones where no item starts on a boundary included).
+// a 64-byte line (ones where no item starts on a boundary included).
 TEST(ArrConvertRun, LargeRunsGiveTheBytesOfSmallOnes)
 {
     const struct {
@@ -365,20 +365,23 @@ TEST(ArrConvertRun, LargeRunsGiveTheBytesOfSmallOnes)
             if (At == 0)
                 break;
         }
-        ArrayRunBytes Got(DS * N + 32);
-        auto *Base = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(Got.data()) + 15) & ~uintptr_t(15));
-        for (const size_t Off : {0, 1, 3, 8}) {
+        ArrayRunBytes Got(DS * N + 128);
+        auto *Base = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(Got.data()) + 63) & ~uintptr_t(63));
+        for (const size_t Off : {0, 1, 3, 8, 16, 40}) {
             SCOPED_TRACE(testing::Message() << P.Dst << " from " << P.Src << " at +" << Off);
             std::fill(Got.begin(), Got.end(), Fill);
             ASSERT_TRUE(ArrConvertRun(Base + Off, 0, P.Dst, Src.data() + 1, 0, P.Src, N));
             EXPECT_EQ(std::memcmp(Base + Off, Want.data(), Want.size()), 0);
             EXPECT_EQ(Base[Off + DS * N], Fill);
         }
-        SCOPED_TRACE(testing::Message() << P.Dst << " from " << P.Src << " in a sequence of runs");
-        std::fill(Got.begin(), Got.end(), Fill);
-        for (uint32_t At = 0; At < N; At += kPiece)
-            ASSERT_TRUE(ArrConvertRun(Base + 3, At, P.Dst, Src.data() + 1, At, P.Src, std::min(kPiece, N - At)));
-        EXPECT_EQ(std::memcmp(Base + 3, Want.data(), Want.size()), 0);
-        EXPECT_EQ(Base[3 + DS * N], Fill);
+        for (const size_t Off : {3, 16}) {
+            SCOPED_TRACE(testing::Message() << P.Dst << " from " << P.Src << " in a sequence of runs at +" << Off);
+            std::fill(Got.begin(), Got.end(), Fill);
+            for (uint32_t At = 0; At < N; At += kPiece)
+                ASSERT_TRUE(
+                    ArrConvertRun(Base + Off, At, P.Dst, Src.data() + 1, At, P.Src, std::min(kPiece, N - At)));
+            EXPECT_EQ(std::memcmp(Base + Off, Want.data(), Want.size()), 0);
+            EXPECT_EQ(Base[Off + DS * N], Fill);
+        }
     }
 }

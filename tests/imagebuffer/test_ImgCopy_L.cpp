@@ -348,32 +348,35 @@ TEST_F(ImgCopyTest, WideImagesFollowTheSameRules)
 
     // RGB48 over 1000..3000, scaled by 255 / 2000; then two pixels leave that
     // range behind the statistics' back: a channel above it turns the pixel
-    // white, one below it black.
-    ASSERT_TRUE(ImgSetSize(&A, 1, W, H, itRGB48));
+    // white, one below it black. The outliers fall inside the wide steps of
+    // sixteen pixels and the narrow ones of eight.
     const auto Rgb = [](int32_t x, int32_t y) {
         return TRGB{1000.0 + (x * 37 + y) % 2001, 1000.0 + (x * 91) % 2001, 1000.0 + (y * 500 + x) % 2001};
     };
-    FillColour(A, 1, Rgb);
-    A.ImgArr[1].DataHdrImg.NumBits = 12;
-    ImgUpdateStat(&A, 1);
-    ASSERT_FLOAT_EQ(Hdr(A, 1).StatPrm.R.Max, 3000);
-    ASSERT_FLOAT_EQ(Hdr(A, 1).StatPrm.G.Min, 1000);
-    ArrOpenSession(Handle(A, 1), ArrSessionWrite);
-    const TRGB48 Above{1500, 3500, 1500}, Below{2500, 900, 2500};
-    ArrPutItemXY(Handle(A, 1), 20, 1, &Above);
-    ArrPutItemXY(Handle(A, 1), 45, 2, &Below);
-    ArrCloseSession(Handle(A, 1), ArrSessionWrite);
-    ASSERT_TRUE(ImgConvertDataType(&A, 1, itRGB24, false, false));
     const auto Scaled = [](double V) { return std::trunc(float((V - 1000) * (255.0 / 2000))); };
-    for (int32_t y = 0; y < H; ++y)
-        for (int32_t x = 0; x < W; ++x) {
-            const TRGB C = Colour(A, 1, x, y);
-            const TRGB E = x == 20 && y == 1   ? TRGB{255, 255, 255}
-                           : x == 45 && y == 2 ? TRGB{0, 0, 0}
-                                               : TRGB{Scaled(Rgb(x, y).R), Scaled(Rgb(x, y).G),
-                                                      Scaled(Rgb(x, y).B)};
-            ASSERT_TRUE(C.R == E.R && C.G == E.G && C.B == E.B) << x << ", " << y;
-        }
+    testutil::ForBothVectorWidths([&] {
+        ASSERT_TRUE(ImgSetSize(&A, 1, W, H, itRGB48));
+        FillColour(A, 1, Rgb);
+        A.ImgArr[1].DataHdrImg.NumBits = 12;
+        ImgUpdateStat(&A, 1);
+        ASSERT_FLOAT_EQ(Hdr(A, 1).StatPrm.R.Max, 3000);
+        ASSERT_FLOAT_EQ(Hdr(A, 1).StatPrm.G.Min, 1000);
+        ArrOpenSession(Handle(A, 1), ArrSessionWrite);
+        const TRGB48 Above{1500, 3500, 1500}, Below{2500, 900, 2500};
+        ArrPutItemXY(Handle(A, 1), 20, 1, &Above);
+        ArrPutItemXY(Handle(A, 1), 45, 2, &Below);
+        ArrCloseSession(Handle(A, 1), ArrSessionWrite);
+        ASSERT_TRUE(ImgConvertDataType(&A, 1, itRGB24, false, false));
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x) {
+                const TRGB C = Colour(A, 1, x, y);
+                const TRGB E = x == 20 && y == 1   ? TRGB{255, 255, 255}
+                               : x == 45 && y == 2 ? TRGB{0, 0, 0}
+                                                   : TRGB{Scaled(Rgb(x, y).R), Scaled(Rgb(x, y).G),
+                                                          Scaled(Rgb(x, y).B)};
+                ASSERT_TRUE(C.R == E.R && C.G == E.G && C.B == E.B) << x << ", " << y;
+            }
+    });
 }
 
 // ---------------------------------------------------------------------------
