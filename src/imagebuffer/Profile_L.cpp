@@ -462,6 +462,7 @@ double ArcValue(const P &Px, TProfStat &St, int32_t Channel, int32_t CX, int32_t
     TRadialArc Arc;
     Arc.Set(Px, CX, CY, R, A0, Span);
     if (AbsR >= RadialOffsetLimit) {
+        // Offsets that may not fit 32 bits: every sample from the library.
         for (int64_t K = 0; K < Arc.N; ++K) {
             int64_t DX, DY;
             ArcOffset(RD, A0 + double(K) * Arc.Step, DX, DY);
