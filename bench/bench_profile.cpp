@@ -3,6 +3,7 @@
 // image), beside one memcpy of the image's bytes; the same for a Float32
 // image. Bytes processed are the image's bytes in all, so the rates compare
 // directly.
+#include "BenchWorkers.h"
 #include "core/Array_L.h"
 #include "core/CoreInit.h"
 #include "core/Service_L.h"
@@ -65,9 +66,7 @@ void BM_ProfileMemcpy(benchmark::State &State)
 // Workers 0: the machine's processors.
 void RadialWith(benchmark::State &State, int32_t Src, uint32_t Workers)
 {
-    const uint32_t All = SvcSystemInfo.dwNumberOfProcessors;
-    if (Workers > 0)
-        SvcSystemInfo.dwNumberOfProcessors = Workers;
+    const TBenchWorkers W(Workers);
     int32_t Dst = -1;
     ArrCreate(Dst, 1, 1, 1, itFloat64, 0);
     ArrOpenSession(Dst, ArrSessionRead | ArrSessionWrite);
@@ -83,7 +82,6 @@ void RadialWith(benchmark::State &State, int32_t Src, uint32_t Workers)
     State.counters["samples"] = double(ProfileStatCount[0]);
     ArrCloseSession(Dst, ArrSessionRead | ArrSessionWrite);
     ArrFree(Dst);
-    SvcSystemInfo.dwNumberOfProcessors = All;
 }
 
 void BM_ProfileRadial(benchmark::State &State) { RadialWith(State, Image(), 0); }

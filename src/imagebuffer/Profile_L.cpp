@@ -604,9 +604,9 @@ void RadialBand(const TPxLines<T> &Px, TRadialStat &BS, double *Means, int32_t C
 }
 
 // The arcs RFirst + Dir k, k < N, of an order-free source in bands of about
-// equal work (a split that follows from the arguments alone), each band's
+// equal work (a split by the arguments and the worker count), each band's
 // statistics merged in band order: the same items and the same statistics as
-// one pass. False, with nothing done, where integer sums or offsets could
+// one pass, because the sums are integers. False, with nothing done, where integer sums or offsets could
 // overflow or the radii are too many.
 template <class T>
 bool RadialOrderFree(const TPxLines<T> &Px, TProfDst &Dst, TProfStat &St, int32_t CX, int32_t CY, int64_t RFirst,

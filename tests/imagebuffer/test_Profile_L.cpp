@@ -341,28 +341,49 @@ TEST(ProfileArcMean, SamplesAndWeight)
 }
 
 // Every sample of an arc is the pixel (CX + Trunc(R cos a), CY + Trunc(R sin
-// a)) at a = A0 + k (A1 - A0) / (n - 1), over many radii and spans: on an
-// image of distinct codes, the mean tells a moved sample.
-TEST(ProfileArcMean, SamplePositionsOverManyRadii)
+// a)) at a = A0 + k (A1 - A0) / (n - 1), over many radii and spans, with
+// either vector width: on an image of distinct codes, the mean of the samples
+// inside tells a moved one. Centres off the image and circles far larger than
+// it take the skipping of stretches outside, which must drop no sample inside.
+void ArcSamplesAtTheFormulaPositions()
 {
-    constexpr int32_t Side = 401, C = 200;
+    constexpr int32_t Side = 401;
     TSrc S(Side, Side, itInt32, [](int32_t X, int32_t Y) { return X + double(Side) * Y; });
     const double Spans[][2] = {{0, 2 * ProfilePi}, {0.3, 2.0}, {-ProfilePi, 0.5}, {2.5, -1.0}, {100, 103}};
+    const struct {
+        int32_t CX, CY, RMax, RStep;
+    } Centres[] = {{200, 200, 200, 1}, {-60, 200, 700, 3}, {200, 30, 600, 3}, {450, 420, 900, 7}};
     TDst D(1);
-    for (const auto &Sp : Spans) {
-        for (int32_t R = 1; R <= C; ++R) {
-            const double A0 = Sp[0], A1 = Sp[1];
-            const int64_t N = std::max<int64_t>(int64_t(std::nearbyint(R * std::fabs(A1 - A0) / 2)), 2);
-            double Sum = 0;
-            for (int64_t K = 0; K < N; ++K) {
-                const double A = A0 + double(K) * ((A1 - A0) / double(N - 1));
-                Sum += (C + int64_t(R * std::cos(A))) + double(Side) * (C + int64_t(R * std::sin(A)));
+    for (const auto &C : Centres)
+        for (const auto &Sp : Spans)
+            for (int32_t R = 1; R <= C.RMax; R += C.RStep) {
+                const double A0 = Sp[0], A1 = Sp[1];
+                const int64_t N = std::max<int64_t>(int64_t(std::nearbyint(R * std::fabs(A1 - A0) / 2)), 2);
+                double Sum = 0;
+                int32_t Inside = 0;
+                for (int64_t K = 0; K < N; ++K) {
+                    const double A = A0 + double(K) * ((A1 - A0) / double(N - 1));
+                    const int64_t X = C.CX + int64_t(R * std::cos(A)), Y = C.CY + int64_t(R * std::sin(A));
+                    if (X < 0 || Y < 0 || X >= Side || Y >= Side)
+                        continue;
+                    Sum += double(X) + double(Side) * double(Y);
+                    ++Inside;
+                }
+                int32_t Index = 0;
+                const int32_t Before = ProfileStatCount[0];
+                ProfileArcMean(S.Handle, D.Handle, 0, C.CX, C.CY, R, A0, A1, Index, true);
+                SCOPED_TRACE(testing::Message() << "centre " << C.CX << ", " << C.CY << " R " << R << " from "
+                                                << A0 << " to " << A1);
+                ASSERT_EQ(ProfileStatCount[0] - Before, Inside);
+                if (Inside > 0) {
+                    ASSERT_EQ(D[0], Sum / double(Inside));
+                }
             }
-            int32_t Index = 0;
-            ProfileArcMean(S.Handle, D.Handle, 0, C, C, R, A0, A1, Index, true);
-            ASSERT_EQ(D[0], Sum / double(N)) << "R " << R << " from " << A0 << " to " << A1;
-        }
-    }
+}
+
+TEST(ProfileArcMean, SamplePositionsOverManyRadii)
+{
+    testutil::ForBothVectorWidths(&ArcSamplesAtTheFormulaPositions);
 }
 
 TEST(ProfileRadial, FullCirclesFromTheCentre)
