@@ -456,13 +456,14 @@ TEST_F(ArrRWTest, CopyRectClipsToSourceAndDestination)
 }
 
 // A whole copy into a destination larger than the caches (written past them)
-// gives the table's result for every item; an odd width, a height just past a
-// band limit.
+// gives the table's result for every item, with an odd width.
 TEST_F(ArrRWTest, LargeConvertingCopyGivesTheCellResult)
 {
-    constexpr int32_t W = 1373, H = 1537;
+    constexpr int32_t W = 1373;
     for (const int32_t DstType : {itFloat64, itFloat32, itRGB24}) {
         SCOPED_TRACE(DstType);
+        // Every destination above the 16 MiB from which it is written past the caches.
+        const int32_t H = int32_t((int64_t(17) << 20) / (int64_t(W) * TypeGetSize(DstType)) + 1);
         std::mt19937 Rng{uint32_t(DstType)};
         Bytes Items(size_t(W) * H * 2);
         for (uint8_t &B : Items)
