@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -385,44 +386,96 @@ bool FileRunAndWait(const QString &AppName, const QString &CmdLine)
     return QProcess::startDetached(Program, Args, FileGetCurrentDir());
 }
 
-QString FileReplaceWorkName(const QString &Target)
+QString FileReplaceWorkName(const QString &Target, QString *Dest)
 {
     if (Target.isEmpty())
         return QString();
-    const QFileInfo T(Target);
-    if (T.exists() && (!T.isFile() || !T.isWritable()))
+    // A link, even one to a missing file, keeps standing: its end is replaced.
+    QString End = QFileInfo(Target).absoluteFilePath();
+    for (int Depth = 0; Depth < 40 && QFileInfo(End).isSymLink(); ++Depth)
+        End = QFileInfo(End).symLinkTarget();
+    const QFileInfo T(End);
+    if (T.isSymLink() || (T.exists() && (!T.isFile() || !T.isWritable())))
         return QString();
-    const QFileInfo Real(T.exists() ? T.canonicalFilePath() : Target);
-    return Real.absolutePath() + QLatin1String("/.") + Real.fileName() + QLatin1String(".part");
+    if (Dest)
+        *Dest = End;
+    return T.absolutePath() + QLatin1String("/.") + T.fileName() + QLatin1String(".part");
 }
 
-bool FileReplaceFinish(const QString &Work, const QString &Target, bool Keep)
+bool FileReplaceCreate(const QString &Work, THandle &H)
 {
+    H = FileInvalidHandle;
     if (Work.isEmpty())
         return false;
+    const QByteArray P = Encode(Work);
+    for (int Try = 0; Try < 2; ++Try) {
+        int F;
+        do
+            F = ::open(P.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        while (F < 0 && errno == EINTR);
+        if (F >= 0) {
+            // The lock tells other writers that this work file is in use.
+            ::flock(F, LOCK_EX | LOCK_NB);
+            H = F;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+        const int Old = ::open(P.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (Old >= 0) {
+            const bool Held = ::flock(Old, LOCK_EX | LOCK_NB) != 0;
+            ::close(Old);
+            if (Held)
+                return false;
+        }
+        if (::unlink(P.constData()) != 0 && errno != ENOENT)
+            return false;
+    }
+    return false;
+}
+
+bool FileReplaceFinish(const QString &Work, const QString &Dest, bool Keep, THandle H)
+{
+    const int F = Fd(H);
+    if (Work.isEmpty() || F < 0)
+        return false;
+    const QByteArray W = Encode(Work);
     bool Placed = false;
-    if (Keep) {
-        const QFileInfo Old(Target);
-        const QString To = Old.exists() ? Old.canonicalFilePath() : Target;
-        if (Old.exists())
-            QFile::setPermissions(Work, Old.permissions());
-        Placed = std::rename(Encode(Work).constData(), Encode(To).constData()) == 0;
+    // Placed while still held, so that no other writer can have taken the
+    // name over in between.
+    if (Keep && !Dest.isEmpty()) {
+        struct stat Old;
+        if (::stat(Encode(Dest).constData(), &Old) == 0)
+            ::fchmod(F, Old.st_mode & 07777);
+        Placed = std::rename(W.constData(), Encode(Dest).constData()) == 0;
     }
     if (!Placed)
-        FileDelete(Work);
-    return Placed;
+        ::unlink(W.constData());
+    return FileCloseHandle(H) && Placed;
+}
+
+bool TFileReplace::Create()
+{
+    return FHandle != FileInvalidHandle || (Valid() && FileReplaceCreate(FWork, FHandle));
+}
+
+bool TFileReplace::Open(QFile &F)
+{
+    return Create() && F.open(int(FHandle), QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
 }
 
 bool TFileReplace::Commit()
 {
-    const bool Placed = FileReplaceFinish(FWork, FTarget, true);
+    const bool Placed = FileReplaceFinish(FWork, FDest, true, FHandle);
+    FHandle = FileInvalidHandle;
     FWork.clear();
     return Placed;
 }
 
 void TFileReplace::Drop()
 {
-    FileReplaceFinish(FWork, FTarget, false);
+    FileReplaceFinish(FWork, FDest, false, FHandle);
+    FHandle = FileInvalidHandle;
     FWork.clear();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+class QFile;
 class QIODevice;
 class QImage;
 class QPicture;
@@ -85,30 +86,42 @@ bool FileRunAndWait(const QString &AppName, const QString &CmdLine);
 
 // A file written in the place of another takes that place only once it is
 // whole: the writer writes a hidden ".<name>.part" beside the file (the file
-// a link names, not the link), which then replaces it with its access rights.
-// A write that fails leaves the old file as it was and no work file behind.
-// The work file's name for Target; empty when Target exists but is no file
-// that may be written.
-QString FileReplaceWorkName(const QString &Target);
-// Puts Work in Target's place (Keep), or removes it; true when it took the place.
-bool FileReplaceFinish(const QString &Work, const QString &Target, bool Keep);
+// a chain of links ends at, also a missing one, not the link), which then
+// replaces it with its access rights. A write that fails leaves the old file
+// as it was and no work file behind.
+// The work file's name for Target, and in Dest the file it is to replace;
+// empty when Target exists but is no file that may be written.
+QString FileReplaceWorkName(const QString &Target, QString *Dest = nullptr);
+// Makes the work file fresh, never through what stands at its name: a link
+// or a file left by a writer that is gone is removed first. H holds it for
+// this writer; false (and nothing removed) while another writer holds it.
+bool FileReplaceCreate(const QString &Work, THandle &H);
+// Puts Work, made by FileReplaceCreate as H, in Dest's place (Keep), or
+// removes it; closes H. True when it took the place.
+bool FileReplaceFinish(const QString &Work, const QString &Dest, bool Keep, THandle H);
 
 // The same for one writer's scope: the work file goes unless Commit placed it.
 class TFileReplace {
 public:
-    explicit TFileReplace(const QString &Target) : FTarget(Target), FWork(FileReplaceWorkName(Target)) {}
+    explicit TFileReplace(const QString &Target) : FWork(FileReplaceWorkName(Target, &FDest)) {}
     ~TFileReplace() { Drop(); }
     TFileReplace(const TFileReplace &) = delete;
     TFileReplace &operator=(const TFileReplace &) = delete;
     // False when Target may not be replaced: nothing should be written then.
     bool Valid() const { return !FWork.isEmpty(); }
     const QString &WorkName() const { return FWork; }
+    // Makes the work file (once); Handle() is then its handle.
+    bool Create();
+    THandle Handle() const { return FHandle; }
+    // Creates the work file and opens F on it for writing.
+    bool Open(QFile &F);
     bool Commit();
     void Drop();
 
 private:
-    QString FTarget;
+    QString FDest;
     QString FWork;
+    THandle FHandle = FileInvalidHandle;
 };
 
 // Replaces the file Name by Data in one step: the bytes go to a temporary file

@@ -191,8 +191,8 @@ int32_t TAVICompressor::Open(const QString &Name, const TAVIFileOptions &Options
         return AviErrBadSize;
 
     FOut = std::make_unique<TFileReplace>(Name);
-    FFile = std::make_unique<QFile>(FOut->WorkName());
-    if (!FOut->Valid() || !FFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    FFile = std::make_unique<QFile>();
+    if (!FOut->Open(*FFile)) {
         FFile.reset();
         FOut.reset();
         return AviErrFileOpen;

@@ -109,13 +109,20 @@ bool SizeAcceptable(const QImageReader &Reader)
 uint16_t DpiOf(int DotsPerMeter) { return uint16_t(std::clamp(std::lround(DotsPerMeter * 0.0254), 0L, 65535L)); }
 
 // GIF through giflib: an 8-bit picture of at most 256 colours.
-bool WriteGif(const QString &FileName, const QImage &Src)
+int GifToBytes(GifFileType *Gif, const GifByteType *Data, int Len)
+{
+    static_cast<QByteArray *>(Gif->UserData)->append(reinterpret_cast<const char *>(Data), Len);
+    return Len;
+}
+
+// Encoded in memory, so that it goes to the file the way every picture does.
+bool EncodeGif(const QImage &Src, QByteArray &Out)
 {
     QImage Img = Src.format() == QImage::Format_Indexed8 ? Src : Src.convertToFormat(QImage::Format_Indexed8);
     if (Img.isNull())
         return false;
     int Err = 0;
-    GifFileType *Gif = EGifOpenFileName(QFile::encodeName(FileName).constData(), false, &Err);
+    GifFileType *Gif = EGifOpen(&Out, GifToBytes, &Err);
     if (!Gif)
         return false;
     QList<QRgb> Table = Img.colorTable();
@@ -134,6 +141,17 @@ bool WriteGif(const QString &FileName, const QImage &Src)
     GifFreeMapObject(Map);
     Ok = EGifCloseFile(Gif, &Err) == GIF_OK && Ok;
     return Ok;
+}
+
+bool WriteReplacing(const QString &FileName, const QByteArray &Bytes)
+{
+    TFileReplace Out(FileName);
+    QFile F;
+    if (!Out.Open(F))
+        return false;
+    const bool Written = F.write(Bytes) == Bytes.size() && F.flush();
+    F.close();
+    return Written && Out.Commit();
 }
 
 QString TranslatedAllFiles() { return LngTranslate(QStringLiteral("<$All files$> (*.*)|*.*")); }
@@ -303,8 +321,8 @@ bool ImgCnvrSaveBitmap(const QString &FileName, const TBitmap *Bitmap, const QSt
     if (!Gif)
         return ImgCnvrWriteImage(FileName, Img, F ? QByteArray(F->QtName) : Ext.toLower().toLatin1(),
                                  Up == QLatin1String("JPG") ? Quality : -1, Up == QLatin1String("TIF") ? 1 : -1);
-    TFileReplace Out(FileName);
-    return Out.Valid() && WriteGif(Out.WorkName(), Img) && Out.Commit();
+    QByteArray Bytes;
+    return EncodeGif(Img, Bytes) && WriteReplacing(FileName, Bytes);
 }
 
 bool ImgCnvrSaveBitmap8Bmp(QString &FileName, const TBitmap *Bitmap)
@@ -339,14 +357,7 @@ bool ImgCnvrWriteImage(const QString &FileName, const QImage &Img, const QByteAr
         W.setCompression(Compression);
     if (!W.canWrite() || !W.write(Img))
         return false;
-    const QByteArray &Bytes = Encoded.data();
-    TFileReplace Out(FileName);
-    QFile F(Out.WorkName());
-    if (!Out.Valid() || !F.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool Written = F.write(Bytes) == Bytes.size() && F.flush();
-    F.close();
-    return Written && Out.Commit();
+    return WriteReplacing(FileName, Encoded.data());
 }
 
 // ---- filter texts -------------------------------------------------------------------

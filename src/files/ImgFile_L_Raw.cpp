@@ -170,8 +170,8 @@ bool ImgFileWriteRaw(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info)
     if (!ImgFileIsImageType(ArrGetItemType(h)) || W < 1 || Hgt < 1)
         return false;
     TFileReplace Out(Info.FileNameImg);
-    QFile F(Out.WorkName());
-    if (!Out.Valid() || !F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFile F;
+    if (!Out.Open(F))
         return false;
     bool Ok = true;
     {

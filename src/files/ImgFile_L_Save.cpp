@@ -133,6 +133,7 @@ struct TProgressGuard {
 // The scratch image as it was before a save used it.
 struct TScratchShape {
     int32_t Width = 0, Height = 0, Type = itNone;
+    int32_t Lock = 0;
 };
 
 TScratchShape ScratchShape()
@@ -142,6 +143,7 @@ TScratchShape ScratchShape()
         const int32_t h = TmpImgBuff.ImgArr[0].hImgZ;
         ArrGetSize(h, S.Width, S.Height);
         S.Type = ArrGetItemType(h);
+        S.Lock = TmpImgBuff.ImgArr[0].OprHdrImg.LockImg;
     }
     return S;
 }
@@ -156,8 +158,9 @@ void ReleaseCopy(bool Made, const TScratchShape &Was)
         S.DataHdrImg.Extension.reset();
         S.DataHdrImg.OmeInfo.reset();
         if (!Made && Was.Width > 0 && Was.Height > 0) {
-            S.OprHdrImg.LockImg = 0; // taken over from the image saved
+            S.OprHdrImg.LockImg = 0; // the copy's, taken over from the image saved
             ImgSetSize(&TmpImgBuff, 0, Was.Width, Was.Height, Was.Type);
+            S.OprHdrImg.LockImg = Was.Lock;
         }
     }
     if (Made)
@@ -180,9 +183,14 @@ bool ImgFileSaveTiff(PImgBuffer Buff, int32_t Index, int32_t DataType, tSaveImgI
         return false;
     TTiffGuard Guard{Tiff};
     struct TCopyRelease {
+        bool Used = false;
         bool Made = false;
         TScratchShape Was = ScratchShape();
-        ~TCopyRelease() { ReleaseCopy(Made, Was); }
+        ~TCopyRelease()
+        {
+            if (Used)
+                ReleaseCopy(Made, Was);
+        }
     } Release;
 
     PImgBuffer WB = Buff;
@@ -190,6 +198,7 @@ bool ImgFileSaveTiff(PImgBuffer Buff, int32_t Index, int32_t DataType, tSaveImgI
     // The information band changes the image's size: it goes into a copy,
     // so that the image itself is never resized for a save.
     if (ArrGetItemType(Buff->ImgArr[size_t(Index)].hImgZ) != DataType || Info.IsPaintMicroscopeInfo) {
+        Release.Used = true;
         if (!MakeConvertedCopy(Buff, Index, DataType, Info.UseVisibleRange, Release.Made))
             return false;
         WB = &TmpImgBuff;

@@ -273,8 +273,8 @@ bool ImgImportWriteSpeFile(const float *Data, const std::vector<float> *XCoeffs,
         return false;
     try {
         TFileReplace Out(FileName);
-        QFile F(Out.WorkName());
-        if (!Out.Valid() || !F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        QFile F;
+        if (!Out.Open(F))
             return false;
         QByteArray H(SpeHeaderSize, '\0');
         auto Put = [&](int32_t At, const void *V, int32_t N) { std::memcpy(H.data() + At, V, size_t(N)); };
@@ -343,8 +343,8 @@ bool ImgImportWritePsiFile(const QString &FileName, int32_t Width, int32_t Heigh
     QByteArray Hdr = T.read(PsiHeaderSize);
     Hdr.resize(PsiHeaderSize, '\0');
     TFileReplace Out(FileName);
-    QFile F(Out.WorkName());
-    if (!Out.Valid() || !F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFile F;
+    if (!Out.Open(F))
         return false;
     const int64_t Bytes = int64_t(Width) * Height * 2;
     const bool Written =

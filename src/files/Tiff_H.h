@@ -152,6 +152,7 @@ struct tTiffFile {
     // Writing a file: the pages go to this file beside FileName, which
     // replaces FileName only when the container is kept.
     QString WorkName;
+    QString DestName; // the file WorkName replaces (a link's end)
     uint32_t LastNextOffset = 4;
     int32_t ExtTagsShift = TiffBaseWritten;
     tTiffsData TiffsData;

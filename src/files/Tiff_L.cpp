@@ -297,8 +297,8 @@ bool TiffCreate(const QString &FileName, int32_t Base, tTiffFile &Tiff, QIODevic
         Tiff.StoredType = 1;
     } else {
         // A failed save must not cost the file it was to replace.
-        const QString Work = FileReplaceWorkName(FileName);
-        if (Work.isEmpty() || !FileCreateRW(Work, Tiff.hFile))
+        const QString Work = FileReplaceWorkName(FileName, &Tiff.DestName);
+        if (Work.isEmpty() || !FileReplaceCreate(Work, Tiff.hFile))
             return false;
         Tiff.WorkName = Work;
         Tiff.StoredType = 0;
@@ -460,11 +460,13 @@ bool TiffClose(tTiffFile &Tiff, bool Keep)
     Tiff.TiffsData.clear();
     bool Ok = true;
     if (Tiff.hFile != FileInvalidHandle) {
-        const bool Closed = FileCloseHandle(Tiff.hFile);
-        if (!Tiff.WorkName.isEmpty())
-            Ok = FileReplaceFinish(Tiff.WorkName, Tiff.FileName, Keep && Closed) || !Keep;
+        if (Tiff.WorkName.isEmpty())
+            FileCloseHandle(Tiff.hFile);
+        else
+            Ok = FileReplaceFinish(Tiff.WorkName, Tiff.DestName, Keep, Tiff.hFile) || !Keep;
     }
     Tiff.WorkName.clear();
+    Tiff.DestName.clear();
     Tiff.hFile = FileInvalidHandle;
     Tiff.hStream = nullptr;
     Tiff.NumIFD = 0;

@@ -384,18 +384,18 @@ TEST_F(FileTest, AtomicSaveReplacesOnlyWhenWritten)
     }
 }
 
+namespace {
+bool PutReplacing(TFileReplace &Out, const QByteArray &Data)
+{
+    QFile F;
+    return Out.Open(F) && F.write(Data) == Data.size() && F.flush();
+}
+} // namespace
+
 // A replacing write goes beside the file a link names and takes its place
 // with its rights only when committed; dropped, nothing of it stays.
 TEST_F(FileTest, ReplacingWriteKeepsRightsFollowsLinksAndLeavesNothingWhenDropped)
 {
-    auto Put = [](const QString &Name, const QByteArray &Data) {
-        QFile F(Name);
-        return F.open(QIODevice::WriteOnly | QIODevice::Truncate) && F.write(Data) == Data.size();
-    };
-    auto Read = [](const QString &Name) {
-        QFile F(Name);
-        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<none>");
-    };
     QDir(FDir).mkdir("real");
     const QString Real = Fixture("real/img.bmp", "old");
     const QFile::Permissions Rights = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
@@ -408,17 +408,17 @@ TEST_F(FileTest, ReplacingWriteKeepsRightsFollowsLinksAndLeavesNothingWhenDroppe
         TFileReplace Out(Link);
         ASSERT_TRUE(Out.Valid());
         EXPECT_EQ(Out.WorkName(), QFileInfo(Real).canonicalPath() + "/.img.bmp.part");
-        ASSERT_TRUE(Put(Out.WorkName(), "half"));
+        ASSERT_TRUE(PutReplacing(Out, "half"));
     } // dropped
-    EXPECT_EQ(Read(Real), "old");
+    EXPECT_EQ(ReadAll(Real), "old");
     EXPECT_FALSE(QFile::exists(FDir + "/real/.img.bmp.part"));
 
     {
         TFileReplace Out(Link);
-        ASSERT_TRUE(Put(Out.WorkName(), "new"));
+        ASSERT_TRUE(PutReplacing(Out, "new"));
         EXPECT_TRUE(Out.Commit());
     }
-    EXPECT_EQ(Read(Real), "new");
+    EXPECT_EQ(ReadAll(Real), "new");
     EXPECT_TRUE(QFileInfo(Link).isSymLink());
     EXPECT_EQ(QFileInfo(Real).permissions() & 0x7077, Rights); // not the user bits: they repeat owner or other
     EXPECT_EQ(QDir(FDir).entryList(QDir::Files | QDir::Hidden | QDir::System), Before);
@@ -428,10 +428,10 @@ TEST_F(FileTest, ReplacingWriteKeepsRightsFollowsLinksAndLeavesNothingWhenDroppe
     // A new file; what may not be replaced gives no work file at all.
     {
         TFileReplace Out(Path("fresh.bmp"));
-        ASSERT_TRUE(Put(Out.WorkName(), "x"));
+        ASSERT_TRUE(PutReplacing(Out, "x"));
         EXPECT_TRUE(Out.Commit());
     }
-    EXPECT_EQ(Read(Path("fresh.bmp")), "x");
+    EXPECT_EQ(ReadAll(Path("fresh.bmp")), "x");
     EXPECT_TRUE(FileReplaceWorkName(FDir + "/real").isEmpty());
     EXPECT_TRUE(FileReplaceWorkName(QString()).isEmpty());
     if (::geteuid() != 0) {
@@ -439,6 +439,64 @@ TEST_F(FileTest, ReplacingWriteKeepsRightsFollowsLinksAndLeavesNothingWhenDroppe
         EXPECT_TRUE(FileReplaceWorkName(Real).isEmpty());
         QFile::setPermissions(Real, Rights);
     }
+}
+
+// Whatever stands at the work file's name is never written through, and a
+// writer never takes over or removes another's work file.
+TEST_F(FileTest, ReplacingWriteMakesItsWorkFileFresh)
+{
+    const QString Target = Fixture("x.bmp", "old");
+    const QString Work = Path(".x.bmp.part");
+    const QString Victim = Fixture("victim.txt", "precious");
+
+    // A planted link, and a file left by a writer that is gone.
+    ASSERT_TRUE(QFile::link(Victim, Work));
+    {
+        TFileReplace Out(Target);
+        ASSERT_TRUE(PutReplacing(Out, "new"));
+        EXPECT_TRUE(Out.Commit());
+    }
+    EXPECT_EQ(ReadAll(Victim), "precious");
+    EXPECT_EQ(ReadAll(Target), "new");
+    Fixture(".x.bmp.part", "left over, longer than what comes");
+    {
+        TFileReplace Out(Target);
+        ASSERT_TRUE(PutReplacing(Out, "newer"));
+        EXPECT_TRUE(Out.Commit());
+    }
+    EXPECT_EQ(ReadAll(Target), "newer");
+
+    // Two writers aimed at one file: the second gets no work file and, failing,
+    // leaves the first one's alone.
+    {
+        TFileReplace First(Target);
+        ASSERT_TRUE(PutReplacing(First, "first"));
+        {
+            TFileReplace Second(Target);
+            EXPECT_FALSE(PutReplacing(Second, "second"));
+        }
+        EXPECT_TRUE(First.Commit());
+    }
+    EXPECT_EQ(ReadAll(Target), "first");
+    EXPECT_FALSE(QFile::exists(Work));
+}
+
+// A link to a file not there yet stays a link: the file it names is made.
+TEST_F(FileTest, ReplacingWriteThroughADanglingLinkMakesTheFileItNames)
+{
+    QDir(FDir).mkdir("real");
+    const QString Link = Path("link.bmp");
+    ASSERT_TRUE(QFile::link(FDir + "/real/img.bmp", Link));
+    ASSERT_TRUE(QFile::link(Link, Path("chain.bmp")));
+    {
+        TFileReplace Out(Path("chain.bmp"));
+        ASSERT_TRUE(PutReplacing(Out, "made"));
+        EXPECT_TRUE(Out.Commit());
+    }
+    EXPECT_TRUE(QFileInfo(Link).isSymLink());
+    EXPECT_TRUE(QFileInfo(Path("chain.bmp")).isSymLink());
+    EXPECT_EQ(ReadAll(FDir + "/real/img.bmp"), "made");
+    EXPECT_EQ(QDir(FDir + "/real").entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(FileTest, RunStartsAProgram)

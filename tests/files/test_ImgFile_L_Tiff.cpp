@@ -74,6 +74,25 @@ TEST_F(OwnTiffTest, Rgbf32IsRefusedAndLeavesNoFile)
     EXPECT_FALSE(QFile::exists(Info.FileNameImg));
 }
 
+// A link planted at the work file's name is never written through.
+TEST_F(OwnTiffTest, APlantedWorkFileLinkIsNotFollowed)
+{
+    ImgTestFill(Buff, 0, 5);
+    Buff->ImgArr[0].DataHdrImg.NumBits = 16;
+    const QString Victim = Dir + "victim.txt";
+    {
+        QFile V(Victim);
+        ASSERT_TRUE(V.open(QIODevice::WriteOnly) && V.write("precious") == 8);
+    }
+    ASSERT_TRUE(QFile::link(Victim, Dir + ".p.tif.part"));
+    tSaveImgInfo Info;
+    Info.FileNameImg = Dir + "p.tif";
+    ASSERT_TRUE(ImgFileSaveTiff(Buff, 0, itWord, Info));
+    EXPECT_EQ(ReadFileBytes(Victim), QByteArray("precious"));
+    ASSERT_TRUE(ImgFileReadTiff(Buff, 1, Info.FileNameImg, 0));
+    EXPECT_EQ(ImgTestPixels(Buff, 1), ImgTestPixels(Buff, 0));
+}
+
 TEST_F(OwnTiffTest, ConvertedCopyIsSavedAndTheSourceStaysAsItWas)
 {
     ImgTestFill(Buff, 0, 5);
@@ -115,7 +134,8 @@ TEST_F(OwnTiffTest, AnImageWithoutADepthIsConvertedAsOneOf16Bits)
 }
 
 // The program's own scratch buffer keeps no copy of the image after a save:
-// its image is small again, also when the image saved was locked.
+// its image is small again, also when the image saved was locked; its own
+// lock stays, and a save that needs no copy leaves it alone.
 TEST_F(OwnTiffTest, ScratchBufferIsSmallAgainAfterASave)
 {
     const bool Own = ImgBuffGetCount(&TmpImgBuff) < 1;
@@ -125,6 +145,9 @@ TEST_F(OwnTiffTest, ScratchBufferIsSmallAgainAfterASave)
     int32_t W0 = 0, H0 = 0;
     ArrGetSize(TmpImgBuff.ImgArr[0].hImgZ, W0, H0);
     const int32_t T0 = ArrGetItemType(TmpImgBuff.ImgArr[0].hImgZ);
+    ImgTestFill(&TmpImgBuff, 0, 7);
+    const QByteArray Scratch = ImgTestPixels(&TmpImgBuff, 0);
+    TmpImgBuff.ImgArr[0].OprHdrImg.LockImg = 1;
     ASSERT_TRUE(ImgSetSize(Buff, 0, 300, 200, itWord));
     ImgTestFill(Buff, 0, 3);
     Buff->ImgArr[0].DataHdrImg.NumBits = 16;
@@ -138,8 +161,15 @@ TEST_F(OwnTiffTest, ScratchBufferIsSmallAgainAfterASave)
     ArrGetSize(TmpImgBuff.ImgArr[0].hImgZ, W, H);
     EXPECT_EQ(std::tuple(W, H, ArrGetItemType(TmpImgBuff.ImgArr[0].hImgZ)), std::tuple(W0, H0, T0));
     EXPECT_TRUE(Catcher.Messages.isEmpty());
+    EXPECT_EQ(TmpImgBuff.ImgArr[0].OprHdrImg.LockImg, 1);
+    ImgTestFill(&TmpImgBuff, 0, 7);
+    Info.FileNameImg = Dir + "plain.tif";
+    ASSERT_TRUE(ImgFileSaveTiff(Buff, 0, itWord, Info));
+    EXPECT_EQ(ImgTestPixels(&TmpImgBuff, 0), Scratch);
+    EXPECT_EQ(TmpImgBuff.ImgArr[0].OprHdrImg.LockImg, 1);
+    TmpImgBuff.ImgArr[0].OprHdrImg.LockImg = 0;
     Buff->ImgArr[0].OprHdrImg.LockImg = 0;
-    ASSERT_TRUE(ImgFileReadTiff(Buff, 1, Info.FileNameImg, 0));
+    ASSERT_TRUE(ImgFileReadTiff(Buff, 1, Dir + "scratch.tif", 0));
     EXPECT_EQ(ArrGetWidth(Buff->ImgArr[1].hImgZ), 300);
     if (Own)
         ImgBuffDestroy(&TmpImgBuff);
