@@ -53,8 +53,14 @@ bool MakeConvertedCopy(PImgBuffer Buff, int32_t Index, int32_t DataType, bool Us
     TDataHdrImg &D = T->ImgArr[0].DataHdrImg;
     D.Extension = Buff->ImgArr[size_t(Index)].DataHdrImg.Extension;
     // No depth means "not set": the converters refuse an image without one.
-    if (D.NumBits <= 0)
-        D.NumBits = 16;
+    // Word pixels are taken as 16 bits; other items by their values.
+    if (D.NumBits <= 0) {
+        const int32_t Type = ArrGetItemType(T->ImgArr[0].hImgZ);
+        if (Type == itWord || Type == itRGB48)
+            D.NumBits = 16;
+        else
+            ImgDetectNumBits(T, 0);
+    }
     D.bIsHistDefined = 0;
     ImgSetStatDefined(T, 0, false);
     if (DataType != itRGB24 && DataType != itRGB48 && DataType != itRGBF32)

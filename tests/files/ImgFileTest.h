@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 namespace testutil {
@@ -40,21 +41,27 @@ inline void ImgTestFill(PImgBuffer B, int32_t I, int Seed)
 }
 
 // Runs Write while no file may grow past Limit bytes: writes beyond it fail
-// as on a full disk. Answers true unasked when the limit cannot be set.
-template <class Fn> bool ImgTestWithin(int64_t Limit, Fn &&Write)
+// as on a full disk. Nothing, and Write not run, when the limit cannot be
+// set: the test should then skip.
+template <class Fn> std::optional<bool> ImgTestWithin(int64_t Limit, Fn &&Write)
 {
-    const auto OldSignal = std::signal(SIGXFSZ, SIG_IGN);
     rlimit Old{};
     if (getrlimit(RLIMIT_FSIZE, &Old) != 0)
-        return true;
+        return std::nullopt;
     rlimit Small = Old;
     Small.rlim_cur = rlim_t(Limit);
     if (setrlimit(RLIMIT_FSIZE, &Small) != 0)
-        return true;
-    const bool Ok = Write();
-    setrlimit(RLIMIT_FSIZE, &Old);
-    std::signal(SIGXFSZ, OldSignal);
-    return Ok;
+        return std::nullopt;
+    struct TRestore {
+        rlimit Limit;
+        void (*Signal)(int);
+        ~TRestore()
+        {
+            setrlimit(RLIMIT_FSIZE, &Limit);
+            std::signal(SIGXFSZ, Signal);
+        }
+    } Restore{Old, std::signal(SIGXFSZ, SIG_IGN)};
+    return Write();
 }
 
 // A buffer of eight 7 x 5 Word images and a folder of its own.

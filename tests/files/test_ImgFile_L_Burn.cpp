@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <utility>
 #include <sys/resource.h>
 
@@ -38,7 +39,7 @@ using testutil::ImgTestPixels;
 
 // The file may not grow past 4 KiB during the save: pixel strips larger
 // than that cannot be written.
-bool SaveWithin4KiB(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info)
+std::optional<bool> SaveWithin4KiB(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info)
 {
     return testutil::ImgTestWithin(4096, [&] { return ImgFileSaveTiff(Buff, Index, itByte, Info); });
 }
@@ -221,9 +222,11 @@ TEST_F(BurnOnSave, AFailedWriteStillPutsThePixelsBack)
     Info.bBurnTools = true;
     Info.IsPaintScale = true;
 
-    const bool Ok = SaveWithin4KiB(Buff, 0, Info);
+    const auto Ok = SaveWithin4KiB(Buff, 0, Info);
+    if (!Ok)
+        GTEST_SKIP() << "no file-size limit";
 
-    EXPECT_FALSE(Ok);
+    EXPECT_FALSE(*Ok);
     EXPECT_FALSE(QFile::exists(Info.FileNameImg));
     EXPECT_EQ(ImgTestPixels(Buff, 0), Before);
 }
@@ -242,7 +245,10 @@ TEST_F(BurnOnSave, AFailedSaveLeavesTheFileItWasToReplace)
         F.write(Old);
     }
 
-    EXPECT_FALSE(SaveWithin4KiB(Buff, 0, Info));
+    const auto Ok = SaveWithin4KiB(Buff, 0, Info);
+    if (!Ok)
+        GTEST_SKIP() << "no file-size limit";
+    EXPECT_FALSE(*Ok);
 
     QFile F(Info.FileNameImg);
     ASSERT_TRUE(F.open(QIODevice::ReadOnly));
@@ -313,7 +319,10 @@ TEST_F(BurnOnSave, AFailedSeriesLeavesTheImagesNamedAsTheyWere)
         S.FileHdrImg.IndSeries = 5 + I;
     }
 
-    EXPECT_FALSE(testutil::ImgTestWithin(4096, [&] { return ImgFileSaveSeries(Buff, Name, false); }));
+    const auto Ok = testutil::ImgTestWithin(4096, [&] { return ImgFileSaveSeries(Buff, Name, false); });
+    if (!Ok)
+        GTEST_SKIP() << "no file-size limit";
+    EXPECT_FALSE(*Ok);
 
     for (int32_t I = 0; I < 2; ++I) {
         const tImg &S = Buff->ImgArr[size_t(I)];
@@ -360,6 +369,25 @@ TEST_F(BurnOnSave, ExportsCarryTheToolsAndTheBar)
         EXPECT_EQ((Pic.pixel(5, 2) & 0xFFFFFF) == 0xFFFFFFu, Tools) << "the line";
     }
     EXPECT_EQ(ImgTestPixels(Buff, 1), Before1);
+}
+
+// The size cap the failure tests rely on: one that cannot be set runs
+// nothing and leaves the full-disk signal as it was.
+TEST(ImgTestWithin, ACapThatCannotBeSetRunsNothingAndLeavesTheSignalAlone)
+{
+    EXPECT_EXIT(
+        {
+            rlimit Hard{};
+            getrlimit(RLIMIT_FSIZE, &Hard);
+            Hard.rlim_cur = Hard.rlim_max = 1 << 20;
+            if (setrlimit(RLIMIT_FSIZE, &Hard) != 0)
+                std::_Exit(2);
+            bool Ran = false;
+            const auto R = testutil::ImgTestWithin(2 << 20, [&] { return Ran = true; });
+            const bool Default = std::signal(SIGXFSZ, SIG_DFL) == SIG_DFL;
+            std::_Exit(!R && !Ran && Default ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

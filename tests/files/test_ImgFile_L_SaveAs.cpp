@@ -177,7 +177,10 @@ TEST_F(SaveAsTest, AFailedWriteLeavesTheFileItWasToReplace)
         const QString Name = Dir + C.Name;
         foreign::WriteBytes(Name, Old);
         ASSERT_TRUE(QFile::setPermissions(Name, Rights));
-        EXPECT_FALSE(testutil::ImgTestWithin(2048, [&] { return C.Write(Name); }));
+        const auto Ok = testutil::ImgTestWithin(2048, [&] { return C.Write(Name); });
+        if (!Ok)
+            GTEST_SKIP() << "no file-size limit";
+        EXPECT_FALSE(*Ok);
         EXPECT_EQ(testutil::ReadFileBytes(Name), Old);
         EXPECT_EQ(QDir(Dir).entryList(QDir::Files | QDir::Hidden), QStringList{C.Name});
 

@@ -18,6 +18,7 @@
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <tuple>
 
 namespace {
@@ -130,6 +131,33 @@ TEST_F(OwnTiffTest, AnImageWithoutADepthIsConvertedAsOneOf16Bits)
         ASSERT_TRUE(ImgFileReadTiff(Buff, 2, Info.FileNameImg, 0));
         EXPECT_EQ(ImgTestPixels(Buff, 2), ImgTestPixels(Buff, 1));
         EXPECT_EQ(Buff->ImgArr[0].DataHdrImg.NumBits, 0);
+    }
+}
+
+// Other images without a depth are measured: what the file says of their
+// depth fits their values (16 would show them nearly black by depth).
+TEST_F(OwnTiffTest, OtherImagesWithoutADepthAreMeasured)
+{
+    const struct {
+        int32_t From, To;
+        float Top;
+        int32_t Bits;
+    } Cases[] = {{itByte, itFloat32, 200, 8}, {itFloat32, itWord, 1000, 10}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.From);
+        ASSERT_TRUE(ImgSetSize(Buff, 0, 50, 20, C.From));
+        const int32_t h = Buff->ImgArr[0].hImgZ;
+        ASSERT_TRUE(ArrOpenSession(h, ArrSessionWrite));
+        for (int k = 0; k < 1000; ++k)
+            ASSERT_TRUE(ArrPutDoubleXY(h, k % 50, k / 50, std::round(double(k) * C.Top / 999)));
+        ArrCloseSession(h, ArrSessionWrite);
+        Buff->ImgArr[0].DataHdrImg.NumBits = 0;
+        tSaveImgInfo Info;
+        Info.FileNameImg = Dir + QString("unset%1.tif").arg(C.From);
+        ASSERT_TRUE(ImgFileSaveTiff(Buff, 0, C.To, Info));
+        ASSERT_TRUE(ImgFileReadTiff(Buff, 1, Info.FileNameImg, 0));
+        EXPECT_EQ(ArrGetItemType(Buff->ImgArr[1].hImgZ), C.To);
+        EXPECT_EQ(Buff->ImgArr[1].DataHdrImg.NumBits, C.Bits);
     }
 }
 
