@@ -113,6 +113,9 @@ QString ImgFileSaveFailReason(const QString &FileName)
     if (F.exists()) {
         if (!F.isWritable())
             Reason = QStringLiteral("<$It marked as READONLY$>");
+        // The new file is made beside the old one before it takes its place.
+        else if (!(SvcGetFolderRights(QFileInfo(F.canonicalFilePath()).absolutePath()) & SvcRightWriteData))
+            Reason = QStringLiteral("<$Folder is WRITE PROTECTED$>");
     } else if (!QFileInfo(F.absolutePath()).isDir()) {
         Reason = QStringLiteral("<$Folder is NOT exists$>");
     } else if (SvcGetFolderRights(F.absolutePath()) & SvcRightWriteData) {

@@ -25,6 +25,7 @@
 #include <QtCore/QFile>
 #include <QtWidgets/QCheckBox>
 
+#include <cstdlib>
 #include <functional>
 #include <unistd.h>
 
@@ -356,6 +357,38 @@ TEST_F(SaveAsTest, AFailedSaveSaysWhy)
     EXPECT_EQ(Catcher.Messages, (QStringList{"Can not save file|" + Locked + "new.tif|Folder is WRITE PROTECTED",
                                              "Can not save file|" + Locked + "ro.tif|It marked as READONLY"}));
     EXPECT_EQ(testutil::ReadFileBytes(Locked + "ro.tif"), "x");
+}
+
+// A writable file in a folder that takes no new files cannot be replaced
+// (the new file is made beside it first); the message says why.
+TEST_F(SaveAsTest, AWritableFileInAProtectedFolderSaysWhy)
+{
+    const QString Locked = Dir + "locked/";
+    QDir().mkpath(Locked);
+    testutil::WriteFileBytes(Locked + "rw.tif", "x");
+    const auto All = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                     QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(Locked + "rw.tif", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                             QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+    // The superuser is bound by no rights: the check runs as nobody.
+    const QString Folder = QDir(Dir).absolutePath();
+    ASSERT_TRUE(QFile::setPermissions(Folder, All));
+    ASSERT_TRUE(QFile::setPermissions(QFileInfo(Folder).absolutePath(), All));
+    ASSERT_TRUE(QFile::setPermissions(Locked, All & ~(QFile::WriteOwner)));
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && ::setuid(65534) != 0)
+                std::_Exit(2);
+            tSaveImgInfo Info;
+            Info.FileNameImg = Locked + "rw.tif";
+            const bool Saved = ImgFileSaveTiff(Buff, 0, itWord, Info);
+            std::_Exit(!Saved && testutil::ReadFileBytes(Info.FileNameImg) == "x" &&
+                               ImgFileSaveFailReason(Info.FileNameImg) == "Folder is WRITE PROTECTED"
+                           ? 0
+                           : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    QFile::setPermissions(Locked, All);
 }
 
 // Every entry of the save list, chosen in the dialog, writes what it names.
