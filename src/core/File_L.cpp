@@ -20,6 +20,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -464,9 +465,23 @@ bool TFileReplace::Open(QFile &F)
     return Create() && F.open(int(FHandle), QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
 }
 
+namespace {
+thread_local TFileReplaceStep *ReplaceStep = nullptr;
+}
+
+TFileReplaceStep::TFileReplaceStep(TStep Step) : FStep(std::move(Step)), FOuter(ReplaceStep) { ReplaceStep = this; }
+
+TFileReplaceStep::~TFileReplaceStep() { ReplaceStep = FOuter; }
+
+bool TFileReplaceStep::Run(const QString &Work, const QString &Dest)
+{
+    return !ReplaceStep || !ReplaceStep->FStep || ReplaceStep->FStep(Work, Dest);
+}
+
 bool TFileReplace::Commit()
 {
-    const bool Placed = FileReplaceFinish(FWork, FDest, true, FHandle);
+    const bool Keep = FHandle != FileInvalidHandle && TFileReplaceStep::Run(FWork, FDest);
+    const bool Placed = FileReplaceFinish(FWork, FDest, Keep, FHandle);
     FHandle = FileInvalidHandle;
     FWork.clear();
     return Placed;

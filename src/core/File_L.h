@@ -124,6 +124,24 @@ private:
     THandle FHandle = FileInvalidHandle;
 };
 
+// While one lives, every TFileReplace of this thread runs Step on its whole
+// work file (with the file it is to replace) before the work file takes its
+// place; a false from Step fails the write. For a flow that adds to what a
+// writer it calls has written.
+class TFileReplaceStep {
+public:
+    using TStep = std::function<bool(const QString &Work, const QString &Dest)>;
+    explicit TFileReplaceStep(TStep Step);
+    ~TFileReplaceStep();
+    TFileReplaceStep(const TFileReplaceStep &) = delete;
+    TFileReplaceStep &operator=(const TFileReplaceStep &) = delete;
+    static bool Run(const QString &Work, const QString &Dest);
+
+private:
+    TStep FStep;
+    TFileReplaceStep *FOuter;
+};
+
 // Replaces the file Name by Data in one step: the bytes go to a temporary file
 // beside it, which takes the name only once they are all written. On failure
 // the old file is untouched, the result is false and Error (when given) holds

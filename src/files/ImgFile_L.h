@@ -172,10 +172,12 @@ constexpr int64_t ImgInfoTailSize = 16;
 // 42) at the file size - L; -1 when there is none.
 int64_t ImgInfoBlockStart(QIODevice &File);
 // Adds EXIF where the format carries it and the info block of image Index to
-// an existing file, replacing an older block. Nothing happens when the page
-// cannot be written (an RGBF32 image in a file of its own type). No exception
-// leaves it.
-void ImgFileAppendInfo(const QString &FileName, PImgBuffer Buff, int32_t Index);
+// an existing file, replacing an older block; the file is changed in place,
+// so it is meant for a work file not yet in its place. Format is the file's
+// extension (its suffix when empty). True also when the page cannot be
+// written (an RGBF32 image in a file of its own type): nothing is added then.
+// False when the file could not be changed. No exception leaves it.
+bool ImgFileAppendInfo(const QString &FileName, PImgBuffer Buff, int32_t Index, const QString &Format = QString());
 // The headers, and with Opr the tools, from the info block at the end of a
 // file; true when found and read.
 bool ImgFileReadInfoBlock(const QString &FileName, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,

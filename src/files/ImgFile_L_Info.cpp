@@ -43,35 +43,39 @@ int64_t ImgInfoBlockStart(QIODevice &F)
     return Size - L;
 }
 
-void ImgFileAppendInfo(const QString &FileName, PImgBuffer Buff, int32_t Index)
+bool ImgFileAppendInfo(const QString &FileName, PImgBuffer Buff, int32_t Index, const QString &Format)
 {
     try {
         if (!QFileInfo(FileName).isFile() || !Buff || Index < 0 || Index >= int32_t(Buff->ImgArr.size()))
-            return;
-        const QString Ext = QFileInfo(FileName).suffix().toUpper();
+            return false;
+        const QString Ext = (Format.isEmpty() ? QFileInfo(FileName).suffix() : Format).toUpper();
         const int32_t Type = (Ext == QLatin1String("JPG") || Ext == QLatin1String("BMP") || Ext == QLatin1String("GIF"))
                                  ? itRGB24
                                  : ArrGetItemType(Buff->ImgArr[size_t(Index)].hImgZ);
         // Checked before the file changes: such a page is refused by the writer.
         if (Type == itRGBF32)
-            return;
-        {
-            QFile F(FileName);
-            if (!F.open(QIODevice::ReadWrite))
-                return;
-            const int64_t Old = ImgInfoBlockStart(F);
-            if (Old >= 0 && !F.resize(Old))
-                return;
-        }
-        if (ExifCanStore(FileName))
-            ExifWriteToFile(Buff, Index, FileName);
-
+            return true;
         QFile F(FileName);
         if (!F.open(QIODevice::ReadWrite))
-            return;
+            return false;
+        const int64_t Old = ImgInfoBlockStart(F);
+        if (Old >= 0 && !F.resize(Old))
+            return false;
+        if (ExifCanStore(QLatin1Char('.') + Ext)) {
+            if (!F.seek(0))
+                return false;
+            const QByteArray Bytes = F.readAll();
+            TExif Exif;
+            ExifFillFromImage(Exif, Buff, Index);
+            QByteArray New;
+            // A file whose layout takes no EXIF block goes on without one.
+            if (ExifInsertBlock(Bytes, Exif, New) &&
+                !(F.seek(0) && F.write(New) == New.size() && F.flush() && F.resize(New.size())))
+                return false;
+        }
         const int64_t S = F.size();
         if (S >= InfoMaxStart || !F.seek(S))
-            return;
+            return false;
         bool Ok = false;
         {
             tTiffFile Tiff;
@@ -84,15 +88,19 @@ void ImgFileAppendInfo(const QString &FileName, PImgBuffer Buff, int32_t Index)
                 TiffClose(Tiff, Ok);
             }
         }
-        if (Ok && F.seek(F.size())) {
+        if (Ok) {
             QByteArray Tail(ImgInfoSignature);
             TByteWriter W(Tail);
             W.WriteI64(F.size() + ImgInfoTailSize - S);
-            Ok = F.write(Tail) == Tail.size();
+            Ok = F.seek(F.size()) && F.write(Tail) == Tail.size();
         }
+        // A buffered write that failed shows only here.
+        Ok = Ok && F.flush() && F.error() == QFileDevice::NoError;
         if (!Ok)
             F.resize(S);
+        return Ok;
     } catch (...) {
+        return false;
     }
 }
 

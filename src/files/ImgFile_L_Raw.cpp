@@ -191,8 +191,5 @@ bool ImgFileWriteRaw(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info)
     }
     Ok = F.flush() && Ok;
     F.close();
-    if (!Ok || !Out.Commit())
-        return false;
-    ImgFileAppendInfo(Info.FileNameImg, Buff, Index);
-    return true;
+    return Ok && ImgFileAppendInfo(Out.WorkName(), Buff, Index, QStringLiteral("RAWVO")) && Out.Commit();
 }

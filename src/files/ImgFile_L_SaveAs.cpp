@@ -5,6 +5,7 @@
 
 #include "app/Settings_U.h"
 #include "core/Array_L.h"
+#include "core/File_L.h"
 #include "core/Service_L.h"
 #include "files/ImgImport_L.h"
 #include "files/ImgLibGfl_L.h"
@@ -158,10 +159,12 @@ bool ImgFileSaveWrite(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info)
             } else if (Own) {
                 Ok = ImgFileSaveTiff(Buff, Index, CodeTypes[Code - 1], Info);
             } else {
+                // The information goes into the new file before it takes the old one's place.
+                const TFileReplaceStep AddInfo([&](const QString &Work, const QString &Dest) {
+                    return ImgFileAppendInfo(Work, Buff, Index, QFileInfo(Dest).suffix());
+                });
                 Ok = ImgExportFile(Info.FileNameImg, Buff, Index, Suffix, Code == Palette, Info.Quality,
                                    Info.bBurnTools);
-                if (Ok)
-                    ImgFileAppendInfo(Info.FileNameImg, Buff, Index);
             }
         } catch (const std::exception &) {
             Ok = false;

@@ -391,6 +391,45 @@ TEST_F(SaveAsTest, AWritableFileInAProtectedFolderSaysWhy)
     QFile::setPermissions(Locked, All);
 }
 
+// The image's information goes into the new file before it takes the old
+// one's place: when it cannot be added, the save fails and the old file stays.
+TEST_F(SaveAsTest, InformationThatCannotBeAddedFailsTheSave)
+{
+    testutil::TMessageCatcher Catcher;
+    const bool Library = GflIsLoaded();
+    GflSetLoaded(true);
+    for (const QString Name : {"info.jpg", "info.rawvo"}) {
+        SCOPED_TRACE(Name.toStdString());
+        const QString File = Dir + Name;
+        auto Save = [&] {
+            tSaveImgInfo Info;
+            ImgFileInitSaveInfo(Info);
+            Info.FileNameImg = File;
+            Info.iFilter = -1;
+            return ImgFileSaveWrite(Buff, 0, Info);
+        };
+        ASSERT_TRUE(Save());
+        int64_t Start = -1;
+        {
+            QFile F(File);
+            ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+            Start = ImgInfoBlockStart(F);
+        }
+        ASSERT_GT(Start, 0);
+        const int64_t Whole = QFileInfo(File).size();
+        const QByteArray Old = testutil::ReadFileBytes(File);
+        Catcher.Messages.clear();
+        const auto Ok = testutil::ImgTestWithin((Start + Whole) / 2, Save);
+        if (!Ok)
+            GTEST_SKIP() << "no file-size limit";
+        EXPECT_FALSE(*Ok);
+        EXPECT_EQ(Catcher.Messages.size(), 1);
+        EXPECT_EQ(testutil::ReadFileBytes(File), Old);
+        EXPECT_FALSE(QFile::exists(Dir + "." + Name + ".part"));
+    }
+    GflSetLoaded(Library);
+}
+
 // Every entry of the save list, chosen in the dialog, writes what it names.
 TEST_F(SaveAsTest, EveryEntryOfTheDialogWritesItsFormat)
 {
