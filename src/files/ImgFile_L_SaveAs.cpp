@@ -150,7 +150,8 @@ bool ImgFileSaveWrite(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info)
         if (Library && Info.iFilter == Last + 2 && Suffix.toUpper() != QLatin1String("BMP"))
             Suffix = QStringLiteral("BMP");
         Info.FileNameImg = WithSuffix(Info.FileNameImg, Suffix);
-        const int32_t Palette = Library ? Last + 1 : -1;
+        // Without the library there is no palette entry (-1 is "no entry chosen").
+        const int32_t Palette = Library ? Last + 1 : -2;
         const int32_t Code = Info.iFilter;
         const bool Own = (Code >= 1 && Code <= Last) || (Encrypted && (Code == 6 || Code == 7));
         try {

@@ -430,6 +430,22 @@ TEST_F(SaveAsTest, InformationThatCannotBeAddedFailsTheSave)
     GflSetLoaded(Library);
 }
 
+// Without the library, a name the save list does not know is exported as
+// what it names, not as a palette bitmap under another name.
+TEST_F(SaveAsTest, AnUnlistedNameWithoutTheLibraryKeepsItsFormat)
+{
+    const bool Library = GflIsLoaded();
+    GflSetLoaded(false);
+    tSaveImgInfo Info;
+    ImgFileInitSaveInfo(Info);
+    Info.FileNameImg = Dir + "plain.jpg";
+    Info.iFilter = -1;
+    EXPECT_TRUE(ImgFileSaveWrite(Buff, 0, Info));
+    GflSetLoaded(Library);
+    EXPECT_TRUE(testutil::ReadFileBytes(Dir + "plain.jpg").startsWith("\xFF\xD8"));
+    EXPECT_EQ(QDir(Dir).entryList(QDir::Files | QDir::Hidden), QStringList{"plain.jpg"});
+}
+
 // Every entry of the save list, chosen in the dialog, writes what it names.
 TEST_F(SaveAsTest, EveryEntryOfTheDialogWritesItsFormat)
 {
