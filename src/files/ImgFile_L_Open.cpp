@@ -592,27 +592,25 @@ bool ImgFileOpen(PImgBuffer B, int32_t Index, const QString &FileNameIn, bool Lo
             if (Slot < 0)
                 break; // no unlocked image left
         }
+        // A series that gave a page: its last page's slot is where the next file goes.
+        const auto Took = [&](const TOpenSeriesResult &R) {
+            if (!R.Any)
+                return false;
+            Slot = R.Last;
+            Any = true;
+            if (AddToRecent)
+                OpenAddRecent(File);
+            return true;
+        };
         if (PageProc) {
-            const TOpenSeriesResult R = OpenSeries(B, File, Slot, PageProc, Run);
-            if (R.Any) {
-                Slot = R.Last;
-                Any = true;
-                if (AddToRecent)
-                    OpenAddRecent(File);
-            }
+            Took(OpenSeries(B, File, Slot, PageProc, Run));
             continue;
         }
         if (Count >= 2)
             PrgrsUpdate(I + 1, Count, true);
         if (LoadAll && Images[size_t(I)] > 1) {
-            const TOpenSeriesResult R = OpenSeries(B, File, Slot, nullptr, Run, Images[size_t(I)]);
-            if (R.Any) {
-                Slot = R.Last;
-                Any = true;
-                if (AddToRecent)
-                    OpenAddRecent(File);
+            if (Took(OpenSeries(B, File, Slot, nullptr, Run, Images[size_t(I)])))
                 continue;
-            }
             // Not a series file, or no page read: its first image as one.
         }
         int32_t OldW = 0, OldH = 0;
