@@ -29,6 +29,7 @@
 #include "services/Resource_F.h"
 #include "services/Service_L_Ctrl.h"
 #include "services/ServicesInit.h"
+#include "toolkinds/ToolKindsInit.h"
 #include "tools/ToolsInit.h"
 
 #include "platform/Messages.h"
@@ -150,6 +151,7 @@ void ProgInitFolders()
     ImageBufferInit();
     ImageWindowInit();
     ToolsInit();
+    ToolKindsInit();
     FilesInit();
     GraphsInit();
     PrintInit();
@@ -175,6 +177,7 @@ void ProgDoneFolders()
     PrintDone();
     GraphsDone();
     FilesDone();
+    ToolKindsDone();
     ToolsDone();
     ImageWindowDone();
     ImageBufferDone();

@@ -4,6 +4,7 @@
 // tools-bound mode. Main thread only.
 #include "core/Img_H.h"
 #include "core/Type_H.h"
+#include "tools/ToolKind_L.h"
 
 #include <cstdint>
 
@@ -42,12 +43,9 @@ constexpr uint32_t ToolSelectedPenColor = 0x00FFFFFF;
 // subtracts it from its zoomed coordinates. (0, 0) outside a drawing.
 extern TPoint ToolDrawOrigin;
 
-// The Draw of one tool kind: the canvas is prepared (pen, brush, font) and
-// ToolHandleSize already scaled for the zoom.
-using TToolKindDrawFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom,
-                                 bool ForPrint);
-// Registers the Draw of a tool type (0..21); nullptr removes it. Types
-// without a Draw draw nothing.
+// Sets the Draw slot of a tool type's record (0..21; a type without a record
+// gets one that only draws); nullptr removes it. Types without a Draw draw
+// nothing.
 void ToolKindSetDraw(int32_t ToolType, TToolKindDrawFn Fn);
 // The scale bar's drawing (Buff, Index, Zoom, Canvas, place, scale font),
 // set by its kind; empty until then.

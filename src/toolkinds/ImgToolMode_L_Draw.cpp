@@ -3,6 +3,7 @@
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -17,8 +18,6 @@ TToolMetricLayoutFn ToolMetricLayoutHook = nullptr;
 bool (*PolygnGroupIsSelectedHook)(int32_t Group) = nullptr;
 
 namespace {
-
-std::array<TToolKindDrawFn, ToolTypeCount> KindDraws{};
 
 int32_t ScreenDpi()
 {
@@ -55,8 +54,12 @@ private:
 
 void ToolKindSetDraw(int32_t ToolType, TToolKindDrawFn Fn)
 {
-    if (ToolType >= 0 && ToolType < ToolTypeCount)
-        KindDraws[size_t(ToolType)] = Fn;
+    const TToolKind *Old = ToolKindFind(ToolType);
+    if (!Old && !Fn)
+        return;
+    TToolKind K = Old ? *Old : TToolKind{};
+    K.Draw = Fn;
+    ToolKindRegister(ToolType, K);
 }
 
 void ToolMetricDraw(PImgBuffer Buff, int32_t Index, double Zoom, TCanvas *Canvas, const TRect &Place, bool ScaleFont)
@@ -105,8 +108,8 @@ void ToolKindDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canvas,
     try {
         if (T->TypeTool == ttMetric)
             ToolMetricDraw(Buff, Index, Zoom, Canvas, TRect{-1, -1, -1, -1}, ScaleFont);
-        else if (T->TypeTool >= 0 && T->TypeTool < ToolTypeCount && KindDraws[size_t(T->TypeTool)])
-            KindDraws[size_t(T->TypeTool)](Buff, Index, Tool, *Canvas, Zoom, ForPrint);
+        else if (const TToolKind *K = ToolKindFind(T->TypeTool); K && K->Draw)
+            K->Draw(Buff, Index, Tool, *Canvas, Zoom, ForPrint);
     } catch (...) {
         ToolHandleSize = Handle;
         throw;

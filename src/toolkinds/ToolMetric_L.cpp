@@ -4,6 +4,8 @@
 #include "core/Array_L.h"
 #include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +31,38 @@ int32_t PixelsOf(PImgBuffer Buff, int32_t Index, double Length)
     return int32_t(std::nearbyint(std::clamp(P, -2.0e9, 2.0e9)));
 }
 
+void MetricDefaults(PImgBuffer Buff, int32_t, int32_t, TToolImg &T, const TToolNew &)
+{
+    T.DblCoord = {{0, 0}, {2, 20}, {5, 0}, {3, 0}, {2, 3}};
+    T.BkgColor = 0x808080;
+    T.TxtParam.clear();
+    T.Color = static_cast<uint32_t>(Buff->ScaleViewProps.ScaleColor);
+    T.FontColor = static_cast<uint32_t>(Buff->ScaleViewProps.ScaleFontColor);
+    T.FontSize = Buff->ScaleViewProps.ScaleFontSize;
+    T.Params[0] = Buff->ScaleViewProps.ScalePosition;
+    T.FlagsTool = 0;
+}
+
+// Kept and reset alike: the place is held within 0..100000 on both axes.
+bool MetricInside(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolImgGeo &)
+{
+    TDoublePoint &P = T.DblCoord[0];
+    if (!(P.X < 0 || P.X > 100000 || P.Y < 0 || P.Y > 100000))
+        return false;
+    P.X = std::clamp(P.X, 0.0, 100000.0);
+    P.Y = std::clamp(P.Y, 0.0, 100000.0);
+    return true;
+}
+
 } // namespace
+
+void ToolMetricInit()
+{
+    ToolKindRegister(ttMetric, {.MinPoints = 1,
+                                .Defaults = MetricDefaults,
+                                .KeepInside = MetricInside,
+                                .ResetOutside = MetricInside});
+}
 
 void ToolScaleBarLength(PImgBuffer Buff, int32_t Index, double &Length, int32_t &Pixels)
 {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+void ToolMetricInit();
+
 // Pixels in: a requested bar length in image pixels. Out: Length, a round
 // metric length in the default unit (1, 2.5, 5 or 10 times a power of ten
 // as a whole number, halved until the bar is at most 3/4 of the image

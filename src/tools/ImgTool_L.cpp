@@ -8,10 +8,10 @@
 #include "imagewindow/ImgWnd_U.h"
 #include "services/EventProc_L.h"
 #include "toolkinds/ImgToolMode_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 bool ToolSyncEnabled = false;
 double ImgToolLastCircleRadius = 10.0;
@@ -21,10 +21,6 @@ namespace {
 
 tImgToolState ToolState;
 bool ModelStarted = false;
-
-// Colours of the polygon groups 0..7 of the image windows.
-constexpr std::array<uint32_t, 8> PolygonGroupDefColors = {
-    0x00FFFF, 0x00FF00, 0x0000FF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0x00807F, 0x807F00};
 
 tImg &ImgOf(PImgBuffer Buff, int32_t Index) { return Buff->ImgArr.at(static_cast<size_t>(Index)); }
 
@@ -45,32 +41,6 @@ void ImgSizeOf(PImgBuffer Buff, int32_t Index, int32_t &W, int32_t &H)
     W = 0;
     H = 0;
     ImgGetSize(Buff, Index, W, H);
-}
-
-void ImgCenterOf(PImgBuffer Buff, int32_t Index, int32_t &CX, int32_t &CY)
-{
-    CX = 0;
-    CY = 0;
-    ImgGetCenter(Buff, Index, CX, CY);
-}
-
-// Turns the points about P0 by Deg degrees from +x towards +y.
-void TurnAboutFirst(TToolImg &T, double Deg)
-{
-    if (T.DblCoord.empty() || Deg == 0)
-        return;
-    DoublePolygonRotate(T.DblCoord, static_cast<int32_t>(T.DblCoord.size()) - 1, T.DblCoord[0].X,
-                        T.DblCoord[0].Y, -DegToRad(Deg));
-}
-
-void SetLengthParams(TToolImg &T)
-{
-    const double L = DoublePointDistance(T.DblCoord[0], T.DblCoord[1]);
-    T.Params[1] = L / 3;
-    T.Params[2] = 2 * L / 3;
-    T.Params[3] = L;
-    T.OldPoint1 = TDoublePoint(DoublePointRound(T.DblCoord[0]).X, DoublePointRound(T.DblCoord[0]).Y);
-    T.OldPoint2 = TDoublePoint(DoublePointRound(T.DblCoord[1]).X, DoublePointRound(T.DblCoord[1]).Y);
 }
 
 // The FFT buffer whose active image's window decides whether its last
@@ -365,205 +335,6 @@ int32_t ImgToolCountPruned(PImgBuffer Buff, int32_t Index, int32_t ToolType, int
     return N;
 }
 
-namespace {
-
-// The Marker number: the smallest from 1 up that no other Marker shows.
-QString MarkerNumber(const tToolImgArr &L, const TToolImg &Self)
-{
-    int32_t K = 1;
-    for (;;) {
-        const QString Txt = QString::number(K);
-        bool Found = false;
-        for (const TToolImgPtr &E : L)
-            if (E && E.get() != &Self && E->TypeTool == ttMarker && E->TxtParam == Txt) {
-                Found = true;
-                break;
-            }
-        if (!Found)
-            return Txt;
-        ++K;
-    }
-}
-
-void SetTypeDefaults(PImgBuffer Buff, int32_t Index, int32_t NewIndex, TToolImg &T, int32_t Type,
-                     int32_t SubType)
-{
-    int32_t W = 0, H = 0, CX = 0, CY = 0;
-    ImgSizeOf(Buff, Index, W, H);
-    ImgCenterOf(Buff, Index, CX, CY);
-    tImg &I = ImgOf(Buff, Index);
-    const uint32_t TypeColor = I.OprHdrImg.ColorToolTypes.at(static_cast<size_t>(Type));
-    const double cx = CX, cy = CY, w = W, h = H;
-    auto &P = T.DblCoord;
-    switch (Type) {
-    case ttCursor:
-        P = {{cx, cy}};
-        T.Color = TypeColor;
-        T.FlagsTool = ToolState.DefCursorType;
-        T.Params[0] = 20;
-        break;
-    case ttLine:
-    case ttLineStripe: {
-        if (Type == ttLine)
-            P = {{cx, cy}, {cx + w / 4, cy + h / 4}, {cx + w / 4, cy + h / 4}};
-        else
-            P = {{cx, cy}, {1.5 * cx, 1.5 * cy}, {1.5 * cx, 1.5 * cy}};
-        int32_t N = 0;
-        ImgToolCount(Buff, Index, Type, SubType, N);
-        TurnAboutFirst(T, 14.0 * (N - 1));
-        T.Color = TypeColor;
-        T.Params[0] = Type == ttLine ? 20 : ToolState.LnStripeWidth;
-        SetLengthParams(T);
-        T.Hitplace = 10;
-        if (Type == ttLineStripe) {
-            T.nSegmentsPalette = 1;
-            T.bUseSegmentsPalette = false;
-        }
-        break;
-    }
-    case ttRectangle:
-        P = {{cx / 2, cy / 2}, {w - cx / 2, h - cy / 2}, {0, 0}, {0, 0}};
-        T.Params[0] = P[1].X - P[0].X;
-        T.Params[1] = P[1].Y - P[0].Y;
-        T.RotAngle = 0;
-        T.Color = TypeColor;
-        break;
-    case ttStripe:
-        P = {{cy / 2, h - cy}};
-        T.Color = TypeColor;
-        break;
-    case ttPolygon:
-    case ttPolyline:
-        P = {{0, 0}};
-        T.SubType = SubType;
-        // No group list exists for new images: the colour of an unknown group.
-        T.Color = 0x00FFFF;
-        T.Params[0] = I.OprHdrImg.PlgnMarkerPos;
-        if (Type == ttPolyline)
-            T.Params[1] = 10;
-        T.nShowMode = 0;
-        break;
-    case ttMarker: {
-        P = {{cx, cy}, {18, 0}, {0, 0}};
-        int32_t First = -1;
-        ImgToolFindNext(Buff, Index, ttMarker, -1, First);
-        const PToolImg F = ImgToolGet(Buff, Index, First);
-        T.Params[0] = (F && F->Params[0] > 0) ? 1 : 0;
-        T.FontName = ToolState.MarkerFontName;
-        T.FontSize = ToolState.MarkerFontSize;
-        T.FontStyle = ToolState.MarkerFontStyle;
-        T.FontColor = ToolState.MarkerFontColor;
-        T.Color = ToolState.MarkerColor;
-        T.BkgColor = ToolState.MarkerBkgColor;
-        T.BkgColorVisible = ToolState.MarkerBkgVisible;
-        T.MarkerParams = {ToolState.MarkerPntVisible, ToolState.MarkerPntFill,
-                          ToolState.MarkerPntWidth, ToolState.MarkerBorderVisible,
-                          ToolState.MarkerTextVisible};
-        int32_t Ord = -1;
-        ImgToolGetOrdinal(Buff, Index, NewIndex, Ord);
-        T.WideParam = QString::number(Ord + 1);
-        T.TxtParam = MarkerNumber(ListOf(Buff, Index), T);
-        break;
-    }
-    case ttDblCircle: {
-        const int32_t M = std::min(W, H);
-        T.Params[0] = M / 6;
-        T.Params[1] = M / 3;
-        P = {{cx, cy}, {cx + T.Params[0], cy}, {cx, cy - T.Params[1]}};
-        T.Params[2] = 0;
-        T.Params[3] = std::numbers::pi / 2;
-        T.Color = TypeColor;
-        T.SubType = SubType;
-        break;
-    }
-    case ttBlob:
-        P = {{cx - w / 8, cy - h / 8}, {cx + w / 8, cy + h / 8}};
-        T.Params[0] = 20;
-        T.Params[1] = 20;
-        T.RotAngle = 0;
-        T.Color = TypeColor;
-        T.SubType = 0;
-        break;
-    case ttMetric:
-        P = {{0, 0}, {2, 20}, {5, 0}, {3, 0}, {2, 3}};
-        T.BkgColor = 0x808080;
-        T.TxtParam.clear();
-        T.Color = static_cast<uint32_t>(Buff->ScaleViewProps.ScaleColor);
-        T.FontColor = static_cast<uint32_t>(Buff->ScaleViewProps.ScaleFontColor);
-        T.FontSize = Buff->ScaleViewProps.ScaleFontSize;
-        T.Params[0] = Buff->ScaleViewProps.ScalePosition;
-        T.FlagsTool = 0;
-        break;
-    case ttCircle:
-        P = {{cx, cy}, {cx, cy}};
-        T.Params[0] = 150;
-        T.Color = TypeColor;
-        T.Hitplace = 1;
-        break;
-    case ttSector:
-        P = {{cx, cy}, {cx + w / 4, cy}, {cx, cy - h / 4}};
-        T.Color = TypeColor;
-        T.Hitplace = 1;
-        break;
-    case ttEllipse:
-        P = {{cx - w / 8, cy - h / 8}, {cx + w / 8, cy + h / 8}, {cx + w / 8, cy + h / 8}};
-        T.Color = TypeColor;
-        T.Params[0] = ToolState.EllipseWidth;
-        SetLengthParams(T);
-        T.Hitplace = 10;
-        break;
-    case ttGrid: {
-        P = {{cx - w / 4, cy + h / 4}, {2, 2}, {0, 0}};
-        T.Params[0] = W / 8;
-        T.Params[1] = H / 8;
-        T.Params[2] = std::numbers::pi / 2;
-        T.RotAngle = 0;
-        int32_t &Grp = I.OprHdrImg.AfineGridGrp;
-        Grp = std::clamp(Grp, 0, 7);
-        T.SubType = Grp;
-        T.Color = PolygonGroupDefColors[static_cast<size_t>(Grp)];
-        T.Hitplace = 1;
-        break;
-    }
-    case ttColorGrid: {
-        const int32_t M = std::min(W, H);
-        P = {{0, 0}, {double(M - 1), double(M - 1)}};
-        T.Params[0] = 4;
-        T.Color = TypeColor;
-        T.ColorPoints = std::make_shared<tColorPointArr>();
-        ToolColorGridInitPoints(*T.ColorPoints, {0, 0}, {M - 1, M - 1}, 4);
-        for (tColorPoint &N : T.ColorPoints->ClrPoints)
-            N.Color = 0xFFFFFF;
-        T.ColorPoints->bIsAddedMode = true;
-        break;
-    }
-    case ttLegend:
-        P = {{0, 0}, {100, 100}};
-        T.Params[0] = 0;
-        T.Color = TypeColor;
-        T.FlagsTool = 0x0FFFFFFF;
-        break;
-    case ttWaterMark: {
-        const TPoint A = Buff->WaterMarkAxisPos[0], B = Buff->WaterMarkAxisPos[1];
-        P = {{double(A.X), double(A.Y)}, {double(B.X), double(B.Y)}};
-        T.Color = TypeColor;
-        T.Params[0] = Buff->WaterMarkRectHeight;
-        double K = 0, C = 0;
-        GeoLineCoeffs(A.X, A.Y, B.X, B.Y, K, C);
-        T.LineCoeffA[0] = K;
-        T.LineCoeffB[0] = C;
-        SetLengthParams(T);
-        T.Params[1] = T.Params[2] = T.Params[3] = 0;
-        T.Hitplace = 10;
-        break;
-    }
-    default:
-        break; // 14, 15, 17, 18: the common defaults only
-    }
-}
-
-} // namespace
-
 int32_t ImgToolCreate(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType)
 {
     if (!ToolTypeIsValid(ToolType))
@@ -618,7 +389,10 @@ int32_t ImgToolCreate(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t 
     T.IsCreating = false;
     T.bCanResizeLength = T.bCanResizeWidth = T.bCanMove = T.bCanRotate = -1;
     T.NumSegments = 1;
-    SetTypeDefaults(Buff, Index, Slot, T, ToolType, SubType);
+    // 14, 15, 17 and 18 have no kind: the common defaults only.
+    const uint32_t TypeColor = I.OprHdrImg.ColorToolTypes.at(static_cast<size_t>(ToolType));
+    if (const TToolKind *K = ToolKindFind(ToolType); K && K->Defaults)
+        K->Defaults(Buff, Index, Slot, T, {ToolImgGeoOf(Buff, Index), TypeColor, SubType});
     T.iActPoint = 0;
     T.Select = T.Active = T.Visible = 0;
     T.Enable = 1;

@@ -1,0 +1,71 @@
+#include "toolkinds/ToolBlob_L.h"
+
+#include "imagebuffer/Geometry_L.h"
+#include "toolkinds/ToolEllipse_L.h"
+#include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
+
+#include <cmath>
+
+namespace {
+
+void BlobDefaults(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolNew &New)
+{
+    const TToolImgGeo &G = New.G;
+    T.DblCoord = {{G.cx - G.W / 8.0, G.cy - G.H / 8.0}, {G.cx + G.W / 8.0, G.cy + G.H / 8.0}};
+    T.Params[0] = 20;
+    T.Params[1] = 20;
+    T.RotAngle = 0;
+    T.Color = New.TypeColor;
+    T.SubType = 0;
+}
+
+// The box moves onto the image centre and a radius past half the diagonal
+// becomes 20 (which keep counts as a change and reset does not); then a box
+// wholly outside (keep) or partly outside (reset) is reset.
+bool BlobRule(TToolImg &T, const TToolImgGeo &G, bool Partly)
+{
+    bool Changed = false;
+    const TPoint A = DoublePointRound(T.DblCoord[0]), B = DoublePointRound(T.DblCoord[1]);
+    ToolMoveAll(T, G.CX - (A.X + B.X) / 2, G.CY - (A.Y + B.Y) / 2);
+    if (std::sqrt(double(G.W) * G.W + double(G.H) * G.H) / 2 < T.Params[0]) {
+        T.Params[0] = 20;
+        Changed = !Partly;
+    }
+    const bool In0 = G.In(T.DblCoord[0]), In1 = G.In(T.DblCoord[1]);
+    if (Partly ? !(In0 && In1) : !(In0 || In1)) {
+        ToolEllipseResetAxis(T, G);
+        Changed = true;
+    }
+    return Changed;
+}
+
+bool BlobKeepInside(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolImgGeo &G)
+{
+    return BlobRule(T, G, false);
+}
+
+bool BlobResetOutside(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolImgGeo &G)
+{
+    return BlobRule(T, G, true);
+}
+
+void BlobPlace(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolPlace &Pl)
+{
+    const int32_t W = Pl.W, H = Pl.H;
+    T.DblCoord[0] = ToolPointOf(W / 2 - W / 8, H / 2 - H / 8);
+    T.DblCoord[1] = ToolPointOf(W / 2 + W / 8, H / 2 + H / 8);
+    T.Params[0] = 20;
+    T.Params[1] = 20;
+}
+
+} // namespace
+
+void ToolBlobInit()
+{
+    ToolKindRegister(ttBlob, {.MinPoints = 2,
+                              .Defaults = BlobDefaults,
+                              .KeepInside = BlobKeepInside,
+                              .ResetOutside = BlobResetOutside,
+                              .PlaceInRect = BlobPlace});
+}

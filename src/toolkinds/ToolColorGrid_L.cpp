@@ -1,0 +1,67 @@
+#include "toolkinds/ToolColorGrid_L.h"
+
+#include "imagebuffer/Geometry_L.h"
+#include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+void ColorGridDefaults(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolNew &New)
+{
+    const int32_t M = std::min(New.G.W, New.G.H);
+    T.DblCoord = {{0, 0}, {double(M - 1), double(M - 1)}};
+    T.Params[0] = 4;
+    T.Color = New.TypeColor;
+    T.ColorPoints = std::make_shared<tColorPointArr>();
+    ToolColorGridInitPoints(*T.ColorPoints, {0, 0}, {M - 1, M - 1}, 4);
+    for (tColorPoint &N : T.ColorPoints->ClrPoints)
+        N.Color = 0xFFFFFF;
+    T.ColorPoints->bIsAddedMode = true;
+}
+
+bool ColorGridKeepInside(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolImgGeo &G)
+{
+    auto &P = T.DblCoord;
+    if (G.In(P[0]) && G.In(P[1]))
+        return false;
+    const double S = T.Params[0] * T.Params[1] / 2;
+    P[0] = {G.cx - S, G.cy - S};
+    P[1] = {G.cx + S, G.cy + S};
+    return true;
+}
+
+bool ColorGridResetOutside(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolImgGeo &G)
+{
+    auto &P = T.DblCoord;
+    if (G.In(P[0]) && G.In(P[1]))
+        return false;
+    const int32_t S = RoundToInt32(T.Params[0] * T.Params[1]);
+    P[0] = {double(G.CX - S / 2), double(G.CY - S / 2)};
+    P[1] = {double(G.CX + S / 2), double(G.CY + S / 2)};
+    return true;
+}
+
+// A grid not inside the rectangle becomes the top-left square of the image.
+void ColorGridPlace(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolPlace &Pl)
+{
+    auto &P = T.DblCoord;
+    if (RectContainsDoublePoint(Pl.Rect, P[0]) && RectContainsDoublePoint(Pl.Rect, P[1]))
+        return;
+    const int32_t M = std::min(Pl.W, Pl.H);
+    P[0] = {0, 0};
+    P[1] = ToolPointOf(M - 1, M - 1);
+}
+
+} // namespace
+
+void ToolColorGridInit()
+{
+    ToolKindRegister(ttColorGrid, {.MinPoints = 2,
+                                   .Defaults = ColorGridDefaults,
+                                   .KeepInside = ColorGridKeepInside,
+                                   .ResetOutside = ColorGridResetOutside,
+                                   .PlaceInRect = ColorGridPlace});
+}

@@ -1,0 +1,3 @@
+#pragma once
+// The Cursor tool: the cross-hair of an image, one per image.
+void ToolCursorInit();

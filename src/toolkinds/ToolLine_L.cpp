@@ -1,0 +1,78 @@
+#include "toolkinds/ToolLine_L.h"
+
+#include "imagebuffer/Geometry_L.h"
+#include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
+
+#include <algorithm>
+
+namespace {
+
+void LineDefaults(PImgBuffer Buff, int32_t Index, int32_t, TToolImg &T, const TToolNew &New)
+{
+    const TToolImgGeo &G = New.G;
+    ToolLineStart(Buff, Index, ttLine, T, New, {G.cx + G.W / 4.0, G.cy + G.H / 4.0}, 20);
+}
+
+bool LineKeepInside(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolImgGeo &G)
+{
+    if (G.In(T.DblCoord[0]) || G.In(T.DblCoord[1]))
+        return false;
+    ToolLineResetEnds(T, G);
+    return true;
+}
+
+bool LineResetOutside(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolImgGeo &G)
+{
+    if (G.In(T.DblCoord[0]) && G.In(T.DblCoord[1]))
+        return false;
+    ToolLineResetEnds(T, G);
+    return true;
+}
+
+void LinePlace(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolPlace &P)
+{
+    ToolLinePlace(T, P, false);
+}
+
+} // namespace
+
+void ToolLineStart(PImgBuffer Buff, int32_t Index, int32_t Type, TToolImg &T, const TToolNew &New,
+                   const TDoublePoint &End, double Width)
+{
+    T.DblCoord = {{New.G.cx, New.G.cy}, End, End};
+    int32_t N = 0;
+    ImgToolCount(Buff, Index, Type, New.SubType, N);
+    ToolTurnAboutFirst(T, 14.0 * (N - 1));
+    T.Color = New.TypeColor;
+    T.Params[0] = Width;
+    ToolSetLengthParams(T);
+    T.Hitplace = 10;
+}
+
+void ToolLineResetEnds(TToolImg &T, const TToolImgGeo &G)
+{
+    T.DblCoord[0] = {G.cx / 2, G.cy / 2};
+    T.DblCoord[1] = {G.W - G.cx / 2, G.H - G.cy / 2};
+    ToolSetLineLength(T);
+}
+
+void ToolLinePlace(TToolImg &T, const TToolPlace &P, bool Stripe)
+{
+    auto &D = T.DblCoord;
+    D[0] = ToolPointOf(P.QX, P.QY);
+    D[1] = D[2] = ToolPointOf(P.QX + P.RW / 4, P.QY + P.RH / 4);
+    ToolRotateAbout(T, D[0].X, D[0].Y, DegToRad(-(P.N - 1) * 11.0));
+    if (Stripe)
+        T.Params[0] = std::max(DoublePointDistance(D[0], D[1]) / 4, 2.0);
+    ToolSetLengthParams(T);
+}
+
+void ToolLineInit()
+{
+    ToolKindRegister(ttLine, {.MinPoints = 3,
+                              .Defaults = LineDefaults,
+                              .KeepInside = LineKeepInside,
+                              .ResetOutside = LineResetOutside,
+                              .PlaceInRect = LinePlace});
+}

@@ -1,0 +1,3 @@
+#pragma once
+// The line stripe tool: a line with a width.
+void ToolLnStripeInit();

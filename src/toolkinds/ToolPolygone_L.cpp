@@ -1,0 +1,61 @@
+#include "toolkinds/ToolPolygone_L.h"
+
+#include "imagebuffer/Geometry_L.h"
+#include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
+
+#include <algorithm>
+
+namespace {
+
+void PolygoneCentreFirst(TToolImg &T, int32_t X, int32_t Y)
+{
+    const TPoint R = DoublePointRound(T.DblCoord[0]);
+    ToolMoveAll(T, X - R.X, Y - R.Y);
+}
+
+} // namespace
+
+void ToolPolygoneStart(PImgBuffer Buff, int32_t Index, int32_t, TToolImg &T, const TToolNew &New)
+{
+    T.DblCoord = {{0, 0}};
+    T.SubType = New.SubType;
+    // No group list exists for new images: the colour of an unknown group.
+    T.Color = 0x00FFFF;
+    T.Params[0] = Buff->ImgArr.at(size_t(Index)).OprHdrImg.PlgnMarkerPos;
+    T.nShowMode = 0;
+}
+
+bool ToolPolygoneKeepInside(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolImgGeo &G)
+{
+    const auto &P = T.DblCoord;
+    if (P.empty() || std::any_of(P.begin(), P.end(), [&](const TDoublePoint &Q) { return G.In(Q); }))
+        return false;
+    PolygoneCentreFirst(T, G.CX, G.CY);
+    return true;
+}
+
+bool ToolPolygoneResetOutside(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolImgGeo &G)
+{
+    const auto &P = T.DblCoord;
+    if (P.empty() || std::all_of(P.begin(), P.end(), [&](const TDoublePoint &Q) { return G.In(Q); }))
+        return false;
+    PolygoneCentreFirst(T, G.CX, G.CY);
+    return true;
+}
+
+void ToolPolygonePlace(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolPlace &P)
+{
+    // A polygon without points has nothing to place.
+    if (!T.DblCoord.empty())
+        PolygoneCentreFirst(T, P.QX, P.QY);
+}
+
+void ToolPolygoneInit()
+{
+    ToolKindRegister(ttPolygon, {.MinPoints = 0,
+                                 .Defaults = ToolPolygoneStart,
+                                 .KeepInside = ToolPolygoneKeepInside,
+                                 .ResetOutside = ToolPolygoneResetOutside,
+                                 .PlaceInRect = ToolPolygonePlace});
+}

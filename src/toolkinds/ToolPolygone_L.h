@@ -1,0 +1,23 @@
+#pragma once
+// The Polygon tool; the polyline shares its start and its rules.
+#include "core/Img_H.h"
+#include "core/ImgTool_H.h"
+
+#include <cstdint>
+
+struct TToolImgGeo;
+struct TToolNew;
+struct TToolPlace;
+
+void ToolPolygoneInit();
+
+// One point at (0, 0), the sub-type asked for, the colour of an unknown
+// group, the image's marker position in Params[0], point 0 active.
+void ToolPolygoneStart(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, const TToolNew &New);
+// Wholly outside (keep), or partly outside (reset): moved so that point 0
+// lies on the image centre.
+bool ToolPolygoneKeepInside(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, const TToolImgGeo &G);
+bool ToolPolygoneResetOutside(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T,
+                              const TToolImgGeo &G);
+// Moved so that point 0 lies on the rectangle's middle.
+void ToolPolygonePlace(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, const TToolPlace &P);

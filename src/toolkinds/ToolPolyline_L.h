@@ -1,0 +1,3 @@
+#pragma once
+// The Polyline tool: an open polygon.
+void ToolPolylineInit();

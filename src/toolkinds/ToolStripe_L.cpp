@@ -1,0 +1,46 @@
+#include "toolkinds/ToolStripe_L.h"
+
+#include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
+
+namespace {
+
+void StripeDefaults(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolNew &New)
+{
+    T.DblCoord = {{New.G.cy / 2, New.G.H - New.G.cy}};
+    T.Color = New.TypeColor;
+}
+
+bool StripeKeepInside(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolImgGeo &G)
+{
+    TDoublePoint &R = T.DblCoord[0];
+    if (G.RowIn(R.X) || G.RowIn(R.Y))
+        return false;
+    R = {G.cy / 2, G.H - G.cy};
+    return true;
+}
+
+bool StripeResetOutside(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolImgGeo &G)
+{
+    TDoublePoint &R = T.DblCoord[0];
+    if (G.RowIn(R.X) && G.RowIn(R.Y))
+        return false;
+    R = {G.H / 4.0, G.H - G.H / 2.0};
+    return true;
+}
+
+void StripePlace(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolPlace &P)
+{
+    T.DblCoord[0] = ToolPointOf(P.QY - P.RH / 4, P.QY + P.RH / 4);
+}
+
+} // namespace
+
+void ToolStripeInit()
+{
+    ToolKindRegister(ttStripe, {.MinPoints = 1,
+                                .Defaults = StripeDefaults,
+                                .KeepInside = StripeKeepInside,
+                                .ResetOutside = StripeResetOutside,
+                                .PlaceInRect = StripePlace});
+}

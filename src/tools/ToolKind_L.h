@@ -1,0 +1,138 @@
+#pragma once
+// One record per tool kind: what the tool model and the tool-kind dispatch
+// ask of a tool type. The kinds (src/toolkinds, one module each) fill their
+// record in at start-up; a type without a record behaves as a type without a
+// kind (common defaults only, no rule, no hit, no drawing, no key, the
+// default cursor). Main thread only.
+//
+// A new kind is one module that builds its TToolKind and hands it to
+// ToolKindRegister in its Init, and one call of that Init in ToolKindsInit.
+#include "core/Img_H.h"
+#include "core/ImgTool_H.h"
+#include "core/Type_H.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class TCanvas;
+
+// The facts of an image that the rules of the kinds read.
+struct TToolImgGeo {
+    int32_t W = 0, H = 0;   // size
+    int32_t CX = 0, CY = 0; // centre (ImgGetCenter)
+    double cx = 0, cy = 0;  // the same as doubles
+
+    // The point, rounded, lies inside 0..W-1 x 0..H-1, edges included.
+    bool In(const TDoublePoint &P) const;
+    // The row, rounded, lies inside 0..H-1.
+    bool RowIn(double Row) const;
+    // Half the length of the image diagonal between pixel centres.
+    double HalfDiag() const;
+};
+TToolImgGeo ToolImgGeoOf(PImgBuffer Buff, int32_t Index);
+
+// What a new tool's type defaults start from.
+struct TToolNew {
+    TToolImgGeo G;
+    uint32_t TypeColor = 0; // the image's colour for the type
+    int32_t SubType = 0;    // as creation was asked for
+};
+
+// Where ImgToolPlaceInRect puts a tool: the target rectangle, its size and
+// middle, the image size, the tool's ordinal among the tools of its type,
+// the step of the placement spiral, whether tools cascade, and whether the
+// buffer is named "FFT".
+struct TToolPlace {
+    TRect Rect;
+    int32_t W = 0, H = 0;
+    int32_t RW = 0, RH = 0, QX = 0, QY = 0;
+    int32_t N = -1;
+    double K = 1.1;
+    bool Cascade = false;
+    bool FftName = false;
+
+    // The place of a cascaded tool: on the spiral about the middle, 20
+    // degrees further for every tool of its type before it, from 120 degrees.
+    TPoint Cascaded() const;
+    // S, or the middle when S lies outside the image.
+    TDoublePoint InsideOrMiddle(const TPoint &S) const;
+};
+
+// The type defaults of a new tool, after the common ones.
+using TToolDefaultsFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T,
+                                 const TToolNew &New);
+// A keep-inside or reset-outside rule; true when it changed the tool.
+using TToolRuleFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T,
+                             const TToolImgGeo &G);
+using TToolPlaceFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T,
+                              const TToolPlace &P);
+
+// The operations of a kind that the dispatch of the kinds calls. Canvas is
+// the image window's (nullptr without a window) for the kinds that measure
+// text; the others ignore it.
+using TToolHitTestFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y,
+                                TCanvas *Canvas, int32_t &HitPlace);
+using TToolMouseEditFn = void (*)(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode,
+                                  bool &KeepCursorInside);
+// The canvas is prepared (pen, brush, font) and ToolHandleSize already
+// scaled for the zoom.
+using TToolKindDrawFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas,
+                                 double Zoom, bool ForPrint);
+using TToolSetCursorFn = void (*)(PImgBuffer Buff, tImgToolState &State);
+using TToolKeyDownFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key, bool Ctrl,
+                                bool Shift, bool Alt);
+using TToolDrawLabelFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom,
+                                  int32_t OffsetX, int32_t OffsetY, TCanvas &Canvas, bool ScaleFont);
+
+// Every slot may stay empty: the caller then does what a type without that
+// operation does.
+struct TToolKind {
+    // Points a record of the type needs before a rule may read them; a
+    // shorter record is left alone.
+    size_t MinPoints = 0;
+    TToolDefaultsFn Defaults = nullptr;
+    // After edits: brings a tool back that left the image.
+    TToolRuleFn KeepInside = nullptr;
+    // After loading, copying and resizing: resets what lies outside.
+    TToolRuleFn ResetOutside = nullptr;
+    TToolPlaceFn PlaceInRect = nullptr;
+
+    TToolHitTestFn HitTest = nullptr;
+    TToolMouseEditFn MouseEdit = nullptr;
+    TToolKindDrawFn Draw = nullptr;
+    TToolSetCursorFn SetCursor = nullptr;
+    TToolKeyDownFn KeyDown = nullptr;
+    TToolDrawLabelFn DrawLabel = nullptr;
+};
+
+// Registers (replaces) the record of a tool type 0..ToolTypeCount-1; other
+// codes are ignored.
+void ToolKindRegister(int32_t ToolType, const TToolKind &Kind);
+// The type has no kind afterwards.
+void ToolKindUnregister(int32_t ToolType);
+// Every record removed.
+void ToolKindClearAll();
+// The record of a tool type; nullptr for a type without a registered kind.
+// Valid until the next registration of that type.
+const TToolKind *ToolKindFind(int32_t ToolType);
+
+// ---------------------------------------------------------------------------
+// Geometry the rules of several kinds share.
+
+// Shifts every point by (DX, DY).
+void ToolMoveAll(TToolImg &T, double DX, double DY);
+// Turns every point about (CX, CY) by A radians (DoublePolygonRotate).
+void ToolRotateAbout(TToolImg &T, double CX, double CY, double A);
+// Turns the points about point 0 by Deg degrees from +x towards +y.
+void ToolTurnAboutFirst(TToolImg &T, double Deg);
+// The point rounded to whole pixels, as doubles.
+TDoublePoint ToolRoundedPoint(const TDoublePoint &P);
+inline TDoublePoint ToolPointOf(int32_t X, int32_t Y) { return {double(X), double(Y)}; }
+// The length (Params[3]) and the drag points of a two-ended tool, from
+// points 0 and 1; ToolSetLengthParams also puts the profile marks
+// (Params[1], Params[2]) at a third and two thirds.
+void ToolSetLineLength(TToolImg &T);
+void ToolSetLengthParams(TToolImg &T);
+// The point at angle A on the placement spiral about (QX, QY) with step F.
+TPoint ToolSpiralPoint(int32_t QX, int32_t QY, double A, double F);
+bool ToolOutsideImage(const TPoint &P, int32_t W, int32_t H);

@@ -1,0 +1,72 @@
+// After start-up every tool type that has a kind has its record, and only
+// those; a new tool of each kind has the points its own rules need; the
+// drawing slot is set without losing the rules.
+#include "toolkinds/ToolKindsInit.h"
+
+#include "core/Array_L.h"
+#include "toolkinds/ImgToolMode_L.h"
+#include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t KindTypes[] = {ttCursor,    ttLine,    ttRectangle, ttStripe,   ttPolygon, ttMarker,
+                                 ttDblCircle, ttBlob,    ttMetric,    ttLineStripe, ttCircle, ttSector,
+                                 ttEllipse,   ttPolyline, ttGrid,     ttColorGrid, ttLegend, ttWaterMark};
+
+void NoDraw(PImgBuffer, int32_t, int32_t, TCanvas &, double, bool) {}
+
+TEST(ToolKindsInit, EveryTypeWithAKindHasItsRecordAfterStartUp)
+{
+    for (int32_t T : KindTypes) {
+        SCOPED_TRACE(T);
+        const TToolKind *K = ToolKindFind(T);
+        ASSERT_NE(K, nullptr);
+        EXPECT_NE(K->Defaults, nullptr);
+    }
+    for (int32_t T : {int32_t(14), int32_t(15), int32_t(17), int32_t(ttAnalyzeParticles), ToolTypeFree, ToolTypeCount})
+        EXPECT_EQ(ToolKindFind(T), nullptr) << T;
+
+    // Done empties the table and Init fills it again with the same records.
+    const TToolKind Line = *ToolKindFind(ttLine);
+    ToolKindsDone();
+    EXPECT_EQ(ToolKindFind(ttLine), nullptr);
+    ToolKindsInit();
+    ASSERT_NE(ToolKindFind(ttLine), nullptr);
+    EXPECT_EQ(ToolKindFind(ttLine)->KeepInside, Line.KeepInside);
+    EXPECT_EQ(ToolKindFind(ttLine)->MinPoints, 3u);
+}
+
+TEST(ToolKindsInit, ANewToolHasThePointsItsRulesNeed)
+{
+    tImgBuff Buff;
+    tImg &S = Buff.ImgArr.emplace_back();
+    ASSERT_TRUE(ArrCreate(S.hImgZ, 100, 80, 1, itWord));
+    for (int32_t T : KindTypes) {
+        SCOPED_TRACE(T);
+        const int32_t Tool = ImgToolCreate(&Buff, 0, T, 0);
+        ASSERT_GE(Tool, 0);
+        EXPECT_GE(ImgToolGet(&Buff, 0, Tool)->DblCoord.size(), std::max<size_t>(ToolKindFind(T)->MinPoints, 1));
+    }
+    ArrFree(S.hImgZ);
+}
+
+TEST(ToolKindsInit, SettingTheDrawOfAKindKeepsItsRules)
+{
+    const TToolKind Line = *ToolKindFind(ttLine);
+    ToolKindSetDraw(ttLine, NoDraw);
+    EXPECT_EQ(ToolKindFind(ttLine)->Draw, &NoDraw);
+    EXPECT_EQ(ToolKindFind(ttLine)->ResetOutside, Line.ResetOutside);
+    ToolKindSetDraw(ttLine, nullptr);
+    ASSERT_NE(ToolKindFind(ttLine), nullptr);
+    EXPECT_EQ(ToolKindFind(ttLine)->Draw, nullptr);
+    EXPECT_EQ(ToolKindFind(ttLine)->Defaults, Line.Defaults);
+
+    // Removing a draw from a type without a kind does not make one.
+    ToolKindSetDraw(15, nullptr);
+    EXPECT_EQ(ToolKindFind(15), nullptr);
+}
+
+} // namespace

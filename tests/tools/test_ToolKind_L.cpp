@@ -1,0 +1,172 @@
+// The tool model asks a type's kind record for a new tool's defaults, for
+// its keep-inside and reset rules and for its placement: a record registered
+// here changes what the model does, and a type without one gets nothing.
+#include "tools/ToolKind_L.h"
+
+#include "ToolFixture.h"
+#include "tools/ImgTool_L.h"
+
+#include <optional>
+
+namespace {
+
+// Puts the record of a type back as it was, registered or not.
+class TKindKeep {
+public:
+    explicit TKindKeep(int32_t Type) : FType(Type)
+    {
+        if (const TToolKind *K = ToolKindFind(Type))
+            FOld = *K;
+    }
+    ~TKindKeep()
+    {
+        if (FOld)
+            ToolKindRegister(FType, *FOld);
+        else
+            ToolKindUnregister(FType);
+    }
+    TKindKeep(const TKindKeep &) = delete;
+    TKindKeep &operator=(const TKindKeep &) = delete;
+
+private:
+    int32_t FType;
+    std::optional<TToolKind> FOld;
+};
+
+struct TSeen {
+    int Keep = 0, Reset = 0, Place = 0;
+    TToolNew New;
+    TToolPlace Place0;
+    int32_t Tool = -2;
+};
+TSeen Seen;
+
+void TestDefaults(PImgBuffer, int32_t, int32_t Tool, TToolImg &T, const TToolNew &New)
+{
+    Seen.New = New;
+    Seen.Tool = Tool;
+    T.DblCoord = {{1, 2}, {3, 4}};
+    T.Color = 0x123456;
+}
+
+bool TestKeep(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolImgGeo &)
+{
+    ++Seen.Keep;
+    T.Params[0] = 11;
+    return true;
+}
+
+bool TestReset(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolImgGeo &)
+{
+    ++Seen.Reset;
+    T.Params[0] = 22;
+    return true;
+}
+
+void TestPlace(PImgBuffer, int32_t, int32_t, TToolImg &, const TToolPlace &P)
+{
+    ++Seen.Place;
+    Seen.Place0 = P;
+}
+
+class ToolKindRecord : public ToolFixture {
+protected:
+    void SetUp() override
+    {
+        ToolFixture::SetUp();
+        Seen = {};
+    }
+    bool Keep(int32_t I)
+    {
+        bool Changed = false;
+        ImgToolKeepInside(&Buff, I, -1, -1, Changed);
+        return Changed;
+    }
+    bool Reset(int32_t I)
+    {
+        bool Changed = false;
+        ImgToolResetOutside(&Buff, I, -1, -1, Changed);
+        return Changed;
+    }
+    TKindKeep LineKept{ttLine};
+};
+
+TEST_F(ToolKindRecord, ANewToolTakesTheDefaultsOfTheRegisteredRecord)
+{
+    const int32_t I = AddImage(40, 30);
+    Opr(I).ColorToolTypes[ttLine] = 0x0000AA;
+    ToolKindRegister(ttLine, {.MinPoints = 2, .Defaults = TestDefaults});
+    const int32_t T = Create(I, ttLine, 3);
+    ASSERT_GE(T, 0);
+    EXPECT_EQ(Tool(I, T).DblCoord, (TDynDoublePointArr{{1, 2}, {3, 4}}));
+    EXPECT_EQ(Tool(I, T).Color, 0x123456u);
+    EXPECT_EQ(Tool(I, T).Hitplace, 0) << "not the line kind's 10";
+    EXPECT_EQ(Seen.Tool, T);
+    EXPECT_EQ(Seen.New.TypeColor, 0x0000AAu);
+    EXPECT_EQ(Seen.New.SubType, 3);
+    EXPECT_EQ(Seen.New.G.W, 40);
+    EXPECT_EQ(Seen.New.G.H, 30);
+    EXPECT_EQ(Seen.New.G.CX, 20);
+    EXPECT_EQ(Seen.New.G.CY, 15);
+}
+
+TEST_F(ToolKindRecord, RulesAndPlacementAreTheRecordsAndNeedItsPoints)
+{
+    const int32_t I = AddImage(40, 30);
+    ToolKindRegister(ttLine, {.MinPoints = 2,
+                              .Defaults = TestDefaults,
+                              .KeepInside = TestKeep,
+                              .ResetOutside = TestReset,
+                              .PlaceInRect = TestPlace});
+    const int32_t T = Create(I, ttLine);
+    // Inside the image: the line kind's own rules would leave it alone.
+    EXPECT_TRUE(Keep(I));
+    EXPECT_EQ(Tool(I, T).Params[0], 11);
+    EXPECT_TRUE(Reset(I));
+    EXPECT_EQ(Tool(I, T).Params[0], 22);
+    ImgToolPlaceInRect(&Buff, I, T, TRect{10, 0, 29, 9}, true);
+    ASSERT_EQ(Seen.Place, 1);
+    EXPECT_EQ(Seen.Place0.RW, 20);
+    EXPECT_EQ(Seen.Place0.RH, 10);
+    EXPECT_EQ(Seen.Place0.QX, 20);
+    EXPECT_EQ(Seen.Place0.QY, 5);
+    EXPECT_EQ(Seen.Place0.N, 0) << "the first line";
+    EXPECT_TRUE(Seen.Place0.Cascade);
+
+    // A record short of the kind's points is left alone by every rule.
+    Tool(I, T).DblCoord.resize(1);
+    EXPECT_FALSE(Keep(I));
+    EXPECT_FALSE(Reset(I));
+    ImgToolPlaceInRect(&Buff, I, T, TRect{0, 0, 39, 29}, false);
+    EXPECT_EQ(Seen.Keep, 1);
+    EXPECT_EQ(Seen.Reset, 1);
+    EXPECT_EQ(Seen.Place, 1);
+}
+
+TEST_F(ToolKindRecord, ATypeWithoutARecordGetsTheCommonDefaultsAndNoRule)
+{
+    const int32_t I = AddImage(40, 30);
+    ToolKindUnregister(ttLine);
+    const int32_t T = Create(I, ttLine);
+    ASSERT_GE(T, 0);
+    TToolImg &L = Tool(I, T);
+    EXPECT_TRUE(L.DblCoord.empty());
+    EXPECT_EQ(L.FontName, QStringLiteral("Arial"));
+    EXPECT_EQ(L.Enable, 1);
+    L.DblCoord = {{-100, -100}, {-90, -90}, {0, 0}};
+    EXPECT_FALSE(Keep(I));
+    EXPECT_FALSE(Reset(I));
+    ImgToolPlaceInRect(&Buff, I, T, TRect{0, 0, 39, 29}, false);
+    EXPECT_EQ(L.DblCoord[0], TDoublePoint(-100, -100));
+}
+
+TEST_F(ToolKindRecord, APolygonWithoutPointsIsPlacedAsItIs)
+{
+    const int32_t I = AddImage(40, 30);
+    const int32_t T = Create(I, ttPolygon);
+    Tool(I, T).DblCoord.clear();
+    ImgToolPlaceInRect(&Buff, I, T, TRect{0, 0, 39, 29}, false);
+    EXPECT_TRUE(Tool(I, T).DblCoord.empty());
+}
+
+} // namespace
