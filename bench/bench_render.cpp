@@ -17,9 +17,9 @@
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/PalBitmap_L.h"
-#include "imagewindow/DrawImg_L.h"
 #include "imagewindow/ImgWnd_U.h"
-#include "imagewindow/RangePalette_L.h"
+#include "render/DrawImg_L.h"
+#include "render/RangePalette_L.h"
 
 #include <benchmark/benchmark.h>
 

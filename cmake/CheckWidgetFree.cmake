@@ -13,6 +13,10 @@
 # the sources of the window logic, src/imagewindow/ImgWnd_U.cpp and its
 # ImgWnd_U_*.cpp parts, include imagewindow/ImgWnd_F.h.
 #
+# The model points downwards: no file of the model folders (view files too)
+# includes a header of src/app, and of src/imagewindow only ImgWnd_U.h, the
+# widget-free door to the image windows.
+#
 # Variables:
 #   SRC_DIR             the source folder (src/)
 #   QT_WIDGETS_DIR      Qt's QtWidgets include folder: bare names (<QWidget>)
@@ -27,7 +31,9 @@ if(NOT SRC_DIR OR NOT IS_DIRECTORY "${SRC_DIR}")
   message(FATAL_ERROR "SRC_DIR is not a folder: '${SRC_DIR}'")
 endif()
 
-set(_logic_dirs core imagebuffer tools toolkinds files measure graphs)
+# panorama: its engine files; its forms are *_F files like everywhere.
+set(_logic_dirs core imagebuffer render tools toolkinds files measure graphs panorama)
+set(_window_door "imagewindow/ImgWnd_U.h")
 set(_door_header "imagewindow/ImgWnd_F.h")
 set(_door_file "imagewindow/ImgWnd_U.cpp")
 
@@ -115,6 +121,26 @@ foreach(_dir IN LISTS _logic_dirs)
     read_includes("${SRC_DIR}/${_f}" _incs)
     foreach(_i IN LISTS _incs)
       is_widget_include("${_i}" _bad)
+      if(_bad)
+        string(REGEX REPLACE "^[aq]:" "" _name "${_i}")
+        string(APPEND _report "  ${_f} includes ${_name}\n")
+        list(APPEND _offenders "${_f}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+foreach(_dir IN LISTS _logic_dirs)
+  file(GLOB _files RELATIVE "${SRC_DIR}" "${SRC_DIR}/${_dir}/*.h" "${SRC_DIR}/${_dir}/*.cpp")
+  foreach(_f IN LISTS _files)
+    read_includes("${SRC_DIR}/${_f}" _incs)
+    foreach(_i IN LISTS _incs)
+      set(_bad FALSE)
+      if(_i MATCHES "^q:app/")
+        set(_bad TRUE)
+      elseif(_i MATCHES "^q:imagewindow/" AND NOT _i STREQUAL "q:${_window_door}")
+        set(_bad TRUE)
+      endif()
       if(_bad)
         string(REGEX REPLACE "^[aq]:" "" _name "${_i}")
         string(APPEND _report "  ${_f} includes ${_name}\n")

@@ -24,6 +24,7 @@
 #include "panorama/Panorm2_H.h"
 #include "print/PrintInit.h"
 #include "print/PrintSettings_L.h"
+#include "render/RenderInit.h"
 #include "services/About_F.h"
 #include "services/Except_L.h"
 #include "services/Resource_F.h"
@@ -149,6 +150,7 @@ void ProgInitFolders()
 {
     MainUInit(); // the program-wide settings the other folders read
     ImageBufferInit();
+    RenderInit();
     ImageWindowInit();
     ToolsInit();
     ToolKindsInit();
@@ -180,6 +182,7 @@ void ProgDoneFolders()
     ToolKindsDone();
     ToolsDone();
     ImageWindowDone();
+    RenderDone();
     ImageBufferDone();
     MainUDone();
 }

@@ -6,9 +6,9 @@
 #include "app/Main_U.h"
 #include "core/Array_L.h"
 #include "core/Errors_L.h"
-#include "core/Service_L.h"
 #include "core/Img_H.h"
 #include "core/Sensor_H.h"
+#include "core/Service_L.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/ImgBuff_L.h"
@@ -28,8 +28,6 @@
 #include <type_traits>
 
 QString ProgLanguage;
-QString FileDlgPathToImages;
-TProgSettings ProgSettings;
 std::function<TImageList *()> SettingsUserIconsHook;
 std::unique_ptr<TPrmInspect> ImgBuffDefaultsWatcher;
 std::unique_ptr<TPrmInspect> ToolPropsWatcher;

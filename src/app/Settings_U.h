@@ -4,6 +4,7 @@
 // buffers, the graph-viewer configurations, the language, the font-height
 // correction, the tool colours and user icons, and values only carried from
 // one run to the next. Main thread only.
+#include "core/ProgOptions_H.h"
 #include "core/Type_H.h"
 
 #include <QtCore/QString>
@@ -26,50 +27,6 @@ inline constexpr int32_t SettingsListMax = 4096;
 // The configured dictionary language; empty before the file is read, which
 // counts as "English".
 extern QString ProgLanguage;
-// Start folder of the image file dialogs.
-extern QString FileDlgPathToImages;
-
-// Values of the file that no other module keeps; most are only carried.
-struct TProgSettings {
-    // "Config"
-    double ColorRed = -1.0, ColorGreen = -1.0, ColorBlue = -1.0;
-    bool ColorProcessing = false;
-    bool AutoShowMeasure = false;
-    bool ScreenOffByESC = false;
-    int32_t SpcDigitsPrecisionX = 2;
-    int32_t SpcDigitsPrecisionY = 0;
-    int32_t PeakDigitsPrec = 2;
-    // "FileDlg"
-    int32_t BurnScale = 0;
-    bool SaveOmeInfo = false;
-    bool Save8bitsByVisRange = false;
-    // "PrintPreview"
-    int32_t PrintLeft = -1024, PrintTop = -1024, PrintWidth = -1024, PrintHeight = -1024;
-    int32_t PrintWinState = -1;
-    // "ImageBuffer"
-    int32_t DataLayers = 1;
-    int32_t MaxImgWndNum = 40;
-    // "ImageBufferList"
-    int32_t ImgBuffListType = 0;
-    bool ImgBuffListAutoHide = false;
-    // "SpectraBuffer"
-    bool SpectraEmbedded = true;
-    // "Experiment" (read, never written)
-    int32_t ScanNumber = 5, ScanMode = 0, ScanDelay = 5, ScanDelayUnits = 11;
-    QString DefImaName;
-    bool SafeMode = false, IsBeepMode = false;
-    int32_t FileFormat = 0, FileQuality = 85, FileType = 0;
-    bool IsAutoSave = false;
-    int32_t UseBuff = 1;
-    // "Panorama"
-    bool PanoramaAutoMode = true;
-    // "GammaCorrCurves": channels RGB, Red, Green, Blue
-    std::array<TDynSingleArr, 4> GammaCurvesX;
-    std::array<TDynSingleArr, 4> GammaCurvesY;
-};
-extern TProgSettings ProgSettings;
-inline const std::array<const char *, 4> GammaChannelNames = {"RGB", "Red", "Green", "Blue"};
-
 // The user's configuration icons (24 x 24); empty in a program without the
 // shared resources. Set by the program block.
 extern std::function<TImageList *()> SettingsUserIconsHook;

@@ -4,12 +4,14 @@
 #include "core/Config_H.h"
 #include "core/CopyVar_L.h"
 #include "core/CritSect_L.h"
+#include "core/Extension_L.h"
 #include "core/ImgToolMode_H.h"
 #include "core/Img_H.h"
 #include "core/ImgTool_H.h"
 #include "core/ItemRW_L.h"
 #include "core/MatFun_L.h"
 #include "core/Memory_L.h"
+#include "core/Metric_H.h"
 #include "core/Rs232_L.h"
 #include "core/Scan_H.h"
 #include "core/Sensor_H.h"
@@ -35,10 +37,14 @@ void CoreInit()
     ScanInit();
     Rs232Init();
     ConfigInit();
+    MetricInit();
+    ExtensionInit();
 }
 
 void CoreDone()
 {
+    ExtensionDone();
+    MetricDone();
     ConfigDone();
     Rs232Done();
     ScanDone();

@@ -5,10 +5,10 @@
 
 #include "core/File_L.h"
 #include "core/Format_L.h"
+#include "core/Metric_H.h"
 #include "core/String_L.h"
 #include "files/ImgCnvr_L.h"
 #include "files/ImgImport_L.h"
-#include "files/Metric_H.h"
 #include "files/Tiff_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/Img_L.h"

@@ -3,8 +3,8 @@
 
 #include "core/Array_L.h"
 #include "core/ByteStream_L.h"
+#include "core/Extension_L.h"
 #include "core/File_L.h"
-#include "files/Extension_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/Img_L.h"

@@ -2,7 +2,7 @@
 // of a window's view. The dialogs and the clipboard make this a view file.
 #include "files/ImgFile_L.h"
 
-#include "app/Settings_U.h"
+#include "core/ProgOptions_H.h"
 #include "files/AVICompression.h"
 #include "files/ImgCnvr_L.h"
 #include "imagebuffer/Canvas_L.h"
@@ -12,8 +12,8 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagebuffer/Img_L.h"
-#include "imagewindow/DrawImg_L.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "render/DrawImg_L.h"
 #include "services/FileDlgWin_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"

@@ -6,13 +6,13 @@
 
 #include "core/File_L.h"
 #include "core/Format_L.h"
+#include "core/Metric_H.h"
 #include "core/Sensor_H.h"
 #include "core/Service_L.h"
 #include "core/Type_H.h"
 #include "files/ImgCnvr_L.h"
 #include "files/ImgExif_L.h"
 #include "files/ImgImport_L.h"
-#include "files/Metric_H.h"
 #include "files/Tiff_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
@@ -23,10 +23,10 @@
 #include "imagewindow/ImgWnd_U.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/Mouse_L.h"
 #include "services/Msg_L.h"
 #include "services/PrgrsBar_L.h"
 #include "tools/ImgTool_L.h"
-#include "services/Mouse_L.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

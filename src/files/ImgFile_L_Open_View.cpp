@@ -1,8 +1,8 @@
 // The open dialog of the image-open flow.
 #include "files/ImgFile_L.h"
 
-#include "app/Settings_U.h"
 #include "core/Format_L.h"
+#include "core/ProgOptions_H.h"
 #include "services/FileDlgWin_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Resource_F.h"

@@ -3,9 +3,9 @@
 // The dialogs around it are in ImgFile_L_SaveAs_View.cpp.
 #include "files/ImgFile_L.h"
 
-#include "app/Settings_U.h"
 #include "core/Array_L.h"
 #include "core/File_L.h"
+#include "core/ProgOptions_H.h"
 #include "core/Service_L.h"
 #include "files/ImgImport_L.h"
 #include "files/ImgLibGfl_L.h"
@@ -13,8 +13,8 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "services/LanguageTranslator_L.h"
-#include "services/Msg_L.h"
 #include "services/Mouse_L.h"
+#include "services/Msg_L.h"
 
 #include <QtCore/QFileInfo>
 

@@ -2,8 +2,8 @@
 // to its own file, the gallery's format question and the series dialog.
 #include "files/ImgFile_L.h"
 
-#include "app/Settings_U.h"
 #include "core/Array_L.h"
+#include "core/ProgOptions_H.h"
 #include "core/Timer_L.h"
 #include "files/ImgImport_L.h"
 #include "imagebuffer/ImgBuff_L.h"
@@ -12,11 +12,11 @@
 #include "imagebuffer/ImgView_L.h"
 #include "services/FileDlgWin_L.h"
 #include "services/LanguageTranslator_L.h"
-#include "services/Msg_L.h"
-#include "services/PrgrsBar_L.h"
-#include "services/PreviewFrame_F.h"
-#include "services/Resource_F.h"
 #include "services/Mouse_L.h"
+#include "services/Msg_L.h"
+#include "services/PreviewFrame_F.h"
+#include "services/PrgrsBar_L.h"
+#include "services/Resource_F.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

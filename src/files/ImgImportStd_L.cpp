@@ -8,7 +8,7 @@
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/PalBitmap_L.h"
-#include "imagewindow/DrawImg_L.h"
+#include "render/DrawImg_L.h"
 #include "services/LanguageTranslator_L.h"
 
 #include <QtCore/QFileInfo>

@@ -1,6 +1,6 @@
 // OME metadata refreshed from an image's own headers, for a converted copy
 // about to be saved.
-#include "files/OmeInfo_L.h"
+#include "files/OmeInfo_L_Fill.h"
 
 #include "core/Img_H.h"
 #include "imagebuffer/ImgMetric_L.h"

@@ -1,6 +1,5 @@
 #include "imagebuffer/ImgList_L.h"
 
-#include "app/Main_U.h"
 #include "core/Sensor_H.h"
 #include "core/String_L.h"
 #include "imagebuffer/ImgBuff_L.h"

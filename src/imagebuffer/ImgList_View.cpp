@@ -3,8 +3,8 @@
 // side of ImgList_L; the rest of that module stays free of widgets.
 #include "imagebuffer/ImgList_L.h"
 
-#include "app/Main_U.h"
 #include "core/Array_L.h"
+#include "core/ProgOptions_H.h"
 #include "core/String_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/DynBitmap_L.h"

@@ -1,10 +1,10 @@
 #include "imagebuffer/ImgMetric_L.h"
 
-#include "app/Main_U.h"
 #include "core/Array_L.h"
 #include "core/Format_L.h"
 #include "core/MatFun_L.h"
-#include "files/Metric_H.h"
+#include "core/Metric_H.h"
+#include "core/ProgOptions_H.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "measure/ImgCalibr_L.h"

@@ -1,16 +1,16 @@
 #include "imagebuffer/ImgRange_L.h"
 
-#include "app/Main_U.h"
 #include "core/Array_L.h"
 #include "core/MatFun_L.h"
 #include "core/Number_L.h"
+#include "core/ProgOptions_H.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgSample_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagebuffer/RegionStat_L.h"
+#include "render/DrawImg_L.h"
 #include "services/EventProc_L.h"
-#include "imagewindow/DrawImg_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "imagebuffer/ImgView_L.h"
 
-#include "app/Main_U.h"
 #include "core/Errors_L.h"
 #include "core/Number_L.h"
+#include "core/ProgOptions_H.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgBuff_L.h"

@@ -1,15 +1,12 @@
 #include "imagewindow/ImageWindowInit.h"
 
 #include "imagewindow/BrightnessAndContrast_U.h"
-#include "imagewindow/DrawImg_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "imagewindow/LUTSelect_U.h"
-#include "imagewindow/Palette_L.h"
 #include "imagewindow/PaletteEdit_U.h"
 
 void ImageWindowInit()
 {
-    DrawImgInit();
     LutRegisterCreator();
     ImgBCFormShowingHook = BCFormIsShowing;
 }
@@ -21,6 +18,4 @@ void ImageWindowDone()
     BCDone();
     PalEdDone();
     LutDone();
-    PalListDone();
-    DrawImgDone();
 }

@@ -1,17 +1,17 @@
 #include "imagewindow/ImgWnd_U.h"
 
 #include "core/Array_L.h"
-#include "files/Metric_H.h"
 #include "core/Format_L.h"
+#include "core/Metric_H.h"
 #include "core/String_L.h"
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagewindow/ImgWnd_F.h"
-#include "tools/ImgTool_L.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
+#include "tools/ImgTool_L.h"
 
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStatusBar>

@@ -3,8 +3,8 @@
 #include "imagewindow/ImgWnd_U.h"
 
 #include "core/Array_L.h"
+#include "core/Metric_H.h"
 #include "core/String_L.h"
-#include "files/Metric_H.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"

@@ -10,8 +10,8 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/PalBitmap_L.h"
-#include "imagewindow/DrawImg_L.h"
-#include "imagewindow/RangePalette_L.h"
+#include "render/DrawImg_L.h"
+#include "render/RangePalette_L.h"
 
 #include <algorithm>
 #include <array>

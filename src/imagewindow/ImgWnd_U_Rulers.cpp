@@ -1,7 +1,6 @@
 // Metric rulers of image windows and pictures, and the status texts.
 #include "imagewindow/ImgWnd_U.h"
 
-#include "app/Main_U.h"
 #include "core/Service_L.h"
 #include "core/String_L.h"
 #include "imagebuffer/Canvas_L.h"

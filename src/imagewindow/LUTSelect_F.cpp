@@ -1,7 +1,7 @@
 #include "imagewindow/LUTSelect_F.h"
 
 #include "imagewindow/LUTSelect_U.h"
-#include "imagewindow/Palette_L.h"
+#include "render/Palette_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/WndFunc_L.h"
 

@@ -1,8 +1,8 @@
 #include "imagewindow/PaletteEdit_F.h"
 
 #include "imagebuffer/Canvas_L.h"
-#include "imagewindow/Palette_L.h"
 #include "imagewindow/PaletteEdit_U.h"
+#include "render/Palette_L.h"
 #include "services/LanguageTranslator_L.h"
 
 #include <QtCharts/QChart>

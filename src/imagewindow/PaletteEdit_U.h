@@ -3,7 +3,7 @@
 // the reference points of its channels; every change rebuilds the channel's
 // table from its points. The window (PaletteEdit_F) draws this state and
 // passes the mouse on in chart values. Main thread only.
-#include "imagewindow/Palette_L.h"
+#include "render/Palette_L.h"
 
 #include <array>
 #include <cstdint>

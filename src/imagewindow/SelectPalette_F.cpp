@@ -1,7 +1,7 @@
 #include "imagewindow/SelectPalette_F.h"
 
 #include "imagewindow/LUTSelect_F.h"
-#include "imagewindow/Palette_L.h"
+#include "render/Palette_L.h"
 #include "services/LanguageTranslator_L.h"
 
 #include <QtGui/QGuiApplication>

@@ -2,7 +2,7 @@
 // Scale lookup in a magnification table: the pixel size that belongs to a
 // magnification text, from an exact measured item or from a power law fitted
 // through the measured items.
-#include "files/Metric_H.h"
+#include "core/Metric_H.h"
 
 #include <QtCore/QString>
 

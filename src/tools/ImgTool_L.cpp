@@ -1,6 +1,6 @@
 #include "tools/ImgTool_L.h"
 
-#include "app/Main_U.h"
+#include "core/ProgOptions_H.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"

@@ -23,7 +23,7 @@
 
 #include "DialogDriver.h"
 #include "app/Settings_F.h"
-#include "files/Metric_H.h"
+#include "core/Metric_H.h"
 #include "gallery/ImgBuffWnd_L.h"
 #include "imagewindow/ImgWndSwitches_U.h"
 #include "measure/ImgCalibr_L.h"
@@ -347,8 +347,8 @@ TEST(MainWindowHandler, HandyItemFollowsBottomPanel)
 } // namespace
 
 #include "MessageBoxDriver.h"
-#include "print/PrintPreview_U.h"
 #include "platform/FormatSettings.h"
+#include "print/PrintPreview_U.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "TestBuffers.h"
 #include "TestUtil.h"
 #include "core/Type_H.h"
-#include "files/OmeInfo_L.h"
+#include "files/OmeInfo_L_Fill.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "platform/CodePage.h"
 #include "services/LanguageTranslator_L.h"

@@ -5,8 +5,8 @@
 #include "TestUtil.h"
 
 #include "core/Array_L.h"
+#include "core/OmeInfo_L.h"
 #include "core/XmlDepth_L.h"
-#include "files/OmeInfo_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/WndFunc_L.h"
 #include "services/XMLConfig_L.h"

@@ -3,7 +3,7 @@
 #include "TestUtil.h"
 #include "app/Main_U.h"
 #include "core/Errors_L.h"
-#include "files/Metric_H.h"
+#include "core/Metric_H.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "measure/ImgCalibr_L.h"
 #include "services/EventProc_L.h"

@@ -8,9 +8,9 @@
 #include "core/Array_L.h"
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgBuff_L.h"
-#include "imagewindow/DrawImg_L.h"
 #include "imagewindow/ImgWnd_F.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "render/DrawImg_L.h"
 #include "services/EventProc_L.h"
 
 #include <QtCore/QCoreApplication>

@@ -2,8 +2,8 @@
 // status texts and the snapshots of the image as shown.
 #include "ImgWndTestEnv.h"
 
+#include "core/Metric_H.h"
 #include "core/Service_L.h"
-#include "files/Metric_H.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"

@@ -8,7 +8,7 @@
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/PalBitmap_L.h"
 #include "imagewindow/ImgWnd_U.h"
-#include "imagewindow/RangePalette_L.h"
+#include "render/RangePalette_L.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagewindow/LUTSelect_F.h"
 #include "imagewindow/LUTSelect_U.h"
-#include "imagewindow/Palette_L.h"
 #include "imagewindow/PaletteEdit_U.h"
 #include "imagewindow/SelectPalette_F.h"
+#include "render/Palette_L.h"
 #include "services/MsgForm.h"
 #include "services/WndFunc_L.h"
 

@@ -9,7 +9,7 @@
 #include "imagewindow/LUTSelect_U.h"
 #include "imagewindow/PaletteEdit_F.h"
 #include "imagewindow/PaletteEdit_U.h"
-#include "imagewindow/Palette_L.h"
+#include "render/Palette_L.h"
 #include "services/MsgForm.h"
 
 #include <QtCharts/QChart>

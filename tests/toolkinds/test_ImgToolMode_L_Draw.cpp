@@ -5,7 +5,7 @@
 #include "toolkinds/ToolMetric_L.h"
 
 #include "core/Array_L.h"
-#include "files/Metric_H.h"
+#include "core/Metric_H.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/ImgMetric_L.h"
 #include "tools/ImgTool_L.h"

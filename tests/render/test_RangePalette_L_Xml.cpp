@@ -3,7 +3,7 @@
 // CRLF and a byte-order mark), and that bad documents are refused without
 // touching the palette.
 #include "TestUtil.h"
-#include "imagewindow/RangePalette_L.h"
+#include "render/RangePalette_L.h"
 #include "services/XMLConfig_L.h"
 
 #include <QtCore/QBuffer>

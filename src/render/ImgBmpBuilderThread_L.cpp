@@ -1,4 +1,4 @@
-#include "imagewindow/ImgBmpBuilderThread_L.h"
+#include "render/ImgBmpBuilderThread_L.h"
 
 #include "core/Service_L.h"
 #include "imagebuffer/Thread_L.h"

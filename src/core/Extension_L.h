@@ -3,9 +3,9 @@
 // libraries, kept with the image, copied with it and saved in its file, and
 // the registry of those libraries. This program registers none, so every
 // block is carried through unchanged as the bytes that were loaded or copied.
+#include "core/Extension_H.h"
 #include "core/Img_H.h"
 #include "core/Type_H.h"
-#include "files/Extension_H.h"
 
 #include <QtCore/QByteArray>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "files/OmeInfo_L.h"
+#include "core/OmeInfo_L.h"
 
 #include "core/Format_L.h"
 #include "core/String_L.h"

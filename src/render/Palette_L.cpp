@@ -1,4 +1,4 @@
-#include "imagewindow/Palette_L.h"
+#include "render/Palette_L.h"
 
 #include "core/Array_L.h"
 #include "core/Config_H.h"

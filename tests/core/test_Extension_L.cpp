@@ -1,7 +1,7 @@
 // Extension-block containers: the stream format, loads that must not trust
 // the counts they read, and copies between the containers of image headers.
 #include "core/ByteStream_L.h"
-#include "files/Extension_L.h"
+#include "core/Extension_L.h"
 
 #include <gtest/gtest.h>
 

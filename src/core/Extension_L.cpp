@@ -1,4 +1,4 @@
-#include "files/Extension_L.h"
+#include "core/Extension_L.h"
 
 #include "core/ByteStream_L.h"
 

@@ -9,7 +9,7 @@
 #include "core/Config_H.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
-#include "imagewindow/Palette_L.h"
+#include "render/Palette_L.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -1,4 +1,4 @@
-#include "files/Metric_H.h"
+#include "core/Metric_H.h"
 
 #include "core/Errors_L.h"
 

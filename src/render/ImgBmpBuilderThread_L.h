@@ -2,7 +2,7 @@
 // The renderer on worker threads: the output rows cut into bands of at least
 // 128 rows, one band per worker of the thread table, each band rendered by
 // the renderer's own row kernels into its own counts, merged in band order.
-#include "imagewindow/DrawImg_L.h"
+#include "render/DrawImg_L.h"
 
 #include <cstdint>
 

@@ -1,18 +1,18 @@
-#include "imagewindow/DrawImg_L.h"
+#include "render/DrawImg_L.h"
 
-#include "app/Main_U.h"
 #include "core/Array_L.h"
 #include "core/Errors_L.h"
 #include "core/Memory_L.h"
+#include "core/ProgOptions_H.h"
 #include "core/Service_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagebuffer/PalBitmap_L.h"
-#include "imagewindow/ImgBmpBuilderThread_L.h"
 #include "imagewindow/ImgWnd_U.h"
-#include "imagewindow/RangePalette_L.h"
+#include "render/ImgBmpBuilderThread_L.h"
+#include "render/RangePalette_L.h"
 
 #include <algorithm>
 #include <cmath>

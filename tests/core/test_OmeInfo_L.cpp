@@ -1,7 +1,7 @@
 // OME metadata: setter rules, the document BuildXML writes, the reader, and
 // the clone path of image-header copies (BuildXML, ToText, AssignXMLText).
 #include "TestUtil.h"
-#include "files/OmeInfo_L.h"
+#include "core/OmeInfo_L.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>

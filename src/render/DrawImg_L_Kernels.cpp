@@ -1,12 +1,12 @@
 // The renderer's row kernels: one per item type, chosen once per rendering.
 // Items of at most 16 bits go through per-value tables built from the same
 // pixel functions, so both ways give the same bytes.
-#include "imagewindow/DrawImg_L.h"
+#include "render/DrawImg_L.h"
 
 #include "core/Array_L.h"
 #include "core/Convert_L.h"
 #include "core/ItemTraits_L.h"
-#include "imagewindow/RangePalette_L.h"
+#include "render/RangePalette_L.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "imagewindow/RangePalette_L.h"
+#include "render/RangePalette_L.h"
 
 #include "core/Errors_L.h"
 #include "core/MatFun_L.h"

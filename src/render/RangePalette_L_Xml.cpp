@@ -1,6 +1,6 @@
 // Range palettes as XML documents: the element layout we write and read, and
 // the older attribute layout we still read.
-#include "imagewindow/RangePalette_L.h"
+#include "render/RangePalette_L.h"
 
 #include "core/Format_L.h"
 #include "services/XMLConfig_L.h"

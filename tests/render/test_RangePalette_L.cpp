@@ -1,7 +1,7 @@
 // Range palettes: the default grey ramp, the builders' rounding, the scheme
 // presets and a complete copy.
 #include "core/Errors_L.h"
-#include "imagewindow/RangePalette_L.h"
+#include "render/RangePalette_L.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // builder giving the one-thread bytes and counts for any number of workers.
 #include "EventRecorder.h"
 
-#include "app/Main_U.h"
 #include "core/Array_L.h"
+#include "core/ProgOptions_H.h"
 #include "core/Service_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/DynBitmap_L.h"
@@ -12,9 +12,9 @@
 #include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/PalBitmap_L.h"
 #include "imagebuffer/Thread_L.h"
-#include "imagewindow/DrawImg_L.h"
-#include "imagewindow/ImgBmpBuilderThread_L.h"
-#include "imagewindow/RangePalette_L.h"
+#include "render/DrawImg_L.h"
+#include "render/ImgBmpBuilderThread_L.h"
+#include "render/RangePalette_L.h"
 
 #include <gtest/gtest.h>
 

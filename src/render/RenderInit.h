@@ -1,0 +1,4 @@
+#pragma once
+// Start and end of the renderer and the palette modules.
+void RenderInit();
+void RenderDone();

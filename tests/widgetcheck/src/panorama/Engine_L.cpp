@@ -1,0 +1,2 @@
+// The door to the image windows is allowed.
+#include "imagewindow/ImgWnd_U.h"

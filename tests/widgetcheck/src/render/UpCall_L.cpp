@@ -1,0 +1,2 @@
+// Model code reading an application header.
+#include "app/Main_U.h"
