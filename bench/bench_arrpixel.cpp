@@ -1,5 +1,5 @@
 // Whole-array pixel operations on a 4096 x 4096 Word array beside a plain
-// memcpy of the same source bytes. Bytes/s count source bytes. The typed
+// memcpy of the same source bytes, on one thread and on all workers. Bytes/s count source bytes. The typed
 // loops run in bands on the workers: argument 0 takes all of them, 1 shows
 // one core against the copy.
 #include "BenchWorkers.h"
@@ -51,6 +51,13 @@ void BM_ArrPixelMemcpy(benchmark::State &State)
         benchmark::ClobberMemory();
     }
     State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+}
+
+void BM_ArrPixelMemcpyAllCores(benchmark::State &State)
+{
+    EnsureInit();
+    std::vector<uint8_t> S(size_t(kBytes), 3), D(size_t(kBytes), 1);
+    BenchMemcpyAllCores(State, D.data(), S.data(), kBytes, kSide);
 }
 
 void BM_ArrShiftInPlace(benchmark::State &State)
@@ -122,6 +129,7 @@ void BM_ArrCombineScalar(benchmark::State &State, TMathFunc2 Fn, double S)
 } // namespace
 
 BENCHMARK(BM_ArrPixelMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ArrPixelMemcpyAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ArrShiftInPlace)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ArrCombine, SafeAdd, &MathSafeAdd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ArrCombine, SafeMul, &MathSafeMul)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,9 +1,11 @@
 // Whole-image statistics and display ranges of an 8192 x 8192 Word image
 // (12-bit camera data) held in an image buffer: the statistics record, the
 // min-to-max range with its histogram (plain and with percentage cut-offs,
-// which trim and rebuild), and the display-range histogram, beside one memcpy
-// of the image's bytes. Bytes/s count the image's bytes, so the rates compare
+// which trim and rebuild), and the display-range histogram, beside a memcpy
+// of the image's bytes on one thread and on all workers (the statistics run
+// on them). Bytes/s count the image's bytes, so the rates compare
 // directly.
+#include "BenchWorkers.h"
 #include "app/Main_U.h"
 #include "app/ProgMain.h"
 #include "core/Array_L.h"
@@ -98,9 +100,17 @@ void BM_ImgMemcpy(benchmark::State &State)
     State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
 }
 
+void BM_ImgMemcpyAllCores(benchmark::State &State)
+{
+    const PImgBuffer B = Buffer();
+    std::vector<uint8_t> D(size_t(kBytes), 1);
+    BenchMemcpyAllCores(State, D.data(), ArrGetData(B->ImgArr[0].hImgZ), kBytes, kSide);
+}
+
 } // namespace
 
 BENCHMARK(BM_ImgMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImgMemcpyAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImgUpdateStat)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Cut-offs 0 % and 0.5 % at both ends.
 BENCHMARK(BM_DisplayRangeMinMax)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();

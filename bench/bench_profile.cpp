@@ -1,7 +1,8 @@
 // The radial profile of an 8192 x 8192 Word image about its centre, full
 // circles out to the corners (every circle's samples spread over the whole
-// image), beside one memcpy of the image's bytes; the same for a Float32
-// image. Bytes processed are the image's bytes in all, so the rates compare
+// image), beside a memcpy of the image's bytes on one thread and on all
+// workers; the same for a Float32 image. Wall time, as the work runs on the
+// workers. Bytes processed are the image's bytes in all, so the rates compare
 // directly.
 #include "BenchWorkers.h"
 #include "core/Array_L.h"
@@ -63,6 +64,13 @@ void BM_ProfileMemcpy(benchmark::State &State)
     State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
 }
 
+void BM_ProfileMemcpyAllCores(benchmark::State &State)
+{
+    const auto *Src = static_cast<const uint8_t *>(ArrGetData(Image()));
+    std::vector<uint8_t> Dst(size_t(kBytes), 1);
+    BenchMemcpyAllCores(State, Dst.data(), Src, kBytes, kSide);
+}
+
 // Workers 0: the machine's processors.
 void RadialWith(benchmark::State &State, int32_t Src, uint32_t Workers)
 {
@@ -96,7 +104,8 @@ void BM_ProfileRadialFloat32(benchmark::State &State)
 
 } // namespace
 
-BENCHMARK(BM_ProfileMemcpy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProfileRadial)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProfileRadialOneWorker)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProfileRadialFloat32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProfileMemcpyAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProfileRadial)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProfileRadialOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProfileRadialFloat32)->Unit(benchmark::kMillisecond)->UseRealTime();

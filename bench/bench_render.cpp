@@ -3,12 +3,14 @@
 // rendering moves: through the Solar palette with the shown histogram
 // (128 MiB read + 256 MiB written), and with the threshold overlay of a
 // scheme-3 counting range palette at half opacity (+ 256 MiB of overlay).
-// Bytes/s count those bytes, so each rate compares directly with its memcpy.
+// Bytes/s count those bytes, so each rate compares directly with its memcpy,
+// on one thread and on as many workers as the renderer (AllCores).
 // Before anything is timed, the threaded bitmap and counts are checked
 // against the one-thread rendering byte for byte.
 //
 // The preview of the same image is timed beside a plain loop that sums the
 // same N x N samples; items/s count samples.
+#include "BenchWorkers.h"
 #include "app/ProgMain.h"
 #include "core/Array_L.h"
 #include "core/CoreInit.h"
@@ -136,6 +138,11 @@ void Memcpy(benchmark::State &State, int64_t Bytes)
 
 void BM_RenderMemcpy384MiB(benchmark::State &State) { Memcpy(State, kPlainBytes); }
 
+void BM_RenderMemcpy384MiBAllCores(benchmark::State &State)
+{
+    BenchMemcpyAllCores(State, CopyTarget().data(), CopySource().data(), kPlainBytes, kSide);
+}
+
 // Argument: the number of processors the renderer sees (0: all of them).
 void RenderRun(benchmark::State &State, bool Threshold)
 {
@@ -157,6 +164,11 @@ void RenderRun(benchmark::State &State, bool Threshold)
 void BM_RenderSolarHistogram(benchmark::State &State) { RenderRun(State, false); }
 
 void BM_RenderMemcpy640MiB(benchmark::State &State) { Memcpy(State, kThresholdBytes); }
+
+void BM_RenderMemcpy640MiBAllCores(benchmark::State &State)
+{
+    BenchMemcpyAllCores(State, CopyTarget().data(), CopySource().data(), kThresholdBytes, kSide);
+}
 
 void BM_RenderThresholdScheme3(benchmark::State &State) { RenderRun(State, true); }
 
@@ -192,8 +204,10 @@ void BM_Preview(benchmark::State &State)
 } // namespace
 
 BENCHMARK(BM_RenderMemcpy384MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderMemcpy384MiBAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderSolarHistogram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderMemcpy640MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderMemcpy640MiBAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderThresholdScheme3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PreviewPlainSum)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Preview)->Unit(benchmark::kMicrosecond);

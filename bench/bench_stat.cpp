@@ -2,8 +2,8 @@
 // and the 65536-bin histogram over all workers (and over one, for scale),
 // apart and from one pass (also on smooth data),
 // statistics inside a polygon of 1000 vertices covering half the image,
-// against a plain single-thread sum loop over the same bytes and one memcpy of
-// them. Bytes processed are the array's bytes (the polygon's: its pixels'),
+// against a plain single-thread sum loop over the same bytes and a memcpy of
+// them on one thread and on all workers (AllCores). Bytes processed are the array's bytes (the polygon's: its pixels'),
 // so the rates compare directly. On a 512 x 512 image: what starting and
 // joining band workers costs beside the work of the bands.
 #include "BenchWorkers.h"
@@ -194,6 +194,13 @@ void BM_MemcpyWordImage(benchmark::State &State)
     State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
 }
 
+void BM_MemcpyWordImageAllCores(benchmark::State &State)
+{
+    const int32_t H = Image();
+    std::vector<uint8_t> Dst(size_t(kBytes), 1);
+    BenchMemcpyAllCores(State, Dst.data(), ArrGetData(H), kBytes, kSide);
+}
+
 // Starting and joining N workers that do nothing.
 void BM_BandStartEmpty(benchmark::State &State)
 {
@@ -247,6 +254,7 @@ BENCHMARK(BM_StatThenHistogram)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_StatPolygon)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainSumLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyWordImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyWordImageAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Argument: bands.
 BENCHMARK(BM_BandStartEmpty)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_BandRowSumsSmall)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();

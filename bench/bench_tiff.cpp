@@ -2,11 +2,25 @@
 // a raw page written and read back against a plain write and read of the same
 // bytes in the same folder; packed pages (zlib format, level 6) on all workers
 // and on one, against libtiff's tiffcp packing the raw page (zip, level 6) as
-// a process; and reading a packed page back. Wall time throughout.
+// a process; and reading a packed page back; the all-worker figures also
+// against a memcpy of the image's bytes on all workers.
+//
+// Through the image files: the program's own file of the image opened into an
+// image slot, raw and packed (deflate), into a fresh slot (its memory new to
+// the process) and into a slot that holds an image of that size already,
+// against a plain read() of the file's bytes into memory the process holds;
+// and the image saved raw against a plain write() of its bytes into a fresh
+// file (each replacing the previous one). Wall time throughout.
+#include "BenchWorkers.h"
+#include "app/ProgMain.h"
 #include "core/Array_L.h"
 #include "core/CoreInit.h"
 #include "core/File_L.h"
+#include "files/ImgFile_L.h"
+#include "files/ImgTiff_L.h"
 #include "files/Tiff_L.h"
+#include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/Img_L.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -17,7 +31,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -153,6 +170,119 @@ void BM_TiffPackedRead(benchmark::State &State)
     State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
 }
 
+void BM_TiffMemcpyAllCores(benchmark::State &State)
+{
+    TBenchDst Dst;
+    BenchMemcpyAllCores(State, ArrGetData(Dst.H), ArrGetData(BenchImage()), kBytes, kSide);
+}
+
+// ---- through the image files ----
+
+// Image 0 holds the image, image 1 is where files open.
+PImgBuffer Slots()
+{
+    static tImgBuff Buff;
+    static const bool Made = [] {
+        BenchImage();
+        ProgInstallHooks();
+        ProgInitFolders();
+        ImgTiffInitialize();
+        ImgBuffCreate(&Buff, 2, kSide, kSide, QStringLiteral("BENCHTIFF"), itWord, false);
+        Buff.BufferServerID = Buff.WindowServerID = -1; // nobody listens
+        const int32_t H = Buff.ImgArr[0].hImgZ;
+        ArrOpenSession(H, ArrSessionWrite);
+        std::memcpy(ArrGetData(H), ArrGetData(BenchImage()), size_t(kBytes));
+        ArrCloseSession(H, ArrSessionWrite);
+        return true;
+    }();
+    (void)Made;
+    return &Buff;
+}
+
+QString SavedImage(int32_t Encoding)
+{
+    PImgBuffer B = Slots();
+    const QString Name = BenchFolder("tiff") + QString("image%1.tif").arg(Encoding);
+    B->ImgArr[0].DataHdrImg.EncryptMode = Encoding;
+    tSaveImgInfo Info;
+    Info.FileNameImg = Name;
+    return ImgFileSaveTiff(B, 0, itWord, Info) ? Name : QString();
+}
+
+// Held: the slot keeps an image of the file's size between the opens; else
+// it is made small before each (untimed), so every open takes new memory.
+void OpenImage(benchmark::State &State, int32_t Encoding, bool Held)
+{
+    PImgBuffer B = Slots();
+    const QString Name = SavedImage(Encoding);
+    if (Name.isEmpty() || !ImgFileReadTiff(B, 1, Name, 0)) {
+        State.SkipWithError("image not saved or not opened");
+        return;
+    }
+    for (auto _ : State) {
+        if (!Held) {
+            State.PauseTiming();
+            ImgSetSize(B, 1, 1, 1, itWord);
+            State.ResumeTiming();
+        }
+        if (!ImgFileReadTiff(B, 1, Name, 0))
+            State.SkipWithError("open failed");
+    }
+    State.counters["bytes_in"] = double(FileSizeOfName(Name));
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+}
+
+void BM_ImgOpenRawFresh(benchmark::State &State) { OpenImage(State, 0, false); }
+void BM_ImgOpenRawHeld(benchmark::State &State) { OpenImage(State, 0, true); }
+void BM_ImgOpenDeflateFresh(benchmark::State &State) { OpenImage(State, 3, false); }
+void BM_ImgOpenDeflateHeld(benchmark::State &State) { OpenImage(State, 3, true); }
+
+// The raw file's bytes by read() into a block the process holds.
+void BM_ImgPlainRead(benchmark::State &State)
+{
+    const QString Name = SavedImage(0);
+    const int64_t Size = FileSizeOfName(Name);
+    std::vector<uint8_t> Into(size_t(std::max<int64_t>(Size, 1)), 1);
+    for (auto _ : State) {
+        THandle H = FileInvalidHandle;
+        const bool Ok = FileOpenRead(Name, H) && FileReadBlock(uint64_t(Size), Into.data(), H);
+        FileCloseHandle(H);
+        if (!Ok)
+            State.SkipWithError("plain read failed");
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+}
+
+void BM_ImgSaveRaw(benchmark::State &State)
+{
+    PImgBuffer B = Slots();
+    B->ImgArr[0].DataHdrImg.EncryptMode = 0;
+    tSaveImgInfo Info;
+    Info.FileNameImg = BenchFolder("tiff") + "save.tif";
+    for (auto _ : State)
+        if (!ImgFileSaveTiff(B, 0, itWord, Info))
+            State.SkipWithError("save failed");
+    State.counters["bytes_out"] = double(FileSizeOfName(Info.FileNameImg));
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+}
+
+// The image's bytes by write() into a new file, the one before deleted.
+void BM_ImgPlainWrite(benchmark::State &State)
+{
+    const void *Src = ArrGetData(BenchImage());
+    const QByteArray Name = (BenchFolder("tiff") + "plain_write.bin").toLocal8Bit();
+    for (auto _ : State) {
+        ::unlink(Name.constData());
+        THandle H = FileInvalidHandle;
+        const bool Ok = FileCreateRW(QString::fromLocal8Bit(Name), H) && FileWriteBlock(uint64_t(kBytes), Src, H);
+        FileCloseHandle(H);
+        if (!Ok)
+            State.SkipWithError("plain write failed");
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+}
+
 } // namespace
 
 BENCHMARK(BM_TiffRawWriteRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -160,3 +290,11 @@ BENCHMARK(BM_PlainWriteRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(BM_TiffPackedWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_TiffcpZip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_TiffPackedRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TiffMemcpyAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImgPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_ImgOpenRawFresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_ImgOpenRawHeld)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_ImgOpenDeflateFresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ImgOpenDeflateHeld)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ImgPlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_ImgSaveRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

@@ -505,6 +505,22 @@ bool ArrSameDims(int32_t A, int32_t B)
     return HA && HB && HA->nLenX == HB->nLenX && HA->nLenY == HB->nLenY && HA->nLenZ == HB->nLenZ;
 }
 
+bool ArrExchangeData(int32_t A, int32_t B)
+{
+    TCritSectGuard Guard(ArrSessionLock);
+    TArrayHeader *HA = ArrHeaderOf(A);
+    TArrayHeader *HB = ArrHeaderOf(B);
+    // Another session may hold a pointer into a block: it must stay.
+    const auto Alone = [](const TArrayHeader *H) {
+        return H->pArrData && H->NumWriteSessions == 1 && H->NumReadSessions == 0 && H->NumPointerSessions == 0;
+    };
+    if (!HA || !HB || A == B || !Alone(HA) || !Alone(HB) || !ArrSameDims(A, B) || HA->ArrType != HB->ArrType ||
+        HA->nArrItemSize != HB->nArrItemSize)
+        return false;
+    std::swap(HA->pArrData, HB->pArrData);
+    return true;
+}
+
 bool ArrSetTags(int32_t Handle, uintptr_t wTag, intptr_t lTag)
 {
     TArrayHeader *H = ArrHeaderOf(Handle);

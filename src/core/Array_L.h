@@ -71,6 +71,11 @@ bool ArrIsEmpty(int32_t Handle);
 void ArrSetEmpty(int32_t Handle, bool Value);
 bool ArrIsRGB(int32_t Handle);
 bool ArrSameDims(int32_t A, int32_t B);
+// The data blocks of two arrays of one shape and item type change places, so
+// that data made in a scratch array becomes another's without a copy. Both
+// must hold their data in one open write session and no other session (whose
+// close marks each modified); false, changing nothing, otherwise.
+bool ArrExchangeData(int32_t A, int32_t B);
 bool ArrSetTags(int32_t Handle, uintptr_t wTag, intptr_t lTag);
 void ArrSetUserParams(int32_t Handle, void *P);
 bool ArrGetOrigin(int32_t Handle, int32_t &X, int32_t &Y);

@@ -207,6 +207,24 @@ bool FileTruncateAt(int64_t Pos, THandle H)
     return R == 0;
 }
 
+bool FileReserve(int64_t Count, THandle H)
+{
+    const int F = Fd(H);
+    const int64_t At = FileGetPos(H);
+    if (F < 0 || At < 0 || Count < 0)
+        return false;
+    if (Count == 0)
+        return true;
+    // fallocate itself rather than posix_fallocate: where the file system
+    // keeps no reservations, the library would write a byte into every block
+    // first, which costs more than the reservation saves.
+    int R;
+    do
+        R = ::fallocate(F, 0, off_t(At), off_t(Count));
+    while (R != 0 && errno == EINTR);
+    return R == 0 || (errno != ENOSPC && errno != EFBIG && errno != EDQUOT);
+}
+
 bool FileWriteBlock(uint64_t Count, const void *Buffer, THandle H)
 {
     return Transfer<true>(Count, const_cast<void *>(Buffer), H, -1);
@@ -459,6 +477,8 @@ bool TFileReplace::Create()
 {
     return FHandle != FileInvalidHandle || (Valid() && FileReplaceCreate(FWork, FHandle));
 }
+
+bool TFileReplace::Reserve(int64_t Count) { return Create() && FileReserve(Count, FHandle); }
 
 bool TFileReplace::Open(QFile &F)
 {

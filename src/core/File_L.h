@@ -39,6 +39,11 @@ bool FileSetPos(int64_t Pos, THandle H);
 bool FileSetPosRel(int64_t Delta, THandle H);
 int64_t FileGetPos(THandle H);
 bool FileTruncateAt(int64_t Pos, THandle H);
+// Reserves the disk blocks of the next Count bytes from the current position
+// (the file grows to their end), so that writing them later allocates
+// nothing. False only when the disk or the user's share cannot hold them; a
+// file system that keeps no reservations is written as before.
+bool FileReserve(int64_t Count, THandle H);
 
 // Move exactly Count bytes at the current position; Count 0 gives false.
 bool FileWriteBlock(uint64_t Count, const void *Buffer, THandle H);
@@ -113,6 +118,8 @@ public:
     // Makes the work file (once); Handle() is then its handle.
     bool Create();
     THandle Handle() const { return FHandle; }
+    // Creates the work file and reserves its first Count bytes (FileReserve).
+    bool Reserve(int64_t Count);
     // Creates the work file and opens F on it for writing.
     bool Open(QFile &F);
     bool Commit();

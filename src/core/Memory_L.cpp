@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -26,16 +27,85 @@ constexpr uint64_t MiB = 1048576;
 std::recursive_mutex MemLock;
 // Block address -> table index, so that lookups and frees need no table scan.
 std::unordered_map<const void *, int32_t> MemIndex;
+// Mapped (large) blocks -> their mapped length. Kept apart from the table,
+// which MemDone forgets while owners still hold their blocks.
+std::unordered_map<const void *, uint64_t> MemMapped;
 uint64_t MemComputedLimit = ~uint64_t(0);
 
+uint64_t MemPageSize()
+{
+    static const uint64_t Page = [] {
+        const long P = sysconf(_SC_PAGE_SIZE);
+        return P > 0 ? uint64_t(P) : uint64_t(4096);
+    }();
+    return Page;
+}
+
+// An anonymous mapping of Size bytes starting on a 2 MiB boundary, advised to
+// take huge pages. Only its own pages are mapped (Size rounded to the page),
+// so a block just above a step of 2 MiB costs no idle huge page.
+void *MemMapHuge(uint64_t Size)
+{
+    const uint64_t Page = MemPageSize();
+    if (Size > uint64_t(PTRDIFF_MAX) - 2 * MemHugeBlockSize)
+        return nullptr;
+    const uint64_t Len = (Size + Page - 1) / Page * Page;
+    const uint64_t Span = Len + MemHugeBlockSize - Page;
+    void *M = mmap(nullptr, size_t(Span), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (M == MAP_FAILED)
+        return nullptr;
+    const uintptr_t Start = reinterpret_cast<uintptr_t>(M);
+    const uintptr_t Aligned = (Start + MemHugeBlockSize - 1) & ~uintptr_t(MemHugeBlockSize - 1);
+    if (Aligned > Start)
+        munmap(M, size_t(Aligned - Start));
+    const uintptr_t End = Start + Span, Used = Aligned + Len;
+    if (End > Used)
+        munmap(reinterpret_cast<void *>(Used), size_t(End - Used));
+    void *P = reinterpret_cast<void *>(Aligned);
+    // Refused where the kernel has no huge pages: the block keeps small ones.
+    madvise(P, size_t(Len), MADV_HUGEPAGE);
+    try {
+        MemMapped[P] = Len;
+    } catch (const std::bad_alloc &) {
+        munmap(P, size_t(Len));
+        return nullptr;
+    }
+    return P;
+}
+
+// Called inside the table lock.
 void *MemAllocRaw(uint64_t Size)
 {
+    if (Size >= MemHugeBlockSize)
+        return MemMapHuge(Size);
     if (Size > uint64_t(PTRDIFF_MAX))
         return nullptr;
     void *P = nullptr;
     if (posix_memalign(&P, MemBlockAlignment, size_t(Size)) != 0)
         return nullptr;
     return P;
+}
+
+// The mapped length of P, forgotten; 0 for a block of the C allocator.
+// Called inside the table lock.
+uint64_t MemTakeMapped(const void *P)
+{
+    const auto It = MemMapped.find(P);
+    if (It == MemMapped.end())
+        return 0;
+    const uint64_t Len = It->second;
+    MemMapped.erase(It);
+    return Len;
+}
+
+// Returns a block to where it came from; outside the lock, as unmapping a
+// large block takes a while.
+void MemReleaseRaw(void *P, uint64_t MappedLen)
+{
+    if (MappedLen > 0)
+        munmap(P, size_t(MappedLen));
+    else
+        std::free(P);
 }
 
 void MemTableSetEntry(int32_t Index, void *P, uint64_t Size)
@@ -134,7 +204,7 @@ bool MemAllocTracked(void *&P, uint64_t Size)
             return false;
     }
     if (!MemTableFindFree(Block, Size)) {
-        std::free(Block);
+        MemReleaseRaw(Block, MemTakeMapped(Block));
         return false;
     }
     P = Block;
@@ -192,8 +262,10 @@ bool MemFree(void *&P)
 {
     if (!P)
         return true;
+    uint64_t Mapped = 0;
     {
         std::lock_guard<std::recursive_mutex> Lock(MemLock);
+        Mapped = MemTakeMapped(P);
         const auto It = MemIndex.find(P);
         if (It != MemIndex.end()) {
             const int32_t Index = It->second;
@@ -204,7 +276,7 @@ bool MemFree(void *&P)
             MemInUse.fetch_sub(Size);
         }
     }
-    std::free(P);
+    MemReleaseRaw(P, Mapped);
     P = nullptr;
     return true;
 }

@@ -18,6 +18,11 @@ struct tMemHdr {
 constexpr int32_t MemTableGrowth = 512;
 // Alignment of every tracked block (wide enough for any vector load).
 constexpr uint64_t MemBlockAlignment = 64;
+// Blocks of at least this size (pixel arrays, swap and strip buffers) are
+// mapped on their own, aligned to it and offered huge pages: their first
+// touch then faults once per 2 MiB instead of once per 4 KiB. The kernel may
+// refuse huge pages; the block works the same without them.
+constexpr uint64_t MemHugeBlockSize = 2097152;
 
 // Guarded by the table lock; MemInUse, MemBlockCount and MemLimit may be read
 // without it.
@@ -33,10 +38,11 @@ extern std::atomic<uint64_t> MemLimit;
 using TMemLowMemoryHook = std::function<void(uint64_t Needed)>;
 extern TMemLowMemoryHook MemLowMemoryHook;
 
-// Allocates a tracked block of Size bytes (64-byte aligned); P is nullptr on
-// failure. Raises EIntOverflow when MemInUse + Size does not fit 64 bits.
+// Allocates a tracked block of Size bytes (64-byte aligned, 2 MiB aligned from
+// MemHugeBlockSize on); P is nullptr on failure. The limit counts Size
+// exactly, whatever the block's pages round it to. Raises EIntOverflow when MemInUse + Size does not fit 64 bits.
 bool MemNew(void *&P, uint64_t Size);
-// Frees a block (tracked or not, from the C allocator) and sets P to nullptr.
+// Frees a block of MemNew, or one of the C allocator, and sets P to nullptr.
 bool MemFree(void *&P);
 uint64_t MemGetAvailable();
 bool MemTableFind(const void *P, uint64_t &Size, int32_t &Index);

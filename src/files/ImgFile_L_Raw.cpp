@@ -171,7 +171,7 @@ bool ImgFileWriteRaw(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info)
         return false;
     TFileReplace Out(Info.FileNameImg);
     QFile F;
-    if (!Out.Open(F))
+    if (!Out.Reserve(20 + ArrGetDataSize(h)) || !Out.Open(F))
         return false;
     bool Ok = true;
     {

@@ -28,52 +28,75 @@ namespace {
 
 constexpr int32_t LayoutOlder = 333000;
 
-// Copies the pixels of Src into Dst, both in memory and of the same size.
-bool CopyPixels(int32_t Dst, int32_t Src)
+// The pixels of Src become Dst's, both in memory and of one shape and type:
+// the data blocks change places, or, where they cannot, the bytes are copied.
+bool TakePixels(int32_t Dst, int32_t Src)
 {
     TArrSession W(Dst, ArrSessionWrite);
-    TArrSession R(Src, ArrSessionRead);
-    void *D = ArrGetData(Dst);
-    const void *S = ArrGetData(Src);
-    if (!W.Opened() || !R.Opened() || !D || !S || ArrGetDataSize(Dst) != ArrGetDataSize(Src))
+    TArrSession R(Src, ArrSessionWrite);
+    if (!W.Opened() || !R.Opened())
         return false;
-    std::memcpy(D, S, size_t(ArrGetDataSize(Src)));
+    if (!ArrExchangeData(Dst, Src)) {
+        void *D = ArrGetData(Dst);
+        const void *S = ArrGetData(Src);
+        if (!D || !S || ArrGetDataSize(Dst) != ArrGetDataSize(Src))
+            return false;
+        std::memcpy(D, S, size_t(ArrGetDataSize(Src)));
+    }
     return W.Close();
+}
+
+// Whether the page holds X x Y pixels of Type as the headers say; unencoded
+// pixels must stand in the file whole.
+bool PagePixelsFit(tTiffFile &Tiff, int32_t Page, const TDataHdrImg &D, int32_t Type)
+{
+    int32_t W = 0, H = 0;
+    TiffGetTagLong(Tiff, Page, TiffTagImageWidth, W, 0, false);
+    TiffGetTagLong(Tiff, Page, TiffTagImageLength, H, 0, false);
+    return W == D.Xsize && H == D.Ysize && W > 0 && H > 0 &&
+           (D.EncryptMode != 0 || int64_t(W) * H * TypeGetSize(Type) <= Tiff.SourceSize);
+}
+
+// The page's pixels into h, an array of the page's shape and type.
+bool ReadPixelsInto(tTiffFile &Tiff, int32_t Page, const TDataHdrImg &D, int32_t Type, int32_t h)
+{
+    try {
+        TArrSession S(h, ArrSessionWrite);
+        bool Ok = S.Opened() && (D.EncryptMode != 0 ? TiffReadImage(Tiff, Page, h) : TiffReadRawImage(Tiff, Page, h));
+        int32_t Layout = LayoutOlder;
+        TiffGetTagLong(Tiff, Page, TiffPrvLayout, Layout, LayoutOlder, true);
+        if (Ok && Layout != LayoutOlder && ImgItemTypeIsRGB(Type))
+            ArrSwapRB(h);
+        return S.Close() && Ok;
+    } catch (...) {
+        return false;
+    }
 }
 
 // The page's pixels into a new array of X x Y of Type; -1 when they cannot be read.
 int32_t ReadPagePixels(tTiffFile &Tiff, int32_t Page, const TDataHdrImg &D, int32_t Type)
 {
-    int32_t W = 0, H = 0;
-    TiffGetTagLong(Tiff, Page, TiffTagImageWidth, W, 0, false);
-    TiffGetTagLong(Tiff, Page, TiffTagImageLength, H, 0, false);
-    if (W != D.Xsize || H != D.Ysize)
-        return -1;
-    const int64_t Bytes = int64_t(W) * H * TypeGetSize(Type);
-    // Unencoded pixels stand in the file whole.
-    if (D.EncryptMode == 0 && Bytes > Tiff.SourceSize)
-        return -1;
     int32_t h = -1;
-    if (!ArrCreate(h, W, H, 1, Type))
+    if (!ArrCreate(h, D.Xsize, D.Ysize, 1, Type))
         return -1;
     ArrSetCanBeSwapped(h, false);
-    bool Ok = false;
-    try {
-        TArrSession S(h, ArrSessionWrite);
-        Ok = S.Opened() && (D.EncryptMode != 0 ? TiffReadImage(Tiff, Page, h) : TiffReadRawImage(Tiff, Page, h));
-        int32_t Layout = LayoutOlder;
-        TiffGetTagLong(Tiff, Page, TiffPrvLayout, Layout, LayoutOlder, true);
-        if (Ok && Layout != LayoutOlder && ImgItemTypeIsRGB(Type))
-            ArrSwapRB(h);
-        Ok = S.Close() && Ok;
-    } catch (...) {
-        Ok = false;
-    }
-    if (!Ok) {
+    if (!ReadPixelsInto(Tiff, Page, D, Type, h)) {
         ArrFree(h);
         return -1;
     }
     return h;
+}
+
+// Unencoded pixels go straight into the slot's own array when it already has
+// the page's shape and type and holds its data: a reopened image or the next
+// page of a series then costs no fresh memory. The read is checked against
+// the file first, so it fails only when the file changes under it or the disk
+// fails. Encoded pages, which may prove broken half way, are read aside.
+bool ReadsInPlace(int32_t Slot, const TDataHdrImg &D, int32_t Type)
+{
+    int32_t X = 0, Y = 0, Z = 0;
+    return D.EncryptMode == 0 && ArrGetDims(Slot, X, Y, Z) && X == D.Xsize && Y == D.Ysize && Z == 1 &&
+           ArrGetItemType(Slot) == Type && ArrGetData(Slot) != nullptr;
 }
 
 } // namespace
@@ -126,19 +149,29 @@ bool ImgFileReadTiffImage(PImgBuffer Buff, int32_t Index, tTiffFile &Tiff, int32
     const int32_t Type = ImgFileTiffPageType(F.Flags, Samples, Bits);
     if (Type == itNone)
         return false;
-    const int32_t Pixels = ReadPagePixels(Tiff, Page, D, Type);
-    if (Pixels < 0)
+    if (!PagePixelsFit(Tiff, Page, D, Type))
         return false;
 
     tImg &S = Buff->ImgArr[size_t(Index)];
-    bool Ok = ImgSetSize(Buff, Index, D.Xsize, D.Ysize, Type);
-    if (Ok) {
+    if (ReadsInPlace(S.hImgZ, D, Type)) {
+        // The swap type first: a write-through policy would write the whole
+        // array out again when the read's session closes.
         ArrSetSwapType(S.hImgZ, 2);
-        Ok = CopyPixels(S.hImgZ, Pixels);
+        if (!ReadPixelsInto(Tiff, Page, D, Type, S.hImgZ))
+            return false;
+    } else {
+        const int32_t Pixels = ReadPagePixels(Tiff, Page, D, Type);
+        if (Pixels < 0)
+            return false;
+        bool Ok = ImgSetSize(Buff, Index, D.Xsize, D.Ysize, Type);
+        if (Ok) {
+            ArrSetSwapType(S.hImgZ, 2);
+            Ok = TakePixels(S.hImgZ, Pixels);
+        }
+        ArrFree(Pixels);
+        if (!Ok)
+            return false;
     }
-    ArrFree(Pixels);
-    if (!Ok)
-        return false;
 
     // The image keeps its own extension container, which takes the page's blocks.
     const PExtContainer Own = S.DataHdrImg.Extension;

@@ -148,6 +148,14 @@ void TiffDecodeStrip(tTiffStripIn &J, int32_t Encoding, int64_t ItemSize, int64_
     J.Ok = true;
 }
 
+// Reserves the file's blocks for the next Count bytes: a fresh file then
+// takes the strips without allocating as it grows, and a disk that cannot
+// hold them fails the save before it writes them. Streams grow as they will.
+bool TiffReserve(tTiffFile &Tiff, int64_t Count)
+{
+    return Tiff.hStream || Tiff.hFile == FileInvalidHandle || FileReserve(Count, Tiff.hFile);
+}
+
 // Runs Fn(j) for j < n on the workers, j in any order.
 template <class TFn> void TiffRunJobs(int32_t n, TFn &&Fn)
 {
@@ -228,7 +236,7 @@ bool TiffWriteImage(tTiffFile &Tiff, int32_t Handle, int32_t Encoding, const tTi
         TiffSetTagShort(Tiff, TiffTagPhotometric, uint16_t(L.Photometric), false);
         TiffSetTagShort(Tiff, TiffTagSamplesPerPixel, uint16_t(L.Samples), false);
         TiffSetTagShort(Tiff, TiffTagBitsPerSample, uint16_t(L.Bits), false);
-        if (!TiffWritePage(Tiff))
+        if (!TiffWritePage(Tiff) || (Encoding == 0 && !TiffReserve(Tiff, N * S)))
             return false;
 
         const int32_t G = (Encoding == 0 || Encoding > 3 || Encoding < 0) ? 1 : TiffWorkerCount();
@@ -279,11 +287,17 @@ bool TiffWriteImage(tTiffFile &Tiff, int32_t Handle, int32_t Encoding, const tTi
                     J.Ok = true;
                 }
             }
-            if (Encoding != 0)
+            if (Encoding != 0) {
                 TiffRunJobs(n, [&](int32_t j) {
                     if (Jobs[size_t(j)].Items > 0)
                         TiffCodeStrip(Jobs[size_t(j)], Encoding, S, L.StripBytes);
                 });
+                int64_t Coded = 0;
+                for (int32_t j = 0; j < n; ++j)
+                    Coded += Jobs[size_t(j)].Ok ? Jobs[size_t(j)].OutSize : 0;
+                if (!TiffReserve(Tiff, Coded))
+                    return false;
+            }
             for (int32_t j = 0; j < n; ++j) {
                 const tTiffStripOut &J = Jobs[size_t(j)];
                 if (J.Items == 0)

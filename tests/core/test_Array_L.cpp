@@ -747,4 +747,35 @@ TEST_F(ArrayTest, OwnerFreesItsArrayUnlessReleased)
     EXPECT_EQ(ArrGetItemType(C.Handle()), itWord);
 }
 
+// Blocks change places only between arrays of one shape and type, each held
+// by exactly one write session: a pointer another session holds must stay.
+TEST_F(ArrayTest, ExchangeDataSwapsBlocksOnlyBetweenLoneWriteSessions)
+{
+    TArrOwner A(4, 3, 1, itWord), B(4, 3, 1, itWord), Wide(3, 4, 1, itWord), Other(4, 3, 1, itInt16);
+    for (const int32_t h : {A.Handle(), B.Handle(), Wide.Handle(), Other.Handle()})
+        ASSERT_TRUE(ArrOpenSession(h, ArrSessionWrite));
+    ArrFillInt(A.Handle(), 1);
+    ArrFillInt(B.Handle(), 2);
+    void *const PA = ArrGetData(A.Handle());
+    void *const PB = ArrGetData(B.Handle());
+
+    EXPECT_FALSE(ArrExchangeData(A.Handle(), A.Handle()));
+    EXPECT_FALSE(ArrExchangeData(A.Handle(), Wide.Handle()));
+    EXPECT_FALSE(ArrExchangeData(A.Handle(), Other.Handle()));
+    EXPECT_FALSE(ArrExchangeData(A.Handle(), -1));
+    ASSERT_TRUE(ArrOpenSession(B.Handle(), ArrSessionRead));
+    EXPECT_FALSE(ArrExchangeData(A.Handle(), B.Handle()));
+    ArrCloseSession(B.Handle(), ArrSessionRead);
+    EXPECT_EQ(ArrGetData(A.Handle()), PA);
+
+    ASSERT_TRUE(ArrExchangeData(A.Handle(), B.Handle()));
+    EXPECT_EQ(ArrGetData(A.Handle()), PB);
+    EXPECT_EQ(ArrGetData(B.Handle()), PA);
+    EXPECT_EQ(static_cast<const uint16_t *>(ArrGetLine(A.Handle(), 2))[3], 2);
+    for (const int32_t h : {A.Handle(), B.Handle(), Wide.Handle(), Other.Handle()})
+        ArrCloseSession(h, ArrSessionWrite);
+    EXPECT_TRUE(ArrTable[A.Handle()].WasModified);
+    EXPECT_FALSE(ArrExchangeData(A.Handle(), B.Handle())); // no session now
+}
+
 } // namespace

@@ -12,6 +12,8 @@
 #include <QtGui/QPicture>
 
 #include <chrono>
+#include <csignal>
+#include <sys/resource.h>
 #include <ctime>
 #include <sys/stat.h>
 #include <thread>
@@ -479,6 +481,41 @@ TEST_F(FileTest, ReplacingWriteMakesItsWorkFileFresh)
     }
     EXPECT_EQ(ReadAll(Target), "first");
     EXPECT_FALSE(QFile::exists(Work));
+}
+
+// A reservation gives the next bytes their blocks without moving the
+// position; one the user's file-size limit cannot hold fails, as a full disk.
+TEST_F(FileTest, ReservingTheWorkFilesBlocks)
+{
+    const QString Target = Path("r.tif");
+    TFileReplace Out(Target);
+    ASSERT_TRUE(Out.Create());
+    const THandle H = Out.Handle();
+    ASSERT_TRUE(FileWriteBlock(10, "0123456789", H));
+    constexpr int64_t Count = 3 << 20;
+    ASSERT_TRUE(FileReserve(Count, H));
+    EXPECT_EQ(FileGetPos(H), 10);
+    struct stat St {};
+    ASSERT_EQ(::fstat(int(H), &St), 0);
+    EXPECT_EQ(St.st_size, 10 + Count);
+    EXPECT_GE(int64_t(St.st_blocks) * 512, Count);
+    EXPECT_TRUE(FileReserve(0, H));
+    EXPECT_FALSE(FileReserve(-1, H));
+    EXPECT_FALSE(FileReserve(4, FileInvalidHandle));
+
+    rlimit Old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
+    rlimit Small = Old;
+    Small.rlim_cur = 1 << 20;
+    const auto Signal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_TRUE(FileSetPos(10 + Count, H));
+    if (setrlimit(RLIMIT_FSIZE, &Small) == 0) {
+        EXPECT_FALSE(FileReserve(Count, H));
+        setrlimit(RLIMIT_FSIZE, &Old);
+    }
+    std::signal(SIGXFSZ, Signal);
+    Out.Drop();
+    EXPECT_FALSE(QFile::exists(Target));
 }
 
 // A link to a file not there yet stays a link: the file it names is made.

@@ -7,6 +7,9 @@
 #include <barrier>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -212,6 +215,95 @@ TEST_F(MemoryTest, TableGrowsBy512WhenFull)
         MemFree(P);
     EXPECT_EQ(MemTable.size(), Len + MemTableGrowth); // never shrinks
     EXPECT_EQ(MemBlockCount, Live);
+}
+
+// The VmFlags of the mapping holding P ("" when none is found).
+std::string MappingFlags(const void *P)
+{
+    std::ifstream Maps("/proc/self/smaps");
+    const uintptr_t A = reinterpret_cast<uintptr_t>(P);
+    std::string Line;
+    bool Inside = false;
+    while (std::getline(Maps, Line)) {
+        unsigned long long Lo = 0, Hi = 0;
+        char Dash = 0;
+        std::istringstream S(Line);
+        if (S >> std::hex >> Lo >> Dash >> Hi && Dash == '-') {
+            Inside = A >= Lo && A < Hi;
+            continue;
+        }
+        if (Inside && Line.rfind("VmFlags:", 0) == 0)
+            return Line;
+    }
+    return {};
+}
+
+// Large blocks are aligned for huge pages and advised to take them, while the
+// totals count exactly the bytes asked for.
+TEST_F(MemoryTest, LargeBlocksAreAlignedAndCountedExactly)
+{
+    const bool Thp = std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good();
+    for (const uint64_t Size : {MemHugeBlockSize, MemHugeBlockSize + 3, 3 * MemHugeBlockSize - 4097, 64 * MiB + 1}) {
+        const uint64_t InUse0 = MemInUse;
+        void *P = nullptr;
+        ASSERT_TRUE(MemNew(P, Size)) << Size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(P) % MemHugeBlockSize, 0u) << Size;
+        EXPECT_EQ(MemInUse, InUse0 + Size) << Size;
+        uint64_t Tracked = 0;
+        EXPECT_TRUE(MemGetBlockSize(P, Tracked));
+        EXPECT_EQ(Tracked, Size);
+        auto *B = static_cast<uint8_t *>(P);
+        B[0] = 1;
+        B[Size - 1] = 2;
+        EXPECT_EQ(B[0] + B[Size - 1], 3);
+        if (Thp)
+            EXPECT_NE(MappingFlags(P).find(" hg"), std::string::npos) << Size << ": " << MappingFlags(P);
+        EXPECT_TRUE(MemFree(P));
+        EXPECT_EQ(MemInUse, InUse0);
+    }
+    // Just below the step the C allocator serves, as before.
+    void *Small = nullptr;
+    ASSERT_TRUE(MemNew(Small, MemHugeBlockSize - 1));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(Small) % MemBlockAlignment, 0u);
+    MemFree(Small);
+}
+
+// The limit compares the bytes asked for, not the pages that hold them.
+TEST_F(MemoryTest, LimitCountsLargeBlocksByTheirSize)
+{
+    const uint64_t Size = MemHugeBlockSize + 1; // mapped as 2 MiB + a page
+    MemSetLimit(MemInUse + 2 * Size);
+    std::vector<uint64_t> Calls;
+    MemLowMemoryHook = [&](uint64_t Needed) { Calls.push_back(Needed); };
+    void *A = nullptr, *B = nullptr, *C = nullptr;
+    EXPECT_TRUE(MemNew(A, Size));
+    EXPECT_TRUE(MemNew(B, Size));
+    EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(MemGetAvailable(), 0u);
+    EXPECT_FALSE(MemNew(C, 5));
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0], 5u);
+    MemFree(A);
+    MemFree(B);
+}
+
+// A block outlives the table it was entered in (an owner may free it after
+// the unit's end): it is still unmapped, not handed to the C allocator.
+TEST(MemoryLargeDeathTest, FreedAfterTheTableWasForgotten)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            void *P = nullptr;
+            if (!MemNew(P, 8 * MiB))
+                std::exit(2);
+            static_cast<uint8_t *>(P)[8 * MiB - 1] = 7;
+            MemDone();
+            MemInit();
+            MemFree(P);
+            std::exit(P == nullptr ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MemoryTest, CopyAndZero)

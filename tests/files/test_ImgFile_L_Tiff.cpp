@@ -249,6 +249,69 @@ TEST_F(OwnTiffTest, ABrokenFileLeavesTheImageAsItWas)
     EXPECT_FALSE(ImgFileReadTiff(Buff, 1, Info.FileNameImg, 1)); // no such page
 }
 
+// The offset of the last byte of page 0's strips.
+int64_t LastStripByte(const QString &Name)
+{
+    tTiffFile T;
+    int32_t Pages = 0;
+    const int32_t Bases[] = {TiffBaseWritten};
+    uint32_t First = 0, Count = 0;
+    if (!TiffOpen(Name, T, TiffKindImages, Bases, Pages) ||
+        !TiffGetTagDWord(T, 0, TiffTagStripOffsets, First, 0, false) ||
+        !TiffGetTagData(T, 0, TiffPrvStripBytes, &Count, 4, true))
+        return -1;
+    TiffClose(T, true);
+    return int64_t(First) + Count - 1;
+}
+
+// An image that already has the page's shape and type takes the pixels into
+// its own block (nothing fresh to fault in); a page of encoded strips is read
+// aside and its block handed over. A page that fails either way leaves the
+// image as it was.
+TEST_F(OwnTiffTest, AnImageOfThePagesShapeReadsIntoItsOwnBlockAndFailsWhole)
+{
+    for (const int32_t Encoding : {0, 3}) {
+        SCOPED_TRACE(Encoding);
+        ImgTestFill(Buff, 0, 20 + Encoding);
+        Buff->ImgArr[0].DataHdrImg.EncryptMode = Encoding;
+        tSaveImgInfo Info;
+        Info.FileNameImg = Dir + QString("e%1.tif").arg(Encoding);
+        ASSERT_TRUE(ImgFileSaveTiff(Buff, 0, itWord, Info));
+        const QByteArray Want = ImgTestPixels(Buff, 0);
+
+        ImgTestFill(Buff, 1, 5);
+        const void *Own = ArrGetData(Buff->ImgArr[1].hImgZ);
+        ASSERT_NE(Own, nullptr);
+        ASSERT_TRUE(ImgFileReadTiff(Buff, 1, Info.FileNameImg, 0));
+        EXPECT_EQ(ImgTestPixels(Buff, 1), Want);
+        if (Encoding == 0) {
+            EXPECT_EQ(ArrGetData(Buff->ImgArr[1].hImgZ), Own);
+        }
+
+        // Another shape and type takes the page's.
+        ASSERT_TRUE(ImgSetSize(Buff, 2, 3, 2, itByte));
+        ASSERT_TRUE(ImgFileReadTiff(Buff, 2, Info.FileNameImg, 0));
+        EXPECT_EQ(ArrGetItemType(Buff->ImgArr[2].hImgZ), itWord);
+        EXPECT_EQ(ImgTestPixels(Buff, 2), Want);
+
+        // Unencoded pixels cut short; packed ones whose check sum is wrong.
+        QByteArray Bad = ReadFileBytes(Info.FileNameImg);
+        const int64_t Last = LastStripByte(Info.FileNameImg);
+        ASSERT_GT(Last, 0);
+        if (Encoding == 0)
+            Bad.truncate(qsizetype(Last));
+        else
+            Bad[qsizetype(Last)] = char(Bad[qsizetype(Last)] ^ 0x5A);
+        testutil::WriteFileBytes(Dir + "bad.tif", Bad);
+        ImgTestFill(Buff, 1, 6);
+        Buff->ImgArr[1].DataHdrImg.DataExposure = 91;
+        const QByteArray Kept = ImgTestPixels(Buff, 1);
+        EXPECT_FALSE(ImgFileReadTiff(Buff, 1, Dir + "bad.tif", 0));
+        EXPECT_EQ(ImgTestPixels(Buff, 1), Kept);
+        EXPECT_EQ(Buff->ImgArr[1].DataHdrImg.DataExposure, 91);
+    }
+}
+
 // ---- series ----------------------------------------------------------------------
 
 TEST_F(OwnTiffTest, SeriesOfFiveSelectedAmongEightWritesFivePages)
