@@ -3,7 +3,6 @@
 
 #include "app/Config_U.h"
 #include "app/Main_U.h"
-#include "app/Main_U.h"
 #include "app/ProgMain.h"
 #include "app/SelectIcon_F.h"
 #include "app/Settings_U.h"
