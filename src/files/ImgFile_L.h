@@ -332,6 +332,8 @@ struct TImgLegacyLayout {
     bool Overlay = false;  // a stored metafile
 };
 TImgLegacyLayout ImgFileLegacyLayout(const TFileHdrImg &FileHdr, const TDataHdrImg &DataHdr);
+// The smallest legacy record: its file and data headers.
+constexpr int64_t ImgFileLegacyRecordMin = 24 + 2200;
 // Reads one record at File's position into image Index: headers, pixels,
 // thumbnail (into the buffer's glyph), axes and overlay metafile, and leaves
 // File after the record (before a tools stream). Every size is checked
@@ -389,12 +391,14 @@ using TImgFilePageProc = std::function<bool(const QString &FileName, int32_t &In
 extern std::function<void(const QString &FileName)> ImgFileAddRecentHook;
 
 // The open dialog's filter: the program's own entries, then the foreign
-// formats, each translated on its own.
+// formats, each translated on its own (the format table's).
 QString ImgFileOpenFilter();
-// The reader of a file by its extension: 1 any, 2 TIF, 3 ISG, 4 FIS, 5 FII,
-// 6 FIW, 7 BMP, 8 SPE, 9 PSI, 10 RAWVO (".TIFF" is 1).
+// The open-dialog position of the row whose first extension is the file's:
+// 1 any, 2 TIF, 3 ISG, 4 FIS, 5 FII, 6 FIW, 7 BMP, 8 SPE, 9 PSI, 10 RAWVO
+// (".TIFF" is 1).
 int32_t ImgFileReaderCode(const QString &FileName);
-// 1 ".TIF", 2 ".RAWVO", 3 ".ISR", 4 ".FSI"; 0 for any other extension.
+// The place of the file's extension among the series extensions of the
+// format table: 1 ".TIF", 2 ".RAWVO", 3 ".ISR", 4 ".FSI"; 0 for any other.
 int32_t ImgFileSeriesKind(const QString &FileName);
 // The header's statistics can be shown as they stand.
 bool ImgHdrStatIsValid(const TDataHdrImg &Hdr);

@@ -10,6 +10,7 @@
 #include "core/Sensor_H.h"
 #include "core/Service_L.h"
 #include "core/Type_H.h"
+#include "files/FileFormat_L.h"
 #include "files/ImgCnvr_L.h"
 #include "files/ImgExif_L.h"
 #include "files/ImgImport_L.h"
@@ -41,9 +42,6 @@ std::function<void(const QString &FileName)> ImgFileAddRecentHook;
 namespace {
 
 QString OpenTr(const char *Key) { return LngTranslate(QString::fromLatin1(Key)); }
-
-// The smallest legacy record: its file and data headers.
-constexpr int64_t kOpenLegacyRecordMin = 24 + 2200;
 
 // The images of one run: a slot filled once is never filled again, so that
 // a search that wraps cannot overwrite what the same run loaded.
@@ -271,7 +269,7 @@ void OpenSeriesLegacy(PImgBuffer B, const QString &FileName, int32_t Slot, TOpen
     F.seek(0);
     // The count the file claims, held to the records its size can hold.
     const int64_t Claimed = std::max<int32_t>(qFromLittleEndian<int32_t>(Head.constData() + 4), 1);
-    const int32_t Count = int32_t(std::clamp<int64_t>(F.size() / kOpenLegacyRecordMin, 1, Claimed));
+    const int32_t Count = int32_t(std::clamp<int64_t>(F.size() / ImgFileLegacyRecordMin, 1, Claimed));
     const TOpenSeriesProgress Progress(Count);
     const int32_t First = Slot;
     for (int32_t P = 0; P < Count; ++P) {
@@ -293,16 +291,17 @@ TOpenSeriesResult OpenSeries(PImgBuffer B, const QString &FileName, int32_t Slot
                          TOpenRun &Run, int32_t Known = -1)
 {
     TOpenSeriesResult R;
-    const int32_t Kind = ImgFileSeriesKind(FileName);
-    if (Kind == 0 && Known < 0)
+    const TFileFormat *Row = FileFormats().SeriesFormatOf(FileName);
+    const TFileFormatSeries Kind = Row ? Row->Series : fsLibrary;
+    if (!Row && Known < 0)
         Known = ImgCnvrGetImageCount(FileName);
     // The name keeps the user's spelling: on this system "x.tif" and
     // "x.TIF" are two files. Other multi-image files (GIF frames, pages of
     // other programs' files) are the imaging library's.
-    if (!QFileInfo(FileName).isFile() || (Kind == 0 && Known < 2))
+    if (!QFileInfo(FileName).isFile() || (!Row && Known < 2))
         return R;
     bool Done = false;
-    if (Kind == 1) {
+    if (Kind == fsOwnTiff) {
         tTiffFile Tiff;
         int32_t Pages = 0;
         if (ImgFileOpenTiff(FileName, Tiff, Pages)) {
@@ -310,7 +309,7 @@ TOpenSeriesResult OpenSeries(PImgBuffer B, const QString &FileName, int32_t Slot
             TiffClose(Tiff, true);
             Done = true;
         }
-    } else if (Kind == 2) {
+    } else if (Kind == fsRaw) {
         TFileHdrImg FH;
         TDataHdrImg DH;
         ImgFileHdrInit(FH);
@@ -319,7 +318,7 @@ TOpenSeriesResult OpenSeries(PImgBuffer B, const QString &FileName, int32_t Slot
                           std::max(Known >= 0 ? Known : ImgFileOpenImageCount(FileName), 1), R);
             Done = true;
         }
-    } else if (Kind != 0) {
+    } else if (Kind == fsLegacy) {
         OpenSeriesLegacy(B, FileName, Slot, Run, R);
         Done = true;
     }
@@ -333,40 +332,24 @@ TOpenSeriesResult OpenSeries(PImgBuffer B, const QString &FileName, int32_t Slot
 
 // ---- one image ----
 
-// Reads image ImageInFile of the file into Slot; OwnTiff tells whether it
-// came from an own TIFF page.
-bool OpenReadOne(PImgBuffer B, int32_t Slot, const QString &FileName, int32_t Code, bool AsGrey, int32_t ImageInFile,
-             bool &OwnTiff)
+// Reads image ImageInFile of the file into Slot with the reader of Row
+// (own containers of the file's format tried first); OwnTiff tells whether
+// it came from an own TIFF page.
+bool OpenReadOne(PImgBuffer B, int32_t Slot, const QString &FileName, const TFileFormat *Row, bool AsGrey,
+                 int32_t ImageInFile, bool &OwnTiff)
 {
     OwnTiff = false;
-    const QString Ext = ImgFileUpperExt(FileName);
-    if (ImgFileIsTiffExt(Ext)) {
-        try {
-            OwnTiff = ImgFileReadTiff(B, Slot, FileName, ImageInFile);
-        } catch (const std::exception &) {
-            OwnTiff = false;
-        }
-        if (OwnTiff)
-            return true;
+    const TFileFormatReadArgs Args{B, Slot, FileName, ImageInFile, AsGrey};
+    const TFileFormat *OfFile = FileFormats().FormatOfFile(FileName);
+    if (OfFile && OfFile->ReadOwn && OfFile->ReadOwn(Args) == frReadOwn) {
+        OwnTiff = true;
+        return true;
     }
+    if (Row && !Row->Read)
+        Row = FileFormats().FallbackFormat();
     bool Ok = false;
     try {
-        switch (Code) {
-        case 3: case 4: case 5: case 6:
-            Ok = ImgFileLoadOwn(B, Slot, FileName, ImageInFile);
-            if (Ok) {
-                int32_t &Zoom = ImgSlot(B, Slot).DataHdrImg.ZoomCoeffImg;
-                Zoom = Zoom >= -23 && Zoom <= 23 ? ImgZoomSteps[size_t(Zoom + 23)] : 1;
-            }
-            break;
-        case 7: Ok = ImgImportFile(FileName, B, Slot, AsGrey, 0); break;
-        case 10:
-            Ok = ImgFileReadRaw(B, Slot, FileName, 0);
-            if (Ok)
-                ImgWndPostRepaint(B, Slot);
-            break;
-        default: Ok = ImgImportFile(FileName, B, Slot, AsGrey, ImageInFile); break;
-        }
+        Ok = Row && Row->Read(Args) != frFailed;
     } catch (const std::exception &E) {
         if (ImgFileErrorDetails.isEmpty())
             ImgFileErrorDetails = QString::fromLocal8Bit(E.what());
@@ -432,43 +415,20 @@ void OpenSetUpImage(PImgBuffer B, int32_t Slot, const QString &FileName, bool Ow
 
 } // namespace
 
-QString ImgFileOpenFilter()
-{
-    static const char *const Entries[] = {
-        "<$All supported files$> (*.*)|*.*|",
-        "<$TIFF files$> (*.tif;*.tiff)|*.TIF;*.TIFF|",
-        "<$Image Single$> (*.isg)|*.ISG|",
-        "<$File Image Single$> (*.fis)|*.FIS|",
-        "<$File Image Integer (16 bit)$>(*.fii)|*.FII|",
-        "<$File Image Word (16 bit)$>(*.fiw)|*.FIW|",
-        "<$Windows bitmap(*.bmp) as B/W$>|*.BMP|",
-        "<$Import from WinSpec$> (*.spe)|*.SPE|",
-        "<$Import from CCDView$> (*.psi)|*.PSI|",
-        "<$Raw Image format$>  (*.rawvo)|*.RAWVO;|",
-    };
-    QString S;
-    for (const char *E : Entries)
-        S += LngTranslate(QString::fromLatin1(E));
-    return S + ImgImportGetOpenFilter();
-}
+QString ImgFileOpenFilter() { return FileFormats().OpenFilter(); }
 
-int32_t ImgFileReaderCode(const QString &FileName)
-{
-    static const char *const Names[] = {"*", "TIF", "ISG", "FIS", "FII", "FIW", "BMP", "SPE", "PSI", "RAWVO"};
-    const QString Ext = ImgFileUpperExt(FileName);
-    for (int32_t I = 0; I < 10; ++I)
-        if (Ext == QStringLiteral(".") + QLatin1String(Names[I]))
-            return I + 1;
-    return 1;
-}
+int32_t ImgFileReaderCode(const QString &FileName) { return FileFormats().OpenPositionOf(FileName); }
 
 int32_t ImgFileSeriesKind(const QString &FileName)
 {
-    static const char *const Exts[] = {".TIF", ".RAWVO", ".ISR", ".FSI"};
-    const QString Ext = ImgFileUpperExt(FileName);
-    for (int32_t I = 0; I < 4; ++I)
-        if (Ext == QLatin1String(Exts[I]))
-            return I + 1;
+    const QString Ext = QFileInfo(FileName).suffix().toUpper();
+    int32_t Kind = 0;
+    for (const TFileFormat &F : FileFormats().Formats())
+        for (const QString &E : F.SeriesExtensions) {
+            ++Kind;
+            if (E == Ext)
+                return Kind;
+        }
     return 0;
 }
 
@@ -487,24 +447,10 @@ int32_t ImgFileOpenImageCount(const QString &FileName)
     if (Count <= 1)
         return Count;
     const int64_t Size = FileSizeOfName(FileName);
-    // The least one image takes in the file.
-    int64_t Least = 1;
-    const QString Ext = ImgFileUpperExt(FileName);
-    if (Ext == QLatin1String(".RAWVO")) {
-        QFile F(FileName);
-        TImgRawHead H;
-        if (!F.open(QIODevice::ReadOnly) || !ImgRawReadHead(F.read(24), true, H))
-            return 1;
-        const int64_t Item = std::max<int64_t>(TypeRegistry[size_t(H.ItemType)].TypeSize, 1);
-        const int64_t Pixels = int64_t(H.Width) * H.Height; // below 2^62
-        if (Pixels > INT64_MAX / Item)
-            return 1; // one such image could not fit any file
-        Least = std::max<int64_t>(1, Pixels * Item);
-        return int32_t(std::clamp<int64_t>((Size - H.DataOffset) / Least, 1, Count));
-    }
-    if (ImgFileIsLegacyExt(Ext))
-        Least = kOpenLegacyRecordMin;
-    return int32_t(std::clamp<int64_t>(Size / Least, 1, Count));
+    const TFileFormat *Row = FileFormats().FormatOfName(FileName);
+    if (Row && Row->HoldCount)
+        return Row->HoldCount(FileName, Count, Size);
+    return int32_t(std::clamp<int64_t>(Size, 1, Count));
 }
 
 bool ImgFileOpenSeries(PImgBuffer Buffer, const QString &FileName, int32_t Index, const TImgFilePageProc &PageProc)
@@ -619,8 +565,9 @@ bool ImgFileOpen(PImgBuffer B, int32_t Index, const QString &FileNameIn, bool Lo
         bool Read = false;
         {
             const auto Wait = MouseHourGlass();
-            const int32_t Code = AsGrey ? 7 : ImgFileReaderCode(File);
-            Read = OpenReadOne(B, Slot, File, Code, AsGrey, ImageInFile, OwnTiff);
+            const TFileFormat *Row =
+                AsGrey ? FileFormats().SelectionReaderAt() : FileFormats().FormatOfFile(File);
+            Read = OpenReadOne(B, Slot, File, Row, AsGrey, ImageInFile, OwnTiff);
         }
         if (!Read) {
             MsgError({OpenTr("<$Can not open file$>"), File}, QString(), ImgFileErrorDetails);

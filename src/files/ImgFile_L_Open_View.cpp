@@ -3,6 +3,7 @@
 
 #include "core/Format_L.h"
 #include "core/ProgOptions_H.h"
+#include "files/FileFormat_L.h"
 #include "services/FileDlgWin_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Resource_F.h"
@@ -38,7 +39,7 @@ bool ImgFileOpenAsk(int32_t Index, TImgFileOpenChoice &Choice)
         Choice.LoadOne = D->IsLoadOneImage();
         Choice.ImageInFile = D->SelImgIndex();
         FileDlgPathToImages = QFileInfo(D->FileName()).absolutePath() + QLatin1Char('/');
-        Choice.AsGrey = D->FilterIndex() == 7;
+        Choice.AsGrey = FileFormats().SelectionReaderAt(D->FilterIndex()) != nullptr;
         FileDlgFiles = D->Files();
     }
     ImgFileFilterIndexes[1] = D->FilterIndex();

@@ -5,6 +5,7 @@
 #include "core/Extension_L.h"
 #include "core/File_L.h"
 #include "core/OmeInfo_L.h"
+#include "files/FileFormat_L.h"
 #include "files/ImgCnvr_L.h"
 #include "files/ImgFile_L.h"
 #include "files/ImgImportStd_L.h"
@@ -408,13 +409,10 @@ bool ImgImportFile(const QString &FileName, PImgBuffer Buffer, int32_t Index, bo
 {
     if (!FilePresent(FileName) || !SlotUsable(Buffer, Index))
         return false;
+    // The camera formats have readers of their own.
+    if (const TFileFormat *Row = FileFormats().FormatOfName(FileName); Row && (Row->Flags & ffImport) && Row->Read)
+        return Row->Read({Buffer, Index, FileName, ImageIndex, AsGrey}) != frFailed;
     const QString Ext = ImgFileUpperExt(FileName);
-    if (Ext == QLatin1String(".SPE"))
-        return ImgImportReadSpe(FileName, Buffer, Index);
-    if (Ext == QLatin1String(".PSI"))
-        return ImgImportReadPsi(FileName, Buffer, Index);
-    if (Ext == QLatin1String(".DM3"))
-        return ImgImportReadDm3(FileName, Buffer, Index);
 
     try {
         TImpImgInfo ImpInfo;

@@ -154,64 +154,8 @@ int32_t TiffTypeSize(uint16_t DataType);
 // an invalid image empties the bitmap.
 void Tiff16ToBitmap(const TTiffImage16 &Image, TBitmap *Bitmap, float &Min, float &Max);
 
-// ---- registry of graphic formats -------------------------------------------------
-
-enum TFormatType : uint32_t {
-    ftAnimation = 1, ftLayered = 2, ftMultiImage = 4, ftRaster = 8, ftVector = 16
-};
-using TFormatTypes = uint32_t;
-enum TFilterSortType { fstNone, fstBoth, fstDescription, fstExtension };
-enum : uint32_t { foCompact = 1, foIncludeAll = 2, foIncludeExtension = 4 };
-using TFilterOptions = uint32_t;
-
-struct TClassEntry {
-    TGraphicExGraphicClass GraphicClass = nullptr;
-    QString Description;
-    uint32_t Count = 0;
-};
-struct TExtensionEntry {
-    QString Extension;
-    QString Description;
-    TFormatTypes FormatTypes = 0;
-    TClassEntry *ClassReference = nullptr;
-};
-
-class TFileFormatList {
-public:
-    TFileFormatList() = default;
-    ~TFileFormatList() { Clear(); }
-    TFileFormatList(const TFileFormatList &) = delete;
-    TFileFormatList &operator=(const TFileFormatList &) = delete;
-
-    void Clear();
-    // Raises ETiffGraphicError "Attempt to register %s twice." for a known
-    // extension without Replace.
-    void RegisterFileFormat(const QString &Extension, const QString &Common, const QString &Individual,
-                            TFormatTypes FormatTypes, bool Replace, bool RegisterDefault,
-                            TGraphicExGraphicClass GraphicClass);
-    void UnregisterFileFormat(const QString &Extension, TGraphicExGraphicClass GraphicClass);
-    QString GetDescription(TGraphicExGraphicClass Graphic) const;
-    void GetExtensionList(QStringList &List) const;
-    QString GetGraphicFilter(TFormatTypes Formats, TFilterSortType SortType, TFilterOptions Options,
-                             TGraphicExGraphicClass GraphicClass) const;
-    TGraphicExGraphicClass GraphicFromExtension(const QString &S) const;
-    TGraphicExGraphicClass GraphicFromContent(const QString &FileName) const;
-    TGraphicExGraphicClass GraphicFromContent(QIODevice &Stream) const;
-    int32_t FormatIndexOfExtension(const QString &Extension) const;
-    int32_t FormatIndexOfClass(TGraphicExGraphicClass GraphicClass) const;
-
-    int32_t ClassCount() const { return int32_t(FClassList.size()); }
-    const TClassEntry &ClassAt(int32_t I) const { return *FClassList[size_t(I)]; }
-
-private:
-    TClassEntry *ClassEntryFor(TGraphicExGraphicClass GraphicClass, const QString &Common);
-    void RemoveClass(TClassEntry *Entry);
-
-    std::vector<std::unique_ptr<TClassEntry>> FClassList;
-    std::vector<std::unique_ptr<TExtensionEntry>> FExtensionList;
-};
-
-extern TFileFormatList *GraphicFormats;
+// The registry of graphic formats and the table of file formats.
+#include "files/FileFormat_L.h"
 
 // Module start and end: the registry with "tiff" and "tif"; TiffImage16 freed.
 void ImgTiffInitialize();

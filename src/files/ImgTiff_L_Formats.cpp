@@ -251,6 +251,7 @@ void ImgTiffInitialize()
                                        true, &TTIFFGraphic::ClassInfo);
     GraphicFormats->RegisterFileFormat(QStringLiteral("tif"), QString(), QStringLiteral("PC TIF images"),
                                        ftMultiImage | ftRaster, false, true, &TTIFFGraphic::ClassInfo);
+    FileFormatsRegister(*GraphicFormats);
     TiffImage16.Valid = false;
     TiffImage16.Data = nullptr;
 }

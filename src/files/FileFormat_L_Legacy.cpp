@@ -1,0 +1,51 @@
+// The rows of the legacy own files (read only): single images and series.
+#include "files/FileFormat_L.h"
+
+#include "files/ImgFile_L.h"
+
+#include <algorithm>
+
+namespace {
+
+TFileFormatReadResult LegacyRead(const TFileFormatReadArgs &A)
+{
+    if (!ImgFileLoadOwn(A.Buffer, A.Index, A.FileName, A.Image))
+        return frFailed;
+    // The stored zoom is a step code; an unknown one shows at step 1.
+    int32_t &Zoom = A.Buffer->ImgArr[size_t(A.Index)].DataHdrImg.ZoomCoeffImg;
+    Zoom = Zoom >= -23 && Zoom <= 23 ? ImgZoomSteps[size_t(Zoom + 23)] : 1;
+    return frRead;
+}
+
+int32_t LegacyHoldCount(const QString &, int32_t Count, int64_t Size)
+{
+    return int32_t(std::clamp<int64_t>(Size / ImgFileLegacyRecordMin, 1, Count));
+}
+
+TFileFormat LegacyRow(const QString &Name, const QStringList &Extensions)
+{
+    TFileFormat F;
+    F.Name = Name;
+    F.Extensions = Extensions;
+    F.HoldCount = LegacyHoldCount;
+    return F;
+}
+
+} // namespace
+
+TFileFormat FileFormatLegacy(const QString &Name, const QString &Extension, const char *OpenEntry)
+{
+    TFileFormat F = LegacyRow(Name, {Extension});
+    F.OpenFilter = FileFormatEntry(OpenEntry);
+    F.Read = LegacyRead;
+    return F;
+}
+
+TFileFormat FileFormatLegacySeries()
+{
+    // One image of a series file is the fallback's to read.
+    TFileFormat F = LegacyRow(QStringLiteral("Legacy series"), {QStringLiteral("ISR"), QStringLiteral("FSI")});
+    F.SeriesExtensions = F.Extensions;
+    F.Series = fsLegacy;
+    return F;
+}
