@@ -11,7 +11,7 @@ PKGS=(
   clang-14 libclang-rt-14-dev
   xdg-utils
   # independent readers and writers that the tests run
-  exif libjpeg-turbo-progs libtiff-tools python3 python3-minimal libxml2-utils ffmpeg imagemagick
+  exif libjpeg-turbo-progs libtiff-tools python3 python3-minimal python3-tifffile libxml2-utils ffmpeg imagemagick
   # Qt's further image readers and writers; giflib writes GIF
   qt6-image-formats-plugins libgif-dev
 )

@@ -28,7 +28,8 @@ struct tTiffStdTag {
 constexpr tTiffStdTag g_TiffStdTags[] = {
     {TiffTagImageWidth, ttLong},       {TiffTagImageLength, ttLong},     {TiffTagBitsPerSample, ttShort},
     {TiffTagCompression, ttShort},     {TiffTagPhotometric, ttShort},    {TiffTagStripOffsets, ttLong},
-    {TiffTagSamplesPerPixel, ttShort}, {TiffTagRowsPerStrip, ttLong},    {TiffTagXResolution, ttRational},
+    {TiffTagSamplesPerPixel, ttShort}, {TiffTagRowsPerStrip, ttLong},    {TiffTagStripByteCounts, ttLong},
+    {TiffTagXResolution, ttRational},
     {TiffTagYResolution, ttRational},  {TiffTagPlanarConfig, ttShort},   {TiffTagResolutionUnit, ttShort},
     {TiffTagArtist, ttAscii},          {TiffTagDateTime, ttAscii},       {TiffTagDocumentName, ttAscii},
     {TiffTagMake, ttAscii},            {TiffTagModel, ttAscii},          {TiffTagSoftware, ttAscii},
@@ -428,7 +429,8 @@ bool TiffWritePage(tTiffFile &Tiff, std::span<const void *const> Buffers, std::s
     const int64_t First = P.FileOffset + IFDSize + P.IFDData.size();
     if (First > TiffMaxWriteOffset || (P.WrittenSize >= 0 && P.WrittenSize != IFDSize + P.IFDData.size()))
         return false;
-    if (Strips)
+    // Several offsets are the strip writer's to set.
+    if (Strips && Strips->DataLength == 1)
         TiffSetTagDWord(Tiff, TiffTagStripOffsets, uint32_t(First), false);
 
     QByteArray D;

@@ -34,7 +34,8 @@ bool TiffClearPage(tTiffFile &Tiff, int32_t Page);
 // until TiffClose keeps the new one, and one that may not be written is refused.
 bool TiffCreate(const QString &FileName, int32_t Base, tTiffFile &Tiff, QIODevice *Stream = nullptr);
 bool TiffAddPage(tTiffFile &Tiff);
-// The 20 standard tags and private tags 0..240; Color 0 or 1.
+// The 21 standard tags (StripByteCounts among them) and private tags
+// 0..240; Color 0 or 1.
 bool TiffDeclareTags(tTiffFile &Tiff, int32_t Color);
 bool TiffAddTag(tTiffFile &Tiff, int32_t Tag, int32_t DataType, int64_t Count, bool Private);
 bool TiffSortTags(tTiffFile &Tiff);
@@ -111,9 +112,14 @@ struct tTiffStripLayout {
 constexpr int64_t TiffStripSize = 4194304;
 constexpr int32_t TiffMaxStrips = 10000;
 bool TiffCalcStrips(int32_t Handle, int32_t ItemSize, int32_t ItemType, tTiffStripLayout &L);
+// The layout of strips of whole rows of about 4 MiB (at least one row),
+// which packed strips take; X and Y at least 1.
+void TiffRowStrips(int32_t X, int32_t Y, int32_t ItemSize, tTiffStripLayout &L);
 // The page's pixel data into the array, which has the page's dimensions and
 // item type. False unless every item was read.
 bool TiffReadImage(tTiffFile &Tiff, int32_t Page, int32_t Handle);
+// Where the first strip begins: StripOffsets' first value.
+bool TiffFirstStrip(tTiffFile &Tiff, int32_t Page, uint32_t &First);
 // Unencoded data from StripOffsets.
 bool TiffReadRawImage(tTiffFile &Tiff, int32_t Page, int32_t Handle);
 // Consecutive strips from StripOffsets into the caller's buffers.

@@ -105,7 +105,9 @@ void TiffCodeStrip(tTiffStripOut &J, int32_t Encoding, int64_t ItemSize, int64_t
         J.Ok = true;
         return;
     }
-    J.Ok = ZCompressBuf(Data, StripBytes, J.Packed);
+    // Packed strips of whole rows hold just their items: other readers
+    // inflate a strip into its rows.
+    J.Ok = ZCompressBuf(Data, Encoding == 3 ? J.Items * ItemSize : StripBytes, J.Packed);
     J.Out = reinterpret_cast<const uint8_t *>(J.Packed.constData());
     J.OutSize = J.Packed.size();
 }
@@ -170,6 +172,33 @@ template <class TFn> void TiffRunJobs(int32_t n, TFn &&Fn)
 
 void TiffSetStripWorkers(int32_t Count) { g_StripWorkers = std::max(Count, 0); }
 
+bool TiffFirstStrip(tTiffFile &Tiff, int32_t Page, uint32_t &First)
+{
+    First = 0;
+    int32_t Type = 0;
+    uint32_t Count = 0;
+    if (!TiffGetTagInfo(Tiff, Page, TiffTagStripOffsets, Type, Count, false) || Count == 0)
+        return false;
+    if (Count == 1 || (Type != ttLong && Type != ttShort))
+        return TiffGetTagDWord(Tiff, Page, TiffTagStripOffsets, First, 0, false);
+    if (Type == ttShort) {
+        uint16_t V = 0;
+        const bool Ok = TiffGetTagData(Tiff, Page, TiffTagStripOffsets, &V, 2, false);
+        First = V;
+        return Ok;
+    }
+    return TiffGetTagData(Tiff, Page, TiffTagStripOffsets, &First, 4, false);
+}
+
+void TiffRowStrips(int32_t X, int32_t Y, int32_t ItemSize, tTiffStripLayout &L)
+{
+    const int64_t Row = int64_t(X) * ItemSize;
+    const int64_t Rows = std::clamp<int64_t>(TiffStripSize / std::max<int64_t>(Row, 1), 1, std::max(Y, 1));
+    L.ItemsPerStrip = Rows * X;
+    L.StripBytes = Rows * Row;
+    L.StripCount = int32_t(std::min<int64_t>((Y + Rows - 1) / Rows, std::numeric_limits<int32_t>::max()));
+}
+
 bool TiffCalcStrips(int32_t Handle, int32_t ItemSize, int32_t ItemType, tTiffStripLayout &L)
 {
     L = tTiffStripLayout();
@@ -211,7 +240,14 @@ bool TiffWriteImage(tTiffFile &Tiff, int32_t Handle, int32_t Encoding, const tTi
     if (Z > 1)
         return false;
     tTiffStripLayout L;
-    if (!TiffCalcStrips(Handle, S, T, L) || L.StripCount > TiffMaxStrips)
+    if (!TiffCalcStrips(Handle, S, T, L))
+        return false;
+    // Packed strips are whole rows, so that other readers take each as one
+    // stream of its rows: RowsPerStrip and every offset tell them where.
+    const bool RowStrips = Encoding == 3;
+    if (RowStrips)
+        TiffRowStrips(std::max(X, 1), std::max(Y, 1), S, L);
+    if (L.StripCount > TiffMaxStrips)
         return false;
     const int64_t N = int64_t(X) * Y;
     try {
@@ -233,17 +269,28 @@ bool TiffWriteImage(tTiffFile &Tiff, int32_t Handle, int32_t Encoding, const tTi
             !TiffSetTagDWord(Tiff, TiffPrvStripCount, uint32_t(L.StripCount), true) ||
             !TiffSetTagData(Tiff, TiffPrvStripBytes, ttLong, L.StripCount, Counts.data(), true))
             return false;
+        // StripByteCounts for other readers: the row strips one by one, else
+        // all strips as the one they follow each other as. Offsets of row
+        // strips follow the strips.
+        const int32_t Std = RowStrips ? L.StripCount : 1;
+        const bool StdBytes = TiffSetTagData(Tiff, TiffTagStripByteCounts, ttLong, Std, Counts.data(), false);
+        if (RowStrips) {
+            TiffSetTagDWord(Tiff, TiffTagRowsPerStrip, uint32_t(L.ItemsPerStrip / std::max(X, 1)), false);
+            if (Std > 1)
+                TiffSetTagData(Tiff, TiffTagStripOffsets, ttLong, Std, Counts.data(), false);
+        }
         TiffSetTagShort(Tiff, TiffTagPhotometric, uint16_t(L.Photometric), false);
         TiffSetTagShort(Tiff, TiffTagSamplesPerPixel, uint16_t(L.Samples), false);
         TiffSetTagShort(Tiff, TiffTagBitsPerSample, uint16_t(L.Bits), false);
         if (!TiffWritePage(Tiff) || (Encoding == 0 && !TiffReserve(Tiff, N * S)))
             return false;
+        const int64_t FirstStrip = TiffGetPos(Tiff);
 
         const int32_t G = (Encoding == 0 || Encoding > 3 || Encoding < 0) ? 1 : TiffWorkerCount();
         std::vector<TArrOwner> WorkArr(size_t(std::min<int64_t>(G, L.StripCount)));
         std::vector<TArrSession> WorkSes(WorkArr.size());
         std::vector<uint8_t *> Work(WorkArr.size(), nullptr);
-        const bool NeedWork = !Plain || Encoding == 1 || Encoding == 2 || (Encoding == 3 && N % L.ItemsPerStrip);
+        const bool NeedWork = !Plain || Encoding == 1 || Encoding == 2;
         if (NeedWork && Encoding >= 0 && Encoding <= 3) {
             for (size_t j = 0; j < WorkArr.size(); ++j) {
                 if (!WorkArr[j].Create(int32_t(L.ItemsPerStrip), 1, 1, T))
@@ -273,7 +320,7 @@ bool TiffWriteImage(tTiffFile &Tiff, int32_t Handle, int32_t Encoding, const tTi
                     continue;
                 if (Plain) {
                     J.Src = Data + First * S;
-                    J.CopySrc = J.Items < L.ItemsPerStrip && Encoding != 0;
+                    J.CopySrc = J.Items < L.ItemsPerStrip && (Encoding == 1 || Encoding == 2);
                 } else {
                     int64_t Index = First, Copied = 0;
                     ArrCopyRunToStart(WorkArr[size_t(j)].Handle(), Handle, J.Items, Index, Copied);
@@ -310,8 +357,26 @@ bool TiffWriteImage(tTiffFile &Tiff, int32_t Handle, int32_t Encoding, const tTi
         }
         const int64_t End = TiffGetPos(Tiff);
         if (End > std::numeric_limits<uint32_t>::max() ||
-            !TiffUpdateTagData(Tiff, TiffPrvStripBytes, ttLong, L.StripCount, Counts.data(), true) ||
-            !TiffWritePage(Tiff) || !TiffSeek(Tiff, End))
+            !TiffUpdateTagData(Tiff, TiffPrvStripBytes, ttLong, L.StripCount, Counts.data(), true))
+            return false;
+        if (StdBytes) {
+            uint32_t Sum = 0;
+            for (uint32_t c : Counts)
+                Sum += c;
+            if (!TiffUpdateTagData(Tiff, TiffTagStripByteCounts, ttLong, Std, Std > 1 ? Counts.data() : &Sum, false))
+                return false;
+        }
+        if (RowStrips && Std > 1) {
+            std::vector<uint32_t> Offsets(Counts.size());
+            int64_t At = FirstStrip;
+            for (size_t k = 0; k < Counts.size(); ++k) {
+                Offsets[k] = uint32_t(At);
+                At += Counts[k];
+            }
+            if (!TiffUpdateTagData(Tiff, TiffTagStripOffsets, ttLong, Std, Offsets.data(), false))
+                return false;
+        }
+        if (!TiffWritePage(Tiff) || !TiffSeek(Tiff, End))
             return false;
         return true;
     } catch (const std::exception &) {
@@ -323,8 +388,8 @@ bool TiffReadRawImage(tTiffFile &Tiff, int32_t Page, int32_t Handle)
 {
     uint32_t First = 0;
     const int64_t Size = ArrGetDataSize(Handle);
-    if (!ArrIsValid(Handle) || !TiffStripTypeStorable(ArrGetItemType(Handle)) ||
-        !TiffGetTagDWord(Tiff, Page, TiffTagStripOffsets, First, 0, false) || Size <= 0 ||
+    if (!ArrIsValid(Handle) || !TiffStripTypeStorable(ArrGetItemType(Handle)) || !TiffFirstStrip(Tiff, Page, First) ||
+        Size <= 0 ||
         int64_t(First) + Size > Tiff.SourceSize)
         return false;
     try {
@@ -354,9 +419,16 @@ bool TiffReadImage(tTiffFile &Tiff, int32_t Page, int32_t Handle)
     const int32_t T = ArrGetItemType(Handle), S = ArrGetItemSize(Handle);
     tTiffStripLayout L;
     if (Marker != TiffStripMarker || StripCount < 1 || StripCount > uint32_t(TiffMaxStrips) || Encoding > 3 ||
-        !TiffStripTypeStorable(T) || !TiffCalcStrips(Handle, S, T, L) ||
-        !TiffGetTagDWord(Tiff, Page, TiffTagStripOffsets, First, 0, false))
+        !TiffStripTypeStorable(T) || !TiffCalcStrips(Handle, S, T, L) || !TiffFirstStrip(Tiff, Page, First))
         return false;
+    // Fewer rows per strip than the image has: strips of whole rows.
+    int32_t X = 0, Y = 0, Z = 0;
+    uint32_t Rows = 0;
+    TiffGetTagDWord(Tiff, Page, TiffTagRowsPerStrip, Rows, 0, false);
+    if (ArrGetDims(Handle, X, Y, Z) && Z <= 1 && Rows > 0 && int64_t(Rows) < Y) {
+        L.ItemsPerStrip = int64_t(Rows) * X;
+        L.StripBytes = L.ItemsPerStrip * S;
+    }
     // The byte counts, each strip inside the file.
     int64_t Stored = 0;
     std::vector<uint32_t> Counts(StripCount, 0);
@@ -420,7 +492,7 @@ bool TiffReadImage(tTiffFile &Tiff, int32_t Page, int32_t Handle)
 bool TiffReadStrips(tTiffFile &Tiff, int32_t Page, std::span<void *const> Buffers, std::span<const uint32_t> Sizes)
 {
     uint32_t First = 0;
-    if (Buffers.size() != Sizes.size() || !TiffGetTagDWord(Tiff, Page, TiffTagStripOffsets, First, 0, false))
+    if (Buffers.size() != Sizes.size() || !TiffFirstStrip(Tiff, Page, First))
         return false;
     int64_t Total = 0;
     for (uint32_t s : Sizes)

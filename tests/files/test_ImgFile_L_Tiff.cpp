@@ -8,6 +8,7 @@
 #include "TestFiles.h"
 #include "TestUtil.h"
 #include "ForeignFixtures.h"
+#include "PythonRun.h"
 
 #include "core/Array_L.h"
 #include "core/Errors_L.h"
@@ -28,6 +29,30 @@ using testutil::ReadFileBytes;
 using testutil::ImgTestFill;
 using testutil::ImgTestPixels;
 using OwnTiffTest = testutil::TImgFileTest;
+
+// The pixels of image I as other readers see them: colour channels red, green, blue.
+QByteArray StoredPixels(PImgBuffer Buff, int32_t I, int32_t T)
+{
+    QByteArray Want = ImgTestPixels(Buff, I);
+    if (T == itRGB24 || T == itRGB48) {
+        const int C = T == itRGB24 ? 1 : 2;
+        for (qsizetype p = 0; p + 3 * C <= Want.size(); p += 3 * C)
+            for (int b = 0; b < C; ++b)
+                std::swap(Want[p + b], Want[p + 2 * C + b]);
+    }
+    return Want;
+}
+
+// The pixels tiffcp copies out of a file into an uncompressed one.
+QByteArray TiffcpPixels(const QString &Name, const QString &Work)
+{
+    const auto Cp = foreign::Run("tiffcp", {"-c", "none", Name, Work + ".tif"});
+    EXPECT_EQ(Cp.Exit, 0) << Cp.Err.toStdString();
+    EXPECT_TRUE(Cp.Err.isEmpty() || !Cp.Err.contains("rror")) << Cp.Err.toStdString();
+    const auto Px = foreign::Run("python3", {PICTORA_TEST_FILES_DIR "/tiff_tool.py", "pixels", Work + ".tif", "0", Work});
+    EXPECT_EQ(Px.Exit, 0) << Px.Err.toStdString();
+    return ReadFileBytes(Work);
+}
 
 TEST_F(OwnTiffTest, EverySavedTypeComesBackWholeAndTiffcpCopiesItsPixels)
 {
@@ -51,19 +76,61 @@ TEST_F(OwnTiffTest, EverySavedTypeComesBackWholeAndTiffcpCopiesItsPixels)
         EXPECT_EQ(Buff->ImgArr[1].DataHdrImg.DataExposure, 600 + T);
 
         // Other readers see colour channels as red, green, blue.
-        const QString Plain = Dir + QString("plain%1.tif").arg(T);
-        const QString Out = Dir + QString("px%1.bin").arg(T);
-        ASSERT_EQ(foreign::Run("tiffcp", {"-c", "none", Info.FileNameImg, Plain}).Exit, 0);
-        ASSERT_EQ(foreign::Run("python3", {PICTORA_TEST_FILES_DIR "/tiff_tool.py", "pixels", Plain, "0", Out}).Exit, 0);
-        QByteArray Want = ImgTestPixels(Buff, 0);
-        if (T == itRGB24 || T == itRGB48) {
-            const int C = T == itRGB24 ? 1 : 2;
-            for (qsizetype p = 0; p + 3 * C <= Want.size(); p += 3 * C)
-                for (int b = 0; b < C; ++b)
-                    std::swap(Want[p + b], Want[p + 2 * C + b]);
-        }
-        EXPECT_EQ(ReadFileBytes(Out), Want);
+        EXPECT_EQ(TiffcpPixels(Info.FileNameImg, Dir + QString("plain%1").arg(T)), StoredPixels(Buff, 0, T));
     }
+}
+
+// Raw and packed pages as other programs read them: tiffcp copies the right
+// pixels out, Python's tifffile reads them, tiffinfo warns of the private
+// tags alone, and we read them back. The large images take several strips of
+// a width at which no strip of 4 MiB ends a row.
+TEST_F(OwnTiffTest, OtherReadersTakeRawAndPackedPagesWhole)
+{
+    QStringList Pairs;
+    std::vector<QByteArray> Wants;
+    for (const int32_t Encoding : {0, 3})
+        for (const QSize Size : {QSize(7, 5), QSize(1100, 1000)})
+            for (const int32_t T : {itByte, itWord, itFloat32, itFloat64, itRGB24, itRGB48}) {
+                SCOPED_TRACE(testing::Message() << "encoding " << Encoding << " width " << Size.width() << " type " << T);
+                const QString Name = Dir + QString("e%1_%2_%3").arg(Encoding).arg(Size.width()).arg(T);
+                ASSERT_TRUE(ImgSetSize(Buff, 0, Size.width(), Size.height(), T));
+                ImgTestFill(Buff, 0, T + Encoding);
+                Buff->ImgArr[0].DataHdrImg.EncryptMode = Encoding;
+                tSaveImgInfo Info;
+                Info.FileNameImg = Name + ".tif";
+                ASSERT_TRUE(ImgFileSaveTiff(Buff, 0, T, Info));
+                const QByteArray Want = StoredPixels(Buff, 0, T);
+
+                const auto Tinfo = foreign::Run("tiffinfo", {Info.FileNameImg});
+                EXPECT_EQ(Tinfo.Exit, 0);
+                for (const QByteArray &Line : Tinfo.Err.split('\n'))
+                    EXPECT_TRUE(Line.isEmpty() || Line.contains("Unknown field with tag 4")) << Line.toStdString();
+                EXPECT_EQ(TiffcpPixels(Info.FileNameImg, Name + "_plain"), Want);
+                Pairs << Info.FileNameImg << Name + "_tifffile";
+                Wants.push_back(Want);
+
+                ASSERT_TRUE(ImgFileReadTiff(Buff, 1, Info.FileNameImg, 0));
+                EXPECT_EQ(ImgTestPixels(Buff, 1), ImgTestPixels(Buff, 0));
+                if (Encoding == 3 && T == itFloat64 && Size.width() > 7) {
+                    // 476 rows to a strip.
+                    tTiffFile Tf;
+                    int32_t Pages = 0, Type = 0;
+                    uint32_t Strips = 0;
+                    const int32_t Bases[] = {TiffBaseWritten};
+                    ASSERT_TRUE(TiffOpen(Info.FileNameImg, Tf, TiffKindImages, Bases, Pages));
+                    EXPECT_TRUE(TiffGetTagInfo(Tf, 0, TiffTagStripOffsets, Type, Strips, false));
+                    EXPECT_EQ(Strips, 3u);
+                    TiffClose(Tf, true);
+                }
+            }
+    const QByteArray Has = testutil::PythonRun("import importlib.util; print(importlib.util.find_spec('tifffile') is not None)");
+    ASSERT_EQ(Has.trimmed(), "True") << "python3-tifffile (scripts/install-deps.sh)";
+    testutil::PythonRun("import sys, tifffile\n"
+                        "for name, out in zip(sys.argv[1::2], sys.argv[2::2]):\n"
+                        "    open(out, 'wb').write(tifffile.imread(name).tobytes())\n",
+                        Pairs);
+    for (size_t i = 0; i < Wants.size(); ++i)
+        EXPECT_EQ(ReadFileBytes(Pairs[qsizetype(2 * i + 1)]), Wants[i]) << Pairs[qsizetype(2 * i)].toStdString();
 }
 
 TEST_F(OwnTiffTest, Rgbf32IsRefusedAndLeavesNoFile)

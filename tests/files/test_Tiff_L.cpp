@@ -59,10 +59,12 @@ TEST(TiffContainer, WrittenBytesFollowTheLayout)
     EXPECT_EQ(Pages[1].Next, 0u);
     for (const auto &P : Pages) {
         EXPECT_TRUE(std::is_sorted(P.Order.begin(), P.Order.end()));
-        // Entries never set are left out; there is no StripByteCounts.
+        // Entries never set are left out; StripByteCounts tells other
+        // readers the bytes of the strips.
         for (const auto &[Tag, E] : P.Entries)
             EXPECT_GT(E.Count, 0u) << Tag;
-        EXPECT_EQ(P.Entries.count(TiffTagStripByteCounts), 0u);
+        EXPECT_EQ(P.Entries.at(TiffTagStripByteCounts).Count, 1u);
+        EXPECT_EQ(P.Entries.at(TiffTagStripByteCounts).Value, P.Entries.at(40149).Value);
         EXPECT_EQ(P.Entries.count(TiffTagArtist), 0u);
         EXPECT_EQ(P.Entries.at(40000).Value, TiffFileSignature);
         EXPECT_EQ(P.Entries.at(40001).Value, TiffKindImages);

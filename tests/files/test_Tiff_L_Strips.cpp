@@ -146,7 +146,7 @@ tStripTestInfo StripTestInfo(const QByteArray &D)
 {
     tStripTestInfo I;
     const tTiffTestPage P = TiffTestPages(D).at(0);
-    I.First = P.Entries.at(TiffTagStripOffsets).Value;
+    I.First = TiffTestValues(D, P.Entries.at(TiffTagStripOffsets)).at(0);
     I.Counts = TiffTestValues(D, P.Entries.at(40149), &I.CountsAt);
     return I;
 }
