@@ -141,7 +141,9 @@ void TiffDecodeStrip(tTiffStripIn &J, int32_t Encoding, int64_t ItemSize, int64_
         J.Temp.resize(qsizetype(StripBytes));
         Out = reinterpret_cast<uint8_t *>(J.Temp.data());
     }
-    if (!ZDecompressInto(In, Count, Out, StripBytes, Size) || Size < Need)
+    // The block codec ran over a whole strip: any other length would decode
+    // with other blocks.
+    if (!ZDecompressInto(In, Count, Out, StripBytes, Size) || Size < Need || (Encoding == 2 && Size != StripBytes))
         return;
     if (Encoding == 2)
         ProtectDecode(Out, Size);
@@ -463,9 +465,10 @@ bool TiffReadImage(tTiffFile &Tiff, int32_t Page, int32_t Handle)
                 J.Dst = Data + k * L.ItemsPerStrip * S;
                 const int64_t Count = Counts[size_t(k)];
                 const int64_t Need = J.Items * S;
-                // Raw and block-coded strips hold their items and at most a
-                // strip; packed ones anything the file holds.
-                if (Count == 0 || (Encoding <= 1 && (Count < Need || Count > L.StripBytes)))
+                // Raw strips hold their items and at most a strip, block-coded
+                // ones a whole strip; packed ones anything the file holds.
+                if (Count == 0 || (Encoding == 0 && (Count < Need || Count > L.StripBytes)) ||
+                    (Encoding == 1 && Count != L.StripBytes))
                     return false;
                 if (Encoding == 0) {
                     if (!TiffReadBuf(Tiff, Need, J.Dst) || (Count > Need && !TiffSeek(Tiff, TiffGetPos(Tiff) + Count - Need)))

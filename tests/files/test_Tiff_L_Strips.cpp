@@ -187,6 +187,42 @@ TEST(TiffStrips, DamagedStripsFailTheRead)
     EXPECT_FALSE(StripTestRead(Missing, Src, Back));
 }
 
+// The block codec runs over whole strips: a block-coded strip of another
+// length would decode with other blocks, giving wrong items. The last strip,
+// whose items end inside it, is cut 10 bytes after them.
+TEST(TiffStrips, BlockCodedStripsOfAnotherLengthFailTheRead)
+{
+    TTestArray Src(1500, 2000, itWord, [](int32_t X, int32_t Y) { return X * 3 + Y * 7; });
+    const int64_t Need = (1500 * 2000 - 2097152) * 2;
+    for (const int32_t Enc : {1, 2}) {
+        SCOPED_TRACE(Enc);
+        const QByteArray Good = StripTestWrite(Src.Handle, Enc);
+        const tStripTestInfo I = StripTestInfo(Good);
+        ASSERT_EQ(I.Counts.size(), 2u);
+        TTestArray Back(1500, 2000, itWord);
+        ASSERT_TRUE(StripTestRead(Good, Src, Back));
+        EXPECT_TRUE(Back.Bytes() == Src.Bytes());
+
+        const int64_t At = I.First + I.Counts[0];
+        QByteArray Short = Good.mid(At, I.Counts[1]);
+        if (Enc == 1) {
+            Short.truncate(Need + 10);
+        } else {
+            QByteArray Plain, Packed;
+            ASSERT_TRUE(ZDecompressBuf(Short.constData(), Short.size(), Plain, 8 << 20));
+            ASSERT_EQ(Plain.size(), 4194304);
+            ASSERT_TRUE(ZCompressBuf(Plain.constData(), Need + 10, Packed));
+            Short = Packed;
+        }
+        QByteArray Forged = Good.left(At) + Short + Good.mid(At + I.Counts[1]);
+        QByteArray Count;
+        TByteWriter(Count).WriteU32(uint32_t(Short.size()));
+        Forged.replace(I.CountsAt + 4, 4, Count);
+        TTestArray Other(1500, 2000, itWord);
+        EXPECT_FALSE(StripTestRead(Forged, Src, Other));
+    }
+}
+
 TEST(TiffStrips, StripCountBoundAndRawMarker)
 {
     // One item of a 4-byte type; the page's strip tags written by hand.
