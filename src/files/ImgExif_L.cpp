@@ -228,12 +228,18 @@ bool ExifReadDirectory(const TExifView &V, int64_t Off, bool First, TExif &Exif,
             E.stAsciiVal = ExifReadText(V, Field[i], Cnt);
         } else if (E.Typ == ExifTypRational) {
             E.stAsciiVal = ExifReadRational(V, Field[i]);
-        } else if (E.Typ == ExifTypShort) {
+        } else if (E.Typ == ExifTypShort || E.Typ == ExifTypLong) {
+            // The first number; more than fit the field stand at its offset.
+            const int64_t Bytes = E.Typ == ExifTypShort ? 2 : 4;
+            int64_t At = Field[i];
+            uint32_t Off = 0;
+            if (int64_t(Cnt) * Bytes > 4)
+                At = V.U32(At, Off) ? int64_t(Off) : -1;
             uint16_t S = 0;
-            V.U16(Field[i], S);
-            E.nVal = S;
-        } else if (E.Typ == ExifTypLong) {
-            V.U32(Field[i], E.nVal);
+            if (Bytes == 2 && V.U16(At, S))
+                E.nVal = S;
+            else if (Bytes == 4)
+                V.U32(At, E.nVal);
         }
     }
     return true;
@@ -271,9 +277,21 @@ void ExifPutAt(QByteArray &Out, qsizetype Pos, const QByteArray &Bytes)
     std::memcpy(Out.data() + Pos, Bytes.constData(), size_t(Bytes.size()));
 }
 
+bool ExifIsNumber(uint16_t Typ) { return Typ == ExifTypShort || Typ == ExifTypLong || Typ == ExifTypRational; }
+
+// Entries whose value a table holds: texts and bytes, one number.
+bool ExifIsWritable(uint16_t Typ)
+{
+    return ExifIsNumber(Typ) || Typ == ExifTypAscii || Typ == ExifTypUndefined || Typ == 1 || Typ == 6;
+}
+
+// The count an entry is written with: one number is all a table holds of a
+// number, whatever count the file read it from had.
+uint32_t ExifWrittenCount(const TExifTag &E) { return ExifIsNumber(E.Typ) ? 1 : uint32_t(std::max(E.nCount, 0)); }
+
 TExifRawEntry ExifRawOf(const TExifTag &E, bool Swap)
 {
-    TExifRawEntry R{uint16_t(E.Tag), E.Typ, uint32_t(std::max(E.nCount, 0)), {}};
+    TExifRawEntry R{uint16_t(E.Tag), E.Typ, ExifWrittenCount(E), {}};
     switch (E.Typ) {
     case ExifTypRational: {
         uint32_t Num = 0, Den = 1;
@@ -327,8 +345,9 @@ qsizetype ExifPutDirectory(QByteArray &Out, const std::vector<TExifRawEntry> &En
 std::vector<TExifRawEntry> ExifRawTable(const std::vector<TExifTag> &Table, bool Swap)
 {
     std::vector<TExifRawEntry> R;
+    // Values of other types were never read: they are left out.
     for (const TExifTag &E : Table)
-        if (E.bUsed)
+        if (E.bUsed && ExifIsWritable(E.Typ))
             R.push_back(ExifRawOf(E, Swap));
     return R;
 }
@@ -357,8 +376,14 @@ void ExifSetText(std::vector<TExifTag> &Table, int32_t Tag, const QByteArray &Te
 void ExifSetLong(std::vector<TExifTag> &Table, int32_t Tag, uint32_t V)
 {
     const int32_t I = ExifIndexOf(Table, Tag);
-    if (I >= 0)
-        Table[size_t(I)].nVal = V;
+    if (I < 0)
+        return;
+    TExifTag &E = Table[size_t(I)];
+    E.nVal = V;
+    // A file's SHORT entry cannot hold every value.
+    if (E.Typ != ExifTypLong && (E.Typ != ExifTypShort || V > 0xFFFF))
+        E.Typ = ExifTypLong;
+    E.nCount = 1;
 }
 
 // A number with either decimal separator.
@@ -527,8 +552,12 @@ void ExifFillFromImage(TExif &Exif, PImgBuffer Buff, int32_t Index)
     ExifSetText(Exif.ExifTags0, ExifTagArtist, D.AuthorCreator);
 
     const int32_t E = Exif.ExifIndexExif(ExifTagExposureTime);
-    if (E >= 0)
-        Exif.ExifTags1[size_t(E)].stAsciiVal = ExifExposureText(ImgGetExposure(Buff, Index));
+    if (E >= 0) {
+        TExifTag &T = Exif.ExifTags1[size_t(E)];
+        T.stAsciiVal = ExifExposureText(ImgGetExposure(Buff, Index));
+        T.Typ = ExifTypRational;
+        T.nCount = 1;
+    }
     // Other programs take the comment as UCS-2; ours reads every second byte.
     const QByteArray Comment = PlatStringToAnsi(ImgGetLongComment(Buff, Index));
     if (Comment.isEmpty()) {
@@ -553,7 +582,7 @@ bool ExifBuildBlock(const TExif &Exif, QByteArray &Block)
     int64_t Estimate = 0;
     for (const auto *Table : {&Exif.ExifTags0, &Exif.ExifTags1})
         for (const TExifTag &E : *Table)
-            Estimate += 12 + std::max<int64_t>(E.nCount, 0);
+            Estimate += 12 + int64_t(ExifWrittenCount(E));
     if (Estimate > ExifMaxSegmentLength)
         return false;
 

@@ -8,6 +8,7 @@
 #include "core/Type_H.h"
 #include "files/ImgExif_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/Img_L.h"
 #include "platform/FormatSettings.h"
 #include "services/ProgVersion_L.h"
 
@@ -530,6 +531,57 @@ TEST_F(ImgExifTest, IndependentToolsListWhatWeWriteAndWriteWhatWeRead)
     Hdr(1).CameraMaker.clear();
     ASSERT_TRUE(ExifReadFromFile(Buff, 1, Tagged));
     EXPECT_EQ(Hdr(1).CameraMaker, "Cam");
+}
+
+} // namespace
+
+namespace {
+
+// Numbers of a file's block written again carry the count of what is written:
+// one number, in a type that holds it; values of types never read stay out.
+TEST_F(ImgExifTest, NumbersReadFromAFileAreWrittenWithTheirOwnCount)
+{
+    if (Tool("exif").isEmpty())
+        GTEST_SKIP() << "exif is installed by scripts/install-deps.sh";
+    const QByteArray Shorts = ExifTestLe16(8) + ExifTestLe16(8) + ExifTestLe16(8);
+    const QByteArray Tiff = HandTiff({{271, ExifTypAscii, 3, QByteArray("Mk\0", 3)}, {258, ExifTypShort, 3, Shorts},
+                                      {282, 10, 1, Rational(72, 1)}},
+                                     {{33434, ExifTypRational, 2, Rational(1, 100) + Rational(7, 9)},
+                                      {40962, ExifTypShort, 2, ExifTestLe16(7) + ExifTestLe16(9)},
+                                      {40963, ExifTypLong, 3, ExifTestLe32(1) + ExifTestLe32(2) + ExifTestLe32(3)}});
+    TExif Exif;
+    ASSERT_TRUE(ExifReadFromBytes(Tiff, Exif));
+    ASSERT_GE(Exif.ExifIndexIfd0(258), 0);
+    ASSERT_TRUE(ImgSetSize(Buff, 0, 70000, 1, itWord));
+    ExifFillFromImage(Exif, Buff, 0);
+    QByteArray New;
+    ASSERT_TRUE(ExifInsertBlock(HandJpeg(), Exif, New));
+
+    TExif Back;
+    ASSERT_TRUE(ExifReadFromBytes(New, Back));
+    const auto Entry = [](const std::vector<TExifTag> &T, int32_t Tag) {
+        for (const TExifTag &E : T)
+            if (E.Tag == Tag)
+                return E;
+        return TExifTag();
+    };
+    EXPECT_EQ(Entry(Back.ExifTags0, 258).nCount, 1);
+    EXPECT_EQ(Entry(Back.ExifTags0, 258).nVal, 8u);
+    EXPECT_EQ(Entry(Back.ExifTags0, 282).Tag, 0) << "a signed rational was never read";
+    EXPECT_EQ(Entry(Back.ExifTags1, 33434).nCount, 1);
+    EXPECT_EQ(Entry(Back.ExifTags1, 40962).nCount, 1);
+    EXPECT_EQ(Entry(Back.ExifTags1, 40962).Typ, ExifTypLong);
+    EXPECT_EQ(Entry(Back.ExifTags1, 40962).nVal, 70000u);
+    EXPECT_EQ(Entry(Back.ExifTags1, 40963).nCount, 1);
+    EXPECT_EQ(ExifGetExposureTime(Back), "500/10000");
+
+    const QString Name = Dir + "/counts.jpg";
+    WriteFileBytes(Name, New);
+    const QMap<QString, QString> L = ExifToolList(Name);
+    EXPECT_EQ(L.value("0x0102"), "8");
+    EXPECT_EQ(L.value("0xa002"), "70000");
+    EXPECT_EQ(L.value("0xa003"), "1");
+    EXPECT_EQ(L.value("0x829a"), "1/20 sec.") << L.value("0x829a").toStdString();
 }
 
 } // namespace
