@@ -152,6 +152,28 @@ const TFileFormat *TFileFormatList::SelectionReaderAt(int32_t Position) const
     return nullptr;
 }
 
+std::vector<std::pair<const TFileFormat *, const TFileFormatSaveEntry *>> TFileFormatList::SaveEntries() const
+{
+    std::vector<std::pair<const TFileFormat *, const TFileFormatSaveEntry *>> R;
+    for (const TFileFormat &F : FFormats)
+        for (const TFileFormatSaveEntry &E : F.SaveEntries)
+            R.emplace_back(&F, &E);
+    std::stable_sort(R.begin(), R.end(), [](const auto &A, const auto &B) { return A.second->Code < B.second->Code; });
+    return R;
+}
+
+const TFileFormat *TFileFormatList::SaveEntryOfCode(int32_t Code, const TFileFormatSaveEntry *&Entry) const
+{
+    Entry = nullptr;
+    for (const TFileFormat &F : FFormats)
+        for (const TFileFormatSaveEntry &E : F.SaveEntries)
+            if (E.Code == Code) {
+                Entry = &E;
+                return &F;
+            }
+    return nullptr;
+}
+
 int32_t TFileFormatList::OpenPositionOf(const QString &FileName) const
 {
     const QString Ext = UpperSuffix(FileName);

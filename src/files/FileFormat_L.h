@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -78,7 +79,14 @@ enum : uint32_t {
 // One entry of the save list. Code is what a save stores (iFilter and the
 // settings keep it): codes up to 7 are the dialog positions of a full list,
 // a new format's codes start at 1001, above any dialog position.
-enum : uint32_t { seNotEnciphered = 1, seRgbImages = 2, seEncipheredFallback = 4 };
+enum : uint32_t {
+    seNotEnciphered = 1,     // not offered for an image stored enciphered
+    seRgbImages = 2,         // offered for RGB24 and RGB48 images only
+    seEncipheredFallback = 4, // what an enciphered image is saved as whatever its name
+    seGallery = 8,           // offered when gallery images are saved
+    seFixedCode = 16         // the code names the entry even past the own entries
+};
+constexpr int32_t FileFormatFirstNewCode = 1001;
 struct TFileFormatSaveEntry {
     int32_t Code = 0;
     const char *Entry = nullptr; // untranslated, with its masks
@@ -176,6 +184,10 @@ public:
     // 1 + the position of the row whose first extension is the file's; 1
     // when none.
     int32_t OpenPositionOf(const QString &FileName) const;
+    // Every row's save entries, by code.
+    std::vector<std::pair<const TFileFormat *, const TFileFormatSaveEntry *>> SaveEntries() const;
+    // The row and entry of a save code; nullptr when no entry has it.
+    const TFileFormat *SaveEntryOfCode(int32_t Code, const TFileFormatSaveEntry *&Entry) const;
 
 private:
     TClassEntry *ClassEntryFor(TGraphicExGraphicClass GraphicClass, const QString &Common);

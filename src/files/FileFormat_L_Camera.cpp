@@ -8,7 +8,7 @@ namespace {
 
 using TCameraReader = bool (*)(const QString &FileName, PImgBuffer Buffer, int32_t Index);
 
-TFileFormat CameraRow(const QString &Ext, const char *OpenEntry, TCameraReader Reader)
+TFileFormat CameraRow(const QString &Ext, const char *OpenEntry, TCameraReader Reader, TCameraReader Writer)
 {
     TFileFormat F;
     F.Name = Ext;
@@ -19,6 +19,8 @@ TFileFormat CameraRow(const QString &Ext, const char *OpenEntry, TCameraReader R
     F.Read = [Reader](const TFileFormatReadArgs &A) {
         return Reader(A.FileName, A.Buffer, A.Index) ? frRead : frFailed;
     };
+    if (Writer)
+        F.Export = Writer;
     return F;
 }
 
@@ -26,12 +28,12 @@ TFileFormat CameraRow(const QString &Ext, const char *OpenEntry, TCameraReader R
 
 TFileFormat FileFormatSpe()
 {
-    return CameraRow(QStringLiteral("SPE"), "<$Import from WinSpec$> (*.spe)|*.SPE|", ImgImportReadSpe);
+    return CameraRow(QStringLiteral("SPE"), "<$Import from WinSpec$> (*.spe)|*.SPE|", ImgImportReadSpe, ImgExportSpe);
 }
 
 TFileFormat FileFormatPsi()
 {
-    return CameraRow(QStringLiteral("PSI"), "<$Import from CCDView$> (*.psi)|*.PSI|", ImgImportReadPsi);
+    return CameraRow(QStringLiteral("PSI"), "<$Import from CCDView$> (*.psi)|*.PSI|", ImgImportReadPsi, ImgExportPsi);
 }
 
-TFileFormat FileFormatDm3() { return CameraRow(QStringLiteral("DM3"), nullptr, ImgImportReadDm3); }
+TFileFormat FileFormatDm3() { return CameraRow(QStringLiteral("DM3"), nullptr, ImgImportReadDm3, nullptr); }

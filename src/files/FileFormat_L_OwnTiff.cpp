@@ -5,6 +5,7 @@
 #include "files/ImgFile_L.h"
 #include "files/ImgImport_L.h"
 #include "files/ImgTiff_L.h"
+#include "core/Type_H.h"
 
 #include <exception>
 
@@ -29,5 +30,14 @@ TFileFormat FileFormatOwnTiff()
     // ".TIFF" file are the foreign import's.
     F.SeriesExtensions = {QStringLiteral("TIF")};
     F.Series = fsOwnTiff;
+    F.SaveEntries = {
+        {1, "<$TIFF Monochrome( 8-bits)$> (*.tif)|*.TIF;|", itByte, seGallery},
+        {2, "<$TIFF Monochrome(16-bits)$> (*.tif)|*.TIF;|", itWord, seGallery},
+        {3, "<$TIFF Monochrome(32-bits)$> (*.tif)|*.TIF;|", itFloat32, seGallery | seEncipheredFallback},
+        {4, "<$TIFF Monochrome(64-bits)$> (*.tif)|*.TIF;|", itFloat64, 0},
+        {6, "<$TIFF RGB24$> (*.tif)|*.TIF;|", itRGB24, seRgbImages | seGallery},
+        {7, "<$TIFF RGB48$> (*.tif)|*.TIF;|", itRGB48, seRgbImages | seGallery},
+    };
+    F.Save = [](PImgBuffer B, int32_t I, tSaveImgInfo &Info, int32_t Type) { return ImgFileSaveTiff(B, I, Type, Info); };
     return F;
 }

@@ -275,12 +275,17 @@ QString ImgFileOwnSaveEntry(int32_t Code);
 // Encrypted, the 8-bit palette BMP (with the imaging library) and the foreign
 // formats. LastVantrelTiff receives the number of own entries (4 to 7).
 QString ImgFileSaveList(int32_t ItemType, bool Encrypted, int32_t &LastVantrelTiff);
-// The iFilter of dialog position Position of that list: own entries as their
-// codes, the rest as they are.
-int32_t ImgFileSaveCode(int32_t Position, int32_t LastVantrelTiff, bool Encrypted);
+// The iFilter of dialog position Position of that list for an image of
+// ItemType: own entries as their codes, the rest as they are. Without an
+// ItemType the list is a grey or an RGB image's, whichever has
+// LastVantrelTiff own entries.
+int32_t ImgFileSaveCode(int32_t Position, int32_t LastVantrelTiff, bool Encrypted, int32_t ItemType = -1);
+// The own entries offered when gallery images are saved, translated.
+QString ImgFileGallerySaveEntries();
 // The iFilter a file name's extension asks for: none gives the last save
-// position; TIFF the own code of ItemType; RAWVO 5; another 3 when Encrypted;
-// else -1 (a foreign format).
+// position; a format with save entries the code of its entry for ItemType
+// (TIFF by item type, RAWVO 5), -1 when none fits; another extension 3 (the
+// 32-bit TIFF) when Encrypted, else -1 (a foreign format).
 int32_t ImgFileFilterOfName(const QString &FileName, int32_t ItemType, bool Encrypted);
 // The position the save dialog shows first for a list of Last own entries,
 // or -1.

@@ -7,6 +7,7 @@
 #include "core/File_L.h"
 #include "core/ProgOptions_H.h"
 #include "core/Service_L.h"
+#include "files/FileFormat_L.h"
 #include "files/ImgImport_L.h"
 #include "files/ImgLibGfl_L.h"
 #include "imagebuffer/ImgList_L.h"
@@ -18,20 +19,28 @@
 
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace {
 
-// The own entries by format code 1..7.
-const char *const OwnEntries[] = {
-    "<$TIFF Monochrome( 8-bits)$> (*.tif)|*.TIF;|", "<$TIFF Monochrome(16-bits)$> (*.tif)|*.TIF;|",
-    "<$TIFF Monochrome(32-bits)$> (*.tif)|*.TIF;|", "<$TIFF Monochrome(64-bits)$> (*.tif)|*.TIF;|",
-    "<$Raw Image format$>       (*.rawvo)|*.RAWVO;|", "<$TIFF RGB24$> (*.tif)|*.TIF;|",
-    "<$TIFF RGB48$> (*.tif)|*.TIF;|"};
-// The item type each own TIFF code writes (code 5 is the RAWVO file).
-const int32_t CodeTypes[] = {itByte, itWord, itFloat32, itFloat64, itNone, itRGB24, itRGB48};
-
 bool IsRgbSaveType(int32_t ItemType) { return ItemType == itRGB24 || ItemType == itRGB48; }
+
+bool EntryShown(const TFileFormatSaveEntry &E, int32_t ItemType, bool Encrypted)
+{
+    return !((E.Shown & seNotEnciphered) && Encrypted) && !((E.Shown & seRgbImages) && !IsRgbSaveType(ItemType));
+}
+
+// The own save codes of the image's list, in its order.
+std::vector<int32_t> ShownCodes(int32_t ItemType, bool Encrypted)
+{
+    std::vector<int32_t> Codes;
+    for (const auto &[Row, E] : FileFormats().SaveEntries())
+        if (EntryShown(*E, ItemType, Encrypted))
+            Codes.push_back(E->Code);
+    return Codes;
+}
 
 // The extension after the last dot of the name (not of a folder), as typed.
 QString TypedSuffix(const QString &FileName) { return QFileInfo(FileName).suffix(); }
@@ -47,19 +56,27 @@ QString WithSuffix(const QString &FileName, const QString &Suffix)
 
 QString ImgFileOwnSaveEntry(int32_t Code)
 {
-    return Code >= 1 && Code <= 7 ? QString::fromLatin1(OwnEntries[Code - 1]) : QString();
+    const TFileFormatSaveEntry *E = nullptr;
+    FileFormats().SaveEntryOfCode(Code, E);
+    return E ? QString::fromLatin1(E->Entry) : QString();
+}
+
+QString ImgFileGallerySaveEntries()
+{
+    QString List;
+    for (const auto &[Row, E] : FileFormats().SaveEntries())
+        if (E->Shown & seGallery)
+            List += LngTranslate(QString::fromLatin1(E->Entry));
+    return List;
 }
 
 QString ImgFileSaveList(int32_t ItemType, bool Encrypted, int32_t &LastVantrelTiff)
 {
     QString List;
-    LastVantrelTiff = 0;
-    for (int32_t Code = 1; Code <= 7; ++Code) {
-        if ((Code == 5 && Encrypted) || (Code >= 6 && !IsRgbSaveType(ItemType)))
-            continue;
+    const std::vector<int32_t> Codes = ShownCodes(ItemType, Encrypted);
+    for (const int32_t Code : Codes)
         List += LngTranslate(ImgFileOwnSaveEntry(Code));
-        ++LastVantrelTiff;
-    }
+    LastVantrelTiff = int32_t(Codes.size());
     if (!Encrypted) {
         if (GflIsLoaded())
             List += LngTranslate(QStringLiteral("<$BMP RGB8 pallete$> (*.bmp)|*.BMP;|"));
@@ -68,11 +85,19 @@ QString ImgFileSaveList(int32_t ItemType, bool Encrypted, int32_t &LastVantrelTi
     return List;
 }
 
-int32_t ImgFileSaveCode(int32_t Position, int32_t LastVantrelTiff, bool Encrypted)
+int32_t ImgFileSaveCode(int32_t Position, int32_t LastVantrelTiff, bool Encrypted, int32_t ItemType)
 {
-    // Without the Raw entry the RGB entries stand one place earlier.
-    if (Encrypted && Position >= 5 && Position <= LastVantrelTiff)
-        return Position + 1;
+    std::vector<int32_t> Codes;
+    if (ItemType >= 0) {
+        Codes = ShownCodes(ItemType, Encrypted);
+    } else {
+        // The list of a grey or of an RGB image, whichever has that length.
+        for (const int32_t Type : {int32_t(itByte), int32_t(itRGB24)})
+            if (Codes = ShownCodes(Type, Encrypted); int32_t(Codes.size()) == LastVantrelTiff)
+                break;
+    }
+    if (Position >= 1 && Position <= std::min(LastVantrelTiff, int32_t(Codes.size())))
+        return Codes[size_t(Position - 1)];
     return Position;
 }
 
@@ -81,15 +106,17 @@ int32_t ImgFileFilterOfName(const QString &FileName, int32_t ItemType, bool Encr
     const QString Ext = TypedSuffix(FileName).toUpper();
     if (Ext.isEmpty())
         return ImgFileFilterIndexes[0];
-    if (Ext == QLatin1String("TIF") || Ext == QLatin1String("TIFF")) {
-        for (int32_t Code = 1; Code <= 7; ++Code)
-            if (CodeTypes[Code - 1] == ItemType)
-                return Code;
+    if (const TFileFormat *Row = FileFormats().FormatOfExtension(Ext); Row && !Row->SaveEntries.empty()) {
+        for (const TFileFormatSaveEntry &E : Row->SaveEntries)
+            if (E.ItemType == -1 || E.ItemType == ItemType)
+                return E.Code;
         return -1;
     }
-    if (Ext == QLatin1String("RAWVO"))
-        return 5;
-    return Encrypted ? 3 : -1;
+    if (Encrypted)
+        for (const auto &[Row, E] : FileFormats().SaveEntries())
+            if (E->Shown & seEncipheredFallback)
+                return E->Code;
+    return -1;
 }
 
 int32_t ImgFileDefaultSaveFilter(int32_t Last)
@@ -153,12 +180,15 @@ bool ImgFileSaveWrite(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info)
         // Without the library there is no palette entry (-1 is "no entry chosen").
         const int32_t Palette = Library ? Last + 1 : -2;
         const int32_t Code = Info.iFilter;
-        const bool Own = (Code >= 1 && Code <= Last) || (Encrypted && (Code == 6 || Code == 7));
+        // Positions after the own entries name foreign formats; an enciphered
+        // image has none, and a new format's codes are no positions.
+        const TFileFormatSaveEntry *Entry = nullptr;
+        const TFileFormat *Row = FileFormats().SaveEntryOfCode(Code, Entry);
+        const bool Own = Row && Row->Save &&
+                         (Code <= Last || Encrypted || Code >= FileFormatFirstNewCode || (Entry->Shown & seFixedCode));
         try {
-            if (Code == 5) {
-                Ok = ImgFileWriteRaw(Buff, Index, Info);
-            } else if (Own) {
-                Ok = ImgFileSaveTiff(Buff, Index, CodeTypes[Code - 1], Info);
+            if (Own) {
+                Ok = Row->Save(Buff, Index, Info, Entry->ItemType);
             } else {
                 // The information goes into the new file before it takes the old one's place.
                 const TFileReplaceStep AddInfo([&](const QString &Work, const QString &Dest) {

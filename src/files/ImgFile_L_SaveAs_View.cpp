@@ -131,7 +131,7 @@ bool ImgFileSaveAs(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info, bool Show
         Info.IsSaveOmeInfo = ProgSettings.SaveOmeInfo;
         ImgBuffSetBurnMicInfo(Buff, D->IsBurningMicroscopeInfo());
         ImgFileFilterIndexes[0] = D->FilterIndex();
-        Info.iFilter = ImgFileSaveCode(D->FilterIndex(), Last, Encrypted);
+        Info.iFilter = ImgFileSaveCode(D->FilterIndex(), Last, Encrypted, Type);
         Info.FileNameImg = D->FileName();
         Info.Quality = D->JpgQuality();
         SaveDialogEnd(D);
@@ -277,8 +277,7 @@ bool ImgFileAskSaveFormat(int32_t &Filter, int32_t &Quality, int32_t &Last, QStr
     Ext = QStringLiteral("TIF");
     Last = 6;
     QString List = Tr("<$All supported files$> (*.*)|*.*;|");
-    for (const int32_t Code : {1, 2, 3, 6, 7})
-        List += LngTranslate(ImgFileOwnSaveEntry(Code));
+    List += ImgFileGallerySaveEntries();
     List += Tr("<$BMP RGB8 pallete$> (*.bmp)|*.BMP;|") + ImgImportGetSaveFilter();
     TSaveDialogVo *D = SaveDialogStart(Tr("<$Save$>") + QStringLiteral(": ") + Tr("<$image$>"), List);
     if (!D)

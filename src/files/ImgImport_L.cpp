@@ -539,8 +539,8 @@ bool ImgExportFile(QString &FileName, PImgBuffer Buffer, int32_t Index, const QS
         return false;
     const QFileInfo FI(FileName);
     FileName = FI.path() + QLatin1Char('/') + FI.completeBaseName() + QLatin1Char('.') + Ext;
-    const QString Up = Ext.toUpper();
-    if (Up == QLatin1String("SPE") || Up == QLatin1String("PSI")) {
+    // The camera formats have writers of their own.
+    if (const TFileFormat *Row = FileFormats().FormatOfExtension(Ext); Row && Row->Export) {
         // These formats carry the values themselves: the tools are burnt into
         // them for the write and taken out again on every path.
         struct TUnburn {
@@ -558,8 +558,7 @@ bool ImgExportFile(QString &FileName, PImgBuffer Buffer, int32_t Index, const QS
         } const Unburn{Buffer, Index, BurnTools};
         if (BurnTools)
             ImgToolsBurn(Buffer, Index, itRGB24);
-        return Up == QLatin1String("SPE") ? ImgExportSpe(FileName, Buffer, Index)
-                                          : ImgExportPsi(FileName, Buffer, Index);
+        return Row->Export(FileName, Buffer, Index);
     }
     if (!As8BitBmp && !GflIsLoaded())
         return ImgStdExportFile(FileName, Buffer, Index, Ext, As8BitBmp, Quality);

@@ -60,6 +60,20 @@ QByteArray TestFile(int32_t W, int32_t H, int Seed)
     return B;
 }
 
+// The slot's bytes as a test file.
+bool TestSave(PImgBuffer B, int32_t Index, tSaveImgInfo &Info, int32_t)
+{
+    int32_t W = 0, H = 0;
+    ImgGetSize(B, Index, W, H);
+    if (ArrGetItemType(ImgGetDataHandle(B, Index)) != itByte)
+        return false;
+    const QByteArray Pixels = ImgTestPixels(B, Index);
+    QByteArray Bytes = TestFile(W, H, 0);
+    Bytes.replace(12, Pixels.size(), Pixels);
+    QFile F(Info.FileNameImg);
+    return F.open(QIODevice::WriteOnly) && F.write(Bytes) == Bytes.size();
+}
+
 TFileFormat TestRow()
 {
     TFileFormat F;
@@ -68,6 +82,8 @@ TFileFormat TestRow()
     F.OpenFilter = FileFormatEntry("<$Test format$> (*.tstfmt)|*.TSTFMT|");
     F.Sniff = TestSniff;
     F.Read = TestRead;
+    F.SaveEntries = {{FileFormatFirstNewCode, "<$Test format$> (*.tstfmt)|*.TSTFMT;|", -1, 0}};
+    F.Save = TestSave;
     return F;
 }
 
@@ -160,6 +176,41 @@ TEST_F(FileFormatTest, ARegisteredRowIsListedAndOpened)
     EXPECT_EQ(ImgFileReaderCode(File), 1);
     EXPECT_FALSE(ImgFileOpen(Buff, 4, File));
     EXPECT_EQ(Msgs.Messages.size(), 1);
+}
+
+// The same row's save entry: listed after the own entries, chosen by
+// position or by a file name, and written by its writer.
+TEST_F(FileFormatTest, ARegisteredRowIsListedAndSaved)
+{
+    int32_t Last = 0;
+    const QString Before = ImgFileSaveList(itWord, false, Last);
+    EXPECT_EQ(Last, 5);
+    TTestRowScope Scope;
+    const QString With = ImgFileSaveList(itWord, false, Last);
+    EXPECT_EQ(Last, 6);
+    const QString Raw = "Raw Image format       (*.rawvo)|*.RAWVO;|";
+    const qsizetype At = Before.indexOf(Raw) + Raw.size();
+    EXPECT_EQ(With, Before.left(At) + "Test format (*.tstfmt)|*.TSTFMT;|" + Before.mid(At));
+    EXPECT_EQ(ImgFileSaveCode(6, 6, false, itWord), FileFormatFirstNewCode);
+    EXPECT_EQ(ImgFileSaveCode(5, 6, false, itWord), 5);
+    EXPECT_EQ(ImgFileSaveCode(7, 6, false, itWord), 7); // a foreign position
+    ImgFileSaveList(itRGB24, true, Last);
+    EXPECT_EQ(Last, 7);
+    EXPECT_EQ(ImgFileSaveCode(5, 7, true, itRGB24), 6);
+    EXPECT_EQ(ImgFileSaveCode(7, 7, true, itRGB24), FileFormatFirstNewCode);
+    EXPECT_EQ(ImgFileFilterOfName("/d/a.TstFmt", itWord, false), FileFormatFirstNewCode);
+    EXPECT_EQ(ImgFileFilterOfName("/d/a.tif", itWord, false), 2);
+
+    ASSERT_TRUE(ImgSetSize(Buff, 0, 5, 3, itByte));
+    ImgTestFill(Buff, 0, 4);
+    tSaveImgInfo Info;
+    Info.FileNameImg = Dir + "out.tstfmt";
+    Info.LastVantrelTiff = 6;
+    Info.iFilter = -1;
+    ASSERT_TRUE(ImgFileSaveWrite(Buff, 0, Info));
+    EXPECT_EQ(Info.iFilter, FileFormatFirstNewCode);
+    ASSERT_TRUE(ImgFileOpen(Buff, 5, Info.FileNameImg));
+    EXPECT_EQ(ImgTestPixels(Buff, 5), ImgTestPixels(Buff, 0));
 }
 
 } // namespace
