@@ -3,6 +3,7 @@
 #include "core/File_L.h"
 #include "core/Format_L.h"
 #include "core/String_L.h"
+#include "files/TiffEntry_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
 #include "platform/CodePage.h"
@@ -11,6 +12,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QtEndian>
 
 #include <cmath>
 #include <cstring>
@@ -48,6 +50,14 @@ public:
 
     bool Has(int64_t Pos, int64_t N) const { return Pos >= 0 && N >= 0 && Pos <= FSize && N <= FSize - Pos; }
     int64_t Size() const { return FSize; }
+    // The 12-byte directory entry at Pos.
+    bool Entry(int64_t Pos, tTiffField &F) const
+    {
+        if (!Has(Pos, TiffEntrySize))
+            return false;
+        TiffFieldDecode(FData + Pos, FSwap, F);
+        return true;
+    }
     bool U16(int64_t Pos, uint16_t &V) const
     {
         if (!Has(Pos, 2))
@@ -187,15 +197,13 @@ bool ExifReadDirectory(const TExifView &V, int64_t Off, bool First, TExif &Exif,
     if (N == 0 && First)
         N = 100;
     std::vector<int64_t> Field(Table.size(), -1);
+    std::vector<tTiffField> Entry(Table.size());
     int64_t Pos = Off + 2;
-    for (int32_t i = 0; i < N && V.Has(Pos, 12); ++i, Pos += 12) {
-        uint16_t Tag = 0, Typ = 0;
-        uint32_t Cnt = 0;
-        V.U16(Pos, Tag);
-        V.U16(Pos + 2, Typ);
-        V.U32(Pos + 4, Cnt);
-        if (Tag == 0)
+    for (int32_t i = 0; i < N; ++i, Pos += TiffEntrySize) {
+        tTiffField F;
+        if (!V.Entry(Pos, F) || F.Tag == 0)
             break;
+        const uint16_t Tag = F.Tag;
         if (First && Tag == ExifTagExifIfd) {
             V.U32(Pos + 8, Exif.ifdp);
             continue;
@@ -208,14 +216,16 @@ bool ExifReadDirectory(const TExifView &V, int64_t Off, bool First, TExif &Exif,
             At = int32_t(Table.size());
             Table.emplace_back();
             Field.push_back(-1);
+            Entry.emplace_back();
         }
         TExifTag &E = Table[size_t(At)];
         E.ID = ID;
         E.Tag = Tag;
-        E.nCount = int32_t(std::min<uint32_t>(Cnt, uint32_t(std::numeric_limits<int32_t>::max())));
-        E.Typ = Typ;
+        E.nCount = int32_t(std::min<uint32_t>(F.DataLength, uint32_t(std::numeric_limits<int32_t>::max())));
+        E.Typ = F.DataType;
         E.bUsed = true;
         Field[size_t(At)] = Pos + 8;
+        Entry[size_t(At)] = F;
     }
     for (size_t i = 0; i < Table.size(); ++i) {
         if (Field[i] < 0)
@@ -230,16 +240,15 @@ bool ExifReadDirectory(const TExifView &V, int64_t Off, bool First, TExif &Exif,
             E.stAsciiVal = ExifReadRational(V, Field[i]);
         } else if (E.Typ == ExifTypShort || E.Typ == ExifTypLong) {
             // The first number; more than fit the field stand at its offset.
-            const int64_t Bytes = E.Typ == ExifTypShort ? 2 : 4;
-            int64_t At = Field[i];
-            uint32_t Off = 0;
-            if (int64_t(Cnt) * Bytes > 4)
-                At = V.U32(At, Off) ? int64_t(Off) : -1;
+            const tTiffField &F = Entry[i];
+            const bool Short = E.Typ == ExifTypShort;
             uint16_t S = 0;
-            if (Bytes == 2 && V.U16(At, S))
+            if (uint64_t(F.DataLength) * TiffTypeSizes[F.DataType] <= 4)
+                E.nVal = Short ? uint16_t(F.Offset) : F.Offset;
+            else if (Short && V.U16(F.Offset, S))
                 E.nVal = S;
-            else if (Bytes == 4)
-                V.U32(At, E.nVal);
+            else if (!Short)
+                V.U32(F.Offset, E.nVal);
         }
     }
     return true;
@@ -253,12 +262,26 @@ QByteArray ExifTextOf(const std::vector<TExifTag> &Table, int32_t Tag)
 
 // ---- writing ----
 
+// One entry as written: an in-line value in its field, a longer one as the
+// bytes of the data area in the block's byte order.
 struct TExifRawEntry {
-    uint16_t Tag;
-    uint16_t Typ;
-    uint32_t Count;
-    QByteArray Value; // in the block's byte order
+    tTiffField Field;
+    QByteArray Data;
 };
+
+// An entry whose value is Bytes, which need no turning (texts, bytes).
+TExifRawEntry ExifRawBytes(uint16_t Tag, uint16_t Typ, uint32_t Count, const QByteArray &Bytes)
+{
+    TExifRawEntry R{{Tag, Typ, Count, 0}, {}};
+    if (Bytes.size() > 4) {
+        R.Data = Bytes;
+    } else {
+        uint8_t F[4] = {};
+        std::memcpy(F, Bytes.constData(), size_t(Bytes.size()));
+        R.Field.Offset = qFromLittleEndian<uint32_t>(F);
+    }
+    return R;
+}
 
 QByteArray ExifNum16(uint16_t V, bool Swap)
 {
@@ -291,32 +314,27 @@ uint32_t ExifWrittenCount(const TExifTag &E) { return ExifIsNumber(E.Typ) ? 1 : 
 
 TExifRawEntry ExifRawOf(const TExifTag &E, bool Swap)
 {
-    TExifRawEntry R{uint16_t(E.Tag), E.Typ, ExifWrittenCount(E), {}};
+    const uint16_t Tag = uint16_t(E.Tag);
     switch (E.Typ) {
     case ExifTypRational: {
         uint32_t Num = 0, Den = 1;
         ExifWriteRational(E.stAsciiVal, Num, Den);
-        R.Value = ExifNum32(Num, Swap) + ExifNum32(Den, Swap);
-        break;
+        return {{Tag, E.Typ, 1, 0}, ExifNum32(Num, Swap) + ExifNum32(Den, Swap)};
     }
-    case ExifTypShort:
-        R.Value = ExifNum16(uint16_t(E.nVal), Swap);
-        break;
-    case ExifTypLong:
-        R.Value = ExifNum32(E.nVal, Swap);
-        break;
+    case ExifTypShort: return {{Tag, E.Typ, 1, uint16_t(E.nVal)}, {}};
+    case ExifTypLong: return {{Tag, E.Typ, 1, E.nVal}, {}};
     default: {
         // Count bytes of the text, zero-filled; a value kept outside the
         // entry ends with its terminating zero.
-        const qsizetype N = qsizetype(R.Count);
-        R.Value = E.stAsciiVal.left(N);
-        R.Value.append(N - R.Value.size(), '\0');
+        const uint32_t Count = ExifWrittenCount(E);
+        const qsizetype N = qsizetype(Count);
+        QByteArray V = E.stAsciiVal.left(N);
+        V.append(N - V.size(), '\0');
         if (N > 4)
-            R.Value[N - 1] = '\0';
-        break;
+            V[N - 1] = '\0';
+        return ExifRawBytes(Tag, E.Typ, Count, V);
     }
     }
-    return R;
 }
 
 // Appends a directory of Entries and, after it, the values that do not fit
@@ -324,20 +342,17 @@ TExifRawEntry ExifRawOf(const TExifTag &E, bool Swap)
 qsizetype ExifPutDirectory(QByteArray &Out, const std::vector<TExifRawEntry> &Entries, bool Swap)
 {
     const qsizetype Dir = Out.size();
-    Out.append(2 + 12 * qsizetype(Entries.size()) + 4, '\0');
+    Out.append(2 + TiffEntrySize * qsizetype(Entries.size()) + 4, '\0');
     ExifPutAt(Out, Dir, ExifNum16(uint16_t(Entries.size()), Swap));
     for (size_t i = 0; i < Entries.size(); ++i) {
-        const TExifRawEntry &E = Entries[i];
-        const qsizetype P = Dir + 2 + 12 * qsizetype(i);
-        ExifPutAt(Out, P, ExifNum16(E.Tag, Swap) + ExifNum16(E.Typ, Swap) + ExifNum32(E.Count, Swap));
-        if (E.Value.size() <= 4) {
-            ExifPutAt(Out, P + 8, E.Value);
-        } else {
-            ExifPutAt(Out, P + 8, ExifNum32(uint32_t(Out.size()), Swap));
-            Out += E.Value;
+        tTiffField F = Entries[i].Field;
+        if (!Entries[i].Data.isEmpty()) {
+            F.Offset = uint32_t(Out.size());
+            Out += Entries[i].Data;
             if (Out.size() % 2)
                 Out += '\0';
         }
+        TiffFieldEncode(F, Swap, reinterpret_cast<uint8_t *>(Out.data()) + Dir + 2 + TiffEntrySize * qsizetype(i));
     }
     return Dir;
 }
@@ -589,12 +604,13 @@ bool ExifBuildBlock(const TExif &Exif, QByteArray &Block)
     QByteArray T = Swap ? QByteArray("MM") : QByteArray("II");
     T += ExifNum16(42, Swap) + ExifNum32(8, Swap);
     std::vector<TExifRawEntry> Ifd0 = ExifRawTable(Exif.ExifTags0, Swap);
-    Ifd0.push_back({uint16_t(ExifTagExifIfd), ExifTypLong, 1, ExifNum32(0, Swap)});
+    Ifd0.push_back({{uint16_t(ExifTagExifIfd), ExifTypLong, 1, 0}, {}});
     const qsizetype Dir0 = ExifPutDirectory(T, Ifd0, Swap);
     ExifPutAt(T, Dir0 + 2 + 12 * qsizetype(Ifd0.size() - 1) + 8, ExifNum32(uint32_t(T.size()), Swap));
     ExifPutDirectory(T, ExifRawTable(Exif.ExifTags1, Swap), Swap);
     // An interoperability directory, as cameras write it.
-    ExifPutDirectory(T, {{1, ExifTypAscii, 4, QByteArray("R98\0", 4)}, {2, ExifTypUndefined, 4, "0100"}}, Swap);
+    ExifPutDirectory(T, {ExifRawBytes(1, ExifTypAscii, 4, QByteArray("R98\0", 4)), ExifRawBytes(2, ExifTypUndefined, 4, "0100")},
+                     Swap);
     T.append(4, '\0');
 
     const int64_t Length = 2 + int64_t(sizeof g_ExifCode) + T.size();

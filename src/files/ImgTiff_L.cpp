@@ -40,8 +40,6 @@ bool ReadAt(QIODevice &S, int64_t P, int64_t N, QByteArray &Out)
     return Out.size() == N;
 }
 
-uint16_t Swap16(uint16_t V) { return uint16_t((V >> 8) | (V << 8)); }
-
 // Turns the bytes of every 16-bit sample of N bytes starting on a sample.
 void SwapSamples16(uint8_t *P, int64_t N)
 {
@@ -51,8 +49,6 @@ void SwapSamples16(uint8_t *P, int64_t N)
     for (int64_t K = 0; K < Count; ++K)
         W[K] = uint16_t((W[K] >> 8) | (W[K] << 8));
 }
-
-uint32_t Swap32(uint32_t V) { return __builtin_bswap32(V); }
 
 TCompressionType CompressionOf(uint32_t V)
 {
@@ -103,10 +99,10 @@ bool ReadHeader(QIODevice &S, int64_t P, bool &BigEndian, uint32_t &Version, uin
 
 int32_t TiffTypeSize(uint16_t DataType)
 {
-    static const int32_t Sizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
-    if (DataType > 12)
+    // The extended type of the own container is no type of theirs.
+    if (DataType >= ttExtended)
         throw ERangeError();
-    return Sizes[DataType];
+    return int32_t(TiffTypeSizes[DataType]);
 }
 
 // ---- TGraphicExGraphic -----------------------------------------------------------
@@ -166,33 +162,12 @@ bool TTIFFGraphic::ReadDirectory(QIODevice &Stream, int64_t Offset, bool BigEndi
     C.ReadU16(Count);
     if (!ReadAt(Stream, Offset + 2, int64_t(Count) * 12, B))
         return false;
-    TByteReader R(B);
-    R.SetBigEndian(BigEndian);
     FIFD.resize(Count);
-    for (TIFDEntry &E : FIFD) {
-        R.ReadU16(E.Tag);
-        R.ReadU16(E.DataType);
-        R.ReadU32(E.DataLength);
-        uint8_t Raw[4];
-        R.ReadBytes(Raw, 4);
-        std::memcpy(&E.Offset, Raw, 4);
-        if (!BigEndian)
-            continue;
-        // An in-line value keeps its elements in order, each turned in its own size.
-        const int32_t Size = E.DataType <= 12 ? TiffTypeSize(E.DataType) : 4;
-        const uint64_t Total = uint64_t(E.DataLength) * uint64_t(std::max(Size, 1));
-        if (Total > 4 || Size == 4) {
-            E.Offset = Swap32(E.Offset);
-        } else if (Size == 2) {
-            uint16_t H[2];
-            std::memcpy(H, Raw, 4);
-            H[0] = Swap16(H[0]);
-            H[1] = Swap16(H[1]);
-            std::memcpy(&E.Offset, H, 4);
-        }
-    }
+    const auto *P = reinterpret_cast<const uint8_t *>(B.constData());
+    for (size_t i = 0; i < FIFD.size(); ++i)
+        TiffFieldDecode(P + TiffEntrySize * i, BigEndian, FIFD[i]);
     std::stable_sort(FIFD.begin(), FIFD.end(), [](const TIFDEntry &A, const TIFDEntry &B) { return A.Tag < B.Tag; });
-    return R.Ok();
+    return true;
 }
 
 const TIFDEntry *TTIFFGraphic::Locate(uint16_t Tag) const

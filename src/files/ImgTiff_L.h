@@ -4,6 +4,7 @@
 // preview of it, and the registry of graphic formats.
 #include "core/Errors_L.h"
 #include "files/ImgImport_H.h"
+#include "files/TiffEntry_L.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -63,14 +64,8 @@ struct TImageProperties {
     uint8_t FilterMode = 0;
 };
 
-// One directory entry as in the file; Offset holds the value itself when it
-// takes at most 4 bytes.
-struct TIFDEntry {
-    uint16_t Tag = 0;
-    uint16_t DataType = 0;
-    uint32_t DataLength = 0;
-    uint32_t Offset = 0;
-};
+// One directory entry as in the file (in-line values turned to little-endian).
+using TIFDEntry = tTiffField;
 
 // The last 16-bit image loaded: Height rows of Width samples, in the
 // machine's byte order whatever the file's was. Rows the file did not hold

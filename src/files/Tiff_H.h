@@ -3,35 +3,14 @@
 // carry the baseline tags and private tags counted from a base. Images,
 // spectra and gallery previews are stored in it.
 #include "core/File_L.h"
+#include "files/TiffEntry_L.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
-#include <array>
 #include <cstdint>
 #include <vector>
 
 class QIODevice;
-
-// TIFF field types. 13 is stored here as a 10-byte extended float.
-enum : uint16_t {
-    ttNone = 0,
-    ttByte = 1,
-    ttAscii = 2,
-    ttShort = 3,
-    ttLong = 4,
-    ttRational = 5,
-    ttSByte = 6,
-    ttUndefined = 7,
-    ttSShort = 8,
-    ttSLong = 9,
-    ttSRational = 10,
-    ttFloat = 11,
-    ttDouble = 12,
-    ttExtended = 13,
-};
-constexpr int32_t TiffTypeCount = 14;
-// Bytes of one value of each field type.
-constexpr std::array<uint32_t, TiffTypeCount> TiffTypeSizes = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 10};
 
 // Identification values of the program's pages.
 constexpr uint32_t TiffFileSignature = 574916863; // 0x224488FF, private tag 0
@@ -49,7 +28,6 @@ constexpr int32_t TiffBaseOlder = 65011;
 constexpr uint16_t TiffByteOrderII = 0x4949;
 constexpr uint16_t TiffVersion = 42;
 constexpr int32_t TiffHeaderSize = 8;
-constexpr int32_t TiffEntrySize = 12;
 // Pages indexed by one open, and directories walked to find them.
 constexpr int32_t TiffMaxPages = 65536;
 
@@ -98,15 +76,6 @@ struct tTiffFileHdr {
     uint16_t Version = TiffVersion;
     uint32_t FirstIFD = TiffHeaderSize; // from the container's start
 };
-
-// One 12-byte directory entry.
-struct tTiffField {
-    uint16_t Tag = 0;
-    uint16_t DataType = 0;
-    uint32_t DataLength = 0; // number of values
-    uint32_t Offset = 0;     // the value when it fits 4 bytes, else the data's absolute offset
-};
-using tTiffFields = std::vector<tTiffField>;
 
 struct tTiffIFD {
     uint16_t NumDirEntries = 0;

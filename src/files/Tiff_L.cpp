@@ -7,6 +7,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QIODevice>
+#include <QtCore/QtEndian>
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -437,13 +438,14 @@ bool TiffWritePage(tTiffFile &Tiff, std::span<const void *const> Buffers, std::s
     D.reserve(qsizetype(IFDSize + P.IFDData.size()));
     TByteWriter W(D);
     W.WriteU16(uint16_t(Written));
-    for (const tTiffField &F : E) {
+    for (tTiffField F : E) {
         if (F.DataLength == 0)
             continue;
-        W.WriteU16(F.Tag);
-        W.WriteU16(F.DataType);
-        W.WriteU32(F.DataLength);
-        W.WriteU32(TiffEntryBytes(F) > 4 ? uint32_t(int64_t(F.Offset) - Shift) : F.Offset);
+        if (TiffEntryBytes(F) > 4)
+            F.Offset = uint32_t(int64_t(F.Offset) - Shift);
+        uint8_t Entry[TiffEntrySize];
+        TiffFieldEncode(F, false, Entry);
+        W.WriteBytes(Entry, TiffEntrySize);
     }
     W.WriteU32(0);
     W.WriteBytes(P.IFDData);
@@ -635,14 +637,12 @@ bool TiffOpen(const QString &FileName, tTiffFile &Tiff, uint32_t Kind, std::span
         P.FileOffset = int32_t(std::min<int64_t>(Offset, std::numeric_limits<int32_t>::max()));
         P.ImgFileDir.NumDirEntries = n;
         P.ImgFileDir.TifTags.resize(n);
-        TByteReader R(Raw);
+        const auto *E = reinterpret_cast<const uint8_t *>(Raw.constData());
         for (tTiffField &F : P.ImgFileDir.TifTags) {
-            R.ReadU16(F.Tag);
-            R.ReadU16(F.DataType);
-            R.ReadU32(F.DataLength);
-            R.ReadU32(F.Offset);
+            TiffFieldDecode(E, false, F);
+            E += TiffEntrySize;
         }
-        R.ReadU32(P.ImgFileDir.NexIFDOffset);
+        P.ImgFileDir.NexIFDOffset = qFromLittleEndian<uint32_t>(E);
         // Other writers may not keep their entries in order.
         std::stable_sort(P.ImgFileDir.TifTags.begin(), P.ImgFileDir.TifTags.end(),
                          [](const tTiffField &A, const tTiffField &B) { return A.Tag < B.Tag; });
