@@ -21,9 +21,9 @@
 int32_t ToolPickDistance = 7;
 int32_t ToolDrawSize = 7;
 uint32_t ToolMarkerColor = 0x00FF00;
-std::array<uint32_t, 8> ToolColorTable{};
+std::array<uint32_t, 8> ToolColorTable = {0x00FFFF, 0x00FF00, 0x0000FF, 0xFF0000,
+                                          0xFF00FF, 0xFFFF00, 0x00807F, 0x807F00};
 uint32_t ToolSelPenColor = 0xFFFFFF;
-std::array<uint32_t, 10> ToolNodeColors{};
 std::array<int32_t, 14> ToolSizeSteps{};
 QString ToolFontName;
 tToolImgArr ToolClipboard;
@@ -36,8 +36,6 @@ void ImgToolInit()
     ToolMarkerColor = 0x00FF00;
     ToolColorTable = {0x00FFFF, 0x00FF00, 0x0000FF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0x00807F, 0x807F00};
     ToolSelPenColor = 0xFFFFFF;
-    ToolNodeColors = {0x0000FF, 0xFFFFFF, 0x00FFFF, 0x00FF00, 0x0000FF,
-                      0xFF0000, 0xFF00FF, 0xFFFF00, 0x00807F, 0x807F00};
     ToolSizeSteps = {3, 4, 5, 8, 10, 12, 15, 16, 20, 24, 25, 30, 40, 50};
     ToolFontName = QStringLiteral("Arial");
     ToolClipboard.clear();
@@ -104,6 +102,19 @@ tToolImgFile ToolImgFileFromTool(const TToolImg &Tool)
     Rec.MarkerParams = Tool.MarkerParams;
     Rec.NumSegments = Tool.NumSegments;
     return Rec;
+}
+
+uint32_t PolygonGroupColor(int32_t Group)
+{
+    if (Group < 0 || Group >= static_cast<int32_t>(ToolColorTable.size()))
+        return 0x00FFFF;
+    return ToolColorTable[static_cast<size_t>(Group)];
+}
+
+void ToolOwnColorPoints(TToolImg &Tool)
+{
+    if (Tool.ColorPoints)
+        Tool.ColorPoints = std::make_shared<tColorPointArr>(*Tool.ColorPoints);
 }
 
 void ToolImgFileToTool(const tToolImgFile &Rec, TToolImg &Tool)

@@ -92,10 +92,14 @@ struct TToolImg {
     bool bSegmentsChanged = false;
     int32_t nSegmentsPalette = 0;
     bool bUseSegmentsPalette = false;
-    // The nodes of a Color Grid. Copies of the tool share them; they live as
-    // long as one tool refers to them.
+    // The nodes of a Color Grid. Each tool owns its own: every copy of a
+    // tool (assignment, clipboard, undo history) gets a node set of its own
+    // through ToolOwnColorPoints. Never stored in Params or a stream.
     std::shared_ptr<tColorPointArr> ColorPoints;
 };
+
+// Gives the tool a node set of its own, a copy of the one it refers to.
+void ToolOwnColorPoints(TToolImg &Tool);
 
 // A plain, non-owning reference to a tool.
 using PToolImg = TToolImg *;
@@ -108,16 +112,24 @@ public:
     TToolImgPtr() = default;
     TToolImgPtr(std::nullptr_t) {}
     explicit TToolImgPtr(std::unique_ptr<TToolImg> Tool) : FTool(std::move(Tool)) {}
-    explicit TToolImgPtr(const TToolImg &Tool) : FTool(std::make_unique<TToolImg>(Tool)) {}
+    explicit TToolImgPtr(const TToolImg &Tool) : FTool(std::make_unique<TToolImg>(Tool))
+    {
+        ToolOwnColorPoints(*FTool);
+    }
     TToolImgPtr(const TToolImgPtr &Other)
         : FTool(Other.FTool ? std::make_unique<TToolImg>(*Other.FTool) : nullptr)
     {
+        if (FTool)
+            ToolOwnColorPoints(*FTool);
     }
     TToolImgPtr(TToolImgPtr &&) noexcept = default;
     TToolImgPtr &operator=(const TToolImgPtr &Other)
     {
-        if (this != &Other)
+        if (this != &Other) {
             FTool = Other.FTool ? std::make_unique<TToolImg>(*Other.FTool) : nullptr;
+            if (FTool)
+                ToolOwnColorPoints(*FTool);
+        }
         return *this;
     }
     TToolImgPtr &operator=(TToolImgPtr &&) noexcept = default;
@@ -294,9 +306,12 @@ struct tColorPointArr {
 extern int32_t ToolPickDistance; // hit-test distance in window pixels
 extern int32_t ToolDrawSize;     // size in window pixels used by every tool kind
 extern uint32_t ToolMarkerColor;
+// The colours of the eight polygon groups (and affine-grid groups), group 0
+// first: yellow, lime, red, blue, fuchsia, aqua and two dark mixed tones.
 extern std::array<uint32_t, 8> ToolColorTable;
+// The colour of a polygon group; $00FFFF for a number no group has.
+uint32_t PolygonGroupColor(int32_t Group);
 extern uint32_t ToolSelPenColor;
-extern std::array<uint32_t, 10> ToolNodeColors;
 extern std::array<int32_t, 14> ToolSizeSteps;
 extern QString ToolFontName;
 extern tToolImgArr ToolClipboard;

@@ -486,7 +486,7 @@ void ImgCopyViewSettings(PImgBuffer DestBuff, int32_t DestIndex, PImgBuffer SrcB
 {
     if (DestBuff == SrcBuff && DestIndex == SrcIndex)
         return;
-    ImgToolCopyList(DestBuff, DestIndex, SrcBuff, SrcIndex, false, true);
+    ImgToolCopyAllFrom(DestBuff, DestIndex, SrcBuff, SrcIndex, false, true);
     tOprHdrImg &D = DestBuff->ImgArr[DestIndex].OprHdrImg;
     const tOprHdrImg &S = SrcBuff->ImgArr[SrcIndex].OprHdrImg;
     D.NameImg = S.NameImg;

@@ -428,6 +428,31 @@ int32_t ImgWndGetHelpContext(PImgBuffer Buff, int32_t Index)
     return W ? W->HelpContext : 0;
 }
 
+void ImgWndSetMouseCursor(PImgBuffer Buff, int32_t Index, int32_t Code)
+{
+    TImgWnd *W = ImgGetWnd(Buff, Index);
+    if (!W || !W->PntBoxImg)
+        return;
+    // The kinds' own shapes (zoom, link, pencil, rotate, resize, move...)
+    // come from their cursor table; the model asks only for the default.
+    if (Code == 0)
+        W->PntBoxImg->unsetCursor();
+    else
+        W->PntBoxImg->setCursor(Code < 0 ? Qt::ArrowCursor : Qt::CrossCursor);
+}
+
+bool ImgWndToolButtonShown(PImgBuffer Buff, int32_t Index, int32_t ToolType)
+{
+    TImgWnd *W = ImgGetWnd(Buff, Index);
+    if (!W)
+        return false;
+    const auto Buttons = W->findChildren<QAbstractButton *>();
+    return std::any_of(Buttons.begin(), Buttons.end(), [&](const QAbstractButton *Btn) {
+        const QVariant Tag = Btn->property("Tag");
+        return Tag.isValid() && Tag.toInt() == ToolType && Btn->isVisibleTo(W);
+    });
+}
+
 void ImgWndInfoTexts(PImgBuffer Buff, int32_t Index, int32_t Kind, int32_t TextKind, QString &Text,
                      QString &InfoText)
 {

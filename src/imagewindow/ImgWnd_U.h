@@ -82,6 +82,13 @@ TCanvas *ImgWndGetCanvas(PImgBuffer Buff, int32_t Index);
 QWidget *ImgWndGetToolBar(PImgBuffer Buff, int32_t Index);
 // Help topic of the window (0 none).
 int32_t ImgWndGetHelpContext(PImgBuffer Buff, int32_t Index);
+// The mouse cursor over the window's image area from a tool cursor code: 0
+// the default cursor; nothing without a window.
+void ImgWndSetMouseCursor(PImgBuffer Buff, int32_t Index, int32_t Code);
+// Whether the window shows a tool button of that tool type: a visible
+// button of the window whose "Tag" property is the type. False without a
+// window.
+bool ImgWndToolButtonShown(PImgBuffer Buff, int32_t Index, int32_t ToolType);
 
 // ---- repaint and caption ----
 // Renders the visible part again and composes the window (tools, rulers,

@@ -2,6 +2,7 @@
 
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "services/EventProc_L.h"
 #include "tools/ImgTool_L.h"
 
@@ -45,6 +46,11 @@ void ToolHistoryTrim(tToolHistory &H, int32_t Max)
 }
 
 } // namespace
+
+void ToolSetCursor(PImgBuffer Buff, int32_t Index, int32_t Code)
+{
+    ImgWndSetMouseCursor(Buff, Index, Code);
+}
 
 void ToolHistoryApplyMaxSize()
 {

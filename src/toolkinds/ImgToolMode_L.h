@@ -20,6 +20,10 @@ void ToolHistoryApplyMaxSize();
 void ToolHistoryUndo(PImgBuffer Buff, int32_t Index);
 void ToolHistoryRedo(PImgBuffer Buff, int32_t Index);
 
+// Sets the mouse cursor of the image's window from a cursor code; 0 is the
+// default cursor. Nothing without a window.
+void ToolSetCursor(PImgBuffer Buff, int32_t Index, int32_t Code);
+
 // Shortens (DX, DY) so that Rect moved by it stays inside Limit (whose left
 // and top are 0); true.
 bool RectLimitMove(const TRect &Rect, const TRect &Limit, int32_t &DX, int32_t &DY);

@@ -38,7 +38,7 @@ TBurnRecord &RecordOf(PImgBuffer Buff, int32_t Index)
 
 bool PolygonGroupShown(const TToolImg &T)
 {
-    return T.TypeTool != ttPolygon || !PolygnGroupIsSelectedHook || PolygnGroupIsSelectedHook(T.SubType);
+    return T.TypeTool != ttPolygon || !PolygnGroupIsSelectedHook || PolygnGroupIsSelectedHook(T.GroupIndex);
 }
 
 // Hidden tools of types shown in the background first, then the visible

@@ -132,7 +132,7 @@ void ImgToolsDrawAll(PImgBuffer Buff, int32_t Index, int32_t OriginX, int32_t Or
         case ttMetric:
             break; // drawn last, over everything else
         case ttPolygon:
-            if (!PolygnGroupIsSelectedHook || PolygnGroupIsSelectedHook(T->SubType))
+            if (!PolygnGroupIsSelectedHook || PolygnGroupIsSelectedHook(T->GroupIndex))
                 ToolKindDraw(Buff, Index, int32_t(i), Canvas, Zoom, true, DrawLabels, ScaleFont, ForPrint);
             break;
         case ttColorGrid:

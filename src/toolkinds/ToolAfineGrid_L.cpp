@@ -9,10 +9,6 @@
 
 namespace {
 
-// Colours of the groups 0..7.
-constexpr std::array<uint32_t, 8> AfineGridGroupColors = {
-    0x00FFFF, 0x00FF00, 0x0000FF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0x00807F, 0x807F00};
-
 void AfineGridDefaults(PImgBuffer Buff, int32_t Index, int32_t, TToolImg &T, const TToolNew &New)
 {
     const TToolImgGeo &G = New.G;
@@ -24,7 +20,7 @@ void AfineGridDefaults(PImgBuffer Buff, int32_t Index, int32_t, TToolImg &T, con
     int32_t &Grp = Buff->ImgArr.at(size_t(Index)).OprHdrImg.AfineGridGrp;
     Grp = std::clamp(Grp, 0, 7);
     T.SubType = Grp;
-    T.Color = AfineGridGroupColors[static_cast<size_t>(Grp)];
+    T.Color = PolygonGroupColor(Grp);
     T.Hitplace = 1;
 }
 

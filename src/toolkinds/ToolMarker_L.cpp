@@ -5,25 +5,42 @@
 #include "tools/ToolKind_L.h"
 
 #include <QtCore/QString>
+#include <vector>
 
 namespace {
 
-// The Marker number: the smallest from 1 up that no other Marker shows.
+// The number a Marker's text shows when it is the plain decimal text of a
+// number from 1 to Max (as QString::number writes it), else 0.
+int32_t MarkerShownNumber(const QString &S, int32_t Max)
+{
+    if (S.isEmpty() || S.size() > 10 || S[0] == u'0')
+        return 0;
+    int64_t V = 0;
+    for (const QChar C : S) {
+        if (C < u'0' || C > u'9')
+            return 0;
+        V = V * 10 + (C.unicode() - u'0');
+    }
+    return V <= Max ? int32_t(V) : 0;
+}
+
+// The Marker number: k from 1; while other Markers show the text of k, k
+// grows by their number. From one count of the numbers the other Markers
+// show (not a pass over the list per candidate): with no number shown twice
+// this is the smallest number from 1 up that no other Marker shows. k never
+// passes the number of other Markers + 1, so larger numbers do not count.
 QString MarkerNumber(const tToolImgArr &L, const TToolImg &Self)
 {
+    const int32_t Max = static_cast<int32_t>(L.size()) + 1;
+    std::vector<int32_t> Shown(static_cast<size_t>(Max) + 1, 0);
+    for (const TToolImgPtr &E : L)
+        if (E && E.get() != &Self && E->TypeTool == ttMarker)
+            if (const int32_t V = MarkerShownNumber(E->TxtParam, Max))
+                ++Shown[static_cast<size_t>(V)];
     int32_t K = 1;
-    for (;;) {
-        const QString Txt = QString::number(K);
-        bool Found = false;
-        for (const TToolImgPtr &E : L)
-            if (E && E.get() != &Self && E->TypeTool == ttMarker && E->TxtParam == Txt) {
-                Found = true;
-                break;
-            }
-        if (!Found)
-            return Txt;
-        ++K;
-    }
+    while (K <= Max && Shown[static_cast<size_t>(K)] > 0)
+        K += Shown[static_cast<size_t>(K)];
+    return QString::number(K);
 }
 
 void MarkerDefaults(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, const TToolNew &New)

@@ -19,9 +19,11 @@ void PolygoneCentreFirst(TToolImg &T, int32_t X, int32_t Y)
 void ToolPolygoneStart(PImgBuffer Buff, int32_t Index, int32_t, TToolImg &T, const TToolNew &New)
 {
     T.DblCoord = {{0, 0}};
-    T.SubType = New.SubType;
-    // No group list exists for new images: the colour of an unknown group.
-    T.Color = 0x00FFFF;
+    // The sub-type asked for is the polygon group; the kind (SubType) is
+    // chosen by the drawing that follows.
+    T.SubType = 0;
+    T.GroupIndex = std::max(New.SubType, 0);
+    T.Color = PolygonGroupColor(New.SubType);
     T.Params[0] = Buff->ImgArr.at(size_t(Index)).OprHdrImg.PlgnMarkerPos;
     T.nShowMode = 0;
 }

@@ -29,6 +29,17 @@ tToolImgArr &ListOf(PImgBuffer Buff, int32_t Index) { return ImgOf(Buff, Index).
 // An entry without a record (a list grown by other means) is a free slot.
 bool IsLive(const TToolImgPtr &E) { return E && E->TypeTool != ToolTypeFree; }
 
+// The filter of the current-type switch and of type visibility: for
+// Polygons and Polylines the group (GroupIndex), for other types the
+// sub-type; -1 passes every tool.
+bool GroupMatches(const TToolImg &T, int32_t Filter)
+{
+    if (Filter == -1)
+        return true;
+    const bool Poly = T.TypeTool == ttPolygon || T.TypeTool == ttPolyline;
+    return (Poly ? T.GroupIndex : T.SubType) == Filter;
+}
+
 bool TypeMatches(const TToolImgPtr &E, int32_t ToolType, int32_t SubType)
 {
     if (!E)
@@ -159,6 +170,9 @@ int32_t ImgToolArrSetLength(tToolImgArr &List, int32_t Wanted)
             auto Rec = std::make_unique<TToolImg>();
             if (!ToolRecInit(*Rec))
                 return static_cast<int32_t>(List.size());
+            // A free slot until creation fills it: a record of type 0 would be
+            // a Cursor without points that lookups count and rules index.
+            Rec->TypeTool = ToolTypeFree;
             List.emplace_back(std::move(Rec));
         }
         return static_cast<int32_t>(N);
@@ -249,6 +263,7 @@ bool ImgToolDelete(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Compact, b
     D->Active = 0;
     D->Tag.clear();
     D->GroupIndex = 0;
+    D->ColorPoints.reset();
     if (Compact)
         ImgToolCompact(Buff, Index);
     if (Notify)
@@ -339,8 +354,10 @@ int32_t ImgToolCreate(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t 
 {
     if (!ToolTypeIsValid(ToolType))
         return -1;
-    const int32_t C = ImgToolCountPruned(Buff, Index, ToolType, SubType);
-    if (C == 1) {
+    // One of a kind means one of the type whatever its sub-type, and a list
+    // that already holds more (replaced from elsewhere) takes no further one.
+    const int32_t C = ImgToolCountPruned(Buff, Index, ToolType, -1);
+    if (C >= 1) {
         if (ToolTypeIsProtected(ToolType))
             return -1;
         const bool Single = ImgBuffIsFFT(Buff) || ImgHasCenterFlag(Buff, Index);
@@ -449,6 +466,7 @@ void ImgToolAssign(const TToolImg &Src, TToolImg &Dst, bool WithActive, bool Wit
     Dst.nImageFrom = Src.nImageFrom;
     Dst.DblCoord = Src.DblCoord;
     Dst.ColorPoints = Src.ColorPoints;
+    ToolOwnColorPoints(Dst);
 
     Dst.Select = 0;
     Dst.Active = 0;
@@ -488,7 +506,7 @@ void ImgToolAssignBetween(PImgBuffer SrcBuff, PImgBuffer DstBuff, int32_t SrcInd
         ImgToolAssign(*S, *D, true, true, false);
 }
 
-bool ImgToolCopyList(PImgBuffer DestBuff, int32_t DestIndex, PImgBuffer SrcBuff,
+bool ImgToolCopyAllFrom(PImgBuffer DestBuff, int32_t DestIndex, PImgBuffer SrcBuff,
                      int32_t SrcIndex, bool A, bool B)
 {
     if (!DestBuff || !SrcBuff || !ImgIndexValid(DestBuff, DestIndex) ||
@@ -667,12 +685,16 @@ bool ImgToolSetCurrType(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_
         ImgToolSetTypeVisible(Buff, Index, Prev, -1, false);
     ImgToolSetCurrTypeGroup(Buff, Index, ToolType, Group);
     ImgToolSetTypeVisible(Buff, Index, ToolType, Group, true);
-    int32_t Act = -1;
-    if (!ImgToolFindActive(Buff, Index, ToolType, Group, Act)) {
-        int32_t First = -1;
-        if (ImgToolFindNext(Buff, Index, ToolType, Group, First)) {
-            ImgToolActivate(Buff, Index, First);
-            ImgToolSetVisible(Buff, Index, First, true);
+    const tToolImgArr &L = ListOf(Buff, Index);
+    const auto InGroup = [&](const TToolImgPtr &E) {
+        return E && E->TypeTool == ToolType && GroupMatches(*E, Group);
+    };
+    if (std::none_of(L.begin(), L.end(), [&](const TToolImgPtr &E) { return InGroup(E) && E->Active; })) {
+        const auto First = std::find_if(L.begin(), L.end(), InGroup);
+        if (First != L.end()) {
+            const int32_t F = static_cast<int32_t>(First - L.begin());
+            ImgToolActivate(Buff, Index, F);
+            ImgToolSetVisible(Buff, Index, F, true);
         }
     }
     return EvtPostWnd(Buff, EvtWndCurrToolTypeChanged, Index, 0, 0);
@@ -684,7 +706,7 @@ void ImgToolSetTypeVisible(PImgBuffer Buff, int32_t Index, int32_t ToolType, int
     if (ToolType == ttMetric && (ImgOf(Buff, Index).FileHdrImg.Flags & fhiFFT))
         Visible = false;
     for (TToolImgPtr &E : ListOf(Buff, Index))
-        if (E && E->TypeTool == ToolType && (SubType == -1 || E->SubType == SubType)) {
+        if (E && E->TypeTool == ToolType && GroupMatches(*E, SubType)) {
             E->Visible = Visible ? -1 : 0;
             if (ToolType == ttLegend || ToolType == ttWaterMark)
                 E->Active = Visible ? -1 : 0;
@@ -695,10 +717,10 @@ bool ImgToolIsTypeVisible(PImgBuffer Buff, int32_t Index, int32_t ToolType, int3
 {
     if (!Buff || !ImgIndexValid(Buff, Index))
         return false;
-    int32_t I = -1;
-    if (!ImgToolFindNext(Buff, Index, ToolType, SubType, I))
-        return false;
-    return ListOf(Buff, Index)[static_cast<size_t>(I)]->Visible != 0;
+    for (const TToolImgPtr &E : ListOf(Buff, Index))
+        if (E && E->TypeTool == ToolType && GroupMatches(*E, SubType))
+            return E->Visible != 0;
+    return false;
 }
 
 void ImgToolGetCursorPos(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &X, int32_t &Y)

@@ -75,6 +75,9 @@ void ToolModeBtnSetDefaults(tToolTBButtons &Buttons);
 // Tool record and tool list.
 
 bool ToolTypeIsValid(int32_t ToolType);
+// Whether Type is one of List[0..High]; false for High -1 (High beyond the
+// list counts as its last entry).
+bool ToolTypeInList(std::span<const int32_t> List, int32_t High, int32_t ToolType);
 // Cursor, Metric, Legend and WaterMark: one per image, never deleted.
 bool ToolTypeIsProtected(int32_t ToolType);
 // Zero state, no points, nImageFrom -1.
@@ -92,6 +95,10 @@ int32_t ImgToolFindByUID(PImgBuffer Buff, int32_t Index, uint32_t UID);
 bool ImgToolDelete(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Compact, bool Notify);
 bool ImgToolDeleteSelected(PImgBuffer Buff, int32_t Index);
 void ImgToolDeleteAll(PImgBuffer Buff, int32_t Index);
+// Deletes the active tool of the image's current type, ending a creation
+// under way first (for a Line, Rectangle, Marker, LineStripe or Circle
+// being drawn only that); posts 1009 and 2014 (2105 sent for a Polygon).
+void ImgToolDeleteActive(PImgBuffer Buff, int32_t Index);
 void ImgToolCompact(PImgBuffer Buff, int32_t Index);
 // Empties the list (window event 2115 with tool -1 first when it held tools).
 void ImgToolListClear(PImgBuffer Buff, int32_t Index);
@@ -99,6 +106,10 @@ void ImgToolListClear(PImgBuffer Buff, int32_t Index);
 void ImgToolClearList(PImgBuffer Buff, int32_t Index);
 void ImgToolGetCurrTypeGroup(PImgBuffer Buff, int32_t Index, int32_t &ToolType, int32_t &Group);
 void ImgToolSetCurrTypeGroup(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Group);
+// Stores the readout of the current tool (unit name of DefMetricUnit; X4,
+// Y4 and Sum keep their values) and posts buffer event 1006 with the metric
+// position of the first point.
+void ImgToolSetInfo(PImgBuffer Buff, int32_t Index, const tInfoTool &Info);
 
 // ---------------------------------------------------------------------------
 // Creating tools.
@@ -109,6 +120,11 @@ int32_t ImgToolCountPruned(PImgBuffer Buff, int32_t Index, int32_t ToolType, int
 // list full).
 int32_t ImgToolCreate(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType);
 void ImgToolStoreLastSize(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Tool);
+// A tool for the user to draw: type -1 is the current type, and a Polygon
+// or Polyline without a sub-type gets the current group. The type is shown,
+// the tool activated and the image put into creation mode; -1 when the
+// creation is refused.
+int32_t ImgToolCreateNew(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType);
 
 // ---------------------------------------------------------------------------
 // Copies between tools and lists.
@@ -125,7 +141,7 @@ void ImgToolAssignBetween(PImgBuffer SrcBuff, PImgBuffer DstBuff, int32_t SrcInd
                           int32_t DstIndex, int32_t SrcTool, int32_t DstTool);
 // Replaces the destination's tools by copies of the source's (at most 10000)
 // and copies ToolsUID; A and B go to ImgToolAssign as WithActive and WithState.
-bool ImgToolCopyList(PImgBuffer DestBuff, int32_t DestIndex, PImgBuffer SrcBuff,
+bool ImgToolCopyAllFrom(PImgBuffer DestBuff, int32_t DestIndex, PImgBuffer SrcBuff,
                      int32_t SrcIndex, bool A, bool B);
 bool ImgToolCopyToImage(PImgBuffer Buff, int32_t SrcIndex, int32_t SrcTool, int32_t DstIndex,
                         int32_t &NewTool);
@@ -134,6 +150,10 @@ bool ImgToolCopyToImage(PImgBuffer Buff, int32_t SrcIndex, int32_t SrcTool, int3
 // Lookup, order and synchronisation.
 
 int32_t ImgToolGetType(PImgBuffer Buff, int32_t Index, int32_t Tool);
+// The whole record, points, texts and node set included; false for an
+// invalid tool.
+bool ImgToolGetRec(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &Rec);
+bool ImgToolSetRec(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &Rec);
 bool ImgToolGetCurrType(PImgBuffer Buff, int32_t Index, int32_t &ToolType);
 int32_t ImgToolGetCurrIndex(PImgBuffer Buff, int32_t Index);
 // Lookups match the type exactly (-1 only free slots) and the sub-type by
@@ -152,6 +172,16 @@ bool ImgToolCount(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubT
 // Tools whose Visible is set (free slots never are); false for an invalid image.
 bool ImgToolCountVisible(PImgBuffer Buff, int32_t Index, int32_t &Count);
 bool ImgToolGetOrdinal(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &Ordinal);
+// The next tool type for the Tab key: after the current type in the
+// buffer's button order, the first whose button the image window shows;
+// false when none is shown.
+bool ImgToolNextTypeInOrder(PImgBuffer Buff, int32_t Index, int32_t &ToolType);
+// Drawing order: the tool to index 0 or to the last index (with
+// synchronisation on, the active tool of the same type and sub-type in the
+// checked images too, or in all when none is checked); Tool follows it.
+// Nothing for an invalid tool.
+void ImgToolBringToFront(PImgBuffer Buff, int32_t Index, int32_t &Tool);
+void ImgToolSendToBack(PImgBuffer Buff, int32_t Index, int32_t &Tool);
 bool ImgToolUpdate(PImgBuffer Buff, int32_t Index);
 bool ImgToolSyncPosition(PImgBuffer Buff, int32_t Index, int32_t Tool);
 
@@ -189,6 +219,9 @@ bool ImgToolSetPointCount(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t 
 bool ImgToolGetDblPoint(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t PointIndex,
                         TDoublePoint &Point);
 TPoint ImgToolGetPoint(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t PointIndex);
+// The point array becomes Points (its length included); false for an
+// invalid tool.
+bool ImgToolSetDblPoints(PImgBuffer Buff, int32_t Index, int32_t Tool, const TDynDoublePointArr &Points);
 bool ImgToolSetDblPoint(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t PointIndex,
                         double X, double Y);
 bool ImgToolSetPoint(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t PointIndex,
@@ -209,6 +242,9 @@ bool ImgToolGetVisible(PImgBuffer Buff, int32_t Index, int32_t Tool);
 bool ImgToolSetVisible(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value);
 bool ImgToolGetSelect(PImgBuffer Buff, int32_t Index, int32_t Tool);
 int32_t ImgToolGetActive(PImgBuffer Buff, int32_t Index, int32_t Tool);
+// 1 enabled, 0 disabled; 1 for an invalid tool.
+int32_t ImgToolGetEnable(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetEnable(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Value);
 bool ImgToolGetActiveRect(PImgBuffer Buff, int32_t Index, int32_t &Tool, TPoint &P1, TPoint &P2);
 // Marker look (MarkerParams): getters give false (width 1) for an invalid
 // tool, setters false.
@@ -226,9 +262,128 @@ bool ImgToolSetTextVis(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value)
 void ImgToolClearLegendCache(PImgBuffer Buff, int32_t Index, int32_t Tool);
 
 // ---------------------------------------------------------------------------
+// Further accessors of one tool. Getters give the default named for an
+// invalid tool; setters change nothing then and answer false unless named.
+
+// Which handle of the tool the mouse or keys hold; 0.
+int32_t ImgToolGetHitplace(PImgBuffer Buff, int32_t Index, int32_t Tool);
+// True also for an invalid tool.
+bool ImgToolSetHitplace(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Value);
+// The active point; -1.
+void ImgToolGetActPoint(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &N);
+// All points, rounded or as they are; empty.
+void ImgToolGetPoints(PImgBuffer Buff, int32_t Index, int32_t Tool, TDynPointArr &Points);
+void ImgToolGetDblPoints(PImgBuffer Buff, int32_t Index, int32_t Tool, TDynDoublePointArr &Points);
+// Point K rounded, or as it is; 0, 0 (also for K outside the points).
+void ImgToolGetPointXY(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t K, int32_t &X, int32_t &Y);
+void ImgToolGetDblPointXY(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t K, double &X, double &Y);
+// Point K := P rounded to whole pixels; the cached legend texts go when P
+// (unrounded) differs from the stored point.
+bool ImgToolSetDblPointRec(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t K, const TDoublePoint &P);
+// The drag points rounded; (0, 0).
+TPoint ImgToolGetOldPoint1(PImgBuffer Buff, int32_t Index, int32_t Tool);
+TPoint ImgToolGetOldPoint2(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetOldParam(PImgBuffer Buff, int32_t Index, int32_t Tool, double Value);
+// 0; the setter answers true also for an invalid tool.
+int32_t ImgToolGetSubType(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetSubType(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Value);
+// Params[0]; 0 and false.
+bool ImgToolGetFirstParam(PImgBuffer Buff, int32_t Index, int32_t Tool, double &Value);
+// Params[0] and [1], the smaller first; 0, 0 and false.
+bool ImgToolGetParamRange(PImgBuffer Buff, int32_t Index, int32_t Tool, double &Lo, double &Hi);
+// 0; the setter drops the cached legend texts on a change above 1/12.
+double ImgToolGetRotAngle(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetRotAngle(PImgBuffer Buff, int32_t Index, int32_t Tool, double Value);
+// Empty; both answer true also for an invalid tool.
+bool ImgToolGetTxtParam(PImgBuffer Buff, int32_t Index, int32_t Tool, QString &Text);
+bool ImgToolSetTxtParam(PImgBuffer Buff, int32_t Index, int32_t Tool, const QString &Text);
+// Empty, true also for an invalid tool; the setter answers false then.
+bool ImgToolGetWideParam(PImgBuffer Buff, int32_t Index, int32_t Tool, QString &Text);
+bool ImgToolSetWideParam(PImgBuffer Buff, int32_t Index, int32_t Tool, const QString &Text);
+bool ImgToolSetSpcTag(PImgBuffer Buff, int32_t Index, int32_t Tool, const QString &Text);
+// ToolSelectColor for a selected tool, else its colour; 0.
+uint32_t ImgToolGetDrawColor(PImgBuffer Buff, int32_t Index, int32_t Tool);
+// The marker background of the editing state.
+uint32_t ImgToolGetBkgColor(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetBkgColor(PImgBuffer Buff, int32_t Index, int32_t Tool, uint32_t Color);
+// False; the setter answers true also for an invalid tool.
+bool ImgToolGetBkgColorVisible(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetBkgColorVisible(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value);
+// 0, 10, "Arial" and no style.
+uint32_t ImgToolGetFontColor(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetFontColor(PImgBuffer Buff, int32_t Index, int32_t Tool, uint32_t Color);
+int32_t ImgToolGetFontSize(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetFontSize(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Size);
+QString ImgToolGetFontName(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetFontName(PImgBuffer Buff, int32_t Index, int32_t Tool, const QString &Name);
+uint8_t ImgToolGetFontStyle(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetFontStyle(PImgBuffer Buff, int32_t Index, int32_t Tool, uint8_t Style);
+bool ImgToolSetGroupIndex(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Group);
+void ImgToolToggleSelect(PImgBuffer Buff, int32_t Index, int32_t Tool);
+// Visible into Flag; false, Flag unchanged, for an invalid tool.
+bool ImgToolQueryVisible(PImgBuffer Buff, int32_t Index, int32_t Tool, bool &Flag);
+// Editing permissions; false. ImgToolGetCanResize is length or width,
+// ImgToolSetCanResize sets both.
+bool ImgToolGetCanResize(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetCanResize(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value);
+bool ImgToolGetCanResizeLength(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolGetCanResizeWidth(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolGetCanRotate(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetCanRotate(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value);
+bool ImgToolGetCanMove(PImgBuffer Buff, int32_t Index, int32_t Tool);
+// Segments of a LineStripe; 1. The setter keeps N within 1 and
+// Trunc(length / 2) - 1 (the upper bound wins) and marks the segments
+// changed exactly when the count changes.
+int32_t ImgToolGetSegmentCount(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetSegmentCount(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t N);
+bool ImgToolSetSegmentsChanged(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value);
+bool ImgToolGetUseSegmentsPalette(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolSetUseSegmentsPalette(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value);
+// The top and bottom rows of a Stripe (its first point rounded); 0, 0 and
+// false, also for other types.
+bool ImgToolGetStripeRows(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &Top, int32_t &Bottom);
+
+// Accessors of an image's tools (a valid image index is the caller's).
+int32_t ImgToolCountSelected(PImgBuffer Buff, int32_t Index);
+// The active Rectangle's first two points as a rectangle; (0, 0, 0, 0) and
+// false without one.
+bool ImgToolGetActiveRectBounds(PImgBuffer Buff, int32_t Index, TRect &Rect);
+bool ImgToolSetActiveRectBounds(PImgBuffer Buff, int32_t Index, const TRect &Rect);
+// Params[0] of every Marker: 1 shown, 0 hidden (the cached texts stay).
+bool ImgToolSetMarkersVisible(PImgBuffer Buff, int32_t Index, bool Visible);
+// Whether the first Marker is shown; false without Markers. True.
+bool ImgToolGetMarkersVisible(PImgBuffer Buff, int32_t Index, bool &Visible);
+
+// ---------------------------------------------------------------------------
 // Active tool, current type, visibility, change notices.
 
 void ImgToolActivate(PImgBuffer Buff, int32_t Index, int32_t Tool);
+// Steps the active tool of the current type backwards or forwards through
+// the tools of that type, wrapping.
+void ImgToolActivatePrev(PImgBuffer Buff, int32_t Index);
+void ImgToolActivateNext(PImgBuffer Buff, int32_t Index);
+// Ends a creation: the half-drawn tool of the current type is finished (a
+// Polygon or Polyline with two real points) or removed, the tool mode reset
+// and the default cursor set. With Notify, 2105 and then 2014 are sent.
+// True when an unfinished tool was found.
+bool ImgToolEndCreate(PImgBuffer Buff, int32_t Index, bool Notify);
+bool ImgToolGetCreating(PImgBuffer Buff, int32_t Index, int32_t Tool);
+void ImgToolSetCreating(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value);
+// A point in the middle of the active segment of a broken Polyline (at
+// least 3 points), which becomes the active point. Nothing for an active
+// point outside the points or past the last segment.
+void ImgToolPolylineInsertPoint(PImgBuffer Buff, int32_t Index, int32_t Tool);
+// Removes the active point of a broken Polyline of more than 2 points in
+// point display, asking first with Ask. True when a point was removed.
+bool ImgToolDeleteActivePoint(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Ask);
+// Every tool (free slots too) shown or hidden.
+void ImgToolSetAllVisible(PImgBuffer Buff, int32_t Index, bool Visible);
+// Selects or clears every visible tool except Cursor, Metric, Legend and
+// WaterMark.
+void ImgToolSelectAll(PImgBuffer Buff, int32_t Index, bool Select);
+// Toggles Enable of the active tool of the type, or of every selected tool
+// of the type when the active one is selected.
+void ImgToolToggleEnable(PImgBuffer Buff, int32_t Index, int32_t ToolType);
 // Shows the type (and group, for Polygons) and posts window event 2118;
 // returns whether the post was taken.
 bool ImgToolSetCurrType(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Group);

@@ -112,6 +112,11 @@ bool ImgToolSetPoint(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Point
     return T && StorePoint(*T, PointIndex, P, P);
 }
 
+bool ImgToolSetDblPoints(PImgBuffer Buff, int32_t Index, int32_t Tool, const TDynDoublePointArr &Points)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.DblCoord = Points; });
+}
+
 bool ImgToolSetOldPoints(PImgBuffer Buff, int32_t Index, int32_t Tool, const TPoint &P1,
                          const TPoint &P2)
 {
@@ -216,6 +221,17 @@ int32_t ImgToolGetActive(PImgBuffer Buff, int32_t Index, int32_t Tool)
     return T ? T->Active : 0;
 }
 
+int32_t ImgToolGetEnable(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    return T ? T->Enable : 1;
+}
+
+bool ImgToolSetEnable(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Value)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.Enable = Value; });
+}
+
 bool ImgToolGetActiveRect(PImgBuffer Buff, int32_t Index, int32_t &Tool, TPoint &P1, TPoint &P2)
 {
     Tool = -1;
@@ -301,6 +317,368 @@ void ImgToolClearLegendCache(PImgBuffer Buff, int32_t Index, int32_t Tool)
     for (int32_t i = 0; i < N; ++i)
         if (const PToolImg T = ImgToolGet(Buff, Index, i))
             ClearCache(*T);
+}
+
+// ---------------------------------------------------------------------------
+// Further accessors of one tool
+
+namespace {
+
+template <typename R, typename F> R ReadTool(PImgBuffer Buff, int32_t Index, int32_t Tool, R Default, F &&Fn)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    return T ? Fn(*T) : Default;
+}
+
+} // namespace
+
+int32_t ImgToolGetHitplace(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, 0, [](const TToolImg &T) { return T.Hitplace; });
+}
+
+bool ImgToolSetHitplace(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Value)
+{
+    WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.Hitplace = Value; });
+    return true;
+}
+
+void ImgToolGetActPoint(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &N)
+{
+    N = ReadTool(Buff, Index, Tool, -1, [](const TToolImg &T) { return T.iActPoint; });
+}
+
+void ImgToolGetPoints(PImgBuffer Buff, int32_t Index, int32_t Tool, TDynPointArr &Points)
+{
+    Points.clear();
+    if (const PToolImg T = ImgToolGet(Buff, Index, Tool))
+        Points = ToolGetPoints(*T);
+}
+
+void ImgToolGetDblPoints(PImgBuffer Buff, int32_t Index, int32_t Tool, TDynDoublePointArr &Points)
+{
+    Points.clear();
+    if (const PToolImg T = ImgToolGet(Buff, Index, Tool))
+        Points = T->DblCoord;
+}
+
+void ImgToolGetPointXY(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t K, int32_t &X, int32_t &Y)
+{
+    const TPoint P = ImgToolGetPoint(Buff, Index, Tool, K);
+    X = P.X;
+    Y = P.Y;
+}
+
+void ImgToolGetDblPointXY(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t K, double &X, double &Y)
+{
+    TDoublePoint P;
+    ImgToolGetDblPoint(Buff, Index, Tool, K, P);
+    X = P.X;
+    Y = P.Y;
+}
+
+bool ImgToolSetDblPointRec(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t K, const TDoublePoint &P)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    return T && StorePoint(*T, K, P, {std::nearbyint(P.X), std::nearbyint(P.Y)});
+}
+
+TPoint ImgToolGetOldPoint1(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, TPoint{0, 0},
+                    [](const TToolImg &T) { return DoublePointRound(T.OldPoint1); });
+}
+
+TPoint ImgToolGetOldPoint2(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, TPoint{0, 0},
+                    [](const TToolImg &T) { return DoublePointRound(T.OldPoint2); });
+}
+
+bool ImgToolSetOldParam(PImgBuffer Buff, int32_t Index, int32_t Tool, double Value)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.OldParam1 = Value; });
+}
+
+int32_t ImgToolGetSubType(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, 0, [](const TToolImg &T) { return T.SubType; });
+}
+
+bool ImgToolSetSubType(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Value)
+{
+    WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.SubType = Value; });
+    return true;
+}
+
+bool ImgToolGetFirstParam(PImgBuffer Buff, int32_t Index, int32_t Tool, double &Value)
+{
+    Value = 0;
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { Value = T.Params[0]; });
+}
+
+bool ImgToolGetParamRange(PImgBuffer Buff, int32_t Index, int32_t Tool, double &Lo, double &Hi)
+{
+    Lo = Hi = 0;
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) {
+        Lo = std::min(T.Params[0], T.Params[1]);
+        Hi = std::max(T.Params[0], T.Params[1]);
+    });
+}
+
+double ImgToolGetRotAngle(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, 0.0, [](const TToolImg &T) { return T.RotAngle; });
+}
+
+bool ImgToolSetRotAngle(PImgBuffer Buff, int32_t Index, int32_t Tool, double Value)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) {
+        if (std::abs(T.RotAngle - Value) > 1.0 / ToolChangeDivisor)
+            ClearCache(T);
+        T.RotAngle = Value;
+    });
+}
+
+bool ImgToolGetTxtParam(PImgBuffer Buff, int32_t Index, int32_t Tool, QString &Text)
+{
+    Text = ReadTool(Buff, Index, Tool, QString(), [](const TToolImg &T) { return T.TxtParam; });
+    return true;
+}
+
+bool ImgToolSetTxtParam(PImgBuffer Buff, int32_t Index, int32_t Tool, const QString &Text)
+{
+    WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.TxtParam = Text; });
+    return true;
+}
+
+bool ImgToolGetWideParam(PImgBuffer Buff, int32_t Index, int32_t Tool, QString &Text)
+{
+    Text = ReadTool(Buff, Index, Tool, QString(), [](const TToolImg &T) { return T.WideParam; });
+    return true;
+}
+
+bool ImgToolSetWideParam(PImgBuffer Buff, int32_t Index, int32_t Tool, const QString &Text)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.WideParam = Text; });
+}
+
+bool ImgToolSetSpcTag(PImgBuffer Buff, int32_t Index, int32_t Tool, const QString &Text)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.SpcTag = Text; });
+}
+
+uint32_t ImgToolGetDrawColor(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, 0u,
+                    [](const TToolImg &T) { return T.Select ? ToolSelectColor : T.Color; });
+}
+
+uint32_t ImgToolGetBkgColor(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, ImgToolStateGet()->MarkerBkgColor,
+                    [](const TToolImg &T) { return T.BkgColor; });
+}
+
+bool ImgToolSetBkgColor(PImgBuffer Buff, int32_t Index, int32_t Tool, uint32_t Color)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.BkgColor = Color; });
+}
+
+bool ImgToolGetBkgColorVisible(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, false, [](const TToolImg &T) { return T.BkgColorVisible; });
+}
+
+bool ImgToolSetBkgColorVisible(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value)
+{
+    WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.BkgColorVisible = Value; });
+    return true;
+}
+
+uint32_t ImgToolGetFontColor(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, 0u, [](const TToolImg &T) { return T.FontColor; });
+}
+
+bool ImgToolSetFontColor(PImgBuffer Buff, int32_t Index, int32_t Tool, uint32_t Color)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.FontColor = Color; });
+}
+
+int32_t ImgToolGetFontSize(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, 10, [](const TToolImg &T) { return T.FontSize; });
+}
+
+bool ImgToolSetFontSize(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Size)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.FontSize = Size; });
+}
+
+QString ImgToolGetFontName(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, QStringLiteral("Arial"), [](const TToolImg &T) { return T.FontName; });
+}
+
+bool ImgToolSetFontName(PImgBuffer Buff, int32_t Index, int32_t Tool, const QString &Name)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.FontName = Name; });
+}
+
+uint8_t ImgToolGetFontStyle(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, uint8_t(0), [](const TToolImg &T) { return T.FontStyle; });
+}
+
+bool ImgToolSetFontStyle(PImgBuffer Buff, int32_t Index, int32_t Tool, uint8_t Style)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.FontStyle = Style; });
+}
+
+bool ImgToolSetGroupIndex(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Group)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.GroupIndex = Group; });
+}
+
+void ImgToolToggleSelect(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    WithTool(Buff, Index, Tool, [](TToolImg &T) { T.Select = T.Select ? 0 : -1; });
+}
+
+bool ImgToolQueryVisible(PImgBuffer Buff, int32_t Index, int32_t Tool, bool &Flag)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { Flag = T.Visible != 0; });
+}
+
+bool ImgToolGetCanResize(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, false,
+                    [](const TToolImg &T) { return T.bCanResizeLength != 0 || T.bCanResizeWidth != 0; });
+}
+
+bool ImgToolSetCanResize(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.bCanResizeLength = T.bCanResizeWidth = Value ? -1 : 0; });
+}
+
+bool ImgToolGetCanResizeLength(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, false, [](const TToolImg &T) { return T.bCanResizeLength != 0; });
+}
+
+bool ImgToolGetCanResizeWidth(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, false, [](const TToolImg &T) { return T.bCanResizeWidth != 0; });
+}
+
+bool ImgToolGetCanRotate(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, false, [](const TToolImg &T) { return T.bCanRotate != 0; });
+}
+
+bool ImgToolSetCanRotate(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.bCanRotate = Value ? -1 : 0; });
+}
+
+bool ImgToolGetCanMove(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, false, [](const TToolImg &T) { return T.bCanMove != 0; });
+}
+
+int32_t ImgToolGetSegmentCount(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, 1, [](const TToolImg &T) { return T.NumSegments; });
+}
+
+bool ImgToolSetSegmentCount(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t N)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!T)
+        return false;
+    // Params[3] holds the length; a length the count cannot come from (not a
+    // number, or beyond int32) gives no segments.
+    const double Half = std::trunc(T->Params[3] / 2);
+    const int32_t Hi = std::isfinite(Half) && std::abs(Half) < 2e9 ? int32_t(Half) - 1 : 0;
+    N = std::min(std::max(N, 1), Hi);
+    ImgToolSetSegmentsChanged(Buff, Index, Tool, N != T->NumSegments);
+    T->NumSegments = N;
+    return true;
+}
+
+bool ImgToolSetSegmentsChanged(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.bSegmentsChanged = Value; });
+}
+
+bool ImgToolGetUseSegmentsPalette(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ReadTool(Buff, Index, Tool, false, [](const TToolImg &T) { return T.bUseSegmentsPalette; });
+}
+
+bool ImgToolSetUseSegmentsPalette(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value)
+{
+    return WithTool(Buff, Index, Tool, [&](TToolImg &T) { T.bUseSegmentsPalette = Value; });
+}
+
+bool ImgToolGetStripeRows(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &Top, int32_t &Bottom)
+{
+    Top = Bottom = 0;
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!T || T->TypeTool != ttStripe || T->DblCoord.empty())
+        return false;
+    const TPoint P = DoublePointRound(T->DblCoord[0]);
+    Top = P.X;
+    Bottom = P.Y;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Accessors of an image's tools
+
+int32_t ImgToolCountSelected(PImgBuffer Buff, int32_t Index)
+{
+    const tToolImgArr &L = Buff->ImgArr.at(static_cast<size_t>(Index)).OprHdrImg.ToolImgArr;
+    return static_cast<int32_t>(std::count_if(L.begin(), L.end(), [](const TToolImgPtr &E) { return E && E->Select; }));
+}
+
+bool ImgToolGetActiveRectBounds(PImgBuffer Buff, int32_t Index, TRect &Rect)
+{
+    Rect = TRect{};
+    int32_t I = -1;
+    if (!ImgToolFindActive(Buff, Index, ttRectangle, -1, I))
+        return false;
+    const TPoint A = ImgToolGetPoint(Buff, Index, I, 0), B = ImgToolGetPoint(Buff, Index, I, 1);
+    Rect = TRect{A.X, A.Y, B.X, B.Y};
+    return true;
+}
+
+bool ImgToolSetActiveRectBounds(PImgBuffer Buff, int32_t Index, const TRect &Rect)
+{
+    int32_t I = -1;
+    if (!ImgToolFindActive(Buff, Index, ttRectangle, -1, I))
+        return false;
+    ImgToolSetPoint(Buff, Index, I, 0, TPoint{Rect.Left, Rect.Top});
+    ImgToolSetPoint(Buff, Index, I, 1, TPoint{Rect.Right, Rect.Bottom});
+    return true;
+}
+
+bool ImgToolSetMarkersVisible(PImgBuffer Buff, int32_t Index, bool Visible)
+{
+    for (TToolImgPtr &E : Buff->ImgArr.at(static_cast<size_t>(Index)).OprHdrImg.ToolImgArr)
+        if (E && E->TypeTool == ttMarker)
+            E->Params[0] = Visible ? 1.0 : 0.0;
+    return true;
+}
+
+bool ImgToolGetMarkersVisible(PImgBuffer Buff, int32_t Index, bool &Visible)
+{
+    Visible = false;
+    int32_t I = -1;
+    if (ImgToolFindNext(Buff, Index, ttMarker, -1, I))
+        Visible = ImgToolGetParam(Buff, Index, I, 0) > 0;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -269,8 +269,8 @@ TEST_F(MainRun, WindowEventsOnContrastModes)
 
     // 2100 with a cursor tool: the contrast mode follows its flags.
     ImgSlot(B, 1).OprHdrImg.CurrTypeTool = 0;
-    const int32_t Tool = ImgToolCreate(B, 1, 0, 0);
-    ASSERT_GE(Tool, 0);
+    int32_t Tool = -1; // the image's own Cursor: a second one is never made
+    ASSERT_TRUE(ImgToolFindNext(B, 1, ttCursor, -1, Tool));
     for (const auto &[Flags, Mode] : {std::pair{3, 7}, std::pair{2, 6}, std::pair{0, 5}}) {
         ImgSlot(B, 1).OprHdrImg.ToolImgArr[size_t(Tool)]->FlagsTool = Flags;
         Wnd(EvtWndToolTypeSelected, B, 1, 1);
@@ -614,9 +614,10 @@ TEST_F(MainRun, ContrastModeChoiceSetsTheCursorLook)
     const int32_t A = ImgBuffGetActive(B);
     const int32_t O = A == 0 ? 1 : 0;
     B->flgSingleForm = 0;
-    int32_t Tools[2] = {ImgToolCreate(B, A, 0, 0), ImgToolCreate(B, O, 0, 0)};
-    ASSERT_GE(Tools[0], 0);
-    ASSERT_GE(Tools[1], 0);
+    // The images' own Cursors: a second one is never made.
+    int32_t Tools[2] = {-1, -1};
+    ASSERT_TRUE(ImgToolFindNext(B, A, ttCursor, -1, Tools[0]));
+    ASSERT_TRUE(ImgToolFindNext(B, O, ttCursor, -1, Tools[1]));
     const auto Flags = [&](int32_t I, int32_t T) { return ImgSlot(B, I).OprHdrImg.ToolImgArr[size_t(T)]->FlagsTool; };
     tImgToolState *S = ImgToolStateGet();
     ASSERT_NE(S, nullptr);

@@ -78,6 +78,10 @@ TEST_F(ToolList, TypeSpecificSettingsOfNewTools)
     EXPECT_EQ(Met.BkgColor, 0x808080u);
     EXPECT_EQ(Met.Params[0], 3);
     EXPECT_EQ(Tool(I, Create(I, ttLegend)).FlagsTool, 0x0FFFFFFF);
+    const int32_t Wide = AddImage(100, 60); // m = 60: m div 6 and m div 3
+    const TToolImg &DC = Tool(Wide, Create(Wide, ttDblCircle));
+    EXPECT_EQ(DC.Params[0], 10);
+    EXPECT_EQ(DC.Params[1], 20);
     const TToolImg &Line = Tool(I, Create(I, ttLine));
     EXPECT_EQ(Line.Hitplace, 10);
     EXPECT_EQ(Line.OldPoint2, TDoublePoint(30, 22)); // rounded, half to even
@@ -122,6 +126,16 @@ TEST_F(ToolList, SingleInstanceTypesAreNotCreatedTwice)
         EXPECT_GE(Create(I, T), 0) << T;
         EXPECT_EQ(Create(I, T), -1) << T;
     }
+    // One of a kind whatever the sub-type asked for.
+    EXPECT_EQ(Create(I, ttCursor, 0), -1);
+    EXPECT_EQ(Create(I, ttLegend, 3), -1);
+    // A list that holds two already (replaced from elsewhere) takes no third.
+    const int32_t J = AddImage(40, 30);
+    ASSERT_EQ(Create(J, ttCursor), 0);
+    ImgToolListSetLength(&Buff, J, 2);
+    ImgToolAssign(Tool(J, 0), Tool(J, 1), true, true, false);
+    EXPECT_EQ(Create(J, ttCursor), -1);
+    EXPECT_EQ(Create(J, ttCursor, 5), -1);
     // Other types may repeat.
     EXPECT_GE(Create(I, ttRectangle), 0);
     EXPECT_GE(Create(I, ttRectangle), 0);
@@ -135,7 +149,7 @@ TEST_F(ToolList, FftAndCentredImagesRepeatOnlyLinesMarkersAndLineStripes)
     const int32_t I = AddImage(40, 30);
     EXPECT_GE(Create(I, ttRectangle), 0);
     EXPECT_EQ(Create(I, ttRectangle), -1);
-    EXPECT_GE(Create(I, ttRectangle, 2), 0); // another sub-type
+    EXPECT_EQ(Create(I, ttRectangle, 2), -1); // whatever the sub-type
     for (int32_t T : {ttLine, ttMarker, ttLineStripe}) {
         EXPECT_GE(Create(I, T), 0);
         EXPECT_GE(Create(I, T), 0);
@@ -170,6 +184,14 @@ TEST_F(ToolList, NewMarkerTakesTheSmallestFreeNumberAndItsPlace)
     const TToolImg &M = Tool(I, Create(I, ttMarker));
     EXPECT_EQ(M.TxtParam, "3");
     EXPECT_EQ(M.WideParam, "4");
+    // A number shown twice moves the count on by two: 1, 2, 2 and 5 give 4.
+    Tool(I, 2).TxtParam = QStringLiteral("2");
+    Tool(I, 3).TxtParam = QStringLiteral("5");
+    EXPECT_EQ(Tool(I, Create(I, ttMarker)).TxtParam, "4");
+    // Texts that are not the plain number do not count.
+    for (const TToolImgPtr &E : List(I))
+        E->TxtParam = QStringLiteral("01");
+    EXPECT_EQ(Tool(I, Create(I, ttMarker)).TxtParam, "1");
 }
 
 TEST_F(ToolList, AFreeSlotIsReusedCleanWithAnIdAboveEveryOther)
@@ -193,6 +215,20 @@ TEST_F(ToolList, ListLengthStopsAtTenThousand)
     EXPECT_EQ(ImgToolArrSetLength(L, 20000), ToolListMaxCount);
     EXPECT_EQ(L.size(), size_t(ToolListMaxCount));
     EXPECT_EQ(ImgToolArrSetLength(L, 3), 3);
+
+    // New entries are free slots: nothing that lookups count or rules read.
+    const int32_t F = AddImage(8, 8);
+    ImgToolListSetLength(&Buff, F, 4);
+    int32_t N = -1;
+    ASSERT_TRUE(ImgToolCount(&Buff, F, ttCursor, -1, N));
+    EXPECT_EQ(N, 0);
+    for (const TToolImgPtr &E : List(F)) {
+        EXPECT_EQ(E->TypeTool, ToolTypeFree);
+        EXPECT_TRUE(E->DblCoord.empty());
+    }
+    EXPECT_EQ(Create(F, ttCursor), 0);
+    EXPECT_EQ(Create(F, ttLine), 1);
+    EXPECT_EQ(List(F).size(), 4u);
 
     const int32_t I = AddImage(8, 8);
     ImgToolListSetLength(&Buff, I, ToolListMaxCount);
@@ -296,7 +332,7 @@ TEST_F(ToolList, AssignFlagsChooseWhatTheTargetTakesOver)
     EXPECT_NE(D.Active, 0);
 }
 
-TEST_F(ToolList, CopyListReplacesTheToolsAndKeepsTheirIds)
+TEST_F(ToolList, CopyAllFromReplacesTheToolsAndKeepsTheirIds)
 {
     const int32_t Src = AddImage(40, 30), Dst = AddImage(40, 30);
     Create(Src, ttCursor);
@@ -310,7 +346,7 @@ TEST_F(ToolList, CopyListReplacesTheToolsAndKeepsTheirIds)
     Create(Dst, ttCircle);
     Create(Dst, ttCircle);
 
-    ASSERT_TRUE(ImgToolCopyList(&Buff, Dst, &Buff, Src, false, true));
+    ASSERT_TRUE(ImgToolCopyAllFrom(&Buff, Dst, &Buff, Src, false, true));
     // The free slot is not copied, and the Rectangle's copy lands on the
     // Rectangle made for it, not on index 2 of a shorter list.
     ASSERT_EQ(List(Dst).size(), 2u);
@@ -323,14 +359,14 @@ TEST_F(ToolList, CopyListReplacesTheToolsAndKeepsTheirIds)
     EXPECT_EQ(Buff.ImgArr[size_t(Dst)].DataHdrImg.ToolsUID, 77u);
 }
 
-TEST_F(ToolList, CopyListOntoItselfOrFromAnInvalidImageLosesNothing)
+TEST_F(ToolList, CopyAllFromOntoItselfOrFromAnInvalidImageLosesNothing)
 {
     const int32_t I = AddImage(40, 30);
     Create(I, ttCursor);
     Create(I, ttLine);
-    EXPECT_TRUE(ImgToolCopyList(&Buff, I, &Buff, I, true, true));
+    EXPECT_TRUE(ImgToolCopyAllFrom(&Buff, I, &Buff, I, true, true));
     EXPECT_EQ(List(I).size(), 2u);
-    EXPECT_FALSE(ImgToolCopyList(&Buff, I, &Buff, 5, true, true));
+    EXPECT_FALSE(ImgToolCopyAllFrom(&Buff, I, &Buff, 5, true, true));
     EXPECT_EQ(List(I).size(), 2u);
 }
 

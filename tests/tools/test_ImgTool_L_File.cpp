@@ -455,10 +455,19 @@ TEST_F(ToolsFileTest, ColorGridsGetNodesWhenCreatedAndWhenRead)
     EXPECT_EQ(New.ColorPoints->ClrPoints[24].Point, (TPoint{0, 29}));
     EXPECT_EQ(New.ColorPoints->ClrPoints[3].Color, 0xFFFFFFu);
     EXPECT_TRUE(New.ColorPoints->bIsAddedMode);
-    // Copies share the nodes.
+    // Every copy owns its nodes: marking the copy leaves the source as it
+    // was, and a snapshot taken before a mark gives the mark back.
     const int32_t Copy = Create(I, ttLine);
     ImgToolAssign(New, Tool(I, Copy), false, false, false);
-    EXPECT_EQ(Tool(I, Copy).ColorPoints, New.ColorPoints);
+    ASSERT_TRUE(Tool(I, Copy).ColorPoints);
+    EXPECT_NE(Tool(I, Copy).ColorPoints, New.ColorPoints);
+    Tool(I, Copy).ColorPoints->ClrPoints[3].Visible = true;
+    EXPECT_FALSE(New.ColorPoints->ClrPoints[3].Visible);
+    const TToolImgPtr Snapshot(New);
+    Tool(I, G).ColorPoints->ClrPoints[4].Visible = true;
+    EXPECT_FALSE(Snapshot->ColorPoints->ClrPoints[4].Visible);
+    ImgToolAssign(*Snapshot, Tool(I, G), true, true, true);
+    EXPECT_FALSE(Tool(I, G).ColorPoints->ClrPoints[4].Visible);
 
     Tool(I, G).DblCoord = {{10, 10}, {20, 20}};
     Tool(I, G).Params[0] = 5;

@@ -5,6 +5,8 @@
 
 #include <QtWidgets/QPlainTextEdit>
 
+#include <functional>
+
 namespace {
 
 using ToolProps = ToolFixture;
@@ -22,6 +24,226 @@ TEST_F(ToolProps, InvalidToolsGiveTheDocumentedDefaults)
     EXPECT_EQ(ImgToolGetParam(&Buff, I, T, -1), 0);
     EXPECT_FALSE(ImgToolSetLineCoeffA(&Buff, I, T, 2, 1.0));
     EXPECT_FALSE(ImgToolSetDblPoint(&Buff, I, T, 3, 1, 1)); // beyond its three points
+}
+
+TEST_F(ToolProps, EveryAccessorGivesItsDefaultForAnInvalidTool)
+{
+    const int32_t I = AddImage(8, 8);
+    Create(I, ttLine);
+    ImgToolStateGet()->MarkerBkgColor = 0x123456;
+    PImgBuffer B = &Buff;
+    constexpr int32_t X = 7; // beyond the list
+    int32_t N = 5, Y = 5;
+    double D = 5, E = 5;
+    bool F = true;
+    QString S = QStringLiteral("x");
+    TDynPointArr P{{1, 1}};
+    TDynDoublePointArr DP{{1, 1}};
+    TRect R{1, 1, 1, 1};
+    struct TRow {
+        const char *Name;
+        std::function<bool()> Holds;
+    };
+    const std::vector<TRow> Rows = {
+        {"GetHitplace", [&] { return ImgToolGetHitplace(B, I, X) == 0; }},
+        {"SetHitplace", [&] { return ImgToolSetHitplace(B, I, X, 3); }},
+        {"GetActPoint", [&] { ImgToolGetActPoint(B, I, X, N); return N == -1; }},
+        {"GetPointCount", [&] { return ImgToolGetPointCount(B, I, X) == 0; }},
+        {"SetPointCount", [&] { return !ImgToolSetPointCount(B, I, X, 3); }},
+        {"GetPoints", [&] { ImgToolGetPoints(B, I, X, P); return P.empty(); }},
+        {"GetDblPoints", [&] { ImgToolGetDblPoints(B, I, X, DP); return DP.empty(); }},
+        {"SetDblPoints", [&] { return !ImgToolSetDblPoints(B, I, X, {{1, 1}}); }},
+        {"GetPoint", [&] { return ImgToolGetPoint(B, I, X, 0) == TPoint{0, 0}; }},
+        {"GetPointXY", [&] { ImgToolGetPointXY(B, I, X, 0, N, Y); return N == 0 && Y == 0; }},
+        {"GetDblPoint", [&] { TDoublePoint Q{1, 1}; return !ImgToolGetDblPoint(B, I, X, 0, Q) && Q == TDoublePoint(0, 0); }},
+        {"GetDblPointXY", [&] { ImgToolGetDblPointXY(B, I, X, 0, D, E); return D == 0 && E == 0; }},
+        {"SetDblPoint", [&] { return !ImgToolSetDblPoint(B, I, X, 0, 1, 1); }},
+        {"SetPoint", [&] { return !ImgToolSetPoint(B, I, X, 0, {1, 1}); }},
+        {"SetDblPointRec", [&] { return !ImgToolSetDblPointRec(B, I, X, 0, {1, 1}); }},
+        {"SetOldPoints", [&] { return !ImgToolSetOldPoints(B, I, X, {1, 1}, {2, 2}); }},
+        {"GetOldPoint1", [&] { return ImgToolGetOldPoint1(B, I, X) == TPoint{0, 0}; }},
+        {"GetOldPoint2", [&] { return ImgToolGetOldPoint2(B, I, X) == TPoint{0, 0}; }},
+        {"SetOldParam", [&] { return !ImgToolSetOldParam(B, I, X, 1); }},
+        {"GetFlags", [&] { return ImgToolGetFlags(B, I, X) == 0; }},
+        {"SetFlags", [&] { return !ImgToolSetFlags(B, I, X, 1); }},
+        {"GetSubType", [&] { return ImgToolGetSubType(B, I, X) == 0; }},
+        {"SetSubType", [&] { return ImgToolSetSubType(B, I, X, 1); }},
+        {"GetParam", [&] { return ImgToolGetParam(B, I, X, 0) == 0; }},
+        {"SetParam", [&] { return !ImgToolSetParam(B, I, X, 0, 1); }},
+        {"GetFirstParam", [&] { return !ImgToolGetFirstParam(B, I, X, D) && D == 0; }},
+        {"GetParamRange", [&] { D = E = 5; return !ImgToolGetParamRange(B, I, X, D, E) && D == 0 && E == 0; }},
+        {"GetLineCoeffA", [&] { return ImgToolGetLineCoeffA(B, I, X, 0) == 0; }},
+        {"SetLineCoeffA", [&] { return !ImgToolSetLineCoeffA(B, I, X, 0, 1); }},
+        {"GetLineCoeffB", [&] { return ImgToolGetLineCoeffB(B, I, X, 0) == 0; }},
+        {"SetLineCoeffB", [&] { return !ImgToolSetLineCoeffB(B, I, X, 0, 1); }},
+        {"GetRotAngle", [&] { return ImgToolGetRotAngle(B, I, X) == 0; }},
+        {"SetRotAngle", [&] { return !ImgToolSetRotAngle(B, I, X, 1); }},
+        {"GetTxtParam", [&] { return ImgToolGetTxtParam(B, I, X, S) && S.isEmpty(); }},
+        {"SetTxtParam", [&] { return ImgToolSetTxtParam(B, I, X, QStringLiteral("a")); }},
+        {"GetWideParam", [&] { S = QStringLiteral("x"); return ImgToolGetWideParam(B, I, X, S) && S.isEmpty(); }},
+        {"SetWideParam", [&] { return !ImgToolSetWideParam(B, I, X, QStringLiteral("a")); }},
+        {"SetSpcTag", [&] { return !ImgToolSetSpcTag(B, I, X, QStringLiteral("a")); }},
+        {"SetColor", [&] { return !ImgToolSetColor(B, I, X, 1); }},
+        {"GetDrawColor", [&] { return ImgToolGetDrawColor(B, I, X) == 0; }},
+        {"GetBkgColor", [&] { return ImgToolGetBkgColor(B, I, X) == 0x123456u; }},
+        {"SetBkgColor", [&] { return !ImgToolSetBkgColor(B, I, X, 1); }},
+        {"GetBkgColorVisible", [&] { return !ImgToolGetBkgColorVisible(B, I, X); }},
+        {"SetBkgColorVisible", [&] { return ImgToolSetBkgColorVisible(B, I, X, true); }},
+        {"GetFontColor", [&] { return ImgToolGetFontColor(B, I, X) == 0; }},
+        {"SetFontColor", [&] { return !ImgToolSetFontColor(B, I, X, 1); }},
+        {"GetFontSize", [&] { return ImgToolGetFontSize(B, I, X) == 10; }},
+        {"SetFontSize", [&] { return !ImgToolSetFontSize(B, I, X, 1); }},
+        {"GetFontName", [&] { return ImgToolGetFontName(B, I, X) == "Arial"; }},
+        {"SetFontName", [&] { return !ImgToolSetFontName(B, I, X, QStringLiteral("a")); }},
+        {"GetFontStyle", [&] { return ImgToolGetFontStyle(B, I, X) == 0; }},
+        {"SetFontStyle", [&] { return !ImgToolSetFontStyle(B, I, X, 1); }},
+        {"SetGroupIndex", [&] { return !ImgToolSetGroupIndex(B, I, X, 1); }},
+        {"GetSelect", [&] { return !ImgToolGetSelect(B, I, X); }},
+        {"ToggleSelect", [&] { ImgToolToggleSelect(B, I, X); return true; }},
+        {"GetVisible", [&] { return !ImgToolGetVisible(B, I, X); }},
+        {"QueryVisible", [&] { F = true; return !ImgToolQueryVisible(B, I, X, F) && F; }},
+        {"SetVisible", [&] { return !ImgToolSetVisible(B, I, X, true); }},
+        {"GetEnable", [&] { return ImgToolGetEnable(B, I, X) == 1; }},
+        {"SetEnable", [&] { return !ImgToolSetEnable(B, I, X, 0); }},
+        {"GetCanResize", [&] { return !ImgToolGetCanResize(B, I, X); }},
+        {"SetCanResize", [&] { return !ImgToolSetCanResize(B, I, X, true); }},
+        {"GetCanResizeLength", [&] { return !ImgToolGetCanResizeLength(B, I, X); }},
+        {"GetCanResizeWidth", [&] { return !ImgToolGetCanResizeWidth(B, I, X); }},
+        {"GetCanRotate", [&] { return !ImgToolGetCanRotate(B, I, X); }},
+        {"SetCanRotate", [&] { return !ImgToolSetCanRotate(B, I, X, true); }},
+        {"GetCanMove", [&] { return !ImgToolGetCanMove(B, I, X); }},
+        {"GetSegmentCount", [&] { return ImgToolGetSegmentCount(B, I, X) == 1; }},
+        {"SetSegmentCount", [&] { return !ImgToolSetSegmentCount(B, I, X, 2); }},
+        {"SetSegmentsChanged", [&] { return !ImgToolSetSegmentsChanged(B, I, X, true); }},
+        {"GetUseSegmentsPalette", [&] { return !ImgToolGetUseSegmentsPalette(B, I, X); }},
+        {"SetUseSegmentsPalette", [&] { return !ImgToolSetUseSegmentsPalette(B, I, X, true); }},
+        {"GetStripeRows", [&] { N = Y = 5; return !ImgToolGetStripeRows(B, I, X, N, Y) && N == 0 && Y == 0; }},
+        {"GetActive", [&] { return ImgToolGetActive(B, I, X) == 0; }},
+        // Of the image: no Rectangle, no Marker, nothing selected.
+        {"CountSelected", [&] { return ImgToolCountSelected(B, I) == 0; }},
+        {"GetActiveRectBounds", [&] { return !ImgToolGetActiveRectBounds(B, I, R) && R == TRect{}; }},
+        {"SetActiveRectBounds", [&] { return !ImgToolSetActiveRectBounds(B, I, {1, 2, 3, 4}); }},
+        {"SetMarkersVisible", [&] { return ImgToolSetMarkersVisible(B, I, true); }},
+        {"GetMarkersVisible", [&] { F = true; return ImgToolGetMarkersVisible(B, I, F) && !F; }},
+    };
+    const TToolImg Before = Tool(I, 0);
+    for (const TRow &Row : Rows)
+        EXPECT_TRUE(Row.Holds()) << Row.Name;
+    // No setter reached the one real tool.
+    const TToolImg &After = Tool(I, 0);
+    EXPECT_EQ(After.DblCoord, Before.DblCoord);
+    EXPECT_EQ(After.Params, Before.Params);
+    EXPECT_EQ(After.Select, Before.Select);
+    EXPECT_EQ(After.SubType, Before.SubType);
+}
+
+TEST_F(ToolProps, AccessorsReadAndWriteTheirField)
+{
+    const int32_t I = AddImage(40, 30);
+    const int32_t T = Create(I, ttLine);
+    TToolImg &L = Tool(I, T);
+    L.Color = 0x0000FF;
+    EXPECT_EQ(ImgToolGetDrawColor(&Buff, I, T), 0x0000FFu);
+    ImgToolToggleSelect(&Buff, I, T);
+    EXPECT_EQ(ImgToolGetDrawColor(&Buff, I, T), ToolSelectColor);
+    EXPECT_EQ(ImgToolCountSelected(&Buff, I), 1);
+
+    L.Params[0] = 8;
+    L.Params[1] = 3;
+    double Lo = 0, Hi = 0;
+    ASSERT_TRUE(ImgToolGetParamRange(&Buff, I, T, Lo, Hi));
+    EXPECT_EQ(Lo, 3);
+    EXPECT_EQ(Hi, 8);
+
+    // Rounded to whole pixels, halves to even; the fractions stay otherwise.
+    L.TxtLegLen = QStringLiteral("x");
+    ASSERT_TRUE(ImgToolSetDblPointRec(&Buff, I, T, 1, {10.4, 20.5}));
+    EXPECT_EQ(L.DblCoord[1], TDoublePoint(10, 20));
+    EXPECT_TRUE(L.TxtLegLen.isEmpty());
+    L.TxtLegLen = QStringLiteral("x");
+    ImgToolSetDblPointRec(&Buff, I, T, 1, {10.4, 20.5}); // differs from (10, 20) unrounded
+    EXPECT_TRUE(L.TxtLegLen.isEmpty());
+    L.TxtLegLen = QStringLiteral("x");
+    ImgToolSetDblPointRec(&Buff, I, T, 1, {10, 20});
+    EXPECT_EQ(L.TxtLegLen, "x");
+
+    // The rotation keeps the cached texts below 1/12.
+    ImgToolSetRotAngle(&Buff, I, T, 0.08);
+    EXPECT_EQ(L.TxtLegLen, "x");
+    ImgToolSetRotAngle(&Buff, I, T, 0.2);
+    EXPECT_TRUE(L.TxtLegLen.isEmpty());
+    EXPECT_EQ(ImgToolGetRotAngle(&Buff, I, T), 0.2);
+
+    ImgToolSetCanResize(&Buff, I, T, false);
+    EXPECT_FALSE(ImgToolGetCanResize(&Buff, I, T));
+    L.bCanResizeWidth = -1;
+    EXPECT_TRUE(ImgToolGetCanResize(&Buff, I, T));
+    EXPECT_FALSE(ImgToolGetCanResizeLength(&Buff, I, T));
+
+    bool V = false;
+    ASSERT_TRUE(ImgToolQueryVisible(&Buff, I, T, V));
+    EXPECT_FALSE(V);
+    QString S;
+    ImgToolSetWideParam(&Buff, I, T, QStringLiteral("w"));
+    ImgToolGetWideParam(&Buff, I, T, S);
+    EXPECT_EQ(S, "w");
+    int32_t Top = 1, Bottom = 1;
+    EXPECT_FALSE(ImgToolGetStripeRows(&Buff, I, T, Top, Bottom)); // a Line
+    EXPECT_EQ(Top, 0);
+    const int32_t St = Create(I, ttStripe);
+    Tool(I, St).DblCoord[0] = {4.5, 26};
+    ASSERT_TRUE(ImgToolGetStripeRows(&Buff, I, St, Top, Bottom));
+    EXPECT_EQ(Top, 4);
+    EXPECT_EQ(Bottom, 26);
+}
+
+TEST_F(ToolProps, SegmentCountStaysWithinHalfTheLength)
+{
+    const int32_t I = AddImage(40, 30);
+    const int32_t T = Create(I, ttLineStripe);
+    TToolImg &S = Tool(I, T);
+    struct TCase {
+        double Length;
+        int32_t Asked, Got;
+    };
+    // 21.9: 1..9; 2.5: the upper bound 0 wins.
+    for (const TCase &C : {TCase{21.9, 0, 1}, TCase{21.9, 5, 5}, TCase{21.9, 40, 9}, TCase{2.5, 3, 0},
+                           TCase{2.5, -2, 0}}) {
+        S.Params[3] = C.Length;
+        ASSERT_TRUE(ImgToolSetSegmentCount(&Buff, I, T, C.Asked));
+        EXPECT_EQ(ImgToolGetSegmentCount(&Buff, I, T), C.Got) << C.Length << " " << C.Asked;
+    }
+    // The stored count again: no change, even after a change was marked.
+    S.bSegmentsChanged = true;
+    ImgToolSetSegmentCount(&Buff, I, T, 0);
+    EXPECT_FALSE(S.bSegmentsChanged);
+    S.Params[3] = 21.9;
+    ImgToolSetSegmentCount(&Buff, I, T, 4);
+    EXPECT_TRUE(S.bSegmentsChanged);
+}
+
+TEST_F(ToolProps, RectangleBoundsAndMarkerSwitchOfAnImage)
+{
+    const int32_t I = AddImage(40, 30);
+    const int32_t R = Create(I, ttRectangle);
+    TRect Rect;
+    ASSERT_TRUE(ImgToolGetActiveRectBounds(&Buff, I, Rect));
+    EXPECT_EQ(Rect, (TRect{10, 8, 30, 22}));
+    ASSERT_TRUE(ImgToolSetActiveRectBounds(&Buff, I, {1, 2, 3, 4}));
+    EXPECT_EQ(Tool(I, R).DblCoord[0], TDoublePoint(1, 2));
+    EXPECT_EQ(Tool(I, R).DblCoord[1], TDoublePoint(3, 4));
+
+    for (int k = 0; k < 3; ++k)
+        Create(I, ttMarker);
+    for (const bool On : {false, true}) {
+        ImgToolSetMarkersVisible(&Buff, I, On);
+        for (const TToolImgPtr &E : List(I))
+            if (E->TypeTool == ttMarker)
+                EXPECT_EQ(E->Params[0], On ? 1.0 : 0.0);
+        bool Shown = !On;
+        ASSERT_TRUE(ImgToolGetMarkersVisible(&Buff, I, Shown));
+        EXPECT_EQ(Shown, On);
+    }
 }
 
 TEST_F(ToolProps, MarkerLookAccessorsReachTheirOwnField)
