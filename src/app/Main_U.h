@@ -204,6 +204,10 @@ void MainFreeBackdrops();
 // status texts follow.
 extern std::function<void(PImgBuffer Buff, int32_t Index)> MainImgChangedHook;
 void MainImgChanged(PImgBuffer Buff, int32_t Index);
+// After an image's display range was set: the window renders again and the
+// magnifier, the range views and the list item follow. Windows show a new
+// range only through this, whether or not they are active.
+void MainRangeChanged(PImgBuffer Buff, int32_t Index);
 // Loads a file into the active buffer's active image, for the galleries;
 // set with the program-wide buffers. False when nothing was loaded.
 extern std::function<bool(const QString &FileName)> MainLoadImageFileHook;

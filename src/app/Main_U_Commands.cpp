@@ -101,6 +101,7 @@ void SetManualRange(PImgBuffer B, int32_t J, double Lo, double Hi)
 {
     ImgSetVisRange(B, J, Lo, Hi);
     B->ContrastMode = 8;
+    MainRangeChanged(B, J);
 }
 
 void BrightnessContrast(PImgBuffer B, int32_t I, double V, bool Brightness)
@@ -131,6 +132,7 @@ void AutoRangeFromStat(PImgBuffer B, int32_t I)
     ImgSetVisRange(B, I, Lo, Hi);
     ImgSetRangeZ(B, I, Lo, Hi);
     B->ContrastMode = 8;
+    MainRangeChanged(B, I);
 }
 
 void BitDepthRange(PImgBuffer B, int32_t I)
@@ -145,6 +147,7 @@ void BitDepthRange(PImgBuffer B, int32_t I)
     B->ContrastMode = 8;
     for (int32_t J = 0; J < ImgBuffGetCount(B); ++J)
         ImgBuffInvalidateListItem(B, J);
+    MainRangeChanged(B, I);
 }
 
 // 3235: the last-session check and the new session file.

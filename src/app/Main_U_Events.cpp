@@ -52,8 +52,11 @@ void CopyRangeToAll(PImgBuffer B, int32_t From)
 {
     double Lo = 0, Hi = 0;
     ImgGetVisRange(B, From, Lo, Hi);
-    for (int32_t J = 0; J < ImgBuffGetCount(B); ++J)
+    for (int32_t J = 0; J < ImgBuffGetCount(B); ++J) {
         ImgSetVisRange(B, J, Lo, Hi);
+        if (J != From)
+            MainRangeChanged(B, J);
+    }
 }
 
 // 1039: display range Lo..Hi for the selected images, else the active one.
@@ -69,10 +72,7 @@ void ApplyRange(PImgBuffer B, double Lo, double Hi)
         Targets.append(ImgBuffGetActive(B));
     for (const int32_t J : Targets) {
         ImgSetVisRange(B, J, Lo, Hi);
-        ImgBuffInvalidateListItem(B, J);
-        EvtPostWnd(B, EvtWndRender, J);
-        EvtPostBuf(B, EvtBufMagnifierRefresh, J);
-        EvtPostBuf(B, EvtBufRangeChanged, J);
+        MainRangeChanged(B, J);
     }
     B->ContrastMode = Mode;
     RepaintList(B);
@@ -161,6 +161,16 @@ void ShowPanel(int32_t EventID, bool On)
 }
 
 } // namespace
+
+void MainRangeChanged(PImgBuffer B, int32_t I)
+{
+    if (!ImgIndexValid(B, I))
+        return;
+    ImgBuffInvalidateListItem(B, I);
+    EvtPostWnd(B, EvtWndRender, I);
+    EvtPostBuf(B, EvtBufMagnifierRefresh, I);
+    EvtPostBuf(B, EvtBufRangeChanged, I);
+}
 
 PImgBuffer MainLiveBuff(intptr_t Prm)
 {
@@ -269,6 +279,13 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtBufShowImage:
         if (ImgIndexValid(B, I))
             ImgWndUpdatePlacement(B, I, P3 == 1);
+        break;
+    case EvtBufImgNameChanged:
+        // The caption carries the name.
+        if (ImgIndexValid(B, I)) {
+            EvtPostWnd(B, EvtWndRedrawOverlay, I);
+            ImgBuffInvalidateListItem(B, I);
+        }
         break;
     case EvtBufBaseNameChanged:
         SettingsShowDefImgName();

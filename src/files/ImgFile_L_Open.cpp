@@ -58,7 +58,10 @@ public:
         if (size_t(I) >= FUsed.size())
             FUsed.resize(size_t(I) + 1, false);
         FUsed[size_t(I)] = true;
+        FLast = I;
     }
+    // The image read last; -1 before any.
+    int32_t Last() const { return FLast; }
     // The next free image after Slot, wrapping to the start; -1 when none.
     int32_t NextWrapping(int32_t Slot) const
     {
@@ -83,6 +86,7 @@ public:
 private:
     PImgBuffer FBuff;
     std::vector<bool> FUsed;
+    int32_t FLast = -1;
 };
 
 // The progress window of a series, when no other one shows.
@@ -590,6 +594,9 @@ bool ImgFileOpen(PImgBuffer B, int32_t Index, const QString &FileNameIn, bool Lo
     if (Count >= 2)
         PrgrsHide();
     ImgBuffUpdateListBox(B);
+    // An opened image shows, also after its window was closed.
+    if (Any && Run.Last() >= 0)
+        EvtPostBuf(B, EvtBufShowWindow, Run.Last());
     if (!Folder.isEmpty())
         QDir::setCurrent(Folder);
     return Any;

@@ -1,6 +1,7 @@
 // The event servers of the running program and the handlers of the buffer
 // and window channels.
 #include "MainRunFixture.h"
+#include "TestUtil.h"
 
 #include "FileDialogDriver.h"
 #include "files/ImgFile_L.h"
@@ -30,10 +31,13 @@
 #include "services/LanguageTranslator_L.h"
 #include "services/TEM_H.h"
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QSlider>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolButton>
 #include "imagebuffer/ImgCopy_L.h"
+#include "imagewindow/BrightnessAndContrast_F.h"
 #include "imagewindow/BrightnessAndContrast_U.h"
 #include "print/PrintPreview_U.h"
 
@@ -845,6 +849,146 @@ TEST_F(MainRun, StatusTextsFollowTheImage)
     Buf(EvtBufStatusChanged, B, 0);
     EXPECT_EQ(W->btnUnits->text(), "nm");
     ImgWndDestroy(B, 0);
+}
+
+} // namespace
+
+namespace {
+
+// An image window that the user is not working in (another window active)
+// follows what changes its image at the next deliveries alone: a Brightness
+// & Contrast slider, a typed range, the file name after a save.
+class InactiveWindow : public MainRun {
+protected:
+    void SetUp() override
+    {
+        MainRun::SetUp();
+        tImg &Img = B->ImgArr[0];
+        B->ContrastMode = 0;
+        B->flgSingleForm = 0;
+        ImgBuffActivate(B, 0, 0);
+        Img.DataHdrImg.ZoomCoeffImg = 1;
+        Img.OprHdrImg.ZoomImgSign = 0;
+        Img.DataHdrImg.IndexPalette = 0;
+        int32_t W = 0, H = 0;
+        ArrGetSize(Img.hImgZ, W, H);
+        {
+            const TArrSession S(Img.hImgZ, ArrSessionWrite);
+            for (int32_t Y = 0; Y < H; ++Y)
+                for (int32_t X = 0; X < W; ++X)
+                    ArrPutDoubleXY(Img.hImgZ, X, Y, 100.0);
+            // The data range, whatever recomputes it: 0..255.
+            ArrPutDoubleXY(Img.hImgZ, 0, 0, 0.0);
+            ArrPutDoubleXY(Img.hImgZ, 1, 0, 255.0);
+        }
+        ImgSetRangeZ(B, 0, 0, 255);
+        ImgSetVisRange(B, 0, 0, 255);
+        ImgSetHistDefined(B, 0, false);
+        ASSERT_TRUE(ImgWndShow(B, 0, true));
+        ImgWndUpdatePlacement(B, 0, true);
+        Timer();
+        Other.setWindowTitle(QStringLiteral("another window"));
+        Other.show();
+        Other.activateWindow();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (BCFormIsShowing())
+            BCCloseForm();
+        BCDone();
+        ImgWndDestroy(B, 0);
+        MainRun::TearDown();
+    }
+    // What the main timer does: deliver the queues; Qt paints meanwhile.
+    static void Timer()
+    {
+        for (int K = 0; K < 10; ++K) {
+            EvtDispatch();
+            QCoreApplication::processEvents();
+        }
+    }
+    int Shown() const
+    {
+        QWidget *P = ImgGetWnd(B, 0)->PntBoxImg;
+        return qGray(P->grab().toImage().pixel(3, 3));
+    }
+    QWidget Other;
+};
+
+TEST_F(InactiveWindow, SliderMoveAndTypedRangeShowAtOnce)
+{
+    ASSERT_EQ(Shown(), 100);
+    ASSERT_FALSE(ImgGetWnd(B, 0)->isActiveWindow());
+    Cmd(EvtCmdShowContrast, nullptr, 0);
+    ASSERT_TRUE(BCFormIsShowing());
+    Timer();
+    ASSERT_EQ(Shown(), 100);
+
+    // Centre of the range to 63.75: value 100 shows at 164.
+    BCForm->trbBrightness->setValue(150);
+    Timer();
+    EXPECT_NEAR(Shown(), 164, 1);
+    EXPECT_EQ(BCForm->edContrastMid->text(), QStringLiteral("63.75"));
+
+    // The range typed into the Brightness & Contrast window: 100 is black.
+    BCSetDisplayRange(100, 355);
+    Timer();
+    EXPECT_EQ(Shown(), 0);
+}
+
+TEST_F(InactiveWindow, CaptionFollowsTheImageName)
+{
+    ImgSetName(B, 0, QStringLiteral("/tmp/saved as.tif"));
+    Timer();
+    EXPECT_TRUE(ImgGetWnd(B, 0)->windowTitle().endsWith(QStringLiteral(" : saved as")))
+        << ImgGetWnd(B, 0)->windowTitle().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Closing an image window from its frame only hides it; an image opened into
+// it afterwards, by the open flow or by a start's command line, shows again,
+// in a buffer of one window per image and in a single-window buffer alike.
+TEST_F(MainRun, OpenedImageShowsAgainAfterItsWindowWasClosed)
+{
+    const QString File = testutil::MakeTempFolder("reopen") + QStringLiteral("/grey.png");
+    QImage Pic(16, 12, QImage::Format_Grayscale8);
+    Pic.fill(90);
+    ASSERT_TRUE(Pic.save(File));
+    const auto Timer = [] {
+        for (int K = 0; K < 10; ++K) {
+            EvtDispatch();
+            QCoreApplication::processEvents();
+        }
+    };
+    for (const uint8_t Single : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(Single));
+        ImgBuffSetSingleWindow(B, Single != 0);
+        const int32_t I = ImgBuffGetActive(B);
+        ASSERT_TRUE(ImgIndexValid(B, I));
+        ASSERT_TRUE(ImgWndShow(B, I, true));
+        Timer();
+        ASSERT_TRUE(ImgWndIsVisible(B, I));
+
+        ImgGetWnd(B, I)->close();
+        Timer();
+        ASSERT_FALSE(ImgWndIsVisible(B, I));
+        ASSERT_TRUE(ImgFileOpen(B, I, File));
+        Timer();
+        ASSERT_TRUE(ImgWndIsVisible(B, I)) << "open";
+
+        ImgGetWnd(B, I)->close();
+        Timer();
+        ProgPendingCmdLine = QStringLiteral("/file:") + File;
+        EvtPost(CommonServerID, EvtCmdOpenPending);
+        Timer();
+        ASSERT_TRUE(ImgWndIsVisible(B, I)) << "command line";
+        if (ImgHasWnd(B, I))
+            ImgWndDestroy(B, I);
+    }
 }
 
 } // namespace
