@@ -109,6 +109,8 @@ protected:
 private:
     void CreatePanels();
     void CreateMenus();
+    // Alt + a letter opens each menu of the bar.
+    void SetMenuMnemonics();
     void CreateMeasureMenu(QMenu *M);
     void FillLanguageMenu();
     void PlaceRows();

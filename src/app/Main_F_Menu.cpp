@@ -81,8 +81,11 @@ QAction *TMainForm::AddItem(QMenu *M, const char *Name, const char *Caption,
     auto *Act = new QAction(QString::fromUtf8(Caption), M);
     Act->setObjectName(QString::fromLatin1(Name));
     Act->setProperty("Tag", -1);
-    if (!Key.isEmpty())
+    if (!Key.isEmpty()) {
         Act->setShortcut(Key);
+        // As the main menu of the original platform: from every window.
+        Act->setShortcutContext(Qt::ApplicationShortcut);
+    }
     if (OnClick)
         connect(Act, &QAction::triggered, this, [OnClick] { OnClick(); });
     Act->setVisible(false);
@@ -287,8 +290,37 @@ void TMainForm::CreateMenus()
     // Shown from creation on; the rest follows the start-up rules.
     for (const char *N : {"mnuDrawingScale", "mnuBuffer", "mniFileFind", "mniHelp"})
         SetShown(N, true);
-    for (const char *N : {"mnuFile", "mnuEdit", "mnuHelp"})
+    for (const char *N : {"mnuFile", "mnuEdit", "mnuHelp", "mniProgExit"})
         SetShown(N, true);
+    SetMenuMnemonics();
+}
+
+void TMainForm::SetMenuMnemonics()
+{
+    // The menus of this edition choose first, the hidden ones take what is left.
+    static const char *const First[] = {"mnuFile",    "mnuEdit",   "mnuImage", "mnuBuffer",
+                                        "mnuMeasure", "mnuWindow", "mnuHelp"};
+    QList<QAction *> Order;
+    for (const char *N : First)
+        if (QAction *Act = Item(QString::fromLatin1(N)))
+            Order << Act;
+    for (QAction *Act : MainMenu1->actions())
+        if (!Order.contains(Act))
+            Order << Act;
+    QString Taken;
+    for (QAction *Act : Order) {
+        QString T = Act->text();
+        if (T.contains(QLatin1Char('&')))
+            continue;
+        for (qsizetype K = 0; K < T.size(); ++K) {
+            const QChar C = T[K].toUpper();
+            if (C.isLetter() && !Taken.contains(C)) {
+                Taken += C;
+                Act->setText(T.insert(K, QLatin1Char('&')));
+                break;
+            }
+        }
+    }
 }
 
 void TMainForm::CreateMeasureMenu(QMenu *M)
@@ -569,7 +601,8 @@ void TMainForm::MainBuildWindowMenu()
     QAction *Before = M->actions().isEmpty() ? nullptr : M->actions().first();
     for (QWidget *W : Forms) {
         FMenuWndList << W;
-        auto *Act = new QAction(W->windowTitle(), M);
+        // A caption is shown as it stands: its "&" is no mnemonic.
+        auto *Act = new QAction(QString(W->windowTitle()).replace(QLatin1Char('&'), QStringLiteral("&&")), M);
         Act->setProperty("Form", QVariant::fromValue<QObject *>(W));
         QPointer<QWidget> P(W);
         connect(Act, &QAction::triggered, this, [this, P] { WindowMenuItemClick(P); });

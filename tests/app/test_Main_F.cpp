@@ -445,6 +445,73 @@ TEST_F(MainFormTest, MenuItemsPostTheirEvents)
     }
 }
 
+// The menu's shortcuts work from every window of the program, as the main
+// menu of the original platform does: Ctrl+O and Ctrl+S from an image
+// window, F1 for the help. The bar's menus open with Alt and a letter, each
+// its own.
+TEST_F(MainFormTest, ShortcutsFromEveryWindowAndMnemonics)
+{
+    TMainForm &F = Make();
+    tImgBuff *B = ScannedBuffer(3, 0);
+    B->iActImg = 1;
+    F.MainApplyMenuVisibility();
+    QWidget Other;
+    Other.setWindowTitle(QStringLiteral("another window"));
+    Other.show();
+    Other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Other));
+    Channels.Delivered();
+    QTest::keyClick(&Other, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(&Other, Qt::Key_S, Qt::ControlModifier);
+    const auto Q = Channels.Queued();
+    ASSERT_EQ(Q.size(), 2u);
+    EXPECT_EQ(Q[0], OnWnd({EvtWndOpenFile, EvtBufPrm(B), 1}));
+    EXPECT_EQ(Q[1], TRecEvent({EvtBufSave, EvtBufPrm(B), 1, 0}));
+    int Helps = 0;
+    QObject::connect(F.Item(QStringLiteral("mniHelp")), &QAction::triggered, [&Helps] { ++Helps; });
+    QTest::keyClick(&Other, Qt::Key_F1);
+    EXPECT_EQ(Helps, 1);
+
+    QString Letters;
+    for (const char *N : {"mnuFile", "mnuEdit", "mnuImage", "mnuBuffer", "mnuMeasure", "mnuWindow", "mnuHelp"}) {
+        const QString T = F.Item(QString::fromLatin1(N))->text();
+        const qsizetype K = T.indexOf(QLatin1Char('&'));
+        ASSERT_GE(K, 0) << N;
+        ASSERT_LT(K + 1, T.size()) << N;
+        EXPECT_FALSE(Letters.contains(T[K + 1].toUpper())) << N;
+        Letters += T[K + 1].toUpper();
+    }
+    EXPECT_EQ(F.Item(QStringLiteral("mnuFile"))->text(), QStringLiteral("&File"));
+}
+
+// File > Exit is there from the start and closes the program through the
+// close sequence.
+TEST_F(MainFormTest, ExitIsShownAndCloses)
+{
+    TMainForm &F = Make();
+    EXPECT_TRUE(Shown("mniProgExit"));
+    F.MainApplyMenuVisibility();
+    EXPECT_TRUE(Shown("mniProgExit"));
+    F.Item(QStringLiteral("mniProgExit"))->trigger();
+    EXPECT_EQ(MainCloseAccepted, -1);
+    EXPECT_FALSE(F.isVisible());
+}
+
+// A form's caption in the Window menu shows as it stands, "&" included.
+TEST_F(MainFormTest, WindowMenuShowsAmpersandsOfCaptions)
+{
+    TMainForm &F = Make();
+    QWidget Bc;
+    Bc.setWindowTitle(QStringLiteral("Brightness & Contrast: BUFFER1 [1]"));
+    Bc.show();
+    F.MainBuildWindowMenu();
+    QStringList Shown;
+    for (QAction *A : F.Menu(QStringLiteral("mnuWindow"))->actions())
+        if (A->property("Form").isValid())
+            Shown << A->iconText();
+    EXPECT_TRUE(Shown.contains(QStringLiteral("Brightness & Contrast: BUFFER1 [1]"))) << Shown.join("|").toStdString();
+}
+
 TEST_F(MainFormTest, GalleryItemsShowTheOpenSlots)
 {
     TMainForm &F = Make(false);
