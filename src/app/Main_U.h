@@ -172,6 +172,11 @@ QStringList MainSplitCmdLine(const QString &Text);
 // Arguments quoted so that MainSplitCmdLine gives them back (a double quote
 // inside an argument cannot be carried and is dropped).
 QString MainJoinCmdLine(const QStringList &Args);
+// Arguments as the program takes them: an argument that is none of the
+// options ("/mon:", "/restart", "/dir:", "/file:") but names a file, as a
+// file manager's "Open with" passes it, becomes "/file:" with its absolute
+// path (relative to WorkDir).
+QStringList MainPlainPathsAsFiles(const QStringList &Args, const QString &WorkDir);
 // Keeps the text for 3236 and posts it.
 void MainHandOver(const QString &CmdLine);
 // Opens one file into the active buffer's active image (FILES_LIST_IS_READY:

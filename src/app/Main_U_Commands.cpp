@@ -299,6 +299,20 @@ QString MainJoinCmdLine(const QStringList &Args)
     return Out.join(QLatin1Char(' '));
 }
 
+QStringList MainPlainPathsAsFiles(const QStringList &Args, const QString &WorkDir)
+{
+    static const char *const Options[] = {"/mon:", "/restart", "/dir:", "/file:"};
+    QStringList Out;
+    for (const QString &A : Args) {
+        const bool Option = std::any_of(std::begin(Options), std::end(Options), [&](const char *O) {
+            return A.startsWith(QLatin1String(O), Qt::CaseInsensitive);
+        });
+        const QFileInfo F(QDir(WorkDir), A);
+        Out << (!Option && !A.isEmpty() && F.isFile() ? QStringLiteral("/file:") + F.absoluteFilePath() : A);
+    }
+    return Out;
+}
+
 void MainHandOver(const QString &CmdLine)
 {
     ProgPendingCmdLine = CmdLine;

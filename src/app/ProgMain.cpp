@@ -38,6 +38,7 @@
 #include "services/Hint_L.h"
 #include "services/Msg_L.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSocketNotifier>
 #include <QtGui/QOffscreenSurface>
@@ -256,7 +257,8 @@ int ProgMain(const QStringList &Args)
     const QString Title = QStringLiteral("Pictora Viewer");
     QCoreApplication::setApplicationName(Title);
     // The first instance is brought forward and opens what this start names.
-    if (SvcActivateInstance(Title, MainJoinCmdLine(QStringList{QCoreApplication::applicationFilePath()} + Args)))
+    if (SvcActivateInstance(Title, MainJoinCmdLine(QStringList{QCoreApplication::applicationFilePath()} +
+                                                    MainPlainPathsAsFiles(Args, QDir::currentPath()))))
         return 10;
     ProgInit();
     ProgErrorBoxHook = [](const QString &Text) {

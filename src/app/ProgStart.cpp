@@ -142,7 +142,8 @@ int32_t ProgStartSteps(const QStringList &Args, int32_t MonitorCount, const TPro
     HelpSystem.HelpFile = QStringLiteral("Pictora.chm");
     ProgExeFileName = Places.ExeFile;
     // What this start names is opened by the deferred start-up's 3236.
-    ProgPendingCmdLine = MainJoinCmdLine(QStringList{Places.ExeFile} + Args);
+    ProgPendingCmdLine =
+        MainJoinCmdLine(QStringList{Places.ExeFile} + MainPlainPathsAsFiles(Args, QDir::currentPath()));
     ProgExeFolder = Places.ExeFile.isEmpty() ? QString() : CfgFolderJoin(QFileInfo(Places.ExeFile).absolutePath(), QString());
     ProgVersionNum = 1000;
     // Read the version now, not with the About form: what is written before

@@ -149,6 +149,40 @@ TEST(MainCmdLine, Tokens)
               (QStringList{"/usr/bin/pictora viewer", "/file:/tmp/a b.tif", "plain", "/dir:/xy"}));
 }
 
+// A file manager's "Open with" passes plain paths: a path that names a file
+// counts as "/file:" with its absolute path; options and names of nothing
+// stay as they are.
+TEST(MainCmdLine, PlainPathsCountAsFiles)
+{
+    const QString Dir = testutil::MakeTempFolder("plain paths");
+    QDir().mkpath(Dir + "/sub dir");
+    for (const char *N : {"/a b.tif", "/sub dir/c.tif"}) {
+        QFile F(Dir + N);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    }
+    struct TCase {
+        QString Arg, Taken;
+    };
+    const TCase Cases[] = {
+        {"a b.tif", "/file:" + Dir + "/a b.tif"},
+        {"sub dir/../a b.tif", "/file:" + Dir + "/a b.tif"},
+        {Dir + "/sub dir/c.tif", "/file:" + Dir + "/sub dir/c.tif"},
+        {"/file:" + Dir + "/a b.tif", "/file:" + Dir + "/a b.tif"},
+        {"/dir:" + Dir, "/dir:" + Dir},
+        {"/mon:1", "/mon:1"},
+        {"/restart", "/restart"},
+        {"sub dir", "sub dir"},
+        {Dir + "/missing.tif", Dir + "/missing.tif"},
+        {"", ""},
+    };
+    for (const TCase &C : Cases)
+        EXPECT_EQ(MainPlainPathsAsFiles({C.Arg}, Dir), QStringList{C.Taken}) << C.Arg.toStdString();
+    // What the first start or a second one hands on opens.
+    EXPECT_EQ(MainSplitCmdLine(MainJoinCmdLine(QStringList{"/usr/bin/pictora-viewer"} +
+                                               MainPlainPathsAsFiles({"a b.tif"}, Dir))),
+              (QStringList{"/usr/bin/pictora-viewer", "/file:" + Dir + "/a b.tif"}));
+}
+
 TEST_F(MainRun, PendingCommandLineOpensFilesAndFolders)
 {
     QStringList Opened;
