@@ -184,11 +184,10 @@ TMainForm::TMainForm(QWidget *Parent)
     connect(Timer, &QTimer::timeout, this, [] { MainTimerTick(); });
     Timer->start();
 
-    // Designed across the top of the primary monitor's work area.
-    if (const QScreen *S = QGuiApplication::primaryScreen()) {
-        const QRect A = S->availableGeometry();
-        setGeometry(A.left(), A.top(), A.width(), height());
-    }
+    // Designed across the top of the primary monitor's work area, its title
+    // bar inside it; Center All leaves it there.
+    setProperty(SvcKeepPlace, true);
+    MainPlaceBar();
     MainLayoutToolPanels();
     MainFormHeight = height();
     if (qApp)
@@ -508,6 +507,19 @@ void TMainForm::MainExpStepUp()
 
 // ---------------------------------------------------------------------------
 // Window messages and hot keys.
+
+void TMainForm::MainPlaceBar()
+{
+    const QScreen *S = QGuiApplication::primaryScreen();
+    if (S == nullptr)
+        return;
+    const QRect A = S->availableGeometry();
+    // Before the first show the frame is not known yet: the frame's width
+    // beyond the client counts then as nothing.
+    const int32_t FrameW = std::max(0, frameGeometry().width() - width());
+    resize(std::max(A.width() - FrameW, 1), height());
+    move(A.topLeft());
+}
 
 void TMainForm::showEvent(QShowEvent *Event)
 {

@@ -60,6 +60,8 @@ public:
     // ---- layout ----
     void MainLayoutToolPanels();
     void MainFitHeight();
+    // Across the top of the primary screen's work area, placed by its frame.
+    void MainPlaceBar();
     int32_t RowHeight() const { return FRowHeight; }
     void MainUpdateHardwareMenu();
     void MainCheckToolTypeMenu();

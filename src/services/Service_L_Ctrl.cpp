@@ -317,14 +317,17 @@ void SvcCenterForms(bool OnlyVisible)
     const QScreen *Screen = QGuiApplication::primaryScreen();
     if (Screen == nullptr)
         return;
-    const QRect S = Screen->geometry();
+    const QRect S = Screen->availableGeometry();
     for (QWidget *W : AllWindows()) {
         if (OnlyVisible && !W->isVisible())
             continue;
         if (W->windowFlags().testFlag(Qt::FramelessWindowHint))
             continue;
-        const QRect F = W->frameGeometry();
-        W->move(S.x() + (S.width() - F.width()) / 2, S.y() + (S.height() - F.height()) / 2);
+        if (!W->property(SvcKeepPlace).toBool()) {
+            // A window taller than the screen keeps its title bar reachable.
+            const QRect F = W->frameGeometry();
+            W->move(S.x() + (S.width() - F.width()) / 2, std::max(S.y(), S.y() + (S.height() - F.height()) / 2));
+        }
         RaiseForm(W);
     }
 }

@@ -69,9 +69,11 @@ void SvcToggleButtonGlyph(QAbstractButton *Button, uint32_t ColorA, uint32_t Col
 void SvcDisableChildControls(QWidget *Control, bool Flag);
 // Enables Control and every control inside it.
 void SvcEnableControls(QWidget *Control);
-// Centres the program's windows on the primary screen and raises them, all
-// of them or (OnlyVisible) the visible ones; frameless windows stay.
+// Centres the program's windows on the primary screen's work area and raises
+// them, all of them or (OnlyVisible) the visible ones; frameless windows and
+// those with the property SvcKeepPlace set stay where they are.
 void SvcCenterForms(bool OnlyVisible);
+inline constexpr char SvcKeepPlace[] = "KeepPlace";
 // Raises the visible and enabled windows other than the active one, keeping
 // their order, and then the active one, so that it ends on top.
 void SvcBringFormsToFront();

@@ -358,6 +358,23 @@ TEST_F(SvcCtrl, CenterFormsOnPrimaryScreen)
     EXPECT_EQ(Frameless.pos(), QPoint(10, 10));
 }
 
+// The main bar stays where it belongs; a window taller than the screen keeps
+// its title bar on it.
+TEST_F(SvcCtrl, CenterFormsKeepsTheBarAndEveryTitleBarOnTheScreen)
+{
+    const QRect S = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget Bar, Tall;
+    Bar.setProperty(SvcKeepPlace, true);
+    Bar.setGeometry(S.x() + 3, S.y() + 4, 300, 60);
+    Tall.setGeometry(20, 20, 200, S.height() + 300);
+    Bar.show();
+    Tall.show();
+    const QPoint BarAt = Bar.frameGeometry().topLeft();
+    SvcCenterForms(true);
+    EXPECT_EQ(Bar.frameGeometry().topLeft(), BarAt);
+    EXPECT_EQ(Tall.frameGeometry().top(), S.top());
+}
+
 TEST_F(SvcCtrl, SecondStartBringsFirstInstanceUp)
 {
     const QString Caption = "Pictora Test " + QUuid::createUuid().toString(QUuid::WithoutBraces);
