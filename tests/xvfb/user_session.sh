@@ -1,0 +1,262 @@
+#!/usr/bin/env bash
+# The program as a user meets it, on a virtual X display with a plain window
+# manager: started with a plain file path, it shows the image; Brightness &
+# Contrast changes it at once; Ctrl+O works from the image window; the image
+# window closed from its frame and the file opened again shows it again;
+# File > Exit ends the program with exit code 0. Screenshots of each step go
+# to the output folder.
+#
+# user_session.sh PROGRAM OUTPUT_FOLDER
+# Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
+set -uo pipefail
+
+PROGRAM=$(readlink -f "${1:?program}")
+OUT=$(mkdir -p "${2:?output folder}" && readlink -f "$2")
+
+command -v xvfb-run >/dev/null 2>&1 || { echo "SKIP: xvfb-run is not installed"; exit 77; }
+for T in xdotool import; do
+  command -v "$T" >/dev/null 2>&1 || { echo "FAIL: $T is not installed (scripts/install-deps.sh)"; exit 1; }
+done
+# ImageMagick's own convert (another one may come first on the PATH).
+CONVERT=/usr/bin/convert
+[ -x "$CONVERT" ] || CONVERT=$(command -v convert || true)
+[ -n "$CONVERT" ] || { echo "FAIL: convert is not installed (scripts/install-deps.sh)"; exit 1; }
+
+if [ -z "${PICTORA_XVFB_INNER:-}" ]; then
+  export PICTORA_XVFB_INNER=1
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$PROGRAM" "$OUT"
+fi
+
+# ---- inside the virtual display ----
+unset QT_QPA_PLATFORM
+export QT_QPA_PLATFORM=xcb
+ROOT=$(mktemp -d)
+export PICTORA_ROOT="$ROOT/root"
+mkdir -p "$PICTORA_ROOT"
+WORK="$ROOT/work"
+mkdir -p "$WORK"
+rm -f "$OUT"/*.png
+LOG="$OUT/program.log"
+: >"$LOG"
+FAILS=0
+PID=
+
+fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+pass() { echo "ok: $*"; }
+
+finish() {
+  [ -n "$PID" ] && kill "$PID" 2>/dev/null
+  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
+  rm -rf "$ROOT"
+}
+trap finish EXIT
+
+# The first visible window whose title matches, waiting up to $2 seconds.
+wait_window() {
+  local I
+  for ((I = 0; I < ${2:-20} * 5; ++I)); do
+    local W
+    W=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$W" ] && { echo "$W"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
+# Waits until no visible window's title matches.
+wait_gone() {
+  local I
+  for ((I = 0; I < ${2:-20} * 5; ++I)); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+shot() { import -window root "$OUT/$1.png"; }
+
+# Closed as its close box closes it: the window manager asks the program.
+close_window() {
+  if command -v wmctrl >/dev/null 2>&1 && [ -n "${WM_PID:-}" ]; then
+    wmctrl -i -c "$1"
+  else
+    xdotool windowclose "$1"
+  fi
+}
+
+# Mean and spread of the grey levels of window $1 (0..1).
+grey_stats() {
+  import -window "$1" png:- 2>/dev/null | "$CONVERT" png:- -colorspace Gray \
+    -format "%[fx:mean] %[fx:standard_deviation]" info:
+}
+
+# The ramp shows in window $1: its grey levels spread.
+check_image() {
+  local SPREAD
+  read -r _ SPREAD <<<"$(grey_stats "$1")"
+  if awk "BEGIN { exit !($SPREAD > 0.15) }"; then
+    pass "$2"
+  else
+    fail "$2: the window shows no image (spread $SPREAD)"
+  fi
+}
+
+# A plain window manager, so that windows get frames and close boxes.
+if command -v openbox >/dev/null 2>&1; then
+  openbox >/dev/null 2>&1 &
+  WM_PID=$!
+  sleep 1
+fi
+
+# A 16-bit grey ramp, 512 x 384.
+IMG="$WORK/ramp 16.tif"
+"$CONVERT" -size 384x512 gradient:black-white -rotate 90 -depth 16 -colorspace Gray "$IMG" ||
+  { fail "no test image"; exit 1; }
+
+# ---- 1. started with a plain path, the image shows ----
+cd "$WORK" || exit 1
+"$PROGRAM" "ramp 16.tif" >>"$LOG" 2>&1 &
+PID=$!
+if ! IMGWIN=$(wait_window 'BUFFER1 \[' 30); then
+  shot 01-no-image-window
+  fail "no image window after a start with a plain path"
+  exit 1
+fi
+sleep 1
+shot 01-started
+read -r MEAN0 SPREAD0 <<<"$(grey_stats "$IMGWIN")"
+TITLE=$(xdotool getwindowname "$IMGWIN")
+echo "image window: $TITLE (mean $MEAN0, spread $SPREAD0)"
+if [[ "$TITLE" == *"ramp 16"* ]] && awk "BEGIN { exit !($SPREAD0 > 0.15) }"; then
+  pass "the image shows"
+else
+  fail "the image does not show ($TITLE, spread $SPREAD0)"
+fi
+# Every title bar on the screen: the frames start inside it.
+for W in $(xdotool search --onlyvisible --name 'Pictora|BUFFER1'); do
+  eval "$(xdotool getwindowgeometry --shell "$W")"
+  [ "$Y" -ge 0 ] || fail "window $(xdotool getwindowname "$W") starts above the screen ($Y)"
+done
+
+# ---- 2. Brightness & Contrast changes the image at once ----
+MAINWIN=$(wait_window '^Pictora \[' 5)
+xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+xdotool key --clearmodifiers alt+i
+sleep 0.5
+shot 02-image-menu
+# "Brightness & Contrast" is the menu's last item.
+xdotool key Up Return
+if BCWIN=$(wait_window '^Brightness & Contrast' 10); then
+  xdotool windowmove "$BCWIN" 900 300
+  xdotool windowactivate --sync "$BCWIN" 2>/dev/null
+  sleep 0.5
+  shot 02-contrast-window
+  # The lower limit typed, then Enter: the field sits left, above the sliders.
+  eval "$(xdotool getwindowgeometry --shell "$BCWIN")"
+  xdotool mousemove --window "$BCWIN" 100 $((HEIGHT - 73)) click 1
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "40000"
+  xdotool key Return
+  sleep 0.5
+  shot 03-lower-limit
+  read -r MEAN1 _ <<<"$(grey_stats "$IMGWIN")"
+  if awk "BEGIN { exit !($MEAN0 - $MEAN1 > 0.1) }"; then
+    pass "the limit darkens the image at once ($MEAN0 -> $MEAN1)"
+  else
+    fail "the image did not follow the limit ($MEAN0 -> $MEAN1)"
+  fi
+  xdotool windowclose "$BCWIN" 2>/dev/null || true
+else
+  shot 02-no-contrast-window
+  fail "Image > Brightness & Contrast did not open its window"
+fi
+
+# ---- 3. Ctrl+O from the image window ----
+xdotool windowactivate --sync "$IMGWIN" 2>/dev/null
+xdotool key --clearmodifiers ctrl+o
+if DLG=$(wait_window 'Open' 10); then
+  sleep 0.5
+  shot 04-open-dialog
+  pass "Ctrl+O from the image window opens the file dialog"
+  DLGNAME=$(xdotool getwindowname "$DLG")
+  xdotool key Escape
+  wait_gone "^$DLGNAME\$" 10 || fail "the file dialog stays"
+else
+  shot 04-no-open-dialog
+  fail "Ctrl+O from the image window did nothing"
+fi
+
+# ---- 4. closed from its frame, the file opened again shows it again ----
+close_window "$IMGWIN"
+if wait_gone 'BUFFER1 \[' 10; then
+  shot 05-closed
+  pass "the image window closes"
+else
+  fail "the image window did not close"
+fi
+# File > Open (Ctrl+O in the bar), the file's name typed into the dialog.
+MAINWIN=$(wait_window '^Pictora \[' 5)
+xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+xdotool key --clearmodifiers ctrl+o
+if wait_window '^Open' 10 >/dev/null; then
+  sleep 0.5
+  xdotool type --delay 10 "$IMG"
+  xdotool key Return
+  if IMGWIN=$(wait_window 'BUFFER1 \[' 15); then
+    sleep 1
+    shot 06-opened-again
+    check_image "$IMGWIN" "the file opened again by File > Open shows again"
+  else
+    shot 06-not-shown
+    fail "the file opened again by File > Open shows no window"
+  fi
+else
+  fail "Ctrl+O in the bar did nothing"
+fi
+close_window "$IMGWIN"
+wait_gone 'BUFFER1 \[' 10 || fail "the image window did not close a second time"
+# A second start hands the plain path over and ends with 10.
+"$PROGRAM" "$IMG" >>"$LOG" 2>&1
+CODE=$?
+[ "$CODE" -eq 10 ] || fail "a second start ended with $CODE, not 10"
+if IMGWIN=$(wait_window 'BUFFER1 \[' 15); then
+  sleep 1
+  shot 07-second-start
+  check_image "$IMGWIN" "the file a second start names shows again"
+else
+  shot 07-not-shown
+  fail "the file a second start names shows no window"
+fi
+
+# ---- 5. File > Exit ends with 0 ----
+MAINWIN=$(wait_window '^Pictora \[' 5)
+xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+xdotool key --clearmodifiers alt+f
+sleep 0.5
+shot 08-file-menu
+xdotool key Up Return
+CODE=
+for ((I = 0; I < 100; ++I)); do
+  if ! kill -0 "$PID" 2>/dev/null; then
+    wait "$PID"
+    CODE=$?
+    break
+  fi
+  sleep 0.2
+done
+if [ -z "$CODE" ]; then
+  shot 09-still-running
+  fail "File > Exit did not end the program"
+elif [ "$CODE" -ne 0 ]; then
+  fail "File > Exit ended the program with $CODE"
+else
+  pass "File > Exit ends the program with 0"
+fi
+PID=
+
+echo "screenshots in $OUT"
+if [ "$FAILS" -ne 0 ]; then
+  echo "$FAILS step(s) failed; the program's output is in $LOG"
+  exit 1
+fi
+exit 0
