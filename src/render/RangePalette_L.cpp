@@ -182,9 +182,23 @@ void RangePalBuildSingleShade(int32_t GradMin, const TRGB24 &Base, tShortPalette
 void RangePalBuildPosGradient(double GlobalMin, double GlobalMax, double MinValue, double MaxValue,
                               int32_t GradMin, const TRGB24 &Base, tShortPalette &Pal)
 {
+    // The position stays unrounded until the grade shift is added; a reversed
+    // global range turns its targets round with it (its lower end gives 255).
     auto Grade = [&](double V) {
-        const int32_t P = Interpolate(GlobalMin, GlobalMax, V, 255) + (GradMin - 127);
-        return Clamp255(P);
+        double Lo = GlobalMin, Hi = GlobalMax, T0 = 0, T1 = 255;
+        if (Lo > Hi) {
+            std::swap(Lo, Hi);
+            std::swap(T0, T1);
+        }
+        double Pos = T1;
+        if (!(V > Lo) || Hi - Lo < 1e-6) // a NaN value too
+            Pos = T0;
+        else if (V < Hi)
+            Pos = T0 + (T1 - T0) * (V - Lo) / (Hi - Lo);
+        const double P = Pos + (GradMin - 127);
+        if (!(P >= 0)) // also a NaN position
+            return 0;
+        return P > 255 ? 255 : RoundEven(P);
     };
     BuildRamp(Grade(MinValue), Grade(MaxValue), Base, 1, Pal);
 }

@@ -64,6 +64,48 @@ TEST(RangePalette, GradientRounding)
     EXPECT_THROW(RangePalBuildAlpha(-1, 10, A), ERangeError);
 }
 
+// Positional gradient: the linear position plus the grade shift is rounded
+// once, halves to even; a reversed global range turns its targets round.
+TEST(RangePalette, PositionalGradientTables)
+{
+    struct Case {
+        double G0, G1, Min, Max;
+        int GradMin;
+        int R, G, B; // base colour
+        int Entry, ExpR, ExpG, ExpB;
+    } Cases[] = {
+        {0, 1000, 100, 700, 127, 255, 0, 0, 18, 73, 0, 0},
+        {-50, 50, -40, 45, 152, 36, 69, 255, 0, 14, 27, 100},
+        {1000, 0, 100, 700, 127, 255, 0, 0, 0, 255, 205, 205},
+    };
+    for (const Case &C : Cases) {
+        tShortPalette Pal{};
+        RangePalBuildPosGradient(C.G0, C.G1, C.Min, C.Max, C.GradMin, TRGB24{uint8_t(C.B), uint8_t(C.G), uint8_t(C.R)},
+                                 Pal);
+        const TRGB24 &E = Pal[C.Entry];
+        const std::array<int, 3> Got{E.r, E.g, E.b}, Want{C.ExpR, C.ExpG, C.ExpB};
+        EXPECT_EQ(Got, Want)
+            << C.G0 << ".." << C.G1 << " sub-range " << C.Min << ".." << C.Max;
+    }
+    // The same through a rebuilt palette.
+    tRangePalette P;
+    RangePalInit(P, 1);
+    P.GlobalMin = 0;
+    P.GlobalMax = 1000;
+    tRangePalleteItem &I = P.SubItems[0];
+    I.MinVal.Value = 100;
+    I.MaxVal.Value = 700;
+    I.ColorMode = 2;
+    I.ColorGrad.GradMin = 127;
+    I.ColorGrad.ColorMin = TRGB24{0, 0, 255};
+    RangePalRebuild(P);
+    EXPECT_EQ(I.ShortPal[18].r, 73);
+    // A value that is not a number sits at the lower end.
+    tShortPalette Pal{};
+    RangePalBuildPosGradient(0, 1000, std::nan(""), 1000, 127, TRGB24{127, 127, 127}, Pal);
+    EXPECT_EQ(Grey(Pal[0]), 0);
+}
+
 TEST(RangePalette, SchemePresets)
 {
     tRangePalette P;
