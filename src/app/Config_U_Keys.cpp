@@ -146,11 +146,11 @@ public:
         Defined = true;
     }
     // The four style bits as Boolean attributes; Clear empties the set first,
-    // otherwise a file without them keeps the set and one with them replaces it.
+    // otherwise each style read true is added and none is taken away.
     void Styles(const char *Path, uint8_t &Set, bool Clear, bool BoldDef)
     {
         static const char *const Names[4] = {"Bold", "Italic", "Underline", "StrykeOut"};
-        if (Reading() && (Clear || FIn->IsRootExist(PathOf(Path))))
+        if (Reading() && Clear)
             Set = 0;
         for (int i = 0; i < 4; ++i) {
             bool On = (Set >> i) & 1;

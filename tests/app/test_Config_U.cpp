@@ -584,10 +584,10 @@ TEST_F(CfgFileTest, ReaderRulesOfSingleKeys)
                  EXPECT_FALSE(R.ImgWndToolBtnVis[i]);
              EXPECT_TRUE(R.cfg_ImgWndBtnDefined);
          }},
-        // Stored styles replace the record's: a bold taken off stays off.
-        {"<Marker><FontStyle Bold=\"false\" Italic=\"true\"/></Marker><ImageLegend><FontStyle Bold=\"false\"/></ImageLegend>",
+        // The marker's stored styles add to the record's; the legend's replace them.
+        {"<Marker><FontStyle Bold=\"false\" StrykeOut=\"true\"/></Marker><ImageLegend><FontStyle Bold=\"false\"/></ImageLegend>",
          [](auto &R) {
-             EXPECT_EQ(R.cfg_MarkerFontStyle, 0x2);
+             EXPECT_EQ(R.cfg_MarkerFontStyle, 0x9);
              EXPECT_EQ(R.cfg_ImgLegendFontStyle, 0);
          }},
         // A file of a marker without styles keeps the record's, bold added.
