@@ -82,52 +82,71 @@ void TPropEditorMsgRcvrForm::SetUserOnGroupStateChange(int32_t ClientID,
         C->FUserOnGroupStateChange = Value;
 }
 
+namespace {
+// The oldest pending item, or an empty one.
+template <class T> T RcvrFront(const std::deque<T> *Q)
+{
+    return Q && !Q->empty() ? Q->front() : T();
+}
+
+// Queues V behind the pending items; an empty V drops them all.
+template <class T> void RcvrQueue(std::deque<T> *Q, const T &V, bool Empty)
+{
+    if (!Q)
+        return;
+    if (Empty)
+        Q->clear();
+    else
+        Q->push_back(V);
+}
+} // namespace
+
 PVariable TPropEditorMsgRcvrForm::GetBeforeVar(int32_t ClientID) const
 {
     const TMsgClient *C = Client(ClientID);
-    return C ? C->FBeforeVar : nullptr;
+    return RcvrFront(C ? &C->FBeforeVar : nullptr);
 }
 
 void TPropEditorMsgRcvrForm::SetBeforeVar(int32_t ClientID, const PVariable &Value)
 {
-    if (TMsgClient *C = Client(ClientID))
-        C->FBeforeVar = Value;
+    TMsgClient *C = Client(ClientID);
+    RcvrQueue(C ? &C->FBeforeVar : nullptr, Value, !Value);
 }
 
 PVariable TPropEditorMsgRcvrForm::GetAfterVar(int32_t ClientID) const
 {
     const TMsgClient *C = Client(ClientID);
-    return C ? C->FAfterVar : nullptr;
+    return RcvrFront(C ? &C->FAfterVar : nullptr);
 }
 
 void TPropEditorMsgRcvrForm::SetAfterVar(int32_t ClientID, const PVariable &Value)
 {
-    if (TMsgClient *C = Client(ClientID))
-        C->FAfterVar = Value;
+    TMsgClient *C = Client(ClientID);
+    RcvrQueue(C ? &C->FAfterVar : nullptr, Value, !Value);
 }
 
 QString TPropEditorMsgRcvrForm::GetGroupOpen(int32_t ClientID) const
 {
     const TMsgClient *C = Client(ClientID);
-    return C ? C->FGroupOpen : QString();
+    return RcvrFront(C ? &C->FGroupOpen : nullptr);
 }
 
 void TPropEditorMsgRcvrForm::SetGroupOpen(int32_t ClientID, const QString &Value)
 {
-    if (TMsgClient *C = Client(ClientID))
-        C->FGroupOpen = Value;
+    TMsgClient *C = Client(ClientID);
+    RcvrQueue(C ? &C->FGroupOpen : nullptr, Value, Value.isEmpty());
 }
 
 QString TPropEditorMsgRcvrForm::GetGroupClose(int32_t ClientID) const
 {
     const TMsgClient *C = Client(ClientID);
-    return C ? C->FGroupClose : QString();
+    return RcvrFront(C ? &C->FGroupClose : nullptr);
 }
 
 void TPropEditorMsgRcvrForm::SetGroupClose(int32_t ClientID, const QString &Value)
 {
-    if (TMsgClient *C = Client(ClientID))
-        C->FGroupClose = Value;
+    TMsgClient *C = Client(ClientID);
+    RcvrQueue(C ? &C->FGroupClose : nullptr, Value, Value.isEmpty());
 }
 
 namespace {
@@ -139,15 +158,25 @@ struct TRcvrDelivery {
 };
 } // namespace
 
-// Each handler takes the pending item out before the call, so it is cleared
+namespace {
+// The oldest pending item, taken out.
+template <class T> T RcvrTakeFront(std::deque<T> &Q)
+{
+    T V = std::move(Q.front());
+    Q.pop_front();
+    return V;
+}
+} // namespace
+
+// Each handler takes its pending item out before the call, so it is gone
 // even when the hook throws. The hook is held for the call: a hook that
 // unregisters its client does not pull itself away.
 void TPropEditorMsgRcvrForm::EMBeforeValueChange(int32_t ClientID)
 {
     TMsgClient *C = Client(ClientID);
-    if (C == nullptr || !C->FBeforeVar || !C->FUserOnValueChange)
+    if (C == nullptr || C->FBeforeVar.empty() || !C->FUserOnValueChange)
         return;
-    const PVariable Var = std::exchange(C->FBeforeVar, nullptr);
+    const PVariable Var = RcvrTakeFront(C->FBeforeVar);
     const std::shared_ptr<IOnValueChange> Hook = C->FUserOnValueChange;
     Hook->BeforeValueChange(Var);
 }
@@ -155,9 +184,9 @@ void TPropEditorMsgRcvrForm::EMBeforeValueChange(int32_t ClientID)
 void TPropEditorMsgRcvrForm::EMAfterValueChange(int32_t ClientID)
 {
     TMsgClient *C = Client(ClientID);
-    if (C == nullptr || !C->FAfterVar || !C->FUserOnValueChange)
+    if (C == nullptr || C->FAfterVar.empty() || !C->FUserOnValueChange)
         return;
-    const PVariable Var = std::exchange(C->FAfterVar, nullptr);
+    const PVariable Var = RcvrTakeFront(C->FAfterVar);
     const std::shared_ptr<IOnValueChange> Hook = C->FUserOnValueChange;
     Hook->AfterValueChange(Var);
 }
@@ -165,9 +194,9 @@ void TPropEditorMsgRcvrForm::EMAfterValueChange(int32_t ClientID)
 void TPropEditorMsgRcvrForm::EMGroupOpen(int32_t ClientID)
 {
     TMsgClient *C = Client(ClientID);
-    if (C == nullptr || C->FGroupOpen.isEmpty() || !C->FUserOnGroupStateChange)
+    if (C == nullptr || C->FGroupOpen.empty() || !C->FUserOnGroupStateChange)
         return;
-    const QString Ident = std::exchange(C->FGroupOpen, QString());
+    const QString Ident = RcvrTakeFront(C->FGroupOpen);
     const std::shared_ptr<IOnGroupStateChange> Hook = C->FUserOnGroupStateChange;
     Hook->OpenGroup(Ident);
 }
@@ -175,9 +204,9 @@ void TPropEditorMsgRcvrForm::EMGroupOpen(int32_t ClientID)
 void TPropEditorMsgRcvrForm::EMGroupClose(int32_t ClientID)
 {
     TMsgClient *C = Client(ClientID);
-    if (C == nullptr || C->FGroupClose.isEmpty() || !C->FUserOnGroupStateChange)
+    if (C == nullptr || C->FGroupClose.empty() || !C->FUserOnGroupStateChange)
         return;
-    const QString Ident = std::exchange(C->FGroupClose, QString());
+    const QString Ident = RcvrTakeFront(C->FGroupClose);
     const std::shared_ptr<IOnGroupStateChange> Hook = C->FUserOnGroupStateChange;
     Hook->CloseGroup(Ident);
 }

@@ -9,6 +9,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+#include <deque>
 #include <vector>
 
 // Message numbers, WParam 0, LParam the client id.
@@ -17,14 +18,16 @@ constexpr int32_t EM_AFTERVALUECHANGE = 1678;
 constexpr int32_t EM_GROUPOPEN = 1680;
 constexpr int32_t EM_GROUPCLOSE = 1681;
 
+// Pending items queue up, one per posted message, so changes made faster
+// than the messages are handled are all told, in the order they were made.
 struct TMsgClient {
     bool InUse = false;
     std::shared_ptr<IOnValueChange> FUserOnValueChange;
     std::shared_ptr<IOnGroupStateChange> FUserOnGroupStateChange;
-    PVariable FBeforeVar;
-    PVariable FAfterVar;
-    QString FGroupOpen;
-    QString FGroupClose;
+    std::deque<PVariable> FBeforeVar;
+    std::deque<PVariable> FAfterVar;
+    std::deque<QString> FGroupOpen;
+    std::deque<QString> FGroupClose;
 };
 
 class TPropEditorMsgRcvrForm : public QObject {
@@ -37,7 +40,9 @@ public:
     // gone grid's client is ever called. The last one frees the receiver.
     void UnregClient(int32_t ClientID);
 
-    // Null (or empty) for an id not in use; setters ignore such ids.
+    // Null (or empty) for an id not in use; setters ignore such ids. A getter
+    // answers the oldest pending item; a setter queues one behind the others
+    // (null or empty drops them all).
     std::shared_ptr<IOnValueChange> GetUserOnValueChange(int32_t ClientID) const;
     void SetUserOnValueChange(int32_t ClientID, const std::shared_ptr<IOnValueChange> &Value);
     std::shared_ptr<IOnGroupStateChange> GetUserOnGroupStateChange(int32_t ClientID) const;

@@ -270,7 +270,7 @@ TEST_F(PropGridForm, FullTableRefusesTheAddWhole)
     EXPECT_EQ(PE->GetInteger("over", -7), -7);
 }
 
-TEST_F(PropGridForm, SettersAreSilentClearFieldsTellsTheLastChange)
+TEST_F(PropGridForm, SettersAreSilentClearFieldsTellsEveryChange)
 {
     AddAll();
     PE->SetInteger("nInt", 9);
@@ -283,7 +283,17 @@ TEST_F(PropGridForm, SettersAreSilentClearFieldsTellsTheLastChange)
     EXPECT_EQ(PE->GetCustomEnumInd("eMode", -1), 2);
     EXPECT_TRUE(TakeValues().empty());
     PE->ClearFields();
-    EXPECT_EQ(TakeValues(), (std::vector<QString>{"Before fBound 0", "After fBound 0"}));
+    const std::vector<QString> Told = TakeValues();
+    // Every row it changed, in row order, each before then after.
+    const QString Changed[] = {"nInt", "sName", "fGain", "eMode", "bCombo", "bCheck", "nBound", "fBound"};
+    std::vector<QString> Idents;
+    for (size_t i = 0; i + 1 < Told.size(); i += 2) {
+        const QString Ident = Told[i].section(' ', 1, 1);
+        EXPECT_TRUE(Told[i].startsWith("Before ")) << Told[i].toStdString();
+        EXPECT_EQ(Told[i + 1], "After" + Told[i].mid(6));
+        Idents.push_back(Ident);
+    }
+    EXPECT_EQ(Idents, std::vector<QString>(std::begin(Changed), std::end(Changed)));
     EXPECT_EQ(PE->GetString("sName", "?"), "");
     EXPECT_EQ(PE->GetCustomEnumInd("eMode", 5), -1);
     EXPECT_FALSE(PE->GetBoolean("bCombo", true));
@@ -324,6 +334,20 @@ TEST(PropGridReceiver, IdsRestartAndGoneClientsHearNothing)
         {1677, 0, 1}, {1678, 0, 1}, {1680, 0, 1}, {1681, 0, 1}};
     EXPECT_EQ(Spy.Seen, Want);
     EXPECT_EQ(Client->Calls, (std::vector<QString>{"Before c y", "After c y"}));
+    Client->Calls.clear();
+    // Two quick changes and a group opened and closed before any message is
+    // handled: all told, in order.
+    B->AddBooleanCheck("d", "D", "y", "n", false, "Grp", "Grp");
+    auto Groups = std::make_shared<TPgGroupClient>();
+    B->InitGroupStateChange(Groups);
+    std::dynamic_pointer_cast<TVarBooleanCheck>(B->GetObjVariable("c"))->PropKeyPress(' ');
+    std::dynamic_pointer_cast<TVarBooleanCheck>(B->GetObjVariable("d"))->PropKeyPress(' ');
+    B->ToggleGroup(2);
+    B->ToggleGroup(2);
+    B->ToggleGroup(2);
+    PgPump();
+    EXPECT_EQ(Client->Calls, (std::vector<QString>{"Before c n", "After c n", "Before d y", "After d y"}));
+    EXPECT_EQ(Groups->Calls, (std::vector<QString>{"Open Grp", "Close Grp", "Open Grp"}));
     Client->Calls.clear();
     PropEditorMsgRcvrForm->removeEventFilter(&Spy);
     B->AddInteger("n", "N", 1);
