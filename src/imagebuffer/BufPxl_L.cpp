@@ -278,8 +278,7 @@ void LineBurn(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool 
     TBurnTarget T;
     if (!T.Open(Bp.hBurnImg))
         return;
-    // Closed only by the destructor: a drawing step reports no swap failure.
-    const TArrSession Hold(T.Handle, ArrSessionRead | ArrSessionWrite);
+    TArrSession Hold(T.Handle, ArrSessionRead | ArrSessionWrite);
     if (!Hold.Opened())
         return;
     TRowCache Rows(T);
@@ -308,6 +307,8 @@ void LineBurn(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool 
         BufPxlLineVisit(X1, Y1, X2, Y2, Box,
                         [&](int32_t X, int32_t Y) { BurnPixel(Bp, T, Rows.Get(Y), X, Y); });
     }
+    // A write that cannot reach the swap file is raised, not dropped.
+    Hold.Close();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "imagebuffer/BufPxl_L.h"
 
 #include "core/Array_L.h"
+#include "core/Errors_L.h"
 #include "BufPxlFixture.h"
 #include "services/XMLConfig_L.h"
 
@@ -427,6 +428,28 @@ TEST_F(BufPxlTest, LinesFarOutsideCostOnlyTheirPartNearTheArray)
     BufPxlLineTo(C.Bp, TPoint{INT_MIN, 3}, TPoint{INT_MIN + 5, -3});
     Restore(A, C.Bp);
     EXPECT_EQ(A.Bytes(), Before);
+}
+
+// An array whose swap file cannot be written when the line's write session
+// closes: the failure is raised, the burnt pixels stay in memory and saved,
+// and no session stays open.
+TEST_F(BufPxlTest, FailedWriteCloseOfALineIsRaised)
+{
+    testutil::TBlockedSwap Swap;
+    TBpArr A(10, 10, itByte, 100);
+    Swap.Block(A.Handle);
+    TCtx C;
+    ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, itByte, 0, 255));
+    try {
+        BufPxlLine(C.Bp, 0, 5, 3, 5, false, true);
+        ADD_FAILURE() << "no failure raised";
+    } catch (const EPictoraError &E) {
+        EXPECT_STREQ(E.what(), "Can not get cache file!");
+    }
+    EXPECT_FALSE(ArrTable[A.Handle].AnySessionOpened());
+    EXPECT_EQ(C.Bp.NumPxl, 4);
+    EXPECT_NE(A.At<uint8_t>(3, 5), 100);
+    BufPxlEndBurn(C.Bp);
 }
 
 TEST_F(BufPxlTest, BurnRefusesArraysItCannotPutBack)
