@@ -187,28 +187,13 @@ QString SystemLine()
 {
     utsname U{};
     const bool HaveUname = uname(&U) == 0;
-    int Num[3] = {0, 0, 0};
-    if (HaveUname) {
-        // "6.1.0-18-amd64": major, minor and patch level of the kernel.
-        const QStringList Parts = QString::fromLatin1(U.release).split(QLatin1Char('.'));
-        for (int i = 0; i < 3 && i < Parts.size(); ++i) {
-            qsizetype k = 0;
-            while (k < Parts[i].size() && Parts[i].at(k).isDigit())
-                ++k;
-            Num[i] = Parts[i].left(k).toInt();
-        }
-    }
-    const QString Name = QSysInfo::prettyProductName();
-    const QString Type = HaveUname ? QString::fromLatin1(U.sysname) : kNotAvailable;
     const QString Bits = QSysInfo::currentCpuArchitecture().contains(QLatin1String("64"))
                              ? QStringLiteral("64-bits")
                              : QStringLiteral("32-bits");
-    return QStringLiteral("System   : %1 %2 (%3), Version: %4.%5, Build: %6, \"%7\"")
-        .arg(Name, Type, Bits)
-        .arg(Num[0])
-        .arg(Num[1])
-        .arg(Num[2])
-        .arg(HaveUname ? QString::fromLatin1(U.version) : kNotAvailable);
+    if (!HaveUname)
+        return ExceptSystemLine(QSysInfo::prettyProductName(), kNotAvailable, Bits, QString(), kNotAvailable);
+    return ExceptSystemLine(QSysInfo::prettyProductName(), QString::fromLatin1(U.sysname), Bits,
+                            QString::fromLatin1(U.release), QString::fromLatin1(U.version));
 }
 
 QString DisplayLine()
@@ -396,6 +381,23 @@ QStringList ExceptModuleLines(const TExceptModule &Module)
         Lines.append(Prefix + QStringLiteral("(no version info)"));
     }
     return Lines;
+}
+
+QString ExceptSystemLine(const QString &Name, const QString &Type, const QString &Bits, const QString &Release,
+                         const QString &Version)
+{
+    // "6.1.0-18-amd64": major, minor and patch level of the kernel.
+    QString Num[3] = {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+    const QStringList Parts = Release.split(QLatin1Char('.'));
+    for (int i = 0; i < 3 && i < Parts.size(); ++i) {
+        qsizetype k = 0;
+        while (k < Parts[i].size() && Parts[i].at(k).isDigit())
+            ++k;
+        Num[i] = QString::number(Parts[i].left(k).toInt());
+    }
+    // One pass: a "%" in a name stays as it is.
+    return QStringLiteral("System   : %1 %2 (%3), Version: %4.%5, Build: %6, \"%7\"")
+        .arg(Name, Type, Bits, Num[0], Num[1], Num[2], Version);
 }
 
 QString ExceptProcessorLine(const QString &CpuInfo)
@@ -772,7 +774,7 @@ bool ExceptGuardThread(const QString &Name, const std::function<void()> &Body)
         E = std::current_exception();
     }
     TExceptThreadInfo Info;
-    Info.Description = QStringLiteral("%1 [%2]").arg(Name).arg(qlonglong(gettid()));
+    Info.Description = QStringLiteral("%1 [%2]").arg(Name, QString::number(qlonglong(gettid())));
     Info.E = E;
     Info.HasStack = ExceptStackListOf(E, Info.Stack);
     QCoreApplication *App = QCoreApplication::instance();

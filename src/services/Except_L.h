@@ -110,6 +110,10 @@ std::vector<TExceptModule> ExceptModuleList();
 QStringList ExceptModuleLines(const TExceptModule &Module);
 // The processor line from the system's processor information (cpuinfo text).
 QString ExceptProcessorLine(const QString &CpuInfo);
+// The system line from the product name, the kernel's type, release and
+// version and the word size text.
+QString ExceptSystemLine(const QString &Name, const QString &Type, const QString &Bits, const QString &Release,
+                         const QString &Version);
 
 // Detail blocks of the report.
 enum : uint32_t {

@@ -371,6 +371,19 @@ TEST_F(ExceptTest, WorkerThreadExceptionIsReportedOnTheMainThread)
     EXPECT_TRUE(ExceptGuardThread("Quiet", [] {}));
 }
 
+// Names are put in once: a "%2" in a thread or product name stays.
+TEST_F(ExceptTest, PercentSignsInNamesStay)
+{
+    std::thread T([&] { ExceptGuardThread("Job %2 of %1", [] { ThrowRange(); }); });
+    T.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FReported.empty(); }, 5000));
+    const QString Thread = ExceptDialog->DetailsList().value(2);
+    EXPECT_TRUE(QRegularExpression("^Thread: Job %2 of %1 \\[\\d+\\]$").match(Thread).hasMatch())
+        << Thread.toStdString();
+    EXPECT_EQ(ExceptSystemLine("Distro %2 %4", "Linux", "64-bits", "6.1.0-18-amd64", "#1 SMP %1"),
+              "System   : Distro %2 %4 Linux (64-bits), Version: 6.1, Build: 0, \"#1 SMP %1\"");
+}
+
 TEST_F(ExceptTest, TerminationWritesTheReport)
 {
     const QString Folder = testutil::MakeTempFolder("terminate");
