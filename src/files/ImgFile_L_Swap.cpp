@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <type_traits>
 
 namespace {
@@ -357,9 +358,31 @@ bool ImgFileRestoreBuffer(TDateTime Since)
             HideWaitMsg();
         }
     } const Windows;
-    const int32_t Count = int32_t(Files.size());
+    // Only what can be restored counts: a side file from before the session,
+    // one that cannot be read or one whose swap file lacks its data neither
+    // grows the buffer nor leaves an empty image behind.
+    struct TRestoreItem {
+        int32_t Index;
+        QFileInfo Info;
+        TDataHdrImg Hdr;
+        bool Fits;
+    };
+    std::vector<TRestoreItem> Items;
+    int32_t Needed = 0;
+    for (const auto &[Index, Info] : Files) {
+        if (LastWriteTime(Info) < Since)
+            continue;
+        TDataHdrImg Hdr;
+        ImgDataHdrInit(Hdr);
+        if (!ImgFileReadSwapInfo(Info.absoluteFilePath(), Hdr) || !SideHeaderUsable(Hdr))
+            continue;
+        const bool Fits = SwapFileFits(Info.absoluteFilePath().chopped(int(std::strlen(ImgSwapInfoExt))), Hdr);
+        if (Fits)
+            Needed = std::max(Needed, Index + 1);
+        Items.push_back({Index, Info, Hdr, Fits});
+    }
+    const int32_t Count = int32_t(Items.size());
     // Sized by the largest index: image 3 of images 0 and 3 needs 4 slots.
-    const int32_t Needed = Files.rbegin()->first + 1;
     if (ImgListCount(Buff) < Needed) {
         if (Count > 500) {
             ShowWaitMsg(LngTranslate(QStringLiteral("<$Prepare for restore images...$>")));
@@ -379,23 +402,18 @@ bool ImgFileRestoreBuffer(TDateTime Since)
     bool Result = false;
     int32_t Last = -1;
     int32_t k = -1;
-    for (const auto &[Index, Info] : Files) {
+    for (TRestoreItem &It : Items) {
         ++k;
         if (Progress)
             PrgrsUpdate(k + 1, Count, false);
-        if (Index >= ImgListCount(Buff) || LastWriteTime(Info) < Since)
+        if (It.Index >= ImgListCount(Buff))
             continue;
-        TDataHdrImg Hdr;
-        ImgDataHdrInit(Hdr);
-        if (!ImgFileReadSwapInfo(Info.absoluteFilePath(), Hdr) || !SideHeaderUsable(Hdr))
-            continue;
-        Last = Index;
+        Last = It.Index;
         Result = true;
-        const QString SwapPath = Info.absoluteFilePath().chopped(int(std::strlen(ImgSwapInfoExt)));
-        if (!SwapFileFits(SwapPath, Hdr))
+        if (!It.Fits)
             continue;
         try {
-            ImgRestoreOne(Buff, Index, Hdr, LastWriteTime(Info));
+            ImgRestoreOne(Buff, It.Index, It.Hdr, LastWriteTime(It.Info));
         } catch (...) {
             // The image stays as it is; the others are still restored.
         }

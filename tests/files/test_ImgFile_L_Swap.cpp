@@ -324,6 +324,24 @@ TEST_F(SwapRestoreTest, RestoreGrowsToTheLargestIndexSkipsWhatDoesNotFitAndHolds
     EXPECT_EQ(After, 1);
 }
 
+// Side files that will not be restored grow nothing: one from before the
+// session at index 5, one whose swap file lacks its data at index 7.
+TEST_F(SwapRestoreTest, OnlyRestoredImagesGrowTheBuffer)
+{
+    const QString N = QStringLiteral("RESTG");
+    ASSERT_TRUE(ImgBuffCreate(&Buff, 2, 4, 4, N, itByte, false));
+    const TDateTime Since = PlatNow();
+    MakeRestoreFiles(N, 1, 3, 2, 20);
+    MakeRestoreFiles(N, 5, 3, 2, 50);
+    SetFileTime(Folder + "RESTG_00005.RAWVO.AINFO", Since - 1.0);
+    MakeRestoreFiles(N, 7, 3, 2, 70);
+    QFile::resize(Folder + "RESTG_00007.RAWVO", 20 + 3 * 2 * 2 - 1);
+    ASSERT_TRUE(ImgFileRestoreImages(Since));
+    EXPECT_EQ(ImgBuffGetCount(&Buff), 2);
+    EXPECT_TRUE(HoldsWords(&Buff, 1, 20));
+    EXPECT_EQ(ImgBuffGetActive(&Buff), 1);
+}
+
 TEST_F(SwapRestoreTest, ManyImagesShowTheWaitPanelAndTheProgressWindow)
 {
     const QString N = QStringLiteral("RESTM");
