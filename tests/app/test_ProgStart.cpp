@@ -133,21 +133,26 @@ TEST_F(ProgFoldersTest, ExitCodesAndTexts)
         {"swap read-only", [](ProgFoldersTest &T) { T.MakeReadOnlyDir(T.Base + "common/Pictora/Swap"); },
          61, "common/Pictora/Swap/", true},
     };
-    const bool Root = geteuid() == 0;
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.Name);
-        TearDown();
-        SetUp();
-        C.Prepare(*this);
-        if (Root && !ReadOnly.isEmpty())
-            continue; // root writes anywhere
-        EXPECT_EQ(ProgPrepareFolders(Places), C.Code);
-        ASSERT_EQ(Errors.size(), 1) << Errors.join('|').toStdString();
-        const QString Folder = Base + QLatin1String(C.Folder);
-        const QString Text = C.Permission
-                                 ? ProgWritePermissionText(Folder)
-                                 : QStringLiteral("Pictora has failed to create folder %1.").arg(Folder);
-        EXPECT_EQ(Errors[0], Text);
+        const auto Check = [&] {
+            TearDown();
+            SetUp();
+            C.Prepare(*this);
+            EXPECT_EQ(ProgPrepareFolders(Places), C.Code);
+            ASSERT_EQ(Errors.size(), 1) << Errors.join('|').toStdString();
+            const QString Folder = Base + QLatin1String(C.Folder);
+            const QString Text = C.Permission
+                                     ? ProgWritePermissionText(Folder)
+                                     : QStringLiteral("Pictora has failed to create folder %1.").arg(Folder);
+            EXPECT_EQ(Errors[0], Text);
+        };
+        // The read-only folders (codes 41, 51, 61) only bind a user who is
+        // not the superuser.
+        if (C.Code % 10 == 1)
+            testutil::RunUnprivileged(Check);
+        else
+            Check();
     }
     EXPECT_EQ(ProgWritePermissionText("/x/"),
               QStringLiteral("You have not WRITE PERMISSIONS for folder\r\"/x/.\"\rThey are needed for Pictora.\r"

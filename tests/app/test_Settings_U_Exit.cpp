@@ -181,16 +181,25 @@ TEST_F(SettingsExitTest, FileDialogUpdateLeavesOtherFilesAlone)
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.Name);
+        const auto Check = [&] {
+            ASSERT_TRUE(SetExitWrite(File, C.Bytes));
+            if (C.ReadOnly)
+                QFile::setPermissions(File, QFile::ReadOwner);
+            SettingsSaveFileDlg(ProgSettingsFolder);
+            EXPECT_EQ(SetExitRead(File), C.Bytes);
+            EXPECT_FALSE(QFile::exists(ProgSettingsFolder + QStringLiteral("Pictora.~xml")));
+        };
         QFile::setPermissions(File, QFile::ReadOwner | QFile::WriteOwner);
-        ASSERT_TRUE(SetExitWrite(File, C.Bytes));
-        if (C.ReadOnly) {
-            QFile::setPermissions(File, QFile::ReadOwner);
-            if (QFileInfo(File).isWritable())
-                continue; // root writes anyway
+        if (!C.ReadOnly) {
+            Check();
+            continue;
         }
-        SettingsSaveFileDlg(ProgSettingsFolder);
-        EXPECT_EQ(SetExitRead(File), C.Bytes);
-        EXPECT_FALSE(QFile::exists(ProgSettingsFolder + QStringLiteral("Pictora.~xml")));
+        // A read-only file binds only a user who is not the superuser.
+        testutil::RunUnprivileged([&] {
+            ProgSettingsFolder = testutil::MakeTempFolder(QStringLiteral("setexit")) + QLatin1Char('/');
+            File = ProgSettingsFolder + QStringLiteral("Pictora.xml");
+            Check();
+        });
     }
     QFile::setPermissions(File, QFile::ReadOwner | QFile::WriteOwner);
     QFile::remove(File);

@@ -11,6 +11,8 @@
 
 namespace {
 QTemporaryDir *g_root = nullptr;
+// A child run as another user works below a root of its own.
+QString g_rootOverride;
 }
 
 namespace testutil {
@@ -18,11 +20,17 @@ namespace testutil {
 // from a static initialiser.
 TStartUp StartUp{CoreInit, CoreDone};
 
-QString RootFolder() { return g_root->path(); }
+QString RootFolder() { return g_rootOverride.isEmpty() ? g_root->path() : g_rootOverride; }
+
+void SetRootFolder(const QString &Path)
+{
+    g_rootOverride = Path;
+    qputenv("PICTORA_ROOT", RootFolder().toLocal8Bit());
+}
 
 QString MakeTempFolder(const QString &hint)
 {
-    const QString path = g_root->path() + "/" + hint + "_" +
+    const QString path = RootFolder() + "/" + hint + "_" +
                          QUuid::createUuid().toString(QUuid::WithoutBraces);
     QDir().mkpath(path);
     return path;

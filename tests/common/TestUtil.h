@@ -4,6 +4,8 @@
 
 #include <QtCore/QString>
 
+#include <functional>
+
 namespace testutil {
 // The start-up and end that the test main runs around all tests: the core
 // modules, or the whole program's sequence where the test program links it.
@@ -17,6 +19,16 @@ extern TStartUp StartUp;
 QString RootFolder();
 // A fresh empty folder below the root, unique per call.
 QString MakeTempFolder(const QString &hint);
+// Moves the root (and PICTORA_ROOT) to Path; empty goes back to the run's own.
+void SetRootFolder(const QString &Path);
+
+// Runs Body where file rights bind: as the test's own user when that is not
+// the superuser, otherwise in a forked child that has dropped to the user
+// "nobody" and works below a fresh root folder it owns (RootFolder,
+// MakeTempFolder and PICTORA_ROOT point there). The child's failed
+// expectations are reported in the calling test; the child's memory, the
+// folders it made and anything else it changed go with it.
+void RunUnprivileged(const std::function<void()> &Body);
 
 // Sets the program's decimal separator for one test and restores it.
 class UseDecimalSeparator {

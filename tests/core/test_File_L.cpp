@@ -436,11 +436,15 @@ TEST_F(FileTest, ReplacingWriteKeepsRightsFollowsLinksAndLeavesNothingWhenDroppe
     EXPECT_EQ(ReadAll(Path("fresh.bmp")), "x");
     EXPECT_TRUE(FileReplaceWorkName(FDir + "/real").isEmpty());
     EXPECT_TRUE(FileReplaceWorkName(QString()).isEmpty());
-    if (::geteuid() != 0) {
-        ASSERT_TRUE(QFile::setPermissions(Real, QFile::ReadOwner));
-        EXPECT_TRUE(FileReplaceWorkName(Real).isEmpty());
-        QFile::setPermissions(Real, Rights);
-    }
+    testutil::RunUnprivileged([] {
+        const QString Own = testutil::MakeTempFolder("replace") + "/own.bmp";
+        QFile F(Own);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.close();
+        EXPECT_FALSE(FileReplaceWorkName(Own).isEmpty());
+        ASSERT_TRUE(QFile::setPermissions(Own, QFile::ReadOwner));
+        EXPECT_TRUE(FileReplaceWorkName(Own).isEmpty());
+    });
 }
 
 // Whatever stands at the work file's name is never written through, and a

@@ -63,27 +63,28 @@ TEST(SvcFolders, MissingFoldersAndFilesAreNeitherWritableNorHaveRights)
 
 TEST(SvcFolders, RightsFollowWhatTheUserMayDo)
 {
-    const QString Folder = testutil::MakeTempFolder("rights");
-    EXPECT_EQ(SvcGetFolderRights(Folder), SvcRightAllAccess);
-    if (IsSuperuser())
-        GTEST_SKIP() << "permissions do not bind the superuser";
-
-    struct Case {
-        mode_t Mode;
-        bool Writable;
-        bool Readable;
-    };
-    for (const Case &C : {Case{0500, false, true}, Case{0300, true, false}, Case{0200, false, false},
-                          Case{0000, false, false}}) {
-        SetMode(Folder, C.Mode);
-        const uint32_t R = SvcGetFolderRights(Folder);
-        const bool CanWrite = SvcCanWriteFolder(Folder);
-        SetMode(Folder, 0700);
-        EXPECT_EQ((R & SvcRightWriteData) != 0, C.Writable) << std::oct << C.Mode;
-        EXPECT_EQ(CanWrite, C.Writable) << std::oct << C.Mode;
-        EXPECT_EQ((R & 0x1) != 0, C.Readable) << std::oct << C.Mode;
-        EXPECT_NE(R, SvcRightAllAccess);
-    }
+    const QString Own = testutil::MakeTempFolder("rights");
+    EXPECT_EQ(SvcGetFolderRights(Own), SvcRightAllAccess);
+    testutil::RunUnprivileged([] {
+        const QString Folder = testutil::MakeTempFolder("rights");
+        EXPECT_EQ(SvcGetFolderRights(Folder), SvcRightAllAccess);
+        struct Case {
+            mode_t Mode;
+            bool Writable;
+            bool Readable;
+        };
+        for (const Case &C : {Case{0500, false, true}, Case{0300, true, false}, Case{0200, false, false},
+                              Case{0000, false, false}}) {
+            SetMode(Folder, C.Mode);
+            const uint32_t R = SvcGetFolderRights(Folder);
+            const bool CanWrite = SvcCanWriteFolder(Folder);
+            SetMode(Folder, 0700);
+            EXPECT_EQ((R & SvcRightWriteData) != 0, C.Writable) << std::oct << C.Mode;
+            EXPECT_EQ(CanWrite, C.Writable) << std::oct << C.Mode;
+            EXPECT_EQ((R & 0x1) != 0, C.Readable) << std::oct << C.Mode;
+            EXPECT_NE(R, SvcRightAllAccess);
+        }
+    });
 }
 
 TEST(SvcFolders, GrantingEveryoneWidensNothing)

@@ -20,6 +20,7 @@
 #include "ImgFileTest.h"
 #include "MessageBoxDriver.h"
 #include "MessageCatcher.h"
+#include "TestUtil.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -338,57 +339,43 @@ TEST_F(SaveAsTest, AFailedSaveSaysWhy)
     testutil::WriteFileBytes(Dir + "plain", "x");
     EXPECT_EQ(ImgFileSaveFailReason(Dir + "plain/a.tif"), "Folder is NOT exists");
 
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     // A folder the user may not add files to is write protected, not a
     // matter of rights to take up with the administrator.
-    const QString Locked = Dir + "locked/";
-    QDir().mkpath(Locked);
-    testutil::WriteFileBytes(Locked + "ro.tif", "x");
-    QFile::setPermissions(Locked + "ro.tif", QFile::ReadOwner);
-    QFile::setPermissions(Locked, QFile::ReadOwner | QFile::ExeOwner);
-    Catcher.Messages.clear();
-    for (const QString Name : {"new.tif", "ro.tif"}) {
-        Info.FileNameImg = Locked + Name;
-        Info.iFilter = -1;
-        EXPECT_FALSE(ImgFileSaveAs(Buff, 0, Info, false));
-    }
-    QFile::setPermissions(Locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(Catcher.Messages, (QStringList{"Can not save file|" + Locked + "new.tif|Folder is WRITE PROTECTED",
-                                             "Can not save file|" + Locked + "ro.tif|It marked as READONLY"}));
-    EXPECT_EQ(testutil::ReadFileBytes(Locked + "ro.tif"), "x");
+    testutil::RunUnprivileged([&] {
+        const QString Locked = testutil::MakeTempFolder("locked") + "/";
+        testutil::WriteFileBytes(Locked + "ro.tif", "x");
+        QFile::setPermissions(Locked + "ro.tif", QFile::ReadOwner);
+        QFile::setPermissions(Locked, QFile::ReadOwner | QFile::ExeOwner);
+        Catcher.Messages.clear();
+        for (const QString Name : {"new.tif", "ro.tif"}) {
+            Info.FileNameImg = Locked + Name;
+            Info.iFilter = -1;
+            EXPECT_FALSE(ImgFileSaveAs(Buff, 0, Info, false));
+        }
+        QFile::setPermissions(Locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(Catcher.Messages,
+                  (QStringList{"Can not save file|" + Locked + "new.tif|Folder is WRITE PROTECTED",
+                               "Can not save file|" + Locked + "ro.tif|It marked as READONLY"}));
+        EXPECT_EQ(testutil::ReadFileBytes(Locked + "ro.tif"), "x");
+    });
 }
 
 // A writable file in a folder that takes no new files cannot be replaced
 // (the new file is made beside it first); the message says why.
 TEST_F(SaveAsTest, AWritableFileInAProtectedFolderSaysWhy)
 {
-    const QString Locked = Dir + "locked/";
-    QDir().mkpath(Locked);
-    testutil::WriteFileBytes(Locked + "rw.tif", "x");
-    const auto All = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
-                     QFile::ReadOther | QFile::ExeOther;
-    ASSERT_TRUE(QFile::setPermissions(Locked + "rw.tif", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                             QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
-    // The superuser is bound by no rights: the check runs as nobody.
-    const QString Folder = QDir(Dir).absolutePath();
-    ASSERT_TRUE(QFile::setPermissions(Folder, All));
-    ASSERT_TRUE(QFile::setPermissions(QFileInfo(Folder).absolutePath(), All));
-    ASSERT_TRUE(QFile::setPermissions(Locked, All & ~(QFile::WriteOwner)));
-    EXPECT_EXIT(
-        {
-            if (::geteuid() == 0 && ::setuid(65534) != 0)
-                std::_Exit(2);
-            tSaveImgInfo Info;
-            Info.FileNameImg = Locked + "rw.tif";
-            const bool Saved = ImgFileSaveTiff(Buff, 0, itWord, Info);
-            std::_Exit(!Saved && testutil::ReadFileBytes(Info.FileNameImg) == "x" &&
-                               ImgFileSaveFailReason(Info.FileNameImg) == "Folder is WRITE PROTECTED"
-                           ? 0
-                           : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-    QFile::setPermissions(Locked, All);
+    testutil::RunUnprivileged([&] {
+        const QString Locked = testutil::MakeTempFolder("locked") + "/";
+        testutil::WriteFileBytes(Locked + "rw.tif", "x");
+        ASSERT_TRUE(QFile::setPermissions(Locked + "rw.tif", QFile::ReadOwner | QFile::WriteOwner));
+        ASSERT_TRUE(QFile::setPermissions(Locked, QFile::ReadOwner | QFile::ExeOwner));
+        tSaveImgInfo Info;
+        Info.FileNameImg = Locked + "rw.tif";
+        EXPECT_FALSE(ImgFileSaveTiff(Buff, 0, itWord, Info));
+        EXPECT_EQ(testutil::ReadFileBytes(Info.FileNameImg), "x");
+        EXPECT_EQ(ImgFileSaveFailReason(Info.FileNameImg), "Folder is WRITE PROTECTED");
+        QFile::setPermissions(Locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
 }
 
 // The image's information goes into the new file before it takes the old

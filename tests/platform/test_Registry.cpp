@@ -137,16 +137,17 @@ TEST(Registry, FileLivesBelowTheRootAndIsPrivate)
 
 TEST(Registry, WriteToAnUnwritableFileFails)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    TPlatRegKey W;
-    ASSERT_TRUE(W.Open("Software\\RegTest\\ReadOnly", true));
-    const QString File = PlatRegistryFileName();
-    const QFile::Permissions Saved = QFile::permissions(File);
-    QFile::setPermissions(File, QFile::ReadOwner);
-    const bool Written = W.WriteInt32("V", 1);
-    QFile::setPermissions(File, Saved);
-    EXPECT_FALSE(Written);
+    testutil::RunUnprivileged([] {
+        TPlatRegKey W;
+        ASSERT_TRUE(W.Open("Software\\RegTest\\ReadOnly", true));
+        const QString File = PlatRegistryFileName();
+        ASSERT_TRUE(QFileInfo(File).isFile());
+        const QFile::Permissions Saved = QFile::permissions(File);
+        QFile::setPermissions(File, QFile::ReadOwner);
+        const bool Written = W.WriteInt32("V", 1);
+        QFile::setPermissions(File, Saved);
+        EXPECT_FALSE(Written);
+    });
 }
 
 TEST(Registry, ValuesAreListedRenamedAndDeletedAndTheKeyStays)
