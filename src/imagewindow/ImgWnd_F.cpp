@@ -170,6 +170,11 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     auto *SO = new QHBoxLayout(pgsSearching);
     SO->setContentsMargins(0, 0, 0, 0);
     SO->addWidget(panSearch);
+    // Region of interest, single scan and the search modes drive a camera,
+    // which this viewer does not: the panel stays hidden and these buttons
+    // are never enabled.
+    for (QPushButton *B : {btnROI, btnOneScan, btnS1, btnS2, btnS3})
+        B->setEnabled(false);
     pgsSearching->hide();
     Main->addWidget(pgsSearching);
 

@@ -515,13 +515,18 @@ TEST_F(ImgWndWindowTest, ButtonsPostTheirEvents)
     W->btnLoad->click();
     W->btnSave->click();
     W->btnCopy->click();
-    W->btnS2->click();
-    W->btnOneScan->click();
+    // The camera's buttons (region of interest, one scan, the search modes)
+    // stay hidden and disabled: they reach no handler.
+    for (QPushButton *Camera : {W->btnROI, W->btnOneScan, W->btnS1, W->btnS2, W->btnS3}) {
+        EXPECT_FALSE(Camera->isEnabled()) << Camera->objectName().toStdString();
+        EXPECT_FALSE(Camera->isVisibleTo(W));
+        Camera->click();
+    }
+    EXPECT_FALSE(W->pgsSearching->isVisible());
     W->sbtnMinMax->click();
     W->sbtnFull->click();
     Deliver();
-    const std::vector<TRecEvent> Want{OnWnd({2017, P, 1}), OnWnd({2018, P, 1}), {1046, P, 1, 1},
-                                      {1063, P, 1, 1},     {1061, P, 0}};
+    const std::vector<TRecEvent> Want{OnWnd({2017, P, 1}), OnWnd({2018, P, 1}), {1046, P, 1, 1}};
     EXPECT_EQ(Events.Take(), Want);
     EXPECT_EQ(Commands, (std::vector<intptr_t>{30301, 30311}));
 }
