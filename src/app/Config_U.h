@@ -11,6 +11,7 @@
 #include <vector>
 
 class QObject;
+class QWidget;
 class TXMLConfig;
 
 // Files written from this version on carry a check value.
@@ -74,6 +75,15 @@ void CfgSaveAll(const QString &Folder);
 void CfgStoreActive(bool Write, bool AsDefault);
 // Writes all settings files (the main window's); empty until it is set.
 extern std::function<void(bool AsDefault)> CfgStoreFilesHook;
+
+// A window header from a form: position, size, tag (an image window's image
+// index), scroll positions, visibility and state (0 normal, 1 minimised,
+// 2 maximised), with Name and ZoomCode. Nothing without a form; the other
+// fields keep their values.
+void WndHdrFromForm(QWidget *Form, const QByteArray &Name, Config_H::tWndHdr &Hdr, int32_t ZoomCode);
+// The header onto a form (not its visibility), when there is a form and the
+// header has a size.
+void WndHdrToForm(QWidget *Form, const Config_H::tWndHdr &Hdr);
 
 // Makes CfgArr[Index] (the active record) the working state.
 void CfgApply(int32_t Index);

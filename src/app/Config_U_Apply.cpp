@@ -16,6 +16,7 @@
 #include "imagebuffer/ImgView_L.h"
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagebuffer/Img_L.h"
+#include "imagewindow/ImgWndSwitches_U.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/MeasureParams_L.h"
 #include "panorama/PanormConfig_L.h"
@@ -45,6 +46,28 @@ intptr_t CfgCommonServer()
 }
 
 bool CfgIsIndexOf(PImgBuffer Buff, int32_t i) { return Buff && i >= 0 && i < ImgListCount(Buff); }
+
+// The header's tool type becomes the image's current one, its first tool of
+// that type active.
+void CfgRestoreTool(PImgBuffer Buff, int32_t i, const Config_H::tWndHdr &H)
+{
+    if (H.CurrToolType >= 0 && H.CurrToolType < CfgToolBtnCount)
+        ImgToolSetCurrType(Buff, i, H.CurrToolType, -1);
+}
+
+// A magnifier the image has takes the header's placement, when it was
+// placed, and its visibility.
+void CfgRestoreMagnifier(PImgBuffer Buff, int32_t i, const Config_H::tWndHdr &H)
+{
+    QWidget *Magn = ImgWndGetMagnifier(Buff, i);
+    if (!Magn)
+        return;
+    if (H.MagnLeft != INT32_MAX && H.MagnTop != INT32_MAX && H.MagnWidth > 0 && H.MagnHeight > 0) {
+        Magn->move(H.MagnLeft, H.MagnTop);
+        Magn->resize(H.MagnWidth, H.MagnHeight);
+    }
+    Magn->setVisible(H.MagnVis != 0);
+}
 
 // The panel switches of the record and of the main window, in the order
 // they are applied.
@@ -141,6 +164,44 @@ QByteArray CfgLogoToStream(const QImage &Logo)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Window headers
+
+void WndHdrFromForm(QWidget *Form, const QByteArray &Name, Config_H::tWndHdr &Hdr, int32_t ZoomCode)
+{
+    if (!Form)
+        return;
+    Hdr.x = Form->x();
+    Hdr.y = Form->y();
+    Hdr.w = Form->width();
+    Hdr.h = Form->height();
+    if (!ImgWndFormGetTagScroll(Form, Hdr.t, Hdr.hp, Hdr.vp)) {
+        Hdr.t = Form->property("Tag").toInt();
+        Hdr.hp = Hdr.vp = 0;
+    }
+    Hdr.vs = B32(Form->isVisible());
+    const Qt::WindowStates S = Form->windowState();
+    Hdr.ws = (S & Qt::WindowMinimized) ? 1 : (S & Qt::WindowMaximized) ? 2 : 0;
+    Hdr.Name = Name;
+    Hdr.zc = ZoomCode;
+}
+
+void WndHdrToForm(QWidget *Form, const Config_H::tWndHdr &Hdr)
+{
+    if (!Form || Hdr.w <= 0 || Hdr.h <= 0)
+        return;
+    Form->move(Hdr.x, Hdr.y);
+    Form->resize(Hdr.w, Hdr.h);
+    if (!ImgWndFormSetTagScroll(Form, Hdr.t, Hdr.hp, Hdr.vp))
+        Form->setProperty("Tag", Hdr.t);
+    Qt::WindowStates S = Form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (Hdr.ws == 1)
+        S |= Qt::WindowMinimized;
+    else if (Hdr.ws == 2)
+        S |= Qt::WindowMaximized;
+    Form->setWindowState(S);
+}
 
 // ---------------------------------------------------------------------------
 // Capturing
@@ -283,7 +344,14 @@ void CfgStoreActive(bool Write, bool AsDefault)
             Config_H::tWndHdr &H = R->ImgWndHdrArr[size_t(R->NumImgWnd++)];
             H.t = i;
             H.vs = B32(ImgWndIsVisible(M, i));
-            H.zc = ImgGetZoom(M, i);
+            WndHdrFromForm(ImgWndGetForm(M, i), QByteArray(), H, ImgGetZoom(M, i));
+            if (const QWidget *Magn = ImgWndGetMagnifier(M, i)) {
+                H.MagnLeft = Magn->x();
+                H.MagnTop = Magn->y();
+                H.MagnWidth = Magn->width();
+                H.MagnHeight = Magn->height();
+                H.MagnVis = B32(Magn->isVisible());
+            }
             H.CurrToolType = M->ImgArr[size_t(i)].OprHdrImg.CurrTypeTool;
         }
         CfgSetImgSize(*R, i, ImgUpdateWidth(M, i), ImgUpdateHeight(M, i));
@@ -317,8 +385,13 @@ void CfgRestoreImgWnds()
                 ImgSetZoom(B, i, H.zc);
                 ImgWndCreate(B, i);
                 ImgWndUpdatePlacement(B, i, true);
+                WndHdrToForm(ImgWndGetForm(B, i), H);
+                CfgRestoreTool(B, i, H);
                 ImgResetToolsOutside(B, i);
                 ImgWndShow(B, i, true);
+                CfgRestoreMagnifier(B, i, H);
+                if (ImgWndSyncToolButtonsHook)
+                    ImgWndSyncToolButtonsHook(B, i);
             } else {
                 ImgWndDestroy(B, i);
             }
@@ -335,9 +408,15 @@ void CfgRestoreImgWnds()
     if (CfgIsIndexOf(B, H.t))
         ImgSetZoom(B, H.t, H.zc);
     ImgWndUpdatePlacement(B, a, true);
+    if (B->SetSizeAllImgAsCCD == 0)
+        WndHdrToForm(ImgWndGetForm(B, 0), H);
+    CfgRestoreTool(B, a, H);
     ImgResetToolsOutside(B, a);
     if (H.vs != 0)
         ImgWndShow(B, a, true);
+    CfgRestoreMagnifier(B, a, H);
+    if (ImgWndSyncToolButtonsHook)
+        ImgWndSyncToolButtonsHook(B, a);
 }
 
 void CfgApply(int32_t Index)
@@ -477,6 +556,8 @@ void CfgApply(int32_t Index)
             }
         }
         CfgRestoreImgWnds();
+        if (ActImgBuff && ImgBuffApplyPanelsHook)
+            ImgBuffApplyPanelsHook(ActImgBuff);
         if (ActImgBuff) {
             ActImgBuff->bIsZoomImgByWnd = R->cfgIsZoomImgByWnd;
             ImgBuffSetPnlFileVis(ActImgBuff, R->cfg_PnlFileVisible != 0);
@@ -542,6 +623,8 @@ void CfgApply(int32_t Index)
             ProgProcessMessages();
         EvtSend(CfgCommonServer(), 3001, EvtBufPrm(M));
         MainScanSettings.cfgSearchVisible[2] = R->ScanPrm.cfgSearchVisible[2];
+        for (int32_t i = 0; i < ImgListCount(M); ++i)
+            ImgWndSetCursorType(M, i, T.DefCursorType);
         ImgBuffSetContrastMode(M, R->cfgContrastMode, -1);
         MeasureSetCopyCaptions(R->cfgMeasureCaptionVis);
         MeasureSetCalcStatistic(R->cfgMeasureStatCalcVis);

@@ -369,6 +369,28 @@ void ImgWndSyncBCBars(PImgBuffer Buff, int32_t Index)
     W->FBarsLocked = Locked;
 }
 
+QWidget *ImgWndGetForm(PImgBuffer Buff, int32_t Index) { return ImgGetWnd(Buff, Index); }
+
+bool ImgWndFormGetTagScroll(const QWidget *Form, int32_t &Tag, int32_t &HorzPos, int32_t &VertPos)
+{
+    const auto *W = dynamic_cast<const TImgWnd *>(Form);
+    if (!W)
+        return false;
+    Tag = W->Tag();
+    W->GetScrollBoxPosition(HorzPos, VertPos);
+    return true;
+}
+
+bool ImgWndFormSetTagScroll(QWidget *Form, int32_t Tag, int32_t HorzPos, int32_t VertPos)
+{
+    auto *W = dynamic_cast<TImgWnd *>(Form);
+    if (!W)
+        return false;
+    W->SetTag(Tag);
+    W->SetScrollBoxPosition(HorzPos, VertPos);
+    return true;
+}
+
 QWidget *ImgWndGetMagnifier(PImgBuffer Buff, int32_t Index)
 {
     const TImgWnd *W = ImgGetWnd(Buff, Index);

@@ -69,6 +69,12 @@ void ImgWndLayoutBottomPanel(PImgBuffer Buff, int32_t Index);
 // nothing.
 void ImgWndSyncBCBars(PImgBuffer Buff, int32_t Index);
 // The magnifier window attached to the image's window, or nullptr.
+// The image's window as a plain widget; null when it has none.
+QWidget *ImgWndGetForm(PImgBuffer Buff, int32_t Index);
+// The tag (image index) and scroll positions of a form that is an image
+// window; false for any other widget.
+bool ImgWndFormGetTagScroll(const QWidget *Form, int32_t &Tag, int32_t &HorzPos, int32_t &VertPos);
+bool ImgWndFormSetTagScroll(QWidget *Form, int32_t Tag, int32_t HorzPos, int32_t VertPos);
 QWidget *ImgWndGetMagnifier(PImgBuffer Buff, int32_t Index);
 QWidget *ImgWndSetMagnifier(PImgBuffer Buff, int32_t Index, QWidget *Magnifier);
 // Whether that magnifier exists and is visible.

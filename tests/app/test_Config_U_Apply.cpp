@@ -12,6 +12,9 @@
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "imagebuffer/Img_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagewindow/ImgWnd_F.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "measure/MeasureParams_L.h"
 #include "panorama/PanormConfig_L.h"
 #include "platform/Messages.h"
@@ -303,6 +306,65 @@ TEST_F(CfgApplyTest, StoreWithWriteCallsTheFileWriter)
     CfgStoreActive(false, false);
     CfgStoreActive(true, true);
     EXPECT_EQ(Calls, (std::vector<bool>{true}));
+    // The program's own writer, as the start-up installs it, writes the
+    // configuration's file.
+    ProgInstallHooks();
+    ASSERT_TRUE(CfgStoreFilesHook);
+    CfgStoreActive(true, false);
+    EXPECT_TRUE(QFile::exists(CfgFileName(ProgSettingsFolder, 0)));
+}
+
+// The image windows go into the headers with their placement, scroll
+// position, tool type and magnifier, and come back from them.
+TEST_F(CfgApplyTest, ImageWindowHeadersAreStoredAndApplied)
+{
+    testutil::TMessageCatcher Caught;
+    ImgBuffSetSingleWindow(&MainImgBuff, false);
+    ASSERT_FALSE(ImgBuffIsSingleForm(&MainImgBuff));
+    ImgWndShow(&MainImgBuff, 0, true);
+    ImgWndShow(&MainImgBuff, 1, true);
+    TImgWnd *W = ImgGetWnd(&MainImgBuff, 1);
+    ASSERT_TRUE(W);
+    W->move(123, 87);
+    MainImgBuff.ImgArr[1].OprHdrImg.CurrTypeTool = 10;
+    auto *Magn = new QWidget;
+    Magn->setGeometry(300, 310, 120, 110);
+    ImgWndSetMagnifier(&MainImgBuff, 1, Magn);
+    Magn->show();
+    const QPoint MagnAt = Magn->pos(); // with its frame, as the window's own position
+    tConfigProg &R = Ready(0);
+    ASSERT_EQ(R.NumImgWnd, 2);
+    const Config_H::tWndHdr &H = R.ImgWndHdrArr[1];
+    EXPECT_EQ(H.t, 1);
+    EXPECT_EQ(H.vs, -1);
+    EXPECT_EQ(H.x, 123);
+    EXPECT_EQ(H.y, 87);
+    EXPECT_EQ(H.w, W->width());
+    EXPECT_EQ(H.h, W->height());
+    EXPECT_EQ(H.ws, 0);
+    EXPECT_EQ(H.CurrToolType, 10);
+    EXPECT_EQ(std::vector<int32_t>({H.MagnLeft, H.MagnTop, H.MagnWidth, H.MagnHeight, H.MagnVis}),
+              std::vector<int32_t>({MagnAt.x(), MagnAt.y(), 120, 110, -1}));
+
+    W->move(5, 6);
+    MainImgBuff.ImgArr[1].OprHdrImg.CurrTypeTool = 1;
+    Magn->setGeometry(1, 2, 30, 40);
+    Magn->hide();
+    CfgApply(0);
+    W = ImgGetWnd(&MainImgBuff, 1);
+    ASSERT_TRUE(W);
+    EXPECT_EQ(W->pos(), QPoint(123, 87));
+    EXPECT_EQ(MainImgBuff.ImgArr[1].OprHdrImg.CurrTypeTool, 10);
+    if (QWidget *M = ImgWndGetMagnifier(&MainImgBuff, 1)) {
+        EXPECT_EQ(M->pos(), MagnAt);
+        EXPECT_EQ(M->size(), QSize(120, 110));
+        EXPECT_TRUE(M->isVisible());
+    }
+    // A header without a size leaves the form alone.
+    Config_H::tWndHdr Empty;
+    Empty.x = 1;
+    WndHdrToForm(W, Empty);
+    EXPECT_EQ(W->pos(), QPoint(123, 87));
 }
 
 // The files of the panorama, print and database settings, "%" in the folder
