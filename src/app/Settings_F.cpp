@@ -204,6 +204,7 @@ TSettingsForm::TSettingsForm(QWidget *Parent) : QDialog(Parent)
     BuildImageListRows();
     BuildToolsRows();
     BuildFFTRows();
+    BuildGraphBufferRows();
     BuildDatabaseRows();
     BuildViewPage();
     ClearViewHandlers();
@@ -365,6 +366,7 @@ void TSettingsForm::NotebookSettingsPageChanged()
         RefreshFFTSet();
         FHelpContext = 20205;
     } else if (IsActiveGroup(QStringLiteral("<$Graph Buffer$>"))) {
+        RefreshGraphBufferSet();
     } else if (IsActiveGroup(QStringLiteral("<$Panorama$>"))) {
         RefreshPanoramaSettings();
     } else if (IsActiveGroup(QStringLiteral("<$File$>"))) {

@@ -151,6 +151,7 @@ public:
     // ---- Panorama, FFT and Debug pages
     void RefreshPanoramaSettings();
     void RefreshFFTSet();
+    void RefreshGraphBufferSet();
     void LoadDebugPage();
     void ApplyDebugPage();
     // Scan and sensor pages.
@@ -250,6 +251,8 @@ public:
     std::unique_ptr<TPropEditor> sgDatabase;
     std::unique_ptr<TPropEditor> sgPanorama;
     std::unique_ptr<TPropEditor> sgFFT;
+    std::unique_ptr<TPropEditor> sgGraphBuffer;
+    std::unique_ptr<TPropEditor> sgDriftCorrection;
 
 protected:
     bool event(QEvent *Event) override;
@@ -279,6 +282,7 @@ private:
     void BuildDatabaseRows();
     void BuildPanoramaRows();
     void BuildFFTRows();
+    void BuildGraphBufferRows();
     void BuildDebugPage();
     void BuildScanPage();
     void BuildSensorPages();
@@ -299,6 +303,7 @@ private:
     void DatabaseChanged(const QString &Ident);
     void PanoramaChanged(const QString &Ident);
     void FFTChanged(const QString &Ident);
+    void GraphBufferChanged(const QString &Ident);
     void ApplyIntField(QLineEdit *Edit, int32_t &Value);
     void UpdateFontSizeText();
     void SetViewItemChecked(int32_t nViewID, const QString &Caption, bool flgVisible);

@@ -6,7 +6,10 @@
 #include "app/Settings_U.h"
 #include "core/Array_L.h"
 #include "core/Format_L.h"
+#include "core/ProgOptions_H.h"
 #include "database/DBSettings_L.h"
+#include "gallery/ImgBuffWnd_L.h"
+#include "imagebuffer/ImgBuff_L.h"
 #include "panorama/Panorm2_H.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/GridForm_F.h"
@@ -90,6 +93,10 @@ void TSettingsForm::BuildFileRows()
                   YesNo[1], ProgSettings.Save8bitsByVisRange);
     PE.AddInteger(QStringLiteral("File.Swap.DaysForStore"), SetTrG("<$Days for store$>"), ArrGetSwapKeepDays(),
                   QStringLiteral("SwapFiles"), SetTrG("<$Swap Files$>"));
+    // Kept for the service edition: its group never shows here.
+    PE.AddBoolean(QStringLiteral("File.SaveOME"), SetTrG("<$Save OME info$>"), YesNo[0], YesNo[1],
+                  ProgSettings.SaveOmeInfo);
+    PE.SetHideMode(QStringLiteral("File.SaveOME"), true);
     PE.EndUpdatePropEditor();
     PE.SetNameColumnWidth(-1);
     PE.OpenAllGroup();
@@ -111,6 +118,8 @@ void TSettingsForm::FileChanged(const QString &Ident)
         ProgSettings.Save8bitsByVisRange = PE.GetBoolean(Ident, ProgSettings.Save8bitsByVisRange);
     } else if (SetIs(Ident, "File.Swap.DaysForStore")) {
         ArrSetSwapKeepDays(PE.GetInteger(Ident, ArrGetSwapKeepDays()));
+    } else if (SetIs(Ident, "File.SaveOME")) {
+        ProgSettings.SaveOmeInfo = PE.GetBoolean(Ident, ProgSettings.SaveOmeInfo);
     }
 }
 
@@ -339,6 +348,8 @@ void TSettingsForm::BuildFFTRows()
     PE.AddCustomEnum(QStringLiteral("FFT.Default.size"), SetTrG("<$Default Rect size$>"), 0, Sizes);
     PE.AddCustomEnum(QStringLiteral("FFT.Reduce"), SetTrG("<$Reduce FFT$>"), 0,
                      {QStringLiteral("1:1"), QStringLiteral("1:2"), QStringLiteral("1:4"), QStringLiteral("1:8")});
+    PE.AddCustomEnum(QStringLiteral("FFT.Quantization"), SetTrG("<$Quantization$>"), std::clamp(FFTQuantization, 0, 2),
+                     {SetTrG("<$Reciprocal units$>"), SetTrG("<$Index$>"), SetTrG("<$Percent$>")});
     PE.AddBoolean(QStringLiteral("FFT.StartOnSearch1"), SetTrG("<$Start on Search I$>"), YesNo[0], YesNo[1],
                   F.StartOnSearch1);
     PE.AddBoolean(QStringLiteral("FFT.CloseWnd.OnStopCalc"), SetTrG("<$Close window On Stop Calc$>"), YesNo[0],
@@ -379,6 +390,7 @@ void TSettingsForm::RefreshFFTSet()
         SizeIndex = std::clamp(int32_t(std::floor(std::log2(double(F.DefaultSize)))) - 6, 0, 5);
     PE.SetCustomEnumValue(QStringLiteral("FFT.Default.size"), SizeIndex);
     PE.SetCustomEnumValue(QStringLiteral("FFT.Reduce"), std::clamp(F.ReduceIndex, 0, 3));
+    PE.SetCustomEnumValue(QStringLiteral("FFT.Quantization"), std::clamp(FFTQuantization, 0, 2));
     PE.SetCustomEnumValue(QStringLiteral("FFT.OnEnter.Tool"), FftToolPos(FftEnterTools, F.ToolOnEnter));
     PE.SetCustomEnumValue(QStringLiteral("FFT.OnExit.Tool"), FftToolPos(FftExitTools, F.ToolOnExit));
     const QSignalBlocker Block(chbxCalcLog);
@@ -405,6 +417,10 @@ void TSettingsForm::FFTChanged(const QString &Ident)
     } else if (SetIs(Ident, "FFT.OnExit.Tool")) {
         const int32_t K = PE.GetCustomEnumInd(Ident, -1);
         F.ToolOnExit = K >= 0 && K < int32_t(FftExitTools.size()) ? FftExitTools[size_t(K)] : -1;
+    } else if (SetIs(Ident, "FFT.Quantization")) {
+        const int32_t K = PE.GetCustomEnumInd(Ident, -1);
+        if (K >= 0 && K <= 2)
+            FFTQuantization = K;
     } else if (SetIs(Ident, "FFT.StartOnSearch1")) {
         F.StartOnSearch1 = PE.GetBoolean(Ident, F.StartOnSearch1);
     } else if (SetIs(Ident, "FFT.CloseWnd.OnStopCalc")) {
@@ -421,5 +437,47 @@ void TSettingsForm::FFTChanged(const QString &Ident)
         F.MTFXPercent = PE.GetBoolean(Ident, F.MTFXPercent);
     } else if (SetIs(Ident, "FFT.MTF.YPercent")) {
         F.MTFYPercent = PE.GetBoolean(Ident, F.MTFYPercent);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pages "Graph Buffer" and "DriftCorrection" (their groups never show here)
+
+void TSettingsForm::BuildGraphBufferRows()
+{
+    sgGraphBuffer = NewGrid(QStringLiteral("<$Graph Buffer$>"), 200, 100);
+    sgDriftCorrection = NewGrid(QStringLiteral("<$DriftCorrection$>"), 200, 100);
+    TPropEditor &PE = *sgGraphBuffer;
+    const QStringList YesNo = SetYesNo();
+    PE.BeginUpdatePropEditor();
+    PE.AddBoolean(QStringLiteral("Graph.Clear.OnChangeConfig"), SetTrG("<$Clear on change configuration$>"),
+                  YesNo[0], YesNo[1], false);
+    PE.AddBoolean(QStringLiteral("Graph.Buffer.Visible"), SetTrG("<$Visible$>"), YesNo[0], YesNo[1],
+                  ImgBuffWndSwitches.GraphBufferVisible);
+    PE.AddBoolean(QStringLiteral("Graph.Buffer.ShowPreview"), SetTrG("<$Show preview$>"), YesNo[0], YesNo[1],
+                  ImgBuffWndSwitches.SpcPreviewVisible);
+    PE.EndUpdatePropEditor();
+    AttachChanges(PE, [this](const QString &Ident) { GraphBufferChanged(Ident); });
+    RefreshGraphBufferSet();
+}
+
+void TSettingsForm::RefreshGraphBufferSet()
+{
+    TPropEditor &PE = *sgGraphBuffer;
+    PE.SetBoolean(QStringLiteral("Graph.Clear.OnChangeConfig"), ActImgBuff && ActImgBuff->ClearGraphBuffOnChangeCfg != 0);
+    PE.SetBoolean(QStringLiteral("Graph.Buffer.Visible"), ImgBuffWndSwitches.GraphBufferVisible);
+    PE.SetBoolean(QStringLiteral("Graph.Buffer.ShowPreview"), ImgBuffWndSwitches.SpcPreviewVisible);
+}
+
+void TSettingsForm::GraphBufferChanged(const QString &Ident)
+{
+    TPropEditor &PE = *sgGraphBuffer;
+    if (SetIs(Ident, "Graph.Clear.OnChangeConfig")) {
+        if (ActImgBuff)
+            ActImgBuff->ClearGraphBuffOnChangeCfg = PE.GetBoolean(Ident, false) ? -1 : 0;
+    } else if (SetIs(Ident, "Graph.Buffer.Visible")) {
+        ImgBuffWndSwitches.GraphBufferVisible = PE.GetBoolean(Ident, ImgBuffWndSwitches.GraphBufferVisible);
+    } else if (SetIs(Ident, "Graph.Buffer.ShowPreview")) {
+        ImgBuffWndSetSpcPreviewVisible(PE.GetBoolean(Ident, ImgBuffWndSwitches.SpcPreviewVisible));
     }
 }

@@ -4,6 +4,8 @@
 // with their procedures, a table of idents and values per grid page, the
 // key filters, and the values that survive the settings file.
 #include "app/Settings_F.h"
+#include "core/ProgOptions_H.h"
+#include "gallery/ImgBuffWnd_L.h"
 
 #include "EventRecorder.h"
 #include "MessageBoxDriver.h"
@@ -738,6 +740,40 @@ TEST_F(SettingsDialog, FFTRowsMapIndexesToSizesAndTools)
     EXPECT_EQ(PE.GetCustomEnum("FFT.Default.size", ""), "512 x 512");
     EXPECT_EQ(PE.GetCustomEnumInd("FFT.OnEnter.Tool", -1), 0);
     SettingsFFT = TSettingsFFT();
+}
+
+// Rows of groups that never show (or a hidden row of a shown group) keep
+// their program-wide values all the same.
+TEST_F(SettingsDialog, HiddenRowsKeepProgramWideValues)
+{
+    TPropEditor &File = *F->sgFileSettings;
+    EXPECT_FALSE(File.IsShowMode("File.SaveOME"));
+    Change(File, "File.SaveOME", [](TPropEditor &P) { P.SetBoolean("File.SaveOME", true); });
+    EXPECT_TRUE(ProgSettings.SaveOmeInfo);
+    ProgSettings.SaveOmeInfo = false;
+
+    TPropEditor &Fft = *F->sgFFT;
+    Change(Fft, "FFT.Quantization", [](TPropEditor &P) { P.SetCustomEnumValue("FFT.Quantization", 2); });
+    EXPECT_EQ(FFTQuantization, 2);
+    FFTQuantization = 1;
+    ShowSettings(4);
+    EXPECT_EQ(Fft.GetCustomEnumInd("FFT.Quantization", -1), 1);
+    FFTQuantization = 0;
+
+    ASSERT_TRUE(F->sgGraphBuffer);
+    ASSERT_TRUE(F->sgDriftCorrection);
+    TPropEditor &Graph = *F->sgGraphBuffer;
+    Change(Graph, "Graph.Buffer.Visible", [](TPropEditor &P) { P.SetBoolean("Graph.Buffer.Visible", true); });
+    EXPECT_TRUE(ImgBuffWndSwitches.GraphBufferVisible);
+    Change(Graph, "Graph.Clear.OnChangeConfig",
+           [](TPropEditor &P) { P.SetBoolean("Graph.Clear.OnChangeConfig", true); });
+    ASSERT_TRUE(ActImgBuff);
+    EXPECT_NE(ActImgBuff->ClearGraphBuffOnChangeCfg, 0);
+    ActImgBuff->ClearGraphBuffOnChangeCfg = 0;
+    ImgBuffWndSwitches.GraphBufferVisible = false;
+    F->RefreshGraphBufferSet();
+    EXPECT_FALSE(Graph.GetBoolean("Graph.Buffer.Visible", true));
+    EXPECT_FALSE(Graph.GetBoolean("Graph.Clear.OnChangeConfig", true));
 }
 
 TEST_F(SettingsDialog, DebugPageStoresOnEnterClicksAndApply)
