@@ -221,6 +221,8 @@ extern std::function<bool(const QString &FileName)> MainLoadImageFileHook;
 // null before the start-up made them and after the shut-down.
 void MainCreateRecentLists();
 void MainFreeRecentLists();
+// Adds File to the recent-file list while the list exists.
+void MainAddRecentFile(const QString &File);
 tRecentFilesList *MainRecentFiles();
 tRecentFilesList *MainRecentGalleries();
 // Film mode: the image that follows Active (selected images first).

@@ -127,10 +127,6 @@ void MainCreateRecentLists()
         if (B && MainOpenImageHook)
             MainOpenImageHook(B, ImgBuffGetActive(B), File);
     };
-    ImgFileAddRecentHook = [](const QString &File) {
-        if (g_recentFiles)
-            g_recentFiles->AddRecentFile(File);
-    };
     g_recentGalleries = std::make_unique<tRecentFilesList>(ProgRegKey, QStringLiteral("ImgGallery"), 10);
     // Galleries open once the gallery windows exist; until then a choice
     // leaves the list as it is.
@@ -144,11 +140,16 @@ void MainCreateRecentLists()
 }
 
 tRecentFilesList *MainRecentFiles() { return g_recentFiles.get(); }
+
+void MainAddRecentFile(const QString &File)
+{
+    if (g_recentFiles)
+        g_recentFiles->AddRecentFile(File);
+}
 tRecentFilesList *MainRecentGalleries() { return g_recentGalleries.get(); }
 
 void MainFreeRecentLists()
 {
-    ImgFileAddRecentHook = nullptr;
     g_recentFiles.reset();
     g_recentGalleries.reset();
 }

@@ -110,10 +110,13 @@ void ProgInstallHooks()
     SettingsUserIconsHook = [] { return CfgUserGlyphs; };
     // the configuration store writes every settings file of the program
     CfgStoreFilesHook = [](bool AsDefault) { MainStoreSettingsFiles(AsDefault); };
-    // an exception of an event handler goes to the exception dialog, a crash to its report
+    // an event client's exception reaches the user like any other: through the exception dialog
     EvtExceptionHook = [](const tMessageEP &, std::exception_ptr E) { TExceptionDialog::ExceptionHandler(nullptr, E); };
+    // the exception dialog's report ends in the main window's crash report
     ExceptReportHook = MainCrashReport;
+    // services: a mail notice shows in the program's message box
     SvcMailNoticeHook = [](const QString &Text, const QStringList &) { MsgInformation({Text}); };
+    // services: the system report asks the program's own OpenGL context
     SvcOpenGLQueryHook = ProgOpenGLQuery;
     // a second start hands its command line over
     SvcInstanceCmdLineHook = MainHandOver;
@@ -126,10 +129,15 @@ void ProgInstallHooks()
     };
     MainSaveSeriesHook = [](tImgBuff &Buff) { return ImgFileSaveSeries(&Buff, QString(), true); };
     MainSaveGroupHook = [](tImgBuff &Buff) { return ImgFileSaveSelected(&Buff); };
+    // files: an opened file joins the main window's recent list
+    ImgFileAddRecentHook = MainAddRecentFile;
+    // Two are installed later, by the deferred start-up, when what they call is ready: ArrSwapInfoHook
+    // once the old cache files are gone, HookDeviceChangeProc once the command channel exists.
 }
 
 void ProgRemoveHooks()
 {
+    ImgFileAddRecentHook = nullptr;
     MainSaveGroupHook = nullptr;
     MainSaveSeriesHook = nullptr;
     MainSaveImageAsHook = nullptr;

@@ -28,11 +28,6 @@ void ServicesInit()
     HookSysMsgInit();
     LogInit();
     EvtInit();
-    // A client that raises during a delivery is written to the log monitor;
-    // the delivery itself goes on.
-    EvtExceptionHook = [](const tMessageEP &, std::exception_ptr Error) {
-        Logger.AddLineToLog("Event delivery: " + EvtExceptionText(Error), LogLineType::Error, 0);
-    };
     LngInit();
     LngLogHook = [](const QString &Msg) { Logger.AddLineToLog(Msg, LogLineType::Warning, 0); };
     MouseInit();
@@ -62,7 +57,6 @@ void ServicesDone()
     MouseDone();
     LngLogHook = nullptr;
     LngDone();
-    EvtExceptionHook = nullptr;
     EvtDone();
     LogDone();
     TEMDone();

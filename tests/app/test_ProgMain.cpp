@@ -1,7 +1,11 @@
+#include "MainRunFixture.h"
+#include "TestUtil.h"
 #include "app/ProgMain.h"
 #include "core/Timer_L.h"
 #include "services/About_F.h"
+#include "services/Except_L.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <gtest/gtest.h>
 
@@ -35,4 +39,33 @@ TEST(ProgMain, AboutAsksProgIsStarting)
         EXPECT_EQ(AboutIsStartingHook(), B);
     }
     ProgIsStarting = Starting;
+}
+
+// An exception of a buffer-channel client reaches the user through the
+// exception dialog: its report is written and handed to the crash report.
+TEST_F(MainRun, BufferClientExceptionReachesExceptionDialog)
+{
+    ASSERT_NE(ExceptDialog, nullptr);
+    const QString Logs = testutil::MakeTempFolder(QStringLiteral("except"));
+    ExceptDialog->SimpleLog().SetLogFileDir(Logs);
+    QStringList Reported;
+    const testutil::TKeep<TExceptReportHook> KeepReport(
+        ExceptReportHook, [&](std::exception_ptr E) { Reported << EvtExceptionText(E); });
+    Clear();
+    int Raised = 0;
+    EvtRegisterClient(MainImgBuff.BufferServerID, QStringLiteral("Raiser"),
+                      [&](intptr_t Id, intptr_t, intptr_t, intptr_t, intptr_t, double, double, uint32_t) -> bool {
+                          if (Id != EvtBufListItemRepaint)
+                              return true;
+                          ++Raised;
+                          throw std::runtime_error("client fault");
+                      });
+    ASSERT_TRUE(EvtPostBuf(&MainImgBuff, EvtBufListItemRepaint, 0));
+    Drain();
+    EXPECT_EQ(Raised, 1);
+    ASSERT_EQ(Reported.size(), 1);
+    EXPECT_TRUE(Reported[0].contains(QStringLiteral("client fault"))) << Reported[0].toStdString();
+    EXPECT_TRUE(ExceptDialog->ReportAsText().contains(QStringLiteral("client fault")));
+    const QStringList Written = QDir(Logs).entryList({QStringLiteral("except_*.txt")}, QDir::Files);
+    EXPECT_EQ(Written.size(), 1);
 }

@@ -5,6 +5,8 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace testutil {
 // The start-up and end that the test main runs around all tests: the core
@@ -44,5 +46,22 @@ public:
 
 private:
     QChar FSaved;
+};
+
+// Keeps a global's value for one scope and puts it back at the scope's end,
+// also when the test fails on the way; the two-argument form sets it meanwhile.
+template <class T>
+class TKeep {
+public:
+    explicit TKeep(T &Var) : FVar(Var), FSaved(Var) {}
+    TKeep(T &Var, std::type_identity_t<T> Value) : FVar(Var), FSaved(std::move(Var)) { FVar = std::move(Value); }
+    ~TKeep() { FVar = std::move(FSaved); }
+    TKeep(const TKeep &) = delete;
+    TKeep &operator=(const TKeep &) = delete;
+    const T &Saved() const { return FSaved; }
+
+private:
+    T &FVar;
+    T FSaved;
 };
 } // namespace testutil
