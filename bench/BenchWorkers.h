@@ -33,7 +33,7 @@ private:
 // bands (ThreadBand) on worker k.
 inline void BenchMemcpyBands(void *Dst, const void *Src, int32_t Rows, int64_t RowBytes)
 {
-    const int32_t N = std::clamp(int32_t(SvcProcessorCount()), 1, std::max(Rows, 1));
+    const int32_t N = ThreadWorkerCount(Rows);
     auto *D = static_cast<uint8_t *>(Dst);
     const auto *S = static_cast<const uint8_t *>(Src);
     ThreadRunBands(N, [=](int32_t k) {
@@ -51,6 +51,6 @@ inline void BenchMemcpyAllCores(benchmark::State &State, void *Dst, const void *
         BenchMemcpyBands(Dst, Src, Rows, RowBytes);
         benchmark::ClobberMemory();
     }
-    State.counters["workers"] = double(std::clamp(int32_t(SvcProcessorCount()), 1, Rows));
+    State.counters["workers"] = double(ThreadWorkerCount(Rows));
     State.SetBytesProcessed(int64_t(State.iterations()) * Bytes);
 }

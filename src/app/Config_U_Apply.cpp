@@ -621,7 +621,7 @@ void CfgApply(int32_t Index)
         MainCfgSettings.ImagingMode = R->cfg_ImagingMode;
         if (ProgIsStarting)
             ProgProcessMessages();
-        EvtSend(CfgCommonServer(), 3001, EvtBufPrm(M));
+        EvtSend(CfgCommonServer(), EvtCmdConfigApplying, EvtBufPrm(M));
         MainScanSettings.cfgSearchVisible[2] = R->ScanPrm.cfgSearchVisible[2];
         for (int32_t i = 0; i < ImgListCount(M); ++i)
             ImgWndSetCursorType(M, i, T.DefCursorType);
@@ -633,11 +633,11 @@ void CfgApply(int32_t Index)
         MeasureCheckSummaryParams();
     }
 
-    EvtPost(CfgCommonServer(), 3025, EvtBufPrm(M));
-    WndPostToAll(1124, 12, 0);
-    WndPostToAll(1124, 15, 0);
+    EvtPost(CfgCommonServer(), EvtCmdMagnification, EvtBufPrm(M));
+    WndPostToAll(MainMsgBroadcast, 12, 0);
+    WndPostToAll(MainMsgBroadcast, 15, 0);
     WndActivateSlot(Index);
-    EvtPost(CfgCommonServer(), 3238, EvtBufPrm(M));
+    EvtPost(CfgCommonServer(), EvtCmdConfigApplied, EvtBufPrm(M));
     CfgIsApplying = false;
     PanormLoadConfig(FormatFileNumber(ProgSettingsFolder + QStringLiteral("Panorama_%d.xml"), Index + 1));
     PrintRestoreSettings(FormatFileNumber(ProgSettingsFolder + QStringLiteral("PrintCfg_%d.xml"), Index + 1), QString());

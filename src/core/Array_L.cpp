@@ -5,6 +5,7 @@
 #include "core/Convert_L.h"
 #include "core/CritSect_L.h"
 #include "core/Errors_L.h"
+#include "core/ItemTraits_L.h"
 #include "core/Memory_L.h"
 
 #include <QtCore/QFile>
@@ -494,8 +495,7 @@ void ArrSetEmpty(int32_t Handle, bool Value)
 
 bool ArrIsRGB(int32_t Handle)
 {
-    const int32_t T = ArrGetItemType(Handle);
-    return T == itRGB24 || T == itRGB48 || T == itRGBF32;
+    return ItemTypeIsColour(ArrGetItemType(Handle));
 }
 
 bool ArrSameDims(int32_t A, int32_t B)

@@ -147,6 +147,8 @@ public:
     TArrSession(const TArrSession &) = delete;
     TArrSession &operator=(const TArrSession &) = delete;
     bool Opened() const { return m_Handle >= 0; }
+    // Closes the session held, then opens this one; Opened() tells the same.
+    bool Open(int32_t Handle, uint8_t Flags);
     // Takes over a session the caller opened (ArrOpenRW, ArrOpenSession); one
     // held before is closed first.
     void Adopt(int32_t Handle, uint8_t Flags);

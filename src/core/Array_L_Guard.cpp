@@ -3,13 +3,7 @@
 
 #include <exception>
 
-TArrSession::TArrSession(int32_t Handle, uint8_t Flags)
-{
-    if (ArrOpenSession(Handle, Flags)) {
-        m_Handle = Handle;
-        m_Flags = Flags;
-    }
-}
+TArrSession::TArrSession(int32_t Handle, uint8_t Flags) { Open(Handle, Flags); }
 
 TArrSession::~TArrSession()
 {
@@ -17,6 +11,16 @@ TArrSession::~TArrSession()
         Close();
     } catch (...) {
     }
+}
+
+bool TArrSession::Open(int32_t Handle, uint8_t Flags)
+{
+    Close();
+    if (ArrOpenSession(Handle, Flags)) {
+        m_Handle = Handle;
+        m_Flags = Flags;
+    }
+    return Opened();
 }
 
 void TArrSession::Adopt(int32_t Handle, uint8_t Flags)

@@ -259,6 +259,8 @@ enum TWndEvent : int32_t {
 // says otherwise. Its mask is 0: a waiting command of the same id is replaced
 // whatever its parameters.
 enum TCmdEvent : int32_t {
+    // Sent while a configuration is applied; no receiver acts on it.
+    EvtCmdConfigApplying = 3001,
     // One main-timer tick runs at once.
     EvtCmdTimerTick = 3004,
     // Posted at start and on every device change; nothing acts on it.
@@ -323,6 +325,8 @@ enum TCmdEvent : int32_t {
     EvtCmdLastSession = 3235,
     // The files of the pending command text are opened.
     EvtCmdOpenPending = 3236,
+    // Posted when a configuration has been applied; no receiver acts on it.
+    EvtCmdConfigApplied = 3238,
 };
 
 // Panorama channel "Panorama_ServerEP".
@@ -347,7 +351,8 @@ enum TMainMessage : int32_t {
     MainMsgCallProc = 3072,
     // Broadcast to every registered window: WParam 10 the service view
     // changed, 11 enable or disable the Settings dialog, 12 a configuration
-    // was applied, 13 show the information button.
+    // was applied, 13 show the information button; 15 follows 12 and no
+    // receiver acts on it.
     MainMsgBroadcast = 1124,
 };
 

@@ -62,9 +62,14 @@ template <int32_t... A, int32_t... B> struct TItemJoinT<TItemSet<A...>, TItemSet
 };
 template <class A, class B> using TItemJoin = typename TItemJoinT<A, B>::type;
 
+// The colour items that hold three channels of their own.
 using TItemsColour = TItemSet<itRGB24, itRGB48, itRGBF32>;
+// Those and the four-byte colour (size only): where burning tool lines and the
+// strip layout of the own TIFF files count it as colour.
+using TItemsColourAndRGB32 = TItemJoin<TItemsColour, TItemSet<itRGB32>>;
 
 namespace ItemDetail {
+template <int32_t... Codes> constexpr bool In(TItemSet<Codes...>, int32_t Type) { return ((Type == Codes) || ...); }
 template <class Fn, int32_t... Codes> bool Dispatch(TItemSet<Codes...>, int32_t Type, Fn &F)
 {
     return ((Type == Codes && (F(std::type_identity<typename TItemOf<Codes>::type>{}), true)) || ...);
@@ -78,9 +83,7 @@ template <class Set, class Fn> bool ItemDispatch(int32_t Type, Fn &&F)
     return ItemDetail::Dispatch(Set{}, Type, F);
 }
 
-template <class Set> bool ItemInSet(int32_t Type)
-{
-    return ItemDispatch<Set>(Type, [](auto) {});
-}
+// Membership only: Set may hold codes without a storage type.
+template <class Set> constexpr bool ItemInSet(int32_t Type) { return ItemDetail::In(Set{}, Type); }
 
 inline bool ItemTypeIsColour(int32_t Type) { return ItemInSet<TItemsColour>(Type); }

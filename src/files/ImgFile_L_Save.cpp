@@ -3,6 +3,7 @@
 
 #include "core/Array_L.h"
 #include "core/Errors_L.h"
+#include "core/ItemTraits_L.h"
 #include "files/OmeInfo_L_Fill.h"
 #include "files/Tiff_L.h"
 #include "imagebuffer/ImgBuff_L.h"
@@ -63,7 +64,7 @@ bool MakeConvertedCopy(PImgBuffer Buff, int32_t Index, int32_t DataType, bool Us
     }
     D.bIsHistDefined = 0;
     ImgSetStatDefined(T, 0, false);
-    if (DataType != itRGB24 && DataType != itRGB48 && DataType != itRGBF32)
+    if (!ItemTypeIsColour(DataType))
         ImgColorToGray(T, 0);
     if (ArrGetItemType(T->ImgArr[0].hImgZ) != DataType &&
         !ImgConvertDataType(T, 0, DataType, true, UseVisibleRange))

@@ -4,6 +4,7 @@
 #include "core/ByteStream_L.h"
 #include "core/Extension_L.h"
 #include "core/File_L.h"
+#include "core/ItemTraits_L.h"
 #include "core/OmeInfo_L.h"
 #include "files/FileFormat_L.h"
 #include "files/ImgCnvr_L.h"
@@ -505,7 +506,7 @@ bool ImgImportFile(const QString &FileName, PImgBuffer Buffer, int32_t Index, bo
         H.CameraType = ImpInfo.Hardware;
         H.AuthorCreator = ImpInfo.Artist;
         const int32_t Type = ArrGetItemType(ImgGetDataHandle(Buffer, Index));
-        if (Type == itRGB24 || Type == itRGB48 || Type == itRGBF32) {
+        if (ItemTypeIsColour(Type)) {
             H.IndexPalette = ImgPaletteRGB;
         } else if (Is16 || Grey) {
             H.IndexPalette = 0;

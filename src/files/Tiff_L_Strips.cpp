@@ -5,7 +5,7 @@
 #include "files/Tiff_L.h"
 
 #include "core/Array_L.h"
-#include "core/Service_L.h"
+#include "core/ItemTraits_L.h"
 #include "files/ProtectData_L.h"
 #include "files/ZCompress_L.h"
 #include "imagebuffer/Thread_L.h"
@@ -22,11 +22,8 @@ int32_t g_StripWorkers = 0;
 
 int32_t TiffWorkerCount()
 {
-    const int64_t N = g_StripWorkers > 0 ? g_StripWorkers : int64_t(SvcProcessorCount());
-    return int32_t(std::clamp<int64_t>(N, 1, 256));
+    return g_StripWorkers > 0 ? std::min(g_StripWorkers, 256) : ThreadWorkerCount(256);
 }
-
-bool TiffIsRGBType(int32_t T) { return T == itRGB24 || T == itRGB32 || T == itRGB48 || T == itRGBF32; }
 
 // Items that mean nothing outside the program (texts, pointers).
 bool TiffStripTypeStorable(int32_t T)
@@ -216,10 +213,11 @@ bool TiffCalcStrips(int32_t Handle, int32_t ItemSize, int32_t ItemType, tTiffStr
     L.ItemsPerStrip = std::min<int64_t>((TiffStripSize + ItemSize - 1) / ItemSize, Items);
     L.StripBytes = L.ItemsPerStrip * ItemSize;
     L.Bits = ItemSize * 8;
-    if (ItemType == itRGB24 || ItemType == itRGB48 || ItemType == itRGBF32)
+    if (ItemTypeIsColour(ItemType))
         L.Bits /= 3;
-    L.Samples = TiffIsRGBType(ItemType) ? 3 : 1;
-    L.Photometric = TiffIsRGBType(ItemType) ? 2 : 1;
+    const bool Colour = ItemInSet<TItemsColourAndRGB32>(ItemType);
+    L.Samples = Colour ? 3 : 1;
+    L.Photometric = Colour ? 2 : 1;
     if (ItemType == itRGB32) {
         // Four bytes with a fourth unused sample: the stride stays right.
         L.Bits = 8;
@@ -260,7 +258,7 @@ bool TiffWriteImage(tTiffFile &Tiff, int32_t Handle, int32_t Encoding, const tTi
         TTiffRangeOff RangeOff(Handle);
         // The array's own bytes serve as they are unless they are converted
         // or their colour channels reversed.
-        const bool Plain = T == ArrType && ArrType != itRGB24 && ArrType != itRGB48 && ArrType != itRGBF32;
+        const bool Plain = T == ArrType && !ItemTypeIsColour(ArrType);
 
         std::vector<uint32_t> Counts(size_t(L.StripCount), 0);
         const uint32_t Marker = Encoding != 0 ? TiffStripMarker : 0;
@@ -297,9 +295,8 @@ bool TiffWriteImage(tTiffFile &Tiff, int32_t Handle, int32_t Encoding, const tTi
             for (size_t j = 0; j < WorkArr.size(); ++j) {
                 if (!WorkArr[j].Create(int32_t(L.ItemsPerStrip), 1, 1, T))
                     return false;
-                if (!ArrOpenSession(WorkArr[j].Handle(), ArrSessionRead | ArrSessionWrite | ArrSessionPointer))
+                if (!WorkSes[j].Open(WorkArr[j].Handle(), ArrSessionRead | ArrSessionWrite | ArrSessionPointer))
                     return false;
-                WorkSes[j].Adopt(WorkArr[j].Handle(), ArrSessionRead | ArrSessionWrite | ArrSessionPointer);
                 Work[j] = static_cast<uint8_t *>(ArrGetData(WorkArr[j].Handle()));
                 if (!Work[j])
                     return false;

@@ -14,12 +14,15 @@ int32_t g_spcBuffActive = -1;
 bool PutValues(int32_t H, int32_t Pkg, int32_t Spc, int32_t Kind, const std::vector<double> &Values)
 {
     const int32_t A = SpcDataBuffGetArr(H, Pkg, Spc, Kind);
-    if (A < 0 || !ArrOpenSession(A, ArrSessionWrite))
+    if (A < 0)
+        return false;
+    TArrSession Session(A, ArrSessionWrite);
+    if (!Session.Opened())
         return false;
     bool Ok = true;
     for (size_t i = 0; i < Values.size() && Ok; ++i)
         Ok = ArrPutDouble(A, int32_t(i), Values[i]);
-    ArrCloseSession(A, ArrSessionWrite);
+    Session.Close();
     return Ok;
 }
 } // namespace

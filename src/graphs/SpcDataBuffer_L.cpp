@@ -152,9 +152,11 @@ bool NewArray(int32_t &h, int32_t nLen, int32_t ItemType, int32_t ItemSize = 0)
     bool Ok = ArrSetCanBeSwapped(h, false);
     try {
         // A write session allocates the data zero-filled.
-        Ok = Ok && ArrOpenSession(h, ArrSessionWrite);
-        if (Ok)
-            ArrCloseSession(h, ArrSessionWrite);
+        if (Ok) {
+            TArrSession Session(h, ArrSessionWrite);
+            Ok = Session.Opened();
+            Session.Close();
+        }
     } catch (...) {
         Ok = false;
     }
@@ -194,22 +196,20 @@ bool ResizeKeep(int32_t h, int32_t nLen)
     try {
         if (ArrCreateLike(Copy, h) && ArrCopySameCount(Copy, h) && ArrResize(h, nLen, 1, 1)) {
             const int64_t ItemSize = ArrGetItemSize(h);
-            if (ArrOpenSession(Copy, ArrSessionRead)) {
-                if (ArrOpenSession(h, ArrSessionWrite)) {
-                    auto *Dst = static_cast<uint8_t *>(ArrGetData(h));
-                    const auto *Src = static_cast<const uint8_t *>(ArrGetData(Copy));
-                    const int64_t Keep = std::min(Old, nLen) * ItemSize;
-                    if (Dst && Src) {
-                        if (Keep > 0)
-                            std::memcpy(Dst, Src, size_t(Keep));
-                        if (nLen > Old)
-                            std::memset(Dst + Keep, 0, size_t((nLen - Old) * ItemSize));
-                        Ok = true;
-                    }
-                    ArrCloseSession(h, ArrSessionWrite);
+            TArrSessions Sessions;
+            if (Sessions.Open({Copy}, h)) {
+                auto *Dst = static_cast<uint8_t *>(ArrGetData(h));
+                const auto *Src = static_cast<const uint8_t *>(ArrGetData(Copy));
+                const int64_t Keep = std::min(Old, nLen) * ItemSize;
+                if (Dst && Src) {
+                    if (Keep > 0)
+                        std::memcpy(Dst, Src, size_t(Keep));
+                    if (nLen > Old)
+                        std::memset(Dst + Keep, 0, size_t((nLen - Old) * ItemSize));
+                    Ok = true;
                 }
-                ArrCloseSession(Copy, ArrSessionRead);
             }
+            Sessions.Close();
         }
     } catch (...) {
         Ok = false;
@@ -565,7 +565,8 @@ bool SpcDataBuffFillX(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t L)
         return false;
     const int32_t h = S->hArrX;
     const uint8_t Flags = ArrSessionRead | ArrSessionWrite;
-    if (!ArrOpenSession(h, Flags))
+    TArrSession Session(h, Flags);
+    if (!Session.Opened())
         return false;
     const int32_t N = ArrGetWidth(h);
     bool Ok = true;
@@ -582,7 +583,7 @@ bool SpcDataBuffFillX(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t L)
             Ok = ArrPutInt(h, i, Last);
         }
     }
-    ArrCloseSession(h, Flags);
+    Session.Close();
     return Ok;
 }
 

@@ -6,6 +6,7 @@
 #include "core/Convert_L.h"
 #include "core/CopyVar_L.h"
 #include "core/Errors_L.h"
+#include "core/ItemTraits_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "services/XMLConfig_L.h"
 
@@ -29,11 +30,6 @@ bool g_ModuleUp = false;
 
 constexpr int32_t PxlArrStep = 1024;
 constexpr int32_t MaxBurnItemSize = 32;
-
-bool IsColorType(int32_t T)
-{
-    return T == itRGB24 || T == itRGB32 || T == itRGB48 || T == itRGBF32;
-}
 
 // The size of the value field of tUniVar that holds an item of this type, for
 // the types a burn can save and put back byte for byte; 0 for the others.
@@ -299,7 +295,7 @@ void LineBurn(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool 
                 BurnPixel(Bp, T, L, X + 1, R);
             }
         });
-        const bool Colour = IsColorType(Bp.DstType) && IsColorType(Bp.ArrType);
+        const bool Colour = ItemInSet<TItemsColourAndRGB32>(Bp.DstType) && ItemInSet<TItemsColourAndRGB32>(Bp.ArrType);
         BufPxlColorToValue(Bp.WriteClr, Bp, Colour ? PenColor(Bp) : clBlack);
     }
     if (Core) {

@@ -3,6 +3,7 @@
 #include "core/Array_L.h"
 #include "core/Extension_L.h"
 #include "core/Format_L.h"
+#include "core/ItemTraits_L.h"
 #include "core/OmeInfo_L.h"
 #include "core/ProgOptions_H.h"
 #include "core/Sensor_H.h"
@@ -113,7 +114,7 @@ int32_t ImgPixelFormatFlag(int32_t ItemType)
 
 bool ImgItemTypeIsRGB(int32_t ItemType)
 {
-    return ItemType == itRGB24 || ItemType == itRGB48 || ItemType == itRGBF32;
+    return ItemTypeIsColour(ItemType);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 #include "core/Errors_L.h"
 #include "core/ItemTraits_L.h"
 #include "core/MatFun_L.h"
-#include "core/Service_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/Thread_L.h"
 
@@ -652,7 +651,7 @@ bool RadialOrderFree(const TPxLines<T> &Px, TProfDst &Dst, TProfStat &St, int32_
     if (!(Total < double(int64_t(1) << 36)))
         return false;
     const double Work = Cost[size_t(N)];
-    const int32_t Cores = int32_t(std::min<uint32_t>(SvcProcessorCount(), 64));
+    const int32_t Cores = ThreadWorkerCount(64);
     const int32_t Workers = Total < RadialBandMinSamples || N < 2 * Cores ? 1 : Cores;
     std::vector<int64_t> Bounds(size_t(Workers) + 1, N);
     Bounds[0] = 0;

@@ -6,7 +6,6 @@
 #include "core/ItemTraits_L.h"
 #include "core/MatFun_L.h"
 #include "core/Number_L.h"
-#include "core/Service_L.h"
 
 #include <algorithm>
 #include <array>
@@ -992,9 +991,7 @@ int32_t StatNumBands(int32_t W, int32_t H)
 
 int32_t StatNumWorkers(int32_t Rows)
 {
-    int32_t N = int32_t(std::min<uint32_t>(SvcProcessorCount(), 1024));
-    if (N < 1)
-        N = 1;
+    int32_t N = ThreadWorkerCount(1024);
     if (N > 1) {
         if (Rows <= 1536)
             N = 1;

@@ -1,8 +1,10 @@
 #include "imagebuffer/Thread_L.h"
 
 #include "core/Errors_L.h"
+#include "core/Service_L.h"
 #include "core/Timer_L.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -407,6 +409,11 @@ void ThreadDone()
 }
 
 // ---- bands of rows ---------------------------------------------------------------
+
+int32_t ThreadWorkerCount(int64_t Most)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(SvcProcessorCount()), 1, std::max<int64_t>(Most, 1)));
+}
 
 TBand ThreadBand(int32_t Rows, int32_t N, int32_t k)
 {

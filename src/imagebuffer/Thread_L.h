@@ -101,6 +101,11 @@ std::exception_ptr ThreadTakeFailure(int32_t Index);
 void ThreadDone();
 
 // ---- bands of rows ---------------------------------------------------------------
+// How many workers a job may use: the machine's logical processors
+// (SvcProcessorCount, which tests and benchmarks may set), at least 1 and at
+// most Most.
+int32_t ThreadWorkerCount(int64_t Most = INT32_MAX);
+
 // Band k of N over Rows rows: N - 1 bands of Rows div N rows, the last with
 // the rest. The boundaries follow from Rows and N alone, so that partial
 // results merged in band order never depend on how the bands ran.

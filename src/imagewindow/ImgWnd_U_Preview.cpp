@@ -169,12 +169,12 @@ bool ImgPreviewBuild(PImgBuffer Buff, int32_t Index, double Lo, double Hi, int32
         return true;
     }
 
-    bool Opened = false;
+    TArrSession Session;
     try {
-        Opened = ArrOpenSession(Img.hImgZ, ArrSessionRead);
+        Session.Open(Img.hImgZ, ArrSessionRead);
     } catch (const EPictoraError &) {
     }
-    if (!Opened) {
+    if (!Session.Opened()) {
         for (uint32_t *Row : J.Rows)
             std::fill(Row, Row + J.N, kOpaque);
         return false;
@@ -196,6 +196,6 @@ bool ImgPreviewBuild(PImgBuffer Buff, int32_t Index, double Lo, double Hi, int32
         J.Ys.assign(J.Ys.size(), -1);
         PreviewDraw<uint8_t>(J);
     }
-    ArrCloseSession(Img.hImgZ, ArrSessionRead);
+    Session.Close();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "panorama/ImgResize_L.h"
 
 #include "core/Array_L.h"
+#include "core/ItemTraits_L.h"
 #include "core/MatFun_L.h"
 #include "core/Type_H.h"
 
@@ -36,11 +37,6 @@ struct TPlane {
     }
 };
 
-bool IsColour(int32_t Type)
-{
-    return Type == itRGB24 || Type == itRGB48 || Type == itRGBF32;
-}
-
 // Colour channels go through the guarded operations; single values do not.
 template <bool Safe> double Add(double A, double B) { return Safe ? MathSafeAdd(A, B) : A + B; }
 template <bool Safe> double Mul(double A, double B) { return Safe ? MathSafeMul(A, B) : A * B; }
@@ -52,7 +48,7 @@ bool ReadPlane(int32_t Src, TPlane &P, int32_t &Type)
     if (!ArrIsValid(Src) || !ArrGetSize(Src, W, H) || ArrGetDepth(Src) != 1)
         return false;
     Type = ArrGetItemType(Src);
-    if (!P.Make(W, H, IsColour(Type) ? 3 : 1))
+    if (!P.Make(W, H, ItemTypeIsColour(Type) ? 3 : 1))
         return false;
     const TArrSession S(Src, ArrSessionRead);
     if (!S.Opened())

@@ -2,14 +2,15 @@
 
 #include "core/Array_L.h"
 #include "core/Errors_L.h"
+#include "core/ItemTraits_L.h"
 #include "core/Memory_L.h"
 #include "core/ProgOptions_H.h"
-#include "core/Service_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagebuffer/PalBitmap_L.h"
+#include "imagebuffer/Thread_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "render/ImgBmpBuilderThread_L.h"
 #include "render/RangePalette_L.h"
@@ -67,8 +68,6 @@ TCanvas *DynBmpTargetDC(void *Target)
 }
 
 void DynBmpTargetClear(void *Target) { GraphResFill(DynHandle(Target), -1, -1, ImgRenderClearColor); }
-
-bool IsColourItem(int32_t Type) { return Type == itRGB24 || Type == itRGB48 || Type == itRGBF32; }
 
 // The overlay sized for the rendering, its rows taken here.
 bool PrepareOverlay(tImgRenderJob &J)
@@ -140,7 +139,7 @@ tImgRenderPrep ImgRenderPrepare(tImgRenderJob &J, PImgBuffer ImgBuff, int32_t In
         return R;
 
     // Palette.
-    J.Mono = !(D.IndexPalette == ImgPaletteRGB || IsColourItem(J.ItemType));
+    J.Mono = !(D.IndexPalette == ImgPaletteRGB || ItemTypeIsColour(J.ItemType));
     if (J.Mono && D.IndexPalette != 7)
         PalBuild(D.IndexPalette, &D.ImgPal, clWhite);
     for (size_t i = 0; i < 256; ++i)
@@ -180,11 +179,10 @@ tImgRenderPrep ImgRenderPrepare(tImgRenderJob &J, PImgBuffer ImgBuff, int32_t In
 
     // The pixels: a refused read shows the clear colour.
     try {
-        J.SessionOpen = ArrOpenSession(J.hImgZ, ArrSessionRead);
+        J.Session.Open(J.hImgZ, ArrSessionRead);
     } catch (const EPictoraError &) {
-        J.SessionOpen = false;
     }
-    if (!J.SessionOpen) {
+    if (!J.Session.Opened()) {
         RestoreRangeChecking(J);
         Ops.Clear(Target);
         R.Cleared = true;
@@ -211,9 +209,7 @@ tImgRenderPart ImgRenderNewPart(const tImgRenderJob &J)
 
 void ImgRenderAbandon(tImgRenderJob &J)
 {
-    if (J.SessionOpen)
-        ArrCloseSession(J.hImgZ, ArrSessionRead);
-    J.SessionOpen = false;
+    J.Session.Close();
     RestoreRangeChecking(J);
 }
 
@@ -334,7 +330,7 @@ namespace {
 bool ImgRenderPick(PImgBuffer ImgBuff, int32_t Index, void *Target, const tImgRenderTarget &Ops, TRect Rect,
                    int32_t &Zoom, bool FillAlpha, bool Threshold, int32_t OverlayAlpha, bool BuildHistogram)
 {
-    if (SvcProcessorCount() > 1)
+    if (ThreadWorkerCount() > 1)
         return ImgRenderThreaded(ImgBuff, Index, Target, Ops, Rect, Zoom, FillAlpha, Threshold, OverlayAlpha,
                                  BuildHistogram);
     return ImgRenderSingle(ImgBuff, Index, Target, Ops, Rect, Zoom, FillAlpha, Threshold, OverlayAlpha,

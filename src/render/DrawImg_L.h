@@ -11,6 +11,7 @@
 // histograms and exact statistics follow); running statistics of other items
 // go to per-row partials merged in row order. So the result never depends on
 // the number of bands. Entry points run on the main thread.
+#include "core/Array_L.h"
 #include "core/Convert_L.h"
 #include "core/Img_H.h"
 #include "core/ItemTraits_L.h"
@@ -128,8 +129,8 @@ struct tImgRenderJob {
     std::vector<int16_t> LutBin;      // palette histogram bin
     std::vector<int16_t> LutRange;    // sub-range, -1 none
     TImgRowKernel Kernel = nullptr;
-    // Restored by ImgRenderFinish and ImgRenderAbandon.
-    bool SessionOpen = false;
+    // Closed and restored by ImgRenderFinish and ImgRenderAbandon.
+    TArrSession Session;
     bool OldRangeChecking = true;
 };
 

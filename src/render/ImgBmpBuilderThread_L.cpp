@@ -1,6 +1,5 @@
 #include "render/ImgBmpBuilderThread_L.h"
 
-#include "core/Service_L.h"
 #include "imagebuffer/Thread_L.h"
 #include "services/EventProc_L.h"
 
@@ -34,7 +33,7 @@ bool ImgRenderThreaded(PImgBuffer ImgBuff, int32_t Index, void *Target, const tI
     const tImgRenderPrep Prep = ImgRenderPrepare(J, ImgBuff, Index, Target, Ops, Rect, Zoom, FillAlpha, Threshold,
                                                  OverlayAlpha, BuildHistogram);
     if (Prep.Render) {
-        const int32_t N = ImgBmpBandCount(J.H, int32_t(SvcProcessorCount()));
+        const int32_t N = ImgBmpBandCount(J.H, ThreadWorkerCount());
         std::vector<tImgBuildThreadParams> Bands(static_cast<size_t>(N));
         for (int32_t k = 0; k < N; ++k) {
             const TBand B = ThreadBand(J.H, N, k);

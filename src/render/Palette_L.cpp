@@ -3,6 +3,7 @@
 #include "core/Array_L.h"
 #include "core/Config_H.h"
 #include "core/Errors_L.h"
+#include "core/ItemTraits_L.h"
 #include "core/RangePalette_H.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
@@ -466,7 +467,7 @@ void PalApplyToImage(PImgBuffer B, int32_t I, int32_t S, int32_t k)
     if (!ImgIsStatDefined(B, I))
         ImgUpdateStat(B, I);
     const int32_t Type = ArrGetItemType(ImgGetDataHandle(B, I));
-    if (Type == itRGB24 || Type == itRGB48 || Type == itRGBF32) {
+    if (ItemTypeIsColour(Type)) {
         MsgWarning({LngTranslate(QStringLiteral("<$Please, convert the image to grayscale before applying palette!$>"))});
         return;
     }

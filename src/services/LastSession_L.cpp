@@ -2,6 +2,7 @@
 
 #include "core/Config_H.h"
 #include "core/Errors_L.h"
+#include "core/File_L.h"
 #include "core/Format_L.h"
 #include "core/Service_L.h"
 #include "core/String_L.h"
@@ -13,7 +14,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 
 #include <cmath>
 
@@ -126,9 +126,7 @@ bool TLastSession::SetSessionValue(const QString &stPrm, const QString &stAttrib
         SetOwnText(*FXML, Node, stValue);
     else
         Node.setAttribute(stAttrib, stValue);
-    QSaveFile F(FFileName);
-    if (!F.open(QIODevice::WriteOnly) || F.write(FXML->toByteArray(2)) < 0 || !F.commit())
-        throw EPictoraError(("Cannot write the session file " + FFileName + ": " + F.errorString()).toStdString());
+    FileSaveAtomicOrRaise(FFileName, FXML->toByteArray(2));
     return true;
 }
 

@@ -79,6 +79,8 @@ int32_t FontPixelHeight(const QFont &F)
 // ---------------------------------------------------------------------------
 // Construction.
 
+TfmGrid *TPropEditor::GridForm() const { return FfmGrid; }
+
 QTableWidget *TPropEditor::Grid() const { return PropertyEditor; }
 
 TPropEditor::TPropEditor(QTableWidget *sgBase)

@@ -205,8 +205,8 @@ public:
     void AfterValueChange(const PVariable &pVar);
 
     // --- what tests and forms look at
-    TfmGrid *GridForm() const { return FfmGrid; }
     // Out of line: QPointer needs the complete class, which this header does not include.
+    TfmGrid *GridForm() const;
     QTableWidget *Grid() const;
     int32_t ClientID() const { return FMsgReceiverClientID; }
     int32_t DefRowHeight() const { return FDefRowHeight; }

@@ -99,6 +99,10 @@ void tRecentFilesList::BindMenu(QPointer<QMenu> &Slot, QMenu *Menu)
     }
 }
 
+QMenu *tRecentFilesList::RecentMenu() const { return FMenuRecent; }
+
+QMenu *tRecentFilesList::RecentPopupMenu() const { return FPopUpMenuRecent; }
+
 void tRecentFilesList::SetRecentMenu(QMenu *Menu)
 {
     BindMenu(FMenuRecent, Menu);

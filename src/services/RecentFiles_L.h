@@ -38,11 +38,11 @@ public:
     // The number of values in the list's key; 0 when it cannot be opened.
     int Count();
 
-    QMenu *RecentMenu() const { return FMenuRecent; }
+    QMenu *RecentMenu() const;
     // Deletes the items of the menu bound before, gives the new one the
     // placeholder and the entry items, then refreshes it.
     void SetRecentMenu(QMenu *Menu);
-    QMenu *RecentPopupMenu() const { return FPopUpMenuRecent; }
+    QMenu *RecentPopupMenu() const;
     void SetRecentPopupMenu(QMenu *Menu);
 
     tOnSelectFile OnSelectFile;

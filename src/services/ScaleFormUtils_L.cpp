@@ -4,6 +4,7 @@
 #include "core/Format_L.h"
 #include "platform/Messages.h"
 
+#include <cstring>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QScreen>
@@ -292,6 +293,17 @@ void TScaleMonitor::ResizeAllSpeedButtonGlyphs(QObject *Container, int32_t SizeF
         B->setIcon(QIcon(Glyph.scaled(NewSize, NewSize, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
         B->setIconSize(QSize(NewSize, NewSize));
     }
+}
+
+QWidget *TScaleMonitor::Form() const { return FForm; }
+
+std::vector<QObject *> TScaleMonitor::ChildrenOfClass(QWidget *Form, const char *ClassName)
+{
+    std::vector<QObject *> R;
+    for (QObject *C : Form->findChildren<QObject *>())
+        if (std::strcmp(C->metaObject()->className(), ClassName) == 0)
+            R.push_back(C);
+    return R;
 }
 
 void TScaleMonitor::ScaleButtonGlyph(QObject *Button, double Factor)

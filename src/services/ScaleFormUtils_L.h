@@ -17,7 +17,6 @@
 #include <QtCore/QSize>
 #include <QtGui/QImage>
 #include "core/Errors_L.h"
-#include <cstring>
 #include <type_traits>
 #include <cstdint>
 #include <functional>
@@ -144,6 +143,8 @@ public:
     // One button's glyph stretched to Trunc(side x Factor); a side of 0
     // leaves no glyph.
     static void ScaleButtonGlyph(QObject *Button, double Factor);
+    // The children of Form whose class is exactly ClassName.
+    static std::vector<QObject *> ChildrenOfClass(QWidget *Form, const char *ClassName);
 
     // The form moved to a monitor of NewDPI (the platform calls it).
     void HandleDpiChanged(int32_t OldDPI, int32_t NewDPI);
@@ -153,7 +154,7 @@ public:
     double MetricWidth() const { return FMetricWidth; }
     double MetricHeight() const { return FMetricHeight; }
     int32_t LastDpi() const { return FLastDpi; }
-    QWidget *Form() const { return FForm; }
+    QWidget *Form() const;
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -177,11 +178,10 @@ template <typename T>
 void TScaleMonitor::ResizeAllGlyphs(QWidget *Form, double ScaleFactor)
 {
     const double Factor = ScaleFactor == 0 ? GetScaleFactor() : ScaleFactor;
-    for (QObject *C : Form->findChildren<QObject *>())
-        if (std::strcmp(C->metaObject()->className(), T::staticMetaObject.className()) == 0) {
-            if constexpr (std::is_same_v<T, QToolButton> || std::is_same_v<T, QPushButton>)
-                ScaleButtonGlyph(C, Factor);
-            else
-                throw EPictoraError("Unknown Component Type!");
-        }
+    for (QObject *C : ChildrenOfClass(Form, T::staticMetaObject.className())) {
+        if constexpr (std::is_same_v<T, QToolButton> || std::is_same_v<T, QPushButton>)
+            ScaleButtonGlyph(C, Factor);
+        else
+            throw EPictoraError("Unknown Component Type!");
+    }
 }

@@ -135,6 +135,8 @@ QPoint TToolTipVo::TipPosition(QWidget *AControl) const
     return O + FPoint;
 }
 
+QWidget *TToolTipVo::ToolTipWnd() const { return FToolTipWnd; }
+
 void TToolTipVo::Show(QWidget *AControl)
 {
     DestroyWnd();

@@ -54,7 +54,7 @@ public:
 
     int32_t Delay() const { return FDelay; }
     bool Visible() const { return FVisible; }
-    QWidget *ToolTipWnd() const { return FToolTipWnd; }
+    QWidget *ToolTipWnd() const;
 
     // Shows the balloon at AControl, replacing any balloon shown before.
     void Show(QWidget *AControl);

@@ -64,6 +64,8 @@ TVarBooleanCheck::TVarBooleanCheck(QTableWidget *sgVarEditor, const QString &var
     FIsDrawable = true;
 }
 
+void TVarBooleanCheck::ShowEditor(QTableWidget *sgVarEditor, int32_t, int32_t) { FPropEd = sgVarEditor; }
+
 void TVarBooleanCheck::SetVariableVal(bool val)
 {
     StoreValue(FVal, val);

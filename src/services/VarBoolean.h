@@ -61,7 +61,7 @@ public:
     QString ToString() override;
     QString ToDisplayStr() override { return ToString(); }
     // Remembers the grid; there is no editor.
-    void ShowEditor(QTableWidget *sgVarEditor, int32_t, int32_t) override { FPropEd = sgVarEditor; }
+    void ShowEditor(QTableWidget *sgVarEditor, int32_t, int32_t) override;
     void HideEditor() override {}
     void DrawValue(QTableWidget *sgVarEditor, int32_t ACol, int32_t ARow, QPainter *Canvas) override;
     // Enter or space toggles.

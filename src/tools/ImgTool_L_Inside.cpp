@@ -356,22 +356,18 @@ bool ImgToolToCenter(PImgBuffer Buff, int32_t Index, int32_t Tool)
         return true;
     }
     const int32_t H = Buff->ImgArr.at(static_cast<size_t>(Index)).hImgZ;
-    if (!ArrOpenSession(H, ArrSessionRead))
-        return false;
     {
+        TArrSession Session(H, ArrSessionRead);
+        if (!Session.Opened())
+            return false;
         const auto Busy = MouseHourGlass();
         int32_t W = 0, Ht = 0;
         ArrGetSize(H, W, Ht);
         double XC = 0, YC = 0;
-        try {
-            ArrCentreOfMass(H, XC, YC, 0, 0, W, Ht);
-        } catch (...) {
-            ArrCloseSession(H, ArrSessionRead);
-            throw;
-        }
+        ArrCentreOfMass(H, XC, YC, 0, 0, W, Ht);
         ImgToolSetDblPoint(Buff, Index, Tool, 0, RoundToInt32(XC), RoundToInt32(YC));
         EvtPostWnd(Buff, EvtWndRedrawOverlay, Index);
-        ArrCloseSession(H, ArrSessionRead);
+        Session.Close();
     }
     ToolHistoryPush(Buff, Index);
     return true;
