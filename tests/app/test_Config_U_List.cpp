@@ -1,5 +1,6 @@
 // The configuration list: defined and undefined slots, the box, adding,
 // deleting and changing the number of slots.
+#include "TestUtil.h"
 #include "app/Config_U.h"
 
 #include "MessageCatcher.h"
@@ -16,10 +17,6 @@ class CfgListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FArr = CfgArr;
-        FNames = CfgNames;
-        FCount = CfgCount;
-        FAct = CfgActInd;
         CfgArr.clear();
         CfgNames.clear();
         CfgCount = 0;
@@ -31,17 +28,14 @@ protected:
     }
     void TearDown() override
     {
-        CfgArr = FArr;
-        CfgNames = FNames;
-        CfgCount = FCount;
-        CfgActInd = FAct;
         CfgComboBox.clear();
         CfgBoxItemsHook = nullptr;
         ToolPropsWatcher.reset();
     }
-    std::vector<tConfigProg> FArr;
-    std::vector<QString> FNames;
-    int32_t FCount = 0, FAct = 0;
+    testutil::TKeep<std::vector<tConfigProg>> FKeepArr{CfgArr};
+    testutil::TKeep<std::vector<QString>> FKeepNames{CfgNames};
+    testutil::TKeep<int32_t> FKeepCount{CfgCount};
+    testutil::TKeep<int32_t> FKeepAct{CfgActInd};
 };
 
 TEST_F(CfgListTest, DefinedSlotsAndBoxPositions)

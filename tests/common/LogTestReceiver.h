@@ -1,6 +1,8 @@
 #pragma once
 // A stand-in for the log monitor: it creates the mailslot's socket and
 // collects the records the log client sends.
+#include "TestUtil.h"
+#include "services/Log_L.h"
 #include "services/MailLog_H.h"
 
 #include <QtCore/QFile>
@@ -37,6 +39,7 @@ public:
         Close();
         ::unlink(FPath.constData());
     }
+    QString Path() const { return QFile::decodeName(FPath); }
     // The monitor goes away; its socket file stays behind.
     void Close()
     {
@@ -72,6 +75,22 @@ public:
         }
         return R;
     }
+    // The records that came since the last Take, once none has come for
+    // QuietMs; datagrams that are no record are passed over.
+    std::vector<TLogMonRecord> Take(int QuietMs = 100)
+    {
+        std::unique_lock L(FLock);
+        for (size_t Seen = FGot.size();; Seen = FGot.size())
+            if (!FCond.wait_for(L, std::chrono::milliseconds(QuietMs), [&] { return FGot.size() != Seen; }))
+                break;
+        std::vector<TLogMonRecord> R;
+        for (; FTaken < FGot.size(); ++FTaken) {
+            TLogMonRecord Rec;
+            if (LogMonRecordUnpack(FGot[FTaken].data(), FGot[FTaken].size(), Rec))
+                R.push_back(Rec);
+        }
+        return R;
+    }
 
 private:
     void Run()
@@ -98,5 +117,19 @@ private:
     std::mutex FLock;
     std::condition_variable FCond;
     std::vector<std::vector<uint8_t>> FGot;
+    size_t FTaken = 0;
+};
+
+// For its life the program's log client sends to a monitor of its own, in a
+// fresh folder named after Hint.
+class TLogMonitor : public TTestReceiver {
+public:
+    explicit TLogMonitor(const QString &Hint = QStringLiteral("logmon"))
+        : TTestReceiver(testutil::MakeTempFolder(Hint) + QStringLiteral("/LogMonVo"))
+    {
+        Logger.Create(Path());
+        EXPECT_TRUE(Logger.Started());
+    }
+    ~TLogMonitor() { Logger.Destroy(); }
 };
 

@@ -19,6 +19,15 @@
 
 namespace testutil {
 
+// How many arrays of the table are valid: what a test leaves behind shows.
+inline int32_t ArraysInUse()
+{
+    int32_t N = 0;
+    for (int32_t H = 0; H < ArrTableLength; ++H)
+        N += ArrIsValid(H) ? 1 : 0;
+    return N;
+}
+
 using TValueFill = std::function<double(int32_t X, int32_t Y)>;
 
 class TTestArray {

@@ -102,7 +102,6 @@ class ImgExifTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FSavedVersion = ProgVersionText;
         ProgVersionText = QStringLiteral("ver. 1.3.0.0 (x64)");
         Buff = FBuffs.New(QStringLiteral("EXIFTEST"), 2, 7, 5, itWord);
         ASSERT_EQ(Buff->ImgArr.size(), 2u);
@@ -115,7 +114,6 @@ protected:
         ImgSetLongComment(Buff, 0, QStringLiteral("hi"));
         Dir = testutil::MakeTempFolder(QStringLiteral("exif"));
     }
-    void TearDown() override { ProgVersionText = FSavedVersion; }
     TDataHdrImg &Hdr(int32_t I = 0) { return Buff->ImgArr[size_t(I)].DataHdrImg; }
 
     testutil::TEventRecorder FEvents;
@@ -124,7 +122,7 @@ protected:
     QString Dir;
 
 private:
-    QString FSavedVersion;
+    testutil::TKeep<QString> FKeepVersion{ProgVersionText};
 };
 
 TEST_F(ImgExifTest, BlockAfterSoiInPlaceOfJfif)

@@ -1,6 +1,8 @@
+#include "TestUtil.h"
 #include "imagebuffer/ImgBuff_L.h"
 
 #include "EventRecorder.h"
+#include "TestArray.h"
 #include "TestBuffers.h"
 
 #include "app/Main_U.h"
@@ -21,15 +23,8 @@
 
 namespace {
 
+using testutil::ArraysInUse;
 using testutil::TRecEvent;
-
-int32_t ArraysInUse()
-{
-    int32_t N = 0;
-    for (int32_t H = 0; H < ArrTableLength; ++H)
-        N += ArrIsValid(H) ? 1 : 0;
-    return N;
-}
 
 int32_t Listed(const std::vector<PImgBuffer> &List, PImgBuffer B)
 {
@@ -47,10 +42,7 @@ protected:
     void SetUp() override
     {
         FEvents.Attach({.RecordWindow = false});
-        FSavedMainName = MainImgBuff.NameBuff;
         MainImgBuff.NameBuff = QStringLiteral("BUFFER1");
-        FSavedList = ImgBuffList;
-        FSavedMainIndex = MainImgBuffListIndex;
         ExceptAddonText.clear();
         FBaseArrays = ArraysInUse();
     }
@@ -62,9 +54,6 @@ protected:
         for (PImgBuffer B : Gone)
             EXPECT_EQ(Listed(ImgBuffAll, B), 0);
         EXPECT_EQ(ArraysInUse(), FBaseArrays);
-        MainImgBuff.NameBuff = FSavedMainName;
-        ImgBuffList = FSavedList;
-        MainImgBuffListIndex = FSavedMainIndex;
         ExceptAddonText.clear();
         FEvents.Delivered();
     }
@@ -76,9 +65,9 @@ protected:
     testutil::TEventRecorder FEvents;
     testutil::TTestBuffers FBuffs{FEvents};
     int32_t FBaseArrays = 0;
-    QString FSavedMainName;
-    std::vector<PImgBuffer> FSavedList;
-    int32_t FSavedMainIndex = -1;
+    testutil::TKeep<QString> FKeepMainName{MainImgBuff.NameBuff};
+    testutil::TKeep<std::vector<PImgBuffer>> FKeepList{ImgBuffList};
+    testutil::TKeep<int32_t> FKeepMainIndex{MainImgBuffListIndex};
 };
 
 // ---------------------------------------------------------------------------

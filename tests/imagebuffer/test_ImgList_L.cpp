@@ -1,3 +1,4 @@
+#include "TestUtil.h"
 #include "imagebuffer/ImgList_L.h"
 
 #include "EventRecorder.h"
@@ -45,7 +46,6 @@ protected:
     void SetUp() override
     {
         FEvents.Attach({.RecordWindow = false});
-        FSavedSensor = *ActSensorHdr;
     }
 
     void TearDown() override
@@ -54,7 +54,6 @@ protected:
             for (tImg &S : B->ImgArr)
                 S.OprHdrImg.ImgForm = nullptr; // test windows are only markers
         });
-        *ActSensorHdr = FSavedSensor;
         ImgListShowPreview = true;
         ImgListPreviewIndex = 0;
         ImgListShowDetails = true;
@@ -101,7 +100,7 @@ protected:
 
     testutil::TEventRecorder FEvents;
     testutil::TTestBuffers FBuffs{FEvents};
-    tSensorHdr FSavedSensor;
+    testutil::TKeep<tSensorHdr> FKeepSensor{*ActSensorHdr};
 };
 
 const QString Refusal = QStringLiteral("Can not resize buffer!\rUnlock images.");

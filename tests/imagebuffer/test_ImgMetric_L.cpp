@@ -53,9 +53,6 @@ class ImgMetricTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SavedDefUnit = DefMetricUnit;
-        SavedQuant = FFTQuantization;
-        SavedTable = MagnTable;
         Buff.BufferServerID = TestServer();
         ASSERT_TRUE(ImgBuffCreate(&Buff, 2, 40, 30, QStringLiteral("METRICTEST"), itWord, false));
         EvtDispatch();
@@ -65,9 +62,6 @@ protected:
         g_onEvent = nullptr; // it may hold references to the test's locals
         ImgBuffDestroy(&Buff);
         EvtDispatch();
-        DefMetricUnit = SavedDefUnit;
-        FFTQuantization = SavedQuant;
-        MagnTable = SavedTable;
     }
     TDataHdrImg &Hdr() { return Buff.ImgArr[0].DataHdrImg; }
     // Image 0 as one kind, with the x axis set up; the y axis is left alone.
@@ -86,8 +80,9 @@ protected:
     }
 
     tImgBuff Buff;
-    int32_t SavedDefUnit = 0, SavedQuant = 0;
-    TMagnTable SavedTable;
+    testutil::TKeep<int32_t> FKeepDefUnit{DefMetricUnit};
+    testutil::TKeep<int32_t> FKeepQuant{FFTQuantization};
+    testutil::TKeep<TMagnTable> FKeepTable{MagnTable};
 };
 
 // ---------------------------------------------------------------------------

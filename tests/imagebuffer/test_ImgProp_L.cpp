@@ -1,3 +1,4 @@
+#include "TestUtil.h"
 #include "imagebuffer/ImgProp_L.h"
 
 #include "EventRecorder.h"
@@ -52,8 +53,6 @@ protected:
         g_events.Attach();
         g_events.Connect(Buff);
         BufSrv = g_events.BufSrv;
-        SavedBaseName = NewImgBaseName;
-        SavedAct = ActImgBuff;
         NewImgBaseName = QStringLiteral("image");
         ASSERT_TRUE(ImgBuffCreate(&Buff, 4, 7, 5, QStringLiteral("PROPTEST"), itFloat32, false));
         Delivered();
@@ -63,8 +62,6 @@ protected:
         for (tImg &Img : Buff.ImgArr)
             Img.OprHdrImg.ImgForm = nullptr; // test windows are only markers
         ImgBuffDestroy(&Buff);
-        NewImgBaseName = SavedBaseName;
-        ActImgBuff = SavedAct;
         Delivered();
     }
     tOprHdrImg &Opr(int32_t I) { return Buff.ImgArr[size_t(I)].OprHdrImg; }
@@ -73,8 +70,8 @@ protected:
 
     tImgBuff Buff;
     intptr_t BufSrv = -1;
-    QString SavedBaseName;
-    PImgBuffer SavedAct = nullptr;
+    testutil::TKeep<QString> FKeepBaseName{NewImgBaseName};
+    testutil::TKeep<PImgBuffer> FKeepAct{ActImgBuff};
 };
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,9 @@
+#include "TestUtil.h"
 #include "imagebuffer/Img_L.h"
 
 #include "EventRecorder.h"
 #include "MessageCatcher.h"
+#include "TestArray.h"
 #include "TestBuffers.h"
 
 #include "app/Main_U.h"
@@ -25,15 +27,8 @@
 
 namespace {
 
+using testutil::ArraysInUse;
 using testutil::TRecEvent;
-
-int32_t ArraysInUse()
-{
-    int32_t N = 0;
-    for (int32_t H = 0; H < ArrTableLength; ++H)
-        N += ArrIsValid(H) ? 1 : 0;
-    return N;
-}
 
 void FillData(int32_t H, uint8_t Value)
 {
@@ -65,9 +60,6 @@ protected:
     void SetUp() override
     {
         FEvents.Attach({.RecordWindow = false});
-        FSavedSensor = *ActSensorHdr;
-        FSavedUnit = DefMetricUnit;
-        FSavedSwap = ImgSwapEnabled;
         ExceptAddonText.clear();
         FBaseArrays = ArraysInUse();
     }
@@ -76,9 +68,6 @@ protected:
     {
         FBuffs.Clear();
         EXPECT_EQ(ArraysInUse(), FBaseArrays);
-        *ActSensorHdr = FSavedSensor;
-        DefMetricUnit = FSavedUnit;
-        ImgSwapEnabled = FSavedSwap;
         ExceptAddonText.clear();
         FEvents.Delivered();
     }
@@ -93,9 +82,9 @@ protected:
     testutil::TEventRecorder FEvents;
     testutil::TTestBuffers FBuffs{FEvents};
     int32_t FBaseArrays = 0;
-    tSensorHdr FSavedSensor;
-    int32_t FSavedUnit = 0;
-    bool FSavedSwap = true;
+    testutil::TKeep<tSensorHdr> FKeepSensor{*ActSensorHdr};
+    testutil::TKeep<int32_t> FKeepUnit{DefMetricUnit};
+    testutil::TKeep<bool> FKeepSwap{ImgSwapEnabled};
 };
 
 // ---------------------------------------------------------------------------

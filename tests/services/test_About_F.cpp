@@ -18,8 +18,6 @@ class AboutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FSavedNum = ProgVersionNum;
-        FSavedText = ProgVersionText;
         ProgVersionNum = 1000;
         ProgVersionText.clear();
         AboutOpenUrlHook = [this](const QUrl &U) {
@@ -33,13 +31,11 @@ protected:
             delete AboutForm.data();
         AboutIsStartingHook = nullptr;
         AboutOpenUrlHook = nullptr;
-        ProgVersionNum = FSavedNum;
-        ProgVersionText = FSavedText;
     }
 
     QStringList FOpened;
-    uint32_t FSavedNum = 0;
-    QString FSavedText;
+    testutil::TKeep<uint32_t> FKeepNum{ProgVersionNum};
+    testutil::TKeep<QString> FKeepText{ProgVersionText};
 };
 
 TFileVersionInfo Version(int32_t A, int32_t B, int32_t C, int32_t D)

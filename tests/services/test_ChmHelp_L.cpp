@@ -25,9 +25,6 @@ class ChmHelpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FSavedOpen = HelpOpenUrlHook;
-        FSavedTest = HelpEngineTestHook;
-        FSavedWarning = HelpWarningHook;
         FFolder = testutil::MakeTempFolder("help");
         HelpProgramFolder = FFolder;
         const QString Root = FFolder + "/Pictora/";
@@ -54,9 +51,6 @@ protected:
         HelpUninstall();
         HelpSystem.HelpFile.clear();
         HelpProgramFolder.clear();
-        HelpOpenUrlHook = FSavedOpen;
-        HelpEngineTestHook = FSavedTest;
-        HelpWarningHook = FSavedWarning;
     }
 
     QUrl Page(const QString &RelPath, const QString &Fragment = {}) const
@@ -70,9 +64,9 @@ protected:
     QString FFolder;
     QList<QUrl> FOpened;
     QStringList FWarnings;
-    THelpOpenUrlHook FSavedOpen;
-    THelpEngineTest FSavedTest;
-    THelpWarning FSavedWarning;
+    testutil::TKeep<THelpOpenUrlHook> FKeepOpen{HelpOpenUrlHook};
+    testutil::TKeep<THelpEngineTest> FKeepTest{HelpEngineTestHook};
+    testutil::TKeep<THelpWarning> FKeepWarning{HelpWarningHook};
 };
 
 TEST_F(ChmHelpTest, InstallRegistersTheViewerWithTheHelpSystem)
@@ -165,7 +159,7 @@ TEST_F(ChmHelpTest, MissingEngineWarnsOnceAndHelpStaysUnavailable)
 TEST_F(ChmHelpTest, WarningGoesThroughTheProgramsMessageBox)
 {
     HelpEngineTestHook = [] { return false; };
-    HelpWarningHook = FSavedWarning;
+    HelpWarningHook = FKeepWarning.Saved();
     QString Caption, Text;
     testutil::ReadAndCloseMessageBoxNow(Caption, Text);
     EXPECT_FALSE(HelpInstall());

@@ -1,3 +1,4 @@
+#include "TestUtil.h"
 #include "core/Img_H.h"
 #include "core/Timer_L.h"
 #include "services/EventProc_L.h"
@@ -59,18 +60,16 @@ class EventProcTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FSavedIdle = TimerIdleHook;
         EvtInit();
         EvtExceptionHook = nullptr;
     }
     void TearDown() override
     {
-        TimerIdleHook = FSavedIdle;
         EvtExceptionHook = nullptr;
         EvtDone();
         EvtInit();
     }
-    TTimerIdleHook FSavedIdle;
+    testutil::TKeep<TTimerIdleHook> FKeepIdle{TimerIdleHook};
 };
 
 // ---------------------------------------------------------------- registry

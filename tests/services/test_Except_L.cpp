@@ -58,7 +58,6 @@ class ExceptTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FSavedFormat = FormatSettings;
         FormatSettings.ShortDateFormat = "yyyy-mm-dd";
         FormatSettings.LongTimeFormat = "hh:nn:ss:zzz";
         PlatSetFixedNow(PlatDateTimeFromQt(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 250))));
@@ -69,16 +68,13 @@ protected:
             FReported.push_back(E);
             FReportText = ExceptDialog->ReportAsText();
         };
-        FSavedStandard = ExceptStandardMessageHook;
         ExceptStandardMessageHook = [this](const QString &M) { FStandard.append(M); };
     }
     void TearDown() override
     {
         ExceptDone();
         ExceptReportHook = nullptr;
-        ExceptStandardMessageHook = FSavedStandard;
         PlatSetFixedNow(0);
-        FormatSettings = FSavedFormat;
     }
 
     QString LogPath() const { return FFolder + "/except_240305_140709.txt"; }
@@ -91,12 +87,12 @@ protected:
         return ExceptGuardedNotify(&Obj, [&] { return QCoreApplication::instance()->notify(&Obj, &Ev); });
     }
 
-    TFormatSettings FSavedFormat;
+    testutil::TKeep<TFormatSettings> FKeepFormat{FormatSettings};
     QString FFolder;
     std::vector<std::exception_ptr> FReported;
     QString FReportText;
     QStringList FStandard;
-    TExceptStandardMessage FSavedStandard;
+    testutil::TKeep<TExceptStandardMessage> FKeepStandard{ExceptStandardMessageHook};
 };
 
 const char *kStamp = "= 2024-03-05 14:07:09:250";

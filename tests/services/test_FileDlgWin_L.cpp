@@ -2,6 +2,7 @@
 // while its modal loop runs, as a user would, in a temporary folder; a test
 // receiver stands in for the log monitor.
 #include "FileDialogDriver.h"
+#include "LogTestReceiver.h"
 #include "MessageBoxDriver.h"
 #include "TestUtil.h"
 #include "services/FileDlgWin_L.h"
@@ -34,57 +35,25 @@
 #include <QtWidgets/QTextEdit>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
 // ---------------------------------------------------------------------------
 // Helpers
 
-// The log monitor's side of the socket: collects what arrives.
-class TLogReceiver {
+// The log monitor: "code: text" of every line that arrived since the last look.
+class TLogReceiver : public TLogMonitor {
 public:
-    TLogReceiver() : FPath(QFile::encodeName(testutil::MakeTempFolder("logmon") + "/LogMonVo"))
-    {
-        FFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_un A{};
-        A.sun_family = AF_UNIX;
-        std::memcpy(A.sun_path, FPath.constData(), size_t(FPath.size()));
-        EXPECT_EQ(::bind(FFd, reinterpret_cast<sockaddr *>(&A), sizeof A), 0);
-        Logger.Create(QFile::decodeName(FPath));
-        EXPECT_TRUE(Logger.Started());
-    }
-    ~TLogReceiver()
-    {
-        Logger.Destroy();
-        ::close(FFd);
-        ::unlink(FPath.constData());
-    }
-    // "code: text" of every line that arrived.
     QStringList Take()
     {
         QStringList R;
-        pollfd P{FFd, POLLIN, 0};
-        while (::poll(&P, 1, 100) > 0) {
-            uint8_t Buf[256];
-            const ssize_t N = ::recv(FFd, Buf, sizeof Buf, 0);
-            TLogMonRecord Rec;
-            if (N > 0 && LogMonRecordUnpack(Buf, size_t(N), Rec)) {
-                EXPECT_EQ(Rec.LineType, LogLineType::Normal);
-                R << QStringLiteral("%1: %2").arg(Rec.MsgCode).arg(QString::fromUtf8(Rec.TextBytes()));
-            }
+        for (const TLogMonRecord &Rec : TLogMonitor::Take()) {
+            EXPECT_EQ(Rec.LineType, LogLineType::Normal);
+            R << QStringLiteral("%1: %2").arg(Rec.MsgCode).arg(QString::fromUtf8(Rec.TextBytes()));
         }
         return R;
     }
-
-private:
-    QByteArray FPath;
-    int FFd = -1;
 };
 
 using namespace filedlgdriver;

@@ -171,7 +171,6 @@ class LastSessionStartUpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SavedRoot = ProgSettingsRoot;
         ProgSettingsRoot = testutil::MakeTempFolder("root") + "/";
         File = ProgSettingsRoot + "Session.xml";
         PlatSetFixedNow(46000.75);
@@ -188,7 +187,6 @@ protected:
     {
         LastSessionShutDown();
         PlatSetFixedNow(0);
-        ProgSettingsRoot = SavedRoot;
     }
     // The "LastStart" the step wrote.
     QString Written()
@@ -198,7 +196,8 @@ protected:
         EXPECT_TRUE(S.CheckSession("LastStart", "", V));
         return V;
     }
-    QString SavedRoot, File;
+    testutil::TKeep<QString> FKeepRoot{ProgSettingsRoot};
+    QString File;
     TSessionRestoreCalls Calls;
     bool HasData = true;
     std::vector<TDateTime> Asked, Restored;

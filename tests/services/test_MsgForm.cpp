@@ -1,5 +1,6 @@
 // The message box driven offscreen: a timer acts on the form while its modal
 // loop runs, as a user would.
+#include "LogTestReceiver.h"
 #include "MessageBoxDriver.h"
 #include "TestUtil.h"
 #include "services/LanguageTranslator_L.h"
@@ -16,12 +17,8 @@
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include <optional>
 
 namespace {
 
@@ -336,47 +333,9 @@ TEST_F(MsgFormTest, DefineValueChoosesAndReturnsTheValue)
 // ---------------------------------------------------------------------------
 // A second box while one shows
 
-// The log monitor's side of the socket: collects what arrives.
-class TMsgFormLogReceiver {
-public:
-    explicit TMsgFormLogReceiver(const QString &Path) : FPath(QFile::encodeName(Path))
-    {
-        FFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_un A{};
-        A.sun_family = AF_UNIX;
-        std::memcpy(A.sun_path, FPath.constData(), size_t(FPath.size()));
-        EXPECT_EQ(::bind(FFd, reinterpret_cast<sockaddr *>(&A), sizeof A), 0);
-    }
-    ~TMsgFormLogReceiver()
-    {
-        ::close(FFd);
-        ::unlink(FPath.constData());
-    }
-    std::vector<TLogMonRecord> Take()
-    {
-        std::vector<TLogMonRecord> R;
-        pollfd P{FFd, POLLIN, 0};
-        while (::poll(&P, 1, 200) > 0) {
-            uint8_t Buf[256];
-            const ssize_t N = ::recv(FFd, Buf, sizeof Buf, 0);
-            TLogMonRecord Rec;
-            if (N > 0 && LogMonRecordUnpack(Buf, size_t(N), Rec))
-                R.push_back(Rec);
-        }
-        return R;
-    }
-
-private:
-    QByteArray FPath;
-    int FFd = -1;
-};
-
 TEST_F(MsgFormTest, ASecondBoxIsRefusedAndLogged)
 {
-    const QString Sock = testutil::MakeTempFolder("logmon") + "/LogMonVo";
-    TMsgFormLogReceiver Monitor(Sock);
-    Logger.Create(Sock);
-    ASSERT_TRUE(Logger.Started());
+    std::optional<TLogMonitor> Monitor(std::in_place);
 
     bool ErrorShown = true, PwdShown = true, ValueShown = true;
     uint8_t Nested = 0;
@@ -405,8 +364,8 @@ TEST_F(MsgFormTest, ASecondBoxIsRefusedAndLogged)
     EXPECT_LT(Ms, 1000); // refused at once
 
     // No refused message disappears without a trace.
-    const std::vector<TLogMonRecord> Recs = Monitor.Take();
-    Logger.Destroy();
+    const std::vector<TLogMonRecord> Recs = Monitor->Take(200);
+    Monitor.reset();
     ASSERT_EQ(Recs.size(), 4u);
     EXPECT_EQ(Recs[0].LineType, MsgTypeWarning);
     EXPECT_EQ(Recs[1].LineType, MsgTypeError);

@@ -1,4 +1,5 @@
 #include "DialogDriver.h"
+#include "LogTestReceiver.h"
 #include "TestUtil.h"
 #include "services/Log_L.h"
 #include "services/MailLog_H.h"
@@ -16,54 +17,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
-// The log monitor's end of the socket.
-class TResLogReceiver {
+// The log monitor: "type/code: text" of every line that arrived.
+class TResLogReceiver : public TLogMonitor {
 public:
-    TResLogReceiver() : FPath(QFile::encodeName(testutil::MakeTempFolder("reslog") + "/LogMonVo"))
-    {
-        FFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_un A{};
-        A.sun_family = AF_UNIX;
-        std::memcpy(A.sun_path, FPath.constData(), size_t(FPath.size()));
-        EXPECT_EQ(::bind(FFd, reinterpret_cast<sockaddr *>(&A), sizeof A), 0);
-        Logger.Create(QFile::decodeName(FPath));
-        EXPECT_TRUE(Logger.Started());
-    }
-    ~TResLogReceiver()
-    {
-        Logger.Destroy();
-        ::close(FFd);
-        ::unlink(FPath.constData());
-    }
-    // "type/code: text" of every line that arrived.
+    TResLogReceiver() : TLogMonitor(QStringLiteral("reslog")) {}
     QStringList Take()
     {
         QStringList R;
-        pollfd P{FFd, POLLIN, 0};
-        while (::poll(&P, 1, 100) > 0) {
-            uint8_t Buf[512];
-            const ssize_t N = ::recv(FFd, Buf, sizeof Buf, 0);
-            TLogMonRecord Rec;
-            if (N > 0 && LogMonRecordUnpack(Buf, size_t(N), Rec) && Rec.LineType >= 0)
+        for (const TLogMonRecord &Rec : TLogMonitor::Take())
+            if (Rec.LineType >= 0)
                 R << QStringLiteral("%1/%2: %3")
                          .arg(Rec.LineType)
                          .arg(Rec.MsgCode)
                          .arg(QString::fromUtf8(Rec.TextBytes()));
-        }
         return R;
     }
-
-private:
-    QByteArray FPath;
-    int FFd = -1;
 };
 
 using testutil::WhenTopLevelShown;

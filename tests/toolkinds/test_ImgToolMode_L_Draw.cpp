@@ -1,6 +1,7 @@
 // The frame that draws an image's tools: which tools reach their kind's
 // Draw and in what order, what the canvas and the handle size are then, the
 // scale bar last; and the scale bar's length rule.
+#include "TestUtil.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolMetric_L.h"
 
@@ -142,15 +143,13 @@ protected:
     {
         tImg &S = Buff.ImgArr.emplace_back();
         ASSERT_TRUE(ArrCreate(S.hImgZ, 1000, 50, 1, itWord));
-        Saved = DefMetricUnit;
     }
     void TearDown() override
     {
-        DefMetricUnit = Saved;
         ArrFree(Buff.ImgArr[0].hImgZ);
     }
     tImgBuff Buff;
-    int32_t Saved = 0;
+    testutil::TKeep<int32_t> FKeepUnit{DefMetricUnit};
 };
 
 TEST_F(ScaleBarLength, RoundsToNiceLengthsWithinThreeQuartersOfTheWidth)
