@@ -16,17 +16,17 @@
 
 class TBenchWorkers {
 public:
-    explicit TBenchWorkers(int64_t N) : m_Saved(SvcSystemInfo.dwNumberOfProcessors)
+    explicit TBenchWorkers(int64_t N) : FSaved(SvcSystemInfo.dwNumberOfProcessors)
     {
         if (N > 0)
             SvcSystemInfo.dwNumberOfProcessors = uint32_t(N);
     }
-    ~TBenchWorkers() { SvcSystemInfo.dwNumberOfProcessors = m_Saved; }
+    ~TBenchWorkers() { SvcSystemInfo.dwNumberOfProcessors = FSaved; }
     TBenchWorkers(const TBenchWorkers &) = delete;
     TBenchWorkers &operator=(const TBenchWorkers &) = delete;
 
 private:
-    uint32_t m_Saved;
+    uint32_t FSaved;
 };
 
 // Rows rows of RowBytes bytes copied from Src to Dst, band k of the workers'

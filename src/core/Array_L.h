@@ -146,7 +146,7 @@ public:
     ~TArrSession();
     TArrSession(const TArrSession &) = delete;
     TArrSession &operator=(const TArrSession &) = delete;
-    bool Opened() const { return m_Handle >= 0; }
+    bool Opened() const { return FHandle >= 0; }
     // Closes the session held, then opens this one; Opened() tells the same.
     bool Open(int32_t Handle, uint8_t Flags);
     // Takes over a session the caller opened (ArrOpenRW, ArrOpenSession); one
@@ -156,8 +156,8 @@ public:
     bool Close();
 
 private:
-    int32_t m_Handle = -1;
-    uint8_t m_Flags = 0;
+    int32_t FHandle = -1;
+    uint8_t FFlags = 0;
 };
 
 // The sessions of one operation: every source for reading and the destination
@@ -176,7 +176,7 @@ public:
     bool Close();
 
 private:
-    std::vector<std::pair<int32_t, uint8_t>> m_Open;
+    std::vector<std::pair<int32_t, uint8_t>> FOpen;
 };
 
 // An array freed with the object.
@@ -184,17 +184,17 @@ class TArrOwner {
 public:
     TArrOwner() = default;
     TArrOwner(int32_t LenX, int32_t LenY, int32_t LenZ, int32_t ItemType) { Create(LenX, LenY, LenZ, ItemType); }
-    ~TArrOwner() { ArrFree(m_Handle); }
+    ~TArrOwner() { ArrFree(FHandle); }
     TArrOwner(const TArrOwner &) = delete;
     TArrOwner &operator=(const TArrOwner &) = delete;
     // Frees the array held before; false (and no array) when the manager refuses.
     bool Create(int32_t LenX, int32_t LenY, int32_t LenZ, int32_t ItemType, int32_t ItemSize = 0);
-    int32_t Handle() const { return m_Handle; }
+    int32_t Handle() const { return FHandle; }
     // Hands the array to the caller, who frees it.
     int32_t Release();
 
 private:
-    int32_t m_Handle = -1;
+    int32_t FHandle = -1;
 };
 
 // ---- line reader/writer and array copies --------------------------------------

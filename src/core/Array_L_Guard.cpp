@@ -17,8 +17,8 @@ bool TArrSession::Open(int32_t Handle, uint8_t Flags)
 {
     Close();
     if (ArrOpenSession(Handle, Flags)) {
-        m_Handle = Handle;
-        m_Flags = Flags;
+        FHandle = Handle;
+        FFlags = Flags;
     }
     return Opened();
 }
@@ -26,18 +26,18 @@ bool TArrSession::Open(int32_t Handle, uint8_t Flags)
 void TArrSession::Adopt(int32_t Handle, uint8_t Flags)
 {
     Close();
-    m_Handle = Handle;
-    m_Flags = Flags;
+    FHandle = Handle;
+    FFlags = Flags;
 }
 
 bool TArrSession::Close()
 {
-    if (m_Handle < 0)
+    if (FHandle < 0)
         return true;
-    const int32_t H = m_Handle;
+    const int32_t H = FHandle;
     // Given up before the close: a close that raises is not tried again.
-    m_Handle = -1;
-    return ArrCloseSession(H, m_Flags);
+    FHandle = -1;
+    return ArrCloseSession(H, FFlags);
 }
 
 bool TArrSessions::Open(std::initializer_list<int32_t> Sources, int32_t Dst)
@@ -58,7 +58,7 @@ bool TArrSessions::Open(std::initializer_list<int32_t> Sources, int32_t Dst)
     for (const auto &W : Want) {
         if (!ArrOpenSession(W.first, W.second))
             return false;
-        m_Open.push_back(W);
+        FOpen.push_back(W);
     }
     return true;
 }
@@ -67,9 +67,9 @@ bool TArrSessions::Close()
 {
     bool Ok = true;
     std::exception_ptr First;
-    while (!m_Open.empty()) {
-        const auto [H, F] = m_Open.back();
-        m_Open.pop_back();
+    while (!FOpen.empty()) {
+        const auto [H, F] = FOpen.back();
+        FOpen.pop_back();
         try {
             Ok = ArrCloseSession(H, F) && Ok;
         } catch (...) {
@@ -93,12 +93,12 @@ TArrSessions::~TArrSessions()
 bool TArrOwner::Create(int32_t LenX, int32_t LenY, int32_t LenZ, int32_t ItemType, int32_t ItemSize)
 {
     ArrFree(Release());
-    return ArrCreate(m_Handle, LenX, LenY, LenZ, ItemType, ItemSize);
+    return ArrCreate(FHandle, LenX, LenY, LenZ, ItemType, ItemSize);
 }
 
 int32_t TArrOwner::Release()
 {
-    const int32_t H = m_Handle;
-    m_Handle = -1;
+    const int32_t H = FHandle;
+    FHandle = -1;
     return H;
 }

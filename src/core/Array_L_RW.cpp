@@ -44,14 +44,14 @@ int32_t SideItems(const TArrayHeader &H, int32_t Y, int32_t NumItems)
 // Restores an array's range checking on every exit.
 class TRangeCheckHold {
 public:
-    explicit TRangeCheckHold(int32_t Handle) : m_Handle(Handle), m_Old(ArrGetRangeChecking(Handle)) {}
+    explicit TRangeCheckHold(int32_t Handle) : FHandle(Handle), FOld(ArrGetRangeChecking(Handle)) {}
     TRangeCheckHold(const TRangeCheckHold &) = delete;
     TRangeCheckHold &operator=(const TRangeCheckHold &) = delete;
-    ~TRangeCheckHold() { ArrSetRangeChecking(m_Handle, m_Old); }
+    ~TRangeCheckHold() { ArrSetRangeChecking(FHandle, FOld); }
 
 private:
-    int32_t m_Handle;
-    bool m_Old;
+    int32_t FHandle;
+    bool FOld;
 };
 
 void CloseQuietly(int32_t Handle, uint8_t Flags)

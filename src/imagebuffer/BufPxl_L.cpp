@@ -105,22 +105,22 @@ struct TBurnTarget {
 // row is looked up once while the line stays near it.
 class TRowCache {
 public:
-    explicit TRowCache(const TBurnTarget &T) : m_T(T) { std::fill(std::begin(m_Y), std::end(m_Y), Unset); }
+    explicit TRowCache(const TBurnTarget &T) : FT(T) { std::fill(std::begin(FY), std::end(FY), Unset); }
     uint8_t *Get(int32_t Y)
     {
         const size_t I = size_t(Y) & 3;
-        if (m_Y[I] != Y) {
-            m_Y[I] = Y;
-            m_P[I] = m_T.Line(Y);
+        if (FY[I] != Y) {
+            FY[I] = Y;
+            FP[I] = FT.Line(Y);
         }
-        return m_P[I];
+        return FP[I];
     }
 
 private:
     static constexpr int64_t Unset = INT64_MIN;
-    const TBurnTarget &m_T;
-    int64_t m_Y[4];
-    uint8_t *m_P[4]{};
+    const TBurnTarget &FT;
+    int64_t FY[4];
+    uint8_t *FP[4]{};
 };
 
 // Visits the points of the line from (X1, Y1) to (X2, Y2), both ends

@@ -36,11 +36,11 @@ void MakeFillBitmaps()
 // Puts the canvas's pen and brush back on every exit.
 class TPenBrushHold {
 public:
-    explicit TPenBrushHold(TCanvas *C) : m_C(C)
+    explicit TPenBrushHold(TCanvas *C) : FC(C)
     {
         if (C) {
-            m_Pen = C->Pen;
-            m_Brush = C->Brush;
+            FPen = C->Pen;
+            FBrush = C->Brush;
         }
     }
     TPenBrushHold(const TPenBrushHold &) = delete;
@@ -48,28 +48,28 @@ public:
     ~TPenBrushHold() { Restore(); }
     void Restore()
     {
-        if (m_C) {
-            m_C->Pen = m_Pen;
-            m_C->Brush = m_Brush;
+        if (FC) {
+            FC->Pen = FPen;
+            FC->Brush = FBrush;
         }
     }
 
 private:
-    TCanvas *m_C;
-    TCanvasPen m_Pen;
-    TCanvasBrush m_Brush;
+    TCanvas *FC;
+    TCanvasPen FPen;
+    TCanvasBrush FBrush;
 };
 
 // Sets IsFillTools for a scope.
 class TFillToolsHold {
 public:
-    explicit TFillToolsHold(bool Value) : m_Old(IsFillTools) { IsFillTools = Value; }
+    explicit TFillToolsHold(bool Value) : FOld(IsFillTools) { IsFillTools = Value; }
     TFillToolsHold(const TFillToolsHold &) = delete;
     TFillToolsHold &operator=(const TFillToolsHold &) = delete;
-    ~TFillToolsHold() { IsFillTools = m_Old; }
+    ~TFillToolsHold() { IsFillTools = FOld; }
 
 private:
-    bool m_Old;
+    bool FOld;
 };
 
 // The first H + 1 points; ERangeError when the list is shorter.

@@ -113,25 +113,25 @@ class TProfDst {
 public:
     explicit TProfDst(int32_t Dst)
     {
-        if (ArrHdrOpenRead(Dst, itFloat64, m_Hdr, 0, 0) && ArrHdrOpenWrite(Dst, itFloat64, m_Hdr, 0, 0) &&
-            m_Hdr.pRowRead && m_Hdr.pRowWrite)
-            Cap = m_Hdr.iNumItemsWrite;
+        if (ArrHdrOpenRead(Dst, itFloat64, FHdr, 0, 0) && ArrHdrOpenWrite(Dst, itFloat64, FHdr, 0, 0) &&
+            FHdr.pRowRead && FHdr.pRowWrite)
+            Cap = FHdr.iNumItemsWrite;
     }
     double Get(int32_t I)
     {
-        ArrHdrReadItem(m_Hdr, I);
-        return m_Hdr.valF64;
+        ArrHdrReadItem(FHdr, I);
+        return FHdr.valF64;
     }
     void Put(int32_t I, double V)
     {
-        m_Hdr.valF64 = V;
-        ArrHdrWriteItem(m_Hdr, I);
+        FHdr.valF64 = V;
+        ArrHdrWriteItem(FHdr, I);
     }
     bool Holds(int32_t I) const { return I >= 0 && I < Cap; }
     int32_t Cap = 0;
 
 private:
-    THeaderRW m_Hdr;
+    THeaderRW FHdr;
 };
 
 // A working copy of the statistics variables: loaded from the globals (or

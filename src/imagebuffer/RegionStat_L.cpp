@@ -196,14 +196,14 @@ public:
     // parts in use then stay in the first-level cache.
     static constexpr int32_t PairedSpan = 8192;
 
-    TBinCounter(int32_t *Hist, TBinParts &Part, size_t NB) : m_Hist(Hist), m_NB(NB)
+    TBinCounter(int32_t *Hist, TBinParts &Part, size_t NB) : FHist(Hist), FNB(NB)
     {
         if (NB <= SplitMax) {
             Part.C32.assign(4 * NB, 0);
-            m_C32 = Part.C32.data();
+            FC32 = Part.C32.data();
         } else {
             Part.C8.assign(2 * NB, 0);
-            m_C8 = Part.C8.data();
+            FC8 = Part.C8.data();
         }
     }
     // N samples Stride apart, each into bin BinOf(sample).
@@ -211,9 +211,9 @@ public:
     {
         if (N <= 0)
             return;
-        m_Dirty = true;
-        if (m_C32) {
-            uint32_t *C0 = m_C32, *C1 = C0 + m_NB, *C2 = C1 + m_NB, *C3 = C2 + m_NB;
+        FDirty = true;
+        if (FC32) {
+            uint32_t *C0 = FC32, *C1 = C0 + FNB, *C2 = C1 + FNB, *C3 = C2 + FNB;
             int32_t k = 0;
             for (; k + 4 <= N; k += 4) {
                 ++C0[BinOf(P[k * Stride])];
@@ -227,9 +227,9 @@ public:
         }
         const auto Count = [this](uint8_t *C, size_t b) {
             if (++C[b] == 0) [[unlikely]]
-                m_Hist[b] = int32_t(uint32_t(m_Hist[b]) + 256u);
+                FHist[b] = int32_t(uint32_t(FHist[b]) + 256u);
         };
-        uint8_t *C0 = m_C8, *C1 = m_C8 + m_NB;
+        uint8_t *C0 = FC8, *C1 = FC8 + FNB;
         if (Stride == 1 && Paired) {
             int32_t k = 0;
             for (; k + 2 <= N; k += 2) {
@@ -248,29 +248,29 @@ public:
     }
     void Flush()
     {
-        if (!m_Dirty)
+        if (!FDirty)
             return;
-        if (m_C32) {
-            for (size_t b = 0; b < m_NB; ++b) {
-                const uint32_t C = m_C32[b] + m_C32[b + m_NB] + m_C32[b + 2 * m_NB] + m_C32[b + 3 * m_NB];
-                m_Hist[b] = int32_t(uint32_t(m_Hist[b]) + C);
-                m_C32[b] = m_C32[b + m_NB] = m_C32[b + 2 * m_NB] = m_C32[b + 3 * m_NB] = 0;
+        if (FC32) {
+            for (size_t b = 0; b < FNB; ++b) {
+                const uint32_t C = FC32[b] + FC32[b + FNB] + FC32[b + 2 * FNB] + FC32[b + 3 * FNB];
+                FHist[b] = int32_t(uint32_t(FHist[b]) + C);
+                FC32[b] = FC32[b + FNB] = FC32[b + 2 * FNB] = FC32[b + 3 * FNB] = 0;
             }
         } else {
-            for (size_t b = 0; b < m_NB; ++b) {
-                m_Hist[b] = int32_t(uint32_t(m_Hist[b]) + m_C8[b] + m_C8[b + m_NB]);
-                m_C8[b] = m_C8[b + m_NB] = 0;
+            for (size_t b = 0; b < FNB; ++b) {
+                FHist[b] = int32_t(uint32_t(FHist[b]) + FC8[b] + FC8[b + FNB]);
+                FC8[b] = FC8[b + FNB] = 0;
             }
         }
-        m_Dirty = false;
+        FDirty = false;
     }
 
 private:
-    int32_t *m_Hist;
-    uint8_t *m_C8 = nullptr;
-    uint32_t *m_C32 = nullptr;
-    size_t m_NB;
-    bool m_Dirty = false;
+    int32_t *FHist;
+    uint8_t *FC8 = nullptr;
+    uint32_t *FC32 = nullptr;
+    size_t FNB;
+    bool FDirty = false;
 };
 
 // ---- pass 1: exact kernel for items of 16 bits or less ------------------------
@@ -784,20 +784,20 @@ class TStatRun {
 public:
     TStatRun(int32_t Handle, const TKernels &Kern, int32_t X, int32_t Y, int32_t W, int32_t H,
              int32_t Step, bool RowSums)
-        : m_Kern(Kern), m_H(H)
+        : FKern(Kern), FH(H)
     {
         if (!Kern.Exact || RowSums) {
-            m_RowS.assign(size_t(H) * size_t(Kern.K), 0.0);
-            m_RowX.assign(size_t(H) * size_t(Kern.K), 0.0);
-            m_RowV.assign(size_t(H) * size_t(Kern.K), 0.0);
+            FRowS.assign(size_t(H) * size_t(Kern.K), 0.0);
+            FRowX.assign(size_t(H) * size_t(Kern.K), 0.0);
+            FRowV.assign(size_t(H) * size_t(Kern.K), 0.0);
         }
         // Exact sums do not depend on the split; the others keep the workers' one.
         const int32_t N = Kern.Exact ? StatNumBands(W, H) : StatNumWorkers(H);
-        m_Bands.resize(size_t(N));
-        m_Work.resize(size_t(N));
+        FBands.resize(size_t(N));
+        FWork.resize(size_t(N));
         for (int32_t k = 0; k < N; ++k) {
-            TStatInfoThread &B = m_Bands[size_t(k)];
-            TStatBandWork &Wk = m_Work[size_t(k)];
+            TStatInfoThread &B = FBands[size_t(k)];
+            TStatBandWork &Wk = FWork[size_t(k)];
             const TBand Rows = ThreadBand(H, N, k);
             B.nX = X;
             B.nY = Y + Rows.First * Step;
@@ -810,9 +810,9 @@ public:
             Wk.K = Kern.K;
             Wk.Pass1 = Kern.Pass1;
             Wk.Pass2 = Kern.Pass2;
-            Wk.RowS = m_RowS.data();
-            Wk.RowX = m_RowX.data();
-            Wk.RowV = m_RowV.data();
+            Wk.RowS = FRowS.data();
+            Wk.RowX = FRowX.data();
+            Wk.RowV = FRowV.data();
             if (Kern.ReaderType != 0)
                 ArrHdrOpenRead(Handle, Kern.ReaderType, B.Pxl, B.nY, 0);
         }
@@ -820,21 +820,21 @@ public:
 
     void Pass1()
     {
-        ThreadRunBands<TStatInfoThread>(m_Bands, m_Kern.K == 4 ? &StatBandPass1RGB : &StatBandPass1,
+        ThreadRunBands<TStatInfoThread>(FBands, FKern.K == 4 ? &StatBandPass1RGB : &StatBandPass1,
                                         [](TStatInfoThread &B) { B.Work->Pass1(B); });
     }
     void Pass2(const std::array<double, 4> &Mean)
     {
-        for (TStatBandWork &Wk : m_Work)
+        for (TStatBandWork &Wk : FWork)
             Wk.Mean = Mean;
-        ThreadRunBands<TStatInfoThread>(m_Bands, m_Kern.K == 4 ? &StatBandPass2RGB : &StatBandPass2,
+        ThreadRunBands<TStatInfoThread>(FBands, FKern.K == 4 ? &StatBandPass2RGB : &StatBandPass2,
                                         [](TStatInfoThread &B) { B.Work->Pass2(B); });
     }
 
     TExt Extremes(int32_t Part) const
     {
         TExt E;
-        for (const TStatBandWork &Wk : m_Work)
+        for (const TStatBandWork &Wk : FWork)
             E.Merge(Wk.Ext[size_t(Part)]);
         return E;
     }
@@ -842,21 +842,21 @@ public:
     double RowTotal(const std::vector<double> &Rows, int32_t Part) const
     {
         double T = 0;
-        for (int32_t r = 0; r < m_H; ++r)
-            T += Rows[size_t(r) * size_t(m_Kern.K) + size_t(Part)];
+        for (int32_t r = 0; r < FH; ++r)
+            T += Rows[size_t(r) * size_t(FKern.K) + size_t(Part)];
         return T;
     }
     double SumOf(int32_t Part) const
     {
-        if (m_Kern.Exact) {
+        if (FKern.Exact) {
             i128 S = 0;
-            for (const TStatBandWork &Wk : m_Work)
+            for (const TStatBandWork &Wk : FWork)
                 S += Wk.S;
             return double(S);
         }
-        return RowTotal(m_RowS, Part);
+        return RowTotal(FRowS, Part);
     }
-    double VarSumOf(int32_t Part) const { return RowTotal(m_RowV, Part); }
+    double VarSumOf(int32_t Part) const { return RowTotal(FRowV, Part); }
 
     // Finishes part Part of a full statistics record over Num pixels. Exact
     // kernels need no second pass: the variance follows from exact sums.
@@ -870,8 +870,8 @@ public:
             P.Ymin = E.YMin;
         } else {
             P.Min = std::numeric_limits<double>::quiet_NaN();
-            P.Xmin = m_Bands[0].nX;
-            P.Ymin = m_Bands[0].nY;
+            P.Xmin = FBands[0].nX;
+            P.Ymin = FBands[0].nY;
         }
         if (E.HasMax) {
             P.Max = E.Max;
@@ -879,13 +879,13 @@ public:
             P.Ymax = E.YMax;
         } else {
             P.Max = std::numeric_limits<double>::quiet_NaN();
-            P.Xmax = m_Bands[0].nX;
-            P.Ymax = m_Bands[0].nY;
+            P.Xmax = FBands[0].nX;
+            P.Ymax = FBands[0].nY;
         }
         double SX = 0, SY = 0;
-        if (m_Kern.Exact) {
+        if (FKern.Exact) {
             i128 S = 0, S2 = 0, X = 0, Y = 0;
-            for (const TStatBandWork &Wk : m_Work) {
+            for (const TStatBandWork &Wk : FWork) {
                 S += Wk.S;
                 S2 += Wk.S2;
                 X += Wk.SX;
@@ -899,11 +899,11 @@ public:
             P.Rms = std::sqrt(P.Vari);
         } else {
             double S = 0;
-            for (int32_t r = 0; r < m_H; ++r) {
-                const size_t At = size_t(r) * size_t(m_Kern.K) + size_t(Part);
-                S += m_RowS[At];
-                SX += m_RowX[At];
-                SY += m_RowS[At] * r;
+            for (int32_t r = 0; r < FH; ++r) {
+                const size_t At = size_t(r) * size_t(FKern.K) + size_t(Part);
+                S += FRowS[At];
+                SX += FRowX[At];
+                SY += FRowS[At] * r;
             }
             P.Sum = S;
         }
@@ -922,15 +922,15 @@ public:
         P.Rms = std::sqrt(P.Vari);
     }
 
-    const TKernels &Kernels() const { return m_Kern; }
-    std::vector<TStatBandWork> &Work() { return m_Work; }
+    const TKernels &Kernels() const { return FKern; }
+    std::vector<TStatBandWork> &Work() { return FWork; }
 
 private:
-    TKernels m_Kern;
-    int32_t m_H;
-    std::vector<double> m_RowS, m_RowX, m_RowV;
-    std::vector<TStatInfoThread> m_Bands;
-    std::vector<TStatBandWork> m_Work;
+    TKernels FKern;
+    int32_t FH;
+    std::vector<double> FRowS, FRowX, FRowV;
+    std::vector<TStatInfoThread> FBands;
+    std::vector<TStatBandWork> FWork;
 };
 
 void SetZeroPart(TStatPrm &P, uint64_t Num, int32_t X, int32_t Y)

@@ -21,18 +21,18 @@ namespace {
 class TRunAcc {
 public:
     explicit TRunAcc(TStatPrm &P)
-        : m_P(P), m_Num(P.Num), m_Sum(P.Sum), m_AccVari(P.accVari), m_AccX(P.accXcm),
-          m_AccY(P.accYcm)
+        : FP(P), FNum(P.Num), FSum(P.Sum), FAccVari(P.accVari), FAccX(P.accXcm),
+          FAccY(P.accYcm)
     {
         // Runs of samples that are never negative may be summed exactly and
         // added at the end: the sum then is 0 exactly while every sample so
         // far was 0, so the centre takes in the same samples, and no running
         // sum can come near the limits of the safe arithmetic.
         const auto Small = [](double V) { return std::fabs(V) < 1e30; };
-        m_RunsOk = m_Num == 0 || (m_Sum >= 0 && Small(m_Sum) && Small(m_AccVari) &&
-                                  Small(m_AccX) && Small(m_AccY));
+        FRunsOk = FNum == 0 || (FSum >= 0 && Small(FSum) && Small(FAccVari) &&
+                                  Small(FAccX) && Small(FAccY));
     }
-    bool RunsOk() const { return m_RunsOk; }
+    bool RunsOk() const { return FRunsOk; }
 
     // Samples X1..X1+N-1 of row P (row Y) with their exact sums. The run is
     // searched for the first position of an extreme only when it is a new one.
@@ -45,34 +45,34 @@ public:
                 ++X;
             return X;
         };
-        if (m_Num == 0) {
-            m_Sum = m_AccVari = m_AccX = m_AccY = 0;
-            m_P.Xcm = m_P.Ycm = 0;
-            m_P.Min = R.Min;
-            m_P.Xmin = First(R.Min);
-            m_P.Ymin = Y;
-            m_P.Max = R.Max;
-            m_P.Xmax = First(R.Max);
-            m_P.Ymax = Y;
-            m_CmSet = false;
+        if (FNum == 0) {
+            FSum = FAccVari = FAccX = FAccY = 0;
+            FP.Xcm = FP.Ycm = 0;
+            FP.Min = R.Min;
+            FP.Xmin = First(R.Min);
+            FP.Ymin = Y;
+            FP.Max = R.Max;
+            FP.Xmax = First(R.Max);
+            FP.Ymax = Y;
+            FCmSet = false;
         } else {
-            if (R.Min < m_P.Min) {
-                m_P.Min = R.Min;
-                m_P.Xmin = First(R.Min);
-                m_P.Ymin = Y;
+            if (R.Min < FP.Min) {
+                FP.Min = R.Min;
+                FP.Xmin = First(R.Min);
+                FP.Ymin = Y;
             }
-            if (R.Max > m_P.Max) {
-                m_P.Max = R.Max;
-                m_P.Xmax = First(R.Max);
-                m_P.Ymax = Y;
+            if (R.Max > FP.Max) {
+                FP.Max = R.Max;
+                FP.Xmax = First(R.Max);
+                FP.Ymax = Y;
             }
         }
-        m_Num += uint64_t(N);
-        m_RunS += R.S;
-        m_RunS2 += R.S2;
-        m_RunX += R.SX + __int128(X1) * R.S;
-        m_RunY += __int128(Y) * R.S;
-        m_Runs = m_Dirty = true;
+        FNum += uint64_t(N);
+        FRunS += R.S;
+        FRunS2 += R.S2;
+        FRunX += R.SX + __int128(X1) * R.S;
+        FRunY += __int128(Y) * R.S;
+        FRuns = FDirty = true;
     }
     ~TRunAcc() { Flush(); }
     TRunAcc(const TRunAcc &) = delete;
@@ -80,78 +80,78 @@ public:
 
     void Add(int32_t X, int32_t Y, double V)
     {
-        if (m_Num == 0) {
-            m_Sum = m_AccVari = m_AccX = m_AccY = 0;
-            m_P.Xcm = m_P.Ycm = 0;
-            m_P.Min = m_P.Max = V;
-            m_P.Xmin = m_P.Xmax = X;
-            m_P.Ymin = m_P.Ymax = Y;
-            m_CmSum = 0;
-            m_CmSet = false;
+        if (FNum == 0) {
+            FSum = FAccVari = FAccX = FAccY = 0;
+            FP.Xcm = FP.Ycm = 0;
+            FP.Min = FP.Max = V;
+            FP.Xmin = FP.Xmax = X;
+            FP.Ymin = FP.Ymax = Y;
+            FCmSum = 0;
+            FCmSet = false;
         }
-        if (V < m_P.Min) {
-            m_P.Min = V;
-            m_P.Xmin = X;
-            m_P.Ymin = Y;
-        } else if (V > m_P.Max) {
-            m_P.Max = V;
-            m_P.Xmax = X;
-            m_P.Ymax = Y;
+        if (V < FP.Min) {
+            FP.Min = V;
+            FP.Xmin = X;
+            FP.Ymin = Y;
+        } else if (V > FP.Max) {
+            FP.Max = V;
+            FP.Xmax = X;
+            FP.Ymax = Y;
         }
-        ++m_Num;
-        m_Sum = MathSafeAdd(m_Sum, V);
-        m_AccVari = MathSafeAdd(m_AccVari, MathSafeMul(V, V));
-        if (std::fabs(m_Sum) > 1.5e-45) {
-            m_AccX = MathSafeAdd(m_AccX, V * X);
-            m_AccY = MathSafeAdd(m_AccY, V * Y);
-            m_CmSum = m_Sum;
-            m_CmSet = true;
+        ++FNum;
+        FSum = MathSafeAdd(FSum, V);
+        FAccVari = MathSafeAdd(FAccVari, MathSafeMul(V, V));
+        if (std::fabs(FSum) > 1.5e-45) {
+            FAccX = MathSafeAdd(FAccX, V * X);
+            FAccY = MathSafeAdd(FAccY, V * Y);
+            FCmSum = FSum;
+            FCmSet = true;
         }
-        m_Dirty = true;
+        FDirty = true;
     }
 
     void Flush()
     {
-        if (!m_Dirty)
+        if (!FDirty)
             return;
-        m_Dirty = false;
-        if (m_Runs) {
-            m_Runs = false;
-            m_Sum = MathSafeAdd(m_Sum, double(m_RunS));
-            m_AccVari = MathSafeAdd(m_AccVari, double(m_RunS2));
-            if (m_Sum > 1.5e-45) {
-                m_AccX = MathSafeAdd(m_AccX, double(m_RunX));
-                m_AccY = MathSafeAdd(m_AccY, double(m_RunY));
-                m_CmSum = m_Sum;
-                m_CmSet = true;
+        FDirty = false;
+        if (FRuns) {
+            FRuns = false;
+            FSum = MathSafeAdd(FSum, double(FRunS));
+            FAccVari = MathSafeAdd(FAccVari, double(FRunS2));
+            if (FSum > 1.5e-45) {
+                FAccX = MathSafeAdd(FAccX, double(FRunX));
+                FAccY = MathSafeAdd(FAccY, double(FRunY));
+                FCmSum = FSum;
+                FCmSet = true;
             }
-            m_RunS = m_RunS2 = 0;
-            m_RunX = m_RunY = 0;
+            FRunS = FRunS2 = 0;
+            FRunX = FRunY = 0;
         }
-        m_P.Num = m_Num;
-        m_P.Sum = m_Sum;
-        m_P.Mean = m_Sum / double(m_Num);
-        m_P.accVari = m_AccVari;
-        m_P.Vari = m_AccVari / double(m_Num) - MathSafeMul(m_P.Mean, m_P.Mean);
-        m_P.Rms = MathSignedSqrt(m_P.Vari);
-        m_P.accXcm = m_AccX;
-        m_P.accYcm = m_AccY;
-        if (m_CmSet) {
-            m_P.Xcm = m_AccX / m_CmSum;
-            m_P.Ycm = m_AccY / m_CmSum;
+        FP.Num = FNum;
+        FP.Sum = FSum;
+        FP.Mean = FSum / double(FNum);
+        FP.accVari = FAccVari;
+        FP.Vari = FAccVari / double(FNum) - MathSafeMul(FP.Mean, FP.Mean);
+        FP.Rms = MathSignedSqrt(FP.Vari);
+        FP.accXcm = FAccX;
+        FP.accYcm = FAccY;
+        if (FCmSet) {
+            FP.Xcm = FAccX / FCmSum;
+            FP.Ycm = FAccY / FCmSum;
         }
     }
 
 private:
-    TStatPrm &m_P;
-    uint64_t m_Num;
-    double m_Sum, m_AccVari, m_AccX, m_AccY;
-    double m_CmSum = 0;
-    bool m_CmSet = false;
-    bool m_Dirty = false;
-    bool m_RunsOk = false;
-    bool m_Runs = false;
-    __int128 m_RunS = 0, m_RunS2 = 0, m_RunX = 0, m_RunY = 0;
+    TStatPrm &FP;
+    uint64_t FNum;
+    double FSum, FAccVari, FAccX, FAccY;
+    double FCmSum = 0;
+    bool FCmSet = false;
+    bool FDirty = false;
+    bool FRunsOk = false;
+    bool FRuns = false;
+    __int128 FRunS = 0, FRunS2 = 0, FRunX = 0, FRunY = 0;
 };
 
 // The four accumulators of one record: grey, R, G, B.
@@ -183,39 +183,39 @@ using TShapeItems = TItemJoin<TItemSet<itByte, itWord, itInt16, itWord32, itInt3
 // items T, or (T void) through a line reader.
 template <class T> class TPixelSource {
 public:
-    explicit TPixelSource(int32_t Src) : m_Src(Src)
+    explicit TPixelSource(int32_t Src) : FSrc(Src)
     {
-        ArrGetSize(Src, m_W, m_H);
-        m_RGB = ArrIsRGB(Src);
+        ArrGetSize(Src, FW, FH);
+        FRGB = ArrIsRGB(Src);
         if constexpr (std::is_void_v<T>)
-            ArrHdrOpenRead(Src, m_RGB ? itRGBF32 : itFloat64, m_Hdr, 0, 0);
+            ArrHdrOpenRead(Src, FRGB ? itRGBF32 : itFloat64, FHdr, 0, 0);
     }
 
-    bool IsRGB() const { return m_RGB; }
+    bool IsRGB() const { return FRGB; }
 
     // Columns X1..X2 of row Y, all inside the array.
     void AddSpan(TImgAcc &A, int32_t Y, int32_t X1, int32_t X2)
     {
         if constexpr (std::is_void_v<T>) {
-            if (Y != m_Hdr.yRowRead || !m_Hdr.pRowRead)
-                ArrHdrSetReadLine(m_Hdr, Y);
+            if (Y != FHdr.yRowRead || !FHdr.pRowRead)
+                ArrHdrSetReadLine(FHdr, Y);
             for (int32_t X = X1; X <= X2; ++X) {
-                m_Hdr.valF64 = 0;
-                m_Hdr.valRGBF32 = TRGBF32{0, 0, 0};
-                ArrHdrReadItem(m_Hdr, X);
-                if (m_RGB)
-                    AddItem(A, X, Y, m_Hdr.valRGBF32);
+                FHdr.valF64 = 0;
+                FHdr.valRGBF32 = TRGBF32{0, 0, 0};
+                ArrHdrReadItem(FHdr, X);
+                if (FRGB)
+                    AddItem(A, X, Y, FHdr.valRGBF32);
                 else
-                    AddItem(A, X, Y, m_Hdr.valF64);
+                    AddItem(A, X, Y, FHdr.valF64);
             }
         } else {
-            if (Y != m_RowY || !m_Row) {
-                m_Row = static_cast<const uint8_t *>(ArrGetLine(m_Src, Y));
-                m_RowY = Y;
-                if (!m_Row)
+            if (Y != FRowY || !FRow) {
+                FRow = static_cast<const uint8_t *>(ArrGetLine(FSrc, Y));
+                FRowY = Y;
+                if (!FRow)
                     return;
             }
-            const T *P = reinterpret_cast<const T *>(m_Row);
+            const T *P = reinterpret_cast<const T *>(FRow);
             if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>) {
                 if (A.Grey.RunsOk()) {
                     const int32_t N = X2 - X1 + 1;
@@ -229,12 +229,12 @@ public:
     }
 
 private:
-    int32_t m_Src;
-    int32_t m_W = 0, m_H = 0;
-    bool m_RGB = false;
-    THeaderRW m_Hdr;
-    const uint8_t *m_Row = nullptr;
-    int32_t m_RowY = -1;
+    int32_t FSrc;
+    int32_t FW = 0, FH = 0;
+    bool FRGB = false;
+    THeaderRW FHdr;
+    const uint8_t *FRow = nullptr;
+    int32_t FRowY = -1;
 };
 
 // Calls F once with the pixel source for Src's item type.
@@ -265,12 +265,12 @@ class TPolygonScan {
 public:
     explicit TPolygonScan(std::span<const TPoint> Pts)
     {
-        if (!Pts.empty() && PlgnObjCreate(m_Obj, Pts, int32_t(Pts.size()) - 1))
-            PlgnObjReset(m_Obj);
+        if (!Pts.empty() && PlgnObjCreate(FObj, Pts, int32_t(Pts.size()) - 1))
+            PlgnObjReset(FObj);
         else
-            m_Obj = nullptr;
+            FObj = nullptr;
     }
-    ~TPolygonScan() { PlgnObjFree(m_Obj); }
+    ~TPolygonScan() { PlgnObjFree(FObj); }
     TPolygonScan(const TPolygonScan &) = delete;
     TPolygonScan &operator=(const TPolygonScan &) = delete;
 
@@ -278,14 +278,14 @@ public:
     // wholly outside are left out.
     template <class F> void ForEachSpan(int32_t W, int32_t H, F &&Visit)
     {
-        if (!m_Obj)
+        if (!FObj)
             return;
         int32_t Y = 0;
-        while (PlgnObjNextLine(m_Obj, Y)) {
+        while (PlgnObjNextLine(FObj, Y)) {
             if (Y < 0 || Y >= H)
                 continue;
             int32_t X1 = 0, X2 = 0;
-            while (PlgnObjNextSpan(m_Obj, X1, X2)) {
+            while (PlgnObjNextSpan(FObj, X1, X2)) {
                 if (X1 > X2)
                     std::swap(X1, X2);
                 if (X2 < 0 || X1 > W - 1)
@@ -296,7 +296,7 @@ public:
     }
 
 private:
-    tPlgnObj *m_Obj = nullptr;
+    tPlgnObj *FObj = nullptr;
 };
 
 // Adds the pixels of the polygon to Stat as it stands.

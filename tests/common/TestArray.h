@@ -94,7 +94,7 @@ public:
     // A session held until the array is freed, as a measurement holds one.
     TTestArray &Hold(uint8_t Flags = ArrSessionRead)
     {
-        m_Held.emplace(Handle, Flags);
+        FHeld.emplace(Handle, Flags);
         return *this;
     }
 
@@ -154,12 +154,12 @@ public:
 private:
     void Create(int32_t W, int32_t H, int32_t Type, int32_t Z)
     {
-        EXPECT_TRUE(m_Owner.Create(W, H, Z, Type));
-        Handle = m_Owner.Handle();
+        EXPECT_TRUE(FOwner.Create(W, H, Z, Type));
+        Handle = FOwner.Handle();
     }
-    TArrOwner m_Owner;
+    TArrOwner FOwner;
     // Closed before the owner frees the array.
-    std::optional<TArrSession> m_Held;
+    std::optional<TArrSession> FHeld;
 };
 
 // Makes the last write close of an array fail the way a swap disk without room
@@ -168,21 +168,21 @@ private:
 // folder is a fresh one for the object's life.
 class TBlockedSwap {
 public:
-    TBlockedSwap() : m_Saved(ArrSwapFolder) { EXPECT_TRUE(ArrSetSwapFolder(MakeTempFolder("blocked-swap"))); }
-    ~TBlockedSwap() { ArrSwapFolder = m_Saved; }
+    TBlockedSwap() : FSaved(ArrSwapFolder) { EXPECT_TRUE(ArrSetSwapFolder(MakeTempFolder("blocked-swap"))); }
+    ~TBlockedSwap() { ArrSwapFolder = FSaved; }
     TBlockedSwap(const TBlockedSwap &) = delete;
     TBlockedSwap &operator=(const TBlockedSwap &) = delete;
     void Block(int32_t Handle)
     {
-        const QString Name = QStringLiteral("Blocked%1").arg(++m_Count);
+        const QString Name = QStringLiteral("Blocked%1").arg(++FCount);
         EXPECT_TRUE(QDir().mkpath(ArrSwapFolder + Name + QLatin1String(ArrSwapExt)));
         ArrSetSwapType(Handle, 0);
         ArrSetSwapFileName(Handle, Name);
     }
 
 private:
-    QString m_Saved;
-    int m_Count = 0;
+    QString FSaved;
+    int FCount = 0;
 };
 
 // Body with the item loops built for wider vectors and with the baseline ones.
