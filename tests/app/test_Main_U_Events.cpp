@@ -679,6 +679,7 @@ TEST_F(MainRun, SaveRowsAskInTheSaveDialogs)
     ProgRemoveHooks();
     EXPECT_FALSE(MainSaveImageAsHook);
     EXPECT_FALSE(ImgFileSeriesDialogHook);
+    ProgInstallHooks(); // the tests after this one find the hooks installed
 }
 
 } // namespace
