@@ -1,7 +1,8 @@
 // Imports of foreign files into an image slot from a file the system holds
-// in its cache: an 8192 x 8192 16-bit grey TIFF in both byte orders and a
-// 4096 x 4096 Single WinSpec file, each beside a plain read of the same file
-// into memory in the same run. Wall time.
+// in its cache: an 8192 x 8192 16-bit grey TIFF in both byte orders and
+// LZW-compressed, and a 4096 x 4096 Single WinSpec file, each beside a plain
+// read of the same file into memory, the compressed TIFF also beside
+// libtiff's own strip loop over it, in the same run. Wall time.
 #include "app/ProgMain.h"
 #include "core/Array_L.h"
 #include "core/CoreInit.h"
@@ -15,6 +16,7 @@
 #include "BenchFolder.h"
 
 #include <benchmark/benchmark.h>
+#include <tiffio.h>
 
 #include <cstring>
 #include <vector>
@@ -74,6 +76,52 @@ QString TiffFile(bool Big)
         F.write(reinterpret_cast<const char *>(Row.data()), qint64(Row.size() * 2));
     }
     return Name;
+}
+
+// The same samples, LZW-coded with the horizontal predictor in strips of 16
+// rows, written by libtiff.
+QString TiffLzwFile()
+{
+    const QString Name = BenchFolder("import") + "lzw.tif";
+    if (QFile::exists(Name))
+        return Name;
+    TIFF *T = TIFFOpen(Name.toLocal8Bit().constData(), "w");
+    TIFFSetField(T, TIFFTAG_IMAGEWIDTH, uint32_t(kTiffSide));
+    TIFFSetField(T, TIFFTAG_IMAGELENGTH, uint32_t(kTiffSide));
+    TIFFSetField(T, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+    TIFFSetField(T, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(T, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(T, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
+    TIFFSetField(T, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
+    TIFFSetField(T, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+    std::vector<uint16_t> Row(kTiffSide);
+    for (int32_t Y = 0; Y < kTiffSide; ++Y) {
+        for (int32_t X = 0; X < kTiffSide; ++X)
+            Row[size_t(X)] = uint16_t((X * 7 + Y * 13) & 0x3FFF);
+        TIFFWriteScanline(T, Row.data(), uint32_t(Y), 0);
+    }
+    TIFFClose(T);
+    return Name;
+}
+
+// libtiff alone: every strip decoded into one block, as its own loop does.
+void LibtiffStrips(benchmark::State &State, const QString &Name)
+{
+    static std::vector<uint8_t> Into(size_t(kTiffSide) * kTiffSide * 2);
+    for (auto _ : State) {
+        TIFF *T = TIFFOpen(Name.toLocal8Bit().constData(), "rc");
+        const tmsize_t Strip = TIFFStripSize(T);
+        uint8_t *P = Into.data();
+        for (uint32_t I = 0; I < TIFFNumberOfStrips(T); ++I) {
+            const tmsize_t Got = TIFFReadEncodedStrip(T, I, P, Strip);
+            if (Got <= 0)
+                State.SkipWithError("strip failed");
+            P += Got;
+        }
+        TIFFClose(T);
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Into.size()));
 }
 
 QString SpeFile()
@@ -142,6 +190,9 @@ void Import(benchmark::State &State, const QString &Name)
 void BM_PlainReadTiff16(benchmark::State &S) { PlainRead(S, TiffFile(false)); }
 void BM_ImportTiff16LittleEndian(benchmark::State &S) { Import(S, TiffFile(false)); }
 void BM_ImportTiff16BigEndian(benchmark::State &S) { Import(S, TiffFile(true)); }
+void BM_PlainReadTiff16Lzw(benchmark::State &S) { PlainRead(S, TiffLzwFile()); }
+void BM_LibtiffStripsTiff16Lzw(benchmark::State &S) { LibtiffStrips(S, TiffLzwFile()); }
+void BM_ImportTiff16Lzw(benchmark::State &S) { Import(S, TiffLzwFile()); }
 void BM_PlainReadSpe(benchmark::State &S) { PlainRead(S, SpeFile()); }
 void BM_ImportSpeSingle(benchmark::State &S) { Import(S, SpeFile()); }
 
@@ -150,5 +201,8 @@ void BM_ImportSpeSingle(benchmark::State &S) { Import(S, SpeFile()); }
 BENCHMARK(BM_PlainReadTiff16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportTiff16LittleEndian)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportTiff16BigEndian)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadTiff16Lzw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibtiffStripsTiff16Lzw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportTiff16Lzw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainReadSpe)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportSpeSingle)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -281,6 +281,16 @@ int FuzzForeignTiff(const uint8_t *Data, size_t Size)
         } catch (const std::exception &) {
         }
     }
+    // Every page through libtiff, whatever its samples; images beyond what a
+    // fuzzing run may hold are only opened.
+    for (int32_t Page = 0; Page < 3; ++Page) {
+        TTiffForeign Foreign;
+        if (Foreign.Open(Stream, QStringLiteral("fuzz.tif"), Page) != TTiffForeign::orRead ||
+            Foreign.DataSize() > (uint64_t(64) << 20))
+            continue;
+        std::vector<uint8_t> Pixels(static_cast<size_t>(Foreign.DataSize()));
+        Foreign.ReadInto(Pixels.data());
+    }
     try {
         Stream.seek(0);
         G.LoadFromStream(Stream);

@@ -8,6 +8,7 @@ void FilesInit()
 {
     ProtectInit();
     ImgTiffInitialize();
+    TiffInstallMessageHandlers();
     GflLoadLibrary();
 }
 

@@ -1,9 +1,12 @@
 #include "files/ImgCnvr_L.h"
 
 #include "core/File_L.h"
+#include "files/ImgImport_L.h"
 #include "files/ImgLibGfl_L.h"
+#include "files/ImgTiff_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/Log_L.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
@@ -190,6 +193,11 @@ int32_t ImgCnvrGetImageCount(const QString &FileName)
     QImageReader Reader(FileName);
     if (!Reader.canRead())
         return 0;
+    // TIFF pages as the TIFF reader finds them, GIF frames without decoding them.
+    if (Reader.format() == "tiff")
+        return std::max(1, TTiffForeign::PageCount(FileName));
+    if (Reader.format() == "gif")
+        return std::max(1, ImgCnvrGifCount(FileName));
     return std::max(1, Reader.imageCount());
 }
 
@@ -227,16 +235,27 @@ bool ImgCnvrLoadPreview(const QString &FileName, int32_t Width, int32_t Height, 
         return false;
     // The thumbnail keeps the picture's aspect inside Width x Height.
     const QSize Thumb = Reader.size().scaled(Width, Height, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    QImageReader Page(FileName);
-    if (!SeekImage(Page, ImageIndex))
-        return false;
     QImage Img;
-    if (Page.supportsOption(QImageIOHandler::ScaledSize) && ImageIndex == 0)
-        Page.setScaledSize(Thumb);
-    if (!Page.read(&Img) || Img.isNull())
-        return false;
+    if (Qt == "gif") {
+        bool Truncated = false;
+        QString Reason;
+        if (!ImgCnvrGifRead(FileName, ImageIndex, Img, Truncated, Reason))
+            return false;
+    } else {
+        QImageReader Page(FileName);
+        if (!SeekImage(Page, ImageIndex))
+            return false;
+        if (Page.supportsOption(QImageIOHandler::ScaledSize) && ImageIndex == 0)
+            Page.setScaledSize(Thumb);
+        if (!Page.read(&Img) || Img.isNull())
+            return false;
+    }
     Info.iXdpi = DpiOf(Img.dotsPerMeterX());
     Info.iYdpi = DpiOf(Img.dotsPerMeterY());
+    // A large picture is first thinned to a few times the thumbnail, so that
+    // the smooth scaling costs what the thumbnail does.
+    if (Img.width() > 4 * Thumb.width() && Img.height() > 4 * Thumb.height())
+        Img = Img.scaled(Thumb * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (Img.size() != Thumb)
         Img = Img.scaled(Thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     Bitmap->SetImage(Img.convertToFormat(QImage::Format_RGB32));
@@ -252,22 +271,44 @@ bool ImgCnvrLoadImage(const QString &FileName, TGflBitmapPtr &Bitmap, tArrPal &P
     if (!GflIsLoaded())
         return false;
     int32_t FileBits = 0;
+    QByteArray Format;
     {
         QImageReader Probe(FileName);
-        if (!Probe.canRead() || !SizeAcceptable(Probe))
+        if (!Probe.canRead())
             return false;
+        Format = Probe.format();
+        if (Format != "gif" && !SizeAcceptable(Probe)) {
+            ImgFileErrorDetails = QString::fromLatin1(TiffTextTooBig);
+            return false;
+        }
         FileBits = BmpFileBits(Probe);
     }
-    // A reader that has read a header cannot always jump to another page
-    // (TIFF): the picture comes from a fresh one.
-    QImageReader Reader(FileName);
-    if (!SeekImage(Reader, ImageIndex))
-        return false;
     auto B = std::make_unique<TGflBitmap>();
-    if (!Reader.read(&B->Image) || B->Image.isNull())
+    bool Truncated = false;
+    if (Format == "gif") {
+        // Each frame with its own colour table.
+        QString Reason;
+        if (!ImgCnvrGifRead(FileName, ImageIndex, B->Image, Truncated, Reason)) {
+            ImgFileErrorDetails = Reason;
+            return false;
+        }
+    } else {
+        // A reader that has read a header cannot always jump to another page
+        // (TIFF): the picture comes from a fresh one.
+        QImageReader Reader(FileName);
+        if (!SeekImage(Reader, ImageIndex))
+            return false;
+        const TLogQtCapture Said;
+        if (!Reader.read(&B->Image) || B->Image.isNull())
+            return false;
+        Truncated = ImgCnvrCheckTruncated(FileName, Format, Said.Lines(), B->Image);
+    }
+    if (int64_t(B->Image.width()) * B->Image.height() > CnvrMaxPixels) {
+        ImgFileErrorDetails = QString::fromLatin1(TiffTextTooBig);
         return false;
-    if (int64_t(B->Image.width()) * B->Image.height() > CnvrMaxPixels)
-        return false;
+    }
+    if (Truncated)
+        ImgFileReadWarning = QString::fromLatin1(TiffTextTruncated);
     if (B->Image.format() == QImage::Format_MonoLSB)
         B->Image = B->Image.convertToFormat(QImage::Format_Mono);
     DepthOf(B->Image.format(), FileBits, B->BitsPerComponent, B->ComponentsPerPixel);
@@ -295,6 +336,62 @@ bool ImgCnvrLoadImage(const QString &FileName, TGflBitmapPtr &Bitmap, tArrPal &P
     }
     Bitmap = std::move(B);
     return true;
+}
+
+bool ImgCnvrCheckTruncated(const QString &FileName, const QByteArray &Format, const QStringList &JpegWarnings,
+                           QImage &Img)
+{
+    bool Truncated = false;
+    if (Format == "jpeg") {
+        // The decoder fills what the file lacks with flat grey and says so.
+        Truncated = std::any_of(JpegWarnings.begin(), JpegWarnings.end(),
+                                [](const QString &L) { return L.contains(QLatin1String("Premature end of JPEG")); });
+    } else if (Format == "bmp") {
+        // Rows of an uncompressed bitmap stand whole one after the other from
+        // the data offset: those the file lacks would show what memory held.
+        QFile F(FileName);
+        if (!F.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray H = F.read(34);
+        if (H.size() < 26 || !H.startsWith("BM"))
+            return false;
+        const auto U16 = [&](int At) { return uint32_t(uint8_t(H[At])) | uint32_t(uint8_t(H[At + 1])) << 8; };
+        const auto U32 = [&](int At) { return U16(At) | U16(At + 2) << 16; };
+        const uint32_t Data = U32(10), Dib = U32(14);
+        int64_t W = 0, Ht = 0;
+        uint32_t Bits = 0, Coding = 0;
+        if (Dib == 12) {
+            W = U16(18);
+            Ht = U16(20);
+            Bits = U16(24);
+        } else if (H.size() >= 34) {
+            W = int32_t(U32(18));
+            Ht = int32_t(U32(22));
+            Bits = U16(28);
+            Coding = U32(30);
+        } else {
+            return false;
+        }
+        if (Coding != 0 && Coding != 3 && Coding != 6)
+            return false;
+        const bool TopDown = Ht < 0;
+        Ht = Ht < 0 ? -Ht : Ht;
+        const int64_t Stride = (W * Bits + 31) / 32 * 4;
+        if (W <= 0 || Stride <= 0 || Ht != Img.height() || F.size() < int64_t(Data))
+            return false;
+        const int64_t Present = std::min<int64_t>((F.size() - int64_t(Data)) / Stride, Ht);
+        if (Present >= Ht)
+            return false;
+        Truncated = true;
+        // A bottom-up bitmap lacks its top rows, a top-down one its bottom rows.
+        const int64_t From = TopDown ? Present : 0, To = TopDown ? Ht : Ht - Present;
+        for (int64_t Y = From; Y < To; ++Y)
+            std::memset(Img.scanLine(int(Y)), 0, size_t(Img.bytesPerLine()));
+    }
+    if (Truncated)
+        Logger.AddLineToLog(QStringLiteral("%s: %s"), {FileName, QString::fromLatin1(TiffTextTruncated)},
+                            LogLineType::Warning, 0);
+    return Truncated;
 }
 
 bool ImgCnvrSaveBitmap(const QString &FileName, const TBitmap *Bitmap, const QString &Ext, int32_t Quality)

@@ -75,6 +75,21 @@ bool ImgCnvrSaveBitmap8Bmp(QString &FileName, const TBitmap *Bitmap);
 // Compression as the format knows it, -1 for its own.
 bool ImgCnvrWriteImage(const QString &FileName, const QImage &Img, const QByteArray &Format, int32_t Quality = -1,
                        int32_t Compression = -1);
+// Frame Index of a GIF file through giflib, drawn onto the canvas as the
+// frames before it leave it, as an Indexed8 picture with that frame's own
+// colour table (local, else global). Truncated: the frame's data ended early
+// (the rows it lacks hold the background). Count, when given, receives the
+// number of frames (counting reads all of them; Index -1 reads none). Reason
+// says why on failure: a canvas beyond the memory limit is "Bitmap size too big".
+bool ImgCnvrGifRead(const QString &FileName, int32_t Index, QImage &Out, bool &Truncated, QString &Reason,
+                    int32_t *Count = nullptr);
+int32_t ImgCnvrGifCount(const QString &FileName);
+// A picture read by Qt from FileName checked against the file: the rows of
+// an uncompressed BMP that the file lacks are set to zero, and a JPEG whose
+// data ended early (JpegWarnings: what the decoder said) is noted. True when
+// the file is truncated.
+bool ImgCnvrCheckTruncated(const QString &FileName, const QByteArray &Format, const QStringList &JpegWarnings,
+                           QImage &Img);
 QString ImgCnvrGetOpenFilter();
 QString ImgCnvrGetExportFilter();
 QString ImgCnvrGetSaveFilter();

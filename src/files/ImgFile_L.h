@@ -217,6 +217,9 @@ bool ImgFileReadHeader(const QString &FileName, int32_t &ImageCount, TFileHdrImg
 // ---------------------------------------------------------------------------
 // Reading own image files.
 
+// The pixels of array Src become array Dst's (both in memory, of one shape
+// and type): the data blocks change places, or the bytes are copied.
+bool ImgFileTakePixels(int32_t Dst, int32_t Src);
 // The item type of a page: Flags 0x80 Double, 0x40 Word, else by samples and
 // bits per sample; itNone for a pair no image type has.
 int32_t ImgFileTiffPageType(int32_t Flags, int32_t Samples, int32_t Bits);

@@ -579,6 +579,11 @@ bool ImgFileOpen(PImgBuffer B, int32_t Index, const QString &FileNameIn, bool Lo
             continue;
         }
         OpenSetUpImage(B, Slot, File, OwnTiff, OldW, OldH, ImageInFile);
+        if (!ImgFileReadWarning.isEmpty()) {
+            // Read, but not whole: what is missing shows as zero, and the user is told.
+            MsgWarning({File, ImgFileReadWarning});
+            ImgFileReadWarning.clear();
+        }
         Run.Use(Slot);
         Any = true;
         EvtPostBuf(B, EvtBufImgResized, Slot);

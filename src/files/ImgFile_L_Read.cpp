@@ -28,24 +28,6 @@ namespace {
 
 constexpr int32_t LayoutOlder = 333000;
 
-// The pixels of Src become Dst's, both in memory and of one shape and type:
-// the data blocks change places, or, where they cannot, the bytes are copied.
-bool TakePixels(int32_t Dst, int32_t Src)
-{
-    TArrSession W(Dst, ArrSessionWrite);
-    TArrSession R(Src, ArrSessionWrite);
-    if (!W.Opened() || !R.Opened())
-        return false;
-    if (!ArrExchangeData(Dst, Src)) {
-        void *D = ArrGetData(Dst);
-        const void *S = ArrGetData(Src);
-        if (!D || !S || ArrGetDataSize(Dst) != ArrGetDataSize(Src))
-            return false;
-        std::memcpy(D, S, size_t(ArrGetDataSize(Src)));
-    }
-    return W.Close();
-}
-
 // Whether the page holds X x Y pixels of Type as the headers say; unencoded
 // pixels must stand in the file whole.
 bool PagePixelsFit(tTiffFile &Tiff, int32_t Page, const TDataHdrImg &D, int32_t Type)
@@ -100,6 +82,24 @@ bool ReadsInPlace(int32_t Slot, const TDataHdrImg &D, int32_t Type)
 }
 
 } // namespace
+
+// The pixels of Src become Dst's, both in memory and of one shape and type:
+// the data blocks change places, or, where they cannot, the bytes are copied.
+bool ImgFileTakePixels(int32_t Dst, int32_t Src)
+{
+    TArrSession W(Dst, ArrSessionWrite);
+    TArrSession R(Src, ArrSessionWrite);
+    if (!W.Opened() || !R.Opened())
+        return false;
+    if (!ArrExchangeData(Dst, Src)) {
+        void *D = ArrGetData(Dst);
+        const void *S = ArrGetData(Src);
+        if (!D || !S || ArrGetDataSize(Dst) != ArrGetDataSize(Src))
+            return false;
+        std::memcpy(D, S, size_t(ArrGetDataSize(Src)));
+    }
+    return W.Close();
+}
 
 int32_t ImgFileTiffPageType(int32_t Flags, int32_t Samples, int32_t Bits)
 {
@@ -166,7 +166,7 @@ bool ImgFileReadTiffImage(PImgBuffer Buff, int32_t Index, tTiffFile &Tiff, int32
         bool Ok = ImgSetSize(Buff, Index, D.Xsize, D.Ysize, Type);
         if (Ok) {
             ArrSetSwapType(S.hImgZ, 2);
-            Ok = TakePixels(S.hImgZ, Pixels);
+            Ok = ImgFileTakePixels(S.hImgZ, Pixels);
         }
         ArrFree(Pixels);
         if (!Ok)

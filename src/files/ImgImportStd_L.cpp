@@ -4,12 +4,14 @@
 #include "core/File_L.h"
 #include "files/ImgCnvr_L.h"
 #include "files/ImgImport_L.h"
+#include "files/ImgTiff_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/PalBitmap_L.h"
 #include "render/DrawImg_L.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/Log_L.h"
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QImageReader>
@@ -44,10 +46,15 @@ bool StdReadImage(const QString &FileName, QImage &Img, int32_t &PixelFormat)
         return false;
     QImageReader Reader(FileName, Format);
     const QSize S = Reader.size();
-    if (S.isValid() && int64_t(S.width()) * S.height() > 1024000000)
+    if (S.isValid() && int64_t(S.width()) * S.height() > 1024000000) {
+        ImgFileErrorDetails = QString::fromLatin1(TiffTextTooBig);
         return false;
+    }
+    const TLogQtCapture Said;
     if (!Reader.read(&Img) || Img.isNull())
         return false;
+    if (ImgCnvrCheckTruncated(FileName, Format, Said.Lines(), Img))
+        ImgFileReadWarning = QString::fromLatin1(TiffTextTruncated);
     switch (Img.format()) {
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB: PixelFormat = pf1bit; break;

@@ -31,8 +31,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 QString ImgFileErrorDetails;
+QString ImgFileReadWarning;
 
 namespace {
 
@@ -102,6 +104,88 @@ bool CameraRead(const QString &FileName, PImgBuffer Buffer, int32_t Index, int32
     } catch (const std::exception &) {
         return false;
     }
+}
+
+// The smallest and largest of N values of T at P (NaNs left out).
+template <class T> void ValueRange(const void *P, uint64_t N, double &Min, double &Max)
+{
+    const T *V = static_cast<const T *>(P);
+    T Lo = std::numeric_limits<T>::max(), Hi = std::numeric_limits<T>::lowest();
+    for (uint64_t K = 0; K < N; ++K) {
+        Lo = std::min(Lo, V[K]);
+        Hi = std::max(Hi, V[K]);
+    }
+    Min = N > 0 ? double(Lo) : 0.0;
+    Max = N > 0 ? double(Hi) : 0.0;
+}
+
+// A foreign TIFF page read by libtiff into the slot, through an array of its
+// own: a page that proves broken half way leaves the slot as it was. Low and
+// High become the display range: 0 to the largest sample for Word, the
+// smallest to the largest value for the other grey types.
+bool ImportForeignTiff(TTiffForeign &Tiff, PImgBuffer Buffer, int32_t Index, float &Low, float &High)
+{
+    const int32_t W = Tiff.Width(), Ht = Tiff.Height(), Type = Tiff.ItemType();
+    int32_t h = -1;
+    if (!ArrCreate(h, W, Ht, 1, Type))
+        return false;
+    ArrSetCanBeSwapped(h, false);
+    bool Ok = false;
+    {
+        TArrSession S(h, ArrSessionWrite);
+        void *P = ArrGetData(h);
+        Ok = S.Opened() && P && uint64_t(ArrGetDataSize(h)) == Tiff.DataSize() && Tiff.ReadInto(P);
+        if (Ok && !ItemTypeIsColour(Type)) {
+            const uint64_t N = uint64_t(W) * uint64_t(Ht);
+            double Min = 0, Max = 0;
+            switch (Type) {
+            case itByte: ValueRange<uint8_t>(P, N, Min, Max); break;
+            case itWord: ValueRange<uint16_t>(P, N, Min, Max); break;
+            case itInt16: ValueRange<int16_t>(P, N, Min, Max); break;
+            case itWord32: ValueRange<uint32_t>(P, N, Min, Max); break;
+            case itInt32: ValueRange<int32_t>(P, N, Min, Max); break;
+            case itInt64: ValueRange<int64_t>(P, N, Min, Max); break;
+            case itFloat32: ValueRange<float>(P, N, Min, Max); break;
+            case itFloat64: ValueRange<double>(P, N, Min, Max); break;
+            default: break;
+            }
+            // Word images show from 0 to their largest sample.
+            Low = Type == itWord ? 0.0f : float(Min);
+            High = float(Max);
+        }
+        Ok = S.Close() && Ok;
+    }
+    Ok = Ok && ImgSetSize(Buffer, Index, W, Ht, Type) && ImgFileTakePixels(ImgGetDataHandle(Buffer, Index), h);
+    ArrFree(h);
+    if (!Ok)
+        return false;
+    switch (Type) {
+    case itByte:
+    case itRGB24: ImgSetNumBits(Buffer, Index, 8); break;
+    case itWord:
+    case itInt16:
+    case itRGB48: ImgSetNumBits(Buffer, Index, 16); break;
+    default: Buffer->ImgArr[size_t(Index)].DataHdrImg.NumBits = 0; break;
+    }
+    return true;
+}
+
+// A 16-bit grey picture as Word with its full values; High becomes the
+// largest of them.
+bool ImportWide(PImgBuffer Buffer, int32_t Index, const QImage &Src, float &High)
+{
+    const int32_t W = Src.width(), Ht = Src.height();
+    if (!ImgSetSize(Buffer, Index, W, Ht, itWord))
+        return false;
+    uint16_t Top = 0;
+    const bool Ok = PutRows(Buffer, Index, W, Ht, itWord, [&](int32_t Y) {
+        const uint16_t *Row = reinterpret_cast<const uint16_t *>(Src.constScanLine(Y));
+        for (int32_t X = 0; X < W; ++X)
+            Top = std::max(Top, Row[X]);
+        return Row;
+    });
+    High = Top;
+    return Ok;
 }
 
 } // namespace
@@ -408,6 +492,7 @@ bool ImgExportPsi(const QString &FileName, PImgBuffer Buffer, int32_t Index)
 
 bool ImgImportFile(const QString &FileName, PImgBuffer Buffer, int32_t Index, bool AsGrey, int32_t ImageIndex)
 {
+    ImgFileReadWarning.clear();
     if (!FilePresent(FileName) || !SlotUsable(Buffer, Index))
         return false;
     // The camera formats have readers of their own.
@@ -420,24 +505,31 @@ bool ImgImportFile(const QString &FileName, PImgBuffer Buffer, int32_t Index, bo
         TGflBitmapPtr Gfl;
         tArrPal Pal{};
         int32_t PixelFormat = pf8bit;
-        bool Is16 = false;
+        bool Foreign = false;
         bool Loaded = false;
+        float Low = 0, High = 255;
         if (ImgFileIsTiffExt(Ext)) {
-            TTIFFGraphic Tiff;
-            Is16 = TTIFFGraphic::Is16bitImage(FileName);
-            if (Is16) {
-                try {
-                    Tiff.LoadFromFile(FileName);
-                } catch (const std::exception &E) {
-                    ImgFileErrorDetails = QString::fromStdString(E.what());
+            // Grey and colour pages of whole-byte samples through libtiff;
+            // palette, bilevel and the other kinds through the picture readers.
+            QFile F(FileName);
+            TTiffForeign Tiff;
+            if (!F.open(QIODevice::ReadOnly))
+                return false;
+            switch (Tiff.Open(F, FileName, ImageIndex)) {
+            case TTiffForeign::orRefused: ImgFileErrorDetails = Tiff.Reason(); return false;
+            case TTiffForeign::orRead:
+                if (!ImportForeignTiff(Tiff, Buffer, Index, Low, High)) {
+                    ImgFileErrorDetails = Tiff.Reason();
                     return false;
                 }
-                Loaded = TiffImage16.Valid;
-            } else {
+                Foreign = Loaded = true;
+                break;
+            case TTiffForeign::orOther:
                 Loaded = ImgCnvrLoadImage(FileName, Gfl, Pal, PixelFormat, ImageIndex);
+                break;
             }
             if (Loaded)
-                Tiff.FillImageProperties(FileName, ImageIndex, ImpInfo);
+                TTIFFGraphic().FillImageProperties(FileName, ImageIndex, ImpInfo);
         } else if (GflIsLoaded()) {
             Loaded = ImgCnvrLoadImage(FileName, Gfl, Pal, PixelFormat, ImageIndex);
         } else {
@@ -446,30 +538,22 @@ bool ImgImportFile(const QString &FileName, PImgBuffer Buffer, int32_t Index, bo
         if (!Loaded)
             return false;
         // A picture of greys only is taken grey; the caller's wish for grey stays.
-        if (!Is16 && PixelFormat == pf8bit)
+        if (!Foreign && PixelFormat == pf8bit)
             AsGrey = AsGrey || ImgImportPaletteIsGrey(Pal);
 
         tImg &Slot = Buffer->ImgArr[size_t(Index)];
         if (Slot.DataHdrImg.Extension)
             Slot.DataHdrImg.Extension->Clear();
         ImgDataHdrClearTexts(Slot.DataHdrImg);
-        float Low = 0, High = 255;
         bool Grey = false;
-        if (Is16) {
-            const int32_t W = TiffImage16.Width, Ht = TiffImage16.Height;
-            if (!ImgSetSize(Buffer, Index, W, Ht, itWord))
+        const QImage::Format Depth = Gfl ? Gfl->Image.format() : QImage::Format_Invalid;
+        if (Foreign) {
+            // The pixels are in place; the bits of the item type.
+        } else if (!AsGrey && Depth == QImage::Format_Grayscale16) {
+            // Sixteen-bit grey keeps its full values.
+            if (!ImportWide(Buffer, Index, Gfl->Image, High))
                 return false;
-            const uint16_t *S = static_cast<const uint16_t *>(TiffImage16.Data);
-            uint16_t Top = 0;
-            const bool Ok = PutRows(Buffer, Index, W, Ht, itWord, [&](int32_t Y) {
-                const uint16_t *Row = S + size_t(Y) * size_t(W);
-                for (int32_t X = 0; X < W; ++X)
-                    Top = std::max(Top, Row[X]);
-                return Row;
-            });
-            if (!Ok)
-                return false;
-            High = Top;
+            Grey = true;
             ImgSetNumBits(Buffer, Index, 16);
         } else if (AsGrey && PixelFormat != pf1bit) {
             if (!ImgImportPutImage(Buffer, Index, Gfl->Image, true, false))
@@ -508,7 +592,7 @@ bool ImgImportFile(const QString &FileName, PImgBuffer Buffer, int32_t Index, bo
         const int32_t Type = ArrGetItemType(ImgGetDataHandle(Buffer, Index));
         if (ItemTypeIsColour(Type)) {
             H.IndexPalette = ImgPaletteRGB;
-        } else if (Is16 || Grey) {
+        } else if (Foreign || Grey) {
             H.IndexPalette = 0;
         } else {
             H.ImgPal = Pal;

@@ -17,6 +17,9 @@ struct TImageFileInfo;
 
 // The reason of the last failed 16-bit TIFF import, for the error box.
 extern QString ImgFileErrorDetails;
+// What a reader noticed in a file it still read (a truncated file whose
+// missing rows are zero), for the open to tell; cleared when an import starts.
+extern QString ImgFileReadWarning;
 
 constexpr int32_t SpeHeaderSize = 4100;
 constexpr int32_t PsiHeaderSize = 1024;

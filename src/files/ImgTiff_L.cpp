@@ -2,11 +2,13 @@
 
 #include "core/ByteStream_L.h"
 #include "core/Memory_L.h"
+#include "core/Type_H.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/PalBitmap_L.h"
 #include "platform/CodePage.h"
 #include "platform/FormatSettings.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QIODevice>
 
@@ -40,15 +42,6 @@ bool ReadAt(QIODevice &S, int64_t P, int64_t N, QByteArray &Out)
     return Out.size() == N;
 }
 
-// Turns the bytes of every 16-bit sample of N bytes starting on a sample.
-void SwapSamples16(uint8_t *P, int64_t N)
-{
-    // A plain loop over the samples, which the compiler turns into vector code.
-    uint16_t *W = reinterpret_cast<uint16_t *>(P);
-    const int64_t Count = N / 2;
-    for (int64_t K = 0; K < Count; ++K)
-        W[K] = uint16_t((W[K] >> 8) | (W[K] << 8));
-}
 
 TCompressionType CompressionOf(uint32_t V)
 {
@@ -479,35 +472,43 @@ void FreeImage16()
 
 void TTIFFGraphic::LoadFromStream(QIODevice &Stream)
 {
+    // Until this load succeeds no image is loaded; the block stays for reuse.
+    TiffImage16.Valid = false;
     FBasePosition = Stream.pos();
-    if (!ReadImageProperties(Stream, 0))
+    if (FPage < 0 || !ReadImageProperties(Stream, uint32_t(FPage)))
         TiffRaiseInvalid();
     TImageProperties &P = FImageProperties;
-    if (P.Options & ioTiled) {
-        FreeImage16();
-        return;
-    }
     if (uint64_t(P.Width) * P.Height > TiffMaxPixels)
         TiffRaiseError(QStringLiteral("Cannot load image. Bitmap size too big."));
-    const std::vector<uint32_t> Offsets = TagCardinals(Stream, 273);
     P.BytesPerLine = uint32_t((uint64_t(P.BitsPerPixel) * P.Width + 7) / 8);
-    // Only plain samples are taken: any coding other than none would load as
-    // noise, and so would samples that are not unsigned integers.
-    const TIFDEntry *Comp = Locate(259);
-    if (Comp && TagCardinal(Stream, 259, 0) != 1)
-        TiffRaiseError(QStringLiteral("Cannot load image. %1 not supported for %2 files.")
-                           .arg(QStringLiteral("The compression scheme is"), QLatin1String(TiffFormatName)));
-    if (TagCardinal(Stream, 339, 1) != 1 || P.BitsPerPixel != 16 || Offsets.empty())
+
+    // libtiff decodes the samples, whatever their coding, tiles or planes.
+    // It reads from the start of what it is given: a TIFF inside a larger
+    // stream is handed over as its own bytes.
+    QBuffer Inner;
+    QIODevice *Src = &Stream;
+    if (FBasePosition != 0) {
+        Stream.seek(FBasePosition);
+        Inner.setData(Stream.readAll());
+        Inner.open(QIODevice::ReadOnly);
+        Src = &Inner;
+    }
+    auto *File = qobject_cast<QFile *>(&Stream);
+    TTiffForeign Foreign;
+    const TTiffForeign::TOpenResult Opened =
+        Foreign.Open(*Src, File ? File->fileName() : QStringLiteral("TIFF"), FPage);
+    if (Opened == TTiffForeign::orRefused)
+        TiffRaiseError(Foreign.Reason());
+    if (Opened != TTiffForeign::orRead || Foreign.ItemType() != itWord)
         TiffRaiseInvalid();
 
     P.CurrentRow = 0;
     P.CurrentStrip = 0;
-    P.StripCount = int32_t(Offsets.size());
+    P.StripCount = int32_t(TagCardinals(Stream, P.Options & ioTiled ? 324 : 273).size());
 
-    // Room for exactly Height rows: strips that bring fewer rows leave zeros,
-    // strips that bring more are cut. A block of the same size is used again
-    // (a fresh one costs a page fault per page).
-    const uint64_t Total = uint64_t(P.BytesPerLine) * P.Height;
+    // A block of the same size is used again (a fresh one costs a page fault
+    // per page).
+    const uint64_t Total = Foreign.DataSize();
     uint64_t Held = 0;
     void *Block = nullptr;
     if (TiffImage16.Data && MemGetBlockSize(TiffImage16.Data, Held) && Held == Total) {
@@ -515,38 +516,15 @@ void TTIFFGraphic::LoadFromStream(QIODevice &Stream)
         TiffImage16.Data = nullptr;
     }
     FreeImage16();
-    TiffImage16.Width = int32_t(P.Width);
-    TiffImage16.Height = int32_t(P.Height);
+    TiffImage16.Width = Foreign.Width();
+    TiffImage16.Height = Foreign.Height();
     if (!Block && (!MemNew(Block, Total) || !Block))
         TiffRaiseError(QStringLiteral("Cannot load image. Not enough memory."));
-    uint8_t *Dst = static_cast<uint8_t *>(Block);
-    const int64_t FileSize = Stream.size();
-    uint64_t Pos = 0;
-    for (size_t I = 0; I < Offsets.size() && Pos < Total; ++I) {
-        const uint64_t Rows = I < P.RowsPerStrip.size() ? P.RowsPerStrip[I] : P.RowsPerStrip.back();
-        const uint64_t Room = std::min<uint64_t>(uint64_t(P.BytesPerLine) * Rows, Total - Pos);
-        const int64_t At = FBasePosition + int64_t(Offsets[I]);
-        int64_t Got = 0;
-        if (At < FileSize && Stream.seek(At)) {
-            const int64_t Want = std::min<int64_t>(int64_t(Room), FileSize - At);
-            // In pieces, each turned to the machine's order while it is in the cache.
-            while (Got < Want) {
-                const int64_t Piece = std::min<int64_t>(Want - Got, int64_t(256) << 10);
-                const int64_t N = Stream.read(reinterpret_cast<char *>(Dst + Pos + Got), Piece);
-                if (N <= 0)
-                    break;
-                if (P.Options & ioBigEndian)
-                    SwapSamples16(Dst + Pos + Got, N);
-                Got += N;
-            }
-        }
-        if (uint64_t(Got) < Room)
-            std::memset(Dst + Pos + Got, 0, size_t(Room - uint64_t(Got)));
-        Pos += Room;
-        P.CurrentStrip = int32_t(I + 1);
+    if (!Foreign.ReadInto(Block)) {
+        MemFree(Block);
+        TiffRaiseError(Foreign.Reason());
     }
-    if (Pos < Total)
-        std::memset(Dst + Pos, 0, size_t(Total - Pos));
+    P.CurrentStrip = P.StripCount;
     TiffImage16.Data = Block;
     TiffImage16.Valid = true;
 }

@@ -117,6 +117,8 @@ public:
     // ETiffGraphicError. A tiled image loads nothing (Valid false).
     void LoadFromStream(QIODevice &Stream);
     void LoadFromFile(const QString &FileName);
+    // The page the next load reads (0, the first, unless set).
+    void SetPage(int32_t Page) { FPage = Page; }
     // TiffImage16 as a little-endian uncompressed 16-bit grey TIFF at the
     // stream's start; false when no image is loaded or a write fails.
     bool SaveToStream(QIODevice &Stream);
@@ -138,9 +140,61 @@ private:
     bool Big() const { return (FImageProperties.Options & ioBigEndian) != 0; }
 
     std::vector<TIFDEntry> FIFD;
+    int32_t FPage = 0;
     uint32_t FYCbCrPositioning = 0;
     std::vector<float> FYCbCrCoefficients;
 };
+
+// ---- TIFF files of other programs through libtiff ----------------------------------
+
+// One page of a TIFF file as libtiff decodes it: every coding libtiff knows,
+// strips or tiles, either byte order, chunky or planar samples. Grey pages
+// land as Byte, Word, Int16, Word32, Int32, Single or Double, colour pages as
+// RGB24, RGB48 or RGBF32, with the file's values unchanged. libtiff's
+// messages go to the log with the file's name; the last error is the reason.
+class TTiffForeign {
+public:
+    enum TOpenResult {
+        orRead,    // the page can be read: size and item type known
+        orRefused, // not readable: Reason says why
+        orOther    // a TIFF of a kind the general picture readers take (palette, bilevel, CMYK...)
+    };
+    TTiffForeign();
+    ~TTiffForeign();
+    TTiffForeign(const TTiffForeign &) = delete;
+    TTiffForeign &operator=(const TTiffForeign &) = delete;
+
+    // Page Page of the TIFF in Stream (open for reading, kept open by the
+    // caller until the read is done). Sizes are checked against the file and
+    // the memory limit before anything is allocated.
+    TOpenResult Open(QIODevice &Stream, const QString &Name, int32_t Page);
+    int32_t Width() const;
+    int32_t Height() const;
+    int32_t ItemType() const;
+    bool BigEndian() const;
+    // Width x Height items of ItemType, in bytes.
+    uint64_t DataSize() const;
+    // The pixels into Dst (DataSize bytes, rows of Width items); false with
+    // Reason set when the file's data cannot be decoded.
+    bool ReadInto(void *Dst);
+    const QString &Reason() const;
+
+    // The pages libtiff finds; 0 when the file is not a TIFF it can read.
+    static int32_t PageCount(QIODevice &Stream, const QString &Name);
+    static int32_t PageCount(const QString &FileName);
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> D;
+};
+
+// The texts of the refusals the readers of other programs' files give.
+extern const char *const TiffTextTruncated; // "the file is truncated"
+extern const char *const TiffTextTooBig;    // "Cannot load image. Bitmap size too big."
+
+// libtiff's messages outside any read of ours (other readers that use it)
+// go to the log instead of stderr.
+void TiffInstallMessageHandlers();
 
 // TIFF type sizes; 0 for type 0 and ERangeError above 12.
 int32_t TiffTypeSize(uint16_t DataType);

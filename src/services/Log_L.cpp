@@ -446,8 +446,61 @@ void TLogger::ProcMessage(const QString &stProcName, const QString &stMessage,
 
 // ---------------------------------------------------------------------------
 
+namespace {
+QtMessageHandler LogPrevQtHandler = nullptr;
+bool LogQtHandlerInstalled = false;
+thread_local TLogQtCapture *LogQtCaptureTop = nullptr;
+
+void LogQtMessage(QtMsgType Type, const QMessageLogContext &Context, const QString &Msg)
+{
+    if (LogQtCaptureTop)
+        LogQtCaptureTop->Add(Msg);
+    const int32_t Line = Type == QtFatalMsg || Type == QtCriticalMsg ? LogLineType::Error
+                         : Type == QtWarningMsg                      ? LogLineType::Warning
+                                                                     : LogLineType::Information;
+    Logger.AddLineToLog(Msg, Line, 0);
+    if (LogPrevQtHandler)
+        LogPrevQtHandler(Type, Context, Msg);
+}
+} // namespace
+
+TLogQtCapture::TLogQtCapture() : FOuter(LogQtCaptureTop)
+{
+    LogInstallQtMessageHandler();
+    LogQtCaptureTop = this;
+}
+TLogQtCapture::~TLogQtCapture() { LogQtCaptureTop = FOuter; }
+
+bool TLogQtCapture::Contains(const QString &Text) const
+{
+    return std::any_of(FLines.begin(), FLines.end(), [&](const QString &L) { return L.contains(Text); });
+}
+
+void LogInstallQtMessageHandler()
+{
+    if (LogQtHandlerInstalled)
+        return;
+    // Qt hands out its own default handler as the previous one: that one,
+    // which writes to stderr, is not called on.
+    LogPrevQtHandler = qInstallMessageHandler(nullptr);
+    const QtMessageHandler Default = qInstallMessageHandler(LogQtMessage);
+    if (LogPrevQtHandler == Default)
+        LogPrevQtHandler = nullptr;
+    LogQtHandlerInstalled = true;
+}
+
+void LogRemoveQtMessageHandler()
+{
+    if (!LogQtHandlerInstalled)
+        return;
+    qInstallMessageHandler(LogPrevQtHandler);
+    LogPrevQtHandler = nullptr;
+    LogQtHandlerInstalled = false;
+}
+
 void LogInit()
 {
+    LogInstallQtMessageHandler();
     Logger.Create(QString::fromLatin1(LogMonMailSlotName));
     Logger.SetMailServerName(QStringLiteral("Pictora_L.exe"));
     Logger.SetMailServerCmdLine(QStringLiteral("/silent"));
@@ -455,6 +508,7 @@ void LogInit()
 
 void LogDone()
 {
+    LogRemoveQtMessageHandler();
     Logger.StopLog();
     Logger.Destroy();
 }

@@ -138,6 +138,30 @@ private:
 // The program's logger. Stopped until LogInit opens the monitor's mailslot.
 extern TLogger Logger;
 
+// Messages of Qt and of the libraries under it (image plug-ins, codecs) go to
+// the log instead of stderr: LogInit installs the handler, LogDone takes it
+// away. A handler that was there before (a test framework's) still gets
+// every message; a fatal message still ends the program.
+void LogInstallQtMessageHandler();
+void LogRemoveQtMessageHandler();
+
+// While one lives, the Qt messages of its thread are also kept in it: a
+// reader asks afterwards what the library under it complained of.
+class TLogQtCapture {
+public:
+    TLogQtCapture();
+    ~TLogQtCapture();
+    TLogQtCapture(const TLogQtCapture &) = delete;
+    TLogQtCapture &operator=(const TLogQtCapture &) = delete;
+    const QStringList &Lines() const { return FLines; }
+    bool Contains(const QString &Text) const;
+    void Add(const QString &Line) { FLines << Line; }
+
+private:
+    QStringList FLines;
+    TLogQtCapture *FOuter = nullptr;
+};
+
 // Opens the global logger on LogMonMailSlotName with the monitor program
 // "Pictora_L.exe /silent"; LogDone sends the stop record and closes it.
 void LogInit();

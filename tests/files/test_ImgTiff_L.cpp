@@ -119,22 +119,16 @@ TEST(Tiff16Reader, LoadsGreySamplesInBothByteOrdersAndStripLayouts)
 
 TEST(Tiff16Reader, RefusesWhatItCannotReadWithTheTexts)
 {
-    const QString Compression = "Cannot load image. The compression scheme is not supported for TIF/TIFF files.";
     const QString Invalid = "Cannot load image. Invalid or unexpected TIF/TIFF image format.";
     struct {
         const char *Name;
         QByteArray File;
         QString Error;
     } Cases[] = {
-        {"LZW", Grey16(false, {{259, 3, {5}}}), Compression},
-        {"PackBits", Grey16(true, {{259, 3, {32773}}}), Compression},
-        // Codings outside the refused list would load as noise.
-        {"Fax4", Grey16(false, {{259, 3, {4}}}), Compression},
-        {"unknown coding", Grey16(false, {{259, 3, {777}}}), Compression},
-        {"float samples", Grey16(false, {{339, 3, {3}}}), Invalid},
+        {"float samples", Grey16(false, {{339, 3, {3}}}),
+         "Cannot load image. Samples of 16 bits (format 3) are not supported for TIF/TIFF files."},
         {"width 0", Grey16(false, {{256, 3, {0}}}), Invalid},
-        {"too big", Grey16(false, {{256, 4, {40000}}, {257, 4, {30000}}}),
-         "Cannot load image. Bitmap size too big."},
+        {"too big", Grey16(false, {{256, 4, {40000}}, {257, 4, {30000}}}), "Cannot load image. Bitmap size too big."},
         {"not a TIFF", QByteArray("GIF89a-not-a-tiff-at-all"), Invalid},
         {"directory past the end", QByteArray("II\x2A\0\x00\x10\0\0", 8), Invalid},
     };
@@ -142,47 +136,51 @@ TEST(Tiff16Reader, RefusesWhatItCannotReadWithTheTexts)
         SCOPED_TRACE(C.Name);
         TTIFFGraphic G;
         EXPECT_EQ(LoadBytes(C.File, G), C.Error);
+        EXPECT_FALSE(TiffImage16.Valid);
+    }
+    // Codings libtiff cannot apply to these samples, and tiles without their
+    // offsets: refused with libtiff's reason.
+    struct {
+        const char *Name;
+        QByteArray File;
+    } Refused[] = {
+        {"Fax4 of 16 bits", Grey16(false, {{259, 3, {4}}})},
+        {"unknown coding", Grey16(false, {{259, 3, {777}}})},
+        {"tiles without offsets", Grey16(false, {{322, 3, {16}}, {323, 3, {16}}})},
+    };
+    for (auto &C : Refused) {
+        SCOPED_TRACE(C.Name);
+        TTIFFGraphic G;
+        const QString Error = LoadBytes(C.File, G);
+        EXPECT_FALSE(Error.isEmpty());
+        EXPECT_NE(Error, Invalid);
+        EXPECT_FALSE(TiffImage16.Valid);
     }
 }
 
-TEST(Tiff16Reader, TiledImagesLoadNothingWithoutAnError)
+TEST(Tiff16Reader, FilesShortOfTheirStripsAreRefused)
 {
+    const QString Truncated = QString::fromLatin1(TiffTextTruncated);
+    struct {
+        const char *Name;
+        QByteArray File;
+    } Cases[] = {
+        // Only the first row's strip is listed.
+        {"strips missing", Grey16(false, {{273, 4, {TTiffBuilder::At(0)}}, {278, 3, {1}}, {279, 4, {8}}})},
+        {"cut inside its strip", Grey16(false).chopped(10)},
+        {"strip far beyond the file", Grey16(false, {{273, 4, {0x7FFFFFF0u}}})},
+    };
+    for (auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTIFFGraphic G;
+        EXPECT_FALSE(LoadBytes(C.File, G).isEmpty());
+        EXPECT_FALSE(TiffImage16.Valid);
+    }
     TTIFFGraphic G;
-    ASSERT_EQ(LoadBytes(Grey16(false), G), QString());
-    ASSERT_TRUE(TiffImage16.Valid);
-    EXPECT_EQ(LoadBytes(Grey16(false, {{322, 3, {16}}, {323, 3, {16}}}), G), QString());
-    EXPECT_FALSE(TiffImage16.Valid);
-    EXPECT_EQ(TiffImage16.Data, nullptr);
-}
-
-TEST(Tiff16Reader, StripsShortOfTheImageLeaveZeroRows)
-{
-    // Only the first row's strip is listed; the rest of the image is zero.
-    {
-        TTIFFGraphic G;
-        ASSERT_EQ(LoadBytes(Grey16(false, {{273, 4, {TTiffBuilder::At(0)}}, {278, 3, {1}}}), G), QString());
-        std::vector<uint16_t> Want(12, 0);
-        std::copy(Ramp.begin(), Ramp.begin() + 4, Want.begin());
-        EXPECT_EQ(Loaded(), Want);
-    }
-    // A file cut inside its strip: what is there, then zeros.
-    {
-        QByteArray F = Grey16(false);
-        F.chop(10);
-        TTIFFGraphic G;
-        ASSERT_EQ(LoadBytes(F, G), QString());
-        std::vector<uint16_t> Want = Ramp;
-        std::fill(Want.end() - 5, Want.end(), 0);
-        EXPECT_EQ(Loaded(), Want);
-    }
-    // A strip offset far beyond the file and a strip longer than the image.
-    {
-        TTIFFGraphic G;
-        ASSERT_EQ(LoadBytes(Grey16(false, {{273, 4, {0x7FFFFFF0u}}}), G), QString());
-        EXPECT_EQ(Loaded(), std::vector<uint16_t>(12, 0));
-        ASSERT_EQ(LoadBytes(Grey16(false, {{278, 3, {1000}}}), G), QString());
-        EXPECT_EQ(Loaded(), Ramp);
-    }
+    EXPECT_EQ(LoadBytes(Grey16(false).chopped(10), G), Truncated);
+    // More rows per strip than the image has: one strip of the whole image.
+    ASSERT_EQ(LoadBytes(Grey16(false, {{278, 3, {1000}}}), G), QString());
+    EXPECT_EQ(Loaded(), Ramp);
 }
 
 TEST(Tiff16Reader, SixteenBitTestLooksAtSamplesOnly)
@@ -313,7 +311,7 @@ TEST(Tiff16Reader, ReadsWhatLibtiffAndImageMagickWrite)
         {"as written", {}, QString()},
         {"big-endian", {"-B"}, QString()},
         {"two rows per strip", {"-r", "2"}, QString()},
-        {"LZW", {"-c", "lzw"}, "Cannot load image. The compression scheme is not supported for TIF/TIFF files."},
+        {"LZW", {"-c", "lzw"}, QString()},
         {"tiled", {"-t", "-w", "16", "-l", "16"}, QString()},
     };
     for (auto &C : Cases) {
@@ -325,10 +323,6 @@ TEST(Tiff16Reader, ReadsWhatLibtiffAndImageMagickWrite)
         EXPECT_EQ(LoadBytes(foreign::FileBytes(Out), G), C.Error);
         if (!C.Error.isEmpty())
             continue;
-        if (G.ImageProperties().Options & ioTiled) {
-            EXPECT_FALSE(TiffImage16.Valid);
-            continue;
-        }
         ASSERT_TRUE(TiffImage16.Valid);
         EXPECT_EQ(QByteArray(static_cast<const char *>(TiffImage16.Data), Want.size()), Want);
     }
