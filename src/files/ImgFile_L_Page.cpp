@@ -27,6 +27,7 @@
 #include <QtGui/QPicture>
 
 #include <array>
+#include <variant>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -160,6 +161,12 @@ struct TPageReader {
         if (!B.isEmpty())
             std::memcpy(Dst, B.constData(), size_t(std::min<int64_t>(Len, B.size())));
     }
+    int64_t Int64(int32_t Tag) const
+    {
+        int64_t V = 0;
+        TiffGetTagInt64(T, Page, Tag, V, 0, Prv);
+        return V;
+    }
     uint32_t Count(int32_t Tag) const
     {
         int32_t Type = 0;
@@ -219,6 +226,137 @@ QString FixIntensUnit(const QString &S)
     return R;
 }
 
+// ---- the fields a tag carries as they stand ---------------------------------------------
+
+using TPageMember = std::variant<int32_t TDataHdrImg::*, float TDataHdrImg::*, double TDataHdrImg::*,
+                                 QString TDataHdrImg::*, uint64_t TDataHdrImg::*,
+                                 std::array<char, DataInfoLen> TDataHdrImg::*,
+                                 std::array<char16_t, DataInfoWLen> TDataHdrImg::*, tArrPal TDataHdrImg::*>;
+
+// A data-header field and its private tag: 32-bit integers as LONG, floats
+// as FLOAT, doubles as DOUBLE, texts as wide text, versions as 64-bit
+// integers, fixed fields as their bytes of BytesType.
+struct TPageField {
+    int32_t Tag;
+    TPageMember Member;
+    uint16_t BytesType = ttAscii;
+};
+
+// In the order the writer sets them, which is the order of their values in
+// the page's data area.
+const TPageField g_PageFields[] = {
+    {tgDateTime, &TDataHdrImg::DateTime},
+    {tgDataInfo, &TDataHdrImg::DataInfo},
+    {tgExposure, &TDataHdrImg::DataExposure},
+    {tgVoltage, &TDataHdrImg::EMSHightVoltage},
+    {tgEnergy, &TDataHdrImg::EMSEnergy},
+    {tgXsize, &TDataHdrImg::Xsize},
+    {tgYsize, &TDataHdrImg::Ysize},
+    {tgMinZ, &TDataHdrImg::MinZ},
+    {tgMaxZ, &TDataHdrImg::MaxZ},
+    {tgMeanZ, &TDataHdrImg::MeanZ},
+    {tgSumZ, &TDataHdrImg::SumZ},
+    {tgNumBits, &TDataHdrImg::NumBits},
+    {tgRes5, &TDataHdrImg::res5},
+    {tgRes6, &TDataHdrImg::res6},
+    {tgMetricX, &TDataHdrImg::MetricCoeffX},
+    {tgDataFlags, &TDataHdrImg::DataFlags},
+    {tgHorzGrp, &TDataHdrImg::HorzGrpImg},
+    {tgVertGrp, &TDataHdrImg::VertGrpImg},
+    {tgSpcMagn, &TDataHdrImg::EMSSpcMagn},
+    {TiffPrvEncoding, &TDataHdrImg::EncryptMode},
+    {tgOriginDX, &TDataHdrImg::OriginDX},
+    {tgOriginDY, &TDataHdrImg::OriginDY},
+    {tgVisZmin, &TDataHdrImg::visZmin},
+    {tgVisZmax, &TDataHdrImg::visZmax},
+    {tgPnrmX, &TDataHdrImg::PnrmX},
+    {tgPnrmY, &TDataHdrImg::PnrmY},
+    {tgLeftWnd, &TDataHdrImg::LeftWndImg},
+    {tgRightWnd, &TDataHdrImg::RightWndImg},
+    {tgTopWnd, &TDataHdrImg::TopWndImg},
+    {tgBottomWnd, &TDataHdrImg::BottomWndImg},
+    {tgIndexPalette, &TDataHdrImg::IndexPalette},
+    {tgZoomCoeff, &TDataHdrImg::ZoomCoeffImg},
+    {tgDriftX, &TDataHdrImg::nDriftShiftX},
+    {tgDriftY, &TDataHdrImg::nDriftShiftY},
+    {tgUnitX, &TDataHdrImg::UnitX},
+    {tgUnitY, &TDataHdrImg::UnitY},
+    {tgUnitZ, &TDataHdrImg::UnitZ},
+    {tgImgPal, &TDataHdrImg::ImgPal, ttUndefined},
+    {tgMetricY, &TDataHdrImg::MetricCoeffY},
+    {tgRulerDirX, &TDataHdrImg::RulerDirX},
+    {tgRulerDirY, &TDataHdrImg::RulerDirY},
+    {tgIsotropic, &TDataHdrImg::IsotropicMetric},
+    {tgMagnName, &TDataHdrImg::MagnName},
+    {tgCamLenName, &TDataHdrImg::CamLenName},
+    {tgCameraMaker, &TDataHdrImg::CameraMaker},
+    {tgMicroscopeInfo, &TDataHdrImg::MicroscopeInfo},
+    {tgLastFileName, &TDataHdrImg::LastFileName},
+    {tgCenterDX, &TDataHdrImg::nCenterDX},
+    {tgCenterDY, &TDataHdrImg::nCenterDY},
+    {tgMountShiftX, &TDataHdrImg::MountShiftX},
+    {tgMountShiftY, &TDataHdrImg::MountShiftY},
+    {tgLongComment, &TDataHdrImg::LongComment},
+    {tgIntensCoeff, &TDataHdrImg::IntensCalibrCoeff},
+    {tgIntensUnit, &TDataHdrImg::IntensUnitName},
+    {tgSpecimen, &TDataHdrImg::Specimen},
+    {tgVersionCreated, &TDataHdrImg::nVersionCreated},
+    {tgVersionModified, &TDataHdrImg::nVersionModified},
+    {tgCalibrOffsetX, &TDataHdrImg::dCalibrOffsetX},
+    {tgCalibrOffsetY, &TDataHdrImg::dCalibrOffsetY},
+    {tgGoniomX, &TDataHdrImg::EMSGoniomPosX},
+    {tgGoniomY, &TDataHdrImg::EMSGoniomPosY},
+    {tgGoniomZ, &TDataHdrImg::EMSGoniomPosZ},
+    {tgGoniomT, &TDataHdrImg::EMSGoniomPosT},
+    {tgImageShiftX, &TDataHdrImg::ImageShiftPosX},
+    {tgImageShiftY, &TDataHdrImg::ImageShiftPosY},
+    {tgDataInfoW, &TDataHdrImg::DataInfoW},
+    {tgEftem, &TDataHdrImg::stEftemFileData},
+};
+
+// The file header's fields, all LONG.
+const std::pair<int32_t, int32_t TFileHdrImg::*> g_PageFileFields[] = {
+    {tgFileCode, &TFileHdrImg::FileCode},     {tgLenSeries, &TFileHdrImg::LenSeries},
+    {tgIndSeries, &TFileHdrImg::IndSeries},   {tgHeightPnrm, &TFileHdrImg::HeightPnrm},
+    {tgWidthPnrm, &TFileHdrImg::WidthPnrm},
+};
+
+void PutPageField(tTiffFile &T, const TPageField &, int32_t Tag, int32_t V) { SetLong(T, Tag, V); }
+void PutPageField(tTiffFile &T, const TPageField &, int32_t Tag, float V) { SetFloat(T, Tag, V); }
+void PutPageField(tTiffFile &T, const TPageField &, int32_t Tag, double V) { SetDouble(T, Tag, V); }
+void PutPageField(tTiffFile &T, const TPageField &, int32_t Tag, const QString &V) { TiffSetTagWide(T, Tag, V, Prv); }
+void PutPageField(tTiffFile &T, const TPageField &, int32_t Tag, uint64_t V) { TiffSetTagInt64(T, Tag, int64_t(V), Prv); }
+template <class TBytes>
+void PutPageField(tTiffFile &T, const TPageField &F, int32_t Tag, const TBytes &V)
+{
+    TiffSetTagData(T, Tag, F.BytesType, int64_t(sizeof V), V.data(), Prv);
+}
+
+void WritePageFields(tTiffFile &T, const TFileHdrImg &FileHdr, const TDataHdrImg &D)
+{
+    for (const auto &[Tag, M] : g_PageFileFields)
+        SetLong(T, Tag, FileHdr.*M);
+    for (const TPageField &F : g_PageFields)
+        std::visit([&](auto M) { PutPageField(T, F, F.Tag, D.*M); }, F.Member);
+}
+
+void GetPageField(const TPageReader &R, int32_t Tag, int32_t &V) { V = R.Long(Tag); }
+void GetPageField(const TPageReader &R, int32_t Tag, float &V) { V = R.Float(Tag); }
+void GetPageField(const TPageReader &R, int32_t Tag, double &V) { V = R.Double(Tag); }
+void GetPageField(const TPageReader &R, int32_t Tag, QString &V) { V = R.Wide(Tag); }
+void GetPageField(const TPageReader &R, int32_t Tag, uint64_t &V) { V = uint64_t(R.Int64(Tag)); }
+// A fixed field keeps its bytes when the tag is absent.
+template <class TBytes> void GetPageField(const TPageReader &R, int32_t Tag, TBytes &V)
+{
+    R.Raw(Tag, V.data(), int64_t(sizeof V));
+}
+
+void ReadPageFields(const TPageReader &R, TDataHdrImg &D)
+{
+    for (const TPageField &F : g_PageFields)
+        std::visit([&](auto M) { GetPageField(R, F.Tag, D.*M); }, F.Member);
+}
+
 } // namespace
 
 // ---- scan conditions ------------------------------------------------------------------
@@ -271,11 +409,6 @@ bool ImgFileWriteTiff(PImgBuffer Buff, int32_t Index, int32_t Flags, int32_t Dat
 
     TiffSetTagShort(Tiff, TiffTagSampleFormat, IsFloatType(ItemType) ? 3 : 1, Std);
     F.FileCode = ImgFileCodeWritten;
-    SetLong(Tiff, tgFileCode, F.FileCode);
-    SetLong(Tiff, tgLenSeries, F.LenSeries);
-    SetLong(Tiff, tgIndSeries, F.IndSeries);
-    SetLong(Tiff, tgHeightPnrm, F.HeightPnrm);
-    SetLong(Tiff, tgWidthPnrm, F.WidthPnrm);
     SetLong(Tiff, tgFlags, F.Flags | Flags);
 
     const QByteArray Pal = RangePalSaveToBytes(D.RangePalette);
@@ -315,66 +448,21 @@ bool ImgFileWriteTiff(PImgBuffer Buff, int32_t Index, int32_t Flags, int32_t Dat
         TiffSetTagShort(Tiff, TiffTagResolutionUnit, 3, Std);
     }
 
-    SetDouble(Tiff, tgDateTime, D.DateTime);
-    TiffSetTagData(Tiff, tgDataInfo, ttAscii, DataInfoLen, D.DataInfo.data(), Prv);
-    SetLong(Tiff, tgExposure, D.DataExposure);
+    // What the image keeps of its save, written with the other fields.
+    D.LastFileName = ImgGetFilePathName(Buff, Index);
+    if (D.LongComment.isEmpty())
+        D.LongComment = DataHdrImgGetDataInfo(D);
+    D.nVersionModified = ProgVersionNum;
+    WritePageFields(Tiff, F, D);
+
     SetDouble(Tiff, tgMagnification, D.EMSMagnification);
-    SetLong(Tiff, tgVoltage, D.EMSHightVoltage);
-    SetFloat(Tiff, tgEnergy, D.EMSEnergy);
-    SetLong(Tiff, tgXsize, D.Xsize);
-    SetLong(Tiff, tgYsize, D.Ysize);
-    SetFloat(Tiff, tgMinZ, D.MinZ);
-    SetFloat(Tiff, tgMaxZ, D.MaxZ);
-    SetFloat(Tiff, tgMeanZ, D.MeanZ);
-    SetDouble(Tiff, tgSumZ, D.SumZ);
-    SetLong(Tiff, tgNumBits, D.NumBits);
-    SetLong(Tiff, tgRes5, D.res5);
-    SetLong(Tiff, tgRes6, D.res6);
-    SetFloat(Tiff, tgMetricX, D.MetricCoeffX);
-    SetLong(Tiff, tgDataFlags, D.DataFlags);
-    SetLong(Tiff, tgHorzGrp, D.HorzGrpImg);
-    SetLong(Tiff, tgVertGrp, D.VertGrpImg);
-    SetFloat(Tiff, tgSpcMagn, D.EMSSpcMagn);
-    SetLong(Tiff, TiffPrvEncoding, D.EncryptMode);
     uint16_t Stripe[2 * StripeCoordCount];
     for (int j = 0; j < StripeCoordCount; ++j) {
         Stripe[j] = uint16_t(D.StripeCoord[size_t(j)][0]);
         Stripe[StripeCoordCount + j] = uint16_t(D.StripeCoord[size_t(j)][1]);
     }
     TiffSetTagData(Tiff, tgStripeCoord, ttShort, 2 * StripeCoordCount, Stripe, Prv);
-    SetLong(Tiff, tgOriginDX, D.OriginDX);
-    SetLong(Tiff, tgOriginDY, D.OriginDY);
-    SetFloat(Tiff, tgVisZmin, D.visZmin);
-    SetFloat(Tiff, tgVisZmax, D.visZmax);
-    SetLong(Tiff, tgPnrmX, D.PnrmX);
-    SetLong(Tiff, tgPnrmY, D.PnrmY);
-    SetLong(Tiff, tgLeftWnd, D.LeftWndImg);
-    SetLong(Tiff, tgRightWnd, D.RightWndImg);
-    SetLong(Tiff, tgTopWnd, D.TopWndImg);
-    SetLong(Tiff, tgBottomWnd, D.BottomWndImg);
-    SetLong(Tiff, tgIndexPalette, D.IndexPalette);
-    SetLong(Tiff, tgZoomCoeff, D.ZoomCoeffImg);
-    SetLong(Tiff, tgDriftX, D.nDriftShiftX);
-    SetLong(Tiff, tgDriftY, D.nDriftShiftY);
-    SetLong(Tiff, tgUnitX, D.UnitX);
-    SetLong(Tiff, tgUnitY, D.UnitY);
-    SetLong(Tiff, tgUnitZ, D.UnitZ);
-    TiffSetTagData(Tiff, tgImgPal, ttUndefined, sizeof(D.ImgPal), D.ImgPal.data(), Prv);
-    SetFloat(Tiff, tgMetricY, D.MetricCoeffY);
-    SetLong(Tiff, tgRulerDirX, D.RulerDirX);
-    SetLong(Tiff, tgRulerDirY, D.RulerDirY);
-    SetLong(Tiff, tgIsotropic, D.IsotropicMetric);
-    TiffSetTagWide(Tiff, tgMagnName, D.MagnName, Prv);
-    TiffSetTagWide(Tiff, tgCamLenName, D.CamLenName, Prv);
-    TiffSetTagWide(Tiff, tgCameraMaker, D.CameraMaker, Prv);
     SetLong(Tiff, tgOne, 1);
-    TiffSetTagWide(Tiff, tgMicroscopeInfo, D.MicroscopeInfo, Prv);
-    D.LastFileName = ImgGetFilePathName(Buff, Index);
-    TiffSetTagWide(Tiff, tgLastFileName, D.LastFileName, Prv);
-    SetLong(Tiff, tgCenterDX, D.nCenterDX);
-    SetLong(Tiff, tgCenterDY, D.nCenterDY);
-    SetLong(Tiff, tgMountShiftX, D.MountShiftX);
-    SetLong(Tiff, tgMountShiftY, D.MountShiftY);
     SetLong(Tiff, tgContrastMode, Buff->ContrastMode);
     SetLong(Tiff, tgStatDefined, D.bIsStatDefined);
     WriteStatGroup(Tiff, tgStatBase, D.StatPrm);
@@ -382,23 +470,6 @@ bool ImgFileWriteTiff(PImgBuffer Buff, int32_t Index, int32_t Flags, int32_t Dat
     WriteStatGroup(Tiff, tgStatBase + 32, D.StatPrm.G);
     WriteStatGroup(Tiff, tgStatBase + 48, D.StatPrm.B);
     SetLong(Tiff, tgItIsRGB, D.StatPrm.ItIsRGB);
-    if (D.LongComment.isEmpty())
-        D.LongComment = DataHdrImgGetDataInfo(D);
-    TiffSetTagWide(Tiff, tgLongComment, D.LongComment, Prv);
-    SetDouble(Tiff, tgIntensCoeff, D.IntensCalibrCoeff);
-    TiffSetTagWide(Tiff, tgIntensUnit, D.IntensUnitName, Prv);
-    TiffSetTagWide(Tiff, tgSpecimen, D.Specimen, Prv);
-    TiffSetTagInt64(Tiff, tgVersionCreated, int64_t(D.nVersionCreated), Prv);
-    D.nVersionModified = ProgVersionNum;
-    TiffSetTagInt64(Tiff, tgVersionModified, int64_t(D.nVersionModified), Prv);
-    SetDouble(Tiff, tgCalibrOffsetX, D.dCalibrOffsetX);
-    SetDouble(Tiff, tgCalibrOffsetY, D.dCalibrOffsetY);
-    SetLong(Tiff, tgGoniomX, D.EMSGoniomPosX);
-    SetLong(Tiff, tgGoniomY, D.EMSGoniomPosY);
-    SetLong(Tiff, tgGoniomZ, D.EMSGoniomPosZ);
-    SetLong(Tiff, tgGoniomT, D.EMSGoniomPosT);
-    SetLong(Tiff, tgImageShiftX, D.ImageShiftPosX);
-    SetLong(Tiff, tgImageShiftY, D.ImageShiftPosY);
     if (!D.ScanCond.isEmpty()) {
         const QByteArray B = ImgScanCondScramble(D.ScanCond);
         TiffSetTagData(Tiff, tgScanCond, ttByte, B.size(), B.constData(), Prv);
@@ -433,7 +504,6 @@ bool ImgFileWriteTiff(PImgBuffer Buff, int32_t Index, int32_t Flags, int32_t Dat
             TiffSetTagData(Tiff, tgGamma + 3 * k + 2, ttFloat, int64_t(N), Y.data(), Prv);
         }
     }
-    TiffSetTagData(Tiff, tgDataInfoW, ttAscii, 2 * DataInfoWLen, D.DataInfoW.data(), Prv);
     if (All & fhiAxisX)
         TiffSetTagArr(Tiff, tgAxisX, S.hImgX, Prv);
     if (All & fhiAxisY)
@@ -447,7 +517,6 @@ bool ImgFileWriteTiff(PImgBuffer Buff, int32_t Index, int32_t Flags, int32_t Dat
     if (!D.ShiftedRows.empty())
         TiffSetTagData(Tiff, tgShiftedRows, ttDouble, int64_t(D.ShiftedRows.size()), D.ShiftedRows.data(), Prv);
     SetLong(Tiff, tgWasShifted, D.bWasShifted);
-    TiffSetTagWide(Tiff, tgEftem, D.stEftemFileData, Prv);
 
     if (!(Options & ImgTiffPixels))
         return TiffWritePage(Tiff);
@@ -560,16 +629,14 @@ void ImgFileWriteTiffTags(PImgBuffer Buff, int32_t Index, tTiffFile &Tiff)
 bool ImgFileReadTiffHeader(TFileHdrImg &FileHdr, TDataHdrImg &D, QImage *Bitmap, tTiffFile &Tiff, int32_t Page)
 {
     const TPageReader R{Tiff, Page};
-    FileHdr.FileCode = R.Long(tgFileCode);
-    FileHdr.LenSeries = R.Long(tgLenSeries);
-    FileHdr.IndSeries = R.Long(tgIndSeries);
-    FileHdr.HeightPnrm = R.Long(tgHeightPnrm);
-    FileHdr.WidthPnrm = R.Long(tgWidthPnrm);
+    for (const auto &[Tag, M] : g_PageFileFields)
+        FileHdr.*M = R.Long(Tag);
     FileHdr.Flags = R.Long(tgFlags);
 
     if (FileHdr.Flags & fhiDataBits) {
         D.DataInfo.fill('\0');
         D.DataInfoW.fill(u'\0');
+        ReadPageFields(R, D);
         if (const QByteArray Pal = R.Bytes(tgRangePal); !Pal.isEmpty())
             RangePalLoadFromBytes(D.RangePalette, Pal);
         D.AuthorCreator = R.AnsiTag(TiffTagArtist, Std);
@@ -585,70 +652,11 @@ bool ImgFileReadTiffHeader(TFileHdrImg &FileHdr, TDataHdrImg &D, QImage *Bitmap,
                 break;
             }
         D.SoftwareName = R.AnsiTag(TiffTagSoftware, Std);
-
-        D.DateTime = R.Double(tgDateTime);
-        D.DataExposure = R.Long(tgExposure);
         D.EMSMagnification = ReadMagnification(R);
-        D.EMSHightVoltage = R.Long(tgVoltage);
-        D.EMSEnergy = R.Float(tgEnergy);
-        D.Xsize = R.Long(tgXsize);
-        D.Ysize = R.Long(tgYsize);
-        D.MinZ = R.Float(tgMinZ);
-        D.MaxZ = R.Float(tgMaxZ);
-        D.MeanZ = R.Float(tgMeanZ);
-        D.SumZ = R.Double(tgSumZ);
-        D.NumBits = R.Long(tgNumBits);
-        D.res5 = R.Long(tgRes5);
-        D.res6 = R.Long(tgRes6);
-        D.MetricCoeffX = R.Float(tgMetricX);
-        D.DataFlags = R.Long(tgDataFlags);
-        D.HorzGrpImg = R.Long(tgHorzGrp);
-        D.VertGrpImg = R.Long(tgVertGrp);
-        D.EMSSpcMagn = R.Float(tgSpcMagn);
-        D.OriginDX = R.Long(tgOriginDX);
-        D.OriginDY = R.Long(tgOriginDY);
-        D.visZmin = R.Float(tgVisZmin);
-        D.visZmax = R.Float(tgVisZmax);
-        D.PnrmX = R.Long(tgPnrmX);
-        D.PnrmY = R.Long(tgPnrmY);
-        D.LeftWndImg = R.Long(tgLeftWnd);
-        D.RightWndImg = R.Long(tgRightWnd);
-        D.TopWndImg = R.Long(tgTopWnd);
-        D.BottomWndImg = R.Long(tgBottomWnd);
-        D.IndexPalette = R.Long(tgIndexPalette);
-        D.ZoomCoeffImg = R.Long(tgZoomCoeff);
-        D.nDriftShiftX = R.Long(tgDriftX);
-        D.nDriftShiftY = R.Long(tgDriftY);
-        D.UnitX = R.Long(tgUnitX);
-        D.UnitY = R.Long(tgUnitY);
-        D.UnitZ = R.Long(tgUnitZ);
-        D.MetricCoeffY = R.Float(tgMetricY);
-        D.RulerDirX = R.Long(tgRulerDirX);
-        D.RulerDirY = R.Long(tgRulerDirY);
-        D.IsotropicMetric = R.Long(tgIsotropic);
-        R.Raw(tgDataInfo, D.DataInfo.data(), DataInfoLen);
-        R.Raw(tgDataInfoW, D.DataInfoW.data(), 2 * DataInfoWLen);
-        R.Raw(tgImgPal, D.ImgPal.data(), sizeof(D.ImgPal));
-        D.MagnName = R.Wide(tgMagnName);
-        D.CamLenName = R.Wide(tgCamLenName);
-        D.LastFileName = R.Wide(tgLastFileName);
-        D.CameraMaker = R.Wide(tgCameraMaker);
-        D.MicroscopeInfo = R.Wide(tgMicroscopeInfo);
-        D.EncryptMode = R.Long(TiffPrvEncoding);
-        D.nCenterDX = R.Long(tgCenterDX);
-        D.nCenterDY = R.Long(tgCenterDY);
-        D.MountShiftX = R.Long(tgMountShiftX);
-        D.MountShiftY = R.Long(tgMountShiftY);
         D.rngZMin = D.MinZ;
         D.rngZMax = D.MaxZ;
         if (D.MagnName.isEmpty())
             D.MagnName = QString::number(D.EMSMagnification, 'g', 15).replace(QLatin1Char('.'), FormatSettings.DecimalSeparator);
-        int64_t V64 = 0;
-        TiffGetTagInt64(Tiff, Page, tgVersionCreated, V64, 0, Prv);
-        D.nVersionCreated = uint64_t(V64);
-        V64 = 0;
-        TiffGetTagInt64(Tiff, Page, tgVersionModified, V64, 0, Prv);
-        D.nVersionModified = uint64_t(V64);
         D.bIsStatDefined = 0;
         D.bIsHistDefined = 0;
         R.Raw(tgStatDefined, &D.bIsStatDefined, 4);
@@ -662,24 +670,12 @@ bool ImgFileReadTiffHeader(TFileHdrImg &FileHdr, TDataHdrImg &D, QImage *Bitmap,
             ReadStatGroup(R, tgStatBase + 32, D.StatPrm.G, D.StatPrm.Num);
             ReadStatGroup(R, tgStatBase + 48, D.StatPrm.B, D.StatPrm.Num);
         }
-        D.LongComment = R.Wide(tgLongComment);
         if (D.LongComment.isEmpty())
             D.LongComment = DataHdrImgGetDataInfo(D);
-        D.IntensCalibrCoeff = R.Double(tgIntensCoeff);
-        D.IntensUnitName = R.Wide(tgIntensUnit);
-        D.dCalibrOffsetX = R.Double(tgCalibrOffsetX);
-        D.dCalibrOffsetY = R.Double(tgCalibrOffsetY);
-        D.EMSGoniomPosX = R.Long(tgGoniomX);
-        D.EMSGoniomPosY = R.Long(tgGoniomY);
-        D.EMSGoniomPosZ = R.Long(tgGoniomZ);
-        D.EMSGoniomPosT = R.Long(tgGoniomT);
-        D.ImageShiftPosX = R.Long(tgImageShiftX);
-        D.ImageShiftPosY = R.Long(tgImageShiftY);
         D.ScanCond = ImgScanCondUnscramble(R.Bytes(tgScanCond));
         if (!(D.IntensCalibrCoeff >= 0.000001))
             D.IntensCalibrCoeff = 1.0;
         D.IntensUnitName = FixIntensUnit(D.IntensUnitName);
-        D.Specimen = R.Wide(tgSpecimen);
         {
             const QByteArray B = R.Bytes(tgStripeCoord);
             const int N = int(std::min<qsizetype>(B.size() / 2, 2 * StripeCoordCount));
@@ -707,7 +703,6 @@ bool ImgFileReadTiffHeader(TFileHdrImg &FileHdr, TDataHdrImg &D, QImage *Bitmap,
         else
             D.bWasShifted = (D.nDriftShiftX != 0 && !D.ShiftedColumns.empty()) ||
                             (D.nDriftShiftY != 0 && !D.ShiftedRows.empty());
-        D.stEftemFileData = R.Wide(tgEftem);
     }
     if (Bitmap && !Bitmap->isNull()) {
         Bitmap->fill(0);
