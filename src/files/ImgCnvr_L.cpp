@@ -513,8 +513,9 @@ QString BuildFilter(TFilterKind Kind)
         QString Desc = QString::fromLatin1(F->Description);
         if (Kind != fkExport && Desc.contains(QLatin1String("Windows Bitmap")))
             Desc = QStringLiteral("BMP RGB24");
+        // PNG too: the save writes every format the export can.
         if (Kind == fkSave && !Desc.contains(QLatin1String("BMP RGB24")) && !Desc.contains(QLatin1String("GIF")) &&
-            !Desc.contains(QLatin1String("JPEG")))
+            !Desc.contains(QLatin1String("JPEG")) && Ext != QLatin1String("png"))
             continue;
         const QString Key = Ext + QLatin1Char(' ') + Desc;
         if ((Kind == fkOpen && Excluded(Key, OpenExcluded)) || (Kind == fkExport && Excluded(Key, ExportExcluded)) ||

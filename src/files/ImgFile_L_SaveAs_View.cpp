@@ -79,6 +79,20 @@ void EnableBox(TSaveDialogVo *D, QCheckBox *TFramePreview::*Box, bool Enabled)
 // The position the export dialog showed last; not kept from one run to the next.
 int32_t ExportPosition = 1;
 
+// The entry an export starts on before the user chose one: PNG, which every
+// viewer reads, rather than whichever format sorts first.
+constexpr const char *ExportFirstMask = "*.png";
+
+// The 1-based position of the dialog's first entry whose masks name Mask; 0 for none.
+int32_t MaskPosition(const TSaveDialogVo &D, const QString &Mask)
+{
+    const QStringList &Masks = D.MaskList();
+    for (qsizetype I = 0; I < Masks.size(); ++I)
+        if (Masks[I].split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(Mask, Qt::CaseInsensitive))
+            return int32_t(I + 1);
+    return 0;
+}
+
 // Name with " (2)", " (3)" ... before its extension: the first that names no file.
 QString UnusedName(const QString &Name)
 {
@@ -158,6 +172,8 @@ bool ImgFileExport(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info, bool Show
             return false;
         if (ExportPosition > 1)
             D->SetFilterIndex(ExportPosition);
+        else if (const int32_t Png = MaskPosition(*D, QLatin1String(ExportFirstMask)))
+            D->SetFilterIndex(Png);
         D->SetFileName(InitialName(Buff, Index, Info.FileNameImg));
         D->SetIsBurningTools(BurnTools);
         D->SetIsBurningScale(ImgBuffGetBurnScale(Buff));

@@ -457,6 +457,7 @@ TEST_F(SaveAsTest, EveryEntryOfTheDialogWritesItsFormat)
         {9, "e9.bmp", -1, "BMP3 7x5 DirectClass"},
         {PositionOf(List, "*.jpg"), "e10.jpg", -1, "JPEG 7x5 DirectClass"},
         {PositionOf(List, "*.gif"), "e11.gif", -1, "GIF 7x5 PseudoClass"},
+        {PositionOf(List, "*.png"), "e12.png", -1, "PNG 7x5 DirectClass"},
     };
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Typed);
@@ -629,16 +630,16 @@ TEST_F(SaveAsTest, ExportThroughItsOwnDialog)
     tSaveImgInfo Info;
     ImgFileInitSaveInfo(Info);
     Info.bIsExport = true;
-    QString Title;
+    QString Title, Shown;
     OnFileDialog(Dlg, [&](QFileDialog &W) {
         Title = W.windowTitle();
-        const int Png = PositionOf(Dlg->Filter(), "*.png");
-        ASSERT_GT(Png, 0);
-        ChooseFileType(W, Png);
-        TypeNameAndAccept(W, "ex.png");
+        Shown = W.selectedNameFilter();
+        // Nothing chosen: the name gets the extension of the entry shown first.
+        TypeNameAndAccept(W, "ex");
     });
     ASSERT_TRUE(ImgFileSave(Buff, 1, Info, false));
     EXPECT_EQ(Title, "Export: image 2");
+    EXPECT_TRUE(Shown.startsWith("Portable Network Graphics")) << Shown.toStdString();
     EXPECT_EQ(Identify(Dir + "ex.png"), "PNG 7x5 DirectClass");
     EXPECT_TRUE(Info.FileNameImg.isEmpty()); // an export leaves the options alone
 

@@ -482,7 +482,8 @@ TEST(ImportFilters, TextsWithAndWithoutTheLibrary)
     GflSetLoaded(true);
     const QString Save = ImgImportGetSaveFilter();
     // Grouped: bmp, then jpg, then the rest.
-    EXPECT_EQ(Save.toStdString(), "BMP RGB24 (*.bmp)|*.bmp;|JPEG / JFIF (*.jpg)|*.jpg;|GIF Image (*.gif)|*.gif;");
+    EXPECT_EQ(Save.toStdString(), "BMP RGB24 (*.bmp)|*.bmp;|JPEG / JFIF (*.jpg)|*.jpg;|GIF Image (*.gif)|*.gif;|"
+                                  "Portable Network Graphics (*.png)|*.png;");
     const QString Open = ImgImportGetOpenFilter();
     // BMP first (the TIFF entry is excluded), GIF left to the program's own entries.
     EXPECT_TRUE(Open.startsWith("BMP RGB24 (*.bmp;*.dib)| *.bmp;*.dib|JPEG / JFIF (*.jpg;*.jpeg;*.jpe)| "
