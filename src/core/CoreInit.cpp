@@ -18,10 +18,12 @@
 #include "core/Service_L.h"
 #include "core/Type_H.h"
 #include "platform/FormatSettings.h"
+#include "platform/Registry.h"
 
 void CoreInit()
 {
     PlatFormatSettingsReset();
+    PlatSettingsPlaceInit();
     TypeInit();
     CopyVarInit();
     ItemRWInit();

@@ -59,13 +59,17 @@ bool ValidName(const QString &Name)
 // Creates the file for the user alone before QSettings first writes it (its
 // later writes keep the mode), so other local users can neither read nor
 // change the values.
-void PrepareFile(const QString &FileName)
+void PrepareFolder(const QString &Folder)
 {
-    const QString Folder = QFileInfo(FileName).absolutePath();
     if (!QDir(Folder).exists()) {
         QDir().mkpath(Folder);
         QFile::setPermissions(Folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+}
+
+void PrepareFile(const QString &FileName)
+{
+    PrepareFolder(QFileInfo(FileName).absolutePath());
     const int Fd = ::open(QFile::encodeName(FileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (Fd >= 0)
         ::close(Fd);
@@ -101,6 +105,16 @@ bool CreateGroup(QSettings &S, const QString &Group)
 QString PlatRegistryFileName()
 {
     return PlatGetSpecialFolder(TSpecialFolder::Config) + QStringLiteral("Pictora/Registry.ini");
+}
+
+void PlatSettingsPlaceInit()
+{
+    const QString Folder = QFileInfo(PlatRegistryFileName()).absolutePath();
+    PrepareFolder(Folder);
+    // On Linux both formats share their paths; both are set all the same.
+    for (const QSettings::Format F : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (const QSettings::Scope S : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(F, S, Folder);
 }
 
 TPlatRegKey::TPlatRegKey() = default;

@@ -58,3 +58,7 @@ bool PlatRegKeyExists(const QString &Key);
 bool PlatRegCreateKey(const QString &Key);
 // The file that holds the values.
 QString PlatRegistryFileName();
+// Points Qt's own per-user settings (the file dialog's history and places)
+// at the folder of the registry file, so that the program stores nothing
+// outside its folders. Called at start-up before any dialog runs.
+void PlatSettingsPlaceInit();

@@ -11,8 +11,11 @@
 #include "services/MailLog_H.h"
 #include "services/PreviewFrame_F.h"
 #include "services/ToolTip_L.h"
+#include "platform/Registry.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QProcess>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
@@ -179,6 +182,48 @@ TEST_F(FileDlgRun, AcceptedNameIsReadAndLogged)
     EXPECT_EQ(D.FilterIndex(), 3);
     EXPECT_TRUE(D.NeedShowPreview());
     EXPECT_EQ(Monitor.Take(), QStringList{"23: " + FDir + "/c.isg"});
+}
+
+// Qt keeps the file dialog's history and places in settings of its own; they
+// live under the program's folders, never in the user's configuration folder.
+// A child run of this test with its own home folder shows the dialog; the
+// parent then finds nothing written into that home.
+TEST_F(FileDlgRun, TheDialogsHistoryStaysInTheProgramsFolders)
+{
+    const char *Child = "PICTORA_TEST_DIALOG_CHILD";
+    if (qEnvironmentVariableIsSet(Child)) {
+        {
+            TOpenDialog D;
+            D.SetFilter(kGallery);
+            D.SetInitialDir(FDir);
+            D.SetNeedShowPreview(false);
+            OnDialog(D, [](QFileDialog &W) { TypeAndAccept(W, "c.isg"); });
+            ASSERT_TRUE(D.Execute());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(QFileInfo(PlatRegistryFileName()).dir().exists("QtProject.conf"));
+        return;
+    }
+    const QString Home = testutil::MakeTempFolder("home");
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(Child, "1");
+    Env.insert("HOME", Home);
+    Env.insert("XDG_CONFIG_HOME", Home + "/.config");
+    Env.insert("XDG_DATA_HOME", Home + "/.local/share");
+    QProcess P;
+    P.setProcessEnvironment(Env);
+    P.setProcessChannelMode(QProcess::MergedChannels);
+    P.start(QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=FileDlgRun.TheDialogsHistoryStaysInTheProgramsFolders"});
+    ASSERT_TRUE(P.waitForFinished(60000));
+    const QByteArray Out = P.readAll();
+    EXPECT_EQ(P.exitCode(), 0) << Out.toStdString();
+    EXPECT_TRUE(Out.contains("[  PASSED  ] 1 test")) << Out.toStdString();
+    QStringList Written;
+    QDirIterator It(Home, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (It.hasNext())
+        Written << It.next();
+    EXPECT_TRUE(Written.isEmpty()) << Written.join(", ").toStdString();
 }
 
 TEST_F(FileDlgRun, TypedNameWithoutExtensionTakesTheFilters)
