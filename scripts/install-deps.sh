@@ -16,6 +16,8 @@ PKGS=(
   xvfb xauth xdotool openbox wmctrl
   # Qt's further image readers and writers; giflib writes GIF
   qt6-image-formats-plugins libgif-dev
+  # the glyphs of buttons and tool bars: SVG icons of a theme, drawn by Qt Svg
+  breeze-icon-theme qt6-svg-dev
 )
 
 missing=()

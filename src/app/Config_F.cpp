@@ -93,7 +93,11 @@ TConfigForm::TConfigForm(QWidget *Parent) : TSliderForm(Parent, Qt::Tool | Qt::W
     connect(edNameCfg, &QLineEdit::editingFinished, this, [this] { CfgPanelTakeName(); });
 
     CfgPanelFullHeight = height();
-    SvcSetButtonGlyph(btnSettings, &ResourceModuleNeeded()->ilOutlineGlyphList24, 2);
+    const TImageList &Glyphs = ResourceModuleNeeded()->ilOutlineGlyphList24;
+    SvcSetButtonGlyph(btnNew, &Glyphs, GlyphCfgAdd);
+    SvcSetButtonGlyph(btnDeleteCfg, &Glyphs, GlyphCfgDelete);
+    SvcSetButtonGlyph(btnSetCfg, &Glyphs, GlyphCfgStore);
+    SvcSetButtonGlyph(btnSettings, &Glyphs, GlyphSettingsShow);
     WndRegisterForm(this, QString::fromLatin1(ConfigFormGUID));
     LngTranslateControl(this);
 }
@@ -211,7 +215,7 @@ void TConfigForm::CfgPanelSetIconChooser(bool Show)
     if (Show) {
         pnlSelectIcon->show();
         SelectIconForm->setParent(pnlSelectIcon, Qt::Widget);
-        SvcSetButtonGlyph(btnSettings, &R->ilOutlineGlyphList24, 3);
+        SvcSetButtonGlyph(btnSettings, &R->ilOutlineGlyphList24, GlyphSettingsHide);
         btnSettings->setToolTip(CfgTr("<$Hide settings$>"));
     } else {
         if (SelectIconForm) {
@@ -219,7 +223,7 @@ void TConfigForm::CfgPanelSetIconChooser(bool Show)
             SelectIconForm->setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
         }
         pnlSelectIcon->hide();
-        SvcSetButtonGlyph(btnSettings, &R->ilOutlineGlyphList24, 2);
+        SvcSetButtonGlyph(btnSettings, &R->ilOutlineGlyphList24, GlyphSettingsShow);
         btnSettings->setToolTip(CfgTr("<$Show settings$>"));
     }
 }

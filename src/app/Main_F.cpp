@@ -227,6 +227,7 @@ void TMainForm::CreatePanels()
     FFilePanel = pnlFile;
     btnDatabase = MakeButton(pnlFile, "btnDatabase", "Database", true);
     btnDatabase->setGeometry(2, 2, H - 4, H - 4);
+    SvcSetButtonGlyph(btnDatabase, &ResourceModuleNeeded()->ilOutlineGlyphList24, GlyphDatabase);
     connect(btnDatabase, &QToolButton::clicked, this, [this] {
         if (QAction *A = Item(QStringLiteral("mniDatabase")))
             A->trigger();

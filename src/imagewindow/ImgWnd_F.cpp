@@ -7,6 +7,8 @@
 #include "imagewindow/ImgWnd_U.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/Resource_F.h"
+#include "services/Service_L_Ctrl.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtGui/QCloseEvent>
@@ -31,12 +33,15 @@ constexpr int32_t BarThrottleMs = 100;
 constexpr int32_t DragEndMs = 250;
 constexpr int32_t TileHeight = 25;
 
-QToolButton *NewToolButton(QToolBar *Bar, const char *Name, const char *Text)
+// A button of the window's tool bars: its glyph, and its text as the hint.
+QToolButton *NewToolButton(QToolBar *Bar, const char *Name, const char *Text, int32_t Glyph)
 {
     auto *B = new QToolButton(Bar);
     B->setObjectName(QLatin1String(Name));
     B->setText(LngTranslate(QString::fromLatin1(Text), QStringLiteral("ImgWnd")));
     B->setToolTip(B->text());
+    B->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    SvcSetButtonGlyph(B, &ResourceModuleNeeded()->ilOutlineGlyphListWnd24, Glyph);
     B->setFixedSize(32, 32);
     Bar->addWidget(B);
     return B;
@@ -189,10 +194,10 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     tlbrImgPrm = new QToolBar(pnlTools);
     tlbrImgPrm->setObjectName(QStringLiteral("tlbrImgPrm"));
     tlbrImgPrm->setIconSize(QSize(32, 32));
-    btnInfo = NewToolButton(tlbrImgPrm, "btnInfo", "Image Information");
-    btnMagnifier = NewToolButton(tlbrImgPrm, "btnMagnifier", "Magnifier");
+    btnInfo = NewToolButton(tlbrImgPrm, "btnInfo", "Image Information", GlyphWndInfo);
+    btnMagnifier = NewToolButton(tlbrImgPrm, "btnMagnifier", "Magnifier", GlyphWndMagnifier);
     btnMagnifier->setCheckable(true);
-    btnCenter = NewToolButton(tlbrImgPrm, "btnCenter", "Keep Tools Inside");
+    btnCenter = NewToolButton(tlbrImgPrm, "btnCenter", "Keep Tools Inside", GlyphWndKeepInside);
     TL->addWidget(tlbrImgPrm);
     tbToolMode = new QToolBar(pnlTools);
     tbToolMode->setObjectName(QStringLiteral("tbToolMode"));
@@ -201,9 +206,9 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     TL->addWidget(tbToolMode);
     tlbUndoRedo = new QToolBar(pnlTools);
     tlbUndoRedo->setObjectName(QStringLiteral("tlbUndoRedo"));
-    btnUndo = NewToolButton(tlbUndoRedo, "btnUndo", "Undo");
-    btnRedo = NewToolButton(tlbUndoRedo, "btnRedo", "Redo");
-    btnViewIndexes = NewToolButton(tlbUndoRedo, "btnViewIndexes", "Image Indexes");
+    btnUndo = NewToolButton(tlbUndoRedo, "btnUndo", "Undo", GlyphWndUndo);
+    btnRedo = NewToolButton(tlbUndoRedo, "btnRedo", "Redo", GlyphWndRedo);
+    btnViewIndexes = NewToolButton(tlbUndoRedo, "btnViewIndexes", "Image Indexes", GlyphWndIndexes);
     SetToolVisible(btnViewIndexes, false);
     TL->addWidget(tlbUndoRedo);
     pnlTools->adjustSize();

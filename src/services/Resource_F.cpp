@@ -7,6 +7,8 @@
 #include "services/MailLog_H.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -14,6 +16,7 @@
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtSvg/QSvgRenderer>
 
 TResourceModule *ResourceModule = nullptr;
 TImageList *CfgUserGlyphs = nullptr;
@@ -119,28 +122,63 @@ TImageList List(int32_t W, int32_t H, uint32_t Blend = 0x1FFFFFFF, uint32_t Bk =
 
 constexpr uint32_t clDialog = 0xF0F0F0;
 
-// The three configuration icons: a gear-like wheel in three colours.
-std::vector<QImage> CfgIcons()
+// The glyphs the build took from the icon theme, drawn centred into cells of
+// the list's size; the table of the resource names list, position and icon.
+void FillGlyphLists(TResourceModule &M)
 {
-    std::vector<QImage> Out;
-    for (const QColor &C : {QColor(0, 90, 180), QColor(0, 140, 60), QColor(180, 90, 0)}) {
-        QImage Img(24, 24, QImage::Format_ARGB32);
+    const std::pair<const char *, TImageList *> Lists[] = {
+        {"ilOutlineGlyphList24", &M.ilOutlineGlyphList24},
+        {"ilOutlineGlyphListWnd24", &M.ilOutlineGlyphListWnd24},
+        {"GlyphListCfg24", &M.GlyphListCfg24},
+    };
+    QFile F(QStringLiteral(":/glyphs/Glyphs.tsv"));
+    if (!F.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    static const QRegularExpression Blanks(QStringLiteral("\\s+"));
+    while (!F.atEnd()) {
+        const QString Line = QString::fromUtf8(F.readLine()).trimmed();
+        if (Line.isEmpty() || Line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList Field = Line.split(Blanks);
+        bool Ok = false;
+        const int Pos = Field.size() >= 3 ? Field[1].toInt(&Ok) : -1;
+        TImageList *L = nullptr;
+        for (const auto &[Name, List] : Lists)
+            if (Field[0] == QLatin1String(Name))
+                L = List;
+        if (!L || !Ok || Pos < 0 || Pos >= 256)
+            continue;
+        QSvgRenderer Svg(QStringLiteral(":/glyphs/%1.svg").arg(Field[2]));
+        QImage Img(L->Width, L->Height, QImage::Format_ARGB32);
         Img.fill(Qt::transparent);
-        QPainter P(&Img);
-        P.setRenderHint(QPainter::Antialiasing);
-        P.setPen(QPen(C, 3));
-        P.setBrush(Qt::NoBrush);
-        P.drawEllipse(QPointF(12, 12), 6, 6);
-        for (int A = 0; A < 360; A += 45) {
-            P.save();
-            P.translate(12, 12);
-            P.rotate(A);
-            P.drawLine(0, 7, 0, 10);
-            P.restore();
+        if (Svg.isValid()) {
+            QSize S = Svg.defaultSize();
+            if (S.width() > L->Width || S.height() > L->Height || S.isEmpty())
+                S = QSize(L->Width, L->Height);
+            QPainter P(&Img);
+            Svg.render(&P, QRectF((L->Width - S.width()) / 2, (L->Height - S.height()) / 2, S.width(), S.height()));
         }
-        Out.push_back(Img);
+        if (L->Images.size() <= size_t(Pos)) {
+            QImage Empty(L->Width, L->Height, QImage::Format_ARGB32);
+            Empty.fill(Qt::transparent);
+            L->Images.resize(size_t(Pos) + 1, Empty);
+        }
+        L->Images[size_t(Pos)] = Img;
     }
-    return Out;
+}
+
+// The greyed, half transparent look of a glyph on a disabled button.
+QImage Disabled(const QImage &Src)
+{
+    QImage Img = Src.convertToFormat(QImage::Format_ARGB32);
+    for (int Y = 0; Y < Img.height(); ++Y) {
+        auto *Line = reinterpret_cast<QRgb *>(Img.scanLine(Y));
+        for (int X = 0; X < Img.width(); ++X) {
+            const int G = qGray(Line[X]);
+            Line[X] = qRgba(G, G, G, qAlpha(Line[X]) / 2);
+        }
+    }
+    return Img;
 }
 
 bool IsDelim(QChar C) { return C == QLatin1Char('\\') || C == QLatin1Char('/'); }
@@ -353,9 +391,11 @@ void TResourceModule::DataModuleCreate()
     ilOutlineGlyphList32 = List(32, 32, clWhite, clFuchsia);
     ilOutlineGlyphList24 = List(24, 24, clFuchsia, clDialog);
     GlyphListCfg24 = List(24, 24, 0x1FFFFFFF, clWhite);
-    GlyphListCfg24.Images = CfgIcons();
     ilOutlineGlyphListWnd24 = List(24, 24, clFuchsia, clDialog);
     ilOutlineGlyphListDisabled24 = List(24, 24, clFuchsia, clDialog);
+    FillGlyphLists(*this);
+    for (const QImage &Img : ilOutlineGlyphList24.Images)
+        ilOutlineGlyphListDisabled24.Images.push_back(Disabled(Img));
     ilBufferIconList24 = List(24, 24, clWhite, clFuchsia);
     FInitCfgImgNum = int32_t(GlyphListCfg24.Images.size());
     if (CfgUserGlyphs == nullptr)

@@ -92,6 +92,25 @@ enum : int32_t {
     BufIconCount = 6,
 };
 
+// Positions in ilOutlineGlyphList24 and ilOutlineGlyphListWnd24; the icons
+// they show are named in Glyphs.tsv.
+enum : int32_t {
+    GlyphCfgAdd = 0,
+    GlyphCfgDelete = 1,
+    GlyphSettingsShow = 2,
+    GlyphSettingsHide = 3,
+    GlyphCfgStore = 4,
+    GlyphDatabase = 5,
+};
+enum : int32_t {
+    GlyphWndInfo = 0,
+    GlyphWndMagnifier = 1,
+    GlyphWndKeepInside = 2,
+    GlyphWndUndo = 3,
+    GlyphWndRedo = 4,
+    GlyphWndIndexes = 5,
+};
+
 class TResourceModule : public QObject {
 public:
     explicit TResourceModule(QObject *Owner = nullptr);
@@ -101,8 +120,8 @@ public:
     // the BufIcon positions; grown by the screen's density where forms are
     // scaled.
     TImageList ilBufferIconsList16;
-    // Glyph lists of tool bars, menus and buffer lists; the forms that use
-    // them fill them with their pictures.
+    // Glyph lists of tool bars, menus and buffer lists; those Glyphs.tsv
+    // names are filled from the icons the build took from the icon theme.
     TImageList GlyphList16, GlyphList20, GlyphListCfg, GlyphList29, GlyphListPeak, ilBuffer,
         ilBuffer100, GlyphList29Disabled, ilOutlineGlyphList32, ilOutlineGlyphList24,
         GlyphListCfg24, ilOutlineGlyphListWnd24, ilOutlineGlyphListDisabled24,

@@ -8,6 +8,7 @@
 #include "services/Resource_F.h"
 #include "platform/Messages.h"
 
+#include "FormLook.h"
 #include "MessageBoxDriver.h"
 #include "TestBuffers.h"
 #include "TestUtil.h"
@@ -165,6 +166,23 @@ TEST_F(ConfigPanelTest, PanelSlidesOutBelowTheMainWindowAndCannotBeMoved)
     // A configuration applied elsewhere folds it.
     Main->MainOnProgMessage(12);
     EXPECT_FALSE(P.isVisible());
+}
+
+// The buttons of the bar and of the panel show pictures with their hints.
+TEST_F(ConfigPanelTest, ButtonsShowGlyphsWithHints)
+{
+    EXPECT_TRUE(testutil::HasGlyphAndHint(Main->btnDatabase));
+    Main->MainShowConfigPanel(CfgActInd);
+    ASSERT_TRUE(ConfigForm);
+    for (QToolButton *B : {ConfigForm->btnNew, ConfigForm->btnDeleteCfg, ConfigForm->btnSetCfg, ConfigForm->btnSettings})
+        EXPECT_TRUE(testutil::HasGlyphAndHint(B));
+    // Showing and hiding the settings changes the picture.
+    const QImage Shown = ConfigForm->btnSettings->icon().pixmap(24).toImage();
+    ConfigForm->btnSettings->click();
+    EXPECT_NE(ConfigForm->btnSettings->icon().pixmap(24).toImage(), Shown);
+    EXPECT_TRUE(testutil::HasGlyphAndHint(ConfigForm->btnSettings));
+    ConfigForm->btnSettings->click();
+    EXPECT_EQ(ConfigForm->btnSettings->icon().pixmap(24).toImage(), Shown);
 }
 
 TEST_F(ConfigPanelTest, RenameTakesTheTextOrTheDefaultName)

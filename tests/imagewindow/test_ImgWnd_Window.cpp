@@ -1,6 +1,7 @@
 // Image windows offscreen: life and its events, the rendered pixels at 100%
 // and 200%, the caption, zoom steps, rectangles and fitting, the scroll
 // bars, single-window buffers and the form's own handlers.
+#include "FormLook.h"
 #include "ImgWndTestEnv.h"
 
 #include "imagebuffer/ImgProp_L.h"
@@ -102,6 +103,18 @@ TEST_F(ImgWndWindowTest, SetUpByBufferName)
         EXPECT_EQ(!W->stbrImgXY->isHidden(), C.Status) << C.Name;
         ImgWndDestroy(B, 0);
     }
+}
+
+// The tool bars show pictures with their meaning as hints, not cut captions.
+TEST_F(ImgWndWindowTest, ToolBarButtonsShowGlyphsWithHints)
+{
+    PImgBuffer B = Make("BUFFER1", 1, 8, 8);
+    ASSERT_TRUE(ImgWndCreate(B, 0));
+    TImgWnd *W = Wnd(B);
+    for (QToolButton *Btn : {W->btnInfo, W->btnMagnifier, W->btnCenter, W->btnUndo, W->btnRedo, W->btnViewIndexes})
+        EXPECT_TRUE(testutil::HasGlyphAndHint(Btn));
+    EXPECT_EQ(W->btnMagnifier->toolTip(), "Magnifier");
+    ImgWndDestroy(B, 0);
 }
 
 TEST_F(ImgWndWindowTest, BrightnessAndContrastBarsFollowTheDisplayRange)

@@ -5,6 +5,8 @@
 #include "services/MailLog_H.h"
 #include "services/Resource_F.h"
 
+#include "FormLook.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
@@ -158,6 +160,18 @@ TEST(ResourceModule, DialogsListsAndUserCfgGlyphs)
     EXPECT_EQ(42, M->ilBuffer100.Width);
     EXPECT_EQ(3, M->InitCfgImgNum());
     ASSERT_NE(nullptr, CfgUserGlyphs);
+    // The lists the glyph table names hold pictures of their size, each one
+    // visible; the disabled list follows the outline list.
+    for (const TImageList *L : {&M->ilOutlineGlyphList24, &M->ilOutlineGlyphListWnd24, &M->GlyphListCfg24}) {
+        ASSERT_GE(L->Images.size(), 3u);
+        for (const QImage &Img : L->Images) {
+            EXPECT_EQ(Img.size(), QSize(L->Width, L->Height));
+            EXPECT_TRUE(testutil::ImageShowsSomething(Img));
+        }
+    }
+    EXPECT_GE(M->ilOutlineGlyphListWnd24.Images.size(), size_t(GlyphWndIndexes + 1));
+    EXPECT_GE(M->ilOutlineGlyphList24.Images.size(), size_t(GlyphDatabase + 1));
+    EXPECT_EQ(M->ilOutlineGlyphListDisabled24.Images.size(), M->ilOutlineGlyphList24.Images.size());
 
     // The user's icons follow the module's own; a reset drops any others.
     QImage Icon(24, 24, QImage::Format_ARGB32);
