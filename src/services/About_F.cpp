@@ -15,6 +15,7 @@
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QStackedWidget>
 
+#include <algorithm>
 #include <limits>
 
 uint32_t ProgVersionNum = 1000;
@@ -227,7 +228,26 @@ void TAboutForm::FormCreate()
 
     labBuildDate->setText(AboutBuildText(SvcGetBuildDate(), AboutLocaleTwelveHour(), objectName()));
     LngTranslateControl(this);
+    FitTexts();
     // Always on top by its window flags; a new window opens above the others.
+}
+
+void TAboutForm::FitTexts()
+{
+    // Fonts and translations differ from the design's: each text gets the
+    // room it needs instead of being cut or drawn over its neighbour.
+    Label3->resize(std::max(Label3->width(), Label3->sizeHint().width()), Label3->height());
+    lblVersion->setGeometry(Label3->geometry().right() + 2, lblVersion->y(),
+                            std::max(lblVersion->width(), lblVersion->sizeHint().width()), lblVersion->height());
+    labBuildComment->resize(labBuildComment->width(),
+                            std::max(labBuildComment->height(), labBuildComment->sizeHint().height()));
+    // The left column beside the two link boxes.
+    const int Column = Shape3->x() - 4;
+    labBuildDate->setWordWrap(true);
+    labBuildDate->setGeometry(2, labBuildDate->y(), Column, std::max(19, labBuildDate->heightForWidth(Column)));
+    labNotice->setGeometry(2, labBuildDate->geometry().bottom() + 4, Column,
+                           std::max(22, labNotice->heightForWidth(Column)));
+    setFixedSize(width(), std::max({271, labNotice->geometry().bottom() + 8, Shape2->geometry().bottom() + 8}));
 }
 
 void TAboutForm::ShowAboutForm(bool bModal)

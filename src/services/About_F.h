@@ -84,6 +84,8 @@ protected:
 
 private:
     void FormCreate();
+    // Places the lower texts by the room they need; the form grows below.
+    void FitTexts();
     void FormClick();
     void URLlabClick();
     void labMailUSClick();

@@ -13,6 +13,8 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
@@ -369,6 +371,11 @@ bool TOpenDialog::DoExecute(bool Save)
     }
     if (!FTemplate.isEmpty())
         PlaceTemplate(&D);
+    // The size, type and date columns of the detail view as wide as their
+    // texts ("45.6 KiB" is never cut); the name column keeps the rest.
+    if (auto *Tree = D.findChild<QTreeView *>(QStringLiteral("treeView")))
+        for (int C = 1; C < Tree->header()->count(); ++C)
+            Tree->header()->setSectionResizeMode(C, QHeaderView::ResizeToContents);
 
     connect(&D, &QFileDialog::currentChanged, this, [this] { DoOnSelectionChange(); },
             Qt::QueuedConnection);

@@ -113,10 +113,10 @@ TMessagesForm::TMessagesForm(QWidget *Parent)
 
     pnlButtons = new QFrame(this);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    auto *Bevel = new QFrame(pnlButtons);
-    Bevel->setFrameShape(QFrame::HLine);
-    Bevel->setFrameShadow(QFrame::Sunken);
-    Bevel->setGeometry(0, 0, kClientWidth, 2);
+    FBevel = new QFrame(pnlButtons);
+    FBevel->setFrameShape(QFrame::HLine);
+    FBevel->setFrameShadow(QFrame::Sunken);
+    FBevel->setGeometry(0, 0, kClientWidth, 2);
 
     QPushButton **Buttons[3] = {&btnMsg1, &btnMsg2, &btnMsg3};
     for (int i = 0; i < 3; ++i) {
@@ -237,8 +237,24 @@ void TMessagesForm::MsgSetButtons(const std::vector<uint8_t> &Kinds, const QStri
         K.push_back(MsgKindOK); // a box must have a way out
     auto Cap = [&](int i) { return i < Captions.size() ? Captions[i] : QString(); };
     auto Hnt = [&](int i) { return i < Hints.size() ? Hints[i] : QString(); };
+    // All buttons as wide as the widest caption needs, and the form as wide
+    // as the buttons need: a caption is never cut.
+    int W = kButtonWidth;
+    for (size_t i = 0; i < K.size(); ++i) {
+        QPushButton *B = Button(int(i));
+        B->setText(Cap(int(i)).isEmpty() ? DefaultCaption(K[i]) : Cap(int(i)));
+        B->setIcon(KindGlyph(style(), K[i]));
+        W = std::max(W, B->sizeHint().width());
+    }
+    for (int i = 0; i < 3; ++i)
+        Button(i)->resize(W, kButtonHeight);
+    const int N = int(K.size());
+    const int Width = std::max(int(kClientWidth), N * W + (N - 1) * 5 + 30);
+    if (Width != FClientWidth) {
+        FClientWidth = Width;
+        MsgFitHeight();
+    }
     const int P = pnlButtons->width();
-    const int W = btnMsg1->width();
     switch (K.size()) {
     case 1:
         SetButton(0, K[0], Cap(0), Hnt(0), P - W - 10);
@@ -335,7 +351,7 @@ void TMessagesForm::MsgLayoutPasswords()
 
 void TMessagesForm::MsgFitHeight()
 {
-    const int MsgW = kClientWidth - kMessageLeft - kMarginRight;
+    const int MsgW = FClientWidth - kMessageLeft - kMarginRight;
     const QString Text = lblMsg->text();
     FLabelHeight = Text.isEmpty() ? 0 : lblMsg->heightForWidth(MsgW);
     if (FLabelHeight < 0)
@@ -355,15 +371,16 @@ void TMessagesForm::MsgFitHeight()
         if (Most > kButtonPanelHeight + 100 && H > Most)
             H = Most;
     }
-    setFixedSize(kClientWidth, H);
+    setFixedSize(FClientWidth, H);
     ArrangeMessage();
 }
 
 void TMessagesForm::ArrangeMessage()
 {
     const int H = height();
-    pnlButtons->setGeometry(0, H - kButtonPanelHeight, kClientWidth, kButtonPanelHeight);
-    const int MsgW = kClientWidth - kMessageLeft - kMarginRight;
+    pnlButtons->setGeometry(0, H - kButtonPanelHeight, FClientWidth, kButtonPanelHeight);
+    FBevel->resize(FClientWidth, FBevel->height());
+    const int MsgW = FClientWidth - kMessageLeft - kMarginRight;
     pnlMessage->setGeometry(kMessageLeft, kMarginTop, MsgW,
                             std::max(0, H - kButtonPanelHeight - kMarginTop - kMarginBottom));
     lblMsg->setGeometry(0, 0, MsgW, FLabelHeight);

@@ -38,6 +38,8 @@ public:
     void MsgSetParamMode(int32_t Mode);
     // Height from the label's text and the visible rows.
     void MsgFitHeight();
+    // The design width, or more where the buttons' captions need it.
+    int ClientWidth() const { return FClientWidth; }
 
     // The kind of the button at Index (0..2); 0 while unused.
     uint8_t ButtonKind(int Index) const { return FKinds[Index]; }
@@ -75,6 +77,8 @@ private:
     uint8_t FKinds[3] = {0, 0, 0};
     bool FRowShown[3] = {false, false, false};
     int FLabelHeight = 0;
+    int FClientWidth = kClientWidth;
+    QFrame *FBevel = nullptr;
     QWidget *FFocusTarget = nullptr;
 };
 

@@ -1,4 +1,5 @@
 // The About form offscreen: version texts, the splash and its clicks.
+#include "FormLook.h"
 #include "TestUtil.h"
 #include "services/About_F.h"
 #include "core/Service_L.h"
@@ -133,7 +134,12 @@ TEST_F(AboutTest, SplashShowsTheVersionAndCloses)
     EXPECT_TRUE(F.labBuildDate->text().endsWith(" rev.20616"));
     EXPECT_EQ(F.labBuildComment->text(), "");
     EXPECT_FALSE(F.labNotice->text().isEmpty());
-    EXPECT_EQ(F.size(), QSize(410, 271));
+    EXPECT_EQ(F.width(), 410);
+    EXPECT_GE(F.height(), 271);
+    // The build line and the notice are whole, one below the other.
+    EXPECT_TRUE(testutil::TextsFit(&F));
+    EXPECT_LT(F.labBuildDate->geometry().bottom(), F.labNotice->y());
+    EXPECT_LE(F.labNotice->geometry().bottom(), F.height());
     // The splash has no close icon.
     EXPECT_FALSE(F.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(F.windowFlags() & Qt::WindowStaysOnTopHint);

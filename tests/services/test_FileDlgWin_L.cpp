@@ -36,6 +36,9 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QTextEdit>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTreeView>
+#include <QtWidgets/QStyle>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -224,6 +227,42 @@ TEST_F(FileDlgRun, TheDialogsHistoryStaysInTheProgramsFolders)
     while (It.hasNext())
         Written << It.next();
     EXPECT_TRUE(Written.isEmpty()) << Written.join(", ").toStdString();
+}
+
+// The detail view's columns are as wide as their texts: a size is never cut.
+TEST_F(FileDlgRun, TextsFitTheDetailColumns)
+{
+    {
+        QFile F(FDir + "/big.tif");
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(QByteArray(46700, 'x'));
+    }
+    TOpenDialog D;
+    D.SetFilter(kGallery);
+    D.SetInitialDir(FDir);
+    D.SetNeedShowPreview(false);
+    QString Size;
+    int Needed = 0, Has = 0;
+    OnDialog(D, [&](QFileDialog &W) {
+        W.setViewMode(QFileDialog::Detail);
+        auto *Tree = W.findChild<QTreeView *>("treeView");
+        auto *Model = Tree ? qobject_cast<QFileSystemModel *>(Tree->model()) : nullptr;
+        if (Model) {
+            // The folder is read in the background; the row's place is known once it is.
+            const auto SizeText = [&] { return Model->index(FDir + "/big.tif").siblingAtColumn(1).data().toString(); };
+            QTest::qWaitFor([&] { return SizeText().contains("KiB"); }, 5000);
+            QTest::qWait(50);
+            Size = SizeText();
+            Needed = std::max(static_cast<QAbstractItemView *>(Tree)->sizeHintForColumn(1),
+                              Tree->fontMetrics().horizontalAdvance(Size) + 2 * Tree->style()->pixelMetric(
+                                                                                     QStyle::PM_FocusFrameHMargin));
+            Has = Tree->header()->sectionSize(1);
+        }
+        W.reject();
+    });
+    EXPECT_FALSE(D.Execute());
+    EXPECT_TRUE(Size.contains("KiB")) << Size.toStdString();
+    EXPECT_GE(Has, Needed) << Size.toStdString();
 }
 
 TEST_F(FileDlgRun, TypedNameWithoutExtensionTakesTheFilters)

@@ -1,5 +1,6 @@
 // The message box driven offscreen: a timer acts on the form while its modal
 // loop runs, as a user would.
+#include "FormLook.h"
 #include "LogTestReceiver.h"
 #include "MessageBoxDriver.h"
 #include "TestUtil.h"
@@ -10,6 +11,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -98,6 +101,41 @@ TEST_F(MsgFormTest, ButtonsAreLaidOutFromTheRightEdge)
         // Between boxes the buttons are hidden.
         EXPECT_TRUE(MessagesForm->btnMsg1->isHidden());
     }
+}
+
+// Captions longer than the design's buttons widen every button and the box;
+// they stay in order from the right edge and no text is cut.
+TEST_F(MsgFormTest, TextsFitLongCaptions)
+{
+    // A run at another density really has it.
+    if (qEnvironmentVariableIsSet("PICTORA_TEST_PPI")) {
+        EXPECT_EQ(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()),
+                  qEnvironmentVariableIntValue("PICTORA_TEST_PPI"));
+    }
+    bool Shown = false;
+    OnShown([&](TMessagesForm &F) {
+        Shown = true;
+        EXPECT_TRUE(testutil::TextsFit(&F));
+        EXPECT_GE(F.width(), TMessagesForm::kClientWidth);
+        EXPECT_EQ(F.btnMsg3->geometry().right(), F.width() - 11);
+        EXPECT_GT(F.btnMsg1->x(), 0);
+        EXPECT_LT(F.btnMsg1->geometry().right(), F.btnMsg2->x());
+        EXPECT_LT(F.btnMsg2->geometry().right(), F.btnMsg3->x());
+        EXPECT_EQ(F.btnMsg1->width(), F.btnMsg3->width());
+        Click(F, 2);
+    });
+    EXPECT_EQ(MsgConfirm3({"There is already a file with the same name in this location.", "/data/a.tif",
+                           "Click the action you want to do"},
+                          {"Save and replace", "Don't save", "Cancel"}, {}),
+              3);
+    EXPECT_TRUE(Shown);
+    // The next box with short captions is back to the design's width.
+    OnShown([&](TMessagesForm &F) {
+        EXPECT_EQ(F.width(), TMessagesForm::kClientWidth);
+        EXPECT_TRUE(testutil::TextsFit(&F));
+        Click(F, 0);
+    });
+    MsgShow(MsgTypeInformation, MsgModeNone, {MsgKindOK}, {"x"}, {}, {}, {});
 }
 
 TEST_F(MsgFormTest, ResultsFollowTheButtonChosen)
