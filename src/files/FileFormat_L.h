@@ -6,6 +6,7 @@
 // format is one file with its routines and one row in FileFormatsRegister.
 #include "core/Img_H.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -115,6 +116,14 @@ struct TFileFormat {
     std::function<int32_t(const QString &FileName, int32_t Count, int64_t Size)> HoldCount;
     // Headers and preview of image Index; false for a file that is not one.
     std::function<bool(TFileHdrImg &, TDataHdrImg &, TBitmap *&, const QString &FileName, int32_t Index)> ReadHeader;
+    // An own container: its page count (-1 when the file is none), page
+    // Index's headers, preview into Bitmap (when not empty) and tools into
+    // Opr (when given); Read tells whether the page was read.
+    std::function<int32_t(const QString &FileName, int32_t Index, TFileHdrImg &, TDataHdrImg &, TBitmap *Bitmap,
+                          tOprHdrImg *Opr, bool &Read)>
+        ReadContainer;
+    // The format name a preview of a container page shows.
+    QByteArray PreviewName;
     // The number of images; -1 when the file is not this format's.
     std::function<int32_t(const QString &FileName)> ImageCount;
     std::vector<TFileFormatSaveEntry> SaveEntries;

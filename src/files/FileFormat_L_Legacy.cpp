@@ -28,6 +28,8 @@ TFileFormat LegacyRow(const QString &Name, const QStringList &Extensions)
     F.Name = Name;
     F.Extensions = Extensions;
     F.HoldCount = LegacyHoldCount;
+    F.ReadHeader = [](TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, TBitmap *&Bitmap, const QString &FileName,
+                      int32_t Index) { return ImgFileReadLegacyHeader(FileName, Index, FileHdr, DataHdr, Bitmap); };
     return F;
 }
 

@@ -28,6 +28,22 @@ TFileFormat FileFormatOwnTiff()
     };
     // Only ".TIF" files open page by page as own containers; the pages of a
     // ".TIFF" file are the foreign import's.
+    F.ReadContainer = ImgFileReadOwnTiffPage;
+    F.PreviewName = "TIF";
+    F.ReadHeader = [](TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, TBitmap *&Bitmap, const QString &FileName,
+                      int32_t Index) {
+        bool Read = false;
+        const int32_t Pages = ImgFileReadOwnTiffPage(FileName, Index, FileHdr, DataHdr, Bitmap, nullptr, Read);
+        if (Read && FileHdr.LenSeries <= 0)
+            FileHdr.LenSeries = Pages;
+        return Read;
+    };
+    F.ImageCount = [](const QString &FileName) {
+        TFileHdrImg FileHdr;
+        TDataHdrImg DataHdr;
+        bool Read = false;
+        return ImgFileReadOwnTiffPage(FileName, -1, FileHdr, DataHdr, nullptr, nullptr, Read);
+    };
     F.SeriesExtensions = {QStringLiteral("TIF")};
     F.Series = fsOwnTiff;
     F.SaveEntries = {

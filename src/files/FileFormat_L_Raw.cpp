@@ -44,6 +44,9 @@ TFileFormat FileFormatRaw()
     F.SeriesExtensions = F.Extensions;
     F.Series = fsRaw;
     F.HoldCount = RawHoldCount;
+    F.ReadHeader = [](TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, TBitmap *&, const QString &FileName, int32_t) {
+        return ImgFileReadRawHeader(FileName, FileHdr, DataHdr);
+    };
     F.SaveEntries = {{5, "<$Raw Image format$>       (*.rawvo)|*.RAWVO;|", -1, seNotEnciphered | seFixedCode}};
     F.Save = [](PImgBuffer B, int32_t Index, tSaveImgInfo &Info, int32_t) { return ImgFileWriteRaw(B, Index, Info); };
     return F;

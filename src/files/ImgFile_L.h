@@ -199,8 +199,17 @@ bool ImgFileIsTiffExt(const QString &UpperExt);
 // The legacy own formats: ".ISG", ".FIS", ".FII", ".FIW", ".FSI", ".ISR".
 bool ImgFileIsLegacyExt(const QString &UpperExt);
 
-// Headers and preview of image Index of an own TIFF, RAWVO or legacy file;
-// false for any other file.
+// An own TIFF file's page count (-1 when it is none) and page Index's
+// headers, thumbnail (into a Bitmap that is not empty) and tools (into Opr
+// when given); Read tells whether the page was read.
+int32_t ImgFileReadOwnTiffPage(const QString &FileName, int32_t Index, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
+                               TBitmap *Bitmap, tOprHdrImg *Opr, bool &Read);
+// Headers and preview of record Index of a legacy file; the preview is drawn
+// stretched over Bitmap, created 128 x 128 when nullptr.
+bool ImgFileReadLegacyHeader(const QString &FileName, int32_t Index, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
+                             TBitmap *&Bitmap);
+// Headers and preview of image Index of a file whose format row reads them
+// (own TIFF, RAWVO, legacy); false for any other file.
 bool ImgFileReadOther(TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, TBitmap *&Bitmap, const QString &FileName,
                       int32_t Index);
 // The number of images in the file; 0 when it cannot be read.

@@ -6,6 +6,7 @@
 #include "core/ByteStream_L.h"
 #include "core/File_L.h"
 #include "core/Type_H.h"
+#include "files/FileFormat_L.h"
 #include "files/ImgCnvr_L.h"
 #include "files/ImgImport_L.h"
 #include "files/Tiff_L.h"
@@ -55,10 +56,10 @@ bool ReadTiffPage(tTiffFile &Tiff, int32_t Page, TFileHdrImg &FileHdr, TDataHdrI
     return Ok;
 }
 
-// An own TIFF file's page count (-1 when it is not one) and page Index's
-// headers into FileHdr and DataHdr.
-int32_t ReadOwnTiff(const QString &FileName, int32_t Index, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
-                    TBitmap *Bitmap, tOprHdrImg *Opr, bool &Read)
+} // namespace
+
+int32_t ImgFileReadOwnTiffPage(const QString &FileName, int32_t Index, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
+                               TBitmap *Bitmap, tOprHdrImg *Opr, bool &Read)
 {
     Read = false;
     tTiffFile Tiff;
@@ -77,6 +78,8 @@ int32_t ReadOwnTiff(const QString &FileName, int32_t Index, TFileHdrImg &FileHdr
     TiffClose(Tiff, true);
     return Pages;
 }
+
+namespace {
 
 void PrepareLegacyHeader(TDataHdrImg &H)
 {
@@ -142,8 +145,10 @@ bool LegacySkip(TByteReader &R, const TFileHdrImg &FH, const TDataHdrImg &DH, bo
     return !L.Overlay || SkipPicture(R, true, nullptr);
 }
 
-bool ReadLegacy(const QString &FileName, int32_t Index, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
-                TBitmap *&Bitmap)
+} // namespace
+
+bool ImgFileReadLegacyHeader(const QString &FileName, int32_t Index, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
+                             TBitmap *&Bitmap)
 {
     QFile F(FileName);
     if (!F.open(QIODevice::ReadOnly))
@@ -174,33 +179,27 @@ bool ReadLegacy(const QString &FileName, int32_t Index, TFileHdrImg &FileHdr, TD
     return true;
 }
 
-} // namespace
-
 bool ImgFileReadOther(TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, TBitmap *&Bitmap, const QString &FileName,
                       int32_t Index)
 {
-    const QString Ext = ImgFileUpperExt(FileName);
-    if (ImgFileIsTiffExt(Ext)) {
-        bool Read = false;
-        const int32_t Pages = ReadOwnTiff(FileName, Index, FileHdr, DataHdr, Bitmap, nullptr, Read);
-        if (Read && FileHdr.LenSeries <= 0)
-            FileHdr.LenSeries = Pages;
-        return Read;
-    }
-    if (Ext == QLatin1String(".RAWVO"))
-        return ImgFileReadRawHeader(FileName, FileHdr, DataHdr);
-    if (ImgFileIsLegacyExt(Ext))
-        return ReadLegacy(FileName, Index, FileHdr, DataHdr, Bitmap);
-    return false;
+    const TFileFormat *Row = FileFormats().FormatOfName(FileName);
+    return Row && Row->ReadHeader && Row->ReadHeader(FileHdr, DataHdr, Bitmap, FileName, Index);
 }
 
 namespace {
 
-void FillInfoFromHeader(TImageFileInfo &Info, const TDataHdrImg &H, bool OwnTiff)
+// What the foreign routes count in a file.
+int32_t ForeignImageCount(const QString &FileName)
+{
+    const TFileFormat *F = FileFormats().FallbackFormat();
+    return F && F->ImageCount ? F->ImageCount(FileName) : 1;
+}
+
+void FillInfoFromHeader(TImageFileInfo &Info, const TDataHdrImg &H, const QByteArray &FormatName)
 {
     Info.iWidth = H.Xsize;
     Info.iHeight = H.Ysize;
-    ImgInfoSetText(Info.pFormatName, OwnTiff ? QByteArray("TIF") : QByteArray());
+    ImgInfoSetText(Info.pFormatName, FormatName);
     ImgInfoSetText(Info.pDescription, QByteArray());
     Info.iBitsPerPixel = uint32_t(std::max(0, H.NumBits));
     Info.iXdpi = Info.iYdpi = 100;
@@ -217,18 +216,17 @@ int32_t ImgFileGetImageCount(const QString &FileName)
     TDataHdrImg DataHdr;
     ImgDataHdrInit(DataHdr);
     ImgFileHdrInit(FileHdr);
-    const QString Ext = ImgFileUpperExt(FileName);
-    bool Read = false;
-    if (ImgFileIsTiffExt(Ext)) {
-        const int32_t Pages = ReadOwnTiff(FileName, -1, FileHdr, DataHdr, nullptr, nullptr, Read);
-        return Pages >= 0 ? Pages : ImgCnvrGetImageCount(FileName);
+    const TFileFormat *Row = FileFormats().FormatOfName(FileName);
+    if (Row && Row->ImageCount) {
+        const int32_t Count = Row->ImageCount(FileName);
+        return Count >= 0 ? Count : ForeignImageCount(FileName);
     }
     TBitmap *Scratch = nullptr;
     const bool Other = ImgFileReadOther(FileHdr, DataHdr, Scratch, FileName, 0);
     delete Scratch;
     if (Other)
         return FileHdr.LenSeries;
-    return ImgCnvrGetImageCount(FileName);
+    return ForeignImageCount(FileName);
 }
 
 bool ImgFileLoadPreview(const QString &FileName, TBitmap *&Bitmap, TImageFileInfo &Info, int32_t &ImageCount,
@@ -241,10 +239,10 @@ bool ImgFileLoadPreview(const QString &FileName, TBitmap *&Bitmap, TImageFileInf
     TDataHdrImg DataHdr;
     ImgDataHdrInit(DataHdr);
     ImgFileHdrInit(FileHdr);
-    const QString Ext = ImgFileUpperExt(FileName);
-    if (ImgFileIsTiffExt(Ext)) {
+    const TFileFormat *Row = FileFormats().FormatOfName(FileName);
+    if (Row && Row->ReadContainer) {
         // The caller's bitmap, or one made at Width x Height when the file is
-        // an own TIFF.
+        // an own container.
         std::unique_ptr<TBitmap> Made;
         TBitmap *Target = Bitmap;
         if (!Target) {
@@ -253,21 +251,21 @@ bool ImgFileLoadPreview(const QString &FileName, TBitmap *&Bitmap, TImageFileInf
             Target = Made.get();
         }
         bool Read = false;
-        const int32_t Pages = ReadOwnTiff(FileName, PageIndex, FileHdr, DataHdr, Target, nullptr, Read);
+        const int32_t Pages = Row->ReadContainer(FileName, PageIndex, FileHdr, DataHdr, Target, nullptr, Read);
         if (Pages >= 0) {
             ImageCount = Pages;
             if (Made)
                 Bitmap = Made.release();
             if (Read)
-                FillInfoFromHeader(Info, DataHdr, true);
+                FillInfoFromHeader(Info, DataHdr, Row->PreviewName);
             return Read;
         }
     } else if (ImgFileReadOther(FileHdr, DataHdr, Bitmap, FileName, 0)) {
         ImageCount = FileHdr.LenSeries;
-        FillInfoFromHeader(Info, DataHdr, false);
+        FillInfoFromHeader(Info, DataHdr, QByteArray());
         return true;
     }
-    ImageCount = ImgCnvrGetImageCount(FileName);
+    ImageCount = ForeignImageCount(FileName);
     TBitmap Scratch;
     if (!ImgImportLoadPreview(FileName, &Scratch, Info, 0, Width, Height))
         return false;
@@ -286,22 +284,22 @@ bool ImgFileReadHeader(const QString &FileName, int32_t &ImageCount, TFileHdrImg
     ImageCount = 0;
     if (FileSizeOfName(FileName) <= 0)
         return false;
-    const QString Ext = ImgFileUpperExt(FileName);
+    const TFileFormat *Row = FileFormats().FormatOfName(FileName);
     TBitmap Scratch;
     Scratch.SetSize(32, 32);
     bool Done = false;
-    if (ImgFileIsTiffExt(Ext)) {
+    if (Row && Row->ReadContainer) {
         bool Read = false;
-        const int32_t Pages = ReadOwnTiff(FileName, Index, FileHdr, DataHdr, &Scratch, Opr, Read);
+        const int32_t Pages = Row->ReadContainer(FileName, Index, FileHdr, DataHdr, &Scratch, Opr, Read);
         if (Pages >= 0) {
             ImageCount = Pages;
             Done = true;
         }
     }
     if (!Done) {
-        // A TIFF file that is no own one has been tried as such already.
+        // A container that is no own one has been tried as such already.
         TBitmap *Preview = &Scratch;
-        if ((!ImgFileIsTiffExt(Ext) && ImgFileReadOther(FileHdr, DataHdr, Preview, FileName, Index)) ||
+        if ((!(Row && Row->ReadContainer) && ImgFileReadOther(FileHdr, DataHdr, Preview, FileName, Index)) ||
             ImgFileReadInfoBlock(FileName, FileHdr, DataHdr, Opr)) {
             ImageCount = FileHdr.LenSeries;
             Done = true;
@@ -310,7 +308,7 @@ bool ImgFileReadHeader(const QString &FileName, int32_t &ImageCount, TFileHdrImg
     if (!Done) {
         // Any other picture: the headers made from the library's description.
         // The program's scratch buffer is left alone.
-        ImageCount = ImgCnvrGetImageCount(FileName);
+        ImageCount = ForeignImageCount(FileName);
         TImageFileInfo Info;
         if (ImageCount > 0 && ImgCnvrLoadPreview(FileName, 32, 32, nullptr, Info, 0)) {
             FileHdr.LenSeries = ImageCount;

@@ -6,7 +6,9 @@
 #include "MessageCatcher.h"
 
 #include "core/Array_L.h"
+#include "files/ImgCnvr_L.h"
 #include "files/ImgFile_L.h"
+#include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
 
@@ -74,6 +76,22 @@ bool TestSave(PImgBuffer B, int32_t Index, tSaveImgInfo &Info, int32_t)
     return F.open(QIODevice::WriteOnly) && F.write(Bytes) == Bytes.size();
 }
 
+// The size from the header; no preview picture.
+bool TestHeader(TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, TBitmap *&, const QString &FileName, int32_t Index)
+{
+    QFile F(FileName);
+    if (Index != 0 || !F.open(QIODevice::ReadOnly) || !TestSniff(F))
+        return false;
+    const QByteArray Head = F.read(12);
+    if (Head.size() != 12)
+        return false;
+    DataHdr.Xsize = qFromLittleEndian<uint16_t>(Head.constData() + 8);
+    DataHdr.Ysize = qFromLittleEndian<uint16_t>(Head.constData() + 10);
+    DataHdr.NumBits = 8;
+    FileHdr.LenSeries = 1;
+    return true;
+}
+
 TFileFormat TestRow()
 {
     TFileFormat F;
@@ -82,6 +100,7 @@ TFileFormat TestRow()
     F.OpenFilter = FileFormatEntry("<$Test format$> (*.tstfmt)|*.TSTFMT|");
     F.Sniff = TestSniff;
     F.Read = TestRead;
+    F.ReadHeader = TestHeader;
     F.SaveEntries = {{FileFormatFirstNewCode, "<$Test format$> (*.tstfmt)|*.TSTFMT;|", -1, 0}};
     F.Save = TestSave;
     return F;
@@ -176,6 +195,32 @@ TEST_F(FileFormatTest, ARegisteredRowIsListedAndOpened)
     EXPECT_EQ(ImgFileReaderCode(File), 1);
     EXPECT_FALSE(ImgFileOpen(Buff, 4, File));
     EXPECT_EQ(Msgs.Messages.size(), 1);
+}
+
+// The same row's header reader gives the previews their description and
+// the file's image count.
+TEST_F(FileFormatTest, ARegisteredRowDescribesItsFiles)
+{
+    const QString File = Write("pic.tstfmt", TestFile(6, 4, 9));
+    TFileHdrImg FileHdr;
+    TDataHdrImg DataHdr;
+    int32_t Count = -1;
+    TTestRowScope Scope;
+    EXPECT_EQ(ImgFileGetImageCount(File), 1);
+    ASSERT_TRUE(ImgFileReadHeader(File, Count, FileHdr, DataHdr, nullptr, 0));
+    EXPECT_EQ(Count, 1);
+    EXPECT_EQ(DataHdr.Xsize, 6);
+    EXPECT_EQ(DataHdr.Ysize, 4);
+    TBitmap *Bitmap = nullptr;
+    TImageFileInfo Info;
+    ASSERT_TRUE(ImgFileLoadPreview(File, Bitmap, Info, Count, 32, 32, 0));
+    delete Bitmap;
+    Bitmap = nullptr;
+    EXPECT_EQ(Count, 1);
+    EXPECT_EQ(Info.iWidth, 6);
+    EXPECT_EQ(Info.iHeight, 4);
+    EXPECT_EQ(Info.iBitsPerPixel, 8u);
+    EXPECT_FALSE(ImgFileReadOther(FileHdr, DataHdr, Bitmap, Write("bad.tstfmt", "not a test file"), 0));
 }
 
 // The same row's save entry: listed after the own entries, chosen by
