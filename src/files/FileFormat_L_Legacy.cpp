@@ -45,8 +45,9 @@ TFileFormat FileFormatLegacy(const QString &Name, const QString &Extension, cons
 
 TFileFormat FileFormatLegacySeries()
 {
-    // One image of a series file is the fallback's to read.
     TFileFormat F = LegacyRow(QStringLiteral("Legacy series"), {QStringLiteral("ISR"), QStringLiteral("FSI")});
+    // One image of a series is its own record; the imaging library cannot read it.
+    F.Read = LegacyRead;
     F.SeriesExtensions = F.Extensions;
     F.Series = fsLegacy;
     return F;

@@ -22,6 +22,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPicture>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -291,11 +292,17 @@ bool ImgFileLoadOwn(PImgBuffer Buff, int32_t Index, const QString &FileName, int
             return false;
     } else {
         QFile File(FileName);
-        if (!File.open(QIODevice::ReadOnly) || !ImgFileReadLegacy(Buff, Index, File))
+        if (!File.open(QIODevice::ReadOnly))
             return false;
+        // Records of a series follow each other; Page picks one of them.
+        for (int32_t P = 0; P <= std::max(Page, 0); ++P)
+            if (!ImgFileReadLegacy(Buff, Index, File))
+                return false;
         ImgSetName(Buff, Index, FileName);
-        // The stored tools replace the image's; a file without them keeps its tools.
-        ImgToolReadFile(Buff, Index, {}, false, File);
+        // The stored tools replace the image's; a file without them keeps its
+        // tools. Only a single image carries them after its record.
+        if (Page <= 0)
+            ImgToolReadFile(Buff, Index, {}, false, File);
     }
     ImgBuffSelect(Buff, Index);
     SetUpRead(Buff, Index, false);

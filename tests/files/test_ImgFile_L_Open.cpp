@@ -1,6 +1,7 @@
 // Opening image files into a buffer, and what the dialogs' preview panes
 // show of a file: own files from the program's writer, foreign ones from
 // ImageMagick.
+#include "files/FileFormat_L.h"
 #include "files/ImgFile_L.h"
 
 #include "FileDialogDriver.h"
@@ -341,6 +342,34 @@ TEST_F(ImgFileOpenTest, LegacyZoomCodeBecomesAZoomStep)
         EXPECT_EQ(ArrGetWidth(Buff->ImgArr[1].hImgZ), 3);
         EXPECT_EQ(Buff->ImgArr[1].DataHdrImg.ZoomCoeffImg, C.Zoom) << C.Stored;
     }
+}
+
+// One image of a legacy series is read from its own record by the series
+// row, not handed to the imaging library; an image past the last record is
+// refused.
+TEST_F(ImgFileOpenTest, OneImageOfALegacySeriesIsItsRecord)
+{
+    QByteArray Series;
+    for (int32_t W : {3, 5}) {
+        // File header (code, count, index, panorama, flags), data header, W x 2 Word pixels.
+        QByteArray Rec(24 + 2200 + W * 2 * 2, '\0');
+        const auto Put = [&Rec](int Offset, int32_t V) { std::memcpy(Rec.data() + Offset, &V, 4); };
+        Put(0, 333000);
+        Put(4, 2);
+        Put(20, fhiData16);
+        Put(24 + 152, W);
+        Put(24 + 156, 2);
+        Series += Rec;
+    }
+    const QString File = Dir + "s.isr";
+    foreign::WriteBytes(File, Series);
+    const TFileFormat *Row = FileFormats().FormatOfFile(File);
+    ASSERT_TRUE(Row && Row->Read);
+    for (const auto &[Image, Width] : {std::pair{0, 3}, std::pair{1, 5}}) {
+        ASSERT_NE(Row->Read({Buff, 1, File, Image, false}), frFailed) << Image;
+        EXPECT_EQ(ArrGetWidth(Buff->ImgArr[1].hImgZ), Width) << Image;
+    }
+    EXPECT_EQ(Row->Read({Buff, 2, File, 2, false}), frFailed);
 }
 
 // Image counts read from a file are held to what the file can hold, so a
