@@ -200,6 +200,7 @@ TSettingsForm::TSettingsForm(QWidget *Parent) : QDialog(Parent)
     BuildImageBufferPage();
     BuildScanPage();
     BuildSensorPages();
+    BuildTemPages();
     BuildConfigurationsPage();
     BuildImageListRows();
     BuildToolsRows();
@@ -356,9 +357,13 @@ void TSettingsForm::NotebookSettingsPageChanged()
             ImgBuffUpdateCountEdit(pImgBuff);
         FHelpContext = 20201;
     } else if (IsActiveGroup(QStringLiteral("<$Scan$>"))) {
+        LoadScanPage();
         FHelpContext = 20202;
     } else if (IsActiveGroup(QStringLiteral("<$Sensor$>"))) {
+        LoadSensorPages();
         FHelpContext = 20203;
+    } else if (IsActiveGroup(QStringLiteral("<$TEM$>"))) {
+        LoadTemPages();
     } else if (IsActiveGroup(QStringLiteral("<$View$>"))) {
         ShowViewSettings();
         FHelpContext = 20206;
@@ -401,6 +406,12 @@ void TSettingsForm::OnTreeCtrlDoubleClick()
 
 bool TSettingsForm::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Event->type() == QEvent::MouseButtonDblClick)
+        for (size_t Axis = 0; Axis < lblGonCur.size(); ++Axis)
+            if (Watched == lblGonCur[Axis]) {
+                CopyGonPosition(int32_t(Axis));
+                return true;
+            }
     if (Watched == tvSettings->viewport() && Event->type() == QEvent::MouseButtonDblClick) {
         if (static_cast<QMouseEvent *>(Event)->modifiers() & Qt::ControlModifier)
             OnTreeCtrlDoubleClick();
@@ -558,6 +569,8 @@ void SettingsFormInit()
     SettingsFFT = TSettingsFFT();
     SettingsDebug = TSettingsDebug();
     SettingsScan = TSettingsScan();
+    SettingsSensor = TSettingsSensor();
+    SettingsTemSynonyms.clear();
     WndRegisterCreator([]() -> QWidget * { return SettingsEnsureForm(); }, QString::fromLatin1(SettingsFormGUID));
     MainShowSettingsHook = [] { ShowSettings(-1); };
     // The main window's configuration panel and the dialog's item follow each other.

@@ -95,6 +95,20 @@ struct TSettingsScan {
 };
 extern TSettingsScan SettingsScan;
 
+// The Correction page's choice of correction type; nothing else in this
+// edition reads it.
+struct TSettingsSensor {
+    int32_t PxlCorrType = 0;
+};
+extern TSettingsSensor SettingsSensor;
+
+// One row of the TEM synonym table: a microscope name and the user's word for it.
+struct TTemSynonym {
+    QString Name;
+    QString Synonym;
+};
+extern std::vector<TTemSynonym> SettingsTemSynonyms;
+
 // The configuration-panel view procedure (show, lay the panels out again at
 // once) that the dialog's "Configurations" item calls: the main window's.
 extern std::function<void(bool Visible, bool Relayout)> SettingsConfigPanelViewHook;
@@ -156,9 +170,19 @@ public:
     void ApplyDebugPage();
     // Scan and sensor pages.
     void StepCycleLimit(int32_t Step);
+    // Loads the Scan page from the scan settings; the cycle limit is editable
+    // only while "Limited" is chosen.
+    void LoadScanPage();
+    void UpdateDefScanMode();
     void SetCurrHardMode(int32_t Mode);
     int32_t CurrHardMode() const { return FCurrHardMode; }
     void ShowBadPixelsAmount();
+    // Writes the mean of the active image into the threshold field.
+    void ShowActiveImageMean();
+    // TEM pages: the current goniometer position and the synonym table.
+    void LoadTemPages();
+    // Whether the last edit of a synonym ended with Enter.
+    bool SynonymConfirmed() const { return FSynonymConfirmed; }
 
     // ---- controls (named as the form has them; tests reach them here)
     QTreeWidget *tvSettings = nullptr;
@@ -224,6 +248,8 @@ public:
     QLineEdit *ledBurnSize = nullptr;
     QCheckBox *chbxCalcLog = nullptr;
 
+    QRadioButton *rbtnScanNonstop = nullptr;
+    QRadioButton *rbtnScanLimited = nullptr;
     QLineEdit *edCycleLimit = nullptr;
     QToolButton *UpDnCycleLimitUp = nullptr;
     QToolButton *UpDnCycleLimitDown = nullptr;
@@ -240,9 +266,28 @@ public:
     QCheckBox *chbxBinFactor = nullptr;
     QCheckBox *chkDoPixelCorrection = nullptr;
     QCheckBox *cbF2C = nullptr;
+    QComboBox *cbFlipCorr = nullptr;
+    QComboBox *cbRotateCorr = nullptr;
+    QComboBox *cbPxlCorrType = nullptr;
+    QComboBox *cbTiming = nullptr;
+    QLineEdit *edBadPxlThreshold = nullptr;
+    QPushButton *btnMean = nullptr;
     QListWidget *lbBadPixels = nullptr;
     QLabel *lblBadPixelsAmount = nullptr;
     QListWidget *chlbConfigurations = nullptr;
+
+    // Goniometer: current positions T, X, Y, Z and the new ones.
+    std::array<QLabel *, 4> lblGonCur{};
+    std::array<QLineEdit *, 4> edGonNew{};
+    QToolButton *UpDnGonNewXUp = nullptr;
+    QToolButton *UpDnGonNewXDown = nullptr;
+    QToolButton *UpDnGonNewYUp = nullptr;
+    QToolButton *UpDnGonNewYDown = nullptr;
+    QLineEdit *edGonStep = nullptr;
+    QPushButton *btnGonCopyTilt = nullptr;
+    QPushButton *btnGonCopyXYZ = nullptr;
+    QTableWidget *sgSynonyms = nullptr;
+    QPushButton *btnSynonymsDefault = nullptr;
 
     // The grids, by page.
     std::unique_ptr<TPropEditor> sgImageList;
@@ -253,6 +298,7 @@ public:
     std::unique_ptr<TPropEditor> sgFFT;
     std::unique_ptr<TPropEditor> sgGraphBuffer;
     std::unique_ptr<TPropEditor> sgDriftCorrection;
+    std::unique_ptr<TPropEditor> sgDelay;
 
 protected:
     bool event(QEvent *Event) override;
@@ -288,6 +334,9 @@ private:
     void BuildSensorPages();
     void BuildConfigurationsPage();
     void LoadSensorPages();
+    void BuildTemPages();
+    void CopyGonPosition(int32_t Axis);
+    void BuildDelayRows();
     std::unique_ptr<TPropEditor> NewGrid(const QString &NodeName, int32_t ColName, int32_t ColUnit);
     void SetGridColors(TPropEditor &PE);
     void AttachChanges(TPropEditor &PE, std::function<void(const QString &Ident)> Handler);
@@ -312,6 +361,7 @@ private:
     bool FSettingsTreeUpdate = false;
     int32_t FHelpContext = 20200;
     int32_t FCurrHardMode = 0;
+    bool FSynonymConfirmed = false;
     TScaleMonitor *FScaleMonitor = nullptr;
     // Positions of Panorama, DriftCorrection and Debug in the group table.
     int32_t FPanoramaPos = -1, FDriftPos = -1, FDebugPos = -1;

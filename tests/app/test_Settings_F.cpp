@@ -17,10 +17,12 @@
 #include "app/Settings_U.h"
 #include "core/Array_L.h"
 #include "core/Errors_L.h"
+#include "core/Metric_H.h"
 #include "core/Scan_H.h"
 #include "core/Sensor_H.h"
 #include "core/Service_L.h"
 #include "database/DBSettings_L.h"
+#include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagebuffer/ImgRange_L.h"
@@ -29,6 +31,7 @@
 #include "platform/Messages.h"
 #include "services/GridForm_F.h"
 #include "services/PropEditor.h"
+#include "services/TEM_H.h"
 #include "services/VariableImpl.h"
 #include "tools/ImgTool_L.h"
 
@@ -809,9 +812,20 @@ TEST_F(SettingsDialog, AcquisitionPagesHoldTheirRanges)
     const std::vector<tHardMode> SavedModes = HardModes;
     // Cycle limit: 1 .. the active buffer's image count, by Enter, arrows and Apply.
     ImgBuffSetCount(Buff, 5, 8, 6);
+    MainScanSettings.cfgScanLimitMode = -1; // as a configuration leaves it
     ShowSettings(1);
     EXPECT_EQ(PageCaption(), "Scan");
     EXPECT_EQ(F->HelpContext(), 20202);
+    EXPECT_TRUE(F->rbtnScanLimited->isChecked());
+    // The limit is edited only while "Limited" is chosen.
+    F->rbtnScanNonstop->click();
+    EXPECT_EQ(MainScanSettings.cfgScanLimitMode, 0);
+    EXPECT_FALSE(F->edCycleLimit->isEnabled());
+    EXPECT_FALSE(F->UpDnCycleLimitUp->isEnabled());
+    F->rbtnScanLimited->click();
+    EXPECT_NE(MainScanSettings.cfgScanLimitMode, 0);
+    EXPECT_TRUE(F->edCycleLimit->isEnabled());
+    EXPECT_TRUE(F->UpDnCycleLimitDown->isEnabled());
     F->edCycleLimit->setText("9");
     QTest::keyClick(F->edCycleLimit, Qt::Key_Return);
     EXPECT_EQ(F->edCycleLimit->text(), "5");
@@ -827,6 +841,8 @@ TEST_F(SettingsDialog, AcquisitionPagesHoldTheirRanges)
     // Bits 8..16, shift 0..bits.
     ActSensorHdr->BitsPerPixel = 15;
     MainCfgSettings.ShiftBitsNum = 15;
+    const tSensorHdr SavedSensor = *ActSensorHdr;
+    ActSensorHdr->nAfterSetTrigOnStopSearchDelay = 321;
     ShowSettings(2);
     F->UpDnCCDbitsUp->click();
     F->UpDnCCDbitsUp->click();
@@ -842,6 +858,13 @@ TEST_F(SettingsDialog, AcquisitionPagesHoldTheirRanges)
     MainCfgSettings.ShiftBitsNum = 0;
     F->UpDnShiftDown->click();
     EXPECT_EQ(MainCfgSettings.ShiftBitsNum, 0);
+    // The Delay grid holds the sensor's delays.
+    ASSERT_TRUE(F->sgDelay);
+    EXPECT_EQ(F->sgDelay->GetInteger("_SetTrigOnStopSearchDelay", 0), 321);
+    Change(*F->sgDelay, "_AfterSetTrigSingleDelay",
+           [](TPropEditor &P) { P.SetInteger("_AfterSetTrigSingleDelay", 777); });
+    EXPECT_EQ(ActSensorHdr->nBeforeTrigSingleTimeOut, 777);
+    *ActSensorHdr = SavedSensor;
 
     // The bad-pixel list of the current hardware mode and its amount.
     HardModes.assign(2, tHardMode());
@@ -874,6 +897,117 @@ TEST_F(SettingsDialog, AcquisitionPagesHoldTheirRanges)
     MainScanSettings = SavedScan;
     MainCfgSettings = SavedCfg;
     HardModes = SavedModes;
+}
+
+// The correction choices store their indexes, the timing list picks the
+// hardware mode, and "Mean" writes the active image's mean.
+TEST_F(SettingsDialog, SensorChoicesAndTheMeanOfTheActiveImage)
+{
+    const tScanPrm SavedScan = MainScanSettings;
+    const std::vector<tHardMode> SavedModes = HardModes;
+    const int32_t SavedDigits = DigitsPrecision;
+    HardModes.assign(3, tHardMode());
+    HardModes[2].stModeName = "Slow";
+    MainScanSettings.cfgFlipOnScanMode = 1;
+    MainScanSettings.cfgRotateOnScanMode = 9; // no such item: shown as none, kept
+    ShowSettings(2);
+    EXPECT_EQ(F->cbFlipCorr->currentIndex(), 1);
+    EXPECT_EQ(F->cbRotateCorr->currentIndex(), -1);
+    EXPECT_EQ(MainScanSettings.cfgRotateOnScanMode, 9);
+    ASSERT_EQ(F->cbTiming->count(), 3);
+    EXPECT_EQ(F->cbTiming->itemText(2), "Slow");
+
+    // The user's choice (keys, as a click on an item) stores.
+    QTest::keyClick(F->cbFlipCorr, Qt::Key_Down);
+    EXPECT_EQ(MainScanSettings.cfgFlipOnScanMode, 2);
+    QTest::keyClick(F->cbRotateCorr, Qt::Key_End);
+    EXPECT_EQ(MainScanSettings.cfgRotateOnScanMode, 3);
+    QTest::keyClick(F->cbPxlCorrType, Qt::Key_End);
+    EXPECT_EQ(SettingsSensor.PxlCorrType, F->cbPxlCorrType->count() - 1);
+    QTest::keyClick(F->cbTiming, Qt::Key_End);
+    EXPECT_EQ(F->CurrHardMode(), 2);
+    F->SetCurrHardMode(1);
+    EXPECT_EQ(F->cbTiming->currentIndex(), 1);
+    F->SetCurrHardMode(3); // beyond the list: kept
+    EXPECT_EQ(F->cbTiming->currentIndex(), 1);
+
+    // Mean 25 / 48 with three decimals, trailing zeros cut.
+    testutil::UseDecimalSeparator Dot('.');
+    DigitsPrecision = 3;
+    const int32_t Act = ImgBuffGetActive(Buff);
+    const int32_t Hd = Buff->ImgArr[size_t(Act)].hImgZ;
+    {
+        const TArrSession S(Hd, ArrSessionWrite);
+        ArrPutDoubleXY(Hd, 0, 0, 25);
+    }
+    ImgSetStatDefined(Buff, Act, false);
+    F->btnMean->click();
+    EXPECT_EQ(F->edBadPxlThreshold->text(), "0.521");
+    ActImgBuff = nullptr; // nothing to measure: the field stays
+    F->btnMean->click();
+    EXPECT_EQ(F->edBadPxlThreshold->text(), "0.521");
+    ActImgBuff = Buff;
+
+    DigitsPrecision = SavedDigits;
+    MainScanSettings = SavedScan;
+    HardModes = SavedModes;
+    SettingsSensor = TSettingsSensor();
+}
+
+// Goniometer: current positions copy into the new ones, the X and Y
+// up-downs change nothing. Synonyms: Enter confirms, Esc empties the synonym.
+TEST_F(SettingsDialog, GoniometerCopiesAndSynonymEdits)
+{
+    const tTEMparams SavedTem = TEMparams;
+    TEMparams.GonPosT = -12;
+    TEMparams.GonPosX = 345;
+    TEMparams.GonPosY = -6;
+    TEMparams.GonPosZ = 78;
+    SettingsTemSynonyms = {{"Magnification", "Mag"}, {"Focus", ""}};
+    ShowSettings(3);
+    EXPECT_EQ(PageCaption(), "TEM");
+    EXPECT_EQ(F->lblGonCur[1]->text(), "345");
+    QTest::mouseDClick(F->lblGonCur[0], Qt::LeftButton);
+    EXPECT_EQ(F->edGonNew[0]->text(), "-12");
+    EXPECT_TRUE(F->edGonNew[1]->text().isEmpty());
+    F->edGonNew[0]->clear();
+    F->btnGonCopyXYZ->click();
+    EXPECT_EQ(F->edGonNew[0]->text(), "");
+    EXPECT_EQ(F->edGonNew[1]->text(), "345");
+    EXPECT_EQ(F->edGonNew[2]->text(), "-6");
+    EXPECT_EQ(F->edGonNew[3]->text(), "78");
+    F->btnGonCopyTilt->click();
+    EXPECT_EQ(F->edGonNew[0]->text(), "-12");
+    for (QToolButton *B : {F->UpDnGonNewXUp, F->UpDnGonNewXDown, F->UpDnGonNewYUp, F->UpDnGonNewYDown})
+        B->click();
+    EXPECT_EQ(F->edGonNew[1]->text(), "345");
+    EXPECT_EQ(F->edGonNew[2]->text(), "-6");
+
+    F->NotebookSettings->setCurrentIndex(F->FindPage("Synonyms"));
+    QTableWidget *G = F->sgSynonyms;
+    ASSERT_EQ(G->rowCount(), 2);
+    EXPECT_EQ(G->item(0, 1)->text(), "Magnification");
+    EXPECT_FALSE(G->item(0, 1)->flags() & Qt::ItemIsEditable);
+    const auto EditCell = [G](int Row, const char *Typed, Qt::Key End) {
+        G->setCurrentCell(Row, 2);
+        G->editItem(G->item(Row, 2));
+        auto *Editor = G->viewport()->findChild<QLineEdit *>();
+        ASSERT_TRUE(Editor);
+        QTest::keyClicks(Editor, QString::fromLatin1(Typed));
+        QTest::keyClick(Editor, End);
+        Pump();
+    };
+    EditCell(1, "Foc", Qt::Key_Return);
+    EXPECT_EQ(SettingsTemSynonyms[1].Synonym, "Foc");
+    EXPECT_TRUE(F->SynonymConfirmed());
+    EditCell(0, "x", Qt::Key_Escape);
+    EXPECT_EQ(G->item(0, 2)->text(), "");
+    EXPECT_EQ(SettingsTemSynonyms[0].Synonym, "");
+    EXPECT_FALSE(F->SynonymConfirmed());
+    EXPECT_EQ(SettingsTemSynonyms[1].Synonym, "Foc");
+
+    TEMparams = SavedTem;
+    SettingsTemSynonyms.clear();
 }
 
 // ---------------------------------------------------------------------------
