@@ -21,6 +21,7 @@
 #include "services/Msg_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Mouse_L.h"
+#include "toolkinds/ImgToolModeRes_F.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtWidgets/QWidget>
@@ -484,6 +485,8 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         ImgWndRepaint(B, I);
         if (I == ImgBuffGetActive(B))
             ImgUpdatePreview(B, I);
+        if (Valid)
+            ToolModeUpdateButtons(B, I);
         RepaintList(B);
         // The Brightness & Contrast window shows the active image only.
         if (ContrastFormFollows(B, I)) {
@@ -534,6 +537,8 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtWndRedrawOverlay:
         ImgWndRedrawOverlay(B, I);
         RepaintList(B);
+        if (Valid)
+            ToolModeUpdateButtons(B, I);
         break;
     case EvtWndToolTypeSelected: {
         if (!Valid)

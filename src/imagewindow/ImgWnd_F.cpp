@@ -199,6 +199,12 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     btnMagnifier->setCheckable(true);
     btnCenter = NewToolButton(tlbrImgPrm, "btnCenter", "Keep Tools Inside", GlyphWndKeepInside);
     TL->addWidget(tlbrImgPrm);
+    // Parts the parameter bar from the tool-mode bar; shown with it.
+    tbSep = new QToolBar(pnlTools);
+    tbSep->setObjectName(QStringLiteral("tbSep"));
+    tbSep->addSeparator();
+    tbSep->hide();
+    TL->addWidget(tbSep);
     tbToolMode = new QToolBar(pnlTools);
     tbToolMode->setObjectName(QStringLiteral("tbToolMode"));
     tbToolMode->setIconSize(QSize(31, 31));

@@ -88,7 +88,7 @@ public:
     QFrame *shpIntensityLevel;
     QPushButton *btnROI, *btnOneScan, *btnCenterSearch, *btnS1, *btnS2, *btnS3;
     QWidget *pgsTools, *pnlTools;
-    QToolBar *tlbrImgPrm, *tbToolMode, *tlbUndoRedo;
+    QToolBar *tlbrImgPrm, *tbSep, *tbToolMode, *tlbUndoRedo;
     QToolButton *btnInfo, *btnMagnifier, *btnCenter, *btnUndo, *btnRedo, *btnViewIndexes;
     QWidget *pnlLeft;
     QToolButton *btnAddToolColor;

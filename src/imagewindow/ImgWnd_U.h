@@ -86,6 +86,28 @@ void ImgWndSetIntensityColor(PImgBuffer Buff, int32_t Index, uint32_t Color);
 // The canvas over the window's image area, or nullptr.
 TCanvas *ImgWndGetCanvas(PImgBuffer Buff, int32_t Index);
 QWidget *ImgWndGetToolBar(PImgBuffer Buff, int32_t Index);
+// ---- tool type and tool-mode bar ----
+class QToolBar;
+// Ends any armed creation (tool mode 0), makes ToolType current when it was
+// not, with Create makes a tool of (ToolType, SubType) when the image has
+// none, and shows ToolType's button pressed and the others released. Posts
+// window event 2100 when the type changed. Nothing for an invalid image.
+void ImgWndActivateTool(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType, bool Create);
+// The program-wide switch that shows the tool-colour buttons on the windows.
+void ImgWndSetToolColorsVisible(bool On);
+// The switch as a LongBool: -1 on, 0 off.
+int32_t ImgWndToolColorsVisible();
+// The tool-mode bar of the image's own window; null without one.
+QToolBar *ImgWndGetToolModeBar(PImgBuffer Buff, int32_t Index);
+// Shows or hides the tool-mode bar with its separator bar; the parameter bar
+// has a right border only while they are hidden.
+void ImgWndSetToolModeBarVisible(PImgBuffer Buff, int32_t Index, bool Visible);
+// Whether the tool-mode bar is shown (set to be shown, even in a hidden
+// window); false without a window.
+bool ImgWndToolModeBarShown(PImgBuffer Buff, int32_t Index);
+// The tool panel takes the width of the parameter bar and, while the
+// tool-mode bar is shown, of the separator, tool-mode and undo bars.
+void ImgWndFitToolPanel(PImgBuffer Buff, int32_t Index);
 // Help topic of the window (0 none).
 int32_t ImgWndGetHelpContext(PImgBuffer Buff, int32_t Index);
 // The mouse cursor over the window's image area from a tool cursor code: 0

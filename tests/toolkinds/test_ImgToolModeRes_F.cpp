@@ -1,0 +1,265 @@
+// Tool-mode selection and creation on offscreen image windows: which type is
+// current, what creation is armed with, what is deleted, and what the
+// tool-mode bar shows.
+#include "../imagewindow/ImgWndTestEnv.h"
+#include "MessageBoxDriver.h"
+#include "MessageCatcher.h"
+
+#include "imagebuffer/BufPxl_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgView_L.h"
+#include "toolkinds/ImgToolModeRes_F.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+
+using namespace testutil;
+
+namespace {
+
+class ToolModeTest : public ImgWndFixture {
+protected:
+    void SetUp() override
+    {
+        ImgWndFixture::SetUp();
+        SavedState = *ImgToolStateGet();
+        SavedSync = ToolSyncEnabled;
+        SavedFill = IsFillTools;
+    }
+    void TearDown() override
+    {
+        *ImgToolStateGet() = SavedState;
+        ToolSyncEnabled = SavedSync;
+        IsFillTools = SavedFill;
+        ImgWndFixture::TearDown();
+    }
+    PImgBuffer Shown(const QString &Name, int32_t Count = 1)
+    {
+        PImgBuffer B = Make(Name, Count, 64, 48);
+        for (int32_t I = 0; I < Count; ++I)
+            ImgWndShow(B, I, true);
+        Deliver();
+        return B;
+    }
+    static TPoint Mode(PImgBuffer B, int32_t I, int32_t *Sub = nullptr)
+    {
+        int32_t M = -1, T = -1, S = -1;
+        ImgGetToolMode(B, I, M, T, S);
+        if (Sub)
+            *Sub = S;
+        return {M, T};
+    }
+    static int32_t Current(PImgBuffer B, int32_t I)
+    {
+        int32_t T = -1;
+        ImgToolGetCurrType(B, I, T);
+        return T;
+    }
+    static int32_t Count(PImgBuffer B, int32_t I, int32_t Type)
+    {
+        int32_t N = 0;
+        ImgToolCount(B, I, Type, -1, N);
+        return N;
+    }
+    // Toolbar button k + 1 shows slot k.
+    static QToolButton *BarButton(PImgBuffer B, int32_t I, int32_t Slot)
+    {
+        QToolBar *Bar = ImgWndGetToolModeBar(B, I);
+        if (!Bar)
+            return nullptr;
+        for (QToolButton *Btn : Bar->findChildren<QToolButton *>())
+            if (Btn->property("ToolModeBtnNo").toInt() == Slot + 1)
+                return Btn;
+        return nullptr;
+    }
+    static tTBButtonCfgArr &Cfg(PImgBuffer B, int32_t I, int32_t Type)
+    {
+        tToolTBButtons *C = nullptr;
+        ImgGetToolModeBtn(B, I, C);
+        return C->ConfigList[size_t(Type)];
+    }
+
+    tImgToolState SavedState;
+    bool SavedSync = false;
+    bool SavedFill = false;
+};
+
+TEST_F(ToolModeTest, ChoosingLineArmsCreationWithItsSubTypeAndPressesNew)
+{
+    PImgBuffer B = Shown(QStringLiteral("LINES"));
+    ImgToolStateGet()->LineType = 2;
+    ToolModeSelectType(B, 0, ttLine);
+    int32_t Sub = 0;
+    EXPECT_EQ(Mode(B, 0, &Sub), (TPoint{1, ttLine}));
+    EXPECT_EQ(Sub, 2);
+    EXPECT_EQ(Current(B, 0), ttLine);
+    EXPECT_NE(ImgWndGetCanvas(B, 0), nullptr);
+    QToolButton *New = BarButton(B, 0, 1);
+    ASSERT_NE(New, nullptr);
+    EXPECT_TRUE(New->isChecked());
+    EXPECT_TRUE(ImgWndToolModeBarShown(B, 0));
+    EXPECT_EQ(Cfg(B, 0, ttLine).ActiveBtn, -1);
+
+    // The same type again: nothing changes, the creation stays armed.
+    Events.Delivered();
+    ToolModeSelectType(B, 0, ttLine);
+    EXPECT_EQ(Mode(B, 0), (TPoint{1, ttLine}));
+    EXPECT_TRUE(Events.Queued().empty());
+
+    // A type with tools is shown without arming; New is released.
+    ASSERT_GE(ImgToolCreate(B, 0, ttRectangle, 0), 0);
+    ToolModeSelectType(B, 0, ttRectangle);
+    EXPECT_EQ(Mode(B, 0).X, 0);
+    EXPECT_EQ(Current(B, 0), ttRectangle);
+    ToolModeUpdateButtons(B, 0);
+    EXPECT_FALSE(BarButton(B, 0, 1)->isChecked());
+}
+
+TEST_F(ToolModeTest, DefaultSubTypesOfCreation)
+{
+    PImgBuffer B = Shown(QStringLiteral("SUBS"));
+    tImgToolState &S = *ImgToolStateGet();
+    S.PolylineType = 3;
+    S.DblCirType = 1;
+    S.LineStripeType = 1;
+    S.PolygoneType = 7; // not the polygon's default: the image's group is
+    ImgSetPolygonGroup(B, 0, 5);
+    const struct {
+        int32_t Type, Sub;
+    } Cases[] = {{ttPolygon, 5}, {ttPolyline, 3}, {ttDblCircle, 1}, {ttLineStripe, 1}, {ttRectangle, -1}};
+    for (const auto &C : Cases) {
+        int32_t Sub = 0;
+        ToolModeStartCreate(B, 0, 1, C.Type, -1);
+        EXPECT_EQ(Mode(B, 0, &Sub), (TPoint{1, C.Type}));
+        EXPECT_EQ(Sub, C.Sub) << C.Type;
+    }
+    // An explicit sub-type and a mode other than 1 are kept as given.
+    int32_t Sub = 0;
+    ToolModeStartCreate(B, 0, 2, ttLine, -1);
+    EXPECT_EQ(Mode(B, 0, &Sub), (TPoint{2, ttLine}));
+    EXPECT_EQ(Sub, -1);
+}
+
+TEST_F(ToolModeTest, ColorGridIsMadeAtOnceWithCreationOff)
+{
+    PImgBuffer B = Shown(QStringLiteral("GRIDS"));
+    ToolModeSelectType(B, 0, ttColorGrid);
+    EXPECT_EQ(Count(B, 0, ttColorGrid), 1);
+    EXPECT_EQ(Mode(B, 0), (TPoint{0, ttColorGrid}));
+    // Chosen again it is not made twice.
+    ToolModeSelectType(B, 0, ttColorGrid);
+    EXPECT_EQ(Count(B, 0, ttColorGrid), 1);
+}
+
+TEST_F(ToolModeTest, FftBufferOfAnyCaseChangesTheTypeButNotTheMode)
+{
+    for (const QString &Name : {QStringLiteral("FFT"), QStringLiteral("fft")}) {
+        PImgBuffer B = Shown(Name);
+        ToolModeSelectType(B, 0, ttCursor);
+        ToolModeUpdateButtons(B, 0);
+        EXPECT_TRUE(ImgWndToolModeBarShown(B, 0)) << qPrintable(Name);
+        ToolModeStartCreate(B, 0, 1, ttLine, -1);
+        EXPECT_EQ(Current(B, 0), ttLine);
+        EXPECT_EQ(Mode(B, 0).X, 0) << qPrintable(Name);
+        // The bar is the Cursor's alone.
+        EXPECT_FALSE(ImgWndToolModeBarShown(B, 0)) << qPrintable(Name);
+        Buffers.Clear();
+        Deliver();
+    }
+}
+
+TEST_F(ToolModeTest, DeleteAsksForToolsThatMayGoAndFallsBackToTheActive)
+{
+    TMessageCatcher Catcher; // answers No
+    PImgBuffer B = Shown(QStringLiteral("DEL"));
+    const int32_t L1 = ImgToolCreate(B, 0, ttLine, 0);
+    const int32_t L2 = ImgToolCreate(B, 0, ttLine, 0);
+    ASSERT_GE(L2, 0);
+    ImgToolSetCurrType(B, 0, ttLine, -1);
+    ImgToolActivate(B, 0, L2);
+    Deliver();
+    Events.Delivered();
+
+    ToolModeDeleteSelected(B, 0, true);
+    EXPECT_EQ(Catcher.Messages, QStringList{QStringLiteral("Do you want to delete selected tools?")});
+    EXPECT_EQ(Count(B, 0, ttLine), 2);
+    EXPECT_TRUE(Events.Queued().empty());
+
+    // Without asking, nothing selected: the active line goes.
+    ToolModeDeleteSelected(B, 0, false);
+    EXPECT_EQ(Count(B, 0, ttLine), 1);
+    EXPECT_TRUE(ImgToolIsValid(B, 0, L1));
+    const auto Q = Events.Queued();
+    const auto Has = [&](intptr_t Id, bool Wnd) {
+        return std::any_of(Q.begin(), Q.end(), [&](const TRecEvent &E) { return E.Id == Id && E.Window == Wnd && E.P2 == 0; });
+    };
+    EXPECT_TRUE(Has(EvtWndRender, true));
+    EXPECT_TRUE(Has(EvtBufToolsChanged, false));
+    EXPECT_FALSE(B->ImgArr[0].OprHdrImg.ToolsHistory.HistoryBuff.empty());
+
+    // The Cursor type is never asked about.
+    Catcher.Messages.clear();
+    ImgToolSetCurrType(B, 0, ttCursor, -1);
+    ToolModeDeleteSelected(B, 0, true);
+    EXPECT_TRUE(Catcher.Messages.isEmpty());
+}
+
+TEST_F(ToolModeTest, BarFollowsTheImageSwitches)
+{
+    PImgBuffer B = Shown(QStringLiteral("BAR"));
+    IsFillTools = true;
+    ImgToolStateGet()->DblCirType = -1;
+
+    // Rectangle resizing locked: its size, stretch and ratio buttons are off.
+    B->ImgArr[0].OprHdrImg.bIsSizeRectEnable = 0;
+    ImgToolSetCurrType(B, 0, ttRectangle, -1);
+    ToolModeUpdateButtons(B, 0);
+    const tTBButtonCfgArr &R = Cfg(B, 0, ttRectangle);
+    EXPECT_EQ(R.TBButtons[size_t(R.nReSizeBtnInd)].IsDown, -1);
+    for (int32_t K : {R.nSizeBtnInd, R.nStretchBtnInd, R.nAspRatioBtnInd})
+        EXPECT_EQ(R.TBButtons[size_t(K)].IsEnable, 0) << K;
+    EXPECT_EQ(R.TBButtons[4].IsDown, -1); // filling
+    EXPECT_TRUE(BarButton(B, 0, R.nReSizeBtnInd)->isChecked());
+    EXPECT_FALSE(BarButton(B, 0, R.nSizeBtnInd)->isEnabled());
+
+    // Without a double circle or a blob their circle modes are down.
+    const tTBButtonCfgArr &D = Cfg(B, 0, ttDblCircle);
+    EXPECT_EQ(D.TBButtons[size_t(D.nCircleModeBtnInd)].IsDown, -1);
+    EXPECT_EQ(D.TBButtons[size_t(D.nSectorModeBtnInd)].IsDown, 0);
+    const tTBButtonCfgArr &Bl = Cfg(B, 0, ttBlob);
+    EXPECT_EQ(Bl.TBButtons[size_t(Bl.nCircleModeBtnInd)].IsDown, -1);
+
+    // New is down only for the current type while creation is armed.
+    ToolModeStartCreate(B, 0, 1, ttDblCircle, -1);
+    ImgSetToolMode(B, 0, 3, ttDblCircle, -1);
+    ToolModeUpdateButtons(B, 0);
+    EXPECT_EQ(Cfg(B, 0, ttDblCircle).TBButtons[1].IsDown, -1);
+    EXPECT_EQ(Cfg(B, 0, ttLine).TBButtons[1].IsDown, 0);
+
+    // The tool colours switch and the label of the line.
+    ImgWndSetToolColorsVisible(true);
+    ImgSetLabelVisible(B, 0, ttLine, true);
+    ToolModeUpdateButtons(B, 0);
+    const tTBButtonCfgArr &L = Cfg(B, 0, ttLine);
+    EXPECT_EQ(L.TBButtons[size_t(L.nColorBtnInd)].IsDown, -1);
+    EXPECT_EQ(L.TBButtons[size_t(L.nLabelBtnInd)].IsDown, -1);
+    ImgWndSetToolColorsVisible(false);
+}
+
+TEST_F(ToolModeTest, SingleWindowShowsTheActiveImagesBar)
+{
+    PImgBuffer B = Make(QStringLiteral("ONE"), 2, 32, 24);
+    ImgBuffSetSingleWindow(B, true);
+    ImgWndShow(B, 0, true);
+    Deliver();
+    ImgBuffSetActive(B, 0);
+    ImgToolSetCurrType(B, 0, ttLine, -1);
+    ImgToolSetCurrType(B, 1, ttRectangle, -1);
+    ToolModeUpdateButtons(B, -1);
+    QToolButton *Label = BarButton(B, 0, Cfg(B, 0, ttLine).nLabelBtnInd);
+    ASSERT_NE(Label, nullptr);
+    EXPECT_EQ(Label->property("Tag").toInt(), Cfg(B, 0, ttLine).TBButtons[size_t(Cfg(B, 0, ttLine).nLabelBtnInd)].UITag);
+}
+
+} // namespace
