@@ -140,5 +140,7 @@ bool ToolLimitMoveBound(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &D
         return false;
     int32_t W = 0, H = 0;
     ImgGetSize(Buff, Index, W, H);
-    return RectLimitMove(Bounds, TRect{0, 0, W - 1, H - 1}, DX, DY);
+    RectLimitMove(Bounds, TRect{0, 0, W - 1, H - 1}, DX, DY);
+    bool LimitedX = false, LimitedY = false;
+    return ImgToolLimitMove(Buff, Index, Tool, DX, DY, LimitedX, LimitedY);
 }

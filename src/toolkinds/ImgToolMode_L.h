@@ -28,8 +28,9 @@ void ToolSetCursor(PImgBuffer Buff, int32_t Index, int32_t Code);
 // and top are 0); true.
 bool RectLimitMove(const TRect &Rect, const TRect &Limit, int32_t &DX, int32_t &DY);
 // In the buffer's tools-bound mode, shortens a move of the tool so that its
-// bounding rectangle stays inside the image; false, with DX and DY
-// unchanged, when not bound or the tool has no bounding rectangle.
+// bounding rectangle and then its reference points (ImgToolLimitMove) stay
+// inside the image; false, with DX and DY unchanged, when not bound or the
+// tool has no bounding rectangle.
 bool ToolLimitMoveBound(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &DX, int32_t &DY);
 
 // ---------------------------------------------------------------------------

@@ -70,7 +70,7 @@ void CirclePlace(PImgBuffer Buff, int32_t Index, int32_t, TToolImg &T, const TTo
 
 void ToolCircleInit()
 {
-    ToolKindRegister(ttCircle, {.MinPoints = 2,
+    ToolKindRegister(ttCircle, {.MinPoints = 1,
                                 .Defaults = CircleDefaults,
                                 .KeepInside = CircleKeepInside,
                                 .ResetOutside = CircleResetOutside,

@@ -82,7 +82,7 @@ void RectPlace(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolPlace &Pl)
 
 void ToolRectInit()
 {
-    ToolKindRegister(ttRectangle, {.MinPoints = 4,
+    ToolKindRegister(ttRectangle, {.MinPoints = 2,
                                    .Defaults = RectDefaults,
                                    .KeepInside = RectKeepInside,
                                    .ResetOutside = RectResetOutside,

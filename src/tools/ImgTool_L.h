@@ -212,6 +212,32 @@ void ImgToolsKeepInside(PImgBuffer Buff, int32_t Index, bool AllTools, bool InIm
 bool ImgToolToCenter(PImgBuffer Buff, int32_t Index, int32_t Tool);
 
 // ---------------------------------------------------------------------------
+// Moving and scaling tools.
+
+// In the buffer's tools-bound mode shortens (DX, DY) so that the tool's
+// reference points (per type: the ends of a line, the turned corners of a
+// Rectangle, the rows of a Stripe, every vertex, a Marker's bounds, a
+// Circle's centre) stay inside the image; on an axis where they cannot fit,
+// the move centres them instead and LimitedX or LimitedY is set. Outside
+// bound mode, for an invalid tool and for other types the move is unchanged
+// and both flags false. Always true.
+bool ImgToolLimitMove(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &DX, int32_t &DY,
+                      bool &LimitedX, bool &LimitedY);
+// Moves the tool by (DX, DY) after ImgToolLimitMove; a limited tool is then
+// clamped into the image (a Circle's radius shrinks to half the image).
+void ImgToolMoveBy(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t DX, int32_t DY);
+// Moves the tool so that the top-left corner of its bounding rectangle lands
+// on (X, Y).
+void ImgToolMoveTo(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y);
+// Scales the tool so that its bounding rectangle gets the size; nothing for
+// factors at or below 1e-6.
+void ImgToolSetSize(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Width, int32_t Height);
+// Scales the tool about the top-left corner of its bounds, per type (radii
+// and half-widths by the smaller factor); Lines, Polylines, Cursors, Markers,
+// Blobs and grids stay.
+void ImgToolScaleBy(PImgBuffer Buff, int32_t Index, int32_t Tool, double FX, double FY);
+
+// ---------------------------------------------------------------------------
 // Property accessors.
 
 int32_t ImgToolGetPointCount(PImgBuffer Buff, int32_t Index, int32_t Tool);
@@ -425,6 +451,8 @@ constexpr int32_t ColorGridMaxSteps = 50;
 // labels are written; nodes kept keep their colour and mark, new ones are
 // zero. False, with nothing changed, for Steps outside 1..ColorGridMaxSteps.
 bool ToolColorGridInitPoints(tColorPointArr &List, const TPoint &P0, const TPoint &P1, int32_t Steps);
+// The intervals per side of a node set, from its node count (1..50).
+int32_t ToolColorGridSteps(const tColorPointArr &List);
 // Gives a Color Grid read from a file a new node set between its first two
 // points, every node zero (unmarked) and add mode off; with KeepNodes a set
 // it already has (from its creation) is only laid out anew. The size comes

@@ -3,6 +3,7 @@
 
 #include "core/Errors_L.h"
 
+#include <algorithm>
 #include <cmath>
 
 const std::array<uint32_t, 9> ToolColorGridIndexColors = {0xFFFFFF, 0x00FFFF, 0x00FF00, 0x0000FF, 0xFF0000,
@@ -54,4 +55,10 @@ void ToolColorGridAttachRead(TToolImg &Tool, bool KeepNodes)
     if (!KeepNodes || !Tool.ColorPoints)
         Tool.ColorPoints = std::make_shared<tColorPointArr>();
     ToolColorGridInitPoints(*Tool.ColorPoints, P0, P1, int32_t(std::nearbyint(Size)));
+}
+
+int32_t ToolColorGridSteps(const tColorPointArr &List)
+{
+    const auto K = int32_t(std::lround(std::sqrt(double(List.ClrPoints.size())))) - 1;
+    return std::clamp(K, ColorGridMinSteps, ColorGridMaxSteps);
 }

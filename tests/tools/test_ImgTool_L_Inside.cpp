@@ -133,6 +133,23 @@ TEST_F(ToolInside, OnlyTheNamedToolOrTypeIsTouchedAndBrokenRecordsAreSkipped)
     EXPECT_EQ(Broken.DblCoord.size(), 1u);
 }
 
+// A tools file gives a Rectangle its two corners and a Circle its centre
+// alone: that is all their rules read.
+TEST_F(ToolInside, ToolsAsTheFileGivesThemAreBoundedAndKeptInside)
+{
+    const int32_t I = AddImage(400, 300);
+    TToolImg &R = Put(*this, I, ttRectangle, {{500, 500}, {550, 540}});
+    TToolImg &C = Put(*this, I, ttCircle, {{-90, -90}}, {10});
+    TRect B;
+    EXPECT_TRUE(ImgToolGetBoundRect(&Buff, I, 0, B));
+    EXPECT_EQ(B, (TRect{500, 500, 550, 540}));
+    EXPECT_TRUE(ImgToolGetBoundRect(&Buff, I, 1, B));
+    EXPECT_EQ(B, (TRect{-100, -100, -80, -80}));
+    EXPECT_TRUE(Keep(*this, I));
+    EXPECT_EQ(R.DblCoord[0], TDoublePoint(175, 130));
+    EXPECT_EQ(C.DblCoord[0], TDoublePoint(200, 150));
+}
+
 TEST_F(ToolInside, CascadedRectanglesAndMarkersSpiralAroundTheCentre)
 {
     const int32_t I = AddImage(640, 480);
