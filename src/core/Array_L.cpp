@@ -330,11 +330,10 @@ bool ArrChangeShape(int32_t Handle, int32_t X, int32_t Y, int32_t Z, int32_t Typ
             HadData = H.pArrData != nullptr;
             if (HadData) {
                 ArrFreeData(Handle);
-                if (!ArrAllocData(Handle, uint64_t(NewSize))) {
+                if (!ArrAllocData(Handle, uint64_t(NewSize), true)) {
                     H.bIsEmpty = true;
                     return false;
                 }
-                std::memset(H.pArrData, 0, size_t(NewSize));
             }
             H.nArrItemSize = ItemSize;
             H.ArrType = Type;
@@ -677,17 +676,15 @@ bool ArrOpenSession(int32_t Handle, uint8_t Flags)
     try {
         const int64_t Size = ArrCalcDataSize(Handle);
         const bool FromFile = H->bCanBeSwapped && H->nFileID != -1;
-        if (!ArrAllocData(Handle, uint64_t(Size))) {
+        // Nothing a reader may see is left undefined.
+        if (!ArrAllocData(Handle, uint64_t(Size), !FromFile)) {
             Rollback();
             ArrDumpTable();
             ArrRaise(ArrErrNoMemory);
         }
         Allocated = true;
-        if (!FromFile) {
-            // Nothing a reader may see is left undefined.
-            std::memset(H->pArrData, 0, size_t(Size));
+        if (!FromFile)
             return true;
-        }
         if (ArrSwapOpenFile(Handle) && ArrSwapRead(Handle))
             return true;
         // The data cannot be brought back: undo the open, so that a later one

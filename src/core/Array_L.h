@@ -340,7 +340,9 @@ inline constexpr const char *ArrSwapSignature = "RAWVO001";
 inline constexpr const char *ArrSwapExt = ".RAWVO";
 inline constexpr const char *ArrSwapPoolFileName = "SwapPool.xml";
 
-bool ArrAllocData(int32_t Handle, uint64_t Size);
+// Zeroed: the block's bytes are all zero (without a pass of its own where
+// the block is fresh pages).
+bool ArrAllocData(int32_t Handle, uint64_t Size, bool Zeroed = false);
 bool ArrFreeData(int32_t Handle);
 // Swaps out arrays, least recently used first, until at least Needed bytes of
 // tracked memory are allowed.

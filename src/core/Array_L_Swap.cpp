@@ -125,17 +125,18 @@ QString ArrSwapEntryName(int32_t FileID)
 
 // ---- data blocks ------------------------------------------------------------------
 
-bool ArrAllocData(int32_t Handle, uint64_t Size)
+bool ArrAllocData(int32_t Handle, uint64_t Size, bool Zeroed)
 {
     TArrayHeader *H = ArrHeaderOf(Handle);
     if (!H)
         return false;
     if (H->pArrData)
         throw EPictoraError(ArrErrNonEmptyPointer);
+    const auto New = Zeroed ? MemNewZeroed : MemNew;
     void *P = nullptr;
-    bool Ok = MemNew(P, Size);
+    bool Ok = New(P, Size);
     if (!Ok && ArrSwapOutOldest(Size))
-        Ok = MemNew(P, Size);
+        Ok = New(P, Size);
     if (Ok) {
         H->pArrData = P;
         H->bIsEmpty = false;

@@ -73,10 +73,13 @@ void *MemMapHuge(uint64_t Size)
     return P;
 }
 
+// Blocks of this size are mapped on their own, and so come zero-filled.
+bool MemMappedSize(uint64_t Size) { return Size >= MemHugeBlockSize; }
+
 // Called inside the table lock.
 void *MemAllocRaw(uint64_t Size)
 {
-    if (Size >= MemHugeBlockSize)
+    if (MemMappedSize(Size))
         return MemMapHuge(Size);
     if (Size > uint64_t(PTRDIFF_MAX))
         return nullptr;
@@ -256,6 +259,15 @@ bool MemNew(void *&P, uint64_t Size)
     if (Size == 0)
         return false;
     return MemAllocTracked(P, Size);
+}
+
+bool MemNewZeroed(void *&P, uint64_t Size)
+{
+    if (!MemNew(P, Size))
+        return false;
+    if (!MemMappedSize(Size))
+        std::memset(P, 0, size_t(Size));
+    return true;
 }
 
 bool MemFree(void *&P)

@@ -42,6 +42,10 @@ extern TMemLowMemoryHook MemLowMemoryHook;
 // MemHugeBlockSize on); P is nullptr on failure. The limit counts Size
 // exactly, whatever the block's pages round it to. Raises EIntOverflow when MemInUse + Size does not fit 64 bits.
 bool MemNew(void *&P, uint64_t Size);
+// MemNew of a block whose bytes are all zero. Mapped blocks are fresh pages,
+// zero already: only small ones are cleared, so a large block's first write
+// is the only pass that touches its pages.
+bool MemNewZeroed(void *&P, uint64_t Size);
 // Frees a block of MemNew, or one of the C allocator, and sets P to nullptr.
 bool MemFree(void *&P);
 uint64_t MemGetAvailable();

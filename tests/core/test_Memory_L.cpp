@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <cstdlib>
@@ -266,6 +267,30 @@ TEST_F(MemoryTest, LargeBlocksAreAlignedAndCountedExactly)
     ASSERT_TRUE(MemNew(Small, MemHugeBlockSize - 1));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(Small) % MemBlockAlignment, 0u);
     MemFree(Small);
+}
+
+// Zeroed blocks read zero in every byte, also where the block before them
+// of that size was written all over and given back (the C allocator may hand
+// the same bytes out again; a mapping never does), and they are tracked as
+// MemNew's.
+TEST_F(MemoryTest, ZeroedBlocksReadZeroAfterADirtyOne)
+{
+    for (const uint64_t Size : {uint64_t(1), uint64_t(4096), MemHugeBlockSize - 1, MemHugeBlockSize, 8 * MiB + 5}) {
+        void *Dirty = nullptr;
+        ASSERT_TRUE(MemNew(Dirty, Size)) << Size;
+        std::memset(Dirty, 0xAB, size_t(Size));
+        MemFree(Dirty);
+        const uint64_t InUse0 = MemInUse;
+        void *P = nullptr;
+        ASSERT_TRUE(MemNewZeroed(P, Size)) << Size;
+        EXPECT_EQ(MemInUse, InUse0 + Size);
+        const auto *B = static_cast<const uint8_t *>(P);
+        EXPECT_EQ(std::count(B, B + Size, uint8_t(0)), int64_t(Size)) << Size;
+        EXPECT_TRUE(MemFree(P));
+    }
+    void *P = reinterpret_cast<void *>(1);
+    EXPECT_FALSE(MemNewZeroed(P, 0));
+    EXPECT_EQ(P, nullptr);
 }
 
 // The limit compares the bytes asked for, not the pages that hold them.
