@@ -26,31 +26,78 @@ int32_t MarkerShownNumber(const QString &S, int32_t Max)
 
 // The Marker number: k from 1; while other Markers show the text of k, k
 // grows by their number. From one count of the numbers the other Markers
-// show (not a pass over the list per candidate): with no number shown twice
-// this is the smallest number from 1 up that no other Marker shows. k never
-// passes the number of other Markers + 1, so larger numbers do not count.
-QString MarkerNumber(const tToolImgArr &L, const TToolImg &Self)
+// show (Shown, indexed by number; not a pass over the list per candidate):
+// with no number shown twice this is the smallest number from 1 up that no
+// other Marker shows. k never passes the number of other Markers + 1, so
+// larger numbers are not counted.
+QString MarkerNumber(const std::vector<int32_t> &Shown)
 {
-    const int32_t Max = static_cast<int32_t>(L.size()) + 1;
-    std::vector<int32_t> Shown(static_cast<size_t>(Max) + 1, 0);
-    for (const TToolImgPtr &E : L)
-        if (E && E.get() != &Self && E->TypeTool == ttMarker)
-            if (const int32_t V = MarkerShownNumber(E->TxtParam, Max))
-                ++Shown[static_cast<size_t>(V)];
+    const int32_t Max = static_cast<int32_t>(Shown.size()) - 1;
     int32_t K = 1;
     while (K <= Max && Shown[static_cast<size_t>(K)] > 0)
         K += Shown[static_cast<size_t>(K)];
     return QString::number(K);
 }
 
-void MarkerDefaults(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, const TToolNew &New)
+// What a new Marker takes from the others, from one pass over the list (the
+// texts of a full list cost more to reach than to read): the first Marker,
+// the new one's place among the Markers, and the numbers the others show.
+struct TMarkersSeen {
+    const TToolImg *First = nullptr;
+    int32_t Before = 0;
+    std::vector<int32_t> Shown;
+};
+
+// Tools and their texts lie scattered on the heap: the pass asks for the
+// tools a few entries ahead and for the texts of the Markers nearer, so the
+// waits overlap instead of coming one after another.
+constexpr size_t MarkerAhead = 8;
+
+void MarkerFetchAhead(const tToolImgArr &L, size_t i)
+{
+    if (i + 2 * MarkerAhead < L.size())
+        if (const TToolImg *F = L[i + 2 * MarkerAhead].get()) {
+            __builtin_prefetch(&F->TypeTool);
+            __builtin_prefetch(&F->TxtParam);
+        }
+    if (i + MarkerAhead < L.size())
+        if (const TToolImg *N = L[i + MarkerAhead].get(); N && N->TypeTool == ttMarker)
+            __builtin_prefetch(N->TxtParam.constData());
+}
+
+TMarkersSeen MarkersSeen(const tToolImgArr &L, const TToolImg &Self)
+{
+    TMarkersSeen R;
+    const int32_t Max = static_cast<int32_t>(L.size()) + 1;
+    R.Shown.assign(static_cast<size_t>(Max) + 1, 0);
+    bool SelfSeen = false;
+    for (size_t i = 0; i < L.size(); ++i) {
+        MarkerFetchAhead(L, i);
+        const TToolImgPtr &E = L[i];
+        if (!E || E->TypeTool != ttMarker)
+            continue;
+        if (!R.First)
+            R.First = E.get();
+        if (E.get() == &Self) {
+            SelfSeen = true;
+            continue;
+        }
+        if (!SelfSeen)
+            ++R.Before;
+        if (const int32_t V = MarkerShownNumber(E->TxtParam, Max))
+            ++R.Shown[static_cast<size_t>(V)];
+    }
+    if (!SelfSeen)
+        R.Before = -1;
+    return R;
+}
+
+void MarkerDefaults(PImgBuffer Buff, int32_t Index, int32_t, TToolImg &T, const TToolNew &New)
 {
     const tImgToolState &S = *ImgToolStateGet();
     T.DblCoord = {{New.G.cx, New.G.cy}, {18, 0}, {0, 0}};
-    int32_t First = -1;
-    ImgToolFindNext(Buff, Index, ttMarker, -1, First);
-    const PToolImg F = ImgToolGet(Buff, Index, First);
-    T.Params[0] = (F && F->Params[0] > 0) ? 1 : 0;
+    const TMarkersSeen Seen = MarkersSeen(Buff->ImgArr.at(size_t(Index)).OprHdrImg.ToolImgArr, T);
+    T.Params[0] = (Seen.First && Seen.First->Params[0] > 0) ? 1 : 0;
     T.FontName = S.MarkerFontName;
     T.FontSize = S.MarkerFontSize;
     T.FontStyle = S.MarkerFontStyle;
@@ -60,10 +107,8 @@ void MarkerDefaults(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, c
     T.BkgColorVisible = S.MarkerBkgVisible;
     T.MarkerParams = {S.MarkerPntVisible, S.MarkerPntFill, S.MarkerPntWidth, S.MarkerBorderVisible,
                       S.MarkerTextVisible};
-    int32_t Ord = -1;
-    ImgToolGetOrdinal(Buff, Index, Tool, Ord);
-    T.WideParam = QString::number(Ord + 1);
-    T.TxtParam = MarkerNumber(Buff->ImgArr.at(size_t(Index)).OprHdrImg.ToolImgArr, T);
+    T.WideParam = QString::number(Seen.Before + 1);
+    T.TxtParam = MarkerNumber(Seen.Shown);
 }
 
 // Kept and reset alike: the point back to the centre, the text box back

@@ -194,6 +194,30 @@ TEST_F(ToolList, NewMarkerTakesTheSmallestFreeNumberAndItsPlace)
     EXPECT_EQ(Tool(I, Create(I, ttMarker)).TxtParam, "1");
 }
 
+// A long list, Markers among Lines: a Marker made in a freed slot takes the
+// number freed and its place counted from the Markers before the slot, and
+// the first Marker's pointer setting.
+TEST_F(ToolList, MarkerInAFreedSlotOfALongListTakesItsNumberAndPlace)
+{
+    const int32_t I = AddImage(40, 30);
+    std::vector<int32_t> Markers;
+    for (int k = 0; k < 40; ++k) {
+        Markers.push_back(Create(I, ttMarker));
+        Create(I, ttLine);
+    }
+    EXPECT_EQ(Tool(I, Markers.back()).TxtParam, "40");
+    EXPECT_EQ(Tool(I, Markers.back()).WideParam, "40");
+    Tool(I, Markers[0]).Params[0] = 1;
+    const int32_t Freed = Markers[26];
+    ASSERT_TRUE(ImgToolDelete(&Buff, I, Freed, false, false));
+    const int32_t M = Create(I, ttMarker);
+    ASSERT_EQ(M, Freed);
+    EXPECT_EQ(Tool(I, M).TxtParam, "27");
+    EXPECT_EQ(Tool(I, M).WideParam, "27");
+    EXPECT_EQ(Tool(I, M).Params[0], 1);
+    EXPECT_EQ(Tool(I, Create(I, ttMarker)).TxtParam, "41");
+}
+
 TEST_F(ToolList, AFreeSlotIsReusedCleanWithAnIdAboveEveryOther)
 {
     const int32_t I = AddImage(40, 30);
