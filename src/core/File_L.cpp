@@ -215,12 +215,16 @@ bool FileReserve(int64_t Count, THandle H)
         return false;
     if (Count == 0)
         return true;
+    if (Count > INT64_MAX - At)
+        return false;
     // fallocate itself rather than posix_fallocate: where the file system
     // keeps no reservations, the library would write a byte into every block
-    // first, which costs more than the reservation saves.
+    // first, which costs more than the reservation saves. From the file's
+    // start: bytes written before still waiting for their blocks would make
+    // a rename over an older file write the whole new file out first.
     int R;
     do
-        R = ::fallocate(F, 0, off_t(At), off_t(Count));
+        R = ::fallocate(F, 0, 0, off_t(At + Count));
     while (R != 0 && errno == EINTR);
     return R == 0 || (errno != ENOSPC && errno != EFBIG && errno != EDQUOT);
 }

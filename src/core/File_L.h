@@ -40,8 +40,8 @@ bool FileSetPosRel(int64_t Delta, THandle H);
 int64_t FileGetPos(THandle H);
 bool FileTruncateAt(int64_t Pos, THandle H);
 // Reserves the disk blocks of the next Count bytes from the current position
-// (the file grows to their end), so that writing them later allocates
-// nothing. False only when the disk or the user's share cannot hold them; a
+// and of all bytes before it (the file grows to their end), so that writing
+// them later allocates nothing. False only when the disk or the user's share cannot hold them; a
 // file system that keeps no reservations is written as before.
 bool FileReserve(int64_t Count, THandle H);
 

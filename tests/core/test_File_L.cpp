@@ -13,6 +13,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <ctime>
 #include <sys/stat.h>
@@ -520,6 +523,38 @@ TEST_F(FileTest, ReservingTheWorkFilesBlocks)
     std::signal(SIGXFSZ, Signal);
     Out.Drop();
     EXPECT_FALSE(QFile::exists(Target));
+}
+
+// The bytes written before a reservation get their blocks with it: none is
+// left waiting for one (a rename over an older file would write such a file
+// out first). Seen through the file system's extent map where it has one.
+TEST_F(FileTest, ReservationAlsoPlacesTheBytesWrittenBefore)
+{
+    TFileReplace Out(Path("h.tif"));
+    ASSERT_TRUE(Out.Create());
+    const THandle H = Out.Handle();
+    const QByteArray Head(40000, 'h');
+    ASSERT_TRUE(FileWriteBlock(uint64_t(Head.size()), Head.constData(), H));
+    constexpr int64_t Count = 1 << 20;
+    ASSERT_TRUE(FileReserve(Count, H));
+    EXPECT_EQ(FileGetPos(H), Head.size());
+
+    constexpr uint32_t Slots = 32;
+    std::vector<uint8_t> Raw(sizeof(fiemap) + Slots * sizeof(fiemap_extent), 0);
+    auto *Map = reinterpret_cast<fiemap *>(Raw.data());
+    Map->fm_length = ~uint64_t(0);
+    Map->fm_extent_count = Slots;
+    if (::ioctl(int(H), FS_IOC_FIEMAP, Map) != 0)
+        GTEST_SKIP() << "no extent map here";
+    ASSERT_GT(Map->fm_mapped_extents, 0u);
+    EXPECT_EQ(Map->fm_extents[0].fe_logical, 0u);
+    uint64_t End = 0;
+    for (uint32_t k = 0; k < Map->fm_mapped_extents; ++k) {
+        const fiemap_extent &E = Map->fm_extents[k];
+        EXPECT_EQ(E.fe_flags & FIEMAP_EXTENT_DELALLOC, 0u) << "extent " << k;
+        End = std::max<uint64_t>(End, E.fe_logical + E.fe_length);
+    }
+    EXPECT_GE(End, uint64_t(Head.size() + Count));
 }
 
 // A link to a file not there yet stays a link: the file it names is made.
