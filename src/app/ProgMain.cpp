@@ -18,6 +18,7 @@
 #include "imagebuffer/BmpReplace_L.h"
 #include "imagebuffer/ImageBufferInit.h"
 #include "imagebuffer/ImgSample_L.h"
+#include "imagebuffer/ImgTransfer_L.h"
 #include "imagewindow/ImageWindowInit.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/MeasureParams_L.h"
@@ -31,6 +32,7 @@
 #include "services/Service_L_Ctrl.h"
 #include "services/ServicesInit.h"
 #include "toolkinds/ToolKindsInit.h"
+#include "tools/ImgTool_L.h"
 #include "tools/ToolsInit.h"
 
 #include "platform/Messages.h"
@@ -131,12 +133,15 @@ void ProgInstallHooks()
     MainSaveGroupHook = [](tImgBuff &Buff) { return ImgFileSaveSelected(&Buff); };
     // files: an opened file joins the main window's recent list
     ImgFileAddRecentHook = MainAddRecentFile;
+    // image buffers: the region of a tool is its outline from the tool model
+    ImgTransferToolOutline = ImgToolGetOutline;
     // Two are installed later, by the deferred start-up, when what they call is ready: ArrSwapInfoHook
     // once the old cache files are gone, HookDeviceChangeProc once the command channel exists.
 }
 
 void ProgRemoveHooks()
 {
+    ImgTransferToolOutline = nullptr;
     ImgFileAddRecentHook = nullptr;
     MainSaveGroupHook = nullptr;
     MainSaveSeriesHook = nullptr;

@@ -11,6 +11,7 @@
 #include "core/ImgToolMode_H.h"
 #include "core/ImgTool_H.h"
 #include "core/Type_H.h"
+#include "imagebuffer/Geometry_L.h"
 
 #include <QtCore/QString>
 #include <cstdint>
@@ -50,6 +51,8 @@ constexpr int32_t ToolChangeDivisor = 12;
 // ---------------------------------------------------------------------------
 // Tool-editing state.
 
+// Bits of tImgToolState::KeyShiftState.
+constexpr uint16_t ToolKeyShift = 0x01, ToolKeyAlt = 0x02, ToolKeyCtrl = 0x04;
 // The one editing state of the program; never null.
 tImgToolState *ImgToolStateGet();
 void ImgToolStateInit();
@@ -202,6 +205,15 @@ bool ImgToolGetBoundRect(PImgBuffer Buff, int32_t Index, int32_t Tool, TRect &Re
 // stored opposite corners, C3 and C4 the other two.
 void ImgToolRectGetCorners(const TToolImg &Tool, TDoublePoint &C1, TDoublePoint &C2,
                            TDoublePoint &C3, TDoublePoint &C4);
+// The angle a tool shows: a line's direction with y counted upwards
+// (Line, LineStripe, Ellipse), the turn of a Rectangle or Grid, the opening
+// of a Sector (2 pi when its arms coincide) or a Double Circle arc; in
+// degrees when the image's AngleUnit is 0. False, with 0, for other types,
+// an invalid tool and a record short of its points.
+bool ImgToolGetAngle(PImgBuffer Buff, int32_t Index, int32_t Tool, double &Angle);
+// The opening in radians of a Double Circle arc (sub-type 1); false, with
+// 2 pi, for an invalid tool and other sub-types.
+bool ImgToolGetDblCircleAngle(PImgBuffer Buff, int32_t Index, int32_t Tool, double &Angle);
 // Fits all tools, or the active tool of the current type and the active
 // Cursor, into the image rectangle (InImage) or the part the window shows;
 // with Sync and synchronisation on, copies them to the checked images; posts
@@ -421,6 +433,22 @@ void ImgToolSetCursorPos(PImgBuffer Buff, int32_t Index, double X, double Y);
 void ImgToolNotifyChanged(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Flag);
 void ImgToolNotifyActiveChanged(PImgBuffer Buff, int32_t Index, bool Flag);
 
+// The next or previous handle of the tool becomes the held one (Hitplace;
+// for Polygons of sub-types 1..3 and broken Polylines the vertex iActPoint
+// and nShowMode, vertex 0 or the edge after it). True when the type has a
+// handle order, also when the held handle is not in it (it stays); false,
+// with nothing changed, for other types and an invalid tool.
+bool ImgToolNextHitplace(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ImgToolPrevHitplace(PImgBuffer Buff, int32_t Index, int32_t Tool);
+
+// The region of the tool as a polygon of whole pixels for a scan conversion:
+// the magnifier square of a Cursor while the magnifier shows, the corners of
+// a Rectangle or LineStripe (closed), a Polygon's vertices (smoothed for the
+// smooth kinds), circles, rings, ring sectors, pie slices and ellipses as
+// points. Radii count at most the image diagonal. False, with no points, for
+// other types, an invalid tool and values beyond the pixel range.
+bool ImgToolGetOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TDynPointArr &Points);
+
 // ---------------------------------------------------------------------------
 // Scale bar, legend and water mark.
 
@@ -437,6 +465,33 @@ void ImgToolInfoToTextBuffer(PImgBuffer Buff, int32_t Index);
 int32_t ImgBuffGetToolPrintMode(PImgBuffer Buff);
 
 // ---------------------------------------------------------------------------
+// The affine Grid: origin p0, cells to each side p1 (both used rounded), cell
+// width and height Params[0] and [1] (rounded), the angle between its axes
+// Params[2] (kept within GridMinAngle..180 - GridMinAngle degrees where it is
+// used) and its turn RotAngle. Grid coordinates count pixels along the two
+// axes from the origin; the second axis grows upwards before the turn. The
+// readers answer false for a record short of its points or values beyond the
+// pixel range.
+
+constexpr double GridMinAngle = 10; // degrees
+
+// Grid to image and image to grid, for row vectors (any tool type).
+bool ImgToolGridGetAxes(PImgBuffer Buff, int32_t Index, int32_t Tool, TMatrix3x3 &ToImage,
+                        TMatrix3x3 &ToGrid);
+// The handles in image pixels: the corners (0, 0), (cw nx, 0), (cw nx, ch ny),
+// (0, ch ny), then (cw, 0), (0, ch), (cw, ch div 2), (cw div 2, ch); NX or NY
+// -1 takes the tool's own count.
+bool ImgToolGridGetOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t NX, int32_t NY,
+                           std::array<TPoint, 8> &Points);
+// The image bounds of the whole lattice, nx cells and ny cells to each side.
+bool ImgToolGridGetBounds(PImgBuffer Buff, int32_t Index, int32_t Tool, TRect &Rect);
+// The turn, the stored axis angle, the rounded cell size and the counts;
+// false for other types.
+bool ImgToolGridGetParams(PImgBuffer Buff, int32_t Index, int32_t Tool, double &Rotation,
+                          double &GridAngle, double &CellW, double &CellH, int32_t &NX, int32_t &NY);
+bool ImgToolGridSetSize(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t NX, int32_t NY);
+
+// ---------------------------------------------------------------------------
 // Color Grid nodes.
 
 // The nine colours a node can be marked with (White, Yellow, Lime, Red, Blue,
@@ -451,6 +506,33 @@ constexpr int32_t ColorGridMaxSteps = 50;
 // labels are written; nodes kept keep their colour and mark, new ones are
 // zero. False, with nothing changed, for Steps outside 1..ColorGridMaxSteps.
 bool ToolColorGridInitPoints(tColorPointArr &List, const TPoint &P0, const TPoint &P1, int32_t Steps);
+// The operations on the Color Grid of (buffer, image, tool) answer false (or
+// -1) for a tool of another type, and for a node index outside its node set.
+// Sets the intervals per side (1..50) and lays the lattice over the largest
+// square of the image from its top-left; nodes kept keep their marks, new
+// ones are white and unmarked.
+bool ImgToolColorGridSetSize(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Steps);
+// Round(Params[0]); the node set's own size when that is no size a grid has.
+bool ImgToolColorGridGetSize(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &Steps);
+bool ImgToolColorGridSetActNode(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Node);
+// The first node within a third of the node spacing (strictly) of (X, Y); -1.
+int32_t ImgToolColorGridHitNode(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y);
+// Marks the node with the default colour in add mode, else (or with Ctrl
+// held in the editing state) unmarks it.
+bool ImgToolColorGridClickNode(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Node);
+bool ImgToolColorGridGetNodeVisible(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Node,
+                                    bool &Visible);
+bool ImgToolColorGridGetNodeCaption(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Node,
+                                    QString &Caption);
+// The first node labelled exactly Caption; -1.
+int32_t ImgToolColorGridFindNode(PImgBuffer Buff, int32_t Index, int32_t Tool, const QString &Caption);
+bool ImgToolColorGridGetNodePoint(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Node,
+                                  TPoint &Point);
+// The index (0..8) into ToolColorGridIndexColors that marking gives.
+bool ImgToolColorGridSetDefColor(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t ColorIndex);
+bool ImgToolColorGridGetDefColor(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &ColorIndex);
+bool ImgToolColorGridSetAddMode(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Mode);
+bool ImgToolColorGridGetAddMode(PImgBuffer Buff, int32_t Index, int32_t Tool, bool &Mode);
 // The intervals per side of a node set, from its node count (1..50).
 int32_t ToolColorGridSteps(const tColorPointArr &List);
 // Gives a Color Grid read from a file a new node set between its first two

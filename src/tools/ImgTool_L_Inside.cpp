@@ -5,6 +5,7 @@
 #include "tools/ImgTool_L.h"
 
 #include "core/Array_L.h"
+#include "core/Errors_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
@@ -30,6 +31,12 @@ size_t MinPoints(int32_t Type)
     return K ? K->MinPoints : 0;
 }
 
+bool PixelCoord(double V)
+{
+    const double R = std::nearbyint(V);
+    return R >= -2147483648.0 && R <= 2147483647.0;
+}
+
 // The keep-inside or the reset-outside rule of a kind.
 using TKindRule = TToolRuleFn TToolKind::*;
 
@@ -49,8 +56,23 @@ void ApplyRule(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Tool, b
         const TToolKind *K = ToolKindFind(T->TypeTool);
         if (!K || !(K->*Rule) || T->DblCoord.size() < K->MinPoints)
             continue;
-        if ((K->*Rule)(Buff, Index, i, *T, G))
+        // A point that is not a number or lies beyond the pixel range (a
+        // tools file stores doubles) is outside every image: it comes to the
+        // centre before the rule sees it.
+        for (TDoublePoint &P : T->DblCoord)
+            if (!PixelCoord(P.X) || !PixelCoord(P.Y)) {
+                P = {G.cx, G.cy};
+                Changed = true;
+            }
+        try {
+            if ((K->*Rule)(Buff, Index, i, *T, G))
+                Changed = true;
+        } catch (const EPictoraError &) {
+            // A value beyond the pixel range (a tools file stores doubles)
+            // leaves the tool nowhere on the image: it is placed afresh.
+            ImgToolPlaceInRect(Buff, Index, i, TRect{0, 0, G.W - 1, G.H - 1}, false);
             Changed = true;
+        }
     }
     if (Changed)
         ImgToolClearLegendCache(Buff, Index, Tool);
@@ -81,6 +103,9 @@ void AddArcAxisPoints(std::vector<TPoint> &Pts, double A2, double A1, double X, 
         Pts.push_back(PointRound(X + Ri * D[0], Y + Ri * D[1]));
     }
 }
+
+void CenterTool(TToolImg &T, int32_t CX, int32_t CY);
+bool BoundRect(PImgBuffer Buff, int32_t Index, int32_t Tool, TRect &Rect);
 
 TRect DoubleBoundsRounded(const TDynDoublePointArr &P)
 {
@@ -148,7 +173,12 @@ bool ImgToolPlaceInRect(PImgBuffer Buff, int32_t Index, int32_t Tool, const TRec
         P.K = 1.1;
     P.Cascade = Cascade;
     P.FftName = Buff->NameBuff.compare(QStringLiteral("FFT"), Qt::CaseInsensitive) == 0;
-    Kind->PlaceInRect(Buff, Index, Tool, T, P);
+    try {
+        Kind->PlaceInRect(Buff, Index, Tool, T, P);
+    } catch (const EPictoraError &) {
+        // Values beyond the pixel range that the placement keeps: the tool
+        // stays as it is rather than half placed.
+    }
     return true;
 }
 
@@ -163,6 +193,17 @@ void ImgToolCenterOnImage(PImgBuffer Buff, int32_t Index, int32_t Tool)
         return;
     int32_t CX = 0, CY = 0;
     ImgGetCenter(Buff, Index, CX, CY);
+    try {
+        CenterTool(T, CX, CY);
+    } catch (const EPictoraError &) {
+        // An Ellipse beyond the pixel range has no middle to move.
+    }
+}
+
+namespace {
+
+void CenterTool(TToolImg &T, int32_t CX, int32_t CY)
+{
     auto &P = T.DblCoord;
     switch (T.TypeTool) {
     case ttCursor:
@@ -188,9 +229,27 @@ void ImgToolCenterOnImage(PImgBuffer Buff, int32_t Index, int32_t Tool)
     }
 }
 
+} // namespace
+
 bool ImgToolGetBoundRect(PImgBuffer Buff, int32_t Index, int32_t Tool, TRect &Rect)
 {
     Rect = TRect{0, 0, 0, 0};
+    TRect R;
+    try {
+        if (!BoundRect(Buff, Index, Tool, R))
+            return false;
+    } catch (const EPictoraError &) {
+        // A bound beyond the pixel range cannot be held.
+        return false;
+    }
+    Rect = R;
+    return true;
+}
+
+namespace {
+
+bool BoundRect(PImgBuffer Buff, int32_t Index, int32_t Tool, TRect &Rect)
+{
     const PToolImg PT = ImgToolGet(Buff, Index, Tool);
     if (!PT)
         return false;
@@ -303,12 +362,15 @@ bool ImgToolGetBoundRect(PImgBuffer Buff, int32_t Index, int32_t Tool, TRect &Re
         Rect = BoundsOfPoints(Pts);
         return true;
     }
+    case ttGrid:
+        return ImgToolGridGetBounds(Buff, Index, Tool, Rect);
     default:
-        // The Grid's bounds come with the grid geometry; Metric and Legend
-        // have none.
+        // Metric and Legend have none.
         return false;
     }
 }
+
+} // namespace
 
 void ImgToolsKeepInside(PImgBuffer Buff, int32_t Index, bool AllTools, bool InImage, bool Sync)
 {

@@ -5,6 +5,7 @@
 #include "imagebuffer/Img_L.h"
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -15,15 +16,16 @@ bool KindCode(int32_t ToolType) { return ToolType >= 0 && ToolType < ToolTypeCou
 
 } // namespace
 
+// A coordinate that is not a number, or lies beyond the pixel range (tools
+// files store doubles), is outside every image.
 bool TToolImgGeo::In(const TDoublePoint &P) const
 {
-    const TPoint Q = DoublePointRound(P);
-    return Q.X >= 0 && Q.X <= W - 1 && Q.Y >= 0 && Q.Y <= H - 1;
+    return RowIn(P.Y) && std::nearbyint(P.X) >= 0 && std::nearbyint(P.X) <= W - 1;
 }
 
 bool TToolImgGeo::RowIn(double Row) const
 {
-    const int32_t R = RoundToInt32(Row);
+    const double R = std::nearbyint(Row);
     return R >= 0 && R <= H - 1;
 }
 

@@ -274,6 +274,7 @@ TEST_F(ImgTransferTest, ToolRegionFoundByItsId)
     TToolImg Copy = *ImgToolGet(A, 0, T);
 
     // Without the tool model's outline nothing can be taken.
+    ImgTransferToolOutline = nullptr;
     EXPECT_FALSE(ImgPasteRegionAt(A, B, 0, 0, &Copy, 0, 0));
     ImgTransferToolOutline = &PolygonOutline;
     EXPECT_FALSE(ImgPasteRegionAt(A, B, 0, 0, nullptr, 0, 0));

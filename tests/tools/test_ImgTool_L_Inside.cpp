@@ -4,6 +4,8 @@
 #include "core/Array_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 
+#include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -148,6 +150,33 @@ TEST_F(ToolInside, ToolsAsTheFileGivesThemAreBoundedAndKeptInside)
     EXPECT_TRUE(Keep(*this, I));
     EXPECT_EQ(R.DblCoord[0], TDoublePoint(175, 130));
     EXPECT_EQ(C.DblCoord[0], TDoublePoint(200, 150));
+}
+
+// A tools file stores doubles: a point that is not a number or lies beyond
+// the pixel range counts as outside, and no rule raises over it.
+TEST_F(ToolInside, PointsBeyondThePixelRangeCountAsOutside)
+{
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const int32_t I = AddImage(400, 300);
+    for (int32_t Type : {ttCursor, ttLine, ttRectangle, ttStripe, ttPolygon, ttMarker, ttDblCircle,
+                         ttLineStripe, ttCircle, ttSector, ttEllipse, ttGrid, ttColorGrid}) {
+        for (double Bad : {NaN, 1e300, -3e9}) {
+            SCOPED_TRACE(testing::Message() << Type << " " << Bad);
+            List(I).clear();
+            const int32_t T = Create(I, Type);
+            ASSERT_GE(T, 0);
+            TToolImg &Tl = Tool(I, T);
+            if (Tl.DblCoord.size() < 3)
+                Tl.DblCoord.resize(3, TDoublePoint{50, 50});
+            Tl.DblCoord[0] = {Bad, 20};
+            Tl.Params[1] = Bad;
+            TRect R;
+            EXPECT_FALSE(ImgToolGetBoundRect(&Buff, I, T, R));
+            EXPECT_TRUE(Reset(*this, I));
+            EXPECT_TRUE(std::isfinite(Tl.DblCoord[0].X));
+            EXPECT_NO_THROW(ImgToolGetBoundRect(&Buff, I, T, R));
+        }
+    }
 }
 
 TEST_F(ToolInside, CascadedRectanglesAndMarkersSpiralAroundTheCentre)
