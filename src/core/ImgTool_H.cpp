@@ -19,11 +19,12 @@
 // 622 NumSegments  626 19 reserved bytes, written as zeros
 
 int32_t ToolPickDistance = 7;
-int32_t ToolDrawSize = 7;
+int32_t ToolHandleSize = 7;
 uint32_t ToolMarkerColor = 0x00FF00;
 std::array<uint32_t, 8> ToolColorTable = {0x00FFFF, 0x00FF00, 0x0000FF, 0xFF0000,
                                           0xFF00FF, 0xFFFF00, 0x00807F, 0x807F00};
-uint32_t ToolSelPenColor = 0xFFFFFF;
+uint32_t ToolSelectedPenColor = 0xFFFFFF;
+uint32_t ToolActiveColor = 0x0000FF;
 std::array<int32_t, 14> ToolSizeSteps{};
 QString ToolFontName;
 tToolImgArr ToolClipboard;
@@ -32,10 +33,11 @@ std::vector<tSizeWH> ToolLastSizeWH;
 void ImgToolInit()
 {
     ToolPickDistance = 7;
-    ToolDrawSize = 7;
+    ToolHandleSize = 7;
     ToolMarkerColor = 0x00FF00;
     ToolColorTable = {0x00FFFF, 0x00FF00, 0x0000FF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0x00807F, 0x807F00};
-    ToolSelPenColor = 0xFFFFFF;
+    ToolSelectedPenColor = 0xFFFFFF;
+    ToolActiveColor = 0x0000FF;
     ToolSizeSteps = {3, 4, 5, 8, 10, 12, 15, 16, 20, 24, 25, 30, 40, 50};
     ToolFontName = QStringLiteral("Arial");
     ToolClipboard.clear();

@@ -236,6 +236,12 @@ struct tInfoTool {
 
 enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
 
+// Bits of tImgToolState::KeyShiftState: the modifier keys and the buttons
+// held at the event.
+enum : uint16_t {
+    ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64
+};
+
 // The single global editing state (held by the tool subsystem).
 struct tImgToolState {
     bool MousePressed = false;
@@ -252,7 +258,7 @@ struct tImgToolState {
     bool MouseCaptureMode = false;
     int32_t MouseCaptureX = 0, MouseCaptureY = 0;
     int32_t MouseScrollImgX = 0, MouseScrollImgY = 0;
-    uint16_t KeyShiftState = 0; // shift-state bit set
+    uint16_t KeyShiftState = 0; // ss... bits, compared as a whole set
     bool KeyPressed = false;
     uint16_t KeyEvent = 0;
     int32_t hKeyImg = 0;
@@ -304,14 +310,19 @@ struct tColorPointArr {
 
 // Program-wide values; ImgToolInit gives them their initial values.
 extern int32_t ToolPickDistance; // hit-test distance in window pixels
-extern int32_t ToolDrawSize;     // size in window pixels used by every tool kind
+// Size of grab handles and label offsets in window pixels (7); while one
+// tool is drawn it holds the size divided by the zoom, at least 1.
+extern int32_t ToolHandleSize;
 extern uint32_t ToolMarkerColor;
 // The colours of the eight polygon groups (and affine-grid groups), group 0
 // first: yellow, lime, red, blue, fuchsia, aqua and two dark mixed tones.
 extern std::array<uint32_t, 8> ToolColorTable;
 // The colour of a polygon group; $00FFFF for a number no group has.
 uint32_t PolygonGroupColor(int32_t Group);
-extern uint32_t ToolSelPenColor;
+extern uint32_t ToolSelectedPenColor; // pen of selected tools, $FFFFFF
+// The grabbed part of the active tool and the active marker, grid and colour
+// grid are marked in it; red ($0000FF) at start.
+extern uint32_t ToolActiveColor;
 extern std::array<int32_t, 14> ToolSizeSteps;
 extern QString ToolFontName;
 extern tToolImgArr ToolClipboard;

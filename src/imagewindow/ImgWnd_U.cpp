@@ -11,6 +11,7 @@
 #include "imagewindow/ImgWnd_F.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/Mouse_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtWidgets/QScrollBar>
@@ -450,17 +451,26 @@ int32_t ImgWndGetHelpContext(PImgBuffer Buff, int32_t Index)
     return W ? W->HelpContext : 0;
 }
 
-void ImgWndSetMouseCursor(PImgBuffer Buff, int32_t Index, int32_t Code)
+void ImgWndSetMouseCursor(PImgBuffer Buff, int32_t Index, int16_t Cursor, bool Update)
 {
     TImgWnd *W = ImgGetWnd(Buff, Index);
     if (!W || !W->PntBoxImg)
         return;
-    // The kinds' own shapes (zoom, link, pencil, rotate, resize, move...)
-    // come from their cursor table; the model asks only for the default.
-    if (Code == 0)
+    if (Cursor == crDefault)
         W->PntBoxImg->unsetCursor();
     else
-        W->PntBoxImg->setCursor(Code < 0 ? Qt::ArrowCursor : Qt::CrossCursor);
+        W->PntBoxImg->setCursor(MouseCursor(Cursor));
+    W->PntBoxImg->setProperty("ToolCursor", int(Cursor));
+    if (Update)
+        W->PntBoxImg->update();
+}
+
+int16_t ImgWndGetMouseCursor(PImgBuffer Buff, int32_t Index)
+{
+    TImgWnd *W = ImgGetWnd(Buff, Index);
+    if (!W || !W->PntBoxImg)
+        return crDefault;
+    return int16_t(W->PntBoxImg->property("ToolCursor").toInt());
 }
 
 bool ImgWndToolButtonShown(PImgBuffer Buff, int32_t Index, int32_t ToolType)

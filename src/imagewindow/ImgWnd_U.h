@@ -110,9 +110,12 @@ bool ImgWndToolModeBarShown(PImgBuffer Buff, int32_t Index);
 void ImgWndFitToolPanel(PImgBuffer Buff, int32_t Index);
 // Help topic of the window (0 none).
 int32_t ImgWndGetHelpContext(PImgBuffer Buff, int32_t Index);
-// The mouse cursor over the window's image area from a tool cursor code: 0
-// the default cursor; nothing without a window.
-void ImgWndSetMouseCursor(PImgBuffer Buff, int32_t Index, int32_t Code);
+// The mouse cursor over the window's image area, by its number in the
+// program's cursor table (crDefault, crPencil...); with Update the area is
+// repainted at once. Nothing without a window.
+void ImgWndSetMouseCursor(PImgBuffer Buff, int32_t Index, int16_t Cursor, bool Update);
+// The number set last; crDefault without a window.
+int16_t ImgWndGetMouseCursor(PImgBuffer Buff, int32_t Index);
 // Whether the window shows a tool button of that tool type: a visible
 // button of the window whose "Tag" property is the type. False without a
 // window.

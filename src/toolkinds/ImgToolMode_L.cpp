@@ -47,11 +47,6 @@ void ToolHistoryTrim(tToolHistory &H, int32_t Max)
 
 } // namespace
 
-void ToolSetCursor(PImgBuffer Buff, int32_t Index, int32_t Code)
-{
-    ImgWndSetMouseCursor(Buff, Index, Code);
-}
-
 void ToolHistoryApplyMaxSize()
 {
     if (!ActImgBuff)

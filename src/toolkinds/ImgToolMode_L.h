@@ -20,8 +20,11 @@ void ToolHistoryApplyMaxSize();
 void ToolHistoryUndo(PImgBuffer Buff, int32_t Index);
 void ToolHistoryRedo(PImgBuffer Buff, int32_t Index);
 
-// Sets the mouse cursor of the image's window from a cursor code; 0 is the
-// default cursor. Nothing without a window.
+// Sets the mouse cursor of the image's window by a cursor code: 0 default
+// (only when another is shown), 1-3 creation, 4 move, 5 rotate, 6 and 7 the
+// splits, 8 the second rotate, 100-104 the size cursors, 105 tool move, 200
+// check point. Without a window the screen cursor: the drag cursor for 1-4,
+// the default for the others. Any other code changes nothing.
 void ToolSetCursor(PImgBuffer Buff, int32_t Index, int32_t Code);
 
 // Shortens (DX, DY) so that Rect moved by it stays inside Limit (whose left
@@ -34,15 +37,111 @@ bool RectLimitMove(const TRect &Rect, const TRect &Limit, int32_t &DX, int32_t &
 bool ToolLimitMoveBound(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &DX, int32_t &DY);
 
 // ---------------------------------------------------------------------------
+// The dispatch of the kinds: hit tests, keys, cursors, handles, the pick of a
+// polygon's segment and moving the selected tools.
+
+// Holds ToolPickDistance at the pick distance of a zoom (the kept value
+// divided by the zoom, rounded, at least Min) while it lives, and puts the
+// kept value back however the scope ends. The default only keeps it.
+class TToolPickScope {
+public:
+    TToolPickScope() : FKept(ToolPickDistance) {}
+    TToolPickScope(double Zoom, int32_t Min);
+    ~TToolPickScope();
+    TToolPickScope(const TToolPickScope &) = delete;
+    TToolPickScope &operator=(const TToolPickScope &) = delete;
+
+private:
+    int32_t FKept;
+};
+// The smallest pick distance of a hit test in image pixels.
+constexpr int32_t ToolPickMinimum = 3;
+
+// Lends a canvas to the drawing context of every tool of the image while it
+// lives (ImgToolsSetCanvas), and takes it back; nothing for a null canvas.
+class TToolsCanvasScope {
+public:
+    TToolsCanvasScope(PImgBuffer Buff, int32_t Index, TCanvas *Canvas);
+    ~TToolsCanvasScope();
+    TToolsCanvasScope(const TToolsCanvasScope &) = delete;
+    TToolsCanvasScope &operator=(const TToolsCanvasScope &) = delete;
+
+private:
+    PImgBuffer FBuff;
+    int32_t FIndex;
+    bool FActive;
+};
+
+// Gives the drawing context of every tool of the image the canvas.
+void ImgToolsSetCanvas(PImgBuffer Buff, int32_t Index, TCanvas *Canvas);
+// Hit test of one tool at an image point by its kind; false for tool -1, an
+// invalid tool, a type without a hit test, and a kind that measures text
+// while the image has no window. The window's canvas is lent to the tools
+// for the call.
+bool ToolKindHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, int32_t &HitPlace);
+// The first visible tool of the type under a window point, with the pick
+// distance divided by the zoom (at least 3) for the search; its hit place
+// goes into the tool state's MouseToolPos (-1 when nothing is hit).
+bool ToolHitTestType(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t WindowX, int32_t WindowY,
+                     int32_t &Tool);
+// KeyDown of the tool's kind; false for an invalid tool or a kind without keys.
+bool ToolKindKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key, bool Ctrl, bool Shift, bool Alt);
+// The kind of State.MouseToolType sets the cursor (the default one for a
+// kind without SetCursor); nothing while ToolMode is not 0.
+void ToolKindSetCursor(PImgBuffer Buff, int32_t ToolMode, tImgToolState &State);
+// The image point of a handle of the tool; (0, 0) for an invalid tool.
+void ToolGetHandlePoint(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &X, int32_t &Y, int32_t HitPlace);
+// Makes the point or segment of a broken or smooth polygon, or of a broken
+// polyline, under the image point the active one (iActPoint, nShowMode and
+// the state's PolylinePntNum); false when nothing is hit.
+bool ToolPickSegment(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y);
+// ToolPickSegment on the first visible, unselected tool of the type hit at
+// a window point; true when there is one.
+bool ToolPickSegmentAt(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t WindowX, int32_t WindowY);
+// Moves every selected, shown tool of the image by (DX, DY), shortened so
+// that the group stays inside the image; false, nothing moved, for a locked
+// centre or a tool that is invalid, unselected or without bounds.
+bool ToolLimitSelMove(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t DX, int32_t DY);
+
+// ---------------------------------------------------------------------------
+// Mouse editing. The image window fills the mouse fields of the tool state
+// (ImgToolStateGet) and calls ToolPickSegmentAt and ToolMouseHandler on a
+// press, ToolMouseHandler on a move with a button and on a release, and
+// ToolMouseHover on a move without one.
+
+// Handles the event of the tool state: the scale bar, the legend and the
+// water mark get a press first, then the kind of MouseToolType (creating or
+// grabbing first as its record says). False, doing nothing, without a
+// pressed button in tool mode 0.
+bool ToolMouseHandler(PImgBuffer Buff);
+// A move without a button: the tool and hit place under the mouse and the
+// kind's cursor, or the default cursor over nothing.
+void ToolMouseHover(PImgBuffer Buff);
+// A press in creation mode 1 creates the armed tool at the image point and
+// gives it the first geometry of its kind; in mode 0 the tool under the
+// mouse is grabbed (true then). Nothing but on a press.
+bool ToolMouseCreate(PImgBuffer Buff, int32_t Index, const TPoint &MousePoint);
+// A press on an existing tool: Ctrl with the left button toggles its
+// selection without a drag; otherwise it takes the hit place and becomes
+// the active tool of its type.
+void ToolMouseGrab(PImgBuffer Buff);
+// Arms creation of a tool type (tool mode 1, the creation cursor).
+void ToolStartCreate(PImgBuffer Buff, int32_t Index, int32_t ToolType);
+// Whether an acquisition in series mode is running; set by the main window.
+extern bool (*ToolAcqSeriesRunningHook)();
+
+// Points First..Last of a tool being created := P, rounded to whole pixels;
+// the point list grows when it is shorter.
+void ToolCreateSetPoints(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t First, int32_t Last,
+                         const TDoublePoint &P);
+// The image's tool mode with the armed type and sub-type.
+void ToolCreateSetMode(PImgBuffer Buff, int32_t Index, int32_t Mode, const TToolCreateAt &At);
+
+// ---------------------------------------------------------------------------
 // Drawing the tools of an image.
 
 class TCanvas;
 
-// Handle size of the tools in window pixels (7); the drawing of one tool
-// sees it divided by the zoom, at least 1.
-extern int32_t ToolHandleSize;
-// Pen colour of selected tools.
-constexpr uint32_t ToolSelectedPenColor = 0x00FFFFFF;
 // The image point that lies at the canvas's top-left corner while
 // ImgToolsDrawAll runs, in window pixels (Round(origin x zoom)): a kind
 // subtracts it from its zoomed coordinates. (0, 0) outside a drawing.
@@ -71,7 +170,8 @@ extern bool (*PolygnGroupIsSelectedHook)(int32_t Group);
 // canvas's top-left corner. Nothing for a null canvas or an invalid index.
 void ImgToolsDrawAll(PImgBuffer Buff, int32_t Index, int32_t OriginX, int32_t OriginY, double Zoom,
                      TCanvas *Canvas, bool DrawLabels, bool DrawScaleBar, bool ScaleFont, bool ForPrint);
-// Prepares pen, brush and font from the tool and calls its kind's Draw.
+// Prepares pen, brush and font from the tool and calls its kind's Draw, the
+// canvas lent to the tool's context for the call; nothing without Prepare.
 void ToolKindDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canvas, double Zoom, bool Prepare,
                   bool DrawLabel, bool ScaleFont, bool ForPrint);
 // The scale bar alone (through ToolMetricDrawHook).

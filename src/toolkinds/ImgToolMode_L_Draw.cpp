@@ -11,7 +11,6 @@
 #include <array>
 #include <cmath>
 
-int32_t ToolHandleSize = 7;
 TPoint ToolDrawOrigin{0, 0};
 TToolMetricDrawFn ToolMetricDrawHook = nullptr;
 TToolMetricLayoutFn ToolMetricLayoutHook = nullptr;
@@ -92,12 +91,10 @@ void ToolKindDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canvas,
                   bool, bool ScaleFont, bool ForPrint)
 {
     const PToolImg T = ImgToolGet(Buff, Index, Tool);
-    if (!Canvas || !T)
+    // Without preparation nothing is drawn; the canvas is not left in the
+    // tool either, where a copy of the tool would outlive it.
+    if (!Canvas || !T || !Prepare)
         return;
-    if (!Prepare) {
-        T->BufPxl.bpCanvas = Canvas;
-        return;
-    }
     // The kinds draw through the tool's context, which takes its pen from the
     // canvas; a scratch canvas must not outlive the draw in the tool.
     const TContextCanvasScope ContextCanvas(T->BufPxl, Canvas);

@@ -1,6 +1,7 @@
 #include "toolkinds/ToolAfineGrid_L.h"
 
 #include "tools/ImgTool_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 #include <algorithm>
@@ -76,5 +77,6 @@ void ToolAfineGridInit()
                               .Defaults = AfineGridDefaults,
                               .KeepInside = AfineGridKeepInside,
                               .ResetOutside = AfineGridResetOutside,
-                              .PlaceInRect = AfineGridPlace});
+                              .PlaceInRect = AfineGridPlace,
+     .MousePress = tpmCreateGrab});
 }

@@ -3,6 +3,7 @@
 #include "imagebuffer/Geometry_L.h"
 #include "toolkinds/ToolEllipse_L.h"
 #include "tools/ImgTool_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 #include <cmath>
@@ -61,11 +62,24 @@ void BlobPlace(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolPlace &Pl)
 
 } // namespace
 
+namespace {
+
+void BlobCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At)
+{
+    ToolCreateSetPoints(Buff, Index, Tool, 0, 0, At.M);
+    ToolCreateSetPoints(Buff, Index, Tool, 1, 1, {2 * At.C.X - At.M.X, 2 * At.C.Y - At.M.Y});
+    ToolCreateSetMode(Buff, Index, 2, At);
+}
+
+} // namespace
+
 void ToolBlobInit()
 {
     ToolKindRegister(ttBlob, {.MinPoints = 2,
                               .Defaults = BlobDefaults,
                               .KeepInside = BlobKeepInside,
                               .ResetOutside = BlobResetOutside,
-                              .PlaceInRect = BlobPlace});
+                              .PlaceInRect = BlobPlace,
+     .MousePress = tpmCreateGrab,
+     .Create = BlobCreateAt});
 }

@@ -2,6 +2,7 @@
 
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 #include <algorithm>
@@ -68,11 +69,28 @@ void CirclePlace(PImgBuffer Buff, int32_t Index, int32_t, TToolImg &T, const TTo
 
 } // namespace
 
+namespace {
+
+void CircleCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At)
+{
+    ToolCreateSetPoints(Buff, Index, Tool, 0, 0, At.Pt);
+    ImgToolSetParam(Buff, Index, Tool, 0, 1.0);
+    ToolCreateSetMode(Buff, Index, 2, At);
+    if (!At.Locked)
+        return;
+    ImgToolSetParam(Buff, Index, Tool, 0, DoublePointDistance(At.C, At.M));
+    ToolCreateSetMode(Buff, Index, 1, At);
+}
+
+} // namespace
+
 void ToolCircleInit()
 {
     ToolKindRegister(ttCircle, {.MinPoints = 1,
                                 .Defaults = CircleDefaults,
                                 .KeepInside = CircleKeepInside,
                                 .ResetOutside = CircleResetOutside,
-                                .PlaceInRect = CirclePlace});
+                                .PlaceInRect = CirclePlace,
+     .MousePress = tpmCreate,
+     .Create = CircleCreateAt});
 }

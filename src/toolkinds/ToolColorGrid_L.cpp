@@ -2,6 +2,7 @@
 
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 #include <algorithm>
@@ -63,5 +64,6 @@ void ToolColorGridInit()
                                    .Defaults = ColorGridDefaults,
                                    .KeepInside = ColorGridKeepInside,
                                    .ResetOutside = ColorGridResetOutside,
-                                   .PlaceInRect = ColorGridPlace});
+                                   .PlaceInRect = ColorGridPlace,
+     .MousePress = tpmGrab});
 }

@@ -1,6 +1,7 @@
 #include "toolkinds/ToolCursor_L.h"
 
 #include "tools/ImgTool_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 #include <algorithm>
@@ -38,5 +39,6 @@ void ToolCursorInit()
                                 .Defaults = CursorDefaults,
                                 .KeepInside = CursorInside,
                                 .ResetOutside = CursorInside,
-                                .PlaceInRect = CursorPlace});
+                                .PlaceInRect = CursorPlace,
+     .MousePress = tpmNone});
 }

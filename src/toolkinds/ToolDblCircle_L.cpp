@@ -3,6 +3,7 @@
 #include "imagebuffer/Geometry_L.h"
 #include "toolkinds/ToolSector_L.h"
 #include "tools/ImgTool_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 #include <algorithm>
@@ -100,11 +101,35 @@ void DblCirclePlace(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, c
 
 } // namespace
 
+namespace {
+
+void DblCircleCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At)
+{
+    const int32_t Type = ImgToolStateGet()->DblCirType;
+    ToolCreateSetPoints(Buff, Index, Tool, 0, 2, At.Pt);
+    for (int32_t i = 0; i < 4; ++i)
+        ImgToolSetParam(Buff, Index, Tool, i, 0);
+    ImgToolSetSubType(Buff, Index, Tool, Type);
+    ImgToolSetHitplace(Buff, Index, Tool, Type == 1 ? 4 : 1);
+    ToolCreateSetMode(Buff, Index, 2, At);
+    if (!At.Locked)
+        return;
+    ToolCreateSetPoints(Buff, Index, Tool, 1, 2, At.M);
+    const double D = DoublePointDistance(At.C, At.M);
+    ImgToolSetParam(Buff, Index, Tool, 0, D);
+    ImgToolSetParam(Buff, Index, Tool, 1, D);
+    ToolCreateSetMode(Buff, Index, 3, At);
+}
+
+} // namespace
+
 void ToolDblCircleInit()
 {
     ToolKindRegister(ttDblCircle, {.MinPoints = 3,
                                    .Defaults = DblCircleDefaults,
                                    .KeepInside = DblCircleKeepInside,
                                    .ResetOutside = DblCircleResetOutside,
-                                   .PlaceInRect = DblCirclePlace});
+                                   .PlaceInRect = DblCirclePlace,
+     .MousePress = tpmCreate,
+     .Create = DblCircleCreateAt});
 }

@@ -2,6 +2,7 @@
 
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 namespace {
@@ -64,11 +65,32 @@ void ToolEllipseResetAxis(TToolImg &T, const TToolImgGeo &G)
     ToolSetLineLength(T);
 }
 
+namespace {
+
+void EllipseCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At)
+{
+    ToolCreateSetPoints(Buff, Index, Tool, 0, 0, At.Pt);
+    ToolCreateSetPoints(Buff, Index, Tool, 1, 2, At.M);
+    ImgToolSetParam(Buff, Index, Tool, 0, ImgToolStateGet()->EllipseWidth);
+    ToolCreateSetMode(Buff, Index, 2, At);
+    if (!At.Locked)
+        return;
+    // The press point mirrored through the centre.
+    TDoublePoint P = At.C;
+    DoublePointAlong(At.C, At.M, -DoublePointDistance(At.C, At.M), P);
+    ToolCreateSetPoints(Buff, Index, Tool, 0, 0, P);
+    ToolCreateSetMode(Buff, Index, 1, At);
+}
+
+} // namespace
+
 void ToolEllipseInit()
 {
     ToolKindRegister(ttEllipse, {.MinPoints = 3,
                                  .Defaults = EllipseDefaults,
                                  .KeepInside = EllipseKeepInside,
                                  .ResetOutside = EllipseResetOutside,
-                                 .PlaceInRect = EllipsePlace});
+                                 .PlaceInRect = EllipsePlace,
+     .MousePress = tpmCreate,
+     .Create = EllipseCreateAt});
 }

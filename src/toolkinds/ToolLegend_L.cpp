@@ -2,6 +2,7 @@
 
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 namespace {
@@ -44,5 +45,6 @@ bool LegendResetOutside(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolIm
 
 void ToolLegendInit()
 {
-    ToolKindRegister(ttLegend, {.MinPoints = 2, .Defaults = LegendDefaults, .ResetOutside = LegendResetOutside});
+    ToolKindRegister(ttLegend, {.MinPoints = 2, .Defaults = LegendDefaults, .ResetOutside = LegendResetOutside,
+     .MousePress = tpmNone});
 }

@@ -2,6 +2,7 @@
 
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 #include <algorithm>
@@ -68,11 +69,28 @@ void ToolLinePlace(TToolImg &T, const TToolPlace &P, bool Stripe)
     ToolSetLengthParams(T);
 }
 
+namespace {
+
+void LineCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At)
+{
+    ToolCreateSetPoints(Buff, Index, Tool, 0, 2, At.Pt);
+    ToolCreateSetMode(Buff, Index, 2, At);
+    if (!At.Locked)
+        return;
+    // The start stays on the centre; the press point is the end.
+    ToolCreateSetPoints(Buff, Index, Tool, 1, 2, At.M);
+    ToolCreateSetMode(Buff, Index, 1, At);
+}
+
+} // namespace
+
 void ToolLineInit()
 {
     ToolKindRegister(ttLine, {.MinPoints = 3,
                               .Defaults = LineDefaults,
                               .KeepInside = LineKeepInside,
                               .ResetOutside = LineResetOutside,
-                              .PlaceInRect = LinePlace});
+                              .PlaceInRect = LinePlace,
+     .MousePress = tpmCreate,
+     .Create = LineCreateAt});
 }

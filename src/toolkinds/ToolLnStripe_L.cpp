@@ -2,6 +2,8 @@
 
 #include "toolkinds/ToolLine_L.h"
 #include "tools/ImgTool_L.h"
+#include "imagebuffer/Geometry_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 #include <algorithm>
@@ -56,11 +58,34 @@ void LnStripePlace(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolPlace &
 
 } // namespace
 
+namespace {
+
+void LnStripeCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At)
+{
+    ToolCreateSetPoints(Buff, Index, Tool, 0, 2, At.Pt);
+    ImgToolSetParam(Buff, Index, Tool, 0, ImgToolStateGet()->LnStripeWidth);
+    for (int32_t i = 1; i < 4; ++i)
+        ImgToolSetParam(Buff, Index, Tool, i, 0);
+    ToolCreateSetMode(Buff, Index, 2, At);
+    if (!At.Locked)
+        return;
+    ToolCreateSetPoints(Buff, Index, Tool, 1, 2, At.M);
+    const double D = DoublePointDistance(At.C, At.M);
+    ImgToolSetParam(Buff, Index, Tool, 1, D / 3);
+    ImgToolSetParam(Buff, Index, Tool, 2, 2 * D / 3);
+    ImgToolSetParam(Buff, Index, Tool, 3, D);
+    ToolCreateSetMode(Buff, Index, 1, At);
+}
+
+} // namespace
+
 void ToolLnStripeInit()
 {
     ToolKindRegister(ttLineStripe, {.MinPoints = 3,
                                     .Defaults = LnStripeDefaults,
                                     .KeepInside = LnStripeKeepInside,
                                     .ResetOutside = LnStripeResetOutside,
-                                    .PlaceInRect = LnStripePlace});
+                                    .PlaceInRect = LnStripePlace,
+     .MousePress = tpmCreate,
+     .Create = LnStripeCreateAt});
 }

@@ -2,6 +2,7 @@
 
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 #include <QtCore/QString>
@@ -144,11 +145,24 @@ void MarkerPlace(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolPlace &Pl
 
 } // namespace
 
+namespace {
+
+void MarkerCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At)
+{
+    ToolCreateSetPoints(Buff, Index, Tool, 0, 0, At.Pt);
+    ToolCreateSetPoints(Buff, Index, Tool, 2, 2, {0, 0});
+    ToolCreateSetMode(Buff, Index, 2, At);
+}
+
+} // namespace
+
 void ToolMarkerInit()
 {
     ToolKindRegister(ttMarker, {.MinPoints = 3,
                                 .Defaults = MarkerDefaults,
                                 .KeepInside = MarkerInside,
                                 .ResetOutside = MarkerInside,
-                                .PlaceInRect = MarkerPlace});
+                                .PlaceInRect = MarkerPlace,
+     .MousePress = tpmCreate,
+     .Create = MarkerCreateAt});
 }

@@ -5,6 +5,7 @@
 #include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "tools/ImgTool_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 #include <algorithm>
@@ -61,7 +62,8 @@ void ToolMetricInit()
     ToolKindRegister(ttMetric, {.MinPoints = 1,
                                 .Defaults = MetricDefaults,
                                 .KeepInside = MetricInside,
-                                .ResetOutside = MetricInside});
+                                .ResetOutside = MetricInside,
+     .MousePress = tpmNone});
 }
 
 void ToolScaleBarLength(PImgBuffer Buff, int32_t Index, double &Length, int32_t &Pixels)

@@ -1,6 +1,9 @@
 #include "toolkinds/ToolPolygone_L.h"
 
 #include "imagebuffer/Geometry_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgView_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
 
@@ -53,11 +56,43 @@ void ToolPolygonePlace(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolPla
         PolygoneCentreFirst(T, P.QX, P.QY);
 }
 
+void ToolPolygoneCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At, bool Polyline)
+{
+    tImgToolState &S = *ImgToolStateGet();
+    const int32_t Type = Polyline ? ttPolyline : ttPolygon;
+    const int32_t Sub = Polyline ? S.PolylineType : S.PolygoneType;
+    const bool TwoPoints = Polyline ? Sub == 0 : Sub >= 1 && Sub <= 3;
+    S.MouseToolPos = 0;
+    ImgGetPolygonGroup(Buff, Index, S.MousePlgnGrp);
+    ImgToolSetPointCount(Buff, Index, Tool, TwoPoints ? 2 : 1);
+    ToolCreateSetPoints(Buff, Index, Tool, 0, TwoPoints ? 1 : 0, At.Pt);
+    const uint32_t Color = ImgGetToolTypeColor(Buff, Index, Type);
+    ImgToolSetSubType(Buff, Index, Tool, Sub);
+    ImgToolSetGroupIndex(Buff, Index, Tool, S.MousePlgnGrp);
+    ImgToolSetColor(Buff, Index, Tool, Color);
+    ImgSetPolygonGroup(Buff, Index, S.MousePlgnGrp);
+    if (Polyline)
+        ImgSetToolMode(Buff, Index, 2, At.NewType, Sub);
+    else
+        ImgSetToolMode(Buff, Index, 2, -1, -1);
+}
+
+namespace {
+
+void PolygoneCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At)
+{
+    ToolPolygoneCreateAt(Buff, Index, Tool, At, false);
+}
+
+} // namespace
+
 void ToolPolygoneInit()
 {
     ToolKindRegister(ttPolygon, {.MinPoints = 0,
                                  .Defaults = ToolPolygoneStart,
                                  .KeepInside = ToolPolygoneKeepInside,
                                  .ResetOutside = ToolPolygoneResetOutside,
-                                 .PlaceInRect = ToolPolygonePlace});
+                                 .PlaceInRect = ToolPolygonePlace,
+     .MousePress = tpmCreate,
+     .Create = PolygoneCreateAt});
 }

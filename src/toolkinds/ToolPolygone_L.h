@@ -8,6 +8,7 @@
 struct TToolImgGeo;
 struct TToolNew;
 struct TToolPlace;
+struct TToolCreateAt;
 
 void ToolPolygoneInit();
 
@@ -21,3 +22,7 @@ bool ToolPolygoneResetOutside(PImgBuffer Buff, int32_t Index, int32_t Tool, TToo
                               const TToolImgGeo &G);
 // Moved so that point 0 lies on the rectangle's middle.
 void ToolPolygonePlace(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, const TToolPlace &P);
+// The first geometry of a polygon (or polyline) made by a press: one
+// point, or two for the shapes drawn segment by segment, at the press; the
+// creation type and colour of the tool state; the image's current group.
+void ToolPolygoneCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At, bool Polyline);

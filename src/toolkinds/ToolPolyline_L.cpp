@@ -1,6 +1,7 @@
 #include "toolkinds/ToolPolyline_L.h"
 
 #include "toolkinds/ToolPolygone_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
 
@@ -12,6 +13,11 @@ void PolylineDefaults(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T,
     T.Params[1] = 10;
 }
 
+void PolylineCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At)
+{
+    ToolPolygoneCreateAt(Buff, Index, Tool, At, true);
+}
+
 } // namespace
 
 void ToolPolylineInit()
@@ -20,5 +26,7 @@ void ToolPolylineInit()
                                   .Defaults = PolylineDefaults,
                                   .KeepInside = ToolPolygoneKeepInside,
                                   .ResetOutside = ToolPolygoneResetOutside,
-                                  .PlaceInRect = ToolPolygonePlace});
+                                  .PlaceInRect = ToolPolygonePlace,
+                                  .MousePress = tpmCreate,
+                                  .Create = PolylineCreateAt});
 }

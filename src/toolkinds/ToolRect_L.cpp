@@ -2,6 +2,7 @@
 
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 #include <array>
@@ -80,11 +81,26 @@ void RectPlace(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolPlace &Pl)
 
 } // namespace
 
+namespace {
+
+void RectCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At)
+{
+    ToolCreateSetPoints(Buff, Index, Tool, 0, 1, At.Pt);
+    ImgToolSetRotAngle(Buff, Index, Tool, 0);
+    ImgToolSetParam(Buff, Index, Tool, 0, 0);
+    ImgToolSetParam(Buff, Index, Tool, 1, 0);
+    ToolCreateSetMode(Buff, Index, 2, At);
+}
+
+} // namespace
+
 void ToolRectInit()
 {
     ToolKindRegister(ttRectangle, {.MinPoints = 2,
                                    .Defaults = RectDefaults,
                                    .KeepInside = RectKeepInside,
                                    .ResetOutside = RectResetOutside,
-                                   .PlaceInRect = RectPlace});
+                                   .PlaceInRect = RectPlace,
+     .MousePress = tpmCreate,
+     .Create = RectCreateAt});
 }

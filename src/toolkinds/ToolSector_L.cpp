@@ -2,6 +2,7 @@
 
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 namespace {
@@ -47,11 +48,28 @@ void ToolSectorResetPoints(TToolImg &T, const TToolImgGeo &G)
     T.DblCoord[2] = {G.cx, G.cy - G.H / 4.0};
 }
 
+namespace {
+
+void SectorCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At)
+{
+    ToolCreateSetPoints(Buff, Index, Tool, 0, 2, At.Pt);
+    ToolCreateSetMode(Buff, Index, 2, At);
+    if (!At.Locked)
+        return;
+    ImgToolSetParam(Buff, Index, Tool, 0, DoublePointDistance(At.C, At.M));
+    ToolCreateSetPoints(Buff, Index, Tool, 1, 2, At.M);
+    ToolCreateSetMode(Buff, Index, 3, At);
+}
+
+} // namespace
+
 void ToolSectorInit()
 {
     ToolKindRegister(ttSector, {.MinPoints = 3,
                                 .Defaults = SectorDefaults,
                                 .KeepInside = SectorInside,
                                 .ResetOutside = SectorInside,
-                                .PlaceInRect = SectorPlace});
+                                .PlaceInRect = SectorPlace,
+     .MousePress = tpmCreate,
+     .Create = SectorCreateAt});
 }

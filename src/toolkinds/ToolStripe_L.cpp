@@ -1,6 +1,7 @@
 #include "toolkinds/ToolStripe_L.h"
 
 #include "tools/ImgTool_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 namespace {
@@ -42,5 +43,6 @@ void ToolStripeInit()
                                 .Defaults = StripeDefaults,
                                 .KeepInside = StripeKeepInside,
                                 .ResetOutside = StripeResetOutside,
-                                .PlaceInRect = StripePlace});
+                                .PlaceInRect = StripePlace,
+     .MousePress = tpmGrab});
 }

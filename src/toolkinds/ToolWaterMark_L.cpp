@@ -2,6 +2,7 @@
 
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 namespace {
@@ -25,5 +26,6 @@ void WaterMarkDefaults(PImgBuffer Buff, int32_t, int32_t, TToolImg &T, const TTo
 
 void ToolWaterMarkInit()
 {
-    ToolKindRegister(ttWaterMark, {.MinPoints = 2, .Defaults = WaterMarkDefaults});
+    ToolKindRegister(ttWaterMark, {.MinPoints = 2, .Defaults = WaterMarkDefaults,
+     .MousePress = tpmNone});
 }

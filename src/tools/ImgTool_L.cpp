@@ -491,8 +491,8 @@ void ImgToolAssign(const TToolImg &Src, TToolImg &Dst, bool WithActive, bool Wit
         Dst.BufPxl.SavePxl = Src.BufPxl.SavePxl;
         Dst.BufPxl.PxlArr = Src.BufPxl.PxlArr;
     }
+    // The canvas is only lent for a draw or a hit test: no copy carries it.
     if (WithActive) {
-        Dst.BufPxl.bpCanvas = Src.BufPxl.bpCanvas;
         Dst.Active = Src.Active;
     }
 }

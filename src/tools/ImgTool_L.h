@@ -43,9 +43,8 @@ QString ImgToolTypeName(int32_t TypeCode);
 extern bool ToolSyncEnabled;
 extern double ImgToolLastCircleRadius;        // 10 at start
 extern std::array<double, 3> ImgToolLastRectSize; // width, height, angle: 10, 10, 0
-// Colour of selected tools, and the fraction a parameter or angle must change
-// by before the cached legend texts of a tool are dropped.
-constexpr uint32_t ToolSelectColor = 0x00FFFFFF;
+// The fraction a parameter or angle must change by before the cached legend
+// texts of a tool are dropped.
 constexpr int32_t ToolChangeDivisor = 12;
 
 // ---------------------------------------------------------------------------
@@ -339,7 +338,7 @@ bool ImgToolSetTxtParam(PImgBuffer Buff, int32_t Index, int32_t Tool, const QStr
 bool ImgToolGetWideParam(PImgBuffer Buff, int32_t Index, int32_t Tool, QString &Text);
 bool ImgToolSetWideParam(PImgBuffer Buff, int32_t Index, int32_t Tool, const QString &Text);
 bool ImgToolSetSpcTag(PImgBuffer Buff, int32_t Index, int32_t Tool, const QString &Text);
-// ToolSelectColor for a selected tool, else its colour; 0.
+// ToolSelectedPenColor for a selected tool, else its colour; 0.
 uint32_t ImgToolGetDrawColor(PImgBuffer Buff, int32_t Index, int32_t Tool);
 // The marker background of the editing state.
 uint32_t ImgToolGetBkgColor(PImgBuffer Buff, int32_t Index, int32_t Tool);

@@ -471,7 +471,7 @@ bool ImgToolSetSpcTag(PImgBuffer Buff, int32_t Index, int32_t Tool, const QStrin
 uint32_t ImgToolGetDrawColor(PImgBuffer Buff, int32_t Index, int32_t Tool)
 {
     return ReadTool(Buff, Index, Tool, 0u,
-                    [](const TToolImg &T) { return T.Select ? ToolSelectColor : T.Color; });
+                    [](const TToolImg &T) { return T.Select ? ToolSelectedPenColor : T.Color; });
 }
 
 uint32_t ImgToolGetBkgColor(PImgBuffer Buff, int32_t Index, int32_t Tool)

@@ -84,6 +84,23 @@ using TToolKeyDownFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, ui
 using TToolDrawLabelFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom,
                                   int32_t OffsetX, int32_t OffsetY, TCanvas &Canvas, bool ScaleFont);
 
+// How the mouse frame treats a press before the kind's MouseEdit: not at
+// all, the creation step (which grabs the tool under the mouse in normal
+// mode), a grab, or the creation step and then a grab unless it grabbed.
+enum : int32_t { tpmNone, tpmCreate, tpmGrab, tpmCreateGrab };
+
+// A press that creates a tool: the press point (the image centre instead on
+// a centre-locked image, but for a marker), the mouse point, the image
+// centre, whether the centre is locked, and the armed type and sub-type.
+struct TToolCreateAt {
+    TDoublePoint Pt, M, C;
+    bool Locked = false;
+    int32_t NewType = -1, NewSub = -1;
+};
+// The first geometry of a tool just created by a press, and the tool mode
+// that follows.
+using TToolCreateFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At);
+
 // Every slot may stay empty: the caller then does what a type without that
 // operation does.
 struct TToolKind {
@@ -103,6 +120,11 @@ struct TToolKind {
     TToolSetCursorFn SetCursor = nullptr;
     TToolKeyDownFn KeyDown = nullptr;
     TToolDrawLabelFn DrawLabel = nullptr;
+
+    // The hit test measures text: without a window's canvas nothing is hit.
+    bool HitNeedsCanvas = false;
+    int32_t MousePress = tpmCreate;
+    TToolCreateFn Create = nullptr;
 };
 
 // Registers (replaces) the record of a tool type 0..ToolTypeCount-1; other

@@ -352,8 +352,11 @@ TEST_F(ToolList, AssignFlagsChooseWhatTheTargetTakesOver)
     EXPECT_NE(D.Visible, 0);
     EXPECT_EQ(D.Enable, 0);
     EXPECT_EQ(D.Active, 0);
-    ImgToolAssign(S, D, true, false, false);
+    // A canvas lent to the source for a draw never travels with a copy.
+    S.BufPxl.bpCanvas = reinterpret_cast<TCanvas *>(&S);
+    ImgToolAssign(S, D, true, true, true);
     EXPECT_NE(D.Active, 0);
+    EXPECT_EQ(D.BufPxl.bpCanvas, nullptr);
 }
 
 TEST_F(ToolList, CopyAllFromReplacesTheToolsAndKeepsTheirIds)

@@ -145,7 +145,7 @@ TEST_F(ToolProps, AccessorsReadAndWriteTheirField)
     L.Color = 0x0000FF;
     EXPECT_EQ(ImgToolGetDrawColor(&Buff, I, T), 0x0000FFu);
     ImgToolToggleSelect(&Buff, I, T);
-    EXPECT_EQ(ImgToolGetDrawColor(&Buff, I, T), ToolSelectColor);
+    EXPECT_EQ(ImgToolGetDrawColor(&Buff, I, T), ToolSelectedPenColor);
     EXPECT_EQ(ImgToolCountSelected(&Buff, I), 1);
 
     L.Params[0] = 8;
