@@ -48,6 +48,7 @@ int FuzzNetRoute(const uint8_t *Data, size_t Size);
 int FuzzHandOver(const uint8_t *Data, size_t Size);
 int FuzzCmdLine(const uint8_t *Data, size_t Size);
 int FuzzOpenFile(const uint8_t *Data, size_t Size);
+int FuzzToolKinds(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

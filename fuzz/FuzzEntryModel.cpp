@@ -400,6 +400,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"hand_over", FuzzHandOver},
     {"cmd_line", FuzzCmdLine},
     {"open_file", FuzzOpenFile},
+    {"tool_kinds", FuzzToolKinds},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

@@ -17,12 +17,12 @@
 #include <iterator>
 #include <cstring>
 
-bool IsFillTools = DefIsFillTools;
-int32_t FillToolsTransparency = DefFillToolsTransparency;
+bool BufPxlTranslucentFill = DefIsFillTools;
+int32_t BufPxlFillTransparency = DefFillToolsTransparency;
 bool IsThickTools = DefIsThickTools;
-TColor FillToolsColor = DefFillToolsColor;
+TColor BufPxlFillColor = BufPxlFillColorDefault;
 TColor ThickToolsColor = DefThickToolsColor;
-int32_t LegendTransparency = DefLegendTransparency;
+int32_t BufPxlLabelTransparency = DefLegendTransparency;
 
 namespace {
 
@@ -315,30 +315,30 @@ void BufPxlGetOptions(tBufPxlOptions &Options)
 {
     Options.ThickToolsColor = ThickToolsColor;
     Options.IsThickTools = IsThickTools;
-    Options.FillToolsColor = FillToolsColor;
-    Options.IsFillTools = IsFillTools;
-    Options.LegendTransparency = LegendTransparency;
+    Options.FillToolsColor = BufPxlFillColor;
+    Options.IsFillTools = BufPxlTranslucentFill;
+    Options.LegendTransparency = BufPxlLabelTransparency;
 }
 
-void BufPxlSetLegendTransparency(int32_t V)
+void BufPxlSetLabelTransparency(int32_t V)
 {
-    LegendTransparency = std::clamp(V, 0, 3);
+    BufPxlLabelTransparency = std::clamp(V, 0, 3);
 }
 
 bool BufPxlReadOptions(const TXMLConfig &Cfg, const QString &Root)
 {
-    bool Ok = Cfg.GetData(Root, "IsFillTools", "", IsFillTools, true);
-    int32_t T = FillToolsTransparency;
-    Ok = Cfg.GetData(Root, "FillToolsTransparency", "", T, FillToolsTransparency) && Ok;
-    FillToolsTransparency = std::clamp(T, 0, 100);
+    bool Ok = Cfg.GetData(Root, "IsFillTools", "", BufPxlTranslucentFill, true);
+    int32_t T = BufPxlFillTransparency;
+    Ok = Cfg.GetData(Root, "FillToolsTransparency", "", T, BufPxlFillTransparency) && Ok;
+    BufPxlFillTransparency = std::clamp(T, 0, 100);
     Ok = Cfg.GetData(Root, "IsThickTools", "", IsThickTools, false) && Ok;
     return Ok;
 }
 
 bool BufPxlWriteOptions(TXMLConfig &Cfg, const QString &Root)
 {
-    bool Ok = Cfg.PutData(Root, "IsFillTools", "", IsFillTools, true);
-    Ok = Cfg.PutData(Root, "FillToolsTransparency", "", FillToolsTransparency, true) && Ok;
+    bool Ok = Cfg.PutData(Root, "IsFillTools", "", BufPxlTranslucentFill, true);
+    Ok = Cfg.PutData(Root, "FillToolsTransparency", "", BufPxlFillTransparency, true) && Ok;
     Ok = Cfg.PutData(Root, "IsThickTools", "", IsThickTools, true) && Ok;
     return Ok;
 }
@@ -348,12 +348,12 @@ void BufPxlInit()
     if (g_ModuleUp)
         return;
     g_ModuleUp = true;
-    IsFillTools = DefIsFillTools;
-    FillToolsTransparency = DefFillToolsTransparency;
+    BufPxlTranslucentFill = DefIsFillTools;
+    BufPxlFillTransparency = DefFillToolsTransparency;
     IsThickTools = DefIsThickTools;
-    FillToolsColor = DefFillToolsColor;
+    BufPxlFillColor = BufPxlFillColorDefault;
     ThickToolsColor = DefThickToolsColor;
-    LegendTransparency = DefLegendTransparency;
+    BufPxlLabelTransparency = DefLegendTransparency;
 }
 
 void BufPxlDone()
@@ -392,7 +392,7 @@ void BufPxlSetCanvas(tBufPxl &Bp, TCanvas *Canvas)
     Bp.bpCanvas = Canvas;
 }
 
-void BufPxlClear(tBufPxl &Bp)
+void BufPxlForget(tBufPxl &Bp)
 {
     Bp.NumPxl = 0;
 }

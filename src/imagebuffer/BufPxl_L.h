@@ -31,36 +31,36 @@ class TXMLConfig;
 // ---- drawing options, shared by every context -------------------------------
 
 // Closed shapes get a semi-transparent fill on a canvas. Setting "IsFillTools".
-extern bool IsFillTools;
+extern bool BufPxlTranslucentFill;
 // Percent of the background kept under that fill. Setting "FillToolsTransparency".
-extern int32_t FillToolsTransparency;
+extern int32_t BufPxlFillTransparency;
 // Lines and outlines get a border in ThickToolsColor. Setting "IsThickTools".
 extern bool IsThickTools;
 // Colour of the fill; the tool drawing sets it per tool and puts it back.
-extern TColor FillToolsColor;
+extern TColor BufPxlFillColor;
 extern TColor ThickToolsColor;
 // Transparency level 0..3 of tool labels.
-extern int32_t LegendTransparency;
+extern int32_t BufPxlLabelTransparency;
 
 // The start values of the options.
 constexpr bool DefIsFillTools = true;
 constexpr int32_t DefFillToolsTransparency = 75;
 constexpr bool DefIsThickTools = false;
-constexpr TColor DefFillToolsColor = 0x0000FFFF; // yellow
+constexpr TColor BufPxlFillColorDefault = 0x0000FFFF; // yellow
 constexpr TColor DefThickToolsColor = 0;         // black
 constexpr int32_t DefLegendTransparency = 1;
 
 struct tBufPxlOptions {
     TColor ThickToolsColor = DefThickToolsColor;
     bool IsThickTools = DefIsThickTools;
-    TColor FillToolsColor = DefFillToolsColor;
+    TColor FillToolsColor = BufPxlFillColorDefault;
     bool IsFillTools = DefIsFillTools;
     int32_t LegendTransparency = DefLegendTransparency;
 };
 
 void BufPxlGetOptions(tBufPxlOptions &Options);
 // Clamped to 0..3.
-void BufPxlSetLegendTransparency(int32_t V);
+void BufPxlSetLabelTransparency(int32_t V);
 // The three stored options, each an element's text below Root (the global
 // settings file keeps them in its "ImageBuffer" section). A missing
 // "IsFillTools" reads as true, a missing "IsThickTools" as false, a missing
@@ -82,7 +82,7 @@ void BufPxlInit(tBufPxl &Bp);
 void BufPxlDone(tBufPxl &Bp);
 void BufPxlSetCanvas(tBufPxl &Bp, TCanvas *Canvas);
 // Forgets the saved pixels; the entries stay allocated for the next drawing.
-void BufPxlClear(tBufPxl &Bp);
+void BufPxlForget(tBufPxl &Bp);
 
 // Enters burn mode on array H for an output of item type DstType, mapping
 // colour levels 0..255 onto Min..Max. False, the context left as it was, for
@@ -119,13 +119,13 @@ void BufPxlLineTo(tBufPxl &Bp, const TPoint &P1, const TPoint &P2);
 // the canvas's pen and brush back as they were; burning reduces every shape to
 // burned lines.
 
-// The closed polygon: its tinted interior (IsFillTools, not when burning; with
+// The closed polygon: its tinted interior (BufPxlTranslucentFill, not when burning; with
 // FillOnly nothing more), then, burning, its edges (or, Filled, its spans and
 // the canvas steps that follow), then the thick border (IsThickTools), then
 // the outline with pen width Width, filled with the brush when Filled.
 void BufPxlPolygon(tBufPxl &Bp, std::span<const TPoint> Pts, int32_t H, bool Filled, bool FillOnly,
                    int32_t Width);
-// The same with a cheaper tint: the interior is and-ed with FillToolsColor.
+// The same with a cheaper tint: the interior is and-ed with BufPxlFillColor.
 void BufPxlPolygonMask(tBufPxl &Bp, std::span<const TPoint> Pts, int32_t H, bool Filled,
                        int32_t Width);
 // The open polyline; with HalfWidth > 0 a tinted stripe of that half-width
@@ -139,7 +139,7 @@ void BufPxlRect(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, boo
 void BufPxlRectPts(tBufPxl &Bp, const TPoint &P1, const TPoint &P2, bool Filled);
 void BufPxlQuad(tBufPxl &Bp, const TPoint &P1, const TPoint &P2, const TPoint &P3,
                 const TPoint &P4);
-// The rasterised circle as a polygon; Fill stands for IsFillTools during the
+// The rasterised circle as a polygon; Fill stands for BufPxlTranslucentFill during the
 // call. Nothing for R < 0.
 void BufPxlCircle(tBufPxl &Bp, int32_t CX, int32_t CY, int32_t R, bool Fill);
 // The elliptic arc of GeoEllipseArcPoints, closed as a polygon.
@@ -149,7 +149,7 @@ void BufPxlArc(tBufPxl &Bp, int32_t CX, int32_t CY, int32_t RX, int32_t RY, doub
 // with the two radii when WithRadii.
 void BufPxlSector(tBufPxl &Bp, int32_t CX, int32_t CY, int32_t RX, int32_t RY, double A0,
                   double A1, bool WithRadii, bool Filled);
-// The area between two circles; drawn only when Filled or IsFillTools.
+// The area between two circles; drawn only when Filled or BufPxlTranslucentFill.
 void BufPxlRing(tBufPxl &Bp, int32_t CX, int32_t CY, int32_t R1, int32_t R2, bool Filled);
 // The ring sector between radii R1 and R2 (either order) and angles A0..A1:
 // its tint, then both arcs.

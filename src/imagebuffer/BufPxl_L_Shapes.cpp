@@ -60,13 +60,13 @@ private:
     TCanvasBrush FBrush;
 };
 
-// Sets IsFillTools for a scope.
+// Sets BufPxlTranslucentFill for a scope.
 class TFillToolsHold {
 public:
-    explicit TFillToolsHold(bool Value) : FOld(IsFillTools) { IsFillTools = Value; }
+    explicit TFillToolsHold(bool Value) : FOld(BufPxlTranslucentFill) { BufPxlTranslucentFill = Value; }
     TFillToolsHold(const TFillToolsHold &) = delete;
     TFillToolsHold &operator=(const TFillToolsHold &) = delete;
-    ~TFillToolsHold() { IsFillTools = FOld; }
+    ~TFillToolsHold() { BufPxlTranslucentFill = FOld; }
 
 private:
     bool FOld;
@@ -113,7 +113,7 @@ TRect TintArea(const TCanvas &C, const TRect &B)
     return A;
 }
 
-// Blends FillToolsColor at FillToolsTransparency into the canvas under the
+// Blends BufPxlFillColor at BufPxlFillTransparency into the canvas under the
 // shapes that Draw paints on the mask. Bnd is the shapes' inclusive bounding
 // box; as on the platform the fill covers Bnd.Right - Bnd.Left columns and
 // Bnd.Bottom - Bnd.Top rows from its top-left. Only the part the canvas shows
@@ -141,13 +141,13 @@ void Tint(TCanvas &C, const TRect &Bnd, TDraw &&Draw)
     MC.Pen.Style = psClear;
     MC.Brush = TCanvasBrush{clWhite, bsSolid};
     MC.FillRect(TRect{0, 0, AW, AH});
-    MC.Brush.Color = FillToolsColor;
+    MC.Brush.Color = BufPxlFillColor;
     Draw(MC, -A.Left, -A.Top);
 
     const TRect Local{0, 0, AW, AH};
     if (C.Image()) {
         Copy.Canvas().CopyRect(Local, C, A);
-        BmpBlendUnderMask(Copy, Mask, FillToolsTransparency);
+        BmpBlendUnderMask(Copy, Mask, BufPxlFillTransparency);
         C.CopyRect(A, Copy.Canvas(), Local);
         return;
     }
@@ -162,7 +162,7 @@ void Tint(TCanvas &C, const TRect &Bnd, TDraw &&Draw)
     }
     QPainter *P = C.Painter();
     P->save();
-    P->setOpacity(1.0 - std::clamp(FillToolsTransparency, 0, 100) / 100.0);
+    P->setOpacity(1.0 - std::clamp(BufPxlFillTransparency, 0, 100) / 100.0);
     P->drawImage(QPoint(A.Left, A.Top), Layer);
     P->restore();
 }
@@ -229,14 +229,14 @@ void PolygonDraw(tBufPxl &Bp, std::span<const TPoint> Pts, int32_t H, bool Fille
     const std::span<const TPoint> P = HeadOf(Pts, H);
     TCanvas *C = Bp.bpCanvas;
 
-    if (IsFillTools && !Bp.BurnPxl) {
+    if (BufPxlTranslucentFill && !Bp.BurnPxl) {
         if (C && MaskTint) {
             {
                 TPenBrushHold Hold(C);
                 C->Pen.Mode = pmMask;
                 C->Pen.Style = psClear;
                 C->Pen.Width = Width;
-                C->Brush = TCanvasBrush{FillToolsColor, bsSolid};
+                C->Brush = TCanvasBrush{BufPxlFillColor, bsSolid};
                 C->Polygon(P);
             }
             C->Pen.Mode = pmCopy;
@@ -311,7 +311,7 @@ void BufPxlPolylineEx(tBufPxl &Bp, std::span<const TPoint> Pts, int32_t H, int32
         return;
     TPenBrushHold Hold(C);
 
-    if (HalfWidth > 0 && IsFillTools) {
+    if (HalfWidth > 0 && BufPxlTranslucentFill) {
         std::vector<TPoint> Corners(size_t(H) * 4);
         for (int32_t i = 1; i <= H; ++i) {
             TPoint *Q = &Corners[size_t(i - 1) * 4];
@@ -412,7 +412,7 @@ void BufPxlSector(tBufPxl &Bp, int32_t CX, int32_t CY, int32_t RX, int32_t RY, d
         const double T = A0 + (k - 1) * (A1 - A0) / (N - 1);
         P[size_t(k)] = TPoint{GeoAdd(CX, GeoTrunc(RX * std::cos(T))), GeoAdd(CY, GeoTrunc(RY * std::sin(T)))};
     }
-    if (IsFillTools) {
+    if (BufPxlTranslucentFill) {
         TPenBrushHold Hold(Bp.bpCanvas);
         if (Bp.bpCanvas)
             Bp.bpCanvas->Pen.Style = psClear;
@@ -427,7 +427,7 @@ void BufPxlSector(tBufPxl &Bp, int32_t CX, int32_t CY, int32_t RX, int32_t RY, d
 
 void BufPxlRing(tBufPxl &Bp, int32_t CX, int32_t CY, int32_t R1, int32_t R2, bool Filled)
 {
-    if (!Filled && !IsFillTools)
+    if (!Filled && !BufPxlTranslucentFill)
         return;
     TDynPointArr Inner, Outer;
     GeoCirclePoints(CX, CY, R1, Inner);

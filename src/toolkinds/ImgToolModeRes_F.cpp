@@ -86,7 +86,7 @@ void UpdateType(PImgBuffer Buff, int32_t Index, int32_t T, int32_t C, int32_t M,
 
     G.ActiveBtn = -1;
     Slot(G, 3).IsDown = B32(ImgGetBkgVisTools(Buff, Index));
-    Slot(G, 4).IsDown = B32(IsFillTools);
+    Slot(G, 4).IsDown = B32(BufPxlTranslucentFill);
     if (G.nLegendBtnInd > 0)
         Slot(G, G.nLegendBtnInd).IsDown = B32(ImgBuffGetPaintToolLegend(Buff));
 

@@ -18,9 +18,14 @@ void CopyTools(const tToolImgArr &Src, tToolImgArr &List)
     for (size_t i = 0; i < List.size() && i < Src.size(); ++i) {
         if (!List[i])
             continue;
-        if (Src[i])
+        if (Src[i]) {
             ImgToolAssign(*Src[i], *List[i], true, true, true);
-        else
+            // A snapshot is the list as it stands, segments of a line stripe
+            // included: the tools stream stores them.
+            List[i]->NumSegments = Src[i]->NumSegments;
+            List[i]->nSegmentsPalette = Src[i]->nSegmentsPalette;
+            List[i]->bUseSegmentsPalette = Src[i]->bUseSegmentsPalette;
+        } else
             List[i]->TypeTool = ToolTypeFree;
     }
 }

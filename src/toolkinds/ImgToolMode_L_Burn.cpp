@@ -134,7 +134,7 @@ void ImgToolsBurn(PImgBuffer Buff, int32_t Index, int32_t DstType)
         const PToolImg T = ImgToolGet(Buff, Index, i);
         if (!T)
             continue;
-        BufPxlClear(T->BufPxl);
+        BufPxlForget(T->BufPxl);
         if (!BufPxlBeginBurn(T->BufPxl, H, DstType, MinZ, MaxZ))
             continue;
         Record.Tools.push_back(i);

@@ -21,14 +21,6 @@ TPoint PointOf(const TToolImg &T, int32_t I)
     return ToolGetPoint(T, I);
 }
 
-// Shifts every point of the tool; its cached label texts go.
-void MoveTool(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t DX, int32_t DY)
-{
-    if (const PToolImg T = ImgToolGet(Buff, Index, Tool)) {
-        ToolMoveAll(*T, DX, DY);
-        ImgToolClearLegendCache(Buff, Index, Tool);
-    }
-}
 
 int32_t SegmentHit(int32_t X, int32_t Y, int32_t Tol, const TPoint &A, const TPoint &B)
 {
@@ -328,6 +320,6 @@ bool ToolLimitSelMove(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t DX, 
     ImgGetSize(Buff, Index, W, H);
     RectLimitMove(U, TRect{0, 0, W - 1, H - 1}, DX, DY);
     for (int32_t i : Group)
-        MoveTool(Buff, Index, i, DX, DY);
+        ImgToolMoveBy(Buff, Index, i, DX, DY);
     return true;
 }

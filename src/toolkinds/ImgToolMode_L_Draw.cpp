@@ -1,5 +1,7 @@
 #include "toolkinds/ImgToolMode_L.h"
 
+#include "core/Errors_L.h"
+#include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "tools/ImgTool_L.h"
@@ -48,6 +50,41 @@ private:
     tBufPxl &FBp;
     TCanvas *FOld;
 };
+
+// The handle size of one tool's drawing (divided by the zoom, at least 1)
+// and the fill colour of its closed shapes (its own colour); both come back
+// however the drawing ends.
+class TToolDrawScope {
+public:
+    TToolDrawScope(double Zoom, uint32_t Fill) : FHandle(ToolHandleSize)
+    {
+        const double Scaled = Zoom > 0 && std::isfinite(Zoom) ? std::nearbyint(FHandle / Zoom) : FHandle;
+        ToolHandleSize = Scaled < 1 ? 1 : int32_t(std::min(Scaled, 1e6));
+        BufPxlFillColor = Fill;
+    }
+    ~TToolDrawScope()
+    {
+        ToolHandleSize = FHandle;
+        BufPxlFillColor = BufPxlFillColorDefault;
+    }
+    TToolDrawScope(const TToolDrawScope &) = delete;
+    TToolDrawScope &operator=(const TToolDrawScope &) = delete;
+
+private:
+    int32_t FHandle;
+};
+
+// Draws one visible tool of the list. A tool whose numbers no window can
+// show (not finite, or beyond 32 bits once zoomed) is refused by the range
+// checks of the drawing: it is left out and the others are drawn.
+void DrawListed(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canvas, double Zoom, bool DrawLabel,
+                bool ScaleFont, bool ForPrint)
+{
+    try {
+        ToolKindDraw(Buff, Index, Tool, Canvas, Zoom, true, DrawLabel, ScaleFont, ForPrint);
+    } catch (const EPictoraError &) {
+    }
+}
 
 } // namespace
 
@@ -98,20 +135,13 @@ void ToolKindDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canvas,
     // The kinds draw through the tool's context, which takes its pen from the
     // canvas; a scratch canvas must not outlive the draw in the tool.
     const TContextCanvasScope ContextCanvas(T->BufPxl, Canvas);
+    BufPxlForget(T->BufPxl);
     ToolPrepareCanvas(*T, *Canvas);
-    const int32_t Handle = ToolHandleSize;
-    const double Scaled = Zoom > 0 ? std::nearbyint(Handle / Zoom) : Handle;
-    ToolHandleSize = Scaled < 1 ? 1 : int32_t(std::min(Scaled, 1e6));
-    try {
-        if (T->TypeTool == ttMetric)
-            ToolMetricDraw(Buff, Index, Zoom, Canvas, TRect{-1, -1, -1, -1}, ScaleFont);
-        else if (const TToolKind *K = ToolKindFind(T->TypeTool); K && K->Draw)
-            K->Draw(Buff, Index, Tool, *Canvas, Zoom, ForPrint);
-    } catch (...) {
-        ToolHandleSize = Handle;
-        throw;
-    }
-    ToolHandleSize = Handle;
+    const TToolDrawScope Settings(Zoom, T->Color);
+    if (T->TypeTool == ttMetric)
+        ToolMetricDraw(Buff, Index, Zoom, Canvas, TRect{-1, -1, -1, -1}, ScaleFont);
+    else if (const TToolKind *K = ToolKindFind(T->TypeTool); K && K->Draw)
+        K->Draw(Buff, Index, Tool, *Canvas, Zoom, ForPrint);
 }
 
 void ImgToolsDrawAll(PImgBuffer Buff, int32_t Index, int32_t OriginX, int32_t OriginY, double Zoom,
@@ -130,17 +160,20 @@ void ImgToolsDrawAll(PImgBuffer Buff, int32_t Index, int32_t OriginX, int32_t Or
             break; // drawn last, over everything else
         case ttPolygon:
             if (!PolygnGroupIsSelectedHook || PolygnGroupIsSelectedHook(T->GroupIndex))
-                ToolKindDraw(Buff, Index, int32_t(i), Canvas, Zoom, true, DrawLabels, ScaleFont, ForPrint);
+                DrawListed(Buff, Index, int32_t(i), Canvas, Zoom, DrawLabels, ScaleFont, ForPrint);
             break;
         case ttColorGrid:
             if (ForPrint)
                 T->FontSize = 1440 / ScreenDpi() + 3;
-            ToolKindDraw(Buff, Index, int32_t(i), Canvas, Zoom, true, true, false, ForPrint);
+            DrawListed(Buff, Index, int32_t(i), Canvas, Zoom, true, false, ForPrint);
             break;
         default:
-            ToolKindDraw(Buff, Index, int32_t(i), Canvas, Zoom, true, DrawLabels, ScaleFont, ForPrint);
+            DrawListed(Buff, Index, int32_t(i), Canvas, Zoom, DrawLabels, ScaleFont, ForPrint);
             break;
         }
+        // A tool that may be gone by the next drawing keeps no saved pixels.
+        if (const PToolImg Kept = ImgToolGet(Buff, Index, int32_t(i)))
+            BufPxlForget(Kept->BufPxl);
     }
     if (DrawScaleBar && ImgToolIsTypeVisible(Buff, Index, ttMetric, -1))
         ToolMetricDraw(Buff, Index, Zoom, Canvas, TRect{-1, -1, -1, -1}, false);

@@ -1,10 +1,21 @@
 #include "toolkinds/ToolCursor_L.h"
 
+#include "core/Array_L.h"
+#include "core/Events_H.h"
+#include "imagebuffer/BufPxl_L.h"
+#include "imagebuffer/Geometry_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgView_L.h"
+#include "imagebuffer/ImgZoom_L.h"
+#include "imagebuffer/Img_L.h"
+#include "imagewindow/ImgWnd_U.h"
+#include "services/EventProc_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -31,6 +42,174 @@ void CursorPlace(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolPlace &P)
     T.Params[0] = std::min(20, P.RW);
 }
 
+// The half-size of the magnifier square, rounded; saturated so that a
+// value from a file cannot overflow the square's corners.
+int32_t CursorHalf(const TToolImg &T)
+{
+    const double R = std::nearbyint(T.Params[0]);
+    return std::isfinite(R) ? int32_t(std::clamp(R, -1e9, 1e9)) : 0;
+}
+
+bool CursorHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *, int32_t &Place)
+{
+    Place = 0;
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!T || T->DblCoord.empty() || !ImgWndMagnifierVisible(Buff, Index))
+        return true;
+    const TPoint P = ToolGetPoint(*T, 0);
+    const int32_t R = CursorHalf(*T);
+    int32_t Code = 0;
+    RectHitTestPts(X, Y, ToolPickDistance, TPoint{P.X - R, P.Y - R}, TPoint{P.X + R + 1, P.Y + R + 1}, Code);
+    Place = Code == 9 ? 0 : Code;
+    return true;
+}
+
+void CursorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
+{
+    const int32_t Img = S.hMouseImg;
+    const double Zoom = ImgGetZoomFactor(Buff, Img);
+    int32_t MX = 0, MY = 0;
+    ScaleDivXY(Zoom, S.MouseImgX, S.MouseImgY, MX, MY);
+    if (S.MouseEvent == 1) {
+        S.MouseToolInd = -1;
+        const TToolPickScope Pick(Zoom, 1);
+        if (ImgToolFindNext(Buff, Img, S.MouseToolType, -1, S.MouseToolInd)) {
+            int32_t Place = 0;
+            if (ToolKindHitTest(Buff, Img, S.MouseToolInd, MX, MY, Place)) {
+                S.MouseToolPos = Place;
+                S.MouseCaptureMode = true;
+            }
+        }
+        if (S.MouseCaptureMode && S.MouseToolInd >= 0)
+            ImgToolActivate(Buff, Img, S.MouseToolInd);
+    }
+    const PToolImg T = ImgToolGet(Buff, Img, S.MouseToolInd);
+    if (T && T->TypeTool == ttCursor && S.MouseCaptureMode && !T->DblCoord.empty()) {
+        TPoint P = ToolGetPoint(*T, 0);
+        const double R0 = T->Params[0];
+        const bool Moved = S.MouseToolPos == 0 && (P.X != MX || P.Y != MY);
+        const double DX = std::abs(double(MX) - P.X), DY = std::abs(double(MY) - P.Y);
+        double R = R0;
+        switch (S.MouseToolPos) {
+        case 0: P = {MX, MY}; break;
+        case 1: case 3: case 5: case 7: R = std::min(DX, DY); break;
+        case 2: case 6: R = DX; break;
+        case 4: case 8: R = DY; break;
+        default: break;
+        }
+        const bool Resized = S.MouseToolPos != 0 && std::nearbyint(R) != std::nearbyint(R0);
+        R = std::max(std::abs(R), 1.0);
+        if (Moved || Resized) {
+            ImgToolSetParam(Buff, Img, S.MouseToolInd, 0, R);
+            int32_t W = 0, H = 0;
+            ImgGetSize(Buff, Img, W, H);
+            P.X = std::clamp(P.X, 0, std::max(W - 1, 0));
+            P.Y = std::clamp(P.Y, 0, std::max(H - 1, 0));
+            ImgToolSetPoint(Buff, Img, S.MouseToolInd, 0, P);
+            ImgToolNotifyChanged(Buff, Img, S.MouseToolInd, false);
+            ImgWndPostUpdate(Buff, Img);
+            EvtPostBuf(Buff, EvtBufToolsChanged, Img);
+            EvtPostBuf(Buff, EvtBufMagnifierRefresh, Img);
+        }
+    }
+    if (S.MouseEvent == 3 && S.MouseCaptureMode)
+        EvtPostWnd(Buff, EvtWndToolReleased, Img, S.MouseToolType, S.MouseToolInd);
+}
+
+void CursorDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &, double Zoom, bool)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!T || T->DblCoord.empty())
+        return;
+    int32_t W = 0, H = 0;
+    ArrGetSize(ImgGetDataHandle(Buff, Index), W, H);
+    const TDoublePoint &D = T->DblCoord[0];
+    if (!(D.X >= 0 && D.X < W && D.Y >= 0 && D.Y < H) && !ImgToolStateGet()->MousePressed) {
+        bool Changed = false;
+        ImgToolResetOutside(Buff, Index, ttCursor, -1, Changed);
+    }
+    int32_t WW = 0, WH = 0, SX = 0, SY = 0;
+    ScaleMulXY(Zoom, W, H, WW, WH);
+    if (Zoom < 1) {
+        ++WW;
+        ++WH;
+    }
+    const TPoint P = ToolGetPoint(*T, 0);
+    ScaleMulXY(Zoom, P.X, P.Y, SX, SY);
+    tBufPxl &B = T->BufPxl;
+    // The ticks and the small cross keep their window size at every zoom.
+    constexpr int32_t Tick = 10;
+    switch (T->FlagsTool) {
+    case 1:
+        BufPxlLine(B, SX - Tick, SY, SX + Tick, SY, false, true);
+        BufPxlLine(B, SX, SY - Tick, SX, SY + Tick, false, true);
+        break;
+    case 2:
+        BufPxlLine(B, SX, 0, SX, WH, false, true);
+        BufPxlLine(B, SX - Tick, SY, SX + Tick, SY, false, true);
+        break;
+    case 3:
+        BufPxlLine(B, SX, SY - Tick, SX, SY + Tick, false, true);
+        BufPxlLine(B, 0, SY, WW, SY, false, true);
+        break;
+    default:
+        T->FlagsTool = 0;
+        BufPxlLine(B, 0, SY, WW, SY, false, true);
+        BufPxlLine(B, SX, 0, SX, WH, false, true);
+        break;
+    }
+    if (!ImgWndMagnifierVisible(Buff, Index))
+        return;
+    const int32_t R = CursorHalf(*T);
+    TPoint A, C;
+    ScaleMulPoint(Zoom, TPoint{P.X - R, P.Y - R}, A);
+    ScaleMulPoint(Zoom, TPoint{P.X + R + 1, P.Y + R + 1}, C);
+    const bool Fill = BufPxlTranslucentFill;
+    BufPxlTranslucentFill = false;
+    try {
+        BufPxlRectPts(B, A, C, false);
+    } catch (...) {
+        BufPxlTranslucentFill = Fill;
+        throw;
+    }
+    BufPxlTranslucentFill = Fill;
+}
+
+bool CursorKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key, bool, bool, bool)
+{
+    int32_t DX = 0, DY = 0;
+    double DS = 0;
+    switch (Key) {
+    case 37: DX = -1; break;
+    case 38: DY = -1; break;
+    case 39: DX = 1; break;
+    case 40: DY = 1; break;
+    case 107: DS = 1; break;
+    case 109: DS = -1; break;
+    default: break;
+    }
+    int32_t W = 0, H = 0;
+    ImgGetSize(Buff, Index, W, H);
+    double R = ImgToolGetParam(Buff, Index, Tool, 0);
+    if (R + DS > 1.5e-45)
+        R += DS;
+    R = std::clamp(R, 1.0, std::max(1.0, double(std::max(W, H))));
+    ImgToolSetParam(Buff, Index, Tool, 0, R);
+    const TPoint P0 = ImgToolGetPoint(Buff, Index, Tool, 0);
+    const TPoint P{P0.X + DX, P0.Y + DY};
+    int32_t Curr = -1;
+    const bool HasCurr = ImgToolGetCurrType(Buff, Index, Curr);
+    if ((P.X >= 0 && P.X <= W - 1 && P.Y >= 0 && P.Y <= H - 1) || Buff->bIsToolsBound || !HasCurr ||
+        Curr != ttCursor)
+        ImgToolSetPoint(Buff, Index, Tool, 0, P);
+    else {
+        // Back into the image: its middle pixel and the default square.
+        ImgToolSetPoint(Buff, Index, Tool, 0, TPoint{(W - 1) / 2, (H - 1) / 2});
+        ImgToolSetParam(Buff, Index, Tool, 0, std::min(20, W - 1));
+    }
+    return true;
+}
+
 } // namespace
 
 void ToolCursorInit()
@@ -40,5 +219,9 @@ void ToolCursorInit()
                                 .KeepInside = CursorInside,
                                 .ResetOutside = CursorInside,
                                 .PlaceInRect = CursorPlace,
-     .MousePress = tpmNone});
+                                .HitTest = CursorHitTest,
+                                .MouseEdit = CursorMouseEdit,
+                                .Draw = CursorDraw,
+                                .KeyDown = CursorKeyDown,
+                                .MousePress = tpmNone});
 }

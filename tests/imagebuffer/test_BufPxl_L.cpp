@@ -106,7 +106,7 @@ TEST_F(BufPxlTest, ContextStartsEmptyAndGrowsItsSavedPixelsBy1024)
             BufPxlPutPixel(C.Bp, 0, 0);
         EXPECT_EQ(C.Bp.PxlArr.size(), Len) << N;
     }
-    BufPxlClear(C.Bp);
+    BufPxlForget(C.Bp);
     EXPECT_EQ(C.Bp.NumPxl, 0);
     EXPECT_EQ(C.Bp.PxlArr.size(), 2049u);
     BufPxlDone(C.Bp);
@@ -125,11 +125,11 @@ TEST_F(BufPxlTest, OptionsStartValuesAndLegendClamp)
     EXPECT_EQ(O.FillToolsColor, 0x0000FFFFu);
     EXPECT_EQ(O.ThickToolsColor, 0u);
     EXPECT_EQ(O.LegendTransparency, 1);
-    EXPECT_EQ(FillToolsTransparency, 75);
+    EXPECT_EQ(BufPxlFillTransparency, 75);
 
     for (const auto &[In, Out] : std::vector<std::pair<int32_t, int32_t>>{{7, 3}, {-1, 0}, {2, 2}, {0, 0}}) {
-        BufPxlSetLegendTransparency(In);
-        EXPECT_EQ(LegendTransparency, Out) << In;
+        BufPxlSetLabelTransparency(In);
+        EXPECT_EQ(BufPxlLabelTransparency, Out) << In;
     }
 }
 
@@ -138,8 +138,8 @@ TEST_F(BufPxlTest, OptionsGoThroughTheSettingsFileByName)
     const QString Root = "Pictora//ImageBuffer";
     TXMLConfig Cfg;
     ASSERT_TRUE(Cfg.NewConfig("Pictora"));
-    IsFillTools = false;
-    FillToolsTransparency = 40;
+    BufPxlTranslucentFill = false;
+    BufPxlFillTransparency = 40;
     IsThickTools = true;
     EXPECT_TRUE(BufPxlWriteOptions(Cfg, Root));
     bool B = true;
@@ -151,12 +151,12 @@ TEST_F(BufPxlTest, OptionsGoThroughTheSettingsFileByName)
     EXPECT_TRUE(Cfg.GetData(Root, "IsThickTools", "", B, false));
     EXPECT_TRUE(B);
 
-    IsFillTools = true;
-    FillToolsTransparency = 75;
+    BufPxlTranslucentFill = true;
+    BufPxlFillTransparency = 75;
     IsThickTools = false;
     EXPECT_TRUE(BufPxlReadOptions(Cfg, Root));
-    EXPECT_FALSE(IsFillTools);
-    EXPECT_EQ(FillToolsTransparency, 40);
+    EXPECT_FALSE(BufPxlTranslucentFill);
+    EXPECT_EQ(BufPxlFillTransparency, 40);
     EXPECT_TRUE(IsThickTools);
 
     // Missing entries: the fill on, thick tools off, the transparency kept;
@@ -164,12 +164,12 @@ TEST_F(BufPxlTest, OptionsGoThroughTheSettingsFileByName)
     TXMLConfig Empty;
     ASSERT_TRUE(Empty.NewConfig("Pictora"));
     EXPECT_FALSE(BufPxlReadOptions(Empty, Root));
-    EXPECT_TRUE(IsFillTools);
+    EXPECT_TRUE(BufPxlTranslucentFill);
     EXPECT_FALSE(IsThickTools);
-    EXPECT_EQ(FillToolsTransparency, 40);
+    EXPECT_EQ(BufPxlFillTransparency, 40);
     ASSERT_TRUE(Empty.PutData(Root, "FillToolsTransparency", "", int32_t(150), true));
     BufPxlReadOptions(Empty, Root);
-    EXPECT_EQ(FillToolsTransparency, 100);
+    EXPECT_EQ(BufPxlFillTransparency, 100);
 }
 
 TEST_F(BufPxlTest, ColourToItemValueByArrayType)

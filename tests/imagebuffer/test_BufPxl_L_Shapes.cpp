@@ -64,15 +64,15 @@ TEST_F(BufPxlShapesTest, TintBlendsFillColourKeepingTheTransparentShare)
 
     // A white fill counts as outside the shape everywhere.
     TShapeCtx W(Black);
-    FillToolsColor = clWhite;
+    BufPxlFillColor = clWhite;
     BufPxlPolygon(W.Bp, Square, 3, false, true, 1);
     EXPECT_EQ(W.At(7, 7), Black);
 
     // No tint at all with the option off, nor for an empty list.
     TShapeCtx Off(Black);
-    FillToolsColor = clYellow;
+    BufPxlFillColor = clYellow;
     BufPxlPolygon(Off.Bp, Square, -1, false, false, 1);
-    IsFillTools = false;
+    BufPxlTranslucentFill = false;
     BufPxlPolygon(Off.Bp, Square, 3, false, true, 1);
     EXPECT_EQ(Off.At(7, 7), Black);
     EXPECT_THROW(BufPxlPolygon(Off.Bp, Square, 4, false, true, 1), ERangeError);
@@ -151,12 +151,12 @@ TEST_F(BufPxlShapesTest, CircleTakesItsFillSwitchForTheCallOnly)
     BufPxlCircle(C.Bp, 10, 10, 5, false);
     EXPECT_EQ(C.At(10, 10), Black);
     EXPECT_EQ(C.At(15, 10), Red);
-    EXPECT_TRUE(IsFillTools);
+    EXPECT_TRUE(BufPxlTranslucentFill);
 
-    IsFillTools = false;
+    BufPxlTranslucentFill = false;
     BufPxlCircle(C.Bp, 10, 10, 5, true);
     EXPECT_EQ(C.At(10, 10), Tinted);
-    EXPECT_FALSE(IsFillTools);
+    EXPECT_FALSE(BufPxlTranslucentFill);
 
     TShapeCtx N(Black);
     BufPxlCircle(N.Bp, 10, 10, -1, true);
@@ -172,7 +172,7 @@ TEST_F(BufPxlShapesTest, RingTintsOnlyBetweenItsCircles)
     EXPECT_EQ(C.At(0, 0), Black);
 
     TShapeCtx Off(Black);
-    IsFillTools = false;
+    BufPxlTranslucentFill = false;
     BufPxlRing(Off.Bp, 10, 10, 4, 8, false);
     EXPECT_EQ(Off.At(16, 10), Black);
     EXPECT_EQ(Off.At(18, 10), Black);

@@ -25,13 +25,13 @@ protected:
         ImgWndFixture::SetUp();
         SavedState = *ImgToolStateGet();
         SavedSync = ToolSyncEnabled;
-        SavedFill = IsFillTools;
+        SavedFill = BufPxlTranslucentFill;
     }
     void TearDown() override
     {
         *ImgToolStateGet() = SavedState;
         ToolSyncEnabled = SavedSync;
-        IsFillTools = SavedFill;
+        BufPxlTranslucentFill = SavedFill;
         ImgWndFixture::TearDown();
     }
     PImgBuffer Shown(const QString &Name, int32_t Count = 1)
@@ -208,7 +208,7 @@ TEST_F(ToolModeTest, DeleteAsksForToolsThatMayGoAndFallsBackToTheActive)
 TEST_F(ToolModeTest, BarFollowsTheImageSwitches)
 {
     PImgBuffer B = Shown(QStringLiteral("BAR"));
-    IsFillTools = true;
+    BufPxlTranslucentFill = true;
     ImgToolStateGet()->DblCirType = -1;
 
     // Rectangle resizing locked: its size, stretch and ratio buttons are off.

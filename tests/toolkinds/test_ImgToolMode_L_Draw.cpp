@@ -6,6 +6,8 @@
 #include "toolkinds/ToolMetric_L.h"
 
 #include "core/Array_L.h"
+#include "core/Errors_L.h"
+#include "imagebuffer/BufPxl_L.h"
 #include "core/Metric_H.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/ImgMetric_L.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -133,6 +136,21 @@ TEST_F(ToolDrawFrame, PolygonsOfUnselectedGroupsAreLeftOut)
     PolygnGroupIsSelectedHook = [](int32_t) { return true; };
     ImgToolsDrawAll(&Buff, 0, 0, 0, 1.0, &Img.Canvas(), true, false, false, false);
     EXPECT_EQ(Order(), (std::vector<int32_t>{P}));
+}
+
+TEST_F(ToolDrawFrame, AToolTheWindowCannotShowIsLeftOutAndTheRestDrawn)
+{
+    const int32_t A = New(ttLine), Bad = New(ttMarker), C = New(ttLine);
+    ImgToolGet(&Buff, 0, Bad)->DblCoord[0] = {std::nan(""), 1e300};
+    ToolKindSetDraw(ttMarker, [](PImgBuffer, int32_t, int32_t, TCanvas &, double, bool) {
+        BufPxlFillColor = 0x123456; // the drawing stops halfway
+        throw ERangeError();
+    });
+    ImgToolsDrawAll(&Buff, 0, 0, 0, 4.0, &Img.Canvas(), true, false, false, false);
+    EXPECT_EQ(Order(), (std::vector<int32_t>{A, C}));
+    EXPECT_EQ(ToolHandleSize, 7);
+    EXPECT_EQ(BufPxlFillColor, BufPxlFillColorDefault);
+    EXPECT_EQ(ImgToolGet(&Buff, 0, Bad)->BufPxl.bpCanvas, nullptr);
 }
 
 // ---- scale bar length ----

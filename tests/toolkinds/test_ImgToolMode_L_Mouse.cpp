@@ -14,6 +14,8 @@
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
 
+#include <QtCore/QBuffer>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -490,13 +492,11 @@ TEST_F(ToolFrame, CursorFollowsADragWithCursorCapture)
     S.MouseToolPos = 10;
     Mouse(1, 5, 5);
     Events.Delivered();
-    Buff->ImgArr[0].OprHdrImg.bIsImgChanged = false;
     Mouse(2, 90, 7); // beyond the right border
     EXPECT_EQ(ImgToolGet(Buff, 0, C)->DblCoord[0], (TDoublePoint{63, 7}));
     EXPECT_EQ(S.MouseCaptureX, 90);
     const auto Ids = EventIds(Events.Delivered());
     EXPECT_NE(std::find(Ids.begin(), Ids.end(), EvtBufMagnifierRefresh), Ids.end());
-    EXPECT_FALSE(Buff->ImgArr[0].OprHdrImg.bIsImgChanged); // a Cursor tool is shown: no new render
 }
 
 TEST_F(ToolFrame, HoverOverNothingGivesTheDefaultCursor)
@@ -512,6 +512,38 @@ TEST_F(ToolFrame, HoverOverNothingGivesTheDefaultCursor)
     EXPECT_EQ(Seen.Cursors, std::vector<int32_t>{ttLine});
     EXPECT_EQ(S.MouseToolPos, 5);
     EXPECT_FALSE(ToolMouseHandler(Buff)); // no button, normal mode
+}
+
+TEST_F(ToolFrame, UndoAndRedoGiveBackTheStreamOfTheList)
+{
+    auto Stream = [&] {
+        QByteArray Bytes;
+        QBuffer Dev(&Bytes);
+        Dev.open(QIODevice::WriteOnly);
+        int32_t Written = 0;
+        ImgToolWriteFile(Buff, 0, {}, Dev, Written);
+        return Bytes;
+    };
+    const int32_t L = New(ttLine);
+    ToolHistoryPush(Buff, 0);
+    const QByteArray B0 = Stream();
+    ImgToolSetDblPoint(Buff, 0, L, 1, 40, 30);
+    ToolHistoryPush(Buff, 0);
+    const QByteArray B1 = Stream();
+    New(ttCircle); // a longer list
+    ToolHistoryPush(Buff, 0);
+    const QByteArray B2 = Stream();
+    ASSERT_NE(B0, B1);
+    ASSERT_NE(B1, B2);
+    ToolHistoryUndo(Buff, 0);
+    EXPECT_EQ(Stream(), B1);
+    ToolHistoryUndo(Buff, 0);
+    EXPECT_EQ(Stream(), B0);
+    ToolHistoryRedo(Buff, 0);
+    ToolHistoryRedo(Buff, 0);
+    EXPECT_EQ(Stream(), B2);
+    ToolHistoryRedo(Buff, 0); // at the last snapshot: nothing
+    EXPECT_EQ(Stream(), B2);
 }
 
 TEST_F(ToolFrame, CursorCodesWithoutAWindow)

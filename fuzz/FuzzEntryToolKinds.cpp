@@ -1,0 +1,105 @@
+// The tool kinds over tools of any content: a tools stream read into a small
+// image, every tool drawn with its label at three zooms, hit and dragged
+// through the mouse frame.
+#include "FuzzEntry.h"
+
+#include "core/Errors_L.h"
+#include "imagebuffer/Canvas_L.h"
+#include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "toolkinds/ImgToolMode_L.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtCore/QBuffer>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+PImgBuffer FuzzToolImage()
+{
+    static tImgBuff *B = [] {
+        auto *Buff = new tImgBuff;
+        ImgBuffCreate(Buff, 1, 64, 48, QStringLiteral("FUZZTOOLS"), itByte, false);
+        std::atexit([] {
+            ImgBuffDestroy(B);
+            delete B;
+        });
+        return Buff;
+    }();
+    return B;
+}
+
+// A kind may refuse a tool with numbers no image has (the range error of
+// the program); anything else is a fault.
+template <typename Fn> void Guarded(Fn &&F)
+{
+    try {
+        F();
+    } catch (const EPictoraError &) {
+    }
+}
+
+// A press at the window point, two moves and a release, as the window sends them.
+void DragAt(PImgBuffer B, int32_t Type, int32_t X, int32_t Y)
+{
+    tImgToolState &S = *ImgToolStateGet();
+    S.hMouseImg = 0;
+    S.MouseButton = mbLeft;
+    S.KeyShiftState = ssLeft;
+    S.MouseToolType = Type;
+    S.MouseImgX = X;
+    S.MouseImgY = Y;
+    Guarded([&] { ToolMouseHover(B); });
+    S.MousePressed = true;
+    const int32_t Steps[][2] = {{0, 0}, {3, 2}, {-7, 11}, {-7, 11}};
+    for (int32_t i = 0; i < 4; ++i) {
+        S.MouseEvent = i == 0 ? 1 : i == 3 ? 3 : 2;
+        S.MouseImgX = X + Steps[i][0];
+        S.MouseImgY = Y + Steps[i][1];
+        Guarded([&] { ToolMouseHandler(B); });
+    }
+    S.MousePressed = false;
+    S.MouseEvent = 0;
+    S.MouseCaptureMode = false;
+}
+
+} // namespace
+
+int FuzzToolKinds(const uint8_t *Data, size_t Size)
+{
+    QByteArray Bytes = FuzzBytes(Data, Size);
+    QBuffer Dev(&Bytes);
+    Dev.open(QIODevice::ReadOnly);
+    const PImgBuffer B = FuzzToolImage();
+    ImgSetToolMode(B, 0, 0, -1, -1);
+    ImgToolReadFile(B, 0, {}, false, Dev);
+    TBitmap Bmp;
+    Bmp.SetPixelFormat(pf32bit);
+    Bmp.SetSize(256, 192);
+    B->bIsZoomImgByWnd = true;
+    for (const double Zoom : {0.25, 1.0, 4.0}) {
+        B->ImgArr[0].OprHdrImg.ImgZoomVal = Zoom;
+        Guarded([&] { ImgToolsDrawAll(B, 0, 0, 0, Zoom, &Bmp.Canvas(), true, true, false, false); });
+        int32_t N = 0;
+        ImgToolCount(B, 0, -1, -1, N);
+        for (int32_t i = 0; i < N && i < 64; ++i) {
+            const PToolImg T = ImgToolGet(B, 0, i);
+            if (!T || T->DblCoord.empty())
+                continue;
+            const TDoublePoint P = T->DblCoord[0];
+            if (!std::isfinite(P.X) || !std::isfinite(P.Y) || std::abs(P.X) > 1e6 || std::abs(P.Y) > 1e6)
+                continue;
+            const int32_t X = int32_t(P.X * Zoom), Y = int32_t(P.Y * Zoom);
+            const int32_t Type = T->TypeTool;
+            ImgToolSetCurrType(B, 0, Type, -1);
+            int32_t Place = 0;
+            Guarded([&] { ToolKindHitTest(B, 0, i, int32_t(P.X), int32_t(P.Y), Place); });
+            DragAt(B, Type, X, Y);
+        }
+    }
+    ImgToolListSetLength(B, 0, 0);
+    B->ImgArr[0].OprHdrImg.ToolsHistory = {};
+    return 0;
+}
