@@ -108,16 +108,22 @@ protected:
     void SetUp() override
     {
         TImgFileTest::SetUp();
+        // The images' Cursor tools draw nothing here: only the line and the bar.
+        if (const TToolKind *K = ToolKindFind(ttCursor))
+            FCursorKind = *K;
+        ToolKindSetDraw(ttCursor, nullptr);
         ToolKindSetDraw(ttLine, LineKind);
         ToolMetricLayoutHook = ScaleLayout;
         ToolMetricDrawHook = ScaleDraw;
     }
     void TearDown() override
     {
+        ToolKindRegister(ttCursor, FCursorKind);
         ToolKindSetDraw(ttLine, nullptr);
         ToolMetricLayoutHook = nullptr;
         ToolMetricDrawHook = nullptr;
     }
+    TToolKind FCursorKind;
     // Image J as a 20 x 16 image of Type with a white line along row 2 from
     // column 1 to 17, a scale-bar tool, MinZ 100 and MaxZ 200.
     void Prepare(int32_t J, int32_t Type)
