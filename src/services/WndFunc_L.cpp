@@ -126,12 +126,15 @@ void SetFormState(QWidget *Form, int32_t State)
     Form->setWindowState(S);
 }
 
-// The place of the form's client area as a normal window: a maximised form
-// keeps the place it returns to.
+// The place of the form as a normal window: where its frame starts, and the
+// size of its client area (a maximised form keeps the place it returns to).
+// Placed by the frame, a window's title bar lands where it was.
 QRect FormRect(const QWidget *Form)
 {
-    const QRect R = Form->normalGeometry();
-    return R.isValid() ? R : Form->geometry();
+    const QRect G = Form->geometry();
+    const QRect N = Form->normalGeometry();
+    const QRect R = N.isValid() ? N : G;
+    return QRect(R.topLeft() + (Form->frameGeometry().topLeft() - G.topLeft()), R.size());
 }
 
 // Placement, state and visibility of the form into the entry.
@@ -179,6 +182,26 @@ QPoint PlaceOnScreen(int32_t Left, int32_t Top, QSize Size)
     return P;
 }
 
+// The title bar must be reachable: a frame that starts above the work area
+// of the screen it shows on comes down to that work area's top.
+QPoint TitleOnScreen(QPoint P, QSize Size)
+{
+    const QRect R(P, Size.expandedTo(QSize(1, 1)));
+    const QScreen *On = nullptr;
+    int64_t Most = 0;
+    for (const QScreen *S : QGuiApplication::screens()) {
+        const QRect I = R.intersected(S->availableGeometry());
+        const int64_t Area = I.isEmpty() ? 0 : int64_t(I.width()) * I.height();
+        if (Area > Most) {
+            Most = Area;
+            On = S;
+        }
+    }
+    if (On != nullptr && P.y() < On->availableGeometry().top())
+        P.setY(On->availableGeometry().top());
+    return P;
+}
+
 // Sets the stored place; the size only for sizeable forms. An entry without
 // a stored placement leaves the form where it was created.
 void PlaceForm(QWidget *Form, const tWndHdr &E, int32_t Slot, int32_t Index)
@@ -187,8 +210,12 @@ void PlaceForm(QWidget *Form, const tWndHdr &E, int32_t Slot, int32_t Index)
         return;
     const bool Sizeable = WndFormIsSizeable(Form);
     const QSize Size = Sizeable ? QSize(E.nWidth, E.nHeight) : FormRect(Form).size();
-    const QPoint P = PlaceOnScreen(E.nLeft, E.nTop, Size);
-    Form->setGeometry(QRect(P, Size));
+    // The frame's own size is known once the window has been shown.
+    const QSize Outer = Size + (Form->frameGeometry().size() - Form->geometry().size());
+    const QPoint P = TitleOnScreen(PlaceOnScreen(E.nLeft, E.nTop, Outer), Outer);
+    Form->resize(Size);
+    // A top-level window's move places its frame.
+    Form->move(P);
 }
 
 } // namespace

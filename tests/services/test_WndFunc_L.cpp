@@ -30,6 +30,10 @@ const QString GuidEftem = "{5DFBB9C4-08C8-4FDF-B1E3-3F24C7B4EEE1}";
 const QString GuidParticles = "{A14C2D48-72EC-497E-A9D8-F1BCA74C4D3F}";
 const QString GuidPanorama = "{ADE5D132-4192-4BAD-AC71-BFA44D1B702A}";
 
+// Where a window is placed and stored: its frame's corner (so the title bar
+// lands where it was) and the size of its client area.
+QRect Placed(const QWidget *F) { return QRect(F->frameGeometry().topLeft(), F->size()); }
+
 // Window messages received by the test forms, in order: (form name, message).
 std::vector<std::pair<QString, int32_t>> Received;
 
@@ -229,7 +233,8 @@ TEST_F(WndFuncTest, StoringCopiesThePlacementButNotNamesOrParameters)
     F->show();
     WndStorePlacements(-1);
     const tWndHdr &E = At(1, 0);
-    EXPECT_EQ(QRect(E.nLeft, E.nTop, E.nWidth, E.nHeight), QRect(15, 25, 230, 140));
+    EXPECT_EQ(QRect(E.nLeft, E.nTop, E.nWidth, E.nHeight), Placed(F));
+    EXPECT_EQ(F->size(), QSize(230, 140));
     EXPECT_EQ(E.nTag, 3);
     EXPECT_NE(E.bVisible, 0);
     EXPECT_EQ(E.stFormName, "Form");
@@ -260,7 +265,7 @@ TEST_F(WndFuncTest, ApplyingCreatesVisibleWindowsAndNeverHiddenOnes)
     QWidget *Shown = At(2, 0).pForm;
     ASSERT_NE(Shown, nullptr);
     EXPECT_TRUE(Shown->isVisible());
-    EXPECT_EQ(Shown->geometry(), QRect(60, 50, 250, 150));
+    EXPECT_EQ(Placed(Shown), QRect(60, 50, 250, 150));
     EXPECT_EQ(At(2, 1).pForm, nullptr);
     // The creator's form registered itself in every slot.
     EXPECT_EQ(At(0, 0).pForm, Shown);
@@ -287,6 +292,11 @@ TEST_F(WndFuncTest, WindowsStoredOffTheScreensComeBackOntoOne)
         {"visible far left", true, {-5000, -3000}, {}},
         {"visible below", true, {20, D.height() + 500}, {}},
         {"visible on screen", true, {20, 30}, {20, 30}},
+        // Stored at the top of the screen, the frame starts there and the
+        // client area below the title bar.
+        {"visible at the top", true, {20, Avail.top()}, {20, Avail.top()}},
+        // Its title bar would sit above the screen: it comes down to the top.
+        {"visible title bar above", true, {20, Avail.top() - 15}, {20, Avail.top()}},
     };
     for (const auto &C : Cases) {
         WndDone();
@@ -300,9 +310,15 @@ TEST_F(WndFuncTest, WindowsStoredOffTheScreensComeBackOntoOne)
         WndActivateSlot(0);
         // No place to expect: the screen's edge (the platform keeps the frame on it).
         if (C.Expected.isNull())
-            EXPECT_TRUE(Avail.contains(F->geometry())) << C.What;
+            // The frame's size is not known before the first show: the
+            // frame starts on the screen and the rest stays within a frame's width.
+            EXPECT_TRUE(Avail.adjusted(0, 0, F->frameGeometry().width() - F->width(),
+                                       F->frameGeometry().height() - F->height())
+                            .contains(F->frameGeometry()))
+                << C.What;
         else
-            EXPECT_EQ(F->geometry().topLeft(), C.Expected) << C.What;
+            EXPECT_EQ(F->frameGeometry().topLeft(), C.Expected) << C.What;
+        EXPECT_GE(F->frameGeometry().top(), Avail.top()) << C.What << ": the title bar is on the screen";
         EXPECT_EQ(F->size(), QSize(200, 100)) << C.What;
         EXPECT_EQ(F->isVisible(), C.Visible) << C.What;
     }
@@ -319,7 +335,7 @@ TEST_F(WndFuncTest, FixedSizeFormsKeepTheirSize)
     E.nHeight = 300;
     E.bVisible = 1;
     WndActivateSlot(0);
-    EXPECT_EQ(F->geometry(), QRect(33, 30, 180, 90));
+    EXPECT_EQ(Placed(F), QRect(33, 30, 180, 90));
 }
 
 TEST_F(WndFuncTest, HintOptions)
@@ -346,10 +362,10 @@ TEST_F(WndFuncTest, HintOptions)
         E.nLeft = 77;
         E.bVisible = 1;
         WndActivateSlot(0);
-        EXPECT_EQ(F->geometry().x() == 77, C.Placed) << C.Hint;
+        EXPECT_EQ(F->frameGeometry().x() == 77, C.Placed) << C.Hint;
         EXPECT_EQ(F->isVisible(), C.Shown) << C.Hint;
 
-        F->setGeometry(11, 12, 200, 120);
+        F->move(11, 12);
         WndStorePlacements(0);
         EXPECT_EQ(At(0, 0).nLeft == 11, C.Stored) << C.Hint;
     }
@@ -432,7 +448,7 @@ TEST_F(WndFuncTest, RestoringAFormAppliesItsEntryOfTheActiveSlot)
     WndRestoreForm(F);
     ScaleInit();
     EXPECT_EQ(F->font().pixelSize(), 14);
-    EXPECT_EQ(F->geometry(), QRect(90, 30, 260, 120));
+    EXPECT_EQ(Placed(F), QRect(90, 30, 260, 120));
     EXPECT_TRUE(F->isVisible());
     WndRestoreForm(NewForm("Unknown")); // no entry: nothing
     WndRestoreForm(nullptr);
@@ -449,6 +465,7 @@ TEST_F(WndFuncTest, ScrollPositionsAndWindowStateAreStoredAndApplied)
     Area->show();
     Area->horizontalScrollBar()->setValue(40);
     Area->verticalScrollBar()->setValue(70);
+    const QRect Normal = Placed(Area);
     WndRegisterForm(Area, GuidA);
     EXPECT_EQ(At(0, 0).nHorzScrollBarPos, 40);
     EXPECT_EQ(At(0, 0).nVertScrollBarPos, 70);
@@ -463,8 +480,8 @@ TEST_F(WndFuncTest, ScrollPositionsAndWindowStateAreStoredAndApplied)
     // A maximised window is stored with the place it returns to.
     WndStorePlacements(0);
     EXPECT_EQ(At(0, 0).nWindowState, WndStateMaximized);
-    EXPECT_EQ(QRect(At(0, 0).nLeft, At(0, 0).nTop, At(0, 0).nWidth, At(0, 0).nHeight),
-              QRect(10, 10, 200, 150));
+    EXPECT_EQ(QRect(At(0, 0).nLeft, At(0, 0).nTop, At(0, 0).nWidth, At(0, 0).nHeight), Normal);
+    EXPECT_EQ(Normal.size(), QSize(200, 150));
 }
 
 TEST_F(WndFuncTest, CreatorsNeverCutOrRenameOtherEntries)

@@ -352,7 +352,7 @@ TEST_F(WndLayoutTest, LegacyFileFillsEverySlotAndAppliesTheActiveOne)
     }
     EXPECT_EQ(At(3, 0).pForm, Form);
     EXPECT_TRUE(Form->isVisible()) << "the active slot was applied";
-    EXPECT_EQ(Form->geometry(), QRect(103, 30, 220, 130));
+    EXPECT_EQ(QRect(Form->frameGeometry().topLeft(), Form->size()), QRect(103, 30, 220, 130));
 }
 
 TEST_F(WndLayoutTest, LegacyNameLengthIsKeptInsideItsField)
