@@ -39,6 +39,7 @@ TFileFormat FileFormatLegacy(const QString &Name, const QString &Extension, cons
 {
     TFileFormat F = LegacyRow(Name, {Extension});
     F.OpenFilter = FileFormatEntry(OpenEntry);
+    F.Flags = ffOwnHeader;
     F.Read = LegacyRead;
     return F;
 }

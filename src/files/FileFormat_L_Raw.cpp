@@ -35,6 +35,7 @@ TFileFormat FileFormatRaw()
     F.Name = QStringLiteral("RAWVO");
     F.Extensions = {QStringLiteral("RAWVO")};
     F.OpenFilter = FileFormatEntry("<$Raw Image format$>  (*.rawvo)|*.RAWVO;|");
+    F.Flags = ffOwnHeader;
     F.Read = [](const TFileFormatReadArgs &A) {
         if (!ImgFileReadRaw(A.Buffer, A.Index, A.FileName, 0))
             return frFailed;

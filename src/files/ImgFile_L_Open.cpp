@@ -248,6 +248,7 @@ void OpenSeriesLibrary(PImgBuffer B, const QString &FileName, int32_t Slot, int3
         if (!ImgImportFile(FileName, B, Slot, false, P))
             continue;
         OpenSetUpSeriesPage(B, Slot, FileName, Format(QStringLiteral(" %.2d"), P + 1));
+        ImgWndFitZoomToScreen(B, Slot);
         EvtPostBuf(B, EvtBufImgResized, Slot);
         OpenRecomputeStat(B, Slot, true);
         OpenRangeToMinMax(B, Slot);
@@ -338,15 +339,17 @@ TOpenSeriesResult OpenSeries(PImgBuffer B, const QString &FileName, int32_t Slot
 
 // Reads image ImageInFile of the file into Slot with the reader of Row
 // (own containers of the file's format tried first); OwnTiff tells whether
-// it came from an own TIFF page.
+// it came from an own TIFF page, OwnZoom whether the file gave the image
+// its zoom.
 bool OpenReadOne(PImgBuffer B, int32_t Slot, const QString &FileName, const TFileFormat *Row, bool AsGrey,
-                 int32_t ImageInFile, bool &OwnTiff)
+                 int32_t ImageInFile, bool &OwnTiff, bool &OwnZoom)
 {
     OwnTiff = false;
+    OwnZoom = false;
     const TFileFormatReadArgs Args{B, Slot, FileName, ImageInFile, AsGrey};
     const TFileFormat *OfFile = FileFormats().FormatOfFile(FileName);
     if (OfFile && OfFile->ReadOwn && OfFile->ReadOwn(Args) == frReadOwn) {
-        OwnTiff = true;
+        OwnTiff = OwnZoom = true;
         return true;
     }
     if (Row && !Row->Read)
@@ -361,6 +364,7 @@ bool OpenReadOne(PImgBuffer B, int32_t Slot, const QString &FileName, const TFil
     }
     if (!Ok)
         return false;
+    OwnZoom = (Row->Flags & ffOwnHeader) != 0;
     tImg &Img = ImgSlot(B, Slot);
     const int32_t Palette = Img.DataHdrImg.IndexPalette;
     const int32_t Flags = Img.FileHdrImg.Flags;
@@ -372,6 +376,7 @@ bool OpenReadOne(PImgBuffer B, int32_t Slot, const QString &FileName, const TFil
         Img.DataHdrImg.NumBits = 8;
         ImgToolCreate(B, Slot, ttLegend, -1);
         ImgToolCreate(B, Slot, ttWaterMark, -1);
+        OwnZoom = true;
     }
     return true;
 }
@@ -566,12 +571,13 @@ bool ImgFileOpen(PImgBuffer B, int32_t Index, const QString &FileNameIn, bool Lo
         int32_t OldW = 0, OldH = 0;
         ImgGetSize(B, Slot, OldW, OldH);
         bool OwnTiff = false;
+        bool OwnZoom = false;
         bool Read = false;
         {
             const auto Wait = MouseHourGlass();
             const TFileFormat *Row =
                 AsGrey ? FileFormats().SelectionReaderAt() : FileFormats().FormatOfFile(File);
-            Read = OpenReadOne(B, Slot, File, Row, AsGrey, ImageInFile, OwnTiff);
+            Read = OpenReadOne(B, Slot, File, Row, AsGrey, ImageInFile, OwnTiff, OwnZoom);
         }
         if (!Read) {
             MsgError({OpenTr("<$Can not open file$>"), File}, QString(), ImgFileErrorDetails);
@@ -579,6 +585,8 @@ bool ImgFileOpen(PImgBuffer B, int32_t Index, const QString &FileNameIn, bool Lo
             continue;
         }
         OpenSetUpImage(B, Slot, File, OwnTiff, OldW, OldH, ImageInFile);
+        if (!OwnZoom)
+            ImgWndFitZoomToScreen(B, Slot);
         if (!ImgFileReadWarning.isEmpty()) {
             // Read, but not whole: what is missing shows as zero, and the user is told.
             MsgWarning({File, ImgFileReadWarning});

@@ -173,6 +173,10 @@ int32_t ImgWndRenderCode(int32_t Zoom, int32_t W, int32_t H);
 // a single-window buffer for any index but the active image.
 void ImgWndUpdatePlacement(PImgBuffer Buff, int32_t Index, bool Force);
 void ImgWndPlace(PImgBuffer Buff, int32_t Index);
+// The zoom of an image read from a file that gave it none: the largest step
+// up to 100 % at which its whole window fits the work area (the window's own
+// place and panels when it has one, else the default place).
+void ImgWndFitZoomToScreen(PImgBuffer Buff, int32_t Index);
 // Zooms so that Rect (paint-box pixels) fills the window; rectangles of 3
 // pixels or less in either direction are ignored.
 void ImgWndZoomToRect(PImgBuffer Buff, int32_t Index, TRect Rect);

@@ -11,6 +11,7 @@
 #include "services/EventProc_L.h"
 #include "tools/ImgTool_L.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStatusBar>
@@ -74,6 +75,18 @@ void ApplyViewPanels(PImgBuffer Buff, int32_t Index, TImgWnd *Wnd)
 }
 
 void SetPaintBox(TImgWnd *Wnd, int32_t PW, int32_t PH) { Wnd->SetPntBoxImgBounds(0, 0, PW, PH); }
+
+// What the window's client area needs beside the image: rulers and side
+// panels across, rulers, information strip and bottom panels down; Below
+// are the tool bar and status lines that come under all of them.
+void WindowExtras(PImgBuffer Buff, TImgWnd *Wnd, int32_t &EW, int32_t &EH, int32_t &Below)
+{
+    const bool Rulers = Buff->RulerViewProps.RulerVisible;
+    EW = (Rulers ? Wnd->PntBoxVertScale->width() : 0) + W(Wnd->pnlLeft) + W(Wnd->pnlRight) + W(Wnd->pnlBuffer);
+    EH = (Rulers ? Wnd->PntBoxHorzScale->height() : 0) + H(Wnd->pbMicroscopePrm) + H(Wnd->pnlBottom) +
+         H(Wnd->pgsSearching);
+    Below = H(Wnd->pgsTools) + H(Wnd->stbrImgXY);
+}
 
 } // namespace
 
@@ -200,16 +213,13 @@ void ImgWndPlace(PImgBuffer Buff, int32_t Index)
     const double RelY = double(SY) / Range(RH, Wnd->GetScrollBoxImgHeight());
     ApplyViewPanels(Buff, Index, Wnd);
     if (!Buff->bIsWndFixedSize) {
-        const bool Rulers = Buff->RulerViewProps.RulerVisible;
-        const int32_t EW = (Rulers ? Wnd->PntBoxVertScale->width() : 0) + W(Wnd->pnlLeft) + W(Wnd->pnlRight) +
-                           W(Wnd->pnlBuffer);
-        const int32_t EH = (Rulers ? Wnd->PntBoxHorzScale->height() : 0) + H(Wnd->pbMicroscopePrm) +
-                           H(Wnd->pnlBottom) + H(Wnd->pgsSearching);
+        int32_t EW = 0, EH = 0, Below = 0;
+        WindowExtras(Buff, Wnd, EW, EH, Below);
         if (!(PW + EW > AW && PH + EH > AH)) {
             Wnd->FSizeEnter = true;
             Wnd->SetClientWidth(std::min(AW, PW + EW));
             Wnd->FSizeEnter = true;
-            Wnd->SetClientHeight(std::min(AH, PH + EH + H(Wnd->pgsTools) + H(Wnd->stbrImgXY)));
+            Wnd->SetClientHeight(std::min(AH, PH + EH + Below));
             Wnd->FSizeEnter = false;
         }
     }
@@ -226,6 +236,38 @@ void ImgWndPlace(PImgBuffer Buff, int32_t Index)
     }
     Img.OprHdrImg.ZoomImgSign = 0;
     ImgWndLayoutBottomPanel(Buff, Index);
+}
+
+void ImgWndFitZoomToScreen(PImgBuffer Buff, int32_t Index)
+{
+    if (!ImgIndexValid(Buff, Index) || Buff->bIsZoomImgByWnd)
+        return;
+    int32_t AW = 0, AH = 0, EW = 0, EH = 0, Below = 0;
+    if (TImgWnd *Wnd = ImgGetWnd(Buff, Index)) {
+        ApplyViewPanels(Buff, Index, Wnd);
+        AvailableClient(Wnd, AW, AH);
+        WindowExtras(Buff, Wnd, EW, EH, Below);
+    } else {
+        // The window comes later at the default place; its frame, rulers,
+        // panels and status lines take about this much.
+        const QScreen *S = QGuiApplication::primaryScreen();
+        const QRect WA = S ? S->availableGeometry() : QRect(0, 0, 1024, 768);
+        AW = WA.right() + 1 - std::max(WA.left(), ImgWndDefaultLeft);
+        AH = WA.bottom() + 1 - std::max(WA.top(), ImgWndDefaultTop);
+        EW = 40;
+        EH = 160;
+    }
+    // Steps from 100 % down: the first at which the whole image shows.
+    int32_t Code = ImgZoomSteps[0];
+    for (int32_t I = ZoomCodeIndex(1); I >= 0; --I) {
+        int32_t PW = 0, PH = 0;
+        ZoomedSize(Buff, Index, ImgZoomSteps[size_t(I)], PW, PH);
+        if (PW + EW <= AW && PH + EH + Below <= AH) {
+            Code = ImgZoomSteps[size_t(I)];
+            break;
+        }
+    }
+    Buff->ImgArr[size_t(Index)].DataHdrImg.ZoomCoeffImg = Code;
 }
 
 void ImgWndUpdatePlacement(PImgBuffer Buff, int32_t Index, bool Force)

@@ -9,6 +9,7 @@
 
 #include "core/Config_H.h"
 #include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgZoom_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "platform/Messages.h"
@@ -987,6 +988,83 @@ TEST_F(MainRun, OpenedImageShowsAgainAfterItsWindowWasClosed)
         EvtPost(CommonServerID, EvtCmdOpenPending);
         Timer();
         ASSERT_TRUE(ImgWndIsVisible(B, I)) << "command line";
+        if (ImgHasWnd(B, I))
+            ImgWndDestroy(B, I);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A picture of another program carries no zoom: its window opens at the
+// largest step up to 100 % at which the whole image fits the work area, with
+// or without a window before the open; a stored zoom of the file wins.
+TEST_F(MainRun, OpenedForeignImageFitsTheWorkArea)
+{
+    const QString Folder = testutil::MakeTempFolder("fitopen");
+    const auto Timer = [] {
+        for (int K = 0; K < 10; ++K) {
+            EvtDispatch();
+            QCoreApplication::processEvents();
+        }
+    };
+    const QRect Work = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char *What;
+        QSize Size;
+        bool Window; // the image has a window before the open
+        bool Full;   // it shows at 100 %
+    } Cases[] = {
+        {"small", {Work.width() / 2, Work.height() / 3}, true, true},
+        {"larger than the screen", {3 * Work.width(), 2 * Work.height()}, true, false},
+        {"no window before", {3 * Work.width(), 2 * Work.height()}, false, false},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        const QString File = Folder + QStringLiteral("/pic.png");
+        QImage Pic(C.Size, QImage::Format_Grayscale8);
+        Pic.fill(120);
+        ASSERT_TRUE(Pic.save(File));
+        const int32_t I = ImgBuffGetActive(B);
+        ASSERT_TRUE(ImgIndexValid(B, I));
+        if (C.Window) {
+            ASSERT_TRUE(ImgWndShow(B, I, true));
+            ImgGetWnd(B, I)->move(Work.topLeft());
+        } else if (ImgHasWnd(B, I)) {
+            ImgWndDestroy(B, I);
+        }
+        ImgSetZoom(B, I, -4); // a new image's step
+        Timer();
+        ASSERT_TRUE(ImgFileOpen(B, I, File));
+        Timer();
+        TImgWnd *W = ImgGetWnd(B, I);
+        ASSERT_NE(W, nullptr);
+        ASSERT_TRUE(W->isVisible());
+        const int32_t Code = ImgGetZoom(B, I);
+        // The whole image shows, within the work area.
+        int32_t PW = 0, PH = 0, SW = 0, SH = 0;
+        W->GetPntBoxImgSize(PW, PH);
+        W->GetScrollBoxImgSize(SW, SH);
+        EXPECT_GE(SW, PW);
+        EXPECT_GE(SH, PH);
+        EXPECT_TRUE(Work.contains(W->frameGeometry())) << W->frameGeometry().width() << "x"
+                                                       << W->frameGeometry().height();
+        if (C.Full) {
+            EXPECT_EQ(Code, 1);
+            EXPECT_EQ(QSize(PW, PH), C.Size);
+        } else {
+            EXPECT_LT(Code, -1);
+        }
+        if (C.Window && Code != 1) {
+            // The largest step that fits: the next one up would not.
+            const int32_t Larger = Code == -2 ? 1 : Code + 1;
+            const double F = Larger == 1 ? 1.0 : 1.0 / -Larger;
+            const int32_t BigW = int32_t(C.Size.width() * F) + 1, BigH = int32_t(C.Size.height() * F) + 1;
+            EXPECT_TRUE(BigW + W->frameGeometry().width() - PW > Work.width() ||
+                        BigH + W->frameGeometry().height() - PH > Work.height())
+                << Code;
+        }
         if (ImgHasWnd(B, I))
             ImgWndDestroy(B, I);
     }
