@@ -12,6 +12,9 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 uint32_t ShiftOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Mods)
@@ -86,8 +89,18 @@ void TGraphChartView::UpdateFromViewer()
         AX->setRange(0, 0);
         AY->setRange(0, 0);
     } else {
-        AX->setRange(V->dVisMinX, V->dVisMaxX);
-        AY->setRange(V->dVisMinY, V->dVisMaxY);
+        // An empty span (one point, or a flat graph such as the histogram of
+        // a ramp) draws nothing: it is opened around its value.
+        const auto Span = [](QValueAxis *A, double Lo, double Hi) {
+            if (!(Hi > Lo)) {
+                const double Pad = std::max(std::abs(Hi) * 0.1, 0.5);
+                Lo -= Pad;
+                Hi += Pad;
+            }
+            A->setRange(Lo, Hi);
+        };
+        Span(AX, V->dVisMinX, V->dVisMaxX);
+        Span(AY, V->dVisMinY, V->dVisMaxY);
     }
     AX->setTitleText(V->stUnitX);
     AY->setTitleText(V->stUnitY);

@@ -223,6 +223,61 @@ TEST_F(BCTest, CommandsFromSlidersFieldsAndTheBand)
     EXPECT_NEAR(Commands()[0].Hi - Commands()[0].Lo, 1000, 40);
 }
 
+// The histogram shows as a light blue area under the band, also when every
+// bin holds the same count (a ramp image): the graph needs a height to show.
+TEST_F(BCTest, HistogramCurveShowsInTheGraph)
+{
+    const struct {
+        const char *What;
+        int32_t Step; // value step between neighbouring pixels
+    } Cases[] = {
+        {"flat", 16},  // one pixel in every bin of 0..4096
+        {"varied", 5}, // most pixels in the low bins
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        BCDone();
+        PImgBuffer Img = Buffs.New(QStringLiteral("Hist"), 1, 16, 16, itWord);
+        ActImgBuff = Img;
+        Img->iActImg = 0;
+        Img->ContrastMode = cmRange;
+        const int32_t H = ImgGetDataHandle(Img, 0);
+        ASSERT_TRUE(ArrOpenSession(H, ArrSessionWrite));
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+                ArrPutDoubleXY(H, x, y, (y * 16 + x) * C.Step + 8);
+        ArrCloseSession(H, ArrSessionWrite);
+        ImgSetStatDefined(Img, 0, false);
+        ImgUpdateStat(Img, 0);
+        ImgSetRangeZ(Img, 0, 0, 4096);
+        // A narrow band, so that most of the graph lies outside it.
+        ImgSetVisRange(Img, 0, 3500, 3600);
+        BCShowForm();
+        BCForm->resize(600, 420);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(BCForm));
+        TGraphChartView *View = GraphViewerGetChartView(BCViewer);
+        ASSERT_TRUE(View);
+        std::vector<double> Y;
+        GraphViewerGetGraphYValues(Y, BCViewer, 0);
+        ASSERT_EQ(Y.size(), 256u);
+        EXPECT_EQ(std::accumulate(Y.begin(), Y.end(), 0.0), 256);
+        const QImage Shot = View->grab().toImage();
+        const QRect Plot = Viewer().PlotRect.toRect().intersected(Shot.rect());
+        ASSERT_FALSE(Plot.isEmpty());
+        const QColor Curve(130, 155, 254);
+        int64_t Blue = 0;
+        for (int32_t y = Plot.top(); y <= Plot.bottom(); ++y)
+            for (int32_t x = Plot.left(); x <= Plot.right(); ++x) {
+                const QColor P = Shot.pixelColor(x, y);
+                if (std::abs(P.red() - Curve.red()) < 20 && std::abs(P.green() - Curve.green()) < 20 &&
+                    std::abs(P.blue() - Curve.blue()) < 20)
+                    ++Blue;
+            }
+        EXPECT_GT(Blue, int64_t(Plot.width()) * Plot.height() / 50)
+            << Blue << " histogram pixels in a plot of " << Plot.width() << "x" << Plot.height();
+    }
+}
+
 TEST_F(BCTest, RangeButtonsCopyAndHiding)
 {
     Img->ContrastMode = cmMinMax;
