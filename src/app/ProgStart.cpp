@@ -9,6 +9,7 @@
 #include "core/Config_H.h"
 #include "core/Service_L.h"
 #include "platform/FormatSettings.h"
+#include "platform/SpecialFolders.h"
 #include "services/About_F.h"
 #include "services/ChmHelp_L.h"
 #include "services/Except_L.h"
@@ -156,7 +157,8 @@ int32_t ProgStartSteps(const QStringList &Args, int32_t MonitorCount, const TPro
     ExceptInstallHandlers();
     if (ExceptDialog)
         ExceptDialog->SimpleLog().SetLogFileDir(ProgSub(ProgSettingsRoot, "Logs/"));
-    FileDlgPathToImages = ProgExeFolder;
+    // Until the settings name the folder last used.
+    FileDlgPathToImages = PlatGetSpecialFolder(TSpecialFolder::Pictures);
     ProgForceFolder(ProgSub(ProgDocFolder, "Gallery/"));
     SettingsLoad(ProgSettingsFolder);
 

@@ -445,6 +445,10 @@ QStringList &ImgFileOpenList();
 // Runs the open dialog for image Index (its names into FileDlgFiles); false
 // when cancelled.
 bool ImgFileOpenAsk(int32_t Index, TImgFileOpenChoice &Choice);
+// The folder the image file dialogs start in, made the process's current
+// folder: PathToImages, the folder last chosen, while it exists and is not the
+// program's own; else the user's pictures folder.
+QString ImgFileDlgEnterStartFolder();
 
 // ---------------------------------------------------------------------------
 // File dialog hooks and the info panes of their previews.

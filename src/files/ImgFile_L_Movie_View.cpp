@@ -149,9 +149,7 @@ void ImgFileSaveMovie(PImgBuffer Buffer)
         return;
     FileDlgSaveDialog = D;
     D->SetTitle(LngTranslate(QStringLiteral("<$Save movie$>")));
-    if (!FileDlgPathToImages.isEmpty())
-        QDir::setCurrent(FileDlgPathToImages);
-    D->SetInitialDir(FileDlgPathToImages);
+    D->SetInitialDir(ImgFileDlgEnterStartFolder());
     FileDlgShowSaveOptions(0, false);
     FileDlgShowSaveOptions(1, true);
     D->SetFilter(LngTranslate(QStringLiteral("<$Movie files$>")) + QStringLiteral(" (*.avi)|*.avi"));
@@ -298,9 +296,7 @@ bool ImgFileSaveSnapshot(PImgBuffer Buffer, int32_t Index, const QString &FileNa
     };
     D->SetTitle(LngTranslate(QStringLiteral("<$Save$>")) + QStringLiteral(": ") +
                 LngTranslate(QStringLiteral("<$image$>")) + QLatin1Char(' ') + QString::number(Index + 1));
-    if (!FileDlgPathToImages.isEmpty())
-        QDir::setCurrent(FileDlgPathToImages);
-    D->SetInitialDir(FileDlgPathToImages);
+    D->SetInitialDir(ImgFileDlgEnterStartFolder());
     D->SetFilter(SnapshotFilter());
     FileDlgSetPreviewKind(FilePreviewImage);
     D->OnFileTypeChange = ImgFileDlgSnapshotTypeChange;

@@ -4,6 +4,7 @@
 #include "core/Format_L.h"
 #include "core/ProgOptions_H.h"
 #include "files/FileFormat_L.h"
+#include "platform/SpecialFolders.h"
 #include "services/FileDlgWin_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Resource_F.h"
@@ -13,6 +14,16 @@
 
 QStringList &ImgFileOpenList() { return FileDlgFiles; }
 
+QString ImgFileDlgEnterStartFolder()
+{
+    const QString Kept = FileDlgPathToImages;
+    const bool Usable = !Kept.isEmpty() && QFileInfo(Kept).isDir() &&
+                        QDir(Kept).canonicalPath() != QDir(PlatProgramFolder()).canonicalPath();
+    const QString Folder = Usable ? Kept : PlatGetSpecialFolder(TSpecialFolder::Pictures);
+    QDir::setCurrent(Folder);
+    return Folder;
+}
+
 bool ImgFileOpenAsk(int32_t Index, TImgFileOpenChoice &Choice)
 {
     TOpenDialogVo *D = ResourceModuleNeeded()->OpenDialogVo;
@@ -21,9 +32,7 @@ bool ImgFileOpenAsk(int32_t Index, TImgFileOpenChoice &Choice)
     FileDlgOpenDialog = D;
     const QString Open = LngTranslate(QStringLiteral("<$Open$>"));
     D->SetTitle(Format(QStringLiteral("%s: %s %d"), Open, LngTranslate(QStringLiteral("<$image$>")), Index + 1));
-    if (!FileDlgPathToImages.isEmpty())
-        QDir::setCurrent(FileDlgPathToImages);
-    D->SetInitialDir(FileDlgPathToImages);
+    D->SetInitialDir(ImgFileDlgEnterStartFolder());
     D->SetFileName(QString());
     D->SetFilter(ImgFileOpenFilter());
     const tOnFileDlgSelect FormerSelect = D->OnFileSelect;

@@ -42,9 +42,7 @@ TSaveDialogVo *SaveDialogStart(const QString &Title, const QString &Filter)
         return nullptr;
     FileDlgSaveDialog = D;
     D->SetTitle(Title);
-    if (!FileDlgPathToImages.isEmpty())
-        QDir::setCurrent(FileDlgPathToImages);
-    D->SetInitialDir(FileDlgPathToImages);
+    D->SetInitialDir(ImgFileDlgEnterStartFolder());
     D->SetFilter(Filter);
     FileDlgSetPreviewKind(FilePreviewImage);
     D->OnFileSelect = ImgFileDlgSelectPreview;

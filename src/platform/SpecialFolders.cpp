@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 
 namespace {
@@ -22,6 +23,7 @@ QString UnderRoot(const QString &Root, TSpecialFolder Folder)
     case TSpecialFolder::Config: return Root + "/Config";
     case TSpecialFolder::Runtime: return Root + "/Runtime";
     case TSpecialFolder::Temp: return Root + "/Temp";
+    case TSpecialFolder::Pictures: return Root + "/Pictures";
     }
     return Root;
 }
@@ -38,6 +40,11 @@ QString FromSystem(TSpecialFolder Folder)
     case TSpecialFolder::Config: return SP::writableLocation(SP::GenericConfigLocation);
     case TSpecialFolder::Runtime: return SP::writableLocation(SP::RuntimeLocation);
     case TSpecialFolder::Temp: return SP::writableLocation(SP::TempLocation);
+    case TSpecialFolder::Pictures: {
+        // Not made when missing: the user's home serves then.
+        const QString Pictures = SP::writableLocation(SP::PicturesLocation);
+        return !Pictures.isEmpty() && QFileInfo(Pictures).isDir() ? Pictures : QDir::homePath();
+    }
     }
     return QDir::homePath();
 }

@@ -10,6 +10,7 @@ enum class TSpecialFolder {
     Config,        // where the registry stand-in keeps its file
     Runtime,       // sockets and other per-session files
     Temp,
+    Pictures,      // the user's pictures (the home folder when the desktop names none)
 };
 
 // The folder's absolute path, ending with "/". Created when missing.

@@ -11,6 +11,7 @@
 #include "core/Events_H.h"
 #include "core/Service_L.h"
 #include "platform/Messages.h"
+#include "platform/SpecialFolders.h"
 #include "services/ChmHelp_L.h"
 #include "services/EventProc_L.h"
 #include "services/Except_L.h"
@@ -208,7 +209,8 @@ TEST_F(ProgFoldersTest, StartStepsReadSettingsAndKeepEnglish)
     EXPECT_NE(ProgVersionNum, 1000u);
     EXPECT_EQ(ProgMonitorInd, 0);
     EXPECT_EQ(ProgExeFolder, Base + "exe/");
-    EXPECT_EQ(FileDlgPathToImages, Base + "exe/");
+    // Until the settings name a folder: the user's pictures.
+    EXPECT_EQ(FileDlgPathToImages, PlatGetSpecialFolder(TSpecialFolder::Pictures));
     EXPECT_EQ(ProgLanguage, QStringLiteral("eNGLISH"));
     EXPECT_EQ(HelpSystem.HelpFile, QStringLiteral("Pictora.chm"));
     EXPECT_TRUE(QFileInfo(Base + "docs/Pictora Viewer/Gallery").isDir());

@@ -20,6 +20,7 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/Img_L.h"
+#include "platform/SpecialFolders.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/PreviewFrame_F.h"
 #include "services/Resource_F.h"
@@ -580,6 +581,38 @@ protected:
         return FileDlgGetPreviewIndexLabel(L) && L->isVisibleTo(L->parentWidget()) ? L->text() : QString("hidden");
     }
 };
+
+// The open dialog starts in the folder an image was last chosen in; without
+// one (none kept, a folder since removed, the program's own folder that
+// older settings kept) in the user's pictures folder.
+TEST_F(ImgFileOpenDialogTest, DialogStartsInTheLastFolderElseInThePictures)
+{
+    const QString Pictures = PlatGetSpecialFolder(TSpecialFolder::Pictures);
+    ASSERT_NE(QDir(Pictures).canonicalPath(), QDir(Dir).canonicalPath());
+    const struct {
+        const char *What;
+        QString Kept, Expected;
+    } Cases[] = {
+        {"last used", Dir, Dir},
+        {"none", QString(), Pictures},
+        {"removed", Dir + "gone/", Pictures},
+        {"program folder", PlatProgramFolder(), Pictures},
+    };
+    PImgBuffer B = FBuffs.New("BUFFER1", 1, 7, 5, itWord);
+    TOpenDialogVo *D = ResourceModuleNeeded()->OpenDialogVo;
+    ASSERT_TRUE(D);
+    for (const auto &C : Cases) {
+        FileDlgPathToImages = C.Kept;
+        QString Seen;
+        OnDialog(*D, [&](QFileDialog &W) {
+            Seen = W.directory().absolutePath();
+            W.reject();
+        });
+        EXPECT_FALSE(ImgFileOpen(B, 0, QString()));
+        EXPECT_EQ(QDir(Seen).canonicalPath(), QDir(C.Expected).canonicalPath()) << C.What;
+        EXPECT_EQ(QDir::current().canonicalPath(), QDir(C.Expected).canonicalPath()) << C.What;
+    }
+}
 
 // File > Open: the user looks through a 3-page own TIFF in the pane, then
 // picks it with a 16-bit TIFF and a JPEG; they fill consecutive images.
