@@ -91,6 +91,11 @@ void ToolLineInit()
                               .KeepInside = LineKeepInside,
                               .ResetOutside = LineResetOutside,
                               .PlaceInRect = LinePlace,
-     .MousePress = tpmCreate,
-     .Create = LineCreateAt});
+                              .HitTest = ToolLineHitTest,
+                              .MouseEdit = ToolLineMouseEdit,
+                              .Draw = ToolLineDraw,
+                              .SetCursor = ToolLineSetCursor,
+                              .KeyDown = ToolLineKeyDown,
+                              .MousePress = tpmCreate,
+                              .Create = LineCreateAt});
 }

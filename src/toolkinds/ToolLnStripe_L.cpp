@@ -86,6 +86,11 @@ void ToolLnStripeInit()
                                     .KeepInside = LnStripeKeepInside,
                                     .ResetOutside = LnStripeResetOutside,
                                     .PlaceInRect = LnStripePlace,
-     .MousePress = tpmCreate,
-     .Create = LnStripeCreateAt});
+                                    .HitTest = ToolLnStripeHitTest,
+                                    .MouseEdit = ToolLnStripeMouseEdit,
+                                    .Draw = ToolLnStripeDraw,
+                                    .SetCursor = ToolLnStripeSetCursor,
+                                    .KeyDown = ToolLnStripeKeyDown,
+                                    .MousePress = tpmCreate,
+                                    .Create = LnStripeCreateAt});
 }

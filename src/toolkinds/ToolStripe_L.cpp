@@ -44,5 +44,9 @@ void ToolStripeInit()
                                 .KeepInside = StripeKeepInside,
                                 .ResetOutside = StripeResetOutside,
                                 .PlaceInRect = StripePlace,
-     .MousePress = tpmGrab});
+                                .HitTest = ToolStripeHitTest,
+                                .MouseEdit = ToolStripeMouseEdit,
+                                .Draw = ToolStripeDraw,
+                                .KeyDown = ToolStripeKeyDown,
+                                .MousePress = tpmGrab});
 }

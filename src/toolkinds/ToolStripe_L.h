@@ -1,3 +1,22 @@
 #pragma once
 // The Stripe tool: a band of rows (point 0 holds its first and last row).
+#include "core/Img_H.h"
+#include "core/ImgTool_H.h"
+
+#include <cstdint>
+
+class TCanvas;
+
 void ToolStripeInit();
+
+// Hit places: 1 the first row, 5 the second, 9 the band, each within the
+// pick distance (rows only). Dragged, Hitplace becomes 0 (whole band), 1 or 2.
+bool ToolStripeHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *Canvas,
+                       int32_t &HitPlace);
+// Drags rows or the band; the release puts the rows in order.
+void ToolStripeMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
+void ToolStripeDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint);
+// Left and Right move the second row (the band keeps at least one row), Up
+// and Down both; in tools-bound mode the first row stays in the image.
+bool ToolStripeKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key, bool Ctrl, bool Shift,
+                       bool Alt);

@@ -1,0 +1,69 @@
+#include "toolkinds/ToolKindShared_L.h"
+
+#include "imagebuffer/Geometry_L.h"
+#include "imagebuffer/ImgZoom_L.h"
+#include "imagebuffer/Img_L.h"
+#include "toolkinds/ImgToolMode_L.h"
+#include "tools/ImgTool_L.h"
+
+#include <cmath>
+#include <limits>
+
+int32_t ToolRoundInt(double V)
+{
+    if (!std::isfinite(V))
+        return 0;
+    const double R = std::nearbyint(V);
+    constexpr double Lo = std::numeric_limits<int32_t>::min(), Hi = std::numeric_limits<int32_t>::max();
+    return int32_t(R < Lo ? Lo : R > Hi ? Hi : R);
+}
+
+TPoint ToolRoundPoint(const TDoublePoint &P) { return {ToolRoundInt(P.X), ToolRoundInt(P.Y)}; }
+
+TPoint ToolMouseImgPoint(PImgBuffer Buff, const tImgToolState &S)
+{
+    TPoint M;
+    ScaleDivXY(ImgGetZoomFactor(Buff, S.hMouseImg), S.MouseImgX, S.MouseImgY, M.X, M.Y);
+    return M;
+}
+
+void ToolMouseStep(PImgBuffer Buff, const tImgToolState &S, int32_t &DX, int32_t &DY)
+{
+    const TPoint M = ToolMouseImgPoint(Buff, S);
+    DX = M.X - S.MouseCaptureX;
+    DY = M.Y - S.MouseCaptureY;
+}
+
+TPoint ToolToWindow(double Zoom, const TPoint &P)
+{
+    TPoint Q;
+    ScaleMulPoint(Zoom, P, Q);
+    return {Q.X - ToolDrawOrigin.X, Q.Y - ToolDrawOrigin.Y};
+}
+
+bool ToolOutlineWanted(PImgBuffer Buff, int32_t Index, const TToolImg &T, bool ForPrint)
+{
+    if (ForPrint && !Buff->ToolLegendViewProps.bIsMarkActTool)
+        return false;
+    int32_t Curr = -1;
+    ImgToolGetCurrType(Buff, Index, Curr);
+    return T.Active != 0 && T.TypeTool == Curr;
+}
+
+TRect ToolImageRect(PImgBuffer Buff, int32_t Index)
+{
+    int32_t W = 0, H = 0;
+    ImgGetSize(Buff, Index, W, H);
+    return {0, 0, W - 1, H - 1};
+}
+
+bool ToolPointIn(const TRect &R, const TPoint &P)
+{
+    return P.X >= R.Left && P.X <= R.Right && P.Y >= R.Top && P.Y <= R.Bottom;
+}
+
+void ToolArrowStep(uint16_t Key, int32_t &DX, int32_t &DY)
+{
+    DX = Key == ToolKeyLeft ? -1 : Key == ToolKeyRight ? 1 : 0;
+    DY = Key == ToolKeyUp ? -1 : Key == ToolKeyDown ? 1 : 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Small pieces the line-like kinds share: rounding, the mouse step of an
+// edit, window points of a drawing, and when the grabbed part is marked.
+#include "core/Img_H.h"
+#include "core/ImgTool_H.h"
+#include "core/Type_H.h"
+#include "imagebuffer/Canvas_L.h"
+
+#include <cstdint>
+
+// Arrow keys.
+constexpr uint16_t ToolKeyLeft = 37, ToolKeyUp = 38, ToolKeyRight = 39, ToolKeyDown = 40;
+
+// The step of an arrow key; (0, 0) for any other key.
+void ToolArrowStep(uint16_t Key, int32_t &DX, int32_t &DY);
+// Round (halves to even), saturated to 32 bits.
+int32_t ToolRoundInt(double V);
+TPoint ToolRoundPoint(const TDoublePoint &P);
+// The mouse point of the state in image pixels, and the step since the
+// previous mouse event.
+TPoint ToolMouseImgPoint(PImgBuffer Buff, const tImgToolState &S);
+void ToolMouseStep(PImgBuffer Buff, const tImgToolState &S, int32_t &DX, int32_t &DY);
+// An image point on the canvas of a drawing at Zoom (ToolDrawOrigin taken off).
+TPoint ToolToWindow(double Zoom, const TPoint &P);
+// The grabbed part of the tool is marked: the tool is active and of the
+// image's current type, and a print marks the active tool.
+bool ToolOutlineWanted(PImgBuffer Buff, int32_t Index, const TToolImg &T, bool ForPrint);
+// The rectangle R of the image (0, 0, width - 1, height - 1).
+TRect ToolImageRect(PImgBuffer Buff, int32_t Index);
+bool ToolPointIn(const TRect &R, const TPoint &P);
+
+// The canvas pen in another colour for the scope.
+class TToolPenScope {
+public:
+    TToolPenScope(TCanvas &C, uint32_t Color) : FC(C), FOld(C.Pen.Color) { C.Pen.Color = Color; }
+    ~TToolPenScope() { FC.Pen.Color = FOld; }
+    TToolPenScope(const TToolPenScope &) = delete;
+    TToolPenScope &operator=(const TToolPenScope &) = delete;
+
+private:
+    TCanvas &FC;
+    uint32_t FOld;
+};
