@@ -54,6 +54,50 @@ const TGflFormat *FormatOfExt(const QString &Ext)
     return nullptr;
 }
 
+// A JPEG whose first scan has no end-of-image marker after it was cut. The
+// decoder fills the rest with grey and mentions it only if it has not
+// warned of anything else before, so the file itself is asked. Entropy-coded
+// data escapes every 0xFF, so the marker cannot appear inside a scan.
+bool JpegEndsEarly(const QString &FileName)
+{
+    QFile F(FileName);
+    if (!F.open(QIODevice::ReadOnly) || F.size() < 4)
+        return false;
+    const qint64 Size = F.size();
+    const uchar *P = F.map(0, Size);
+    if (!P || P[0] != 0xFF || P[1] != 0xD8)
+        return false;
+    qint64 At = 2;
+    while (true) {
+        // Stray bytes between segments are passed over, as the decoder
+        // does; markers may be padded with any number of 0xFF.
+        while (At < Size && P[At] != 0xFF)
+            ++At;
+        while (At < Size && P[At] == 0xFF)
+            ++At;
+        if (At >= Size)
+            return true;
+        const uchar Marker = P[At++];
+        if (Marker == 0xD9)
+            return false; // an image without a scan; the decoder judges it
+        if (Marker == 0x01 || (Marker >= 0xD0 && Marker <= 0xD7))
+            continue;
+        if (Size - At < 2)
+            return true;
+        const qint64 Len = qint64(P[At]) << 8 | P[At + 1];
+        if (Len < 2 || Len > Size - At)
+            return true;
+        At += Len;
+        if (Marker == 0xDA)
+            break;
+    }
+    // From the end: the marker normally closes the file.
+    for (qint64 I = Size - 2; I >= At; --I)
+        if (P[I] == 0xFF && P[I + 1] == 0xD9)
+            return false;
+    return true;
+}
+
 // Bits per component and components per pixel the file holds. Palette
 // pictures read as 8-bit; FileBits, when known, tells 1 and 4 bits apart.
 void DepthOf(const QImage::Format Format, int32_t FileBits, int32_t &Bits, int32_t &Comps)
@@ -343,9 +387,11 @@ bool ImgCnvrCheckTruncated(const QString &FileName, const QByteArray &Format, co
 {
     bool Truncated = false;
     if (Format == "jpeg") {
-        // The decoder fills what the file lacks with flat grey and says so.
-        Truncated = std::any_of(JpegWarnings.begin(), JpegWarnings.end(),
-                                [](const QString &L) { return L.contains(QLatin1String("Premature end of JPEG")); });
+        // The decoder fills what the file lacks with flat grey: at the end of
+        // the file or where it meets a marker in the middle of a scan.
+        Truncated = std::any_of(JpegWarnings.begin(), JpegWarnings.end(), [](const QString &L) {
+            return L.contains(QLatin1String("premature end"), Qt::CaseInsensitive);
+        }) || JpegEndsEarly(FileName);
     } else if (Format == "bmp") {
         // Rows of an uncompressed bitmap stand whole one after the other from
         // the data offset: those the file lacks would show what memory held.

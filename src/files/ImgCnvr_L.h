@@ -86,8 +86,8 @@ bool ImgCnvrGifRead(const QString &FileName, int32_t Index, QImage &Out, bool &T
 int32_t ImgCnvrGifCount(const QString &FileName);
 // A picture read by Qt from FileName checked against the file: the rows of
 // an uncompressed BMP that the file lacks are set to zero, and a JPEG whose
-// data ended early (JpegWarnings: what the decoder said) is noted. True when
-// the file is truncated.
+// data ended early (JpegWarnings: what the decoder said, or no end marker
+// after its scan) is noted. True when the file is truncated.
 bool ImgCnvrCheckTruncated(const QString &FileName, const QByteArray &Format, const QStringList &JpegWarnings,
                            QImage &Img);
 QString ImgCnvrGetOpenFilter();

@@ -608,12 +608,45 @@ TEST_F(ImportTest, TruncatedBmpAndJpegSayItAndShowNoStaleMemory)
         EXPECT_EQ(Wrong, 0);
     }
     GflSetLoaded(true);
-    const QString Jpeg = Fixture("whole.jpg", {"-size", "64x64", "gradient:white-black"});
+}
+
+// A cut JPEG opens as far as it was read, with the warning; stray bytes
+// before the scan make the decoder warn of those first and of nothing else.
+TEST_F(ImportTest, TruncatedJpegSaysIt)
+{
+    const QString Jpeg = Fixture("whole.jpg", {"-size", "128x128", "gradient:white-black", "-quality", "95"});
     const QByteArray J = foreign::FileBytes(Jpeg);
-    const QString JCut = Raw("cut.jpg", J.left(J.size() * 6 / 10));
+    const qsizetype Scan = J.indexOf(QByteArray("\xFF\xDA", 2));
+    ASSERT_GT(Scan, 0);
+    const QByteArray Stray = J.left(Scan) + "xyz" + J.mid(Scan);
+    struct Case {
+        const char *Name;
+        QByteArray Bytes;
+        bool Cut;
+    };
+    const Case Cases[] = {
+        {"half.jpg", J.left(J.size() / 2), true},
+        {"stray-half.jpg", Stray.left(Stray.size() / 2), true},
+        {"stray.jpg", Stray, false},
+        {"trailing.jpg", J + QByteArray(100, '\x55'), false},
+    };
     ASSERT_TRUE(ImgImportFile(Jpeg, Buff, 0, false, 0));
     EXPECT_TRUE(ImgFileReadWarning.isEmpty());
-    // The decoder fills what the file lacks with flat grey: no stale memory
-    // whatever it reports.
-    ImgImportFile(JCut, Buff, 0, false, 0);
+    std::vector<double> Top;
+    for (int X = 0; X < 128; ++X)
+        Top.push_back(At(X, 0));
+    for (bool Library : {true, false}) {
+        GflSetLoaded(Library);
+        for (const Case &C : Cases) {
+            SCOPED_TRACE(std::string(C.Name) + (Library ? " library" : " standard"));
+            ImgFileReadWarning.clear();
+            ASSERT_TRUE(ImgImportFile(Raw(C.Name, C.Bytes), Buff, 0, false, 0));
+            EXPECT_EQ(ImgFileReadWarning, C.Cut ? QString::fromLatin1(TiffTextTruncated) : QString());
+            ASSERT_EQ(Size(), QSize(128, 128));
+            // The decoder may smooth the read blocks a little toward the grey it fills in.
+            for (int X = 0; X < 128; ++X)
+                ASSERT_NEAR(At(X, 0), Top[size_t(X)], 2) << X;
+        }
+    }
+    GflSetLoaded(true);
 }
