@@ -212,6 +212,16 @@ bool CnvGetItemAsDouble(const void *Src, int32_t Type, double &Result)
         Result = Type == itFloat80 ? CnvSatDouble(V) : V;
         return true;
     }
+    // Signed 16- and 64-bit images come from other programs' files; an Int64
+    // beyond 2^53 gives the nearest double.
+    if (Type == itInt16) {
+        Result = Load<int16_t>(Src);
+        return true;
+    }
+    if (Type == itInt64) {
+        Result = double(Load<int64_t>(Src));
+        return true;
+    }
     if (LoadGrey(Src, Type, V)) {
         Result = CnvSatDouble(V);
         return true;

@@ -165,6 +165,7 @@ bool CnvSetItemFromRGB24(void *Dst, int32_t Type, const TRGB24 &Value);
 // Result untouched for any other.
 bool CnvGetItemAsInt(const void *Src, int32_t Type, int32_t &Result);
 bool CnvGetItemAsSingle(const void *Src, int32_t Type, float &Result);
+// As double also Int16 and Int64 (the nearest double beyond 2^53).
 bool CnvGetItemAsDouble(const void *Src, int32_t Type, double &Result);
 bool CnvGetItemAsRGBF32(const void *Src, int32_t Type, TRGBF32 &Result);
 

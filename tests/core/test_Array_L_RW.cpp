@@ -21,6 +21,7 @@
 #include <limits>
 #include <random>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -570,6 +571,16 @@ TEST_F(ArrRWTest, Int16ArraysCopyLikeTheOtherIntegers)
     ArrCloseSession(Run, ArrSessionWrite);
     EXPECT_EQ(Copied, 3);
     EXPECT_EQ(Data(Run), Of<int16_t>({32767, 7, 32767, 0}));
+    // Single pixels read as doubles, signed.
+    const int32_t Longs = MakeWith(2, 1, 1, itInt64, Of<int64_t>({-5000000000, 3}));
+    for (const auto &[Handle, X, Y, Want] : {std::tuple{Shorts, 0, 0, -32768.0}, std::tuple{Shorts, 2, 1, 32767.0},
+                                               std::tuple{Longs, 0, 0, -5e9}, std::tuple{Longs, 1, 0, 3.0}}) {
+        double V = 0;
+        ArrOpenSession(Handle, ArrSessionRead);
+        EXPECT_TRUE(ArrGetDoubleXY(Handle, X, Y, V));
+        ArrCloseSession(Handle, ArrSessionRead);
+        EXPECT_EQ(V, Want);
+    }
     EXPECT_EQ(Sessions(Shorts) + Sessions(Part) + Sessions(Singles) + Sessions(Words) + Sessions(Run), 0);
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <vector>
 
 namespace {
@@ -327,6 +328,45 @@ TEST(ConvertGetItem, Table)
         double R = -99;
         EXPECT_EQ(CnvGetItemAsDouble(S.Ptr(), C.Type, R), C.WantOk);
         EXPECT_EQ(R, C.WantOk ? C.Want : -99.0);
+    }
+}
+
+// Every item type code: the numbers and colours give their value or grey,
+// every other type false with the result untouched.
+TEST(ConvertGetItem, AsDoubleOverAllTypes)
+{
+    struct Want {
+        ConvertBytes Item;
+        double Value;
+    };
+    const TRGB24 Pix = CnvMakeRGB24(10, 20, 30);
+    const std::map<int32_t, Want> Handled = {
+        {itByte, {B(uint8_t(250)), 250}},
+        {itWord, {B(uint16_t(65535)), 65535}},
+        {itInt16, {B(int16_t(-32768)), -32768}},
+        {itWord32, {B(uint32_t(4294967295u)), 4294967295.0}},
+        {itInt32, {B(int32_t(-2147483647 - 1)), -2147483648.0}},
+        {itInt64, {B(int64_t(-(int64_t(1) << 53) - 1)), -9007199254740992.0}},
+        {itFloat32, {B(-0.1f), double(-0.1f)}},
+        {itFloat64, {B(-1e-300), -1e-300}},
+        {itFloat80, {B(-kInf), -1.7e308}},
+        {itRGB24, {B(Pix), CnvRGB24ToGrey(Pix)}},
+        {itRGB48, {B(CnvMakeRGB48(40004, 0, 130)), CnvRGB48ToGrey(CnvMakeRGB48(40004, 0, 130))}},
+        {itRGBF32, {B(CnvMakeRGBF32(1, 2, 3)), CnvRGBF32ToGrey(CnvMakeRGBF32(1, 2, 3))}},
+    };
+    for (int32_t Type = -4; Type < TypeCodeCount + 2; ++Type) {
+        SCOPED_TRACE(Type);
+        const auto It = Handled.find(Type);
+        Source S(It != Handled.end() ? It->second.Item : ConvertBytes(32, 0x11));
+        double R = -99;
+        EXPECT_EQ(CnvGetItemAsDouble(S.Ptr(), Type, R), It != Handled.end());
+        EXPECT_EQ(R, It != Handled.end() ? It->second.Value : -99.0);
+    }
+    // A small positive Int16 and Int64 as well: the sign is the item's.
+    for (const auto &[Type, Item] : {std::pair{itInt16, B(int16_t(7))}, std::pair{itInt64, B(int64_t(7))}}) {
+        double R = 0;
+        EXPECT_TRUE(CnvGetItemAsDouble(Source(Item).Ptr(), Type, R));
+        EXPECT_EQ(R, 7);
     }
 }
 
