@@ -7,6 +7,7 @@
 #include "FileDialogDriver.h"
 #include "ForeignFixtures.h"
 #include "ImgFileTest.h"
+#include "MessageBoxDriver.h"
 #include "MessageCatcher.h"
 #include "TestUtil.h"
 
@@ -15,6 +16,7 @@
 #include "core/Events_H.h"
 #include "core/Metric_H.h"
 #include "files/ImgCnvr_L.h"
+#include "files/ImgTiff_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -286,6 +288,46 @@ TEST_F(ImgFileOpenTest, AFailingFileIsReportedAndTheOthersLoad)
     EXPECT_TRUE(Msgs.Messages[0].startsWith("Can not open file|" + Broken)) << Msgs.Messages[0].toStdString();
     EXPECT_EQ(Name(Buff, 0), "a");
     EXPECT_EQ(Name(Buff, 2), "c");
+}
+
+// A file read only in part opens with what was read, and a warning box
+// names it; a whole file opens without a box.
+TEST_F(ImgFileOpenTest, ATruncatedFileOpensWithAWarningBox)
+{
+    const QString Jpg = Dir + "whole.jpg", Bmp = Dir + "whole.bmp";
+    foreign::Convert({"-size", "128x128", "gradient:white-black", "-quality", "95", Jpg});
+    foreign::Convert({"-size", "20x16", "gradient:red-blue", "-type", "TrueColor", "BMP3:" + Bmp});
+    const QByteArray J = foreign::FileBytes(Jpg), B = foreign::FileBytes(Bmp);
+    foreign::WriteBytes(Dir + "cut.jpg", J.left(J.size() / 2));
+    foreign::WriteBytes(Dir + "cut.bmp", B.left(B.size() / 2));
+    const struct {
+        QString File;
+        bool Cut;
+        int32_t W, H;
+    } Cases[] = {{Jpg, false, 128, 128}, {Dir + "cut.jpg", true, 128, 128}, {Dir + "cut.bmp", true, 20, 16}};
+    MsgCreateForm();
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.File.toStdString());
+        int Shown = 0;
+        QString Text;
+        const QPointer<QTimer> Watch = testutil::OnMessageBox(
+            [&](TMessagesForm &F) {
+                ++Shown;
+                Text = F.lblMsg->text();
+                F.btnMsg1->click();
+            },
+            true);
+        ASSERT_TRUE(ImgFileOpen(Buff, 2, C.File));
+        delete Watch.data();
+        EXPECT_EQ(Shown, C.Cut ? 1 : 0);
+        if (C.Cut) {
+            EXPECT_TRUE(Text.contains(C.File)) << Text.toStdString();
+            EXPECT_TRUE(Text.contains(QLatin1String(TiffTextTruncated))) << Text.toStdString();
+        }
+        EXPECT_FALSE(MessagesForm && MessagesForm->isVisible());
+        EXPECT_EQ(ArrGetWidth(Buff->ImgArr[2].hImgZ), C.W);
+        EXPECT_EQ(ArrGetHeight(Buff->ImgArr[2].hImgZ), C.H);
+    }
 }
 
 // Nothing read is a failure: each file says why, and no file joins the
