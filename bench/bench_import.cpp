@@ -166,6 +166,8 @@ void PlainRead(benchmark::State &State, const QString &Name)
     QFile F(Name);
     F.open(QIODevice::ReadOnly);
     Into.resize(size_t(F.size()));
+    // Once untimed, so that the pages of the memory are there before the clock runs.
+    F.read(Into.data(), qint64(Into.size()));
     for (auto _ : State) {
         F.seek(0);
         benchmark::DoNotOptimize(F.read(Into.data(), qint64(Into.size())));
@@ -178,6 +180,8 @@ void Import(benchmark::State &State, const QString &Name)
 {
     PImgBuffer B = Slot();
     const int64_t Size = QFile(Name).size();
+    // The slot takes the image's size once, untimed, as a plain read has its memory.
+    ImgImportFile(Name, B, 0, false, 0);
     for (auto _ : State) {
         const bool Ok = ImgImportFile(Name, B, 0, false, 0);
         if (!Ok)

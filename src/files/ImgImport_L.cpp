@@ -18,6 +18,7 @@
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagebuffer/PalBitmap_L.h"
+#include "imagebuffer/Thread_L.h"
 #include "platform/CodePage.h"
 #include "platform/FormatSettings.h"
 #include "platform/SpecialFolders.h"
@@ -32,6 +33,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 QString ImgFileErrorDetails;
 QString ImgFileReadWarning;
@@ -106,30 +108,52 @@ bool CameraRead(const QString &FileName, PImgBuffer Buffer, int32_t Index, int32
     }
 }
 
-// The smallest and largest of N values of T at P (NaNs left out).
+// The smallest and largest of N values of T at P (NaNs left out), in bands
+// on the workers.
 template <class T> void ValueRange(const void *P, uint64_t N, double &Min, double &Max)
 {
     const T *V = static_cast<const T *>(P);
-    T Lo = std::numeric_limits<T>::max(), Hi = std::numeric_limits<T>::lowest();
-    for (uint64_t K = 0; K < N; ++K) {
-        Lo = std::min(Lo, V[K]);
-        Hi = std::max(Hi, V[K]);
-    }
-    Min = N > 0 ? double(Lo) : 0.0;
-    Max = N > 0 ? double(Hi) : 0.0;
+    constexpr uint64_t Block = 1 << 16;
+    const uint64_t Blocks = (N + Block - 1) / Block;
+    const int32_t Bands = int32_t(std::clamp<uint64_t>(Blocks / 16, 1, 8));
+    std::vector<T> Lo(size_t(Bands), std::numeric_limits<T>::max()), Hi(size_t(Bands), std::numeric_limits<T>::lowest());
+    ThreadRunBands(Bands, [&](int32_t k) {
+        const TBand B = ThreadBand(int32_t(Blocks), Bands, k);
+        const uint64_t From = uint64_t(B.First) * Block, To = std::min(N, uint64_t(B.First + B.Count) * Block);
+        // Values, not references: the loop then runs on vector registers.
+        T L = Lo[size_t(k)], H = Hi[size_t(k)];
+        for (uint64_t K = From; K < To; ++K) {
+            const T X = V[K];
+            L = X < L ? X : L;
+            H = X > H ? X : H;
+        }
+        Lo[size_t(k)] = L;
+        Hi[size_t(k)] = H;
+    });
+    Min = N > 0 ? double(*std::min_element(Lo.begin(), Lo.end())) : 0.0;
+    Max = N > 0 ? double(*std::max_element(Hi.begin(), Hi.end())) : 0.0;
 }
 
-// A foreign TIFF page read by libtiff into the slot, through an array of its
-// own: a page that proves broken half way leaves the slot as it was. Low and
-// High become the display range: 0 to the largest sample for Word, the
-// smallest to the largest value for the other grey types.
+// A foreign TIFF page read by libtiff into the slot. Uncompressed samples,
+// checked against the file before, are read straight into the slot as raw
+// files are; decoded ones through an array of their own, so that a page that
+// proves broken half way leaves the slot as it was. Low and High become the
+// display range: 0 to the largest sample for Word, the smallest to the
+// largest value for the other grey types.
 bool ImportForeignTiff(TTiffForeign &Tiff, PImgBuffer Buffer, int32_t Index, float &Low, float &High)
 {
     const int32_t W = Tiff.Width(), Ht = Tiff.Height(), Type = Tiff.ItemType();
+    const bool Straight = Tiff.ReadsStraight();
     int32_t h = -1;
-    if (!ArrCreate(h, W, Ht, 1, Type))
-        return false;
-    ArrSetCanBeSwapped(h, false);
+    if (Straight) {
+        if (!ImgSetSize(Buffer, Index, W, Ht, Type))
+            return false;
+        h = ImgGetDataHandle(Buffer, Index);
+    } else {
+        if (!ArrCreate(h, W, Ht, 1, Type))
+            return false;
+        ArrSetCanBeSwapped(h, false);
+    }
     bool Ok = false;
     {
         TArrSession S(h, ArrSessionWrite);
@@ -155,8 +179,10 @@ bool ImportForeignTiff(TTiffForeign &Tiff, PImgBuffer Buffer, int32_t Index, flo
         }
         Ok = S.Close() && Ok;
     }
-    Ok = Ok && ImgSetSize(Buffer, Index, W, Ht, Type) && ImgFileTakePixels(ImgGetDataHandle(Buffer, Index), h);
-    ArrFree(h);
+    if (!Straight) {
+        Ok = Ok && ImgSetSize(Buffer, Index, W, Ht, Type) && ImgFileTakePixels(ImgGetDataHandle(Buffer, Index), h);
+        ArrFree(h);
+    }
     if (!Ok)
         return false;
     switch (Type) {

@@ -172,6 +172,9 @@ public:
     int32_t Height() const;
     int32_t ItemType() const;
     bool BigEndian() const;
+    // The samples stand uncompressed in the file, all within its size: a
+    // read fails only when the file changes under it.
+    bool ReadsStraight() const;
     // Width x Height items of ItemType, in bytes.
     uint64_t DataSize() const;
     // The pixels into Dst (DataSize bytes, rows of Width items); false with

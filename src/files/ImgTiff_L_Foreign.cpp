@@ -9,6 +9,8 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QIODevice>
+#include <QtCore/QSysInfo>
+#include <QtCore/QtEndian>
 
 #include <tiffio.h>
 
@@ -186,6 +188,14 @@ template <class T> void SwapRedBlue(void *P, uint64_t N)
         std::swap(Q[3 * K], Q[3 * K + 2]);
 }
 
+// Items From..To of P turned to the other byte order.
+template <class T> void SwapItems(void *P, uint64_t From, uint64_t To)
+{
+    T *Q = static_cast<T *>(P);
+    for (uint64_t K = From; K < To; ++K)
+        Q[K] = qbswap(Q[K]);
+}
+
 } // namespace
 
 void TiffInstallMessageHandlers()
@@ -200,6 +210,7 @@ struct TTiffForeign::TImpl {
     QIODevice *Stream = nullptr;
     int32_t Page = 0;
     bool Compressed = false;
+    bool BitsReversed = false; // fill order 2: libtiff turns the bits of each byte
     bool JpegRgb = false;
     QString Reason;
     int32_t Width = 0;
@@ -234,8 +245,11 @@ struct TTiffForeign::TImpl {
         const uint32_t N = Tiled ? TIFFNumberOfTiles(Tif) : TIFFNumberOfStrips(Tif);
         return Planar ? N / std::max<uint32_t>(Samples, 1) : N;
     }
+    // Uncompressed strips of the image's own layout, read as they stand.
+    bool RawStrips() const { return !Compressed && !BitsReversed && !Tiled && !Planar && Samples == Channels; }
     bool ChunksWithinFile(uint64_t FileSize, bool Raw);
     bool Decode(uint8_t *Out);
+    bool ReadRawStrips(uint8_t *Out, size_t RowBytes);
     bool DecodeStripsOnWorkers(uint8_t *Out, size_t RowBytes);
 };
 
@@ -269,6 +283,8 @@ bool TTiffForeign::TImpl::Decode(uint8_t *Out)
     const size_t S = Bytes;
     const size_t RowBytes = size_t(Width) * size_t(Channels) * S;
     // Whole strips of the image's own layout decode in place.
+    if (RawStrips())
+        return ReadRawStrips(Out, RowBytes);
     if (!Tiled && !Planar && Samples == Channels) {
         if (DecodeStripsOnWorkers(Out, RowBytes))
             return true;
@@ -323,6 +339,59 @@ bool TTiffForeign::TImpl::Decode(uint8_t *Out)
             }
         }
     }
+    return true;
+}
+
+// Uncompressed strips hold the rows as they stand: they are read straight
+// into the image, strips that follow each other in the file in one read, and
+// turned round in place when the file's byte order is not ours. Open has
+// checked every strip against the file's size.
+bool TTiffForeign::TImpl::ReadRawStrips(uint8_t *Out, size_t RowBytes)
+{
+    const uint32_t N = TIFFNumberOfStrips(Tif);
+    uint64_t RunOff = 0, RunLen = 0;
+    uint8_t *RunAt = Out;
+    const auto Flush = [&] {
+        if (RunLen == 0)
+            return true;
+        if (!Stream->seek(qint64(RunOff)) || Stream->read(reinterpret_cast<char *>(RunAt), qint64(RunLen)) !=
+                                                  qint64(RunLen))
+            return false;
+        RunLen = 0;
+        return true;
+    };
+    for (uint32_t I = 0; I < N; ++I) {
+        const uint64_t Row = uint64_t(I) * ChunkH;
+        if (Row >= uint64_t(Height))
+            break;
+        const uint64_t Len = std::min<uint64_t>(ChunkH, uint64_t(Height) - Row) * RowBytes;
+        const uint64_t Off = TIFFGetStrileOffset(Tif, I);
+        if (RunLen > 0 && Off == RunOff + RunLen) {
+            RunLen += Len;
+            continue;
+        }
+        if (!Flush())
+            return false;
+        RunOff = Off;
+        RunLen = Len;
+        RunAt = Out + Row * RowBytes;
+    }
+    if (!Flush())
+        return false;
+    if (Bytes == 1 || Big == (QSysInfo::ByteOrder == QSysInfo::BigEndian))
+        return true;
+    const uint64_t Items = uint64_t(Height) * RowBytes / Bytes;
+    const int32_t Bands = int32_t(std::clamp<uint64_t>(Items >> 20, 1, 8));
+    ThreadRunBands(Bands, [&](int32_t k) {
+        const TBand B = ThreadBand(int32_t(std::min<uint64_t>(Items >> 10, INT32_MAX)), Bands, k);
+        const uint64_t From = uint64_t(B.First) << 10;
+        const uint64_t To = k == Bands - 1 ? Items : uint64_t(B.First + B.Count) << 10;
+        switch (Bytes) {
+        case 2: SwapItems<uint16_t>(Out, From, To); break;
+        case 4: SwapItems<uint32_t>(Out, From, To); break;
+        default: SwapItems<uint64_t>(Out, From, To); break;
+        }
+    });
     return true;
 }
 
@@ -437,6 +506,9 @@ TTiffForeign::TOpenResult TTiffForeign::Open(QIODevice &Stream, const QString &N
     D->Tiled = TIFFIsTiled(T) != 0;
     D->Big = TIFFIsBigEndian(T) != 0;
     D->Compressed = Compression != COMPRESSION_NONE;
+    uint16_t Fill = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(T, TIFFTAG_FILLORDER, &Fill);
+    D->BitsReversed = Fill == FILLORDER_LSB2MSB;
     if (D->Tiled) {
         TIFFGetField(T, TIFFTAG_TILEWIDTH, &D->ChunkW);
         TIFFGetField(T, TIFFTAG_TILELENGTH, &D->ChunkH);
@@ -464,6 +536,7 @@ int32_t TTiffForeign::Width() const { return D->Width; }
 int32_t TTiffForeign::Height() const { return D->Height; }
 int32_t TTiffForeign::ItemType() const { return D->ItemType; }
 bool TTiffForeign::BigEndian() const { return D->Big; }
+bool TTiffForeign::ReadsStraight() const { return D->Tif && D->RawStrips(); }
 const QString &TTiffForeign::Reason() const { return D->Reason; }
 
 uint64_t TTiffForeign::DataSize() const

@@ -211,6 +211,8 @@ TEST_F(ForeignTiff, EveryCodingAndLayoutLibtiffWritesReadsExactly)
         {"tiles", {"-t", "-w", "16", "-l", "16"}},
         {"tiles_lzw", {"-t", "-w", "16", "-l", "16", "-c", "lzw:2"}},
         {"big_endian", {"-B"}},
+        {"bits_lsb_first", {"-f", "lsb2msb"}},
+        {"big_endian_strips_of_one_row", {"-B", "-r", "1"}},
         {"big_endian_deflate_rows_of_one", {"-B", "-c", "zip", "-r", "1"}},
     };
     for (auto &C : Cases) {
