@@ -266,6 +266,9 @@ bool TTiffForeign::TImpl::ChunksWithinFile(uint64_t FileSize, bool Raw)
             const uint64_t Off = TIFFGetStrileOffset(Tif, I);
             const uint64_t Count = TIFFGetStrileByteCount(Tif, I);
             uint64_t Need = Count;
+            // A strip or tile the directory does not list has no bytes.
+            if (Count == 0)
+                return false;
             if (Raw) {
                 const uint32_t Row = C * ChunkH;
                 Need = Tiled ? TileBytes
