@@ -18,9 +18,11 @@ bool ToolColorGridInitPoints(tColorPointArr &List, const TPoint &P0, const TPoin
     List.ClrPoints.resize(size_t(K) * size_t(K));
     // The grid is square: the X extent gives the step both ways.
     const double Step = (double(P1.X) - double(P0.X)) / Steps;
+    // Corners from a file may lie far apart: nodes beyond 32 bits are held at its limits.
+    const auto Coord = [](double V) { return int32_t(std::clamp(V, -2147483648.0, 2147483647.0)); };
     const auto Place = [&](int32_t Col, int32_t Row, size_t At) {
         tColorPoint &N = List.ClrPoints[At];
-        N.Point = {int32_t(P0.X + std::nearbyint(Col * Step)), int32_t(P0.Y + std::nearbyint(Row * Step))};
+        N.Point = {Coord(P0.X + std::nearbyint(Col * Step)), Coord(P0.Y + std::nearbyint(Row * Step))};
         N.stCaption = QString::number(Col + 1) + QLatin1Char(',') + QString::number(Row + 1);
     };
     // Ring r starts at r^2: column r downwards to the corner, then row r leftwards.
