@@ -49,6 +49,7 @@ int FuzzHandOver(const uint8_t *Data, size_t Size);
 int FuzzCmdLine(const uint8_t *Data, size_t Size);
 int FuzzOpenFile(const uint8_t *Data, size_t Size);
 int FuzzToolKinds(const uint8_t *Data, size_t Size);
+int FuzzSpcHeader(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

@@ -17,6 +17,7 @@
 #include "files/ImgImport_L.h"
 #include "files/ImgTiff_L.h"
 #include "files/Tiff_L.h"
+#include "graphs/Spc_H.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
@@ -364,6 +365,29 @@ int FuzzCmdLine(const uint8_t *Data, size_t Size)
     return 0;
 }
 
+// A stored spectrum header read, written and read again must not change;
+// the bytes after it are marker items.
+int FuzzSpcHeader(const uint8_t *Data, size_t Size)
+{
+    TSpcHdr Hdr;
+    if (SpcHdrFromBytes(Data, int64_t(Size), Hdr)) {
+        const QByteArray Again = SpcHdrToBytes(Hdr);
+        TSpcHdr Back;
+        // Bytes, not fields: a NaN is not equal to itself.
+        if (Again.size() != SpcHdrSize || !SpcHdrFromBytes(Again.constData(), Again.size(), Back) ||
+            SpcHdrToBytes(Back) != Again)
+            std::abort();
+    }
+    const size_t From = Size >= size_t(SpcHdrSize) ? size_t(SpcHdrSize) : 0;
+    for (size_t At = From; At + SpcMarkerItemSize <= Size; At += SpcMarkerItemSize) {
+        const TSpcMarkerItem Item = SpcMarkerItemFromBytes(Data + At);
+        if (Item.stInscription.size() > SpcMarkerTextMax ||
+            !(SpcMarkerItemFromBytes(SpcMarkerItemToBytes(Item).data()) == Item))
+            std::abort();
+    }
+    return 0;
+}
+
 const tFuzzTarget FuzzTargets[] = {
     {"swap_pool", FuzzSwapPool},
     {"legacy_header", FuzzLegacyHeader},
@@ -401,6 +425,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"cmd_line", FuzzCmdLine},
     {"open_file", FuzzOpenFile},
     {"tool_kinds", FuzzToolKinds},
+    {"spc_header", FuzzSpcHeader},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

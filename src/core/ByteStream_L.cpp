@@ -103,6 +103,15 @@ bool TByteReader::ReadBlock(QByteArray &Dst, int64_t N)
     return true;
 }
 
+bool TByteReader::ReadShortStr(QByteArray &Dst, int32_t Max)
+{
+    uint8_t Len = 0;
+    ReadU8(Len);
+    const bool Ok = ReadBlock(Dst, Max);
+    Dst.truncate(std::min<int32_t>(Len, Max));
+    return Ok;
+}
+
 void TByteWriter::WriteBytes(const void *Src, int64_t N)
 {
     if (N > 0)
@@ -126,6 +135,14 @@ void TByteWriter::WriteZeros(int64_t N)
 {
     if (N > 0)
         FDst.append(static_cast<qsizetype>(N), '\0');
+}
+
+void TByteWriter::WriteShortStr(const QByteArray &Text, int32_t Max)
+{
+    const QByteArray Cut = Text.left(std::clamp(Max, 0, 255));
+    WriteU8(static_cast<uint8_t>(Cut.size()));
+    WriteBytes(Cut);
+    WriteZeros(Max - Cut.size());
 }
 
 void TByteWriter::PadTo(int64_t P) { WriteZeros(P - Pos()); }

@@ -53,6 +53,9 @@ public:
     bool ReadBytes(void *Dst, int64_t N);
     // N bytes into a new array (empty on failure); N is checked before any allocation.
     bool ReadBlock(QByteArray &Dst, int64_t N);
+    // A short string of a field of 1 + Max bytes: the length byte, cut to Max,
+    // then the characters; the bytes after them are skipped.
+    bool ReadShortStr(QByteArray &Dst, int32_t Max);
 
 private:
     bool Take(void *Dst, int64_t N);
@@ -89,6 +92,9 @@ public:
     void WriteBytes(const void *Src, int64_t N);
     void WriteBytes(const QByteArray &Src) { WriteBytes(Src.constData(), Src.size()); }
     void WriteZeros(int64_t N);
+    // A short-string field of 1 + Max bytes: the text cut to Max, its length
+    // byte first, zeros after it.
+    void WriteShortStr(const QByteArray &Text, int32_t Max);
     // Pads with zeros up to absolute position P of the array; nothing when already past it.
     void PadTo(int64_t P);
 

@@ -60,23 +60,6 @@ static QByteArray ShortStrOf(const QString &S)
     return PlatStringToAnsi(S).left(ToolImgFileShortStrMax);
 }
 
-static void WriteShortStr(TByteWriter &W, const QByteArray &S)
-{
-    const QByteArray Cut = S.left(ToolImgFileShortStrMax);
-    W.WriteU8(static_cast<uint8_t>(Cut.size()));
-    W.WriteBytes(Cut);
-    W.WriteZeros(ToolImgFileShortStrMax - Cut.size());
-}
-
-static QByteArray ReadShortStr(TByteReader &R)
-{
-    uint8_t Len = 0;
-    QByteArray Chars;
-    R.ReadU8(Len);
-    R.ReadBlock(Chars, ToolImgFileShortStrMax);
-    return Chars.left(Len);
-}
-
 tToolImgFile ToolImgFileFromTool(const TToolImg &Tool)
 {
     tToolImgFile Rec;
@@ -158,8 +141,8 @@ void ToolImgFileWrite(TByteWriter &W, const tToolImgFile &Rec)
     W.WriteU32(Rec.Color);
     for (double P : Rec.Params)
         W.WriteF64(P);
-    WriteShortStr(W, Rec.TxtFileParam);
-    WriteShortStr(W, Rec.FontName);
+    W.WriteShortStr(Rec.TxtFileParam, ToolImgFileShortStrMax);
+    W.WriteShortStr(Rec.FontName, ToolImgFileShortStrMax);
     W.WriteI32(Rec.FontSize);
     W.WriteU8(Rec.FontStyle);
     W.WriteI32(Rec.Select);
@@ -194,8 +177,8 @@ bool ToolImgFileRead(TByteReader &R, tToolImgFile &Rec)
     R.ReadU32(T.Color);
     for (double &P : T.Params)
         R.ReadF64(P);
-    T.TxtFileParam = ReadShortStr(R);
-    T.FontName = ReadShortStr(R);
+    R.ReadShortStr(T.TxtFileParam, ToolImgFileShortStrMax);
+    R.ReadShortStr(T.FontName, ToolImgFileShortStrMax);
     R.ReadI32(T.FontSize);
     R.ReadU8(T.FontStyle);
     R.ReadI32(T.Select);

@@ -2,10 +2,12 @@
 
 #include "core/Array_L.h"
 #include "core/Type_H.h"
+#include "platform/CodePage.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -20,6 +22,7 @@ struct TSpcArray {
     bool bSelected = false;
     bool bLocked = false;
     int32_t hSpcArr = -1;
+    std::optional<TSpcFilter> pFiltering;
     QUuid nGUID;
     int32_t nColor = 0;
     uint32_t nToolUID = 0;
@@ -132,8 +135,16 @@ void ReleaseId(TSpcArray &S)
     S.hSpcArr = -1;
 }
 
+void SpcEndFilter(TSpcArray &S)
+{
+    if (S.pFiltering)
+        FreeArr(S.pFiltering->hArrSrc);
+    S.pFiltering.reset();
+}
+
 void FreeSpectrum(TSpcArray &S)
 {
+    SpcEndFilter(S);
     FreeArr(S.hArrY);
     FreeArr(S.hArrX);
     FreeArr(S.hArrMrk);
@@ -437,6 +448,24 @@ bool SpcDataBuffGetPkgHdr(int32_t Handle, int32_t Pkg_, TOprSpcHdr &Hdr)
     return true;
 }
 
+bool SpcDataBuffSetPkgHdr(int32_t Handle, int32_t Pkg_, const TOprSpcHdr &Hdr)
+{
+    TMultiArray *P = Pkg(Handle, Pkg_);
+    if (!P || Hdr.SpcHdr.size() != P->SpcArray.size())
+        return false;
+    P->OprHdr = Hdr;
+    P->OprHdr.nNumSpc = static_cast<int32_t>(Hdr.SpcHdr.size());
+    for (TSpcHdr &H : P->OprHdr.SpcHdr)
+        SpcHdrCutTexts(H);
+    return true;
+}
+
+bool SpcDataBuffIsPkgChecked(int32_t Handle, int32_t Pkg_)
+{
+    const TMultiArray *P = Pkg(Handle, Pkg_);
+    return P && P->bChecked;
+}
+
 // ---------------------------------------------------------------------------
 // Spectra
 
@@ -452,8 +481,13 @@ bool SpcDataBuffAllocSpc(int32_t Handle, int32_t Pkg_, int32_t &Spc_, int32_t nL
     if (!Spc(Handle, Pkg_, Spc_)) {
         const int32_t Old = P->OprHdr.nNumSpc;
         SpcDataBuffSetSpcCount(Handle, Pkg_, Old + 1);
+        Ok = CreateSpcArrays(B, Pkg_, Old, P->SpcArray[size_t(Old)], nLen);
+        if (!Ok) {
+            // No empty spectrum stays behind a failed append.
+            SpcDataBuffSetSpcCount(Handle, Pkg_, Old);
+            return false;
+        }
         Spc_ = Old;
-        Ok = CreateSpcArrays(B, Pkg_, Spc_, P->SpcArray[size_t(Spc_)], nLen);
     } else {
         TSpcArray &S = P->SpcArray[size_t(Spc_)];
         Ok = S.hArrY == -1 ? CreateSpcArrays(B, Pkg_, Spc_, S, nLen) : ResizeSpcArrays(S, nLen);
@@ -480,7 +514,373 @@ bool SpcDataBuffSetSpcHdr(int32_t Handle, int32_t Pkg_, int32_t Spc_, const TSpc
     const int32_t Len = H.nSpcLen;
     H = Hdr;
     H.nSpcLen = Len;
+    SpcHdrCutTexts(H);
     return true;
+}
+
+void SpcDataBuffDeleteSpc(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    TMultiArray *P = Pkg(Handle, Pkg_);
+    if (!P || !Spc(Handle, Pkg_, Spc_))
+        return;
+    const int32_t c = static_cast<int32_t>(P->SpcArray.size());
+    FreeSpectrum(P->SpcArray[size_t(Spc_)]);
+    for (int32_t k = Spc_; k + 1 < c; ++k) {
+        const int32_t Id = P->SpcArray[size_t(k + 1)].hSpcArr;
+        if (Id >= 0 && static_cast<size_t>(Id) < g_ids.size())
+            g_ids[size_t(Id)].nSpc = k;
+    }
+    P->SpcArray.erase(P->SpcArray.begin() + Spc_);
+    if (size_t(Spc_) < P->OprHdr.SpcHdr.size())
+        P->OprHdr.SpcHdr.erase(P->OprHdr.SpcHdr.begin() + Spc_);
+    P->OprHdr.nNumSpc = c - 1;
+    // An active index past the deleted one is not shifted.
+    if (P->nActArr < 0 || P->nActArr >= c - 1)
+        P->nActArr = c - 2;
+}
+
+bool SpcDataBuffCopySpc(int32_t DstHandle, int32_t DstPkg, int32_t &DstSpc, int32_t SrcHandle, int32_t SrcPkg,
+                        int32_t SrcSpc)
+{
+    const int32_t Len = SpcDataBuffGetSpcLen(SrcHandle, SrcPkg, SrcSpc);
+    if (Len <= 0 || !SpcDataBuffAllocSpc(DstHandle, DstPkg, DstSpc, Len))
+        return false;
+    return SpcDataBuffCopyY(DstHandle, DstPkg, DstSpc, SrcHandle, SrcPkg, SrcSpc) &&
+           SpcDataBuffCopyX(DstHandle, DstPkg, DstSpc, SrcHandle, SrcPkg, SrcSpc);
+}
+
+namespace {
+
+bool SpcCopyKind(int32_t Kind, int32_t DstHandle, int32_t DstPkg, int32_t DstSpc, int32_t SrcHandle, int32_t SrcPkg,
+              int32_t SrcSpc)
+{
+    if (!Spc(DstHandle, DstPkg, DstSpc) || !Spc(SrcHandle, SrcPkg, SrcSpc))
+        return false;
+    const int32_t Dst = SpcDataBuffGetArr(DstHandle, DstPkg, DstSpc, Kind);
+    const int32_t Src = SpcDataBuffGetArr(SrcHandle, SrcPkg, SrcSpc, Kind);
+    if (Dst == -1 || Src == -1)
+        return false;
+    return Dst == Src || ArrCopySameCount(Dst, Src);
+}
+
+} // namespace
+
+bool SpcDataBuffCopyY(int32_t DstHandle, int32_t DstPkg, int32_t DstSpc, int32_t SrcHandle, int32_t SrcPkg,
+                      int32_t SrcSpc)
+{
+    return SpcCopyKind(SDB_KIND_Y, DstHandle, DstPkg, DstSpc, SrcHandle, SrcPkg, SrcSpc);
+}
+
+bool SpcDataBuffCopyX(int32_t DstHandle, int32_t DstPkg, int32_t DstSpc, int32_t SrcHandle, int32_t SrcPkg,
+                      int32_t SrcSpc)
+{
+    return SpcCopyKind(SDB_KIND_X, DstHandle, DstPkg, DstSpc, SrcHandle, SrcPkg, SrcSpc);
+}
+
+bool SpcDataBuffCopyValues(int32_t hDst, int32_t hSrc, int32_t n)
+{
+    if (!ArrIsValid(hDst) || !ArrIsValid(hSrc) || n < 0 || n > ArrGetWidth(hDst) || n > ArrGetWidth(hSrc))
+        return false;
+    if (n == 0 || hDst == hSrc)
+        return true;
+    TArrSessions Sessions;
+    if (!Sessions.Open({hSrc}, hDst))
+        return false;
+    const bool Ok = ArrGetData(hSrc) && ArrGetData(hDst) && ArrCopyItems(hDst, 0, hSrc, 0, n);
+    Sessions.Close();
+    return Ok;
+}
+
+namespace {
+
+// The array of a kind for item access: kind 2 is the spectrum's own X array.
+int32_t SpcOwnArr(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t Kind)
+{
+    const TSpcArray *S = Spc(Handle, Pkg_, Spc_);
+    if (!S || Kind < SDB_KIND_Y || Kind > SDB_KIND_MRK)
+        return -1;
+    return Kind == SDB_KIND_X ? S->hArrX : SpcDataBuffGetArr(Handle, Pkg_, Spc_, Kind);
+}
+
+TSpcHdr *SpcHdrOf(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    TMultiArray *P = Pkg(Handle, Pkg_);
+    if (!P || !Spc(Handle, Pkg_, Spc_) || size_t(Spc_) >= P->OprHdr.SpcHdr.size())
+        return nullptr;
+    return &P->OprHdr.SpcHdr[size_t(Spc_)];
+}
+
+bool SpcSetText(int32_t Handle, int32_t Pkg_, int32_t Spc_, QByteArray TSpcHdr::*Field, const QByteArray &Text,
+             int32_t Max)
+{
+    TSpcHdr *H = SpcHdrOf(Handle, Pkg_, Spc_);
+    if (!H)
+        return false;
+    H->*Field = Text.left(Max);
+    return true;
+}
+
+QByteArray SpcGetText(int32_t Handle, int32_t Pkg_, int32_t Spc_, QByteArray TSpcHdr::*Field)
+{
+    const TSpcHdr *H = SpcHdrOf(Handle, Pkg_, Spc_);
+    return H ? H->*Field : QByteArray();
+}
+
+bool SpcSetFlag(int32_t Handle, int32_t Pkg_, int32_t Spc_, bool TSpcArray::*Field, bool Value)
+{
+    TSpcArray *S = Spc(Handle, Pkg_, Spc_);
+    if (!S)
+        return false;
+    S->*Field = Value;
+    return true;
+}
+
+bool SpcGetFlag(int32_t Handle, int32_t Pkg_, int32_t Spc_, bool TSpcArray::*Field)
+{
+    const TSpcArray *S = Spc(Handle, Pkg_, Spc_);
+    return S && S->*Field;
+}
+
+} // namespace
+
+bool SpcDataBuffPutSingle(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t Kind, int32_t Index, float Value)
+{
+    const int32_t h = SpcOwnArr(Handle, Pkg_, Spc_, Kind);
+    return h != -1 && ArrPutSingle(h, Index, Value);
+}
+
+float SpcDataBuffGetSingle(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t Kind, int32_t Index)
+{
+    const int32_t h = SpcOwnArr(Handle, Pkg_, Spc_, Kind);
+    float V = 0;
+    if (h == -1 || !ArrGetSingle(h, Index, V))
+        return 0;
+    return V;
+}
+
+bool SpcDataBuffPutX(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t Index, float Value)
+{
+    const int32_t h = SpcDataBuffGetArr(Handle, Pkg_, Spc_, SDB_KIND_X);
+    return h != -1 && ArrPutSingle(h, Index, Value);
+}
+
+float SpcDataBuffGetX(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t Index)
+{
+    const int32_t h = SpcDataBuffGetArr(Handle, Pkg_, Spc_, SDB_KIND_X);
+    if (h == -1)
+        return 0;
+    TArrSession Session(h, ArrSessionRead);
+    float V = 0;
+    if (!Session.Opened() || !ArrGetSingle(h, Index, V))
+        return 0;
+    return V;
+}
+
+bool SpcDataBuffSetSpcName(int32_t Handle, int32_t Pkg_, int32_t Spc_, const QString &Text)
+{
+    return SpcSetText(Handle, Pkg_, Spc_, &TSpcHdr::stName, PlatStringToAnsi(Text), SpcHdrNameMax);
+}
+
+QString SpcDataBuffGetSpcName(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    return PlatAnsiToString(SpcGetText(Handle, Pkg_, Spc_, &TSpcHdr::stName));
+}
+
+bool SpcDataBuffSetSpcFile(int32_t Handle, int32_t Pkg_, int32_t Spc_, const QString &Text)
+{
+    return SpcSetText(Handle, Pkg_, Spc_, &TSpcHdr::stFile, PlatStringToAnsi(Text), SpcHdrFileMax);
+}
+
+bool SpcDataBuffSetUnitX(int32_t Handle, int32_t Pkg_, int32_t Spc_, const QByteArray &Text)
+{
+    return SpcSetText(Handle, Pkg_, Spc_, &TSpcHdr::stUnitX, Text, SpcHdrUnitMax);
+}
+
+QByteArray SpcDataBuffGetUnitX(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    return SpcGetText(Handle, Pkg_, Spc_, &TSpcHdr::stUnitX);
+}
+
+bool SpcDataBuffSetUnitY(int32_t Handle, int32_t Pkg_, int32_t Spc_, const QByteArray &Text)
+{
+    return SpcSetText(Handle, Pkg_, Spc_, &TSpcHdr::stUnitY, Text, SpcHdrUnitMax);
+}
+
+QByteArray SpcDataBuffGetUnitY(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    return SpcGetText(Handle, Pkg_, Spc_, &TSpcHdr::stUnitY);
+}
+
+bool SpcDataBuffSetComment(int32_t Handle, int32_t Pkg_, int32_t Spc_, const QByteArray &Text)
+{
+    return SpcSetText(Handle, Pkg_, Spc_, &TSpcHdr::stComment, Text, SpcHdrCommentMax);
+}
+
+QByteArray SpcDataBuffGetComment(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    return SpcGetText(Handle, Pkg_, Spc_, &TSpcHdr::stComment);
+}
+
+bool SpcDataBuffSetSpcColor(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t Color)
+{
+    TSpcArray *S = Spc(Handle, Pkg_, Spc_);
+    if (!S)
+        return false;
+    S->nColor = Color;
+    return true;
+}
+
+int32_t SpcDataBuffGetSpcColor(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    const TSpcArray *S = Spc(Handle, Pkg_, Spc_);
+    return S ? S->nColor : 0;
+}
+
+bool SpcDataBuffSetSpcGUID(int32_t Handle, int32_t Pkg_, int32_t Spc_, const QUuid &Guid)
+{
+    TSpcArray *S = Spc(Handle, Pkg_, Spc_);
+    if (!S)
+        return false;
+    S->nGUID = Guid;
+    return true;
+}
+
+bool SpcDataBuffSetChecked(int32_t Handle, int32_t Pkg_, int32_t Spc_, bool Value)
+{
+    return SpcSetFlag(Handle, Pkg_, Spc_, &TSpcArray::bChecked, Value);
+}
+
+bool SpcDataBuffIsChecked(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    return SpcGetFlag(Handle, Pkg_, Spc_, &TSpcArray::bChecked);
+}
+
+bool SpcDataBuffSetSelected(int32_t Handle, int32_t Pkg_, int32_t Spc_, bool Value)
+{
+    return SpcSetFlag(Handle, Pkg_, Spc_, &TSpcArray::bSelected, Value);
+}
+
+bool SpcDataBuffIsSelected(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    return SpcGetFlag(Handle, Pkg_, Spc_, &TSpcArray::bSelected);
+}
+
+bool SpcDataBuffSetLocked(int32_t Handle, int32_t Pkg_, int32_t Spc_, bool Value)
+{
+    return SpcSetFlag(Handle, Pkg_, Spc_, &TSpcArray::bLocked, Value);
+}
+
+bool SpcDataBuffIsLocked(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    return SpcGetFlag(Handle, Pkg_, Spc_, &TSpcArray::bLocked);
+}
+
+bool SpcDataBuffGetMarker(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t Index, TSpcMarkerItem &Item)
+{
+    const int32_t h = SpcDataBuffGetArr(Handle, Pkg_, Spc_, SDB_KIND_MRK);
+    if (h == -1 || Index < 0 || Index >= ArrGetWidth(h))
+        return false;
+    std::array<uint8_t, SpcMarkerItemSize> Bytes{};
+    if (!ArrGetItem(h, Index, Bytes.data()))
+        return false;
+    Item = SpcMarkerItemFromBytes(Bytes.data());
+    return true;
+}
+
+bool SpcDataBuffPutMarker(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t Index, const TSpcMarkerItem &Item)
+{
+    const int32_t h = SpcDataBuffGetArr(Handle, Pkg_, Spc_, SDB_KIND_MRK);
+    if (h == -1 || Index < 0 || Index >= ArrGetWidth(h))
+        return false;
+    const auto Bytes = SpcMarkerItemToBytes(Item);
+    return ArrPutItem(h, Index, Bytes.data());
+}
+
+bool SpcDataBuffClearMarker(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t Index)
+{
+    const int32_t h = SpcDataBuffGetArr(Handle, Pkg_, Spc_, SDB_KIND_MRK);
+    if (h == -1 || Index < 0 || Index >= ArrGetWidth(h))
+        return false;
+    TArrSession Session(h, ArrSessionWrite);
+    const std::array<uint8_t, SpcMarkerItemSize> Zero{};
+    return Session.Opened() && ArrPutItem(h, Index, Zero.data());
+}
+
+bool SpcDataBuffClearMarkers(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    const int32_t h = SpcDataBuffGetArr(Handle, Pkg_, Spc_, SDB_KIND_MRK);
+    if (h == -1)
+        return false;
+    TArrSession Session(h, ArrSessionWrite);
+    const std::array<uint8_t, SpcMarkerItemSize> Zero{};
+    return Session.Opened() && ArrFill(h, Zero.data());
+}
+
+bool SpcDataBuffCopyMarkers(int32_t DstHandle, int32_t DstPkg, int32_t DstSpc, int32_t SrcHandle, int32_t SrcPkg,
+                            int32_t SrcSpc)
+{
+    const int32_t Dst = SpcDataBuffGetArr(DstHandle, DstPkg, DstSpc, SDB_KIND_MRK);
+    const int32_t Src = SpcDataBuffGetArr(SrcHandle, SrcPkg, SrcSpc, SDB_KIND_MRK);
+    if (Dst == -1 || Src == -1 || ArrGetWidth(Dst) != ArrGetWidth(Src))
+        return false;
+    if (Dst == Src)
+        return true;
+    TArrSessions Sessions;
+    if (!Sessions.Open({Src}, Dst))
+        return false;
+    const bool Ok = ArrCopyItems(Dst, 0, Src, 0, ArrGetWidth(Src));
+    Sessions.Close();
+    return Ok;
+}
+
+bool SpcDataBuffFilterBegin(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    TSpcArray *S = Spc(Handle, Pkg_, Spc_);
+    if (!S)
+        return false;
+    if (S->pFiltering)
+        return true;
+    TSpcFilter F;
+    if (S->hArrY != -1 && ArrCreateLike(F.hArrSrc, S->hArrY)) {
+        ArrSetCanBeSwapped(F.hArrSrc, false);
+        if (!SpcDataBuffCopyValues(F.hArrSrc, S->hArrY, ArrGetWidth(S->hArrY)))
+            FreeArr(F.hArrSrc);
+    }
+    S->pFiltering = F;
+    return true;
+}
+
+bool SpcDataBuffFilterEnd(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    TSpcArray *S = Spc(Handle, Pkg_, Spc_);
+    if (!S)
+        return false;
+    SpcEndFilter(*S);
+    return true;
+}
+
+bool SpcDataBuffFilterSetPasses(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t n)
+{
+    TSpcArray *S = Spc(Handle, Pkg_, Spc_);
+    if (!S || !S->pFiltering || n < 0)
+        return false;
+    S->pFiltering->nPasses = n;
+    return true;
+}
+
+bool SpcDataBuffFilterGetPasses(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t &n)
+{
+    const TSpcArray *S = Spc(Handle, Pkg_, Spc_);
+    if (!S || !S->pFiltering)
+        return false;
+    n = S->pFiltering->nPasses;
+    return true;
+}
+
+const TSpcFilter *SpcDataBuffGetFilter(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    const TSpcArray *S = Spc(Handle, Pkg_, Spc_);
+    return S && S->pFiltering ? &*S->pFiltering : nullptr;
 }
 
 bool SpcDataBuffGetSpcHdr(int32_t Handle, int32_t Pkg_, int32_t Spc_, TSpcHdr &Hdr)
@@ -572,15 +972,15 @@ bool SpcDataBuffFillX(int32_t Handle, int32_t Pkg_, int32_t Spc_, int32_t L)
     bool Ok = true;
     if (L <= 0) {
         for (int32_t i = 0; i < N && Ok; ++i)
-            Ok = ArrPutInt(h, i, i + 1);
-    } else {
-        int32_t Last = 0, Prev = 0, Step = 1;
-        Ok = ArrGetInt(h, L - 1, Last);
-        if (Ok && L >= 2 && ArrGetInt(h, L - 2, Prev))
+            Ok = ArrPutDouble(h, i, i + 1);
+    } else if (L <= N) {
+        double Last = 0, Prev = 0, Step = 1;
+        Ok = ArrGetDouble(h, L - 1, Last);
+        if (Ok && L >= 2 && ArrGetDouble(h, L - 2, Prev))
             Step = Last - Prev;
         for (int32_t i = L; i < N && Ok; ++i) {
             Last += Step;
-            Ok = ArrPutInt(h, i, Last);
+            Ok = ArrPutDouble(h, i, Last);
         }
     }
     Session.Close();
