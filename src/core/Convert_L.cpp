@@ -35,6 +35,17 @@ bool LoadScalar(const void *Src, int32_t Type, double &V)
     }
 }
 
+// Signed 16- and 64-bit images come from other programs' files; an Int64
+// beyond 2^53 gives the nearest double.
+bool LoadSigned(const void *Src, int32_t Type, double &V)
+{
+    switch (Type) {
+    case itInt16: V = Load<int16_t>(Src); return true;
+    case itInt64: V = double(Load<int64_t>(Src)); return true;
+    default: return false;
+    }
+}
+
 bool LoadGrey(const void *Src, int32_t Type, double &G)
 {
     switch (Type) {
@@ -186,7 +197,7 @@ bool CnvSetItemFromRGB24(void *Dst, int32_t Type, const TRGB24 &Value)
 bool CnvGetItemAsInt(const void *Src, int32_t Type, int32_t &Result)
 {
     double V;
-    if (!LoadScalar(Src, Type, V) && !LoadGrey(Src, Type, V))
+    if (!LoadScalar(Src, Type, V) && !LoadSigned(Src, Type, V) && !LoadGrey(Src, Type, V))
         return false;
     Result = CnvDoubleToInt(V);
     return true;
@@ -199,9 +210,9 @@ bool CnvGetItemAsSingle(const void *Src, int32_t Type, float &Result)
         return true;
     }
     double V;
-    if (!LoadScalar(Src, Type, V) && !LoadGrey(Src, Type, V))
+    if (!LoadScalar(Src, Type, V) && !LoadSigned(Src, Type, V) && !LoadGrey(Src, Type, V))
         return false;
-    Result = CnvSatSingle(V); // exact for the integers
+    Result = CnvSatSingle(V); // exact for the integers up to 2^24
     return true;
 }
 
@@ -212,14 +223,8 @@ bool CnvGetItemAsDouble(const void *Src, int32_t Type, double &Result)
         Result = Type == itFloat80 ? CnvSatDouble(V) : V;
         return true;
     }
-    // Signed 16- and 64-bit images come from other programs' files; an Int64
-    // beyond 2^53 gives the nearest double.
-    if (Type == itInt16) {
-        Result = Load<int16_t>(Src);
-        return true;
-    }
-    if (Type == itInt64) {
-        Result = double(Load<int64_t>(Src));
+    if (LoadSigned(Src, Type, V)) {
+        Result = V;
         return true;
     }
     if (LoadGrey(Src, Type, V)) {

@@ -161,11 +161,11 @@ bool CnvSetItemFromSingle(void *Dst, int32_t Type, float Value);
 bool CnvSetItemFromDouble(void *Dst, int32_t Type, double Value);
 bool CnvSetItemFromRGB24(void *Dst, int32_t Type, const TRGB24 &Value);
 
-// Get one item of type Type as a value; the same types as above, false and
-// Result untouched for any other.
+// Get one item of type Type as a value; the same types as above and also
+// Int16 and Int64 (signed images of other programs; an Int64 through its
+// nearest double), false and Result untouched for any other.
 bool CnvGetItemAsInt(const void *Src, int32_t Type, int32_t &Result);
 bool CnvGetItemAsSingle(const void *Src, int32_t Type, float &Result);
-// As double also Int16 and Int64 (the nearest double beyond 2^53).
 bool CnvGetItemAsDouble(const void *Src, int32_t Type, double &Result);
 bool CnvGetItemAsRGBF32(const void *Src, int32_t Type, TRGBF32 &Result);
 

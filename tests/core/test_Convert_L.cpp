@@ -284,8 +284,10 @@ TEST(ConvertGetItem, Table)
         {"Extended -1e300", itFloat80, B(-1e300), true, -2147483648.0},
         {"RGB24 grey 18.1", itRGB24, B(CnvMakeRGB24(10, 20, 30)), true, 18},
         {"RGB48 grey", itRGB48, B(P), true, 12015},
-        {"Int16", itInt16, B(int16_t(5)), false, 0},
-        {"Int64", itInt64, B(int64_t(5)), false, 0},
+        {"Int16 negative", itInt16, B(int16_t(-32768)), true, -32768},
+        {"Int64 beyond Int32", itInt64, B(int64_t(1) << 40), true, 2147483647},
+        {"Int64 negative", itInt64, B(int64_t(-5)), true, -5},
+        {"Bool", itBool8, B(uint8_t(1)), false, 0},
     };
     for (const Case &C : IntCases) {
         SCOPED_TRACE(C.What);
@@ -303,6 +305,8 @@ TEST(ConvertGetItem, Table)
         {"Extended 1e300", itFloat80, B(1e300), true, kSingleLimit},
         {"Extended 1e-50", itFloat80, B(1e-50), true, kTiny},
         {"RGB48 grey", itRGB48, B(P), true, 12015.5f},
+        {"Int16 negative", itInt16, B(int16_t(-300)), true, -300},
+        {"Int64 2^40", itInt64, B(int64_t(1) << 40), true, 1099511627776.0},
         {"Bool", itBool8, B(uint8_t(1)), false, 0},
     };
     for (const Case &C : SingleCases) {

@@ -645,4 +645,23 @@ TEST_F(ImgPropTest, PixelReadsAreZeroOutsideAndLeaveNoSessionOpen)
     ImgBuffDestroy(&Rgb);
 }
 
+// Signed images come from other programs' files: their pixels read with
+// their sign, not as 0.
+TEST_F(ImgPropTest, SignedPixelsReadWithTheirValue)
+{
+    for (const int32_t Type : {itInt16, itInt64}) {
+        SCOPED_TRACE(Type);
+        tImgBuff S;
+        ASSERT_TRUE(ImgBuffCreate(&S, 1, 3, 2, QStringLiteral("SIGNED"), Type, false));
+        const int32_t H = S.ImgArr[0].hImgZ;
+        ASSERT_TRUE(ArrOpenSession(H, ArrSessionWrite));
+        const int16_t V16 = -1234;
+        const int64_t V64 = -1234;
+        ASSERT_TRUE(ArrPutItemXY(H, 2, 1, Type == itInt16 ? static_cast<const void *>(&V16) : &V64));
+        ArrCloseSession(H, ArrSessionWrite);
+        EXPECT_FLOAT_EQ(ImgGetPixelValue(&S, 0, 2, 1), -1234.0f);
+        ImgBuffDestroy(&S);
+    }
+}
+
 } // namespace
