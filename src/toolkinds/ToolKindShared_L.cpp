@@ -1,5 +1,6 @@
 #include "toolkinds/ToolKindShared_L.h"
 
+#include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagebuffer/Img_L.h"
@@ -66,4 +67,26 @@ void ToolArrowStep(uint16_t Key, int32_t &DX, int32_t &DY)
 {
     DX = Key == ToolKeyLeft ? -1 : Key == ToolKeyRight ? 1 : 0;
     DY = Key == ToolKeyUp ? -1 : Key == ToolKeyDown ? 1 : 0;
+}
+
+void ToolZeroMoveCorrect(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    int32_t DX = 0, DY = 0;
+    bool LX = false, LY = false;
+    ImgToolLimitMove(Buff, Index, Tool, DX, DY, LX, LY);
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!T || (!LX && !LY) || T->DblCoord.empty())
+        return;
+    const int32_t H = int32_t(T->DblCoord.size()) - 1;
+    DoublePolygonOffset(T->DblCoord, H, DX, DY);
+    DoublePolygonClamp(T->DblCoord, H, ToolImageRect(Buff, Index));
+}
+
+void ToolDrawOpenCross(tBufPxl &Bp, const TPoint &C, int32_t M)
+{
+    const int32_t h = M / 2;
+    BufPxlLine(Bp, C.X - M, C.Y, C.X - h, C.Y, true, true);
+    BufPxlLine(Bp, C.X + h, C.Y, C.X + M, C.Y, true, true);
+    BufPxlLine(Bp, C.X, C.Y - M, C.X, C.Y - h, true, true);
+    BufPxlLine(Bp, C.X, C.Y + h, C.X, C.Y + M, true, true);
 }

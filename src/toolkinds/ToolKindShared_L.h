@@ -41,3 +41,11 @@ private:
     TCanvas &FC;
     uint32_t FOld;
 };
+
+// In tools-bound mode, a tool whose reference points cannot fit into the
+// image on an axis (ImgToolLimitMove of a zero move) is centred on that axis
+// by the shift it answers, every point then clamped into the image.
+void ToolZeroMoveCorrect(PImgBuffer Buff, int32_t Index, int32_t Tool);
+struct tBufPxl;
+// A cross about C with arms from M div 2 to M out and an open centre.
+void ToolDrawOpenCross(tBufPxl &Bp, const TPoint &C, int32_t M);

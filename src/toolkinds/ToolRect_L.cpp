@@ -101,6 +101,11 @@ void ToolRectInit()
                                    .KeepInside = RectKeepInside,
                                    .ResetOutside = RectResetOutside,
                                    .PlaceInRect = RectPlace,
-     .MousePress = tpmCreate,
-     .Create = RectCreateAt});
+                                   .HitTest = ToolRectHitTest,
+                                   .MouseEdit = ToolRectMouseEdit,
+                                   .Draw = ToolRectDraw,
+                                   .SetCursor = ToolRectSetCursor,
+                                   .KeyDown = ToolRectKeyDown,
+                                   .MousePress = tpmCreate,
+                                   .Create = RectCreateAt});
 }

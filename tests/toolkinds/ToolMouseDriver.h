@@ -44,8 +44,11 @@ public:
     {
         if (TImgWnd *W = ImgGetWnd(Buff, Index))
             FBox = W->PntBoxImg;
-        if (FBox)
+        if (FBox) {
             FBox->installEventFilter(this);
+            // Qt hands moves without a button only to a tracking widget.
+            FBox->setMouseTracking(true);
+        }
     }
     ~TToolMouseDriver() override
     {

@@ -2,6 +2,7 @@
 // the arrow keys do to them, and what they draw.
 #include "EventRecorder.h"
 #include "TestBuffers.h"
+#include "ToolEditDriver.h"
 
 #include "core/Array_L.h"
 #include "graphs/CustomGraphViewer_L.h"
@@ -99,35 +100,15 @@ protected:
         return Fn(B, 0, Tool, X, Y, nullptr, H) ? H : -1;
     }
 
-    using TEditFn = void (*)(PImgBuffer, tImgToolState &, int32_t, bool &);
-    // One mouse event at image point P in tool mode Mode; the capture point
-    // follows as the mouse frame keeps it.
+    using TEditFn = TToolEditDriver::TEditFn;
+    // One mouse event at image point P in tool mode Mode.
     void Event(TEditFn Fn, int32_t Tool, int32_t Pos, int32_t Ev, TPoint P, int32_t Mode = 0, uint16_t Shift = 8)
     {
-        tImgToolState &S = *ImgToolStateGet();
-        S.hMouseImg = 0;
-        S.MouseToolInd = Tool;
-        S.MouseToolType = Rec(Tool).TypeTool;
-        S.MouseToolPos = Pos;
-        S.MouseEvent = Ev;
-        S.MouseButton = mbLeft;
-        S.MousePressed = Ev != 3;
-        S.MouseCaptureMode = true;
-        S.KeyShiftState = Shift;
-        S.MouseImgX = P.X;
-        S.MouseImgY = P.Y;
-        bool Keep = false;
-        Fn(B, S, Mode, Keep);
-        S.MouseCaptureX = P.X;
-        S.MouseCaptureY = P.Y;
+        TToolEditDriver(B, 0, Fn).Event(Tool, Pos, Ev, P, Mode, Shift);
     }
     void Drag(TEditFn Fn, int32_t Tool, int32_t Pos, TPoint From, TPoint To, uint16_t Shift = 8)
     {
-        ImgToolStateGet()->MouseCaptureX = From.X;
-        ImgToolStateGet()->MouseCaptureY = From.Y;
-        Event(Fn, Tool, Pos, 1, From, 0, Shift);
-        Event(Fn, Tool, Pos, 2, To, 0, Shift);
-        Event(Fn, Tool, Pos, 3, To, 0, Shift);
+        TToolEditDriver(B, 0, Fn).Drag(Tool, Pos, From, To, Shift);
     }
     void Ctrl(bool Down)
     {

@@ -1,0 +1,64 @@
+#pragma once
+// Calls a kind's mouse editing directly, as the mouse frame does, at image
+// points of an image shown at zoom 1: one event with the tool, hit place,
+// tool mode and shift state, the capture point following as the frame keeps
+// it; and a drag as a press, one move and a release.
+#include "core/Img_H.h"
+#include "core/ImgTool_H.h"
+#include "tools/ImgTool_L.h"
+
+#include <cstdint>
+
+namespace testutil {
+
+class TToolEditDriver {
+public:
+    using TEditFn = void (*)(PImgBuffer, tImgToolState &, int32_t, bool &);
+
+    TToolEditDriver(PImgBuffer Buff, int32_t Index, TEditFn Fn) : FBuff(Buff), FIndex(Index), FFn(Fn) {}
+
+    void Event(int32_t Tool, int32_t Pos, int32_t Ev, TPoint P, int32_t Mode = 0, uint16_t Shift = ssLeft)
+    {
+        tImgToolState &S = *ImgToolStateGet();
+        S.hMouseImg = FIndex;
+        S.MouseToolInd = Tool;
+        S.MouseToolType = ImgToolGetType(FBuff, FIndex, Tool);
+        S.MouseToolPos = Pos;
+        S.MouseEvent = Ev;
+        S.MouseButton = mbLeft;
+        S.MousePressed = Ev != 3;
+        S.MouseCaptureMode = true;
+        S.KeyShiftState = Shift;
+        S.MouseImgX = P.X;
+        S.MouseImgY = P.Y;
+        bool Keep = false;
+        FFn(FBuff, S, Mode, Keep);
+        S.MouseCaptureX = P.X;
+        S.MouseCaptureY = P.Y;
+    }
+    void Drag(int32_t Tool, int32_t Pos, TPoint From, TPoint To, uint16_t Shift = ssLeft)
+    {
+        ImgToolStateGet()->MouseCaptureX = From.X;
+        ImgToolStateGet()->MouseCaptureY = From.Y;
+        Event(Tool, Pos, 1, From, 0, Shift);
+        Event(Tool, Pos, 2, To, 0, Shift);
+        Event(Tool, Pos, 3, To, 0, Shift);
+    }
+    // A tool being drawn: its far point follows moves in tool mode 2.
+    void Create(int32_t Tool, TPoint From, TPoint To, bool Release = true)
+    {
+        ImgToolStateGet()->MouseCaptureX = From.X;
+        ImgToolStateGet()->MouseCaptureY = From.Y;
+        if (To.X != From.X || To.Y != From.Y)
+            Event(Tool, 5, 2, To, 2);
+        if (Release)
+            Event(Tool, 5, 3, To, 2);
+    }
+
+private:
+    PImgBuffer FBuff;
+    int32_t FIndex;
+    TEditFn FFn;
+};
+
+} // namespace testutil
