@@ -91,6 +91,11 @@ void ToolCircleInit()
                                 .KeepInside = CircleKeepInside,
                                 .ResetOutside = CircleResetOutside,
                                 .PlaceInRect = CirclePlace,
-     .MousePress = tpmCreate,
-     .Create = CircleCreateAt});
+                                .HitTest = ToolCircleHitTest,
+                                .MouseEdit = ToolCircleMouseEdit,
+                                .Draw = ToolCircleDraw,
+                                .SetCursor = ToolCircleSetCursor,
+                                .KeyDown = ToolCircleKeyDown,
+                                .MousePress = tpmCreate,
+                                .Create = CircleCreateAt});
 }

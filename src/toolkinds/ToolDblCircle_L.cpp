@@ -130,6 +130,11 @@ void ToolDblCircleInit()
                                    .KeepInside = DblCircleKeepInside,
                                    .ResetOutside = DblCircleResetOutside,
                                    .PlaceInRect = DblCirclePlace,
-     .MousePress = tpmCreate,
-     .Create = DblCircleCreateAt});
+                                   .HitTest = ToolDblCircleHitTest,
+                                   .MouseEdit = ToolDblCircleMouseEdit,
+                                   .Draw = ToolDblCircleDraw,
+                                   .SetCursor = ToolDblCircleSetCursor,
+                                   .KeyDown = ToolDblCircleKeyDown,
+                                   .MousePress = tpmCreate,
+                                   .Create = DblCircleCreateAt});
 }

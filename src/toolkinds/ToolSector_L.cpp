@@ -70,6 +70,11 @@ void ToolSectorInit()
                                 .KeepInside = SectorInside,
                                 .ResetOutside = SectorInside,
                                 .PlaceInRect = SectorPlace,
-     .MousePress = tpmCreate,
-     .Create = SectorCreateAt});
+                                .HitTest = ToolSectorHitTest,
+                                .MouseEdit = ToolSectorMouseEdit,
+                                .Draw = ToolSectorDraw,
+                                .SetCursor = ToolSectorSetCursor,
+                                .KeyDown = ToolSectorKeyDown,
+                                .MousePress = tpmCreate,
+                                .Create = SectorCreateAt});
 }
