@@ -1,7 +1,7 @@
 #pragma once
 // The Circle tool: a centre (point 0) and a radius (Params[0]); point 1 is
 // the rim point of the last drag, read only for its direction. The double
-// circle and the sector share its cross and its event step.
+// circle and the sector share its event step, cursor and key start.
 #include "core/Img_H.h"
 #include "core/ImgTool_H.h"
 #include "core/Type_H.h"
@@ -9,7 +9,6 @@
 #include <cstdint>
 
 class TCanvas;
-struct tBufPxl;
 
 void ToolCircleInit();
 
@@ -31,8 +30,6 @@ bool ToolCircleKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Ke
 
 // Numeric-pad plus and minus.
 constexpr uint16_t ToolKeyPadPlus = 107, ToolKeyPadMinus = 109;
-// The cross of handle length L about the window point C, open in the middle.
-void ToolCircularCross(tBufPxl &Bp, const TPoint &C, int32_t L);
 // After a mouse event on a tool: redraw, tool changed, tools changed.
 void ToolCircularNotify(PImgBuffer Buff, int32_t Index, int32_t Tool);
 // The image's tool mode alone.

@@ -56,15 +56,6 @@ double CircleBoundRadius(PImgBuffer Buff, int32_t Index, const TPoint &C, double
 // ---------------------------------------------------------------------------
 // Shared by the circular kinds.
 
-void ToolCircularCross(tBufPxl &Bp, const TPoint &C, int32_t L)
-{
-    const int32_t H = L / 2;
-    BufPxlLine(Bp, C.X - L, C.Y, C.X - H, C.Y, true, true);
-    BufPxlLine(Bp, C.X + H, C.Y, C.X + L, C.Y, true, true);
-    BufPxlLine(Bp, C.X, C.Y - L, C.X, C.Y - H, true, true);
-    BufPxlLine(Bp, C.X, C.Y + H, C.X, C.Y + L, true, true);
-}
-
 void ToolCircularNotify(PImgBuffer Buff, int32_t Index, int32_t Tool)
 {
     ImgWndPostUpdate(Buff, Index);
@@ -223,7 +214,7 @@ void ToolCircleOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Ca
     const double r = CircleShownRadius(*T);
     const TPoint C = ToolToWindow(Zoom, ToolRoundPoint(T->DblCoord[0]));
     if (T->Hitplace == 1)
-        ToolCircularCross(T->BufPxl, C, ToolLineHandle(Zoom));
+        ToolDrawOpenCross(T->BufPxl, C, ToolLineHandle(Zoom));
     else if (T->Hitplace == 2 && ImgIsSizeCircleEnable(Buff, Index)) {
         int32_t R = 0;
         ScaleMul(Zoom, ToolRoundInt(r), R);
@@ -265,7 +256,7 @@ void ToolCircleDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canva
         for (const int32_t Dx : {0, -R, R})
             ToolLineSegmentTurned(Bp, {A.X + Dx, A.Y - h}, {A.X + Dx, A.Y + h}, G);
     }
-    ToolCircularCross(Bp, C, L);
+    ToolDrawOpenCross(Bp, C, L);
     BufPxlCircle(Bp, C.X, C.Y, R, BufPxlTranslucentFill);
     if (ToolOutlineWanted(Buff, Index, *T, ForPrint))
         ToolCircleOutline(Buff, Index, Tool, Canvas, Zoom);

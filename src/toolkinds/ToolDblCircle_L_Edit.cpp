@@ -169,13 +169,13 @@ void ToolDblCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode,
     case 2:
         if (ToolMode == 2) {
             T->DblCoord[1] = T->DblCoord[2] = DblD(M);
-            ToolSectorZeroMoveLimit(Buff, Img, Tool);
+            ToolZeroMoveCorrect(Buff, Img, Tool);
             const TDoublePoint Q0 = T->DblCoord[0], Q1 = T->DblCoord[1];
             T->Params[0] = T->Params[1] = DoublePointDistance(Q0, Q1);
             T->Params[2] = GeoVectorAngle(Q0.X - Q1.X, Q0.Y - Q1.Y);
         } else if (ToolMode == 3) {
             T->DblCoord[2] = DblD(M);
-            ToolSectorZeroMoveLimit(Buff, Img, Tool);
+            ToolZeroMoveCorrect(Buff, Img, Tool);
             DblParamsFromPoints(*T);
         } else if (T->Enable != 0 && !ToolLimitSelMove(Buff, Img, Tool, DX, DY)) {
             const int32_t Pos = S.MouseToolPos;
@@ -286,7 +286,7 @@ void ToolDblCircleOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas 
     tBufPxl &Bp = T->BufPxl;
     const int32_t H = T->Hitplace;
     if (H == 9 || H == 10) {
-        ToolCircularCross(Bp, W.C, W.L);
+        ToolDrawOpenCross(Bp, W.C, W.L);
     } else if (!DblRingSector(*T)) {
         if (H == 1 || H == 2)
             BufPxlCircle(Bp, W.C.X, W.C.Y, ToolRoundInt(H == 1 ? d1 : d2), false);
@@ -319,13 +319,13 @@ void ToolDblCircleDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Ca
     tBufPxl &Bp = T->BufPxl;
     if (!DblRingSector(*T)) {
         if (ImgGetCenterLock(Buff, Index) == 0)
-            ToolCircularCross(Bp, W.C, W.L);
+            ToolDrawOpenCross(Bp, W.C, W.L);
         const int32_t r1 = ToolRoundInt(PointDistance(W.C, W.S1)), r2 = ToolRoundInt(PointDistance(W.C, W.S2));
         BufPxlRing(Bp, W.C.X, W.C.Y, r1, r2, false);
         BufPxlCircle(Bp, W.C.X, W.C.Y, r1, false);
         BufPxlCircle(Bp, W.C.X, W.C.Y, r2, false);
     } else {
-        ToolCircularCross(Bp, W.C, W.L);
+        ToolDrawOpenCross(Bp, W.C, W.L);
         BufPxlCircle(Bp, W.S1.X, W.S1.Y, W.L / 2, false);
         BufPxlCircle(Bp, W.S2.X, W.S2.Y, W.L / 2, false);
         const double R1w = T->Params[0] > 0 ? T->Params[0] * Zoom : 1;

@@ -46,10 +46,6 @@ void ToolSectorTurnTo(const TDoublePoint &P0, TDoublePoint &P1, TDoublePoint &P2
                       const TDoublePoint &Target);
 // The point at distance D from P0 towards Towards; P unchanged when they meet.
 void ToolSectorAlong(const TDoublePoint &P0, const TDoublePoint &Towards, double D, TDoublePoint &P);
-// While a tool is created in tools-bound mode, the zero move of
-// ImgToolLimitMove: where its reference points cannot stay inside, all its
-// points are shifted as it says and clamped into the image.
-void ToolSectorZeroMoveLimit(PImgBuffer Buff, int32_t Index, int32_t Tool);
 // What a sector or double circle edit may have to give back: the points,
 // the parameters and the line coefficients.
 struct TToolCircularKept {

@@ -84,19 +84,6 @@ void ToolSectorTurnTo(const TDoublePoint &P0, TDoublePoint &P1, TDoublePoint &P2
     P2 = {P0.X + R2 * std::cos(F - A), P0.Y + R2 * std::sin(F - A)};
 }
 
-void ToolSectorZeroMoveLimit(PImgBuffer Buff, int32_t Index, int32_t Tool)
-{
-    int32_t DX = 0, DY = 0;
-    bool LX = false, LY = false;
-    ImgToolLimitMove(Buff, Index, Tool, DX, DY, LX, LY);
-    const PToolImg T = ImgToolGet(Buff, Index, Tool);
-    if ((!LX && !LY) || !T || T->DblCoord.empty())
-        return;
-    const int32_t H = int32_t(T->DblCoord.size()) - 1;
-    DoublePolygonOffset(T->DblCoord, H, DX, DY);
-    DoublePolygonClamp(T->DblCoord, H, ToolImageRect(Buff, Index));
-}
-
 TToolCircularKept::TToolCircularKept(const TToolImg &T)
     : Pts(T.DblCoord), Params(T.Params), A(T.LineCoeffA), B(T.LineCoeffB)
 {
@@ -210,12 +197,12 @@ void ToolSectorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bo
             SectorCoeffs(P0, P1, T->LineCoeffA[0], T->LineCoeffB[0]);
             T->DblCoord[1] = P1;
             T->Params[0] = DoublePointDistance(P0, P1);
-            ToolSectorZeroMoveLimit(Buff, Img, Tool);
+            ToolZeroMoveCorrect(Buff, Img, Tool);
         } else if (ToolMode == 3) {
             P2 = M;
             Clamp(P2);
             T->DblCoord[2] = P2;
-            ToolSectorZeroMoveLimit(Buff, Img, Tool);
+            ToolZeroMoveCorrect(Buff, Img, Tool);
         } else if (T->Enable != 0 && !ToolLimitSelMove(Buff, Img, Tool, DX, DY)) {
             const TToolCircularKept Kept(*T);
             double R1 = T->Params[0], R2 = T->Params[1], A = T->Params[2];
@@ -392,7 +379,7 @@ void ToolSectorOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Ca
     tBufPxl &Bp = T->BufPxl;
     switch (T->Hitplace) {
     case 1:
-        ToolCircularCross(Bp, W.C, W.L);
+        ToolDrawOpenCross(Bp, W.C, W.L);
         break;
     case 2:
         SectorEndBar(Bp, W.C, W.S1, W.L, true);
@@ -450,7 +437,7 @@ void ToolSectorDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canva
         BufPxlLineTo(Bp, W.C, W.S1);
         BufPxlLineTo(Bp, W.C, W.S2);
     }
-    ToolCircularCross(Bp, W.C, W.L);
+    ToolDrawOpenCross(Bp, W.C, W.L);
     SectorEndBar(Bp, W.C, W.S1, W.L, false);
     SectorEndBar(Bp, W.C, W.S2, W.L, false);
     SectorArc(Bp, W.C, W.S1, W.S2);

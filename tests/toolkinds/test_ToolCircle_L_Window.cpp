@@ -36,8 +36,6 @@ protected:
         ASSERT_TRUE(ImgWndShow(B, 0, true));
         Driver = std::make_unique<TToolMouseDriver>(B, 0);
         ASSERT_NE(Driver->Box(), nullptr);
-        // Moves without a button reach a widget only while it tracks the mouse.
-        Driver->Box()->setMouseTracking(true);
         Deliver();
     }
     void TearDown() override
