@@ -365,15 +365,19 @@ TEST_F(CircleKinds, CircleKeys)
     EXPECT_EQ(Rec(E).Params[0], 9);
 }
 
-TEST_F(CircleKinds, CircleReleaseOnACentreFlagImageSetsTheCentre)
+TEST_F(CircleKinds, ReleaseOnACentreFlagImageSetsTheCentre)
 {
     const int32_t C = Circle(100, 50, 20);
+    const int32_t D = Dbl(P(60, 30), P(70, 30), P(60, 10), 0);
     Drag(ToolCircleMouseEdit, C, 1, {100, 50}, {130, 40});
     EXPECT_EQ(B->ImgArr[0].DataHdrImg.nCenterDX, 0);
     Lock(false); // the flag, without the lock
     Drag(ToolCircleMouseEdit, C, 1, {130, 40}, {140, 30});
     EXPECT_EQ(B->ImgArr[0].DataHdrImg.nCenterDX, 40);
     EXPECT_EQ(B->ImgArr[0].DataHdrImg.nCenterDY, -20);
+    Drag(ToolDblCircleMouseEdit, D, 9, {60, 30}, {50, 40});
+    EXPECT_EQ(B->ImgArr[0].DataHdrImg.nCenterDX, -50);
+    EXPECT_EQ(B->ImgArr[0].DataHdrImg.nCenterDY, -10);
 }
 
 TEST_F(CircleKinds, CircleEventsAfterEveryMouseEvent)
