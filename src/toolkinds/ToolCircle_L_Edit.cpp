@@ -192,6 +192,10 @@ void ToolCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bo
             ImgWndPostUpdate(Buff, Img);
             ToolHistoryPush(Buff, Img);
         } else if (S.MouseButton == mbLeft) {
+            // On a centre-locked image the press made the whole circle and
+            // armed the next: this release ends its creation.
+            if (const PToolImg U = CircleToolOf(Buff, Img, Tool); U && ToolMode == 1)
+                U->IsCreating = false;
             ToolCircularSetImageCentre(Buff, Img, Tool);
             ToolHistoryPush(Buff, Img);
         }

@@ -280,6 +280,17 @@ TEST_F(CircleKinds, CircleCreatedByDragAndByClick)
     EXPECT_EQ(HistoryLength(), Before + 2);
 }
 
+TEST_F(CircleKinds, CircleOnACentreLockedImageIsMadeByOnePress)
+{
+    Lock(true);
+    const int32_t C = Begin(ttCircle, {130, 50});
+    EXPECT_EQ(Mode(), 1);
+    ExpectNear(Rec(C).DblCoord[0], P(100, 50));
+    EXPECT_NEAR(Rec(C).Params[0], 30, 1e-9);
+    Frame(3, {130, 50});
+    EXPECT_FALSE(Rec(C).IsCreating);
+}
+
 TEST_F(CircleKinds, CircleBoundCreationKeepsTheRadiusInsideTheImage)
 {
     B->bIsToolsBound = true;
