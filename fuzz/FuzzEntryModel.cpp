@@ -17,6 +17,9 @@
 #include "files/ImgImport_L.h"
 #include "files/ImgTiff_L.h"
 #include "files/Tiff_L.h"
+#include "graphs/SpcDataBuffer_L.h"
+#include "graphs/SpcMarkers_L.h"
+#include "graphs/SpcMath_U.h"
 #include "graphs/Spc_H.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/ImgBuff_L.h"
@@ -32,6 +35,7 @@
 #include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -388,6 +392,67 @@ int FuzzSpcHeader(const uint8_t *Data, size_t Size)
     return 0;
 }
 
+// Spectrum operations over values and ranges from the bytes: a 24-byte head
+// (range, value window, passes, width, X position, item type) and the values.
+int FuzzSpcMath(const uint8_t *Data, size_t Size)
+{
+    constexpr size_t Head = 24;
+    if (Size < Head)
+        return 0;
+    TByteReader R(Data, Head);
+    int32_t From = 0, To = 0, DstIndex = 0;
+    float MaxValue = 0, MinValue = 0, XPos = 0;
+    uint8_t Passes = 0, Width = 0, Flags = 0, Spare = 0;
+    R.ReadI32(From);
+    R.ReadI32(To);
+    R.ReadF32(MaxValue);
+    R.ReadF32(MinValue);
+    R.ReadU8(Passes);
+    R.ReadU8(Width);
+    R.ReadU8(Flags);
+    R.ReadU8(Spare);
+    R.ReadF32(XPos);
+    DstIndex = Spare % 8;
+    const bool Single = Flags & 1;
+    const size_t ItemSize = Single ? 4 : 8;
+    const int32_t n = int32_t(std::min<size_t>((Size - Head) / ItemSize, 4096));
+    const int32_t h = SpcDataBuffCreate(1, 3, n, Single ? BDT_FLOAT32 : BDT_FLOAT64);
+    {
+        const int32_t Y = SpcDataBuffGetArr(h, 0, 0, SDB_KIND_Y), X = SpcDataBuffGetArr(h, 0, 0, SDB_KIND_X);
+        TArrSessions Sessions;
+        if (n > 0 && Sessions.Open({}, Y)) {
+            std::memcpy(ArrGetData(Y), Data + Head, size_t(n) * ItemSize);
+            Sessions.Close();
+            // X: the values turned round.
+            const TArrSession Sx(X, ArrSessionWrite);
+            std::memcpy(ArrGetData(X), Data + Head, size_t(n) * ItemSize);
+            std::reverse(static_cast<uint8_t *>(ArrGetData(X)), static_cast<uint8_t *>(ArrGetData(X)) + n * ItemSize);
+        }
+    }
+    SpcMathFindPeaks(h, 0, 0, From, To, MaxValue, MinValue);
+    int32_t Fits = 0;
+    for (int32_t i = SpcMathNextFlag(h, 0, 0, 0, SpcMrkPeak); i >= 0 && Fits < 32;
+         i = SpcMathNextFlag(h, 0, 0, i + 1, SpcMrkPeak), ++Fits) {
+        TPeakParams P;
+        SpcMathPeakParams(h, 0, 0, i, Flags & 2, P);
+        double G = 0, L = 0, M = 0;
+        SpcMathFitPeak(h, 0, 0, h, 0, 1, 2, i, G, L, M);
+    }
+    SpcMathSmoothRange(h, 0, 1, DstIndex, h, 0, 0, From % 16, n - DstIndex, Passes % 8, int8_t(Width), Flags & 4);
+    SpcMathSmoothRange(h, 0, 0, 0, h, 0, 0, 0, n, Passes % 4, Width % 16, Flags & 8);
+    SpcMathXAt(h, 0, 0, XPos);
+    SpcMathXAt(h, 0, 0, double(From) + XPos);
+    SpcMarkerFindNext(h, 0, 0, From, Width);
+    SpcMarkerFindPrev(h, 0, 0, To, Width);
+    SpcMarkerToggle(h, 0, 0, From, Width % 20);
+    SpcDataBuffFilterBegin(h, 0, 1);
+    SpcDataBuffFilterSetPasses(h, 0, 1, Passes % 8);
+    SpcDataBuffFilterApply(h, 0, 1);
+    SpcDataBuffFilterEnd(h, 0, 1);
+    SpcDataBuffFree(h);
+    return 0;
+}
+
 const tFuzzTarget FuzzTargets[] = {
     {"swap_pool", FuzzSwapPool},
     {"legacy_header", FuzzLegacyHeader},
@@ -426,6 +491,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"open_file", FuzzOpenFile},
     {"tool_kinds", FuzzToolKinds},
     {"spc_header", FuzzSpcHeader},
+    {"spc_math", FuzzSpcMath},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

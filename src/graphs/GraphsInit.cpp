@@ -1,6 +1,7 @@
 #include "graphs/GraphsInit.h"
 
 #include "graphs/CustomGraphViewer_L.h"
+#include "graphs/MathD1_L.h"
 #include "graphs/SpcBuff_U.h"
 #include "graphs/SpcDataBuffer_L.h"
 
@@ -15,4 +16,5 @@ void GraphsDone()
     GraphViewerDone();
     SpcBuffDone();
     SpcDataBuffDone();
+    MathD1Done();
 }

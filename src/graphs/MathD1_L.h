@@ -1,0 +1,96 @@
+#pragma once
+// Measures over runs of one-dimensional data arrays, addressed by handle and
+// item index: sums, means, extremes, standard deviation, correlation, first
+// differences, the maxima and valleys of a difference signal, the parameters
+// of a peak between two edges, trial Gauss and Lorentz profiles and a moving
+// average. Items are read and written as Double whatever their type; reads
+// outside an array give 0 and writes outside it are skipped. Each measure
+// holds its own sessions. Main thread only: the last peak measured is one
+// state of the program, which the Gauss and Lorentz trial reads.
+#include "core/Array_L.h"
+
+#include <array>
+#include <cstdint>
+
+// Widths at the seven levels: 0 (the edges), 0.1 ... 0.5 (half height), 0.68.
+using TPeakWidths = std::array<double, 7>;
+extern const TPeakWidths MathD1PeakLevels;
+constexpr int32_t MathD1HalfLevel = 5;
+
+struct TPeakParams {
+    double dbPosInd = 0;   // point position: middle of the half-height crossings
+    double dbWaveLen = 0;  // the same in X
+    double dbHeight = 0;   // net height, or the raw value at the peak point
+    double dbIntegral = 0; // net or raw sum between the edges
+    TPeakWidths PixelWidth{};
+    TPeakWidths WL_Width{};
+};
+
+// The items of a one-dimensional array as Doubles, under a session held by
+// the view. Only Single and Double arrays are read; another type, an invalid
+// handle or one without data reads as width 0.
+class TD1View {
+public:
+    explicit TD1View(int32_t Handle, uint8_t Flags = ArrSessionRead);
+    int32_t Width() const { return FWidth; }
+    int32_t ItemType() const { return FType; }
+    void *Data() const { return FData; }
+    double At(int64_t i) const
+    {
+        if (i < 0 || i >= FWidth)
+            return 0.0;
+        return FType == itFloat64 ? static_cast<const double *>(FData)[i]
+                                  : double(static_cast<const float *>(FData)[i]);
+    }
+    bool Put(int64_t i, double V) const;
+
+private:
+    TArrSession FSession;
+    void *FData = nullptr;
+    int32_t FWidth = 0;
+    int32_t FType = 0;
+};
+
+// Count <= 0 takes the whole array.
+void MathD1FitRange(int32_t h, int32_t &Start, int32_t &Count);
+// Items First..Last; 0 when either lies outside the array or Last < First.
+double MathD1SumBetween(int32_t h, int32_t First, int32_t Last);
+double MathD1Mean(int32_t h, int32_t Start, int32_t Count);
+void MathD1MinMaxSum(int32_t h, double &Min, double &Max, double &Sum, int32_t Start, int32_t Count);
+// Population standard deviation.
+double MathD1StdDev(int32_t h, int32_t Start, int32_t Count);
+// 0 when either run is constant.
+double MathD1Correlation(int32_t hA, int32_t hB, int32_t StartA, int32_t StartB, int32_t Count);
+// Dst[DstStart+k] = Src[SrcStart+k] - Src[SrcStart+k-1] for k >= 1; the
+// first item is not written.
+void MathD1Diff(int32_t hDst, int32_t hSrc, int32_t DstStart, int32_t SrcStart, int32_t Count);
+// The same into a run of Count Doubles.
+void MathD1DiffInto(double *D, int32_t hSrc, int32_t SrcStart, int32_t Count);
+
+// The first maximum of the signal whose differences D holds: the point
+// before the first fall after a rise, the later middle of a flat top.
+bool MathD1FindMax(int32_t hD, int32_t &Pos, int32_t Start, int32_t Count);
+bool MathD1FindMaxIn(const double *D, int32_t Width, int32_t &Pos, int32_t Start, int32_t Count);
+// The valleys around the maximum at Peak: the last non-rise before it and the
+// point before the first non-fall after it.
+bool MathD1FindValleys(int32_t hD, int32_t Peak, int32_t &Left, int32_t &Right);
+bool MathD1FindValleysIn(const double *D, int32_t Width, int32_t Peak, int32_t &Left, int32_t &Right);
+
+// The peak at Peak between the edge points Left and Right over a straight
+// baseline. A level without both crossings has width 0; without them at half
+// height the position is the peak point and its X.
+bool MathD1PeakParams(int32_t hY, int32_t hX, int32_t Left, int32_t Peak, int32_t Right, bool Net,
+                      TPeakParams &Params);
+// Gauss and Lorentz profiles of the last measured peak's net height and half
+// width over Left..Right, and their correlations with hY; CorrMix takes
+// Lorentz in the flanks and Gauss in the core.
+bool MathD1FitGaussLorentz(int32_t hY, int32_t hG, int32_t hL, int32_t Left, int32_t Peak, int32_t Right,
+                           double &CorrG, double &CorrL, double &CorrMix);
+// Moving average of 2*HalfWidth+1 points (shrinking at both ends) of Count
+// source items into the destination, or the source minus it. Count <= 0
+// takes the whole source; fewer than 3 items fail. The destination may be the
+// source at the same start (one pass in place).
+bool MathD1Smooth(int32_t hDst, int32_t hSrc, int32_t HalfWidth, bool Smooth, int32_t DstStart, int32_t SrcStart,
+                  int32_t Count);
+// Forgets the last peak and frees the scratch space (program end, tests).
+void MathD1Done();
