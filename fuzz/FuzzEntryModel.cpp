@@ -15,6 +15,7 @@
 #include "files/ImgExif_L.h"
 #include "files/ImgFile_L.h"
 #include "files/ImgImport_L.h"
+#include "files/ImgCnvr_L.h"
 #include "files/ImgTiff_L.h"
 #include "files/Tiff_L.h"
 #include "graphs/SpcDataBuffer_L.h"
@@ -295,6 +296,9 @@ int FuzzForeignTiff(const uint8_t *Data, size_t Size)
             continue;
         std::vector<uint8_t> Pixels(static_cast<size_t>(Foreign.DataSize()));
         Foreign.ReadInto(Pixels.data());
+        TBitmap Preview;
+        TImageFileInfo Info;
+        TiffForeignPreview(Stream, QStringLiteral("fuzz.tif"), Page, &Preview, Info);
     }
     try {
         Stream.seek(0);

@@ -694,7 +694,11 @@ bool ImgImportLoadPreview(const QString &FileName, TBitmap *Bitmap, TImageFileIn
         if (ImgFileIsTiffExt(Ext)) {
             if (TTIFFGraphic::Is16bitImage(FileName)) {
                 TTIFFGraphic Tiff;
-                Tiff.LoadFromFile(FileName);
+                try {
+                    Tiff.LoadFromFile(FileName);
+                } catch (const ETiffGraphicError &) {
+                    TiffImage16.Valid = false; // the route below says more
+                }
                 if (TiffImage16.Valid) {
                     float Min = 0, Max = 0;
                     Tiff16ToBitmap(TiffImage16, Bitmap, Min, Max);
@@ -703,9 +707,11 @@ bool ImgImportLoadPreview(const QString &FileName, TBitmap *Bitmap, TImageFileIn
                     Info.iBitsPerPixel = 16;
                     Info.iXdpi = Info.iYdpi = 96;
                 }
-            } else {
-                ImgCnvrLoadPreview(FileName, Width, Height, Bitmap, Info, ImageIndex);
             }
+            // Compressed, tiled, signed, 32-bit and float grey pages: libtiff's
+            // pixels; the rest the general readers show.
+            if (Info.iWidth <= 0 && !TiffForeignPreview(FileName, ImageIndex, Bitmap, Info))
+                ImgCnvrLoadPreview(FileName, Width, Height, Bitmap, Info, ImageIndex);
         } else if (GflIsLoaded()) {
             ImgCnvrLoadPreview(FileName, Width, Height, Bitmap, Info, ImageIndex);
         } else {

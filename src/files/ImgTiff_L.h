@@ -16,6 +16,7 @@
 
 class QIODevice;
 class TBitmap;
+struct TImageFileInfo;
 
 // The load and parse failures, with the texts the user sees.
 class ETiffGraphicError : public EPictoraError {
@@ -190,6 +191,14 @@ private:
     struct TImpl;
     std::unique_ptr<TImpl> D;
 };
+
+// A preview of a grey page whose samples the general picture readers do not
+// take (16-bit signed, 32-bit integer, float): its values from the lowest to
+// the highest finite one as 8-bit grey at the page's size. False for 8-bit
+// grey and colour pages, which those readers show, and for unreadable ones.
+bool TiffForeignPreview(const QString &FileName, int32_t Page, TBitmap *Bitmap, TImageFileInfo &Info);
+bool TiffForeignPreview(QIODevice &Stream, const QString &Name, int32_t Page, TBitmap *Bitmap,
+                        TImageFileInfo &Info);
 
 // The texts of the refusals the readers of other programs' files give.
 extern const char *const TiffTextTruncated; // "the file is truncated"

@@ -1,8 +1,12 @@
 // TIFF files of other programs: their pixels through libtiff.
 #include "files/ImgTiff_L.h"
 
+#include "core/Convert_L.h"
 #include "core/Memory_L.h"
+#include "core/ItemTraits_L.h"
 #include "core/Type_H.h"
+#include "files/ImgCnvr_L.h"
+#include "imagebuffer/PalBitmap_L.h"
 #include "imagebuffer/Thread_L.h"
 #include "services/Log_L.h"
 
@@ -11,10 +15,12 @@
 #include <QtCore/QIODevice>
 #include <QtCore/QSysInfo>
 #include <QtCore/QtEndian>
+#include <QtCore/QtNumeric>
 
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <thread>
 #include <cstdio>
@@ -593,4 +599,59 @@ int32_t TTiffForeign::PageCount(const QString &FileName)
 {
     QFile F(FileName);
     return F.open(QIODevice::ReadOnly) ? PageCount(F, FileName) : 0;
+}
+
+bool TiffForeignPreview(const QString &FileName, int32_t Page, TBitmap *Bitmap, TImageFileInfo &Info)
+{
+    QFile F(FileName);
+    return F.open(QIODevice::ReadOnly) && TiffForeignPreview(F, FileName, Page, Bitmap, Info);
+}
+
+bool TiffForeignPreview(QIODevice &Stream, const QString &Name, int32_t Page, TBitmap *Bitmap,
+                        TImageFileInfo &Info)
+{
+    TTiffForeign Tiff;
+    if (!Bitmap || Tiff.Open(Stream, Name, Page) != TTiffForeign::orRead)
+        return false;
+    const int32_t Type = Tiff.ItemType();
+    if (Type == itByte || ItemTypeIsColour(Type))
+        return false;
+    std::vector<uint8_t> Data;
+    try {
+        Data.resize(size_t(Tiff.DataSize()));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    if (!Tiff.ReadInto(Data.data()))
+        return false;
+    const size_t W = size_t(Tiff.Width()), N = W * size_t(Tiff.Height());
+    const size_t Size = N ? Data.size() / N : 0;
+    const auto Value = [&](size_t K) {
+        double V = 0;
+        return CnvGetItemAsDouble(Data.data() + K * Size, Type, V) && std::isfinite(V) ? V : qQNaN();
+    };
+    double Lo = qInf(), Hi = -qInf();
+    for (size_t K = 0; K < N; ++K) {
+        const double V = Value(K);
+        if (V < Lo)
+            Lo = V;
+        if (V > Hi)
+            Hi = V;
+    }
+    const double Span = Hi > Lo ? Hi - Lo : 1.0;
+    BmpSetPaletteScheme(Bitmap, schGrey);
+    Bitmap->SetSize(Tiff.Width(), Tiff.Height());
+    for (int32_t Y = 0; Y < Tiff.Height(); ++Y) {
+        uint8_t *D = Bitmap->ScanLine(Y);
+        for (size_t X = 0; X < W; ++X) {
+            const double V = Value(size_t(Y) * W + X);
+            D[X] = std::isnan(V) ? 0 : uint8_t(std::clamp((V - Lo) * 255.0 / Span, 0.0, 255.0));
+        }
+    }
+    Info.iWidth = Tiff.Width();
+    Info.iHeight = Tiff.Height();
+    Info.iComponentsPerPixel = 1;
+    Info.iBitsPerPixel = uint32_t(Size * 8);
+    Info.iXdpi = Info.iYdpi = 96;
+    return true;
 }

@@ -285,3 +285,37 @@ TEST_F(PreviewTest, ForeignHeadersTakeTheirPixelKindFromTheDepth)
         EXPECT_EQ(D.Ysize, 3);
     }
 }
+
+// Sample kinds the general picture readers do not take (float, 32-bit
+// integer, compressed 16-bit) still get a preview: the file's own reader gives the
+// pixels, shown from their lowest to their highest value.
+TEST_F(PreviewTest, TiffsOnlyTheOwnReaderTakesHaveAPreview)
+{
+    const struct {
+        const char *Name;
+        QStringList Args;
+    } Cases[] = {
+        {"float32.tif", {"-define", "quantum:format=floating-point", "-depth", "32"}},
+        {"float64.tif", {"-define", "quantum:format=floating-point", "-depth", "64"}},
+        {"uint32.tif", {"-depth", "32"}},
+        {"word-lzw.tif", {"-depth", "16"}},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString Name = Dir + "/" + C.Name;
+        // Bright at the top, dark at the bottom.
+        foreign::Convert(QStringList{"-size", "40x20", "gradient:", "-colorspace", "gray", "-type", "grayscale"} +
+                         C.Args + QStringList{"-compress", "lzw", Name});
+        TBitmap *Bmp = nullptr;
+        TImageFileInfo Info;
+        int32_t Count = 0;
+        ASSERT_TRUE(ImgFileLoadPreview(Name, Bmp, Info, Count, 32, 32, 0));
+        std::unique_ptr<TBitmap> Own(Bmp);
+        EXPECT_EQ(Count, 1);
+        EXPECT_EQ(Info.iWidth, 40);
+        EXPECT_EQ(Info.iHeight, 20);
+        const auto Grey = [&](int32_t Y) { return Bmp->Canvas().Pixel(16, Y) & 0xFF; };
+        EXPECT_GT(Grey(0), 200u);
+        EXPECT_LT(Grey(31), 50u);
+    }
+}

@@ -14,6 +14,7 @@
 #include "files/ImgFile_L.h"
 #include "files/ImgImport_L.h"
 #include "files/ImgTiff_L.h"
+#include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/Img_L.h"
 
 #include <QtCore/QBuffer>
@@ -392,4 +393,43 @@ TEST_F(ForeignTiff, LibtiffsReasonReachesTheMessage)
     foreign::WriteBytes(F, T);
     EXPECT_FALSE(ImgImportFile(F, Buff, 0, false, 0));
     EXPECT_FALSE(ImgFileErrorDetails.isEmpty());
+}
+
+// The preview of a grey page the general readers do not take: each pixel its
+// value's place between the page's lowest and highest value, in 256 steps.
+TEST_F(ForeignTiff, PreviewScalesEveryGreyKindFromItsLowestToItsHighestValue)
+{
+    const struct {
+        const char *Name;
+        tLayout L;
+    } Cases[] = {
+        {"int16.tif", {1, 16, 2}}, {"word32.tif", {1, 32, 1}}, {"single.tif", {1, 32, 3}},
+        {"double.tif", {1, 64, 3, 1, 1, 1, true}},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString F = Write(C.Name, C.L);
+        TBitmap Bmp;
+        TImageFileInfo Info;
+        ASSERT_TRUE(TiffForeignPreview(F, 0, &Bmp, Info));
+        EXPECT_EQ(Info.iWidth, kW);
+        EXPECT_EQ(Info.iHeight, kH);
+        EXPECT_EQ(Info.iBitsPerPixel, uint32_t(C.L.Bits));
+        double Lo = 1e300, Hi = -1e300;
+        for (int Y = 0; Y < kH; ++Y)
+            for (int X = 0; X < kW; ++X) {
+                Lo = std::min(Lo, Expected(X, Y, 0, 0, C.L));
+                Hi = std::max(Hi, Expected(X, Y, 0, 0, C.L));
+            }
+        int Wrong = 0;
+        for (int Y = 0; Y < kH; ++Y)
+            for (int X = 0; X < kW; ++X)
+                Wrong += Bmp.ScanLine(Y)[X] != uint8_t((Expected(X, Y, 0, 0, C.L) - Lo) * 255.0 / (Hi - Lo));
+        EXPECT_EQ(Wrong, 0);
+    }
+    // Byte and colour pages are the general readers'.
+    TBitmap Bmp;
+    TImageFileInfo Info;
+    EXPECT_FALSE(TiffForeignPreview(Write("byte.tif", {1, 8, 1}), 0, &Bmp, Info));
+    EXPECT_FALSE(TiffForeignPreview(Write("rgb48.tif", {3, 16, 1, 2}), 0, &Bmp, Info));
 }
