@@ -8,6 +8,7 @@
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "toolkinds/ImgToolMode_L.h"
+#include "toolkinds/ToolLabel_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtCore/QBuffer>
@@ -75,6 +76,11 @@ int FuzzToolKinds(const uint8_t *Data, size_t Size)
     const PImgBuffer B = FuzzToolImage();
     ImgSetToolMode(B, 0, 0, -1, -1);
     ImgToolReadFile(B, 0, {}, false, Dev);
+    // Every label and number on: their texts and boxes come from the tools read.
+    TToolLegendViewProps &V = B->ToolLegendViewProps;
+    V.bIsPaintToolLegend = V.bIsPaintToolLen = V.bIsPaintToolArea = V.bIsPaintToolSum = true;
+    V.bIsPaintToolPrmName = V.bIsPaintToolLegUns = true;
+    B->ImgArr[0].OprHdrImg.LabelVisible.fill(-1);
     TBitmap Bmp;
     Bmp.SetPixelFormat(pf32bit);
     Bmp.SetSize(256, 192);
@@ -82,6 +88,7 @@ int FuzzToolKinds(const uint8_t *Data, size_t Size)
     for (const double Zoom : {0.25, 1.0, 4.0}) {
         B->ImgArr[0].OprHdrImg.ImgZoomVal = Zoom;
         Guarded([&] { ImgToolsDrawAll(B, 0, 0, 0, Zoom, &Bmp.Canvas(), true, true, false, false); });
+        Guarded([&] { ImgToolsDrawLabels(B, 0, 3, -2, Zoom, &Bmp.Canvas(), Zoom < 1); });
         int32_t N = 0;
         ImgToolCount(B, 0, -1, -1, N);
         for (int32_t i = 0; i < N && i < 64; ++i) {

@@ -102,6 +102,8 @@ extern TShiftTable GoniometerTable; // "Goniometer", "Goniom", 200 steps, accura
 extern int32_t DefMetricUnit;
 extern int32_t InverseUnits;     // Boolean32: calibration distances as reciprocals
 extern int32_t DigitsPrecision;  // decimals of metric values shown as text (2)
+// Decimals of values shown as text while the unit is pixels; never changed.
+constexpr int32_t PixelDigits = 0;
 extern int32_t SpcDigitsPrecisionX; // graph X values (2)
 extern int32_t SpcDigitsPrecisionY; // graph Y values (0)
 extern int32_t PeakDigitsPrec;   // peak values (2)

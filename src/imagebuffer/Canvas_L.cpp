@@ -454,6 +454,64 @@ int32_t TCanvas::TextHeight(const QString &) const
     return QFontMetrics(QtFont(Font, false)).height();
 }
 
+namespace {
+QStringList TextLines(const QString &Text)
+{
+    QString T = Text;
+    T.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    T.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return T.split(QLatin1Char('\n'));
+}
+} // namespace
+
+void TCanvas::FillRectBlend(const TRect &R, int32_t Alpha)
+{
+    const QRect Q = ToQRect(R);
+    if (Alpha <= 0 || Q.isEmpty())
+        return;
+    TCanvasAccess::Paint(*this, Q, TPaintKind::Image, [&](QPainter &P) {
+        QColor C = TColorToQColor(Brush.Color);
+        C.setAlpha(std::min(Alpha, 255));
+        P.fillRect(Q, C);
+    });
+}
+
+QSize TCanvas::TextBlockSize(const QString &Text) const
+{
+    const QFontMetrics M(QtFont(Font, false));
+    const QStringList Lines = TextLines(Text);
+    int W = 0;
+    for (const QString &L : Lines)
+        W = std::max(W, M.horizontalAdvance(L));
+    return QSize(W, int(Lines.size()) * M.lineSpacing());
+}
+
+void TCanvas::TextBlock(const TRect &R, const QString &Text, bool Centre)
+{
+    if (Text.isEmpty())
+        return;
+    const QRect Q = ToQRect(R);
+    TCanvasAccess::Paint(*this, Q, TPaintKind::Shape, [&](QPainter &P) {
+        const QFontMetrics M(P.font());
+        const QStringList Lines = TextLines(Text);
+        const int LS = M.lineSpacing();
+        // Glyphs outside the block are never drawn, however large the font.
+        P.setClipRect(Q, P.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        int Y = Q.top();
+        if (Centre)
+            Y += (Q.height() - int(Lines.size()) * LS) / 2;
+        P.setPen(TColorToQColor(Font.Color));
+        const QRect Visible = P.clipBoundingRect().toAlignedRect();
+        for (const QString &L : Lines) {
+            if (Y + LS > Visible.top() && Y < Visible.bottom() + 1) {
+                const int X = Centre ? Q.left() + (Q.width() - M.horizontalAdvance(L)) / 2 : Q.left();
+                P.drawText(QPoint(X, Y + M.ascent()), L);
+            }
+            Y += LS;
+        }
+    });
+}
+
 void TCanvas::Draw(int32_t X, int32_t Y, const TBitmap &Bmp)
 {
     DrawImage(X, Y, DrawableImage(Bmp));

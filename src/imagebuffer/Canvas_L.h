@@ -17,6 +17,7 @@
 #include "core/Type_H.h"
 
 #include <QtCore/QList>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtGui/QImage>
 
@@ -104,12 +105,22 @@ public:
     void Ellipse(int32_t L, int32_t T, int32_t R, int32_t B);
     // With the brush only.
     void FillRect(const TRect &R);
+    // The brush colour laid over R with the opacity Alpha (0 nothing .. 255
+    // the colour alone); a pattern brush is filled as a solid one.
+    void FillRectBlend(const TRect &R, int32_t Alpha);
     void FrameRect(const TRect &R);
     // Text with its top-left at (X, Y), turned by Font.Orientation about that
     // point; the background is filled with the brush unless it is bsClear.
     void TextOut(int32_t X, int32_t Y, const QString &Text);
     int32_t TextWidth(const QString &Text) const;
     int32_t TextHeight(const QString &Text) const;
+    // Text of several lines, broken at "\r", "\n" or "\r\n": the size of
+    // the block (the widest line by the line spacing times the lines), and
+    // the lines drawn in R (right and bottom exclusive) in the font colour
+    // without a background, from its top left or centred both ways. Only
+    // what lies inside the clip and the image is painted.
+    QSize TextBlockSize(const QString &Text) const;
+    void TextBlock(const TRect &R, const QString &Text, bool Centre);
 
     // Bitmaps: a transparent bitmap leaves out the pixels of its
     // TransparentColor. An 8-bit surface receives the nearest colours of its

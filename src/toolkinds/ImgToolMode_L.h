@@ -6,6 +6,8 @@
 #include "core/Type_H.h"
 #include "tools/ToolKind_L.h"
 
+#include <QtCore/QString>
+
 #include <cstdint>
 
 // Stores a snapshot of the image's tools after the current position (at most
@@ -141,6 +143,7 @@ void ToolCreateSetMode(PImgBuffer Buff, int32_t Index, int32_t Mode, const TTool
 // Drawing the tools of an image.
 
 class TCanvas;
+struct tBufPxl;
 
 // The image point that lies at the canvas's top-left corner while
 // ImgToolsDrawAll runs, in window pixels (Round(origin x zoom)): a kind
@@ -182,7 +185,56 @@ void ToolMetricDraw(PImgBuffer Buff, int32_t Index, double Zoom, TCanvas *Canvas
 bool ToolMetricLayout(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas *Canvas, TRect &Box,
                       TRect &Bar, TRect &Text, int32_t &BarLength, bool ScaleFont);
 // Pen, brush and font of Canvas from the tool, as its kind draws with them.
+// The font is at least 5 and at most ToolFontSizeMax pixels high.
 void ToolPrepareCanvas(const TToolImg &T, TCanvas &Canvas);
+// The largest tool font: a size read from a file is not trusted further.
+constexpr int32_t ToolFontSizeMax = 1000;
+
+// Holds ToolHandleSize at the handle size of a zoom (the kept value divided
+// by the zoom, rounded, at least 1) while it lives, and puts it back however
+// the scope ends.
+class TToolHandleScope {
+public:
+    explicit TToolHandleScope(double Zoom);
+    ~TToolHandleScope();
+    TToolHandleScope(const TToolHandleScope &) = delete;
+    TToolHandleScope &operator=(const TToolHandleScope &) = delete;
+
+private:
+    int32_t FKept;
+};
+
+// Text with its top left at canvas point (X, Y) through a tool's drawing
+// context: lines broken at "\r", on a box in the canvas's brush unless that
+// is clear; Transparency 0 (opaque box) .. 255 (text alone) lets what lies
+// under the box show through. Only the part inside the canvas's clip is
+// composed. Burning writes the composed pixels into the context's array.
+void ToolDrawText(PImgBuffer Buff, int32_t Index, tBufPxl &Context, int32_t X, int32_t Y, const QString &Text,
+                  int32_t Transparency);
+// The number of the tool (its ordinal among the tools of its type, from 1,
+// and the type's letter) in a white octagon beside it; red and bold for the
+// active tool of the image's current type. Nothing for a type without a
+// number, labels of the type hidden, or a tool short of points.
+void ToolDrawNumbers(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canvas, double Zoom);
+// The letter of a type's number; 0 for a type without one.
+char16_t ToolNumberLetter(int32_t ToolType);
+// Boxes of the number label in window pixels (right and bottom exclusive),
+// the size of "999" in the canvas's font: past the end of the segment A-B
+// (image points), by the middle of the first two points, by the first point.
+// False when the tool has too few points.
+bool ToolNumberRectLine(PImgBuffer Buff, int32_t Index, int32_t Tool, const TPoint &A, const TPoint &B,
+                        double Zoom, TCanvas &Canvas, TRect &Rect);
+bool ToolNumberRectTwoPoint(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas &Canvas,
+                            TRect &Rect);
+bool ToolNumberRectRect(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas &Canvas, TRect &Rect);
+bool ToolNumberRectCenter(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas &Canvas,
+                          TRect &Rect);
+// The box a kind gives for its number (a polygon's); empty for the others.
+using TToolNumberRectFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas &Canvas,
+                                   TRect &Rect);
+void ToolKindSetNumberRect(int32_t ToolType, TToolNumberRectFn Fn);
+// Marks the active point or segment of a polygon or polyline in red.
+void ToolDrawActivePoint(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom);
 
 // ---------------------------------------------------------------------------
 // Burning tools and the scale bar into an image's pixels for a save, and

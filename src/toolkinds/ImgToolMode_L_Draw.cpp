@@ -6,6 +6,7 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
+#include "toolkinds/ToolLabel_L.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -51,27 +52,17 @@ private:
     TCanvas *FOld;
 };
 
-// The handle size of one tool's drawing (divided by the zoom, at least 1)
-// and the fill colour of its closed shapes (its own colour); both come back
-// however the drawing ends.
+// The handle size of one tool's drawing and the fill colour of its closed
+// shapes (its own colour); both come back however the drawing ends.
 class TToolDrawScope {
 public:
-    TToolDrawScope(double Zoom, uint32_t Fill) : FHandle(ToolHandleSize)
-    {
-        const double Scaled = Zoom > 0 && std::isfinite(Zoom) ? std::nearbyint(FHandle / Zoom) : FHandle;
-        ToolHandleSize = Scaled < 1 ? 1 : int32_t(std::min(Scaled, 1e6));
-        BufPxlFillColor = Fill;
-    }
-    ~TToolDrawScope()
-    {
-        ToolHandleSize = FHandle;
-        BufPxlFillColor = BufPxlFillColorDefault;
-    }
+    TToolDrawScope(double Zoom, uint32_t Fill) : FHandle(Zoom) { BufPxlFillColor = Fill; }
+    ~TToolDrawScope() { BufPxlFillColor = BufPxlFillColorDefault; }
     TToolDrawScope(const TToolDrawScope &) = delete;
     TToolDrawScope &operator=(const TToolDrawScope &) = delete;
 
 private:
-    int32_t FHandle;
+    TToolHandleScope FHandle;
 };
 
 // Draws one visible tool of the list. A tool whose numbers no window can
@@ -87,6 +78,14 @@ void DrawListed(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canvas, d
 }
 
 } // namespace
+
+TToolHandleScope::TToolHandleScope(double Zoom) : FKept(ToolHandleSize)
+{
+    const double Scaled = Zoom > 0 && std::isfinite(Zoom) ? std::nearbyint(FKept / Zoom) : FKept;
+    ToolHandleSize = Scaled < 1 ? 1 : int32_t(std::min(Scaled, 1e6));
+}
+
+TToolHandleScope::~TToolHandleScope() { ToolHandleSize = FKept; }
 
 void ToolKindSetDraw(int32_t ToolType, TToolKindDrawFn Fn)
 {
@@ -118,14 +117,14 @@ void ToolPrepareCanvas(const TToolImg &T, TCanvas &Canvas)
     Canvas.Pen.Color = T.Select ? ToolSelectedPenColor : T.Color;
     Canvas.Pen.Width = 0;
     Canvas.Font.Name = T.FontName;
-    Canvas.Font.Height = -std::max(T.FontSize, 5);
+    Canvas.Font.Height = -std::clamp(T.FontSize, 5, ToolFontSizeMax);
     Canvas.Font.Color = T.FontColor;
     Canvas.Font.Style = T.FontStyle;
     Canvas.Brush.Color = T.Color;
 }
 
 void ToolKindDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canvas, double Zoom, bool Prepare,
-                  bool, bool ScaleFont, bool ForPrint)
+                  bool DrawLabel, bool ScaleFont, bool ForPrint)
 {
     const PToolImg T = ImgToolGet(Buff, Index, Tool);
     // Without preparation nothing is drawn; the canvas is not left in the
@@ -142,6 +141,9 @@ void ToolKindDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canvas,
         ToolMetricDraw(Buff, Index, Zoom, Canvas, TRect{-1, -1, -1, -1}, ScaleFont);
     else if (const TToolKind *K = ToolKindFind(T->TypeTool); K && K->Draw)
         K->Draw(Buff, Index, Tool, *Canvas, Zoom, ForPrint);
+    ToolDrawNumbers(Buff, Index, Tool, Canvas, Zoom);
+    if (DrawLabel)
+        ToolKindDrawLabel(Buff, Index, Tool, Zoom, 0, 0, Canvas, ScaleFont);
 }
 
 void ImgToolsDrawAll(PImgBuffer Buff, int32_t Index, int32_t OriginX, int32_t OriginY, double Zoom,

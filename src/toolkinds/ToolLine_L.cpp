@@ -4,6 +4,7 @@
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
+#include "toolkinds/ToolLabel_L.h"
 
 #include <algorithm>
 
@@ -82,6 +83,12 @@ void LineCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreat
     ToolCreateSetMode(Buff, Index, 1, At);
 }
 
+void LineDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, int32_t OffsetX, int32_t OffsetY,
+                   TCanvas &Canvas, bool ScaleFont)
+{
+    ToolDrawTwoPointLabel(Buff, Index, Tool, Zoom, OffsetX, OffsetY, Canvas, ScaleFont, tlvLength | tlvSum);
+}
+
 } // namespace
 
 void ToolLineInit()
@@ -96,6 +103,7 @@ void ToolLineInit()
                               .Draw = ToolLineDraw,
                               .SetCursor = ToolLineSetCursor,
                               .KeyDown = ToolLineKeyDown,
+                              .DrawLabel = LineDrawLabel,
                               .MousePress = tpmCreate,
                               .Create = LineCreateAt});
 }

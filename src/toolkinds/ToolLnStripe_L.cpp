@@ -5,6 +5,7 @@
 #include "imagebuffer/Geometry_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
+#include "toolkinds/ToolLabel_L.h"
 
 #include <algorithm>
 
@@ -79,6 +80,17 @@ void LnStripeCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolC
 
 } // namespace
 
+namespace {
+
+void LnStripeDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, int32_t OffsetX, int32_t OffsetY,
+                       TCanvas &Canvas, bool ScaleFont)
+{
+    ToolDrawTwoPointLabel(Buff, Index, Tool, Zoom, OffsetX, OffsetY, Canvas, ScaleFont,
+                          tlvLength | tlvArea | tlvSum);
+}
+
+} // namespace
+
 void ToolLnStripeInit()
 {
     ToolKindRegister(ttLineStripe, {.MinPoints = 3,
@@ -91,6 +103,7 @@ void ToolLnStripeInit()
                                     .Draw = ToolLnStripeDraw,
                                     .SetCursor = ToolLnStripeSetCursor,
                                     .KeyDown = ToolLnStripeKeyDown,
+                                    .DrawLabel = LnStripeDrawLabel,
                                     .MousePress = tpmCreate,
                                     .Create = LnStripeCreateAt});
 }

@@ -3,6 +3,7 @@
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
+#include "toolkinds/ToolLabel_L.h"
 
 namespace {
 
@@ -37,6 +38,23 @@ void StripePlace(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolPlace &P)
 
 } // namespace
 
+namespace {
+
+// The label sits at the band's first row on the image's left edge.
+void StripeDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, int32_t OffsetX, int32_t OffsetY,
+                     TCanvas &Canvas, bool ScaleFont)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!T || T->DblCoord.empty())
+        return;
+    const double Y1 = T->DblCoord[0].X;
+    const double W = ToolImgGeoOf(Buff, Index).W;
+    ToolDrawKindLabel(Buff, Index, Tool, Zoom, OffsetX, OffsetY, &Canvas, ScaleFont, tlvLength | tlvArea | tlvSum,
+                      ToolLabelAnchor(Zoom, {0, Y1}), ToolLabelAnchor(Zoom, {W, Y1}), false);
+}
+
+} // namespace
+
 void ToolStripeInit()
 {
     ToolKindRegister(ttStripe, {.MinPoints = 1,
@@ -48,5 +66,6 @@ void ToolStripeInit()
                                 .MouseEdit = ToolStripeMouseEdit,
                                 .Draw = ToolStripeDraw,
                                 .KeyDown = ToolStripeKeyDown,
+                                .DrawLabel = StripeDrawLabel,
                                 .MousePress = tpmGrab});
 }

@@ -112,6 +112,12 @@ void ImgToolSetCurrTypeGroup(PImgBuffer Buff, int32_t Index, int32_t ToolType, i
 // Y4 and Sum keep their values) and posts buffer event 1006 with the metric
 // position of the first point.
 void ImgToolSetInfo(PImgBuffer Buff, int32_t Index, const tInfoTool &Info);
+// The tool's measured values in the image's units (lengths, sizes, radii,
+// angle, area; the sum, minimum and maximum of the covered pixels only with
+// WithStat). Every field 0 for an invalid tool or one whose first two
+// parameters are not finite, and for an invalid image. Always true.
+// The one-line text is not built here.
+bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat, tInfoTool &Info);
 
 // ---------------------------------------------------------------------------
 // Creating tools.

@@ -1,0 +1,311 @@
+// The measured values of one tool in the image's units, as the labels beside
+// the tools and the measurement readouts show them.
+#include "tools/ImgTool_L.h"
+
+#include "core/Array_L.h"
+#include "core/Number_L.h"
+#include "imagebuffer/ImgMetric_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/Img_L.h"
+#include "imagebuffer/RegionStat_L.h"
+#include "imagebuffer/ShapeStat_L.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+struct TInfoCtx {
+    PImgBuffer Buff;
+    int32_t Index;
+    int32_t U;
+
+    double X(double V) const { return ImgPixelToMetricX(Buff, Index, V, U); }
+    double Y(int32_t V) const { return ImgPixelToMetricY(Buff, Index, V, U); }
+    double D(const TPoint &P, const TPoint &Q) const { return ImgMetricDistance(Buff, Index, P, Q, U, U); }
+    double Len(int32_t K) const { return D({0, 0}, {K, 0}); }
+};
+
+TPoint InfoPoint(const TToolImg &T, size_t K)
+{
+    if (K >= T.DblCoord.size())
+        return {0, 0};
+    return {NumRoundSat(T.DblCoord[K].X), NumRoundSat(T.DblCoord[K].Y)};
+}
+
+std::vector<TPoint> InfoPoints(const TToolImg &T)
+{
+    std::vector<TPoint> P(T.DblCoord.size());
+    for (size_t K = 0; K < P.size(); ++K)
+        P[K] = InfoPoint(T, K);
+    return P;
+}
+
+void TakeStat(tInfoTool &I, const TStatPrmImg &S)
+{
+    I.ToolSum = S.Sum;
+    I.ToolMin = S.Min;
+    I.ToolMax = S.Max;
+}
+
+// Sum, extremes and area of a polygon or polyline, their lengths and the
+// segments at the active point.
+void PolyInfo(const TInfoCtx &C, const TToolImg &T, bool Polygon, bool WithStat, int32_t Src, tInfoTool &I)
+{
+    int32_t Mode = 0, Type = 0, Sub = 0;
+    ImgGetToolMode(C.Buff, C.Index, Mode, Type, Sub);
+    const bool Building = Mode == 2 || Mode == 3;
+    const bool Creating = Mode >= 1 && Mode <= 3;
+    const std::vector<TPoint> Pt = InfoPoints(T);
+    const int32_t N = int32_t(Pt.size());
+    const int32_t A = T.iActPoint;
+    auto At = [&](int32_t K) { return K >= 0 && K < N ? Pt[size_t(K)] : TPoint{0, 0}; };
+    const TPoint Q2 = Polygon && A == N - 1 ? At(0) : At(A + 1);
+    if (T.nShowMode == 0) {
+        const TPoint Q = Building ? At(N - 1) : At(A);
+        I.ToolMetricX1 = C.X(Q.X);
+        I.ToolMetricY1 = C.Y(Q.Y);
+    } else if (T.nShowMode == 1) {
+        I.ToolMetricX1 = C.X(At(A).X);
+        I.ToolMetricY1 = C.Y(At(A).Y);
+        I.ToolMetricX2 = C.X(Q2.X);
+        I.ToolMetricY2 = C.Y(Q2.Y);
+    }
+    double L = 0;
+    for (int32_t K = 1; K < N; ++K)
+        L += C.D(At(K - 1), At(K));
+    if (Polygon && !Building && N > 0)
+        L += C.D(At(0), At(N - 1));
+    I.ToolLength = L;
+    if (!Polygon)
+        I.ToolThickness = C.Len(2 * NumRoundSat(T.Params[1]));
+    const bool Segments = Polygon ? T.SubType >= 1 && T.SubType <= 3 : T.SubType == 0;
+    if (Segments) {
+        if (Creating && N > 1) {
+            I.ToolSegm1Len = C.D(At(N - 1), At(N - 2));
+        } else if (T.nShowMode == 0) {
+            if (A == 0 && N > 1) {
+                if (Polygon)
+                    I.ToolSegm1Len = C.D(At(0), At(N - 1));
+                I.ToolSegm2Len = C.D(At(0), At(1));
+            } else if (A == N - 1 && N > 1) {
+                I.ToolSegm1Len = C.D(At(N - 1), At(N - 2));
+                if (Polygon)
+                    I.ToolSegm2Len = C.D(At(N - 1), At(0));
+            } else if (A >= 0 && A <= N - 1 && N > 2) {
+                I.ToolSegm1Len = C.D(At(A - 1), At(A));
+                I.ToolSegm2Len = C.D(At(A), At(A + 1));
+            }
+        } else if (T.nShowMode == 1) {
+            I.ToolSegm1Len = C.D(At(A), Q2);
+        }
+    }
+    I.ToolX1 = N == 0 ? 0 : Creating ? N : A + 1;
+    I.ToolX2 = N;
+    const double PixelArea = C.Len(100) * C.Len(100) / 10000;
+    if (Polygon) {
+        if (WithStat) {
+            TStatPrmImg S;
+            StatPolygon(Src, Pt, S);
+            I.ToolSum = S.Sum;
+            I.ToolArea = S.Num * PixelArea;
+        } else {
+            I.ToolArea = PolygonPixelCount(Src, Pt) * PixelArea;
+        }
+    } else if (WithStat) {
+        TStatPrmImg S;
+        const bool Stripe = ImgToolStateGet()->IsStripePolyline;
+        if (T.SubType == 0)
+            StatPolyline(Src, Pt, Stripe, NumRoundSat(T.Params[1]), S);
+        else
+            StatPolygon(Src, Pt, S);
+        TakeStat(I, S);
+        I.ToolArea = Stripe && T.SubType == 0 ? S.Num * PixelArea : 0;
+    }
+}
+
+} // namespace
+
+bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat, tInfoTool &Info)
+{
+    Info = tInfoTool{};
+    const PToolImg Tp = ImgToolGet(Buff, Index, Tool);
+    if (!Tp)
+        return true;
+    const TToolImg &T = *Tp;
+    const TPoint P0 = InfoPoint(T, 0), P1 = InfoPoint(T, 1), P2 = InfoPoint(T, 2);
+    const double p0 = T.Params[0], p1 = T.Params[1];
+    if (!std::isfinite(p0) || !std::isfinite(p1))
+        return true;
+    const TInfoCtx C{Buff, Index, ImgGetUnitX(Buff, Index)};
+    int32_t Cx = 0, Cy = 0;
+    ImgGetCenter(Buff, Index, Cx, Cy);
+    const bool Centre = ImgHasCenterFlag(Buff, Index) && C.U != 0;
+    double MX1, MY1, MX2, MY2, L;
+    if (Centre) {
+        MX1 = C.X(Cx - P0.X);
+        MY1 = C.Y(Cy - P0.Y);
+        MX2 = C.X(Cx - P1.X);
+        MY2 = C.Y(Cy - P1.Y);
+        L = C.Len(NumRoundSatExt(std::hypot(double(P1.X) - Cx, double(P1.Y) - Cy)));
+    } else {
+        MX1 = C.X(P0.X);
+        MY1 = C.Y(P0.Y);
+        MX2 = C.X(P1.X);
+        MY2 = C.Y(P1.Y);
+        L = C.D(P0, P1);
+    }
+    const double R1 = C.Len(NumRoundSat(p0)), R2 = C.Len(NumRoundSat(p1));
+    double A = 0;
+    ImgToolGetAngle(Buff, Index, Tool, A);
+    Info.ToolX1 = P0.X;
+    Info.ToolY1 = P0.Y;
+    Info.ToolX2 = P1.X;
+    Info.ToolY2 = P1.Y;
+    Info.ToolX3 = P2.X;
+    Info.ToolY3 = P2.Y;
+    std::copy(T.Params.begin(), T.Params.begin() + 4, Info.ToolParams.begin());
+    auto SetM = [&] {
+        Info.ToolMetricX1 = MX1;
+        Info.ToolMetricY1 = MY1;
+        Info.ToolMetricX2 = MX2;
+        Info.ToolMetricY2 = MY2;
+    };
+
+    const int32_t Src = Buff->ImgArr[size_t(Index)].hImgZ;
+    TArrSession Session;
+    const bool Stat = WithStat && Session.Open(Src, ArrSessionRead);
+    TStatPrmImg S;
+    int32_t W = 0, H = 0;
+    ImgGetSize(Buff, Index, W, H);
+    switch (T.TypeTool) {
+    case ttLine:
+        SetM();
+        Info.ToolLength = L;
+        Info.ToolAngle = A;
+        if (Stat) {
+            StatLine(Src, P0.X, P0.Y, P1.X, P1.Y, S, true, true);
+            TakeStat(Info, S);
+        }
+        break;
+    case ttRectangle: {
+        TDoublePoint D1, D2, D3, D4;
+        ImgToolRectGetCorners(T, D1, D2, D3, D4);
+        const TPoint Cs[4] = {{NumRoundSat(D1.X), NumRoundSat(D1.Y)},
+                              {NumRoundSat(D2.X), NumRoundSat(D2.Y)},
+                              {NumRoundSat(D3.X), NumRoundSat(D3.Y)},
+                              {NumRoundSat(D4.X), NumRoundSat(D4.Y)}};
+        Info.ToolX1 = Cs[0].X, Info.ToolY1 = Cs[0].Y, Info.ToolX2 = Cs[1].X, Info.ToolY2 = Cs[1].Y;
+        Info.ToolX3 = Cs[2].X, Info.ToolY3 = Cs[2].Y, Info.ToolX4 = Cs[3].X, Info.ToolY4 = Cs[3].Y;
+        Info.ToolMetricX1 = C.X(Cs[0].X);
+        Info.ToolMetricY1 = C.Y(Cs[0].Y);
+        Info.ToolMetricX2 = C.X(Cs[1].X);
+        Info.ToolMetricY2 = C.Y(Cs[1].Y);
+        const double RW = C.X(p0), RH = C.X(p1);
+        Info.ToolAngle = A;
+        Info.ToolArea = RW * RH;
+        Info.ToolLength = RW;
+        Info.ToolThickness = RH;
+        Info.ToolPerimeter = RW + RW + RH + RH;
+        if (Stat) {
+            const int32_t L0 = std::min(Cs[0].X, Cs[1].X), T0 = std::min(Cs[0].Y, Cs[1].Y);
+            StatArrRect(Src, S, L0, T0, std::abs(Cs[1].X - Cs[0].X) + 1, std::abs(Cs[1].Y - Cs[0].Y) + 1);
+            TakeStat(Info, S);
+        }
+        break;
+    }
+    case ttStripe: {
+        const int32_t Y1 = P0.X, Y2 = P0.Y;
+        const double MY1s = Centre ? C.Y(Cy - Y1) : C.Y(Y1), MY2s = Centre ? C.Y(Cy - Y2) : C.Y(Y2);
+        Info.ToolMetricY1 = MY1s;
+        Info.ToolMetricY2 = MY2s;
+        Info.ToolThickness = std::abs(MY2s - MY1s);
+        Info.ToolArea = std::abs((double(Y1) - Y2) * W) * C.Len(100) * C.Len(100) / 10000;
+        if (Stat) {
+            StatArrRect(Src, S, 0, std::min(Y1, Y2), W, std::abs(Y2 - Y1) + 1);
+            TakeStat(Info, S);
+        }
+        break;
+    }
+    case ttPolygon:
+    case ttPolyline:
+        PolyInfo(C, T, T.TypeTool == ttPolygon, Stat, Src, Info);
+        break;
+    case ttMarker:
+        Info.ToolMetricX1 = MX1;
+        Info.ToolMetricY1 = MY1;
+        break;
+    case ttDblCircle:
+        Info.ToolMetricX1 = MX1;
+        Info.ToolMetricY1 = MY1;
+        Info.ToolDeltaX_R1 = R1;
+        Info.ToolDeltaY_R2 = R2;
+        Info.ToolArea = std::abs((R2 * R2 - R1 * R1) * std::numbers::pi);
+        Info.ToolAngle = A;
+        if (Stat) {
+            StatCircle(Src, P0.X, P0.Y, NumRoundSat(p0), NumRoundSat(p1), S);
+            TakeStat(Info, S);
+        }
+        break;
+    case ttLineStripe:
+        SetM();
+        Info.ToolAngle = A;
+        Info.ToolLength = L;
+        Info.ToolThickness = 2 * R1;
+        Info.ToolArea = L * Info.ToolThickness;
+        if (Stat) {
+            StatStripe(Src, P0.X, P0.Y, P1.X, P1.Y, NumRoundSat(p0), S, true);
+            TakeStat(Info, S);
+        }
+        break;
+    case ttCircle:
+        Info.ToolMetricX1 = MX1;
+        Info.ToolMetricY1 = MY1;
+        Info.ToolDeltaX_R1 = R1;
+        Info.ToolArea = std::numbers::pi * R1 * R1;
+        if (Stat) {
+            StatCircle(Src, P0.X, P0.Y, 0, NumRoundSat(p0), S);
+            TakeStat(Info, S);
+        }
+        break;
+    case ttSector: {
+        SetM();
+        Info.ToolDeltaX_R1 = C.X(P2.X);
+        Info.ToolDeltaY_R2 = C.Y(P2.Y);
+        Info.ToolPerimeter = L;
+        Info.ToolLength = C.D(P0, P2);
+        Info.ToolAngle = A;
+        int32_t AU = 0;
+        ImgGetAngleUnit(Buff, Index, AU);
+        const double Rad = AU == 0 ? A * std::numbers::pi / 180 : A;
+        const double R = std::min(C.D(P0, P1), C.D(P0, P2));
+        Info.ToolArea = Rad * R * R / 2;
+        if (Stat) {
+            StatSector(Src, P0.X, P0.Y, P1.X, P1.Y, P2.X, P2.Y, S);
+            TakeStat(Info, S);
+        }
+        break;
+    }
+    case ttEllipse:
+        SetM();
+        Info.ToolAngle = A;
+        Info.ToolLength = Centre ? L : L / 2;
+        Info.ToolThickness = R1;
+        Info.ToolArea = R1 * std::numbers::pi * (L / 2);
+        if (Stat) {
+            StatEllipse(Src, P0.X, P0.Y, P1.X, P1.Y, NumRoundSat(p0), S);
+            TakeStat(Info, S);
+        }
+        break;
+    case ttColorGrid:
+        SetM();
+        Info.ToolZ = p0;
+        Info.ToolLength = ImgPixelToMetricX(Buff, Index, p1, -1);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
