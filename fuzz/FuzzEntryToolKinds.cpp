@@ -1,12 +1,15 @@
 // The tool kinds over tools of any content: a tools stream read into a small
 // image, every tool drawn with its label at three zooms, hit and dragged
-// through the mouse frame.
+// through the mouse frame, steered by the keys of the focused image, and
+// burnt into the pixels and taken out again (the pixels must come back).
 #include "FuzzEntry.h"
 
+#include "core/Array_L.h"
 #include "core/Errors_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "services/Msg_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolLabel_L.h"
 #include "tools/ImgTool_L.h"
@@ -15,6 +18,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -66,6 +70,45 @@ void DragAt(PImgBuffer B, int32_t Type, int32_t X, int32_t Y)
     S.MouseCaptureMode = false;
 }
 
+// Every key the image window hands to the tools, down (and Tab up), with
+// and without modifiers; the questions of Delete are refused.
+void KeysAt(PImgBuffer B, int32_t Type)
+{
+    const bool Busy = MsgBusy;
+    MsgBusy = true;
+    const uint16_t Keys[] = {9, 33, 34, 35, 36, 37, 38, 39, 40, 107, 109, 46, 45};
+    for (const uint16_t K : Keys)
+        for (const int32_t Mods : {0, 1, 2, 4}) {
+            Guarded([&] { ToolKeyProcess(B, 0, K, Type, true, Mods == 4, Mods == 1, Mods == 2); });
+            if (K == 9)
+                Guarded([&] { ToolKeyProcess(B, 0, K, Type, false, false, false, false); });
+        }
+    MsgBusy = Busy;
+    ImgSetToolMode(B, 0, 0, -1, -1);
+}
+
+std::vector<uint8_t> Pixels(PImgBuffer B)
+{
+    int32_t W = 0, H = 0;
+    ArrGetSize(B->ImgArr[0].hImgZ, W, H);
+    std::vector<uint8_t> P(size_t(W) * size_t(H));
+    const TArrSession Read(B->ImgArr[0].hImgZ, ArrSessionRead);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+            ArrGetItemXY(B->ImgArr[0].hImgZ, x, y, &P[size_t(y) * size_t(W) + size_t(x)]);
+    return P;
+}
+
+// Burnt tools come out again leaving every pixel as it was.
+void BurnAndRestore(PImgBuffer B)
+{
+    const std::vector<uint8_t> Before = Pixels(B);
+    Guarded([&] { ImgToolsBurn(B, 0, itByte); });
+    Guarded([&] { ImgToolsUnburn(B, 0); });
+    if (Pixels(B) != Before)
+        std::abort();
+}
+
 } // namespace
 
 int FuzzToolKinds(const uint8_t *Data, size_t Size)
@@ -104,8 +147,11 @@ int FuzzToolKinds(const uint8_t *Data, size_t Size)
             int32_t Place = 0;
             Guarded([&] { ToolKindHitTest(B, 0, i, int32_t(P.X), int32_t(P.Y), Place); });
             DragAt(B, Type, X, Y);
+            if (Zoom == 1.0)
+                KeysAt(B, Type);
         }
     }
+    BurnAndRestore(B);
     ImgToolListSetLength(B, 0, 0);
     B->ImgArr[0].OprHdrImg.ToolsHistory = {};
     return 0;

@@ -397,3 +397,9 @@ bool GeoFitEllipse(TDynDoublePointArr &Pts, TPoint &C1, TPoint &C2, TPoint &C3, 
 // unchanged, for 3 or fewer points, a coordinate that is not finite and a box
 // without area (points on a horizontal or vertical line).
 bool DoublePolygonToBox(TDynDoublePointArr &Pts, bool Square, TDoubleRect &Box);
+// The fit of a polygon to a square or a rectangle under the name the tool
+// kinds use.
+inline bool GeoFitRect(TDynDoublePointArr &Pts, bool Square, TDoubleRect &Box)
+{
+    return DoublePolygonToBox(Pts, Square, Box);
+}

@@ -140,6 +140,22 @@ void ToolCreateSetPoints(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t F
 void ToolCreateSetMode(PImgBuffer Buff, int32_t Index, int32_t Mode, const TToolCreateAt &At);
 
 // ---------------------------------------------------------------------------
+// Keyboard editing. The image window stores a key in the tool state
+// (KeyPressed, KeyEvent, KeyShiftState with the modifiers of the event,
+// hKeyImg, KeyToolType) on key down and key up and calls ToolKeyHandler.
+
+// ToolKeyProcess with the key and the modifiers of the tool state.
+void ToolKeyHandler(PImgBuffer Buff);
+// Tab (key down, no modifiers) steps the current type through the tool
+// bar; PageUp and PageDown the active tool of the type; Home and End its
+// handle; arrows and the pad's plus and minus (not with Ctrl) go to the
+// kind of the active tool; Delete removes the active point or the selected
+// tools; Insert arms creation. A change is announced (2117, 1013, 1016,
+// 1007); polygons also send 2107 after an arrow. False when nothing changed.
+bool ToolKeyProcess(PImgBuffer Buff, int32_t Index, uint16_t Key, int32_t KeyToolType, bool KeyDown, bool Ctrl,
+                    bool Shift, bool Alt);
+
+// ---------------------------------------------------------------------------
 // Drawing the tools of an image.
 
 class TCanvas;
@@ -184,6 +200,9 @@ void ToolMetricDraw(PImgBuffer Buff, int32_t Index, double Zoom, TCanvas *Canvas
 // not a scale bar, a null canvas or no hook.
 bool ToolMetricLayout(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas *Canvas, TRect &Box,
                       TRect &Bar, TRect &Text, int32_t &BarLength, bool ScaleFont);
+// Marks in red the active vertex or edge of the active polygon or broken
+// polyline of its kind (the last edge while it is being drawn).
+void ToolDrawActivePoint(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom);
 // Pen, brush and font of Canvas from the tool, as its kind draws with them.
 // The font is at least 5 and at most ToolFontSizeMax pixels high.
 void ToolPrepareCanvas(const TToolImg &T, TCanvas &Canvas);

@@ -3,7 +3,9 @@
 #include "core/Errors_L.h"
 #include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/Canvas_L.h"
+#include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "toolkinds/ToolKindShared_L.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
 #include "toolkinds/ToolLabel_L.h"
@@ -179,4 +181,64 @@ void ImgToolsDrawAll(PImgBuffer Buff, int32_t Index, int32_t OriginX, int32_t Or
     }
     if (DrawScaleBar && ImgToolIsTypeVisible(Buff, Index, ttMetric, -1))
         ToolMetricDraw(Buff, Index, Zoom, Canvas, TRect{-1, -1, -1, -1}, false);
+}
+
+void ToolDrawActivePoint(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!T || T->DblCoord.size() <= 1 || !T->BufPxl.bpCanvas)
+        return;
+    int32_t Active = -1;
+    if (!ImgToolFindActive(Buff, Index, T->TypeTool, T->SubType, Active) || Active != Tool)
+        return;
+    const bool Polygon = T->TypeTool == ttPolygon && T->SubType >= 1 && T->SubType <= 3;
+    const bool Polyline = T->TypeTool == ttPolyline && T->SubType == 0;
+    const tImgToolState &S = *ImgToolStateGet();
+    int32_t Mode = 0, NT = -1, NS = -1;
+    ImgGetToolMode(Buff, S.hMouseImg, Mode, NT, NS);
+    const bool Creating = Mode == 2 || Mode == 3;
+    const int32_t N = int32_t(std::min<size_t>(T->DblCoord.size(), INT32_MAX));
+    const auto W = [&](int32_t I) { return ToolToWindow(Zoom, ToolRoundPoint(T->DblCoord[size_t(I)])); };
+    int32_t A = T->iActPoint;
+    const int32_t Sm = T->nShowMode;
+    std::vector<TPoint> M;
+    if (Polygon || Polyline) {
+        if (Creating) {
+            M = {W(N - 1), W(N - 2)};
+            A = N - 1;
+        } else if (Sm == 0) {
+            if (A == 0)
+                M = Polygon ? std::vector<TPoint>{W(N - 1), W(0), W(1)} : std::vector<TPoint>{W(0), W(1)};
+            else if (A == N - 1)
+                M = Polygon ? std::vector<TPoint>{W(0), W(N - 1), W(N - 2)} : std::vector<TPoint>{W(N - 1), W(N - 2)};
+            else if (A > 0 && A < N - 1)
+                M = {W(A - 1), W(A), W(A + 1)};
+        } else if (Sm == 1) {
+            // An active vertex from a file may lie past the list: nothing marked then.
+            if (Polygon && A == N - 1)
+                M = {W(N - 1), W(0)};
+            else if (A >= 0 && A < N - 1)
+                M = {W(A), W(A + 1)};
+        }
+    }
+    TCanvas &C = *T->BufPxl.bpCanvas;
+    const uint32_t Pen = C.Pen.Color, Brush = C.Brush.Color;
+    const int32_t Width = C.Pen.Width;
+    C.Pen.Color = 0x0000FF;
+    C.Brush.Color = 0x0000FF;
+    if (!M.empty()) {
+        C.Pen.Width = S.IsStripePolyline ? ToolRoundInt(Zoom * T->Params[1]) : 0;
+        BufPxlPolyline(T->BufPxl, M, int32_t(M.size()) - 1, 0, false);
+        C.Pen.Width = Width;
+    }
+    int32_t R = 0;
+    ScaleMul(Zoom, ToolHandleSize, R);
+    if (Sm == 0) {
+        if (Creating ? M.size() > 1 : A >= 0 && A <= N - 1) {
+            const TPoint P = W(Creating ? N - 1 : A);
+            BufPxlCircle(T->BufPxl, P.X, P.Y, R, BufPxlTranslucentFill);
+        }
+    }
+    C.Pen.Color = Pen;
+    C.Brush.Color = Brush;
 }

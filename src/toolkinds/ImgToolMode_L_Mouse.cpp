@@ -108,8 +108,8 @@ void ToolMouseGrab(PImgBuffer Buff)
     }
     if (!Polygon || ImgToolGetActive(Buff, Img, S.MouseToolInd))
         T->Hitplace = S.MouseToolPos;
-    // A polygon's group is its group index; its sub-type is its shape.
-    S.MousePlgnGrp = Polygon ? T->GroupIndex : T->SubType;
+    // A polygon's or polyline's group is its group index; its sub-type is its shape.
+    S.MousePlgnGrp = Polygon || T->TypeTool == ttPolyline ? T->GroupIndex : T->SubType;
     ImgToolSetCurrTypeGroup(Buff, Img, S.MouseToolType, S.MousePlgnGrp);
     ImgToolStoreLastSize(Buff, Img, S.MouseToolType, S.MouseToolInd);
     ImgToolActivate(Buff, Img, S.MouseToolInd);

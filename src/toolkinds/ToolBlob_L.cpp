@@ -80,6 +80,10 @@ void ToolBlobInit()
                               .KeepInside = BlobKeepInside,
                               .ResetOutside = BlobResetOutside,
                               .PlaceInRect = BlobPlace,
-     .MousePress = tpmCreateGrab,
-     .Create = BlobCreateAt});
+                              .HitTest = ToolBlobHitTest,
+                              .MouseEdit = ToolBlobMouseEdit,
+                              .Draw = ToolBlobDraw,
+                              .SetCursor = ToolBlobSetCursor,
+                              .MousePress = tpmCreateGrab,
+                              .Create = BlobCreateAt});
 }

@@ -1,3 +1,21 @@
 #pragma once
-// The Blob tool: a box (points 0 and 1) and the sizes of its search.
+// The Blob tool: a pair of equal circles or ellipses (SubType 1) whose
+// centres (points 0 and 1) lie mirrored about the image centre. Hit places:
+// circles 1 and 7 the rims, 2 and 6 the insides of circle 0 and 1; ellipses
+// 1-4 and 6-9 the axis ends, 5 and 10 the boxes of ellipse 0 and 1.
+#include "core/Img_H.h"
+#include "core/ImgTool_H.h"
+
+#include <cstdint>
+
+class TCanvas;
+
 void ToolBlobInit();
+
+bool ToolBlobHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *Canvas,
+                     int32_t &HitPlace);
+void ToolBlobMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside);
+void ToolBlobDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint);
+// The handles of the active blob of the current type, in ToolActiveColor.
+void ToolBlobOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom);
+void ToolBlobSetCursor(PImgBuffer Buff, tImgToolState &S);

@@ -93,6 +93,11 @@ void ToolPolygoneInit()
                                  .KeepInside = ToolPolygoneKeepInside,
                                  .ResetOutside = ToolPolygoneResetOutside,
                                  .PlaceInRect = ToolPolygonePlace,
-     .MousePress = tpmCreate,
-     .Create = PolygoneCreateAt});
+                                 .HitTest = ToolPolygoneHitTest,
+                                 .MouseEdit = ToolPolygoneMouseEdit,
+                                 .Draw = ToolPolygoneDraw,
+                                 .SetCursor = ToolPolygoneSetCursor,
+                                 .KeyDown = ToolPolygoneKeyDown,
+                                 .MousePress = tpmCreate,
+                                 .Create = PolygoneCreateAt});
 }

@@ -27,6 +27,11 @@ void ToolPolylineInit()
                                   .KeepInside = ToolPolygoneKeepInside,
                                   .ResetOutside = ToolPolygoneResetOutside,
                                   .PlaceInRect = ToolPolygonePlace,
+                                  .HitTest = ToolPolylineHitTest,
+                                  .MouseEdit = ToolPolylineMouseEdit,
+                                  .Draw = ToolPolylineDraw,
+                                  .SetCursor = ToolPolylineSetCursor,
+                                  .KeyDown = ToolPolylineKeyDown,
                                   .MousePress = tpmCreate,
                                   .Create = PolylineCreateAt});
 }

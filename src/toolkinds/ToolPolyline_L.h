@@ -1,3 +1,21 @@
 #pragma once
-// The Polyline tool: an open polygon.
+// The Polyline tool: an open polygon, broken (vertices placed by clicks,
+// shown as a stripe of half-width Params[1] while IsStripePolyline is on)
+// or flexible (drawn freehand). Hit places: 1, 5 a vertex, 10 a segment
+// (the whole line of a flexible one), 2 a stripe edge.
+#include "core/Img_H.h"
+#include "core/ImgTool_H.h"
+
+#include <cstdint>
+
+class TCanvas;
+
 void ToolPolylineInit();
+
+bool ToolPolylineHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *Canvas,
+                         int32_t &HitPlace);
+void ToolPolylineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside);
+void ToolPolylineDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint);
+void ToolPolylineSetCursor(PImgBuffer Buff, tImgToolState &S);
+bool ToolPolylineKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key, bool Ctrl, bool Shift,
+                         bool Alt);

@@ -412,6 +412,10 @@ void ImgToolActivateNext(PImgBuffer Buff, int32_t Index);
 bool ImgToolEndCreate(PImgBuffer Buff, int32_t Index, bool Notify);
 bool ImgToolGetCreating(PImgBuffer Buff, int32_t Index, int32_t Tool);
 void ImgToolSetCreating(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Value);
+// Tells that keys or a point edit changed the image's tools: window event
+// 2117, buffer events 1013 and 1016, the active tool announced, the checked
+// images synchronised, buffer event 1007.
+void ImgToolAnnounceEdited(PImgBuffer Buff, int32_t Index);
 // A point in the middle of the active segment of a broken Polyline (at
 // least 3 points), which becomes the active point. Nothing for an active
 // point outside the points or past the last segment.

@@ -58,13 +58,7 @@ void MoveInOtherImages(PImgBuffer Buff, int32_t Index, int32_t Type, int32_t Sub
 // What follows every point edit of a Polyline.
 void AfterPointEdit(PImgBuffer Buff, int32_t Index)
 {
-    EvtPostWnd(Buff, EvtWndToolsKeyed, Index);
-    EvtPostBuf(Buff, EvtBufImgDataChanged, Index);
-    EvtPostBuf(Buff, EvtBufMagnifierRefresh, Index);
-    ImgToolNotifyActiveChanged(Buff, Index, false);
-    if (ToolSyncEnabled)
-        ImgToolUpdate(Buff, Index);
-    EvtPostBuf(Buff, EvtBufToolsChanged, Index);
+    ImgToolAnnounceEdited(Buff, Index);
     ToolHistoryPush(Buff, Index);
 }
 
@@ -301,6 +295,17 @@ void ImgToolActivateNext(PImgBuffer Buff, int32_t Index) { ActivateStep(Buff, In
 
 // ---------------------------------------------------------------------------
 // Points of a broken Polyline
+
+void ImgToolAnnounceEdited(PImgBuffer Buff, int32_t Index)
+{
+    EvtPostWnd(Buff, EvtWndToolsKeyed, Index);
+    EvtPostBuf(Buff, EvtBufImgDataChanged, Index);
+    EvtPostBuf(Buff, EvtBufMagnifierRefresh, Index);
+    ImgToolNotifyActiveChanged(Buff, Index, false);
+    if (ToolSyncEnabled)
+        ImgToolUpdate(Buff, Index);
+    EvtPostBuf(Buff, EvtBufToolsChanged, Index);
+}
 
 void ImgToolPolylineInsertPoint(PImgBuffer Buff, int32_t Index, int32_t Tool)
 {
