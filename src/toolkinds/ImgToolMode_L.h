@@ -252,8 +252,6 @@ bool ToolNumberRectCenter(PImgBuffer Buff, int32_t Index, int32_t Tool, double Z
 using TToolNumberRectFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas &Canvas,
                                    TRect &Rect);
 void ToolKindSetNumberRect(int32_t ToolType, TToolNumberRectFn Fn);
-// Marks the active point or segment of a polygon or polyline in red.
-void ToolDrawActivePoint(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom);
 
 // ---------------------------------------------------------------------------
 // Burning tools and the scale bar into an image's pixels for a save, and

@@ -1,5 +1,4 @@
-// Text on a see-through box through a tool's drawing context, and the mark of
-// the active point of a polygon or polyline.
+// Text on a see-through box through a tool's drawing context.
 #include "toolkinds/ImgToolMode_L.h"
 
 #include "core/Array_L.h"
@@ -96,74 +95,4 @@ void ToolDrawText(PImgBuffer, int32_t, tBufPxl &Context, int32_t X, int32_t Y, c
         C->FillRectBlend(S, 255 - Transparency);
     }
     C->TextBlock(S, Text, false);
-}
-
-void ToolDrawActivePoint(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom)
-{
-    const PToolImg T = ImgToolGet(Buff, Index, Tool);
-    if (!T || !T->BufPxl.bpCanvas)
-        return;
-    const int32_t N = int32_t(T->DblCoord.size());
-    if (N <= 1)
-        return;
-    int32_t Active = -1;
-    if (!ImgToolFindActive(Buff, Index, T->TypeTool, T->SubType, Active) || Active != Tool)
-        return;
-    std::vector<TPoint> Pts(static_cast<size_t>(N));
-    for (int32_t K = 0; K < N; ++K)
-        Pts[size_t(K)] = ToolToWindow(Zoom, DoublePointRound(T->DblCoord[size_t(K)]));
-    int32_t R = 0;
-    ScaleMul(Zoom, ToolHandleSize, R);
-    const tImgToolState *St = ImgToolStateGet();
-    int32_t Mode = 0, Type = 0, Sub = 0;
-    if (ImgIndexValid(Buff, St->hMouseImg))
-        ImgGetToolMode(Buff, St->hMouseImg, Mode, Type, Sub);
-    const bool Creating = Mode == 2 || Mode == 3;
-    int32_t A = T->iActPoint;
-    const int32_t S = T->nShowMode;
-    auto P = [&](int32_t K) { return Pts[size_t(K)]; };
-    std::vector<TPoint> M;
-    const bool Polyline = T->TypeTool == ttPolyline && T->SubType == 0;
-    const bool Polygon = T->TypeTool == ttPolygon && T->SubType >= 1 && T->SubType <= 3;
-    if (Polyline || Polygon) {
-        if (Creating) {
-            M = {P(N - 1), P(N - 2)};
-            A = N - 1;
-        } else if (S == 0) {
-            if (A == 0)
-                M = Polygon ? std::vector<TPoint>{P(N - 1), P(0), P(1)} : std::vector<TPoint>{P(0), P(1)};
-            else if (A == N - 1)
-                M = Polygon ? std::vector<TPoint>{P(0), P(N - 1), P(N - 2)} : std::vector<TPoint>{P(N - 1), P(N - 2)};
-            else if (A > 0 && A < N - 1)
-                M = {P(A - 1), P(A), P(A + 1)};
-        } else if (S == 1 && A >= 0 && A < N) {
-            if (A == N - 1)
-                M = Polygon ? std::vector<TPoint>{P(N - 1), P(0)} : std::vector<TPoint>{};
-            else
-                M = {P(A), P(A + 1)};
-        }
-    }
-    TCanvas &C = *T->BufPxl.bpCanvas;
-    const TCanvasPen OldPen = C.Pen;
-    const TColor OldBrush = C.Brush.Color;
-    C.Pen.Color = ToolActiveColor;
-    C.Brush.Color = ToolActiveColor;
-    if (!M.empty()) {
-        int32_t Width = 0;
-        if (ImgToolStateGet()->IsStripePolyline)
-            Width = ToolRoundInt(Zoom * T->Params[1]);
-        C.Pen.Width = Width;
-        BufPxlPolyline(T->BufPxl, M, int32_t(M.size()) - 1, 0, false);
-        C.Pen.Width = OldPen.Width;
-    }
-    if (S == 0) {
-        if (Creating) {
-            if (M.size() > 1)
-                BufPxlCircle(T->BufPxl, P(N - 1).X, P(N - 1).Y, R, false);
-        } else if (A >= 0 && A <= N - 1) {
-            BufPxlCircle(T->BufPxl, P(A).X, P(A).Y, R, false);
-        }
-    }
-    C.Pen = OldPen;
-    C.Brush.Color = OldBrush;
 }
