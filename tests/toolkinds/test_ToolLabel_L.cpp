@@ -155,6 +155,52 @@ TEST_F(ToolLabels, LineStripeAndStripeTextsWithAreaAndSum)
     EXPECT_EQ(Legend(L), QStringLiteral("kept"));
 }
 
+// The values the labels read, in pixels (a pixel image: one unit a pixel).
+TEST_F(ToolLabels, MeasuredValuesByType)
+{
+    DefMetricUnit = 0;
+    const double Pi = 3.141592653589793;
+    struct TCase {
+        int32_t Type;
+        std::vector<TDoublePoint> Pts;
+        double P0, P1;
+        double Length, Thickness, Area, R1, R2;
+    };
+    const TCase Cases[] = {
+        {ttLine, {{0, 0}, {30, 40}, {30, 40}}, 0, 0, 50, 0, 0, 0, 0},
+        {ttRectangle, {{10, 10}, {40, 30}}, 30, 20, 30, 20, 600, 0, 0},
+        {ttCircle, {{50, 50}}, 10, 0, 0, 0, 100 * Pi, 10, 0},
+        {ttDblCircle, {{50, 50}}, 10, 20, 0, 0, 300 * Pi, 10, 20},
+        {ttEllipse, {{0, 0}, {40, 0}}, 10, 0, 20, 10, 200 * Pi, 0, 0},
+        {ttLineStripe, {{0, 0}, {40, 0}, {40, 0}}, 5, 0, 40, 10, 400, 0, 0},
+        {ttStripe, {{20, 29}}, 0, 0, 0, 9, 1800, 0, 0},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Type);
+        const int32_t T = ImgToolCreate(B, 0, C.Type, 0);
+        ASSERT_GE(T, 0);
+        Rec(T).DblCoord = C.Pts;
+        Rec(T).Params = {C.P0, C.P1, 0, 0};
+        Rec(T).RotAngle = 0;
+        tInfoTool I;
+        ASSERT_TRUE(ImgToolGetInfo(B, 0, T, false, I));
+        EXPECT_NEAR(I.ToolLength, C.Length, 1e-9);
+        EXPECT_NEAR(I.ToolThickness, C.Thickness, 1e-9);
+        EXPECT_NEAR(I.ToolArea, C.Area, 1e-6);
+        EXPECT_NEAR(I.ToolDeltaX_R1, C.R1, 1e-9);
+        EXPECT_NEAR(I.ToolDeltaY_R2, C.R2, 1e-9);
+        // Parameters no number can hold leave the readout empty.
+        Rec(T).Params[0] = std::numeric_limits<double>::infinity();
+        ASSERT_TRUE(ImgToolGetInfo(B, 0, T, false, I));
+        EXPECT_EQ(I.ToolArea, 0);
+        EXPECT_EQ(I.ToolLength, 0);
+        ImgToolDelete(B, 0, T, true, false);
+    }
+    tInfoTool I;
+    EXPECT_TRUE(ImgToolGetInfo(B, 0, 999, true, I));
+    EXPECT_EQ(I.ToolLength, 0);
+}
+
 TEST_F(ToolLabels, ReciprocalUnitOnFftAndCentredImages)
 {
     Metric(1.0);
