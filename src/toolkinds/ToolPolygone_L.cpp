@@ -98,6 +98,8 @@ void ToolPolygoneInit()
                                  .Draw = ToolPolygoneDraw,
                                  .SetCursor = ToolPolygoneSetCursor,
                                  .KeyDown = ToolPolygoneKeyDown,
+                                 .DrawLabel = ToolPolylineDrawLabel,
                                  .MousePress = tpmCreate,
                                  .Create = PolygoneCreateAt});
+    ToolKindSetNumberRect(ttPolygon, ToolNumberRectPolygon);
 }

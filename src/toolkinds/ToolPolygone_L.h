@@ -50,8 +50,13 @@ bool ToolPolygoneIsInside(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t 
 // Code := Round(Params[0]), the place of the number box; always true.
 bool ToolPolygoneGetLabelPos(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &Code);
 // The number box in window pixels (at Zoom, before the drawing origin) by
-// the label position code; false with fewer than 2 vertices.
-bool ToolNumberRectPolygon(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TRect &Box);
+// the label position code, sized by "999" on Canvas; false with fewer than
+// 2 vertices.
+bool ToolNumberRectPolygon(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas &Canvas, TRect &Box);
+// The measurement label of polygons and polylines: its box goes up and to
+// the right of the leftmost vertex (or point of a smooth polygon's curve).
+void ToolPolylineDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, int32_t OffsetX,
+                           int32_t OffsetY, TCanvas &Canvas, bool ScaleFont);
 
 // Shared with the polyline: the whole tool moved by (DX, DY), limited in
 // tools-bound mode; a vertex placed by a click while drawing (true when the

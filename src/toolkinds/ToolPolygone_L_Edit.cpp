@@ -20,6 +20,7 @@
 #include "toolkinds/ImgToolModeRes_F.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolKindShared_L.h"
+#include "toolkinds/ToolLabel_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <algorithm>
@@ -157,7 +158,7 @@ bool ToolPolygoneGetLabelPos(PImgBuffer Buff, int32_t Index, int32_t Tool, int32
     return true;
 }
 
-bool ToolNumberRectPolygon(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TRect &Box)
+bool ToolNumberRectPolygon(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas &Canvas, TRect &Box)
 {
     const PToolImg T = ImgToolGet(Buff, Index, Tool);
     if (!T || T->DblCoord.size() < 2)
@@ -187,11 +188,7 @@ bool ToolNumberRectPolygon(PImgBuffer Buff, int32_t Index, int32_t Tool, double 
         }
     if (Code == 9 && M > 0)
         S = {int32_t(SumX / int64_t(M)), int32_t(SumY / int64_t(M))};
-    int32_t W = 0, H = 0;
-    if (TCanvas *Cv = T->BufPxl.bpCanvas) {
-        W = Cv->TextWidth(QStringLiteral("999"));
-        H = Cv->TextHeight(QStringLiteral("999"));
-    }
+    const int32_t W = Canvas.TextWidth(QStringLiteral("999")), H = Canvas.TextHeight(QStringLiteral("999"));
     TPoint A;
     ScaleMulPoint(Zoom, S, A);
     Box = {0, 0, W, H + 2};
@@ -238,7 +235,7 @@ bool ToolPolygoneHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X
     if (!Found && !Vertexed && ImgIsLabelVisible(Buff, Index, ttPolygon)) {
         const double Zoom = ImgGetZoomFactor(Buff, Index);
         TRect Box;
-        if (T->BufPxl.bpCanvas && ToolNumberRectPolygon(Buff, Index, Tool, Zoom, Box)) {
+        if (T->BufPxl.bpCanvas && ToolNumberRectPolygon(Buff, Index, Tool, Zoom, *T->BufPxl.bpCanvas, Box)) {
             int32_t Code = 0;
             RectHitTest(ToolRoundInt(X * Zoom), ToolRoundInt(Y * Zoom), ToolRoundInt(Tol * Zoom), Box, Code);
             if (Code != 0) {
@@ -723,4 +720,29 @@ bool ToolPolygoneSetForm(TToolImg &T, int32_t Form)
     const int32_t N = int32_t(std::min<size_t>(T.DblCoord.size(), INT32_MAX));
     T.iActPoint = N >= 2 ? std::clamp(T.iActPoint, 1, N - 1) : 0;
     return Ok;
+}
+
+// ---------------------------------------------------------------------------
+// The label shared with the polyline.
+
+void ToolPolylineDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, int32_t OffsetX,
+                           int32_t OffsetY, TCanvas &Canvas, bool ScaleFont)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!T || T->DblCoord.size() < 2)
+        return;
+    TDynPointArr P(T->DblCoord.size());
+    for (size_t i = 0; i < P.size(); ++i)
+        P[i] = PolyPoint(*T, i);
+    if (T->TypeTool == ttPolygon && PolygonSmooth(T->SubType) && P.size() > 2)
+        P = GeoSmoothCurve(P, 30, T->SubType == 2);
+    if (P.empty())
+        return;
+    // The first of the leftmost points.
+    const TPoint L = *std::min_element(P.begin(), P.end(), [](const TPoint &A, const TPoint &B) { return A.X < B.X; });
+    const TPoint A = ToolLabelAnchor(Zoom, {double(L.X), double(L.Y)});
+    const TPoint B{int32_t(std::clamp<int64_t>(int64_t(A.X) + 100, INT32_MIN, INT32_MAX)),
+                   int32_t(std::clamp<int64_t>(int64_t(A.Y) - 100, INT32_MIN, INT32_MAX))};
+    ToolDrawKindLabel(Buff, Index, Tool, Zoom, OffsetX, OffsetY, &Canvas, ScaleFont, tlvLength | tlvArea | tlvSum, A, B,
+                      false);
 }

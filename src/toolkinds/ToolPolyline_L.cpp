@@ -32,6 +32,7 @@ void ToolPolylineInit()
                                   .Draw = ToolPolylineDraw,
                                   .SetCursor = ToolPolylineSetCursor,
                                   .KeyDown = ToolPolylineKeyDown,
+                                  .DrawLabel = ToolPolylineDrawLabel,
                                   .MousePress = tpmCreate,
                                   .Create = PolylineCreateAt});
 }

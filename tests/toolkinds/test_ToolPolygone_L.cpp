@@ -176,7 +176,7 @@ TEST_F(PolygonKind, NumberBoxByLabelPosition)
     for (const auto &C : Cases) {
         Rec(T).Params[0] = C.Code;
         TRect Box;
-        ASSERT_TRUE(ToolNumberRectPolygon(B, 0, T, 1.0, Box));
+        ASSERT_TRUE(ToolNumberRectPolygon(B, 0, T, 1.0, Bmp.Canvas(), Box));
         EXPECT_EQ(Box.Left, C.TopLeft.X) << C.Code;
         EXPECT_EQ(Box.Top, C.TopLeft.Y) << C.Code;
         EXPECT_EQ(Box.Right - Box.Left, W);
