@@ -91,6 +91,11 @@ void ToolEllipseInit()
                                  .KeepInside = EllipseKeepInside,
                                  .ResetOutside = EllipseResetOutside,
                                  .PlaceInRect = EllipsePlace,
-     .MousePress = tpmCreate,
-     .Create = EllipseCreateAt});
+                                 .HitTest = ToolEllipseHitTest,
+                                 .MouseEdit = ToolEllipseMouseEdit,
+                                 .Draw = ToolEllipseDraw,
+                                 .SetCursor = ToolEllipseSetCursor,
+                                 .KeyDown = ToolEllipseKeyDown,
+                                 .MousePress = tpmCreate,
+                                 .Create = EllipseCreateAt});
 }

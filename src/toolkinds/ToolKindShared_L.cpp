@@ -3,6 +3,7 @@
 #include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgZoom_L.h"
+#include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
@@ -89,4 +90,28 @@ void ToolDrawOpenCross(tBufPxl &Bp, const TPoint &C, int32_t M)
     BufPxlLine(Bp, C.X + h, C.Y, C.X + M, C.Y, true, true);
     BufPxlLine(Bp, C.X, C.Y - M, C.X, C.Y - h, true, true);
     BufPxlLine(Bp, C.X, C.Y + h, C.X, C.Y + M, true, true);
+}
+
+bool ToolResetWhenEndsOutside(PImgBuffer Buff, int32_t Index, const TToolImg &T)
+{
+    const TRect R = ToolImageRect(Buff, Index);
+    if (T.DblCoord.size() < 2 || ToolPointIn(R, ToolRoundPoint(T.DblCoord[0])) ||
+        ToolPointIn(R, ToolRoundPoint(T.DblCoord[1])) || ImgToolStateGet()->MousePressed)
+        return false;
+    bool Changed = false;
+    ImgToolResetOutside(Buff, Index, T.TypeTool, -1, Changed);
+    return true;
+}
+
+bool ToolGuidesWanted(PImgBuffer Buff, int32_t Index, const TToolImg &T, double G, const TRect &Box)
+{
+    const tImgToolState &S = *ImgToolStateGet();
+    TPoint Mouse{S.MouseImgX - ToolDrawOrigin.X, S.MouseImgY - ToolDrawOrigin.Y};
+    PointRotate(Mouse, G);
+    const bool Near = Mouse.X >= Box.Left && Mouse.X < Box.Right && Mouse.Y >= Box.Top && Mouse.Y < Box.Bottom;
+    int32_t Mode = 0, NT = -1, NS = -1;
+    ImgGetToolMode(Buff, Index, Mode, NT, NS);
+    int32_t Curr = -1;
+    ImgToolGetCurrType(Buff, Index, Curr);
+    return ((Near && S.MousePressed) || Mode == 2) && S.MouseButton == mbLeft && T.Active && Curr == T.TypeTool;
 }

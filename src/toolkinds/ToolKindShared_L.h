@@ -49,3 +49,13 @@ void ToolZeroMoveCorrect(PImgBuffer Buff, int32_t Index, int32_t Tool);
 struct tBufPxl;
 // A cross about C with arms from M div 2 to M out and an open centre.
 void ToolDrawOpenCross(tBufPxl &Bp, const TPoint &C, int32_t M);
+// Before a two-ended tool is drawn: when neither end, rounded, lies in the
+// image and no button is down, the image's tools of the type that left it
+// are reset (ImgToolResetOutside). True when they were: the record may have
+// been replaced.
+bool ToolResetWhenEndsOutside(PImgBuffer Buff, int32_t Index, const TToolImg &T);
+// Whether a two-ended tool shows its guides across the image: it is the
+// active tool of the image's current type and, with the left button, is
+// being created or pressed while the mouse, turned by G like the drawing's
+// frame, lies in Box of that frame (left and top inclusive).
+bool ToolGuidesWanted(PImgBuffer Buff, int32_t Index, const TToolImg &T, double G, const TRect &Box);

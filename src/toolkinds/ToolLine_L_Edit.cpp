@@ -406,14 +406,8 @@ void ToolLineDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas,
     if (!T)
         return;
     const tImgToolState &S = *ImgToolStateGet();
-    const TRect R = ToolImageRect(Buff, Index);
-    if (!ToolPointIn(R, ToolRoundPoint(T->DblCoord[0])) && !ToolPointIn(R, ToolRoundPoint(T->DblCoord[1])) &&
-        !S.MousePressed) {
-        bool Changed = false;
-        ImgToolResetOutside(Buff, Index, ttLine, -1, Changed);
-        if (!(T = LineToolOf(Buff, Index, Tool, ttLine)))
-            return;
-    }
+    if (ToolResetWhenEndsOutside(Buff, Index, *T) && !(T = LineToolOf(Buff, Index, Tool, ttLine)))
+        return;
     const TPoint R0 = ToolRoundPoint(T->DblCoord[0]), R1 = ToolRoundPoint(T->DblCoord[1]);
     const TPoint S0 = ToolToWindow(Zoom, R0), S1 = ToolToWindow(Zoom, R1);
     const int32_t m = ToolLineHandle(Zoom);
@@ -425,14 +419,7 @@ void ToolLineDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas,
 
     // While the active line of the current type is dragged, guides across
     // the image replace the end ticks.
-    TPoint Mouse{S.MouseImgX - ToolDrawOrigin.X, S.MouseImgY - ToolDrawOrigin.Y};
-    PointRotate(Mouse, G);
-    const bool Near = Mouse.X >= A.X - m && Mouse.X < B.X + m && Mouse.Y >= A.Y - m && Mouse.Y < B.Y + m;
-    int32_t Mode = 0, NT = -1, NS = -1;
-    ImgGetToolMode(Buff, Index, Mode, NT, NS);
-    int32_t Curr = -1;
-    ImgToolGetCurrType(Buff, Index, Curr);
-    if (((Near && S.MousePressed) || Mode == 2) && S.MouseButton == mbLeft && T->Active && Curr == ttLine) {
+    if (ToolGuidesWanted(Buff, Index, *T, G, {A.X - m, A.Y - m, B.X + m, B.Y + m})) {
         const int32_t L = ToolLineGuideLength(Buff, Index, Zoom);
         ToolLineSegmentTurned(Bp, {A.X, A.Y - L}, {A.X, A.Y + L}, G);
         ToolLineSegmentTurned(Bp, {B.X, B.Y - L}, {B.X, B.Y + L}, G);

@@ -398,28 +398,14 @@ void ToolLnStripeDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Can
     if (!T)
         return;
     const tImgToolState &S = *ImgToolStateGet();
-    const TRect R = ToolImageRect(Buff, Index);
-    if (!ToolPointIn(R, ToolRoundPoint(T->DblCoord[0])) && !ToolPointIn(R, ToolRoundPoint(T->DblCoord[1])) &&
-        !S.MousePressed) {
-        bool Changed = false;
-        ImgToolResetOutside(Buff, Index, ttLineStripe, -1, Changed);
-        if (!(T = LnStripeOf(Buff, Index, Tool)))
-            return;
-    }
+    if (ToolResetWhenEndsOutside(Buff, Index, *T) && !(T = LnStripeOf(Buff, Index, Tool)))
+        return;
     const TLnStripeFrame F = LnStripeFrameOf(*T, Zoom);
     Canvas.Brush.Color = Canvas.Pen.Color;
     tBufPxl &Bp = T->BufPxl;
 
-    TPoint Mouse{S.MouseImgX - ToolDrawOrigin.X, S.MouseImgY - ToolDrawOrigin.Y};
-    PointRotate(Mouse, F.G);
     const int32_t m = F.m;
-    const bool Near = Mouse.X >= F.C[0].X - m && Mouse.X < F.C[2].X + m && Mouse.Y >= F.C[0].Y - m &&
-                      Mouse.Y < F.C[2].Y + m;
-    int32_t Mode = 0, NT = -1, NS = -1;
-    ImgGetToolMode(Buff, Index, Mode, NT, NS);
-    int32_t Curr = -1;
-    ImgToolGetCurrType(Buff, Index, Curr);
-    if (((Near && S.MousePressed) || Mode == 2) && S.MouseButton == mbLeft && T->Active && Curr == ttLineStripe) {
+    if (ToolGuidesWanted(Buff, Index, *T, F.G, {F.C[0].X - m, F.C[0].Y - m, F.C[2].X + m, F.C[2].Y + m})) {
         const int32_t L = ToolLineGuideLength(Buff, Index, Zoom);
         const TPoint &A = F.A, &B = F.B, &C1 = F.C[0], &C4 = F.C[3];
         ToolLineSegmentTurned(Bp, {A.X - L, A.Y}, A, F.G);

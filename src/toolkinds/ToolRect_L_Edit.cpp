@@ -6,6 +6,7 @@
 #include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/Geometry_L.h"
+#include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "imagebuffer/Img_L.h"
 #include "services/EventProc_L.h"
