@@ -3,6 +3,7 @@
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
+#include "toolkinds/ToolLabel_L.h"
 #include "tools/ToolKind_L.h"
 
 namespace {
@@ -67,6 +68,17 @@ void ToolEllipseResetAxis(TToolImg &T, const TToolImgGeo &G)
 
 namespace {
 
+// The label sits at end A, on the side away from end B.
+void EllipseDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, int32_t OffsetX, int32_t OffsetY,
+                      TCanvas &Canvas, bool ScaleFont)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!T || T->DblCoord.size() < 2)
+        return;
+    ToolDrawKindLabel(Buff, Index, Tool, Zoom, OffsetX, OffsetY, &Canvas, ScaleFont, tlvLength | tlvArea | tlvSum,
+                      ToolLabelAnchor(Zoom, T->DblCoord[0]), ToolLabelAnchor(Zoom, T->DblCoord[1]), false);
+}
+
 void EllipseCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At)
 {
     ToolCreateSetPoints(Buff, Index, Tool, 0, 0, At.Pt);
@@ -96,6 +108,7 @@ void ToolEllipseInit()
                                  .Draw = ToolEllipseDraw,
                                  .SetCursor = ToolEllipseSetCursor,
                                  .KeyDown = ToolEllipseKeyDown,
+                                 .DrawLabel = EllipseDrawLabel,
                                  .MousePress = tpmCreate,
                                  .Create = EllipseCreateAt});
 }

@@ -3,6 +3,7 @@
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
+#include "toolkinds/ToolLabel_L.h"
 #include "tools/ToolKind_L.h"
 
 #include <array>
@@ -83,6 +84,19 @@ void RectPlace(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolPlace &Pl)
 
 namespace {
 
+// The label sits at the top-left corner, on the side away from the top-right.
+void RectDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, int32_t OffsetX, int32_t OffsetY,
+                   TCanvas &Canvas, bool ScaleFont)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!T || T->DblCoord.size() < 2)
+        return;
+    TDoublePoint C0, C1, C2, C3;
+    ImgToolRectGetCorners(*T, C0, C1, C2, C3);
+    ToolDrawKindLabel(Buff, Index, Tool, Zoom, OffsetX, OffsetY, &Canvas, ScaleFont, tlvLength | tlvArea | tlvSum,
+                      ToolLabelAnchor(Zoom, C0), ToolLabelAnchor(Zoom, C3), false);
+}
+
 void RectCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At)
 {
     ToolCreateSetPoints(Buff, Index, Tool, 0, 1, At.Pt);
@@ -106,6 +120,7 @@ void ToolRectInit()
                                    .Draw = ToolRectDraw,
                                    .SetCursor = ToolRectSetCursor,
                                    .KeyDown = ToolRectKeyDown,
+                                   .DrawLabel = RectDrawLabel,
                                    .MousePress = tpmCreate,
                                    .Create = RectCreateAt});
 }

@@ -17,6 +17,7 @@
 #include "services/Service_L_Ctrl.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolEllipse_L.h"
+#include "toolkinds/ToolLabel_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +326,31 @@ TEST_F(EllipseKind, DrawsTheTurnedOutlineAxesAndHandles)
     EXPECT_TRUE(Lit(94, 58));   // the minor axis out to Q6
     EXPECT_FALSE(Lit(60, 80));
     BufPxlTranslucentFill = Fill;
+}
+
+TEST_F(EllipseKind, LabelShowsAxesAndAreaBesideEndA)
+{
+    TToolLegendViewProps &V = B->ToolLegendViewProps;
+    V.bIsPaintToolLegend = V.bIsPaintToolLen = V.bIsPaintToolArea = V.bIsPaintToolPrmName = true;
+    V.bIsPaintToolSum = V.bIsPaintToolLegUns = false;
+    const int32_t E = Make(P(100, 50), P(180, 50), 20);
+    Rec(E).Visible = 1;
+    TBitmap Bmp;
+    Bmp.SetSize(200, 100);
+    Bmp.Image().fill(Qt::black);
+    ToolKindDrawLabel(B, 0, E, 1.0, 0, 0, &Bmp.Canvas(), false);
+    // The semi-axes and pi a b.
+    EXPECT_EQ(Rec(E).TxtLegend, QStringLiteral("AxB=40 x 20\rArea=2513"));
+    // The box is drawn about end A, not about end B.
+    int64_t N = 0, SumX = 0;
+    for (int32_t Y = 0; Y < 100; ++Y)
+        for (int32_t X = 0; X < 200; ++X)
+            if ((Bmp.Image().pixel(X, Y) & 0xFFFFFF) != 0) {
+                ++N;
+                SumX += X;
+            }
+    ASSERT_GT(N, 0);
+    EXPECT_LT(SumX / N, 140);
 }
 
 // ---------------------------------------------------------------------------

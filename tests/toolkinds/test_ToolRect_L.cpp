@@ -15,6 +15,7 @@
 #include "services/Service_L_Ctrl.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolKindShared_L.h"
+#include "toolkinds/ToolLabel_L.h"
 #include "toolkinds/ToolRect_L.h"
 #include "tools/ImgTool_L.h"
 
@@ -426,6 +427,30 @@ TEST_F(RectKind, DrawsOutlineHandlesAndTheGrabbedSide)
     EXPECT_EQ(Px(90, 20), Green);
     EXPECT_EQ(Px(90, 38), Red);
     BufPxlTranslucentFill = Fill;
+}
+
+TEST_F(RectKind, LabelShowsSizeAndAreaBesideTheFirstCorner)
+{
+    TToolLegendViewProps &V = B->ToolLegendViewProps;
+    V.bIsPaintToolLegend = V.bIsPaintToolLen = V.bIsPaintToolArea = V.bIsPaintToolPrmName = true;
+    V.bIsPaintToolSum = V.bIsPaintToolLegUns = false;
+    const int32_t R = Make(P(60, 40), P(140, 70));
+    Rec(R).Visible = 1;
+    TBitmap Bmp;
+    Bmp.SetSize(200, 100);
+    Bmp.Image().fill(Qt::black);
+    ToolKindDrawLabel(B, 0, R, 1.0, 0, 0, &Bmp.Canvas(), false);
+    EXPECT_EQ(Rec(R).TxtLegend, QStringLiteral("WxH=80 x 30\rArea=2400"));
+    // The box is drawn about the top-left corner, not the top-right one.
+    int64_t N = 0, SumX = 0;
+    for (int32_t Y = 0; Y < 100; ++Y)
+        for (int32_t X = 0; X < 200; ++X)
+            if ((Bmp.Image().pixel(X, Y) & 0xFFFFFF) != 0) {
+                ++N;
+                SumX += X;
+            }
+    ASSERT_GT(N, 0);
+    EXPECT_LT(SumX / N, 100);
 }
 
 // ---------------------------------------------------------------------------
