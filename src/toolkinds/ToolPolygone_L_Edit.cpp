@@ -94,8 +94,46 @@ bool PolyTouches(int64_t X, int64_t Y, const TPoint &A, const TPoint &B)
     return PolyClip(A.X, B.X, X, Lo, Hi) && PolyClip(A.Y, B.Y, Y, Lo, Hi);
 }
 
-// Whether the vertices after rounding give the integer point I.
-TPoint PolyPoint(const TToolImg &T, size_t I) { return ToolRoundPoint(T.DblCoord[I]); }
+// Rounds as ToolRoundInt does (halves to even), without a library call for
+// the coordinates an image can have: the hover test rounds every vertex.
+inline int32_t PolyRound(double V)
+{
+    constexpr double Magic = 6755399441055744.0; // 1.5 * 2^52
+    if (std::fabs(V) < 1e9)
+        return int32_t((V + Magic) - Magic);
+    return ToolRoundInt(V);
+}
+
+// Vertex I rounded to whole pixels.
+TPoint PolyPoint(const TToolImg &T, size_t I) { return {PolyRound(T.DblCoord[I].X), PolyRound(T.DblCoord[I].Y)}; }
+
+// The inside test of one pixel, edge by edge along the closed outline (each
+// vertex once as the end of an edge): the bounds, the crossings of the row
+// through the pixel's centre, and whether an edge passes through the pixel.
+struct TPolyInside {
+    int64_t X, Y;
+    double SX, SY;
+    int32_t L = INT32_MAX, T = INT32_MAX, R = INT32_MIN, B = INT32_MIN;
+    bool Odd = false, OnEdge = false;
+
+    TPolyInside(int32_t PX, int32_t PY) : X(PX), Y(PY), SX(PX + 0.5), SY(PY + 0.5) {}
+    void Edge(const TPoint &A, const TPoint &C)
+    {
+        L = std::min(L, C.X);
+        R = std::max(R, C.X);
+        T = std::min(T, C.Y);
+        B = std::max(B, C.Y);
+        if ((A.Y > SY) != (C.Y > SY)) {
+            const double XC = A.X + (SY - A.Y) * (double(C.X) - A.X) / (double(C.Y) - A.Y);
+            if (SX < XC)
+                Odd = !Odd;
+        }
+        if (!OnEdge && PolyTouches(X, Y, A, C))
+            OnEdge = true;
+    }
+    // Left and top edges belong to the box, right and bottom do not.
+    bool Inside() const { return R != L && B != T && X >= L && X < R && Y >= T && Y < B && !OnEdge && Odd; }
+};
 
 TDoublePoint PolyAdd(const TDoublePoint &P, double DX, double DY) { return {P.X + DX, P.Y + DY}; }
 
@@ -115,34 +153,17 @@ bool ToolPolygoneIsInsidePts(const TDynDoublePointArr &Pts, int32_t X, int32_t Y
     const size_t N = Pts.size();
     if (N < 2)
         return false;
-    // Bounds first: left and top edges belong to the box, right and bottom do not.
-    int32_t L = INT32_MAX, T = INT32_MAX, R = INT32_MIN, B = INT32_MIN;
-    for (const TDoublePoint &D : Pts) {
-        const TPoint P = ToolRoundPoint(D);
-        L = std::min(L, P.X);
-        R = std::max(R, P.X);
-        T = std::min(T, P.Y);
-        B = std::max(B, P.Y);
-    }
-    if (R == L || B == T || X < L || X >= R || Y < T || Y >= B)
-        return false;
     // The fill covers the pixels whose centres the outline encloses (even-odd);
     // the pen's pixels, on the edges, are drawn over it.
-    const double SX = X + 0.5, SY = Y + 0.5;
-    bool Odd = false;
-    TPoint A = ToolRoundPoint(Pts[N - 1]);
+    TPolyInside In(X, Y);
+    const auto Round = [](const TDoublePoint &D) { return TPoint{PolyRound(D.X), PolyRound(D.Y)}; };
+    TPoint A = Round(Pts[N - 1]);
     for (size_t i = 0; i < N; ++i) {
-        const TPoint C = ToolRoundPoint(Pts[i]);
-        if ((A.Y > SY) != (C.Y > SY)) {
-            const double XC = A.X + (SY - A.Y) * (double(C.X) - A.X) / (double(C.Y) - A.Y);
-            if (SX < XC)
-                Odd = !Odd;
-        }
-        if (PolyTouches(X, Y, A, C))
-            return false;
+        const TPoint C = Round(Pts[i]);
+        In.Edge(A, C);
         A = C;
     }
-    return Odd;
+    return In.Inside();
 }
 
 bool ToolPolygoneIsInside(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y)
@@ -215,9 +236,14 @@ bool ToolPolygoneHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X
     const bool Vertexed = PolygonVertexKind(T->SubType);
     int32_t Hit = 0;
     bool Found = false;
-    TPoint A = PolyPoint(*T, 0);
+    // One walk along the outline answers the edges and, when none is hit,
+    // the inside.
+    TPolyInside In(X, Y);
+    const TPoint P0 = PolyPoint(*T, 0);
+    TPoint A = P0;
     for (int32_t i = 1; i < N && !Found; ++i) {
         const TPoint B = PolyPoint(*T, size_t(i));
+        In.Edge(A, B);
         const int32_t Code = PolyHit(X, Y, Tol, A, B);
         if (Code != shtMiss) {
             Hit = Vertexed ? Code : i;
@@ -226,7 +252,8 @@ bool ToolPolygoneHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X
         A = B;
     }
     if (!Found) {
-        const int32_t Code = PolyHit(X, Y, Tol, A, PolyPoint(*T, 0));
+        In.Edge(A, P0);
+        const int32_t Code = PolyHit(X, Y, Tol, A, P0);
         if (Vertexed ? Code == shtAlong : Code != shtMiss) {
             Hit = Vertexed ? shtAlong : N;
             Found = true;
@@ -244,7 +271,7 @@ bool ToolPolygoneHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X
             }
         }
     }
-    if (!Found && ToolPolygoneIsInsidePts(T->DblCoord, X, Y)) {
+    if (!Found && In.Inside()) {
         Hit = 9;
         Found = true;
     }
