@@ -17,9 +17,11 @@ using TMathFunc2 = double (*)(double A, double B);
 // Negative, zero or positive as the item at A sorts before, with or after B.
 using TMathCompare = int32_t (*)(const void *A, const void *B);
 
+// Both tests are taken (no branch between them): the rule is the same and the
+// smoothing and summing loops that call it stay free of jumps.
 inline double MathSafeAdd(double A, double B)
 {
-    return std::fabs(A) < 3.4e38 && std::fabs(B) < 3.4e38 ? A + B : 0.0;
+    return (std::fabs(A) < 3.4e38) & (std::fabs(B) < 3.4e38) ? A + B : 0.0;
 }
 
 inline double MathSafeSub(double A, double B)

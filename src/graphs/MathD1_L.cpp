@@ -32,9 +32,32 @@ bool D1Typed(int32_t Type) { return Type == itFloat32 || Type == itFloat64; }
 // One moving-average pass. Dst may be Src (the same items): Hist keeps the w
 // original values before item i, so the sum of every window is taken over the
 // original values in window order.
+// Half width 1, the common case: the original value before item i is held in
+// a register instead of the ring.
+template <class TD, class TS> void D1SmoothRun3(TD *Dst, const TS *Src, int32_t n, bool Smooth)
+{
+    double Prev = double(Src[0]), Cur = Prev;
+    double Next = double(Src[1]);
+    double Mean = MathSafeAdd(MathSafeAdd(0.0, Cur), Next) / 2;
+    Dst[0] = static_cast<TD>(Smooth ? Mean : Cur - Mean);
+    for (int32_t i = 1; i < n - 1; ++i) {
+        Cur = Next;
+        Next = double(Src[i + 1]);
+        Mean = MathSafeAdd(MathSafeAdd(MathSafeAdd(0.0, Prev), Cur), Next) / 3;
+        Dst[i] = static_cast<TD>(Smooth ? Mean : Cur - Mean);
+        Prev = Cur;
+    }
+    Mean = MathSafeAdd(MathSafeAdd(0.0, Prev), Next) / 2;
+    Dst[n - 1] = static_cast<TD>(Smooth ? Mean : Next - Mean);
+}
+
 template <class TD, class TS>
 void D1SmoothRun(TD *Dst, const TS *Src, int32_t n, int32_t w, bool Smooth, double *Hist)
 {
+    if (w == 1 && n >= 3) {
+        D1SmoothRun3(Dst, Src, n, Smooth);
+        return;
+    }
     int32_t r = 0; // the ring slot of item i
     for (int32_t i = 0; i < n; ++i) {
         double Sum = 0;
@@ -200,66 +223,19 @@ void MathD1Diff(int32_t hDst, int32_t hSrc, int32_t DstStart, int32_t SrcStart, 
         D.Put(DstStart + k + 1, S.At(SrcStart + k + 1) - S.At(SrcStart + k));
 }
 
-void MathD1DiffInto(double *D, int32_t hSrc, int32_t SrcStart, int32_t Count)
-{
-    const TD1View S(hSrc);
-    if (SrcStart >= 0 && int64_t(SrcStart) + Count <= S.Width()) {
-        ItemDispatch<TD1Types>(S.ItemType(), [&](auto T) {
-            using TT = typename decltype(T)::type;
-            const TT *Y = static_cast<const TT *>(S.Data()) + SrcStart;
-            for (int32_t k = 1; k < Count; ++k)
-                D[k] = double(Y[k]) - double(Y[k - 1]);
-        });
-        return;
-    }
-    for (int32_t k = 1; k < Count; ++k)
-        D[k] = S.At(int64_t(SrcStart) + k) - S.At(int64_t(SrcStart) + k - 1);
-}
-
 bool MathD1FindMaxIn(const double *D, int32_t Width, int32_t &Pos, int32_t Start, int32_t Count)
 {
     if (Count <= 0) {
         Start = 0;
         Count = Width;
     }
-    if (Count < 3)
-        return false;
-    const auto At = [&](int64_t i) { return i >= 0 && i < Width ? D[i] : 0.0; };
-    int32_t i = 1;
-    while (i < Count && !(At(int64_t(Start) + i) > 0))
-        ++i;
-    if (i >= Count || i >= Count - 2)
-        return false;
-    int32_t k = i;
-    for (int32_t j = i + 1; j < Count; ++j) {
-        const double v = At(int64_t(Start) + j);
-        if (v == 0 && k == i)
-            k = j;
-        else if (v < 0) {
-            Pos = k == i ? Start + j - 1 : Start + k + (j - 1 - k) / 2;
-            return true;
-        }
-    }
-    return false;
+    // A range past an end reads 0 there.
+    return MathD1FindMaxBy([&](int64_t i) { return i >= 0 && i < Width ? D[i] : 0.0; }, Pos, Start, Count);
 }
 
 bool MathD1FindValleysIn(const double *D, int32_t Width, int32_t Peak, int32_t &Left, int32_t &Right)
 {
-    Left = 0;
-    Right = Width - 1;
-    if (Width < 3 || Peak <= 0 || Peak >= Width)
-        return false;
-    for (int32_t k = Peak - 1; k >= 1; --k)
-        if (D[k] <= 0) {
-            Left = k;
-            break;
-        }
-    for (int32_t k = Peak + 1; k < Width; ++k)
-        if (D[k] >= 0) {
-            Right = k - 1;
-            break;
-        }
-    return true;
+    return MathD1FindValleysBy([&](int64_t i) { return D[i]; }, Width, Peak, Left, Right);
 }
 
 namespace {

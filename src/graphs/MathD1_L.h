@@ -64,12 +64,52 @@ double MathD1Correlation(int32_t hA, int32_t hB, int32_t StartA, int32_t StartB,
 // Dst[DstStart+k] = Src[SrcStart+k] - Src[SrcStart+k-1] for k >= 1; the
 // first item is not written.
 void MathD1Diff(int32_t hDst, int32_t hSrc, int32_t DstStart, int32_t SrcStart, int32_t Count);
-// The same into a run of Count Doubles.
-void MathD1DiffInto(double *D, int32_t hSrc, int32_t SrcStart, int32_t Count);
 
 // The first maximum of the signal whose differences D holds: the point
 // before the first fall after a rise, the later middle of a flat top.
 bool MathD1FindMax(int32_t hD, int32_t &Pos, int32_t Start, int32_t Count);
+// The same over differences D(i) that the caller gives for every index i
+// (0 outside its run), so a search can take them straight from its values.
+template <class TDiff> bool MathD1FindMaxBy(const TDiff &D, int32_t &Pos, int32_t Start, int32_t Count)
+{
+    if (Count < 3)
+        return false;
+    int32_t i = 1;
+    while (i < Count && !(D(int64_t(Start) + i) > 0))
+        ++i;
+    if (i >= Count - 2)
+        return false;
+    int32_t k = i;
+    for (int32_t j = i + 1; j < Count; ++j) {
+        const double v = D(int64_t(Start) + j);
+        if (v == 0 && k == i)
+            k = j;
+        else if (v < 0) {
+            Pos = k == i ? Start + j - 1 : Start + k + (j - 1 - k) / 2;
+            return true;
+        }
+    }
+    return false;
+}
+template <class TDiff>
+bool MathD1FindValleysBy(const TDiff &D, int32_t Width, int32_t Peak, int32_t &Left, int32_t &Right)
+{
+    Left = 0;
+    Right = Width - 1;
+    if (Width < 3 || Peak <= 0 || Peak >= Width)
+        return false;
+    for (int32_t k = Peak - 1; k >= 1; --k)
+        if (D(k) <= 0) {
+            Left = k;
+            break;
+        }
+    for (int32_t k = Peak + 1; k < Width; ++k)
+        if (D(k) >= 0) {
+            Right = k - 1;
+            break;
+        }
+    return true;
+}
 bool MathD1FindMaxIn(const double *D, int32_t Width, int32_t &Pos, int32_t Start, int32_t Count);
 // The valleys around the maximum at Peak: the last non-rise before it and the
 // point before the first non-fall after it.

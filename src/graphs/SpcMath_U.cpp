@@ -1,5 +1,6 @@
 #include "graphs/SpcMath_U.h"
 
+#include "core/ItemTraits_L.h"
 #include "graphs/SpcDataBuffer_L.h"
 #include "platform/CodePage.h"
 
@@ -189,22 +190,26 @@ bool SpcMathFindPeaks(int32_t h, int32_t p, int32_t s, int32_t From, int32_t To,
     const int32_t n = To - From;
     if (n <= 2)
         return false;
-    std::vector<double> D(size_t(n), 0.0);
-    MathD1DiffInto(D.data(), hY, From, n);
     const TD1View Y(hY);
     const TSpcFlagsView M(h, p, s, ArrSessionRead | ArrSessionWrite);
-    if (!M.Valid())
+    if (!M.Valid() || int64_t(From) + n > Y.Width())
         return false;
-    int32_t k = 0, Pos = 0, Left = 0, Right = 0;
-    while (k < n && MathD1FindMaxIn(D.data(), n, Pos, k, n - k)) {
-        const double v = Y.At(int64_t(From) + Pos);
-        if (v >= MinValue && v <= MaxValue && MathD1FindValleysIn(D.data(), n, Pos, Left, Right)) {
-            M.Add(int64_t(From) + Pos, SpcMrkPeak);
-            M.Add(int64_t(From) + Left, SpcMrkEdge);
-            M.Add(int64_t(From) + Right, SpcMrkEdge);
+    ItemDispatch<TItemSet<itFloat32, itFloat64>>(Y.ItemType(), [&](auto T) {
+        using TT = typename decltype(T)::type;
+        const TT *V = static_cast<const TT *>(Y.Data()) + From;
+        // The differences straight from the values: D[0] is 0.
+        const auto D = [V, n](int64_t k) { return k > 0 && k < n ? double(V[k]) - double(V[k - 1]) : 0.0; };
+        int32_t k = 0, Pos = 0, Left = 0, Right = 0;
+        while (k < n && MathD1FindMaxBy(D, Pos, k, n - k)) {
+            const double v = double(V[Pos]);
+            if (v >= MinValue && v <= MaxValue && MathD1FindValleysBy(D, n, Pos, Left, Right)) {
+                M.Add(int64_t(From) + Pos, SpcMrkPeak);
+                M.Add(int64_t(From) + Left, SpcMrkEdge);
+                M.Add(int64_t(From) + Right, SpcMrkEdge);
+            }
+            k = Pos + 1;
         }
-        k = Pos + 1;
-    }
+    });
     return true;
 }
 

@@ -3,6 +3,7 @@
 // reversible smoothing that gives a Double spectrum back bit for bit.
 #include "graphs/SpcMath_U.h"
 
+#include "core/MatFun_L.h"
 #include "graphs/SpcDataBuffer_L.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,55 @@ TEST_F(SpcMathTest, SmoothingByPasses)
     EXPECT_FALSE(SpcMathSmooth(h, 0, 2, h, 0, 0, 1, 3, true)) << "lengths differ";
     ASSERT_TRUE(SpcMathSmooth(h, 0, 0, h, 0, 0, 1, 3, true));
     EXPECT_EQ(Get(h, 0), (std::vector<double>{1.5, 1, 1.5})) << "in place";
+}
+
+// Passes of the moving average as plain loops: each window summed in order.
+std::vector<double> PlainSmooth(std::vector<double> V, int32_t Passes, int32_t w, bool Smooth, bool Single)
+{
+    const int32_t n = int32_t(V.size());
+    for (int32_t Pass = 0; Pass < Passes; ++Pass) {
+        std::vector<double> Out(V.size());
+        for (int32_t i = 0; i < n; ++i) {
+            double Sum = 0;
+            int32_t Terms = 0;
+            for (int32_t j = -w; j <= w; ++j)
+                if (i + j >= 0 && i + j < n) {
+                    Sum = MathSafeAdd(Sum, V[size_t(i + j)]);
+                    ++Terms;
+                }
+            const double R = Smooth ? Sum / Terms : V[size_t(i)] - Sum / Terms;
+            Out[size_t(i)] = Single ? double(float(R)) : R;
+        }
+        V = Out;
+    }
+    return V;
+}
+
+TEST_F(SpcMathTest, SmoothingMatchesThePlainLoopsBitForBit)
+{
+    std::mt19937 Rng(11);
+    std::normal_distribution<double> N(0, 1e3);
+    std::vector<double> V(997);
+    for (double &x : V)
+        x = N(Rng);
+    V[10] = 4e38; // beyond the safe sum: its windows sum to 0
+    struct Case {
+        TBuffDataType Type;
+        int32_t Passes, Width;
+        bool Smooth;
+    };
+    for (const Case C : {Case{BDT_FLOAT64, 1, 3, true}, {BDT_FLOAT64, 3, 3, false}, {BDT_FLOAT64, 2, 7, true},
+                         {BDT_FLOAT32, 3, 3, true}, {BDT_FLOAT32, 2, 5, false}}) {
+        const bool Single = C.Type == BDT_FLOAT32;
+        const int32_t h = Spectra({V, std::vector<double>(V.size(), 0.0)}, C.Type);
+        const std::vector<double> In = Get(h, 0);
+        ASSERT_TRUE(SpcMathSmooth(h, 0, 1, h, 0, 0, C.Passes, C.Width, C.Smooth));
+        const std::vector<double> Want = PlainSmooth(In, C.Passes, C.Width / 2, C.Smooth, Single);
+        EXPECT_EQ(Get(h, 1), Want) << C.Passes << " passes of " << C.Width;
+        ASSERT_TRUE(SpcMathSmooth(h, 0, 0, h, 0, 0, C.Passes, C.Width, C.Smooth));
+        EXPECT_EQ(Get(h, 0), Want) << "in place, " << C.Passes << " passes of " << C.Width;
+        SpcDataBuffFree(h);
+    }
 }
 
 TEST_F(SpcMathTest, XAtAFractionalPoint)
