@@ -404,6 +404,16 @@ void TCanvas::Ellipse(int32_t L, int32_t T, int32_t R, int32_t B)
                          [&](QPainter &P) { P.drawEllipse(Q); });
 }
 
+void TCanvas::Arc(int32_t L, int32_t T, int32_t R, int32_t B, int32_t Start, int32_t Span)
+{
+    if (R <= L || B <= T || Span == 0)
+        return;
+    const QRect Q(QPoint(L, T), QSize(R - L - 1, B - T - 1));
+    const TPoint Corners[2] = {{L, T}, {R, B}};
+    TCanvasAccess::Paint(*this, PointsBounds(Corners, Pen.Width), TPaintKind::Shape,
+                         [&](QPainter &P) { P.drawArc(Q, Start, Span); });
+}
+
 void TCanvas::FillRect(const TRect &R)
 {
     if (Brush.Style == bsClear || R.Right <= R.Left || R.Bottom <= R.Top)

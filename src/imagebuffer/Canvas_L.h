@@ -103,6 +103,10 @@ public:
     void Polyline(std::span<const TPoint> Pts);
     void Rectangle(int32_t L, int32_t T, int32_t R, int32_t B);
     void Ellipse(int32_t L, int32_t T, int32_t R, int32_t B);
+    // The arc of the ellipse in the box from Start through Span, both in
+    // 1/16 degree, counter-clockwise on the screen for positive values; with
+    // the pen alone.
+    void Arc(int32_t L, int32_t T, int32_t R, int32_t B, int32_t Start, int32_t Span);
     // With the brush only.
     void FillRect(const TRect &R);
     // The brush colour laid over R with the opacity Alpha (0 nothing .. 255

@@ -109,6 +109,30 @@ TEST(CanvasDrawing, RectOutlineLiesOnItsCorners)
     EXPECT_EQ(C2.Pixel(5, 2), clBlack);
 }
 
+TEST(CanvasDrawing, ArcRunsCounterClockwiseOnTheScreen)
+{
+    // A quarter from 3 o'clock through 12: only the upper right of the box.
+    QImage Img = CanvasBlack(24, 24);
+    TCanvas C(&Img);
+    C.Pen.Color = clRed;
+    C.Arc(2, 2, 22, 22, 0, 90 * 16);
+    const TPixels P = Painted(Img);
+    ASSERT_FALSE(P.empty());
+    for (const auto &[X, Y] : P) {
+        EXPECT_GE(X, 11);
+        EXPECT_LE(Y, 12);
+    }
+    // A negative span turns the other way, a zero span draws nothing.
+    QImage Img2 = CanvasBlack(24, 24);
+    TCanvas C2(&Img2);
+    C2.Pen.Color = clRed;
+    C2.Arc(2, 2, 22, 22, 0, 0);
+    EXPECT_TRUE(Painted(Img2).empty());
+    C2.Arc(2, 2, 22, 22, 0, -90 * 16);
+    for (const auto &[X, Y] : Painted(Img2))
+        EXPECT_GE(Y, 11);
+}
+
 TEST(CanvasDrawing, CutRect)
 {
     // C = 0 gives the plain outline.
