@@ -96,6 +96,7 @@ void ToolCircleInit()
                                 .Draw = ToolCircleDraw,
                                 .SetCursor = ToolCircleSetCursor,
                                 .KeyDown = ToolCircleKeyDown,
+                                .DrawLabel = ToolCircleDrawLabel,
                                 .MousePress = tpmCreate,
                                 .Create = CircleCreateAt});
 }

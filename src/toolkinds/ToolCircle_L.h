@@ -24,6 +24,9 @@ void ToolCircleSetCursor(PImgBuffer Buff, tImgToolState &State);
 // (Left, Down, keypad -) a grabbed rim by one pixel.
 bool ToolCircleKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key, bool Ctrl, bool Shift,
                        bool Alt);
+// "R=" with the radius, the area and the sum, beside the centre.
+void ToolCircleDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, int32_t OffsetX, int32_t OffsetY,
+                         TCanvas &Canvas, bool ScaleFont);
 
 // ---------------------------------------------------------------------------
 // Shared by the circular kinds.

@@ -13,6 +13,7 @@
 #include "services/Service_L_Ctrl.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolKindShared_L.h"
+#include "toolkinds/ToolLabel_L.h"
 #include "toolkinds/ToolLine_L.h"
 #include "tools/ImgTool_L.h"
 
@@ -317,4 +318,17 @@ bool ToolCircleKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Ke
         return true;
     }
     return false;
+}
+
+void ToolCircleDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, int32_t OffsetX, int32_t OffsetY,
+                         TCanvas &Canvas, bool ScaleFont)
+{
+    const PToolImg T = CircleToolOf(Buff, Index, Tool);
+    if (!T)
+        return;
+    // From the centre, away from the rim point on its right.
+    const TPoint C = ToolRoundPoint(T->DblCoord[0]);
+    ToolDrawKindLabel(Buff, Index, Tool, Zoom, OffsetX, OffsetY, &Canvas, ScaleFont, tlvLength | tlvArea | tlvSum,
+                      ToolLabelAnchor(Zoom, CircleD(C)),
+                      ToolLabelAnchor(Zoom, {double(ToolRoundInt(C.X + T->Params[0])), double(C.Y)}), false);
 }

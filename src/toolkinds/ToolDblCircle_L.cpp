@@ -135,6 +135,7 @@ void ToolDblCircleInit()
                                    .Draw = ToolDblCircleDraw,
                                    .SetCursor = ToolDblCircleSetCursor,
                                    .KeyDown = ToolDblCircleKeyDown,
+                                   .DrawLabel = ToolDblCircleDrawLabel,
                                    .MousePress = tpmCreate,
                                    .Create = DblCircleCreateAt});
 }

@@ -24,3 +24,7 @@ void ToolDblCircleOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas 
 void ToolDblCircleSetCursor(PImgBuffer Buff, tImgToolState &State);
 bool ToolDblCircleKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key, bool Ctrl, bool Shift,
                           bool Alt);
+// "R1xR2=" with the radii, the area and the sum (and the angle line of a
+// ring sector, with its dotted mark about the centre), above the centre.
+void ToolDblCircleDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, int32_t OffsetX,
+                            int32_t OffsetY, TCanvas &Canvas, bool ScaleFont);

@@ -12,6 +12,7 @@
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolCircle_L.h"
 #include "toolkinds/ToolKindShared_L.h"
+#include "toolkinds/ToolLabel_L.h"
 #include "toolkinds/ToolLine_L.h"
 #include "toolkinds/ToolSector_L.h"
 #include "tools/ImgTool_L.h"
@@ -422,4 +423,55 @@ bool ToolDblCircleKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t
         return false;
     }
     return true;
+}
+
+void ToolDblCircleDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, int32_t OffsetX,
+                            int32_t OffsetY, TCanvas &Canvas, bool ScaleFont)
+{
+    const PToolImg T = DblToolOf(Buff, Index, Tool);
+    if (!T || !ImgBuffGetPaintToolLegend(Buff))
+        return;
+    bool Len = false, Area = false, Sum = false;
+    ImgBuffGetPaintToolValues(Buff, Len, Area, Sum);
+    const bool Wide = ImgBuffGetPaintToolWideParam(Buff);
+    if (!Len && !Area && !Sum && !Wide)
+        return;
+    ToolMeasureText(Buff, Index, Tool);
+    if (Wide && !T->WideParam.isEmpty()) {
+        if (!T->TxtLegend.isEmpty())
+            T->TxtLegend += QChar(13);
+        T->TxtLegend += T->WideParam;
+    }
+    const TDblWin W = DblWindow(*T, Zoom);
+    const bool Ring = DblRingSector(*T);
+    // Above the centre: the ring sector's angle mark, or the outer circle.
+    TPoint A{W.C.X - 10, W.C.Y - 2 * W.L}, Bp{W.C.X + 10, W.C.Y - 2 * W.L};
+    if (!Ring) {
+        const TPoint C = ToolRoundPoint(T->DblCoord[0]);
+        const double l =
+            std::max(DoublePointDistance(T->DblCoord[0], T->DblCoord[1]), DoublePointDistance(T->DblCoord[0], T->DblCoord[2]));
+        const int32_t Y = ToolRoundInt(C.Y - l);
+        A = ToolToWindow(Zoom, {C.X - 10, Y});
+        Bp = ToolToWindow(Zoom, {C.X + 10, Y});
+    }
+    TToolLabelBox Box;
+    if (!ToolDrawLabelBox(Buff, Index, Tool, Zoom, Canvas, ScaleFont, A, Bp, OffsetX, OffsetY, Box, false))
+        return;
+    Canvas.Brush.Color = 0x800000;
+    Canvas.Pen.Color = 0xFFFFFF;
+    if (Ring) {
+        // From ray 1 round to ray 2, the way the opening runs on the screen.
+        Canvas.Pen.Style = psDot;
+        const TPoint C{W.C.X + OffsetX, W.C.Y + OffsetY}, S1{W.S1.X + OffsetX, W.S1.Y + OffsetY};
+        const double G1 = GeoVectorAngle(S1.X - C.X, S1.Y - C.Y);
+        const int32_t R = 2 * W.L;
+        Canvas.Arc(C.X - R, C.Y - R, C.X + R, C.Y + R, ToolRoundInt(-G1 * 180 / std::numbers::pi * 16),
+                   ToolRoundInt(DoubleAngleAtVertex(T->DblCoord[0], T->DblCoord[1], T->DblCoord[2]) * 180 /
+                                std::numbers::pi * 16));
+        Canvas.Pen.Style = psSolid;
+    }
+    ToolDrawLabelText(Buff, Index, Tool, T->TxtLegend, &Canvas, Box.FontSize, Box.TextAngle, Box.TopLeft);
+    Canvas.Pen.Color = T->Color;
+    Canvas.Font.Color = T->FontColor;
+    Canvas.Brush.Color = T->BkgColor;
 }

@@ -75,6 +75,7 @@ void ToolSectorInit()
                                 .Draw = ToolSectorDraw,
                                 .SetCursor = ToolSectorSetCursor,
                                 .KeyDown = ToolSectorKeyDown,
+                                .DrawLabel = ToolSectorDrawLabel,
                                 .MousePress = tpmCreate,
                                 .Create = SectorCreateAt});
 }

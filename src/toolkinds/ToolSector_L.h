@@ -32,6 +32,10 @@ void ToolSectorOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Ca
 void ToolSectorSetCursor(PImgBuffer Buff, tImgToolState &State);
 bool ToolSectorKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key, bool Ctrl, bool Shift,
                        bool Alt);
+// "Angle=" with its unit, the area and the sum, at the centre away from
+// the end of ray 1.
+void ToolSectorDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, int32_t OffsetX, int32_t OffsetY,
+                         TCanvas &Canvas, bool ScaleFont);
 
 // ---------------------------------------------------------------------------
 // Shared with the double circle.

@@ -13,6 +13,7 @@
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolCircle_L.h"
 #include "toolkinds/ToolKindShared_L.h"
+#include "toolkinds/ToolLabel_L.h"
 #include "toolkinds/ToolLine_L.h"
 #include "tools/ImgTool_L.h"
 
@@ -549,4 +550,14 @@ bool ToolSectorKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Ke
         return false;
     }
     return true;
+}
+
+void ToolSectorDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, int32_t OffsetX, int32_t OffsetY,
+                         TCanvas &Canvas, bool ScaleFont)
+{
+    const PToolImg T = SectorToolOf(Buff, Index, Tool);
+    if (!T)
+        return;
+    ToolDrawKindLabel(Buff, Index, Tool, Zoom, OffsetX, OffsetY, &Canvas, ScaleFont, tlvLength | tlvArea | tlvSum,
+                      ToolLabelAnchor(Zoom, T->DblCoord[0]), ToolLabelAnchor(Zoom, T->DblCoord[1]), false);
 }

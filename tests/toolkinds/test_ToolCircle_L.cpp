@@ -7,6 +7,7 @@
 #include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/Geometry_L.h"
+#include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "services/Mouse_L.h"
@@ -14,6 +15,7 @@
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolCircle_L.h"
 #include "toolkinds/ToolDblCircle_L.h"
+#include "toolkinds/ToolLabel_L.h"
 #include "toolkinds/ToolSector_L.h"
 #include "tools/ImgTool_L.h"
 
@@ -198,6 +200,7 @@ protected:
                 T->Visible = 0;
         Bmp.SetSize(int32_t(200 * Zoom), int32_t(100 * Zoom));
         Bmp.Canvas().Brush.Color = 0;
+        Bmp.Canvas().Brush.Style = bsSolid; // a label leaves it clear
         Bmp.Canvas().FillRect({0, 0, Bmp.Width(), Bmp.Height()});
         ImgToolsDrawAll(B, 0, 0, 0, Zoom, &Bmp.Canvas(), false, false, false, false);
         return Bmp.Image();
@@ -780,6 +783,137 @@ TEST_F(CircleKinds, DoubleCircleDrawsBothFormsAndItsCross)
     EXPECT_TRUE(LitNear(I, 128, 22)); // the outer arc, upper right
     EXPECT_FALSE(LitNear(I, 72, 78)); // nothing lower left
     BufPxlTranslucentFill = Fill;
+}
+
+// ---------------------------------------------------------------------------
+// Labels
+
+class CircleLabels : public CircleKinds {
+protected:
+    void SetUp() override
+    {
+        CircleKinds::SetUp();
+        SavedUnit = DefMetricUnit;
+        SavedLevel = BufPxlLabelTransparency;
+        TToolLegendViewProps &V = B->ToolLegendViewProps;
+        V.bIsPaintToolLegend = true;
+        V.bIsPaintToolLen = true;
+        V.bIsPaintToolArea = true;
+        V.bIsPaintToolSum = false;
+        V.bIsPaintToolPrmName = true;
+        V.bIsPaintToolLegUns = true;
+        ImgBuffSetToolLegendBkgColor(B, Box);
+        ImgBuffSetToolLegendFontColor(B, 0);
+        ImgBuffSetToolLegendFontSize(B, 10);
+        BufPxlLabelTransparency = 0; // a solid box
+        // Half a micrometre a pixel.
+        DefMetricUnit = 2;
+        ImgSetUnitX(B, 0, 2);
+        ImgSetUnitY(B, 0, 2);
+        ImgSetPixelSizeX(B, 0, 0.5 / 1000);
+        ImgSetPixelSizeY(B, 0, 0.5 / 1000);
+    }
+    void TearDown() override
+    {
+        DefMetricUnit = SavedUnit;
+        BufPxlLabelTransparency = SavedLevel;
+        CircleKinds::TearDown();
+    }
+    QString Legend(int32_t T)
+    {
+        ToolMeasureText(B, 0, T);
+        return Rec(T).TxtLegend;
+    }
+    // The tool alone, with its label.
+    QImage Labelled(int32_t T)
+    {
+        for (auto &U : B->ImgArr[0].OprHdrImg.ToolImgArr)
+            if (U)
+                U->Visible = 0;
+        Rec(T).Visible = 1;
+        Rec(T).Color = 0x0000FF00;
+        Bmp.SetSize(200, 100);
+        Bmp.Canvas().Brush.Color = 0;
+        Bmp.Canvas().Brush.Style = bsSolid; // a label leaves it clear
+        Bmp.Canvas().FillRect({0, 0, 200, 100});
+        ImgToolsDrawAll(B, 0, 0, 0, 1.0, &Bmp.Canvas(), true, false, false, false);
+        return Bmp.Image();
+    }
+    // The bounds of the pixels of one colour.
+    static QRect Where(const QImage &I, TColor Color)
+    {
+        QRect R;
+        for (int Y = 0; Y < I.height(); ++Y)
+            for (int X = 0; X < I.width(); ++X) {
+                const QRgb Q = I.pixel(X, Y);
+                if (TColor(qRed(Q) | qGreen(Q) << 8 | qBlue(Q) << 16) == Color)
+                    R |= QRect(X, Y, 1, 1);
+            }
+        return R;
+    }
+
+    static constexpr TColor Box = 0x00FFFF00;
+    int32_t SavedUnit = 0, SavedLevel = 1;
+};
+
+TEST_F(CircleLabels, TextsNameTheirValuesInTheImageUnits)
+{
+    const int32_t C = Circle(100, 50, 20);
+    const int32_t D = Dbl(P(100, 50), P(120, 50), P(100, 10), 0);
+    const int32_t R = Dbl(P(100, 50), P(120, 50), P(100, 10), 1);
+    const int32_t S = Sector(P(100, 50), P(140, 50), P(100, 20));
+    const QString Um = QString::fromUtf8("\u00b5m");
+    EXPECT_TRUE(Legend(C).startsWith(QStringLiteral("R=10 ") + Um)) << Legend(C).toStdString();
+    EXPECT_TRUE(Legend(C).contains(QStringLiteral("314.16"))); // pi 10 x 10
+    EXPECT_TRUE(Legend(D).startsWith(QStringLiteral("R1xR2=10 x 20 ") + Um)) << Legend(D).toStdString();
+    EXPECT_FALSE(Legend(D).contains(QStringLiteral("Angle=")));
+    EXPECT_TRUE(Legend(R).contains(QStringLiteral("\rAngle=90 deg"))) << Legend(R).toStdString();
+    EXPECT_TRUE(Legend(S).startsWith(QStringLiteral("Angle=90 deg"))) << Legend(S).toStdString();
+    EXPECT_TRUE(Legend(S).contains(QStringLiteral("176.71"))); // a quarter of pi 15 x 15
+}
+
+TEST_F(CircleLabels, BoxesBesideTheCentreAndTheRingSectorsAngleMark)
+{
+    // Circle and sector: at the centre, away from the rim point or the end
+    // of ray 1 on the right.
+    for (const int32_t T : {Circle(100, 50, 20), Sector(P(100, 50), P(140, 50), P(100, 20))}) {
+        const QRect Where = CircleLabels::Where(Labelled(T), Box);
+        ASSERT_FALSE(Where.isEmpty()) << Rec(T).TypeTool;
+        EXPECT_LE(Where.right(), 100) << Rec(T).TypeTool;
+        EXPECT_GE(Where.bottom(), 44) << Rec(T).TypeTool;
+        EXPECT_LE(Where.top(), 56) << Rec(T).TypeTool;
+    }
+    // Concentric double circle: above the outer circle (radius 40).
+    const int32_t D = Dbl(P(100, 70), P(120, 70), P(100, 30), 0);
+    QRect W = Where(Labelled(D), Box);
+    ASSERT_FALSE(W.isEmpty());
+    EXPECT_LE(W.right(), 90);
+    EXPECT_LE(W.top(), 30);
+    EXPECT_GE(W.bottom(), 30);
+    // Ring sector: above its centre by twice the handle, with a dotted white
+    // arc from ray 1 (right) round to ray 2 (up) inside that distance.
+    const int32_t R = Dbl(P(100, 70), P(120, 70), P(100, 30), 1);
+    const QImage I = Labelled(R);
+    W = Where(I, Box);
+    ASSERT_FALSE(W.isEmpty());
+    EXPECT_LE(W.right(), 90);
+    EXPECT_LE(W.top(), 70 - 14);
+    const QRect Arc = Where(I, 0x00FFFFFF);
+    ASSERT_FALSE(Arc.isEmpty());
+    EXPECT_GE(Arc.left(), 99);
+    EXPECT_LE(Arc.right(), 115);
+    EXPECT_GE(Arc.top(), 70 - 15);
+    EXPECT_LE(Arc.bottom(), 71);
+    // No label without a value or the extra line switched on.
+    B->ToolLegendViewProps.bIsPaintToolLen = B->ToolLegendViewProps.bIsPaintToolArea = false;
+    B->ToolLegendViewProps.bIsPaintToolWideParam = false;
+    EXPECT_TRUE(Where(Labelled(R), Box).isEmpty());
+    EXPECT_TRUE(Where(Labelled(R), 0x00FFFFFF).isEmpty());
+    // The extra line alone is reason enough for a label.
+    B->ToolLegendViewProps.bIsPaintToolWideParam = true;
+    Rec(R).WideParam = QStringLiteral("Ring A");
+    EXPECT_FALSE(Where(Labelled(R), Box).isEmpty());
+    EXPECT_TRUE(Rec(R).TxtLegend.endsWith(QStringLiteral("Ring A")));
 }
 
 } // namespace circletest
