@@ -133,6 +133,38 @@ struct TPolyInside {
     }
     // Left and top edges belong to the box, right and bottom do not.
     bool Inside() const { return R != L && B != T && X >= L && X < R && Y >= T && Y < B && !OnEdge && Odd; }
+    // The edges from vertex I - 1 on while both their ends lie more than M
+    // rows (after rounding) above or below the pixel: such an edge neither
+    // crosses its row, touches it nor comes within M - 2 of it, so only the
+    // bounds take its end. Rounding keeps order: the bounds of the doubles,
+    // rounded at the end, are those of the rounded vertices. Not finite
+    // coordinates are never far. Answers the first edge not skipped.
+    size_t SkipFar(const TDoublePoint *P, size_t I, size_t N, double M)
+    {
+        const double Lo = double(Y) - M - 0.5, Hi = double(Y) + M + 0.5;
+        double L0 = DL, R0 = DR, T0 = DT, B0 = DB; // kept in registers
+        for (; I < N; ++I) {
+            const double AY = P[I - 1].Y, CY = P[I].Y;
+            if (!((AY > Hi && CY > Hi) || (AY < Lo && CY < Lo)))
+                break;
+            L0 = std::min(L0, P[I].X);
+            R0 = std::max(R0, P[I].X);
+            T0 = std::min(T0, CY);
+            B0 = std::max(B0, CY);
+        }
+        DL = L0, DR = R0, DT = T0, DB = B0;
+        return I;
+    }
+    void FoldBounds()
+    {
+        if (DL > DR)
+            return;
+        L = std::min(L, PolyRound(DL));
+        R = std::max(R, PolyRound(DR));
+        T = std::min(T, PolyRound(DT));
+        B = std::max(B, PolyRound(DB));
+    }
+    double DL = HUGE_VAL, DR = -HUGE_VAL, DT = HUGE_VAL, DB = -HUGE_VAL;
 };
 
 TDoublePoint PolyAdd(const TDoublePoint &P, double DX, double DY) { return {P.X + DX, P.Y + DY}; }
@@ -238,10 +270,18 @@ bool ToolPolygoneHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X
     bool Found = false;
     // One walk along the outline answers the edges and, when none is hit,
     // the inside.
+    // Edges far from the pixel's row only widen the bounds: most vertices of a
+    // large outline are never rounded.
     TPolyInside In(X, Y);
+    const TDynDoublePointArr &D = T->DblCoord;
+    const double Near = double(Tol) + 2;
     const TPoint P0 = PolyPoint(*T, 0);
     TPoint A = P0;
     for (int32_t i = 1; i < N && !Found; ++i) {
+        i = int32_t(In.SkipFar(D.data(), size_t(i), size_t(N), Near));
+        if (i >= N)
+            break;
+        A = PolyPoint(*T, size_t(i) - 1);
         const TPoint B = PolyPoint(*T, size_t(i));
         In.Edge(A, B);
         const int32_t Code = PolyHit(X, Y, Tol, A, B);
@@ -249,9 +289,10 @@ bool ToolPolygoneHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X
             Hit = Vertexed ? Code : i;
             Found = true;
         }
-        A = B;
     }
+    In.FoldBounds();
     if (!Found) {
+        A = PolyPoint(*T, size_t(N) - 1);
         In.Edge(A, P0);
         const int32_t Code = PolyHit(X, Y, Tol, A, P0);
         if (Vertexed ? Code == shtAlong : Code != shtMiss) {

@@ -61,6 +61,33 @@ TEST_F(PolygonKind, HitPlacesOfBrokenAndFreePolygons)
     EXPECT_EQ(Hit(Fr, 181, 45), 9);
 }
 
+// The hover test passes over edges far from the pointer's row: on a long
+// wavy outline, every point it does not find on an edge is inside exactly
+// where the plain walk over all edges says so.
+TEST_F(PolygonKind, HoverOverALongOutlineAgreesWithThePlainInsideTest)
+{
+    TDynDoublePointArr P;
+    for (int32_t i = 0; i < 3000; ++i) {
+        const double A = 2 * 3.14159265358979 * i / 3000;
+        const double R = 70 + 25 * std::sin(17 * A) + 0.37;
+        P.push_back(Dp(100 + R * std::cos(A), 100 + R * std::sin(A) * 0.8));
+    }
+    const int32_t Fr = Make(ttPolygon, 0, {});
+    Rec(Fr).DblCoord = P;
+    int32_t Inside = 0, Wrong = 0;
+    for (int32_t y = 0; y < 200; y += 3)
+        for (int32_t x = 0; x < 200; x += 3) {
+            const int32_t Place = Hit(Fr, x, y);
+            if (Place > 0 && Place != 9)
+                continue; // on an edge
+            const bool In = ToolPolygoneIsInsidePts(P, x, y);
+            Inside += In;
+            Wrong += (Place == 9) != In;
+        }
+    EXPECT_GT(Inside, 300);
+    EXPECT_EQ(Wrong, 0);
+}
+
 TEST_F(PolygonKind, FewerThanTwoVerticesAreNeverHit)
 {
     const int32_t One = Make(ttPolygon, 1, {Dp(20, 20)});
