@@ -1,29 +1,6 @@
 #pragma once
 // Tool-mode selection and creation: the layer between an image window's
-// tool controls and the tool model. Makes a tool type current, arms the
-// creation of new tools, creates and deletes tools at the tool bar's
-// request, and keeps every image's tool-mode bar configuration in step with
-// the image, then shows it on the window's tool-mode bar. Main thread only;
-// every operation does nothing for an invalid image.
-#include "core/Img_H.h"
-
-#include <cstdint>
-
-// Makes ToolType current on the image. Selecting the current type again
-// changes nothing (but Cursor and Color Grid); a Color Grid is made at once
-// when the image has none; any other type without a tool arms its creation.
-void ToolModeSelectType(PImgBuffer Buff, int32_t Index, int32_t ToolType);
-// Puts the image into tool mode Mode for ToolType; SubType -1 with Mode 1
-// takes the type's default sub-type. The FFT buffer changes only the type.
-void ToolModeStartCreate(PImgBuffer Buff, int32_t Index, int32_t Mode, int32_t ToolType, int32_t SubType);
-// A new tool with the type's defaults, active, the image in tool mode 1;
-// its index, or -1 when none was created.
-int32_t ToolModeCreateTool(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType);
-void ToolModeDeleteActive(PImgBuffer Buff, int32_t Index);
-// Deletes the selected tools, else the active one of the current type; with
-// Ask the user confirms first (not for Cursor, Metric, Legend, WaterMark).
-void ToolModeDeleteSelected(PImgBuffer Buff, int32_t Index, bool Ask);
-// Recomputes the tool-mode bar configuration of image Index (-1: every
-// image of the buffer) from the image's state and shows it.
-void ToolModeUpdateButtons(PImgBuffer Buff, int32_t Index);
-void ToolModeApplyToolbar(PImgBuffer Buff, int32_t Index);
+// tool controls and the tool model; it shows each image's tool-mode bar
+// configuration on the window's tool-mode bar. The procedures are declared
+// widget-free in ImgToolModeRes_L.h for the model.
+#include "toolkinds/ImgToolModeRes_L.h"

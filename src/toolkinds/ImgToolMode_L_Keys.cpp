@@ -8,7 +8,7 @@
 #include "imagebuffer/Img_L.h"
 #include "platform/KeyCodes.h"
 #include "services/EventProc_L.h"
-#include "toolkinds/ImgToolModeRes_F.h"
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "toolkinds/ToolPolygone_L.h"
 #include "tools/ImgTool_L.h"
 

@@ -17,7 +17,7 @@
 #include "services/LanguageTranslator_L.h"
 #include "services/Mouse_L.h"
 #include "services/Msg_L.h"
-#include "toolkinds/ImgToolModeRes_F.h"
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "toolkinds/ToolLabel_L.h"

@@ -257,8 +257,9 @@ TEST_F(MemoryTest, LargeBlocksAreAlignedAndCountedExactly)
         B[0] = 1;
         B[Size - 1] = 2;
         EXPECT_EQ(B[0] + B[Size - 1], 3);
-        if (Thp)
+        if (Thp) {
             EXPECT_NE(MappingFlags(P).find(" hg"), std::string::npos) << Size << ": " << MappingFlags(P);
+        }
         EXPECT_TRUE(MemFree(P));
         EXPECT_EQ(MemInUse, InUse0);
     }

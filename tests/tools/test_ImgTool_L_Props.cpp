@@ -237,9 +237,11 @@ TEST_F(ToolProps, RectangleBoundsAndMarkerSwitchOfAnImage)
         Create(I, ttMarker);
     for (const bool On : {false, true}) {
         ImgToolSetMarkersVisible(&Buff, I, On);
-        for (const TToolImgPtr &E : List(I))
-            if (E->TypeTool == ttMarker)
+        for (const TToolImgPtr &E : List(I)) {
+            if (E->TypeTool == ttMarker) {
                 EXPECT_EQ(E->Params[0], On ? 1.0 : 0.0);
+            }
+        }
         bool Shown = !On;
         ASSERT_TRUE(ImgToolGetMarkersVisible(&Buff, I, Shown));
         EXPECT_EQ(Shown, On);
