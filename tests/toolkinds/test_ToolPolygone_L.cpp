@@ -434,6 +434,38 @@ TEST_F(PolygonKind, PageKeysWrapAndAnnounce)
     EXPECT_TRUE(ImgToolGetActive(B, 0, C));
 }
 
+// Home and End step through the active tool's handles and take the image's
+// Cursor there; key up does nothing.
+TEST_F(PolygonKind, HomeAndEndStepThroughHandlesAndTheCursorFollows)
+{
+    int32_t Cur = -1;
+    ASSERT_TRUE(ImgToolFindActive(B, 0, ttCursor, -1, Cur) && Cur >= 0);
+    const int32_t P = Make(ttRectangle, 0, {Dp(20, 10), Dp(60, 40)});
+    Rec(P).Params[0] = 40;
+    Rec(P).Params[1] = 30;
+    Rec(P).Hitplace = 2; // the rectangle's handles: 2, 1, 8 ... 3, 9
+    ImgToolSetCurrType(B, 0, ttRectangle, -1);
+    ImgToolActivate(B, 0, P);
+    std::set<int32_t> Seen;
+    for (const uint16_t K : {uint16_t(36), uint16_t(36), uint16_t(35)}) {
+        const int32_t Before = ImgToolGetHitplace(B, 0, P);
+        ASSERT_TRUE(Key(K)) << K;
+        const int32_t Place = ImgToolGetHitplace(B, 0, P);
+        EXPECT_NE(Place, Before) << K;
+        Seen.insert(Place);
+        EXPECT_EQ(ImgToolStateGet()->MouseToolPos, Place);
+        int32_t HX = 0, HY = 0, CX = 0, CY = 0;
+        ToolGetHandlePoint(B, 0, P, HX, HY, Place);
+        ImgToolGetPointXY(B, 0, Cur, 0, CX, CY);
+        EXPECT_EQ(CX, HX) << K;
+        EXPECT_EQ(CY, HY) << K;
+    }
+    EXPECT_GE(Seen.size(), 2u);
+    const int32_t Kept = ImgToolGetHitplace(B, 0, P);
+    EXPECT_FALSE(Key(36, false, false, false));
+    EXPECT_EQ(ImgToolGetHitplace(B, 0, P), Kept);
+}
+
 TEST_F(PolygonKind, ArrowsReachTheActiveKindButNotWithCtrl)
 {
     const int32_t T = Make(ttPolygon, 0, {Dp(10, 10), Dp(30, 10), Dp(20, 30)});
