@@ -25,7 +25,11 @@ struct TTangentLine {
 // means no arc; any other count below 2 is raised to 2.
 int32_t ArcPointCount(double M, double Span)
 {
-    int32_t Count = RoundToInt32(M * 1.7 * std::fabs(Span) / 2);
+    // 2^16 points keep every step below a pixel up to radii of about 12,000
+    // and below 0.001 pixel off the curve up to 10^6; beyond that a count
+    // that follows the radius only costs time and memory.
+    constexpr int32_t MaxPoints = 1 << 16;
+    int32_t Count = RoundToInt32(std::min(M * 1.7 * std::fabs(Span) / 2, double(MaxPoints)));
     if (Count != 0 && Count < 2)
         Count = 2;
     return Count;

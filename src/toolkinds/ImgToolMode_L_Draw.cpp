@@ -14,6 +14,7 @@
 #include <QtGui/QScreen>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 
 TPoint ToolDrawOrigin{0, 0};
@@ -125,13 +126,26 @@ void ToolPrepareCanvas(const TToolImg &T, TCanvas &Canvas)
     Canvas.Brush.Color = T.Color;
 }
 
+namespace {
+// Every point finite and, zoomed, within 2^30 of the origin: the kinds add
+// handles, guides and boxes to window points without overflowing.
+bool ToolWithinDrawRange(const TToolImg &T, double Zoom)
+{
+    const double Limit = double(1 << 30) / std::max(std::fabs(Zoom), 1e-9);
+    for (const TDoublePoint &P : T.DblCoord)
+        if (!(std::fabs(P.X) <= Limit && std::fabs(P.Y) <= Limit))
+            return false;
+    return true;
+}
+} // namespace
+
 void ToolKindDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canvas, double Zoom, bool Prepare,
                   bool DrawLabel, bool ScaleFont, bool ForPrint)
 {
     const PToolImg T = ImgToolGet(Buff, Index, Tool);
     // Without preparation nothing is drawn; the canvas is not left in the
     // tool either, where a copy of the tool would outlive it.
-    if (!Canvas || !T || !Prepare)
+    if (!Canvas || !T || !Prepare || !ToolWithinDrawRange(*T, Zoom))
         return;
     // The kinds draw through the tool's context, which takes its pen from the
     // canvas; a scratch canvas must not outlive the draw in the tool.

@@ -519,3 +519,19 @@ TEST(GeoFitsBox, CornersSquareAndFailures)
             EXPECT_TRUE(std::memcmp(&Q[I], &B[I], sizeof(TDoublePoint)) == 0);
     }
 }
+
+// An arc's point count follows its radius only as far as it draws better:
+// a radius far beyond any image gives a bounded outline that still lies on
+// the curve.
+TEST(GeoEllipseArcPointsLimit, AHugeRadiusGivesABoundedOutlineOnTheCurve)
+{
+    TDynPointArr P;
+    const double R = 5e8;
+    GeoEllipseArcPoints(0, 0, R, R, 0, 2 * std::numbers::pi, 0, P);
+    ASSERT_GT(P.size(), 1000u);
+    EXPECT_LE(P.size(), size_t(1) << 16);
+    double Worst = 0;
+    for (const TPoint &Q : P)
+        Worst = std::max(Worst, std::fabs(std::hypot(double(Q.X), double(Q.Y)) - R));
+    EXPECT_LT(Worst, 2.0);
+}
