@@ -153,6 +153,23 @@ bool SizeAcceptable(const QImageReader &Reader)
     return !S.isValid() || int64_t(S.width()) * S.height() <= CnvrMaxPixels;
 }
 
+// GIFs go to our own reader before any QImageReader sees them: asked
+// whether it can read one, Qt's decodes the first frame at the size the
+// file claims, seconds for a few bytes that claim 65535 x 65535.
+bool IsGifFile(const QString &FileName)
+{
+    QFile F(FileName);
+    return F.open(QIODevice::ReadOnly) && F.read(4) == "GIF8";
+}
+
+// A reader that never takes Qt's GIF plugin on the name alone: a file
+// called .gif without the GIF signature is judged by its content.
+void ReaderOpen(QImageReader &Reader, const QString &FileName)
+{
+    Reader.setDecideFormatFromContent(QFileInfo(FileName).suffix().compare(u"gif", Qt::CaseInsensitive) == 0);
+    Reader.setFileName(FileName);
+}
+
 uint16_t DpiOf(int DotsPerMeter) { return uint16_t(std::clamp(std::lround(DotsPerMeter * 0.0254), 0L, 65535L)); }
 
 // GIF through giflib: an 8-bit picture of at most 256 colours.
@@ -234,14 +251,15 @@ int32_t ImgCnvrGetImageCount(const QString &FileName)
 {
     if (!GflIsLoaded())
         return 1;
-    QImageReader Reader(FileName);
+    // GIF frames without decoding them, TIFF pages as the TIFF reader finds them.
+    if (IsGifFile(FileName))
+        return std::max(1, ImgCnvrGifCount(FileName));
+    QImageReader Reader;
+    ReaderOpen(Reader, FileName);
     if (!Reader.canRead())
         return 0;
-    // TIFF pages as the TIFF reader finds them, GIF frames without decoding them.
     if (Reader.format() == "tiff")
         return std::max(1, TTiffForeign::PageCount(FileName));
-    if (Reader.format() == "gif")
-        return std::max(1, ImgCnvrGifCount(FileName));
     return std::max(1, Reader.imageCount());
 }
 
@@ -255,38 +273,50 @@ bool ImgCnvrLoadPreview(const QString &FileName, int32_t Width, int32_t Height, 
     Info.FileComment.clear();
     if (!GflIsLoaded())
         return false;
-    QImageReader Reader(FileName);
-    if (!Reader.canRead() || !Reader.size().isValid())
-        return false;
-    const QImage::Format Format = Reader.imageFormat();
-    int32_t Bits = 8, Comps = 3;
-    DepthOf(Format, 0, Bits, Comps);
-    Info.iWidth = Reader.size().width();
-    Info.iHeight = Reader.size().height();
-    Info.iBitsPerPixel = uint32_t(Bits);
-    Info.iComponentsPerPixel = uint16_t(Comps);
-    const QByteArray Qt = Reader.format();
-    const TGflFormat *F = nullptr;
-    for (const TGflFormat &G : CnvrFormats)
-        if (Qt == G.QtName)
-            F = &G;
-    ImgInfoSetText(Info.pFormatName, F ? DefaultExt(*F).toUpper().toLatin1() : Qt.toUpper());
-    ImgInfoSetText(Info.pDescription, F ? QByteArray(F->Description) : Qt);
-    ImgInfoSetText(Info.pCompressionDescription, QByteArray());
-    if (!Bitmap)
-        return true;
-    if (!SizeAcceptable(Reader) || Width <= 0 || Height <= 0)
-        return false;
-    // The thumbnail keeps the picture's aspect inside Width x Height.
-    const QSize Thumb = Reader.size().scaled(Width, Height, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const bool Gif = IsGifFile(FileName);
     QImage Img;
-    if (Qt == "gif") {
+    QSize Size;
+    QImage::Format Format = QImage::Format_Indexed8;
+    QByteArray FormatName = "gif";
+    if (Gif) {
         bool Truncated = false;
         QString Reason;
         if (!ImgCnvrGifRead(FileName, ImageIndex, Img, Truncated, Reason))
             return false;
+        Size = Img.size();
     } else {
-        QImageReader Page(FileName);
+        QImageReader Reader;
+        ReaderOpen(Reader, FileName);
+        if (!Reader.canRead() || !Reader.size().isValid())
+            return false;
+        Size = Reader.size();
+        Format = Reader.imageFormat();
+        FormatName = Reader.format();
+        if (Bitmap && !SizeAcceptable(Reader))
+            return false;
+    }
+    int32_t Bits = 8, Comps = 3;
+    DepthOf(Format, 0, Bits, Comps);
+    Info.iWidth = Size.width();
+    Info.iHeight = Size.height();
+    Info.iBitsPerPixel = uint32_t(Bits);
+    Info.iComponentsPerPixel = uint16_t(Comps);
+    const TGflFormat *F = nullptr;
+    for (const TGflFormat &G : CnvrFormats)
+        if (FormatName == G.QtName)
+            F = &G;
+    ImgInfoSetText(Info.pFormatName, F ? DefaultExt(*F).toUpper().toLatin1() : FormatName.toUpper());
+    ImgInfoSetText(Info.pDescription, F ? QByteArray(F->Description) : FormatName);
+    ImgInfoSetText(Info.pCompressionDescription, QByteArray());
+    if (!Bitmap)
+        return true;
+    if (Width <= 0 || Height <= 0)
+        return false;
+    // The thumbnail keeps the picture's aspect inside Width x Height.
+    const QSize Thumb = Size.scaled(Width, Height, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (!Gif) {
+        QImageReader Page;
+        ReaderOpen(Page, FileName);
         if (!SeekImage(Page, ImageIndex))
             return false;
         if (Page.supportsOption(QImageIOHandler::ScaledSize) && ImageIndex == 0)
@@ -315,13 +345,14 @@ bool ImgCnvrLoadImage(const QString &FileName, TGflBitmapPtr &Bitmap, tArrPal &P
     if (!GflIsLoaded())
         return false;
     int32_t FileBits = 0;
-    QByteArray Format;
-    {
-        QImageReader Probe(FileName);
+    QByteArray Format = "gif";
+    if (!IsGifFile(FileName)) {
+        QImageReader Probe;
+        ReaderOpen(Probe, FileName);
         if (!Probe.canRead())
             return false;
         Format = Probe.format();
-        if (Format != "gif" && !SizeAcceptable(Probe)) {
+        if (!SizeAcceptable(Probe)) {
             ImgFileErrorDetails = QString::fromLatin1(TiffTextTooBig);
             return false;
         }
@@ -339,7 +370,8 @@ bool ImgCnvrLoadImage(const QString &FileName, TGflBitmapPtr &Bitmap, tArrPal &P
     } else {
         // A reader that has read a header cannot always jump to another page
         // (TIFF): the picture comes from a fresh one.
-        QImageReader Reader(FileName);
+        QImageReader Reader;
+        ReaderOpen(Reader, FileName);
         if (!SeekImage(Reader, ImageIndex))
             return false;
         const TLogQtCapture Said;

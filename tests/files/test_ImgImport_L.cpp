@@ -20,6 +20,8 @@
 #include "platform/FormatSettings.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QtEndian>
 
 #include <gtest/gtest.h>
@@ -579,6 +581,38 @@ TEST_F(ImportTest, GifFramesAreTypedByTheirOwnTables)
     MemResetLimit();
     EXPECT_EQ(ImgFileErrorDetails, QString::fromLatin1(TiffTextTooBig));
     ImgImportFile(Wide, Buff, 0, false, 0);
+}
+
+TEST_F(ImportTest, GifSignatureNotTheNameChoosesTheReader)
+{
+    // A frame claiming 65535 x 65535 behind a loose signature: Qt's plugin,
+    // asked whether it can read it, cleared gigabytes for 16 s.
+    const QByteArray Claim = QByteArray::fromHex("4749463839020000000800000021fe0bb945545343415045322e300301000000"
+                                                 "2ca700ffffffffffffffffff77626d0000000202845100" "3b");
+    for (const char *Name : {"claim.gif", "claim.tif"}) {
+        SCOPED_TRACE(Name);
+        const QString F = Raw(Name, Claim);
+        QElapsedTimer T;
+        T.start();
+        ImgCnvrGetImageCount(F);
+        ImgImportFile(F, Buff, 0, false, 0);
+        TImageFileInfo Info{};
+        ImgCnvrLoadPreview(F, 64, 64, nullptr, Info, 0);
+        EXPECT_LT(T.elapsed(), 3000);
+    }
+    // A picture of another format called .gif is judged by its content.
+    const QString Png = Fixture("named.png", {"-size", "4x3", "xc:gray40"});
+    const QString Misnamed = Dir + "/named.gif";
+    QFile::remove(Misnamed);
+    ASSERT_TRUE(QFile::copy(Png, Misnamed));
+    ASSERT_TRUE(ImgImportFile(Misnamed, Buff, 0, true, 0));
+    EXPECT_EQ(At(3, 2), 102.0);
+    // The preview's header values come from the GIF reader too.
+    const QString Gif = Fixture("head.gif", {"-size", "5x3", "xc:gray20"});
+    TImageFileInfo Info{};
+    ASSERT_TRUE(ImgCnvrLoadPreview(Gif, 64, 64, nullptr, Info, 0));
+    EXPECT_EQ(Info.iWidth, 5);
+    EXPECT_EQ(Info.iHeight, 3);
 }
 
 TEST_F(ImportTest, TruncatedBmpAndJpegSayItAndShowNoStaleMemory)
