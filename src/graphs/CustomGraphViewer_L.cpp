@@ -35,10 +35,12 @@ int32_t GraphViewerAlloc()
     for (size_t i = 0; i < g_wnds.size(); ++i)
         if (!g_wnds[i].bUsed) {
             g_wnds[i].bUsed = true;
+            g_wnds[i].Viewer.iHandle = int32_t(i);
             return static_cast<int32_t>(i);
         }
     g_wnds.emplace_back();
     g_wnds.back().bUsed = true;
+    g_wnds.back().Viewer.iHandle = GraphViewerCount() - 1;
     return GraphViewerCount() - 1;
 }
 
@@ -47,6 +49,7 @@ void GraphViewerClose(int32_t iWnd)
     if (TCustomGraphWnd *W = Slot(iWnd)) {
         GraphViewerDetachForm(iWnd);
         W->Viewer.SetDefaultViewerParameters();
+        W->Viewer.View = nullptr;
         W->nSearchMarkerType = -1;
         W->pBuff = nullptr;
         W->bUsed = false;
@@ -339,7 +342,7 @@ void GraphViewerRouteMouseMove(int32_t iWnd, const QPointF &P)
         return;
     V(iWnd)->OnMouseMove(P);
     Call(iWnd, &TCustomGraphViewer::pProcOnMouseMoveExt);
-    if (V(iWnd)->nMouseState == 1)
+    if (const TCustomGraphViewer *W = V(iWnd); W && W->nMouseState == 1)
         Repaint(iWnd);
 }
 
@@ -379,6 +382,21 @@ void GraphViewerRouteDblClick(int32_t iWnd)
     }
 }
 
+void GraphViewerRouteKeyDown(int32_t iWnd, uint16_t Key, uint32_t Shift)
+{
+    TCustomGraphViewer *W = V(iWnd);
+    if (!W)
+        return;
+    W->OnKeyDown(Key);
+    W->RepaintView();
+    if (TCustomGraphViewer *After = V(iWnd); After && After->pProcOnMouseKeyDownExt) {
+        const TProcKeyDownEvent P = After->pProcOnMouseKeyDownExt;
+        P(iWnd, Key, Shift);
+    }
+}
+
+void GraphViewerConfigDefault(TGraphViewerConfig &Cfg) { Cfg = TGraphViewerConfig(); }
+
 TGraphViewerConfig GraphViewerGetConfig(int32_t Index)
 {
     if (Index < 0 || Index >= GraphViewerConfigCount)
@@ -390,6 +408,85 @@ void GraphViewerSetConfig(int32_t Index, const TGraphViewerConfig &Config)
 {
     if (Index >= 0 && Index < GraphViewerConfigCount)
         g_graphConfigs[size_t(Index)] = Config;
+}
+
+bool GraphViewerConfigGet(int32_t Index, TGraphViewerConfig &Cfg)
+{
+    if (Index < 0 || Index >= GraphViewerConfigCount)
+        return false;
+    Cfg = g_graphConfigs[size_t(Index)];
+    return true;
+}
+
+namespace {
+struct TNamedColor {
+    const char *Name;
+    TColor Color;
+};
+// Palette 0 of the graph colour mode; the names are not translated.
+constexpr TNamedColor kStandart[] = {{"Black", 0x404040}, {"Red", 0x0000C3},  {"Orange", 0x1C81F5},
+                                     {"Green", 0x7D922B}, {"Sky", 0xEAAB02},  {"Blue", 0xA36644},
+                                     {"Purple", 0xCC3399}, {"Brown", 0x3A7190}};
+constexpr TNamedColor kSystem[] = {{"Black", 0x000000}, {"Red", 0x0000FF},  {"Yellow", 0x00FFFF},
+                                   {"Lime", 0x00FF00},  {"Aqua", 0xFFFF00}, {"Blue", 0xFF0000},
+                                   {"Fuchsia", 0xFF00FF}};
+
+bool GraphPaletteValid(int32_t iPalette) { return iPalette == 0; }
+} // namespace
+
+int32_t GraphPaletteCount() { return 1; }
+
+bool GraphPaletteGetColors(int32_t iPalette, TGraphColors &Colors)
+{
+    if (!GraphPaletteValid(iPalette))
+        return false;
+    Colors.clear();
+    for (const TNamedColor &C : kStandart)
+        Colors.push_back({QString::fromLatin1(C.Name), C.Color});
+    return true;
+}
+
+bool GraphPaletteGetName(int32_t iPalette, QString &Name)
+{
+    Name.clear();
+    if (!GraphPaletteValid(iPalette))
+        return false;
+    Name = QStringLiteral("Standart");
+    return true;
+}
+
+bool GraphPaletteGetColor(int32_t iPalette, int32_t iColor, TColor &Color)
+{
+    if (!GraphPaletteValid(iPalette) || iColor < 0 || iColor >= int32_t(std::size(kStandart)))
+        return false;
+    Color = kStandart[iColor].Color;
+    return true;
+}
+
+bool GraphPaletteGetColorName(int32_t iPalette, int32_t iColor, QString &Name)
+{
+    if (!GraphPaletteValid(iPalette) || iColor < 0 || iColor >= int32_t(std::size(kStandart)))
+        return false;
+    Name = QString::fromLatin1(kStandart[iColor].Name);
+    return true;
+}
+
+int32_t GraphPaletteFindColor(int32_t iPalette, TColor Color)
+{
+    if (!GraphPaletteValid(iPalette))
+        return -1;
+    for (size_t i = 0; i < std::size(kStandart); ++i)
+        if (kStandart[i].Color == Color)
+            return int32_t(i);
+    return -1;
+}
+
+TGraphColors GraphPaletteGetSystemColors()
+{
+    TGraphColors R;
+    for (const TNamedColor &C : kSystem)
+        R.push_back({QString::fromLatin1(C.Name), C.Color});
+    return R;
 }
 
 void GraphViewerInit()

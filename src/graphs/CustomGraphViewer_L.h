@@ -108,7 +108,8 @@ void GraphViewerSetProcOnMouseEnter(int32_t iWnd, TProcMouseEvent Proc);
 void GraphViewerSetProcOnMouseLeave(int32_t iWnd, TProcMouseEvent Proc);
 
 // The chart's events, routed to the viewer and then to its owner's
-// callbacks (mouse up: the owner first); the view is redrawn after.
+// callbacks (mouse up: the owner first, so that it still sees the drag); the
+// view is redrawn after. The double click uses the position of the press.
 void GraphViewerRouteMouseDown(int32_t iWnd, const QPointF &P, uint32_t Shift);
 void GraphViewerRouteMouseMove(int32_t iWnd, const QPointF &P);
 void GraphViewerRouteMouseUp(int32_t iWnd);
@@ -116,32 +117,56 @@ void GraphViewerRouteMouseEnter(int32_t iWnd);
 void GraphViewerRouteMouseLeave(int32_t iWnd);
 void GraphViewerRouteWheel(int32_t iWnd, const QPointF &P, bool Up);
 void GraphViewerRouteDblClick(int32_t iWnd);
+void GraphViewerRouteKeyDown(int32_t iWnd, uint16_t Key, uint32_t Shift);
 
-// The display settings of one kind of graph viewer.
+// The display settings of one kind of graph viewer. The two graph colours
+// are colour values looked up in the active palette, not positions.
 struct TGraphViewerConfig {
-    int32_t nCursorStyle = 0;
+    int32_t nCursorStyle = 3;
     int32_t nCursorLineStyle = 0;
-    int32_t nPrecisionAxisX = 2;
-    int32_t nPrecisionAxisY = 2;
-    int32_t nPrecisionCursorX = 2;
-    int32_t nPrecisionCursorY = 2;
-    int32_t nGraphColorMode = 0;
+    int32_t nPrecisionAxisX = 3;
+    int32_t nPrecisionAxisY = 3;
+    int32_t nPrecisionCursorX = 3;
+    int32_t nPrecisionCursorY = 3;
+    int32_t nGraphColorMode = 1;
     int32_t nCursor1Color = 0x0000FF;
-    int32_t nCursor2Color = 0x00FF00;
+    int32_t nCursor2Color = 0xFF0000;
     int32_t nActivePalette = 0;
-    int32_t nPassiveGraphColorIndex = 0;
-    int32_t nActiveGraphColorIndex = 0;
-    int32_t nMarkerTextSize = 8;
-    int32_t nMarkerTextColor = 0;
-    int32_t nMarkerTextAngle = 0;
+    // Colours 0 and 2 of the "Standart" palette, so that palette mode does
+    // not draw every graph in black.
+    int32_t nPassiveGraphColorIndex = 0x404040;
+    int32_t nActiveGraphColorIndex = 0x1C81F5;
+    int32_t nMarkerTextSize = 9;
+    int32_t nMarkerTextColor = 0xFF00FF;
+    int32_t nMarkerTextAngle = 90;
     QString stMarkerTextFont = QStringLiteral("Arial");
-    int32_t nOverlayFontSize = 8;
+    int32_t nOverlayFontSize = 20;
 };
 // The four kinds: buffer, tools, EFTEM, peaks.
 inline constexpr int32_t GraphViewerConfigCount = 4;
+void GraphViewerConfigDefault(TGraphViewerConfig &Cfg);
 // Kind Index's settings; the defaults outside 0..3, where setting does nothing.
 TGraphViewerConfig GraphViewerGetConfig(int32_t Index);
 void GraphViewerSetConfig(int32_t Index, const TGraphViewerConfig &Config);
+// False and Cfg untouched outside 0..3.
+bool GraphViewerConfigGet(int32_t Index, TGraphViewerConfig &Cfg);
+
+// Named graph colours and the palettes of them: the one "Standart" palette
+// of the graph colour mode, and the "System" colours offered for cursors.
+struct TGraphColor {
+    QString stName;
+    TColor Color = 0;
+};
+using TGraphColors = std::vector<TGraphColor>;
+int32_t GraphPaletteCount();
+// False for an index outside the lists (Name is emptied first).
+bool GraphPaletteGetColors(int32_t iPalette, TGraphColors &Colors);
+bool GraphPaletteGetName(int32_t iPalette, QString &Name);
+bool GraphPaletteGetColor(int32_t iPalette, int32_t iColor, TColor &Color);
+bool GraphPaletteGetColorName(int32_t iPalette, int32_t iColor, QString &Name);
+// Position of the first entry of that colour, -1 when none.
+int32_t GraphPaletteFindColor(int32_t iPalette, TColor Color);
+TGraphColors GraphPaletteGetSystemColors();
 
 // Module start and end: GraphViewerDone empties the table.
 void GraphViewerInit();

@@ -2,14 +2,18 @@
 
 #include "graphs/CustomGraphViewer_L.h"
 #include "imagebuffer/Canvas_L.h"
-#include "imagebuffer/PalBitmap_L.h"
 
 #include <QtCharts/QAreaSeries>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
+#include <QtCharts/QLegend>
 #include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QGraphicsSimpleTextItem>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -33,22 +37,160 @@ uint32_t ShiftOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Mods)
     return S;
 }
 
+// Pie slices beyond this many would be thinner than a pixel.
+constexpr size_t kMaxSlices = 4096;
+
+bool Finite(const TViewerPoint &P) { return std::isfinite(P.dX - P.dShiftX) && std::isfinite(P.dY - P.dShiftY); }
+QPointF Plotted(const TViewerPoint &P) { return QPointF(P.dX - P.dShiftX, P.dY - P.dShiftY); }
+
+// Half the width of a bar: 0.4 of the smallest step between points.
+double BarHalf(const TViewerPointArr &Pts, bool AlongY)
+{
+    double Step = HUGE_VAL;
+    for (size_t k = 1; k < Pts.size(); ++k) {
+        const double D = std::abs(AlongY ? Pts[k].dY - Pts[k - 1].dY : Pts[k].dX - Pts[k - 1].dX);
+        if (D > 0 && std::isfinite(D))
+            Step = std::min(Step, D);
+    }
+    return std::isfinite(Step) ? Step * 0.4 : 0.4;
+}
+
+// One series for a graph in its style; nullptr for a style without one.
+QAbstractSeries *BuildSeries(const TCustomGraphViewer &V, int32_t i, int32_t Columns)
+{
+    const TViewerGraph &G = V.GraphArr[size_t(i)];
+    const QColor Color = TColorToQColor(V.GetGraphDrawColor(i));
+    QList<QPointF> Pts;
+    switch (G.nStyle) {
+    case GvStyleLine:
+    case GvStyleFastLine: {
+        // A column of pixels shows the extent of all its points.
+        const std::vector<QPointF> D = GraphDecimate(G.Points, V.dVisMinX, V.dVisMaxX, Columns);
+        auto *Line = new QLineSeries;
+        Line->replace(QList<QPointF>(D.begin(), D.end()));
+        Line->setColor(Color);
+        return Line;
+    }
+    case GvStylePoint: {
+        auto *Dots = new QScatterSeries;
+        Dots->setMarkerSize(6);
+        Dots->setBorderColor(Color);
+        Dots->setColor(Color);
+        Pts.reserve(qsizetype(G.Points.size()));
+        for (const TViewerPoint &P : G.Points)
+            if (Finite(P))
+                Pts << Plotted(P);
+        Dots->replace(Pts);
+        if (!G.bSingleColor)
+            for (qsizetype k = 0, j = 0; k < qsizetype(G.Points.size()); ++k)
+                if (Finite(G.Points[size_t(k)]))
+                    Dots->setPointConfiguration(int(j++), QXYSeries::PointConfiguration::Color,
+                                                TColorToQColor(G.Points[size_t(k)].Color));
+        return Dots;
+    }
+    case GvStyleBar:
+    case GvStyleHorizBar:
+    case GvStyleArea: {
+        auto *Upper = new QLineSeries;
+        auto *Lower = new QLineSeries;
+        const bool Horiz = G.nStyle == GvStyleHorizBar;
+        const double H = G.nStyle == GvStyleArea ? 0 : BarHalf(G.Points, Horiz);
+        QList<QPointF> Base;
+        for (const TViewerPoint &P : G.Points) {
+            if (!Finite(P))
+                continue;
+            const QPointF Q = Plotted(P);
+            if (G.nStyle == GvStyleArea)
+                Pts << Q;
+            else if (!Horiz)
+                Pts << QPointF(Q.x() - H, 0) << QPointF(Q.x() - H, Q.y()) << QPointF(Q.x() + H, Q.y())
+                    << QPointF(Q.x() + H, 0);
+            else
+                Pts << QPointF(0, Q.y() - H) << QPointF(Q.x(), Q.y() - H) << QPointF(Q.x(), Q.y() + H)
+                    << QPointF(0, Q.y() + H);
+        }
+        // Areas and bars are filled down to zero (horizontal bars to X = 0).
+        if (!Pts.isEmpty()) {
+            if (Horiz)
+                Base << QPointF(0, Pts.front().y()) << QPointF(0, Pts.back().y());
+            else
+                Base << QPointF(Pts.front().x(), 0) << QPointF(Pts.back().x(), 0);
+        }
+        Upper->replace(Pts);
+        Lower->replace(Base);
+        auto *Area = new QAreaSeries(Upper, Lower);
+        // The chart deletes the series it holds, not an area's edges.
+        Upper->setParent(Area);
+        Lower->setParent(Area);
+        Area->setColor(Color);
+        Area->setBorderColor(Color);
+        return Area;
+    }
+    case GvStylePie: {
+        auto *Pie = new QPieSeries;
+        for (const TViewerPoint &P : G.Points) {
+            if (size_t(Pie->count()) >= kMaxSlices)
+                break;
+            if (!std::isfinite(P.dY))
+                continue;
+            QPieSlice *S = Pie->append(QString(), std::abs(P.dY));
+            S->setColor(G.bSingleColor ? Color : TColorToQColor(P.Color));
+        }
+        return Pie;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// An axis range Qt can draw: finite, and an empty span opened around its
+// value (one point, or a flat graph such as the histogram of a ramp).
+void SetSpan(QValueAxis *A, double Lo, double Hi)
+{
+    if (!std::isfinite(Lo) || !std::isfinite(Hi)) {
+        Lo = 0;
+        Hi = 1;
+    }
+    if (!(Hi > Lo)) {
+        const double Pad = std::max(std::abs(Hi) * 0.1, 0.5);
+        Lo -= Pad;
+        Hi += Pad;
+    }
+    A->setRange(Lo, Hi);
+}
+
 } // namespace
 
 TGraphChartView::TGraphChartView(int32_t iWnd, QWidget *Parent) : QChartView(new QChart, Parent), FWnd(iWnd)
 {
     setObjectName(QStringLiteral("GraphChartView"));
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setRenderHint(QPainter::Antialiasing, false);
+    // The view paints the background itself, with the stripes that lie under
+    // the graphs.
+    chart()->setBackgroundVisible(false);
+    chart()->setPlotAreaBackgroundVisible(false);
+    setBackgroundBrush(Qt::white);
     chart()->legend()->hide();
     chart()->setMargins(QMargins(5, 5, 5, 5));
-    auto *X = new QValueAxis(chart());
-    auto *Y = new QValueAxis(chart());
+    auto *X = new QCategoryAxis(chart());
+    auto *Y = new QCategoryAxis(chart());
     X->setObjectName(QStringLiteral("AxisX"));
     Y->setObjectName(QStringLiteral("AxisY"));
+    for (QCategoryAxis *A : {X, Y}) {
+        A->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        QFont F = A->titleFont();
+        F.setPointSize(10);
+        F.setBold(true);
+        A->setTitleFont(F);
+    }
     chart()->addAxis(X, Qt::AlignBottom);
     chart()->addAxis(Y, Qt::AlignLeft);
+    FFoot = new QGraphicsSimpleTextItem(chart());
 }
+
+QString TGraphChartView::FootText() const { return FFoot->text(); }
 
 void TGraphChartView::UpdateFromViewer()
 {
@@ -57,58 +199,69 @@ void TGraphChartView::UpdateFromViewer()
         return;
     QChart *C = chart();
     C->removeAllSeries();
-    QValueAxis *AX = qobject_cast<QValueAxis *>(C->axes(Qt::Horizontal).value(0));
-    QValueAxis *AY = qobject_cast<QValueAxis *>(C->axes(Qt::Vertical).value(0));
-    for (const TViewerGraph &G : V->GraphArr) {
-        if (!G.bVisible)
+    auto *AX = qobject_cast<QCategoryAxis *>(C->axes(Qt::Horizontal).value(0));
+    auto *AY = qobject_cast<QCategoryAxis *>(C->axes(Qt::Vertical).value(0));
+    const int32_t Columns = int32_t(std::clamp(V->PlotRect.width(), 1.0, 16384.0));
+    for (int32_t i = 0; i < V->GetNumGraph(); ++i) {
+        const TViewerGraph &G = V->GraphArr[size_t(i)];
+        if (!G.bVisible && i != V->nActGraph)
             continue;
-        auto *Line = new QLineSeries;
-        QList<QPointF> Pts;
-        Pts.reserve(qsizetype(G.Points.size()));
-        for (const TViewerPoint &P : G.Points)
-            Pts << QPointF(P.dX, P.dY);
-        Line->replace(Pts);
-        Line->setName(G.stName);
-        QAbstractSeries *S = Line;
-        // Bars and areas are filled down to zero.
-        if (G.nStyle == 1 || G.nStyle == 3) {
-            auto *Area = new QAreaSeries(Line);
-            // The chart deletes the series it holds, not an area's edge.
-            Line->setParent(Area);
-            Area->setColor(TColorToQColor(G.clColor));
-            Area->setBorderColor(TColorToQColor(G.clColor));
-            Area->setName(G.stName);
-            S = Area;
-        } else
-            Line->setColor(TColorToQColor(G.clColor));
+        QAbstractSeries *S = BuildSeries(*V, i, Columns);
+        if (!S)
+            continue;
+        S->setName(G.stName);
         C->addSeries(S);
-        S->attachAxis(AX);
-        S->attachAxis(AY);
+        if (G.nStyle != GvStylePie) {
+            S->attachAxis(AX);
+            S->attachAxis(AY);
+        }
     }
     if (V->GraphArr.empty()) {
         AX->setRange(0, 0);
         AY->setRange(0, 0);
     } else {
-        // An empty span (one point, or a flat graph such as the histogram of
-        // a ramp) draws nothing: it is opened around its value.
-        const auto Span = [](QValueAxis *A, double Lo, double Hi) {
-            if (!(Hi > Lo)) {
-                const double Pad = std::max(std::abs(Hi) * 0.1, 0.5);
-                Lo -= Pad;
-                Hi += Pad;
-            }
-            A->setRange(Lo, Hi);
-        };
-        Span(AX, V->dVisMinX, V->dVisMaxX);
-        Span(AY, V->dVisMinY, V->dVisMaxY);
+        SetSpan(AX, V->dVisMinX, V->dVisMaxX);
+        SetSpan(AY, V->dVisMinY, V->dVisMaxY);
     }
     AX->setTitleText(V->stUnitX);
     AY->setTitleText(V->stUnitY);
-    AX->setLabelFormat(QStringLiteral("%.") + QString::number(V->nPrecisionAxisX) + QStringLiteral("f"));
-    AY->setLabelFormat(QStringLiteral("%.") + QString::number(V->nPrecisionAxisY) + QStringLiteral("f"));
-    C->setTitle(V->bVisibleTitle ? V->stCaption : QString());
+    C->legend()->setVisible(V->bVisibleGraphList && V->GetNumGraph() > 1);
+    C->setTitle(V->bVisibleTitle && V->IsValidGraph(V->nActGraph) ? V->GraphArr[size_t(V->nActGraph)].stComment
+                                                                  : QString());
+    FFoot->setText(V->GetViewInfo());
+    const int32_t Foot = int32_t(std::ceil(QFontMetricsF(FFoot->font()).height())) + 2;
+    C->setMargins(QMargins(TCustomGraphViewer::SideMargin, V->TopMargin(), TCustomGraphViewer::SideMargin,
+                           TCustomGraphViewer::SideMargin + Foot));
+    FFoot->setPos(TCustomGraphViewer::SideMargin, std::max(0.0, C->size().height() - Foot));
     SyncPlotRect();
+    UpdateAxes();
     viewport()->update();
+}
+
+void TGraphChartView::UpdateAxes()
+{
+    const TCustomGraphViewer *V = GraphViewerGet(FWnd);
+    if (!V)
+        return;
+    auto *AX = qobject_cast<QCategoryAxis *>(chart()->axes(Qt::Horizontal).value(0));
+    auto *AY = qobject_cast<QCategoryAxis *>(chart()->axes(Qt::Vertical).value(0));
+    const auto Fill = [](QCategoryAxis *A, const std::vector<TCustomGraphViewer::TAxisLabel> &L) {
+        for (const QString &T : A->categoriesLabels())
+            A->remove(T);
+        for (const TCustomGraphViewer::TAxisLabel &Label : L)
+            A->append(Label.stText, Label.dValue);
+    };
+    if (V->GraphArr.empty()) {
+        Fill(AX, {});
+        Fill(AY, {});
+        return;
+    }
+    Fill(AX, V->GetAxisLabels(true, V->PlotRect.width()));
+    Fill(AY, V->GetAxisLabels(false, V->PlotRect.height()));
+    // Categories widen the axis to their last value; the range is the
+    // viewer's.
+    SetSpan(AX, V->dVisMinX, V->dVisMaxX);
+    SetSpan(AY, V->dVisMinY, V->dVisMaxY);
 }
 
 void TGraphChartView::SyncPlotRect()
@@ -116,47 +269,34 @@ void TGraphChartView::SyncPlotRect()
     if (TCustomGraphViewer *V = GraphViewerGet(FWnd)) {
         const QRectF Scene = chart()->mapToScene(chart()->plotArea()).boundingRect();
         V->PlotRect = QRectF(mapFromScene(Scene.topLeft()), mapFromScene(Scene.bottomRight()));
+        V->ViewSize = QSizeF(viewport()->size());
     }
+}
+
+void TGraphChartView::drawBackground(QPainter *Painter, const QRectF &Rect)
+{
+    QChartView::drawBackground(Painter, Rect);
+    const TCustomGraphViewer *V = GraphViewerGet(FWnd);
+    if (!V)
+        return;
+    Painter->save();
+    // The painter draws in scene coordinates, the viewer works in view pixels.
+    Painter->resetTransform();
+    V->BeforeDrawGraph(*Painter);
+    Painter->restore();
 }
 
 void TGraphChartView::drawForeground(QPainter *Painter, const QRectF &Rect)
 {
     QChartView::drawForeground(Painter, Rect);
-    const TCustomGraphViewer *V = GraphViewerGet(FWnd);
-    if (!V || !V->bVisibleStripes || !V->IsValidGraph(V->nActGraph))
+    TCustomGraphViewer *V = GraphViewerGet(FWnd);
+    if (!V)
         return;
+    SyncPlotRect();
     Painter->save();
-    // The painter draws in scene coordinates, the viewer works in view pixels.
     Painter->resetTransform();
-    const auto Draw = [&](int32_t s) {
-        const TViewerStripe &S = V->arrStripes[size_t(s)];
-        if (!S.bVisible)
-            return;
-        const QRectF R = V->GetStripeVisibleRect(s);
-        const QColor Border = s == V->nActStripe ? QColor(Qt::black) : QColor(0x80, 0x80, 0x80);
-        // The palette across the band, 30 % transparent.
-        QImage Bar(qMax(1, int(R.width())), qMax(1, int(R.height())), QImage::Format_RGB32);
-        TCanvas Canvas(&Bar);
-        PalDrawBar(S.Palette, TRect{0, 0, Bar.width(), Bar.height()}, Canvas, S.nOrientation == 0 ? 0 : 1);
-        Painter->setOpacity(0.7);
-        Painter->drawImage(R, Bar);
-        Painter->setOpacity(1);
-        Painter->setPen(Border);
-        Painter->setBrush(Qt::NoBrush);
-        Painter->drawRect(R);
-        if (S.nOrientation == 0) {
-            QPen Dash(Border);
-            Dash.setStyle(Qt::DashLine);
-            Painter->setPen(Dash);
-            const double X = R.left() + R.width() / 2;
-            Painter->drawLine(QPointF(X, R.top()), QPointF(X, R.bottom()));
-        }
-    };
-    for (int32_t s = 0; s < int32_t(V->arrStripes.size()); ++s)
-        if (s != V->nActStripe)
-            Draw(s);
-    if (V->IsValidStripe(V->nActStripe))
-        Draw(V->nActStripe);
+    Painter->setFont(font());
+    V->AfterDrawGraph(*Painter);
     Painter->restore();
 }
 
@@ -164,6 +304,8 @@ void TGraphChartView::resizeEvent(QResizeEvent *Event)
 {
     QChartView::resizeEvent(Event);
     SyncPlotRect();
+    // New pixel columns: the decimation and the labels follow.
+    UpdateFromViewer();
 }
 
 void TGraphChartView::mousePressEvent(QMouseEvent *Event)
@@ -194,6 +336,30 @@ void TGraphChartView::mouseDoubleClickEvent(QMouseEvent *Event)
 void TGraphChartView::wheelEvent(QWheelEvent *Event)
 {
     GraphViewerRouteWheel(FWnd, Event->position(), Event->angleDelta().y() > 0);
+    Event->accept();
+}
+
+void TGraphChartView::keyPressEvent(QKeyEvent *Event)
+{
+    // The key codes the owners know: the arrows 37 to 40.
+    uint16_t Key = uint16_t(Event->key());
+    switch (Event->key()) {
+    case Qt::Key_Left:
+        Key = 37;
+        break;
+    case Qt::Key_Up:
+        Key = 38;
+        break;
+    case Qt::Key_Right:
+        Key = 39;
+        break;
+    case Qt::Key_Down:
+        Key = 40;
+        break;
+    default:
+        break;
+    }
+    GraphViewerRouteKeyDown(FWnd, Key, ShiftOf(Qt::NoButton, Event->modifiers()));
     Event->accept();
 }
 

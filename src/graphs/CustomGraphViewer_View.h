@@ -1,21 +1,27 @@
 #pragma once
-// The chart that draws a graph viewer: its graphs as series, the visible
-// range on the axes, its stripes as palette bands over the plot, and the
-// mouse passed to the viewer's handle.
+// The chart that draws a graph viewer: one series per graph in its style,
+// axis labels computed by the viewer, the viewer's overlays painted under
+// and over the series, the readout line under the plot, and the mouse and
+// keys passed to the viewer's handle.
 #include <QtCharts/QChartView>
 
 #include <cstdint>
+
+class QGraphicsSimpleTextItem;
 
 class TGraphChartView : public QChartView {
     Q_OBJECT
 public:
     TGraphChartView(int32_t iWnd, QWidget *Parent);
     int32_t Handle() const { return FWnd; }
+    // The readout line under the plot.
+    QString FootText() const;
 
     // Series, axes and the plot rectangle from the viewer; asked for by name.
     Q_INVOKABLE void UpdateFromViewer();
 
 protected:
+    void drawBackground(QPainter *Painter, const QRectF &Rect) override;
     void drawForeground(QPainter *Painter, const QRectF &Rect) override;
     void resizeEvent(QResizeEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
@@ -23,12 +29,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *Event) override;
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
     void wheelEvent(QWheelEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
     void enterEvent(QEnterEvent *Event) override;
     void leaveEvent(QEvent *Event) override;
 
 private:
     void SyncPlotRect();
+    void UpdateAxes();
     int32_t FWnd;
+    QGraphicsSimpleTextItem *FFoot = nullptr;
 };
 
 // Builds the chart of viewer iWnd filling Parent and attaches Form; nothing

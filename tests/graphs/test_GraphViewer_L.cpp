@@ -29,6 +29,8 @@ TCustomGraphViewer Ramp()
     V.PlotRect = QRectF(0, 0, 255, 100);
     V.CursorArr.resize(1);
     V.nActCursor = 0;
+    V.bChangeableVisibleMinMax = true;
+    V.bVisibleStripes = true;
     return V;
 }
 
@@ -93,15 +95,28 @@ TEST(GraphViewerModel, StripesFollowTheMouse)
 
 TEST(GraphViewerModel, ZoomBoxAndPanning)
 {
-    TCustomGraphViewer V = Ramp();
+    TCustomGraphViewer V;
+    // Ctrl + left without a move (or under 3 pixels) zooms into nothing.
+    for (const QPointF To : {QPointF(10, 20), QPointF(12, 40), QPointF(40, 22)}) {
+        V = Ramp();
+        V.bGraphFittingToMaxY = true;
+        Drag(V, {10, 20}, To, GvCtrl | GvLeft);
+        EXPECT_EQ(V.nMouseMode, GvModeZoomBox);
+        V.OnMouseUp();
+        EXPECT_DOUBLE_EQ(V.dVisMinX, 0);
+        EXPECT_DOUBLE_EQ(V.dVisMaxX, 255);
+        EXPECT_DOUBLE_EQ(V.dVisMaxY, 100);
+        EXPECT_TRUE(V.bGraphFittingToMaxY);
+    }
+    // A real box becomes the view, and the Y fitting is off.
+    V = Ramp();
     V.bGraphFittingToMaxY = true;
-    // Ctrl + left without a move: the view collapses to the press point.
-    Drag(V, {10, 20}, {10, 20}, GvCtrl | GvLeft);
-    EXPECT_EQ(V.nMouseMode, GvModeZoomBox);
+    Drag(V, {10, 20}, {40, 60}, GvCtrl | GvLeft);
     V.OnMouseUp();
     EXPECT_DOUBLE_EQ(V.dVisMinX, 10);
-    EXPECT_DOUBLE_EQ(V.dVisMaxX, 10);
-    EXPECT_DOUBLE_EQ(V.dVisMinY, 80);
+    EXPECT_DOUBLE_EQ(V.dVisMaxX, 40);
+    EXPECT_DOUBLE_EQ(V.dVisMinY, 40);
+    EXPECT_DOUBLE_EQ(V.dVisMaxY, 80);
     EXPECT_FALSE(V.bGraphFittingToMaxY);
 
     // A box dragged to the left keeps its right edge.
