@@ -10,6 +10,7 @@
 #include "core/ByteStream_L.h"
 #include "core/Config_H.h"
 #include "core/Extension_L.h"
+#include "core/Format_L.h"
 #include "core/Img_H.h"
 #include "core/OmeInfo_L.h"
 #include "files/ImgExif_L.h"
@@ -25,9 +26,11 @@
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
+#include "measure/ImgCalibr_L.h"
 #include "render/Palette_L.h"
 #include "render/RangePalette_L.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/Msg_L.h"
 #include "services/ScaleFormUtils_L.h"
 #include "services/XMLConfig_L.h"
 
@@ -36,6 +39,7 @@
 #include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <memory>
@@ -457,6 +461,40 @@ int FuzzSpcMath(const uint8_t *Data, size_t Size)
     return 0;
 }
 
+// Items "magnification;scale;flag" one a line, then every text looked up,
+// added and refitted. Questions are refused (no box can be answered here).
+int FuzzMagnTable(const uint8_t *Data, size_t Size)
+{
+    const QStringList Lines = QString::fromUtf8(FuzzBytes(Data, std::min<size_t>(Size, 1 << 16)))
+                                  .split(QLatin1Char('\n'));
+    TMagnTable T;
+    T.Name = QStringLiteral("Magnification");
+    QStringList Texts;
+    for (const QString &L : Lines.mid(0, 64)) {
+        const QStringList F = L.split(QLatin1Char(';'));
+        double Scale = 0;
+        if (F.size() > 1)
+            TryStrToFloat(F[1], Scale);
+        T.Items.push_back(MagnItemMake(F[0], QStringLiteral("nm"), Scale, F.size() > 2 && F[2] == QLatin1String("1")));
+        Texts << F[0];
+    }
+    const bool WasBusy = MsgBusy;
+    const TMsgRefusedHook WasHook = MsgRefusedHook;
+    MsgBusy = true;
+    MsgRefusedHook = [](int32_t, const QStringList &, const QString &) {};
+    for (const QString &M : Texts) {
+        const double S = MagnTableGetCalibr(T, M);
+        if (!(S > 0) || !std::isfinite(S))
+            std::abort(); // a lookup answers a usable scale or 1
+        MagnTableAddValue(T, MagnItemMake(M, QStringLiteral("um"), S * 2, false));
+        MagnTableRefitAuto(T, MagnTableFind(T, M));
+        CalibrSameValue(S, MagnTableGetCalibr(T, M), 5);
+    }
+    MsgBusy = WasBusy;
+    MsgRefusedHook = WasHook;
+    return 0;
+}
+
 const tFuzzTarget FuzzTargets[] = {
     {"swap_pool", FuzzSwapPool},
     {"legacy_header", FuzzLegacyHeader},
@@ -496,6 +534,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"tool_kinds", FuzzToolKinds},
     {"spc_header", FuzzSpcHeader},
     {"spc_math", FuzzSpcMath},
+    {"magn_table", FuzzMagnTable},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

@@ -17,6 +17,7 @@
 #include "imagewindow/BrightnessAndContrast_U.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/ImgCalibr_L.h"
+#include "measure/ImgCalibr_U.h"
 #include "platform/FormatSettings.h"
 #include "render/DrawImg_L.h"
 #include "services/EventProc_L.h"
@@ -360,6 +361,9 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
         if (BCFormIsShowing())
             BCCloseForm();
         return true;
+    case EvtCmdShowCalibration:
+        CalibrShowForm(MagnTable, (I & 1) != 0, P3);
+        return true;
     case EvtCmdShowCalibrationItem:
         if (auto *Form = dynamic_cast<TMainForm *>(MainMsgTarget.data()))
             if (QAction *A = Form->Item(QStringLiteral("mniIMGcalibr")))
@@ -394,6 +398,7 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
             ImgToolNotifyActiveChanged(B, I, false);
             ImgWndUpdateStatusTexts(B, I);
         }
+        CalibrUpdateForm();
         EvtPostBuf(B, EvtBufToolsChanged, I);
         break;
     }

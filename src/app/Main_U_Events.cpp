@@ -16,6 +16,7 @@
 #include "imagewindow/BrightnessAndContrast_U.h"
 #include "imagewindow/ImgWndSwitches_U.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "measure/ImgCalibr_U.h"
 #include "platform/Messages.h"
 #include "services/EventProc_L.h"
 #include "services/Msg_L.h"
@@ -239,8 +240,10 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         ImgWndUpdatePlacement(B, I, true);
         break;
     case EvtBufStatusChanged:
-        if (ImgIndexValid(B, I))
+        if (ImgIndexValid(B, I)) {
             ImgWndUpdateStatusTexts(B, I);
+            CalibrUpdateForm();
+        }
         break;
     case EvtBufHistRefresh:
         if (ContrastFormFollows(B, I))

@@ -21,7 +21,7 @@
 #include "imagebuffer/ImgTransfer_L.h"
 #include "imagewindow/ImageWindowInit.h"
 #include "imagewindow/ImgWnd_U.h"
-#include "measure/MeasureParams_L.h"
+#include "measure/MeasureInit.h"
 #include "panorama/Panorm2_H.h"
 #include "print/PrintInit.h"
 #include "print/PrintSettings_L.h"
@@ -172,7 +172,7 @@ void ProgInitFolders()
     GraphsInit();
     PrintInit();
     PrintSettingsInit();
-    MeasureParamsInit();
+    MeasureInit();
     ImgBuffWndInit();
     Panorm2Init();
     DBSettingsInit();
@@ -188,7 +188,7 @@ void ProgDoneFolders()
     ConfigUDone();
     Panorm2Done();
     ImgBuffWndDone();
-    MeasureParamsDone();
+    MeasureDone();
     PrintSettingsDone();
     PrintDone();
     GraphsDone();

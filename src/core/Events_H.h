@@ -298,6 +298,8 @@ enum TCmdEvent : int32_t {
     // The calibration form is shown (nPrm2 odd: Metric page visible; nPrm3
     // 1 Metric, 2 Intensity page active).
     EvtCmdShowCalibration = 3118,
+    // The magnification table is shown.
+    EvtCmdMagnTable = 3119,
     // Render the image into a back buffer: nPrm3 the address of a rectangle
     // or 0, nPrm4 the bitmap, fPrm5 the zoom code.
     EvtCmdRenderInto = 3127,

@@ -1,0 +1,70 @@
+#pragma once
+// The "Calibration" dialog: the user enters the true length of the
+// calibration tool drawn on the active image; the procedures are in
+// ImgCalibr_U.h.
+#include "measure/ImgCalibr_U.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class TScaleMonitor;
+
+class TImgCalibrForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TImgCalibrForm(QWidget *Parent = nullptr);
+    ~TImgCalibrForm() override;
+
+    void SetTable(TMagnTable &Table);
+    TMagnTable *Table() const { return FMagnTable; }
+    // The active image's calibration tool becomes its active tool (created
+    // when it has none): LineStripe or Circle on the Metric page, Cursor on
+    // the Intensity page.
+    void CalibrSelectTool();
+    void UpdateForm();
+    void CalibrShowImageDistance();
+    void CalibrApply();
+
+    QTabWidget *pctrlCalibrType;
+    QWidget *tsMetric;
+    QWidget *tsIntensityCalibr;
+    QLineEdit *edCurMetricDist;
+    QComboBox *cmbxUnits;
+    QCheckBox *chbxInverseUnits;
+    QGroupBox *grbxMagnification;
+    QComboBox *cmbxCurrMagn;
+    QLabel *labMagn;
+    QLabel *labCurrImgMagn;
+    QPushButton *btnImgMagn;
+    QPushButton *btnMagnTable;
+    QPushButton *btnMetrCalibr;
+    QCheckBox *chbxPromptSave;
+    QLineEdit *ledIntensityValue;
+    QComboBox *cmbxIntensUnits;
+    QPushButton *btnSetIntensUnitsName;
+    QPushButton *btnCalibrateIntensity;
+    QPushButton *btnResetIntensity;
+
+protected:
+    bool event(QEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
+    void hideEvent(QHideEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
+
+private:
+    TMagnTable *FMagnTable = nullptr;
+    int32_t FPrevToolType = -1;
+    TScaleMonitor *FScaleMonitor = nullptr;
+    bool FFilling = false;
+};
+
+// The single dialog; null until CalibrShowForm.
+extern QPointer<TImgCalibrForm> ImgCalibrForm;

@@ -1,0 +1,196 @@
+// The Calibration dialog: a tool of known length calibrates the active image
+// and the magnification table keeps the scale.
+#include "EventRecorder.h"
+#include "MessageBoxDriver.h"
+#include "TestBuffers.h"
+
+#include "app/Main_U.h"
+#include "core/Events_H.h"
+#include "core/Metric_H.h"
+#include "core/ProgOptions_H.h"
+#include "imagebuffer/ImgMetric_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "measure/ImgCalibr_F.h"
+#include "measure/ImgCalibr_L.h"
+#include "platform/Messages.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace testutil;
+
+namespace {
+
+class CalibrDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Events.Attach();
+        B = Buffers.New(QStringLiteral("CAL"), 2, 200, 100, itWord);
+        SavedBuff = ActImgBuff;
+        ActImgBuff = B;
+        SavedUnit = DefMetricUnit;
+        SavedInverse = InverseUnits;
+        SavedPrompt = MainCfgSettings.PromptSaveOnCalibrate;
+        SavedTable = MagnTable;
+        MagnTable.Items.clear();
+        DefMetricUnit = 3; // nm
+        MainCfgSettings.PromptSaveOnCalibrate = false;
+        ImgSetMagnification(B, 0, QStringLiteral("25000"));
+    }
+    void TearDown() override
+    {
+        CalibrFormDone();
+        ActImgBuff = SavedBuff;
+        DefMetricUnit = SavedUnit;
+        InverseUnits = SavedInverse;
+        MainCfgSettings.PromptSaveOnCalibrate = SavedPrompt;
+        MagnTable = SavedTable;
+        Events.Delivered();
+    }
+
+    // Shows the dialog as the menu does and draws the LineStripe it chose
+    // Length pixels long.
+    TImgCalibrForm &Show(int32_t Length)
+    {
+        EXPECT_TRUE(MainCommand(EvtCmdShowCalibration, 0, 3, 1, 0, 0, 0, 0));
+        EXPECT_TRUE(ImgCalibrForm && ImgCalibrForm->isVisible());
+        int32_t Tool = -1;
+        EXPECT_TRUE(ImgToolFindActive(B, 0, ttLineStripe, -1, Tool)) << "the dialog makes the tool";
+        ImgToolSetPoint(B, 0, Tool, 0, {20, 50});
+        ImgToolSetPoint(B, 0, Tool, 1, {20 + Length, 50});
+        return *ImgCalibrForm;
+    }
+    void Calibrate(TImgCalibrForm &F, const QString &Typed, const QString &Magn)
+    {
+        F.edCurMetricDist->clear();
+        QTest::keyClicks(F.edCurMetricDist, Typed);
+        F.cmbxCurrMagn->setEditText(Magn);
+        F.btnMetrCalibr->click();
+    }
+
+    TEventRecorder Events;
+    TTestBuffers Buffers{Events};
+    PImgBuffer B = nullptr;
+    PImgBuffer SavedBuff = nullptr;
+    int32_t SavedUnit = 0, SavedInverse = 0;
+    bool SavedPrompt = false;
+    TMagnTable SavedTable;
+};
+
+TEST_F(CalibrDialog, ATypedLengthCalibratesTheImageAndTheTable)
+{
+    TImgCalibrForm &F = Show(100);
+    EXPECT_EQ(F.pctrlCalibrType->currentIndex(), 0);
+    EXPECT_EQ(F.cmbxUnits->currentIndex(), 3);
+    EXPECT_EQ(F.windowTitle(), "Calibration: CAL[1] - " + ImgGetName(B, 0));
+    EXPECT_EQ(F.btnImgMagn->text(), "25000");
+
+    // The key filter keeps digits and makes either mark the decimal separator.
+    F.edCurMetricDist->clear();
+    QTest::keyClicks(F.edCurMetricDist, "12,5 nm");
+    EXPECT_EQ(F.edCurMetricDist->text(), "12.5");
+    Calibrate(F, "12,5 nm", "25000");
+
+    EXPECT_EQ(ImgGetUnitX(B, 0), 3);
+    EXPECT_NEAR(ImgGetPixelSizeX(B, 0), 12.5e-6 / 100, 1e-13); // mm per pixel
+    ASSERT_EQ(MagnTable.Items.size(), 1u);
+    EXPECT_EQ(MagnTable.Items[0].MagnValue, "25000");
+    EXPECT_EQ(MagnTable.Items[0].MagnUnits, "nm");
+    EXPECT_FALSE(MagnTable.Items[0].MagnAutoFlag);
+    EXPECT_NEAR(CalibrToolLength(MagnTable, "25000", true), 12.5, 1e-9);
+
+    // A second calibration at another magnification: the two fit a third.
+    ImgSetMagnification(B, 0, QStringLiteral("50000"));
+    Calibrate(F, "6.25", "50000");
+    ASSERT_EQ(MagnTable.Items.size(), 2u);
+    EXPECT_NEAR(CalibrToolLength(MagnTable, "100000", true), 3.125, 1e-9);
+    EXPECT_NEAR(MagnTableGetCalibr(MagnTable, "100000"), 3.125e-6 / 100, 1e-15);
+}
+
+TEST_F(CalibrDialog, RefusalsTellWhyAndChangeNothing)
+{
+    TImgCalibrForm &F = Show(100);
+    const double Size = ImgGetPixelSizeX(B, 0);
+    struct TCase {
+        const char *Name;
+        std::function<void()> Prepare;
+        QString Text;
+        QString Message;
+    };
+    const std::vector<TCase> Cases = {
+        {"pixels", [] { DefMetricUnit = 0; }, "12.5", "Illegal unit !"},
+        {"no number", [] {}, "", " is not a valid number."},
+        {"cursor", [this] { ImgToolSetCurrType(B, 0, ttCursor, -1); }, "12.5", "Illegal metric tool !"},
+        {"zero", [] {}, "0", "Illegal metric tool !"},
+    };
+    for (const TCase &C : Cases) {
+        DefMetricUnit = 3;
+        ImgToolSetCurrType(B, 0, ttLineStripe, -1);
+        C.Prepare();
+        TMessageBoxCollector Boxes;
+        F.edCurMetricDist->setText(C.Text);
+        F.cmbxCurrMagn->setEditText("25000");
+        EXPECT_FALSE(CalibrApplyText(MagnTable, F.edCurMetricDist->text(), "25000")) << C.Name;
+        EXPECT_EQ(Boxes.Texts, QStringList{C.Message}) << C.Name;
+        EXPECT_EQ(ImgGetPixelSizeX(B, 0), Size) << C.Name;
+        EXPECT_TRUE(MagnTable.Items.empty()) << C.Name;
+    }
+}
+
+TEST_F(CalibrDialog, FollowsTheImageAndTheProgramsMessages)
+{
+    TImgCalibrForm &F = Show(100);
+    // The length of the tool at the image's own scale, 1 nm a pixel.
+    ImgSetPixelSizeX(B, 0, 1e-6);
+    F.cmbxCurrMagn->setEditText("25000");
+    F.UpdateForm();
+    EXPECT_EQ(F.edCurMetricDist->text(), "100");
+    // Inverse units show reciprocals on an ordinary image.
+    InverseUnits = -1;
+    F.UpdateForm();
+    EXPECT_EQ(F.edCurMetricDist->text(), "0.01");
+    EXPECT_TRUE(F.chbxInverseUnits->isChecked());
+    EXPECT_EQ(F.cmbxUnits->itemText(3), "1/nm");
+    // "0.01" typed back under the inverse rule is 100 nm again.
+    EXPECT_TRUE(CalibrApplyText(MagnTable, "0.01", "25000"));
+    EXPECT_NEAR(ImgGetPixelSizeX(B, 0), 1e-6, 1e-12);
+    EXPECT_EQ(MagnTable.Items.at(0).MagnUnits, "1/nm");
+
+    TWndMessageEvent Hide11(MainMsgBroadcast, 11, 1);
+    QCoreApplication::sendEvent(&F, &Hide11);
+    EXPECT_TRUE(F.btnMetrCalibr->isHidden());
+    TWndMessageEvent Show11(MainMsgBroadcast, 11, 0);
+    QCoreApplication::sendEvent(&F, &Show11);
+    EXPECT_FALSE(F.btnMetrCalibr->isHidden());
+
+    // Closing gives the image back the tool type it had.
+    F.close();
+    int32_t Cur = -1;
+    ImgToolGetCurrType(B, 0, Cur);
+    EXPECT_EQ(Cur, ttCursor);
+}
+
+TEST_F(CalibrDialog, AskedToSaveAfterCalibrating)
+{
+    TImgCalibrForm &F = Show(100);
+    MainCfgSettings.PromptSaveOnCalibrate = true;
+    OnMessageBox([](TMessagesForm &M) {
+        EXPECT_EQ(M.lblMsg->text(), "Save calibrated image now?");
+        M.btnMsg1->click();
+    });
+    Events.Delivered();
+    Calibrate(F, "12.5", "25000");
+    bool Saved = false;
+    for (const TRecEvent &E : Events.Queued())
+        Saved |= E.Id == EvtBufSave && E.P2 == 0 && E.P3 == -1;
+    EXPECT_TRUE(Saved);
+}
+
+} // namespace
