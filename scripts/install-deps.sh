@@ -6,12 +6,13 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libgl-dev
-  zlib1g-dev libdeflate-dev libjpeg-dev libpcre2-dev libtiff-dev
+  zlib1g-dev libdeflate-dev libjpeg-dev libpcre2-dev libtiff-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xdg-utils
   # independent readers and writers that the tests run
   exif libjpeg-turbo-progs libtiff-tools python3 python3-minimal python3-tifffile libxml2-utils ffmpeg imagemagick
+  unrtf
   # the program on a virtual display, driven as a user drives it
   xvfb xauth xdotool openbox wmctrl
   # Qt's further image readers and writers; giflib writes GIF

@@ -1,0 +1,26 @@
+#pragma once
+// The program's RTF documents: a text table as bordered table rows, the
+// form the word processors, the clipboard and the text window take.
+#include "core/Type_H.h"
+
+#include <QtCore/QString>
+#include <cstdint>
+#include <functional>
+
+struct TRtfTableFont {
+    QString Name = QStringLiteral("Arial");
+    int32_t Size = 20; // "\fs": half-points
+    bool Bold = false;
+    bool Italic = false;
+};
+
+// The text of a cell for the document: "\", "{" and "}" escaped, characters
+// beyond ASCII as "\u" escapes (the document's code page holds few of them).
+QString RtfEscapeText(const QString &Text);
+// The whole document of T: columns as wide as their widest text (TextWidth,
+// in pixels at PixelsPerInch), short rows (fewer cells than columns) across
+// the table, row colours as highlights. A row claiming more cells than the
+// table has columns, or a table with fewer texts than it claims, raises
+// ERangeError.
+QString RtfTableDocument(const TStrGridTable &T, const TRtfTableFont &Font,
+                         const std::function<int32_t(const QString &)> &TextWidth, int32_t PixelsPerInch);

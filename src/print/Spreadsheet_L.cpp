@@ -1,0 +1,543 @@
+#include "print/Spreadsheet_L.h"
+
+#include "core/File_L.h"
+#include "core/Service_L.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
+
+#include <xlsxwriter.h>
+
+#include <map>
+#include <optional>
+
+namespace {
+constexpr int32_t SheetMaxRows = 1048576, SheetMaxCols = 16384;
+constexpr uint32_t NoFill = 0xFFFFFFFF;
+
+struct TSheetCell {
+    QVariant Value;
+    uint32_t Fill = NoFill;
+    int32_t Style = 0;
+};
+
+struct TSheet {
+    QString Name;
+    std::map<std::pair<int32_t, int32_t>, TSheetCell> Cells; // (row, column)
+};
+
+struct TWorkbook {
+    QString Name;
+    std::vector<TSheet> Sheets;
+    size_t Active = 0;
+};
+
+struct TSpreadsheet {
+    bool Visible = false;
+    std::vector<TWorkbook> Books;
+    size_t Active = 0;
+    // The selection: rows and columns.
+    int32_t SelRow1 = 1, SelCol1 = 1, SelRow2 = 1, SelCol2 = 1;
+};
+
+// The running spreadsheet, and whether the program holds it.
+std::optional<TSpreadsheet> g_sheetApp;
+bool g_sheetHeld = false;
+int32_t g_bookCounter = 0;
+
+bool SheetCellValid(int32_t Row, int32_t Col)
+{
+    return Row >= 1 && Row <= SheetMaxRows && Col >= 1 && Col <= SheetMaxCols;
+}
+
+TWorkbook *ActiveBook()
+{
+    if (!g_sheetHeld || g_sheetApp->Books.empty())
+        return nullptr;
+    return &g_sheetApp->Books[std::min(g_sheetApp->Active, g_sheetApp->Books.size() - 1)];
+}
+
+TSheet *ActiveSheet()
+{
+    TWorkbook *B = ActiveBook();
+    if (!B || B->Sheets.empty())
+        return nullptr;
+    return &B->Sheets[std::min(B->Active, B->Sheets.size() - 1)];
+}
+
+QString BookFileName(const TWorkbook &B)
+{
+    return ExcelReportsFolder() + B.Name + QStringLiteral(".xlsx");
+}
+
+// A name no workbook of this run and no file of the Reports folder has.
+QString NewBookName()
+{
+    for (;;) {
+        const QString N = QStringLiteral("Book%1").arg(++g_bookCounter);
+        if (!QFileInfo::exists(ExcelReportsFolder() + N + QStringLiteral(".xlsx")))
+            return N;
+    }
+}
+
+TWorkbook &AddBook()
+{
+    TWorkbook B;
+    B.Name = NewBookName();
+    B.Sheets.push_back({QStringLiteral("Sheet1"), {}});
+    g_sheetApp->Books.push_back(std::move(B));
+    g_sheetApp->Active = g_sheetApp->Books.size() - 1;
+    return g_sheetApp->Books.back();
+}
+
+lxw_format *CellFormat(lxw_workbook *W, std::map<std::pair<uint32_t, int32_t>, lxw_format *> &Formats,
+                       const TSheetCell &C)
+{
+    if (C.Fill == NoFill && C.Style == 0)
+        return nullptr;
+    lxw_format *&F = Formats[{C.Fill, C.Style}];
+    if (!F) {
+        F = workbook_add_format(W);
+        if (C.Fill != NoFill) {
+            // The sheet takes 0xRRGGBB.
+            const uint32_t Rgb = ((C.Fill & 0xFF) << 16) | (C.Fill & 0xFF00) | ((C.Fill >> 16) & 0xFF);
+            format_set_pattern(F, LXW_PATTERN_SOLID);
+            format_set_bg_color(F, Rgb);
+        }
+        if (C.Style & 1)
+            format_set_bold(F);
+        if (C.Style & 2)
+            format_set_italic(F);
+        if (C.Style & 4)
+            format_set_underline(F, LXW_UNDERLINE_SINGLE);
+        if (C.Style & 8)
+            format_set_font_strikeout(F);
+    }
+    return F;
+}
+
+bool WriteBook(const TWorkbook &B, const QString &FileName)
+{
+    QDir().mkpath(QFileInfo(FileName).absolutePath());
+    TFileReplace Out(FileName);
+    if (!Out.Valid() || !Out.Create())
+        return false;
+    const QByteArray Path = QFile::encodeName(Out.WorkName());
+    lxw_workbook *W = workbook_new(Path.constData());
+    if (!W)
+        return false;
+    std::map<std::pair<uint32_t, int32_t>, lxw_format *> Formats;
+    for (const TSheet &S : B.Sheets) {
+        lxw_worksheet *WS = workbook_add_worksheet(W, S.Name.toUtf8().constData());
+        if (!WS)
+            WS = workbook_add_worksheet(W, nullptr);
+        for (const auto &[Pos, C] : S.Cells) {
+            const lxw_row_t R = lxw_row_t(Pos.first - 1);
+            const lxw_col_t Col = lxw_col_t(Pos.second - 1);
+            lxw_format *F = CellFormat(W, Formats, C);
+            const int T = C.Value.typeId();
+            if (T == QMetaType::Double || T == QMetaType::Int || T == QMetaType::LongLong ||
+                T == QMetaType::UInt || T == QMetaType::Float) {
+                worksheet_write_number(WS, R, Col, C.Value.toDouble(), F);
+            } else {
+                const QString Text = C.Value.toString();
+                if (Text.isEmpty())
+                    worksheet_write_blank(WS, R, Col, F);
+                else
+                    worksheet_write_string(WS, R, Col, Text.toUtf8().constData(), F);
+            }
+        }
+    }
+    if (workbook_close(W) != LXW_NO_ERROR)
+        return false;
+    return Out.Commit();
+}
+
+bool WriteAndOpen()
+{
+    if (!g_sheetHeld)
+        return false;
+    bool Ok = true;
+    for (const TWorkbook &B : g_sheetApp->Books)
+        Ok = WriteBook(B, BookFileName(B)) && Ok;
+    if (const TWorkbook *A = ActiveBook(); A && ExcelOpenFileHook)
+        Ok = ExcelOpenFileHook(BookFileName(*A)) && Ok;
+    return Ok;
+}
+
+} // namespace
+
+bool DesktopHasHandler(const QString &MimeType)
+{
+    QProcess P;
+    P.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), MimeType});
+    if (!P.waitForFinished(5000))
+        return false;
+    return P.exitCode() == 0 && !P.readAllStandardOutput().trimmed().isEmpty();
+}
+
+std::function<bool()> ExcelInstalledHook = [] {
+    return DesktopHasHandler(QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
+};
+std::function<bool(const QString &)> ExcelOpenFileHook = [](const QString &F) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(F));
+};
+
+QString ExcelReportsFolder()
+{
+    return SvcGetDocumentsFolder() + QStringLiteral("/Reports/");
+}
+
+bool ExcelIsInstalled()
+{
+    return ExcelInstalledHook && ExcelInstalledHook();
+}
+
+bool ExcelConnect()
+{
+    if (!g_sheetHeld && g_sheetApp)
+        g_sheetHeld = true;
+    return g_sheetHeld;
+}
+
+bool ExcelIsActive()
+{
+    return g_sheetHeld;
+}
+
+bool ExcelStart(bool Visible)
+{
+    if (ExcelConnect())
+        return true;
+    g_sheetApp.emplace();
+    g_sheetHeld = true;
+    AddBook();
+    if (Visible)
+        ExcelSetVisible(true);
+    return true;
+}
+
+bool ExcelSetVisible(bool Visible)
+{
+    if (!g_sheetHeld)
+        return false;
+    g_sheetApp->Visible = Visible;
+    if (Visible)
+        WriteAndOpen();
+    return true;
+}
+
+bool ExcelGetVisible(bool &Visible)
+{
+    if (!g_sheetHeld)
+        return false;
+    Visible = g_sheetApp->Visible;
+    return true;
+}
+
+bool ExcelQuit()
+{
+    g_sheetApp.reset();
+    g_sheetHeld = false;
+    return true;
+}
+
+QString ExcelGetFileExt()
+{
+    return QStringLiteral("XLSX");
+}
+
+int32_t ExcelGetWorkbookCount()
+{
+    return g_sheetHeld ? int32_t(g_sheetApp->Books.size()) : -1;
+}
+
+QString ExcelGetActiveWorkbookName()
+{
+    const TWorkbook *B = ActiveBook();
+    return B ? B->Name : QString();
+}
+
+bool ExcelActivateWorkbook(const QString &Name)
+{
+    if (!g_sheetHeld || g_sheetApp->Books.empty())
+        return false;
+    if (Name.isEmpty())
+        return true;
+    auto &Books = g_sheetApp->Books;
+    for (size_t i = 0; i < Books.size(); ++i)
+        if (Books[i].Name.compare(Name, Qt::CaseInsensitive) == 0 ||
+            (Books[i].Name + QStringLiteral(".xlsx")).compare(Name, Qt::CaseInsensitive) == 0) {
+            g_sheetApp->Active = i;
+            return true;
+        }
+    return false;
+}
+
+bool ExcelOpenOrCreateWorkbook(const QString &Name, const QString &)
+{
+    if (!g_sheetHeld)
+        return false;
+    if (Name.isEmpty()) {
+        if (g_sheetApp->Books.empty())
+            AddBook();
+        return true;
+    }
+    if (ExcelActivateWorkbook(Name))
+        return true;
+    AddBook().Name = QFileInfo(Name).completeBaseName();
+    return true;
+}
+
+bool ExcelSaveActiveWorkbookAs(const QString &FileName)
+{
+    const TWorkbook *B = ActiveBook();
+    return B && WriteBook(*B, FileName);
+}
+
+bool ExcelCloseWorkbook(const QString &Name)
+{
+    if (!g_sheetHeld || g_sheetApp->Books.empty())
+        return false;
+    auto &Books = g_sheetApp->Books;
+    size_t K = g_sheetApp->Active;
+    if (!Name.isEmpty()) {
+        K = Books.size();
+        for (size_t i = 0; i < Books.size(); ++i)
+            if (Books[i].Name == Name || Books[i].Name + QStringLiteral(".xlsx") == Name)
+                K = i;
+        if (K == Books.size())
+            return false;
+    }
+    Books.erase(Books.begin() + std::ptrdiff_t(std::min(K, Books.size() - 1)));
+    g_sheetApp->Active = Books.empty() ? 0 : std::min(g_sheetApp->Active, Books.size() - 1);
+    return true;
+}
+
+int32_t ExcelGetSheetCount()
+{
+    const TWorkbook *B = ActiveBook();
+    return B ? int32_t(B->Sheets.size()) : -1;
+}
+
+QString ExcelGetSheetName(int32_t Index)
+{
+    const TWorkbook *B = ActiveBook();
+    if (!B || Index < 0 || size_t(Index) >= B->Sheets.size())
+        return QString();
+    return B->Sheets[size_t(Index)].Name;
+}
+
+QString ExcelGetActiveSheetName()
+{
+    const TSheet *S = ActiveSheet();
+    return S ? S->Name : QString();
+}
+
+bool ExcelActivateSheet(const QString &Name)
+{
+    TWorkbook *B = ActiveBook();
+    if (!B || B->Sheets.empty())
+        return false;
+    if (Name.isEmpty())
+        return true;
+    for (size_t i = 0; i < B->Sheets.size(); ++i)
+        if (B->Sheets[i].Name == Name) {
+            B->Active = i;
+            return true;
+        }
+    return false;
+}
+
+bool ExcelAddWorksheet()
+{
+    if (!g_sheetHeld)
+        return false;
+    TWorkbook *B = ActiveBook();
+    if (!B) {
+        AddBook();
+        return true;
+    }
+    B->Sheets.push_back({QStringLiteral("Sheet%1").arg(B->Sheets.size() + 1), {}});
+    B->Active = B->Sheets.size() - 1;
+    return true;
+}
+
+bool ExcelAddSheet(const QString &WorkbookName, const QString &SheetName)
+{
+    if (!ExcelActivateWorkbook(WorkbookName.isEmpty() ? ExcelGetActiveWorkbookName() : WorkbookName))
+        return false;
+    if (!SheetName.isEmpty() && ExcelActivateSheet(SheetName))
+        return true;
+    ExcelAddWorksheet();
+    if (!SheetName.isEmpty())
+        ActiveSheet()->Name = SheetName;
+    return true;
+}
+
+bool ExcelGetUsedRange(int32_t &Row, int32_t &Col, int32_t &RowCount, int32_t &ColCount,
+                       const QString &WorkbookName, const QString &SheetName)
+{
+    Row = Col = RowCount = ColCount = -1;
+    const size_t KeepBook = g_sheetHeld ? g_sheetApp->Active : 0;
+    if (!ExcelActivateWorkbook(WorkbookName))
+        return false;
+    TWorkbook *B = ActiveBook();
+    const TSheet *S = nullptr;
+    for (const TSheet &X : B->Sheets)
+        if (SheetName.isEmpty() ? &X == ActiveSheet() : X.Name == SheetName)
+            S = &X;
+    g_sheetApp->Active = KeepBook;
+    if (!S)
+        return false;
+    int32_t R1 = SheetMaxRows, C1 = SheetMaxCols, R2 = 0, C2 = 0;
+    for (const auto &[Pos, C] : S->Cells) {
+        if (C.Value.toString().isEmpty() && C.Fill == NoFill && C.Value.typeId() != QMetaType::Double &&
+            C.Value.typeId() != QMetaType::Int)
+            continue;
+        R1 = std::min(R1, Pos.first);
+        R2 = std::max(R2, Pos.first);
+        C1 = std::min(C1, Pos.second);
+        C2 = std::max(C2, Pos.second);
+    }
+    if (R2 == 0) {
+        Row = Col = RowCount = ColCount = 1;
+        return true;
+    }
+    Row = R1;
+    Col = C1;
+    RowCount = R2 - R1 + 1;
+    ColCount = C2 - C1 + 1;
+    return true;
+}
+
+bool ExcelSetCell(int32_t Col, int32_t Row, const QString &Value)
+{
+    ExcelStart(true);
+    TSheet *S = ActiveSheet();
+    if (!S || !SheetCellValid(Row, Col))
+        return false;
+    S->Cells[{Row, Col}].Value = Value;
+    return true;
+}
+
+bool ExcelGetCellText(int32_t Col, int32_t Row, QString &Text)
+{
+    const TSheet *S = ActiveSheet();
+    if (!S)
+        return false;
+    const auto It = S->Cells.find({Row, Col});
+    Text = It == S->Cells.end() ? QString() : It->second.Value.toString();
+    return true;
+}
+
+void ExcelClearRange(int32_t Row1, int32_t Col1, int32_t Row2, int32_t Col2, const QString &WorkbookName,
+                     const QString &SheetName)
+{
+    if (!ExcelActivateWorkbook(WorkbookName) || !ExcelActivateSheet(SheetName))
+        return;
+    TSheet *S = ActiveSheet();
+    for (auto It = S->Cells.begin(); It != S->Cells.end();) {
+        const auto [R, C] = It->first;
+        if (R >= Row1 && R <= Row2 && C >= Col1 && C <= Col2)
+            It = S->Cells.erase(It);
+        else
+            ++It;
+    }
+}
+
+bool ExcelSelectRange(const QString &WorkbookName, const QString &SheetName, int32_t Row1, int32_t Col1,
+                      int32_t Row2, int32_t Col2)
+{
+    if (!ExcelConnect())
+        ExcelStart(true);
+    if (!ExcelActivateWorkbook(WorkbookName) || !ExcelActivateSheet(SheetName) ||
+        !SheetCellValid(Row1, Col1) || !SheetCellValid(Row2, Col2))
+        return false;
+    g_sheetApp->SelRow1 = std::min(Row1, Row2);
+    g_sheetApp->SelRow2 = std::max(Row1, Row2);
+    g_sheetApp->SelCol1 = std::min(Col1, Col2);
+    g_sheetApp->SelCol2 = std::max(Col1, Col2);
+    return true;
+}
+
+bool ExcelSetSelectionFontStyle(int32_t Style, const QString &WorkbookName, const QString &SheetName)
+{
+    if (!ExcelActivateWorkbook(WorkbookName) || !ExcelActivateSheet(SheetName))
+        return false;
+    TSheet *S = ActiveSheet();
+    const TSpreadsheet &A = *g_sheetApp;
+    // Only cells that exist carry a style: an empty selection stays empty.
+    for (auto &[Pos, C] : S->Cells)
+        if (Pos.first >= A.SelRow1 && Pos.first <= A.SelRow2 && Pos.second >= A.SelCol1 &&
+            Pos.second <= A.SelCol2)
+            C.Style = Style & 15;
+    return true;
+}
+
+bool ExcelSetRangeColor(uint32_t Color, const QString &WorkbookName, const QString &SheetName, int32_t Row1,
+                        int32_t Col1, int32_t Row2, int32_t Col2)
+{
+    if (!ExcelSelectRange(WorkbookName, SheetName, Row1, Col1, Row2, Col2))
+        return false;
+    TSheet *S = ActiveSheet();
+    const TSpreadsheet &A = *g_sheetApp;
+    if (int64_t(A.SelRow2 - A.SelRow1 + 1) * (A.SelCol2 - A.SelCol1 + 1) > 1000000)
+        return false; // fills are kept per cell
+    for (int32_t R = A.SelRow1; R <= A.SelRow2; ++R)
+        for (int32_t C = A.SelCol1; C <= A.SelCol2; ++C)
+            S->Cells[{R, C}].Fill = Color & 0xFFFFFF;
+    return true;
+}
+
+bool ExcelSetRowColor(int32_t Row, uint32_t Color, int32_t LastCol)
+{
+    TSheet *S = ActiveSheet();
+    if (!S)
+        return false;
+    if (LastCol == -1) {
+        int32_t R, C, NR, NC;
+        ExcelGetUsedRange(R, C, NR, NC, QString(), QString());
+        LastCol = C + NC - 1;
+    }
+    return ExcelSetRangeColor(Color, QString(), QString(), Row, 1, Row, LastCol);
+}
+
+bool ExcelPutTable(const std::vector<std::vector<QVariant>> &Table, int32_t, int32_t Cols, int32_t Rows,
+                   int32_t Col0, int32_t Row0, bool, bool Clear, const QString &Caption,
+                   const QString &WorkbookName, const QString &SheetName)
+{
+    ExcelStart(true);
+    if (!ExcelActivateWorkbook(WorkbookName) || !ExcelActivateSheet(SheetName))
+        return false;
+    const int64_t LastRow = int64_t(Row0) + Rows, LastCol = int64_t(Col0) + Cols - 1;
+    if (Rows < 0 || Cols < 0 || !SheetCellValid(Row0, Col0) || LastRow > SheetMaxRows ||
+        LastCol > SheetMaxCols || Table.size() < size_t(Rows))
+        return false;
+    for (int32_t r = 0; r < Rows; ++r)
+        if (Table[size_t(r)].size() < size_t(Cols))
+            return false;
+    if (Clear)
+        ExcelClearRange(Row0, Col0, int32_t(LastRow) + 1, int32_t(LastCol) + 1, QString(), QString());
+    TSheet *S = ActiveSheet();
+    if (!Caption.isEmpty())
+        S->Cells[{Row0, Col0}].Value = Caption;
+    for (int32_t r = 0; r < Rows; ++r)
+        for (int32_t c = 0; c < Cols; ++c)
+            S->Cells[{Row0 + 1 + r, Col0 + c}].Value = Table[size_t(r)][size_t(c)];
+    return true;
+}
+
+void SpreadsheetInit()
+{
+    ExcelQuit();
+    g_bookCounter = 0;
+}
+
+void SpreadsheetDone()
+{
+    SpreadsheetInit();
+}

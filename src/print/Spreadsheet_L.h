@@ -1,0 +1,86 @@
+#pragma once
+// The program's spreadsheet: workbooks of sheets of cells that reports,
+// exports and tables write into, held while the program runs. Made visible,
+// each workbook is written as an .xlsx file into the kept "Reports" folder
+// under the documents folder and opened with the desktop's handler (the
+// program never deletes those files, so edits made there are not lost).
+// Rows and columns count from 1. Main thread only.
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Whether the desktop can open workbooks; the default asks for a default
+// handler of the .xlsx type. Tests replace it.
+extern std::function<bool()> ExcelInstalledHook;
+// Opens a written workbook file; the default hands it to the desktop.
+extern std::function<bool(const QString &FileName)> ExcelOpenFileHook;
+// Whether the desktop has a default application for the MIME type.
+bool DesktopHasHandler(const QString &MimeType);
+// The folder the workbooks are written into, ending with "/".
+QString ExcelReportsFolder();
+
+// ---- application ----
+bool ExcelIsInstalled();
+// Attaches to the program's spreadsheet when one was started and not quit.
+bool ExcelConnect();
+bool ExcelIsActive();
+// Connects, or starts one with a workbook of one sheet.
+bool ExcelStart(bool Visible);
+// Visible: every workbook is written and the active one opened.
+bool ExcelSetVisible(bool Visible);
+// False, forgetting the spreadsheet, when none is held.
+bool ExcelGetVisible(bool &Visible);
+// Closes every workbook without writing it and ends the spreadsheet.
+bool ExcelQuit();
+QString ExcelGetFileExt();
+
+// ---- workbooks ----
+int32_t ExcelGetWorkbookCount();
+QString ExcelGetActiveWorkbookName();
+// Empty Name: the active workbook; else the one of that name (with or
+// without the extension, any case).
+bool ExcelActivateWorkbook(const QString &Name);
+// Empty Name: the active workbook, or a new one. Dir is not used: workbooks
+// live in the Reports folder.
+bool ExcelOpenOrCreateWorkbook(const QString &Name, const QString &Dir);
+// Writes the active workbook to FileName (.xlsx); false when it cannot.
+bool ExcelSaveActiveWorkbookAs(const QString &FileName);
+bool ExcelCloseWorkbook(const QString &Name);
+
+// ---- sheets ----
+int32_t ExcelGetSheetCount();
+QString ExcelGetSheetName(int32_t Index);
+QString ExcelGetActiveSheetName();
+bool ExcelActivateSheet(const QString &Name);
+bool ExcelAddWorksheet();
+bool ExcelAddSheet(const QString &WorkbookName, const QString &SheetName);
+// The used area of a sheet (A1 when it is empty); all -1 when not found.
+bool ExcelGetUsedRange(int32_t &Row, int32_t &Col, int32_t &RowCount, int32_t &ColCount,
+                       const QString &WorkbookName, const QString &SheetName);
+
+// ---- cells ----
+bool ExcelSetCell(int32_t Col, int32_t Row, const QString &Value);
+bool ExcelGetCellText(int32_t Col, int32_t Row, QString &Text);
+void ExcelClearRange(int32_t Row1, int32_t Col1, int32_t Row2, int32_t Col2,
+                     const QString &WorkbookName, const QString &SheetName);
+bool ExcelSelectRange(const QString &WorkbookName, const QString &SheetName, int32_t Row1,
+                      int32_t Col1, int32_t Row2, int32_t Col2);
+// Bits 1 bold, 2 italic, 4 underline, 8 strike-through, for the selection.
+bool ExcelSetSelectionFontStyle(int32_t Style, const QString &WorkbookName, const QString &SheetName);
+// Colours are 0x00BBGGRR. LastCol -1: the sheet's last used column.
+bool ExcelSetRowColor(int32_t Row, uint32_t Color, int32_t LastCol);
+bool ExcelSetRangeColor(uint32_t Color, const QString &WorkbookName, const QString &SheetName,
+                        int32_t Row1, int32_t Col1, int32_t Row2, int32_t Col2);
+// Table[r][c] into rows Row0 + 1 .. Row0 + Rows and columns Col0 ..
+// Col0 + Cols - 1 (the row Row0 holds the caption when there is one). Texts,
+// integers and doubles; anything else is written as its text. Charts are not
+// drawn. False for a table smaller than Rows x Cols or outside the sheet.
+bool ExcelPutTable(const std::vector<std::vector<QVariant>> &Table, int32_t VarType, int32_t Cols,
+                   int32_t Rows, int32_t Col0, int32_t Row0, bool Chart, bool Clear,
+                   const QString &Caption, const QString &WorkbookName, const QString &SheetName);
+
+// Module start and end: nothing held.
+void SpreadsheetInit();
+void SpreadsheetDone();

@@ -1,0 +1,263 @@
+// Measurement reports: the workbook, the clipboard, the word processor's RTF,
+// the text window and the printer get the same table.
+#include "EventRecorder.h"
+#include "MessageBoxDriver.h"
+#include "PythonRun.h"
+#include "TestBuffers.h"
+
+#include "core/Array_L.h"
+#include "core/Metric_H.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgView_L.h"
+#include "measure/MeasuringParamSelect_U.h"
+#include "print/Spreadsheet_L.h"
+#include "print/TxtBuff_F.h"
+#include "print/TxtBuff_L.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QMimeData>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QPlainTextEdit>
+#include <gtest/gtest.h>
+
+using namespace testutil;
+
+namespace {
+
+// Every cell of the first sheet as "A1=value", and the fill of coloured
+// cells as "A1#RRGGBB", read with Python's zipfile and xml.etree.
+const char *const ReadWorkbook = R"(
+import sys, zipfile, xml.etree.ElementTree as ET
+ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
+z = zipfile.ZipFile(sys.argv[1])
+strings = []
+if 'xl/sharedStrings.xml' in z.namelist():
+    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).findall('m:si', ns):
+        strings.append(''.join(t.text or '' for t in si.iter('{%s}t' % ns['m'])))
+styles = ET.fromstring(z.read('xl/styles.xml'))
+fills = [f.find('m:patternFill/m:fgColor', ns) for f in styles.findall('m:fills/m:fill', ns)]
+xfs = styles.findall('m:cellXfs/m:xf', ns)
+sheet = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
+for c in sheet.iter('{%s}c' % ns['m']):
+    v = c.find('m:v', ns)
+    if v is not None:
+        print('%s=%s' % (c.get('r'), strings[int(v.text)] if c.get('t') == 's' else '%.15g' % float(v.text)))
+    s = int(c.get('s', '0'))
+    fill = fills[int(xfs[s].get('fillId', '0'))] if s < len(xfs) else None
+    if fill is not None and fill.get('rgb'):
+        print('%s#%s' % (c.get('r'), fill.get('rgb')[2:]))
+)";
+
+class MeasureReport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Events.Attach();
+        MeasureInitParamTable();
+        MeasureImgTable = {};
+        SavedUnit = DefMetricUnit;
+        DefMetricUnit = 0;
+        B = Buffers.New(QStringLiteral("REP"), 3, 100, 100, itWord);
+        for (int32_t I = 0; I < 3; ++I) {
+            const int32_t H = ImgGetDataHandle(B, I);
+            TArrSession S(H, ArrSessionWrite);
+            std::fill_n(static_cast<uint16_t *>(ArrGetData(H)), 100 * 100, uint16_t(1));
+            ImgSetBkgVisTools(B, I, true);
+            for (const int32_t T : {ttLine, ttRectangle, ttCircle})
+                ImgSetToolBkgVisible(B, I, T, true);
+            ImgSetToolBkgVisible(B, I, ttCursor, false);
+            ImgToolSetCurrType(B, I, ttLine, -1);
+        }
+        for (const int32_t T : {ttCursor, ttLine, ttRectangle, ttCircle})
+            B->VisBtnToolsWnd[size_t(T)] = true;
+        ImgSetSelected(B, 0, true);
+        ImgSetSelected(B, 1, true);
+        Tool(0, ttLine, {{10, 10}, {13, 14}});
+        Tool(0, ttRectangle, {{20, 20}, {30, 30}}, 10, 10);
+        Tool(0, ttCircle, {{50, 50}}, 3);
+        Tool(1, ttLine, {{0, 0}, {6, 8}});
+        Tool(2, ttLine, {{0, 0}, {60, 80}}); // not selected: not reported
+        for (const char *K : MeasureSummaryKeys)
+            MeasureSetSummaryParam(QString::fromLatin1(K), false);
+        for (const char *K : {"<$Image$>", "<$Tool$>", "<$N$>", "<$Length$>", "<$Area$>", "<$Min$>"})
+            MeasureSetSummaryParam(QString::fromLatin1(K), true);
+        MeasureSetCopyCaptions(true);
+        MeasureSetCalcStatistic(true);
+        ExcelInstalledHook = [] { return true; };
+        ExcelOpenFileHook = [this](const QString &F) {
+            Opened << F;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        DefMetricUnit = SavedUnit;
+        ExcelQuit();
+        MeasureColorStats.clear();
+        MeasureImgTable = {};
+        MeasureStatTable = {};
+        MeasureInitParamTable();
+        Events.Delivered();
+    }
+    void Tool(int32_t I, int32_t Type, std::initializer_list<TDoublePoint> Points, double P0 = 0, double P1 = 0)
+    {
+        const int32_t T = ImgToolCreate(B, I, Type, -1);
+        ASSERT_GE(T, 0);
+        int32_t k = 0;
+        for (const TDoublePoint &P : Points)
+            ImgToolSetDblPoint(B, I, T, k++, P.X, P.Y);
+        if (P0 != 0)
+            ImgToolSetParam(B, I, T, 0, P0);
+        if (P1 != 0)
+            ImgToolSetParam(B, I, T, 1, P1);
+        ImgToolSetVisible(B, I, T, true);
+    }
+    QStringList Workbook()
+    {
+        EXPECT_FALSE(Opened.isEmpty());
+        return Opened.isEmpty() ? QStringList()
+                                : QString::fromUtf8(PythonRun(ReadWorkbook, {Opened.last()})).split('\n', Qt::SkipEmptyParts);
+    }
+
+    TEventRecorder Events;
+    TTestBuffers Buffers{Events};
+    PImgBuffer B = nullptr;
+    int32_t SavedUnit = 0;
+    QStringList Opened;
+};
+
+TEST_F(MeasureReport, TheWorkbookHoldsTheGridWithColumnStatistics)
+{
+    MeasureExportToTarget(B, 0);
+    const QString N0 = ImgGetName(B, 0), N1 = ImgGetName(B, 1);
+    const QStringList Expected = {
+        // Row 1 stays empty; the statistics labels take column A.
+        "B2=Image", "C2=Tool", "D2=N", "E2=Length", "F2=Area", "G2=Min",
+        "B3=" + N0, "C3=" + ImgToolTypeName(ttLine), "D3=1", "E3=5", "G3=1",
+        "B4=" + N0, "C4=" + ImgToolTypeName(ttRectangle), "D4=1", "F4=100", "G4=1",
+        "B5=" + N0, "C5=" + ImgToolTypeName(ttCircle), "D5=1", "F5=28.27", "G5=1",
+        "B6=" + N1, "C6=" + ImgToolTypeName(ttLine), "D6=1", "E6=10", "G6=1",
+        "A8=Sum", "E8=15", "F8=128.27", "G8=4",
+        "A9=Mean", "E9=7.5", "F9=64.135", "G9=1",
+        "A10=Min", "E10=5", "F10=28.27", "G10=1",
+        "A11=Max", "E11=10", "F11=100", "G11=1",
+    };
+    QStringList Got = Workbook();
+    EXPECT_EQ(Got.join(' ').toStdString(), Expected.join(' ').toStdString());
+    EXPECT_TRUE(Opened.last().startsWith(ExcelReportsFolder()));
+
+    // A second report goes below with one empty row between, into the same
+    // workbook, which the desktop is asked to show again.
+    MeasureSetCalcStatistic(false);
+    MeasureExportToTarget(B, 0);
+    Got = Workbook();
+    EXPECT_TRUE(Got.contains("A13=Image")) << Got.join(' ').toStdString();
+    EXPECT_TRUE(Got.contains("D17=10"));
+    EXPECT_EQ(Opened.size(), 2);
+    EXPECT_EQ(Opened[0], Opened[1]);
+}
+
+TEST_F(MeasureReport, TheColourSummaryColoursItsRows)
+{
+    MeasureParams.bSummaryByColor = true;
+    MeasureColorStats = {{0x0000FF, 2, 12.5}, {0x00FF00, 1, 3}};
+    MeasureExportToTarget(B, 0);
+    const QStringList Got = Workbook();
+    for (const char *Cell : {"A2=Color", "D2=Area", "A3=#FF0000", "B3=pixels", "C3=2", "D3=12.5",
+                             "A3#FF0000", "D3#FF0000", "A4#00FF00", "C4=1"})
+        EXPECT_TRUE(Got.contains(Cell)) << Cell << " in " << Got.join(' ').toStdString();
+    EXPECT_FALSE(Got.contains("A2#FFFFFF"));
+}
+
+TEST_F(MeasureReport, TextTargetsGetTheSameTable)
+{
+    MeasureUpdateVisibility(B);
+    TStrGridTable T;
+    ASSERT_TRUE(MeasureBuildTextTable(B, T));
+    ASSERT_EQ(T.nLenX, 7);
+    ASSERT_EQ(T.nLenY, 10); // captions, 4 tools, 5 statistics rows
+
+    // The clipboard's text read by Python's csv module.
+    MeasureExportToTarget(B, 3);
+    const QString Clip = QGuiApplication::clipboard()->text();
+    const QStringList Rows = QString::fromUtf8(
+        PythonRun("import csv, sys\nfor r in csv.reader(sys.stdin, delimiter='\\t'): print('|'.join(r))", {},
+                  Clip.toUtf8())).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(Rows.size(), 10);
+    EXPECT_EQ(Rows[0], "|Image|Tool|N|Length|Area|Min");
+    EXPECT_EQ(Rows[5], "||||||");
+    EXPECT_EQ(Rows[6], "Sum||||15|128.27|4");
+    EXPECT_EQ(Rows[7].section('|', 4, 4), "7.5");
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat("text/rtf"));
+
+    // The word processor's document read by unrtf.
+    QStringList Docs;
+    TxtBuffWordInstalledHook = [] { return true; };
+    TxtBuffOpenDocumentHook = [&Docs](const QString &F) {
+        Docs << F;
+        return true;
+    };
+    MeasureExportToTarget(B, 1);
+    ASSERT_EQ(Docs.size(), 1);
+    QProcess U;
+    U.start("unrtf", {"--text", Docs[0]});
+    ASSERT_TRUE(U.waitForFinished(20000));
+    const QString Text = QString::fromUtf8(U.readAllStandardOutput());
+    for (const char *W : {"Length", "128.27", "7.5", "Sum", "Max"})
+        EXPECT_TRUE(Text.contains(W)) << W << " in " << Text.toStdString();
+
+    // The text window.
+    MeasureExportToTarget(B, 4);
+    ASSERT_TRUE(TxtEditorForm);
+    EXPECT_TRUE(TxtEditorForm->TextBuffREdit->toPlainText().contains("Mean\t\t\t\t7.5\t64.135\t1"));
+
+    // The printer, as a PDF file; without a printer the user is told.
+    const QString Pdf = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/report.pdf";
+    TxtBuffPrinterHook = [&Pdf](QPrinter &P) {
+        P.setOutputFormat(QPrinter::PdfFormat);
+        P.setOutputFileName(Pdf);
+        return true;
+    };
+    MeasureExportToTarget(B, 5);
+    QFile F(Pdf);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(F.read(5) == "%PDF-");
+    TxtBuffPrinterHook = [](QPrinter &) { return false; };
+    TMessageBoxCollector Boxes;
+    MeasureExportToTarget(B, 5);
+    EXPECT_EQ(Boxes.Texts, QStringList{"No printer installed!"});
+}
+
+TEST_F(MeasureReport, WhichImagesAndTypesAreReported)
+{
+    // No image selected: the active one only.
+    for (int32_t I = 0; I < 3; ++I)
+        ImgSetSelected(B, I, false);
+    ImgBuffActivate(B, 1, 0);
+    MeasureBuildImgTable(B);
+    ASSERT_EQ(MeasureImgTable.ImgTable.size(), 1u);
+    EXPECT_EQ(MeasureImgTable.ImgTable[0].nImgInd, 1);
+
+    // The first image shows Lines, the second does not: the last decides the
+    // flag, but two shown types make the summary the active type.
+    ImgSetSelected(B, 0, true);
+    ImgSetSelected(B, 2, true);
+    ImgSetToolBkgVisible(B, 2, ttLine, false);
+    ImgToolSetCurrType(B, 2, ttRectangle, -1);
+    MeasureBuildImgTable(B);
+    MeasureUpdateVisibility(B);
+    EXPECT_FALSE(MeasureParams.ToolTypeRec[size_t(MeasureFindToolType(ttLine))].bVisibleToolType);
+    EXPECT_EQ(MeasureParams.nActiveToolType, 24);
+    // No Polygon anywhere: its own parameters are not visible in the summary.
+    const auto &S = MeasureParams.ToolTypeRec[size_t(MeasureFindToolType(24))];
+    EXPECT_FALSE(S.Param[size_t(MeasureFindParam(MeasureFindToolType(24), "<$Prev. Segm$>"))].bVisibleParam);
+    EXPECT_TRUE(S.Param[size_t(MeasureFindParam(MeasureFindToolType(24), "<$Length$>"))].bVisibleParam);
+}
+
+} // namespace
