@@ -535,6 +535,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"spc_header", FuzzSpcHeader},
     {"spc_math", FuzzSpcMath},
     {"magn_table", FuzzMagnTable},
+    {"graph_viewer", FuzzGraphViewer},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

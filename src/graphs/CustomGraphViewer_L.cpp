@@ -292,10 +292,10 @@ void GraphViewerSetVisibleMinX(int32_t iWnd, double Value) { SetField(iWnd, &TCu
 
 void GraphViewerSetVisibleMaxX(int32_t iWnd, double Value) { SetField(iWnd, &TCustomGraphViewer::dVisMaxX, Value); }
 
-void GraphViewerUpdate(int32_t iWnd, bool)
+void GraphViewerUpdate(int32_t iWnd, bool UpdateCursor)
 {
-    if (const TCustomGraphViewer *W = V(iWnd))
-        W->RepaintView();
+    if (TCustomGraphViewer *W = V(iWnd))
+        W->UpdateViewer(UpdateCursor);
 }
 
 void GraphViewerRepaint(int32_t iWnd) { GraphViewerUpdate(iWnd, false); }

@@ -318,6 +318,9 @@ void TGraphChartView::mousePressEvent(QMouseEvent *Event)
 void TGraphChartView::mouseMoveEvent(QMouseEvent *Event)
 {
     GraphViewerRouteMouseMove(FWnd, Event->position());
+    if (const TCustomGraphViewer *V = GraphViewerGet(FWnd))
+        if (const int32_t Shape = V->MouseCursorShape(Event->position()); Shape >= 0)
+            viewport()->setCursor(Qt::CursorShape(Shape));
     Event->accept();
 }
 

@@ -1136,6 +1136,46 @@ void TCustomGraphViewer::OnKeyDown(uint16_t Key)
     SetCursorPosByIndex(nActCursor, std::clamp(GetCursorPosIndex(nActCursor) + Step, 0, n - 1));
 }
 
+int32_t TCustomGraphViewer::MouseCursorShape(const QPointF &P) const
+{
+    switch (nMousePlace) {
+    case GvPlaceColorRanges:
+        return -1;
+    case GvPlaceBelowXLeft:
+    case GvPlaceBelowXRight:
+        return bChangeableVisibleMinMax ? (nMouseMode == GvModeShiftX ? Qt::OpenHandCursor : Qt::SizeHorCursor) : -1;
+    case GvPlaceLeftOfYUpper:
+    case GvPlaceLeftOfYLower:
+        return bChangeableVisibleMinMax ? (nMouseMode == GvModeShiftY ? Qt::OpenHandCursor : Qt::SizeVerCursor) : -1;
+    case GvPlacePlot:
+        break;
+    default:
+        return Qt::ArrowCursor;
+    }
+    if ((bGraphDragging || nMouseMode == GvModePan) && bChangeableVisibleMinMax)
+        return Qt::OpenHandCursor;
+    switch (DefineMouseMode(P, GetStripeIndexByMouse(P))) {
+    case GvModeStripeMove:
+        return Qt::OpenHandCursor;
+    case GvModeStripeLeft:
+    case GvModeStripeRight:
+        return bLockedStripesWidth ? -1 : int32_t(Qt::SplitHCursor);
+    case GvModeStripeTop:
+    case GvModeStripeBottom:
+        return Qt::SplitVCursor;
+    default:
+        return -1;
+    }
+}
+
+void TCustomGraphViewer::UpdateViewer(bool UpdateCursor)
+{
+    if (UpdateCursor && !GraphArr.empty())
+        if (const int32_t k = GetCursorPosIndex(nActCursor); k != -1)
+            SetCursorPosByIndex(nActCursor, k);
+    RepaintView();
+}
+
 void TCustomGraphViewer::RepaintView() const
 {
     if (View)

@@ -354,7 +354,13 @@ struct TCustomGraphViewer {
     void BeforeDrawGraph(QPainter &P) const;
     void AfterDrawGraph(QPainter &P);
 
-    // Asks the view to draw the viewer again.
+    // The mouse pointer's shape over P (a Qt::CursorShape): hands over what
+    // moves, sizing arrows over axes and stripe edges; -1 keeps the shape.
+    int32_t MouseCursorShape(const QPointF &P) const;
+
+    // Asks the view to draw the viewer again; with UpdateCursor the active
+    // cursor is put again on its point, which refreshes its Y.
+    void UpdateViewer(bool UpdateCursor);
     void RepaintView() const;
 };
 

@@ -241,6 +241,13 @@ TEST_F(GraphViewTest, StripesColourRangesAndTheirOrder)
     ASSERT_FALSE(Box.isEmpty());
     EXPECT_GT(Count(Front, Box, QColor(166, 166, 128), 20), Box.width() * Box.height() / 2);
     EXPECT_GT(Count(Front, Other, QColor(255, 166, 166), 20), Other.width() * Other.height() / 2);
+    // The pointer over a stripe's edge, its body and the X axis.
+    QTest::mouseMove(Port(), QPoint(int(V.PixelX(60)) + 1, At(0, 20).y()));
+    EXPECT_EQ(Port()->cursor().shape(), Qt::SplitHCursor);
+    QTest::mouseMove(Port(), At(70, 20));
+    EXPECT_EQ(Port()->cursor().shape(), Qt::OpenHandCursor);
+    QTest::mouseMove(Port(), QPoint(At(30, 0).x(), int(V.PlotRect.bottom()) + 20));
+    EXPECT_EQ(Port()->cursor().shape(), Qt::SizeHorCursor);
     // A press in the band selects the colour range under it.
     QTest::mouseMove(Port(), QPoint(int(V.PixelX(25)), int(Band)));
     QTest::mouseClick(Port(), Qt::LeftButton, {}, QPoint(int(V.PixelX(25)), int(Band)));
