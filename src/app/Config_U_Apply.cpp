@@ -19,6 +19,7 @@
 #include "imagewindow/ImgWndSwitches_U.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/MeasureParams_L.h"
+#include "measure/MeasureSettings_U.h"
 #include "panorama/PanormConfig_L.h"
 #include "print/PrintSettings_L.h"
 #include "services/EventProc_L.h"

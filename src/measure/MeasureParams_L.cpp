@@ -276,11 +276,6 @@ void MeasureSelectFromSummary()
         }
 }
 
-void MeasureCheckSummaryParams()
-{
-    MeasureSelectFromSummary();
-}
-
 void MeasureFreeTables()
 {
     MeasureParams.ToolTypeRec.clear();

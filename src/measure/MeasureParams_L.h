@@ -75,8 +75,6 @@ void MeasureSetCalcStatistic(bool Value);
 // Selects every summary parameter when none is selected, then gives every
 // row's parameters the selection of the summary parameter of the same key.
 void MeasureSelectFromSummary();
-// The consistency step after a configuration was applied (the same for now).
-void MeasureCheckSummaryParams();
 // Empties the rows.
 void MeasureFreeTables();
 

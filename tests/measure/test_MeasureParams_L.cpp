@@ -97,7 +97,7 @@ TEST_F(ParamTable, LookupsAndTheSummarySelection)
     EXPECT_FALSE(MeasureGetSummaryParam("<$Nothing$>"));
 
     // The rows follow the summary by key.
-    MeasureCheckSummaryParams();
+    MeasureSelectFromSummary();
     for (const int32_t T : {ttLine, ttLineStripe, ttPolyline}) {
         const int32_t R = MeasureFindToolType(T);
         EXPECT_FALSE(MeasureParams.ToolTypeRec[size_t(R)].Param[size_t(MeasureFindParam(R, "<$Length$>"))].bSelectParam) << T;
@@ -105,7 +105,7 @@ TEST_F(ParamTable, LookupsAndTheSummarySelection)
     // None selected: all are.
     for (const char *K : MeasureSummaryKeys)
         MeasureSetSummaryParam(QString::fromLatin1(K), false);
-    MeasureCheckSummaryParams();
+    MeasureSelectFromSummary();
     for (const char *K : MeasureSummaryKeys)
         EXPECT_TRUE(MeasureGetSummaryParam(QString::fromLatin1(K))) << K;
 }
