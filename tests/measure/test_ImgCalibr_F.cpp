@@ -8,11 +8,13 @@
 #include "core/Events_H.h"
 #include "core/Metric_H.h"
 #include "core/ProgOptions_H.h"
+#include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "measure/ImgCalibr_F.h"
 #include "measure/ImgCalibr_L.h"
 #include "platform/Messages.h"
+#include "services/EventProc_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtTest/QTest>
@@ -191,6 +193,70 @@ TEST_F(CalibrDialog, AskedToSaveAfterCalibrating)
     for (const TRecEvent &E : Events.Queued())
         Saved |= E.Id == EvtBufSave && E.P2 == 0 && E.P3 == -1;
     EXPECT_TRUE(Saved);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CalibrDialog, ACentredImageIsCalibratedByACircleInReciprocalUnits)
+{
+    B->ImgArr[1].FileHdrImg.Flags |= fhiFFTCentred;
+    ImgBuffActivate(B, 1, 0);
+    ImgSetMagnification(B, 1, QStringLiteral("8000"));
+    ASSERT_TRUE(MainCommand(EvtCmdShowCalibration, 0, 3, 1, 0, 0, 0, 0));
+    TImgCalibrForm &F = *ImgCalibrForm;
+    int32_t Circle = -1;
+    ASSERT_TRUE(ImgToolFindActive(B, 1, ttCircle, -1, Circle));
+    ImgToolSetParam(B, 1, Circle, 0, 50);
+    // Opened on it, the dialog shows reciprocals: the value is taken as typed.
+    EXPECT_TRUE(F.chbxInverseUnits->isChecked());
+    F.edCurMetricDist->setText("2");
+    F.cmbxCurrMagn->setEditText("");
+    F.btnMetrCalibr->click();
+    const double Typed = ImgGetPixelSizeX(B, 1);
+    ASSERT_NE(Typed, 1.0);
+    // An empty magnification stores the image's own.
+    ASSERT_EQ(MagnTable.Items.size(), 1u);
+    EXPECT_EQ(MagnTable.Items[0].MagnValue, "8000");
+    EXPECT_EQ(MagnTable.Items[0].MagnUnits, "1/nm");
+
+    // Unchecked, the dialog takes the reciprocal of what is typed.
+    F.chbxInverseUnits->click();
+    EXPECT_EQ(InverseUnits, 0);
+    ImgSetPixelSizeX(B, 1, 1);
+    F.edCurMetricDist->setText("0.5");
+    F.cmbxCurrMagn->setEditText("");
+    F.btnMetrCalibr->click();
+    EXPECT_NEAR(ImgGetPixelSizeX(B, 1), Typed, Typed * 1e-6);
+}
+
+// What reaches the main window's command channel while a test listens.
+std::vector<std::pair<intptr_t, intptr_t>> *g_calibrCommands = nullptr;
+
+TEST_F(CalibrDialog, TheUnitListAndInverseSwitchTellTheMainWindow)
+{
+    std::vector<std::pair<intptr_t, intptr_t>> Got;
+    g_calibrCommands = &Got;
+    const QString Server = QString::fromLatin1(EvtNameCommonServer);
+    const intptr_t Common = EvtFindServer(Server) >= 0 ? EvtFindServer(Server) : EvtRegisterServer(Server);
+    if (EvtFindClient(Common, "CalibrTest") < 0)
+        EvtRegisterClient(Common, "CalibrTest",
+                                [](intptr_t Id, intptr_t, intptr_t, intptr_t P3, intptr_t, double, double, uint32_t) {
+                                    if (g_calibrCommands)
+                                        g_calibrCommands->emplace_back(Id, P3);
+                                    return true;
+                                });
+    TImgCalibrForm &F = Show(100);
+    F.cmbxUnits->setCurrentIndex(2);
+    emit F.cmbxUnits->activated(2);
+    ASSERT_FALSE(Got.empty()) << "sent at once";
+    EXPECT_EQ(Got.back(), std::make_pair(intptr_t(EvtCmdMetricUnit), intptr_t(2)));
+    F.chbxInverseUnits->click();
+    EXPECT_NE(InverseUnits, 0);
+    EvtDispatch();
+    EXPECT_EQ(Got.back().first, EvtCmdMagnification);
+    g_calibrCommands = nullptr;
 }
 
 } // namespace
