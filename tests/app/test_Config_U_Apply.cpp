@@ -247,6 +247,8 @@ TEST_F(CfgApplyTest, StoredStateComesBack)
     PrintSettings.LeftMargin = 17;
     PrintSettings.Comments = false;
     MeasureSetSummaryParam(QStringLiteral("<$Area$>"), false);
+    MeasureSetCopyCaptions(true);
+    MeasureSetCalcStatistic(true);
     MainPanels.ScanTool = false;
     DefMetricUnit = 3;
     ImgBuffListIndexOf(&MainImgBuff);
@@ -260,6 +262,8 @@ TEST_F(CfgApplyTest, StoredStateComesBack)
     PrintSettings.LeftMargin = 0;
     PrintSettings.Comments = true;
     MeasureSetSummaryParam(QStringLiteral("<$Area$>"), true);
+    MeasureSetCopyCaptions(false);
+    MeasureSetCalcStatistic(false);
     MainPanels.ScanTool = true;
     DefMetricUnit = 0;
     CfgArr[0].cfgToolCursorColor = 0x00ABCDEF;
@@ -275,6 +279,9 @@ TEST_F(CfgApplyTest, StoredStateComesBack)
     EXPECT_EQ(PrintSettings.LeftMargin, 17);
     EXPECT_FALSE(PrintSettings.Comments);
     EXPECT_FALSE(MeasureGetSummaryParam(QStringLiteral("<$Area$>")));
+    EXPECT_TRUE(MeasureGetSummaryParam(QStringLiteral("<$Length$>")));
+    EXPECT_TRUE(MeasureGetCopyCaptions());
+    EXPECT_TRUE(MeasureGetCalcStatistic());
     EXPECT_FALSE(MainPanels.ScanTool);
     EXPECT_EQ(DefMetricUnit, 3);
     EXPECT_TRUE(Caught.Messages.isEmpty());
