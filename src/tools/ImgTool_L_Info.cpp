@@ -210,8 +210,13 @@ bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat,
         Info.ToolThickness = RH;
         Info.ToolPerimeter = RW + RW + RH + RH;
         if (Stat) {
-            const int32_t L0 = std::min(Cs[0].X, Cs[1].X), T0 = std::min(Cs[0].Y, Cs[1].Y);
-            StatArrRect(Src, S, L0, T0, std::abs(Cs[1].X - Cs[0].X) + 1, std::abs(Cs[1].Y - Cs[0].Y) + 1);
+            // A turned rectangle counts its own pixels, not its bounding box.
+            if (T.RotAngle != 0) {
+                StatQuad(Src, Cs[0].X, Cs[0].Y, Cs[3].X, Cs[3].Y, Cs[1].X, Cs[1].Y, Cs[2].X, Cs[2].Y, S, true);
+            } else {
+                const int32_t L0 = std::min(Cs[0].X, Cs[1].X), T0 = std::min(Cs[0].Y, Cs[1].Y);
+                StatArrRect(Src, S, L0, T0, std::abs(Cs[1].X - Cs[0].X) + 1, std::abs(Cs[1].Y - Cs[0].Y) + 1);
+            }
             TakeStat(Info, S);
         }
         break;

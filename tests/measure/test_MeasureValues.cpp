@@ -177,6 +177,10 @@ TEST_F(MeasureValues, RegionsAndQuotas)
                         (std::max({Q[0].Y, Q[1].Y, Q[2].Y, Q[3].Y}) - std::min({Q[0].Y, Q[1].Y, Q[2].Y, Q[3].Y}) + 1);
     EXPECT_LT(double(St.Num), 0.75 * Box);
     EXPECT_GT(St.Num, 0u);
+    // The tool's own readout counts the same pixels.
+    tInfoTool WithStat;
+    ImgToolGetInfo(B, 0, R, true, WithStat);
+    EXPECT_EQ(WithStat.ToolSum, St.Sum);
 
     // A 10 x 10 Rectangle on the 100 x 100 image: Area Quota 1, also calibrated.
     const int32_t Sq = Tool(ttRectangle, {{0, 0}, {10, 10}}, 10, 10);
