@@ -14,6 +14,7 @@
 #include "files/FilesInit.h"
 #include "files/ImgFile_L.h"
 #include "gallery/ImgBuffWnd_L.h"
+#include "graphs/GraphViewer_L.h"
 #include "graphs/GraphsInit.h"
 #include "imagebuffer/BmpReplace_L.h"
 #include "imagebuffer/ImageBufferInit.h"
@@ -104,6 +105,8 @@ void ProgInstallHooks()
     TimerIdleHook = ProgProcessMessages;
     // services: the splash cannot be clicked away while the program starts
     AboutIsStartingHook = [] { return ProgIsStarting; };
+    // graphs: a configuration being applied redraws its viewers once, at the end
+    GraphViewerConfigApplyingHook = [] { return CfgIsApplying; };
     // services: glyph recolouring is done by the bitmap code of the image buffers
     SvcReplaceColorHook = BmpReplaceColor;
     // image buffers: the sampling step of statistics follows the window's reduction

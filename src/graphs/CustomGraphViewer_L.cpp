@@ -198,7 +198,9 @@ bool GraphViewerCheckSingleWnd(int32_t Type)
     return Result;
 }
 
-bool GraphViewerPutSpc(int32_t iWnd, const TSpcToGraphPrm &Prm)
+bool GraphViewerPutSpc(int32_t iWnd, const TSpcToGraphPrm &Prm) { return GraphViewerPutSpc(iWnd, TSpcToGraphPrm(Prm)); }
+
+bool GraphViewerPutSpc(int32_t iWnd, TSpcToGraphPrm &&Prm)
 {
     TCustomGraphViewer *W = V(iWnd);
     if (!W)
@@ -207,17 +209,18 @@ bool GraphViewerPutSpc(int32_t iWnd, const TSpcToGraphPrm &Prm)
         W->ClearGraphs();
     else if (Prm.nAddMode == 2 && W->ReplaceGraphToViewer(Prm))
         return true;
-    if (!W->AddGraphToViewer(Prm))
+    const bool FitX = Prm.bFitXByGraph, FitY = Prm.bFitYByGraph, Repaint = Prm.bRepaint;
+    if (!W->AddGraphToViewer(std::move(Prm)))
         return false;
-    if (Prm.bFitXByGraph) {
+    if (FitX) {
         W->dMinX = W->dVisMinX = W->GetAllGraphsMinX();
         W->dMaxX = W->dVisMaxX = W->GetAllGraphsMaxX();
     }
-    if (Prm.bFitYByGraph) {
+    if (FitY) {
         W->dMinY = W->dVisMinY = W->GetAllGraphsMinY();
         W->dMaxY = W->dVisMaxY = W->GetAllGraphsMaxY();
     }
-    if (Prm.bRepaint)
+    if (Repaint)
         W->RepaintView();
     return true;
 }

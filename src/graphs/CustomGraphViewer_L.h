@@ -72,6 +72,8 @@ void GraphViewerWarnOpenTwice(int32_t Type);
 // Graphs. PutSpc: true when a graph was added or replaced; an added graph
 // fits the viewer's extent and, with bRepaint, the view is updated.
 bool GraphViewerPutSpc(int32_t iWnd, const TSpcToGraphPrm &Prm);
+// The same, taking the points over.
+bool GraphViewerPutSpc(int32_t iWnd, TSpcToGraphPrm &&Prm);
 void GraphViewerClear(int32_t iWnd);
 int32_t GraphViewerGetNumGraph(int32_t iWnd);
 void GraphViewerGetGraphXValues(std::vector<double> &Values, int32_t iWnd, int32_t Graph);

@@ -7,6 +7,7 @@
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QScatterSeries>
@@ -204,17 +205,18 @@ void TGraphChartView::UpdateFromViewer()
     const int32_t Columns = int32_t(std::clamp(V->PlotRect.width(), 1.0, 16384.0));
     for (int32_t i = 0; i < V->GetNumGraph(); ++i) {
         const TViewerGraph &G = V->GraphArr[size_t(i)];
-        if (!G.bVisible && i != V->nActGraph)
-            continue;
         QAbstractSeries *S = BuildSeries(*V, i, Columns);
         if (!S)
             continue;
         S->setName(G.stName);
+        S->setProperty("GraphIndex", i);
         C->addSeries(S);
         if (G.nStyle != GvStylePie) {
             S->attachAxis(AX);
             S->attachAxis(AY);
         }
+        // Hidden graphs keep their legend entry, to be shown again.
+        S->setVisible(G.bVisible || i == V->nActGraph);
     }
     if (V->GraphArr.empty()) {
         AX->setRange(0, 0);
@@ -226,6 +228,20 @@ void TGraphChartView::UpdateFromViewer()
     AX->setTitleText(V->stUnitX);
     AY->setTitleText(V->stUnitY);
     C->legend()->setVisible(V->bVisibleGraphList && V->GetNumGraph() > 1);
+    // A click on a graph's legend entry shows or hides the graph.
+    for (QLegendMarker *M : C->legend()->markers()) {
+        const int32_t i = M->series()->property("GraphIndex").toInt();
+        const bool Shown = V->GraphArr[size_t(i)].bVisible;
+        M->setVisible(true);
+        M->setLabelBrush(Shown ? QBrush(Qt::black) : QBrush(Qt::gray));
+        connect(M, &QLegendMarker::clicked, this, [this, i] {
+            TCustomGraphViewer *W = GraphViewerGet(FWnd);
+            if (W && W->IsValidGraph(i)) {
+                W->GraphArr[size_t(i)].bVisible = !W->GraphArr[size_t(i)].bVisible;
+                W->UpdateViewer(false);
+            }
+        });
+    }
     C->setTitle(V->bVisibleTitle && V->IsValidGraph(V->nActGraph) ? V->GraphArr[size_t(V->nActGraph)].stComment
                                                                   : QString());
     FFoot->setText(V->GetViewInfo());

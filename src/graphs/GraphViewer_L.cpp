@@ -148,7 +148,7 @@ void TCustomGraphViewer::SetNumGraph(int32_t n)
     GraphArr.resize(size_t(n));
 }
 
-bool TCustomGraphViewer::AddGraphToViewer(const TSpcToGraphPrm &Prm)
+bool TCustomGraphViewer::AddGraphToViewer(TSpcToGraphPrm Prm)
 {
     // A style without a series would leave a graph that cannot be drawn.
     if (!GraphStyleIsKnown(Prm.nStyle))
@@ -160,11 +160,12 @@ bool TCustomGraphViewer::AddGraphToViewer(const TSpcToGraphPrm &Prm)
     G.nStyle = Prm.nStyle;
     G.clColor = Prm.Color;
     G.bSingleColor = Prm.bSingleColor;
-    G.Points = Prm.PointsArr;
+    G.Points = std::move(Prm.PointsArr);
     G.bClbrMonotone = Uniform(G.Points);
     if (!G.bClbrMonotone)
         for (size_t i = 0; i < G.Points.size(); ++i)
             G.Points[i].dX = double(i);
+    G.BreakPoints.reserve(G.Points.size());
     for (const TViewerPoint &P : G.Points)
         G.BreakPoints.push_back(P.dX);
     GraphArr.push_back(std::move(G));
@@ -1176,8 +1177,12 @@ void TCustomGraphViewer::UpdateViewer(bool UpdateCursor)
     RepaintView();
 }
 
+std::function<bool()> GraphViewerConfigApplyingHook;
+
 void TCustomGraphViewer::RepaintView() const
 {
+    if (GraphViewerConfigApplyingHook && GraphViewerConfigApplyingHook())
+        return;
     if (View)
         QMetaObject::invokeMethod(View.data(), "UpdateFromViewer", Qt::DirectConnection);
 }

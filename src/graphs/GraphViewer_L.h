@@ -243,7 +243,8 @@ struct TCustomGraphViewer {
     void SetNumGraph(int32_t n);
     // False for an unknown style (nothing is added) or a graph without points
     // (it stays in the list).
-    bool AddGraphToViewer(const TSpcToGraphPrm &Prm);
+    // The points are taken over (moved from an rvalue).
+    bool AddGraphToViewer(TSpcToGraphPrm Prm);
     bool ReplaceGraphToViewer(const TSpcToGraphPrm &Prm);
     void ClearGraphs();
     // Extents of one graph; 0 for a graph without points.
@@ -363,6 +364,10 @@ struct TCustomGraphViewer {
     void UpdateViewer(bool UpdateCursor);
     void RepaintView() const;
 };
+
+// While a configuration is applied the viewers are not redrawn (their
+// settings change one by one); set by the program's start.
+extern std::function<bool()> GraphViewerConfigApplyingHook;
 
 // The points of a line in the visible X range decimated for Columns pixel
 // columns: per column the first, lowest, highest and last point, in order,

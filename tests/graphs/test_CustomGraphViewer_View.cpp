@@ -6,6 +6,9 @@
 #include "graphs/CustomGraphViewer_View.h"
 #include "render/Palette_L.h"
 
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+
 #include <QtGui/QFontMetrics>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
@@ -276,6 +279,37 @@ TEST_F(GraphViewTest, StripesColourRangesAndTheirOrder)
     EXPECT_TRUE(Near(Flat.pixelColor(In), Qt::white, 5));
     EXPECT_TRUE(Near(Flat.pixelColor(int(V.PixelX(25)), int(Band)), Qt::red, 10));
     EXPECT_EQ(Count(Flat, Plot(), Qt::yellow, 10), 0);
+}
+
+TEST_F(GraphViewTest, LegendShowsAndHidesGraphs)
+{
+    Put(GvStyleLine, kRed);
+    TSpcToGraphPrm P;
+    for (int i = 0; i < 101; ++i)
+        P.PointsArr.push_back({double(i), 100.0 - i, double(i), 0});
+    P.Color = kBlue;
+    P.stName = QStringLiteral("Falling");
+    ASSERT_TRUE(GraphViewerPutSpc(Handle, P));
+    Viewer().CursorArr[0].bVisible = false;
+    Settle();
+    QLegend *L = View()->chart()->legend();
+    EXPECT_FALSE(L->isVisible());
+    Viewer().bVisibleGraphList = true;
+    Settle();
+    EXPECT_TRUE(L->isVisible());
+    ASSERT_EQ(L->markers().size(), 2);
+    // The first graph is not the active one: a click hides it, another
+    // shows it again.
+    emit L->markers()[0]->clicked();
+    EXPECT_FALSE(Viewer().GraphArr[0].bVisible);
+    QApplication::processEvents();
+    EXPECT_EQ(Count(Shot(), Plot(), Qt::red, 20), 0);
+    EXPECT_GT(Count(Shot(), Plot(), Qt::blue, 20), 50);
+    ASSERT_EQ(L->markers().size(), 2);
+    emit L->markers()[0]->clicked();
+    EXPECT_TRUE(Viewer().GraphArr[0].bVisible);
+    QApplication::processEvents();
+    EXPECT_GT(Count(Shot(), Plot(), Qt::red, 20), 50);
 }
 
 TEST_F(GraphViewTest, MarkersAndTheirTexts)

@@ -179,6 +179,14 @@ TEST_F(GraphViewerHandleTest, OwnerCallbacksAroundTheViewer)
     EXPECT_EQ(Calls, (std::vector<std::pair<const char *, int32_t>>{{"down", 1}, {"up", 1}}));
     EXPECT_EQ(GraphViewerGetMouseMode(h), GvModeNone);
     EXPECT_DOUBLE_EQ(GraphViewerGetStripeMin(h, 0), 60);
+    // New viewers grow the table; the older viewer's events still reach it.
+    for (int k = 0; k < 20; ++k)
+        GraphViewerAlloc();
+    Calls.clear();
+    GraphViewerRouteMouseDown(h, {200, 50}, GvLeft);
+    GraphViewerRouteMouseUp(h);
+    EXPECT_EQ(Calls, (std::vector<std::pair<const char *, int32_t>>{{"down", GvModeCursor}, {"up", GvModeCursor}}));
+    EXPECT_EQ(GraphViewerGet(h)->CursorArr[0].dX, 200);
     // Invalid handles and stripes give the defaults.
     EXPECT_EQ(GraphViewerGetStripeMin(h, 3), 0);
     EXPECT_EQ(GraphViewerGetViewerType(99), -1);

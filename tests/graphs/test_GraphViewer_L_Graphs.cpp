@@ -323,6 +323,16 @@ TEST(GraphViewerStripes, OrderedModeCaptionsAndDeleting)
     V.AddStripe(20, 30, QStringLiteral("Band"), tArrPal{}, 0);
     EXPECT_EQ(V.arrStripes[3].Caption, QStringLiteral("Band"));
 
+    TCustomGraphViewer One = Line();
+    One.nStripeMode = 1;
+    One.AddStripe(1, 5, QString(), tArrPal{}, 0);
+    One.AddStripe(5, 7, QString(), tArrPal{}, 0);
+    EXPECT_EQ(One.GetNumStripes(), 1);
+    // Free stripes may overlap.
+    One.nStripeMode = 2;
+    One.AddStripe(5, 7, QString(), tArrPal{}, 0);
+    EXPECT_EQ(One.GetNumStripes(), 2);
+
     // Deleting the active last stripe activates the new last one.
     Activations = 0;
     V.SetActiveStripe(3);
