@@ -184,14 +184,14 @@ void TintPolygon(TCanvas &C, std::span<const TPoint> P, int32_t H)
 // halo cannot reach are left out.
 void BurnSpans(tBufPxl &Bp, std::span<const TPoint> P, int32_t H)
 {
+    const int32_t Rows = ArrGetHeight(Bp.hBurnImg);
     tPlgnObj *Obj = nullptr;
-    if (!PlgnObjCreate(Obj, P, H))
+    if (!PlgnObjCreate(Obj, P, H, -1, Rows))
         return;
     struct TFree {
         tPlgnObj *&O;
         ~TFree() { PlgnObjFree(O); }
     } Free{Obj};
-    const int32_t Rows = ArrGetHeight(Bp.hBurnImg);
     for (int Pass = 0; Pass < 2; ++Pass) {
         PlgnObjReset(Obj);
         int32_t Y, X1, X2;

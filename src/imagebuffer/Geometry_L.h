@@ -314,7 +314,7 @@ void ScaleMulDoublePoint(double Z, const TDoublePoint &P, TDoublePoint &Q);
 // then while PlgnObjNextLine gives a row Y, while PlgnObjNextSpan gives X1..X2
 // (both included) visit them; finally PlgnObjFree.
 struct tPlgnObj {
-    TRect BoundR;                          // inclusive bounds of the polygon
+    TRect BoundR;                          // inclusive bounds of the polygon, rows cut to those asked
     int32_t NumLines = 0;                  // line i is row BoundR.Top + i
     std::vector<int32_t> LenIntrLines;     // crossings per line
     std::vector<std::vector<float>> IntrLines; // crossing x per line, ascending
@@ -323,8 +323,11 @@ struct tPlgnObj {
 };
 
 // False, Obj unchanged, when the polygon gives no crossing (an empty list or a
-// single point); the caller then has nothing to free.
-bool PlgnObjCreate(tPlgnObj *&Obj, std::span<const TPoint> Pts, int32_t H);
+// single point); the caller then has nothing to free. Only the rows
+// RowFirst..RowLast are stored and iterated; the choice between the variants
+// still weighs the whole polygon.
+bool PlgnObjCreate(tPlgnObj *&Obj, std::span<const TPoint> Pts, int32_t H, int32_t RowFirst = INT32_MIN,
+                   int32_t RowLast = INT32_MAX);
 // One variant: a row change counts on the upper row of the two with UpperRow,
 // on the lower one without it. Obj is always set and must be freed.
 void PlgnObjBuild(tPlgnObj *&Obj, std::span<const TPoint> Pts, int32_t H, bool UpperRow,

@@ -4,13 +4,25 @@
 #include "imagebuffer/Geometry_L.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
 
-// Calls Step(xp, yp, xc, yc) for every pixel step of the closed boundary.
+using TWide = __int128;
+
+// Smallest whole number not below A / B, for A >= 0 and B > 0.
+int64_t CeilDiv(TWide A, TWide B)
+{
+    return int64_t((A + B - 1) / B);
+}
+
+// Calls Step(xp, yp, xc, yc) for every pixel step of the closed boundary that
+// leaves row RowLo .. RowHi. A step's state is known in closed form, so each
+// edge jumps to its first step inside those rows: a polygon millions of rows
+// tall costs only what its rows in the window cost.
 template <typename TStep>
-void WalkBoundary(std::span<const TPoint> Pts, int32_t H, TStep &&Step)
+void WalkBoundary(std::span<const TPoint> Pts, int32_t H, int64_t RowLo, int64_t RowHi, TStep &&Step)
 {
     for (int32_t k = 1; k <= H + 1; ++k) {
         const TPoint P0 = Pts[size_t(k - 1)];
@@ -18,15 +30,37 @@ void WalkBoundary(std::span<const TPoint> Pts, int32_t H, TStep &&Step)
         if (k == H + 1 && P0 == P1)
             break;
         // 64 bits: the error terms of far-apart ends exceed int32.
-        int64_t X = P0.X, Y = P0.Y;
+        const int64_t X0 = P0.X, Y0 = P0.Y;
         const int64_t X1 = P1.X, Y1 = P1.Y;
-        const int64_t SX = X1 - X < 0 ? -1 : 1, SY = Y1 - Y < 0 ? -1 : 1;
-        const int64_t AX = (X1 - X) * SX, AY = (Y1 - Y) * SY;
+        const int64_t SX = X1 - X0 < 0 ? -1 : 1, SY = Y1 - Y0 < 0 ? -1 : 1;
+        const int64_t AX = (X1 - X0) * SX, AY = (Y1 - Y0) * SY;
         if (AX == 0 && AY == 0) {
-            Step(X, Y, X, Y);
-        } else if (AX > AY) {
-            int64_t Err = 2 * AY - AX;
-            do {
+            if (Y0 >= RowLo && Y0 <= RowHi)
+                Step(X0, Y0, X0, Y0);
+            continue;
+        }
+        // The row changes taken before a step that leaves a window row.
+        const int64_t MFirst = SY > 0 ? RowLo - Y0 : Y0 - RowHi;
+        const int64_t MLast = SY > 0 ? RowHi - Y0 : Y0 - RowLo;
+        if (MLast < 0 || MFirst > AY)
+            continue;
+        if (AX > AY) {
+            // Step n has taken (2 AY n + AX) div (2 AX) row changes.
+            int64_t N0 = 0, N1 = AX - 1;
+            if (AY == 0) {
+                if (MFirst > 0)
+                    continue;
+            } else {
+                if (MFirst > 0)
+                    N0 = CeilDiv(TWide(AX) * (2 * MFirst - 1), 2 * TWide(AY));
+                N1 = std::min(N1, CeilDiv(TWide(AX) * (2 * MLast + 1), 2 * TWide(AY)) - 1);
+            }
+            if (N0 > N1)
+                continue;
+            const int64_t M = int64_t((2 * TWide(AY) * N0 + AX) / (2 * TWide(AX)));
+            int64_t X = X0 + SX * N0, Y = Y0 + SY * M;
+            int64_t Err = int64_t(2 * TWide(AY) - AX + 2 * TWide(AY) * N0 - 2 * TWide(AX) * M);
+            for (int64_t n = N0; n <= N1; ++n) {
                 const int64_t XP = X, YP = Y;
                 X += SX;
                 if (Err < 0) {
@@ -36,10 +70,16 @@ void WalkBoundary(std::span<const TPoint> Pts, int32_t H, TStep &&Step)
                     Err += 2 * AY - 2 * AX;
                 }
                 Step(XP, YP, X, Y);
-            } while (X != X1);
+            }
         } else {
-            int64_t Err = 2 * AX - AY;
-            do {
+            // Step n has taken (2 AX n + AY) div (2 AY) column changes.
+            const int64_t N0 = std::max<int64_t>(MFirst, 0), N1 = std::min(MLast, AY - 1);
+            if (N0 > N1)
+                continue;
+            const int64_t M = int64_t((2 * TWide(AX) * N0 + AY) / (2 * TWide(AY)));
+            int64_t X = X0 + SX * M, Y = Y0 + SY * N0;
+            int64_t Err = int64_t(2 * TWide(AX) - AY + 2 * TWide(AX) * N0 - 2 * TWide(AY) * M);
+            for (int64_t n = N0; n <= N1; ++n) {
                 const int64_t XP = X, YP = Y;
                 Y += SY;
                 if (Err < 0) {
@@ -49,32 +89,75 @@ void WalkBoundary(std::span<const TPoint> Pts, int32_t H, TStep &&Step)
                     Err += 2 * AX - 2 * AY;
                 }
                 Step(XP, YP, X, Y);
-            } while (Y != Y1);
+            }
         }
     }
 }
 
-// One variant under construction.
+// What the whole boundary leaves, from its edges alone: the crossings (one
+// per row change, two per step along a row) and whether a step runs along the
+// top or the bottom row of the bounds. Along an edge that is not flat, its
+// first row has such a step when it runs more than twice as far across as
+// down, its last row when at least twice as far.
+void BoundaryTotals(std::span<const TPoint> Pts, int32_t H, const TRect &Bound, int64_t &Total, bool &AlongTop,
+                    bool &AlongBottom)
+{
+    Total = 0;
+    AlongTop = AlongBottom = false;
+    auto Along = [&](int64_t Y) {
+        AlongTop |= Y == Bound.Top;
+        AlongBottom |= Y == Bound.Bottom;
+    };
+    for (int32_t k = 1; k <= H + 1; ++k) {
+        const TPoint P0 = Pts[size_t(k - 1)];
+        const TPoint P1 = Pts[size_t(k <= H ? k : 0)];
+        if (k == H + 1 && P0 == P1)
+            break;
+        const int64_t AX = std::abs(int64_t(P1.X) - P0.X), AY = std::abs(int64_t(P1.Y) - P0.Y);
+        if (AX == 0 && AY == 0) {
+            Total += 2;
+            Along(P0.Y);
+        } else if (AX > AY) {
+            Total += 2 * AX - AY;
+            if (AY == 0 || AX > 2 * AY)
+                Along(P0.Y);
+            if (AY == 0 || AX >= 2 * AY)
+                Along(P1.Y);
+        } else {
+            Total += AY;
+        }
+    }
+}
+
+// One variant under construction: the object holds only the rows of the
+// window asked for, so a polygon far taller than its image costs memory for
+// the image's rows alone.
 struct TVariant {
     bool UpperRow;
     std::unique_ptr<tPlgnObj> Obj;
     int32_t UsedLines = 0;
     int32_t Crossings = 0;
 
-    // The line a step is counted on; a step that changes row leaves one
-    // crossing there, a step along the row two.
-    size_t LineOf(int64_t YP, int64_t YC) const
+    // The line of the object a step is counted on, or -1 outside the window;
+    // a step that changes row leaves one crossing there, a step along the row
+    // two.
+    int64_t LineOf(int64_t YP, int64_t YC) const
     {
-        const int64_t R = UpperRow ? std::min(YP, YC) : std::max(YP, YC);
-        return size_t(R - Obj->BoundR.Top);
+        const int64_t L = (UpperRow ? std::min(YP, YC) : std::max(YP, YC)) - Obj->BoundR.Top;
+        return L >= 0 && L < Obj->NumLines ? L : -1;
     }
     void Count(int64_t YP, int64_t YC)
     {
-        Obj->LenIntrLines[LineOf(YP, YC)] += YP != YC ? 1 : 2;
+        const int64_t L = LineOf(YP, YC);
+        if (L >= 0)
+            Obj->LenIntrLines[size_t(L)] += YP != YC ? 1 : 2;
     }
     void Record(int64_t XP, int64_t YP, int64_t XC, int64_t YC)
     {
-        auto &Line = Obj->IntrLines[LineOf(YP, YC)];
+        const int64_t L = LineOf(YP, YC);
+        if (L < 0)
+            return;
+        auto &Line = Obj->IntrLines[size_t(L)];
         if (YP != YC) {
             Line.push_back(static_cast<float>((double(XP) + double(XC)) / 2));
         } else {
@@ -84,37 +167,43 @@ struct TVariant {
     }
 };
 
-// Counts the crossings of every line of the variants in one walk of the
-// boundary, which is all the choice between them needs.
-void CountVariants(std::span<const TPoint> Pts, int32_t H, TVariant *V, int NV)
+// Counts the crossings of the variants in one walk of the boundary, which is
+// all the choice between them needs, and per line of the window.
+//
+// The closed boundary moves at most one row per step, so it crosses between
+// every two neighbouring rows of its bounds: the upper variant counts on all
+// rows but the bottom one, the lower on all but the top one, and each counts
+// that remaining row only when a step runs along it.
+void CountVariants(std::span<const TPoint> Pts, int32_t H, int32_t RowFirst, int32_t RowLast, TVariant *V,
+                   int NV)
 {
     if (H >= 0 && size_t(H) >= Pts.size())
         throw ERangeError();
     TRect Bound;
     PolygonBounds(Pts, H, Bound, true);
-    const int32_t NumLines = RectHeight(Bound);
+    const int64_t Rows = int64_t(Bound.Bottom) - Bound.Top + 1;
+    const int32_t First = std::max(Bound.Top, RowFirst), Last = std::min(Bound.Bottom, RowLast);
     for (int i = 0; i < NV; ++i) {
         V[i].Obj = std::make_unique<tPlgnObj>();
         tPlgnObj &O = *V[i].Obj;
-        O.BoundR = Bound;
-        O.NumLines = NumLines;
-        O.LenIntrLines.assign(size_t(NumLines), 0);
+        O.BoundR = TRect{Bound.Left, First, Bound.Right, std::max(Last, First - 1)};
+        O.NumLines = std::max(Last - First + 1, 0);
+        O.LenIntrLines.assign(size_t(O.NumLines), 0);
     }
-    WalkBoundary(Pts, H, [&](int64_t, int64_t YP, int64_t, int64_t YC) {
+    int64_t Total = 0;
+    bool AlongTop = false, AlongBottom = false;
+    BoundaryTotals(Pts, H, Bound, Total, AlongTop, AlongBottom);
+    // Steps counted on a window row leave from it or from a neighbour.
+    WalkBoundary(Pts, H, int64_t(First) - 1, int64_t(Last) + 1, [&](int64_t, int64_t YP, int64_t, int64_t YC) {
         for (int i = 0; i < NV; ++i)
             V[i].Count(YP, YC);
     });
+    // Only the window's crossings are stored; the totals just weigh the
+    // variants, so beyond int32 they saturate.
     for (int i = 0; i < NV; ++i) {
-        int64_t Total = 0;
-        int32_t Used = 0;
-        for (const int32_t N : V[i].Obj->LenIntrLines) {
-            Used += N > 0;
-            Total += N;
-        }
-        if (Total > INT32_MAX)
-            throw EIntOverflow();
-        V[i].UsedLines = Used;
-        V[i].Crossings = int32_t(Total);
+        const bool Along = V[i].UpperRow ? AlongBottom : AlongTop;
+        V[i].UsedLines = Total == 0 ? 0 : int32_t(std::min<int64_t>(Rows - 1 + Along, INT32_MAX));
+        V[i].Crossings = int32_t(std::min<int64_t>(Total, INT32_MAX));
     }
 }
 
@@ -126,7 +215,8 @@ void FillVariant(std::span<const TPoint> Pts, int32_t H, TVariant &V)
     O.IntrLines.resize(size_t(O.NumLines));
     for (size_t L = 0; L < O.IntrLines.size(); ++L)
         O.IntrLines[L].reserve(size_t(O.LenIntrLines[L]));
-    WalkBoundary(Pts, H, [&](int64_t XP, int64_t YP, int64_t XC, int64_t YC) {
+    const int64_t First = O.BoundR.Top;
+    WalkBoundary(Pts, H, First - 1, First + O.NumLines, [&](int64_t XP, int64_t YP, int64_t XC, int64_t YC) {
         V.Record(XP, YP, XC, YC);
     });
     for (auto &Line : O.IntrLines)
@@ -139,18 +229,18 @@ void PlgnObjBuild(tPlgnObj *&Obj, std::span<const TPoint> Pts, int32_t H, bool U
                   int32_t &UsedLines, int32_t &Crossings)
 {
     TVariant V{UpperRow, nullptr};
-    CountVariants(Pts, H, &V, 1);
+    CountVariants(Pts, H, INT32_MIN, INT32_MAX, &V, 1);
     FillVariant(Pts, H, V);
     UsedLines = V.UsedLines;
     Crossings = V.Crossings;
     Obj = V.Obj.release();
 }
 
-bool PlgnObjCreate(tPlgnObj *&Obj, std::span<const TPoint> Pts, int32_t H)
+bool PlgnObjCreate(tPlgnObj *&Obj, std::span<const TPoint> Pts, int32_t H, int32_t RowFirst, int32_t RowLast)
 {
     // Both variants are counted, only the kept one is stored.
     TVariant V[2] = {{true, nullptr}, {false, nullptr}};
-    CountVariants(Pts, H, V, 2);
+    CountVariants(Pts, H, RowFirst, RowLast, V, 2);
     TVariant &A = V[0], &B = V[1];
     if (int64_t(A.UsedLines) * A.Crossings == 0 && int64_t(B.UsedLines) * B.Crossings == 0)
         return false;

@@ -260,12 +260,12 @@ void ZeroStat(TStatPrmImg &Stat)
     Stat = TStatPrmImg{};
 }
 
-// The scan-converted polygon, freed with the object.
+// The scan-converted polygon over rows 0..Rows-1, freed with the object.
 class TPolygonScan {
 public:
-    explicit TPolygonScan(std::span<const TPoint> Pts)
+    TPolygonScan(std::span<const TPoint> Pts, int32_t Rows)
     {
-        if (!Pts.empty() && PlgnObjCreate(FObj, Pts, int32_t(Pts.size()) - 1))
+        if (!Pts.empty() && PlgnObjCreate(FObj, Pts, int32_t(Pts.size()) - 1, 0, Rows - 1))
             PlgnObjReset(FObj);
         else
             FObj = nullptr;
@@ -304,9 +304,9 @@ void ScanPolygonInto(int32_t Src, std::span<const TPoint> Pts, TStatPrmImg &Stat
 {
     if (ArrIsEmpty(Src))
         return;
-    TPolygonScan Scan(Pts);
     int32_t W = 0, H = 0;
     ArrGetSize(Src, W, H);
+    TPolygonScan Scan(Pts, H);
     WithPixelSource(Src, [&](auto &Px) {
         Stat.ItIsRGB = Px.IsRGB();
         TImgAcc Acc(Stat);
@@ -463,7 +463,7 @@ int32_t PolygonPixelCount(int32_t Src, std::span<const TPoint> Points)
     int32_t W = 0, H = 0;
     ArrGetSize(Src, W, H);
     int64_t N = 0;
-    TPolygonScan Scan(Points);
+    TPolygonScan Scan(Points, H);
     Scan.ForEachSpan(W, H, [&](int32_t, int32_t X1, int32_t X2) { N += int64_t(X2) - X1 + 1; });
     return int32_t(std::min<int64_t>(N, INT32_MAX));
 }

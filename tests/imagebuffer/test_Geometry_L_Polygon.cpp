@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -159,4 +160,55 @@ TEST(GeometryPolygon, IteratorEndsAndIgnoresAnOddCrossing)
     Hand.IntrLines = {{0.0f, 2.5f, 9.0f}, {0.0f, 2.0f, 2.5f, 4.0f, 5.0f, 6.0f}};
     Hand.LenIntrLines = {3, 6};
     EXPECT_EQ(Iterate(&Hand), (TRows{{7, {{0, 2}}}, {8, {{0, 4}, {5, 6}}}}));
+}
+
+TEST(GeometryPolygon, RowWindowKeepsTheSpansAndTheChoiceOfTheWholePolygon)
+{
+    std::mt19937 Rng(7);
+    std::uniform_int_distribution<int32_t> Count(1, 9);
+    for (int Round = 0; Round < 600; ++Round) {
+        // Small polygons meet every case of an edge; larger ones steep and
+        // flat edges that enter the window far from their ends.
+        std::uniform_int_distribution<int32_t> Coord(Round < 300 ? -20 : -3000, Round < 300 ? 20 : 3000);
+        std::vector<TPoint> Pts(size_t(Count(Rng)));
+        for (TPoint &P : Pts)
+            P = TPoint{Coord(Rng), Coord(Rng)};
+        const int32_t H = int32_t(Pts.size()) - 1;
+        SCOPED_TRACE(Round);
+        // The rows in use follow from the bounds; the stored lines say the same.
+        for (bool Upper : {true, false}) {
+            tPlgnObj *Obj = nullptr;
+            int32_t Used = 0, Crossings = 0;
+            PlgnObjBuild(Obj, Pts, H, Upper, Used, Crossings);
+            int32_t Lines = 0, Sum = 0;
+            for (const int32_t N : Obj->LenIntrLines) {
+                Lines += N > 0;
+                Sum += N;
+            }
+            EXPECT_EQ(Used, Lines);
+            EXPECT_EQ(Crossings, Sum);
+            PlgnObjFree(Obj);
+        }
+        const TRows All = Scan(Pts);
+        const int32_t First = Coord(Rng) / (Round < 300 ? 1 : 20), Last = First + Count(Rng) * 3;
+        tPlgnObj *Obj = nullptr;
+        if (!PlgnObjCreate(Obj, Pts, H, First, Last)) {
+            EXPECT_TRUE(All.empty());
+            continue;
+        }
+        TRows Expected;
+        for (const auto &[Y, Spans] : All)
+            if (Y >= First && Y <= Last)
+                Expected[Y] = Spans;
+        EXPECT_EQ(Iterate(Obj), Expected);
+        PlgnObjFree(Obj);
+    }
+    // A polygon two billion rows tall, asked for a hundred of them, at once.
+    const std::vector<TPoint> Tall = {{0, -1000000000}, {9, -1000000000}, {9, 1000000000}, {0, 1000000000}};
+    tPlgnObj *Obj = nullptr;
+    ASSERT_TRUE(PlgnObjCreate(Obj, Tall, 3, 0, 99));
+    const TRows Rows = Iterate(Obj);
+    PlgnObjFree(Obj);
+    ASSERT_EQ(Rows.size(), 100u);
+    EXPECT_EQ(Rows.begin()->second, (TSpans{{0, 9}}));
 }
