@@ -5,6 +5,7 @@
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "platform/KeyCodes.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Resource_F.h"
@@ -12,6 +13,9 @@
 #include "tools/ImgTool_L.h"
 
 #include <QtGui/QCloseEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QWheelEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QBoxLayout>
@@ -194,6 +198,8 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     tlbrImgPrm = new QToolBar(pnlTools);
     tlbrImgPrm->setObjectName(QStringLiteral("tlbrImgPrm"));
     tlbrImgPrm->setIconSize(QSize(32, 32));
+    btnZoomOut = NewToolButton(tlbrImgPrm, "btnZoomOut", "Zoom Out", GlyphWndZoomOut);
+    btnZoomIn = NewToolButton(tlbrImgPrm, "btnZoomIn", "Zoom In", GlyphWndZoomIn);
     btnInfo = NewToolButton(tlbrImgPrm, "btnInfo", "Image Information", GlyphWndInfo);
     btnMagnifier = NewToolButton(tlbrImgPrm, "btnMagnifier", "Magnifier", GlyphWndMagnifier);
     btnMagnifier->setCheckable(true);
@@ -264,6 +270,10 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
 
     PntBoxImg = new TFrameBox(ImgWndScrollBox);
     PntBoxImg->setObjectName(QStringLiteral("PntBoxImg"));
+    // Hover cursors name the part under the mouse: moves without a button
+    // reach the tools too.
+    PntBoxImg->setMouseTracking(true);
+    PntBoxImg->installEventFilter(this);
     FPntBoxPopup = new QMenu(this);
     FPntBoxPopup->setObjectName(QStringLiteral("ImgPopupMenu"));
     pnlHorzScroll = NewPanel(ImgWndScrollBox, "pnlHorzScroll");
@@ -448,6 +458,22 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     FDragEnd.setSingleShot(true);
     FDragEnd.setInterval(DragEndMs);
     QObject::connect(&FDragEnd, &QTimer::timeout, this, [this] { WMSizeExit(); });
+
+    QObject::connect(btnZoomOut, &QToolButton::clicked, this, [this] {
+        if (IndexValid())
+            ImgWndZoomButton(ptrImgBuff, FTag, -1);
+    });
+    QObject::connect(btnZoomIn, &QToolButton::clicked, this, [this] {
+        if (IndexValid())
+            ImgWndZoomButton(ptrImgBuff, FTag, 1);
+    });
+
+    // The form sees every key first (Tab included): no control but the
+    // marker editor takes the focus.
+    for (QWidget *C : findChildren<QWidget *>())
+        if (C != redMarkerText && !redMarkerText->isAncestorOf(C))
+            C->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
 
     FStartTime = 0;
     resize(320, 240);
@@ -811,6 +837,17 @@ void TImgWnd::HideMarkerText()
 
 bool TImgWnd::eventFilter(QObject *O, QEvent *E)
 {
+    if (O == PntBoxImg) {
+        switch (E->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            return PntBoxMouse(static_cast<QMouseEvent *>(E));
+        default:
+            break;
+        }
+    }
     if (O == redMarkerText) {
         if (E->type() == QEvent::FocusOut) {
             HideMarkerText();
@@ -828,6 +865,95 @@ bool TImgWnd::eventFilter(QObject *O, QEvent *E)
         }
     }
     return QWidget::eventFilter(O, E);
+}
+
+namespace {
+
+int32_t ButtonCode(Qt::MouseButton B) { return B == Qt::RightButton ? mbRight : B == Qt::MiddleButton ? mbMiddle : mbLeft; }
+
+// The point last handed on, shared by all windows: a repeated move there is
+// not handed on again.
+QPoint ImgWndLastMouse(-1, -1);
+
+} // namespace
+
+bool TImgWnd::PntBoxMouse(QMouseEvent *E)
+{
+    if (!IndexValid())
+        return false;
+    const QPoint P = E->position().toPoint();
+    int32_t H = 0, V = 0;
+    GetScrollBoxPosition(H, V);
+    const int32_t X = P.x() + H, Y = P.y() + V;
+    switch (E->type()) {
+    case QEvent::MouseButtonDblClick:
+        // The second press of a double click came as a press already.
+        return true;
+    case QEvent::MouseButtonPress: {
+        if (E->button() != Qt::LeftButton && E->button() != Qt::RightButton && E->button() != Qt::MiddleButton)
+            return false;
+        ImgWndLastMouse = P;
+        setFocus(Qt::MouseFocusReason);
+        ImgSetCurrentBuffer(ptrImgBuff, FTag);
+        ImgWndMouseDown(ptrImgBuff, FTag, ButtonCode(E->button()), ShiftStateFromQt(E->modifiers(), E->buttons()), X, Y);
+        HideMarkerText();
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (P == ImgWndLastMouse)
+            return true;
+        ImgWndLastMouse = P;
+        ImgWndMouseMove(ptrImgBuff, FTag, ShiftStateFromQt(E->modifiers(), E->buttons()), X, Y);
+        return true;
+    case QEvent::MouseButtonRelease:
+        ImgWndMouseUp(ptrImgBuff, FTag, ButtonCode(E->button()), ShiftStateFromQt(E->modifiers(), E->buttons()), X, Y);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TImgWnd::event(QEvent *E)
+{
+    // Keys come here before the focus chain sees Tab.
+    if (E->type() == QEvent::KeyPress) {
+        FormKeyDown(static_cast<QKeyEvent *>(E));
+        return true;
+    }
+    if (E->type() == QEvent::KeyRelease) {
+        FormKeyUp(static_cast<QKeyEvent *>(E));
+        return true;
+    }
+    return QWidget::event(E);
+}
+
+void TImgWnd::FormKeyDown(QKeyEvent *E)
+{
+    if (!IndexValid() || redMarkerText->isVisible())
+        return;
+    const uint16_t Key = KeyCodeFromQt(E->key(), E->modifiers());
+    if (Key == 0)
+        return;
+    ImgWndFormKeyDown(ptrImgBuff, FTag, Key, ShiftStateFromQt(E->modifiers(), Qt::NoButton));
+}
+
+void TImgWnd::FormKeyUp(QKeyEvent *E)
+{
+    if (!IndexValid() || redMarkerText->isVisible())
+        return;
+    const uint16_t Key = KeyCodeFromQt(E->key(), E->modifiers());
+    if (Key != 0)
+        ImgWndKeyUp(ptrImgBuff, FTag, Key, ShiftStateFromQt(E->modifiers(), Qt::NoButton));
+}
+
+void TImgWnd::wheelEvent(QWheelEvent *E)
+{
+    const int32_t D = E->angleDelta().y();
+    if (D < 0)
+        btnZoomOut->click();
+    else if (D > 0)
+        btnZoomIn->click();
+    E->accept();
 }
 
 namespace {

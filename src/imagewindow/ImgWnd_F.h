@@ -89,6 +89,7 @@ public:
     QPushButton *btnROI, *btnOneScan, *btnCenterSearch, *btnS1, *btnS2, *btnS3;
     QWidget *pgsTools, *pnlTools;
     QToolBar *tlbrImgPrm, *tbSep, *tbToolMode, *tlbUndoRedo;
+    QToolButton *btnZoomOut, *btnZoomIn;
     QToolButton *btnInfo, *btnMagnifier, *btnCenter, *btnUndo, *btnRedo, *btnViewIndexes;
     QWidget *pnlLeft;
     QToolButton *btnAddToolColor;
@@ -178,6 +179,8 @@ protected:
     void closeEvent(QCloseEvent *E) override;
     void changeEvent(QEvent *E) override;
     bool eventFilter(QObject *O, QEvent *E) override;
+    bool event(QEvent *E) override;
+    void wheelEvent(QWheelEvent *E) override;
 
 private:
     void PlaceScrollParts();
@@ -187,6 +190,10 @@ private:
     void WMSize();
     void WMSizeExit();
     bool IndexValid() const;
+    // The image area's mouse and the form's keys, handed to the window logic.
+    bool PntBoxMouse(QMouseEvent *E);
+    void FormKeyDown(QKeyEvent *E);
+    void FormKeyUp(QKeyEvent *E);
 
     int32_t FTag = 0;
     int32_t FPntW = 0, FPntH = 0;

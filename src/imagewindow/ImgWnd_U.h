@@ -11,6 +11,7 @@
 
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 class TCanvas;
@@ -120,6 +121,37 @@ int16_t ImgWndGetMouseCursor(PImgBuffer Buff, int32_t Index);
 // button of the window whose "Tag" property is the type. False without a
 // window.
 bool ImgWndToolButtonShown(PImgBuffer Buff, int32_t Index, int32_t ToolType);
+
+// ---- mouse and keys on the image ----
+// The form hands every event on the image area here. Buttons: 0 left, 1
+// right, 2 middle; Shift: the ss... bits of the tool state; X, Y: the image
+// area's point plus the scroll position. A press fills the tool state and
+// lets the tool kinds pick, create or grab (sends 2008); a right press ends
+// a creation or opens a menu; a move edits, hovers, drags the zoom band
+// (posts 2014) or scrolls a scrolled window by whole steps (sends 2007); a
+// release ends the edit (sends 2006) or zooms to the band (posts 2016).
+void ImgWndMouseDown(PImgBuffer Buff, int32_t Index, int32_t Button, uint16_t Shift, int32_t X, int32_t Y);
+void ImgWndMouseMove(PImgBuffer Buff, int32_t Index, uint16_t Shift, int32_t X, int32_t Y);
+void ImgWndMouseUp(PImgBuffer Buff, int32_t Index, int32_t Button, uint16_t Shift, int32_t X, int32_t Y);
+// A key (virtual-key code) for the tools of the image; posts 2113 / 2114.
+void ImgWndKeyDown(PImgBuffer Buff, int32_t Index, uint16_t Key, uint16_t Shift);
+void ImgWndKeyUp(PImgBuffer Buff, int32_t Index, uint16_t Key, uint16_t Shift);
+// A key on the window before the tools get it: Escape ends a creation,
+// Tab posts 1052, Ctrl+arrows scroll, Ctrl+C / Ctrl+Insert copy (1046),
+// Ctrl+V and Shift+Insert paste, Shift+F/V/H set the new line type, keypad
+// + and - zoom (with Ctrl, or with the Cursor current and no magnifier;
+// posts 2015 and nothing reaches the tools), keypad * fits (posts 1013).
+void ImgWndFormKeyDown(PImgBuffer Buff, int32_t Index, uint16_t Key, uint16_t Shift);
+// One zoom step (-1 out, +1 in) of the image, the buffer's zoom to window
+// off; sends 2015.
+void ImgWndZoomStep(PImgBuffer Buff, int32_t Index, int32_t Sign);
+// The zoom buttons and the wheel: every selected image steps when this one
+// is among them (not in a single-window buffer), else this image alone.
+void ImgWndZoomButton(PImgBuffer Buff, int32_t Index, int32_t Sign);
+// Opens the popup menu of a tool type at a screen point after a right
+// click on such a tool; empty until the menus are installed.
+extern std::function<void(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t ScreenX, int32_t ScreenY)>
+    ImgWndToolPopupHook;
 
 // ---- repaint and caption ----
 // Renders the visible part again and composes the window (tools, rulers,

@@ -52,3 +52,21 @@ uint16_t KeyCodeFromQt(int Key, Qt::KeyboardModifiers Mods)
         return uint16_t(VkF1 + (Key - Qt::Key_F1));
     return 0;
 }
+
+uint16_t ShiftStateFromQt(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons)
+{
+    uint16_t S = 0;
+    if (Mods & Qt::ShiftModifier)
+        S |= 1;
+    if (Mods & Qt::AltModifier)
+        S |= 2;
+    if (Mods & Qt::ControlModifier)
+        S |= 4;
+    if (Buttons & Qt::LeftButton)
+        S |= 8;
+    if (Buttons & Qt::RightButton)
+        S |= 16;
+    if (Buttons & Qt::MiddleButton)
+        S |= 32;
+    return S;
+}

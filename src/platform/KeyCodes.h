@@ -36,3 +36,7 @@ enum TVirtualKey : uint16_t {
 // The virtual-key code of a Qt key; Mods tells the numeric pad's keys from
 // the main block's (Qt::KeypadModifier). 0 for a key without a code here.
 uint16_t KeyCodeFromQt(int Key, Qt::KeyboardModifiers Mods);
+
+// The shift state of the program's mouse and key handlers from Qt's
+// modifiers and buttons: Shift 1, Alt 2, Ctrl 4, left 8, right 16, middle 32.
+uint16_t ShiftStateFromQt(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons);

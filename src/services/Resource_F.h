@@ -109,6 +109,8 @@ enum : int32_t {
     GlyphWndUndo = 3,
     GlyphWndRedo = 4,
     GlyphWndIndexes = 5,
+    GlyphWndZoomOut = 6,
+    GlyphWndZoomIn = 7,
 };
 
 class TResourceModule : public QObject {

@@ -239,6 +239,13 @@ bool SvcIsCtrlDown()
     return M.testFlag(Qt::ControlModifier);
 }
 
+bool SvcIsShiftDown()
+{
+    const Qt::KeyboardModifiers M =
+        SvcKeyboardModifiersHook ? SvcKeyboardModifiersHook() : QGuiApplication::queryKeyboardModifiers();
+    return M.testFlag(Qt::ShiftModifier);
+}
+
 bool SvcIsAltDown()
 {
     const Qt::KeyboardModifiers M =

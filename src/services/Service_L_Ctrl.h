@@ -37,6 +37,8 @@ void SvcCtrlDone();
 extern std::function<Qt::KeyboardModifiers()> SvcKeyboardModifiersHook;
 // Either Ctrl key is down.
 bool SvcIsCtrlDown();
+// Either Shift key is down.
+bool SvcIsShiftDown();
 // Either Alt key is down.
 bool SvcIsAltDown();
 

@@ -528,13 +528,14 @@ TEST_F(RectWindow, DrawnByDragAndClickThenEditedAndUndoneAtZoomOneAndTwo)
         ExpectNear(Pt(R, 1), P(80, 70));
         EXPECT_EQ(ImgToolGet(B, 0, R)->Params[0], 60);
 
-        // Still armed: a click makes a 10 x 10 one about it.
+        // Still armed: a click makes one about it of the size of the
+        // rectangle the mouse passed over last, the 60 x 40 one.
         Driver->Press(W(120, 60));
         Driver->Release(W(120, 60));
         ASSERT_EQ(Rects().size(), Before + 2);
         const int32_t C = Rects().back();
-        ExpectNear(Pt(C, 0), P(115, 55));
-        ExpectNear(Pt(C, 1), P(125, 65));
+        ExpectNear(Pt(C, 0), P(90, 40));
+        ExpectNear(Pt(C, 1), P(150, 80));
         ImgSetToolMode(B, 0, 0, -1, -1);
 
         // The right side of the first, hovered and dragged.

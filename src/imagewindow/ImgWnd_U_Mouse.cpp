@@ -1,0 +1,382 @@
+// Mouse and keys on the image: what a press, move, release or key on an
+// image window does to the tool state, the tools, the zoom band and the
+// scroll position, and which window events announce it.
+#include "imagewindow/ImgWnd_U.h"
+
+#include "core/ImgTool_H.h"
+#include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgCopy_L.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgView_L.h"
+#include "imagewindow/ImgWnd_F.h"
+#include "platform/KeyCodes.h"
+#include "services/EventProc_L.h"
+#include "services/Mouse_L.h"
+#include "services/Service_L_Ctrl.h"
+#include "toolkinds/ImgToolModeRes_L.h"
+#include "toolkinds/ImgToolMode_L.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtWidgets/QMenu>
+
+#include <algorithm>
+
+std::function<void(PImgBuffer, int32_t, int32_t, int32_t, int32_t)> ImgWndToolPopupHook;
+
+// The form converts Qt's events with ShiftStateFromQt.
+static_assert(ssShift == 1 && ssAlt == 2 && ssCtrl == 4 && ssLeft == 8 && ssRight == 16 && ssMiddle == 32);
+
+namespace {
+
+bool IsCreatingMode(int32_t Mode) { return Mode == 2 || Mode == 3; }
+
+void ScrollPos(TImgWnd *W, int32_t &H, int32_t &V)
+{
+    H = V = 0;
+    if (W)
+        W->GetScrollBoxPosition(H, V);
+}
+
+// The part of the paint box that shows image pixels, in its own coordinates.
+QRect VisibleImageArea(TImgWnd *W)
+{
+    int32_t PW = 0, PH = 0, SW = 0, SH = 0;
+    W->GetPntBoxImgSize(PW, PH);
+    W->GetScrollBoxImgSize(SW, SH);
+    return QRect(0, 0, std::max(std::min(PW, SW), 1), std::max(std::min(PH, SH), 1));
+}
+
+void Unclip() { MouseUnclip(); }
+
+void DefaultCursor(PImgBuffer Buff, int32_t Index) { ImgWndSetMouseCursor(Buff, Index, crDefault, false); }
+
+int32_t CurrType(PImgBuffer Buff, int32_t Index)
+{
+    int32_t T = -1;
+    ImgToolGetCurrType(Buff, Index, T);
+    return T;
+}
+
+// The tool that the creation just ended made: the active one of the type.
+int32_t ActiveSubType(PImgBuffer Buff, int32_t Index, int32_t Type)
+{
+    int32_t T = -1;
+    if (!ImgToolFindActive(Buff, Index, Type, -1, T) || T < 0)
+        return -2;
+    return ImgToolGetSubType(Buff, Index, T);
+}
+
+void RightPress(PImgBuffer Buff, int32_t Index, TImgWnd *W, int32_t Mode, int32_t NewSub, int32_t X, int32_t Y)
+{
+    tImgToolState &S = *ImgToolStateGet();
+    const int32_t Type = CurrType(Buff, Index);
+    const bool Creating = IsCreatingMode(Mode);
+    if (ImgToolEndCreate(Buff, Index, true)) {
+        if (Creating && (Type == ttPolygon || Type == ttPolyline)) {
+            ImgSetToolMode(Buff, Index, 0, Type, NewSub);
+            Unclip();
+            DefaultCursor(Buff, Index);
+            ToolModeUpdateButtons(Buff, Index);
+            const int32_t Sub = ActiveSubType(Buff, Index, Type);
+            if ((Type == ttPolygon && Mode == 2 && Sub >= 1 && Sub <= 3) ||
+                (Type == ttPolyline && Mode == 2 && Sub == 0))
+                ToolHistoryPush(Buff, Index);
+        }
+        S.MousePressed = false;
+        return;
+    }
+    if (Mode == 1) {
+        ImgSetToolMode(Buff, Index, 0, -1, -1);
+        Unclip();
+        DefaultCursor(Buff, Index);
+        ToolModeUpdateButtons(Buff, Index);
+        S.MousePressed = false;
+        return;
+    }
+    int32_t Tool = -1;
+    const bool Hit = ToolHitTestType(Buff, Index, Type, X, Y, Tool) && ImgToolIsValid(Buff, Index, Tool);
+    EvtSendWnd(Buff, EvtWndMouseDown, Index, X, Y, double(mbRight));
+    const TPoint Screen = W ? W->PntBoxImgClientToScreen(TPoint{X, Y}) : TPoint{X, Y};
+    if (Hit && Type != ttCursor) {
+        ImgToolStoreLastSize(Buff, Index, Type, Tool);
+        ImgToolActivate(Buff, Index, Tool);
+        ImgWndRedrawOverlay(Buff, Index);
+        if (ImgWndToolPopupHook)
+            ImgWndToolPopupHook(Buff, Index, Type, Screen.X, Screen.Y);
+    } else if (!S.ZoomRectMode) {
+        if (W && W->GetPntBoxImgPopupMenu() && !W->GetPntBoxImgPopupMenu()->actions().isEmpty())
+            W->GetPntBoxImgPopupMenu()->popup(QPoint(Screen.X, Screen.Y));
+        S.MousePressed = false;
+    }
+}
+
+void LeftPress(PImgBuffer Buff, int32_t Index, TImgWnd *W, int32_t Mode, int32_t NewType, int32_t X, int32_t Y)
+{
+    tImgToolState &S = *ImgToolStateGet();
+    S.MouseEvent = 1;
+    S.hMouseImg = Index;
+    if (S.ZoomRectMode) {
+        if (W)
+            MouseClipToControl(W->PntBoxImg, VisibleImageArea(W));
+        return;
+    }
+    ImgToolGetCurrTypeGroup(Buff, Index, S.MouseToolType, S.MousePlgnGrp);
+    if (S.MouseToolType == ttPolygon || S.MouseToolType == ttPolyline) {
+        ImgGetPolygonGroup(Buff, Index, S.MousePlgnGrp);
+        ImgSetToolMode(Buff, Index, Mode, NewType,
+                       S.MouseToolType == ttPolygon ? S.PolygoneType : S.PolylineType);
+    }
+    if (Mode < 1 || Mode > 3)
+        ToolPickSegmentAt(Buff, Index, S.MouseToolType, X, Y);
+    ToolMouseHandler(Buff);
+    if (S.MouseCaptureMode && W)
+        MouseClipToControl(W->PntBoxImg, VisibleImageArea(W));
+    EvtSendWnd(Buff, EvtWndMouseDown, Index, X, Y, double(mbLeft));
+}
+
+} // namespace
+
+void ImgWndMouseDown(PImgBuffer Buff, int32_t Index, int32_t Button, uint16_t Shift, int32_t X, int32_t Y)
+{
+    tImgToolState &S = *ImgToolStateGet();
+    S.MouseButton = TMouseButton(std::clamp(Button, 0, 2));
+    S.KeyShiftState = Shift;
+    if (!ImgIndexValid(Buff, Index))
+        return;
+    // The pressed image's own mode: the previous event may have been on
+    // another image, and a press need not follow a move.
+    int32_t Mode = 0, NewType = -1, NewSub = -1;
+    ImgGetToolMode(Buff, Index, Mode, NewType, NewSub);
+    TImgWnd *W = ImgGetWnd(Buff, Index);
+    int32_t H = 0, V = 0;
+    ScrollPos(W, H, V);
+    if (W) {
+        const TPoint P = W->PntBoxImgClientToScreen(TPoint{X, Y});
+        S.MouseScrollImgX = P.X;
+        S.MouseScrollImgY = P.Y;
+    }
+    S.MouseImgX = X;
+    S.MouseImgY = Y;
+    S.MouseZoomRect = TRect{X - H, Y - V, X - H, Y - V};
+    S.MousePressed = true;
+    if (Button == mbRight) {
+        RightPress(Buff, Index, W, Mode, NewSub, X, Y);
+        if (!S.MousePressed)
+            return;
+    } else if (Button == mbLeft) {
+        LeftPress(Buff, Index, W, Mode, NewType, X, Y);
+    }
+    ToolModeUpdateButtons(Buff, S.hMouseImg);
+}
+
+void ImgWndMouseMove(PImgBuffer Buff, int32_t Index, uint16_t Shift, int32_t X, int32_t Y)
+{
+    TImgWnd *W = ImgIndexValid(Buff, Index) ? ImgGetWnd(Buff, Index) : nullptr;
+    if (!W)
+        return;
+    tImgToolState &S = *ImgToolStateGet();
+    if ((W->HorzBarShown() || W->VertBarShown()) && S.MousePressed && (Shift & ssLeft) &&
+        S.MouseToolType != ttAnalyzeParticles && (S.MouseToolInd == -1 || S.MouseToolType == ttCursor) &&
+        !S.ZoomRectMode) {
+        ImgWndSetMouseCursor(Buff, Index, crHandPoint, false);
+        const TPoint P = W->PntBoxImgClientToScreen(TPoint{X, Y});
+        ImgWndDragScroll(Buff, Index, P.X, P.Y);
+        return;
+    }
+    const int32_t PrevX = S.MouseImgX, PrevY = S.MouseImgY;
+    S.MouseImgX = X;
+    S.MouseImgY = Y;
+    S.MouseEvent = 2;
+    S.hMouseImg = Index;
+    S.KeyShiftState = Shift;
+    const int32_t T = S.MouseToolType;
+    if (!S.MouseCaptureMode && T != ttMetric && T != ttLegend && T != ttWaterMark)
+        ImgToolGetCurrTypeGroup(Buff, Index, S.MouseToolType, S.MousePlgnGrp);
+    if (S.MousePressed && S.ZoomRectMode && Shift == ssLeft) {
+        int32_t H = 0, V = 0;
+        ScrollPos(W, H, V);
+        S.MouseZoomRect.Right = X - H;
+        S.MouseZoomRect.Bottom = Y - V;
+        EvtPostWnd(Buff, EvtWndRender, Index);
+        return;
+    }
+    if (!ToolMouseHandler(Buff))
+        ToolMouseHover(Buff);
+    EvtSendWnd(Buff, EvtWndMouseMove, Index, X, Y, double(PrevX), double(PrevY));
+    int32_t Mode = 0, NewType = -1, NewSub = -1;
+    ImgGetToolMode(Buff, S.hMouseImg, Mode, NewType, NewSub);
+    if (Mode == 2)
+        ToolSetCursor(Buff, S.hMouseImg, 2);
+}
+
+void ImgWndMouseUp(PImgBuffer Buff, int32_t Index, int32_t Button, uint16_t Shift, int32_t X, int32_t Y)
+{
+    tImgToolState &S = *ImgToolStateGet();
+    S.MouseImgX = X;
+    S.MouseImgY = Y;
+    if (!ImgIndexValid(Buff, Index) || !S.MousePressed)
+        return;
+    S.MouseButton = TMouseButton(std::clamp(Button, 0, 2));
+    int32_t Mode = 0, NewType = -1, NewSub = -1;
+    ImgGetToolMode(Buff, ImgIndexValid(Buff, S.hMouseImg) ? S.hMouseImg : Index, Mode, NewType, NewSub);
+    const bool Creating = IsCreatingMode(Mode);
+    S.MouseZoomRect.Right = X;
+    S.MouseZoomRect.Bottom = Y;
+    S.MouseEvent = 3;
+    S.hMouseImg = Index;
+    S.KeyShiftState = Shift;
+    TImgWnd *W = ImgGetWnd(Buff, Index);
+    TRect &Z = S.MouseZoomRect;
+    const auto Normalise = [&Z] {
+        if (Z.Left > Z.Right)
+            std::swap(Z.Left, Z.Right);
+        if (Z.Top > Z.Bottom)
+            std::swap(Z.Top, Z.Bottom);
+    };
+    if (S.ZoomRectMode && W) {
+        int32_t H = 0, V = 0;
+        ScrollPos(W, H, V);
+        Z.Right = X - H;
+        Z.Bottom = Y - V;
+        Normalise();
+        Z = TRect{Z.Left + H, Z.Top + V, Z.Right + H, Z.Bottom + V};
+        S.ZoomRectMode = false;
+        DefaultCursor(Buff, Index);
+        EvtPostWnd(Buff, EvtWndZoomRect, Index);
+    } else {
+        Normalise();
+        ToolMouseHandler(Buff);
+        EvtSendWnd(Buff, EvtWndMouseUp, Index, X, Y);
+    }
+    S.MousePressed = false;
+    S.MouseCaptureMode = false;
+    S.MouseEvent = 0;
+    const int32_t Type = CurrType(Buff, Index);
+    if (Creating && Type == ttPolyline && S.PolylineType == 1)
+        ImgToolEndCreate(Buff, Index, true);
+    Unclip();
+    if (Mode == 1) {
+        ToolSetCursor(Buff, Index, 1);
+    } else if (Creating && ((Type == ttPolygon && S.PolygoneType == 0) || (Type == ttPolyline && S.PolylineType == 1))) {
+        // A freehand outline is done at the release: the next press draws
+        // another one, and the one drawn is no longer being created.
+        int32_t Done = -1;
+        if (Type == ttPolygon && ImgToolFindActive(Buff, Index, Type, -1, Done) && ImgToolGetCreating(Buff, Index, Done))
+            ImgToolSetCreating(Buff, Index, Done, false);
+        ImgSetToolMode(Buff, Index, 1, Type, NewSub);
+        ToolSetCursor(Buff, Index, 1);
+    } else if (!Creating) {
+        DefaultCursor(Buff, Index);
+    }
+}
+
+namespace {
+
+void KeyToTools(PImgBuffer Buff, int32_t Index, uint16_t Key, uint16_t Shift, bool Down)
+{
+    tImgToolState &S = *ImgToolStateGet();
+    S.KeyPressed = Down;
+    S.KeyEvent = Key;
+    S.KeyShiftState = Shift;
+    if (!ImgIndexValid(Buff, Index))
+        return;
+    S.hKeyImg = Index;
+    S.KeyToolType = CurrType(Buff, Index);
+    ToolKeyHandler(Buff);
+    EvtPostWnd(Buff, Down ? EvtWndKeyDown : EvtWndKeyUp, Index, Key, Shift);
+}
+
+} // namespace
+
+void ImgWndKeyDown(PImgBuffer Buff, int32_t Index, uint16_t Key, uint16_t Shift)
+{
+    KeyToTools(Buff, Index, Key, Shift, true);
+}
+
+void ImgWndKeyUp(PImgBuffer Buff, int32_t Index, uint16_t Key, uint16_t Shift)
+{
+    KeyToTools(Buff, Index, Key, Shift, false);
+}
+
+// ---- the window's own keys, before the tools get them ----
+
+void ImgWndZoomStep(PImgBuffer Buff, int32_t Index, int32_t Sign)
+{
+    if (!ImgIndexValid(Buff, Index))
+        return;
+    ImgBuffSetZoomByWnd(Buff, false);
+    Buff->ImgArr[size_t(Index)].OprHdrImg.ZoomImgSign = Sign < 0 ? -1 : 1;
+    EvtSendWnd(Buff, EvtWndResized, Index);
+}
+
+void ImgWndZoomButton(PImgBuffer Buff, int32_t Index, int32_t Sign)
+{
+    if (!ImgIndexValid(Buff, Index))
+        return;
+    QVector<int32_t> Selected;
+    if (!ImgBuffIsSingleForm(Buff))
+        Selected = ImgBuffGetSelectedList(Buff);
+    if (!Selected.empty() && std::find(Selected.begin(), Selected.end(), Index) != Selected.end()) {
+        for (int32_t I : Selected)
+            ImgWndZoomStep(Buff, I, Sign);
+    } else {
+        ImgWndZoomStep(Buff, Index, Sign);
+    }
+}
+
+void ImgWndFormKeyDown(PImgBuffer Buff, int32_t Index, uint16_t Key, uint16_t Shift)
+{
+    if (!ImgIndexValid(Buff, Index))
+        return;
+    ImgSetCurrentBuffer(Buff, Index);
+    tImgToolState &S = *ImgToolStateGet();
+    S.ZoomRectMode = false;
+    DefaultCursor(Buff, Index);
+    const bool Ctrl = SvcIsCtrlDown(), ShiftDown = SvcIsShiftDown();
+    const bool Magn = ImgWndMagnifierVisible(Buff, Index);
+    const int32_t Type = CurrType(Buff, Index);
+    const uint16_t Mods = Shift & (ssShift | ssAlt | ssCtrl);
+    const bool PlusMinus = Key == VkAdd || Key == VkSubtract;
+    const bool ZoomKey = PlusMinus && (Mods == ssCtrl || (!Magn && Type == ttCursor));
+    if (Key == VkEscape) {
+        Unclip();
+        ImgToolEndCreate(Buff, Index, true);
+        ImgWndMouseUp(Buff, Index, mbLeft, ssLeft, S.MouseImgX, S.MouseImgY);
+        ToolModeUpdateButtons(Buff, Index);
+        ToolSetCursor(Buff, Index, 0);
+        DefaultCursor(Buff, Index);
+    } else if (Key == VkTab && !Ctrl && !ShiftDown) {
+        EvtPostBuf(Buff, EvtBufShowBuffers, Index);
+    } else if (Ctrl && Key >= VkLeft && Key <= VkDown) {
+        if (TImgWnd *W = ImgGetWnd(Buff, Index)) {
+            const int32_t Way = (Key == VkLeft || Key == VkUp) ? -1 : 1;
+            if (Key == VkLeft || Key == VkRight)
+                W->DoHorzScrollBy(Way);
+            else
+                W->DoVertScrollBy(Way);
+        }
+    } else if (Mods == ssCtrl && !PlusMinus) {
+        if (Key == VkInsert || Key == 'C')
+            EvtPostBuf(Buff, EvtBufCopyToClipboard, Index, 1);
+        else if (Key == 'V' && !ImgIsFFT(Buff, Index))
+            ImgPasteFromClipboard(Buff, Index);
+    } else if (Mods == ssShift) {
+        const int32_t LineType = Key == 'F' ? -1 : Key == 'V' ? 2 : Key == 'H' ? 1 : 0;
+        if (Key == VkInsert)
+            ImgPasteFromClipboard(Buff, Index);
+        else if (LineType != 0 && Type == ttLine)
+            ImgToolStateSetLineType(LineType);
+        else if (LineType != 0 && Type == ttLineStripe)
+            ImgToolStateSetLineStripeType(LineType);
+    } else if (ZoomKey) {
+        Buff->ImgArr[size_t(Index)].OprHdrImg.ZoomImgSign = Key == VkAdd ? 1 : -1;
+        EvtPostWnd(Buff, EvtWndResized, Index);
+    } else if (Key == VkMultiply) {
+        ImgStoreZoom(Buff, Index);
+        ImgWndFitZoomCode(Buff, Index);
+        EvtPostBuf(Buff, EvtBufImgDataChanged, Index);
+    }
+    if (!ZoomKey)
+        ImgWndKeyDown(Buff, Index, Key, Shift);
+}
