@@ -647,3 +647,49 @@ TEST_F(PolylineKind, ArrowKeysMoveTheActiveVertexOrSegment)
 }
 
 } // namespace
+
+// The measurement label of both kinds hangs left of and below the first of
+// the leftmost points, wherever that point lies in the list, clear of the
+// stretch going up and right from it.
+TEST_F(PolylineKind, LabelHangsFromTheLeftmostPoint)
+{
+    TToolLegendViewProps &V = B->ToolLegendViewProps;
+    V.bIsPaintToolLegend = V.bIsPaintToolLen = V.bIsPaintToolArea = V.bIsPaintToolPrmName = true;
+    V.bIsPaintToolSum = V.bIsPaintToolLegUns = false;
+    // The bounds of the drawn label's pixels.
+    auto LabelBox = [&](int32_t T) {
+        Rec(T).Visible = 1;
+        TBitmap Bmp;
+        Bmp.SetSize(200, 100);
+        Bmp.Image().fill(Qt::black);
+        ToolKindDrawLabel(B, 0, T, 1.0, 0, 0, &Bmp.Canvas(), false);
+        TRect R{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (int32_t Y = 0; Y < 100; ++Y)
+            for (int32_t X = 0; X < 200; ++X)
+                if ((Bmp.Image().pixel(X, Y) & 0xFFFFFF) != 0)
+                    R = TRect{std::min(R.Left, X), std::min(R.Top, Y), std::max(R.Right, X), std::max(R.Bottom, Y)};
+        return R;
+    };
+    const struct {
+        int32_t Type;
+        std::initializer_list<TDoublePoint> Pts;
+        TPoint Leftmost;
+    } Cases[] = {
+        {ttPolygon, {Dp(190, 60), Dp(170, 80), Dp(120, 30), Dp(160, 10)}, {120, 30}},
+        {ttPolygon, {Dp(100, 20), Dp(190, 40), Dp(180, 80), Dp(140, 10)}, {100, 20}},
+        {ttPolyline, {Dp(190, 50), Dp(130, 40), Dp(170, 5), Dp(130, 60)}, {130, 40}},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Leftmost.X);
+        const int32_t T = Make(C.Type, 1, C.Pts);
+        if (C.Type == ttPolyline)
+            Rec(T).SubType = 0;
+        const TRect R = LabelBox(T);
+        EXPECT_FALSE(Rec(T).TxtLegend.isEmpty());
+        EXPECT_LE(R.Right, C.Leftmost.X);
+        EXPECT_GT(R.Right, C.Leftmost.X - 3);
+        EXPECT_GE(R.Top, C.Leftmost.Y);
+        EXPECT_LT(R.Top, C.Leftmost.Y + 8); // the first row of glyphs
+        ImgToolDelete(B, 0, T, true, false);
+    }
+}
