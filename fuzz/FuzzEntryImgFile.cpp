@@ -2,6 +2,7 @@
 #include "FuzzEntry.h"
 
 #include "core/Img_H.h"
+#include "core/Memory_L.h"
 #include "files/ImgFile_L.h"
 #include "files/Tiff_L.h"
 #include "imagebuffer/ImgBuff_L.h"
@@ -138,6 +139,13 @@ int FuzzOpenFile(const uint8_t *Data, size_t Size)
     // A refused series speaks through the message box: answered as busy.
     const bool Busy = MsgBusy;
     MsgBusy = true;
+    // A few bytes may lawfully claim a picture of gigabytes (a GIF canvas is
+    // filled with its background): the program's own memory limit refuses
+    // it here before it is filled, as it would on a smaller machine.
+    MemSetLimit(MemInUse + (uint64_t(256) << 20));
+    struct TLimitBack {
+        ~TLimitBack() { MemResetLimit(); }
+    } LimitBack;
     for (const char *Name : {"open.tif", "open.rawvo", "open.isg", "open.FSI", "open.gif"}) {
         const QString File = FuzzFile(Data, Size, Name);
         TImgFileDlgPreview Preview;
