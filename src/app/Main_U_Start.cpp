@@ -90,6 +90,9 @@ void LoadConfigurations()
     CfgActInd = 0;
     CfgSetDefault(0);
     CfgSetDefaultName(0);
+    // A first start shows the tool-mode bar, so that the tools can be driven
+    // before any configuration was stored.
+    CfgArr[0].cfgModeToolVisible = true;
     CfgFillBox();
     CfgApply(0);
     DefMetricUnit = 3;

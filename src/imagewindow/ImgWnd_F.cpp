@@ -5,6 +5,7 @@
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "imagewindow/PageScroller_F.h"
 #include "platform/KeyCodes.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
@@ -188,7 +189,8 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     Main->addWidget(pgsSearching);
 
     // Tool bars: a row that may be narrower than its buttons.
-    pgsTools = NewPanel(this, "pgsTools");
+    pgsTools = new TPageScroller(this);
+    pgsTools->setObjectName(QStringLiteral("pgsTools"));
     pgsTools->setFixedHeight(35);
     pgsTools->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     pnlTools = NewPanel(pgsTools, "pnlTools");
@@ -213,7 +215,8 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     TL->addWidget(tbSep);
     tbToolMode = new QToolBar(pnlTools);
     tbToolMode->setObjectName(QStringLiteral("tbToolMode"));
-    tbToolMode->setIconSize(QSize(31, 31));
+    tbToolMode->setIconSize(QSize(24, 24));
+    tbToolMode->setMovable(false);
     tbToolMode->hide();
     TL->addWidget(tbToolMode);
     tlbUndoRedo = new QToolBar(pnlTools);
@@ -223,7 +226,10 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     btnViewIndexes = NewToolButton(tlbUndoRedo, "btnViewIndexes", "Image Indexes", GlyphWndIndexes);
     SetToolVisible(btnViewIndexes, false);
     TL->addWidget(tlbUndoRedo);
+    // Room to spare goes to the right, never into a bar.
+    TL->addStretch(1);
     pnlTools->adjustSize();
+    pgsTools->SetControl(pnlTools);
     Main->addWidget(pgsTools);
 
     // The middle row: tool colours, image box, buffer strip, right panel.

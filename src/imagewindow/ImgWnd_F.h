@@ -19,6 +19,7 @@
 #include <functional>
 
 class QFrame;
+class TPageScroller;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -87,7 +88,8 @@ public:
     QWidget *pgsSearching, *panSearch;
     QFrame *shpIntensityLevel;
     QPushButton *btnROI, *btnOneScan, *btnCenterSearch, *btnS1, *btnS2, *btnS3;
-    QWidget *pgsTools, *pnlTools;
+    TPageScroller *pgsTools;
+    QWidget *pnlTools;
     QToolBar *tlbrImgPrm, *tbSep, *tbToolMode, *tlbUndoRedo;
     QToolButton *btnZoomOut, *btnZoomIn;
     QToolButton *btnInfo, *btnMagnifier, *btnCenter, *btnUndo, *btnRedo, *btnViewIndexes;

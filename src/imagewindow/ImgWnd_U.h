@@ -96,6 +96,22 @@ class QToolBar;
 void ImgWndActivateTool(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType, bool Create);
 // The program-wide switch that shows the tool-colour buttons on the windows.
 void ImgWndSetToolColorsVisible(bool On);
+// The tool labels of the buffer: shown, with parameter names, which values,
+// with units; each drawn again on the buffer's windows.
+void ImgWndSetLegendVisible(PImgBuffer Buff, bool On);
+void ImgWndSetLegendPrmNames(PImgBuffer Buff, bool On);
+void ImgWndSetLegendItems(PImgBuffer Buff, bool Len, bool Area, bool Sum);
+void ImgWndSetLegendUnits(PImgBuffer Buff, bool On);
+// Shows or hides the scale bars of the buffer (with Toggle: the opposite of
+// the image's Metric tool), never in the FFT buffer; then activates the
+// image's window.
+void ImgWndSetScaleVisible(PImgBuffer Buff, int32_t Index, bool Toggle, bool On);
+// Shows or hides the image's overlay of type OverlayType (with Toggle and the
+// same type: the opposite of its visibility), renders the window again and
+// activates it; false for an invalid image.
+bool ImgWndSetOverlay(PImgBuffer Buff, int32_t Index, bool Toggle, bool On, int32_t OverlayType);
+// The overlay's grid; a shown overlay is shown again with it.
+void ImgWndSetOverlayGrid(PImgBuffer Buff, int32_t Index, bool On);
 // The switch as a LongBool: -1 on, 0 off.
 int32_t ImgWndToolColorsVisible();
 // The tool-mode bar of the image's own window; null without one.

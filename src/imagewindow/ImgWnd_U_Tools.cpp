@@ -3,7 +3,9 @@
 #include "imagewindow/ImgWnd_U.h"
 
 #include "core/Img_H.h"
+#include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgView_L.h"
 #include "imagewindow/ImgWnd_F.h"
 #include "services/EventProc_L.h"
 #include "tools/ImgTool_L.h"
@@ -44,6 +46,54 @@ void ImgWndActivateTool(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_
 
 void ImgWndSetToolColorsVisible(bool On) { ToolColorsVisible = On; }
 
+namespace {
+
+// Labels keep their texts apart: they are made again from the new switches.
+void LabelsChanged(PImgBuffer Buff)
+{
+    for (int32_t I = 0; I < ImgBuffGetCount(Buff); ++I) {
+        int32_t N = 0;
+        ImgToolCount(Buff, I, -1, -1, N);
+        for (int32_t T = 0; T < N; ++T)
+            ImgToolClearLegendCache(Buff, I, T);
+    }
+    ImgBuffPostRefreshAll(Buff);
+}
+
+} // namespace
+
+void ImgWndSetLegendVisible(PImgBuffer Buff, bool On)
+{
+    if (!Buff)
+        return;
+    ImgBuffSetPaintToolLegend(Buff, On);
+    LabelsChanged(Buff);
+}
+
+void ImgWndSetLegendPrmNames(PImgBuffer Buff, bool On)
+{
+    if (!Buff)
+        return;
+    ImgBuffSetPaintToolPrmName(Buff, On);
+    LabelsChanged(Buff);
+}
+
+void ImgWndSetLegendItems(PImgBuffer Buff, bool Len, bool Area, bool Sum)
+{
+    if (!Buff)
+        return;
+    ImgBuffSetPaintToolValues(Buff, Len, Area, Sum);
+    LabelsChanged(Buff);
+}
+
+void ImgWndSetLegendUnits(PImgBuffer Buff, bool On)
+{
+    if (!Buff)
+        return;
+    ImgBuffSetPaintToolLegUns(Buff, On);
+    LabelsChanged(Buff);
+}
+
 int32_t ImgWndToolColorsVisible() { return ToolColorsVisible ? -1 : 0; }
 
 QToolBar *ImgWndGetToolModeBar(PImgBuffer Buff, int32_t Index)
@@ -74,10 +124,46 @@ void ImgWndFitToolPanel(PImgBuffer Buff, int32_t Index)
     TImgWnd *W = ImgGetWnd(Buff, Index);
     if (!W)
         return;
-    const auto Width = [](const QWidget *B) { return B->isHidden() ? 0 : std::max(B->width(), B->sizeHint().width()); };
-    int32_t Wd = std::max(W->tlbrImgPrm->width(), W->tlbrImgPrm->minimumWidth());
+    // What the bars need, not what a wider panel once gave them.
+    const auto Width = [](const QWidget *B) {
+        return B->isHidden() ? 0 : std::max(B->sizeHint().width(), B->minimumWidth());
+    };
+    int32_t Wd = Width(W->tlbrImgPrm);
     if (!W->tbToolMode->isHidden())
         Wd += Width(W->tbSep) + W->tbToolMode->width() + Width(W->tlbUndoRedo);
     if (W->pnlTools->width() != Wd)
         W->pnlTools->resize(Wd, W->pnlTools->height());
+}
+
+void ImgWndSetScaleVisible(PImgBuffer Buff, int32_t Index, bool Toggle, bool On)
+{
+    if (!ImgIndexValid(Buff, Index))
+        return;
+    if (Toggle)
+        On = !ImgToolGetVisible(Buff, Index, ImgToolFindMetric(Buff, Index));
+    ImgBuffSetScaleVisible(Buff, On && !ImgBuffIsFFT(Buff));
+    ImgBuffPostRefreshAll(Buff);
+    ImgWndActivate(Buff, Index);
+}
+
+bool ImgWndSetOverlay(PImgBuffer Buff, int32_t Index, bool Toggle, bool On, int32_t OverlayType)
+{
+    if (!ImgIndexValid(Buff, Index))
+        return false;
+    if (Toggle && ImgGetOverlayType(Buff, Index) == OverlayType)
+        On = !ImgIsOverlayVisible(Buff, Index);
+    ImgSetOverlayVisible(Buff, Index, On);
+    ImgSetOverlayType(Buff, Index, OverlayType);
+    EvtPostWnd(Buff, EvtWndRender, Index);
+    ImgWndActivate(Buff, Index);
+    return true;
+}
+
+void ImgWndSetOverlayGrid(PImgBuffer Buff, int32_t Index, bool On)
+{
+    if (!ImgIndexValid(Buff, Index))
+        return;
+    ImgSetOverlayGridVisible(Buff, Index, On);
+    if (ImgIsOverlayVisible(Buff, Index))
+        ImgWndSetOverlay(Buff, Index, false, true, ImgGetOverlayType(Buff, Index));
 }

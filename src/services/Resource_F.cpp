@@ -124,13 +124,8 @@ constexpr uint32_t clDialog = 0xF0F0F0;
 
 // The glyphs the build took from the icon theme, drawn centred into cells of
 // the list's size; the table of the resource names list, position and icon.
-void FillGlyphLists(TResourceModule &M)
+void FillGlyphListsOf(std::initializer_list<std::pair<const char *, TImageList *>> Lists)
 {
-    const std::pair<const char *, TImageList *> Lists[] = {
-        {"ilOutlineGlyphList24", &M.ilOutlineGlyphList24},
-        {"ilOutlineGlyphListWnd24", &M.ilOutlineGlyphListWnd24},
-        {"GlyphListCfg24", &M.GlyphListCfg24},
-    };
     QFile F(QStringLiteral(":/glyphs/Glyphs.tsv"));
     if (!F.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
@@ -165,6 +160,15 @@ void FillGlyphLists(TResourceModule &M)
         }
         L->Images[size_t(Pos)] = Img;
     }
+}
+
+void FillGlyphLists(TResourceModule &M)
+{
+    FillGlyphListsOf({
+        {"ilOutlineGlyphList24", &M.ilOutlineGlyphList24},
+        {"ilOutlineGlyphListWnd24", &M.ilOutlineGlyphListWnd24},
+        {"GlyphListCfg24", &M.GlyphListCfg24},
+    });
 }
 
 // The greyed, half transparent look of a glyph on a disabled button.
@@ -440,3 +444,5 @@ void ResourceModuleDone()
     delete ResourceModule;
     ResourceModule = nullptr;
 }
+
+void GlyphListLoad(const char *ListName, TImageList &List) { FillGlyphListsOf({{ListName, &List}}); }

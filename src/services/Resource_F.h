@@ -154,3 +154,6 @@ extern TResourceModule *ResourceModule;
 TResourceModule *ResourceModuleNeeded();
 // Frees ResourceModule (program end, tests).
 void ResourceModuleDone();
+// Fills List (its size set) with the icons Glyphs.tsv names for ListName; a
+// position the table leaves out stays transparent.
+void GlyphListLoad(const char *ListName, TImageList &List);

@@ -11,9 +11,14 @@
 #include "services/Msg_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
+#include "services/Resource_F.h"
+#include "services/ScaleFormUtils_L.h"
+#include "tools/ImgTools_U.h"
 #include "tools/ToolModeBtn_View.h"
 
+#include <QtGui/QPainter>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 
 #include <algorithm>
 
@@ -301,9 +306,261 @@ void ToolModeApplyToolbar(PImgBuffer Buff, int32_t Index)
         ImgWndSetToolModeBarVisible(Buff, Index, C == ttCursor);
     else
         ImgWndSetToolModeBarVisible(Buff, Index, Buff->bVisibleModeToolPanel);
+    ToolModeResLoadImages();
     bool Changed = false;
-    ToolModeBtnApply(*Cfg, Bar, nullptr, Changed);
+    ToolModeBtnApply(*Cfg, Bar, OnToolModeMouseUp, Changed);
     ImgWndFitToolPanel(Buff, Index);
     if (Changed)
         Bar->update();
+}
+
+// ---------------------------------------------------------------------------
+// The bar's glyphs and its clicks
+
+int32_t ToolModeImage = 0;
+
+int32_t ToolModeGetImage() { return ToolModeImage; }
+
+namespace {
+
+// Images 0..81 as the configurations name them.
+constexpr int32_t ToolModeDesignedImages = 82;
+
+TImageList &ToolModeBarList()
+{
+    static TImageList L = [] {
+        TImageList R;
+        R.Width = R.Height = 24;
+        R.BkColor = 0xF0F0F0;
+        return R;
+    }();
+    return L;
+}
+
+// The pressed look: the glyph on a lit, framed square.
+QImage PressedLook(const QImage &Img)
+{
+    QImage R(Img.size(), QImage::Format_ARGB32);
+    R.fill(Qt::transparent);
+    QPainter P(&R);
+    P.setRenderHint(QPainter::Antialiasing);
+    P.setPen(QColor(0x3d, 0xae, 0xe9));
+    P.setBrush(QColor(0x3d, 0xae, 0xe9, 90));
+    P.drawRoundedRect(QRectF(0.5, 0.5, R.width() - 1, R.height() - 1), 3, 3);
+    P.drawImage(0, 0, Img);
+    return R;
+}
+
+void RedrawImage(PImgBuffer Buff) { ImgWndPostRedrawOverlay(Buff, ToolModeImage); }
+
+void NewClicked(PImgBuffer Buff, int32_t T, bool Down, Qt::MouseButton MB)
+{
+    const int32_t Img = ToolModeImage;
+    if (!Down) {
+        ImgToolEndCreate(Buff, Img, true);
+        ToolSetCursor(Buff, Img, 0);
+        return;
+    }
+    // The right button opens the sub-type menus, which this bar does not
+    // have: it leaves the creation as it is.
+    if (MB != Qt::LeftButton)
+        return;
+    const tImgToolState &S = *ImgToolStateGet();
+    const int32_t Sub = T == ttPolyline  ? S.PolylineType
+                        : T == ttPolygon ? S.PolygoneType
+                        : T == ttLine    ? S.LineType
+                        : T == ttLineStripe ? S.LineStripeType
+                                            : -1;
+    ToolModeStartCreate(Buff, Img, 1, T, Sub);
+}
+
+void ToggleResize(PImgBuffer Buff, int32_t T)
+{
+    const int32_t I = ToolModeImage;
+    using TIs = bool (*)(PImgBuffer, int32_t);
+    using TSet = void (*)(PImgBuffer, int32_t, bool);
+    struct {
+        int32_t Type;
+        TIs Is;
+        TSet Set;
+    } const Rows[] = {
+        {ttLine, ImgIsSizeLineEnable, ImgSetSizeLineEnable},
+        {ttRectangle, ImgIsSizeRectEnable, ImgSetSizeRectEnable},
+        {ttPolygon, ImgIsSizePolygonEnable, ImgSetSizePolygonEnable},
+        {ttDblCircle, ImgIsSizeDblCircleEnable, ImgSetSizeDblCircleEnable},
+        {ttLineStripe, ImgIsSizeLnStripeEnable, ImgSetSizeLnStripeEnable},
+        {ttCircle, ImgIsSizeCircleEnable, ImgSetSizeCircleEnable},
+        {ttSector, ImgIsSizeSectorEnable, ImgSetSizeSectorEnable},
+        {ttEllipse, ImgIsSizeEllipseEnable, ImgSetSizeEllipseEnable},
+        {ttPolyline, ImgIsSizePolylineEnable, ImgSetSizePolylineEnable},
+    };
+    for (const auto &R : Rows)
+        if (R.Type == T)
+            R.Set(Buff, I, !R.Is(Buff, I));
+}
+
+void ToggleAveraging(PImgBuffer Buff, int32_t tImgBuff::*Field)
+{
+    Buff->*Field = B32(!(Buff->*Field));
+    EvtPostBuf(Buff, EvtBufToolsChanged, ToolModeImage);
+}
+
+int32_t ActiveOf(PImgBuffer Buff, int32_t T)
+{
+    int32_t A = -1;
+    return ImgToolFindActive(Buff, ToolModeImage, T, -1, A) ? A : -1;
+}
+
+void ToolModeAct(PImgBuffer Buff, int32_t T, int32_t Number, bool Down, Qt::MouseButton MB)
+{
+    const int32_t Img = ToolModeImage;
+    const bool Left = MB == Qt::LeftButton;
+    switch (Number) {
+    case 2:
+        NewClicked(Buff, T, Down, MB);
+        break;
+    case 3:
+        ToolModeDeleteSelected(Buff, Img, false);
+        break;
+    case 4:
+        if (Left) {
+            const bool F = ImgGetBkgVisTools(Buff, Img);
+            for (int32_t K = 0; K < ImgBuffGetCount(Buff); ++K)
+                ImgShowInactiveTools(Buff, K, !F);
+            RedrawImage(Buff);
+        }
+        break;
+    case 17:
+        if (Left) {
+            ImgToolsSetFilling(!ImgToolsGetFilling(), true);
+            ImgToolsPropsFill();
+        }
+        break;
+    case 150:
+    case 203:
+    case 304:
+    case 704:
+    case 801:
+    case 1201:
+    case 1301:
+    case 2003:
+    {
+        // Another button than the left sets every type to the opposite of this
+        // one's state.
+        const bool V = ImgIsLabelVisible(Buff, Img, T);
+        ImgSetLabelVisible(Buff, Img, Left ? T : -1, !V);
+        ImgWndPostRepaintAll(Buff, Img);
+        break;
+    }
+    case 402:
+        // Its right button opens the marker menu, which this bar does not have.
+        if (MB != Qt::RightButton) {
+            ImgSetLabelVisible(Buff, Img, ttPolygon, !ImgIsLabelVisible(Buff, Img, ttPolygon));
+            RedrawImage(Buff);
+        }
+        break;
+    case 16:
+        if (Left)
+            ImgWndSetLegendVisible(Buff, !ImgBuffGetPaintToolLegend(Buff));
+        break;
+    case 15:
+        ImgWndSetToolColorsVisible(!ImgWndToolColorsVisible());
+        if (ImgBuffIsSingleForm(Buff))
+            EvtPostWnd(Buff, EvtWndRender, Img);
+        else
+            for (int32_t K = 0; K < ImgBuffGetCount(Buff); ++K)
+                EvtPostWnd(Buff, EvtWndRender, K);
+        break;
+    case 10:
+        ToggleResize(Buff, T);
+        break;
+    case 201:
+        ToggleAveraging(Buff, &tImgBuff::AverageInStripe);
+        break;
+    case 703:
+        ToggleAveraging(Buff, &tImgBuff::AverageInDblCrl);
+        break;
+    case 803:
+        ToggleAveraging(Buff, &tImgBuff::AverageInPolyline);
+        break;
+    case 2002:
+        ToggleAveraging(Buff, &tImgBuff::AverageInCircle);
+        break;
+    case 802:
+        ImgToolStateGet()->IsStripePolyline = !ImgToolStateGet()->IsStripePolyline;
+        ImgWndPostRepaintAll(Buff, Img);
+        break;
+    case 701:
+    case 702: {
+        const int32_t Sub = Number == 701 ? 1 : -1;
+        if (const int32_t A = ActiveOf(Buff, ttDblCircle); A >= 0) {
+            ImgToolSetSubType(Buff, Img, A, Sub);
+            EvtPostWnd(Buff, EvtWndCurrToolTypeChanged, Img);
+        }
+        ImgToolStateGet()->DblCirType = Sub;
+        if (ToolSyncEnabled)
+            ImgToolUpdate(Buff, Img);
+        break;
+    }
+    case 601:
+        if (const int32_t A = ActiveOf(Buff, ttBlob); A >= 0) {
+            ImgToolSetSubType(Buff, Img, A, 0);
+            const double R = std::max(ImgToolGetParam(Buff, Img, A, 0), ImgToolGetParam(Buff, Img, A, 1));
+            ImgToolSetParam(Buff, Img, A, 0, R);
+            ImgToolSetParam(Buff, Img, A, 1, R);
+            RedrawImage(Buff);
+        }
+        break;
+    case 602:
+        if (const int32_t A = ActiveOf(Buff, ttBlob); A >= 0)
+            ImgToolSetSubType(Buff, Img, A, 1);
+        RedrawImage(Buff);
+        break;
+    case 1101:
+    case 1102:
+        if (const int32_t A = ActiveOf(Buff, ttColorGrid); A >= 0) {
+            tToolTBButtons *Cfg = nullptr;
+            if (ImgGetToolModeBtn(Buff, Img, Cfg) && Cfg) {
+                tTBButtonCfgArr &G = Cfg->ConfigList[size_t(ttColorGrid)];
+                G.TBButtons[5].IsDown = B32(Number == 1101);
+                G.TBButtons[6].IsDown = B32(Number == 1102);
+            }
+            ImgToolColorGridSetAddMode(Buff, Img, A, Number == 1101);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void ToolModeResLoadImages()
+{
+    if (ToolModeBarImages)
+        return;
+    TImageList &L = ToolModeBarList();
+    GlyphListLoad("imglToolModeBar", L);
+    QImage Empty(L.Width, L.Height, QImage::Format_ARGB32);
+    Empty.fill(Qt::transparent);
+    L.Images.resize(size_t(ToolModeDesignedImages), Empty);
+    ToolModeBarImageCount = ToolModeDesignedImages;
+    for (int32_t I = 0; I < ToolModeDesignedImages; ++I)
+        L.Images.push_back(PressedLook(L.Images[size_t(I)]));
+    ToolModeBarImages = &L;
+}
+
+void OnToolModeMouseUp(QToolButton *Button, Qt::MouseButton MouseButton)
+{
+    const PImgBuffer Buff = WndImgBuff;
+    if (!Buff || !Button)
+        return;
+    const QWidget *Bar = Button->parentWidget();
+    ToolModeImage = Bar ? Bar->property("Tag").toInt() : 0;
+    if (!ImgIndexValid(Buff, ToolModeImage))
+        return;
+    int32_t T = -1, Number = 0;
+    ToolModeBtnSplitTag(Button->property("Tag").toInt(), T, Number);
+    ToolModeAct(Buff, T, Number, Button->isChecked(), MouseButton);
+    ToolModeUpdateButtons(Buff, -1);
 }

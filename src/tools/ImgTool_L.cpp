@@ -4,6 +4,7 @@
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgView_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "services/EventProc_L.h"
@@ -711,6 +712,22 @@ void ImgToolSetTypeVisible(PImgBuffer Buff, int32_t Index, int32_t ToolType, int
             if (ToolType == ttLegend || ToolType == ttWaterMark)
                 E->Active = Visible ? -1 : 0;
         }
+}
+
+void ImgShowInactiveTools(PImgBuffer Buff, int32_t Index, bool Show)
+{
+    if (!Buff || !ImgIndexValid(Buff, Index))
+        return;
+    ImgSetBkgVisTools(Buff, Index, Show);
+    int32_t Curr = -1;
+    ImgToolGetCurrType(Buff, Index, Curr);
+    for (TToolImgPtr &E : ListOf(Buff, Index)) {
+        if (!E || E->TypeTool < 0 || E->TypeTool == ttMetric || E->TypeTool == ttLegend || E->TypeTool == ttWaterMark)
+            continue;
+        const bool On = E->TypeTool == Curr || (Show && ImgIsToolBkgVisible(Buff, Index, E->TypeTool));
+        E->Visible = On ? -1 : 0;
+    }
+    ImgToolNotifyChanged(Buff, Index, -1, false);
 }
 
 bool ImgToolIsTypeVisible(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType)

@@ -437,6 +437,10 @@ bool ImgToolSetCurrType(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_
 void ImgToolSetTypeVisible(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType,
                            bool Visible);
 bool ImgToolIsTypeVisible(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType);
+// Sets the image's BkgVisTools; the tools of the current type are shown, those
+// of the other types shown only when Show and their type may stay visible
+// (Metric, Legend and WaterMark keep theirs); then the tools-changed notices.
+void ImgShowInactiveTools(PImgBuffer Buff, int32_t Index, bool Show);
 void ImgToolGetCursorPos(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &X, int32_t &Y);
 void ImgToolSetCursorPos(PImgBuffer Buff, int32_t Index, double X, double Y);
 void ImgToolNotifyChanged(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Flag);
@@ -465,6 +469,24 @@ int32_t ImgToolFindMetric(PImgBuffer Buff, int32_t Index);
 void ImgToolApplyScaleProps(PImgBuffer Buff, int32_t Index);
 bool ImgToolSyncMetricToAll(PImgBuffer Buff, int32_t Index);
 bool ImgToolSyncTypeToAll(PImgBuffer Buff, int32_t Index, int32_t ToolType);
+// The scale-bar settings kept in the image's Metric tool: corner code in
+// Params[0], width in point 1's x, style in point 2's y, height in point 3's
+// x, orientation in FlagsTool. Without a Metric tool the setters give false
+// and the getters 1 (position), 2 (width) and 0.
+bool ImgToolSetScalePosition(PImgBuffer Buff, int32_t Index, int32_t Value);
+int32_t ImgToolGetScalePosition(PImgBuffer Buff, int32_t Index);
+bool ImgToolSetScaleWidth(PImgBuffer Buff, int32_t Index, int32_t Value);
+// Clamped into 1..20 and stored back so.
+int32_t ImgToolGetScaleWidth(PImgBuffer Buff, int32_t Index);
+bool ImgToolSetScaleHeight(PImgBuffer Buff, int32_t Index, int32_t Value);
+bool ImgToolSetScaleStyle(PImgBuffer Buff, int32_t Index, int32_t Value);
+int32_t ImgToolGetScaleStyle(PImgBuffer Buff, int32_t Index);
+bool ImgToolSetMetricFlags(PImgBuffer Buff, int32_t Index, int32_t Value);
+int32_t ImgToolGetMetricFlags(PImgBuffer Buff, int32_t Index);
+// The bar's line thickness lives in the buffer only (0-based); 0 without a
+// buffer.
+void ImgBuffSetScaleThick(PImgBuffer Buff, int32_t Value);
+int32_t ImgBuffGetScaleThick(PImgBuffer Buff);
 
 // ---------------------------------------------------------------------------
 // Tool readout to the text window: "<unit> coordinates".

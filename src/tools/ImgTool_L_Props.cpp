@@ -10,6 +10,7 @@
 #include "print/TxtBuff_L.h"
 #include "services/EventProc_L.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -775,6 +776,95 @@ bool ImgToolSyncTypeToAll(PImgBuffer Buff, int32_t Index, int32_t ToolType)
     }
     return true;
 }
+
+namespace {
+
+// Point K of the image's Metric tool, made when the tool has fewer points.
+TDoublePoint *MetricPoint(PImgBuffer Buff, int32_t Index, size_t K)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, ImgToolFindMetric(Buff, Index));
+    if (!T)
+        return nullptr;
+    if (T->DblCoord.size() <= K)
+        T->DblCoord.resize(std::max<size_t>(K + 1, 5));
+    return &T->DblCoord[K];
+}
+
+bool SetMetricCoord(PImgBuffer Buff, int32_t Index, size_t K, double TDoublePoint::*Field, int32_t Value)
+{
+    TDoublePoint *P = MetricPoint(Buff, Index, K);
+    if (!P)
+        return false;
+    (P->*Field) = Value;
+    ImgToolClearLegendCache(Buff, Index, ImgToolFindMetric(Buff, Index));
+    return true;
+}
+
+} // namespace
+
+bool ImgToolSetScalePosition(PImgBuffer Buff, int32_t Index, int32_t Value)
+{
+    return ImgToolSetParam(Buff, Index, ImgToolFindMetric(Buff, Index), 0, Value);
+}
+
+int32_t ImgToolGetScalePosition(PImgBuffer Buff, int32_t Index)
+{
+    const int32_t M = ImgToolFindMetric(Buff, Index);
+    return M < 0 ? 1 : RoundToInt32(ImgToolGetParam(Buff, Index, M, 0));
+}
+
+bool ImgToolSetScaleWidth(PImgBuffer Buff, int32_t Index, int32_t Value)
+{
+    return SetMetricCoord(Buff, Index, 1, &TDoublePoint::X, Value);
+}
+
+int32_t ImgToolGetScaleWidth(PImgBuffer Buff, int32_t Index)
+{
+    TDoublePoint *P = MetricPoint(Buff, Index, 1);
+    if (!P)
+        return 2;
+    // A NaN or a huge width from a file ends as a bound, never as UB.
+    const double W = std::isnan(P->X) ? 1.0 : std::clamp(P->X, -1e9, 1e9);
+    const int32_t R = std::min(std::max(RoundToInt32(W), 1), 20);
+    P->X = R;
+    return R;
+}
+
+bool ImgToolSetScaleHeight(PImgBuffer Buff, int32_t Index, int32_t Value)
+{
+    return SetMetricCoord(Buff, Index, 3, &TDoublePoint::X, Value);
+}
+
+bool ImgToolSetScaleStyle(PImgBuffer Buff, int32_t Index, int32_t Value)
+{
+    return SetMetricCoord(Buff, Index, 2, &TDoublePoint::Y, Value);
+}
+
+int32_t ImgToolGetScaleStyle(PImgBuffer Buff, int32_t Index)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, ImgToolFindMetric(Buff, Index));
+    if (!T || T->DblCoord.size() < 3 || std::isnan(T->DblCoord[2].Y))
+        return 0;
+    return RoundToInt32(std::clamp(T->DblCoord[2].Y, -1e9, 1e9));
+}
+
+bool ImgToolSetMetricFlags(PImgBuffer Buff, int32_t Index, int32_t Value)
+{
+    return ImgToolSetFlags(Buff, Index, ImgToolFindMetric(Buff, Index), Value);
+}
+
+int32_t ImgToolGetMetricFlags(PImgBuffer Buff, int32_t Index)
+{
+    return ImgToolGetFlags(Buff, Index, ImgToolFindMetric(Buff, Index));
+}
+
+void ImgBuffSetScaleThick(PImgBuffer Buff, int32_t Value)
+{
+    if (Buff)
+        Buff->ScaleViewProps.ScaleThick = Value;
+}
+
+int32_t ImgBuffGetScaleThick(PImgBuffer Buff) { return Buff ? Buff->ScaleViewProps.ScaleThick : 0; }
 
 // ---------------------------------------------------------------------------
 // Readout line for the text window

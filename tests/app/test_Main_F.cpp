@@ -205,6 +205,9 @@ TEST_F(MainFormTest, StartUpMessageEndsTheStartingState)
     PlatPostMessage(&F, MainMsgDeferredStartUp);
     QApplication::processEvents();
     EXPECT_FALSE(ProgIsStarting);
+    // No configuration was stored: the one made shows the tool-mode bar.
+    ASSERT_EQ(CfgCount, 1);
+    EXPECT_TRUE(CfgArr[0].cfgModeToolVisible);
     EXPECT_EQ(MainMsgTarget, &F);
     EXPECT_EQ(MainTaskbarMsg, 0);
     // The start-up broadcasts reach the menus: "Open" is shown.

@@ -8,8 +8,14 @@
 #include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
+#include "imagewindow/ImgWnd_U.h"
+#include "services/ScaleFormUtils_L.h"
 #include "toolkinds/ImgToolModeRes_F.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ImgTools_U.h"
+#include "tools/ToolModeBtn_View.h"
+
+#include <QtTest/QTest>
 
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
@@ -260,6 +266,110 @@ TEST_F(ToolModeTest, SingleWindowShowsTheActiveImagesBar)
     QToolButton *Label = BarButton(B, 0, Cfg(B, 0, ttLine).nLabelBtnInd);
     ASSERT_NE(Label, nullptr);
     EXPECT_EQ(Label->property("Tag").toInt(), Cfg(B, 0, ttLine).TBButtons[size_t(Cfg(B, 0, ttLine).nLabelBtnInd)].UITag);
+}
+
+// The bar a user sees: the buttons of the current type with their glyphs,
+// lit while down, and the bar no wider than them.
+TEST_F(ToolModeTest, BarShowsTheCurrentTypesButtonsWithGlyphs)
+{
+    PImgBuffer B = Shown(QStringLiteral("GLYPHS"));
+    BufPxlTranslucentFill = true;
+    ImgToolSetCurrType(B, 0, ttLine, -1);
+    ImgSetLabelVisible(B, 0, ttLine, true);
+    ToolModeUpdateButtons(B, 0);
+    ASSERT_NE(ToolModeBarImages, nullptr);
+    EXPECT_EQ(ToolModeBarImageCount, 82);
+    EXPECT_EQ(ToolModeBarImages->Images.size(), 164u);
+    const tTBButtonCfgArr &L = Cfg(B, 0, ttLine);
+    QToolButton *Label = BarButton(B, 0, L.nLabelBtnInd);
+    ASSERT_NE(Label, nullptr);
+    // Up image 19, down: 19 + ToolModeDownImgOffset.
+    EXPECT_EQ(Label->property("ImageIndex").toInt(), 35);
+    EXPECT_FALSE(Label->icon().isNull());
+    QToolButton *Spacer = BarButton(B, 0, 5);
+    EXPECT_EQ(Spacer->property("ImageIndex").toInt(), -1);
+    EXPECT_FALSE(Spacer->isEnabled());
+    EXPECT_TRUE(Spacer->icon().isNull());
+    // Select (place 0) is hidden; New, Delete, show/hide, fill, spacer and
+    // the four Line buttons are shown: nine.
+    QToolBar *Bar = ImgWndGetToolModeBar(B, 0);
+    int32_t Visible = 0;
+    for (QAction *A : Bar->actions())
+        Visible += A->isVisible() ? 1 : 0;
+    EXPECT_EQ(Visible, 9);
+    EXPECT_GE(Bar->width(), 9 * 31);
+    EXPECT_LE(Bar->width(), 9 * 31 + 40);
+    // The Metric configuration shows nothing.
+    ImgToolSetCurrType(B, 0, ttMetric, -1);
+    ToolModeUpdateButtons(B, 0);
+    for (int32_t K = 0; K < ToolModeBtnSlots; ++K)
+        EXPECT_FALSE(Bar->widgetForAction(Bar->actions()[K + 1])->isVisibleTo(Bar)) << K;
+}
+
+TEST_F(ToolModeTest, ClicksOnTheBarAct)
+{
+    PImgBuffer B = Shown(QStringLiteral("CLICKS"), 2);
+    ASSERT_TRUE(ImgWndActivate(B, 0));
+    ASSERT_EQ(WndImgBuff, B);
+    BufPxlTranslucentFill = true;
+    ImgToolSetCurrType(B, 0, ttLine, -1);
+    ToolModeUpdateButtons(B, 0);
+
+    // Fill: the program-wide switch, and the button follows.
+    QToolButton *Fill = BarButton(B, 0, 4);
+    QTest::mouseClick(Fill, Qt::LeftButton);
+    EXPECT_FALSE(ImgToolsGetFilling());
+    EXPECT_EQ(Cfg(B, 0, ttLine).TBButtons[4].IsDown, 0);
+
+    // Show/hide inactive tools: every image of the buffer.
+    const bool Bkg = ImgGetBkgVisTools(B, 0);
+    QTest::mouseClick(BarButton(B, 0, 3), Qt::LeftButton);
+    EXPECT_EQ(ImgGetBkgVisTools(B, 0), !Bkg);
+    EXPECT_EQ(ImgGetBkgVisTools(B, 1), !Bkg);
+
+    // New arms the creation of a line with its sub-type; a second click ends it.
+    ImgToolStateGet()->LineType = 2;
+    QTest::mouseClick(BarButton(B, 0, 1), Qt::LeftButton);
+    int32_t Sub = 0;
+    EXPECT_EQ(Mode(B, 0, &Sub), (TPoint{1, ttLine}));
+    EXPECT_EQ(Sub, 2);
+    EXPECT_TRUE(BarButton(B, 0, 1)->isChecked());
+    QTest::mouseClick(BarButton(B, 0, 1), Qt::LeftButton);
+    EXPECT_EQ(Mode(B, 0).X, 0);
+
+    // Label: the left button this type, the right button every type.
+    const int32_t LabelAt = Cfg(B, 0, ttLine).nLabelBtnInd;
+    ImgSetLabelVisible(B, 0, -1, false);
+    ToolModeUpdateButtons(B, 0);
+    QTest::mouseClick(BarButton(B, 0, LabelAt), Qt::LeftButton);
+    EXPECT_TRUE(ImgIsLabelVisible(B, 0, ttLine));
+    EXPECT_FALSE(ImgIsLabelVisible(B, 0, ttRectangle));
+    QTest::mouseClick(BarButton(B, 0, LabelAt), Qt::RightButton);
+    EXPECT_FALSE(ImgIsLabelVisible(B, 0, ttLine));
+    ImgSetLabelVisible(B, 0, ttLine, false);
+    ImgSetLabelVisible(B, 0, ttCircle, false);
+    QTest::mouseClick(BarButton(B, 0, LabelAt), Qt::RightButton);
+    EXPECT_TRUE(ImgIsLabelVisible(B, 0, ttCircle));
+
+    // Resize lock of the type.
+    const bool Size = ImgIsSizeLineEnable(B, 0);
+    QTest::mouseClick(BarButton(B, 0, Cfg(B, 0, ttLine).nReSizeBtnInd), Qt::LeftButton);
+    EXPECT_EQ(ImgIsSizeLineEnable(B, 0), !Size);
+
+    // Delete never asks.
+    ASSERT_GE(ImgToolCreate(B, 0, ttLine, -1), 0);
+    const int32_t Before = Count(B, 0, ttLine);
+    testutil::TMessageCatcher Catcher;
+    QTest::mouseClick(BarButton(B, 0, 2), Qt::LeftButton);
+    EXPECT_TRUE(Catcher.Messages.isEmpty());
+    EXPECT_EQ(Count(B, 0, ttLine), Before - 1);
+
+    // Averaging of a circle is the buffer's, and the tools are told.
+    ImgToolSetCurrType(B, 0, ttCircle, -1);
+    ToolModeUpdateButtons(B, 0);
+    const int32_t Avg = B->AverageInCircle;
+    QTest::mouseClick(BarButton(B, 0, Cfg(B, 0, ttCircle).nAvrgBtnInd), Qt::LeftButton);
+    EXPECT_NE(B->AverageInCircle != 0, Avg != 0);
 }
 
 } // namespace

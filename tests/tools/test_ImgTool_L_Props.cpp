@@ -335,6 +335,97 @@ TEST_F(ToolProps, ScaleSettingsGoIntoTheMetricTool)
     ImgToolApplyScaleProps(&Buff, AddImage(4, 4)); // no Metric: nothing
 }
 
+TEST_F(ToolProps, ScaleAccessorsReachTheMetricTool)
+{
+    const int32_t I = AddImage(40, 30), Bare = AddImage(4, 4);
+    // Without a Metric tool: false and the fallbacks.
+    EXPECT_FALSE(ImgToolSetScalePosition(&Buff, Bare, 5));
+    EXPECT_FALSE(ImgToolSetScaleWidth(&Buff, Bare, 5));
+    EXPECT_FALSE(ImgToolSetScaleHeight(&Buff, Bare, 5));
+    EXPECT_FALSE(ImgToolSetScaleStyle(&Buff, Bare, 2));
+    EXPECT_FALSE(ImgToolSetMetricFlags(&Buff, Bare, 2));
+    EXPECT_EQ(ImgToolGetScalePosition(&Buff, Bare), 1);
+    EXPECT_EQ(ImgToolGetScaleWidth(&Buff, Bare), 2);
+    EXPECT_EQ(ImgToolGetScaleStyle(&Buff, Bare), 0);
+    EXPECT_EQ(ImgToolGetMetricFlags(&Buff, Bare), 0);
+
+    const int32_t M = Create(I, ttMetric);
+    EXPECT_TRUE(ImgToolSetScalePosition(&Buff, I, 7));
+    EXPECT_TRUE(ImgToolSetScaleHeight(&Buff, I, 12));
+    EXPECT_TRUE(ImgToolSetScaleStyle(&Buff, I, 3));
+    EXPECT_TRUE(ImgToolSetMetricFlags(&Buff, I, 2));
+    EXPECT_EQ(Tool(I, M).Params[0], 7);
+    EXPECT_EQ(Tool(I, M).DblCoord[3].X, 12);
+    EXPECT_EQ(Tool(I, M).DblCoord[2].Y, 3);
+    EXPECT_EQ(ImgToolGetScalePosition(&Buff, I), 7);
+    EXPECT_EQ(ImgToolGetScaleStyle(&Buff, I), 3);
+    EXPECT_EQ(ImgToolGetMetricFlags(&Buff, I), 2);
+
+    // The width read back is clamped into 1..20 and stored so.
+    struct {
+        double Stored;
+        int32_t Read;
+    } const Widths[] = {{35.2, 20}, {0.2, 1}, {-4, 1}, {7.5, 8}, {std::nan(""), 1}, {1e300, 20}};
+    for (const auto &W : Widths) {
+        Tool(I, M).DblCoord[1].X = W.Stored;
+        EXPECT_EQ(ImgToolGetScaleWidth(&Buff, I), W.Read) << W.Stored;
+        EXPECT_EQ(Tool(I, M).DblCoord[1].X, W.Read);
+    }
+    // A Metric tool read from a file with too few points gets them.
+    Tool(I, M).DblCoord.resize(1);
+    EXPECT_TRUE(ImgToolSetScaleHeight(&Buff, I, 9));
+    EXPECT_EQ(Tool(I, M).DblCoord.size(), 5u);
+    EXPECT_EQ(ImgToolGetScaleWidth(&Buff, I), 1);
+
+    ImgBuffSetScaleThick(&Buff, 3);
+    EXPECT_EQ(Buff.ScaleViewProps.ScaleThick, 3);
+    EXPECT_EQ(ImgBuffGetScaleThick(&Buff), 3);
+    EXPECT_EQ(ImgBuffGetScaleThick(nullptr), 0);
+}
+
+TEST_F(ToolProps, DraggedScaleBarMovesOnEveryImage)
+{
+    const int32_t A = AddImage(40, 30), Bi = AddImage(40, 30), C = AddImage(40, 30);
+    for (int32_t I : {A, Bi, C})
+        Create(I, ttMetric);
+    Tool(A, 0).Visible = -1;
+    Tool(C, 0).Visible = -1;
+    Tool(C, 0).Color = 0x123456;
+    Tool(C, 0).DblCoord[1].X = 9;
+    Tool(Bi, 0).Visible = 0;
+    Opr(Bi).CanBkgVisTools[ttMetric + 1] = 0;
+    Tool(Bi, 0).DblCoord[0] = {3, 3};
+    Tool(Bi, 0).Params[0] = 5;
+    Tool(A, 0).DblCoord[0] = {39.6, 450.4};
+    Tool(A, 0).Params[0] = 7;
+    ClearEvents();
+    ImgToolStateGet()->MouseEvent = 3;
+    EXPECT_TRUE(ImgToolSyncMetricToAll(&Buff, A));
+    EXPECT_EQ(Buff.ScaleViewProps.ScalePosX, 40);
+    EXPECT_EQ(Buff.ScaleViewProps.ScalePosY, 450);
+    EXPECT_EQ(Buff.ScaleViewProps.ScalePosition, 7);
+    for (int32_t I : {Bi, C}) {
+        EXPECT_EQ(Tool(I, 0).DblCoord[0], TDoublePoint(40, 450));
+        EXPECT_EQ(Tool(I, 0).Params[0], 7);
+    }
+    // Nothing else of the other bars changes.
+    EXPECT_EQ(Tool(C, 0).Color, 0x123456u);
+    EXPECT_EQ(Tool(C, 0).DblCoord[1].X, 9);
+    EXPECT_EQ(Tool(Bi, 0).Visible, 0);
+    // No window shows the images: the visible bar's image is told, the hidden
+    // bar's is not.
+    const std::vector<TToolEvent> Want = {{EvtBufToolChanging, B(), C, -1, 0}, {EvtBufToolChanged, B(), C, -1, 0}};
+    EXPECT_EQ(Posted(), Want);
+
+    // A buffer shown in one window copies but tells nobody.
+    ClearEvents();
+    Buff.flgSingleForm = -1;
+    Tool(A, 0).DblCoord[0] = {1, 2};
+    EXPECT_TRUE(ImgToolSyncMetricToAll(&Buff, A));
+    EXPECT_EQ(Tool(C, 0).DblCoord[0], TDoublePoint(1, 2));
+    EXPECT_TRUE(Posted().empty());
+}
+
 TEST_F(ToolProps, MovedLegendFollowsOnEveryImage)
 {
     const int32_t A = AddImage(40, 30), Bi = AddImage(40, 30), C = AddImage(40, 30);

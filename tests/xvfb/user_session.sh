@@ -132,6 +132,14 @@ if [[ "$TITLE" == *"ramp 16"* ]] && awk "BEGIN { exit !($SPREAD0 > 0.15) }"; the
 else
   fail "the image does not show ($TITLE, spread $SPREAD0)"
 fi
+# The tool bars beside the image scroll sideways: the tool-mode bar comes
+# into sight at their right end.
+eval "$(xdotool getwindowgeometry --shell "$IMGWIN")"
+for ((I = 0; I < 20; ++I)); do
+  xdotool mousemove --window "$IMGWIN" $((WIDTH - 9)) 17 click 1
+done
+sleep 0.5
+shot 01-tool-mode-bar
 # Every title bar on the screen: the frames start inside it.
 for W in $(xdotool search --onlyvisible --name 'Pictora|BUFFER1'); do
   eval "$(xdotool getwindowgeometry --shell "$W")"
