@@ -4,9 +4,8 @@
 // is the ratio of the two times; the goal is at most 6, with no allocation
 // that grows with the polygon's area.
 #include "core/Array_L.h"
-#include "core/CoreInit.h"
+#include "BenchToolModel.h"
 #include "toolkinds/ImgToolMode_L.h"
-#include "toolkinds/ToolKindsInit.h"
 #include "tools/ImgTool_L.h"
 
 #include <benchmark/benchmark.h>
@@ -25,18 +24,7 @@ struct TPolygonHitBench {
     int32_t Tool = -1;
     TPolygonHitBench()
     {
-        static const bool Started = [] {
-            CoreInit();
-            ImgToolModelInit();
-            ToolKindsInit();
-            return true;
-        }();
-        (void)Started;
-        Buff.NameBuff = QStringLiteral("BENCHPOLYGON");
-        Buff.BufferServerID = -1;
-        Buff.WindowServerID = -1;
-        tImg &I = Buff.ImgArr.emplace_back();
-        ArrCreate(I.hImgZ, 8192, 8192, 1, itByte);
+        tImg &I = BenchToolImage(Buff, QStringLiteral("BENCHPOLYGON"), 8192, 8192, itByte);
         I.DataHdrImg.ZoomCoeffImg = 1;
         I.OprHdrImg.bIsSizePolygonEnable = 1;
         Tool = ImgToolCreate(&Buff, 0, ttPolygon, 0);

@@ -4,8 +4,7 @@
 // in one benchmark so the ratio (counter "MarkersPerLines") compares them on
 // the same machine state; the goal is at most 3. Items/s count tools.
 #include "core/Array_L.h"
-#include "core/CoreInit.h"
-#include "toolkinds/ToolKindsInit.h"
+#include "BenchToolModel.h"
 #include "tools/ImgTool_L.h"
 
 #include <benchmark/benchmark.h>
@@ -20,18 +19,7 @@ struct TToolBench {
     tImgBuff Buff;
     TToolBench()
     {
-        static const bool Started = [] {
-            CoreInit();
-            ImgToolModelInit();
-            ToolKindsInit();
-            return true;
-        }();
-        (void)Started;
-        Buff.NameBuff = QStringLiteral("BENCHTOOLS");
-        Buff.BufferServerID = -1; // nobody listens
-        Buff.WindowServerID = -1;
-        tImg &I = Buff.ImgArr.emplace_back();
-        ArrCreate(I.hImgZ, 512, 512, 1, itWord);
+        tImg &I = BenchToolImage(Buff, QStringLiteral("BENCHTOOLS"), 512, 512, itWord);
         I.OprHdrImg.ColorToolTypes.fill(0x00FF00);
     }
     ~TToolBench() { ArrFree(Buff.ImgArr[0].hImgZ); }

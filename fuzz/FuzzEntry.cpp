@@ -3,7 +3,6 @@
 #include "core/Array_L.h"
 #include "core/ByteStream_L.h"
 #include "core/CoreInit.h"
-#include "core/ImgTool_H.h"
 #include "core/Img_H.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/LastSession_L.h"
@@ -54,17 +53,6 @@ int FuzzLegacyHeader(const uint8_t *Data, size_t Size)
     TDataHdrImg DataHdr;
     int32_t ItemType = 0;
     ImgLegacyHeaderRead(R, FileHdr, DataHdr, &ItemType);
-    return 0;
-}
-
-int FuzzToolStream(const uint8_t *Data, size_t Size)
-{
-    TByteReader R(Data, int64_t(Size));
-    while (R.Left() > 0) {
-        TToolImg Tool;
-        if (!ToolImgReadStored(R, Tool))
-            break;
-    }
     return 0;
 }
 

@@ -15,7 +15,6 @@ struct tFuzzTarget {
 
 int FuzzSwapPool(const uint8_t *Data, size_t Size);
 int FuzzLegacyHeader(const uint8_t *Data, size_t Size);
-int FuzzToolStream(const uint8_t *Data, size_t Size);
 int FuzzXmlConfig(const uint8_t *Data, size_t Size);
 int FuzzWndLayoutXml(const uint8_t *Data, size_t Size);
 int FuzzWndLayoutLegacy(const uint8_t *Data, size_t Size);

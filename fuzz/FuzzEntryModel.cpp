@@ -498,7 +498,6 @@ int FuzzMagnTable(const uint8_t *Data, size_t Size)
 const tFuzzTarget FuzzTargets[] = {
     {"swap_pool", FuzzSwapPool},
     {"legacy_header", FuzzLegacyHeader},
-    {"tool_stream", FuzzToolStream},
     {"xml_config", FuzzXmlConfig},
     {"wnd_layout_xml", FuzzWndLayoutXml},
     {"wnd_layout_legacy", FuzzWndLayoutLegacy},

@@ -298,6 +298,14 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtBufToolsPasted:
         ImgBuffUpdateListBox(B);
         break;
+    case EvtBufToolChanging:
+        // A queued change may name an image that is gone by now.
+        if (ImgIndexValid(B, I) && I == ImgBuffGetActive(B)) {
+            tInfoTool Info;
+            ImgToolGetInfo(B, I, P3, B->ContrastMode == 9, Info);
+            ImgToolSetInfo(B, I, Info);
+        }
+        break;
     case EvtBufImgValuesChanged:
         if (B == MainLiveBuff(EvtBufPrm(ActImgBuff)) && ImgIndexValid(B, I))
             ImgWndPaintEmInfo(B, I);

@@ -204,21 +204,6 @@ void ToolWriteWideStr(TByteWriter &W, const QString &S);
 // refused (false) before anything is allocated; the position is then unchanged.
 bool ToolReadWideStr(TByteReader &R, QString &S);
 
-// Number of bytes the points and texts after Rec take, or -1 when its point
-// count or a text length is negative.
-int64_t ToolImgFileTailSize(const tToolImgFile &Rec);
-
-// One stored tool: the record, NumPoint points (int32 x, y, rounded halves
-// to even), then Tag, WideParam and SpcTag. False, with nothing written, when
-// a point lies outside the int32 range.
-bool ToolImgWriteStored(TByteWriter &W, const TToolImg &Tool);
-// Reads one stored tool. The record's point count and text lengths are
-// checked against the bytes left, and each text's count against the length
-// in the record, before anything is allocated; an inconsistent or truncated
-// entry is refused (false) with Tool and the reader's position unchanged.
-// Rec, when given, receives the record.
-bool ToolImgReadStored(TByteReader &R, TToolImg &Tool, tToolImgFile *Rec = nullptr);
-
 // Readout of the active tool.
 struct tInfoTool {
     QString ToolUnitName;

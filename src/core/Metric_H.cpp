@@ -8,6 +8,8 @@
 const std::array<double, MetricLengthUnitCount> MetricUnitFactor{1, 1, 1000, 1000000, 10000000};
 const std::array<const char16_t *, MetricLengthUnitCount> MetricLengthUnitName{
     u"pixels", u"mm", u"\u00B5m", u"nm", u"A"};
+const std::array<const char16_t *, MetricLengthUnitCount + 1> MetricUnitShortNames{
+    u"pixels", u"mm", u"\u00B5m", u"nm", u"A", u"deg"};
 
 const std::array<int32_t, MetricTimeUnitCount> MetricTimeUnitFactor{1, 1000, 1000000};
 const std::array<const char16_t *, MetricTimeUnitCount> MetricTimeUnitName{u"\u00B5s", u"ms",

@@ -14,6 +14,9 @@ constexpr int32_t MetricLengthUnitCount = 5;
 extern const std::array<double, MetricLengthUnitCount> MetricUnitFactor;
 extern const std::array<const char16_t *, MetricLengthUnitCount> MetricLengthUnitName;
 
+// The short names of the length units by code, then "deg".
+extern const std::array<const char16_t *, MetricLengthUnitCount + 1> MetricUnitShortNames;
+
 constexpr int32_t MetricTimeUnitCount = 3;
 // Microseconds per unit.
 extern const std::array<int32_t, MetricTimeUnitCount> MetricTimeUnitFactor;
@@ -102,6 +105,8 @@ extern TShiftTable GoniometerTable; // "Goniometer", "Goniom", 200 steps, accura
 extern int32_t DefMetricUnit;
 extern int32_t InverseUnits;     // Boolean32: calibration distances as reciprocals
 extern int32_t DigitsPrecision;  // decimals of metric values shown as text (2)
+// The name the tool readouts use for it.
+inline int32_t &MetricDigits = DigitsPrecision;
 // Decimals of values shown as text while the unit is pixels; never changed.
 constexpr int32_t PixelDigits = 0;
 extern int32_t SpcDigitsPrecisionX; // graph X values (2)

@@ -18,6 +18,8 @@
 extern int32_t DefImgDataType; // 3 (Word16) until a configuration is applied
 // Precision and decimal digits of metric values shown as text.
 extern int32_t FloatPrecision; // 7
+// The name the tool readouts use for it: significant digits of their numbers.
+inline int32_t &ReadoutPrecision = FloatPrecision;
 // Pixel arrays of images may be swapped to disk.
 extern bool ImgSwapEnabled;
 // New buffers bind their tools to the image.

@@ -89,6 +89,7 @@ void ImgToolModelDone()
         return;
     ModelStarted = false;
     ToolState = tImgToolState{};
+    ToolCopyForget();
 }
 
 // ---------------------------------------------------------------------------

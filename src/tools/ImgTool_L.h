@@ -36,6 +36,22 @@ enum : int32_t {
 // tool kind (14, 15, 17) and any other code.
 QString ImgToolTypeName(int32_t TypeCode);
 
+// The short texts the magnifier shows for a tool: the default unit's short
+// name, the type name (with "(k/n)" after any type but the Cursor: its place
+// among its type, the count of the image's current type) and, for a Cursor,
+// "z:", "x:" and "y:" with the pixel value and the position in the default
+// unit. The spare texts stay empty.
+struct TToolReadoutTexts {
+    QString Unit, Name, Z, X, Y;
+    std::array<QString, 5> Spare;
+};
+// Nothing changes for an invalid image or tool.
+void ImgToolReadout(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolReadoutTexts &Texts);
+inline void ImgToolReadoutTexts(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolReadoutTexts &Texts)
+{
+    ImgToolReadout(Buff, Index, Tool, Texts);
+}
+
 // ---------------------------------------------------------------------------
 // Program-wide switches and remembered sizes.
 
@@ -153,6 +169,49 @@ bool ImgToolCopyAllFrom(PImgBuffer DestBuff, int32_t DestIndex, PImgBuffer SrcBu
                      int32_t SrcIndex, bool A, bool B);
 bool ImgToolCopyToImage(PImgBuffer Buff, int32_t SrcIndex, int32_t SrcTool, int32_t DstIndex,
                         int32_t &NewTool);
+
+// ---------------------------------------------------------------------------
+// The tool clipboard and the single-tool copy.
+
+// The clipboard (ToolClipboard) holds copies with their unique ids; their
+// pImgBuffFrom and nImageFrom name the image they came from.
+void ToolClipboardClear();
+int32_t ToolClipboardCount();
+bool ToolClipboardAppend(const TToolImg &Tool);
+// False, with Target as it was, for an index outside the clipboard.
+bool ToolClipboardGet(int32_t I, TToolImg &Target);
+// The selected tools of the image, or else its active tool of the current
+// type, replace the clipboard; nothing is copied (the clipboard stays) when
+// there is neither, or while a Polygon or Polyline waits for its first click.
+void ImgToolCopySelected(PImgBuffer Buff, int32_t Index);
+// Pastes the clipboard into the checked images of the buffer (or into the
+// image when none is checked), never into the image a tool came from: new
+// tools with new ids at the same pixels, each active and first in the list,
+// its type shown when it is the image's current type or shown in the
+// background; 2105 sent for Polygons, 2014 posted and the history pushed per
+// image, then 1072 for the first target.
+void ImgToolPaste(PImgBuffer Buff, int32_t Index);
+
+// The single-tool copy: the source (a buffer that may be destroyed later:
+// every use checks it against the live buffers), its bounding rectangle, its
+// unique id (0: no usable copy) and the copied record.
+extern PImgBuffer ToolCopySrcBuff;
+extern int32_t ToolCopySrcImage;
+extern TRect ToolCopyRect;
+extern uint32_t ToolCopyUID;
+extern TToolImg ToolCopyRec;
+void ToolCopyOne(PImgBuffer Buff, int32_t Index, int32_t Tool);
+// Gives Tool the copied shape (when ToolType is the copied type, at its own
+// place) and the copied size ("Set size"); Tool -1 creates a tool of the
+// copied type with its shape at (0, 0). Returns the tool, or -1 when nothing
+// was done (no usable copy, its source gone, creation refused).
+int32_t ToolPasteOne(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Tool);
+// The source image's pixels inside the copied tool's outline, put at the top
+// left of Tool's bounds, or stretched into them; Tool -1 creates the tool
+// instead (ToolPasteOne) and copies nothing. False when nothing was copied.
+bool ToolPasteOneRegion(PImgBuffer Buff, int32_t Index, int32_t Tool);
+bool ToolPasteOneStretch(PImgBuffer Buff, int32_t Index, int32_t Tool);
+void ToolCopyForget();
 
 // ---------------------------------------------------------------------------
 // Lookup, order and synchronisation.
@@ -564,6 +623,11 @@ bool ImgToolColorGridSetDefColor(PImgBuffer Buff, int32_t Index, int32_t Tool, i
 bool ImgToolColorGridGetDefColor(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &ColorIndex);
 bool ImgToolColorGridSetAddMode(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Mode);
 bool ImgToolColorGridGetAddMode(PImgBuffer Buff, int32_t Index, int32_t Tool, bool &Mode);
+// Every node of a Color Grid hidden; false for another type.
+bool ImgToolColorGridHideNodes(PImgBuffer Buff, int32_t Index, int32_t Tool);
+// The visible nodes of exactly that colour; -1 for an invalid tool or
+// another type.
+int32_t ImgToolColorGridCountColor(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Color);
 // The intervals per side of a node set, from its node count (1..50).
 int32_t ToolColorGridSteps(const tColorPointArr &List);
 // Gives a Color Grid read from a file a new node set between its first two

@@ -16,58 +16,55 @@
 namespace {
 
 constexpr int32_t SignatureLen = 10;
-constexpr int64_t HeaderSize = 4 + SignatureLen + 4 + 4;
 constexpr int64_t CountFieldPos = 4 + SignatureLen + 4;
 
-int64_t Left(QIODevice &F) { return F.size() - F.pos(); }
-
-bool ReadI32(QIODevice &F, int32_t &V)
-{
-    char B[4];
-    if (F.read(B, 4) != 4)
-        return false;
-    V = qFromLittleEndian<int32_t>(B);
-    return true;
-}
+// The bytes from the device's position to its end, read at once: the stream
+// is then followed in memory, and the device is put where reading ended.
+struct TStreamBytes {
+    QIODevice &File;
+    const int64_t Start;
+    const QByteArray Bytes;
+    TByteReader R;
+    explicit TStreamBytes(QIODevice &F)
+        : File(F), Start(F.pos()), Bytes(F.read(std::max<int64_t>(F.size() - F.pos(), 0))), R(Bytes)
+    {
+    }
+    void Finish(bool Ok) { File.seek(Ok ? Start + R.Pos() : Start); }
+};
 
 // The signature, size and count. WithTexts: the entries carry TxtParam and
 // WideParam after Tag. A negative count is a broken header.
-bool ReadHeader(QIODevice &F, bool &WithTexts, int32_t &Count)
+bool ReadHeader(TByteReader &R, bool &WithTexts, int32_t &Count)
 {
     int32_t Len = 0, Size = 0;
-    if (!ReadI32(F, Len) || Len != SignatureLen)
+    if (!R.ReadI32(Len) || Len != SignatureLen)
         return false;
-    const QByteArray Sig = F.read(SignatureLen);
+    QByteArray Sig;
+    if (!R.ReadBlock(Sig, SignatureLen))
+        return false;
     if (Sig == "TOOLIMG003" || Sig == "TOOLIMG002")
         WithTexts = true;
     else if (Sig == "TOOLIMG000")
         WithTexts = false;
     else
         return false;
-    return ReadI32(F, Size) && ReadI32(F, Count) && Count >= 0;
+    return R.ReadI32(Size) && R.ReadI32(Count) && Count >= 0;
 }
 
 // A text after the points: its count and units. The text is taken only when
 // Wanted is negative (any length) or equals the count; it is passed over
 // otherwise. False when the count is negative or beyond the end: the stream
 // cannot be followed past it.
-bool ReadText(QIODevice &F, int32_t Wanted, QString *Text)
+bool ReadText(TByteReader &R, int32_t Wanted, QString *Text)
 {
+    const int64_t At = R.Pos();
     int32_t N = 0;
-    if (!ReadI32(F, N) || N < 0 || 2 * int64_t(N) > Left(F))
+    if (!R.ReadI32(N) || N < 0 || !R.Has(2 * int64_t(N)))
         return false;
-    if (N == 0)
-        return true;
     if (!Text || (Wanted >= 0 && N != Wanted))
-        return F.seek(F.pos() + 2 * int64_t(N));
-    QByteArray B = F.read(2 * int64_t(N));
-    if (B.size() != 2 * int64_t(N))
-        return false;
-    QString S(N, Qt::Uninitialized);
-    for (int32_t I = 0; I < N; ++I)
-        S[I] = QChar(qFromLittleEndian<uint16_t>(B.constData() + 2 * I));
-    *Text = std::move(S);
-    return true;
+        return R.Skip(2 * int64_t(N));
+    R.Seek(At);
+    return ToolReadWideStr(R, *Text);
 }
 
 // One entry as it stands in the stream.
@@ -80,17 +77,8 @@ struct TEntry {
     bool Broken = false; // the stream cannot be followed past this entry
 };
 
-bool ReadRecord(QIODevice &F, tToolImgFile &Rec)
-{
-    if (Left(F) < ToolImgFileSize)
-        return false;
-    const QByteArray B = F.read(ToolImgFileSize);
-    TByteReader R(B);
-    return B.size() == ToolImgFileSize && ToolImgFileRead(R, Rec);
-}
-
 // Points and texts after a record; Keep false passes them over.
-void ReadTail(QIODevice &F, bool WithTexts, bool Keep, TEntry &E)
+void ReadTail(TByteReader &R, bool WithTexts, bool Keep, TEntry &E)
 {
     const int32_t N = E.Rec.NumPoint;
     if (N < 0) {
@@ -98,39 +86,34 @@ void ReadTail(QIODevice &F, bool WithTexts, bool Keep, TEntry &E)
         E.Broken = true;
         return;
     }
-    // Only the points the file holds are read; the rest are missing.
-    const int64_t Have = std::min<int64_t>(N, Left(F) / 8);
+    // Only the points the bytes hold are read; the rest are missing.
+    const int64_t Have = std::min<int64_t>(N, R.Left() / 8);
+    if (Keep) {
+        E.Points.resize(size_t(Have));
+        for (TDoublePoint &P : E.Points) {
+            int32_t X = 0, Y = 0;
+            R.ReadI32(X);
+            R.ReadI32(Y);
+            P = TDoublePoint(X, Y);
+        }
+    } else {
+        R.Skip(8 * Have);
+    }
     if (Have < N) {
         E.Whole = false;
         E.Broken = true;
-    }
-    if (!Keep) {
-        if (E.Broken || !F.seek(F.pos() + 8 * Have))
-            return;
-    } else if (Have > 0) {
-        const QByteArray B = F.read(8 * Have);
-        const int64_t Got = B.size() / 8;
-        E.Points.reserve(size_t(Got));
-        for (int64_t I = 0; I < Got; ++I)
-            E.Points.emplace_back(qFromLittleEndian<int32_t>(B.constData() + 8 * I),
-                                  qFromLittleEndian<int32_t>(B.constData() + 8 * I + 4));
-        if (Got < Have) {
-            E.Whole = false;
-            E.Broken = true;
-        }
-    }
-    if (E.Broken)
         return;
-    bool Ok = ReadText(F, E.Rec.TagLen, Keep ? &E.Tag : nullptr);
+    }
+    bool Ok = ReadText(R, E.Rec.TagLen, Keep ? &E.Tag : nullptr);
     if (Ok && WithTexts) {
         QString Txt;
-        Ok = ReadText(F, -1, Keep ? &Txt : nullptr);
+        Ok = ReadText(R, -1, Keep ? &Txt : nullptr);
         // An empty text here keeps the record's cut one.
         if (Ok && !Txt.isEmpty()) {
             E.TxtParam = std::move(Txt);
             E.HasTxtParam = true;
         }
-        Ok = Ok && ReadText(F, E.Rec.WideLen, Keep ? &E.WideParam : nullptr);
+        Ok = Ok && ReadText(R, E.Rec.WideLen, Keep ? &E.WideParam : nullptr);
     }
     if (!Ok) {
         E.Whole = false;
@@ -144,7 +127,7 @@ int32_t StreamPointCount(int32_t Type)
     switch (Type) {
     case ToolTypeFree: return 0;
     case ttCursor: case ttStripe: case ttCircle: return 1;
-    case ttRectangle: case ttBlob: case ttColorGrid: return 2;
+    case ttRectangle: case ttBlob: case ttColorGrid: case ttLegend: case ttWaterMark: return 2;
     case ttLine: case ttMarker: case ttDblCircle: case ttLineStripe: case ttSector: case ttEllipse:
     case ttGrid: return 3;
     case ttMetric: return 5;
@@ -258,11 +241,12 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
 {
     if (!ImageValid(Buff, Index))
         return false;
-    const int64_t Start = File.pos();
+    TStreamBytes In(File);
+    TByteReader &R = In.R;
     bool WithTexts = false;
     int32_t Count = 0;
-    if (!ReadHeader(File, WithTexts, Count)) {
-        File.seek(Start);
+    if (!ReadHeader(R, WithTexts, Count)) {
+        In.Finish(false);
         return false;
     }
     tImg &Img = Buff->ImgArr[size_t(Index)];
@@ -273,7 +257,7 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
         // No more entries than the file can hold: a list longer than the
         // stream would end in records no entry filled.
         const int64_t Declared = std::min<int64_t>(Count, ToolListMaxCount);
-        Count = int32_t(std::min<int64_t>(Declared, Left(File) / ToolImgFileSize));
+        Count = int32_t(std::min<int64_t>(Declared, R.Left() / ToolImgFileSize));
         Broken = Count < Declared; // the file ends before its records do
         // The image's tools stay aside until the stream proves whole.
         Old = std::move(List);
@@ -288,7 +272,7 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
     std::vector<bool> Taken(Add ? 0 : size_t(Count), false);
     for (int32_t I = 0; I < Count; ++I) {
         TEntry E;
-        if (!ReadRecord(File, E.Rec)) {
+        if (!ToolImgFileRead(R, E.Rec)) {
             Broken = true; // what follows is shorter than a record
             break;
         }
@@ -296,7 +280,7 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
         int32_t Target = Add ? -1 : I;
         if (Listed && Add)
             Target = ImgToolCreate(Buff, Index, E.Rec.TypeTool, E.Rec.SubType);
-        ReadTail(File, WithTexts, Listed && Target >= 0, E);
+        ReadTail(R, WithTexts, Listed && Target >= 0, E);
         if (Listed && Target >= 0) {
             TToolImgPtr &Slot = List[size_t(Target)];
             if (!Slot)
@@ -332,7 +316,7 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
         if (Broken) {
             ImgToolArrSetLength(List, 0);
             List = std::move(Old);
-            File.seek(Start);
+            In.Finish(false);
             return false;
         }
         ImgToolArrSetLength(Old, 0);
@@ -343,8 +327,7 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
             ToolRecInit(*List[I]);
             List[I]->TypeTool = ToolTypeFree;
         }
-    if (!LastWhole)
-        File.seek(Start);
+    In.Finish(LastWhole);
     return LastWhole;
 }
 
@@ -354,21 +337,23 @@ bool ToolsFileReadRecords(const QString &FileName, tToolsImgFile &Records)
     if (!F.open(QIODevice::ReadOnly))
         return false;
     Records.clear();
+    const QByteArray Bytes = F.readAll();
+    TByteReader R(Bytes);
     bool WithTexts = false;
     int32_t Count = 0;
-    if (!ReadHeader(F, WithTexts, Count))
+    if (!ReadHeader(R, WithTexts, Count))
         return false;
     bool Result = Count <= ToolsFileMaxRecords;
     Records.resize(size_t(std::min(Count, ToolsFileMaxRecords + 1)));
     bool Broken = false;
     for (tToolImgFile &Rec : Records) {
         TEntry E;
-        if (Broken || !ReadRecord(F, E.Rec)) {
+        if (Broken || !ToolImgFileRead(R, E.Rec)) {
             Rec.TypeTool = ToolTypeFree;
             continue;
         }
         Rec = E.Rec;
-        ReadTail(F, WithTexts, false, E);
+        ReadTail(R, WithTexts, false, E);
         if (E.Broken) {
             Result = false;
             Broken = true;

@@ -3,12 +3,16 @@
 #include "tools/ImgTool_L.h"
 
 #include "core/Array_L.h"
+#include "core/Metric_H.h"
 #include "core/Number_L.h"
+#include "core/ProgOptions_H.h"
+#include "core/String_L.h"
 #include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagebuffer/RegionStat_L.h"
 #include "imagebuffer/ShapeStat_L.h"
+#include "services/LanguageTranslator_L.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +30,49 @@ struct TInfoCtx {
     double Y(int32_t V) const { return ImgPixelToMetricY(Buff, Index, V, U); }
     double D(const TPoint &P, const TPoint &Q) const { return ImgMetricDistance(Buff, Index, P, Q, U, U); }
     double Len(int32_t K) const { return D({0, 0}, {K, 0}); }
+    double LenY(int32_t K) const { return D({0, 0}, {0, K}); }
 };
+
+QString Tr(const char *S) { return LngTranslate(QString::fromUtf8(S)); }
+
+// A number of the texts: ReadoutPrecision digits, the decimals of the
+// default unit (none for pixels), trailing zeros cut.
+QString Num(double V)
+{
+    return StrFloatToText(V, ReadoutPrecision, DefMetricUnit != 0 ? MetricDigits : PixelDigits, true);
+}
+// Angles and a few other values always get MetricDigits decimals.
+QString NumA(double V) { return StrFloatToText(V, ReadoutPrecision, MetricDigits, true); }
+QString Int(int32_t V) { return QString::number(V); }
+
+// A Params value the readout can round to a pixel count.
+bool ParamUsable(double V) { return std::isfinite(V) && std::abs(V) < 2147483648.0; }
+
+// The text of the image's current type when no tool is given.
+QString SummaryText(PImgBuffer Buff, int32_t Index)
+{
+    int32_t T = -1;
+    ImgToolGetCurrType(Buff, Index, T);
+    int32_t Count = 0, Active = -1, Ord = -1;
+    ImgToolCount(Buff, Index, T, -1, Count);
+    ImgToolFindActive(Buff, Index, T, -1, Active);
+    if (Active < 0 || !ImgToolGetOrdinal(Buff, Index, Active, Ord))
+        Ord = -1;
+    const QString Of = "(" + Int(Ord + 1) + "/" + Int(Count) + ")";
+    switch (T) {
+    case ttCursor:
+        return ImgToolTypeName(ttCursor);
+    case ttRectangle:
+        return Tr("<$Rect$>") + Of;
+    case ttDblCircle:
+        return Tr("<$Dbl.circle$>") + Of;
+    case ttLine: case ttStripe: case ttPolygon: case ttMarker: case ttBlob: case ttLineStripe:
+    case ttCircle: case ttSector: case ttEllipse: case ttPolyline: case ttGrid: case ttColorGrid:
+        return ImgToolTypeName(T) + Of;
+    default:
+        return {};
+    }
+}
 
 TPoint InfoPoint(const TToolImg &T, size_t K)
 {
@@ -52,7 +98,8 @@ void TakeStat(tInfoTool &I, const TStatPrmImg &S)
 
 // Sum, extremes and area of a polygon or polyline, their lengths and the
 // segments at the active point.
-void PolyInfo(const TInfoCtx &C, const TToolImg &T, bool Polygon, bool WithStat, int32_t Src, tInfoTool &I)
+// Returns the point text.
+QString PolyInfo(const TInfoCtx &C, const TToolImg &T, bool Polygon, bool WithStat, int32_t Src, tInfoTool &I)
 {
     int32_t Mode = 0, Type = 0, Sub = 0;
     ImgGetToolMode(C.Buff, C.Index, Mode, Type, Sub);
@@ -124,6 +171,14 @@ void PolyInfo(const TInfoCtx &C, const TToolImg &T, bool Polygon, bool WithStat,
         TakeStat(I, S);
         I.ToolArea = Stripe && T.SubType == 0 ? S.Num * PixelArea : 0;
     }
+    auto XY = [&](const char *X, const char *Y, const TPoint &P) {
+        return "(" + QString::fromLatin1(X) + Num(C.X(P.X)) + " " + QString::fromLatin1(Y) + Num(C.Y(P.Y)) + ")";
+    };
+    if (!Segments)
+        return XY("X:", "Y:", At(0));
+    if (T.nShowMode == 0)
+        return XY("X:", "Y:", At(A));
+    return XY("X0:", "Y0:", At(A)) + XY("X1:", "Y1:", Q2);
 }
 
 } // namespace
@@ -131,24 +186,36 @@ void PolyInfo(const TInfoCtx &C, const TToolImg &T, bool Polygon, bool WithStat,
 bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat, tInfoTool &Info)
 {
     Info = tInfoTool{};
-    const PToolImg Tp = ImgToolGet(Buff, Index, Tool);
-    if (!Tp)
+    if (!Buff || !ImgIndexValid(Buff, Index))
         return true;
+    const PToolImg Tp = ImgToolGet(Buff, Index, Tool);
+    if (!Tp) {
+        Info.ToolCoordInf = SummaryText(Buff, Index);
+        return true;
+    }
     const TToolImg &T = *Tp;
     const TPoint P0 = InfoPoint(T, 0), P1 = InfoPoint(T, 1), P2 = InfoPoint(T, 2);
     const double p0 = T.Params[0], p1 = T.Params[1];
-    if (!std::isfinite(p0) || !std::isfinite(p1))
+    if (!ParamUsable(p0) || !ParamUsable(p1))
         return true;
+    int32_t CurType = -1, Count = 0, Ord = 0;
+    ImgToolGetCurrType(Buff, Index, CurType);
+    ImgToolCount(Buff, Index, CurType, -1, Count);
+    ImgToolGetOrdinal(Buff, Index, Tool, Ord);
+    const QString Pre = Count > 1 ? "[" + Int(Ord + 1) + "/" + Int(Count) + "] " : QStringLiteral(" ");
+    int32_t AngleUnit = 0;
+    ImgGetAngleUnit(Buff, Index, AngleUnit);
+    const QString AU = "<" + LngTranslate(MetricAngleUnitText(AngleUnit == 1 ? 1 : 0)) + ">";
     const TInfoCtx C{Buff, Index, ImgGetUnitX(Buff, Index)};
     int32_t Cx = 0, Cy = 0;
     ImgGetCenter(Buff, Index, Cx, Cy);
     const bool Centre = ImgHasCenterFlag(Buff, Index) && C.U != 0;
     double MX1, MY1, MX2, MY2, L;
     if (Centre) {
-        MX1 = C.X(Cx - P0.X);
-        MY1 = C.Y(Cy - P0.Y);
-        MX2 = C.X(Cx - P1.X);
-        MY2 = C.Y(Cy - P1.Y);
+        MX1 = C.X(double(Cx) - P0.X);
+        MY1 = C.Y(NumRoundSat(double(Cy) - P0.Y));
+        MX2 = C.X(double(Cx) - P1.X);
+        MY2 = C.Y(NumRoundSat(double(Cy) - P1.Y));
         L = C.Len(NumRoundSatExt(std::hypot(double(P1.X) - Cx, double(P1.Y) - Cy)));
     } else {
         MX1 = C.X(P0.X);
@@ -160,6 +227,15 @@ bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat,
     const double R1 = C.Len(NumRoundSat(p0)), R2 = C.Len(NumRoundSat(p1));
     double A = 0;
     ImgToolGetAngle(Buff, Index, Tool, A);
+    int32_t Cux = 0, Cuy = 0;
+    ImgToolGetCursorPos(Buff, Index, -1, Cux, Cuy);
+    if (Centre) {
+        Cux = NumRoundSat(double(Cx) - Cux);
+        Cuy = NumRoundSat(double(Cy) - Cuy);
+    }
+    const double CX = C.X(Cux), CY = C.Y(Cuy);
+    const QString Cur = "(X:" + Num(CX) + " Y:" + Num(CY) + ")";
+    const double XC = (MX1 + MX2) / 2, YC = (MY1 + MY2) / 2;
     Info.ToolX1 = P0.X;
     Info.ToolY1 = P0.Y;
     Info.ToolX2 = P1.X;
@@ -173,6 +249,9 @@ bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat,
         Info.ToolMetricX2 = MX2;
         Info.ToolMetricY2 = MY2;
     };
+    const QString Name = ImgToolTypeName(T.TypeTool);
+    const QString AngleText = Tr(" <$Angle:$>") + NumA(A) + AU;
+    QString &Txt = Info.ToolCoordInf;
 
     const int32_t Src = Buff->ImgArr[size_t(Index)].hImgZ;
     TArrSession Session;
@@ -181,10 +260,26 @@ bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat,
     int32_t W = 0, H = 0;
     ImgGetSize(Buff, Index, W, H);
     switch (T.TypeTool) {
+    case ttCursor: {
+        double Z = 0;
+        if (Buff->ImgArr[size_t(Index)].DataHdrImg.IndexPalette == ImgPaletteRGB) {
+            const TRGBF32 V = ImgGetPixelRGB(Buff, Index, P0.X, P0.Y);
+            Z = ImgCalibrateIntens(Buff, Index, 0.3 * V.r + 0.59 * V.g + 0.11 * V.b);
+            Txt = Name + Cur + " Z:" + Num(Z) + " R:" + Num(V.r) + " G:" + Num(V.g) + " B:" + Num(V.b);
+        } else {
+            Z = ImgCalibrateIntens(Buff, Index, ImgGetPixelValue(Buff, Index, P0.X, P0.Y));
+            Txt = Name + Cur + " I:" + Num(Z);
+        }
+        Info.ToolZ = Z;
+        Info.ToolMetricX1 = CX;
+        Info.ToolMetricY1 = CY;
+        break;
+    }
     case ttLine:
         SetM();
         Info.ToolLength = L;
         Info.ToolAngle = A;
+        Txt = Name + Pre + Tr(" <$L:$>") + Num(L) + AngleText;
         if (Stat) {
             StatLine(Src, P0.X, P0.Y, P1.X, P1.Y, S, true, true);
             TakeStat(Info, S);
@@ -203,12 +298,15 @@ bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat,
         Info.ToolMetricY1 = C.Y(Cs[0].Y);
         Info.ToolMetricX2 = C.X(Cs[1].X);
         Info.ToolMetricY2 = C.Y(Cs[1].Y);
-        const double RW = C.X(p0), RH = C.X(p1);
+        // Sizes are lengths: no origin or offset, the height on the y axis.
+        const double RW = C.Len(NumRoundSat(p0)), RH = C.LenY(NumRoundSat(p1));
         Info.ToolAngle = A;
         Info.ToolArea = RW * RH;
         Info.ToolLength = RW;
         Info.ToolThickness = RH;
         Info.ToolPerimeter = RW + RW + RH + RH;
+        Txt = Tr("<$Rect$>") + Pre + "(X:" + Num(Info.ToolMetricX1) + " Y:" + Num(Info.ToolMetricY1) + ")" +
+              Tr(" <$W:$>") + Num(RW) + Tr(" <$H:$>") + Num(RH) + AngleText;
         if (Stat) {
             // A turned rectangle counts its own pixels, not its bounding box.
             if (T.RotAngle != 0) {
@@ -223,11 +321,13 @@ bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat,
     }
     case ttStripe: {
         const int32_t Y1 = P0.X, Y2 = P0.Y;
-        const double MY1s = Centre ? C.Y(Cy - Y1) : C.Y(Y1), MY2s = Centre ? C.Y(Cy - Y2) : C.Y(Y2);
+        const double MY1s = Centre ? C.Y(NumRoundSat(double(Cy) - Y1)) : C.Y(Y1);
+        const double MY2s = Centre ? C.Y(NumRoundSat(double(Cy) - Y2)) : C.Y(Y2);
         Info.ToolMetricY1 = MY1s;
         Info.ToolMetricY2 = MY2s;
         Info.ToolThickness = std::abs(MY2s - MY1s);
         Info.ToolArea = std::abs((double(Y1) - Y2) * W) * C.Len(100) * C.Len(100) / 10000;
+        Txt = Name + Pre + "(Y1:" + Num(MY1s) + " Y2:" + Num(MY2s) + " T:" + Num(std::abs(MY2s - MY1s)) + ")";
         if (Stat) {
             StatArrRect(Src, S, 0, std::min(Y1, Y2), W, std::abs(Y2 - Y1) + 1);
             TakeStat(Info, S);
@@ -235,12 +335,28 @@ bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat,
         break;
     }
     case ttPolygon:
-    case ttPolyline:
-        PolyInfo(C, T, T.TypeTool == ttPolygon, Stat, Src, Info);
+    case ttPolyline: {
+        const bool Polygon = T.TypeTool == ttPolygon;
+        Txt = Name + Pre + PolyInfo(C, T, Polygon, Stat, Src, Info) + Tr(" <$Pnts:$>") +
+              Int(int32_t(T.DblCoord.size()));
+        const QString Segm = Tr(" <$Prev. Segm$>:") + Num(Info.ToolSegm1Len) + Tr(" <$Next Segm$>:") +
+                             Num(Info.ToolSegm2Len);
+        if (Polygon) {
+            if (T.SubType >= 1 && T.SubType <= 3)
+                Txt += Segm;
+        } else {
+            Txt += Tr(" <$Length$>:") + Num(Info.ToolLength);
+            if (T.SubType == 0 && ImgToolStateGet()->IsStripePolyline)
+                Txt += Tr(" <$Width$>:") + Num(Info.ToolThickness);
+            if (T.SubType == 0)
+                Txt += Segm;
+        }
         break;
+    }
     case ttMarker:
         Info.ToolMetricX1 = MX1;
         Info.ToolMetricY1 = MY1;
+        Txt = Name + Pre + "(X:" + Num(MX1) + " Y:" + Num(MY1) + ")";
         break;
     case ttDblCircle:
         Info.ToolMetricX1 = MX1;
@@ -249,10 +365,19 @@ bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat,
         Info.ToolDeltaY_R2 = R2;
         Info.ToolArea = std::abs((R2 * R2 - R1 * R1) * std::numbers::pi);
         Info.ToolAngle = A;
+        Txt = Tr("<$Dbl.Circle$>") + Pre + "(R1:" + Num(R1) + " R2:" + Num(R2) + ")";
+        if (T.SubType == 1)
+            Txt += Tr(" (<$Angle:$> ") + NumA(A) + AU + ")";
         if (Stat) {
             StatCircle(Src, P0.X, P0.Y, NumRoundSat(p0), NumRoundSat(p1), S);
             TakeStat(Info, S);
         }
+        break;
+    case ttBlob:
+        Info.ToolMetricX1 = CX;
+        Info.ToolMetricY1 = CY;
+        Info.ToolDeltaX_R1 = R1;
+        Txt = Name + Pre + Cur + " R:" + Num(R1);
         break;
     case ttLineStripe:
         SetM();
@@ -260,6 +385,7 @@ bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat,
         Info.ToolLength = L;
         Info.ToolThickness = 2 * R1;
         Info.ToolArea = L * Info.ToolThickness;
+        Txt = Tr("<$L-Stripe$>") + Pre + Tr(" <$L:$>") + Num(L) + Tr(" <$W:$>") + Num(2 * R1) + AngleText;
         if (Stat) {
             StatStripe(Src, P0.X, P0.Y, P1.X, P1.Y, NumRoundSat(p0), S, true);
             TakeStat(Info, S);
@@ -270,6 +396,8 @@ bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat,
         Info.ToolMetricY1 = MY1;
         Info.ToolDeltaX_R1 = R1;
         Info.ToolArea = std::numbers::pi * R1 * R1;
+        Txt = Name + Pre + Tr("(<$Xc:$>") + Num(MX1) + Tr(" <$Yc:$>") + Num(MY1) + ")" + Tr(" <$R:$>") + Num(R1) +
+              Tr(" <$A:$>") + NumA(Info.ToolArea);
         if (Stat) {
             StatCircle(Src, P0.X, P0.Y, 0, NumRoundSat(p0), S);
             TakeStat(Info, S);
@@ -282,32 +410,59 @@ bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat,
         Info.ToolPerimeter = L;
         Info.ToolLength = C.D(P0, P2);
         Info.ToolAngle = A;
-        int32_t AU = 0;
-        ImgGetAngleUnit(Buff, Index, AU);
-        const double Rad = AU == 0 ? A * std::numbers::pi / 180 : A;
+        const double Rad = AngleUnit == 0 ? A * std::numbers::pi / 180 : A;
         const double R = std::min(C.D(P0, P1), C.D(P0, P2));
         Info.ToolArea = Rad * R * R / 2;
+        Txt = Name + Pre + Tr("(<$Xc:$>") + Num(MX1) + Tr(" <$Yc:$>") + Num(MY1) + ")" + AngleText;
         if (Stat) {
             StatSector(Src, P0.X, P0.Y, P1.X, P1.Y, P2.X, P2.Y, S);
             TakeStat(Info, S);
         }
         break;
     }
-    case ttEllipse:
+    case ttEllipse: {
         SetM();
         Info.ToolAngle = A;
         Info.ToolLength = Centre ? L : L / 2;
         Info.ToolThickness = R1;
         Info.ToolArea = R1 * std::numbers::pi * (L / 2);
+        const QString Sect = QStringLiteral("ImgTool_L");
+        Txt = Name + Pre + Tr("(<$Xc:$>") + Num(XC) + Tr(" <$Yc:$>") + Num(YC) + ")" +
+              LngTranslate(QStringLiteral(" <$Semi-axis A:$>"), Sect) + Num(Info.ToolLength) +
+              LngTranslate(QStringLiteral(" <$Semi-axis B:$>"), Sect) + Num(R1) + AngleText;
         if (Stat) {
             StatEllipse(Src, P0.X, P0.Y, P1.X, P1.Y, NumRoundSat(p0), S);
             TakeStat(Info, S);
         }
         break;
+    }
+    case ttGrid: {
+        double Rot = 0, GridAngle = 0, DX = 0, DY = 0;
+        int32_t NX = 0, NY = 0;
+        ImgToolGridGetParams(Buff, Index, Tool, Rot, GridAngle, DX, DY, NX, NY);
+        if (AngleUnit == 0) {
+            Rot *= 57.29577951308232;
+            GridAngle *= 57.29577951308232;
+        }
+        const QString Unit = "<" + LngTranslate(MetricAngleUnitText(AngleUnit == 1 ? 1 : 0)) + ">";
+        Info.ToolMetricX1 = MX1;
+        Info.ToolMetricY1 = MY1;
+        Info.ToolDeltaX_R1 = DX;
+        Info.ToolDeltaY_R2 = DY;
+        Info.ToolAngle = Rot;
+        Info.ToolArea = (2.0 * NX * DX) * (2.0 * NY * DY);
+        Info.ToolPerimeter = (2.0 * NX + 2.0 * NY) * (DX + DY);
+        Txt = Name + Pre + "(X0:" + Num(MX1) + " Y0:" + Num(MY1) + ")" + Tr(" (<$Grid Angle:$>") + NumA(GridAngle) +
+              Unit + " " + Tr(" <$Tool Angle:$> ") + NumA(Rot) + Unit + ")" + " (dX: " + NumA(DX) + " dY: " + NumA(DY) +
+              ")";
+        break;
+    }
     case ttColorGrid:
         SetM();
         Info.ToolZ = p0;
         Info.ToolLength = ImgPixelToMetricX(Buff, Index, p1, -1);
+        Txt = Name + Pre + Tr(" <$Width:$>") + Num(C.Len(NumRoundSat(p1))) + Tr(" <$NumCells:$>") +
+              Int(NumRoundSat(p0));
         break;
     default:
         break;

@@ -170,6 +170,28 @@ TEST_F(MainRun, ContrastModeSet)
     EXPECT_EQ(EvtQueueCount(), 0);
 }
 
+TEST_F(MainRun, ToolChangeStoresTheReadoutOfTheActiveImageOnly)
+{
+    ImgBuffActivate(B, 2, 0);
+    Clear();
+    ImgToolListClear(B, 1);
+    ImgToolListClear(B, 2);
+    ImgSlot(B, 1).OprHdrImg.CurrTypeTool = ttLine;
+    ImgSlot(B, 2).OprHdrImg.CurrTypeTool = ttLine;
+    for (int32_t J : {1, 2}) {
+        const int32_t T = ImgToolCreate(B, J, ttLine, -1);
+        ASSERT_GE(T, 0);
+        ImgToolGet(B, J, T)->DblCoord = {{0, 0}, {3, 4}, {0, 0}};
+    }
+    Buf(EvtBufToolChanging, B, 1, 0, -1);
+    EXPECT_TRUE(ImgSlot(B, 1).OprHdrImg.InfoToolCoord.ToolCoordInf.isEmpty());
+    Buf(EvtBufToolChanging, B, 2, 0, -1);
+    EXPECT_EQ(ImgSlot(B, 2).OprHdrImg.InfoToolCoord.ToolLength, 5);
+    EXPECT_TRUE(ImgSlot(B, 2).OprHdrImg.InfoToolCoord.ToolCoordInf.startsWith(ImgToolTypeName(ttLine)));
+    // A change queued for an image that is gone by now does nothing.
+    EXPECT_TRUE(Buf(EvtBufToolChanging, B, ImgBuffGetCount(B) + 3, 0, -1));
+}
+
 TEST_F(MainRun, DataChangedWhileStartingOnlyForActiveImage)
 {
     ImgBuffActivate(B, 2, 0);

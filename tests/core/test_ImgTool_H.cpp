@@ -85,37 +85,6 @@ QByteArray MarkerRecord()
     return F.B;
 }
 
-QByteArray MarkerEntry()
-{
-    QByteArray B = MarkerRecord();
-    AppendI32(B, 10);
-    AppendI32(B, 12);
-    AppendI32(B, 3);
-    AppendI32(B, -2);
-    AppendText(B, "T1");
-    AppendText(B, "");
-    AppendText(B, Omega);
-    return B;
-}
-
-TToolImg ReadTool(const QByteArray &Bytes, bool *Ok = nullptr)
-{
-    TByteReader R(Bytes);
-    TToolImg T;
-    const bool Res = ToolImgReadStored(R, T);
-    if (Ok)
-        *Ok = Res;
-    return T;
-}
-
-QByteArray WriteTool(const TToolImg &T)
-{
-    QByteArray B;
-    TByteWriter W(B);
-    EXPECT_TRUE(ToolImgWriteStored(W, T));
-    return B;
-}
-
 } // namespace
 
 TEST(ToolImgFile, FixtureFieldsAtTheirOffsets)
@@ -166,70 +135,16 @@ TEST(ToolImgFile, ShortRecordIsNotRead)
     EXPECT_EQ(R.Pos(), 0);
 }
 
-TEST(ToolImgStored, ReadsEntryIntoTool)
-{
-    bool Ok = false;
-    const TToolImg T = ReadTool(MarkerEntry(), &Ok);
-    ASSERT_TRUE(Ok);
-    EXPECT_EQ(T.TypeTool, 5);
-    EXPECT_EQ(T.TxtParam, QString::fromUtf8("Abc\xC3\xA9"));
-    EXPECT_EQ(T.FontName, "Arial");
-    EXPECT_EQ(T.DblCoord, (TDynDoublePointArr{{10, 12}, {3, -2}}));
-    EXPECT_EQ(T.Tag, "T1");
-    EXPECT_TRUE(T.WideParam.isEmpty());
-    EXPECT_EQ(T.SpcTag, Omega);
-    EXPECT_EQ(T.NumSegments, 9);
-    EXPECT_EQ(T.Enable, 1);
-    EXPECT_NE(T.bCanResizeLength, 0);
-    EXPECT_NE(T.bCanResizeWidth, 0);
-    EXPECT_NE(T.bCanMove, 0);
-    EXPECT_NE(T.bCanRotate, 0);
-    EXPECT_EQ(T.Visible, 0); // the caller's to set
-}
-
-TEST(ToolImgStored, WriteReproducesTheEntryByteForByte)
-{
-    const QByteArray Entry = MarkerEntry();
-    EXPECT_EQ(WriteTool(ReadTool(Entry)), Entry);
-}
-
-TEST(ToolImgStored, PointsRoundHalvesToEven)
-{
-    TToolImg T;
-    T.DblCoord = {{10.5, 11.5}, {3.49, -2.5}};
-    const QByteArray B = WriteTool(T);
-    ASSERT_EQ(B.size(), 645 + 16 + 12);
-    EXPECT_EQ(qFromLittleEndian<int32_t>(B.constData() + 577), 2);
-    const int32_t Want[4] = {10, 12, 3, -2};
-    for (int K = 0; K < 4; ++K)
-        EXPECT_EQ(qFromLittleEndian<int32_t>(B.constData() + 645 + 4 * K), Want[K]);
-}
-
-TEST(ToolImgStored, NoPointsStillCarriesTheTexts)
-{
-    TToolImg T;
-    T.Tag = "ab";
-    T.WideParam = "xyz";
-    const QByteArray B = WriteTool(T);
-    ASSERT_EQ(B.size(), 645 + 4 + 4 + 4 + 6 + 4);
-    EXPECT_EQ(qFromLittleEndian<int32_t>(B.constData() + 577), 0);
-    EXPECT_EQ(qFromLittleEndian<int32_t>(B.constData() + 645), 2);
-    EXPECT_EQ(qFromLittleEndian<int32_t>(B.constData() + 605), 3);
-    bool Ok = false;
-    const TToolImg Back = ReadTool(B, &Ok);
-    ASSERT_TRUE(Ok);
-    EXPECT_TRUE(Back.DblCoord.empty());
-    EXPECT_EQ(Back.Tag, "ab");
-    EXPECT_EQ(Back.WideParam, "xyz");
-}
-
-TEST(ToolImgStored, LongTextCutTo255AnsiCharacters)
+TEST(ToolImgFile, LongTextCutTo255AnsiCharacters)
 {
     TToolImg T;
     // Euro is in the ANSI code page; omega is not and becomes '?'.
     T.TxtParam = QString(QChar(0x20AC)) + Omega + QString(298, 'x');
     T.FontName = "Courier";
-    const QByteArray B = WriteTool(T);
+    QByteArray B;
+    TByteWriter W(B);
+    ToolImgFileWrite(W, ToolImgFileFromTool(T));
+    ASSERT_EQ(B.size(), 645);
     EXPECT_EQ(static_cast<uint8_t>(B[52]), 255);
     EXPECT_EQ(static_cast<uint8_t>(B[53]), 0x80);
     EXPECT_EQ(B[54], '?');
@@ -237,81 +152,15 @@ TEST(ToolImgStored, LongTextCutTo255AnsiCharacters)
     EXPECT_EQ(static_cast<uint8_t>(B[308]), 7);
     EXPECT_EQ(B.mid(309, 7), "Courier");
     EXPECT_EQ(B.mid(316, 248), QByteArray(248, '\0'));
-    const TToolImg Back = ReadTool(B);
+    TByteReader R(B);
+    tToolImgFile Rec;
+    ASSERT_TRUE(ToolImgFileRead(R, Rec));
+    TToolImg Back;
+    ToolImgFileToTool(Rec, Back);
     EXPECT_EQ(Back.TxtParam.size(), 255);
     EXPECT_EQ(Back.TxtParam.left(2), QString(QChar(0x20AC)) + "?");
-}
-
-TEST(ToolImgStored, RefusesTruncatedAndInconsistentEntries)
-{
-    const QByteArray Entry = MarkerEntry();
-    auto Patched = [&](int Off, int32_t V) {
-        QByteArray B = Entry;
-        qToLittleEndian(V, B.data() + Off);
-        return B;
-    };
-    const int TagCountAt = 645 + 16;
-    struct TCase {
-        const char *What;
-        QByteArray Bytes;
-    } Cases[] = {
-        {"nothing", QByteArray()},
-        {"record cut", Entry.left(600)},
-        {"record only", Entry.left(645)},
-        {"points cut", Entry.left(645 + 12)},
-        {"last text cut", Entry.left(Entry.size() - 1)},
-        {"negative point count", Patched(577, -1)},
-        {"huge point count", Patched(577, 0x7FFFFFFF)},
-        {"point count one too many", Patched(577, 3)},
-        {"negative tag length", Patched(601, -2)},
-        {"huge spc length", Patched(609, 0x40000000)},
-        {"tag count differs from record", Patched(TagCountAt, 1)},
-        {"negative tag count", Patched(TagCountAt, -1)},
-    };
-    for (const TCase &C : Cases) {
-        TByteReader R(C.Bytes);
-        TToolImg T;
-        T.TypeTool = 42;
-        T.Tag = "keep";
-        EXPECT_FALSE(ToolImgReadStored(R, T)) << C.What;
-        EXPECT_EQ(T.TypeTool, 42) << C.What;
-        EXPECT_EQ(T.Tag, "keep") << C.What;
-        EXPECT_TRUE(T.DblCoord.empty()) << C.What;
-        EXPECT_EQ(R.Pos(), 0) << C.What;
-    }
-}
-
-TEST(ToolImgStored, EntriesFollowEachOther)
-{
-    TToolImg A, B;
-    A.TypeTool = 1;
-    A.DblCoord = {{1, 2}, {3, 4}, {5, 6}};
-    A.SpcTag = "spc";
-    B.TypeTool = 10;
-    B.Tag = "b";
-    QByteArray Bytes;
-    TByteWriter W(Bytes);
-    ASSERT_TRUE(ToolImgWriteStored(W, A));
-    ASSERT_TRUE(ToolImgWriteStored(W, B));
-    TByteReader R(Bytes);
-    TToolImg RA, RB;
-    ASSERT_TRUE(ToolImgReadStored(R, RA));
-    ASSERT_TRUE(ToolImgReadStored(R, RB));
-    EXPECT_EQ(R.Left(), 0);
-    EXPECT_EQ(RA.DblCoord, A.DblCoord);
-    EXPECT_EQ(RA.SpcTag, "spc");
-    EXPECT_EQ(RB.TypeTool, 10);
-    EXPECT_EQ(RB.Tag, "b");
-}
-
-TEST(ToolImgStored, PointOutsideInt32WritesNothing)
-{
-    TToolImg T;
-    T.DblCoord = {{1, 1}, {3e9, 0}};
-    QByteArray B;
-    TByteWriter W(B);
-    EXPECT_FALSE(ToolImgWriteStored(W, T));
-    EXPECT_TRUE(B.isEmpty());
+    EXPECT_EQ(Back.Enable, 1);
+    EXPECT_NE(Back.bCanMove, 0);
 }
 
 TEST(ToolWideStr, CountCheckedAgainstBytesLeft)

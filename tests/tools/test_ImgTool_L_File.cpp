@@ -283,6 +283,153 @@ TEST_F(ToolsFileTest, AddingSkipsRefusedAndUnlistedToolsAndReadsTheRest)
 }
 
 // ---------------------------------------------------------------------------
+// A hand-made stream: every field of the record at its offset
+
+void PutI32(QByteArray &B, qsizetype At, int32_t V) { qToLittleEndian<int32_t>(V, B.data() + At); }
+void PutF64(QByteArray &B, qsizetype At, double V) { qToLittleEndian<double>(V, B.data() + At); }
+void PutShort(QByteArray &B, qsizetype At, const QByteArray &S)
+{
+    B[At] = char(S.size());
+    B.replace(At + 1, S.size(), S);
+}
+void AppendI32(QByteArray &B, int32_t V)
+{
+    char Buf[4];
+    qToLittleEndian<int32_t>(V, Buf);
+    B.append(Buf, 4);
+}
+void AppendText(QByteArray &B, const QString &S)
+{
+    AppendI32(B, int32_t(S.size()));
+    for (QChar C : S) {
+        char Buf[2];
+        qToLittleEndian<uint16_t>(C.unicode(), Buf);
+        B.append(Buf, 2);
+    }
+}
+
+// One Marker with a distinct value in every field the stream keeps, its
+// three points and the texts Tag "T1", TxtParam "Abc" e-acute, WideParam omega.
+QByteArray HandMadeMarkerStream()
+{
+    QByteArray R(645, '\0');
+    PutI32(R, 0, ttMarker);
+    PutI32(R, 4, 2);
+    PutI32(R, 8, 0x0103);
+    PutI32(R, 12, 1);
+    PutI32(R, 16, 0x00112233);
+    PutF64(R, 20, 1.5);
+    PutF64(R, 28, -2.25);
+    PutF64(R, 36, 3e10);
+    PutF64(R, 44, 0.125);
+    PutShort(R, 52, "Abc\xE9");
+    PutShort(R, 308, "Arial");
+    PutI32(R, 564, 12);
+    R[568] = 0x05;
+    PutI32(R, 569, -1);
+    PutI32(R, 573, 1);
+    PutI32(R, 577, 3);
+    PutI32(R, 581, 0x00ABCDEF);
+    PutI32(R, 585, 0x00010203);
+    PutF64(R, 589, 0.75);
+    PutI32(R, 597, 3);
+    PutI32(R, 601, 2); // Tag
+    PutI32(R, 605, 1); // WideParam
+    R[613] = 1;
+    R[614] = 1;
+    PutI32(R, 616, 4);
+    R[620] = 1;
+    R[621] = 1;
+    for (int32_t V : {10, 12, 3, -2, 0, 7})
+        AppendI32(R, V);
+    AppendText(R, "T1");
+    AppendText(R, QString::fromUtf8("Abc\xC3\xA9"));
+    AppendText(R, QString(QChar(0x03A9)));
+    QByteArray S;
+    AppendI32(S, 10);
+    S.append("TOOLIMG003");
+    AppendI32(S, int32_t(4 + R.size()));
+    AppendI32(S, 1);
+    return S + R;
+}
+
+TEST_F(ToolsFileTest, HandMadeStreamIsReadFieldByFieldAndWrittenBackByteForByte)
+{
+    const QByteArray Stream = HandMadeMarkerStream();
+    const int32_t I = AddImage(40, 30);
+    Opr(I).CurrTypeTool = ttMarker;
+    QBuffer B;
+    B.setData(Stream);
+    B.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(ImgToolReadFile(&Buff, I, {}, false, B));
+    ASSERT_EQ(List(I).size(), 1u);
+    const TToolImg &T = Tool(I, 0);
+    EXPECT_EQ(T.SubType, 2);
+    EXPECT_EQ(T.FlagsTool, 0x0103);
+    EXPECT_EQ(T.iActPoint, 1);
+    EXPECT_EQ(T.Color, 0x00112233u);
+    EXPECT_EQ(T.Params, (std::array<double, 4>{1.5, -2.25, 3e10, 0.125}));
+    EXPECT_EQ(T.FontName, "Arial");
+    EXPECT_EQ(T.FontSize, 12);
+    EXPECT_EQ(T.FontStyle, 0x05);
+    EXPECT_EQ(T.Select, -1);
+    EXPECT_EQ(T.Active, 1);
+    EXPECT_EQ(T.FontColor, 0x00ABCDEFu);
+    EXPECT_EQ(T.BkgColor, 0x00010203u);
+    EXPECT_EQ(T.RotAngle, 0.75);
+    EXPECT_EQ(T.GroupIndex, 3);
+    EXPECT_TRUE(T.BkgColorVisible);
+    EXPECT_EQ(T.MarkerParams, (TMarkerToolParams{true, false, 4, true, true}));
+    EXPECT_EQ(T.DblCoord, (TDynDoublePointArr{{10, 12}, {3, -2}, {0, 7}}));
+    EXPECT_EQ(T.Tag, "T1");
+    EXPECT_EQ(T.TxtParam, QString::fromUtf8("Abc\xC3\xA9"));
+    EXPECT_EQ(T.WideParam, QString(QChar(0x03A9)));
+    EXPECT_EQ(T.Visible, -1); // the image's current type
+    EXPECT_NE(T.bCanRotate, 0);
+
+    QBuffer Out;
+    Out.open(QIODevice::ReadWrite);
+    int32_t N = 0;
+    ASSERT_TRUE(ImgToolWriteFile(&Buff, I, {}, Out, N));
+    EXPECT_EQ(Out.data(), Stream);
+}
+
+TEST_F(ToolsFileTest, EveryTypeReadsBackWithItsOwnPointCount)
+{
+    // Each type written with four points.
+    const std::vector<std::pair<int32_t, size_t>> Want = {
+        {ttCursor, 1},    {ttLine, 3},     {ttRectangle, 2}, {ttStripe, 1},     {ttPolygon, 4},
+        {ttMarker, 3},    {ttDblCircle, 3}, {ttBlob, 2},     {ttMetric, 5},     {ttLineStripe, 3},
+        {ttCircle, 1},    {ttSector, 3},   {ttEllipse, 3},   {ttPolyline, 4},   {ttGrid, 3},
+        {ttAnalyzeParticles, 4}, {ttColorGrid, 2}, {ttLegend, 2}, {ttWaterMark, 2}};
+    tImgBuff Src;
+    tToolImgArr &L = Src.ImgArr.emplace_back().OprHdrImg.ToolImgArr;
+    for (const auto &[Type, _] : Want) {
+        TToolImg T;
+        ToolRecInit(T);
+        T.TypeTool = Type;
+        T.DblCoord = {{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+        T.Visible = -1;
+        T.Params[0] = 2;
+        L.emplace_back(T);
+    }
+    QBuffer B;
+    B.open(QIODevice::ReadWrite);
+    int32_t N = 0;
+    ASSERT_TRUE(ImgToolWriteFile(&Src, 0, {}, B, N));
+    ASSERT_TRUE(B.seek(0));
+    const int32_t I = AddImage(40, 30);
+    ASSERT_TRUE(ImgToolReadFile(&Buff, I, {}, false, B));
+    ASSERT_EQ(List(I).size(), Want.size());
+    for (size_t K = 0; K < Want.size(); ++K) {
+        EXPECT_EQ(Tool(I, int32_t(K)).TypeTool, Want[K].first);
+        EXPECT_EQ(Tool(I, int32_t(K)).DblCoord.size(), Want[K].second) << Want[K].first;
+    }
+    // Points a stream did not hold are (0, 0).
+    EXPECT_EQ(Tool(I, 8).DblCoord[4], TDoublePoint(0, 0));
+}
+
+// ---------------------------------------------------------------------------
 // Broken streams
 
 // One Line entry with 3 points and tag "ab", as the program writes it.
