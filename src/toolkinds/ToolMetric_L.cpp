@@ -63,7 +63,13 @@ void ToolMetricInit()
                                 .Defaults = MetricDefaults,
                                 .KeepInside = MetricInside,
                                 .ResetOutside = MetricInside,
-     .MousePress = tpmNone});
+                                .HitTest = ToolMetricHitTest,
+                                .MouseEdit = ToolMetricMouseEdit,
+                                .SetCursor = ToolMetricSetCursor,
+                                .HitNeedsCanvas = true,
+                                .MousePress = tpmNone});
+    ToolMetricDrawHook = ToolMetricDrawOn;
+    ToolMetricLayoutHook = ToolMetricLayoutOn;
 }
 
 void ToolScaleBarLength(PImgBuffer Buff, int32_t Index, double &Length, int32_t &Pixels)
