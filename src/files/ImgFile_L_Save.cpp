@@ -103,7 +103,7 @@ public:
     void Scale()
     {
         if (!FSave.Create(1, 1, 1, ArrGetItemType(ImgGetDataHandle(FBuff, FIndex))) ||
-            !ImgScaleBarSavePixels(FBuff, FIndex, FRect, FSave.Handle()))
+            !ImgScaleBarSavePixels(FBuff, FIndex, FRect, FSave.Handle(), true))
             return;
         FScale = true;
         ImgScaleBarBurn(FBuff, FIndex, true);

@@ -435,6 +435,41 @@ void BufPxlRestore(tBufPxl &Bp, int32_t H)
     Bp.NumPxl = 0;
 }
 
+void BufPxlTakeSaved(tBufPxl &Bp, int32_t H, std::vector<TPoint> &Where, std::vector<uint8_t> &Items)
+{
+    TBurnTarget T;
+    const size_t N = std::min<size_t>(size_t(std::max(Bp.NumPxl, 0)), Bp.PxlArr.size());
+    if (T.Open(H)) {
+        const size_t Size = size_t(T.ItemSize);
+        Where.reserve(Where.size() + N);
+        Items.reserve(Items.size() + N * Size);
+        for (size_t i = 0; i < N; ++i) {
+            const tPxl &E = Bp.PxlArr[i];
+            Where.push_back({E.pxlX, E.pxlY});
+            const uint8_t *V = reinterpret_cast<const uint8_t *>(&E.pxlV) + T.FieldOff;
+            Items.insert(Items.end(), V, V + Size);
+        }
+    }
+    Bp.NumPxl = 0;
+    tPxlArr().swap(Bp.PxlArr);
+}
+
+void BufPxlRestoreSaved(int32_t H, const std::vector<TPoint> &Where, const std::vector<uint8_t> &Items)
+{
+    TBurnTarget T;
+    if (!T.Open(H))
+        return;
+    const size_t Size = size_t(T.ItemSize);
+    const size_t N = std::min(Where.size(), Items.size() / Size);
+    TRowCache Rows(T);
+    for (size_t i = N; i-- > 0;) {
+        const TPoint &P = Where[i];
+        uint8_t *L = Rows.Get(P.Y);
+        if (L && P.X >= 0 && P.X < T.Width)
+            std::memcpy(L + size_t(P.X) * Size, Items.data() + i * Size, Size);
+    }
+}
+
 void BufPxlColorToValue(TRGBF32 &V, const tBufPxl &Bp, TColor Color)
 {
     const TColor C = ColorToRGB(Color);
@@ -442,9 +477,11 @@ void BufPxlColorToValue(TRGBF32 &V, const tBufPxl &Bp, TColor Color)
     switch (Bp.ArrType) {
     case itRGB24:
     case itRGB32:
-    case itRGB48:
         V = TRGBF32{float(Bytes.b), float(Bytes.g), float(Bytes.r)};
         return;
+    // 16-bit channels reach far past a byte: white must burn as the top of
+    // the range, not as 255.
+    case itRGB48:
     case itRGBF32: {
         const double Scale = (Bp.MaxVal - Bp.MinVal) / 255;
         V = TRGBF32{float(Bp.MinVal + Bytes.b * Scale), float(Bp.MinVal + Bytes.g * Scale),

@@ -24,6 +24,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <vector>
 #include <span>
 
 class TXMLConfig;
@@ -95,9 +96,16 @@ void BufPxlEndBurn(tBufPxl &Bp);
 // caller holds a read and write session on H.
 void BufPxlRestore(tBufPxl &Bp, int32_t H);
 
-// The item value a colour is burned as, by the context's ArrType: colour
-// arrays take the bytes unscaled; RGBF32 maps each channel 0..255 onto
-// MinVal..MaxVal; every other type maps the grey value that way into all
+// The items a burn saved in the context, taken out in the order saved as
+// places and item bytes of the burnt array H (ItemSize each, appended);
+// the context keeps none afterwards. Nothing for an array it cannot burn.
+void BufPxlTakeSaved(tBufPxl &Bp, int32_t H, std::vector<TPoint> &Where, std::vector<uint8_t> &Items);
+// Writes items taken by BufPxlTakeSaved back into H in the reverse order.
+void BufPxlRestoreSaved(int32_t H, const std::vector<TPoint> &Where, const std::vector<uint8_t> &Items);
+
+// The item value a colour is burned as, by the context's ArrType: 8-bit
+// colour arrays take the bytes unscaled; RGB48 and RGBF32 map each channel
+// 0..255 onto MinVal..MaxVal; every other type maps the grey value that way into all
 // three channels.
 void BufPxlColorToValue(TRGBF32 &V, const tBufPxl &Bp, TColor Color);
 

@@ -183,7 +183,7 @@ struct TCanvasAccess {
         P.setRenderHint(QPainter::SmoothPixmapTransform, false);
         P.setPen(QtPen(C.Pen));
         P.setBrush(QBrush(TColorToQColor(C.Brush.Color), QtBrushStyle(C.Brush.Style)));
-        P.setFont(QtFont(C.Font, Layer));
+        P.setFont(QtFont(C.Font, Layer || C.Aliased));
         if (!Layer && C.FHasClip)
             P.setClipRect(ToQRect(C.FClip));
         if (!Layer && Kind == TPaintKind::Shape && C.Pen.Mode != pmCopy)

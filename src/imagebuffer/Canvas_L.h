@@ -89,6 +89,8 @@ public:
     TCanvasBrush Brush;
     TCanvasFont Font;
     TPoint PenPos;
+    // Text without smoothing: every pixel painted fully or not at all.
+    bool Aliased = false;
 
     // clInvalid outside the image or without one.
     TColor Pixel(int32_t X, int32_t Y) const;

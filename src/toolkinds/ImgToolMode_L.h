@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <functional>
 
 // Stores a snapshot of the image's tools after the current position (at most
 // the buffer's nToolsHistoryMaxSize snapshots, the oldest dropped). Nothing
@@ -230,6 +231,16 @@ private:
 // composed. Burning writes the composed pixels into the context's array.
 void ToolDrawText(PImgBuffer Buff, int32_t Index, tBufPxl &Context, int32_t X, int32_t Y, const QString &Text,
                   int32_t Transparency);
+// Text with its top left at canvas point (X, Y), turned by the canvas
+// font's orientation, in the font colour without a box, through a tool's
+// drawing context (burnt into its array in burn mode).
+void ToolDrawTurnedText(tBufPxl &Context, int32_t X, int32_t Y, const QString &Text);
+// In burn mode: Paint draws on a transparent surface standing for the
+// canvas rectangle Rect (right and bottom exclusive; Paint gets it in the
+// surface's pixels), and every pixel it covers is burnt through the
+// context. Only the part inside the context's array is composed.
+void ToolBurnPainted(tBufPxl &Context, const TRect &Rect,
+                     const std::function<void(TCanvas &Surface, const TRect &Local)> &Paint);
 // The number of the tool (its ordinal among the tools of its type, from 1,
 // and the type's letter) in a white octagon beside it; red and bold for the
 // active tool of the image's current type. Nothing for a type without a
@@ -257,21 +268,22 @@ void ToolKindSetNumberRect(int32_t ToolType, TToolNumberRectFn Fn);
 // Burning tools and the scale bar into an image's pixels for a save, and
 // taking them out again. Main thread only.
 
-// Only the first this many tools of a list are burnt (and restored).
-constexpr int32_t ToolsBurnMax = 2000;
 // Draws the image's tools into its pixel data through each tool's drawing
 // context (hidden tools of types shown in the background first, then the
-// visible ones), colours mapped into the image's MinZ..MaxZ for an output of
-// item type DstType. Every overwritten item is kept in the tool's context
-// for ImgToolsUnburn. The scale bar is left to the scale-bar routines.
+// visible ones, as ImgToolsDrawAll shows them: numbers and labels too),
+// colours mapped into the image's MinZ..MaxZ for an output of item type
+// DstType. Every overwritten item is kept in the tool's context for
+// ImgToolsUnburn. The scale bar is left to the scale-bar routines. Nothing
+// reaches the image's window.
 void ImgToolsBurn(PImgBuffer Buff, int32_t Index, int32_t DstType);
 // Puts back every item ImgToolsBurn overwrote, in exactly the reverse order.
 void ImgToolsUnburn(PImgBuffer Buff, int32_t Index);
-// The scale bar's rectangle in image pixels, one pixel wider on every side,
-// and a copy of the items under it in SaveArray (resized to it; its item type
-// must be the image's). Rect is (0, 0, 0, 0) and nothing is copied without a
-// scale-bar tool or layout. False when nothing was saved.
-bool ImgScaleBarSavePixels(PImgBuffer Buff, int32_t Index, TRect &Rect, int32_t SaveArray);
+// The scale bar's rectangle in image pixels, one pixel wider on every side
+// and cut to one pixel around the image, and a copy of the items under it in
+// SaveArray (resized to it; its item type must be the image's). ScaleFont
+// lays it out as ImgScaleBarBurn will. Rect is (0, 0, 0, 0) and nothing is
+// copied without a scale-bar tool or layout. False when nothing was saved.
+bool ImgScaleBarSavePixels(PImgBuffer Buff, int32_t Index, TRect &Rect, int32_t SaveArray, bool ScaleFont);
 // Draws the first scale-bar tool into the image's data as grey values in the
 // image's MinZ..MaxZ (white is MaxZ, black MinZ).
 void ImgScaleBarBurn(PImgBuffer Buff, int32_t Index, bool ScaleFont);

@@ -17,13 +17,14 @@
 
 namespace {
 
-// What one ImgToolsBurn burnt: the unburn restores exactly these tools, so
-// that a context holding pixels saved for anything else is never written
-// into the data.
+// What one ImgToolsBurn overwrote, in burning order: places and former
+// items (8 bytes and one item each). Kept here rather than in the tools'
+// contexts, which a repaint between burn and unburn empties.
 struct TBurnRecord {
     PImgBuffer Buff = nullptr;
     int32_t Index = -1;
-    std::vector<int32_t> Tools; // in burning order
+    std::vector<TPoint> Where;
+    std::vector<uint8_t> Items;
 };
 std::vector<TBurnRecord> BurnRecords;
 
@@ -32,7 +33,7 @@ TBurnRecord &RecordOf(PImgBuffer Buff, int32_t Index)
     for (TBurnRecord &R : BurnRecords)
         if (R.Buff == Buff && R.Index == Index)
             return R;
-    BurnRecords.push_back(TBurnRecord{Buff, Index, {}});
+    BurnRecords.push_back(TBurnRecord{Buff, Index, {}, {}});
     return BurnRecords.back();
 }
 
@@ -42,11 +43,12 @@ bool PolygonGroupShown(const TToolImg &T)
 }
 
 // Hidden tools of types shown in the background first, then the visible
-// ones; the scale bar has routines of its own.
+// ones, polygons of the groups shown only, as the drawing shows them; the
+// scale bar has routines of its own. Every tool of the list.
 std::vector<int32_t> BurnOrder(PImgBuffer Buff, int32_t Index)
 {
     const tToolImgArr &List = Buff->ImgArr[size_t(Index)].OprHdrImg.ToolImgArr;
-    const int32_t N = std::min<int32_t>(int32_t(List.size()), ToolsBurnMax);
+    const int32_t N = int32_t(std::min<size_t>(List.size(), INT32_MAX));
     std::vector<int32_t> Order;
     for (int32_t i = 0; i < N; ++i) {
         const TToolImg *T = List[size_t(i)].get();
@@ -56,7 +58,7 @@ std::vector<int32_t> BurnOrder(PImgBuffer Buff, int32_t Index)
     }
     for (int32_t i = 0; i < N; ++i) {
         const TToolImg *T = List[size_t(i)].get();
-        if (T && T->Visible && T->TypeTool != ttMetric && T->TypeTool >= 0)
+        if (T && T->Visible && T->TypeTool != ttMetric && T->TypeTool >= 0 && PolygonGroupShown(*T))
             Order.push_back(i);
     }
     return Order;
@@ -117,12 +119,11 @@ void ImgToolsBurn(PImgBuffer Buff, int32_t Index, int32_t DstType)
     const std::vector<int32_t> Order = BurnOrder(Buff, Index);
     if (Order.empty())
         return;
+    // Never the window's canvas: whatever a kind paints on its canvas rather
+    // than through its context must not reach the screen.
     TBitmap Scratch;
-    TCanvas *Canvas = ImgWndGetCanvas(Buff, Index);
-    if (!Canvas) {
-        Scratch.SetSize(1, 1);
-        Canvas = &Scratch.Canvas();
-    }
+    Scratch.SetSize(1, 1);
+    TCanvas *Canvas = &Scratch.Canvas();
     const int32_t H = ImgGetDataHandle(Buff, Index);
     double MinZ = 0, MaxZ = 0;
     ReadRange(Buff, Index, MinZ, MaxZ);
@@ -137,13 +138,14 @@ void ImgToolsBurn(PImgBuffer Buff, int32_t Index, int32_t DstType)
         BufPxlForget(T->BufPxl);
         if (!BufPxlBeginBurn(T->BufPxl, H, DstType, MinZ, MaxZ))
             continue;
-        Record.Tools.push_back(i);
         try {
             ToolKindDraw(Buff, Index, i, Canvas, 1.0, true, true, false, false);
         } catch (...) {
+            BufPxlTakeSaved(T->BufPxl, H, Record.Where, Record.Items);
             BufPxlEndBurn(T->BufPxl);
             throw;
         }
+        BufPxlTakeSaved(T->BufPxl, H, Record.Where, Record.Items);
         BufPxlEndBurn(T->BufPxl);
     }
     Session.Close();
@@ -155,25 +157,19 @@ void ImgToolsUnburn(PImgBuffer Buff, int32_t Index)
                                  [&](const TBurnRecord &R) { return R.Buff == Buff && R.Index == Index; });
     if (It == BurnRecords.end())
         return;
-    const std::vector<int32_t> Tools = std::move(It->Tools);
+    const TBurnRecord R = std::move(*It);
     BurnRecords.erase(It);
-    if (!ImgIndexValid(Buff, Index) || Tools.empty())
+    if (!ImgIndexValid(Buff, Index) || R.Where.empty())
         return;
     const int32_t H = ImgGetDataHandle(Buff, Index);
     TArrSession Session(H, ArrSessionRead | ArrSessionWrite);
     if (!Session.Opened())
         return;
-    for (auto i = Tools.rbegin(); i != Tools.rend(); ++i) {
-        const PToolImg T = ImgToolGet(Buff, Index, *i);
-        if (!T)
-            continue;
-        BufPxlRestore(T->BufPxl, H);
-        BufPxlEndBurn(T->BufPxl);
-    }
+    BufPxlRestoreSaved(H, R.Where, R.Items);
     Session.Close();
 }
 
-bool ImgScaleBarSavePixels(PImgBuffer Buff, int32_t Index, TRect &Rect, int32_t SaveArray)
+bool ImgScaleBarSavePixels(PImgBuffer Buff, int32_t Index, TRect &Rect, int32_t SaveArray, bool ScaleFont)
 {
     Rect = TRect{0, 0, 0, 0};
     int32_t Tool = -1;
@@ -185,16 +181,18 @@ bool ImgScaleBarSavePixels(PImgBuffer Buff, int32_t Index, TRect &Rect, int32_t 
         TBitmap Scratch;
         Scratch.SetSize(1, 1);
         ToolPrepareCanvas(*ImgToolGet(Buff, Index, Tool), Scratch.Canvas());
-        if (!ToolMetricLayout(Buff, Index, Tool, 1.0, &Scratch.Canvas(), Box, Bar, Text, Length, false))
+        // Laid out as the burn lays it out, or the burn reaches past what is kept.
+        if (!ToolMetricLayout(Buff, Index, Tool, 1.0, &Scratch.Canvas(), Box, Bar, Text, Length, ScaleFont))
             return false;
     }
     RectAddSides(-1, -1, 1, 1, Box);
-    const int64_t W = int64_t(Box.Right) - Box.Left + 1, H = int64_t(Box.Bottom) - Box.Top + 1;
     const int32_t Img = ImgGetDataHandle(Buff, Index);
     int32_t ImgW = 0, ImgH = 0;
     ArrGetSize(Img, ImgW, ImgH);
-    // A layout far larger than the image cannot be meant; nothing is saved.
-    if (W <= 0 || H <= 0 || W > int64_t(ImgW) + 2 || H > int64_t(ImgH) + 2 || !ArrIsValid(SaveArray) ||
+    // Nothing is burnt outside the image: a larger layout keeps what is there.
+    Box = TRect{std::max(Box.Left, -1), std::max(Box.Top, -1), std::min(Box.Right, ImgW), std::min(Box.Bottom, ImgH)};
+    const int64_t W = int64_t(Box.Right) - Box.Left + 1, H = int64_t(Box.Bottom) - Box.Top + 1;
+    if (W <= 0 || H <= 0 || !ArrIsValid(SaveArray) ||
         ArrGetItemType(SaveArray) != ArrGetItemType(Img) || !ArrResize(SaveArray, int32_t(W), int32_t(H), 1))
         return false;
     CopyRectItems(Img, SaveArray, Box, 0, 0, Box.Left, Box.Top);
@@ -225,9 +223,11 @@ void ImgScaleBarBurn(PImgBuffer Buff, int32_t Index, bool ScaleFont)
         return;
     Img.fill(0);
     TCanvas Canvas(&Img);
+    Canvas.Aliased = true;
     ToolPrepareCanvas(*ImgToolGet(Buff, Index, Tool), Canvas);
-    double MinZ = 0, MaxZ = 0, Mean = 0;
-    ImgGetMinMaxMean(Buff, Index, MinZ, MaxZ, Mean);
+    // Statistics of the pixels as they are now, as for the tools.
+    double MinZ = 0, MaxZ = 0;
+    ReadRange(Buff, Index, MinZ, MaxZ);
     ToolMetricDraw(Buff, Index, 1.0, &Canvas, TRect{-1, -1, -1, -1}, ScaleFont);
     TArrSession Session(H, ArrSessionWrite);
     if (!Session.Opened())
@@ -236,12 +236,9 @@ void ImgScaleBarBurn(PImgBuffer Buff, int32_t Index, bool ScaleFont)
         const QRgb *Line = reinterpret_cast<const QRgb *>(Img.constScanLine(y));
         for (int32_t x = 0; x < W; ++x) {
             const QRgb P = Line[x];
-            const int32_t A = qAlpha(P);
-            if (A == 0)
+            if (qAlpha(P) == 0)
                 continue;
-            // A partly covered pixel (a smoothed glyph edge) is its colour
-            // over black, as on an opaque black bitmap.
-            const int32_t G = (30 * qRed(P) + 59 * qGreen(P) + 11 * qBlue(P)) / 100 * A / 255;
+            const int32_t G = (30 * qRed(P) + 59 * qGreen(P) + 11 * qBlue(P)) / 100;
             ArrPutDoubleXY(H, x, y, MinZ + (MaxZ - MinZ) * G / 255);
         }
     }

@@ -3,6 +3,7 @@
 #include "toolkinds/ImgToolMode_L.h"
 
 #include "core/Errors_L.h"
+#include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -172,7 +173,24 @@ void ToolDrawNumbers(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canv
     // Boxes are placed in window pixels; the canvas starts at the drawing's origin.
     R = {GeoSub(R.Left, ToolDrawOrigin.X), GeoSub(R.Top, ToolDrawOrigin.Y), GeoSub(R.Right, ToolDrawOrigin.X),
          GeoSub(R.Bottom, ToolDrawOrigin.Y)};
-    CanvasDrawCutRect(R.Left, R.Top, R.Right, R.Bottom, 2, *Canvas, true);
     const QString Text = QString::number(Ordinal + 1) + QChar(Letter);
-    Canvas->TextBlock({GeoAdd(R.Left, 2), GeoAdd(R.Top, 2), R.Right, R.Bottom}, Text, true);
+    const auto Paint = [&](TCanvas &C, const TRect &B) {
+        CanvasDrawCutRect(B.Left, B.Top, B.Right, B.Bottom, 2, C, true);
+        C.TextBlock({GeoAdd(B.Left, 2), GeoAdd(B.Top, 2), B.Right, B.Bottom}, Text, true);
+    };
+    // A burn writes the number into the pixels, never onto the canvas.
+    if (T->BufPxl.BurnPxl) {
+        const TCanvasPen Pen = Canvas->Pen;
+        const TCanvasBrush Brush = Canvas->Brush;
+        const TCanvasFont Font = Canvas->Font;
+        ToolBurnPainted(T->BufPxl, {R.Left, R.Top, GeoAdd(R.Right, 1), GeoAdd(R.Bottom, 1)},
+                        [&](TCanvas &C, const TRect &L) {
+                            C.Pen = Pen;
+                            C.Brush = Brush;
+                            C.Font = Font;
+                            Paint(C, {L.Left, L.Top, L.Right - 1, L.Bottom - 1});
+                        });
+        return;
+    }
+    Paint(*Canvas, R);
 }

@@ -35,8 +35,28 @@ bool TextBox(int32_t X, int32_t Y, const QSize &Size, TRect &S)
 // overwrites). Monochrome targets get black text on a white box.
 void BurnText(tBufPxl &Ctx, TCanvas &C, const TRect &S, const QString &Text, int32_t Transparency)
 {
+    const bool Mono = !BurnsColour(Ctx.DstType) || !BurnsColour(Ctx.ArrType);
+    ToolBurnPainted(Ctx, S, [&](TCanvas &SC, const TRect &Local) {
+        SC.Font = C.Font;
+        SC.Brush = C.Brush;
+        if (Mono) {
+            SC.Font.Color = clBlack;
+            SC.Brush.Color = clWhite;
+        }
+        // Burned pixels are all or nothing: a box at least half opaque is kept.
+        if (SC.Brush.Style != bsClear && Transparency < 128)
+            SC.FillRect(Local);
+        SC.Brush.Style = bsClear;
+        SC.TextBlock(Local, Text, false);
+    });
+}
+
+} // namespace
+
+void ToolBurnPainted(tBufPxl &Ctx, const TRect &S, const std::function<void(TCanvas &, const TRect &)> &Paint)
+{
     int32_t W = 0, H = 0;
-    if (!ArrGetSize(Ctx.hBurnImg, W, H))
+    if (!Ctx.BurnPxl || !ArrGetSize(Ctx.hBurnImg, W, H))
         return;
     const TRect Part{std::max(S.Left, 0), std::max(S.Top, 0), std::min(S.Right, W), std::min(S.Bottom, H)};
     if (Part.Right <= Part.Left || Part.Bottom <= Part.Top)
@@ -44,18 +64,10 @@ void BurnText(tBufPxl &Ctx, TCanvas &C, const TRect &S, const QString &Text, int
     QImage Surf(Part.Right - Part.Left, Part.Bottom - Part.Top, QImage::Format_ARGB32);
     Surf.fill(0);
     TCanvas SC(&Surf);
-    SC.Font = C.Font;
-    SC.Brush = C.Brush;
-    if (!BurnsColour(Ctx.DstType) || !BurnsColour(Ctx.ArrType)) {
-        SC.Font.Color = clBlack;
-        SC.Brush.Color = clWhite;
-    }
-    const TRect Local{S.Left - Part.Left, S.Top - Part.Top, S.Right - Part.Left, S.Bottom - Part.Top};
-    // Burned pixels are all or nothing: a box at least half opaque is kept.
-    if (SC.Brush.Style != bsClear && Transparency < 128)
-        SC.FillRect(Local);
-    SC.Brush.Style = bsClear;
-    SC.TextBlock(Local, Text, false);
+    SC.Aliased = true;
+    if (Ctx.bpCanvas)
+        SC.Pen = Ctx.bpCanvas->Pen;
+    Paint(SC, TRect{S.Left - Part.Left, S.Top - Part.Top, S.Right - Part.Left, S.Bottom - Part.Top});
     for (int32_t Y = 0; Y < Surf.height(); ++Y) {
         const auto *L = reinterpret_cast<const QRgb *>(Surf.constScanLine(Y));
         for (int32_t X = 0; X < Surf.width(); ++X) {
@@ -67,7 +79,31 @@ void BurnText(tBufPxl &Ctx, TCanvas &C, const TRect &S, const QString &Text, int
     }
 }
 
-} // namespace
+void ToolDrawTurnedText(tBufPxl &Context, int32_t X, int32_t Y, const QString &Text)
+{
+    TCanvas *C = Context.bpCanvas;
+    if (!C || Text.isEmpty())
+        return;
+    const int32_t Style = C->Brush.Style;
+    C->Brush.Style = bsClear;
+    if (!Context.BurnPxl) {
+        C->TextOut(X, Y, Text);
+        C->Brush.Style = Style;
+        return;
+    }
+    // The turned text lies within its length of the origin on every side.
+    const QSize Sz = C->TextBlockSize(Text);
+    const int64_t R = int64_t(Sz.width()) + Sz.height();
+    const auto Cut = [](int64_t V) { return int32_t(std::clamp<int64_t>(V, INT32_MIN / 2, INT32_MAX / 2)); };
+    const TRect S{Cut(X - R), Cut(Y - R), Cut(X + R + 1), Cut(Y + R + 1)};
+    const TCanvasFont Font = C->Font;
+    ToolBurnPainted(Context, S, [&](TCanvas &SC, const TRect &Local) {
+        SC.Font = Font;
+        SC.Brush.Style = bsClear;
+        SC.TextOut(Local.Left + int32_t(X - int64_t(S.Left)), Local.Top + int32_t(Y - int64_t(S.Top)), Text);
+    });
+    C->Brush.Style = Style;
+}
 
 void ToolDrawText(PImgBuffer, int32_t, tBufPxl &Context, int32_t X, int32_t Y, const QString &Text,
                   int32_t Transparency)

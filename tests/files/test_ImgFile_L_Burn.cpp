@@ -6,6 +6,7 @@
 #include "ForeignFixtures.h"
 #include "ImgFileTest.h"
 #include "TestFiles.h"
+#include "TestScaleBar.h"
 
 #include "core/Array_L.h"
 #include "core/Errors_L.h"
@@ -20,6 +21,7 @@
 #include "services/FileDlgWin_L.h"
 #include "services/PrgrsBar_F.h"
 #include "toolkinds/ImgToolMode_L.h"
+#include "toolkinds/ToolKindsInit.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtCore/QDir>
@@ -379,6 +381,83 @@ TEST_F(BurnOnSave, ExportsCarryTheToolsAndTheBar)
 
 // The size cap the failure tests rely on: one that cannot be set runs
 // nothing and leaves the full-disk signal as it was.
+// The real kinds: every kind's default tool and the scale bar burnt into
+// files of each pixel type, read back by another reader.
+class BurnKindsOnSave : public testutil::TImgFileTest {
+protected:
+    void SetUp() override
+    {
+        TImgFileTest::SetUp();
+        ToolKindsInit();
+    }
+};
+
+TEST_F(BurnKindsOnSave, EveryKindAndTheScaleReachTheFileAndLeaveTheImageAsItWas)
+{
+    for (const int32_t Type : {itByte, itWord, itFloat32, itRGB24, itRGB48}) {
+        SCOPED_TRACE(Type);
+        ASSERT_TRUE(ImgSetSize(Buff, 0, 96, 72, Type));
+        ImgTestFill(Buff, 0, Type);
+        ImgToolDeleteAll(Buff, 0);
+        for (int32_t K = 0; K < ToolTypeCount; ++K) {
+            if (K == ttMetric || !ToolKindFind(K))
+                continue;
+            const int32_t T = ImgToolCreate(Buff, 0, K, 0);
+            if (T >= 0)
+                ImgToolSetVisible(Buff, 0, T, true);
+        }
+        testutil::TestScaleBar(Buff, 0);
+        ImgSetStatDefined(Buff, 0, false);
+        ImgUpdateStat(Buff, 0);
+        const QByteArray Before = ImgTestPixels(Buff, 0);
+
+        // What the burn puts into the pixels, taken out again; a TIFF save
+        // burns tools into Byte and RGB24 files only.
+        const bool Tools = Type == itByte || Type == itRGB24;
+        if (Tools)
+            ImgToolsBurn(Buff, 0, Type);
+        TArrOwner Keep(1, 1, 1, Type);
+        TRect Rect;
+        ASSERT_TRUE(ImgScaleBarSavePixels(Buff, 0, Rect, Keep.Handle(), true));
+        ImgScaleBarBurn(Buff, 0, true);
+        const QByteArray Burnt = ImgTestPixels(Buff, 0);
+        ImgScaleBarRestorePixels(Buff, 0, Rect, Keep.Handle());
+        ImgToolsUnburn(Buff, 0);
+        ASSERT_EQ(ImgTestPixels(Buff, 0), Before);
+        ASSERT_NE(Burnt, Before);
+
+        // The file as another reader sees it, saved with and without burning.
+        const auto Saved = [&](const QString &Name, bool Burn) {
+            tSaveImgInfo Info;
+            Info.FileNameImg = Dir + Name;
+            Info.bBurnTools = Burn;
+            Info.IsPaintScale = Burn;
+            EXPECT_TRUE(ImgFileSaveTiff(Buff, 0, Type, Info));
+            EXPECT_EQ(ImgTestPixels(Buff, 0), Before) << "the image in memory byte for byte as before";
+            const QString Plain = Dir + "plain.tif", Out = Dir + "px.bin";
+            EXPECT_EQ(foreign::Run("tiffcp", {"-c", "none", Info.FileNameImg, Plain}).Exit, 0);
+            EXPECT_EQ(
+                foreign::Run("python3", {PICTORA_TEST_FILES_DIR "/tiff_tool.py", "pixels", Plain, "0", Out}).Exit, 0);
+            return testutil::ReadFileBytes(Out);
+        };
+        const QByteArray File = Saved("burnt.tif", true), Unburnt = Saved("plain-save.tif", false);
+        ASSERT_EQ(File.size(), Burnt.size());
+        ASSERT_EQ(Unburnt.size(), Burnt.size());
+        // The burnt pixels, and only they, differ from the file saved without.
+        const qsizetype Item = ArrGetItemSize(ImgGetDataHandle(Buff, 0));
+        int32_t Wrong = 0;
+        for (qsizetype k = 0; k < Burnt.size(); k += Item) {
+            const bool InMemory = Burnt.mid(k, Item) != Before.mid(k, Item);
+            const bool InFile = File.mid(k, Item) != Unburnt.mid(k, Item);
+            Wrong += InMemory != InFile;
+        }
+        EXPECT_EQ(Wrong, 0);
+        if (Type != itRGB24 && Type != itRGB48) {
+            EXPECT_TRUE(File == Burnt) << "the reader sees the burnt values";
+        }
+    }
+}
+
 TEST(ImgTestWithin, ACapThatCannotBeSetRunsNothingAndLeavesTheSignalAlone)
 {
     EXPECT_EXIT(

@@ -186,7 +186,7 @@ TEST_F(BufPxlTest, ColourToItemValueByArrayType)
         {itWord, 100, 355, clRed, {176.5f, 176.5f, 176.5f}},  // mapped onto Min..Max
         {itFloat32, 0, 1, clWhite, {1, 1, 1}},
         {itRGB24, 0, 1, 0x00336699, {0x33, 0x66, 0x99}},      // bytes, not scaled
-        {itRGB48, 0, 65535, clRed, {0, 0, 255}},
+        {itRGB48, 0, 65535, clRed, {0, 0, 65535}},        // channels span the range
         {itRGBF32, 0, 1, 0x00808080, {Half, Half, Half}},
         {itRGBF32, -1, 1, clBlue, {1, -1, -1}},
     };

@@ -5,6 +5,7 @@
 
 #include "EventRecorder.h"
 #include "TestBuffers.h"
+#include "TestScaleBar.h"
 
 #include "core/Array_L.h"
 #include "imagebuffer/BufPxl_L.h"
@@ -14,6 +15,8 @@
 #include "imagebuffer/ImgView_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "tools/ImgTool_L.h"
+#include "toolkinds/ToolKindsInit.h"
+#include "imagebuffer/ImgZoom_L.h"
 
 #include <QtCore/QByteArray>
 #include <gtest/gtest.h>
@@ -158,7 +161,9 @@ TEST_F(ToolBurn, OverlappingToolsBurnWhereDrawnAndComeOutExactly)
     for (const int32_t Type : ImageTypes) {
         SCOPED_TRACE(Type);
         Make(Type);
-        const bool Colour = Type == itRGB24 || Type == itRGB48;
+        // 8-bit colour takes the colour's bytes; the others map it into
+        // [MinZ, MaxZ], 16-bit colour channel by channel.
+        const bool Colour = Type == itRGB24;
         // A white line across a black one, and a filled rectangle over both.
         Tool(ttLine, {2, 3}, {10, 3}, clWhite);
         Tool(ttLine, {5, 0}, {5, 12}, clBlack);
@@ -193,21 +198,17 @@ TEST_F(ToolBurn, OverlappingToolsBurnWhereDrawnAndComeOutExactly)
     }
 }
 
-TEST_F(ToolBurn, OnlyTheFirst2000ToolsAreBurnt)
+TEST_F(ToolBurn, EveryToolIsBurntAndRestoredHoweverMany)
 {
-    Make(itWord, 50, 50);
-    for (int32_t i = 0; i < 2500; ++i)
+    Make(itWord, 50, 60);
+    for (int32_t i = 0; i < 3000; ++i)
         Tool(ttLine, {i % 50, i / 50}, {i % 50, i / 50}, clWhite);
     const QByteArray Before = Pixels(Data);
     ImgToolsBurn(B, 0, itWord);
-    const auto Hit = Changed(Before, Pixels(Data), 50, 2);
-    std::set<std::pair<int32_t, int32_t>> First;
-    for (int32_t i = 0; i < 2000; ++i)
-        if (GreyAt(i % 50, i / 50) == 200)
-            First.insert({i % 50, i / 50});
-    EXPECT_EQ(First.size(), 2000u);
-    for (const auto &[X, Y] : Hit)
-        EXPECT_LT(Y * 50 + X, 2000);
+    int32_t Burnt = 0;
+    for (int32_t i = 0; i < 3000; ++i)
+        Burnt += GreyAt(i % 50, i / 50) == 200;
+    EXPECT_EQ(Burnt, 3000);
     ImgToolsUnburn(B, 0);
     EXPECT_EQ(Pixels(Data), Before);
 }
@@ -226,7 +227,8 @@ TEST_F(ToolBurn, HiddenToolsOnlyWhenShownInTheBackground)
         {ttLine, false, true, false, true},
         {ttPolygon, false, true, false, false},
         {ttPolygon, false, true, true, true},
-        {ttPolygon, true, false, false, true},
+        {ttPolygon, true, false, false, false}, // not drawn either
+        {ttPolygon, true, false, true, true},
         {ttLine, true, false, false, true},
     };
     for (const TCase &C : Cases) {
@@ -254,7 +256,7 @@ TEST_F(ToolBurn, HiddenToolsOnlyWhenShownInTheBackground)
     ImgToolsUnburn(B, 0);
 }
 
-TEST_F(ToolBurn, TheWindowsCanvasOrAScratchOneThatDoesNotStayInTheTool)
+TEST_F(ToolBurn, AScratchCanvasThatDoesNotStayInTheToolEvenWithAWindow)
 {
     Make(itWord);
     ToolKindSetDraw(ttMarker, CanvasKind);
@@ -266,14 +268,12 @@ TEST_F(ToolBurn, TheWindowsCanvasOrAScratchOneThatDoesNotStayInTheTool)
     EXPECT_FALSE(ImgToolGet(B, 0, T)->BufPxl.BurnPxl) << "back in canvas mode";
     ImgToolsUnburn(B, 0);
 
-    // With a window, the window's canvas.
+    // With a window too: nothing a kind paints reaches the window.
     ASSERT_TRUE(ImgWndCreate(B, 0));
-    TCanvas *Wnd = ImgWndGetCanvas(B, 0);
-    ASSERT_TRUE(Wnd);
+    ASSERT_TRUE(ImgWndGetCanvas(B, 0));
     SeenCanvas = {-1, -1};
     ImgToolsBurn(B, 0, itWord);
-    EXPECT_EQ(SeenCanvas, (std::pair<int32_t, int32_t>{Wnd->Width(), Wnd->Height()}));
-    EXPECT_NE(SeenCanvas, (std::pair<int32_t, int32_t>{1, 1}));
+    EXPECT_EQ(SeenCanvas, (std::pair<int32_t, int32_t>{1, 1}));
     ImgToolsUnburn(B, 0);
     ImgWndDestroy(B, 0);
 }
@@ -289,7 +289,7 @@ TEST_F(ToolBurn, ScaleBarBurntAsGreyAndRestored)
         const QByteArray Before = Pixels(Data);
         TArrOwner Save(1, 1, 1, Type);
         TRect Rect;
-        ASSERT_TRUE(ImgScaleBarSavePixels(B, 0, Rect, Save.Handle()));
+        ASSERT_TRUE(ImgScaleBarSavePixels(B, 0, Rect, Save.Handle(), true));
         EXPECT_EQ(Rect, (TRect{3, 4, 14, 9})) << "one pixel wider on every side";
         EXPECT_EQ(ArrGetWidth(Save.Handle()), 12);
         EXPECT_EQ(ArrGetHeight(Save.Handle()), 6);
@@ -316,17 +316,21 @@ TEST_F(ToolBurn, ScaleBarAtTheImageCornerSavesWhatExists)
     const QByteArray Before = Pixels(Data);
     TArrOwner Save(1, 1, 1, itByte);
     TRect Rect;
-    ASSERT_TRUE(ImgScaleBarSavePixels(B, 0, Rect, Save.Handle()));
+    ASSERT_TRUE(ImgScaleBarSavePixels(B, 0, Rect, Save.Handle(), true));
     EXPECT_EQ(Rect, (TRect{-1, -1, 6, 4}));
     ImgScaleBarBurn(B, 0, true);
     EXPECT_NE(Pixels(Data), Before);
     ImgScaleBarRestorePixels(B, 0, Rect, Save.Handle());
     EXPECT_EQ(Pixels(Data), Before);
 
-    // A layout that makes no sense for the image saves nothing.
+    // A layout larger than the image keeps what lies in the image.
     ScaleBox = TRect{0, 0, 5000, 3};
-    EXPECT_FALSE(ImgScaleBarSavePixels(B, 0, Rect, Save.Handle()));
-    EXPECT_EQ(Rect, (TRect{0, 0, 0, 0}));
+    ASSERT_TRUE(ImgScaleBarSavePixels(B, 0, Rect, Save.Handle(), true));
+    EXPECT_EQ(Rect, (TRect{-1, -1, 20, 4}));
+    ImgScaleBarBurn(B, 0, true);
+    EXPECT_NE(Pixels(Data), Before);
+    ImgScaleBarRestorePixels(B, 0, Rect, Save.Handle());
+    EXPECT_EQ(Pixels(Data), Before);
 }
 
 TEST_F(ToolBurn, WithoutScaleBarNothingIsSavedBurntOrRestored)
@@ -335,7 +339,7 @@ TEST_F(ToolBurn, WithoutScaleBarNothingIsSavedBurntOrRestored)
     const QByteArray Before = Pixels(Data);
     TArrOwner Save(1, 1, 1, itWord);
     TRect Rect{1, 2, 3, 4};
-    EXPECT_FALSE(ImgScaleBarSavePixels(B, 0, Rect, Save.Handle()));
+    EXPECT_FALSE(ImgScaleBarSavePixels(B, 0, Rect, Save.Handle(), true));
     EXPECT_EQ(Rect, (TRect{0, 0, 0, 0}));
     ImgScaleBarBurn(B, 0, true);
     ImgScaleBarRestorePixels(B, 0, Rect, Save.Handle());
@@ -344,8 +348,103 @@ TEST_F(ToolBurn, WithoutScaleBarNothingIsSavedBurntOrRestored)
     // A save array of another item type is refused rather than misread.
     ImgToolCreate(B, 0, ttMetric, 0);
     TArrOwner Bytes(1, 1, 1, itByte);
-    EXPECT_FALSE(ImgScaleBarSavePixels(B, 0, Rect, Bytes.Handle()));
+    EXPECT_FALSE(ImgScaleBarSavePixels(B, 0, Rect, Bytes.Handle(), true));
     EXPECT_EQ(Rect, (TRect{0, 0, 0, 0}));
+}
+
+
+// ---- the real kinds ----
+
+class BurnKinds : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FEvents.Attach({.RecordWindow = false});
+        ToolKindsInit();
+        B = FBuffs.New("KINDS", 1, 160, 120, itWord);
+        Data = ImgGetDataHandle(B, 0);
+        {
+            TArrSession S(Data, ArrSessionWrite);
+            for (int32_t y = 0; y < 120; ++y)
+                for (int32_t x = 0; x < 160; ++x)
+                    ArrPutDoubleXY(Data, x, y, 1000 + (x * 7 + y * 13) % 500);
+        }
+        B->ImgArr[0].DataHdrImg.ZoomCoeffImg = 1;
+        B->ImgArr[0].OprHdrImg.ZoomImgSign = 0;
+    }
+    int32_t Line(TPoint P, TPoint Q)
+    {
+        const int32_t T = ImgToolCreate(B, 0, ttLine, 0);
+        TToolImg &R = *ImgToolGet(B, 0, T);
+        R.DblCoord = {TDoublePoint(P), TDoublePoint(Q), TDoublePoint(Q)};
+        R.Color = clWhite;
+        ImgToolSetVisible(B, 0, T, true);
+        return T;
+    }
+    std::set<std::pair<int32_t, int32_t>> BurntBy(const QByteArray &Before)
+    {
+        ImgToolsBurn(B, 0, itWord);
+        const auto Hit = Changed(Before, Pixels(Data), 160, 2);
+        ImgToolsUnburn(B, 0);
+        EXPECT_EQ(Pixels(Data), Before);
+        return Hit;
+    }
+
+    TEventRecorder FEvents;
+    TTestBuffers FBuffs{FEvents};
+    PImgBuffer B = nullptr;
+    int32_t Data = -1;
+};
+
+TEST_F(BurnKinds, NumbersAreBurntIntoThePixelsAndNeverReachTheWindow)
+{
+    Line({20, 60}, {120, 60});
+    ASSERT_TRUE(ImgWndCreate(B, 0));
+    TCanvas *Wnd = ImgWndGetCanvas(B, 0);
+    ASSERT_TRUE(Wnd && Wnd->Image());
+    Wnd->Image()->fill(Qt::black);
+    const QImage Screen = Wnd->Image()->copy();
+    const QByteArray Before = Pixels(Data);
+
+    ImgSetLabelVisible(B, 0, ttLine, false);
+    const auto Plain = BurntBy(Before);
+    ImgSetLabelVisible(B, 0, ttLine, true);
+    const auto Numbered = BurntBy(Before);
+    EXPECT_FALSE(Plain.empty());
+    EXPECT_GT(Numbered.size(), Plain.size() + 20) << "the number's box is in the pixels";
+    for (const auto &P : Plain)
+        EXPECT_TRUE(Numbered.count(P));
+    EXPECT_EQ(*Wnd->Image(), Screen) << "nothing drawn on the window";
+    ImgWndDestroy(B, 0);
+}
+
+TEST_F(BurnKinds, TheScaleBarIsKeptWhereItIsBurntAtEveryZoomAlsoWithARepaintBetween)
+{
+    TestScaleBar(B, 0, 5, 8);
+    Line({10, 10}, {100, 10});
+    const QByteArray Before = Pixels(Data);
+    for (const auto &[Coeff, Sign] : {std::pair{1.0, 0}, std::pair{4.0, 1}, std::pair{3.0, 0}}) {
+        SCOPED_TRACE(Coeff * (Sign ? -1 : 1));
+        B->ImgArr[0].DataHdrImg.ZoomCoeffImg = Coeff;
+        B->ImgArr[0].OprHdrImg.ZoomImgSign = Sign;
+        ImgToolsBurn(B, 0, itWord);
+        const QByteArray Tools = Pixels(Data);
+        TArrOwner Save(1, 1, 1, itWord);
+        TRect Rect;
+        ASSERT_TRUE(ImgScaleBarSavePixels(B, 0, Rect, Save.Handle(), true));
+        ImgScaleBarBurn(B, 0, true);
+        const auto Hit = Changed(Tools, Pixels(Data), 160, 2);
+        EXPECT_FALSE(Hit.empty());
+        for (const auto &[X, Y] : Hit)
+            EXPECT_TRUE(X >= Rect.Left && X <= Rect.Right && Y >= Rect.Top && Y <= Rect.Bottom) << X << "," << Y;
+        // A repaint of the window meanwhile changes nothing in the pixels.
+        QImage Shown(160, 120, QImage::Format_RGB32);
+        TCanvas C(&Shown);
+        ImgToolsDrawAll(B, 0, 0, 0, ImgGetZoomFactor(B, 0), &C, true, true, false, false);
+        ImgScaleBarRestorePixels(B, 0, Rect, Save.Handle());
+        ImgToolsUnburn(B, 0);
+        EXPECT_EQ(Pixels(Data), Before);
+    }
 }
 
 } // namespace
