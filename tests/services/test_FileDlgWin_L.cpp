@@ -250,7 +250,7 @@ TEST_F(FileDlgRun, TextsFitTheDetailColumns)
         if (Model) {
             // The folder is read in the background; the row's place is known once it is.
             const auto SizeText = [&] { return Model->index(FDir + "/big.tif").siblingAtColumn(1).data().toString(); };
-            QTest::qWaitFor([&] { return SizeText().contains("KiB"); }, 5000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return SizeText().contains("KiB"); }, 5000)) << "the folder was not read";
             QTest::qWait(50);
             Size = SizeText();
             Needed = std::max(static_cast<QAbstractItemView *>(Tree)->sizeHintForColumn(1),
