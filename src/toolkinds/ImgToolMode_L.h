@@ -226,8 +226,9 @@ private:
 
 // Text with its top left at canvas point (X, Y) through a tool's drawing
 // context: lines broken at "\r", on a box in the canvas's brush unless that
-// is clear; Transparency 0 (opaque box) .. 255 (text alone) lets what lies
-// under the box show through. Only the part inside the canvas's clip is
+// is clear. Transparency 1..254 lets that much of what lies under the box
+// show through; 0 and 255 give an opaque box (a caller wanting the text
+// alone clears the brush). Only the part inside the canvas's clip is
 // composed. Burning writes the composed pixels into the context's array.
 void ToolDrawText(PImgBuffer Buff, int32_t Index, tBufPxl &Context, int32_t X, int32_t Y, const QString &Text,
                   int32_t Transparency);

@@ -43,8 +43,9 @@ void BurnText(tBufPxl &Ctx, TCanvas &C, const TRect &S, const QString &Text, int
             SC.Font.Color = clBlack;
             SC.Brush.Color = clWhite;
         }
-        // Burned pixels are all or nothing: a box at least half opaque is kept.
-        if (SC.Brush.Style != bsClear && Transparency < 128)
+        // Burned pixels are all or nothing: a box at least half opaque is
+        // kept, and 255 is opaque as on the canvas.
+        if (SC.Brush.Style != bsClear && (Transparency < 128 || Transparency == 255))
             SC.FillRect(Local);
         SC.Brush.Style = bsClear;
         SC.TextBlock(Local, Text, false);

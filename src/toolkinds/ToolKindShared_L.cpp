@@ -43,6 +43,8 @@ TPoint ToolToWindow(double Zoom, const TPoint &P)
     return {Q.X - ToolDrawOrigin.X, Q.Y - ToolDrawOrigin.Y};
 }
 
+void ToolSetFontPoints(TCanvas &C, int32_t Points) { C.Font.Height = -ToolRoundInt(Points * 96.0 / 72.0); }
+
 bool ToolOutlineWanted(PImgBuffer Buff, int32_t Index, const TToolImg &T, bool ForPrint)
 {
     if (ForPrint && !Buff->ToolLegendViewProps.bIsMarkActTool)

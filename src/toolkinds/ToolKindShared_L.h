@@ -22,6 +22,8 @@ TPoint ToolMouseImgPoint(PImgBuffer Buff, const tImgToolState &S);
 void ToolMouseStep(PImgBuffer Buff, const tImgToolState &S, int32_t &DX, int32_t &DY);
 // An image point on the canvas of a drawing at Zoom (ToolDrawOrigin taken off).
 TPoint ToolToWindow(double Zoom, const TPoint &P);
+// The canvas font Points points high (at 96 pixels an inch).
+void ToolSetFontPoints(TCanvas &C, int32_t Points);
 // The grabbed part of the tool is marked: the tool is active and of the
 // image's current type, and a print marks the active tool.
 bool ToolOutlineWanted(PImgBuffer Buff, int32_t Index, const TToolImg &T, bool ForPrint);

@@ -45,6 +45,12 @@ bool LegendResetOutside(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolIm
 
 void ToolLegendInit()
 {
-    ToolKindRegister(ttLegend, {.MinPoints = 2, .Defaults = LegendDefaults, .ResetOutside = LegendResetOutside,
-     .MousePress = tpmNone});
+    ToolKindRegister(ttLegend, {.MinPoints = 2,
+                                .Defaults = LegendDefaults,
+                                .ResetOutside = LegendResetOutside,
+                                .HitTest = ToolLegendHitTest,
+                                .MouseEdit = ToolLegendMouseEdit,
+                                .Draw = ToolLegendDraw,
+                                .SetCursor = ToolLegendSetCursor,
+                                .MousePress = tpmNone});
 }

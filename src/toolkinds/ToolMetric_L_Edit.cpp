@@ -107,7 +107,7 @@ bool ToolMetricLayoutOn(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoo
             Fs = std::clamp(ToolRoundInt(Fs / WZ), 5, 46);
     }
     Canvas.Font.Name = T->FontName.isEmpty() ? QStringLiteral("Arial") : T->FontName;
-    Canvas.Font.Height = -ToolRoundInt(Fs * 96.0 / 72.0);
+    ToolSetFontPoints(Canvas, Fs);
     Canvas.Font.Color = T->FontColor;
     Canvas.Font.Style = T->FontStyle;
     Canvas.Font.Orientation = 0;

@@ -418,6 +418,37 @@ TEST_F(BurnKinds, NumbersAreBurntIntoThePixelsAndNeverReachTheWindow)
     ImgWndDestroy(B, 0);
 }
 
+TEST_F(BurnKinds, TheLegendIsBurntInsideItsBoxWithTheBoxWhenItHasOne)
+{
+    B->ImgLegendPrmsMask = 1 | 8;
+    B->ImgLegendFontSize = 10;
+    B->ImgLegendFontColor = clWhite;
+    B->ImgArr[0].DataHdrImg.MagnName = QStringLiteral("50k");
+    int32_t T = -1;
+    if (!ImgToolFindNext(B, 0, ttLegend, -1, T))
+        T = ImgToolCreate(B, 0, ttLegend, 0);
+    TToolImg &R = *ImgToolGet(B, 0, T);
+    R.DblCoord = {{30, 40}, {31, 41}};
+    ImgToolSetVisible(B, 0, T, true);
+    const QByteArray Before = Pixels(Data);
+    size_t Sizes[2] = {};
+    for (const bool Box : {false, true}) {
+        SCOPED_TRACE(Box);
+        B->ImgLegendBkgColor = Box ? 0x404040 : clNone;
+        const auto Hit = BurntBy(Before);
+        const TPoint P1 = ToolGetPoint(R, 1);
+        ASSERT_GT(P1.X, 50);
+        for (const auto &[X, Y] : Hit)
+            EXPECT_TRUE(X >= 30 && X <= P1.X && Y >= 40 && Y <= P1.Y) << X << "," << Y;
+        Sizes[Box] = Hit.size();
+        if (Box) {
+            EXPECT_GT(Hit.size(), size_t((P1.X - 30) * (P1.Y - 40) * 9 / 10)) << "the whole box";
+        }
+    }
+    EXPECT_GT(Sizes[0], 20u) << "the text alone";
+    EXPECT_LT(Sizes[0] * 2, Sizes[1]);
+}
+
 TEST_F(BurnKinds, TheScaleBarIsKeptWhereItIsBurntAtEveryZoomAlsoWithARepaintBetween)
 {
     TestScaleBar(B, 0, 5, 8);

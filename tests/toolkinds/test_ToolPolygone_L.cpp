@@ -14,6 +14,7 @@
 #include "platform/KeyCodes.h"
 #include "toolkinds/ImgToolModeRes_F.h"
 #include "toolkinds/ImgToolMode_L.h"
+#include "toolkinds/ToolLabel_L.h"
 #include "toolkinds/ToolPolygone_L.h"
 #include "toolkinds/ToolPolyline_L.h"
 #include "tools/ImgTool_L.h"
