@@ -1,11 +1,15 @@
 // The tool kinds over tools of any content: a tools stream read into a small
-// image, every tool drawn with its label at three zooms, hit and dragged
+// image with a scale bar, a legend and a water mark under hostile buffer
+// settings, every tool drawn with its label at three zooms, hit and dragged
 // through the mouse frame, steered by the keys of the focused image, and
-// burnt into the pixels and taken out again (the pixels must come back).
+// burnt into the pixels and taken out again, the scale bar too (the pixels
+// must come back).
 #include "FuzzEntry.h"
 
 #include "core/Array_L.h"
 #include "core/Errors_L.h"
+#include "core/Metric_H.h"
+#include "core/Sensor_H.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -109,6 +113,59 @@ void BurnAndRestore(PImgBuffer B)
         std::abort();
 }
 
+// The scale bar, legend and water mark of the image, made when the stream
+// brought none, under buffer settings from the input's first bytes: fonts
+// of any size, units and masks out of range, a text of line breaks only.
+void HostileSettings(PImgBuffer B, const uint8_t *Data, size_t Size)
+{
+    const auto At = [&](size_t I) -> int32_t { return Size ? int32_t(int8_t(Data[I % Size])) : 0; };
+    TScaleViewProps &S = B->ScaleViewProps;
+    S.ScaleThick = At(0) * 1000;
+    S.ScaleBarBkgVis = At(1) & 1;
+    S.ScaleTxtBkgVis = At(1) & 2;
+    B->ImgLegendPrmsMask = At(2) * 0x10101;
+    B->ImgLegendFontSize = At(3) * 100000;
+    B->ImgLegendBkgColor = At(4) & 1 ? clNone : 0x808080;
+    B->WaterMarkFontSize = At(5) * 1000000;
+    B->WaterMarkMode = TWaterMarkMode(uint8_t(At(6)) & 3);
+    static const QString Texts[] = {QStringLiteral("\r\n\r\n\n"), QStringLiteral("A\r\n\r\nB"), QString(),
+                                    QStringLiteral("W")};
+    B->WaterMarkText = Texts[uint8_t(At(7)) & 3];
+    DefMetricUnit = At(8);
+    DigitsPrecision = At(9) & 15;
+    if (ActSensorHdr)
+        ActSensorHdr->ExposureUnit = At(13);
+    for (const int32_t Type : {ttMetric, ttLegend, ttWaterMark}) {
+        int32_t T = -1;
+        if (!ImgToolFindNext(B, 0, Type, -1, T))
+            T = ImgToolCreate(B, 0, Type, 0);
+        if (const PToolImg R = ImgToolGet(B, 0, T)) {
+            R->Visible = -1;
+            if (Type == ttMetric && R->DblCoord.size() >= 5) {
+                R->FlagsTool = At(10);
+                R->DblCoord[2].Y = At(11);
+                R->FontSize = At(12) * 100;
+            }
+        }
+    }
+}
+
+// The scale bar burnt and its pixels put back: every pixel as it was.
+void ScaleBurnAndRestore(PImgBuffer B)
+{
+    const std::vector<uint8_t> Before = Pixels(B);
+    TArrOwner Save(1, 1, 1, itByte);
+    TRect Rect;
+    bool Saved = false;
+    Guarded([&] { Saved = ImgScaleBarSavePixels(B, 0, Rect, Save.Handle(), true); });
+    if (!Saved)
+        return;
+    Guarded([&] { ImgScaleBarBurn(B, 0, true); });
+    Guarded([&] { ImgScaleBarRestorePixels(B, 0, Rect, Save.Handle()); });
+    if (Pixels(B) != Before)
+        std::abort();
+}
+
 } // namespace
 
 int FuzzToolKinds(const uint8_t *Data, size_t Size)
@@ -119,6 +176,9 @@ int FuzzToolKinds(const uint8_t *Data, size_t Size)
     const PImgBuffer B = FuzzToolImage();
     ImgSetToolMode(B, 0, 0, -1, -1);
     ImgToolReadFile(B, 0, {}, false, Dev);
+    const int32_t Unit = DefMetricUnit, Digits = DigitsPrecision;
+    const int32_t Exposure = ActSensorHdr ? ActSensorHdr->ExposureUnit : 0;
+    HostileSettings(B, Data, Size);
     // Every label and number on: their texts and boxes come from the tools read.
     TToolLegendViewProps &V = B->ToolLegendViewProps;
     V.bIsPaintToolLegend = V.bIsPaintToolLen = V.bIsPaintToolArea = V.bIsPaintToolSum = true;
@@ -152,6 +212,11 @@ int FuzzToolKinds(const uint8_t *Data, size_t Size)
         }
     }
     BurnAndRestore(B);
+    ScaleBurnAndRestore(B);
+    DefMetricUnit = Unit;
+    DigitsPrecision = Digits;
+    if (ActSensorHdr)
+        ActSensorHdr->ExposureUnit = Exposure;
     ImgToolListSetLength(B, 0, 0);
     B->ImgArr[0].OprHdrImg.ToolsHistory = {};
     return 0;

@@ -26,6 +26,11 @@ void WaterMarkDefaults(PImgBuffer Buff, int32_t, int32_t, TToolImg &T, const TTo
 
 void ToolWaterMarkInit()
 {
-    ToolKindRegister(ttWaterMark, {.MinPoints = 2, .Defaults = WaterMarkDefaults,
-     .MousePress = tpmNone});
+    ToolKindRegister(ttWaterMark, {.MinPoints = 2,
+                                   .Defaults = WaterMarkDefaults,
+                                   .HitTest = ToolWaterMarkHitTest,
+                                   .MouseEdit = ToolWaterMarkMouseEdit,
+                                   .Draw = ToolWaterMarkDraw,
+                                   .SetCursor = ToolWaterMarkSetCursor,
+                                   .MousePress = tpmNone});
 }

@@ -1,4 +1,31 @@
 #pragma once
-// The water mark tool: a text box along the buffer's water-mark axis, one
-// per image.
+// The water mark tool: the buffer's text along an axis from point 0 to point
+// 1, filling a stripe of half height Params[0] around it, one per image.
+#include "core/Img_H.h"
+#include "core/ImgTool_H.h"
+
+#include <QtCore/QSize>
+#include <QtCore/QString>
+
+#include <cstdint>
+
+class TCanvas;
+
 void ToolWaterMarkInit();
+
+// The largest font size (at least 1) whose Text is narrower than MaxW and
+// lower than MaxH on Canvas, which keeps that size; Last is the extent at
+// the first size that does not fit.
+int32_t ToolWaterMarkFitSize(TCanvas &Canvas, const QString &Text, int32_t MaxW, int32_t MaxH, QSize &Last);
+// Image point against the ends (1 and 5 in the free mode, 8 and 4 in the
+// others), the long sides (6 upper, 2 lower; not with Ctrl), the axis and
+// inside (10) and, with Ctrl, the corners and sides of the stripe.
+bool ToolWaterMarkHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *Canvas,
+                          int32_t &HitPlace);
+// Moves an end, slides it along the axis, sets the half height or moves the
+// whole water mark; the axis goes to the buffer and its other images.
+void ToolWaterMarkMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
+void ToolWaterMarkSetCursor(PImgBuffer Buff, tImgToolState &State);
+// The dash-dot stripe, the text lines along the axis in the fitted font and,
+// in the free mode, the handles at both ends. Nothing for an empty text.
+void ToolWaterMarkDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint);

@@ -6,6 +6,7 @@
 #include "EventRecorder.h"
 #include "TestBuffers.h"
 #include "TestScaleBar.h"
+#include "TestUtil.h"
 
 #include "core/Array_L.h"
 #include "imagebuffer/BufPxl_L.h"
@@ -447,6 +448,32 @@ TEST_F(BurnKinds, TheLegendIsBurntInsideItsBoxWithTheBoxWhenItHasOne)
     }
     EXPECT_GT(Sizes[0], 20u) << "the text alone";
     EXPECT_LT(Sizes[0] * 2, Sizes[1]);
+}
+
+TEST_F(BurnKinds, TheWaterMarkIsBurntInsideItsStripeAlongItsAxis)
+{
+    B->WaterMarkText = QStringLiteral("MARK\r\nTWO");
+    B->WaterMarkFontColor = clWhite;
+    int32_t T = -1;
+    if (!ImgToolFindNext(B, 0, ttWaterMark, -1, T))
+        T = ImgToolCreate(B, 0, ttWaterMark, 0);
+    TToolImg &R = *ImgToolGet(B, 0, T);
+    R.FontColor = clWhite;
+    R.Params[0] = 20;
+    ImgToolSetVisible(B, 0, T, true);
+    const QByteArray Before = Pixels(Data);
+    const TKeep<bool> NoFill{BufPxlTranslucentFill, false};
+    // Across the image and down it: the text stays in the stripe's bounds.
+    for (const auto &[P, Q] : {std::pair{TPoint{20, 60}, TPoint{140, 60}}, std::pair{TPoint{80, 10}, TPoint{80, 110}}}) {
+        R.DblCoord = {TDoublePoint(P), TDoublePoint(Q)};
+        B->WaterMarkMode = P.Y == Q.Y ? wmLeftToRight : wmTopToDown;
+        const auto Hit = BurntBy(Before);
+        EXPECT_GT(Hit.size(), 60u);
+        for (const auto &[X, Y] : Hit)
+            EXPECT_TRUE(X >= std::min(P.X, Q.X) - 21 && X <= std::max(P.X, Q.X) + 21 &&
+                        Y >= std::min(P.Y, Q.Y) - 21 && Y <= std::max(P.Y, Q.Y) + 21)
+                << X << "," << Y;
+    }
 }
 
 TEST_F(BurnKinds, TheScaleBarIsKeptWhereItIsBurntAtEveryZoomAlsoWithARepaintBetween)
