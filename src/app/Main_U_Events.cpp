@@ -24,6 +24,7 @@
 #include "services/Mouse_L.h"
 #include "toolkinds/ImgToolModeRes_F.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ImgTools_U.h"
 
 #include <QtWidgets/QWidget>
 
@@ -424,6 +425,9 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtBufShowWindow:
         ImgWndShow(B, I, true);
         break;
+    case EvtBufShowToolProps:
+        ImgToolsShowForm();
+        break;
     default:
         break;
     }
@@ -450,6 +454,7 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         }
         break;
     case EvtWndActivated:
+        ImgToolsPropsFill();
         if (!Valid)
             return true;
         if (B->NameBuff != QLatin1String("FFT")) {
@@ -588,6 +593,9 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         }
         break;
     }
+    case EvtWndToolModeBar:
+        ImgToolsPropsFill();
+        break;
     case EvtWndCurrToolTypeChanged:
         if (Valid && ImgWndSyncToolButtonsHook)
             ImgWndSyncToolButtonsHook(B, I);

@@ -26,6 +26,7 @@
 #include "services/Service_L_Ctrl.h"
 #include "services/WndFunc_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ImgTools_U.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -250,6 +251,8 @@ void MainDeferredStartUp()
         TAboutForm::CloseAboutForm();
     if (ActImgBuff && ImgIndexValid(ActImgBuff, ImgBuffGetActive(ActImgBuff)))
         ImgWndShow(ActImgBuff, ImgBuffGetActive(ActImgBuff), false);
+    // Made now, hidden, so that the view setters find their rows from here on.
+    ImgToolsCreateForm();
     MainCreateRecentLists();
     TimerDelay(200, true);
     EvtDispatch();

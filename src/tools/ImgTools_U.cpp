@@ -10,28 +10,29 @@
 #include "services/EventProc_L.h"
 #include "tools/ImgTool_L.h"
 
+#include <QtGui/QPainter>
+
 #include <algorithm>
 #include <cmath>
 
 TImgToolsRows *ImgToolsRows = nullptr;
 
-namespace {
+// WndImgBuff may name a buffer whose images were freed, or one no window was
+// ever activated for.
+PImgBuffer ImgToolsViewBuff() { return WndImgBuff && !WndImgBuff->ImgArr.empty() ? WndImgBuff : nullptr; }
 
-bool HasImages(PImgBuffer Buff) { return Buff && !Buff->ImgArr.empty(); }
-
-// WndImgBuff while it holds an image; it may name a buffer whose images were
-// freed, or one no window was ever activated for.
-PImgBuffer ViewBuff() { return HasImages(WndImgBuff) ? WndImgBuff : nullptr; }
-
-// The active image of WndImgBuff, -1 without one.
-int32_t ViewImage()
+int32_t ImgToolsViewImage()
 {
-    const PImgBuffer B = ViewBuff();
+    const PImgBuffer B = ImgToolsViewBuff();
     if (!B)
         return -1;
     const int32_t N = ImgBuffGetActive(B);
     return ImgIndexValid(B, N) ? N : -1;
 }
+
+namespace {
+
+bool HasImages(PImgBuffer Buff) { return Buff && !Buff->ImgArr.empty(); }
 
 void Row(const char *Ident, auto Set)
 {
@@ -361,7 +362,7 @@ void ImgToolsSetWaterMarkAxis(PImgBuffer Buff, const TPoint &P1, const TPoint &P
 
 void ImgToolsSetToolLegendBkgColor(uint32_t Value, bool Refresh)
 {
-    if (const PImgBuffer B = ViewBuff()) {
+    if (const PImgBuffer B = ImgToolsViewBuff()) {
         ImgBuffSetToolLegendBkgColor(B, int32_t(Value));
         Done(B, Refresh);
     }
@@ -369,13 +370,13 @@ void ImgToolsSetToolLegendBkgColor(uint32_t Value, bool Refresh)
 
 uint32_t ImgToolsGetToolLegendBkgColor()
 {
-    const PImgBuffer B = ViewBuff();
+    const PImgBuffer B = ImgToolsViewBuff();
     return B ? uint32_t(ImgBuffGetToolLegendBkgColor(B)) : uint32_t(clNone);
 }
 
 void ImgToolsSetToolLegendFontColor(uint32_t Value, bool Refresh)
 {
-    if (const PImgBuffer B = ViewBuff()) {
+    if (const PImgBuffer B = ImgToolsViewBuff()) {
         ImgBuffSetToolLegendFontColor(B, int32_t(Value));
         Done(B, Refresh);
     }
@@ -383,13 +384,13 @@ void ImgToolsSetToolLegendFontColor(uint32_t Value, bool Refresh)
 
 uint32_t ImgToolsGetToolLegendFontColor()
 {
-    const PImgBuffer B = ViewBuff();
+    const PImgBuffer B = ImgToolsViewBuff();
     return B ? uint32_t(ImgBuffGetToolLegendFontColor(B)) : 0x00FF00u;
 }
 
 void ImgToolsSetToolLegendFontSize(int32_t Value, bool Refresh)
 {
-    if (const PImgBuffer B = ViewBuff()) {
+    if (const PImgBuffer B = ImgToolsViewBuff()) {
         ImgBuffSetToolLegendFontSize(B, Value);
         Done(B, Refresh);
     }
@@ -397,13 +398,13 @@ void ImgToolsSetToolLegendFontSize(int32_t Value, bool Refresh)
 
 int32_t ImgToolsGetToolLegendFontSize()
 {
-    const PImgBuffer B = ViewBuff();
+    const PImgBuffer B = ImgToolsViewBuff();
     return B ? ImgBuffGetToolLegendFontSize(B) : 14;
 }
 
 void ImgToolsSetToolLegendFontName(const QString &Value, bool Refresh)
 {
-    if (const PImgBuffer B = ViewBuff()) {
+    if (const PImgBuffer B = ImgToolsViewBuff()) {
         ImgBuffSetToolLegendFontName(B, Value);
         Done(B, Refresh);
     }
@@ -411,13 +412,13 @@ void ImgToolsSetToolLegendFontName(const QString &Value, bool Refresh)
 
 QString ImgToolsGetToolLegendFontName()
 {
-    const PImgBuffer B = ViewBuff();
+    const PImgBuffer B = ImgToolsViewBuff();
     return B ? ImgBuffGetToolLegendFontName(B) : QString();
 }
 
 void ImgToolsSetToolLegendFontStyle(uint8_t Value, bool Refresh)
 {
-    if (const PImgBuffer B = ViewBuff()) {
+    if (const PImgBuffer B = ImgToolsViewBuff()) {
         ImgBuffSetToolLegendFontStyle(B, Value);
         Done(B, Refresh);
     }
@@ -425,7 +426,7 @@ void ImgToolsSetToolLegendFontStyle(uint8_t Value, bool Refresh)
 
 uint8_t ImgToolsGetToolLegendFontStyle()
 {
-    const PImgBuffer B = ViewBuff();
+    const PImgBuffer B = ImgToolsViewBuff();
     return B ? ImgBuffGetToolLegendFontStyle(B) : 0;
 }
 
@@ -434,7 +435,7 @@ void ImgToolsSetLabelTransparency(int32_t Level, bool Refresh)
     BufPxlSetLabelTransparency(Level);
     if (!Refresh)
         return;
-    RepaintActive(ViewBuff());
+    RepaintActive(ImgToolsViewBuff());
     RepaintActive(BufferNamed("FFT"));
 }
 
@@ -444,21 +445,21 @@ void ImgToolsSetLabelTransparency(int32_t Level, bool Refresh)
 void ImgToolsSetMagnCoordCursorVis(bool Value)
 {
     Row("Magnifier.Coord.Cursor.Visible", [&](TImgToolsRows &R, const QString &K) { R.RowBoolean(K, Value); });
-    if (const PImgBuffer B = ViewBuff())
+    if (const PImgBuffer B = ImgToolsViewBuff())
         ImgBuffSetMagnCursorVis(B, Value);
 }
 
 void ImgToolsSetMagnCoordRectVis(bool Value)
 {
     Row("Magnifier.Coord.Rect.Visible", [&](TImgToolsRows &R, const QString &K) { R.RowBoolean(K, Value); });
-    if (const PImgBuffer B = ViewBuff())
+    if (const PImgBuffer B = ImgToolsViewBuff())
         ImgBuffSetMagnRectVis(B, Value);
 }
 
 void ImgToolsSetMagnWidthVis(bool Value)
 {
     Row("Magnifier.Width.Visible", [&](TImgToolsRows &R, const QString &K) { R.RowBoolean(K, Value); });
-    if (const PImgBuffer B = ViewBuff())
+    if (const PImgBuffer B = ImgToolsViewBuff())
         ImgBuffSetMagnWidthVis(B, Value);
 }
 
@@ -546,7 +547,7 @@ void ImgToolsOnFillTransparency(int32_t Percent)
 void ImgToolsSetToolsBound(bool On)
 {
     DefToolsBound = On;
-    if (const PImgBuffer B = ViewBuff())
+    if (const PImgBuffer B = ImgToolsViewBuff())
         B->bIsToolsBound = On;
 }
 
@@ -555,17 +556,17 @@ void ImgToolsSetToolsBound(bool On)
 
 void ImgToolsSetOverlayColor(uint32_t Color)
 {
-    const int32_t N = ViewImage();
+    const int32_t N = ImgToolsViewImage();
     if (N < 0)
         return;
-    const PImgBuffer B = ViewBuff();
+    const PImgBuffer B = ImgToolsViewBuff();
     ImgSetOverlayColor(B, N, Color);
     ImgWndSetOverlay(B, N, false, ImgIsOverlayVisible(B, N), ImgGetOverlayType(B, N));
 }
 
 void ImgToolsSetEmInfoVisible(bool Visible)
 {
-    if (const PImgBuffer B = ViewBuff())
+    if (const PImgBuffer B = ImgToolsViewBuff())
         ImgBuffSetEmInfoVisible(B, Visible);
 }
 
@@ -574,7 +575,7 @@ namespace {
 void SetStatus(bool TImgStatusView::*Item, bool On)
 {
     ImgStatusView.*Item = On;
-    RepaintActive(ViewBuff());
+    RepaintActive(ImgToolsViewBuff());
 }
 
 } // namespace
@@ -594,8 +595,8 @@ void ImgToolsPropsFill()
     TImgToolsRows &R = *ImgToolsRows;
     const auto K = [](const char *Ident) { return QString::fromLatin1(Ident); };
     // Without an image the rows take neutral values: the fallbacks.
-    const PImgBuffer B = ViewBuff();
-    const int32_t N = ViewImage();
+    const PImgBuffer B = ImgToolsViewBuff();
+    const int32_t N = ImgToolsViewImage();
     static const TToolLegendViewProps NoLegend;
     static const TScaleViewProps NoScale;
     static const TMagnifierViewProps NoMagn;
@@ -674,4 +675,20 @@ void ImgToolsPropsFill()
 
     R.RowBoolean(K("Print.MarkActiveTool"), ImgToolsGetMarkActTool(B));
     R.RowChoice(K("Print.ToolMode"), ImgToolsGetPrintToolMode(B));
+}
+
+QImage ImgToolsLogoFit(const QImage &Picture)
+{
+    constexpr int32_t Side = 256;
+    QImage Logo(Side, Side, QImage::Format_RGB32);
+    Logo.fill(Qt::white);
+    if (Picture.isNull() || Picture.width() <= 0 || Picture.height() <= 0)
+        return Logo;
+    const double Zoom = double(Side) / std::max(Picture.width(), Picture.height());
+    const int32_t W = std::max(1, int32_t(std::lround(Picture.width() * Zoom)));
+    const int32_t H = std::max(1, int32_t(std::lround(Picture.height() * Zoom)));
+    const QImage Small = Picture.scaled(W, H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPainter P(&Logo);
+    P.drawImage((Side - W) / 2, (Side - H) / 2, Small);
+    return Logo;
 }

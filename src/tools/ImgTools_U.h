@@ -13,8 +13,11 @@
 #include "core/Img_H.h"
 
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 #include <cstdint>
+
+class QWidget;
 
 // The rows of the Tools Properties form, as the setters and the fill reach
 // them: rows are named by their ident ("Scale.Width"); a row the form does
@@ -33,6 +36,11 @@ public:
     virtual void RowsEndUpdate(const QString &Page) = 0;
 };
 extern TImgToolsRows *ImgToolsRows;
+
+// WndImgBuff while it holds an image, else null; and its active image, -1
+// without one.
+PImgBuffer ImgToolsViewBuff();
+int32_t ImgToolsViewImage();
 
 // ---------------------------------------------------------------------------
 // Redraw requests: window event 2101 for an image that has a window; for a
@@ -147,3 +155,17 @@ void ImgToolsSetStatusToolInfo(bool On);
 // Refreshes the form's rows from the current settings, shown or hidden;
 // nothing while the form does not exist.
 void ImgToolsPropsFill();
+// Shows the Tools Properties form (made first when needed) and fills it.
+void ImgToolsShowForm();
+// Makes the form, hidden, when there is none (the window registry's creator;
+// the deferred start-up makes it so that the setters find their rows); the
+// form.
+QWidget *ImgToolsCreateForm();
+// Registers that creator; frees the form.
+void ImgToolsFormInit();
+void ImgToolsFormDone();
+
+// The logo of the microscope-information panel made of a picture: 256 x 256,
+// white, the picture reduced (or grown) to fit 256 on its longer side and
+// centred; a picture without pixels gives the white square.
+QImage ImgToolsLogoFit(const QImage &Picture);

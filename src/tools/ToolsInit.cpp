@@ -1,13 +1,16 @@
 #include "tools/ToolsInit.h"
 
 #include "tools/ImgTool_L.h"
+#include "tools/ImgTools_U.h"
 
 void ToolsInit()
 {
     ImgToolModelInit();
+    ImgToolsFormInit();
 }
 
 void ToolsDone()
 {
+    ImgToolsFormDone();
     ImgToolModelDone();
 }

@@ -1,0 +1,398 @@
+// The view settings of a buffer's tools and the Tools Properties window over
+// them, on offscreen image windows.
+#include "../imagewindow/ImgWndTestEnv.h"
+#include "MessageCatcher.h"
+#include "TestScaleBar.h"
+
+#include "imagebuffer/BufPxl_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgView_L.h"
+#include "services/PropEditor.h"
+#include "services/VarColor.h"
+#include "services/VariableImpl.h"
+#include "tools/ImgTool_L.h"
+#include "tools/ImgTools_F.h"
+#include "tools/ImgTools_U.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeWidget>
+
+using namespace testutil;
+
+namespace {
+
+class ToolsProps : public ImgWndFixture {
+protected:
+    void SetUp() override
+    {
+        ImgWndFixture::SetUp();
+        SavedWnd = WndImgBuff;
+        Fill = BufPxlTranslucentFill;
+        Thick = IsThickTools;
+        FillT = BufPxlFillTransparency;
+        LabelT = BufPxlLabelTransparency;
+        Status = ImgStatusView;
+    }
+    void TearDown() override
+    {
+        delete ImgToolsForm.data();
+        WndImgBuff = SavedWnd;
+        BufPxlTranslucentFill = Fill;
+        IsThickTools = Thick;
+        BufPxlFillTransparency = FillT;
+        BufPxlLabelTransparency = LabelT;
+        ImgStatusView = Status;
+        ImgWndFixture::TearDown();
+    }
+    // Count images with windows, each with a Metric tool; the first window
+    // activated.
+    PImgBuffer Shown(const QString &Name, int32_t Count = 1)
+    {
+        PImgBuffer B = Make(Name, Count, 40, 30);
+        for (int32_t I = 0; I < Count; ++I) {
+            if (ImgToolFindMetric(B, I) < 0)
+                ImgToolCreate(B, I, ttMetric, -1);
+            ImgWndShow(B, I, true);
+        }
+        Deliver();
+        ImgWndActivate(B, 0);
+        Deliver();
+        Events.Delivered();
+        return B;
+    }
+    std::vector<intptr_t> PostedWnd(intptr_t Id) const
+    {
+        std::vector<intptr_t> R;
+        for (const TRecEvent &E : Events.Queued())
+            if (E.Window && E.Id == Id)
+                R.push_back(E.P2);
+        return R;
+    }
+    TImgToolsForm &Form()
+    {
+        ImgToolsCreateForm();
+        return *ImgToolsForm;
+    }
+    // A row changed as the user changes it: the value set, then the form told.
+    void Edit(const QString &Ident, const std::function<void(TPropEditor &)> &Set)
+    {
+        TPropEditor *P = Form().GridOf(Ident);
+        ASSERT_NE(P, nullptr) << Ident.toStdString();
+        Set(*P);
+        const PVariable V = P->GetObjVariable(Ident);
+        ASSERT_TRUE(V) << Ident.toStdString();
+        if (Ident.startsWith(QLatin1String("ImgStatus.")))
+            Form().AfterImgStatusChange(V);
+        else
+            Form().AfterValueChange(V);
+    }
+
+    PImgBuffer SavedWnd = nullptr;
+    bool Fill = false, Thick = false;
+    int32_t FillT = 0, LabelT = 0;
+    TImgStatusView Status;
+};
+
+TEST_F(ToolsProps, ScaleSettersHoldTheirRanges)
+{
+    PImgBuffer B = Shown(QStringLiteral("RULES"), 2);
+    const TScaleViewProps &S = B->ScaleViewProps;
+    struct {
+        int32_t In, Stored;
+    } const FontSizes[] = {{3, 9}, {4, 4}, {60, 48}, {-5, 9}};
+    for (const auto &C : FontSizes) {
+        ImgToolsSetScaleFontSize(B, C.In, false);
+        EXPECT_EQ(S.ScaleFontSize, C.Stored) << C.In;
+        EXPECT_EQ(ImgToolGet(B, 1, ImgToolFindMetric(B, 1))->FontSize, C.Stored);
+        ImgToolsSetImgLegendFontSize(B, C.In, false);
+        EXPECT_EQ(B->ImgLegendFontSize, C.Stored) << C.In;
+    }
+    ImgToolsSetScaleWidth(B, 25, false);
+    EXPECT_EQ(S.ScaleWidth, 20);
+    EXPECT_EQ(ImgToolGetScaleWidth(B, 1), 20);
+    ImgToolsSetScaleHeight(B, 2, false);
+    EXPECT_EQ(S.ScaleHeight, 3);
+    ImgToolsSetScaleThick(B, 0, false);
+    EXPECT_EQ(ImgBuffGetScaleThick(B), 0);
+
+    // Corner codes and their anchors; an unknown code keeps the anchor.
+    ImgToolsSetScalePosition(B, 3, false);
+    EXPECT_EQ(S.ScalePosition, 3);
+    EXPECT_EQ((TPoint{S.ScalePosX, S.ScalePosY}), (TPoint{0, 10000}));
+    EXPECT_EQ(ImgToolGetScalePosition(B, 1), 3);
+    ImgToolsSetScalePosition(B, 7, false);
+    EXPECT_EQ((TPoint{S.ScalePosX, S.ScalePosY}), (TPoint{10000, 0}));
+    ImgToolsSetScalePosition(B, 4, false);
+    EXPECT_EQ(S.ScalePosition, 0);
+    EXPECT_EQ((TPoint{S.ScalePosX, S.ScalePosY}), (TPoint{10000, 0}));
+    for (const auto &[Code, Choice] : {std::pair{1, 0}, {3, 1}, {7, 2}, {5, 3}, {4, 0}})
+        EXPECT_EQ(ImgToolsScaleChoiceOfCode(Code), Choice) << Code;
+    for (const auto &[Choice, Code] : {std::pair{-1, 1}, {0, 1}, {1, 3}, {2, 7}, {3, 5}, {9, 1}})
+        EXPECT_EQ(ImgToolsScaleCodeOfChoice(Choice), Code) << Choice;
+
+    ImgToolsSetScaleFontCoeff(B, 0);
+    EXPECT_EQ(S.ScaleFontCoeff, 1.0);
+    ImgToolsSetScaleFontCoeff(B, 150);
+    EXPECT_EQ(S.ScaleFontCoeff, 1.5);
+    ImgToolsSetLabelTransparency(7, false);
+    EXPECT_EQ(BufPxlLabelTransparency, 3);
+    ImgToolsSetLabelTransparency(-2, false);
+    EXPECT_EQ(BufPxlLabelTransparency, 0);
+    EXPECT_TRUE(Events.Queued().empty());
+}
+
+TEST_F(ToolsProps, RedrawsGoToTheImagesWithWindows)
+{
+    PImgBuffer B = Shown(QStringLiteral("REDRAW"), 3);
+    ImgToolsSetScaleColor(B, 0x0000FF, true);
+    EXPECT_EQ(PostedWnd(EvtWndRedrawTools), (std::vector<intptr_t>{0, 1, 2}));
+    EXPECT_EQ(ImgToolGet(B, 2, ImgToolFindMetric(B, 2))->Color, 0x0000FFu);
+
+    // The program-wide options: an unchanged transparency posts nothing, an
+    // unchanged thickness still redraws.
+    ActImgBuff = B;
+    Events.Delivered();
+    ImgToolsSetFillTransparency(ImgToolsGetFillTransparency(), true);
+    EXPECT_TRUE(Events.Queued().empty());
+    ImgToolsSetThickLines(ImgToolsGetThickLines(), true);
+    EXPECT_EQ(PostedWnd(EvtWndRedrawTools), (std::vector<intptr_t>{0, 1, 2}));
+
+    // One window for the buffer: its active image alone.
+    PImgBuffer One = Make(QStringLiteral("ONEWND"), 3, 20, 10);
+    ImgBuffSetSingleWindow(One, true);
+    ImgWndShow(One, 0, true);
+    ImgBuffSetActive(One, 0);
+    Deliver();
+    Events.Delivered();
+    ImgToolsPostRedrawAll(One);
+    EXPECT_EQ(PostedWnd(EvtWndRedrawTools).size(), 1u);
+}
+
+TEST_F(ToolsProps, BuffersWithoutImagesGiveFallbacks)
+{
+    tImgBuff Empty;
+    EXPECT_EQ(ImgToolsGetPrintToolMode(&Empty), -1);
+    EXPECT_EQ(ImgToolsGetRulerColor(&Empty), 0xFFFFFFu);
+    EXPECT_FALSE(ImgToolsGetRulerVisible(&Empty));
+    EXPECT_FALSE(ImgToolsGetMarkActTool(&Empty));
+    ImgToolsSetRulerVisible(&Empty, true);
+    EXPECT_FALSE(Empty.RulerViewProps.RulerVisible);
+    // WndImgBuff naming a buffer without images: the setters change nothing.
+    WndImgBuff = &Empty;
+    const int32_t Size = Empty.ToolLegendViewProps.ToolLegendFontSize;
+    ImgToolsSetToolLegendFontSize(Size + 5, true);
+    ImgToolsSetOverlayColor(0x123456);
+    ImgToolsSetToolsBound(!Empty.bIsToolsBound);
+    EXPECT_EQ(Empty.ToolLegendViewProps.ToolLegendFontSize, Size);
+    EXPECT_EQ(ImgToolsGetToolLegendFontSize(), 14);
+    // The form fills its rows with neutral values.
+    Form();
+    ImgToolsPropsFill();
+    EXPECT_EQ(Form().GridOf(QStringLiteral("Print.ToolMode"))->GetCustomEnumInd(QStringLiteral("Print.ToolMode"), 9),
+              0);
+    EXPECT_FALSE(Form().GridOf(QStringLiteral("Rulers.Visible"))->GetBoolean(QStringLiteral("Rulers.Visible"), true));
+}
+
+TEST_F(ToolsProps, FormLayoutAndPages)
+{
+    PImgBuffer B = Shown(QStringLiteral("LOOK"));
+    (void)B;
+    TImgToolsForm &F = Form();
+    EXPECT_EQ(F.windowTitle(), QStringLiteral("Tools Properties"));
+    EXPECT_EQ(F.minimumSize(), QSize(620, 359));
+    EXPECT_EQ(F.HelpContext, 10416);
+    ASSERT_EQ(F.tvToolsProps->topLevelItemCount(), 9);
+    EXPECT_EQ(F.tvToolsProps->topLevelItem(6)->text(0), QStringLiteral("Print / Copy"));
+    EXPECT_EQ(F.ntbToolsProps->currentIndex(), 8);
+    F.tvToolsProps->setCurrentItem(F.tvToolsProps->topLevelItem(1));
+    EXPECT_EQ(F.ntbToolsProps->currentIndex(), 1);
+    F.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(F.isVisible());
+    for (TPropEditor *P : {F.FScaleProps.get(), F.FViewProps.get(), F.FLegendProps.get()})
+        EXPECT_EQ(P->ColNameWidth(), F.FColNameWidth);
+    EXPECT_GT(F.FColNameWidth, 0);
+    F.hide();
+}
+
+TEST_F(ToolsProps, RowsActAtOnce)
+{
+    PImgBuffer B = Shown(QStringLiteral("ROWS"), 2);
+    Form();
+    // Thickness shown + 1: entering 1 stores 0.
+    Edit(QStringLiteral("Scale.Thick"), [](TPropEditor &P) { P.SetInteger(QStringLiteral("Scale.Thick"), 1); });
+    EXPECT_EQ(B->ScaleViewProps.ScaleThick, 0);
+    Edit(QStringLiteral("Scale.Position"), [](TPropEditor &P) { P.SetCustomEnumValue(QStringLiteral("Scale.Position"), 2); });
+    EXPECT_EQ(B->ScaleViewProps.ScalePosition, 7);
+    EXPECT_EQ(B->ScaleViewProps.ScalePosX, 10000);
+    EXPECT_EQ(ImgToolGetScalePosition(B, 1), 7);
+    Edit(QStringLiteral("Scale.Color"), [](TPropEditor &P) { P.SetColor(QStringLiteral("Scale.Color"), 0x00FF00); });
+    EXPECT_EQ(ImgToolGet(B, 1, ImgToolFindMetric(B, 1))->Color, 0x00FF00u);
+    EXPECT_FALSE(PostedWnd(EvtWndRedrawTools).empty());
+
+    Edit(QStringLiteral("View.Thick"), [](TPropEditor &P) { P.SetBoolean(QStringLiteral("View.Thick"), true); });
+    EXPECT_TRUE(IsThickTools);
+    Edit(QStringLiteral("View.Filling.Transparent"),
+         [](TPropEditor &P) { P.SetInteger(QStringLiteral("View.Filling.Transparent"), 40); });
+    EXPECT_EQ(BufPxlFillTransparency, 40);
+
+    // The area switch keeps size and sum as they were.
+    ImgBuffSetPaintToolValues(B, true, false, true);
+    Edit(QStringLiteral("Legend.AreaVisible"),
+         [](TPropEditor &P) { P.SetBoolean(QStringLiteral("Legend.AreaVisible"), true); });
+    bool Len = false, Area = false, Sum = false;
+    ImgBuffGetPaintToolValues(B, Len, Area, Sum);
+    EXPECT_TRUE(Len && Area && Sum);
+    Edit(QStringLiteral("Legend.Font.Style.Italic"),
+         [](TPropEditor &P) { P.SetBoolean(QStringLiteral("Legend.Font.Style.Italic"), true); });
+    EXPECT_EQ(ImgBuffGetToolLegendFontStyle(B), fsItalic);
+
+    Edit(QStringLiteral("Rulers.Visible"), [](TPropEditor &P) { P.SetBoolean(QStringLiteral("Rulers.Visible"), true); });
+    EXPECT_TRUE(B->RulerViewProps.RulerVisible);
+    Edit(QStringLiteral("Print.ToolMode"), [](TPropEditor &P) { P.SetCustomEnumValue(QStringLiteral("Print.ToolMode"), 2); });
+    EXPECT_EQ(B->ToolLegendViewProps.nToolPrintMode, 2);
+    Edit(QStringLiteral("ImgStatus.ToolInfo"),
+         [](TPropEditor &P) { P.SetBoolean(QStringLiteral("ImgStatus.ToolInfo"), true); });
+    EXPECT_TRUE(ImgStatusView.ToolInfo);
+}
+
+TEST_F(ToolsProps, TheLastInformationItemStaysOn)
+{
+    Shown(QStringLiteral("EMINFO"));
+    const TEmInfoSettings Saved = EmInfoGetSettings();
+    TEmInfoSettings Only = Saved;
+    Only.View = TMicroscopeInfoView{};
+    EmInfoSetSettings(Only);
+    EmInfoSetShowMagn(nullptr, 0, true);
+    EmInfoSetShowOperator(nullptr, 0, false);
+    EmInfoSetShowSpecimen(nullptr, 0, false);
+    ASSERT_EQ(EmInfoCountShown(), 1);
+    Form();
+    Edit(QStringLiteral("EmInfo.ShowMagn"), [](TPropEditor &P) { P.SetBoolean(QStringLiteral("EmInfo.ShowMagn"), false); });
+    EXPECT_TRUE(EmInfoGetShowMagn());
+    EXPECT_TRUE(Form().GridOf(QStringLiteral("EmInfo.ShowMagn"))->GetBoolean(QStringLiteral("EmInfo.ShowMagn"), false));
+    // Text typed into the picture row never names a picture.
+    EmInfoSetLogoName(QStringLiteral("ours"));
+    Edit(QStringLiteral("EmInfo.Logo.Picture"),
+         [](TPropEditor &P) { P.SetString(QStringLiteral("EmInfo.Logo.Picture"), QStringLiteral("typed")); });
+    EXPECT_EQ(EmInfoGetLogoName(), QStringLiteral("ours"));
+    EXPECT_EQ(Form().GridOf(QStringLiteral("EmInfo.Logo.Picture"))->GetString(QStringLiteral("EmInfo.Logo.Picture"), {}),
+              QStringLiteral("ours"));
+    // Clearing it removes the logo: a white square.
+    Edit(QStringLiteral("EmInfo.Logo.Picture"),
+         [](TPropEditor &P) { P.SetString(QStringLiteral("EmInfo.Logo.Picture"), QString()); });
+    EXPECT_TRUE(EmInfoGetLogoName().isEmpty());
+    EXPECT_EQ(EmInfoLogo.pixelColor(10, 10), QColor(Qt::white));
+    EmInfoSetSettings(Saved);
+    EmInfoLogo = QImage();
+}
+
+TEST_F(ToolsProps, FillShowsTheStoredValuesOfTheActiveWindow)
+{
+    PImgBuffer A = Shown(QStringLiteral("FILLA"));
+    PImgBuffer Bb = Shown(QStringLiteral("FILLB"));
+    Form();
+    // The Metric tool selected: the row still shows its own colour.
+    const int32_t M = ImgToolFindMetric(Bb, 0);
+    ImgToolGet(Bb, 0, M)->Color = 0x0000FF;
+    ImgToolGet(Bb, 0, M)->Select = -1;
+    Bb->ScaleViewProps.ScaleThick = 2;
+    A->ScaleViewProps.ScaleThick = 4;
+    ImgToolsPropsFill();
+    TPropEditor &S = *Form().FScaleProps;
+    EXPECT_EQ(S.GetColor(QStringLiteral("Scale.Color"), 0), 0x0000FFu);
+    EXPECT_EQ(S.GetInteger(QStringLiteral("Scale.Thick"), 0), 3);
+    ImgWndActivate(A, 0);
+    ImgToolsPropsFill();
+    EXPECT_EQ(S.GetInteger(QStringLiteral("Scale.Thick"), 0), 5);
+    // The width row shows what is stored.
+    ImgToolsSetScaleWidth(A, 25, false);
+    EXPECT_EQ(S.GetInteger(QStringLiteral("Scale.Width"), 0), 20);
+}
+
+// The scale bar's colour chosen in the window as a user does: the active
+// window shows the bar in the new colour once the redraw arrives.
+TEST_F(ToolsProps, AChosenColourReachesTheActiveWindow)
+{
+    const QString Name = QStringLiteral("ToolsRedrawAnswer");
+    if (EvtFindClient(Events.WndSrv, Name) < 0)
+        EvtRegisterClient(Events.WndSrv, Name,
+                          [](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t, intptr_t, double, double, uint32_t) {
+                              // The program's handler answers a tool-layer redraw with 2029.
+                              if (Id == EvtWndRedrawTools && LiveBuffer(P1))
+                                  ImgWndRedrawOverlay(EvtPrmBuf(P1), int32_t(P2));
+                              return true;
+                          });
+    PImgBuffer B = Make(QStringLiteral("SHOWN"), 2, 200, 150);
+    for (int32_t I = 0; I < 2; ++I) {
+        TestScaleBar(B, I);
+        ImgWndShow(B, I, true);
+    }
+    Deliver();
+    ImgWndActivate(B, 0);
+    Deliver();
+    const auto Reds = [&] {
+        const QImage *C = ImgWndGetCanvas(B, 0) ? ImgWndGetCanvas(B, 0)->Image() : nullptr;
+        int32_t N = 0;
+        for (int32_t y = 0; C && y < C->height(); ++y)
+            for (int32_t x = 0; x < C->width(); ++x)
+                N += C->pixelColor(x, y) == QColor(Qt::red);
+        return N;
+    };
+    ASSERT_EQ(Reds(), 0);
+
+    TImgToolsForm &F = Form();
+    F.show();
+    QCoreApplication::processEvents();
+    F.tvToolsProps->setCurrentItem(F.tvToolsProps->topLevelItem(1));
+    ASSERT_EQ(F.ntbToolsProps->currentIndex(), 1);
+    TPropEditor &S = *F.FScaleProps;
+    EXPECT_EQ(S.GetColor(QStringLiteral("Scale.Color"), 0), clWhite);
+    // A click on the value opens the colour list; "Red" picked from it.
+    QTableWidget *G = S.Grid();
+    int32_t Row = -1;
+    for (int32_t R = 0; R < G->rowCount(); ++R)
+        if (G->item(R, 0) && G->item(R, 0)->text() == QStringLiteral("Color"))
+            Row = R;
+    ASSERT_GE(Row, 0);
+    const QPoint At = G->visualRect(G->model()->index(Row, 1)).center();
+    QTest::mouseClick(G->viewport(), Qt::LeftButton, {}, At);
+    auto Col = std::dynamic_pointer_cast<TVarColor>(S.GetObjVariable(QStringLiteral("Scale.Color")));
+    ASSERT_TRUE(Col && Col->Editor());
+    QComboBox *Box = Col->Editor();
+    Box->showPopup();
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+    QAbstractItemView *View = Box->view();
+    const QPoint Pick = View->visualRect(View->model()->index(Box->findText(QStringLiteral("Red")), 0)).center();
+    QTest::mouseMove(View->viewport(), Pick);
+    QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, Pick);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    // Stored on the buffer and on every image's scale bar, then drawn.
+    EXPECT_EQ(B->ScaleViewProps.ScaleColor, clRed);
+    for (int32_t I = 0; I < 2; ++I)
+        EXPECT_EQ(ImgToolGet(B, I, ImgToolFindMetric(B, I))->Color, clRed) << I;
+    Deliver();
+    EXPECT_GT(Reds(), 20);
+    F.hide();
+}
+
+TEST(ToolsLogo, APictureIsFittedIntoTheWhiteSquare)
+{
+    QImage Pic(512, 256, QImage::Format_RGB32);
+    Pic.fill(Qt::red);
+    const QImage L = ImgToolsLogoFit(Pic);
+    ASSERT_EQ(L.size(), QSize(256, 256));
+    EXPECT_EQ(L.pixelColor(128, 63), QColor(Qt::white));
+    EXPECT_EQ(L.pixelColor(0, 64), QColor(Qt::red));
+    EXPECT_EQ(L.pixelColor(255, 191), QColor(Qt::red));
+    EXPECT_EQ(L.pixelColor(128, 192), QColor(Qt::white));
+    EXPECT_EQ(ImgToolsLogoFit(QImage()).pixelColor(5, 5), QColor(Qt::white));
+}
+
+} // namespace
