@@ -14,6 +14,7 @@
 #include "services/Resource_F.h"
 #include "services/ScaleFormUtils_L.h"
 #include "tools/ImgTools_U.h"
+#include "tools/ImgWndToolVis_F.h"
 #include "tools/ToolModeBtn_View.h"
 
 #include <QtGui/QPainter>
@@ -562,5 +563,12 @@ void OnToolModeMouseUp(QToolButton *Button, Qt::MouseButton MouseButton)
     int32_t T = -1, Number = 0;
     ToolModeBtnSplitTag(Button->property("Tag").toInt(), T, Number);
     ToolModeAct(Buff, T, Number, Button->isChecked(), MouseButton);
+    // The right button of show/hide inactive tools chooses, under the button,
+    // which types stay visible.
+    if (Number == 4 && MouseButton == Qt::RightButton) {
+        const QPoint Corner = Button->mapToGlobal(QPoint(0, Button->height()));
+        ToolVisShowAt(Buff, Corner.x(), Corner.y());
+    }
     ToolModeUpdateButtons(Buff, -1);
+    EvtSendWnd(Buff, EvtWndToolModeBar, ToolModeImage);
 }

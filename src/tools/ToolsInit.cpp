@@ -2,6 +2,7 @@
 
 #include "tools/ImgTool_L.h"
 #include "tools/ImgTools_U.h"
+#include "tools/ImgWndToolVis_U.h"
 
 void ToolsInit()
 {
@@ -11,6 +12,7 @@ void ToolsInit()
 
 void ToolsDone()
 {
+    ToolVisFormDone();
     ImgToolsFormDone();
     ImgToolModelDone();
 }

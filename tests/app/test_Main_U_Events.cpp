@@ -14,6 +14,8 @@
 #include "imagebuffer/ImgRange_L.h"
 #include "platform/Messages.h"
 #include "tools/ImgTool_L.h"
+#include "services/PropEditor.h"
+#include "tools/ImgTools_F.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
@@ -329,6 +331,28 @@ TEST_F(MainRun, ActivationSelectsExceptInFFT)
     EXPECT_TRUE(B->RepaintHistog);
     EXPECT_EQ(Queued(EvtBufImgDataChanged, B, 1), 1);
     ImgBuffDestroy(&Fft);
+}
+
+// 1024 shows the Tools Properties window; 2003 and 2110 refill it, also while
+// it is hidden.
+TEST_F(MainRun, ToolsPropertiesShownAndRefilled)
+{
+    const PImgBuffer Saved = WndImgBuff;
+    WndImgBuff = B;
+    Buf(EvtBufShowToolProps, B, 0);
+    ASSERT_TRUE(ImgToolsForm);
+    EXPECT_TRUE(ImgToolsForm->isVisible());
+    ImgToolsForm->hide();
+    const auto Shown = [] {
+        return ImgToolsForm->FPrintProps->GetCustomEnumInd(QStringLiteral("Print.ToolMode"), -1);
+    };
+    for (const auto &[Event, Mode] : {std::pair{intptr_t(EvtWndActivated), 2}, {intptr_t(EvtWndToolModeBar), 1}}) {
+        B->ToolLegendViewProps.nToolPrintMode = Mode;
+        Wnd(Event, B, 1);
+        EXPECT_EQ(Shown(), Mode) << Event;
+    }
+    ImgToolsFormDone();
+    WndImgBuff = Saved;
 }
 
 TEST(MainWindowHandler, MagnifierPlacement)

@@ -13,10 +13,14 @@
 #include "toolkinds/ImgToolModeRes_F.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ImgTools_U.h"
+#include "tools/ImgWndToolVis_F.h"
+#include "tools/ImgWndToolVis_U.h"
 #include "tools/ToolModeBtn_View.h"
 
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
@@ -304,6 +308,39 @@ TEST_F(ToolModeTest, BarShowsTheCurrentTypesButtonsWithGlyphs)
     ToolModeUpdateButtons(B, 0);
     for (int32_t K = 0; K < ToolModeBtnSlots; ++K)
         EXPECT_FALSE(Bar->widgetForAction(Bar->actions()[K + 1])->isVisibleTo(Bar)) << K;
+}
+
+// The right button of show/hide inactive tools leaves the switch and opens
+// the Tool visibility pop-up at the button's lower left corner; every click
+// on the bar tells the windows (2110).
+TEST_F(ToolModeTest, RightClickOnShowHideOpensToolVisibility)
+{
+    PImgBuffer B = Shown(QStringLiteral("VISPOP"), 2);
+    ASSERT_TRUE(ImgWndActivate(B, 0));
+    ImgToolSetCurrType(B, 0, ttLine, -1);
+    ToolModeUpdateButtons(B, 0);
+    QToolButton *Btn = BarButton(B, 0, 3);
+    ASSERT_NE(Btn, nullptr);
+    const bool Bkg = ImgGetBkgVisTools(B, 0);
+    Deliver();
+    Events.Take();
+    QTest::mouseClick(Btn, Qt::RightButton);
+    EXPECT_EQ(ImgGetBkgVisTools(B, 0), Bkg);
+    ASSERT_TRUE(ToolVisFormExists());
+    EXPECT_TRUE(ImgWndToolVisForm->isVisible());
+    EXPECT_EQ(ToolVisBuff, B);
+    EXPECT_GT(ImgWndToolVisForm->clbToolVisList->count(), 0);
+    const QPoint Corner = Btn->mapToGlobal(QPoint(0, Btn->height()));
+    const QRect Work = ImgWndToolVisForm->screen()->availableGeometry();
+    // Moved left or up only as far as it takes to stay on the screen.
+    const int32_t W = ImgWndToolVisForm->width(), H = ImgWndToolVisForm->height();
+    const QPoint Want(Corner.x() + W - 1 > Work.right() ? Work.right() - W + 1 : Corner.x(),
+                      Corner.y() + H - 1 > Work.bottom() ? Work.bottom() - H + 1 : Corner.y());
+    EXPECT_EQ(ImgWndToolVisForm->pos(), Want);
+    EXPECT_TRUE(Work.contains(ImgWndToolVisForm->geometry()));
+    const std::vector<TRecEvent> Got = Events.Take();
+    EXPECT_NE(std::find(Got.begin(), Got.end(), OnWnd({EvtWndToolModeBar, EvtBufPrm(B), 0})), Got.end());
+    ToolVisFormDone();
 }
 
 TEST_F(ToolModeTest, ClicksOnTheBarAct)
