@@ -162,7 +162,8 @@ TImgToolsForm::TImgToolsForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
         FColNameWidth = std::max(FColNameWidth, P->SetNameColumnWidth(-1));
     for (TPropEditor *P : Eight)
         P->SetNameColumnWidth(FColNameWidth);
-    ntbToolsProps->setCurrentIndex(ntbToolsProps->count() - 1);
+    // The last page first, its node chosen with it.
+    tvToolsProps->setCurrentItem(tvToolsProps->topLevelItem(tvToolsProps->topLevelItemCount() - 1));
 
     WndRegisterForm(this, QString::fromLatin1(ImgToolsFormGUID));
     WndRestoreForm(this);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program as a user meets it, on a virtual X display with a plain window
 # manager: started with a plain file path, it shows the image; Brightness &
-# Contrast changes it at once; Ctrl+O works from the image window; the image
+# Contrast changes it at once; Tools Properties shows and restyles the scale
+# bar at once; Ctrl+O works from the image window; the image
 # window closed from its frame and the file opened again shows it again;
 # File > Exit ends the program with exit code 0. Screenshots of each step go
 # to the output folder.
@@ -179,6 +180,46 @@ else
   fail "Image > Brightness & Contrast did not open its window"
 fi
 
+# ---- 2b. Tools Properties: the scale bar shown and restyled at once ----
+win_sum() { import -window "$1" png:- 2>/dev/null | md5sum | cut -d' ' -f1; }
+MAINWIN=$(wait_window '^Pictora \[' 5)
+xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+xdotool key --clearmodifiers alt+i
+sleep 0.5
+# "Tools Properties" follows "Info".
+xdotool key Down Return
+if TPWIN=$(wait_window '^Tools Properties' 10); then
+  xdotool windowmove "$TPWIN" 900 300
+  xdotool windowactivate --sync "$TPWIN" 2>/dev/null
+  sleep 0.5
+  shot 10-tools-properties
+  # The page list's second node, then the value cells of the first rows.
+  xdotool mousemove --window "$TPWIN" 42 36 click 1
+  sleep 0.5
+  shot 11-scale-page
+  SUM0=$(win_sum "$IMGWIN")
+  xdotool mousemove --window "$TPWIN" 417 37 click 1
+  sleep 0.5
+  xdotool key Up Return
+  sleep 1
+  shot 12-scale-visible
+  SUM1=$(win_sum "$IMGWIN")
+  [ "$SUM0" != "$SUM1" ] && pass "the scale bar shows at once" || fail "Scale > Visible changed nothing on the image"
+  xdotool mousemove --window "$TPWIN" 417 103 click 1
+  sleep 0.5
+  xdotool key Down Return
+  sleep 1
+  shot 13-scale-style
+  SUM2=$(win_sum "$IMGWIN")
+  [ "$SUM1" != "$SUM2" ] && pass "the scale bar's style changes at once" ||
+    fail "Scale > Style changed nothing on the image"
+  close_window "$TPWIN"
+  wait_gone '^Tools Properties' 10 || fail "the Tools Properties window stays"
+else
+  shot 10-no-tools-properties
+  fail "Image > Tools Properties did not open its window"
+fi
+
 # ---- 3. Ctrl+O from the image window ----
 xdotool windowactivate --sync "$IMGWIN" 2>/dev/null
 xdotool key --clearmodifiers ctrl+o
@@ -243,6 +284,12 @@ xdotool key --clearmodifiers alt+f
 sleep 0.5
 shot 08-file-menu
 xdotool key Up Return
+# The scale bar settings changed above: asked whether to keep them, no.
+if CONF=$(wait_window '^Confirmation' 5); then
+  shot 08-exit-question
+  xdotool windowactivate --sync "$CONF" 2>/dev/null
+  xdotool key --clearmodifiers alt+n
+fi
 CODE=
 for ((I = 0; I < 100; ++I)); do
   if ! kill -0 "$PID" 2>/dev/null; then
