@@ -620,7 +620,8 @@ void TImgToolsForm::LogoPictureSetClick()
     ImgGetSize(&TmpImgBuff, 0, W, H);
     if (W > 0 && H > 0 && ImgRenderToBitmap(&TmpImgBuff, 0, &Work, TRect{0, 0, W, H}, Zoom, false, false, 0, false)) {
         EmInfoLogo = ImgToolsLogoFit(Work.Image());
-        EmInfoSetLogoName(QFileInfo(ImgGetLastFileName(&TmpImgBuff, 0)).completeBaseName());
+        const QString Path = TmpImgBuff.ImgArr[0].OprHdrImg.DiskFileName;
+        EmInfoSetLogoName(Path.isEmpty() ? ImgGetName(&TmpImgBuff, 0) : QFileInfo(Path).completeBaseName());
     } else {
         EmInfoSetLogoName(QString());
         EmInfoLogo = QImage();

@@ -1,13 +1,16 @@
 // The view settings of a buffer's tools and the Tools Properties window over
 // them, on offscreen image windows.
 #include "../imagewindow/ImgWndTestEnv.h"
+#include "FileDialogDriver.h"
 #include "MessageCatcher.h"
 #include "TestScaleBar.h"
 
 #include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
+#include "core/ProgOptions_H.h"
 #include "services/PropEditor.h"
+#include "services/Resource_F.h"
 #include "services/VarColor.h"
 #include "services/VariableImpl.h"
 #include "tools/ImgTool_L.h"
@@ -380,6 +383,49 @@ TEST_F(ToolsProps, AChosenColourReachesTheActiveWindow)
     Deliver();
     EXPECT_GT(Reds(), 20);
     F.hide();
+}
+
+// The logo row's Set button: a 512 x 256 picture chosen in the open dialog
+// becomes the panel's logo, halved and centred on white.
+TEST_F(ToolsProps, TheSetButtonMakesAPictureTheLogo)
+{
+    Shown(QStringLiteral("LOGO"));
+    const QString Dir = MakeTempFolder(QStringLiteral("logo"));
+    QImage Pic(512, 256, QImage::Format_Grayscale8);
+    Pic.fill(0);
+    for (int32_t y = 0; y < 256; ++y)
+        std::fill_n(Pic.scanLine(y) + 256, 256, uint8_t(200));
+    ASSERT_TRUE(Pic.save(Dir + QStringLiteral("/pic.png")));
+    const bool MadeTmp = TmpImgBuff.ImgArr.empty();
+    if (MadeTmp) {
+        ASSERT_TRUE(ImgBuffCreate(&TmpImgBuff, 1, 32, 32, QStringLiteral("TMP"), itByte, false));
+    }
+    const QString SavedPath = FileDlgPathToImages;
+    FileDlgPathToImages = Dir + QStringLiteral("/");
+    TOpenDialogVo *D = ResourceModuleNeeded()->OpenDialogVo;
+    D->SetFileName(QString());
+    filedlgdriver::OnDialog(*D, [](QFileDialog &W) { filedlgdriver::TypeAndAccept(W, QStringLiteral("pic.png")); });
+    Form().LogoPictureSetClick();
+
+    EXPECT_EQ(EmInfoGetLogoName(), QStringLiteral("pic"));
+    EXPECT_EQ(Form().FMicroscopeInfoProps->GetString(QStringLiteral("EmInfo.Logo.Picture"), {}), QStringLiteral("pic"));
+    ASSERT_EQ(EmInfoLogo.size(), QSize(256, 256));
+    EXPECT_EQ(EmInfoLogo.pixelColor(10, 63), QColor(Qt::white));
+    EXPECT_EQ(EmInfoLogo.pixelColor(10, 64), QColor(Qt::black));
+    EXPECT_EQ(EmInfoLogo.pixelColor(10, 191), QColor(Qt::black));
+    EXPECT_EQ(EmInfoLogo.pixelColor(10, 192), QColor(Qt::white));
+    EXPECT_NE(EmInfoLogo.pixelColor(200, 128), QColor(Qt::black));
+    // Cancelled: the logo stays.
+    filedlgdriver::OnDialog(*D, [](QFileDialog &W) { W.reject(); });
+    Form().LogoPictureSetClick();
+    EXPECT_EQ(EmInfoGetLogoName(), QStringLiteral("pic"));
+    EXPECT_EQ(EmInfoLogo.pixelColor(10, 64), QColor(Qt::black));
+
+    FileDlgPathToImages = SavedPath;
+    if (MadeTmp)
+        ImgBuffDestroy(&TmpImgBuff);
+    EmInfoSetLogoName(QString());
+    EmInfoLogo = QImage();
 }
 
 TEST(ToolsLogo, APictureIsFittedIntoTheWhiteSquare)
