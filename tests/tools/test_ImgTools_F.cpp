@@ -290,6 +290,21 @@ TEST_F(ToolsProps, TheLastInformationItemStaysOn)
          [](TPropEditor &P) { P.SetString(QStringLiteral("EmInfo.Logo.Picture"), QString()); });
     EXPECT_TRUE(EmInfoGetLogoName().isEmpty());
     EXPECT_EQ(EmInfoLogo.pixelColor(10, 10), QColor(Qt::white));
+    // The panel switch follows the current buffer only: asked on for another
+    // buffer's window, it stays off and the row says so.
+    PImgBuffer Mine = WndImgBuff;
+    ActImgBuff = Mine;
+    const bool WasShown = ImgBuffIsActive(Mine);
+    ImgBuffSetTemImgVisible(Mine, false);
+    ActImgBuff = Make(QStringLiteral("CURRENT"), 1, 8, 8);
+    Edit(QStringLiteral("EmInfo.Show"), [](TPropEditor &P) { P.SetBoolean(QStringLiteral("EmInfo.Show"), true); });
+    ActImgBuff = Mine;
+    EXPECT_FALSE(ImgBuffIsActive(Mine));
+    EXPECT_FALSE(Form().FMicroscopeInfoProps->GetBoolean(QStringLiteral("EmInfo.Show"), true));
+    Edit(QStringLiteral("EmInfo.Show"), [](TPropEditor &P) { P.SetBoolean(QStringLiteral("EmInfo.Show"), true); });
+    EXPECT_TRUE(ImgBuffIsActive(Mine));
+    EXPECT_TRUE(Form().FMicroscopeInfoProps->GetBoolean(QStringLiteral("EmInfo.Show"), false));
+    ImgBuffSetTemImgVisible(Mine, WasShown);
     EmInfoSetSettings(Saved);
     EmInfoLogo = QImage();
 }
