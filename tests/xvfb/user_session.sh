@@ -2,7 +2,8 @@
 # The program as a user meets it, on a virtual X display with a plain window
 # manager: started with a plain file path, it shows the image; Brightness &
 # Contrast changes it at once; Tools Properties shows and restyles the scale
-# bar at once; Ctrl+O works from the image window; the image
+# bar at once; a right click on show/hide inactive tools lists the tool types;
+# Ctrl+O works from the image window; the image
 # window closed from its frame and the file opened again shows it again;
 # File > Exit ends the program with exit code 0. Screenshots of each step go
 # to the output folder.
@@ -218,6 +219,25 @@ if TPWIN=$(wait_window '^Tools Properties' 10); then
 else
   shot 10-no-tools-properties
   fail "Image > Tools Properties did not open its window"
+fi
+
+# ---- 2c. a right click on show/hide inactive tools lists the tool types ----
+# The bar is scrolled to its right end, where that button is the second.
+xdotool windowactivate --sync "$IMGWIN" 2>/dev/null
+eval "$(xdotool getwindowgeometry --shell "$IMGWIN")"
+for ((I = 0; I < 20; ++I)); do
+  xdotool mousemove --window "$IMGWIN" $((WIDTH - 9)) 17 click 1
+done
+xdotool mousemove --window "$IMGWIN" $((WIDTH - 145)) 17 click 3
+if VISWIN=$(wait_window '^Tool visibility' 5); then
+  sleep 0.5
+  shot 14-tool-visibility
+  pass "the Tool visibility list opens"
+  xdotool key Escape
+  wait_gone '^Tool visibility' 5 || fail "the Tool visibility list stays after Escape"
+else
+  shot 14-no-tool-visibility
+  fail "a right click on show/hide inactive tools opened nothing"
 fi
 
 # ---- 3. Ctrl+O from the image window ----
