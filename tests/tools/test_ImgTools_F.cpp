@@ -263,6 +263,77 @@ TEST_F(ToolsProps, RowsActAtOnce)
     EXPECT_TRUE(ImgStatusView.ToolInfo);
 }
 
+// Every further row, edited as the user edits it, reaches what it names.
+TEST_F(ToolsProps, EachRowReachesItsSetting)
+{
+    PImgBuffer B = Shown(QStringLiteral("EACH"), 2);
+    ActImgBuff = B;
+    Form();
+    const QString SavedFont = EmInfoGetFontName();
+    const int32_t SavedSize = EmInfoGetFontSize();
+    const TScaleViewProps &S = B->ScaleViewProps;
+    const TToolLegendViewProps &L = B->ToolLegendViewProps;
+    const TMagnifierViewProps &M = B->MagnifierViewProps;
+    enum TKind { Bool, Int, Colour, Choice };
+    struct TRow {
+        const char *Ident;
+        TKind Kind;
+        int64_t Value;
+        std::function<int64_t()> Stored;
+        int64_t Want;
+    };
+    const TRow Rows[] = {
+        {"Scale.Visible", Bool, 1, [&] { return int64_t(S.bIsScaleVis); }, 1},
+        {"Scale.Orientation", Choice, 3, [&] { return int64_t(S.ScaleOrient); }, 3},
+        {"Scale.Style", Choice, 0, [&] { return int64_t(ImgToolGetScaleStyle(B, 1)); }, 0},
+        {"Scale.Width", Int, 7, [&] { return int64_t(ImgToolGetScaleWidth(B, 1)); }, 7},
+        {"Scale.Height", Int, 40, [&] { return int64_t(S.ScaleHeight); }, 40},
+        {"Scale.Font.Size", Int, 20, [&] { return int64_t(ImgToolGet(B, 1, ImgToolFindMetric(B, 1))->FontSize); }, 20},
+        {"Scale.Font.Color", Colour, 0x00FF00, [&] { return int64_t(S.ScaleFontColor); }, 0x00FF00},
+        {"Scale.Background.Color", Colour, 0xFF0000, [&] { return int64_t(S.ScaleBkgrColor); }, 0xFF0000},
+        {"Scale.BarBkgVis", Bool, 0, [&] { return int64_t(S.ScaleBarBkgVis); }, 0},
+        {"Scale.TxtBkgVis", Bool, 0, [&] { return int64_t(S.ScaleTxtBkgVis); }, 0},
+        {"Overlay.Color", Colour, 0xFF00FF, [&] { return int64_t(ImgGetOverlayColor(B, 0)); }, 0xFF00FF},
+        {"View.Filling.OnOff", Bool, 0, [] { return int64_t(BufPxlTranslucentFill); }, 0},
+        {"View.BoundMode", Bool, 0, [&] { return int64_t(B->bIsToolsBound); }, 0},
+        {"Legend.Show", Bool, 0, [&] { return int64_t(L.bIsPaintToolLegend); }, 0},
+        {"Legend.PrmNameVisible", Bool, 0, [&] { return int64_t(L.bIsPaintToolPrmName); }, 0},
+        {"Legend.SizeVisible", Bool, 0, [&] { return int64_t(L.bIsPaintToolLen); }, 0},
+        {"Legend.SumVisible", Bool, 0, [&] { return int64_t(L.bIsPaintToolSum); }, 0},
+        {"Legend.Unit.Visible", Bool, 0, [&] { return int64_t(L.bIsPaintToolLegUns); }, 0},
+        {"Legend.Background.Color", Colour, 0x0000FF, [&] { return int64_t(L.ToolLegendBkgColor); }, 0x0000FF},
+        {"Legend.Transparent", Int, 3, [] { return int64_t(BufPxlLabelTransparency); }, 3},
+        {"Legend.Font.Size", Int, 30, [&] { return int64_t(L.ToolLegendFontSize); }, 30},
+        {"Legend.Font.Color", Colour, 0x808000, [&] { return int64_t(L.ToolLegendFontColor); }, 0x808000},
+        {"Magnifier.Width.Visible", Bool, 0, [&] { return int64_t(M.MagnWidthVis); }, 0},
+        {"Magnifier.Coord.Rect.Visible", Bool, 0, [&] { return int64_t(M.MagnCoordRectVis); }, 0},
+        {"Magnifier.Coord.Cursor.Visible", Bool, 0, [&] { return int64_t(M.MagnCoordCursorVis); }, 0},
+        {"Rulers.Color", Colour, 0x123456, [&] { return int64_t(B->RulerViewProps.RulerColor); }, 0x123456},
+        {"Print.MarkActiveTool", Bool, 1, [&] { return int64_t(L.bIsMarkActTool); }, 1},
+        {"EmInfo.Font.Size", Int, 17, [] { return int64_t(EmInfoGetFontSize()); }, 17},
+        {"ImgStatus.Magn", Bool, 1, [] { return int64_t(ImgStatusView.Magn); }, 1},
+        {"ImgStatus.HV", Bool, 1, [] { return int64_t(ImgStatusView.HighVoltage); }, 1},
+        {"ImgStatus.EnergyLoss", Bool, 1, [] { return int64_t(ImgStatusView.EnergyLoss); }, 1},
+    };
+    for (const TRow &R : Rows) {
+        const QString Id = QLatin1String(R.Ident);
+        Edit(Id, [&](TPropEditor &P) {
+            switch (R.Kind) {
+            case Bool: P.SetBoolean(Id, R.Value != 0); break;
+            case Int: P.SetInteger(Id, int32_t(R.Value)); break;
+            case Colour: P.SetColor(Id, TColor(R.Value)); break;
+            case Choice: P.SetCustomEnumValue(Id, int32_t(R.Value)); break;
+            }
+        });
+        EXPECT_EQ(R.Stored(), R.Want) << R.Ident;
+    }
+    // Bar and text backgrounds are stored as 32-bit Booleans: -1 for on.
+    Edit(QStringLiteral("Scale.BarBkgVis"), [](TPropEditor &P) { P.SetBoolean(QStringLiteral("Scale.BarBkgVis"), true); });
+    EXPECT_EQ(S.ScaleBarBkgVis, -1);
+    EmInfoSetFontName(SavedFont);
+    EmInfoSetFontSize(SavedSize);
+}
+
 TEST_F(ToolsProps, TheLastInformationItemStaysOn)
 {
     Shown(QStringLiteral("EMINFO"));
