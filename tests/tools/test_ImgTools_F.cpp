@@ -39,6 +39,7 @@ protected:
         FillT = BufPxlFillTransparency;
         LabelT = BufPxlLabelTransparency;
         Status = ImgStatusView;
+        Bound = DefToolsBound;
     }
     void TearDown() override
     {
@@ -49,6 +50,7 @@ protected:
         BufPxlFillTransparency = FillT;
         BufPxlLabelTransparency = LabelT;
         ImgStatusView = Status;
+        DefToolsBound = Bound;
         ImgWndFixture::TearDown();
     }
     // Count images with windows, each with a Metric tool; the first window
@@ -95,7 +97,7 @@ protected:
     }
 
     PImgBuffer SavedWnd = nullptr;
-    bool Fill = false, Thick = false;
+    bool Fill = false, Thick = false, Bound = true;
     int32_t FillT = 0, LabelT = 0;
     TImgStatusView Status;
 };
@@ -198,6 +200,28 @@ TEST_F(ToolsProps, BuffersWithoutImagesGiveFallbacks)
     EXPECT_EQ(Form().GridOf(QStringLiteral("Print.ToolMode"))->GetCustomEnumInd(QStringLiteral("Print.ToolMode"), 9),
               0);
     EXPECT_FALSE(Form().GridOf(QStringLiteral("Rulers.Visible"))->GetBoolean(QStringLiteral("Rulers.Visible"), true));
+}
+
+// Before any window holds an image (or after its images were freed), every
+// row may still be edited: nothing changes and nothing fails.
+TEST_F(ToolsProps, RowsWithoutAnImageChangeNothing)
+{
+    tImgBuff Empty;
+    WndImgBuff = &Empty;
+    TImgToolsForm &F = Form();
+    const tImgBuff Before = Empty;
+    for (TPropEditor *P : {F.FScaleProps.get(), F.FOverlayProps.get(), F.FViewProps.get(), F.FLegendProps.get(),
+                           F.FMagnifierProps.get(), F.FRulersProps.get(), F.FPrintProps.get(),
+                           F.FMicroscopeInfoProps.get()})
+        for (int32_t I = 0; I < P->VarList().Count(); ++I)
+            if (const PVariable V = P->VarList().Get(I); V && !V->GetIdent().startsWith(QLatin1String("EmInfo.")))
+                F.AfterValueChange(V);
+    EXPECT_EQ(Empty.ScaleViewProps.ScaleColor, Before.ScaleViewProps.ScaleColor);
+    EXPECT_EQ(Empty.ScaleViewProps.bIsScaleVis, Before.ScaleViewProps.bIsScaleVis);
+    EXPECT_EQ(Empty.ToolLegendViewProps.ToolLegendFontSize, Before.ToolLegendViewProps.ToolLegendFontSize);
+    EXPECT_EQ(Empty.ToolLegendViewProps.bIsPaintToolLegend, Before.ToolLegendViewProps.bIsPaintToolLegend);
+    EXPECT_EQ(Empty.RulerViewProps.RulerVisible, Before.RulerViewProps.RulerVisible);
+    EXPECT_EQ(Empty.bIsToolsBound, Before.bIsToolsBound);
 }
 
 TEST_F(ToolsProps, FormLayoutAndPages)
