@@ -51,6 +51,7 @@ int FuzzToolKinds(const uint8_t *Data, size_t Size);
 int FuzzSpcHeader(const uint8_t *Data, size_t Size);
 int FuzzSpcMath(const uint8_t *Data, size_t Size);
 int FuzzMagnTable(const uint8_t *Data, size_t Size);
+int FuzzMeasureTool(const uint8_t *Data, size_t Size);
 int FuzzGraphViewer(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];

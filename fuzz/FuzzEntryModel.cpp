@@ -535,6 +535,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"spc_math", FuzzSpcMath},
     {"magn_table", FuzzMagnTable},
     {"graph_viewer", FuzzGraphViewer},
+    {"measure_tool", FuzzMeasureTool},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

@@ -18,6 +18,7 @@
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/ImgCalibr_L.h"
 #include "measure/ImgCalibr_U.h"
+#include "measure/Measuring_U.h"
 #include "platform/FormatSettings.h"
 #include "render/DrawImg_L.h"
 #include "services/EventProc_L.h"
@@ -360,6 +361,15 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
     case EvtCmdCloseContrast:
         if (BCFormIsShowing())
             BCCloseForm();
+        return true;
+    case EvtCmdShowMeasurement:
+        MeasureShowForm();
+        if (I >= 0 && I <= ttWaterMark && MainLiveBuff(EvtBufPrm(ActImgBuff))) {
+            const int32_t A = ImgBuffGetActive(ActImgBuff);
+            if (ImgIndexValid(ActImgBuff, A))
+                ImgToolSetCurrType(ActImgBuff, A, I, -1);
+        }
+        MeasureUpdateActive();
         return true;
     case EvtCmdShowCalibration:
         CalibrShowForm(MagnTable, (I & 1) != 0, P3);

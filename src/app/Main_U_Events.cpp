@@ -17,6 +17,7 @@
 #include "imagewindow/ImgWndSwitches_U.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/ImgCalibr_U.h"
+#include "measure/Measuring_U.h"
 #include "platform/Messages.h"
 #include "services/EventProc_L.h"
 #include "services/Msg_L.h"
@@ -232,6 +233,7 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         break;
     }
     case EvtBufImgActivated:
+        MeasureUpdateSummary(false);
         if (SameName(B, ActImgBuff))
             EvtPostWnd(B, EvtWndToolsKeyed, ImgBuffGetActive(ActImgBuff));
         ImgSetHistDefined(B, I, false);
@@ -305,6 +307,12 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             tInfoTool Info;
             ImgToolGetInfo(B, I, P3, B->ContrastMode == 9, Info);
             ImgToolSetInfo(B, I, Info);
+            MeasureUpdateActive();
+            const bool Selected = ImgBuffCountSelected(B, 0) > 0;
+            if (P3 == -1 || P4 != 0 || Selected)
+                MeasureUpdateSummary(P4 != 0 || Selected);
+            else
+                MeasureUpdateToolRow(B, I, P3);
         }
         break;
     case EvtBufImgValuesChanged:
@@ -411,6 +419,7 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtBufMetricUnitSpread:
         for (int32_t J = 0; J < ImgBuffGetCount(B); ++J)
             ImgSlot(B, J).DataHdrImg.UnitX = DefMetricUnit;
+        MeasureSetMetricUnit(P3);
         if (ImgIndexValid(B, I)) {
             EvtPostBuf(B, EvtBufToolChanging, I, -1, P4);
             EvtPostBuf(B, EvtBufToolChanged, I);
@@ -421,6 +430,9 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             for (int32_t J = 0; J < ImgBuffGetCount(B); ++J)
                 EvtPostWnd(B, EvtWndRedrawOverlay, J);
         EvtPostBuf(B, EvtBufToolsChanged, I);
+        break;
+    case EvtBufAngleUnitChanged:
+        MeasureSetAngleUnit(P3);
         break;
     case EvtBufShowWindow:
         ImgWndShow(B, I, true);
@@ -461,6 +473,7 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             ImgSetSelected(B, I, true);
             B->RepaintHistog = 1;
         }
+        MeasureUpdateSummary(true);
         EvtPostBuf(B, EvtBufToolsChanged, I);
         EvtPostBuf(B, EvtBufImgDataChanged, I);
         EvtPostBuf(B, EvtBufHistRefresh, I);
@@ -601,6 +614,13 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             ImgWndSyncToolButtonsHook(B, I);
         EvtPostBuf(B, EvtBufImgDataChanged, I);
         EvtPostBuf(B, EvtBufToolsChanged, I);
+        MeasureUpdateSummary(false);
+        MeasureUpdateActive();
+        break;
+    case EvtWndToolRemoving:
+        // The tool goes now; its id still names its summary row.
+        if (nPrm3 != -1)
+            MeasureDeleteToolRowByUID(B, I, uint32_t(nPrm3));
         break;
     default:
         break;

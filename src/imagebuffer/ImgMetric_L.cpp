@@ -180,28 +180,61 @@ double ImgMetricDistanceF(PImgBuffer Buff, int32_t Index, const TPoint &P1, cons
     return std::sqrt(Dx * Dx + Dy * Dy);
 }
 
-double ImgMetricToPixelX(PImgBuffer Buff, int32_t Index, double Value, int32_t Unit,
-                         double PixelSize)
+namespace {
+// The inverse of AxisToMetric: the distance from the origin in pixels.
+double MetricToAxis(PImgBuffer Buff, int32_t Index, double Value, int64_t Bin, int32_t Extent,
+                    double PixelSize, double F)
+{
+    const double B = double(Bin);
+    if (ImgIsFFT(Buff, Index)) {
+        if (FFTQuantization == 0)
+            return Value * Extent * B * PixelSize * F;
+    } else if (ImgHasCenterFlag(Buff, Index)) {
+        return MathSafeMul(MathSafeDiv(MathSafeDiv(PixelSize, B), Value), F);
+    }
+    return MathSafeDiv(MathSafeDiv(MathSafeDiv(Value, B), PixelSize), F);
+}
+} // namespace
+
+namespace {
+double MetricToPixel(PImgBuffer Buff, int32_t Index, double Value, int32_t Unit, double PixelSize, bool Vert)
 {
     const tImg &S = ImgSlot(Buff, Index);
     const TDataHdrImg &D = S.DataHdrImg;
+    const int32_t Origin = Vert ? D.OriginDY : D.OriginDX;
     Unit = ResolveUnit(Unit);
     if (Unit == 0)
-        return std::nearbyint(Value + D.OriginDX);
+        return std::nearbyint(Value + Origin);
     if (PixelSize < 0)
-        PixelSize = ImgGetPixelSizeX(Buff, Index);
-    const double F = ClampedFactor(Unit);
-    const double B = double(Binning(D.HorzGrpImg));
-    if (ImgIsFFT(Buff, Index)) {
-        if (FFTQuantization == 0) {
-            int32_t W = 0, H = 0;
-            PixelArraySize(S, W, H);
-            return Value * W * B * PixelSize * F + D.OriginDX;
-        }
-    } else if (ImgHasCenterFlag(Buff, Index)) {
-        return MathSafeMul(MathSafeDiv(MathSafeDiv(PixelSize, B), Value), F) + D.OriginDX;
-    }
-    return MathSafeDiv(MathSafeDiv(MathSafeDiv(Value, B), PixelSize), F) + D.OriginDX;
+        PixelSize = Vert ? ImgGetPixelSizeY(Buff, Index) : ImgGetPixelSizeX(Buff, Index);
+    int32_t W = 0, H = 0;
+    PixelArraySize(S, W, H);
+    return MetricToAxis(Buff, Index, Value, Binning(Vert ? D.VertGrpImg : D.HorzGrpImg), Vert ? H : W, PixelSize,
+                        ClampedFactor(Unit)) +
+           Origin;
+}
+} // namespace
+
+double ImgMetricToPixelX(PImgBuffer Buff, int32_t Index, double Value, int32_t Unit,
+                         double PixelSize)
+{
+    return MetricToPixel(Buff, Index, Value, Unit, PixelSize, false);
+}
+
+double ImgMetricToPixelY(PImgBuffer Buff, int32_t Index, double Value, int32_t Unit,
+                         double PixelSize)
+{
+    return MetricToPixel(Buff, Index, Value, Unit, PixelSize, true);
+}
+
+int32_t ImgGetOriginX(PImgBuffer Buff, int32_t Index)
+{
+    return ImgSlot(Buff, Index).DataHdrImg.OriginDX;
+}
+
+int32_t ImgGetOriginY(PImgBuffer Buff, int32_t Index)
+{
+    return ImgSlot(Buff, Index).DataHdrImg.OriginDY;
 }
 
 bool ImgCalibrFromLength(PImgBuffer Buff, int32_t Index, int32_t Unit, double Length,

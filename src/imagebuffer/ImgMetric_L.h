@@ -51,6 +51,12 @@ double ImgMetricDistanceF(PImgBuffer Buff, int32_t Index, const TPoint &P1, cons
 // gives the origin.
 double ImgMetricToPixelX(PImgBuffer Buff, int32_t Index, double Value, int32_t Unit,
                          double PixelSize);
+// The same for y, the inverse of ImgPixelToMetricYF.
+double ImgMetricToPixelY(PImgBuffer Buff, int32_t Index, double Value, int32_t Unit,
+                         double PixelSize);
+// The pixel the coordinates count from.
+int32_t ImgGetOriginX(PImgBuffer Buff, int32_t Index);
+int32_t ImgGetOriginY(PImgBuffer Buff, int32_t Index);
 
 // Pixel sizes (mm per pixel) that make the line P1-P2 Length long in Unit
 // (1..4, or -1). False, with both sizes 1, for unit 0, a code outside the

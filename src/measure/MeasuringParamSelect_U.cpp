@@ -29,13 +29,6 @@ constexpr double MeasureNoValue = std::numeric_limits<double>::quiet_NaN();
 
 using TMeasureValues = std::vector<std::pair<const char *, QVariant>>;
 
-// The node colours of a Color Grid, in the order of its columns.
-constexpr uint32_t MeasureNodeColors[9] = {0xFFFFFF, 0x00FFFF, 0x00FF00, 0x0000FF, 0xFF0000,
-                                           0xFF00FF, 0xFFFF00, 0x00807F, 0x807F00};
-constexpr const char *MeasureNodeKeys[9] = {"<$White$>", "<$Yellow$>", "<$Lime$>",
-                                            "<$Red$>",   "<$Blue$>",   "<$Fuchsia$>",
-                                            "<$Aqua$>",  "<$Yellow-red$>", "<$Lime-aqua$>"};
-
 int32_t MeasureColorGridCount(PImgBuffer B, int32_t I, int32_t Tool, uint32_t Color)
 {
     const PToolImg T = ImgToolGet(B, I, Tool);
@@ -148,17 +141,6 @@ TMeasureValues MeasureTypeValues(PImgBuffer B, int32_t I, int32_t Type, int32_t 
     }
 }
 
-bool MeasureTypeHasStat(int32_t T)
-{
-    switch (T) {
-    case ttLine: case ttRectangle: case ttStripe: case ttPolygon: case ttDblCircle:
-    case ttLineStripe: case ttCircle: case ttSector: case ttEllipse: case ttPolyline:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool MeasureTypeAllParams(int32_t T)
 {
     return T == ttCursor || T == ttMarker || T == ttBlob || T == ttGrid || T == ttColorGrid;
@@ -189,6 +171,17 @@ void MeasurePut(TMeasureRow &Row, int32_t &Column, const QString &Key, const TMe
         S.dStatArr[C].back() = V->toDouble();
 }
 } // namespace
+
+bool MeasureTypeHasRegion(int32_t T)
+{
+    switch (T) {
+    case ttLine: case ttRectangle: case ttStripe: case ttPolygon: case ttDblCircle:
+    case ttLineStripe: case ttCircle: case ttSector: case ttEllipse: case ttPolyline:
+        return true;
+    default:
+        return false;
+    }
+}
 
 double MeasureRoundTo(double X, int32_t D)
 {
@@ -226,7 +219,7 @@ bool MeasureToolRegion(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t
                        const tInfoTool &In, bool Summary, TStatPrmImg &S)
 {
     StatPrmImgClear(S);
-    if (!MeasureTypeHasStat(ToolType) || !ImgIndexValid(Buff, Index))
+    if (!MeasureTypeHasRegion(ToolType) || !ImgIndexValid(Buff, Index))
         return false;
     const int32_t Src = ImgGetDataHandle(Buff, Index);
     const TArrSession Session(Src, ArrSessionRead);
@@ -308,7 +301,7 @@ void MeasureToolValues(PImgBuffer Buff, int32_t Index, TMeasureRow &Row, const T
         for (auto &C : MeasureStatTable.dStatArr)
             C.push_back(MeasureNoValue);
 
-    const bool Stat = MeasureTypeHasStat(ToolType);
+    const bool Stat = MeasureTypeHasRegion(ToolType);
     if (!Stat && !MeasureTypeAllParams(ToolType))
         return;
     TMeasureValues Values = MeasureTypeValues(Buff, Index, ToolType, Tool, Info);
@@ -329,11 +322,12 @@ void MeasureToolValues(PImgBuffer Buff, int32_t Index, TMeasureRow &Row, const T
         MeasureStatValues(Buff, Index, Row, TypeRec, ToolType, Tool, Column, WithStat);
 }
 
-void MeasureStatValues(PImgBuffer Buff, int32_t Index, TMeasureRow &Row, const TToolTypeRec &TypeRec,
-                       int32_t ToolType, int32_t Tool, int32_t Column, bool WithStat)
+void MeasureRegionStatRounded(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Tool,
+                              std::array<double, 7> &Out)
 {
     tInfoTool Info;
     ImgToolGetInfo(Buff, Index, Tool, false, Info);
+    const TArrSession Session(ImgGetDataHandle(Buff, Index), ArrSessionRead);
     double Min = 0, Max = 0, Mean = 0;
     ImgGetMinMaxMean(Buff, Index, Min, Max, Mean);
     if (std::fabs(Max - Min) < 1.5e-45) {
@@ -346,15 +340,23 @@ void MeasureStatValues(PImgBuffer Buff, int32_t Index, TMeasureRow &Row, const T
     TStatPrmImg S;
     MeasureToolRegion(Buff, Index, ToolType, Tool, Info, true, S);
     MeasureCalibrateStat(Buff, Index, S);
-    const TMeasureValues Values = {
-        {"<$Min$>", MeasureRound(S.Min)},
-        {"<$Max$>", MeasureRound(S.Max)},
-        {"<$Mean$>", MeasureRound(S.Mean)},
-        {"<$Sum$>", MeasureRound(S.Sum)},
-        {"<$RMS$>", MeasureRound(S.Rms)},
-        {"<$Area Quota$>", MeasureRound(MeasureAreaQuota(Buff, Index, Info.ToolArea))},
-        {"<$Sum Quota$>", MeasureRound(100 * MathSafeDiv(S.Sum, ImageSum))},
-    };
+    Out = {MeasureRound(S.Min),
+           MeasureRound(S.Max),
+           MeasureRound(S.Mean),
+           MeasureRound(S.Sum),
+           MeasureRound(S.Rms),
+           MeasureRound(MeasureAreaQuota(Buff, Index, Info.ToolArea)),
+           MeasureRound(100 * MathSafeDiv(S.Sum, ImageSum))};
+}
+
+void MeasureStatValues(PImgBuffer Buff, int32_t Index, TMeasureRow &Row, const TToolTypeRec &TypeRec,
+                       int32_t ToolType, int32_t Tool, int32_t Column, bool WithStat)
+{
+    std::array<double, 7> S{};
+    MeasureRegionStatRounded(Buff, Index, ToolType, Tool, S);
+    TMeasureValues Values;
+    for (size_t k = 0; k < S.size(); ++k)
+        Values.emplace_back(MeasureStatKeys[k], S[k]);
     const int32_t Count = int32_t(TypeRec.Param.size());
     for (int32_t p = std::max(0, Count - 7); p < Count; ++p) {
         const TParam &P = TypeRec.Param[size_t(p)];

@@ -9,6 +9,7 @@
 #include "measure/MeasureParams_L.h"
 #include "measure/Measuring_H.h"
 
+#include <array>
 #include <cstdint>
 
 // Half away from zero to D decimals; MeasureRound uses DigitsPrecision.
@@ -37,6 +38,12 @@ double MeasureAreaQuota(PImgBuffer Buff, int32_t Index, double ToolArea);
 // table gets one more entry per column, holding the numeric values.
 void MeasureToolValues(PImgBuffer Buff, int32_t Index, TMeasureRow &Row, const TToolTypeRec &TypeRec,
                        int32_t ToolType, int32_t Tool, bool WithStat);
+// The region statistics of the reports and the Summary page: Min, Max, Mean,
+// Sum, RMS, Area Quota and Sum Quota, intensity calibrated and rounded.
+inline constexpr std::array<const char *, 7> MeasureStatKeys = {
+    "<$Min$>", "<$Max$>", "<$Mean$>", "<$Sum$>", "<$RMS$>", "<$Area Quota$>", "<$Sum Quota$>"};
+void MeasureRegionStatRounded(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Tool,
+                              std::array<double, 7> &Out);
 // The seven region-statistics columns, the last of TypeRec, from Column on.
 void MeasureStatValues(PImgBuffer Buff, int32_t Index, TMeasureRow &Row, const TToolTypeRec &TypeRec,
                        int32_t ToolType, int32_t Tool, int32_t Column, bool WithStat);
@@ -66,4 +73,12 @@ bool MeasureBuildTextTable(PImgBuffer Buff, TStrGridTable &Table);
 // text window, 5 the printer.
 void MeasureExportToTarget(PImgBuffer Buff, int32_t Target);
 void MeasureExportExcel(PImgBuffer Buff);
+// The spreadsheet application a report writes into: the held one when it is
+// visible, a fresh hidden one in place of a hidden one, else a running one
+// attached (kept hidden, or with OwnWhenAttached a visible one of our own
+// started), else a new hidden one. False when none can be had.
+bool MeasureExcelAcquire(bool OwnWhenAttached);
+// The tool types that cover pixels: Line, Rectangle, Stripe, Polygon, Double
+// Circle, LineStripe, Circle, Sector, Ellipse, Polyline.
+bool MeasureTypeHasRegion(int32_t ToolType);
 void MeasureExportText(PImgBuffer Buff, int32_t Target);

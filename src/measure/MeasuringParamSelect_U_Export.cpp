@@ -92,18 +92,8 @@ QString CellText(const QVariant &V)
 
 void ExcelReport(PImgBuffer B)
 {
-    bool Visible = false;
-    if (ExcelGetVisible(Visible)) {
-        if (!Visible) {
-            ExcelQuit();
-            if (!ExcelStart(false))
-                return;
-        }
-    } else if (ExcelConnect()) {
-        ExcelSetVisible(false);
-    } else if (!ExcelStart(false)) {
+    if (!MeasureExcelAcquire(false))
         return;
-    }
     if (ExcelGetWorkbookCount() == 0)
         ExcelOpenOrCreateWorkbook(QString(), QString());
     if (ExcelGetSheetCount() == 0)
@@ -308,4 +298,22 @@ void MeasureExportToTarget(PImgBuffer Buff, int32_t Target)
         MeasureExportExcel(Buff);
     else if (Target >= 1 && Target <= 5)
         MeasureExportText(Buff, Target);
+}
+
+bool MeasureExcelAcquire(bool OwnWhenAttached)
+{
+    bool Visible = false;
+    if (ExcelGetVisible(Visible)) {
+        if (Visible)
+            return true;
+        ExcelQuit();
+        return ExcelStart(false);
+    }
+    if (ExcelConnect()) {
+        if (OwnWhenAttached)
+            return ExcelStart(true);
+        ExcelSetVisible(false);
+        return true;
+    }
+    return ExcelStart(false);
 }

@@ -3,6 +3,7 @@
 // statistics of a report, the colour summary and one row of values.
 #include <QtCore/QString>
 #include <QtCore/QVariant>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,14 @@ struct TStatByColor {
 // One report row: column 1 is element 0. Values are texts, integers or
 // doubles; an empty text is an empty cell.
 using TMeasureRow = std::vector<QVariant>;
+
+// The node colours of a Color Grid (0x00BBGGRR) and their parameter keys,
+// in the order of the columns and rows.
+inline constexpr std::array<uint32_t, 9> MeasureNodeColors = {0xFFFFFF, 0x00FFFF, 0x00FF00, 0x0000FF, 0xFF0000,
+                                                              0xFF00FF, 0xFFFF00, 0x00807F, 0x807F00};
+inline constexpr std::array<const char *, 9> MeasureNodeKeys = {
+    "<$White$>", "<$Yellow$>", "<$Lime$>", "<$Red$>", "<$Blue$>",
+    "<$Fuchsia$>", "<$Aqua$>", "<$Yellow-red$>", "<$Lime-aqua$>"};
 
 extern TImgArrTable MeasureImgTable;
 extern TStatTable MeasureStatTable;

@@ -101,6 +101,12 @@ enum : int32_t {
     GlyphSettingsHide = 3,
     GlyphCfgStore = 4,
     GlyphDatabase = 5,
+    GlyphPrint = 31,
+    GlyphCopy = 36,
+    GlyphSpreadsheet = 51,
+    GlyphWordProcessor = 52,
+    GlyphWordPad = 53,
+    GlyphTextEditor = 54,
 };
 enum : int32_t {
     GlyphWndInfo = 0,

@@ -1,0 +1,226 @@
+// The summary rows: one per tool of the report images, its values as texts,
+// computed when the tool changed and copied by the Summary page.
+#include "measure/Measuring_U.h"
+
+#include "core/Array_L.h"
+#include "core/MatFun_L.h"
+#include "core/Metric_H.h"
+#include "core/ProgOptions_H.h"
+#include "core/String_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgRange_L.h"
+#include "measure/MeasuringParamSelect_U.h"
+#include "tools/ImgTool_L.h"
+
+#include <cmath>
+
+std::vector<TMeasureDataTool> MeasureRowList;
+
+namespace {
+int64_t g_gatherSeq = 0;
+
+QString T(double V)
+{
+    return StrFloatToText(V, FloatPrecision, DigitsPrecision, true);
+}
+
+bool AreaType(int32_t Type)
+{
+    switch (Type) {
+    case ttRectangle: case ttStripe: case ttPolygon: case ttDblCircle: case ttLineStripe:
+    case ttCircle: case ttSector: case ttEllipse: case ttGrid:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SetText(TMeasureDataTool &R, const QString &Key, const QString &Text)
+{
+    for (auto &KV : R.Texts)
+        if (KV.first == Key) {
+            KV.second = Text;
+            return;
+        }
+    R.Texts.emplace_back(Key, Text);
+}
+} // namespace
+
+QString TMeasureDataTool::Text(const QString &Key) const
+{
+    for (const auto &KV : Texts)
+        if (KV.first == Key)
+            return KV.second;
+    return {};
+}
+
+void MeasureClearRow(TMeasureDataTool &Row)
+{
+    Row = TMeasureDataTool{};
+}
+
+bool MeasureRowIndexValid(int32_t Pos)
+{
+    return Pos >= 0 && size_t(Pos) < MeasureRowList.size();
+}
+
+int32_t MeasureFindRow(PImgBuffer Buff, int32_t Img, int32_t Uid)
+{
+    for (size_t i = 0; i < MeasureRowList.size(); ++i) {
+        const TMeasureDataTool &R = MeasureRowList[i];
+        if (R.Buff == Buff && R.nImg == Img && R.nGUIDTool == Uid)
+            return int32_t(i);
+    }
+    return -1;
+}
+
+int32_t MeasureRowItemIndex(PImgBuffer Buff, int32_t Img, int32_t Uid)
+{
+    int32_t Item = 0;
+    for (const TMeasureDataTool &R : MeasureRowList) {
+        if (R.Buff == Buff && R.nImg == Img && R.nGUIDTool == Uid)
+            return R.bVisTool ? Item : -1;
+        Item += R.bVisTool;
+    }
+    return -1;
+}
+
+int32_t MeasureCountVisibleRows()
+{
+    return int32_t(std::count_if(MeasureRowList.begin(), MeasureRowList.end(),
+                                 [](const TMeasureDataTool &R) { return R.bVisTool; }));
+}
+
+int32_t MeasureCountPendingRows()
+{
+    return int32_t(std::count_if(MeasureRowList.begin(), MeasureRowList.end(),
+                                 [](const TMeasureDataTool &R) { return R.bVisTool && R.bNeedUpdate; }));
+}
+
+int32_t MeasureAddToolRow(PImgBuffer Buff, int32_t Img, int32_t Tool, bool NeedUpdate)
+{
+    const uint32_t U = ImgToolGetUID(Buff, Img, Tool);
+    if (U == 0 || U > uint32_t(INT32_MAX))
+        return -1;
+    const int32_t Uid = int32_t(U);
+    const int32_t Handle = ImgGetDataHandle(Buff, Img);
+    int32_t Pos = MeasureFindRow(Buff, Img, Uid);
+    if (Pos < 0) {
+        TMeasureDataTool R;
+        R.Buff = Buff;
+        R.nImg = Img;
+        R.nGUIDTool = Uid;
+        R.hImg = Handle;
+        R.bVisTool = ImgToolGetVisible(Buff, Img, Tool);
+        R.bNeedUpdate = true;
+        R.nToolType = ImgToolGetType(Buff, Img, Tool);
+        MeasureRowList.push_back(std::move(R));
+        Pos = int32_t(MeasureRowList.size()) - 1;
+    } else {
+        TMeasureDataTool &R = MeasureRowList[size_t(Pos)];
+        R.bVisTool = ImgToolGetVisible(Buff, Img, Tool);
+        // Another image in this place (an exchange) brings its own tools.
+        R.bNeedUpdate = R.bNeedUpdate || NeedUpdate || R.hImg != Handle;
+        R.hImg = Handle;
+        R.nToolType = ImgToolGetType(Buff, Img, Tool);
+    }
+    MeasureRowList[size_t(Pos)].nOrder = ++g_gatherSeq;
+    MeasureFillRow(Buff, Img, Tool);
+    return Pos;
+}
+
+void MeasureMarkToolRow(PImgBuffer Buff, int32_t Img, int32_t Tool)
+{
+    const uint32_t U = ImgToolGetUID(Buff, Img, Tool);
+    const int32_t Pos = U == 0 || U > uint32_t(INT32_MAX) ? -1 : MeasureFindRow(Buff, Img, int32_t(U));
+    if (Pos >= 0)
+        MeasureRowList[size_t(Pos)].bNeedUpdate = true;
+}
+
+void MeasureMarkAllRows()
+{
+    for (TMeasureDataTool &R : MeasureRowList)
+        R.bNeedUpdate = true;
+}
+
+void MeasureAddImageRows(PImgBuffer Buff, int32_t Img, bool NeedUpdate)
+{
+    if (!ImgIndexValid(Buff, Img))
+        return;
+    for (int32_t Type = 0; Type <= ttWaterMark; ++Type) {
+        if (!Buff->VisBtnToolsWnd[size_t(Type)])
+            continue;
+        int32_t Tool = -1;
+        while (ImgToolFindNext(Buff, Img, Type, -1, Tool))
+            if (ImgToolGetVisible(Buff, Img, Tool))
+                MeasureAddToolRow(Buff, Img, Tool, NeedUpdate);
+    }
+}
+
+bool MeasureDeleteRowAt(int32_t Pos)
+{
+    if (!MeasureRowIndexValid(Pos))
+        return false;
+    MeasureRowList.erase(MeasureRowList.begin() + Pos);
+    return true;
+}
+
+void MeasureFillRow(PImgBuffer Buff, int32_t Img, int32_t Tool)
+{
+    const uint32_t U = ImgToolGetUID(Buff, Img, Tool);
+    const int32_t Pos = U == 0 || U > uint32_t(INT32_MAX) ? -1 : MeasureFindRow(Buff, Img, int32_t(U));
+    if (Pos < 0 || !MeasureRowList[size_t(Pos)].bNeedUpdate)
+        return;
+    const int32_t Type = ImgToolGetType(Buff, Img, Tool);
+    const TArrSession Session(ImgGetDataHandle(Buff, Img), ArrSessionRead);
+    TMeasureDataTool &R = MeasureRowList[size_t(Pos)];
+    R.bVisTool = true;
+    R.Texts.clear();
+    R.nToolType = Type;
+    int32_t Ordinal = 0;
+    ImgToolGetOrdinal(Buff, Img, Tool, Ordinal);
+    SetText(R, QStringLiteral("<$Image$>"), ImgGetName(Buff, Img));
+    SetText(R, QStringLiteral("<$Tool$>"), ImgToolTypeName(Type));
+    SetText(R, QStringLiteral("<$N$>"), QString::number(Ordinal + 1));
+    if (const PToolImg P = ImgToolGet(Buff, Img, Tool))
+        R.clToolColor = P->Color;
+    tInfoTool Info;
+    ImgToolGetInfo(Buff, Img, Tool, true, Info);
+    R.dArea = AreaType(Type) ? Info.ToolArea : 0;
+    for (const auto &[Key, Value] : MeasureSummaryKeyValues(Buff, Img, Type, Tool, Info)) {
+        const QMetaType::Type Kind = QMetaType::Type(Value.typeId());
+        SetText(R, QLatin1String(Key),
+                Kind == QMetaType::Double ? T(Value.toDouble())
+                : Kind == QMetaType::Int  ? QString::number(Value.toInt())
+                                          : Value.toString());
+    }
+    if (MeasureTypeHasRegion(Type)) {
+        double Min = 0, Max = 0, Mean = 0, Sum = 0, Rms = 0, AreaQuota = 0, SumQuota = 0;
+        MeasureToolRegionStat(Buff, Img, Type, Tool, Min, Max, Mean, Sum, Rms, AreaQuota, SumQuota);
+        SetText(R, QStringLiteral("<$Min$>"), StrFloatToText(Min, FloatPrecision, 0, true));
+        SetText(R, QStringLiteral("<$Max$>"), StrFloatToText(Max, FloatPrecision, 0, true));
+        SetText(R, QStringLiteral("<$Mean$>"), T(Mean));
+        SetText(R, QStringLiteral("<$Sum$>"), StrFloatToShortText(Sum, 0));
+        SetText(R, QStringLiteral("<$RMS$>"), T(Rms));
+        SetText(R, QStringLiteral("<$Area Quota$>"), T(AreaQuota));
+        SetText(R, QStringLiteral("<$Sum Quota$>"), T(SumQuota));
+    }
+    R.bNeedUpdate = false;
+}
+
+void MeasureToolRegionStat(PImgBuffer Buff, int32_t Img, int32_t ToolType, int32_t Tool, double &Min,
+                           double &Max, double &Mean, double &Sum, double &Rms, double &AreaQuota,
+                           double &SumQuota)
+{
+    if (Buff != ActImgBuff || !ImgIndexValid(Buff, Img))
+        return;
+    std::array<double, 7> S{};
+    MeasureRegionStatRounded(Buff, Img, ToolType, Tool, S);
+    Min = S[0];
+    Max = S[1];
+    Mean = S[2];
+    Sum = S[3];
+    Rms = S[4];
+    AreaQuota = S[5];
+    SumQuota = S[6];
+}

@@ -1,0 +1,287 @@
+// The Measurement window offscreen: the main window's command shows it with
+// the active Line's rows, typed values move the Line, the Statistics group
+// counts the pixels when it is opened, and the Summary page lists the tools of
+// the selected images.
+#include "EventRecorder.h"
+#include "PythonRun.h"
+#include "TestBuffers.h"
+
+#include "app/Main_U.h"
+#include "core/Array_L.h"
+#include "core/Events_H.h"
+#include "core/Metric_H.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgMetric_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "measure/MeasureParams_L.h"
+#include "measure/Measuring_F.h"
+#include "platform/Messages.h"
+#include "print/Spreadsheet_L.h"
+#include "services/PropEditor.h"
+#include "services/Service_L_Ctrl.h"
+#include "services/VarEditBox.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtGui/QClipboard>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace testutil;
+
+namespace {
+
+void Pump()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+class MeasuringWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Events.Attach();
+        SavedUnit = DefMetricUnit;
+        SavedBuff = ActImgBuff;
+        SavedByColor = MeasureParams.bSummaryByColor;
+        B = Buffers.New(QStringLiteral("MEAS"), 3, 100, 80, itWord);
+        ActImgBuff = B;
+        B->VisBtnToolsWnd.fill(true);
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t H = ImgGetDataHandle(B, i);
+            TArrSession S(H, ArrSessionWrite);
+            auto *P = static_cast<uint16_t *>(ArrGetData(H));
+            for (int32_t k = 0; k < 100 * 80; ++k)
+                P[k] = uint16_t(i + 2);
+        }
+        // 1 nm per pixel.
+        DefMetricUnit = 3;
+        for (int32_t i = 0; i < 3; ++i) {
+            ImgSetUnitX(B, i, 3);
+            ImgSetPixelSizeX(B, i, 1e-6);
+            ImgSetPixelSizeY(B, i, 1e-6);
+        }
+        Line = Tool(0, ttLine, {{10, 10}, {13, 14}});
+    }
+    void TearDown() override
+    {
+        MeasuringFormDone();
+        MeasureRowList.clear();
+        DefMetricUnit = SavedUnit;
+        ActImgBuff = SavedBuff;
+        MeasureParams.bSummaryByColor = SavedByColor;
+        Events.Delivered();
+    }
+
+    int32_t Tool(int32_t Img, int32_t Type, std::initializer_list<TDoublePoint> Points)
+    {
+        const int32_t T = ImgToolCreate(B, Img, Type, -1);
+        int32_t k = 0;
+        for (const TDoublePoint &P : Points)
+            ImgToolSetDblPoint(B, Img, T, k++, P.X, P.Y);
+        ImgSlot(B, Img).OprHdrImg.CurrTypeTool = Type;
+        ImgToolActivate(B, Img, T);
+        ImgToolSetVisible(B, Img, T, true);
+        return T;
+    }
+    TMeasuringForm &Show()
+    {
+        EXPECT_TRUE(MainCommand(EvtCmdShowMeasurement, EvtBufPrm(B), ttLine, -1, 0, 0, 0, 0));
+        Pump();
+        EXPECT_TRUE(MeasuringForm && MeasuringForm->isVisible());
+        return *MeasuringForm;
+    }
+    QTableWidget *G() const { return MeasuringForm->Grid()->Grid(); }
+    int32_t RowOf(const QString &Ident) const
+    {
+        const TPropEditor &PE = *MeasuringForm->Grid();
+        for (int32_t i = 0; i < PE.VarList().Count(); ++i)
+            if (PE.VarList().Get(i)->GetIdent() == Ident)
+                return PE.Tree().GetGridID(i);
+        return -1;
+    }
+    // Types Text into the value cell of row Ident with real keys.
+    void TypeInto(const QString &Ident, const QString &Text)
+    {
+        const int32_t R = RowOf(Ident);
+        ASSERT_GE(R, 0) << Ident.toStdString();
+        G()->scrollTo(G()->model()->index(R, 1));
+        QTest::mouseClick(G()->viewport(), Qt::LeftButton, {}, G()->visualRect(G()->model()->index(R, 1)).center());
+        auto Var = std::dynamic_pointer_cast<TVarDouble>(MeasuringForm->Grid()->GetObjVariable(Ident));
+        ASSERT_TRUE(Var && Var->Editor());
+        Var->Editor()->selectAll();
+        QTest::keyClicks(Var->Editor(), Text);
+        QTest::keyClick(Var->Editor(), Qt::Key_Return);
+        Pump();
+    }
+    // The report of the page as rows of cells.
+    std::vector<QStringList> ActiveRows()
+    {
+        TStrGridTable T;
+        EXPECT_TRUE(MeasureBuildActiveTable(T));
+        std::vector<QStringList> Rows(size_t(T.nLenY));
+        for (int32_t r = 0; r < T.nLenY; ++r)
+            for (int32_t c = 0; c < T.nLenX; ++c)
+                Rows[size_t(r)] << T.StrArray[size_t(c)][size_t(r)];
+        return Rows;
+    }
+    QStringList RowNamed(const QString &Caption)
+    {
+        for (const QStringList &R : ActiveRows())
+            if (R.value(0) == Caption)
+                return R;
+        return {};
+    }
+    TDoublePoint P(int32_t Img, int32_t T, int32_t k)
+    {
+        TDoublePoint R;
+        ImgToolGetDblPoint(B, Img, T, k, R);
+        return R;
+    }
+
+    TEventRecorder Events;
+    TTestBuffers Buffers{Events};
+    PImgBuffer B = nullptr;
+    PImgBuffer SavedBuff = nullptr;
+    int32_t SavedUnit = 0;
+    bool SavedByColor = false;
+    int32_t Line = -1;
+};
+
+TEST_F(MeasuringWindow, TheCommandShowsTheLineAndTypedLengthsMoveIt)
+{
+    TMeasuringForm &F = Show();
+    F.Grid()->OpenAllGroup();
+    EXPECT_EQ(F.windowTitle(), "Measurement: MEAS [1] - " + ImgGetName(B, 0));
+    EXPECT_EQ(F.stNameTool->text(), "MEAS " + ImgGetName(B, 0) + " " + ImgToolTypeName(ttLine) + " [1]");
+    EXPECT_TRUE(F.Grid()->IsShowMode("Measure.Length"));
+    EXPECT_FALSE(F.Grid()->IsShowMode("Measure.Radius"));
+    EXPECT_EQ(RowNamed("Length"), (QStringList{"Length", "5", "nm"}));
+    EXPECT_EQ(RowNamed("X1"), (QStringList{"X1", "13", "nm"}));
+    EXPECT_EQ(ActiveRows().at(0).value(0), "Measurement of " + F.stNameTool->text());
+
+    Events.Delivered();
+    TypeInto("Measure.Length", "0");
+    EXPECT_EQ(P(0, Line, 1), P(0, Line, 0)) << "length 0 puts P1 on P0";
+    bool Announced = false;
+    for (const TRecEvent &E : Events.Queued())
+        Announced |= E.Id == EvtBufToolsChanged && E.P2 == 0 && !E.Window;
+    EXPECT_TRUE(Announced) << "the tool lists and windows follow";
+
+    Tool(0, ttLine, {}); // a second Line, made active below
+    ImgToolActivate(B, 0, Line);
+    ImgToolSetDblPoint(B, 0, Line, 1, 20, 10);
+    MeasureUpdateActive();
+    EXPECT_EQ(RowNamed("Length").value(1), "10");
+    TypeInto("Measure.Length", "1000000000");
+    EXPECT_EQ(P(0, Line, 1), TDoublePoint(20, 10)) << "1e9 is refused";
+    EXPECT_EQ(RowNamed("Length").value(1), "10") << "and the old value shown again";
+}
+
+TEST_F(MeasuringWindow, OpeningStatisticsCountsThePixels)
+{
+    TMeasuringForm &F = Show();
+    EXPECT_TRUE(RowNamed("Sum").isEmpty()) << "a closed group lists no rows";
+    TPropEditor &PE = *F.Grid();
+    const int32_t Row = PE.Tree().GetGrigIDByTableIndex(PE.Tree().GetTableIndexByGroupIdent("Measure.Stat"));
+    ASSERT_GE(Row, 0);
+    G()->setCurrentCell(Row, 0);
+    G()->setFocus();
+    QTest::keyClick(G(), Qt::Key_Return);
+    Pump();
+    EXPECT_TRUE(PE.IsGroupOpened("Measure.Stat"));
+    EXPECT_EQ(MeasureStatOpen, -1);
+    // The line from (10, 10) to (13, 14) covers 5 pixels of 2.
+    EXPECT_EQ(RowNamed("Sum").value(1), "10");
+    EXPECT_EQ(RowNamed("Mean").value(1), "2");
+    EXPECT_EQ(RowNamed("Sum Quota").value(2), "%");
+}
+
+TEST_F(MeasuringWindow, TheSummaryListsTheSelectedImagesInOrderAndByColour)
+{
+    Tool(2, ttRectangle, {{10, 10}, {19, 19}});
+    Tool(1, ttCircle, {{50, 40}});
+    ImgToolSetParam(B, 1, ImgToolGetCurrIndex(B, 1), 0, 5);
+    for (int32_t i = 0; i < 3; ++i)
+        ImgSetSelected(B, i, true);
+    TMeasuringForm &F = Show();
+    F.pgMeasure->setCurrentWidget(F.tsSummary);
+    Pump();
+    EXPECT_EQ(F.windowTitle(), "Measurement: MEAS [Selected images (3)]");
+    QTreeWidget *L = F.lvSummary;
+    ASSERT_GE(L->columnCount(), 3);
+    EXPECT_EQ(L->headerItem()->text(0), "Image");
+    EXPECT_EQ(L->headerItem()->text(1), "Tool");
+    // Every visible tool (the Cursor each image has too), image by image.
+    QStringList Images;
+    for (int i = 0; i < L->topLevelItemCount(); ++i)
+        Images << L->topLevelItem(i)->text(0);
+    QStringList Sorted = Images;
+    std::stable_sort(Sorted.begin(), Sorted.end(), [&](const QString &A, const QString &C) {
+        return Images.indexOf(A) < Images.indexOf(C);
+    });
+    EXPECT_EQ(Images, Sorted);
+    EXPECT_EQ(Images.first(), ImgGetName(B, 0));
+    EXPECT_EQ(Images.last(), ImgGetName(B, 2));
+    QStringList Tools;
+    for (int i = 0; i < L->topLevelItemCount(); ++i)
+        Tools << L->topLevelItem(i)->text(1);
+    for (int i = 0; i < Tools.size(); ++i)
+        printf("%s %s\n", qPrintable(Images[i]), qPrintable(Tools[i]));
+    EXPECT_TRUE(Tools.contains(ImgToolTypeName(ttLine)));
+    EXPECT_TRUE(Tools.contains(ImgToolTypeName(ttCircle)));
+    EXPECT_TRUE(Tools.contains(ImgToolTypeName(ttRectangle)));
+
+    // Ctrl+C copies the summary table: Python's csv reads one row per tool.
+    QApplication::clipboard()->clear();
+    L->setFocus();
+    QTest::keyClick(L, Qt::Key_C, Qt::ControlModifier);
+    Pump();
+    const QString Text = QApplication::clipboard()->text();
+    const QStringList Csv =
+        QString::fromUtf8(PythonRun("import csv, sys\nfor r in csv.reader(sys.stdin, delimiter='\\t'): "
+                                    "print('|'.join(r))",
+                                    {}, Text.toUtf8()))
+            .split('\n', Qt::SkipEmptyParts);
+    int32_t ToolRows = 0;
+    for (const QString &R : Csv)
+        ToolRows += R.contains(ImgToolTypeName(ttRectangle)) || R.contains(ImgToolTypeName(ttCircle)) ||
+                    R.contains(ImgToolTypeName(ttLine));
+    EXPECT_EQ(ToolRows, 3) << Text.toStdString();
+
+    // By colour: one item per colour of the area tools, counted.
+    F.chbxSummaryByColor->click();
+    Pump();
+    EXPECT_TRUE(MeasureParams.bSummaryByColor);
+    ASSERT_EQ(L->columnCount(), 4);
+    int32_t Counted = 0;
+    for (int i = 0; i < L->topLevelItemCount(); ++i)
+        Counted += L->topLevelItem(i)->text(2).toInt();
+    EXPECT_EQ(Counted, 2) << "the Rectangle and the Circle; a Line is not counted";
+}
+
+TEST_F(MeasuringWindow, ToolBarMenuAndStayOnTop)
+{
+    TMeasuringForm &F = Show();
+    EXPECT_EQ(F.actSendToExcel->isEnabled(), ExcelIsInstalled());
+    EXPECT_TRUE(F.actCopyToClipbrd->isEnabled());
+    F.Showtoolbar1->trigger();
+    EXPECT_FALSE(F.ToolBar1->isVisibleTo(&F));
+    EXPECT_EQ(F.Showtoolbar1->text(), "Show tool bar");
+    F.Showtoolbar1->trigger();
+    EXPECT_TRUE(F.ToolBar1->isVisibleTo(&F));
+    EXPECT_EQ(F.Showtoolbar1->text(), "Hide tool bar");
+    EXPECT_FALSE(F.OnTop());
+    ASSERT_TRUE(PlatSendMessage(&F, WM_SYSCOMMAND, SvcStayOnTopCmd, 0));
+    EXPECT_TRUE(F.OnTop());
+    F.close();
+    EXPECT_FALSE(F.isVisible());
+}
+
+} // namespace
