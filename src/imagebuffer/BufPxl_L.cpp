@@ -440,14 +440,19 @@ void BufPxlTakeSaved(tBufPxl &Bp, int32_t H, std::vector<TPoint> &Where, std::ve
     TBurnTarget T;
     const size_t N = std::min<size_t>(size_t(std::max(Bp.NumPxl, 0)), Bp.PxlArr.size());
     if (T.Open(H)) {
+        // The lists grow by their own doubling: one burn takes the items of
+        // every tool in turn, and an exact reserve per tool would copy them
+        // all again each time.
         const size_t Size = size_t(T.ItemSize);
-        Where.reserve(Where.size() + N);
-        Items.reserve(Items.size() + N * Size);
+        const size_t W0 = Where.size(), I0 = Items.size();
+        Where.resize(W0 + N);
+        Items.resize(I0 + N * Size);
+        TPoint *PW = Where.data() + W0;
+        uint8_t *PI = Items.data() + I0;
         for (size_t i = 0; i < N; ++i) {
             const tPxl &E = Bp.PxlArr[i];
-            Where.push_back({E.pxlX, E.pxlY});
-            const uint8_t *V = reinterpret_cast<const uint8_t *>(&E.pxlV) + T.FieldOff;
-            Items.insert(Items.end(), V, V + Size);
+            PW[i] = {E.pxlX, E.pxlY};
+            std::memcpy(PI + i * Size, reinterpret_cast<const uint8_t *>(&E.pxlV) + T.FieldOff, Size);
         }
     }
     Bp.NumPxl = 0;

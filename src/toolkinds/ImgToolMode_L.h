@@ -8,6 +8,7 @@
 
 #include <QtCore/QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -273,12 +274,15 @@ void ToolKindSetNumberRect(int32_t ToolType, TToolNumberRectFn Fn);
 // context (hidden tools of types shown in the background first, then the
 // visible ones, as ImgToolsDrawAll shows them: numbers and labels too),
 // colours mapped into the image's MinZ..MaxZ for an output of item type
-// DstType. Every overwritten item is kept in the tool's context for
-// ImgToolsUnburn. The scale bar is left to the scale-bar routines. Nothing
-// reaches the image's window.
+// DstType. Every overwritten item is kept with the burn (its place and the
+// item) for ImgToolsUnburn. The scale bar is left to the scale-bar routines.
+// Nothing reaches the image's window.
 void ImgToolsBurn(PImgBuffer Buff, int32_t Index, int32_t DstType);
 // Puts back every item ImgToolsBurn overwrote, in exactly the reverse order.
 void ImgToolsUnburn(PImgBuffer Buff, int32_t Index);
+// What the burn of the image keeps until its unburn: the number of items
+// saved, and the bytes held for them (answered); 0 without a burn.
+size_t ImgToolsBurnKept(PImgBuffer Buff, int32_t Index, size_t &Items);
 // The scale bar's rectangle in image pixels, one pixel wider on every side
 // and cut to one pixel around the image, and a copy of the items under it in
 // SaveArray (resized to it; its item type must be the image's). ScaleFont

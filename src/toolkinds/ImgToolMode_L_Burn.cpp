@@ -148,6 +148,9 @@ void ImgToolsBurn(PImgBuffer Buff, int32_t Index, int32_t DstType)
         BufPxlTakeSaved(T->BufPxl, H, Record.Where, Record.Items);
         BufPxlEndBurn(T->BufPxl);
     }
+    // Held until the unburn: no more than the items themselves.
+    Record.Where.shrink_to_fit();
+    Record.Items.shrink_to_fit();
     Session.Close();
 }
 
@@ -167,6 +170,17 @@ void ImgToolsUnburn(PImgBuffer Buff, int32_t Index)
         return;
     BufPxlRestoreSaved(H, R.Where, R.Items);
     Session.Close();
+}
+
+size_t ImgToolsBurnKept(PImgBuffer Buff, int32_t Index, size_t &Items)
+{
+    Items = 0;
+    for (const TBurnRecord &R : BurnRecords)
+        if (R.Buff == Buff && R.Index == Index) {
+            Items = R.Where.size();
+            return R.Where.capacity() * sizeof(TPoint) + R.Items.capacity();
+        }
+    return 0;
 }
 
 bool ImgScaleBarSavePixels(PImgBuffer Buff, int32_t Index, TRect &Rect, int32_t SaveArray, bool ScaleFont)

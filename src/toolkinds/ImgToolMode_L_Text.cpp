@@ -11,8 +11,10 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QTransform>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -92,11 +94,17 @@ void ToolDrawTurnedText(tBufPxl &Context, int32_t X, int32_t Y, const QString &T
         C->Brush.Style = Style;
         return;
     }
-    // The turned text lies within its length of the origin on every side.
+    // Only the box of the turned text is composed, with a margin for glyphs
+    // that reach past their advance.
     const QSize Sz = C->TextBlockSize(Text);
-    const int64_t R = int64_t(Sz.width()) + Sz.height();
-    const auto Cut = [](int64_t V) { return int32_t(std::clamp<int64_t>(V, INT32_MIN / 2, INT32_MAX / 2)); };
-    const TRect S{Cut(X - R), Cut(Y - R), Cut(X + R + 1), Cut(Y + R + 1)};
+    const double M = Sz.height() / 4.0 + 2;
+    const QRectF Box = QTransform()
+                           .translate(X, Y)
+                           .rotate(-C->Font.Orientation / 10.0)
+                           .mapRect(QRectF(-M, -M, Sz.width() + 2 * M, Sz.height() + 2 * M));
+    const auto Cut = [](double V) { return int32_t(std::clamp(V, double(INT32_MIN / 2), double(INT32_MAX / 2))); };
+    const TRect S{Cut(std::floor(Box.left())), Cut(std::floor(Box.top())), Cut(std::ceil(Box.right()) + 1),
+                  Cut(std::ceil(Box.bottom()) + 1)};
     const TCanvasFont Font = C->Font;
     ToolBurnPainted(Context, S, [&](TCanvas &SC, const TRect &Local) {
         SC.Font = Font;

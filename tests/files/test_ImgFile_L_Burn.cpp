@@ -452,9 +452,16 @@ TEST_F(BurnKindsOnSave, EveryKindAndTheScaleReachTheFileAndLeaveTheImageAsItWas)
             Wrong += InMemory != InFile;
         }
         EXPECT_EQ(Wrong, 0);
-        if (Type != itRGB24 && Type != itRGB48) {
-            EXPECT_TRUE(File == Burnt) << "the reader sees the burnt values";
+        // Colour items are blue, green, red in memory and red, green, blue
+        // in the file, as its photometric interpretation says: every pixel.
+        QByteArray Seen = Burnt;
+        if (Type == itRGB24 || Type == itRGB48) {
+            const qsizetype S = Item / 3;
+            for (qsizetype k = 0; k < Seen.size(); k += Item)
+                for (qsizetype b = 0; b < S; ++b)
+                    std::swap(Seen[k + b], Seen[k + 2 * S + b]);
         }
+        EXPECT_TRUE(File == Seen) << "the reader sees the burnt values";
     }
 }
 
