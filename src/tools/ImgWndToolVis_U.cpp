@@ -3,6 +3,7 @@
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
+#include "measure/Measuring_U.h"
 #include "tools/ImgTool_L.h"
 
 PImgBuffer ToolVisBuff = nullptr;
@@ -39,5 +40,7 @@ bool ToolVisApplyOne(int32_t Row, bool Checked)
         return false;
     for (int32_t I = 0; I < ImgBuffGetCount(ToolVisBuff); ++I)
         ToolVisApplyToImage(ToolVisBuff, I, ToolVisTypes[size_t(Row)], Checked);
+    // The summary lists the tools that show.
+    MeasureUpdateSummary(false);
     return true;
 }
