@@ -184,8 +184,9 @@ void MeasureFillRow(PImgBuffer Buff, int32_t Img, int32_t Tool)
     SetText(R, QStringLiteral("<$N$>"), QString::number(Ordinal + 1));
     if (const PToolImg P = ImgToolGet(Buff, Img, Tool))
         R.clToolColor = P->Color;
+    // The region statistics are counted once, below, not also for the readout.
     tInfoTool Info;
-    ImgToolGetInfo(Buff, Img, Tool, true, Info);
+    ImgToolGetInfo(Buff, Img, Tool, false, Info);
     R.dArea = AreaType(Type) ? Info.ToolArea : 0;
     for (const auto &[Key, Value] : MeasureSummaryKeyValues(Buff, Img, Type, Tool, Info)) {
         const QMetaType::Type Kind = QMetaType::Type(Value.typeId());

@@ -30,29 +30,9 @@ using namespace testutil;
 
 namespace {
 
-// Every cell of the first sheet as "A1=value", and the fill of coloured
-// cells as "A1#RRGGBB", read with Python's zipfile and xml.etree.
-const char *const ReadWorkbook = R"(
-import sys, zipfile, xml.etree.ElementTree as ET
-ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
-z = zipfile.ZipFile(sys.argv[1])
-strings = []
-if 'xl/sharedStrings.xml' in z.namelist():
-    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).findall('m:si', ns):
-        strings.append(''.join(t.text or '' for t in si.iter('{%s}t' % ns['m'])))
-styles = ET.fromstring(z.read('xl/styles.xml'))
-fills = [f.find('m:patternFill/m:fgColor', ns) for f in styles.findall('m:fills/m:fill', ns)]
-xfs = styles.findall('m:cellXfs/m:xf', ns)
-sheet = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
-for c in sheet.iter('{%s}c' % ns['m']):
-    v = c.find('m:v', ns)
-    if v is not None:
-        print('%s=%s' % (c.get('r'), strings[int(v.text)] if c.get('t') == 's' else '%.15g' % float(v.text)))
-    s = int(c.get('s', '0'))
-    fill = fills[int(xfs[s].get('fillId', '0'))] if s < len(xfs) else None
-    if fill is not None and fill.get('rgb'):
-        print('%s#%s' % (c.get('r'), fill.get('rgb')[2:]))
-)";
+// Every cell of the first sheet as "A1=value" and the fill of coloured cells
+// as "A1#RRGGBB".
+const char *const ReadWorkbook = PyWorkbookCells;
 
 class MeasureReport : public ::testing::Test {
 protected:

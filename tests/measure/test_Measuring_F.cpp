@@ -17,12 +17,17 @@
 #include "measure/Measuring_F.h"
 #include "platform/Messages.h"
 #include "print/Spreadsheet_L.h"
+#include "print/TxtBuff_L.h"
 #include "services/PropEditor.h"
 #include "services/Service_L_Ctrl.h"
 #include "services/VarEditBox.h"
 #include "tools/ImgTool_L.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QClipboard>
+#include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -282,6 +287,101 @@ TEST_F(MeasuringWindow, ToolBarMenuAndStayOnTop)
     EXPECT_TRUE(F.OnTop());
     F.close();
     EXPECT_FALSE(F.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+
+TEST_F(MeasuringWindow, TheActivePageGoesToEveryTarget)
+{
+    const auto SavedWord = TxtBuffWordInstalledHook;
+    const auto SavedOpen = TxtBuffOpenDocumentHook;
+    const auto SavedPrinter = TxtBuffPrinterHook;
+    const auto SavedExcel = ExcelInstalledHook;
+    const auto SavedExcelOpen = ExcelOpenFileHook;
+    TMeasuringForm &F = Show();
+    TPropEditor &PE = *F.Grid();
+    PE.OpenGroup("Measure.Coordinates");
+    PE.CloseGroup("Measure.Dimension");
+
+    // The clipboard, read by Python's csv: the title, the open group's
+    // heading and rows, no heading of a closed group.
+    QApplication::clipboard()->clear();
+    G()->setFocus();
+    QTest::keyClick(G(), Qt::Key_Insert, Qt::ControlModifier);
+    Pump();
+    const QStringList Rows =
+        QString::fromUtf8(PythonRun("import csv, sys\nfor r in csv.reader(sys.stdin, delimiter='\\t'): "
+                                    "print('|'.join(r))",
+                                    {}, QApplication::clipboard()->text().toUtf8()))
+            .split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(Rows.size(), 3);
+    // The title and the headings fill one cell.
+    EXPECT_EQ(Rows[0], "Measurement of " + F.stNameTool->text());
+    EXPECT_EQ(Rows[1], "Coordinates");
+    EXPECT_TRUE(Rows.contains("X1|13|nm"));
+    EXPECT_FALSE(Rows.contains("Dimensions")) << "a closed group's heading is left out";
+    // Ctrl with Shift copies nothing here.
+    QApplication::clipboard()->clear();
+    QTest::keyClick(G(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    Pump();
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+
+    // The word processor's RTF, read by unrtf.
+    QStringList Docs;
+    TxtBuffWordInstalledHook = [] { return true; };
+    TxtBuffOpenDocumentHook = [&Docs](const QString &File) {
+        Docs << File;
+        return true;
+    };
+    F.actSendToWord->setEnabled(true);
+    F.actSendToWord->trigger();
+    ASSERT_EQ(Docs.size(), 1);
+    QProcess U;
+    U.start("unrtf", {"--text", Docs[0]});
+    ASSERT_TRUE(U.waitForFinished(20000));
+    const QString Text = QString::fromUtf8(U.readAllStandardOutput());
+    for (const char *W : {"Measurement of", "Coordinates", "X1", "13", "nm"})
+        EXPECT_TRUE(Text.contains(W)) << W << " in " << Text.toStdString();
+    EXPECT_TRUE(F.actSendToWord->isEnabled()) << "enabled again after the work";
+
+    // The spreadsheet keeps the headings of closed groups too.
+    QStringList Opened;
+    ExcelInstalledHook = [] { return true; };
+    ExcelOpenFileHook = [&Opened](const QString &File) {
+        Opened << File;
+        return true;
+    };
+    F.actSendToExcel->setEnabled(true);
+    F.actSendToExcel->trigger();
+    ASSERT_EQ(Opened.size(), 1);
+    const QStringList Cells =
+        QString::fromUtf8(PythonRun(PyWorkbookCells, {Opened[0], "last"})).split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(Cells.contains("A1=Measurement of " + F.stNameTool->text())) << Cells.join(' ').toStdString();
+    EXPECT_TRUE(Cells.contains("A2=Dimensions")) << Cells.join(' ').toStdString();
+    EXPECT_TRUE(Cells.contains("A3=Coordinates") || Cells.contains("A4=Coordinates") ||
+                Cells.contains("A5=Coordinates"))
+        << Cells.join(' ').toStdString();
+    ExcelQuit();
+    ExcelInstalledHook = SavedExcel;
+    ExcelOpenFileHook = SavedExcelOpen;
+
+    // The printer, as a PDF file.
+    const QString Pdf = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/active.pdf";
+    TxtBuffPrinterHook = [&Pdf](QPrinter &P) {
+        P.setOutputFormat(QPrinter::PdfFormat);
+        P.setOutputFileName(Pdf);
+        return true;
+    };
+    F.actSendToPrint->trigger();
+    QFile Printed(Pdf);
+    ASSERT_TRUE(Printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(Printed.read(5) == "%PDF-");
+    TxtBuffPrinterHook = SavedPrinter;
+    TxtBuffWordInstalledHook = SavedWord;
+    TxtBuffOpenDocumentHook = SavedOpen;
 }
 
 } // namespace

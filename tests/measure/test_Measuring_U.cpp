@@ -358,3 +358,93 @@ TEST_F(MeasureRows, TextAndRowsWithoutATool)
 }
 
 } // namespace
+
+namespace {
+
+// The summary rows: their texts, and one row per tool of one image of one
+// buffer, filled again when another image takes the place.
+class MeasureSummaryRows : public MeasureRows {
+protected:
+    const TMeasureDataTool &Row(int32_t Img, int32_t T)
+    {
+        const int32_t Pos = MeasureFindRow(B, Img, int32_t(ImgToolGetUID(B, Img, T)));
+        EXPECT_GE(Pos, 0);
+        return MeasureRowList.at(size_t(std::max(Pos, 0)));
+    }
+};
+
+TEST_F(MeasureSummaryRows, TextsByToolType)
+{
+    // A Sector with radii 3 and 5 a quarter turn apart.
+    const int32_t S = Tool(ttSector, {{50, 40}, {53, 40}, {50, 35}});
+    EXPECT_EQ(MeasureAddToolRow(B, 0, S, true), 0) << "a new row's position, not -1";
+    EXPECT_EQ(Row(0, S).Text("<$Radius$>"), "3");
+    EXPECT_EQ(Row(0, S).Text("<$Circuit$>"), "4.71");
+    EXPECT_EQ(Row(0, S).Text("<$Tool$>"), ImgToolTypeName(ttSector));
+
+    const int32_t P = Tool(ttPolygon, {});
+    ImgToolSetDblPoints(B, 0, P, {{10, 10}, {30, 10}, {30, 30}, {20, 40}, {10, 30}});
+    ImgToolGet(B, 0, P)->iActPoint = 2;
+    EXPECT_EQ(MeasureAddToolRow(B, 0, P, true), 1);
+    EXPECT_EQ(Row(0, P).Text("<$Points$>"), "5");
+    EXPECT_EQ(Row(0, P).Text("<$Active$>"), "3");
+    EXPECT_GT(Row(0, P).dArea, 0);
+
+    const int32_t D = Tool(ttDblCircle, {{50, 40}, {51, 40}, {50, 37}}, 1);
+    ImgToolSetParam(B, 0, D, 0, 1);
+    ImgToolSetParam(B, 0, D, 1, 3);
+    MeasureAddToolRow(B, 0, D, true);
+    EXPECT_EQ(Row(0, D).Text("<$Circuit$> 1"), "6.28") << "full circumferences, whatever the angle";
+
+    const int32_t L = Tool(ttLine, {{10, 10}, {13, 10}});
+    MeasureAddToolRow(B, 0, L, true);
+    EXPECT_EQ(Row(0, L).Text("<$Sum$>"), "8") << "4 pixels of 2";
+    EXPECT_EQ(Row(0, L).Text("<$Min$>"), "2");
+    EXPECT_EQ(Row(0, L).Text("<$Area Quota$>"), "0");
+    EXPECT_EQ(MeasureCountVisibleRows(), 4);
+    EXPECT_EQ(MeasureCountPendingRows(), 0);
+}
+
+TEST_F(MeasureSummaryRows, RowsBelongToABufferAnImageAndATool)
+{
+    PImgBuffer Other = Buffers.New(QStringLiteral("OTHER"), 2, 100, 80, itWord);
+    const int32_t A = Tool(ttLine, {{10, 10}, {20, 10}});
+    const int32_t T = ImgToolCreate(Other, 0, ttLine, -1);
+    ASSERT_EQ(ImgToolGetUID(Other, 0, T), ImgToolGetUID(B, 0, A)) << "ids repeat across buffers";
+    MeasureAddToolRow(B, 0, A, true);
+    MeasureAddToolRow(Other, 0, T, true);
+    EXPECT_EQ(MeasureRowList.size(), 2u);
+    EXPECT_NE(MeasureFindRow(B, 0, int32_t(ImgToolGetUID(B, 0, A))),
+              MeasureFindRow(Other, 0, int32_t(ImgToolGetUID(Other, 0, T))));
+    EXPECT_EQ(MeasureRowItemIndex(Other, 0, int32_t(ImgToolGetUID(Other, 0, T))), 1);
+    EXPECT_TRUE(MeasureDeleteRowAt(0));
+    EXPECT_FALSE(MeasureDeleteRowAt(5));
+    EXPECT_EQ(MeasureRowItemIndex(Other, 0, int32_t(ImgToolGetUID(Other, 0, T))), 0);
+}
+
+TEST_F(MeasureSummaryRows, AnExchangedImageBringsItsOwnTexts)
+{
+    PImgBuffer S = Buffers.New(QStringLiteral("SWAP"), 2, 100, 80, itWord);
+    ActImgBuff = S;
+    const auto Line = [&](int32_t I, double Length) {
+        const int32_t T = ImgToolCreate(S, I, ttLine, -1);
+        ImgToolSetDblPoint(S, I, T, 0, 0, 0);
+        ImgToolSetDblPoint(S, I, T, 1, Length, 0);
+        ImgToolSetVisible(S, I, T, true);
+        return T;
+    };
+    const int32_t T0 = Line(0, 10);
+    Line(1, 20);
+    MeasureAddToolRow(S, 0, T0, false);
+    const uint32_t Uid = ImgToolGetUID(S, 0, T0);
+    EXPECT_EQ(MeasureRowList.at(size_t(MeasureFindRow(S, 0, int32_t(Uid)))).Text("<$Length$>"), "10");
+    ImgBuffSwapImages(S, 0, 1);
+    // The same id names the other image's Line now: gathered again, it is
+    // filled again, though nobody marked it.
+    const int32_t Now = ImgToolFindByUID(S, 0, Uid);
+    ASSERT_GE(Now, 0);
+    MeasureAddToolRow(S, 0, Now, false);
+    EXPECT_EQ(MeasureRowList.at(size_t(MeasureFindRow(S, 0, int32_t(Uid)))).Text("<$Length$>"), "20");
+}
+
+} // namespace
