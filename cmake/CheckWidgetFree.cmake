@@ -4,8 +4,8 @@
 # Widgets header or a widget header of our own. Logic files are every .h and
 # .cpp of those folders except view files. A view file is a form (a file named
 # *_F.h / *_F.cpp) or the view side of a logic module (a file named
-# *_View.h / *_View.cpp, e.g. ImgList_View.cpp beside ImgList_L.cpp): those
-# are where widgets are touched. A widget header of our own is a header below
+# *_View.h / *_View.cpp, e.g. ImgList_View.cpp beside ImgList_L.cpp), or a
+# part of one (Xxx_F_Menus.cpp): those are where widgets are touched. A widget header of our own is a header below
 # SRC_DIR that is a form header (*_F.h) or includes a Qt Widgets header or
 # another widget header, at any depth.
 #
@@ -122,7 +122,7 @@ foreach(_dir IN LISTS _logic_dirs)
   file(GLOB _files RELATIVE "${SRC_DIR}" "${SRC_DIR}/${_dir}/*.h" "${SRC_DIR}/${_dir}/*.cpp")
   foreach(_f IN LISTS _files)
     set(_view FALSE)
-    if(_f MATCHES "_(F|View)\\.(h|cpp)$")
+    if(_f MATCHES "_(F|View)(_[A-Za-z]+)?\\.(h|cpp)$")
       set(_view TRUE)
     endif()
     read_includes("${SRC_DIR}/${_f}" _incs)

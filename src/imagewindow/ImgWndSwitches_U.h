@@ -5,6 +5,7 @@
 // windows follow through the hooks the image windows install and the window
 // events posted here. Main thread only.
 #include "core/Img_H.h"
+#include "imagewindow/ImgWnd_U.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,9 +28,4 @@ void ImgWndHideToolButton(PImgBuffer Buff, int32_t ToolType);
 // panels, posts window event 2111 (2112) for image 0 and 2015 for every image.
 void ImgBuffSetModePanelVisible(PImgBuffer Buff, bool Value);
 void ImgBuffSetBottomPanelVisible(PImgBuffer Buff, bool Value);
-// The display type (0 large, 1 small, 2 vertical line, 3 horizontal line) of
-// the image's active Cursor tool, with the contrast mode that follows it (5,
-// 6, 7); the other images' active Cursor tools take the same type. Types 0
-// and 1 are remembered for new cursors. Nothing without a Cursor tool, for an
-// unchanged type, or a type outside 0..3.
-void ImgWndSetCursorType(PImgBuffer Buff, int32_t Index, int32_t Type);
+// ImgWndSetCursorType: in ImgWnd_U.h, where the tool-mode bar reaches it.

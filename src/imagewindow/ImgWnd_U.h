@@ -102,6 +102,25 @@ void ImgWndSetLegendVisible(PImgBuffer Buff, bool On);
 void ImgWndSetLegendPrmNames(PImgBuffer Buff, bool On);
 void ImgWndSetLegendItems(PImgBuffer Buff, bool Len, bool Area, bool Sum);
 void ImgWndSetLegendUnits(PImgBuffer Buff, bool On);
+// The display type (0 large, 1 small, 2 vertical line, 3 horizontal line) of
+// the image's active Cursor tool, with the contrast mode that follows it (5,
+// 6, 7); the other images' active Cursor tools take the same type. Types 0
+// and 1 are remembered for new cursors. Nothing without a Cursor tool, for an
+// unchanged type, or a type outside 0..3.
+void ImgWndSetCursorType(PImgBuffer Buff, int32_t Index, int32_t Type);
+// The legend's text item (the tools' wide parameter) shown or not.
+void ImgWndSetLegendWideParam(PImgBuffer Buff, bool On);
+// Sizes the image's rectangle ToolIndex (-1: the active one, a new one when
+// creation is armed or there is none): Code -1 the whole image, -2..-4 a
+// centred square of side width div 2..4, above 127 a centred square of that
+// side; a square larger than the image becomes the whole image. Other codes
+// size nothing. True when a rectangle was found or made.
+bool ImgWndRectSetSize(PImgBuffer Buff, int32_t Index, int32_t ToolIndex, int32_t Code);
+// Reshapes the active polygon and the other selected polygons of its group
+// into a circle or an ellipse (a square or a rectangle) fitted to them, with
+// one undo step.
+void ImgWndPolygonToEllipse(PImgBuffer Buff, int32_t Index, bool Circle);
+void ImgWndPolygonToRect(PImgBuffer Buff, int32_t Index, bool Square);
 // Shows or hides the scale bars of the buffer (with Toggle: the opposite of
 // the image's Metric tool), never in the FFT buffer; then activates the
 // image's window.

@@ -9,6 +9,9 @@
 #include "imagewindow/ImgWnd_F.h"
 #include "services/EventProc_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
+#include "toolkinds/ImgToolMode_L.h"
+#include "toolkinds/ToolPolygone_L.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QToolBar>
@@ -92,6 +95,124 @@ void ImgWndSetLegendUnits(PImgBuffer Buff, bool On)
         return;
     ImgBuffSetPaintToolLegUns(Buff, On);
     LabelsChanged(Buff);
+}
+
+void ImgWndSetLegendWideParam(PImgBuffer Buff, bool On)
+{
+    if (!Buff)
+        return;
+    ImgBuffSetPaintToolWideParam(Buff, On);
+    LabelsChanged(Buff);
+}
+
+bool ImgWndRectSetSize(PImgBuffer Buff, int32_t Index, int32_t ToolIndex, int32_t Code)
+{
+    if (!ImgIndexValid(Buff, Index))
+        return false;
+    int32_t Tool = ToolIndex;
+    if (ToolIndex == -1) {
+        int32_t M = 0, T = -1, S = -1;
+        ImgGetToolMode(Buff, Index, M, T, S);
+        if (M == 1) {
+            ImgSetToolMode(Buff, Index, 0, -1, -1);
+            ToolSetCursor(Buff, Index, 0);
+            Tool = -1;
+        } else if (!ImgToolFindActive(Buff, Index, ttRectangle, -1, Tool)) {
+            Tool = -1;
+        }
+        if (Tool < 0) {
+            Tool = ImgToolCreate(Buff, Index, ttRectangle, -1);
+            if (Tool < 0)
+                return false;
+            ImgToolActivate(Buff, Index, Tool);
+            ImgWndActivateTool(Buff, Index, ttRectangle, -1, false);
+            ToolHistoryPush(Buff, Index);
+        }
+    }
+    const PToolImg R = ImgToolGet(Buff, Index, Tool);
+    if (!R || R->TypeTool != ttRectangle)
+        return false;
+    const TToolImgGeo G = ToolImgGeoOf(Buff, Index);
+    const int32_t W = G.W, H = G.H;
+    int32_t Side = 0;
+    if (Code == -1)
+        Side = -1;
+    else if (Code <= -2 && Code >= -4)
+        Side = W / -Code;
+    else if (Code > 127)
+        Side = Code;
+    else
+        return true;
+    auto &P = R->DblCoord;
+    if (Side < 0 || Side > std::min(W, H)) {
+        P[0] = {0, 0};
+        P[1] = {double(W - 1), double(H - 1)};
+        R->Params[0] = W;
+        R->Params[1] = H;
+    } else {
+        const int32_t L = (W - Side) / 2, T = (H - Side) / 2;
+        P[0] = {double(L), double(T)};
+        P[1] = {double(L + Side - 1), double(T + Side - 1)};
+        R->Params[0] = R->Params[1] = Side;
+    }
+    R->RotAngle = 0;
+    ToolRotateAbout(*R, P[0].X, P[0].Y, 0);
+    if (ToolSyncEnabled)
+        ImgToolUpdate(Buff, Index);
+    EvtPostWnd(Buff, EvtWndToolEdited, Index);
+    ToolHistoryPush(Buff, Index);
+    return true;
+}
+
+namespace {
+
+void PolygonsReshape(PImgBuffer Buff, int32_t Index, int32_t Form)
+{
+    if (!ImgIndexValid(Buff, Index))
+        return;
+    // No polygon-group window picks a group: the active polygon's counts.
+    int32_t A = -1;
+    int32_t Group = -1;
+    if (ImgToolFindActive(Buff, Index, ttPolygon, -1, A)) {
+        const PToolImg T = ImgToolGet(Buff, Index, A);
+        if (T && T->TypeTool == ttPolygon) {
+            Group = T->SubType;
+            if (ToolPolygoneSetForm(*T, Form)) {
+                EvtPostWnd(Buff, EvtWndRender, Index);
+                int32_t M = 0, NT = -1, NS = -1;
+                ImgGetToolMode(Buff, Index, M, NT, NS);
+                if (ToolSyncEnabled && M != 1 && M != 2 && M != 3)
+                    ImgToolUpdate(Buff, Index);
+            }
+        } else {
+            A = -1;
+        }
+    } else {
+        A = -1;
+    }
+    const auto &L = Buff->ImgArr[size_t(Index)].OprHdrImg.ToolImgArr;
+    bool Changed = false;
+    for (size_t K = 0; K < L.size(); ++K) {
+        TToolImg *T = L[K].get();
+        if (!T || int32_t(K) == A || T->TypeTool != ttPolygon || !T->Select || (Group >= 0 && T->SubType != Group))
+            continue;
+        Changed = ToolPolygoneSetForm(*T, Form) || Changed;
+    }
+    if (Changed)
+        EvtPostWnd(Buff, EvtWndRender, Index);
+    ToolHistoryPush(Buff, Index);
+}
+
+} // namespace
+
+void ImgWndPolygonToEllipse(PImgBuffer Buff, int32_t Index, bool Circle)
+{
+    PolygonsReshape(Buff, Index, Circle ? 1 : 2);
+}
+
+void ImgWndPolygonToRect(PImgBuffer Buff, int32_t Index, bool Square)
+{
+    PolygonsReshape(Buff, Index, Square ? 3 : 4);
 }
 
 int32_t ImgWndToolColorsVisible() { return ToolColorsVisible ? -1 : 0; }

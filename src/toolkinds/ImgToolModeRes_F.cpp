@@ -16,8 +16,10 @@
 #include "tools/ImgTools_U.h"
 #include "tools/ImgWndToolVis_F.h"
 #include "tools/ToolModeBtn_View.h"
+#include "toolkinds/TrackBarPanel_F.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
@@ -324,6 +326,18 @@ int32_t ToolModeGetImage() { return ToolModeImage; }
 
 namespace {
 
+PImgBuffer ToolModeBuff = nullptr;
+
+} // namespace
+
+PImgBuffer ToolModeBuffer()
+{
+    const auto &All = ImgBuffAll;
+    return std::find(All.begin(), All.end(), ToolModeBuff) != All.end() ? ToolModeBuff : nullptr;
+}
+
+namespace {
+
 // Images 0..81 as the configurations name them.
 constexpr int32_t ToolModeDesignedImages = 82;
 
@@ -354,7 +368,26 @@ QImage PressedLook(const QImage &Img)
 
 void RedrawImage(PImgBuffer Buff) { ImgWndPostRedrawOverlay(Buff, ToolModeImage); }
 
-void NewClicked(PImgBuffer Buff, int32_t T, bool Down, Qt::MouseButton MB)
+QMenu *SubTypeMenu(int32_t T)
+{
+    TImgToolModeResF *R = ImgToolModeResF;
+    if (!R)
+        return nullptr;
+    switch (T) {
+    case ttPolyline:
+        return R->pmiPolylineType;
+    case ttPolygon:
+        return R->pmiPolygoneType;
+    case ttLine:
+        return R->pmiLineType;
+    case ttLineStripe:
+        return R->pmiLineStripeType;
+    default:
+        return nullptr;
+    }
+}
+
+void NewClicked(PImgBuffer Buff, int32_t T, bool Down, Qt::MouseButton MB, const QPoint &P)
 {
     const int32_t Img = ToolModeImage;
     if (!Down) {
@@ -362,8 +395,10 @@ void NewClicked(PImgBuffer Buff, int32_t T, bool Down, Qt::MouseButton MB)
         ToolSetCursor(Buff, Img, 0);
         return;
     }
-    // The right button opens the sub-type menus, which this bar does not
-    // have: it leaves the creation as it is.
+    // The right button picks the sub-type of the tools to come and leaves
+    // the creation as it is.
+    if (MB == Qt::RightButton)
+        ToolModeResPopup(SubTypeMenu(T), P);
     if (MB != Qt::LeftButton)
         return;
     const tImgToolState &S = *ImgToolStateGet();
@@ -412,13 +447,42 @@ int32_t ActiveOf(PImgBuffer Buff, int32_t T)
     return ImgToolFindActive(Buff, ToolModeImage, T, -1, A) ? A : -1;
 }
 
-void ToolModeAct(PImgBuffer Buff, int32_t T, int32_t Number, bool Down, Qt::MouseButton MB)
+// The Filling button's other buttons: the transparency slider, or its
+// hiding when it is shown (or when this very press closed it).
+void FillSliderToggle(QToolButton *Button, const QPoint &P)
+{
+    if (TrackBarTakeClosingPress(Button) || TrackBarIsShown()) {
+        TrackBarHide();
+        return;
+    }
+    TrackBarShow(P.x(), P.y() + 1, 0, 100, ImgToolsGetFillTransparency(), true, ImgToolsOnFillTransparency);
+}
+
+void LegendMenu(PImgBuffer Buff, int32_t T, const QPoint &P)
+{
+    TImgToolModeResF *R = ImgToolModeResF;
+    if (!R)
+        return;
+    R->mniLegendArea->setVisible(T != ttLine && T != ttPolyline);
+    R->mniLegendSum->setVisible(true);
+    // The Text item only where the active tool of the type has a text.
+    QString Text;
+    int32_t A = -1;
+    const bool Has = ImgToolFindActive(Buff, ToolModeImage, T, -1, A) && ImgToolGetWideParam(Buff, ToolModeImage, A, Text);
+    R->mniLegendText->setVisible(Has && !Text.isEmpty());
+    ToolModeResPopup(R->pmLegend, P);
+}
+
+QMenu *TheMenu(QMenu *TImgToolModeResF::*M) { return ImgToolModeResF ? ImgToolModeResF->*M : nullptr; }
+
+void ToolModeAct(PImgBuffer Buff, int32_t T, int32_t Number, bool Down, Qt::MouseButton MB, QToolButton *Button,
+                 const QPoint &P)
 {
     const int32_t Img = ToolModeImage;
     const bool Left = MB == Qt::LeftButton;
     switch (Number) {
     case 2:
-        NewClicked(Buff, T, Down, MB);
+        NewClicked(Buff, T, Down, MB, P);
         break;
     case 3:
         ToolModeDeleteSelected(Buff, Img, false);
@@ -435,7 +499,31 @@ void ToolModeAct(PImgBuffer Buff, int32_t T, int32_t Number, bool Down, Qt::Mous
         if (Left) {
             ImgToolsSetFilling(!ImgToolsGetFilling(), true);
             ImgToolsPropsFill();
+        } else {
+            FillSliderToggle(Button, P);
         }
+        break;
+    case 105:
+        ToolModeResPopup(TheMenu(&TImgToolModeResF::pmiCursor), P);
+        break;
+    case 301:
+        ToolModeResPopup(TheMenu(&TImgToolModeResF::pmiRectSize), P);
+        break;
+    case 401:
+        ToolModeResPopup(TheMenu(&TImgToolModeResF::pmiForm), P);
+        break;
+    case 501:
+        if (ToolModeMarkerSettingsProc)
+            ToolModeMarkerSettingsProc();
+        break;
+    case 901:
+        ToolModeResPopup(TheMenu(&TImgToolModeResF::pmiAfnGridSize), P);
+        break;
+    case 1103:
+        ToolModeResPopup(TheMenu(&TImgToolModeResF::pmiColorGridColor), P);
+        break;
+    case 1104:
+        ToolModeResPopup(TheMenu(&TImgToolModeResF::pmiColorGridSize), P);
         break;
     case 150:
     case 203:
@@ -454,15 +542,16 @@ void ToolModeAct(PImgBuffer Buff, int32_t T, int32_t Number, bool Down, Qt::Mous
         break;
     }
     case 402:
-        // Its right button opens the marker menu, which this bar does not have.
-        if (MB != Qt::RightButton) {
-            ImgSetLabelVisible(Buff, Img, ttPolygon, !ImgIsLabelVisible(Buff, Img, ttPolygon));
-            RedrawImage(Buff);
-        }
+        if (MB == Qt::RightButton)
+            ToolModeResPopup(TheMenu(&TImgToolModeResF::pmiMarker), P);
+        else if (ImgToolModeResF)
+            ImgToolModeResF->mnPlgnMarkerVisible->trigger();
         break;
     case 16:
         if (Left)
             ImgWndSetLegendVisible(Buff, !ImgBuffGetPaintToolLegend(Buff));
+        else
+            LegendMenu(Buff, T, P);
         break;
     case 15:
         ImgWndSetToolColorsVisible(!ImgWndToolColorsVisible());
@@ -558,17 +647,18 @@ void OnToolModeMouseUp(QToolButton *Button, Qt::MouseButton MouseButton)
         return;
     const QWidget *Bar = Button->parentWidget();
     ToolModeImage = Bar ? Bar->property("Tag").toInt() : 0;
+    ToolModeBuff = Buff;
     if (!ImgIndexValid(Buff, ToolModeImage))
         return;
+    ToolModeResCreate();
     int32_t T = -1, Number = 0;
     ToolModeBtnSplitTag(Button->property("Tag").toInt(), T, Number);
-    ToolModeAct(Buff, T, Number, Button->isChecked(), MouseButton);
+    const QPoint P = Button->mapToGlobal(QPoint(0, Button->height()));
+    ToolModeAct(Buff, T, Number, Button->isChecked(), MouseButton, Button, P);
     // The right button of show/hide inactive tools chooses, under the button,
     // which types stay visible.
-    if (Number == 4 && MouseButton == Qt::RightButton) {
-        const QPoint Corner = Button->mapToGlobal(QPoint(0, Button->height()));
-        ToolVisShowAt(Buff, Corner.x(), Corner.y());
-    }
+    if (Number == 4 && MouseButton == Qt::RightButton)
+        ToolVisShowAt(Buff, P.x(), P.y());
     ToolModeUpdateButtons(Buff, -1);
     EvtSendWnd(Buff, EvtWndToolModeBar, ToolModeImage);
 }

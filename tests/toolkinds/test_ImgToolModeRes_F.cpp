@@ -11,6 +11,7 @@
 #include "imagewindow/ImgWnd_U.h"
 #include "services/ScaleFormUtils_L.h"
 #include "toolkinds/ImgToolModeRes_F.h"
+#include "toolkinds/TrackBarPanel_F.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ImgTools_U.h"
 #include "tools/ImgWndToolVis_F.h"
@@ -20,7 +21,11 @@
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QSlider>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
@@ -36,12 +41,16 @@ protected:
         SavedState = *ImgToolStateGet();
         SavedSync = ToolSyncEnabled;
         SavedFill = BufPxlTranslucentFill;
+        SavedTransparency = BufPxlFillTransparency;
     }
     void TearDown() override
     {
+        CloseMenus();
+        TrackBarHide();
         *ImgToolStateGet() = SavedState;
         ToolSyncEnabled = SavedSync;
         BufPxlTranslucentFill = SavedFill;
+        BufPxlFillTransparency = SavedTransparency;
         ImgWndFixture::TearDown();
     }
     PImgBuffer Shown(const QString &Name, int32_t Count = 1)
@@ -90,9 +99,58 @@ protected:
         return C->ConfigList[size_t(Type)];
     }
 
+    // The bar button of number Number of the image's current type.
+    static QToolButton *Numbered(PImgBuffer B, int32_t I, int32_t Number)
+    {
+        QToolBar *Bar = ImgWndGetToolModeBar(B, I);
+        if (!Bar)
+            return nullptr;
+        for (QToolButton *Btn : Bar->findChildren<QToolButton *>()) {
+            int32_t T = -1, N = 0;
+            ToolModeBtnSplitTag(Btn->property("Tag").toInt(), T, N);
+            if (N == Number && Btn->isVisibleTo(Bar) && T == Current(B, I))
+                return Btn;
+        }
+        return nullptr;
+    }
+    static QMenu *OpenMenu() { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }
+    static void CloseMenus()
+    {
+        while (QWidget *W = QApplication::activePopupWidget())
+            W->close();
+    }
+    // Clicks the item named Name of the open menu.
+    static void ClickItem(const char *Name)
+    {
+        QMenu *M = OpenMenu();
+        ASSERT_NE(M, nullptr);
+        QAction *A = M->findChild<QAction *>(QLatin1String(Name));
+        ASSERT_NE(A, nullptr) << Name;
+        ASSERT_TRUE(A->isVisible()) << Name;
+        QTest::mouseClick(M, Qt::LeftButton, {}, M->actionGeometry(A).center());
+        QCoreApplication::processEvents();
+    }
+    static bool Checked(const char *Name)
+    {
+        QMenu *M = OpenMenu();
+        QAction *A = M ? M->findChild<QAction *>(QLatin1String(Name)) : nullptr;
+        return A && A->isChecked();
+    }
+    PImgBuffer Clicked(const QString &Name, int32_t Type, int32_t W = 64, int32_t H = 48)
+    {
+        PImgBuffer B = Make(Name, 1, W, H);
+        ImgWndShow(B, 0, true);
+        Deliver();
+        EXPECT_TRUE(ImgWndActivate(B, 0));
+        ImgToolSetCurrType(B, 0, Type, -1);
+        ToolModeUpdateButtons(B, 0);
+        return B;
+    }
+
     tImgToolState SavedState;
     bool SavedSync = false;
     bool SavedFill = false;
+    int32_t SavedTransparency = 0;
 };
 
 TEST_F(ToolModeTest, ChoosingLineArmsCreationWithItsSubTypeAndPressesNew)
@@ -407,6 +465,231 @@ TEST_F(ToolModeTest, ClicksOnTheBarAct)
     const int32_t Avg = B->AverageInCircle;
     QTest::mouseClick(BarButton(B, 0, Cfg(B, 0, ttCircle).nAvrgBtnInd), Qt::LeftButton);
     EXPECT_NE(B->AverageInCircle != 0, Avg != 0);
+}
+
+// Which menu each button opens, by tool type and mouse button.
+TEST_F(ToolModeTest, ButtonsOpenTheirMenus)
+{
+    const struct {
+        int32_t Type, Number;
+        Qt::MouseButton MB;
+        const char *Menu; // nullptr: none
+    } Cases[] = {
+        {ttLine, 2, Qt::RightButton, "pmiLineType"},
+        {ttLineStripe, 2, Qt::RightButton, "pmiLineStripeType"},
+        {ttPolyline, 2, Qt::RightButton, "pmiPolylineType"},
+        {ttPolygon, 2, Qt::RightButton, "pmiPolygoneType"},
+        {ttRectangle, 2, Qt::RightButton, nullptr},
+        {ttLine, 2, Qt::MiddleButton, nullptr},
+        {ttCursor, 105, Qt::LeftButton, "pmiCursor"},
+        {ttRectangle, 301, Qt::LeftButton, "pmiRectSize"},
+        {ttPolygon, 401, Qt::LeftButton, "pmiForm"},
+        {ttPolygon, 402, Qt::RightButton, "pmiMarker"},
+        {ttPolygon, 402, Qt::LeftButton, nullptr},
+        {ttLine, 16, Qt::RightButton, "pmLegend"},
+        {ttCircle, 16, Qt::MiddleButton, "pmLegend"},
+        {ttLine, 16, Qt::LeftButton, nullptr},
+        {ttGrid, 901, Qt::LeftButton, "pmiAfnGridSize"},
+        {ttColorGrid, 1103, Qt::LeftButton, "pmiColorGridColor"},
+        {ttColorGrid, 1104, Qt::RightButton, "pmiColorGridSize"},
+    };
+    // Wide enough for every button of the bar.
+    PImgBuffer B = Clicked(QStringLiteral("MENUS"), ttLine, 640, 480);
+    for (const auto &C : Cases) {
+        ToolModeSelectType(B, 0, C.Type);
+        if (C.Number == 2) // the New button down: creation armed
+            ToolModeStartCreate(B, 0, 1, C.Type, -1);
+        ToolModeUpdateButtons(B, 0);
+        Deliver();
+        QToolButton *Btn = Numbered(B, 0, C.Number);
+        ASSERT_NE(Btn, nullptr) << C.Type << " " << C.Number;
+        QTest::mouseClick(Btn, C.MB);
+        QMenu *M = OpenMenu();
+        EXPECT_EQ(M ? M->objectName().toStdString() : std::string(), C.Menu ? C.Menu : "")
+            << C.Type << " " << C.Number << " " << C.MB;
+        if (M) { // under the button's bottom-left corner (kept on the screen)
+            EXPECT_EQ(M->pos().y(), Btn->mapToGlobal(QPoint(0, Btn->height())).y()) << C.Menu;
+        }
+        CloseMenus();
+        if (C.Number == 2 && C.MB != Qt::LeftButton) { // the creation stays armed
+            EXPECT_EQ(Mode(B, 0).X, 1) << C.Type;
+        }
+    }
+}
+
+TEST_F(ToolModeTest, SubTypeMenusShowAndStoreTheSubType)
+{
+    PImgBuffer B = Clicked(QStringLiteral("SUBMENU"), ttLine);
+    ImgToolStateGet()->LineType = 1;
+    ToolModeStartCreate(B, 0, 1, ttLine, -1);
+    QTest::mouseClick(Numbered(B, 0, 2), Qt::RightButton);
+    EXPECT_TRUE(Checked("mniLineCreateHorz"));
+    EXPECT_FALSE(Checked("mniLineCreateFree"));
+    EXPECT_EQ(OpenMenu()->findChild<QAction *>(QStringLiteral("mniLineCreateVert"))->shortcut(),
+              QKeySequence(QStringLiteral("Shift+V")));
+    ClickItem("mniLineCreateVert");
+    EXPECT_EQ(ImgToolStateGet()->LineType, 2);
+
+    ImgToolSetCurrType(B, 0, ttPolygon, -1);
+    ToolModeStartCreate(B, 0, 1, ttPolygon, -1);
+    ImgToolStateGet()->PolygoneType = 0;
+    QTest::mouseClick(Numbered(B, 0, 2), Qt::RightButton);
+    EXPECT_TRUE(Checked("mniPolygoneFree"));
+    ClickItem("mniPolygoneSmoothOut");
+    EXPECT_EQ(ImgToolStateGet()->PolygoneType, 3);
+    // A right click on a released New ends the creation without a menu.
+    ImgSetToolMode(B, 0, 0, ttPolygon, -1);
+    ToolModeUpdateButtons(B, 0);
+    QTest::mouseClick(Numbered(B, 0, 2), Qt::RightButton);
+    EXPECT_EQ(OpenMenu(), nullptr);
+}
+
+TEST_F(ToolModeTest, MenuItemsAct)
+{
+    PImgBuffer B = Clicked(QStringLiteral("ITEMS"), ttRectangle, 1000, 600);
+
+    // Rectangle sizes: a centred square of half the width, 1024 the whole image.
+    QTest::mouseClick(Numbered(B, 0, 301), Qt::LeftButton);
+    ClickItem("mniHalf");
+    int32_t R = -1;
+    ASSERT_TRUE(ImgToolFindActive(B, 0, ttRectangle, -1, R));
+    const auto &P = ImgToolGet(B, 0, R)->DblCoord;
+    EXPECT_EQ(P[0], (TDoublePoint{250, 50}));
+    EXPECT_EQ(P[1], (TDoublePoint{749, 549}));
+    QTest::mouseClick(Numbered(B, 0, 301), Qt::LeftButton);
+    ClickItem("N1024x10241");
+    EXPECT_EQ(ImgToolGet(B, 0, R)->DblCoord[1], (TDoublePoint{999, 599}));
+    EXPECT_EQ(ImgToolGet(B, 0, R)->Params[0], 1000);
+
+    // Polygon labels: any other stored position shows "Left".
+    ImgToolSetCurrType(B, 0, ttPolygon, -1);
+    ToolModeUpdateButtons(B, 0);
+    ImgSetPlgnMarkerPos(B, 0, 5);
+    ImgSetLabelVisible(B, 0, ttPolygon, true);
+    QTest::mouseClick(Numbered(B, 0, 402), Qt::RightButton);
+    EXPECT_TRUE(Checked("mnPolygnLeft"));
+    EXPECT_TRUE(Checked("mnPlgnMarkerVisible"));
+    ClickItem("mnPolygnTop");
+    int32_t Pos = 0;
+    ImgGetPlgnMarkerPos(B, 0, Pos);
+    EXPECT_EQ(Pos, 8);
+    // The left button toggles the labels as the menu's Visible does.
+    QTest::mouseClick(Numbered(B, 0, 402), Qt::LeftButton);
+    EXPECT_FALSE(ImgIsLabelVisible(B, 0, ttPolygon));
+
+    // Legend items: Area hidden for lines, Text only with a wide parameter.
+    ImgToolSetCurrType(B, 0, ttLine, -1);
+    ToolModeUpdateButtons(B, 0);
+    bool Len = false, Area = false, Sum = false;
+    ImgBuffGetPaintToolValues(B, Len, Area, Sum);
+    QTest::mouseClick(Numbered(B, 0, 16), Qt::RightButton);
+    EXPECT_FALSE(ImgToolModeResF->mniLegendArea->isVisible());
+    EXPECT_FALSE(ImgToolModeResF->mniLegendText->isVisible());
+    EXPECT_EQ(Checked("mniLegendSize"), Len);
+    ClickItem("mniLegendSize");
+    bool Len2 = false;
+    ImgBuffGetPaintToolValues(B, Len2, Area, Sum);
+    EXPECT_EQ(Len2, !Len);
+
+    // Blob-free double circle: sector mode is kept for the next one.
+    ImgToolSetCurrType(B, 0, ttDblCircle, -1);
+    ToolModeUpdateButtons(B, 0);
+    QTest::mouseClick(Numbered(B, 0, 701), Qt::LeftButton);
+    EXPECT_EQ(ImgToolStateGet()->DblCirType, 1);
+
+    // Colour grid: 12 cells shows "12x12", "50x50" passes 50; default colour.
+    ToolModeSelectType(B, 0, ttColorGrid);
+    int32_t G = -1;
+    ASSERT_TRUE(ImgToolFindActive(B, 0, ttColorGrid, -1, G));
+    ImgToolColorGridSetSize(B, 0, G, 12);
+    QTest::mouseClick(Numbered(B, 0, 1104), Qt::LeftButton);
+    EXPECT_TRUE(Checked("N12x121"));
+    ClickItem("N50x501");
+    int32_t N = 0;
+    ImgToolColorGridGetSize(B, 0, G, N);
+    EXPECT_EQ(N, 50);
+    QTest::mouseClick(Numbered(B, 0, 1103), Qt::LeftButton);
+    ClickItem("mnClrGridRed");
+    int32_t Colour = -1;
+    ImgToolColorGridGetDefColor(B, 0, G, Colour);
+    EXPECT_EQ(Colour, 3);
+    QTest::mouseClick(Numbered(B, 0, 1103), Qt::LeftButton);
+    EXPECT_TRUE(Checked("mnClrGridRed"));
+    CloseMenus();
+
+    // Affine grid: "7x7" passes 3 cells each side of the centre.
+    ToolModeSelectType(B, 0, ttGrid);
+    int32_t A = ImgToolCreate(B, 0, ttGrid, -1);
+    ASSERT_GE(A, 0);
+    ImgToolActivate(B, 0, A);
+    QTest::mouseClick(Numbered(B, 0, 901), Qt::LeftButton);
+    ClickItem("N4x41");
+    double Rot = 0, Ang = 0, CW = 0, CH = 0;
+    int32_t NX = 0, NY = 0;
+    ASSERT_TRUE(ImgToolGridGetParams(B, 0, A, Rot, Ang, CW, CH, NX, NY));
+    EXPECT_EQ(NX, 3);
+    EXPECT_EQ(NY, 3);
+}
+
+TEST_F(ToolModeTest, FillingRightClickShowsTheTransparencySlider)
+{
+    PImgBuffer B = Clicked(QStringLiteral("SLIDER"), ttLine);
+    ImgToolsSetFillTransparency(30, false);
+    QToolButton *Fill = Numbered(B, 0, 17);
+    ASSERT_NE(Fill, nullptr);
+    QTest::mouseClick(Fill, Qt::RightButton);
+    ASSERT_TRUE(TrackBarIsShown());
+    TTrackBarForm *F = TrackBarForm;
+    const QPoint P = Fill->mapToGlobal(QPoint(0, Fill->height()));
+    EXPECT_EQ(F->geometry(), QRect(P.x(), P.y() + 1, 40, 220));
+    EXPECT_EQ(F->tr1->geometry().topLeft(), QPoint(8, 5));
+    EXPECT_EQ(F->tr1->width(), 25);
+    EXPECT_EQ(F->tr1->maximum(), 100);
+    EXPECT_EQ(F->tr1->value(), 30);
+    EXPECT_EQ(F->edtPos->text(), QStringLiteral("30"));
+
+    // Typing a value past the range and Enter: clamped and stored.
+    F->edtPos->setText(QStringLiteral("250"));
+    QTest::keyClick(F->edtPos, Qt::Key_Return);
+    EXPECT_EQ(F->tr1->value(), 100);
+    EXPECT_EQ(ImgToolsGetFillTransparency(), 100);
+    F->tr1->setValue(45);
+    EXPECT_EQ(ImgToolsGetFillTransparency(), 45);
+    EXPECT_EQ(F->edtPos->text(), QStringLiteral("45"));
+    // An empty entry changes nothing.
+    F->edtPos->clear();
+    QTest::keyClick(F->edtPos, Qt::Key_Return);
+    EXPECT_EQ(F->tr1->value(), 45);
+
+    // A second right click on Filling hides it, though the popup takes the
+    // press to close itself.
+    QTest::mouseClick(Fill, Qt::RightButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(TrackBarIsShown());
+    // and a third shows it again
+    QTest::mouseClick(Fill, Qt::RightButton);
+    EXPECT_TRUE(TrackBarIsShown());
+    TrackBarHide();
+}
+
+TEST(TrackBar, ShowingReportsNothingAndShowsItsPosition)
+{
+    std::vector<int32_t> First, Second;
+    TrackBarShow(10, 20, 0, 100, 70, true, [&](int32_t V) { First.push_back(V); });
+    TrackBarForm->tr1->setValue(60);
+    EXPECT_EQ(First, std::vector<int32_t>{60});
+    // A new showing at 0 reports to nobody and its edit shows 0.
+    TrackBarShow(10, 20, 0, 100, 0, true, [&](int32_t V) { Second.push_back(V); });
+    EXPECT_EQ(First, std::vector<int32_t>{60});
+    EXPECT_TRUE(Second.empty());
+    EXPECT_EQ(TrackBarForm->edtPos->text(), QStringLiteral("0"));
+    TrackBarHide();
+    EXPECT_FALSE(TrackBarIsShown());
+    // Horizontal: the edit on the right.
+    TrackBarShow(0, 0, 0, 10, 5, false, nullptr);
+    EXPECT_EQ(TrackBarForm->size(), QSize(220, 32));
+    EXPECT_GT(TrackBarForm->edtPos->x(), TrackBarForm->tr1->x() + TrackBarForm->tr1->width());
+    TrackBarHide();
 }
 
 } // namespace
