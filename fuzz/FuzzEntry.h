@@ -53,6 +53,7 @@ int FuzzSpcMath(const uint8_t *Data, size_t Size);
 int FuzzMagnTable(const uint8_t *Data, size_t Size);
 int FuzzMeasureTool(const uint8_t *Data, size_t Size);
 int FuzzGraphViewer(const uint8_t *Data, size_t Size);
+int FuzzToolProfile(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

@@ -536,6 +536,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"magn_table", FuzzMagnTable},
     {"graph_viewer", FuzzGraphViewer},
     {"measure_tool", FuzzMeasureTool},
+    {"tool_profile", FuzzToolProfile},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

@@ -13,11 +13,14 @@
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
+#include "imagebuffer/Img_L.h"
 #include "imagewindow/BrightnessAndContrast_U.h"
 #include "imagewindow/ImgWndSwitches_U.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/ImgCalibr_U.h"
 #include "measure/Measuring_U.h"
+#include "measure/ImgSpectraViewer_U.h"
+#include "measure/SpcImg_U.h"
 #include "platform/Messages.h"
 #include "services/EventProc_L.h"
 #include "services/Msg_L.h"
@@ -27,6 +30,8 @@
 #include "tools/ImgTool_L.h"
 #include "tools/ImgTools_U.h"
 
+#include <QtGui/QPainter>
+#include <QtGui/QPicture>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -105,6 +110,40 @@ void DataChanged(PImgBuffer B, int32_t I)
 bool ContrastFormFollows(PImgBuffer B, int32_t I)
 {
     return ImgIndexValid(B, I) && I == ImgBuffGetActive(B) && BCFormIsShowing();
+}
+
+// Whether the image's current tool type draws a profile in the tools graph.
+bool ProfileToolCurrent(PImgBuffer B, int32_t I)
+{
+    int32_t Type = -1;
+    return ImgIndexValid(B, I) && ImgToolGetCurrType(B, I, Type) && SpcImgIsProfileTool(Type);
+}
+
+// 1029: the tools graph drawn into the image's overlay, or the overlay
+// cleared; false when the graph is asked for and not showing.
+bool OverlayFromGraph(PImgBuffer B, int32_t I, int32_t Clear, int32_t Kind)
+{
+    if (Clear == 0 && Kind == 0 && !SpcImgViewerVisible(B->nSpcWnd)) {
+        MsgError({LngTranslate(QStringLiteral("<$Graph window not found$>"))});
+        return false;
+    }
+    if (!ImgIndexValid(B, I))
+        return true;
+    if (Clear != 0) {
+        ImgSetOverlay(B, I, nullptr);
+    } else if (Kind == 0) {
+        int32_t W = 0, H = 0;
+        ImgGetSize(B, I, W, H);
+        auto *Pic = new QPicture;
+        {
+            QPainter P(Pic);
+            GraphViewerCopyToCanvas(B->nSpcWnd, QRect(0, 0, std::max(W - 1, 1), std::max(H, 1)), P);
+        }
+        ImgSetOverlay(B, I, Pic);
+    }
+    ImgSetOverlayType(B, I, Clear != 0 ? -1 : Kind == 0 ? 0 : Kind == 1 ? 1 : -1);
+    EvtPostWnd(B, EvtWndRender, I);
+    return true;
 }
 
 // 1064: the list-layout setting named by Id (TBufListSetting) takes Value.
@@ -234,10 +273,21 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     }
     case EvtBufImgActivated:
         MeasureUpdateSummary(false);
+        if (B == ActImgBuff && SpcImgViewerVisible(B->nSpcWnd) && ProfileToolCurrent(B, I)) {
+            SpcImgUpdate(B);
+            EvtPostBuf(B, EvtBufToolsChanged, I);
+        }
         if (SameName(B, ActImgBuff))
             EvtPostWnd(B, EvtWndToolsKeyed, ImgBuffGetActive(ActImgBuff));
         ImgSetHistDefined(B, I, false);
         EvtPostBuf(B, EvtBufRangeChanged, I);
+        break;
+    case EvtBufToolsChanged:
+        if (SpcImgViewerVisible(B->nSpcWnd) && ProfileToolCurrent(B, I))
+            SpcImgUpdateTool(B, I);
+        break;
+    case EvtBufSwapped:
+        SpcImgSwapTools(B, I, P3);
         break;
     case EvtBufImgResized:
         ImgWndUpdatePlacement(B, I, true);
@@ -330,12 +380,8 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         }
         break;
     case EvtBufOverlay:
-        // Copying a chart needs the graph window, which this program does
-        // not have yet; clearing needs nothing.
-        if ((P3 & 0xFF) == 0 && P4 == 0) {
-            MsgError({LngTranslate(QStringLiteral("<$Graph window not found$>"))});
+        if (!OverlayFromGraph(B, I, P3 & 0xFF, P4))
             return false;
-        }
         break;
     case EvtBufContrastModeChosen: {
         if (P3 < 0 || P3 > 9)
@@ -368,6 +414,11 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         break;
     case EvtBufSave:
         if (I >= 0) {
+            // Each tool carries the curves it draws into the file.
+            const int32_t N = ImgIndexValid(B, I) ? int32_t(ImgSlot(B, I).OprHdrImg.ToolImgArr.size()) : 0;
+            for (int32_t T = 0; T < N; ++T)
+                if (ImgToolGetType(B, I, T) != -1 && int32_t(ImgToolGetUID(B, I, T)) >= 0)
+                    ImgToolSetSpcTag(B, I, T, SpcImgToolsToXml(B, I, ImgToolGetUID(B, I, T)));
             tSaveImgInfo Info;
             ImgFileInitSaveInfo(Info);
             Info.bIsExport = P3 == -2;
@@ -609,6 +660,10 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtWndToolModeBar:
         ImgToolsPropsFill();
         break;
+    case EvtWndGraph:
+        if (ProfileToolCurrent(B, I))
+            SpcImgAddTool(B, I);
+        break;
     case EvtWndCurrToolTypeChanged:
         if (Valid && ImgWndSyncToolButtonsHook)
             ImgWndSyncToolButtonsHook(B, I);
@@ -618,6 +673,7 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         MeasureUpdateActive();
         break;
     case EvtWndToolRemoving:
+        SpcImgRemoveTool(B, I, nPrm3 == -1 ? -1 : int64_t(uint32_t(nPrm3)));
         // The tool goes now; its id still names its summary row.
         if (nPrm3 != -1)
             MeasureDeleteToolRowByUID(B, I, uint32_t(nPrm3));

@@ -96,14 +96,14 @@ enum TWaterMarkMode : uint8_t { wmLeftToRight = 0, wmBottomToUp = 1, wmTopToDown
 
 // A spectrum taken from a tool of one of the buffer's images.
 struct TSpcBuffHdr {
-    int32_t ToolsUID = 0;     // unique id of the source tool
+    uint32_t ToolsUID = 0;    // ToolUID of the source tool
     int32_t Color = 0;
     int32_t ColorChannel = 0; // channel of a colour image
     int32_t hArrX = -1;       // data-array handles of the x and y values
     int32_t hArrY = -1;
     int32_t iImg = 0;
     int32_t hSpc = -1;
-    int32_t nGraphSpc = 0;    // curve index in the graph window
+    int32_t nGraphSpc = -1;   // curve index in the graph window, -1 until made
 };
 using TSpcArrayBuffHdr = std::vector<TSpcBuffHdr>;
 

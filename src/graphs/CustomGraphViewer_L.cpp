@@ -28,6 +28,8 @@ void ResetForm(TCustomGraphForm &F)
 
 bool GraphViewerIsValid(int32_t iWnd) { return iWnd >= 0 && iWnd < GraphViewerCount(); }
 
+TCustomGraphWnd *GraphViewerGetSlot(int32_t iWnd) { return Slot(iWnd); }
+
 int32_t GraphViewerCount() { return static_cast<int32_t>(g_wnds.size()); }
 
 int32_t GraphViewerAlloc()
@@ -52,6 +54,7 @@ void GraphViewerClose(int32_t iWnd)
         W->Viewer.View = nullptr;
         W->nSearchMarkerType = -1;
         W->pBuff = nullptr;
+        W->Procs = {};
         W->bUsed = false;
     }
 }
@@ -212,14 +215,7 @@ bool GraphViewerPutSpc(int32_t iWnd, TSpcToGraphPrm &&Prm)
     const bool FitX = Prm.bFitXByGraph, FitY = Prm.bFitYByGraph, Repaint = Prm.bRepaint;
     if (!W->AddGraphToViewer(std::move(Prm)))
         return false;
-    if (FitX) {
-        W->dMinX = W->dVisMinX = W->GetAllGraphsMinX();
-        W->dMaxX = W->dVisMaxX = W->GetAllGraphsMaxX();
-    }
-    if (FitY) {
-        W->dMinY = W->dVisMinY = W->GetAllGraphsMinY();
-        W->dMaxY = W->dVisMaxY = W->GetAllGraphsMaxY();
-    }
+    GraphViewerFitVisible(iWnd, FitX, FitY);
     if (Repaint)
         W->RepaintView();
     return true;

@@ -8,9 +8,13 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QObject;
+class QPainter;
+class QRect;
+class QWidget;
 
 // The window part of a slot.
 struct TCustomGraphForm {
@@ -25,10 +29,21 @@ struct TCustomGraphForm {
     bool OverlayCtrlVis = false;
 };
 
+// What the owner of a viewer answers and does for it; each empty until set.
+struct TGraphOwnerProcs {
+    std::function<int32_t(int32_t iWnd)> GetActBuff, GetActPkg, GetActSpc, GetSmoothIterationCount;
+    std::function<void(int32_t iWnd)> UpdateGraphs, ActivateForm, ChangeActiveMarker;
+    std::function<void(int32_t iWnd, bool FitX, bool FitY, bool Third)> UpdateGraphsView;
+    std::function<void(int32_t iWnd, int32_t Count)> SetSmoothIterationCount;
+    std::function<void(int32_t iWnd, bool Visible)> SetOverlaySpcVisible;
+    std::function<bool(int32_t iWnd)> GetOverlaySpcVisible;
+};
+
 // One graph viewer slot: the parts this step needs.
 struct TCustomGraphWnd {
     TCustomGraphForm GraphForm;
     TCustomGraphViewer Viewer;
+    TGraphOwnerProcs Procs;
     int32_t nSearchMarkerType = 0;
     bool bUsed = false;
     void *pBuff = nullptr; // the owner's data; never dereferenced here
@@ -36,6 +51,9 @@ struct TCustomGraphWnd {
 
 bool GraphViewerIsValid(int32_t iWnd);
 int32_t GraphViewerCount();
+// The slot of a handle, nullptr for an invalid one; good until the next
+// GraphViewerAlloc.
+TCustomGraphWnd *GraphViewerGetSlot(int32_t iWnd);
 // A handle for a new viewer: the first unused slot, else a new one.
 int32_t GraphViewerAlloc();
 // Releases the slot (the window is not freed).
@@ -169,6 +187,119 @@ bool GraphPaletteGetColorName(int32_t iPalette, int32_t iColor, QString &Name);
 // Position of the first entry of that colour, -1 when none.
 int32_t GraphPaletteFindColor(int32_t iPalette, TColor Color);
 TGraphColors GraphPaletteGetSystemColors();
+
+// ---------------------------------------------------------------------------
+// Handle operations of the graph windows of tools. Each does nothing (or
+// answers 0, -1, false, nullptr) for an invalid handle.
+
+// The owner's data, never dereferenced here.
+void GraphViewerSetCustomParams(int32_t iWnd, void *Params);
+void *GraphViewerGetCustomParams(int32_t iWnd);
+
+// A new spectra window around the viewer (a viewer with a window keeps it).
+bool GraphViewerOpenForm(int32_t iWnd);
+// The viewer's window as a widget; nullptr when it has none.
+QWidget *GraphViewerGetForm(int32_t iWnd);
+void GraphViewerShowForm(int32_t iWnd);
+
+// Settings.
+void GraphViewerSetVisibleTitle(int32_t iWnd, bool Value);
+void GraphViewerSetPrecisionAxisX(int32_t iWnd, int32_t Value);
+void GraphViewerSetPrecisionAxisY(int32_t iWnd, int32_t Value);
+void GraphViewerSetPrecisionCursorX(int32_t iWnd, int32_t Value);
+void GraphViewerSetPrecisionCursorY(int32_t iWnd, int32_t Value);
+void GraphViewerSetOverlayFontSize(int32_t iWnd, int32_t Value);
+void GraphViewerSetVisibleCursorInfo(int32_t iWnd, bool Value);
+void GraphViewerSetCursorInfoVisible(int32_t iWnd, bool Value);
+void GraphViewerSetGraphListVisible(int32_t iWnd, bool Value);
+bool GraphViewerIsGraphListVisible(int32_t iWnd);
+void GraphViewerSetColorRangesVisible(int32_t iWnd, bool Value);
+void GraphViewerSetMarkersCtrlVisible(int32_t iWnd, bool Value);
+void GraphViewerSetCopyToBufferCtrlVisible(int32_t iWnd, bool Value);
+void GraphViewerSetPeaksCtrlVisible(int32_t iWnd, bool Value);
+void GraphViewerSetStripesCtrlVisible(int32_t iWnd, bool Value);
+void GraphViewerSetOverlayCtrlVisible(int32_t iWnd, bool Value);
+// The window part of a slot; nullptr for an invalid handle.
+const TCustomGraphForm *GraphViewerGetFormPart(int32_t iWnd);
+void GraphViewerSetSmoothingVisible(int32_t iWnd, bool Value);
+void GraphViewerSetView3DVisible(int32_t iWnd, bool Value);
+void GraphViewerSetChangeableVisibleMinMax(int32_t iWnd, bool Value);
+void GraphViewerSetGraphBringToFront(int32_t iWnd, bool Value);
+void GraphViewerSetShowStripeCaptions(int32_t iWnd, bool Value);
+void GraphViewerSetMarkersVisible(int32_t iWnd, bool Value);
+void GraphViewerSetSearchMarkerType(int32_t iWnd, int32_t Value);
+void GraphViewerSetNumCursor(int32_t iWnd, int32_t Count);
+void GraphViewerSetActiveCursor(int32_t iWnd, int32_t Cursor);
+int32_t GraphViewerGetActiveCursor(int32_t iWnd);
+void GraphViewerSetStripeMode(int32_t iWnd, int32_t Value);
+void GraphViewerSetShowStripes(int32_t iWnd, bool Value);
+void GraphViewerSetVisibleStripeInfo(int32_t iWnd, bool Value);
+void GraphViewerSetStripeLimitedMovement(int32_t iWnd, bool Value);
+void GraphViewerSetGraphColorMode(int32_t iWnd, int32_t Value);
+// Ignored outside 0 .. GraphPaletteCount() - 1.
+void GraphViewerSetActivePalette(int32_t iWnd, int32_t Value);
+void GraphViewerSetPassiveGraphColorIndex(int32_t iWnd, int32_t Value);
+void GraphViewerSetActiveGraphColorIndex(int32_t iWnd, int32_t Value);
+void GraphViewerSetMarkerTextSize(int32_t iWnd, int32_t Value);
+void GraphViewerSetMarkerTextColor(int32_t iWnd, int32_t Value);
+void GraphViewerSetMarkerTextAngle(int32_t iWnd, int32_t Value);
+void GraphViewerSetMarkerTextFont(int32_t iWnd, const QString &Value);
+// The record's settings on the viewer, then a repaint.
+void GraphViewerApplyConfig(int32_t iWnd, const TGraphViewerConfig &Config);
+
+// Cursors. SetCursorPosByIndex puts cursor c on point i of the active graph
+// and tells the owner (its move-cursor routine).
+void GraphViewerSetCursorPosByIndex(int32_t iWnd, int32_t Cursor, int32_t Index);
+int32_t GraphViewerGetCursorPosIndex(int32_t iWnd, int32_t Cursor);
+void GraphViewerSetCursorColor(int32_t iWnd, int32_t Cursor, int32_t Color);
+void GraphViewerSetCursorStyle(int32_t iWnd, int32_t Cursor, int32_t Style);
+void GraphViewerSetCursorLineStyle(int32_t iWnd, int32_t Cursor, int32_t Style);
+
+// Owner callbacks.
+void GraphViewerSetProcOnMouseWheelUp(int32_t iWnd, TProcMouseEvent Proc);
+void GraphViewerSetProcOnMouseWheelDown(int32_t iWnd, TProcMouseEvent Proc);
+void GraphViewerSetProcOnDblClick(int32_t iWnd, TProcMouseEvent Proc);
+void GraphViewerSetProcOnKeyDown(int32_t iWnd, TProcKeyDownEvent Proc);
+void GraphViewerSetProcActivateStripe(int32_t iWnd, TProcActivateStripe Proc);
+void GraphViewerSetProcMoveCursor(int32_t iWnd, TProcMoveCursor Proc);
+void GraphViewerSetProcSetCursorPos(int32_t iWnd, TProcSetCursorPos Proc);
+// The owner's part of a slot, to set its routines; nullptr for an invalid handle.
+TGraphOwnerProcs *GraphViewerOwnerProcs(int32_t iWnd);
+
+// The owner's update routines (nothing when not set).
+void GraphViewerUpdateGraphs(int32_t iWnd);
+void GraphViewerUpdateGraphsView(int32_t iWnd, bool FitX, bool FitY, bool Third);
+
+// Graphs.
+// The points of a spectrum: X, values and markers; false, with no points, when
+// the spectrum lacks one of its arrays.
+bool GraphViewerSpcToPoints(int32_t hBuff, int32_t iPkg, int32_t iSpc, TViewerPointArr &Points);
+int32_t GraphViewerGetActiveGraph(int32_t iWnd);
+void GraphViewerSetActiveGraph(int32_t iWnd, int32_t Graph);
+int32_t GraphViewerGetGraphPointCount(int32_t iWnd, int32_t Graph);
+// The whole and visible ranges on the asked axes from all graphs; no repaint.
+void GraphViewerFitVisible(int32_t iWnd, bool FitX, bool FitY);
+int32_t GraphViewerGetMousePlace(int32_t iWnd);
+
+// The window's refresh methods, called on its form by name; nothing for a
+// viewer without a window or a form without that method.
+void GraphViewerUpdateViewInfo(int32_t iWnd);
+void GraphViewerUpdateUnitInfo(int32_t iWnd);
+void GraphViewerUpdateColorRangePanel(int32_t iWnd);
+void GraphViewerUpdateFormGraphList(int32_t iWnd);
+void GraphViewerUpdateFormCaption(int32_t iWnd);
+void GraphViewerUpdateFormControlsVisibility(int32_t iWnd);
+void GraphViewerUpdateFormToolBar(int32_t iWnd);
+void GraphViewerUpdateFormSmoothing(int32_t iWnd);
+void GraphViewerUpdateFormMarkerPanel(int32_t iWnd);
+
+// Draws the viewer's chart as its window shows it into Rect of the painter
+// (a graph put over an image); false for a viewer without a chart.
+bool GraphViewerCopyToCanvas(int32_t iWnd, const QRect &Rect, QPainter &Painter);
+
+// Recomputes the statistics of the viewer's active stripe while the band
+// statistics window shows; no such window exists yet, so nothing.
+void BandStatUpdate(int32_t iWnd);
 
 // Module start and end: GraphViewerDone empties the table.
 void GraphViewerInit();

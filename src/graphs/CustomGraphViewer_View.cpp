@@ -14,6 +14,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QGraphicsSimpleTextItem>
 #include <QtWidgets/QVBoxLayout>
 
@@ -415,4 +416,14 @@ TGraphChartView *GraphViewerGetChartView(int32_t iWnd)
 {
     const TCustomGraphViewer *V = GraphViewerGet(iWnd);
     return V ? qobject_cast<TGraphChartView *>(V->View.data()) : nullptr;
+}
+
+bool GraphViewerCopyToCanvas(int32_t iWnd, const QRect &Rect, QPainter &Painter)
+{
+    TGraphChartView *View = GraphViewerGetChartView(iWnd);
+    if (!View || Rect.isEmpty())
+        return false;
+    const QPixmap Shot = View->grab();
+    Painter.drawPixmap(Rect, Shot);
+    return true;
 }

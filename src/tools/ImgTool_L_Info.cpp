@@ -3,6 +3,7 @@
 #include "tools/ImgTool_L.h"
 
 #include "core/Array_L.h"
+#include "core/MatFun_L.h"
 #include "core/Metric_H.h"
 #include "core/Number_L.h"
 #include "core/ProgOptions_H.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -467,5 +469,26 @@ bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat,
     default:
         break;
     }
+    return true;
+}
+
+bool ImgToolProfileCursors(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &First, int32_t &Second)
+{
+    First = Second = 0;
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!T || T->DblCoord.size() < 2)
+        return false;
+    const TPoint P0 = DoublePointRound(T->DblCoord[0]), P1 = DoublePointRound(T->DblCoord[1]);
+    const double Phi = GeoVectorAngle(double(P1.X) - P0.X, double(P1.Y) - P0.Y);
+    const auto Steps = [&](double D) {
+        const double DX = std::nearbyint(P0.X + MathSafeMul(D, std::cos(Phi))) - P0.X;
+        const double DY = std::nearbyint(P0.Y + MathSafeMul(D, std::sin(Phi))) - P0.Y;
+        const double S = std::max(std::fabs(DX), std::fabs(DY));
+        if (std::isnan(S))
+            return 0;
+        return S < double(std::numeric_limits<int32_t>::max()) ? int32_t(S) : std::numeric_limits<int32_t>::max();
+    };
+    First = Steps(T->Params[1]);
+    Second = Steps(T->Params[2]);
     return true;
 }

@@ -1,0 +1,345 @@
+// The tools graph of a buffer: its curves follow the active profile tool,
+// its cursors move the tool, and its window keeps its place.
+#include "EventRecorder.h"
+#include "TestBuffers.h"
+
+#include "core/Array_L.h"
+#include "core/Format_L.h"
+#include "core/Metric_H.h"
+#include "graphs/CustomGraphViewer_L.h"
+#include "graphs/CustomGraphViewer_View.h"
+#include "graphs/SpcDataBuffer_L.h"
+#include "graphs/SpectraViewer_F.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "measure/ImgSpectraViewer_U.h"
+#include "measure/SpcImg_U.h"
+#include "services/WndFunc_L.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtCharts/QChart>
+#include <QtCharts/QXYSeries>
+#include <QtCore/QDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QListWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace testutil;
+
+namespace {
+
+class SpcImgViewer : public ::testing::Test {
+protected:
+    // A buffer on the channels with its spectra buffer.
+    PImgBuffer Spectra(const QString &Name, int32_t Count, int32_t W, int32_t H, int32_t Type)
+    {
+        PImgBuffer B = Buffers.New();
+        ImgBuffCreate(B, Count, W, H, Name, Type, true);
+        return B;
+    }
+    void SetUp() override
+    {
+        Events.Attach();
+        SavedUnit = DefMetricUnit;
+        DefMetricUnit = 0;
+    }
+    void TearDown() override
+    {
+        Buffers.Clear([](PImgBuffer B) {
+            if (QWidget *F = GraphViewerGetForm(B->nSpcWnd))
+                delete F;
+            GraphViewerClose(B->nSpcWnd);
+        });
+        DefMetricUnit = SavedUnit;
+        Events.Delivered();
+    }
+
+    // Count W x H images; pixel (x, y) of image i holds x + 10 y + 1000 i.
+    PImgBuffer Grey(const QString &Name, int32_t Count, int32_t W, int32_t H)
+    {
+        PImgBuffer B = Spectra(Name, Count, W, H, itWord);
+        for (int32_t i = 0; i < Count; ++i) {
+            const int32_t D = ImgGetDataHandle(B, i);
+            TArrSession S(D, ArrSessionWrite);
+            auto *P = static_cast<uint16_t *>(ArrGetData(D));
+            for (int32_t y = 0; y < H; ++y)
+                for (int32_t x = 0; x < W; ++x)
+                    P[y * W + x] = uint16_t(x + 10 * y + 1000 * i);
+        }
+        return B;
+    }
+    // A Line of the image, made the active tool of the current type.
+    int32_t Line(PImgBuffer B, int32_t I, TDoublePoint P0, TDoublePoint P1)
+    {
+        const int32_t T = ImgToolCreate(B, I, ttLine, -1);
+        EXPECT_GE(T, 0);
+        ImgToolSetDblPoint(B, I, T, 0, P0.X, P0.Y);
+        ImgToolSetDblPoint(B, I, T, 1, P1.X, P1.Y);
+        ImgToolSetDblPoint(B, I, T, 2, P1.X, P1.Y);
+        ImgToolActivate(B, I, T);
+        ImgSlot(B, I).OprHdrImg.CurrTypeTool = ttLine;
+        return T;
+    }
+    static std::vector<double> GraphY(int32_t h, int32_t g)
+    {
+        std::vector<double> V;
+        GraphViewerGetGraphYValues(V, h, g);
+        return V;
+    }
+    static std::vector<double> GraphX(int32_t h, int32_t g)
+    {
+        std::vector<double> V;
+        GraphViewerGetGraphXValues(V, h, g);
+        return V;
+    }
+
+    TEventRecorder Events;
+    TTestBuffers Buffers{Events};
+    int32_t SavedUnit = 0;
+};
+
+TEST_F(SpcImgViewer, GuidsByBufferName)
+{
+    const struct {
+        const char *Name;
+        const char *Guid;
+    } Cases[] = {{"BUFFER1", SpcImgGuidBuffer1}, {"roi", SpcImgGuidROI}, {"Search", SpcImgGuidSearch},
+                 {"FFT", SpcImgGuidFFT}, {"FFTX", ""}, {"OTHER", ""}};
+    for (const auto &C : Cases) {
+        tImgBuff B;
+        B.NameBuff = QString::fromLatin1(C.Name);
+        EXPECT_EQ(SpcImgViewerGUID(&B), QString::fromLatin1(C.Guid)) << C.Name;
+    }
+}
+
+TEST_F(SpcImgViewer, LineOpensGraphToolsWithItsProfileAndFollowsIt)
+{
+    PImgBuffer B = Grey(QStringLiteral("LINES"), 1, 7, 5);
+    const int32_t T = Line(B, 0, {1, 1}, {5, 3});
+    SpcImgAddTool(B, 0);
+    const int32_t h = B->nSpcWnd;
+    ASSERT_TRUE(SpcImgViewerVisible(h));
+    QWidget *Form = GraphViewerGetForm(h);
+    ASSERT_NE(Form, nullptr);
+    EXPECT_TRUE(Form->windowTitle().startsWith(QStringLiteral("Graph TOOLS : LINES 1 (I) Line")))
+        << Form->windowTitle().toStdString();
+    ASSERT_EQ(GraphViewerGetNumGraph(h), 1);
+    EXPECT_EQ(GraphY(h, 0), (std::vector<double>{11, 22, 23, 34}));
+    const double L = std::sqrt(20.0);
+    const std::vector<double> X = GraphX(h, 0);
+    ASSERT_EQ(X.size(), 4u);
+    EXPECT_NEAR(X[3], L, 1e-9);
+    // The chart shows the same points.
+    TGraphChartView *View = GraphViewerGetChartView(h);
+    ASSERT_NE(View, nullptr);
+    ASSERT_FALSE(View->chart()->series().isEmpty());
+    const auto *S = qobject_cast<QXYSeries *>(View->chart()->series().first());
+    ASSERT_NE(S, nullptr);
+    EXPECT_EQ(S->count(), 4);
+
+    // The end point moves (what 1007 does while the graph shows).
+    ImgToolSetDblPoint(B, 0, T, 1, 1, 4);
+    ImgToolSetDblPoint(B, 0, T, 2, 1, 4);
+    SpcImgUpdateTool(B, 0);
+    EXPECT_EQ(GraphY(h, 0), (std::vector<double>{11, 21, 31}));
+    // A second SpcImgCreateViewer keeps the viewer.
+    SpcImgCreateViewer(B);
+    EXPECT_EQ(B->nSpcWnd, h);
+}
+
+TEST_F(SpcImgViewer, ColourImageGivesFourCurvesAndGreyOne)
+{
+    PImgBuffer B = Spectra(QStringLiteral("MIX"), 2, 6, 4, itRGB24);
+    ImgSlot(B, 0).DataHdrImg.IndexPalette = ImgPaletteRGB;
+    ImgSlot(B, 1).DataHdrImg.IndexPalette = 0; // shown as grey
+    Line(B, 0, {0, 1}, {5, 1});
+    Line(B, 1, {0, 2}, {4, 2});
+    ImgBuffActivate(B, 0, 0);
+    SpcImgAddTool(B, 0);
+    const int32_t h = B->nSpcWnd;
+    ASSERT_EQ(GraphViewerGetNumGraph(h), 4);
+    const char *Letters[] = {"I", "R", "G", "B"};
+    const int32_t Colours[] = {0, 0x0000FF, 0x008000, 0xFF0000};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(SpcDataBuffGetSpcName(B->SpcBuff, 0, i), Format(QStringLiteral("MIX 1 (%s) Line1"), Letters[i]));
+        EXPECT_EQ(SpcDataBuffGetSpcColor(B->SpcBuff, 0, i), Colours[i]);
+        EXPECT_EQ(B->SpcArrayBuffHdr[size_t(i)].ColorChannel, i);
+    }
+    // The graph list shows the four.
+    auto *Form = qobject_cast<TSpectraForm *>(GraphViewerGetForm(h));
+    ASSERT_NE(Form, nullptr);
+    EXPECT_EQ(Form->chklstGraphList->count(), 4);
+    EXPECT_FALSE(Form->pnlGraphList->isHidden());
+    // A grey image of the same buffer: one curve.
+    ImgBuffActivate(B, 1, 0);
+    ASSERT_EQ(ImgBuffGetActive(B), 1);
+    ASSERT_EQ(SpcImgCurveCount(B, 1), 1);
+    SpcImgUpdate(B);
+    EXPECT_EQ(SpcImgBindingCount(B), 1);
+    EXPECT_EQ(GraphViewerGetNumGraph(h), 1);
+    EXPECT_EQ(SpcDataBuffGetSpcCount(B->SpcBuff, 0), 1);
+    EXPECT_EQ(GraphY(h, 0).size(), 4u);
+    EXPECT_TRUE(Form->pnlGraphList->isHidden());
+}
+
+TEST_F(SpcImgViewer, DraggingCursorZeroMovesAVerticalCursor)
+{
+    PImgBuffer B = Grey(QStringLiteral("CURS"), 1, 60, 80);
+    int32_t T = -1;
+    ASSERT_TRUE(ImgToolFindNext(B, 0, ttCursor, -1, T));
+    ImgToolSetDblPoint(B, 0, T, 0, 10, 5);
+    ImgToolSetFlags(B, 0, T, 2);
+    ImgToolActivate(B, 0, T);
+    ImgSlot(B, 0).OprHdrImg.CurrTypeTool = ttCursor;
+    SpcImgAddTool(B, 0);
+    const int32_t h = B->nSpcWnd;
+    ASSERT_EQ(GraphY(h, 0).size(), 80u);
+    // The graph cursor starts at the tool's row.
+    EXPECT_EQ(GraphViewerGetCursorPosIndex(h, 0), 5);
+    QWidget *Form = GraphViewerGetForm(h);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    TGraphChartView *View = GraphViewerGetChartView(h);
+    const TCustomGraphViewer *V = GraphViewerGet(h);
+    ASSERT_TRUE(View && V && V->PlotRect.width() > 10);
+    const QPoint At(int(std::lround(V->PixelX(40))), int(V->PlotRect.center().y()));
+    QTest::mousePress(View->viewport(), Qt::LeftButton, {}, At);
+    QTest::mouseRelease(View->viewport(), Qt::LeftButton, {}, At);
+    EXPECT_EQ(GraphViewerGetCursorPosIndex(h, 0), 40);
+    TDoublePoint P;
+    ASSERT_TRUE(ImgToolGetDblPoint(B, 0, T, 0, P));
+    EXPECT_EQ(P.Y, 40);
+    EXPECT_EQ(P.X, 10);
+}
+
+TEST_F(SpcImgViewer, LineMarkersFollowTheCursorsUnlessTooShort)
+{
+    PImgBuffer B = Grey(QStringLiteral("MARKS"), 1, 30, 10);
+    const int32_t T = Line(B, 0, {0, 2}, {20, 2});
+    SpcImgAddTool(B, 0);
+    const int32_t h = B->nSpcWnd;
+    ASSERT_EQ(GraphY(h, 0).size(), 20u);
+    GraphViewerSetActiveCursor(h, 1);
+    GraphViewerSetCursorPosByIndex(h, 1, 19);
+    EXPECT_DOUBLE_EQ(ImgToolGetParam(B, 0, T, 2), 20.0);
+    EXPECT_EQ(ImgToolGetHitplace(B, 0, T), 6);
+    // The marker steps come back as cursor positions.
+    ImgToolSetParam(B, 0, T, 1, 7);
+    SpcImgCursorsFromTool(h);
+    EXPECT_EQ(GraphViewerGetCursorPosIndex(h, 0), 7);
+    EXPECT_EQ(GraphViewerGetCursorPosIndex(h, 1), 19);
+    // A line of one pixel: the cursors change nothing.
+    ImgToolSetDblPoint(B, 0, T, 1, 1, 2);
+    ImgToolSetDblPoint(B, 0, T, 2, 1, 2);
+    SpcImgUpdate(B);
+    ImgToolSetParam(B, 0, T, 1, 0.5);
+    GraphViewerSetActiveCursor(h, 0);
+    GraphViewerSetCursorPosByIndex(h, 0, 0);
+    EXPECT_DOUBLE_EQ(ImgToolGetParam(B, 0, T, 1), 0.5);
+}
+
+TEST_F(SpcImgViewer, RemovedToolRebindsOrDropsItsCurvesOfItsImageOnly)
+{
+    PImgBuffer B = Grey(QStringLiteral("RM"), 2, 8, 6);
+    const int32_t First = Line(B, 0, {0, 1}, {6, 1});
+    const int32_t Second = Line(B, 0, {0, 3}, {6, 3});
+    // A copy elsewhere keeps the same id.
+    int32_t Copy = -1;
+    ASSERT_TRUE(ImgToolCopyToImage(B, 0, Second, 1, Copy));
+    ImgBuffActivate(B, 0, 0);
+    SpcImgAddTool(B, 0);
+    ASSERT_EQ(SpcImgBindingCount(B), 1);
+    const uint32_t SecondId = ImgToolGetUID(B, 0, Second);
+    EXPECT_EQ(B->SpcArrayBuffHdr[0].ToolsUID, SecondId);
+    // The copy's id is the same, but it is another image's tool.
+    const uint32_t CopyId = ImgToolGetUID(B, 1, Copy);
+    SpcImgRemoveTool(B, 1, CopyId);
+    ASSERT_EQ(SpcImgBindingCount(B), 1);
+    EXPECT_EQ(B->SpcArrayBuffHdr[0].ToolsUID, SecondId);
+    EXPECT_EQ(B->SpcArrayBuffHdr[0].iImg, 0);
+    // Its own image: the curve moves to the other Line, then goes.
+    SpcImgRemoveTool(B, 0, SecondId);
+    ASSERT_EQ(SpcImgBindingCount(B), 1);
+    EXPECT_EQ(B->SpcArrayBuffHdr[0].ToolsUID, ImgToolGetUID(B, 0, First));
+    ImgToolDelete(B, 0, Second, true, false);
+    SpcImgRemoveTool(B, 0, ImgToolGetUID(B, 0, ImgToolFindByUID(B, 0, B->SpcArrayBuffHdr[0].ToolsUID)));
+    EXPECT_EQ(SpcImgBindingCount(B), 0);
+}
+
+TEST_F(SpcImgViewer, AllToolsGoneMoveCurvesToANeighbour)
+{
+    PImgBuffer B = Grey(QStringLiteral("NB"), 3, 8, 6);
+    for (int32_t i = 0; i < 3; ++i)
+        Line(B, i, {0, 1}, {6, 1});
+    const auto Bound = [&](int32_t Img) {
+        TSpcBuffHdr Bd;
+        Bd.iImg = Img;
+        B->SpcArrayBuffHdr = {Bd};
+    };
+    Bound(2);
+    SpcImgRemoveTool(B, 2, -1);
+    EXPECT_EQ(B->SpcArrayBuffHdr[0].iImg, 1);
+    Bound(1);
+    SpcImgRemoveTool(B, 1, -1);
+    EXPECT_EQ(B->SpcArrayBuffHdr[0].iImg, 2);
+    EXPECT_EQ(B->SpcArrayBuffHdr[0].ToolsUID, ImgToolGetUID(B, 2, ImgToolGetCurrIndex(B, 2)));
+    // Exchanged images carry their curves along.
+    SpcImgSwapTools(B, 0, 2);
+    EXPECT_EQ(B->SpcArrayBuffHdr[0].iImg, 0);
+}
+
+TEST_F(SpcImgViewer, DeletingABindingKeepsTheSpectraInPlace)
+{
+    PImgBuffer B = Spectra(QStringLiteral("DEL"), 1, 6, 4, itRGB24);
+    ImgSlot(B, 0).DataHdrImg.IndexPalette = ImgPaletteRGB;
+    Line(B, 0, {0, 1}, {5, 1});
+    SpcImgAddTool(B, 0);
+    ASSERT_EQ(SpcImgBindingCount(B), 4);
+    EXPECT_TRUE(SpcImgDeleteBinding(B, 0));
+    ASSERT_EQ(SpcImgBindingCount(B), 3);
+    EXPECT_EQ(SpcDataBuffGetSpcCount(B->SpcBuff, 0), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(B->SpcArrayBuffHdr[size_t(i)].hSpc, i);
+        EXPECT_EQ(B->SpcArrayBuffHdr[size_t(i)].ColorChannel, i + 1);
+    }
+    EXPECT_FALSE(SpcImgDeleteBinding(B, 3));
+}
+
+TEST_F(SpcImgViewer, SpcToolDocumentOfATool)
+{
+    PImgBuffer B = Grey(QStringLiteral("XML"), 1, 8, 6);
+    const int32_t T = Line(B, 0, {0, 1}, {6, 1});
+    const uint32_t Id = ImgToolGetUID(B, 0, T);
+    EXPECT_EQ(SpcImgToolsToXml(B, 0, Id), QStringLiteral("<?xml version=\"1.0\"?>\n"));
+    SpcImgAddTool(B, 0);
+    const QString Xml = SpcImgToolsToXml(B, 0, Id);
+    EXPECT_TRUE(Xml.contains(QStringLiteral("<SpcTool>"))) << Xml.toStdString();
+    EXPECT_TRUE(Xml.contains(QStringLiteral("<spc_0 Collection=\"0\" Color=\"0\" ColorChannel=\"0\"/>")))
+        << Xml.toStdString();
+}
+
+TEST_F(SpcImgViewer, WindowReturnsToItsStoredPlace)
+{
+    PImgBuffer B = Grey(QStringLiteral("BUFFER1"), 1, 8, 6);
+    Line(B, 0, {0, 1}, {6, 1});
+    SpcImgAddTool(B, 0);
+    QWidget *Form = GraphViewerGetForm(B->nSpcWnd);
+    ASSERT_NE(Form, nullptr);
+    Form->setGeometry(123, 145, 720, 330);
+    WndStorePlacements(-1);
+    const QString File = QDir(QDir::tempPath()).filePath(QStringLiteral("PCT_WND_%d.xml"));
+    WndSavePlacements(FormatFileNumber(File, WndActiveSlot + 1), WndActiveSlot);
+    // The window goes; a new one is placed where the stored layout says.
+    delete Form;
+    GraphViewerClose(B->nSpcWnd);
+    B->nSpcWnd = -1;
+    ASSERT_TRUE(WndLoadPlacements(File));
+    SpcImgCreateViewer(B);
+    Form = GraphViewerGetForm(B->nSpcWnd);
+    ASSERT_NE(Form, nullptr);
+    EXPECT_EQ(Form->geometry().topLeft(), QPoint(123, 145));
+}
+
+} // namespace
