@@ -181,12 +181,12 @@ void TintPolygon(TCanvas &C, std::span<const TPoint> P, int32_t H)
 }
 
 // Spans of the filled polygon burned halo first, then core; rows a span's
-// halo cannot reach are left out.
+// halo cannot reach, and columns beyond them, are left out.
 void BurnSpans(tBufPxl &Bp, std::span<const TPoint> P, int32_t H)
 {
-    const int32_t Rows = ArrGetHeight(Bp.hBurnImg);
+    const int32_t Rows = ArrGetHeight(Bp.hBurnImg), Cols = ArrGetWidth(Bp.hBurnImg);
     tPlgnObj *Obj = nullptr;
-    if (!PlgnObjCreate(Obj, P, H, -1, Rows))
+    if (!PlgnObjCreate(Obj, P, H, -1, Rows, -1, Cols))
         return;
     struct TFree {
         tPlgnObj *&O;

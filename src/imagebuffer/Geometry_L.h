@@ -325,9 +325,10 @@ struct tPlgnObj {
 // False, Obj unchanged, when the polygon gives no crossing (an empty list or a
 // single point); the caller then has nothing to free. Only the rows
 // RowFirst..RowLast are stored and iterated; the choice between the variants
-// still weighs the whole polygon.
+// still weighs the whole polygon. Spans are exact within ColFirst..ColLast
+// only: the caller cuts them to those columns.
 bool PlgnObjCreate(tPlgnObj *&Obj, std::span<const TPoint> Pts, int32_t H, int32_t RowFirst = INT32_MIN,
-                   int32_t RowLast = INT32_MAX);
+                   int32_t RowLast = INT32_MAX, int32_t ColFirst = INT32_MIN, int32_t ColLast = INT32_MAX);
 // One variant: a row change counts on the upper row of the two with UpperRow,
 // on the lower one without it. Obj is always set and must be freed.
 void PlgnObjBuild(tPlgnObj *&Obj, std::span<const TPoint> Pts, int32_t H, bool UpperRow,

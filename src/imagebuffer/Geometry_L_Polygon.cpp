@@ -20,9 +20,13 @@ int64_t CeilDiv(TWide A, TWide B)
 // Calls Step(xp, yp, xc, yc) for every pixel step of the closed boundary that
 // leaves row RowLo .. RowHi. A step's state is known in closed form, so each
 // edge jumps to its first step inside those rows: a polygon millions of rows
-// tall costs only what its rows in the window cost.
+// tall costs only what its rows in the window cost. Steps along a row that
+// leave from outside columns ColLo .. ColHi are skipped: each adds two
+// crossings on one side of the columns, which leaves the spans there as they
+// are, so an edge millions of columns long costs only its columns in the window.
 template <typename TStep>
-void WalkBoundary(std::span<const TPoint> Pts, int32_t H, int64_t RowLo, int64_t RowHi, TStep &&Step)
+void WalkBoundary(std::span<const TPoint> Pts, int32_t H, int64_t RowLo, int64_t RowHi, int64_t ColLo,
+                  int64_t ColHi, TStep &&Step)
 {
     for (int32_t k = 1; k <= H + 1; ++k) {
         const TPoint P0 = Pts[size_t(k - 1)];
@@ -35,7 +39,7 @@ void WalkBoundary(std::span<const TPoint> Pts, int32_t H, int64_t RowLo, int64_t
         const int64_t SX = X1 - X0 < 0 ? -1 : 1, SY = Y1 - Y0 < 0 ? -1 : 1;
         const int64_t AX = (X1 - X0) * SX, AY = (Y1 - Y0) * SY;
         if (AX == 0 && AY == 0) {
-            if (Y0 >= RowLo && Y0 <= RowHi)
+            if (Y0 >= RowLo && Y0 <= RowHi && X0 >= ColLo && X0 <= ColHi)
                 Step(X0, Y0, X0, Y0);
             continue;
         }
@@ -57,10 +61,34 @@ void WalkBoundary(std::span<const TPoint> Pts, int32_t H, int64_t RowLo, int64_t
             }
             if (N0 > N1)
                 continue;
-            const int64_t M = int64_t((2 * TWide(AY) * N0 + AX) / (2 * TWide(AX)));
-            int64_t X = X0 + SX * N0, Y = Y0 + SY * M;
-            int64_t Err = int64_t(2 * TWide(AY) - AX + 2 * TWide(AY) * N0 - 2 * TWide(AX) * M);
+            int64_t X = 0, Y = 0, Err = 0;
+            auto JumpTo = [&](int64_t n) {
+                const int64_t M = int64_t((2 * TWide(AY) * n + AX) / (2 * TWide(AX)));
+                X = X0 + SX * n;
+                Y = Y0 + SY * M;
+                Err = int64_t(2 * TWide(AY) - AX + 2 * TWide(AY) * n - 2 * TWide(AX) * M);
+            };
+            JumpTo(N0);
+            // The steps that leave from a column of the window.
+            const int64_t NC0 = SX > 0 ? ColLo - X0 : X0 - ColHi, NC1 = SX > 0 ? ColHi - X0 : X0 - ColLo;
             for (int64_t n = N0; n <= N1; ++n) {
+                if (n < NC0 || n > NC1) {
+                    // Outside the columns only the step that leaves this row
+                    // counts, until the edge enters them.
+                    int64_t Next = INT64_MAX;
+                    if (AY > 0) {
+                        const int64_t M = (Y - Y0) * SY;
+                        Next = CeilDiv(TWide(AX) * (2 * TWide(M) + 1), 2 * TWide(AY)) - 1;
+                    }
+                    if (n < NC0)
+                        Next = std::min(Next, NC0);
+                    if (Next > N1)
+                        break;
+                    if (Next != n) {
+                        n = Next;
+                        JumpTo(n);
+                    }
+                }
                 const int64_t XP = X, YP = Y;
                 X += SX;
                 if (Err < 0) {
@@ -137,6 +165,10 @@ struct TVariant {
     std::unique_ptr<tPlgnObj> Obj;
     int32_t UsedLines = 0;
     int32_t Crossings = 0;
+    // Crossings beyond the columns asked for are kept one column outside
+    // them: a span reaching in from far away still starts outside.
+    int64_t ColLo = int64_t(INT32_MIN) - 1;
+    int64_t ColHi = int64_t(INT32_MAX) + 1;
 
     // The line of the object a step is counted on, or -1 outside the window;
     // a step that changes row leaves one crossing there, a step along the row
@@ -158,11 +190,14 @@ struct TVariant {
         if (L < 0)
             return;
         auto &Line = Obj->IntrLines[size_t(L)];
+        auto Keep = [&](double X) {
+            Line.push_back(static_cast<float>(std::clamp(X, double(ColLo), double(ColHi))));
+        };
         if (YP != YC) {
-            Line.push_back(static_cast<float>((double(XP) + double(XC)) / 2));
+            Keep((double(XP) + double(XC)) / 2);
         } else {
-            Line.push_back(static_cast<float>(XP));
-            Line.push_back(static_cast<float>(XC));
+            Keep(double(XP));
+            Keep(double(XC));
         }
     }
 };
@@ -174,8 +209,8 @@ struct TVariant {
 // every two neighbouring rows of its bounds: the upper variant counts on all
 // rows but the bottom one, the lower on all but the top one, and each counts
 // that remaining row only when a step runs along it.
-void CountVariants(std::span<const TPoint> Pts, int32_t H, int32_t RowFirst, int32_t RowLast, TVariant *V,
-                   int NV)
+void CountVariants(std::span<const TPoint> Pts, int32_t H, int32_t RowFirst, int32_t RowLast, int32_t ColFirst,
+                   int32_t ColLast, TVariant *V, int NV)
 {
     if (H >= 0 && size_t(H) >= Pts.size())
         throw ERangeError();
@@ -189,12 +224,15 @@ void CountVariants(std::span<const TPoint> Pts, int32_t H, int32_t RowFirst, int
         O.BoundR = TRect{Bound.Left, First, Bound.Right, std::max(Last, First - 1)};
         O.NumLines = std::max(Last - First + 1, 0);
         O.LenIntrLines.assign(size_t(O.NumLines), 0);
+        V[i].ColLo = int64_t(ColFirst) - 1;
+        V[i].ColHi = int64_t(ColLast) + 1;
     }
     int64_t Total = 0;
     bool AlongTop = false, AlongBottom = false;
     BoundaryTotals(Pts, H, Bound, Total, AlongTop, AlongBottom);
     // Steps counted on a window row leave from it or from a neighbour.
-    WalkBoundary(Pts, H, int64_t(First) - 1, int64_t(Last) + 1, [&](int64_t, int64_t YP, int64_t, int64_t YC) {
+    WalkBoundary(Pts, H, int64_t(First) - 1, int64_t(Last) + 1, V[0].ColLo, V[0].ColHi,
+                 [&](int64_t, int64_t YP, int64_t, int64_t YC) {
         for (int i = 0; i < NV; ++i)
             V[i].Count(YP, YC);
     });
@@ -216,7 +254,8 @@ void FillVariant(std::span<const TPoint> Pts, int32_t H, TVariant &V)
     for (size_t L = 0; L < O.IntrLines.size(); ++L)
         O.IntrLines[L].reserve(size_t(O.LenIntrLines[L]));
     const int64_t First = O.BoundR.Top;
-    WalkBoundary(Pts, H, First - 1, First + O.NumLines, [&](int64_t XP, int64_t YP, int64_t XC, int64_t YC) {
+    WalkBoundary(Pts, H, First - 1, First + O.NumLines, V.ColLo, V.ColHi,
+                 [&](int64_t XP, int64_t YP, int64_t XC, int64_t YC) {
         V.Record(XP, YP, XC, YC);
     });
     for (auto &Line : O.IntrLines)
@@ -229,18 +268,19 @@ void PlgnObjBuild(tPlgnObj *&Obj, std::span<const TPoint> Pts, int32_t H, bool U
                   int32_t &UsedLines, int32_t &Crossings)
 {
     TVariant V{UpperRow, nullptr};
-    CountVariants(Pts, H, INT32_MIN, INT32_MAX, &V, 1);
+    CountVariants(Pts, H, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, &V, 1);
     FillVariant(Pts, H, V);
     UsedLines = V.UsedLines;
     Crossings = V.Crossings;
     Obj = V.Obj.release();
 }
 
-bool PlgnObjCreate(tPlgnObj *&Obj, std::span<const TPoint> Pts, int32_t H, int32_t RowFirst, int32_t RowLast)
+bool PlgnObjCreate(tPlgnObj *&Obj, std::span<const TPoint> Pts, int32_t H, int32_t RowFirst, int32_t RowLast,
+                   int32_t ColFirst, int32_t ColLast)
 {
     // Both variants are counted, only the kept one is stored.
     TVariant V[2] = {{true, nullptr}, {false, nullptr}};
-    CountVariants(Pts, H, RowFirst, RowLast, V, 2);
+    CountVariants(Pts, H, RowFirst, RowLast, ColFirst, ColLast, V, 2);
     TVariant &A = V[0], &B = V[1];
     if (int64_t(A.UsedLines) * A.Crossings == 0 && int64_t(B.UsedLines) * B.Crossings == 0)
         return false;

@@ -260,12 +260,12 @@ void ZeroStat(TStatPrmImg &Stat)
     Stat = TStatPrmImg{};
 }
 
-// The scan-converted polygon over rows 0..Rows-1, freed with the object.
+// The scan-converted polygon over the image's pixels, freed with the object.
 class TPolygonScan {
 public:
-    TPolygonScan(std::span<const TPoint> Pts, int32_t Rows)
+    TPolygonScan(std::span<const TPoint> Pts, int32_t Cols, int32_t Rows)
     {
-        if (!Pts.empty() && PlgnObjCreate(FObj, Pts, int32_t(Pts.size()) - 1, 0, Rows - 1))
+        if (!Pts.empty() && PlgnObjCreate(FObj, Pts, int32_t(Pts.size()) - 1, 0, Rows - 1, 0, Cols - 1))
             PlgnObjReset(FObj);
         else
             FObj = nullptr;
@@ -306,7 +306,7 @@ void ScanPolygonInto(int32_t Src, std::span<const TPoint> Pts, TStatPrmImg &Stat
         return;
     int32_t W = 0, H = 0;
     ArrGetSize(Src, W, H);
-    TPolygonScan Scan(Pts, H);
+    TPolygonScan Scan(Pts, W, H);
     WithPixelSource(Src, [&](auto &Px) {
         Stat.ItIsRGB = Px.IsRGB();
         TImgAcc Acc(Stat);
@@ -463,7 +463,7 @@ int32_t PolygonPixelCount(int32_t Src, std::span<const TPoint> Points)
     int32_t W = 0, H = 0;
     ArrGetSize(Src, W, H);
     int64_t N = 0;
-    TPolygonScan Scan(Points, H);
+    TPolygonScan Scan(Points, W, H);
     Scan.ForEachSpan(W, H, [&](int32_t, int32_t X1, int32_t X2) { N += int64_t(X2) - X1 + 1; });
     return int32_t(std::min<int64_t>(N, INT32_MAX));
 }

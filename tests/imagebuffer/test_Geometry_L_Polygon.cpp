@@ -212,3 +212,85 @@ TEST(GeometryPolygon, RowWindowKeepsTheSpansAndTheChoiceOfTheWholePolygon)
     ASSERT_EQ(Rows.size(), 100u);
     EXPECT_EQ(Rows.begin()->second, (TSpans{{0, 9}}));
 }
+
+namespace {
+
+// The columns C0..C1 a row's spans cover, as runs that neither touch nor
+// overlap: windows may split or join spans outside, never change coverage.
+TRows Covered(const TRows &Rows, int32_t C0, int32_t C1)
+{
+    TRows Out;
+    for (const auto &[Y, Spans] : Rows)
+        for (auto [A, B] : Spans) {
+            A = std::max(A, C0);
+            B = std::min(B, C1);
+            if (A > B)
+                continue;
+            TSpans &R = Out[Y];
+            if (!R.empty() && A <= R.back().second + 1)
+                R.back().second = std::max(R.back().second, B);
+            else
+                R.emplace_back(A, B);
+        }
+    return Out;
+}
+
+} // namespace
+
+TEST(GeometryPolygon, ColumnWindowKeepsTheSpansWithinIt)
+{
+    std::mt19937 Rng(11);
+    std::uniform_int_distribution<int32_t> Count(1, 9);
+    for (int Round = 0; Round < 600; ++Round) {
+        std::uniform_int_distribution<int32_t> Coord(Round < 300 ? -20 : -3000, Round < 300 ? 20 : 3000);
+        std::vector<TPoint> Pts(size_t(Count(Rng)));
+        for (TPoint &P : Pts)
+            P = TPoint{Coord(Rng), Coord(Rng)};
+        const int32_t H = int32_t(Pts.size()) - 1;
+        SCOPED_TRACE(Round);
+        const int32_t Scale = Round < 300 ? 1 : 20;
+        const int32_t R0 = Coord(Rng) / Scale, R1 = R0 + Count(Rng) * 3;
+        const int32_t C0 = Coord(Rng) / Scale, C1 = C0 + Count(Rng) * 3;
+        TRows Expected;
+        for (const auto &[Y, Spans] : Scan(Pts))
+            if (Y >= R0 && Y <= R1)
+                Expected[Y] = Spans;
+        tPlgnObj *Obj = nullptr;
+        if (!PlgnObjCreate(Obj, Pts, H, R0, R1, C0, C1)) {
+            EXPECT_TRUE(Expected.empty());
+            continue;
+        }
+        EXPECT_EQ(Covered(Iterate(Obj), C0, C1), Covered(Expected, C0, C1));
+        PlgnObjFree(Obj);
+    }
+}
+
+TEST(GeometryPolygon, EdgesBillionsOfColumnsLongCostOnlyTheWindow)
+{
+    // A sliver along a few rows and a shallow wedge, both crossing a
+    // 100 by 100 window from two billion columns away.
+    struct TCase {
+        std::vector<TPoint> Pts;
+        int32_t FullFirst, FullLast; // rows covered across the window
+    };
+    const TCase Cases[] = {
+        {{{-2000000000, 10}, {2000000000, 10}, {2000000000, 12}, {-2000000000, 13}}, 10, 12},
+        {{{-2000000000, 0}, {2000000000, 90}, {2000000000, 99}, {-2000000000, 5}}, 46, 51},
+    };
+    for (const TCase &C : Cases) {
+        tPlgnObj *Obj = nullptr;
+        ASSERT_TRUE(PlgnObjCreate(Obj, C.Pts, 3, 0, 99, 0, 99));
+        size_t Stored = 0;
+        for (const auto &Line : Obj->IntrLines)
+            Stored += Line.size();
+        EXPECT_LT(Stored, 1000u);
+        const TRows Rows = Covered(Iterate(Obj), 0, 99);
+        PlgnObjFree(Obj);
+        for (int32_t Y = C.FullFirst; Y <= C.FullLast; ++Y) {
+            ASSERT_TRUE(Rows.count(Y)) << "row " << Y;
+            EXPECT_EQ(Rows.at(Y), (TSpans{{0, 99}})) << "row " << Y;
+        }
+        EXPECT_GE(Rows.begin()->first, C.FullFirst - 1);
+        EXPECT_LE(Rows.rbegin()->first, C.FullLast + 1);
+    }
+}
