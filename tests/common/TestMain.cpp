@@ -1,6 +1,7 @@
 // Test entry point: every run gets its own PICTORA_ROOT so that no test writes
 // to the real home folder, and the modules start as in the program.
 #include "TestUtil.h"
+#include "core/Config_H.h"
 #include "core/CoreInit.h"
 
 #include <QtCore/QDir>
@@ -47,6 +48,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     testutil::StartUp.Init();
+    // A test that never prepares the program's folders still keeps its session
+    // file in this run: test programs run side by side.
+    if (ProgSettingsRoot.isEmpty())
+        ProgSettingsRoot = root.path() + "/";
     const int rc = RUN_ALL_TESTS();
     testutil::StartUp.Done();
     g_root = nullptr;

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 
 namespace {
 
@@ -160,13 +163,26 @@ TEST(ResourceModule, DialogsListsAndUserCfgGlyphs)
     EXPECT_EQ(42, M->ilBuffer100.Width);
     EXPECT_EQ(3, M->InitCfgImgNum());
     ASSERT_NE(nullptr, CfgUserGlyphs);
-    // The lists the glyph table names hold pictures of their size, each one
-    // visible; the disabled list follows the outline list.
-    for (const TImageList *L : {&M->ilOutlineGlyphList24, &M->ilOutlineGlyphListWnd24, &M->GlyphListCfg24}) {
+    // The lists the glyph table names hold pictures of their size, visible
+    // where the table names an icon and empty in the places it leaves out;
+    // the disabled list follows the outline list.
+    const std::map<QString, const TImageList *> Lists = {{"ilOutlineGlyphList24", &M->ilOutlineGlyphList24},
+                                                         {"ilOutlineGlyphListWnd24", &M->ilOutlineGlyphListWnd24},
+                                                         {"GlyphListCfg24", &M->GlyphListCfg24}};
+    std::map<const TImageList *, std::set<size_t>> Named;
+    QFile Table(":/glyphs/Glyphs.tsv");
+    ASSERT_TRUE(Table.open(QIODevice::ReadOnly | QIODevice::Text));
+    for (const QString &Line : QString::fromUtf8(Table.readAll()).split('\n')) {
+        const QStringList Field = Line.simplified().split(' ');
+        if (Field.size() >= 3 && !Line.startsWith('#') && Lists.count(Field[0]))
+            Named[Lists.at(Field[0])].insert(size_t(Field[1].toInt()));
+    }
+    for (const auto &[Name, L] : Lists) {
+        SCOPED_TRACE(Name.toStdString());
         ASSERT_GE(L->Images.size(), 3u);
-        for (const QImage &Img : L->Images) {
-            EXPECT_EQ(Img.size(), QSize(L->Width, L->Height));
-            EXPECT_TRUE(testutil::ImageShowsSomething(Img));
+        for (size_t i = 0; i < L->Images.size(); ++i) {
+            EXPECT_EQ(L->Images[i].size(), QSize(L->Width, L->Height));
+            EXPECT_EQ(testutil::ImageShowsSomething(L->Images[i]), Named[L].count(i) > 0) << i;
         }
     }
     EXPECT_GE(M->ilOutlineGlyphListWnd24.Images.size(), size_t(GlyphWndIndexes + 1));
