@@ -7,6 +7,7 @@
 #include "app/ProgMain.h"
 #include "core/Events_H.h"
 #include "core/Format_L.h"
+#include "core/ImgToolMode_H.h"
 #include "database/DBConfig_L.h"
 #include "gallery/ImgBuffWnd_L.h"
 #include "imagebuffer/ImgBuff_L.h"
@@ -309,8 +310,8 @@ void CfgStoreActive(bool Write, bool AsDefault)
     R->cfg_ImgWndSynchMode = B32(MainCfgSettings.ImgWndSynchMode);
     R->cfg_DefCursorType = T.DefCursorType;
     R->cfgMassStorageFolder = MainCfgSettings.MassStorageFolder;
-    R->cfgOprBuffToolsBtnVisible = MainCfgSettings.OprBuffToolsBtnVisible;
-    R->cfgFftBuffToolsBtnVisible = MainCfgSettings.FftBuffToolsBtnVisible;
+    R->cfgOprBuffToolsBtnVisible = OprBuffToolBtnVisible;
+    R->cfgFftBuffToolsBtnVisible = FftBuffToolBtnVisible;
     R->cfgSingleToolButtonWndMode = MainCfgSettings.SingleToolButtonWndMode;
     R->cfgInfoGeneralExpanded = ImgInfoSettings.GeneralExpanded;
     R->cfgInfoSpecialExpanded = ImgInfoSettings.SpecialExpanded;
@@ -489,12 +490,12 @@ void CfgApply(int32_t Index)
         M->VisBtnToolsWnd[16] = false;
         M->VisBtnToolsWnd[18] = false;
         M->bVisBtnToolsDefined = R->cfg_ImgWndBtnDefined;
-        MainCfgSettings.OprBuffToolsBtnVisible = R->cfgOprBuffToolsBtnVisible;
+        OprBuffToolBtnVisible = R->cfgOprBuffToolsBtnVisible;
         if (!R->cfg_OprToolsBtnVsDefined)
-            MainCfgSettings.OprBuffToolsBtnVisible.fill(true);
-        MainCfgSettings.FftBuffToolsBtnVisible = R->cfgFftBuffToolsBtnVisible;
+            OprBuffToolBtnVisible.fill(true);
+        FftBuffToolBtnVisible = R->cfgFftBuffToolsBtnVisible;
         if (!R->cfg_FftToolsBtnVsDefined)
-            MainCfgSettings.FftBuffToolsBtnVisible.fill(true);
+            FftBuffToolBtnVisible.fill(true);
         MainCfgSettings.SingleToolButtonWndMode = R->cfgSingleToolButtonWndMode;
 
         const bool TypeChanged = ProgIsStarting && DefImgDataType != R->cfgImgBuffDataType;

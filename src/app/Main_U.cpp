@@ -1,5 +1,7 @@
 #include "app/Main_U.h"
 
+#include "core/ImgToolMode_H.h"
+
 #include <QtCore/QLocale>
 
 #include <cmath>
@@ -61,8 +63,8 @@ void MainUInit()
     ProgRegKey = QStringLiteral("Software\\Vantrel\\Pictora Viewer");
     MainScanSettings = tScanPrm();
     MainCfgSettings = TMainCfgSettings();
-    MainCfgSettings.OprBuffToolsBtnVisible.fill(true);
-    MainCfgSettings.FftBuffToolsBtnVisible.fill(true);
+    OprBuffToolBtnVisible.fill(true);
+    FftBuffToolBtnVisible.fill(true);
     MainPanels = TMainPanelSwitches();
     MainTaskbarMsg = 0;
     MainFormHeight = 0;

@@ -70,11 +70,8 @@ struct TMainCfgSettings {
     bool PromptSaveOnCalibrate = true;
     bool ScanAllImgCorr = false;
     bool ImgWndSynchMode = false;
-    bool SingleToolButtonWndMode = false;
+    bool SingleToolButtonWndMode = true;
     QString MassStorageFolder;
-    // Tool buttons of ordinary and FFT buffers.
-    std::array<bool, ToolTypeCount> OprBuffToolsBtnVisible{};
-    std::array<bool, ToolTypeCount> FftBuffToolsBtnVisible{};
     // The microscope as last known.
     QString MagnValue;
     QString CamLenValue;

@@ -1,6 +1,7 @@
 #include "imagewindow/ImageWindowInit.h"
 
 #include "imagewindow/BrightnessAndContrast_U.h"
+#include "imagewindow/ImgWndSwitches_U.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "imagewindow/LUTSelect_U.h"
 #include "imagewindow/PaletteEdit_U.h"
@@ -9,12 +10,17 @@ void ImageWindowInit()
 {
     LutRegisterCreator();
     ImgBCFormShowingHook = BCFormIsShowing;
+    // Open windows follow the Settings dialog's switches.
+    ImgWndSyncToolButtonsHook = ImgWndSyncToolButtons;
+    ImgBuffApplyPanelsHook = ImgBuffApplyPanels;
 }
 
 void ImageWindowDone()
 {
     ImgWndDone();
     ImgBCFormShowingHook = nullptr;
+    ImgWndSyncToolButtonsHook = nullptr;
+    ImgBuffApplyPanelsHook = nullptr;
     BCDone();
     PalEdDone();
     LutDone();

@@ -203,9 +203,61 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     btnZoomOut = NewToolButton(tlbrImgPrm, "btnZoomOut", "Zoom Out", GlyphWndZoomOut);
     btnZoomIn = NewToolButton(tlbrImgPrm, "btnZoomIn", "Zoom In", GlyphWndZoomIn);
     btnInfo = NewToolButton(tlbrImgPrm, "btnInfo", "Image Information", GlyphWndInfo);
+    btnCenter = NewToolButton(tlbrImgPrm, "btnCenter", "Keep Tools Inside", GlyphWndKeepInside);
+    tlbrImgPrm->addSeparator();
     btnMagnifier = NewToolButton(tlbrImgPrm, "btnMagnifier", "Magnifier", GlyphWndMagnifier);
     btnMagnifier->setCheckable(true);
-    btnCenter = NewToolButton(tlbrImgPrm, "btnCenter", "Keep Tools Inside", GlyphWndKeepInside);
+    btnCenter->setProperty("Tag", 14);
+    btnMagnifier->setProperty("Tag", 15);
+    {
+        struct TTypeBtn {
+            QToolButton **Btn;
+            const char *Name, *Hint;
+            int32_t Type, Glyph;
+        };
+        const TTypeBtn Types[] = {
+            {&btnCursor, "btnCursor", "Cursor", ttCursor, GlyphWndCursor},
+            {&tbtnSelectVisBtnTools, "tbtnSelectVisBtnTools", "Tools List", -1, GlyphWndToolsList},
+            {&btnObjDet, "btnObjDet", "Analyze Particles", ttAnalyzeParticles, GlyphWndToolTypeFirst},
+            {&btnLine, "btnLine", "Line", ttLine, GlyphWndToolTypeFirst + 1},
+            {&btnLineStripe, "btnLineStripe", "Line stripe", ttLineStripe, GlyphWndToolTypeFirst + 2},
+            {&btnRect, "btnRect", "Rect", ttRectangle, GlyphWndToolTypeFirst + 3},
+            {&btnPolygone, "btnPolygone", "Polygon", ttPolygon, GlyphWndToolTypeFirst + 4},
+            {&btnPolyline, "btnPolyline", "Polyline", ttPolyline, GlyphWndToolTypeFirst + 5},
+            {&btnMarker, "btnMarker", "Marker", ttMarker, GlyphWndToolTypeFirst + 6},
+            {&btnStripe, "btnStripe", "Stripe", ttStripe, GlyphWndToolTypeFirst + 7},
+            {&btnBlob, "btnBlob", "Blob", ttBlob, GlyphWndToolTypeFirst + 8},
+            {&btnDblCircle, "btnDblCircle", "Double Circle", ttDblCircle, GlyphWndToolTypeFirst + 9},
+            {&btnCircle, "btnCircle", "Circle", ttCircle, GlyphWndToolTypeFirst + 10},
+            {&btnSector, "btnSector", "Sector", ttSector, GlyphWndToolTypeFirst + 11},
+            {&btnAfineGrid, "btnAfineGrid", "Grid", ttGrid, GlyphWndToolTypeFirst + 12},
+            {&btnEllipse, "btnEllipse", "Ellipse", ttEllipse, GlyphWndToolTypeFirst + 13},
+            {&btnColorGrid, "btnColorGrid", "Color grid", ttColorGrid, GlyphWndToolTypeFirst + 14},
+        };
+        for (const TTypeBtn &T : Types) {
+            QToolButton *B = NewToolButton(tlbrImgPrm, T.Name, T.Hint, T.Glyph);
+            *T.Btn = B;
+            if (T.Type < 0)
+                continue;
+            B->setProperty("Tag", T.Type);
+            B->setCheckable(true);
+            FTypeBtns[size_t(T.Type)] = B;
+            // The press acts; the button then shows the image's type, not
+            // its own toggle.
+            QObject::connect(B, &QToolButton::pressed, this, [this, T] {
+                if (IndexValid())
+                    ImgWndToolButtonPress(ptrImgBuff, FTag, T.Type);
+            });
+            QObject::connect(B, &QToolButton::clicked, this, [this] {
+                if (IndexValid())
+                    ImgWndSyncToolButtons(ptrImgBuff, FTag);
+            });
+            if (T.Type != ttCursor)
+                SetToolVisible(B, false);
+        }
+        btnCursor->setChecked(true);
+        SetToolVisible(btnObjDet, false);
+    }
     TL->addWidget(tlbrImgPrm);
     // Parts the parameter bar from the tool-mode bar; shown with it.
     tbSep = new QToolBar(pnlTools);
@@ -987,6 +1039,29 @@ bool TImgWnd::ToolVisible(const QToolButton *Button)
 {
     const QAction *A = ActionOf(Button);
     return A && A->isVisible();
+}
+
+QToolButton *TImgWnd::ToolTypeButton(int32_t Type) const
+{
+    return Type >= 0 && Type < ToolTypeCount ? FTypeBtns[size_t(Type)] : nullptr;
+}
+
+void TImgWnd::SetVisToolBtn()
+{
+    if (!IndexValid())
+        return;
+    std::array<bool, ToolTypeCount> Down{}, Shown{};
+    for (int32_t T = 0; T < ToolTypeCount; ++T)
+        if (const QToolButton *B = FTypeBtns[size_t(T)]) {
+            Down[size_t(T)] = B->isChecked();
+            Shown[size_t(T)] = ToolVisible(B);
+        }
+    const std::array<bool, ToolTypeCount> Vis = ImgWndVisibleToolButtons(ptrImgBuff, FTag, Down, Shown);
+    SetToolVisible(btnCenter, Vis[14]);
+    SetToolVisible(btnMagnifier, Vis[15]);
+    for (int32_t T = 0; T < ToolTypeCount; ++T)
+        if (QToolButton *B = FTypeBtns[size_t(T)])
+            SetToolVisible(B, Vis[size_t(T)]);
 }
 
 void TImgWnd::WMProgBroadcast(intptr_t WParam, intptr_t)

@@ -15,6 +15,7 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -92,6 +93,10 @@ public:
     QWidget *pnlTools;
     QToolBar *tlbrImgPrm, *tbSep, *tbToolMode, *tlbUndoRedo;
     QToolButton *btnZoomOut, *btnZoomIn;
+    // Tool-type buttons carry their type in the "Tag" property.
+    QToolButton *btnCursor, *tbtnSelectVisBtnTools, *btnObjDet, *btnLine, *btnLineStripe, *btnRect, *btnPolygone,
+        *btnPolyline, *btnMarker, *btnStripe, *btnBlob, *btnDblCircle, *btnCircle, *btnSector, *btnAfineGrid,
+        *btnEllipse, *btnColorGrid;
     QToolButton *btnInfo, *btnMagnifier, *btnCenter, *btnUndo, *btnRedo, *btnViewIndexes;
     QWidget *pnlLeft;
     QToolButton *btnAddToolColor;
@@ -164,6 +169,12 @@ public:
     // A tool bar's button is shown and hidden through its action.
     static void SetToolVisible(QToolButton *Button, bool Visible);
     static bool ToolVisible(const QToolButton *Button);
+    // The tool-type button of a type (null for a type without one), and all
+    // of them by type.
+    QToolButton *ToolTypeButton(int32_t Type) const;
+    const std::array<QToolButton *, ToolTypeCount> &ToolTypeButtons() const { return FTypeBtns; }
+    // Shows the tool buttons the window logic decides on for the image.
+    void SetVisToolBtn();
     // Program broadcast 1124.
     void WMProgBroadcast(intptr_t WParam, intptr_t LParam);
     // The brightness and contrast bars (also for setting them without sending).
@@ -206,6 +217,7 @@ private:
     QPointer<QScrollBar> FPendingBar;
     QElapsedTimer FClock;
     QMenu *FPntBoxPopup = nullptr;
+    std::array<QToolButton *, ToolTypeCount> FTypeBtns{};
     // The tool whose text the marker editor holds: buffer, image, unique id.
     PImgBuffer FMarkerBuff = nullptr;
     int32_t FMarkerImg = -1;

@@ -113,8 +113,8 @@ bool ImgWndCreate(PImgBuffer Buff, int32_t Index)
         GraphResNewBmp(W->BMPImg, ZW, ZH, pf32bit);
 
     W->stbrImgXY->setVisible(!NameIs(Buff, "SEARCH") && !NameIs(Buff, "ROI"));
-    const int32_t Shown = int32_t(std::count(Buff->VisBtnToolsWnd.begin(), Buff->VisBtnToolsWnd.end(), true));
-    W->tlbrImgPrm->setFixedWidth(W->btnInfo->width() * (3 + Shown));
+    // The bar is as wide as the buttons it shows.
+    ImgWndShowToolButtons(Buff, Index);
     if (!Buff->flgSingleForm) {
         TImgWnd::SetToolVisible(W->btnViewIndexes, true);
         W->pnlBuffer->setVisible(Buff->bVisibleIndexesPanel);
@@ -130,6 +130,8 @@ bool ImgWndCreate(PImgBuffer Buff, int32_t Index)
         EvtSendWnd(Buff, EvtWndCreated, Index);
         Buff->bIsWndFixedSize = Fixed;
     }
+    // The handler may have given the image its stored tool type.
+    ImgWndShowToolButtons(Buff, Index);
     for (int32_t I = 0; I < int32_t(Buff->ImgArr.size()); ++I) {
         int32_t IW = 0, IH = 0;
         ImageSize(Buff->ImgArr[size_t(I)], IW, IH);
@@ -478,10 +480,12 @@ bool ImgWndToolButtonShown(PImgBuffer Buff, int32_t Index, int32_t ToolType)
     TImgWnd *W = ImgGetWnd(Buff, Index);
     if (!W)
         return false;
-    const auto Buttons = W->findChildren<QAbstractButton *>();
-    return std::any_of(Buttons.begin(), Buttons.end(), [&](const QAbstractButton *Btn) {
+    // Buttons of the window's tool bar only: the tool-mode bar's carry tags
+    // of their own.
+    const auto Buttons = W->tlbrImgPrm->findChildren<QToolButton *>();
+    return std::any_of(Buttons.begin(), Buttons.end(), [&](const QToolButton *Btn) {
         const QVariant Tag = Btn->property("Tag");
-        return Tag.isValid() && Tag.toInt() == ToolType && Btn->isVisibleTo(W);
+        return Tag.isValid() && Tag.toInt() == ToolType && TImgWnd::ToolVisible(Btn);
     });
 }
 

@@ -10,6 +10,7 @@
 #include "core/Type_H.h"
 
 #include <QtCore/QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -187,6 +188,44 @@ void ImgWndZoomButton(PImgBuffer Buff, int32_t Index, int32_t Sign);
 // click on such a tool; empty until the menus are installed.
 extern std::function<void(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t ScreenX, int32_t ScreenY)>
     ImgWndToolPopupHook;
+
+// ---- tool buttons ----
+// Image kind flags: 8 an image of the buffer named "FFT", 4 an FFT image of
+// another buffer, 2 any other image; 0x20 added while the particle analysis
+// window shows (ImgWndParticlesFormShownHook).
+int32_t ImgWndImageKindFlags(PImgBuffer Buff, int32_t Index);
+extern std::function<bool()> ImgWndParticlesFormShownHook;
+// The button tables of an image kind: which types the user may hide
+// (Selectable) and which are shown; Blob is shown for FFT images, Analyze
+// Particles while its window shows. The shown table itself, to change it.
+void ImgWndToolBtnTables(int32_t Flags, std::array<bool, ToolTypeCount> &Selectable,
+                         std::array<bool, ToolTypeCount> &Shown);
+std::array<bool, ToolTypeCount> &ImgWndShownTable(int32_t Flags);
+// The tool-type buttons (by type; 14 centring, 15 magnifier) the image's
+// window shows, from the buffer's offer, the tables and the single-button
+// switch; Down and Visible are the buttons' states now.
+std::array<bool, ToolTypeCount> ImgWndVisibleToolButtons(PImgBuffer Buff, int32_t Index,
+                                                         const std::array<bool, ToolTypeCount> &Down,
+                                                         const std::array<bool, ToolTypeCount> &Visible);
+// Shows the window's tool buttons, releases all and presses the current
+// type's (the Cursor's, made current, when the buffer offers no button of
+// it; none for an image without a current type); the chooser button shows
+// when the buffer offers more than four. In a single-window buffer only for
+// the active image.
+void ImgWndSyncToolButtons(PImgBuffer Buff, int32_t Index);
+// The same without changing the current type: a new window's buttons.
+void ImgWndShowToolButtons(PImgBuffer Buff, int32_t Index);
+// Ends a creation on the image, then makes ToolType current on every
+// selected image (the active one when none is).
+void ImgWndToolActivate(PImgBuffer Buff, int32_t Index, int32_t ToolType);
+// Makes ToolType current on every selected image and arms a new tool where
+// the image has none.
+void ImgWndCreateModeIfActive(PImgBuffer Buff, int32_t Index, int32_t ToolType);
+// A press on the tool button of ToolType in the image's window.
+void ImgWndToolButtonPress(PImgBuffer Buff, int32_t Index, int32_t ToolType);
+// Applies the buffer's panel switches (mode tool bar, bottom and search
+// panels, tool panel) to every window it has.
+void ImgBuffApplyPanels(PImgBuffer Buff);
 
 // ---- repaint and caption ----
 // Renders the visible part again and composes the window (tools, rulers,

@@ -13,7 +13,7 @@
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolPolygone_L.h"
 
-#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QToolBar>
 
 void ImgWndActivateTool(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType, bool Create)
@@ -35,14 +35,10 @@ void ImgWndActivateTool(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_
         if (ImgToolCount(Buff, Index, ToolType, SubType, N) && N == 0)
             ImgToolCreate(Buff, Index, ToolType, SubType);
     }
-    if (TImgWnd *W = ImgGetWnd(Buff, Index)) {
-        // The type buttons carry their type in "Tag".
-        for (QAbstractButton *B : W->findChildren<QAbstractButton *>()) {
-            const QVariant Tag = B->property("Tag");
-            if (Tag.isValid() && B->isCheckable() && B->parent() != W->tbToolMode)
-                B->setChecked(Tag.toInt() == ToolType);
-        }
-    }
+    if (TImgWnd *W = ImgGetWnd(Buff, Index))
+        for (QToolButton *B : W->ToolTypeButtons())
+            if (B)
+                B->setChecked(B == W->ToolTypeButton(ToolType));
     if (Changed)
         EvtPostWnd(Buff, EvtWndToolTypeSelected, Index);
 }

@@ -117,6 +117,10 @@ enum : int32_t {
     GlyphWndIndexes = 5,
     GlyphWndZoomOut = 6,
     GlyphWndZoomIn = 7,
+    GlyphWndCursor = 8,
+    GlyphWndToolsList = 9,
+    // The tool-type buttons of image windows from here, in their bar's order.
+    GlyphWndToolTypeFirst = 10,
 };
 
 class TResourceModule : public QObject {

@@ -19,6 +19,8 @@ protected:
         Buff = Buffers.New("SW", 3, 8, 6, itWord);
         Buff->VisBtnToolsWnd.fill(false);
         Rec.Delivered();
+        SavedSync = ImgWndSyncToolButtonsHook;
+        SavedApply = ImgBuffApplyPanelsHook;
         ImgWndSyncToolButtonsHook = [this](PImgBuffer B, int32_t I) {
             Synced.push_back(I);
             EXPECT_EQ(B, Buff);
@@ -27,9 +29,12 @@ protected:
     }
     void TearDown() override
     {
-        ImgWndSyncToolButtonsHook = nullptr;
-        ImgBuffApplyPanelsHook = nullptr;
+        ImgWndSyncToolButtonsHook = SavedSync;
+        ImgBuffApplyPanelsHook = SavedApply;
     }
+
+    std::function<void(PImgBuffer, int32_t)> SavedSync;
+    std::function<void(PImgBuffer)> SavedApply;
 
     testutil::TEventRecorder Rec;
     testutil::TTestBuffers Buffers{Rec};

@@ -231,7 +231,8 @@ TEST_F(ImgWndMouse, ZoomKeysWheelTabAndEscapeFollowTheKeyTable)
     EXPECT_EQ(B->ImgArr[0].OprHdrImg.ZoomImgSign, -1);
     EXPECT_TRUE(Has(Ids(), EvtWndResized));
 
-    // Escape ends a line half drawn.
+    // Escape ends a line half drawn (Tab above stepped the type on).
+    ImgWndActivateTool(B, 0, ttLine, -1, false);
     ToolStartCreate(B, 0, ttLine);
     Driver->Press({40, 40});
     Driver->DragTo({80, 50});

@@ -4,10 +4,9 @@
 #include "MessageCatcher.h"
 #include "ToolFixture.h"
 #include "core/Metric_H.h"
+#include "core/ProgOptions_H.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagewindow/ImgWnd_U.h"
-
-#include <QtWidgets/QToolButton>
 
 namespace {
 
@@ -351,14 +350,14 @@ TEST_F(ToolActive, TabFindsTheNextShownButtonInTheBufferOrder)
     int32_t Type = 77;
     EXPECT_FALSE(ImgToolNextTypeInOrder(&Buff, I, Type)); // no window
     EXPECT_EQ(Type, 77);
+    // The window shows the buttons of the types its buffer offers.
+    const bool Single = MainCfgSettings.SingleToolButtonWndMode;
+    MainCfgSettings.SingleToolButtonWndMode = false;
+    Buff.VisBtnToolsWnd.fill(false);
+    for (int32_t T : {ttLine, ttMarker, ttCircle})
+        Buff.VisBtnToolsWnd[size_t(T)] = true;
     ASSERT_TRUE(ImgWndCreate(&Buff, I));
-    QWidget *Bar = ImgWndGetToolBar(&Buff, I);
-    ASSERT_TRUE(Bar);
-    for (int32_t T : {ttLine, ttMarker, ttCircle}) {
-        auto *Btn = new QToolButton(Bar);
-        Btn->setProperty("Tag", T);
-        Btn->show();
-    }
+    MainCfgSettings.SingleToolButtonWndMode = Single;
     ImgToolSetCurrTypeGroup(&Buff, I, ttMarker, -1);
     ASSERT_TRUE(ImgToolNextTypeInOrder(&Buff, I, Type));
     EXPECT_EQ(Type, ttLine); // entry 5, after the Marker at 1

@@ -1,0 +1,250 @@
+// The tool-type buttons of an offscreen image window: which it shows, what a
+// press on one does, and how they follow the image's current tool type.
+#include "ImgWndTestEnv.h"
+#include "../toolkinds/ToolMouseDriver.h"
+
+#include "core/ImgToolMode_H.h"
+#include "core/ProgOptions_H.h"
+#include "imagewindow/ImgWndSwitches_U.h"
+#include "services/Service_L_Ctrl.h"
+#include "toolkinds/ImgToolModeRes_L.h"
+#include "toolkinds/ToolKindsInit.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtWidgets/QToolButton>
+
+using namespace testutil;
+
+namespace imgwndbtntest {
+
+// The buttons follow a change of the current type as the program's window
+// handler makes them; only while a test here runs.
+bool SyncOnTypeChange = false;
+
+void InstallButtonSync(intptr_t WndSrv)
+{
+    const QString Name = QStringLiteral("TestButtonSync");
+    if (EvtFindClient(WndSrv, Name) >= 0)
+        return;
+    EvtRegisterClient(WndSrv, Name,
+                      [](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t, intptr_t, double, double, uint32_t) {
+                          const PImgBuffer Buff = LiveBuffer(P1);
+                          if (SyncOnTypeChange && Buff && Id == EvtWndCurrToolTypeChanged)
+                              ImgWndSyncToolButtons(Buff, int32_t(P2));
+                          return true;
+                      });
+}
+
+class ImgWndButtons : public ImgWndFixture {
+protected:
+    void SetUp() override
+    {
+        ImgWndFixture::SetUp();
+        ToolKindsInit();
+        *ImgToolStateGet() = tImgToolState{};
+        ImgToolStateGet()->LineType = -1;
+        InstallButtonSync(Events.WndSrv);
+        // As the image-window module installs them at start-up.
+        SavedSync = ImgWndSyncToolButtonsHook;
+        SavedApply = ImgBuffApplyPanelsHook;
+        ImgWndSyncToolButtonsHook = ImgWndSyncToolButtons;
+        ImgBuffApplyPanelsHook = ImgBuffApplyPanels;
+        SyncOnTypeChange = true;
+        SvcKeyboardModifiersHook = [this] { return HeldKeys; };
+        SavedSingle = MainCfgSettings.SingleToolButtonWndMode;
+        SavedShown = OprBuffToolBtnVisible;
+        MainCfgSettings.SingleToolButtonWndMode = false;
+        OprBuffToolBtnVisible.fill(true);
+        B = Make(QStringLiteral("BUTTONS"), 1, 300, 200);
+        ASSERT_TRUE(ImgWndShow(B, 0, true));
+        Deliver();
+        W = ImgGetWnd(B, 0);
+        ASSERT_NE(W, nullptr);
+    }
+    void TearDown() override
+    {
+        SyncOnTypeChange = false;
+        ImgWndSyncToolButtonsHook = SavedSync;
+        ImgBuffApplyPanelsHook = SavedApply;
+        SvcKeyboardModifiersHook = nullptr;
+        MainCfgSettings.SingleToolButtonWndMode = SavedSingle;
+        OprBuffToolBtnVisible = SavedShown;
+        ImgToolModelDone();
+        ImgToolModelInit();
+        ImgWndFixture::TearDown();
+    }
+    bool Shown(QToolButton *Btn) const { return TImgWnd::ToolVisible(Btn); }
+    int32_t Type()
+    {
+        int32_t T = -1;
+        ImgToolGetCurrType(B, 0, T);
+        return T;
+    }
+    void Offer(std::initializer_list<int32_t> Types)
+    {
+        B->VisBtnToolsWnd.fill(false);
+        for (int32_t T : Types)
+            B->VisBtnToolsWnd[size_t(T)] = true;
+    }
+
+    void Key(int K, Qt::KeyboardModifiers Mods = Qt::NoModifier)
+    {
+        HeldKeys = Mods & ~Qt::KeypadModifier;
+        QTest::keyClick(W, Qt::Key(K), Mods);
+        HeldKeys = Qt::NoModifier;
+        Deliver();
+    }
+    int32_t ActiveLine()
+    {
+        int32_t T = -1;
+        return ImgToolFindActive(B, 0, ttLine, -1, T) ? T : -1;
+    }
+
+    PImgBuffer B = nullptr;
+    TImgWnd *W = nullptr;
+    Qt::KeyboardModifiers HeldKeys = Qt::NoModifier;
+    std::function<void(PImgBuffer, int32_t)> SavedSync;
+    std::function<void(PImgBuffer)> SavedApply;
+    bool SavedSingle = false;
+    std::array<bool, ToolTypeCount> SavedShown{};
+};
+
+TEST_F(ImgWndButtons, TheLineButtonArmsALineThatTheMouseDraws)
+{
+    ImgWndSyncToolButtons(B, 0);
+    ASSERT_TRUE(Shown(W->btnLine));
+    EXPECT_TRUE(W->btnLine->property("Tag").toInt() == ttLine);
+    QTest::mouseClick(W->btnLine, Qt::LeftButton);
+    int32_t Mode = 0, NewType = -1, NewSub = -1;
+    ImgGetToolMode(B, 0, Mode, NewType, NewSub);
+    EXPECT_EQ(std::make_pair(Mode, NewType), std::make_pair(1, int32_t(ttLine)));
+    EXPECT_EQ(Type(), ttLine);
+    EXPECT_TRUE(W->btnLine->isChecked());
+    EXPECT_FALSE(W->btnCursor->isChecked());
+
+    TToolMouseDriver Mouse(B, 0);
+    Mouse.Drag({30, 40}, {{80, 40}, {130, 40}});
+    int32_t T = -1;
+    ASSERT_TRUE(ImgToolFindNext(B, 0, ttLine, -1, T));
+    EXPECT_EQ(ImgToolGet(B, 0, T)->DblCoord[1], (TDoublePoint{130, 40}));
+
+    // The Cursor button makes the Cursor current and ends the arming.
+    QTest::mouseClick(W->btnCursor, Qt::LeftButton);
+    EXPECT_EQ(Type(), ttCursor);
+    ImgGetToolMode(B, 0, Mode, NewType, NewSub);
+    EXPECT_EQ(Mode, 0);
+    EXPECT_TRUE(W->btnCursor->isChecked());
+    EXPECT_FALSE(W->btnLine->isChecked());
+}
+
+TEST_F(ImgWndButtons, HidingTheCurrentTypesButtonMakesTheCursorCurrent)
+{
+    QTest::mouseClick(W->btnRect, Qt::LeftButton);
+    ASSERT_EQ(Type(), ttRectangle);
+    ImgWndHideToolButton(B, ttRectangle);
+    EXPECT_FALSE(Shown(W->btnRect));
+    EXPECT_EQ(Type(), ttCursor);
+    EXPECT_TRUE(W->btnCursor->isChecked());
+    // A type outside the buttons presses nothing and changes no type.
+    B->ImgArr[0].OprHdrImg.CurrTypeTool = 30;
+    ImgWndSyncToolButtons(B, 0);
+    EXPECT_EQ(Type(), 30);
+    for (QToolButton *Btn : W->ToolTypeButtons())
+        EXPECT_TRUE(!Btn || !Btn->isChecked());
+}
+
+TEST_F(ImgWndButtons, TheChooserButtonShowsWithMoreThanFourOffered)
+{
+    Offer({ttCursor, ttLine, ttRectangle, ttCircle});
+    ImgWndSyncToolButtons(B, 0);
+    EXPECT_FALSE(Shown(W->tbtnSelectVisBtnTools));
+    EXPECT_TRUE(Shown(W->btnCircle));
+    EXPECT_FALSE(Shown(W->btnPolygone));
+    Offer({ttCursor, ttLine, ttRectangle, ttCircle, ttPolygon});
+    ImgWndSyncToolButtons(B, 0);
+    EXPECT_TRUE(Shown(W->tbtnSelectVisBtnTools));
+    EXPECT_TRUE(Shown(W->btnPolygone));
+    // The user's choice hides a selectable type.
+    OprBuffToolBtnVisible[ttCircle] = false;
+    ImgWndSyncToolButtons(B, 0);
+    EXPECT_FALSE(Shown(W->btnCircle));
+}
+
+TEST_F(ImgWndButtons, SingleButtonModeShowsOneTypeButton)
+{
+    MainCfgSettings.SingleToolButtonWndMode = true;
+    Offer({ttCursor, ttRectangle, ttLine});
+    ImgWndActivateTool(B, 0, ttCursor, -1, false);
+    for (QToolButton *Btn : W->ToolTypeButtons())
+        if (Btn && Btn != W->btnCursor)
+            TImgWnd::SetToolVisible(Btn, false);
+    ImgWndSyncToolButtons(B, 0);
+    EXPECT_TRUE(Shown(W->btnLine));
+    EXPECT_FALSE(Shown(W->btnRect));
+    EXPECT_TRUE(Shown(W->btnCursor));
+    // The current type's button, whatever the buffer offers.
+    ImgWndActivateTool(B, 0, ttEllipse, -1, false);
+    std::array<bool, ToolTypeCount> None{};
+    const auto Vis = ImgWndVisibleToolButtons(B, 0, None, None);
+    EXPECT_TRUE(Vis[ttEllipse]);
+    EXPECT_FALSE(Vis[ttLine]);
+    // No current type: no type button.
+    B->ImgArr[0].OprHdrImg.CurrTypeTool = -1;
+    const auto NoType = ImgWndVisibleToolButtons(B, 0, None, None);
+    EXPECT_EQ(std::count(NoType.begin(), NoType.end(), true), 1); // the Cursor's
+    // Images of the buffer named "FFT" show the Circle with the Cursor current.
+    PImgBuffer F = Make(QStringLiteral("FFT"), 1, 64, 64);
+    F->VisBtnToolsWnd.fill(false);
+    F->VisBtnToolsWnd[ttCursor] = F->VisBtnToolsWnd[ttLine] = true;
+    ImgToolSetCurrType(F, 0, ttCursor, -1);
+    std::array<bool, ToolTypeCount> LineDown{};
+    LineDown[ttLine] = true;
+    EXPECT_TRUE(ImgWndVisibleToolButtons(F, 0, LineDown, LineDown)[ttCircle]);
+}
+
+TEST_F(ImgWndButtons, TabAndPageKeysInTheWindowStepThroughShownTypesAndTools)
+{
+    B->bVisibleToolPanel = true;
+    Offer({ttCursor, ttLine, ttRectangle, ttCircle});
+    ImgWndActivateTool(B, 0, ttCursor, -1, false);
+    ImgWndSyncToolButtons(B, 0);
+    Deliver();
+    // Tab takes the next shown button in the buffer's order, wrapping, and
+    // the buttons follow.
+    for (int32_t Want : {ttLine, ttRectangle, ttCircle, ttCursor, ttLine}) {
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(Type(), Want);
+        EXPECT_TRUE(W->ToolTypeButton(Want)->isChecked()) << Want;
+    }
+    // A hidden button is passed over.
+    ImgWndHideToolButton(B, ttRectangle);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Type(), ttCircle);
+    // Not with Ctrl or Shift, nor while the tool panel is hidden.
+    Key(Qt::Key_Tab, Qt::ControlModifier);
+    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(Type(), ttCircle);
+    B->bVisibleToolPanel = false;
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Type(), ttCircle);
+
+    // PageUp and PageDown step through the lines, wrapping; the arrows move
+    // the active one, Ctrl with an arrow scrolls instead.
+    ImgWndActivateTool(B, 0, ttLine, -1, false);
+    const int32_t L[3] = {ImgToolCreate(B, 0, ttLine, -1), ImgToolCreate(B, 0, ttLine, -1),
+                          ImgToolCreate(B, 0, ttLine, -1)};
+    ImgToolActivate(B, 0, L[0]);
+    Deliver();
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(ActiveLine(), L[1]);
+    Key(Qt::Key_PageDown);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(ActiveLine(), L[2]);
+    const TDoublePoint P0 = ImgToolGet(B, 0, L[2])->DblCoord[0];
+    Key(Qt::Key_Left);
+    EXPECT_EQ(ImgToolGet(B, 0, L[2])->DblCoord[0], (TDoublePoint{P0.X - 1, P0.Y}));
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(ImgToolGet(B, 0, L[2])->DblCoord[0], (TDoublePoint{P0.X - 1, P0.Y}));
+}
+
+} // namespace imgwndbtntest
