@@ -222,13 +222,10 @@ else
 fi
 
 # ---- 2c. a right click on show/hide inactive tools lists the tool types ----
-# The bar is scrolled to its right end, where that button is the second.
+# The bar is as wide as its buttons and fits this window, so the button (the
+# eye, after the Cursor's type button) keeps its place from the left.
 xdotool windowactivate --sync "$IMGWIN" 2>/dev/null
-eval "$(xdotool getwindowgeometry --shell "$IMGWIN")"
-for ((I = 0; I < 20; ++I)); do
-  xdotool mousemove --window "$IMGWIN" $((WIDTH - 9)) 17 click 1
-done
-xdotool mousemove --window "$IMGWIN" $((WIDTH - 145)) 17 click 3
+xdotool mousemove --window "$IMGWIN" 344 17 click 3
 if VISWIN=$(wait_window '^Tool visibility' 5); then
   sleep 0.5
   shot 14-tool-visibility
