@@ -1,7 +1,6 @@
 // The tools graph of a buffer: its curves follow the active profile tool,
 // its cursors move the tool, and its window keeps its place.
-#include "EventRecorder.h"
-#include "TestBuffers.h"
+#include "SpcImgFixture.h"
 
 #include "core/Array_L.h"
 #include "core/Format_L.h"
@@ -31,21 +30,8 @@ using namespace testutil;
 
 namespace {
 
-class SpcImgViewer : public ::testing::Test {
+class SpcImgViewer : public SpcImgFixture {
 protected:
-    // A buffer on the channels with its spectra buffer.
-    PImgBuffer Spectra(const QString &Name, int32_t Count, int32_t W, int32_t H, int32_t Type)
-    {
-        PImgBuffer B = Buffers.New();
-        ImgBuffCreate(B, Count, W, H, Name, Type, true);
-        return B;
-    }
-    void SetUp() override
-    {
-        Events.Attach();
-        SavedUnit = DefMetricUnit;
-        DefMetricUnit = 0;
-    }
     void TearDown() override
     {
         Buffers.Clear([](PImgBuffer B) {
@@ -53,8 +39,7 @@ protected:
                 delete F;
             GraphViewerClose(B->nSpcWnd);
         });
-        DefMetricUnit = SavedUnit;
-        Events.Delivered();
+        SpcImgFixture::TearDown();
     }
 
     // Count W x H images; pixel (x, y) of image i holds x + 10 y + 1000 i.
@@ -96,9 +81,6 @@ protected:
         return V;
     }
 
-    TEventRecorder Events;
-    TTestBuffers Buffers{Events};
-    int32_t SavedUnit = 0;
 };
 
 TEST_F(SpcImgViewer, GuidsByBufferName)

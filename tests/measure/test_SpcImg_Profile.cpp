@@ -1,7 +1,6 @@
 // Tool profiles: the samples and metric positions of each profile tool,
 // hand-computed on small images whose pixels tell where they were taken.
-#include "EventRecorder.h"
-#include "TestBuffers.h"
+#include "SpcImgFixture.h"
 
 #include "core/Array_L.h"
 #include "core/Metric_H.h"
@@ -22,27 +21,8 @@ using namespace testutil;
 
 namespace {
 
-class SpcImgProfile : public ::testing::Test {
+class SpcImgProfile : public SpcImgFixture {
 protected:
-    // A buffer on the channels with its spectra buffer.
-    PImgBuffer Spectra(const QString &Name, int32_t Count, int32_t W, int32_t H, int32_t Type)
-    {
-        PImgBuffer B = Buffers.New();
-        ImgBuffCreate(B, Count, W, H, Name, Type, true);
-        return B;
-    }
-    void SetUp() override
-    {
-        Events.Attach();
-        SavedUnit = DefMetricUnit;
-        DefMetricUnit = 0;
-    }
-    void TearDown() override
-    {
-        DefMetricUnit = SavedUnit;
-        Events.Delivered();
-    }
-
     // A W x H Word image whose pixel (x, y) holds x + 10 y.
     void Grey(int32_t W, int32_t H)
     {
@@ -102,10 +82,7 @@ protected:
         return Y();
     }
 
-    TEventRecorder Events;
-    TTestBuffers Buffers{Events};
     PImgBuffer B = nullptr;
-    int32_t SavedUnit = 0;
 };
 
 void ExpectNear(const std::vector<double> &Got, const std::vector<double> &Want)
