@@ -15,6 +15,7 @@
 #include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagewindow/BrightnessAndContrast_U.h"
+#include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/ImgWndSwitches_U.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/ImgCalibr_U.h"
@@ -314,6 +315,7 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtBufContrastModeSet:
         if (!ImgIndexValid(B, I))
             break;
+        ImgWndResCheckContrastItem(B->ContrastMode, true);
         if (B->ContrastMode == 9)
             EvtPostBuf(B, EvtBufToolChanging, I);
         else if (B->ContrastMode == 0)

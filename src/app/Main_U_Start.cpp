@@ -13,6 +13,7 @@
 #include "database/DBConfig_L.h"
 #include "files/ImgFile_L.h"
 #include "imagebuffer/ImgList_L.h"
+#include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "services/About_F.h"
 #include "services/EventProc_L.h"
@@ -253,6 +254,10 @@ void MainDeferredStartUp()
         ImgWndShow(ActImgBuff, ImgBuffGetActive(ActImgBuff), false);
     // Made now, hidden, so that the view setters find their rows from here on.
     ImgToolsCreateForm();
+    // The image menus show these again each time they open.
+    ImgWndResFormGet();
+    ImgWndResShowGraphItem(false);
+    ImgWndResShowOverlayItem(false);
     MainCreateRecentLists();
     TimerDelay(200, true);
     EvtDispatch();

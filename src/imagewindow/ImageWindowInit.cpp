@@ -1,6 +1,7 @@
 #include "imagewindow/ImageWindowInit.h"
 
 #include "imagewindow/BrightnessAndContrast_U.h"
+#include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/ImgWndSwitches_U.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "imagewindow/LUTSelect_U.h"
@@ -13,6 +14,7 @@ void ImageWindowInit()
     // Open windows follow the Settings dialog's switches.
     ImgWndSyncToolButtonsHook = ImgWndSyncToolButtons;
     ImgBuffApplyPanelsHook = ImgBuffApplyPanels;
+    ImgWndToolPopupHook = ImgWndResPopupToolMenu;
 }
 
 void ImageWindowDone()
@@ -21,6 +23,8 @@ void ImageWindowDone()
     ImgBCFormShowingHook = nullptr;
     ImgWndSyncToolButtonsHook = nullptr;
     ImgBuffApplyPanelsHook = nullptr;
+    ImgWndToolPopupHook = nullptr;
+    ImgWndResFormDone();
     BCDone();
     PalEdDone();
     LutDone();

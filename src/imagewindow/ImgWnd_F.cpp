@@ -5,6 +5,7 @@
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/PageScroller_F.h"
 #include "platform/KeyCodes.h"
 #include "services/EventProc_L.h"
@@ -332,8 +333,6 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     // reach the tools too.
     PntBoxImg->setMouseTracking(true);
     PntBoxImg->installEventFilter(this);
-    FPntBoxPopup = new QMenu(this);
-    FPntBoxPopup->setObjectName(QStringLiteral("ImgPopupMenu"));
     pnlHorzScroll = NewPanel(ImgWndScrollBox, "pnlHorzScroll");
     HorzScrollBar = new QScrollBar(Qt::Horizontal, pnlHorzScroll);
     HorzScrollBar->setObjectName(QStringLiteral("HorzScrollBar"));
@@ -457,8 +456,6 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     btnUnits->setText(LngTranslate(QStringLiteral("pixels"), QStringLiteral("ImgWnd")));
     btnUnits->setToolTip(LngTranslate(QStringLiteral("Metric Unit"), QStringLiteral("ImgWnd")));
     btnUnits->setGeometry(0, 0, 70, 23);
-    pmnUnits = new QMenu(btnUnits);
-    pmnUnits->setObjectName(QStringLiteral("pmnUnits"));
     Main->addWidget(stbrImgXY);
 
     // Handlers that only post.
@@ -504,8 +501,24 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
         if (B && B->bCalibrAllowed)
             EvtSendWnd(B, EvtWndShowCalibration, 0);
         else
-            pmnUnits->popup(QCursor::pos());
+            UnitsMenu()->popup(QCursor::pos());
     });
+    // The buttons carry the menus of the popup-menu module.
+    auto ButtonMenu = [this](QToolButton *Btn, std::function<QMenu *()> Menu) {
+        Btn->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(Btn, &QWidget::customContextMenuRequested, this, [Btn, Menu](const QPoint &P) {
+            if (QMenu *M = Menu())
+                M->popup(Btn->mapToGlobal(P));
+        });
+    };
+    for (QToolButton *Z : {btnZoomOut, btnZoomIn})
+        ButtonMenu(Z, [] { return ImgWndResFormGet()->pmnZoom; });
+    ButtonMenu(btnCenter, [] { return ImgWndResFormGet()->pmnCenterTool; });
+    for (QToolButton *T : FTypeBtns)
+        if (T) {
+            const int32_t Type = T->property("Tag").toInt();
+            ButtonMenu(T, [Type] { return ImgWndResFormGet()->ToolTypeMenus[size_t(Type)]; });
+        }
 
     FBarTimer.setSingleShot(true);
     QObject::connect(&FBarTimer, &QTimer::timeout, this, [this] {
@@ -823,6 +836,7 @@ void TImgWnd::changeEvent(QEvent *E)
     if (isActiveWindow()) {
         tbToolMode->setProperty("Tag", FTag);
         ImgSetCurrentBuffer(ptrImgBuff, FTag);
+        ImgWndResSetActImgWnd(this);
         ImgWndActivate(ptrImgBuff, FTag);
     }
 }
@@ -953,6 +967,7 @@ bool TImgWnd::PntBoxMouse(QMouseEvent *E)
         ImgWndLastMouse = P;
         setFocus(Qt::MouseFocusReason);
         ImgSetCurrentBuffer(ptrImgBuff, FTag);
+        ImgWndResSetActImgWnd(this);
         ImgWndMouseDown(ptrImgBuff, FTag, ButtonCode(E->button()), ShiftStateFromQt(E->modifiers(), E->buttons()), X, Y);
         HideMarkerText();
         return true;
@@ -1140,4 +1155,13 @@ void TImgWnd::BufferStripPositionChanged()
     EvtPostBuf(B, EvtBufShowIndexPanels, 0);
     FPrevBuffPos = Pos;
     pbBuffer->update();
+}
+
+QMenu *TImgWnd::GetPntBoxImgPopupMenu() const { return ImgWndResFormGet()->ImgPopupMenu; }
+
+QMenu *TImgWnd::UnitsMenu() const
+{
+    TImgWndResForm *F = ImgWndResFormGet();
+    const bool FFT = ptrImgBuff && ptrImgBuff->NameBuff.compare(QLatin1String("FFT"), Qt::CaseInsensitive) == 0;
+    return FFT ? F->pmnFFTUnits : F->pmnUnits;
 }

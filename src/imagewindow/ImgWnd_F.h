@@ -120,7 +120,8 @@ public:
     QLabel *StatusPanel0, *StatusPanel1;
     QWidget *panUnits;
     QToolButton *btnUnits;
-    QMenu *pmnUnits;
+    // The units menu of the button: reciprocal units in the FFT buffer.
+    QMenu *UnitsMenu() const;
 
     // ---- geometry and scrolling (paint box = the image area of pw x ph) ----
     void UpdateScrollVisibility();
@@ -151,7 +152,8 @@ public:
     // The canvas over the image area's frame.
     TCanvas *GetImgWndCanvas() { return PntBoxImg->Canvas(); }
     TPoint PntBoxImgClientToScreen(const TPoint &P);
-    QMenu *GetPntBoxImgPopupMenu() const { return FPntBoxPopup; }
+    // The image area's menu (the popup-menu module's).
+    QMenu *GetPntBoxImgPopupMenu() const;
 
     // Lays the controls out for the current size at once (also while hidden).
     void DoLayout();
@@ -216,7 +218,6 @@ private:
     int32_t FPendingCommand = 0;
     QPointer<QScrollBar> FPendingBar;
     QElapsedTimer FClock;
-    QMenu *FPntBoxPopup = nullptr;
     std::array<QToolButton *, ToolTypeCount> FTypeBtns{};
     // The tool whose text the marker editor holds: buffer, image, unique id.
     PImgBuffer FMarkerBuff = nullptr;

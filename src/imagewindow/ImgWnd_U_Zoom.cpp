@@ -8,6 +8,7 @@
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagewindow/ImgWnd_F.h"
 #include "imagewindow/ImgWnd_U_Impl.h"
+#include "imagewindow/PageScroller_F.h"
 #include "services/EventProc_L.h"
 #include "tools/ImgTool_L.h"
 

@@ -246,7 +246,6 @@ TEST_F(ImgWndMouse, ZoomKeysWheelTabAndEscapeFollowTheKeyTable)
 
 TEST_F(ImgWndMouse, ARightClickEndsAPolygonWithoutAMenuAndOpensOneElsewhere)
 {
-    W->GetPntBoxImgPopupMenu()->addAction(QStringLiteral("Item"));
     ImgToolStateGet()->PolygoneType = 1;
     ToolModeSelectType(B, 0, ttPolygon);
     ASSERT_EQ(Mode(), 1);
