@@ -4,182 +4,255 @@
 #include "core/ItemTraits_L.h"
 #include "core/MatFun_L.h"
 #include "core/Type_H.h"
+#include "imagebuffer/Thread_L.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
-// The pixels of one array as values: one per pixel, or three (b, g, r) per
-// pixel of a colour array, row by row.
-struct TPlane {
-    int32_t W = 0;
-    int32_t H = 0;
-    int32_t C = 1;
-    std::vector<double> V;
-    double &At(int32_t X, int32_t Y, int32_t K) { return V[(size_t(Y) * size_t(W) + size_t(X)) * size_t(C) + size_t(K)]; }
-    double At(int32_t X, int32_t Y, int32_t K) const
-    {
-        return V[(size_t(Y) * size_t(W) + size_t(X)) * size_t(C) + size_t(K)];
-    }
-    bool Make(int32_t AW, int32_t AH, int32_t AC)
-    {
-        W = AW;
-        H = AH;
-        C = AC;
-        const uint64_t N = uint64_t(AW) * uint64_t(AH) * uint64_t(AC);
-        if (AW <= 0 || AH <= 0 || N > uint64_t(std::numeric_limits<int32_t>::max()))
-            return false;
-        V.assign(size_t(N), 0.0);
-        return true;
-    }
+// Every kernel works on whole lines of the output, in bands of rows on the
+// workers. Each output row depends on the source alone, so the result has the
+// same bits on any number of workers.
+
+struct EResizeLine : std::runtime_error {
+    EResizeLine() : std::runtime_error("resize: line not readable") {}
 };
+
+// Rows of one array converted to values of ValType (C values per pixel); the
+// last row read is kept, so that neighbouring output rows share it.
+template <class V> class TRows {
+public:
+    TRows(int32_t Handle, int32_t ValType, int32_t C)
+        : FHandle(Handle), FType(ArrGetItemType(Handle)), FVal(ValType), FW(ArrGetWidth(Handle)),
+          FBuf(size_t(FW) * size_t(C))
+    {
+    }
+    const V *Row(int32_t Y)
+    {
+        if (Y != FCached) {
+            const void *L = ArrGetLine(FHandle, Y);
+            if (!L || !ArrConvertRun(FBuf.data(), 0, FVal, L, 0, FType, uint32_t(FW)))
+                throw EResizeLine();
+            FCached = Y;
+        }
+        return FBuf.data();
+    }
+
+private:
+    int32_t FHandle, FType, FVal, FW;
+    std::vector<V> FBuf;
+    int32_t FCached = -1;
+};
+
+// Halves to even as the item conversions round, without a library call:
+// adding and taking away 1.5 * 2^52 leaves the integer the rounding mode gives.
+inline double RoundEven(double V)
+{
+    constexpr double Magic = 6755399441055744.0;
+    return std::fabs(V) < 4503599627370496.0 ? (V + Magic) - Magic : V;
+}
+
+// A Single value stored as the item conversions store it: saturated, Byte
+// truncated, other integers rounded halves to even. NaN (never made from
+// integer sources) becomes 0.
+template <class T> inline T StoreValue(float F)
+{
+    const double V = F;
+    if constexpr (std::is_floating_point_v<T>) {
+        return T(V);
+    } else {
+        constexpr double Lo = double(std::numeric_limits<T>::lowest()), Hi = double(std::numeric_limits<T>::max());
+        if (!(V == V))
+            return T(0);
+        if (V < Lo)
+            return std::numeric_limits<T>::lowest();
+        if (V > Hi)
+            return std::numeric_limits<T>::max();
+        if constexpr (std::is_same_v<T, uint8_t>)
+            return T(V);
+        else
+            return T(RoundEven(V));
+    }
+}
+
+template <class T> void StoreLine(void *Dst, const float *Values, int32_t N)
+{
+    T *D = static_cast<T *>(Dst);
+    for (int32_t X = 0; X < N; ++X)
+        D[X] = StoreValue<T>(Values[X]);
+}
+
+using TStoreLine = void (*)(void *Dst, const float *Values, int32_t N);
+
+// The store of one line of values into an array of Type: typed for the grey
+// types, through the conversion runs for the rest (colour).
+TStoreLine StoreFor(int32_t Type)
+{
+    TStoreLine R = nullptr;
+    ItemDispatch<TItemSet<itByte, itWord, itInt16, itWord32, itInt32, itFloat32, itFloat64>>(
+        Type, [&](auto Tag) { R = &StoreLine<typename decltype(Tag)::type>; });
+    return R;
+}
+
+void PutRow(int32_t Dst, int32_t Y, const float *Values, int32_t ValType)
+{
+    void *L = ArrGetLine(Dst, Y);
+    if (!L)
+        throw EResizeLine();
+    const int32_t Type = ArrGetItemType(Dst);
+    if (ValType == itFloat32)
+        if (const TStoreLine Store = StoreFor(Type)) {
+            Store(L, Values, ArrGetWidth(Dst));
+            return;
+        }
+    if (!ArrConvertRun(L, 0, Type, Values, 0, ValType, uint32_t(ArrGetWidth(Dst))))
+        throw EResizeLine();
+}
+
+// Fn(FirstRow, RowCount) over the output's rows, in bands on the workers.
+template <class F> void OverRows(int32_t Rows, F Fn)
+{
+    const int32_t N = ThreadWorkerCount(std::max(Rows / 16, 1));
+    ThreadRunBands(N, [&](int32_t k) {
+        const TBand B = ThreadBand(Rows, N, k);
+        Fn(B.First, B.Count);
+    });
+}
 
 // Colour channels go through the guarded operations; single values do not.
 template <bool Safe> double Add(double A, double B) { return Safe ? MathSafeAdd(A, B) : A + B; }
 template <bool Safe> double Mul(double A, double B) { return Safe ? MathSafeMul(A, B) : A * B; }
 template <bool Safe> double Div(double A, double B) { return Safe ? MathSafeDiv(A, B) : (B == 0 ? 0.0 : A / B); }
 
-bool ReadPlane(int32_t Src, TPlane &P, int32_t &Type)
+// ---- item copies: picking, replication, nearest pixel ----------------------
+// No arithmetic: the items are copied as they are, in their own type.
+
+template <class T> void PickKernel(int32_t Dst, int32_t Src, const std::vector<int32_t> &Cols, const std::vector<int32_t> &RowOf)
 {
-    int32_t W = 0, H = 0;
-    if (!ArrIsValid(Src) || !ArrGetSize(Src, W, H) || ArrGetDepth(Src) != 1)
-        return false;
-    Type = ArrGetItemType(Src);
-    if (!P.Make(W, H, ItemTypeIsColour(Type) ? 3 : 1))
-        return false;
-    const TArrSession S(Src, ArrSessionRead);
-    if (!S.Opened())
-        return false;
-    const int32_t ValType = P.C == 3 ? itRGBF32 : itFloat32;
-    std::vector<float> Line(size_t(W) * size_t(P.C));
-    for (int32_t Y = 0; Y < H; ++Y) {
-        const void *L = ArrGetLine(Src, Y);
-        if (!L || !ArrConvertRun(Line.data(), 0, ValType, L, 0, Type, uint32_t(W)))
-            return false;
-        std::copy(Line.begin(), Line.end(), P.V.begin() + ptrdiff_t(size_t(Y) * Line.size()));
-    }
-    return true;
+    const int32_t W = int32_t(Cols.size());
+    OverRows(int32_t(RowOf.size()), [&](int32_t First, int32_t Count) {
+        for (int32_t Y = First; Y < First + Count; ++Y) {
+            const T *S = static_cast<const T *>(ArrGetLine(Src, RowOf[size_t(Y)]));
+            T *D = static_cast<T *>(ArrGetLine(Dst, Y));
+            if (!S || !D)
+                throw EResizeLine();
+            for (int32_t X = 0; X < W; ++X)
+                D[X] = S[Cols[size_t(X)]];
+        }
+    });
 }
 
-// Dst takes the plane's size and the given item type.
-bool WritePlane(int32_t Dst, const TPlane &P, int32_t Type)
+template <class T> void DupKernel(int32_t Dst, int32_t Src, int32_t Kx, int32_t Ky)
 {
-    if (!ArrReshape(Dst, P.W, P.H, 1, Type))
-        return false;
-    TArrSession S(Dst, ArrSessionWrite);
-    if (!S.Opened())
-        return false;
-    const int32_t ValType = P.C == 3 ? itRGBF32 : itFloat32;
-    std::vector<float> Line(size_t(P.W) * size_t(P.C));
-    for (int32_t Y = 0; Y < P.H; ++Y) {
-        const auto First = P.V.begin() + ptrdiff_t(size_t(Y) * Line.size());
-        std::transform(First, First + ptrdiff_t(Line.size()), Line.begin(),
-                       [](double D) { return float(D); });
-        void *L = ArrGetLine(Dst, Y);
-        if (!L || !ArrConvertRun(L, 0, Type, Line.data(), 0, ValType, uint32_t(P.W)))
-            return false;
-    }
-    return S.Close();
+    const int32_t SW = ArrGetWidth(Src);
+    OverRows(ArrGetHeight(Dst), [&](int32_t First, int32_t Count) {
+        for (int32_t Y = First; Y < First + Count; ++Y) {
+            const T *S = static_cast<const T *>(ArrGetLine(Src, Y / Ky));
+            T *D = static_cast<T *>(ArrGetLine(Dst, Y));
+            if (!S || !D)
+                throw EResizeLine();
+            for (int32_t X = 0; X < SW; ++X) {
+                const T V = S[X];
+                for (int32_t K = 0; K < Kx; ++K)
+                    *D++ = V;
+            }
+        }
+    });
 }
 
-// ---- whole-number factors --------------------------------------------------
+// Copies by column and row tables, each item in its own type.
+bool CopyByTables(int32_t Dst, int32_t Src, const std::vector<int32_t> &Cols, const std::vector<int32_t> &RowOf)
+{
+    return ItemDispatch<TItemSet<itByte, itWord, itInt16, itWord32, itInt32, itInt64, itFloat32, itFloat64,
+                                 itRGB24, itRGB48, itRGBF32, itRGBF64>>(
+        ArrGetItemType(Src), [&](auto Tag) { PickKernel<typename decltype(Tag)::type>(Dst, Src, Cols, RowOf); });
+}
+
+// ---- arithmetic kernels -------------------------------------------------------
 
 // Every block of Kx x Ky pixels, and every partial block at the right and
 // bottom edges, becomes the mean of the pixels it holds.
-template <bool Safe> void BinSum(const TPlane &S, TPlane &D, int32_t Kx, int32_t Ky)
+template <int C, bool Safe, class V> void BinSumKernel(int32_t Dst, int32_t Src, int32_t ValIn, int32_t ValOut, int32_t Kx, int32_t Ky)
 {
-    const int32_t C = S.C;
-    std::vector<double> Sum(size_t(D.W) * size_t(C));
-    for (int32_t Oy = 0; Oy < D.H; ++Oy) {
-        std::fill(Sum.begin(), Sum.end(), 0.0);
-        const int32_t Y0 = Oy * Ky, Y1 = std::min(Y0 + Ky, S.H);
-        for (int32_t Y = Y0; Y < Y1; ++Y)
-            for (int32_t X = 0; X < S.W; ++X)
-                for (int32_t K = 0; K < C; ++K) {
-                    double &A = Sum[size_t(X / Kx) * size_t(C) + size_t(K)];
-                    A = Add<Safe>(A, S.At(X, Y, K));
+    const int32_t SW = ArrGetWidth(Src), SH = ArrGetHeight(Src), DW = ArrGetWidth(Dst);
+    OverRows(ArrGetHeight(Dst), [&](int32_t First, int32_t Count) {
+        TRows<V> Rows(Src, ValIn, C);
+        std::vector<double> Sum(size_t(DW) * C);
+        std::vector<float> Out(size_t(DW) * C);
+        for (int32_t Oy = First; Oy < First + Count; ++Oy) {
+            std::fill(Sum.begin(), Sum.end(), 0.0);
+            const int32_t Y0 = Oy * Ky, Y1 = std::min(Y0 + Ky, SH);
+            for (int32_t Y = Y0; Y < Y1; ++Y) {
+                const V *R = Rows.Row(Y);
+                int32_t Ox = 0;
+                if constexpr (C == 1)
+                    if (Kx == 2) // the common binning by 2, in a loop the compiler vectorises
+                        for (const int32_t Full = SW / 2; Ox < Full; ++Ox)
+                            Sum[size_t(Ox)] += double(R[2 * Ox]) + double(R[2 * Ox + 1]);
+                for (; Ox < DW; ++Ox) {
+                    const int32_t X1 = std::min(Ox * Kx + Kx, SW);
+                    for (int32_t K = 0; K < C; ++K) {
+                        double A = Sum[size_t(Ox) * C + K];
+                        for (int32_t X = Ox * Kx; X < X1; ++X)
+                            A = Add<Safe>(A, double(R[size_t(X) * C + K]));
+                        Sum[size_t(Ox) * C + K] = A;
+                    }
                 }
-        for (int32_t Ox = 0; Ox < D.W; ++Ox) {
-            const int32_t X0 = Ox * Kx, X1 = std::min(X0 + Kx, S.W);
-            const double N = double(X1 - X0) * double(Y1 - Y0);
-            for (int32_t K = 0; K < C; ++K)
-                D.At(Ox, Oy, K) = Div<Safe>(Sum[size_t(Ox) * size_t(C) + size_t(K)], N);
+            }
+            for (int32_t Ox = 0; Ox < DW; ++Ox) {
+                const int32_t X0 = Ox * Kx, X1 = std::min(X0 + Kx, SW);
+                const double N = double(X1 - X0) * double(Y1 - Y0);
+                for (int32_t K = 0; K < C; ++K)
+                    Out[size_t(Ox) * C + K] = float(Div<Safe>(Sum[size_t(Ox) * C + K], N));
+            }
+            PutRow(Dst, Oy, Out.data(), ValOut);
         }
-    }
-}
-
-void BinPick(const TPlane &S, TPlane &D, int32_t Kx, int32_t Ky)
-{
-    for (int32_t Y = 0; Y < D.H; ++Y)
-        for (int32_t X = 0; X < D.W; ++X)
-            for (int32_t K = 0; K < S.C; ++K)
-                D.At(X, Y, K) = S.At(X * Kx, Y * Ky, K);
-}
-
-void DupPixels(const TPlane &S, TPlane &D, int32_t Kx, int32_t Ky)
-{
-    for (int32_t Y = 0; Y < D.H; ++Y)
-        for (int32_t X = 0; X < D.W; ++X)
-            for (int32_t K = 0; K < S.C; ++K)
-                D.At(X, Y, K) = S.At(X / Kx, Y / Ky, K);
+    });
 }
 
 // Bilinear between the corners of every source cell up to column (W-1)*Kx
 // and row (H-1)*Ky; the last Kx-1 columns and Ky-1 rows repeat that column
 // and row. A source one pixel wide or high interpolates along the other axis.
-template <bool Safe> void Interpolate(const TPlane &S, TPlane &D, int32_t Kx, int32_t Ky)
+template <int C, bool Safe> void InterpolateKernel(int32_t Dst, int32_t Src, int32_t ValType, int32_t Kx, int32_t Ky)
 {
-    const int32_t EX = (S.W - 1) * Kx, EY = (S.H - 1) * Ky;
-    for (int32_t Y = 0; Y <= EY; ++Y) {
-        const int32_t J = std::min(Y / Ky, std::max(S.H - 2, 0));
-        const double Fy = S.H > 1 ? double(Y - J * Ky) / Ky : 0.0;
-        const int32_t J1 = std::min(J + 1, S.H - 1);
-        for (int32_t X = 0; X <= EX; ++X) {
-            const int32_t I = std::min(X / Kx, std::max(S.W - 2, 0));
-            const double Fx = S.W > 1 ? double(X - I * Kx) / Kx : 0.0;
-            const int32_t I1 = std::min(I + 1, S.W - 1);
-            for (int32_t K = 0; K < S.C; ++K) {
-                double V = Mul<Safe>(S.At(I, J, K), (1 - Fx) * (1 - Fy));
-                V = Add<Safe>(V, Mul<Safe>(S.At(I1, J, K), Fx * (1 - Fy)));
-                V = Add<Safe>(V, Mul<Safe>(S.At(I, J1, K), (1 - Fx) * Fy));
-                V = Add<Safe>(V, Mul<Safe>(S.At(I1, J1, K), Fx * Fy));
-                D.At(X, Y, K) = V;
+    const int32_t SW = ArrGetWidth(Src), SH = ArrGetHeight(Src), DW = ArrGetWidth(Dst);
+    const int32_t EX = (SW - 1) * Kx, EY = (SH - 1) * Ky;
+    std::vector<int32_t> I0(static_cast<size_t>(DW)), I1(static_cast<size_t>(DW));
+    std::vector<double> Fx(static_cast<size_t>(DW));
+    for (int32_t X = 0; X < DW; ++X) {
+        const int32_t Xc = std::min(X, EX);
+        const int32_t I = std::min(Xc / Kx, std::max(SW - 2, 0));
+        I0[size_t(X)] = I;
+        I1[size_t(X)] = std::min(I + 1, SW - 1);
+        Fx[size_t(X)] = SW > 1 ? double(Xc - I * Kx) / Kx : 0.0;
+    }
+    OverRows(ArrGetHeight(Dst), [&](int32_t First, int32_t Count) {
+        TRows<float> RowsA(Src, ValType, C), RowsB(Src, ValType, C);
+        std::vector<float> Out(size_t(DW) * C);
+        for (int32_t Y = First; Y < First + Count; ++Y) {
+            const int32_t Yc = std::min(Y, EY);
+            const int32_t J = std::min(Yc / Ky, std::max(SH - 2, 0));
+            const double Fy = SH > 1 ? double(Yc - J * Ky) / Ky : 0.0;
+            const float *A = RowsA.Row(J), *B = RowsB.Row(std::min(J + 1, SH - 1));
+            for (int32_t X = 0; X < DW; ++X) {
+                const double F = Fx[size_t(X)];
+                const size_t P = size_t(I0[size_t(X)]) * C, Q = size_t(I1[size_t(X)]) * C;
+                for (int32_t K = 0; K < C; ++K) {
+                    double V = Mul<Safe>(A[P + K], (1 - F) * (1 - Fy));
+                    V = Add<Safe>(V, Mul<Safe>(A[Q + K], F * (1 - Fy)));
+                    V = Add<Safe>(V, Mul<Safe>(B[P + K], (1 - F) * Fy));
+                    V = Add<Safe>(V, Mul<Safe>(B[Q + K], F * Fy));
+                    Out[size_t(X) * C + K] = float(V);
+                }
             }
+            PutRow(Dst, Y, Out.data(), ValType);
         }
-        for (int32_t X = EX + 1; X < D.W; ++X)
-            for (int32_t K = 0; K < S.C; ++K)
-                D.At(X, Y, K) = D.At(EX, Y, K);
-    }
-    for (int32_t Y = EY + 1; Y < D.H; ++Y)
-        for (int32_t X = 0; X < D.W; ++X)
-            for (int32_t K = 0; K < S.C; ++K)
-                D.At(X, Y, K) = D.At(X, EY, K);
-}
-
-// ---- any factor ------------------------------------------------------------
-
-int32_t ResultSide(int32_t N, double Zoom)
-{
-    // Halves away from zero; never an empty result.
-    const double V = std::round(double(N) * Zoom);
-    return int32_t(std::clamp(V, 1.0, double(std::numeric_limits<int32_t>::max())));
-}
-
-void Nearest(const TPlane &S, TPlane &D)
-{
-    const double Fx = double(D.W) / S.W, Fy = double(D.H) / S.H;
-    std::vector<int32_t> Cols(size_t(D.W));
-    for (int32_t X = 0; X < D.W; ++X)
-        Cols[size_t(X)] = int32_t(std::clamp((2.0 * X + 1) / (2 * Fx), 0.0, double(S.W - 1)));
-    for (int32_t Y = 0; Y < D.H; ++Y) {
-        const int32_t Sy = int32_t(std::clamp((2.0 * Y + 1) / (2 * Fy), 0.0, double(S.H - 1)));
-        for (int32_t X = 0; X < D.W; ++X)
-            for (int32_t K = 0; K < S.C; ++K)
-                D.At(X, Y, K) = S.At(Cols[size_t(X)], Sy, K);
-    }
+    });
 }
 
 struct TSpan {
@@ -195,61 +268,122 @@ std::vector<TSpan> Spans(int32_t Out, double S, int32_t N)
     return R;
 }
 
-// Fn(Sx, Sy, K) gives output pixel (X, Y)'s channel K from the source spans
-// of its column and row.
-template <class F> void OverSpans(const TPlane &S, TPlane &D, double Fx, double Fy, F Fn)
+template <int C, bool Safe> void BilinearKernel(int32_t Dst, int32_t Src, int32_t ValType, double Fx, double Fy)
 {
-    const auto SX = Spans(D.W, Fx, S.W), SY = Spans(D.H, Fy, S.H);
-    for (int32_t Y = 0; Y < D.H; ++Y)
-        for (int32_t X = 0; X < D.W; ++X)
-            for (int32_t K = 0; K < S.C; ++K)
-                D.At(X, Y, K) = Fn(SX[size_t(X)], SY[size_t(Y)], K);
-}
-
-template <bool Safe> void Bilinear(const TPlane &S, TPlane &D, double Fx, double Fy)
-{
-    OverSpans(S, D, Fx, Fy, [&S](const TSpan &Sx, const TSpan &Sy, int32_t K) {
-        double V = Mul<Safe>(S.At(Sx.P, Sy.P, K), (1 - Sx.R) * (1 - Sy.R));
-        V = Add<Safe>(V, Mul<Safe>(S.At(Sx.Q, Sy.P, K), Sx.R * (1 - Sy.R)));
-        V = Add<Safe>(V, Mul<Safe>(S.At(Sx.P, Sy.Q, K), (1 - Sx.R) * Sy.R));
-        return Add<Safe>(V, Mul<Safe>(S.At(Sx.Q, Sy.Q, K), Sx.R * Sy.R));
+    const int32_t DW = ArrGetWidth(Dst), DH = ArrGetHeight(Dst);
+    const auto SX = Spans(DW, Fx, ArrGetWidth(Src)), SY = Spans(DH, Fy, ArrGetHeight(Src));
+    OverRows(DH, [&](int32_t First, int32_t Count) {
+        TRows<float> RowsP(Src, ValType, C), RowsQ(Src, ValType, C);
+        std::vector<float> Out(size_t(DW) * C);
+        for (int32_t Y = First; Y < First + Count; ++Y) {
+            const TSpan &Sy = SY[size_t(Y)];
+            const float *A = RowsP.Row(Sy.P), *B = RowsQ.Row(Sy.Q);
+            for (int32_t X = 0; X < DW; ++X) {
+                const TSpan &Sx = SX[size_t(X)];
+                const size_t P = size_t(Sx.P) * C, Q = size_t(Sx.Q) * C;
+                for (int32_t K = 0; K < C; ++K) {
+                    double V = Mul<Safe>(A[P + K], (1 - Sx.R) * (1 - Sy.R));
+                    V = Add<Safe>(V, Mul<Safe>(A[Q + K], Sx.R * (1 - Sy.R)));
+                    V = Add<Safe>(V, Mul<Safe>(B[P + K], (1 - Sx.R) * Sy.R));
+                    V = Add<Safe>(V, Mul<Safe>(B[Q + K], Sx.R * Sy.R));
+                    Out[size_t(X) * C + K] = float(V);
+                }
+            }
+            PutRow(Dst, Y, Out.data(), ValType);
+        }
     });
 }
 
-template <bool Safe> void Area(const TPlane &S, TPlane &D, double Fx, double Fy)
+template <int C, bool Safe> void AreaKernel(int32_t Dst, int32_t Src, int32_t ValType, double Fx, double Fy)
 {
-    OverSpans(S, D, Fx, Fy, [&S](const TSpan &Sx, const TSpan &Sy, int32_t K) {
-        double Sum = 0;
-        for (int32_t J = Sy.P; J <= Sy.Q; ++J)
-            for (int32_t I = Sx.P; I <= Sx.Q; ++I)
-                Sum = Add<Safe>(Sum, S.At(I, J, K));
-        return Div<Safe>(Sum, double(Sx.Q - Sx.P + 1) * double(Sy.Q - Sy.P + 1));
+    const int32_t DW = ArrGetWidth(Dst), DH = ArrGetHeight(Dst);
+    const auto SX = Spans(DW, Fx, ArrGetWidth(Src)), SY = Spans(DH, Fy, ArrGetHeight(Src));
+    OverRows(DH, [&](int32_t First, int32_t Count) {
+        TRows<float> Rows(Src, ValType, C);
+        std::vector<double> Sum(size_t(DW) * C);
+        std::vector<float> Out(size_t(DW) * C);
+        for (int32_t Y = First; Y < First + Count; ++Y) {
+            const TSpan &Sy = SY[size_t(Y)];
+            std::fill(Sum.begin(), Sum.end(), 0.0);
+            for (int32_t J = Sy.P; J <= Sy.Q; ++J) {
+                const float *R = Rows.Row(J);
+                for (int32_t X = 0; X < DW; ++X) {
+                    const TSpan &Sx = SX[size_t(X)];
+                    for (int32_t K = 0; K < C; ++K) {
+                        double A = Sum[size_t(X) * C + K];
+                        for (int32_t I = Sx.P; I <= Sx.Q; ++I)
+                            A = Add<Safe>(A, double(R[size_t(I) * C + K]));
+                        Sum[size_t(X) * C + K] = A;
+                    }
+                }
+            }
+            const double Rows1 = double(Sy.Q - Sy.P + 1);
+            for (int32_t X = 0; X < DW; ++X) {
+                const double N = double(SX[size_t(X)].Q - SX[size_t(X)].P + 1) * Rows1;
+                for (int32_t K = 0; K < C; ++K)
+                    Out[size_t(X) * C + K] = float(Div<Safe>(Sum[size_t(X) * C + K], N));
+            }
+            PutRow(Dst, Y, Out.data(), ValType);
+        }
     });
+}
+
+// ---- the cases ------------------------------------------------------------------
+// Each writes into Dst, already shaped to the result with the source's type.
+
+void BinSum(int32_t Dst, int32_t Src, int32_t Kx, int32_t Ky)
+{
+    if (ItemTypeIsColour(ArrGetItemType(Src)))
+        BinSumKernel<3, true, float>(Dst, Src, itRGBF32, itRGBF32, Kx, Ky);
+    else
+        BinSumKernel<1, false, double>(Dst, Src, itFloat64, itFloat32, Kx, Ky);
+}
+
+void Interpolate(int32_t Dst, int32_t Src, int32_t Kx, int32_t Ky)
+{
+    if (ItemTypeIsColour(ArrGetItemType(Src)))
+        InterpolateKernel<3, true>(Dst, Src, itRGBF32, Kx, Ky);
+    else
+        InterpolateKernel<1, false>(Dst, Src, itFloat32, Kx, Ky);
 }
 
 // An enlarged axis is interpolated, a reduced one averaged, each in its own
-// one-dimensional pass when the two differ.
-template <bool Safe> bool FreeSumming(const TPlane &S, TPlane &D)
+// one-dimensional pass (through a scratch array of values) when the two differ.
+template <int C, bool Safe> bool FreeSumming(int32_t Dst, int32_t Src, int32_t ValType)
 {
-    const double Fx = double(D.W) / S.W, Fy = double(D.H) / S.H;
-    if (Fy < 1 && Fx > 1) {
-        TPlane T;
-        if (!T.Make(D.W, S.H, S.C))
+    const int32_t SW = ArrGetWidth(Src), SH = ArrGetHeight(Src);
+    const int32_t DW = ArrGetWidth(Dst), DH = ArrGetHeight(Dst);
+    const double Fx = double(DW) / SW, Fy = double(DH) / SH;
+    if ((Fy < 1 && Fx > 1) || (Fy > 1 && Fx < 1)) {
+        const bool Horz = Fx > 1;
+        TArrOwner T;
+        if (!T.Create(Horz ? DW : SW, Horz ? SH : DH, 1, ValType))
             return false;
-        Bilinear<Safe>(S, T, Fx, 1.0);
-        Area<Safe>(T, D, 1.0, Fy);
-    } else if (Fy > 1 && Fx < 1) {
-        TPlane T;
-        if (!T.Make(S.W, D.H, S.C))
+        const TArrSession TS(T.Handle(), ArrSessionWrite);
+        if (!TS.Opened())
             return false;
-        Bilinear<Safe>(S, T, 1.0, Fy);
-        Area<Safe>(T, D, Fx, 1.0);
+        BilinearKernel<C, Safe>(T.Handle(), Src, ValType, Horz ? Fx : 1.0, Horz ? 1.0 : Fy);
+        AreaKernel<C, Safe>(Dst, T.Handle(), ValType, Horz ? 1.0 : Fx, Horz ? Fy : 1.0);
     } else if (Fy < 1 && Fx < 1) {
-        Area<Safe>(S, D, Fx, Fy);
+        AreaKernel<C, Safe>(Dst, Src, ValType, Fx, Fy);
     } else {
-        Bilinear<Safe>(S, D, Fx, Fy);
+        BilinearKernel<C, Safe>(Dst, Src, ValType, Fx, Fy);
     }
     return true;
+}
+
+int32_t ResultSide(int32_t N, double Zoom)
+{
+    // Halves away from zero; never an empty result.
+    const double V = std::round(double(N) * Zoom);
+    return int32_t(std::clamp(V, 1.0, double(std::numeric_limits<int32_t>::max())));
+}
+
+// A whole number, allowing the error of a reciprocal (1 / (1 / 49) is
+// 49.00000000000001).
+bool NearWhole(double V)
+{
+    return std::abs(V - std::round(V)) <= 1e-9 * std::abs(V);
 }
 
 bool Whole(double V)
@@ -260,6 +394,67 @@ bool Whole(double V)
 bool InRange(double Z)
 {
     return Z > 1e-7 && Z <= 1e7;
+}
+
+bool FitsInt(int64_t V)
+{
+    return V > 0 && V <= std::numeric_limits<int32_t>::max();
+}
+
+// Dst becomes Src resized: the result is made in Out (Dst itself, or a
+// scratch array when Dst is Src) by Make, which gets the source in a read
+// session and the result, shaped W x H with the source's type, in a write
+// session.
+template <class F> bool MakeResult(int32_t Dst, int32_t Src, int32_t W, int32_t H, F Make)
+{
+    const int32_t Type = ArrGetItemType(Src);
+    TArrOwner Scratch;
+    const bool Same = Dst == Src;
+    if (Same ? !Scratch.Create(W, H, 1, Type) : !ArrReshape(Dst, W, H, 1, Type))
+        return false;
+    const int32_t Out = Same ? Scratch.Handle() : Dst;
+    {
+        TArrSession In(Src, ArrSessionRead);
+        TArrSession Wr(Out, ArrSessionWrite);
+        if (!In.Opened() || !Wr.Opened() || !Make(Out))
+            return false;
+        if (!Wr.Close())
+            return false;
+    }
+    if (!Same)
+        return true;
+    ArrCopyRect(Dst, Out, 0, 0, 0, 0, 0, 0);
+    return ArrGetWidth(Dst) == W && ArrGetHeight(Dst) == H;
+}
+
+bool CopyWhole(int32_t Dst, int32_t Src)
+{
+    if (Dst == Src)
+        return true;
+    const int32_t W = ArrGetWidth(Src), H = ArrGetHeight(Src);
+    std::vector<int32_t> Cols(static_cast<size_t>(W)), Rows(static_cast<size_t>(H));
+    for (int32_t I = 0; I < W; ++I)
+        Cols[size_t(I)] = I;
+    for (int32_t I = 0; I < H; ++I)
+        Rows[size_t(I)] = I;
+    return MakeResult(Dst, Src, W, H, [&](int32_t Out) { return CopyByTables(Out, Src, Cols, Rows); });
+}
+
+std::vector<int32_t> Stepped(int32_t N, int32_t Step)
+{
+    std::vector<int32_t> R(static_cast<size_t>(N));
+    for (int32_t I = 0; I < N; ++I)
+        R[size_t(I)] = I * Step;
+    return R;
+}
+
+std::vector<int32_t> NearestIndexes(int32_t Out, int32_t N)
+{
+    const double F = double(Out) / N;
+    std::vector<int32_t> R(static_cast<size_t>(Out));
+    for (int32_t I = 0; I < Out; ++I)
+        R[size_t(I)] = int32_t(std::clamp((2.0 * I + 1) / (2 * F), 0.0, double(N - 1)));
+    return R;
 }
 
 } // namespace
@@ -300,46 +495,56 @@ bool ImgZoomResample(int32_t Dst, int32_t Src, double ZoomX, double ZoomY, uint8
     if (!InRange(ZoomX) || !InRange(ZoomY))
         return false;
     const bool Enlarge = ZoomX >= 1 && ZoomY >= 1 && Whole(ZoomX) && Whole(ZoomY);
-    const bool Reduce = !Enlarge && 1 / ZoomX >= 1 && 1 / ZoomY >= 1 && Whole(1 / ZoomX) && Whole(1 / ZoomY);
+    const bool Reduce = !Enlarge && 1 / ZoomX >= 1 && 1 / ZoomY >= 1 && NearWhole(1 / ZoomX) && NearWhole(1 / ZoomY);
     if (Mode != ZoomModeResample && Mode != ZoomModeSumming)
         return !Enlarge;
-    TPlane S;
-    int32_t Type = 0;
-    if (!ReadPlane(Src, S, Type))
+    int32_t SW = 0, SH = 0;
+    if (!ArrIsValid(Src) || !ArrGetSize(Src, SW, SH) || ArrGetDepth(Src) != 1 || SW <= 0 || SH <= 0 ||
+        (Dst != Src && !ArrIsValid(Dst)))
         return false;
-    const bool Safe = S.C == 3;
-    TPlane D;
-    if (Enlarge) {
-        const int32_t Kx = int32_t(ZoomX), Ky = int32_t(ZoomY);
-        if (int64_t(S.W) * Kx > std::numeric_limits<int32_t>::max() ||
-            int64_t(S.H) * Ky > std::numeric_limits<int32_t>::max() || !D.Make(S.W * Kx, S.H * Ky, S.C))
-            return false;
-        if (Kx == 1 && Ky == 1)
-            D = S;
-        else if (Mode == ZoomModeResample)
-            DupPixels(S, D, Kx, Ky);
-        else
-            Safe ? Interpolate<true>(S, D, Kx, Ky) : Interpolate<false>(S, D, Kx, Ky);
-    } else if (Reduce) {
-        const int32_t Kx = int32_t(std::lround(1 / ZoomX)), Ky = int32_t(std::lround(1 / ZoomY));
-        if (S.W < Kx || S.H < Ky) {
-            D = S; // too small for one block: a copy
-        } else if (Mode == ZoomModeResample) {
-            if (!D.Make(S.W / Kx, S.H / Ky, S.C))
+    const bool Colour = ItemTypeIsColour(ArrGetItemType(Src));
+    try {
+        if (Enlarge) {
+            const int32_t Kx = int32_t(ZoomX), Ky = int32_t(ZoomY);
+            const int64_t W = int64_t(SW) * Kx, H = int64_t(SH) * Ky;
+            if (!FitsInt(W) || !FitsInt(H))
                 return false;
-            BinPick(S, D, Kx, Ky);
-        } else {
-            if (!D.Make(S.W / Kx + (S.W % Kx > 0), S.H / Ky + (S.H % Ky > 0), S.C))
-                return false;
-            Safe ? BinSum<true>(S, D, Kx, Ky) : BinSum<false>(S, D, Kx, Ky);
+            if (Kx == 1 && Ky == 1)
+                return CopyWhole(Dst, Src);
+            if (Mode == ZoomModeResample)
+                return MakeResult(Dst, Src, int32_t(W), int32_t(H), [&](int32_t Out) {
+                    return ItemDispatch<TItemSet<itByte, itWord, itInt16, itWord32, itInt32, itInt64, itFloat32,
+                                                 itFloat64, itRGB24, itRGB48, itRGBF32, itRGBF64>>(
+                        ArrGetItemType(Src), [&](auto Tag) { DupKernel<typename decltype(Tag)::type>(Out, Src, Kx, Ky); });
+                });
+            return MakeResult(Dst, Src, int32_t(W), int32_t(H), [&](int32_t Out) {
+                Interpolate(Out, Src, Kx, Ky);
+                return true;
+            });
         }
-    } else {
-        if (!D.Make(ResultSide(S.W, ZoomX), ResultSide(S.H, ZoomY), S.C))
-            return false;
+        if (Reduce) {
+            const int32_t Kx = int32_t(std::lround(1 / ZoomX)), Ky = int32_t(std::lround(1 / ZoomY));
+            if (SW < Kx || SH < Ky || (Kx == 1 && Ky == 1))
+                return CopyWhole(Dst, Src); // too small for one block: a copy
+            if (Mode == ZoomModeResample)
+                return MakeResult(Dst, Src, SW / Kx, SH / Ky, [&](int32_t Out) {
+                    return CopyByTables(Out, Src, Stepped(SW / Kx, Kx), Stepped(SH / Ky, Ky));
+                });
+            return MakeResult(Dst, Src, SW / Kx + (SW % Kx > 0), SH / Ky + (SH % Ky > 0), [&](int32_t Out) {
+                BinSum(Out, Src, Kx, Ky);
+                return true;
+            });
+        }
+        const int32_t W = ResultSide(SW, ZoomX), H = ResultSide(SH, ZoomY);
         if (Mode == ZoomModeResample)
-            Nearest(S, D);
-        else if (!(Safe ? FreeSumming<true>(S, D) : FreeSumming<false>(S, D)))
-            return false;
+            return MakeResult(Dst, Src, W, H, [&](int32_t Out) {
+                return CopyByTables(Out, Src, NearestIndexes(W, SW), NearestIndexes(H, SH));
+            });
+        return MakeResult(Dst, Src, W, H, [&](int32_t Out) {
+            return Colour ? FreeSumming<3, true>(Out, Src, itRGBF32) : FreeSumming<1, false>(Out, Src, itFloat32);
+        });
+    } catch (const std::exception &) {
+        // A line that cannot be read or written, or a size the arrays refuse.
+        return false;
     }
-    return WritePlane(Dst, D, Type);
 }

@@ -1,6 +1,7 @@
 #include "panorama/ImgResize_L.h"
 
 #include "TestArray.h"
+#include "TestProcessors.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,95 @@ TEST(ImgZoomResample, DstMaySrcAndOtherModesDoNothing)
     ASSERT_TRUE(ImgZoomResample(S.Handle, S.Handle, 0.5, 0.5, ZoomModeSumming));
     EXPECT_EQ(ArrGetWidth(S.Handle), 5);
     EXPECT_NEAR(S.Grey()[0], (Pattern(0, 0) + Pattern(1, 0) + Pattern(0, 1) + Pattern(1, 1)) / 4, 1e-4);
+}
+
+// The cases every kernel meets: whole factors both ways in both modes, free
+// factors reducing, enlarging and mixed, on odd sizes.
+struct TZoomCase {
+    double Zx, Zy;
+    uint8_t Mode;
+};
+const TZoomCase ZoomCases[] = {
+    {0.5, 0.5, ZoomModeSumming},   {1.0 / 3, 0.25, ZoomModeResample}, {3, 2, ZoomModeSumming},
+    {2, 3, ZoomModeResample},      {0.37, 0.37, ZoomModeSumming},     {0.37, 0.6, ZoomModeResample},
+    {2.5, 0.4, ZoomModeSumming},   {0.4, 2.5, ZoomModeSumming},       {1.7, 1.3, ZoomModeSumming},
+    {1.7, 1.3, ZoomModeResample},
+};
+
+// A kernel per item type computes in Single values, as the Single kernel
+// does: each type's result is the Single result stored in that type.
+TEST(ImgZoomResample, EveryItemTypeMatchesTheSingleResultStoredInItsType)
+{
+    const auto Fill = [](int32_t X, int32_t Y) { return double((X * 37 + Y * 101) % 200) + 20; };
+    for (const TZoomCase &C : ZoomCases) {
+        TTestArray S(13, 9, itFloat32, Fill);
+        TTestArray Ref(1, 1, itFloat32);
+        ASSERT_TRUE(ImgZoomResample(Ref.Handle, S.Handle, C.Zx, C.Zy, C.Mode));
+        for (const int32_t Type : {itByte, itWord, itInt32, itWord32, itFloat64}) {
+            SCOPED_TRACE(testing::Message() << "type " << Type << " by " << C.Zx << ", " << C.Zy << " mode " << int(C.Mode));
+            TTestArray T(13, 9, Type, Fill);
+            TTestArray D(1, 1, itByte);
+            ASSERT_TRUE(ImgZoomResample(D.Handle, T.Handle, C.Zx, C.Zy, C.Mode));
+            EXPECT_EQ(ArrGetItemType(D.Handle), Type);
+            ASSERT_EQ(ArrGetWidth(D.Handle), ArrGetWidth(Ref.Handle));
+            ASSERT_EQ(ArrGetHeight(D.Handle), ArrGetHeight(Ref.Handle));
+            std::vector<double> Want;
+            for (const double V : Ref.Grey()) {
+                uint8_t Item[16] = {};
+                ASSERT_TRUE(CnvSetItemFromSingle(Item, Type, float(V)));
+                double Back = 0;
+                ASSERT_TRUE(CnvGetItemAsDouble(Item, Type, Back));
+                Want.push_back(Back);
+            }
+            EXPECT_EQ(D.Grey(), Want);
+        }
+        // Colour channels: 48-bit items against the Single colour result.
+        TTestArray CF(13, 9, itRGBF32), C48(13, 9, itRGB48);
+        std::vector<TRGBF32> Px;
+        for (int32_t I = 0; I < 13 * 9; ++I)
+            Px.push_back({float(Fill(I % 13, I / 13)), float(Fill(I / 13, I % 13)), float(I * 3)});
+        CF.SetRGB(Px);
+        C48.SetRGB(Px);
+        TTestArray DF(1, 1, itByte), D48(1, 1, itByte);
+        ASSERT_TRUE(ImgZoomResample(DF.Handle, CF.Handle, C.Zx, C.Zy, C.Mode));
+        ASSERT_TRUE(ImgZoomResample(D48.Handle, C48.Handle, C.Zx, C.Zy, C.Mode));
+        auto Want = DF.Channels();
+        for (double &V : Want)
+            V = double(CnvDoubleToWord(V));
+        EXPECT_EQ(D48.Channels(), Want) << C.Zx << ", " << C.Zy;
+    }
+}
+
+TEST(ImgZoomResample, SameBitsOnAnyNumberOfWorkers)
+{
+    // Tall enough that every worker gets rows.
+    TTestArray S(301, 517, itWord, [](int32_t X, int32_t Y) { return double((X * 7919 + Y * 104729) % 4096); });
+    for (const TZoomCase &C : ZoomCases) {
+        std::vector<double> First;
+        for (const uint32_t N : {1u, 2u, 3u, 8u}) {
+            const testutil::TProcessors P(N);
+            TTestArray D(1, 1, itWord);
+            ASSERT_TRUE(ImgZoomResample(D.Handle, S.Handle, C.Zx, C.Zy, C.Mode));
+            if (First.empty())
+                First = D.Grey();
+            else
+                EXPECT_EQ(D.Grey(), First) << N << " workers, " << C.Zx << ", " << C.Zy << " mode " << int(C.Mode);
+        }
+    }
+}
+
+// 1 / (1 / 49) is not exactly 49: the binning must still take the whole path.
+TEST(ImgZoomResample, ReciprocalFactorsWithRoundingErrorStillBin)
+{
+    TTestArray S(100, 100, itFloat32, Pattern);
+    TTestArray D(1, 1, itFloat32);
+    ASSERT_TRUE(ImgZoomResample(D.Handle, S.Handle, 1.0 / 49, 1.0 / 49, ZoomModeResample));
+    ASSERT_EQ(ArrGetWidth(D.Handle), 2);
+    ASSERT_EQ(ArrGetHeight(D.Handle), 2);
+    // Picking takes the top-left pixel of each block, not the one under its centre.
+    EXPECT_EQ(D.Grey(), (std::vector<double>{Pattern(0, 0), Pattern(49, 0), Pattern(0, 49), Pattern(49, 49)}));
+    ASSERT_TRUE(ImgZoomResample(D.Handle, S.Handle, 1.0 / 49, 1.0 / 49, ZoomModeSumming));
+    EXPECT_EQ(ArrGetWidth(D.Handle), 3); // the partial blocks of 2 columns and rows are kept
 }
 
 } // namespace
