@@ -22,6 +22,7 @@
 #include "measure/Measuring_U.h"
 #include "measure/ImgSpectraViewer_U.h"
 #include "measure/SpcImg_U.h"
+#include "panorama/PanormTiles_L.h"
 #include "platform/Messages.h"
 #include "services/EventProc_L.h"
 #include "services/Msg_L.h"
@@ -747,7 +748,8 @@ void MainRegisterServers()
     TmpImgBuff.AssingServers();
     MainCreatePrintObject();
 
-    PanoramaServerID = EvtRegisterServer(QString::fromLatin1(EvtNamePanoramaServer));
+    PanoramaServerID = PanormGetServerID();
+    EvtPanoramaServerID = PanoramaServerID;
     EvtRegisterClient(PanoramaServerID, App, MainPanoramaEvent);
 
     GlrImgBuff.BufferServerID = MainImgBuff.BufferServerID;

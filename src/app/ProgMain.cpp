@@ -24,6 +24,7 @@
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/MeasureInit.h"
 #include "panorama/Panorm2_H.h"
+#include "panorama/Panorm_H.h"
 #include "print/PrintInit.h"
 #include "print/PrintSettings_L.h"
 #include "render/RenderInit.h"
@@ -178,6 +179,7 @@ void ProgInitFolders()
     MeasureInit();
     ImgBuffWndInit();
     Panorm2Init();
+    PanormInit();
     DBSettingsInit();
     ConfigUInit();
     SettingsUInit();
@@ -189,6 +191,7 @@ void ProgDoneFolders()
     SettingsFormDone();
     SettingsUDone();
     ConfigUDone();
+    PanormDone();
     Panorm2Done();
     ImgBuffWndDone();
     MeasureDone();

@@ -8,6 +8,10 @@ int32_t ThreadsCountMax = -1;
 int32_t PnrmShowChain = 0;
 TGrayLevelCorrCalcCoeffsType PnrmGrayLevelCalcType = cctAvrgByBorderLine;
 std::function<void()> PnrmShowChainChangedHook;
+std::vector<tImgBuff *> PnrmLevelImages;
+std::vector<std::vector<TPnrmItem>> PnrmItems;
+std::vector<TContrastChainItem> PnrmAlignChain;
+std::vector<TContrastChainItem> PnrmContrastChain;
 
 namespace {
 
@@ -92,4 +96,8 @@ void Panorm2Done()
     PnrmCurScheme = nullptr;
     PnrmSchemes.clear();
     PnrmShowChainChangedHook = nullptr;
+    PnrmLevelImages.clear();
+    PnrmItems.clear();
+    PnrmAlignChain.clear();
+    PnrmContrastChain.clear();
 }

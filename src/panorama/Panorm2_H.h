@@ -3,6 +3,8 @@
 // engine, the panorama window and the Settings dialog share: the option
 // enumerations with their display names, the alignment schemes with the
 // current one, and the engine's program-wide options. Main thread only.
+#include "core/Type_H.h"
+
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -45,11 +47,45 @@ struct TPnrmScheme {
     std::function<void()> OnChangeSchemeEvent;
 };
 
+// One tile of the scheme-based alignment; PnrmItems is indexed [row][column].
+struct TPnrmItem {
+    int32_t bUsed = 0;                 // LongBool: the tile joined the chain
+    std::vector<int32_t> hImg;         // per zoom level, the array of the tile's pixels
+    std::vector<TPoint> Size;          // per zoom level, its width (X) and height (Y)
+    std::vector<int32_t> Neighbours;   // the side indexes on which a neighbour lies
+    std::vector<double> ContrastInfo;  // per side index, the strip's contrast
+    std::vector<double> ContrastSum;   // per side index, combined with the facing strip's
+    std::vector<int32_t> SlaveSide;    // per slave attached here, the side it lies on
+    std::vector<TPoint> SlavePos;      // the slaves' grid positions (column, row)
+    TPoint Shift;                      // shift found against the master
+};
+using PPnrmItem = TPnrmItem *;
+
+// One link of an alignment or equalisation chain; positions are (column, row).
+struct TContrastChainItem {
+    TPoint MasterPos;
+    TPoint SlavePos;
+    int32_t MergeSide = 0; // side index of the master on which the slave lies
+    double dMergeCoeff = 0;
+    int32_t nMergeArea = 0;
+    TPoint RawShift;
+};
+using PContrastChainItem = TContrastChainItem *;
+
+struct tImgBuff;
+
 // The schemes in the order of the panorama window's Scheme menu. A deque, so
 // that appending a scheme never moves the one PnrmCurScheme points to.
 extern std::deque<TPnrmScheme> PnrmSchemes;
 // The current element of PnrmSchemes ("Scheme 2" after start-up).
 extern TPnrmScheme *PnrmCurScheme;
+
+// One image buffer per zoom level of the current scheme (not owned).
+extern std::vector<tImgBuff *> PnrmLevelImages;
+extern std::vector<std::vector<TPnrmItem>> PnrmItems;
+// The chain of the last grid alignment, and of the last equalisation.
+extern std::vector<TContrastChainItem> PnrmAlignChain;
+extern std::vector<TContrastChainItem> PnrmContrastChain;
 
 // The engine's program-wide options.
 extern int32_t ThreadsCountMax;                          // -1: the processor count
