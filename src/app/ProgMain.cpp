@@ -23,6 +23,7 @@
 #include "imagewindow/ImageWindowInit.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/MeasureInit.h"
+#include "panorama/FFTWrapper_L.h"
 #include "panorama/Panorm2_H.h"
 #include "panorama/Panorm_H.h"
 #include "print/PrintInit.h"
@@ -180,6 +181,7 @@ void ProgInitFolders()
     ImgBuffWndInit();
     Panorm2Init();
     PanormInit();
+    FFTWrapperInit();
     DBSettingsInit();
     ConfigUInit();
     SettingsUInit();
@@ -191,6 +193,7 @@ void ProgDoneFolders()
     SettingsFormDone();
     SettingsUDone();
     ConfigUDone();
+    FFTWrapperDone();
     PanormDone();
     Panorm2Done();
     ImgBuffWndDone();
