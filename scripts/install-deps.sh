@@ -12,7 +12,7 @@ PKGS=(
   xdg-utils
   # independent readers and writers that the tests run
   exif libjpeg-turbo-progs libtiff-tools python3 python3-minimal python3-tifffile libxml2-utils ffmpeg imagemagick
-  unrtf
+  unrtf poppler-utils
   # the program on a virtual display, driven as a user drives it
   xvfb xauth xdotool openbox wmctrl
   # Qt's further image readers and writers; giflib writes GIF

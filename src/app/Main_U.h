@@ -277,6 +277,8 @@ struct TPrintSlot {
 extern std::array<TPrintSlot, 6> MainPrintSlots;
 // Whether a printer is installed; empty: the system is asked.
 extern std::function<bool()> MainPrinterInstalledHook;
+// The hook's answer, else whether the system knows a printer.
+bool MainPrinterInstalled();
 // The colour-balance spectra buffer (-1 none).
 extern int32_t MainColorBalanceSpc;
 // A display value as the fields print it: 0 decimals for a range wider

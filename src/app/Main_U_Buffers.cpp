@@ -56,14 +56,14 @@ QString NumberText(double V)
     return S;
 }
 
-bool PrinterInstalled()
+} // namespace
+
+bool MainPrinterInstalled()
 {
     if (MainPrinterInstalledHook)
         return MainPrinterInstalledHook();
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
-
-} // namespace
 
 QString MainPrintValueText(double V, double RangeWidth)
 {
@@ -206,7 +206,7 @@ bool MainPrintImages(PImgBuffer B, int32_t I, int32_t Ask, int32_t Tools)
 {
     if (!PrintObject || MainLiveBuff(EvtBufPrm(B)) == nullptr)
         return false;
-    if (!PrinterInstalled()) {
+    if (!MainPrinterInstalled()) {
         MsgError({Tr("<$Printer not installed!$>")});
         return false;
     }

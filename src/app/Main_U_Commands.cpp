@@ -11,6 +11,7 @@
 #include "core/Service_L.h"
 #include "core/String_L.h"
 #include "files/ImgFile_L.h"
+#include "graphs/CustomGraphViewer_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
@@ -354,6 +355,13 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
         return true;
     case EvtCmdOpenPending:
         OpenPending();
+        return true;
+    case EvtCmdGraphPrint:
+        GraphViewerPrint(I);
+        return true;
+    case EvtCmdGraphCopy:
+    case EvtCmdGraphCopyAgain:
+        GraphViewerCopyToClipboard(I);
         return true;
     case EvtCmdShowContrast:
         BCShowForm();

@@ -8,12 +8,14 @@
 #include "core/Config_H.h"
 #include "core/Events_H.h"
 #include "files/ImgFile_L.h"
+#include "graphs/CustomGraphViewer_L.h"
 #include "gallery/ImgBuffWnd_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/Img_L.h"
+#include "imagebuffer/ImgView_L.h"
 #include "imagewindow/BrightnessAndContrast_U.h"
 #include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/ImgWndSwitches_U.h"
@@ -137,10 +139,8 @@ bool OverlayFromGraph(PImgBuffer B, int32_t I, int32_t Clear, int32_t Kind)
         int32_t W = 0, H = 0;
         ImgGetSize(B, I, W, H);
         auto *Pic = new QPicture;
-        {
-            QPainter P(Pic);
-            GraphViewerCopyToCanvas(B->nSpcWnd, QRect(0, 0, std::max(W - 1, 1), std::max(H, 1)), P);
-        }
+        GraphViewerCopyToMetafile(B->nSpcWnd, QRect(0, 0, std::max(W - 1, 1), std::max(H, 1)), Pic,
+                                  ImgSlot(B, I).OprHdrImg.OverlayGridVis, TColor(ImgGetOverlayColor(B, I)), true);
         ImgSetOverlay(B, I, Pic);
     }
     ImgSetOverlayType(B, I, Clear != 0 ? -1 : Kind == 0 ? 0 : Kind == 1 ? 1 : -1);

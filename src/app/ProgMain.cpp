@@ -14,9 +14,12 @@
 #include "files/FilesInit.h"
 #include "files/ImgFile_L.h"
 #include "gallery/ImgBuffWnd_L.h"
+#include "graphs/CustomGraphViewer_L.h"
 #include "graphs/GraphViewer_L.h"
 #include "graphs/GraphsInit.h"
 #include "imagebuffer/BmpReplace_L.h"
+#include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImageBufferInit.h"
 #include "imagebuffer/ImgSample_L.h"
 #include "imagebuffer/ImgTransfer_L.h"
@@ -109,6 +112,13 @@ void ProgInstallHooks()
     AboutIsStartingHook = [] { return ProgIsStarting; };
     // graphs: a configuration being applied redraws its viewers once, at the end
     GraphViewerConfigApplyingHook = [] { return CfgIsApplying; };
+    // graphs: printing a chart follows the main window's printer rule and
+    // fills the page's fields from the main buffer's active image
+    GraphViewerPrinterInstalledHook = MainPrinterInstalled;
+    GraphViewerPrintFieldsHook = [](int32_t Obj) {
+        if (PImgBuffer B = MainLiveBuff(EvtBufPrm(&MainImgBuff)); B && ImgIndexValid(B, ImgBuffGetActive(B)))
+            MainFillPrintFields(B, ImgBuffGetActive(B), Obj);
+    };
     // services: glyph recolouring is done by the bitmap code of the image buffers
     SvcReplaceColorHook = BmpReplaceColor;
     // image buffers: the sampling step of statistics follows the window's reduction

@@ -45,21 +45,6 @@ QString SetTrRow(const char *Text)
     return LngTranslate(QString::fromLatin1(Text));
 }
 
-// Hands the ident of every changed row to the page's handler.
-class TSetValueChange : public IOnValueChange {
-public:
-    explicit TSetValueChange(std::function<void(const QString &)> Handler) : FHandler(std::move(Handler)) {}
-    void BeforeValueChange(const PVariable &) override {}
-    void AfterValueChange(const PVariable &pVar) override
-    {
-        if (pVar)
-            FHandler(pVar->GetIdent());
-    }
-
-private:
-    std::function<void(const QString &)> FHandler;
-};
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -87,7 +72,7 @@ void TSettingsForm::SetGridColors(TPropEditor &PE)
 
 void TSettingsForm::AttachChanges(TPropEditor &PE, std::function<void(const QString &)> Handler)
 {
-    auto Obj = std::make_shared<TSetValueChange>(std::move(Handler));
+    auto Obj = std::make_shared<TIdentValueChange>(std::move(Handler));
     FOnValueChanges.push_back(Obj);
     PE.InitChangeValueEvents(Obj);
 }

@@ -26,7 +26,8 @@ void ResetForm(TCustomGraphForm &F)
 
 } // namespace
 
-bool GraphViewerIsValid(int32_t iWnd) { return iWnd >= 0 && iWnd < GraphViewerCount(); }
+// A closed handle is invalid until it is handed out again: its chart is gone.
+bool GraphViewerIsValid(int32_t iWnd) { return iWnd >= 0 && iWnd < GraphViewerCount() && g_wnds[size_t(iWnd)].bUsed; }
 
 TCustomGraphWnd *GraphViewerGetSlot(int32_t iWnd) { return Slot(iWnd); }
 
@@ -293,11 +294,17 @@ void GraphViewerSetVisibleMaxX(int32_t iWnd, double Value) { SetField(iWnd, &TCu
 
 void GraphViewerUpdate(int32_t iWnd, bool UpdateCursor)
 {
-    if (TCustomGraphViewer *W = V(iWnd))
+    if (TCustomGraphViewer *W = V(iWnd)) {
         W->UpdateViewer(UpdateCursor);
+        GraphViewerFitDepth(iWnd);
+    }
 }
 
-void GraphViewerRepaint(int32_t iWnd) { GraphViewerUpdate(iWnd, false); }
+void GraphViewerRepaint(int32_t iWnd)
+{
+    if (TCustomGraphViewer *W = V(iWnd))
+        W->RepaintView();
+}
 
 void GraphViewerSetProcOnMouseDown(int32_t iWnd, TProcMouseEvent Proc) { SetField(iWnd, &TCustomGraphViewer::pProcOnMouseDownExt, std::move(Proc)); }
 
@@ -403,10 +410,20 @@ TGraphViewerConfig GraphViewerGetConfig(int32_t Index)
     return g_graphConfigs[size_t(Index)];
 }
 
+void GraphViewerConfigClamp(TGraphViewerConfig &C)
+{
+    for (int32_t *P : {&C.nPrecisionAxisX, &C.nPrecisionAxisY, &C.nPrecisionCursorX, &C.nPrecisionCursorY})
+        *P = std::clamp(*P, 0, GraphPrecisionMax);
+    for (int32_t *F : {&C.nMarkerTextSize, &C.nOverlayFontSize})
+        *F = std::clamp(*F, 1, GraphFontSizeMax);
+}
+
 void GraphViewerSetConfig(int32_t Index, const TGraphViewerConfig &Config)
 {
-    if (Index >= 0 && Index < GraphViewerConfigCount)
+    if (Index >= 0 && Index < GraphViewerConfigCount) {
         g_graphConfigs[size_t(Index)] = Config;
+        GraphViewerConfigClamp(g_graphConfigs[size_t(Index)]);
+    }
 }
 
 bool GraphViewerConfigGet(int32_t Index, TGraphViewerConfig &Cfg)
@@ -499,6 +516,7 @@ void GraphViewerInit()
 void GraphViewerDone()
 {
     g_started = false;
+    GraphViewerActionsReset();
     g_wnds.clear();
     g_wnds.shrink_to_fit();
     g_graphConfigs = {};

@@ -1,7 +1,7 @@
 #pragma once
 // Graph viewer handles: every graph window of the program is a graph viewer
 // addressed by its slot index in one program-wide table. A handle is valid
-// while it lies inside the table; callers never keep a pointer to a viewer.
+// while its slot is handed out; callers never keep a pointer to a viewer.
 #include "graphs/GraphViewer_L.h"
 
 #include <QtCore/QPointer>
@@ -13,6 +13,7 @@
 
 class QObject;
 class QPainter;
+class QPicture;
 class QRect;
 class QWidget;
 
@@ -164,6 +165,11 @@ struct TGraphViewerConfig {
 };
 // The four kinds: buffer, tools, EFTEM, peaks.
 inline constexpr int32_t GraphViewerConfigCount = 4;
+// Precisions and font sizes, typed or read, stay within these: a label
+// format is built of as many characters as the precision.
+inline constexpr int32_t GraphPrecisionMax = 255;
+inline constexpr int32_t GraphFontSizeMax = 200;
+void GraphViewerConfigClamp(TGraphViewerConfig &Cfg);
 void GraphViewerConfigDefault(TGraphViewerConfig &Cfg);
 // Kind Index's settings; the defaults outside 0..3, where setting does nothing.
 TGraphViewerConfig GraphViewerGetConfig(int32_t Index);
@@ -293,13 +299,148 @@ void GraphViewerUpdateFormToolBar(int32_t iWnd);
 void GraphViewerUpdateFormSmoothing(int32_t iWnd);
 void GraphViewerUpdateFormMarkerPanel(int32_t iWnd);
 
-// Draws the viewer's chart as its window shows it into Rect of the painter
-// (a graph put over an image); false for a viewer without a chart.
-bool GraphViewerCopyToCanvas(int32_t iWnd, const QRect &Rect, QPainter &Painter);
+// ---------------------------------------------------------------------------
+// Output. The copies for print and overlay draw a chart of their own, laid
+// out at the asked size in their look, so the window's chart never changes;
+// the viewer's cursors, stripes, readout and 3-D switch are put back after.
+
+// The viewer state a copy changes and restores.
+struct TCustomGraphViewerOptions {
+    bool ViewWallsVisible = false;
+    bool ViewCursorInfoVis = false;
+    bool View3D = false;
+    std::vector<bool> CursorVis;
+    std::vector<bool> StripeVis;
+};
+bool GraphViewerGetViewerOptions(int32_t iWnd, TCustomGraphViewerOptions &Options);
+void GraphViewerSetViewerOptions(int32_t iWnd, const TCustomGraphViewerOptions &Options);
+
+// The chart in overlay look (no axes but the bottom one in GraphColor, no
+// grid, cursors, stripes or readout, a transparent background), laid out at
+// Rect's size and drawn at the display's scale into Picture, whose bounding
+// rectangle is Rect's size. DrawGrid changes nothing: copies have no grid.
+// False for a viewer without a chart.
+bool GraphViewerCopyToMetafile(int32_t iWnd, const QRect &Rect, QPicture *Picture, bool DrawGrid,
+                               TColor GraphColor, bool UseGraphColor);
+// The same drawn onto Painter with its top-left corner at (0, 0).
+bool GraphViewerCopyToCanvas(int32_t iWnd, const QRect &Rect, QPainter &Painter, bool DrawGrid = false,
+                             TColor GraphColor = 0, bool UseGraphColor = false);
+// The chart as it shows, on the clipboard as a scalable picture (SVG under
+// "image/svg+xml") and as an image.
+void GraphViewerCopyToClipboard(int32_t iWnd);
+void GraphViewerCopyChart(int32_t iWnd);
+// The visible graphs as columns of the spreadsheet: the k-th visible graph
+// in columns 2k + 1 and 2k + 2, its name in row 1, "X" and "Y" in row 2 and
+// its points from row 3.
+void GraphViewerCopyToExcel(int32_t iWnd);
+// The chart as an object of the print page: added after those there while
+// the preview shows, else the first and only one. A seventh object is
+// refused with a message; without a printer nothing is printed.
+void GraphViewerPrint(int32_t iWnd);
+void GraphViewerPrintObject(int32_t iWnd, bool AddToCurr);
+// Whether a printer is installed (empty: the system is asked), and the
+// print fields of object Obj from the main buffer's active image; set by
+// the program's start.
+extern std::function<bool()> GraphViewerPrinterInstalledHook;
+extern std::function<void(int32_t Obj)> GraphViewerPrintFieldsHook;
 
 // Recomputes the statistics of the viewer's active stripe while the band
 // statistics window shows; no such window exists yet, so nothing.
 void BandStatUpdate(int32_t iWnd);
+
+// ---------------------------------------------------------------------------
+// Further forwarders; each answers the stated default for an invalid handle
+// (and, where an index is taken, for an invalid graph, stripe or cursor).
+bool GraphViewerIsGraphDragging(int32_t iWnd);
+bool GraphViewerIsGraphFittingToMinY(int32_t iWnd);
+bool GraphViewerIsGraphFittingToMaxY(int32_t iWnd);
+bool GraphViewerIsGraphSynchronizableByX(int32_t iWnd);
+bool GraphViewerIsGraphSynchronizableByY(int32_t iWnd);
+bool GraphViewerIsShowStripes(int32_t iWnd);
+bool GraphViewerIsMarkersVisible(int32_t iWnd);
+bool GraphViewerIsSmoothingVisible(int32_t iWnd);
+bool GraphViewerIsView3DVisible(int32_t iWnd);
+int32_t GraphViewerGetActiveStripe(int32_t iWnd);
+void GraphViewerDeleteStripe(int32_t iWnd, int32_t Stripe);
+void GraphViewerDeleteAllStripes(int32_t iWnd);
+// The placement form: 0 centred, 1 before and 2 after the active stripe.
+void GraphViewerAddStripe(int32_t iWnd, int32_t AddMode, const QString &Caption, const tArrPal &Table,
+                          int32_t Orientation);
+bool GraphViewerIsValidGraph(int32_t iWnd, int32_t Graph);
+bool GraphViewerIsGraphVisible(int32_t iWnd, int32_t Graph);
+void GraphViewerSetGraphVisible(int32_t iWnd, int32_t Graph, bool Visible);
+QString GraphViewerGetGraphName(int32_t iWnd, int32_t Graph);
+TColor GraphViewerGetGraphColor(int32_t iWnd, int32_t Graph); // 0
+int32_t GraphViewerGetNumCursor(int32_t iWnd);
+bool GraphViewerIsValidCursor(int32_t iWnd, int32_t Cursor);
+TColor GraphViewerGetCursorColor(int32_t iWnd, int32_t Cursor);     // 255
+int32_t GraphViewerGetCursorStyle(int32_t iWnd, int32_t Cursor);    // -1
+int32_t GraphViewerGetCursorLineStyle(int32_t iWnd, int32_t Cursor); // -1
+int32_t GraphViewerGetMarkerTextSize(int32_t iWnd);                  // -1
+TColor GraphViewerGetMarkerTextColor(int32_t iWnd);                  // 0
+int32_t GraphViewerGetMarkerTextAngle(int32_t iWnd);                 // 90
+QString GraphViewerGetMarkerTextFont(int32_t iWnd);                  // "Arial"
+int32_t GraphViewerGetSearchMarkerType(int32_t iWnd);                // -1
+int32_t GraphViewerGetPrecisionAxisX(int32_t iWnd);                  // 0
+int32_t GraphViewerGetPrecisionAxisY(int32_t iWnd);
+int32_t GraphViewerGetPrecisionCursorX(int32_t iWnd);
+int32_t GraphViewerGetPrecisionCursorY(int32_t iWnd);
+int32_t GraphViewerGetOverlayFontSize(int32_t iWnd);                 // 0
+int32_t GraphViewerGetActivePalette(int32_t iWnd);                   // -1
+int32_t GraphViewerGetGraphColorMode(int32_t iWnd);                  // -1
+int32_t GraphViewerGetActiveGraphColorIndex(int32_t iWnd);           // -1
+int32_t GraphViewerGetPassiveGraphColorIndex(int32_t iWnd);          // -1
+QString GraphViewerGetCaption(int32_t iWnd);
+bool GraphViewerIsMarkersCtrlVisible(int32_t iWnd);
+// Always false: the window never offers the copy to the graph buffer.
+bool GraphViewerIsCopyToBufferCtrlVisible(int32_t iWnd);
+bool GraphViewerIsPeaksCtrlVisible(int32_t iWnd);
+bool GraphViewerIsStripesCtrlVisible(int32_t iWnd);
+bool GraphViewerIsOverlayCtrlVisible(int32_t iWnd);
+
+// The owner's answers: the spectrum the viewer shows (-1 each without them).
+int32_t GraphViewerGetActBuff(int32_t iWnd);
+int32_t GraphViewerGetActPkg(int32_t iWnd);
+int32_t GraphViewerGetActSpc(int32_t iWnd);
+void GraphViewerChangeActiveMarker(int32_t iWnd);
+void GraphViewerFormSetSmoothIterationCount(int32_t iWnd, int32_t Count);
+int32_t GraphViewerFormGetSmoothIterationCount(int32_t iWnd);
+void GraphViewerSetOverlaySpcVisible(int32_t iWnd, bool Visible);
+bool GraphViewerGetOverlaySpcVisible(int32_t iWnd);
+
+// ---------------------------------------------------------------------------
+// Window actions: switches, markers at the cursor point, smoothing, 3-D.
+void GraphViewerToggleFittingToMinY(int32_t iWnd);
+void GraphViewerToggleFittingToMaxY(int32_t iWnd);
+void GraphViewerToggleGraphDragging(int32_t iWnd);
+void GraphViewerToggleSynchronizableByX(int32_t iWnd);
+void GraphViewerToggleSynchronizableByY(int32_t iWnd);
+// Kind 0 clears the point's item, 1 peak, 2 marker, 16 edge.
+void GraphViewerToggleMarker(int32_t iWnd, int32_t Kind);
+void GraphViewerClearMarker(int32_t iWnd);
+void GraphViewerClearAllMarkers(int32_t iWnd);
+void GraphViewerSetMarkerText(int32_t iWnd, const QString &Text);
+QString GraphViewerGetMarkerText(int32_t iWnd);
+// Direction 0 left, 1 right; the cursor stays when no marker of the search
+// mask exists.
+void GraphViewerGoToNextMarker(int32_t iWnd, int32_t Direction);
+void GraphViewerSetSmoothIterationCount(int32_t iWnd, int32_t Count);
+int32_t GraphViewerGetSmoothIterationCount(int32_t iWnd);
+void GraphViewerToggleView3D(int32_t iWnd);
+bool GraphViewerIsView3D(int32_t iWnd);
+// Keeps the depth of the 3-D view near a third of the chart's parent height
+// whatever the number of graphs; the target is shared by all viewers.
+void GraphViewerFitDepth(int32_t iWnd);
+void GraphViewerShowStripeStatistic(int32_t iWnd, bool Show);
+void GraphViewerOpenPeakPicker(int32_t iWnd);
+// Set by the band statistics and the peak picker when they exist.
+extern std::function<void(int32_t iWnd)> GraphViewerBandStatShowHook;
+extern std::function<void(int32_t hBuff, int32_t iPkg, int32_t iSpc)> GraphViewerPeakPickerOpenHook;
+// The shared depth values of the 3-D view, for tests: target pixels and the
+// graph count of the last fitting.
+void GraphViewerDepthState(int32_t &Target, int32_t &LastCount);
+// Forgets them (module end).
+void GraphViewerActionsReset();
 
 // Module start and end: GraphViewerDone empties the table.
 void GraphViewerInit();

@@ -8,6 +8,7 @@
 
 #include <QtCore/QMetaObject>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -62,17 +63,17 @@ void *GraphViewerGetCustomParams(int32_t iWnd)
 }
 
 void GraphViewerSetVisibleTitle(int32_t iWnd, bool Value) { HdlPut(iWnd, &TCustomGraphViewer::bVisibleTitle, Value); }
-void GraphViewerSetPrecisionAxisX(int32_t iWnd, int32_t Value) { HdlPut(iWnd, &TCustomGraphViewer::nPrecisionAxisX, Value); }
-void GraphViewerSetPrecisionAxisY(int32_t iWnd, int32_t Value) { HdlPut(iWnd, &TCustomGraphViewer::nPrecisionAxisY, Value); }
+void GraphViewerSetPrecisionAxisX(int32_t iWnd, int32_t Value) { HdlPut(iWnd, &TCustomGraphViewer::nPrecisionAxisX, std::clamp(Value, 0, GraphPrecisionMax)); }
+void GraphViewerSetPrecisionAxisY(int32_t iWnd, int32_t Value) { HdlPut(iWnd, &TCustomGraphViewer::nPrecisionAxisY, std::clamp(Value, 0, GraphPrecisionMax)); }
 void GraphViewerSetPrecisionCursorX(int32_t iWnd, int32_t Value)
 {
-    HdlPut(iWnd, &TCustomGraphViewer::nPrecisionCursorX, Value);
+    HdlPut(iWnd, &TCustomGraphViewer::nPrecisionCursorX, std::clamp(Value, 0, GraphPrecisionMax));
 }
 void GraphViewerSetPrecisionCursorY(int32_t iWnd, int32_t Value)
 {
-    HdlPut(iWnd, &TCustomGraphViewer::nPrecisionCursorY, Value);
+    HdlPut(iWnd, &TCustomGraphViewer::nPrecisionCursorY, std::clamp(Value, 0, GraphPrecisionMax));
 }
-void GraphViewerSetOverlayFontSize(int32_t iWnd, int32_t Value) { HdlPut(iWnd, &TCustomGraphViewer::nOverlayFontSize, Value); }
+void GraphViewerSetOverlayFontSize(int32_t iWnd, int32_t Value) { HdlPut(iWnd, &TCustomGraphViewer::nOverlayFontSize, std::clamp(Value, 1, GraphFontSizeMax)); }
 void GraphViewerSetVisibleCursorInfo(int32_t iWnd, bool Value) { HdlPut(iWnd, &TCustomGraphViewer::bVisibleCursorInfo, Value); }
 void GraphViewerSetCursorInfoVisible(int32_t iWnd, bool Value) { GraphViewerSetVisibleCursorInfo(iWnd, Value); }
 void GraphViewerSetGraphListVisible(int32_t iWnd, bool Value) { HdlPut(iWnd, &TCustomGraphViewer::bVisibleGraphList, Value); }
@@ -155,7 +156,7 @@ void GraphViewerSetActiveGraphColorIndex(int32_t iWnd, int32_t Value)
 {
     HdlPut(iWnd, &TCustomGraphViewer::nActiveGraphColorIndex, Value);
 }
-void GraphViewerSetMarkerTextSize(int32_t iWnd, int32_t Value) { HdlPut(iWnd, &TCustomGraphViewer::nMarkerTextSize, Value); }
+void GraphViewerSetMarkerTextSize(int32_t iWnd, int32_t Value) { HdlPut(iWnd, &TCustomGraphViewer::nMarkerTextSize, std::clamp(Value, 1, GraphFontSizeMax)); }
 void GraphViewerSetMarkerTextColor(int32_t iWnd, int32_t Value)
 {
     HdlPut(iWnd, &TCustomGraphViewer::nMarkerTextColor, TColor(Value));
@@ -166,30 +167,34 @@ void GraphViewerSetMarkerTextFont(int32_t iWnd, const QString &Value)
     HdlPut(iWnd, &TCustomGraphViewer::stMarkerTextFont, Value);
 }
 
-void GraphViewerApplyConfig(int32_t iWnd, const TGraphViewerConfig &C)
+void GraphViewerApplyConfig(int32_t iWnd, const TGraphViewerConfig &Config)
 {
     TCustomGraphViewer *W = HdlViewer(iWnd);
     if (!W)
         return;
+    TGraphViewerConfig C = Config;
+    GraphViewerConfigClamp(C);
+    for (TViewerCursor &K : W->CursorArr)
+        K.nType = C.nCursorStyle;
+    for (TViewerCursor &K : W->CursorArr)
+        K.nStyle = C.nCursorLineStyle;
     W->nPrecisionAxisX = C.nPrecisionAxisX;
     W->nPrecisionAxisY = C.nPrecisionAxisY;
     W->nPrecisionCursorX = C.nPrecisionCursorX;
     W->nPrecisionCursorY = C.nPrecisionCursorY;
-    W->nOverlayFontSize = C.nOverlayFontSize;
-    W->nGraphColorMode = C.nGraphColorMode;
     GraphViewerSetActivePalette(iWnd, C.nActivePalette);
-    W->nPassiveGraphColorIndex = C.nPassiveGraphColorIndex;
-    W->nActiveGraphColorIndex = C.nActiveGraphColorIndex;
+    W->nGraphColorMode = C.nGraphColorMode;
+    GraphViewerSetCursorColor(iWnd, 0, C.nCursor1Color);
+    GraphViewerSetCursorColor(iWnd, 1, C.nCursor2Color);
+    // The configuration holds colours; the viewer their places in its palette.
+    W->nPassiveGraphColorIndex = GraphPaletteFindColor(W->nActivePalette, TColor(C.nPassiveGraphColorIndex));
+    W->nActiveGraphColorIndex = GraphPaletteFindColor(W->nActivePalette, TColor(C.nActiveGraphColorIndex));
     W->nMarkerTextSize = C.nMarkerTextSize;
     W->nMarkerTextColor = TColor(C.nMarkerTextColor);
     W->nMarkerTextAngle = C.nMarkerTextAngle;
     W->stMarkerTextFont = C.stMarkerTextFont;
-    for (size_t c = 0; c < W->CursorArr.size(); ++c) {
-        TViewerCursor &K = W->CursorArr[c];
-        K.nType = C.nCursorStyle;
-        K.nStyle = C.nCursorLineStyle;
-        K.clColor = TColor(c == 0 ? C.nCursor1Color : C.nCursor2Color);
-    }
+    W->nOverlayFontSize = C.nOverlayFontSize;
+    GraphViewerUpdateUnitInfo(iWnd);
     W->RepaintView();
 }
 
@@ -348,3 +353,184 @@ void GraphViewerUpdateFormSmoothing(int32_t iWnd) { HdlRefresh(iWnd, "UpdateForm
 void GraphViewerUpdateFormMarkerPanel(int32_t iWnd) { HdlRefresh(iWnd, "UpdateFormMarkerPanel"); }
 
 void BandStatUpdate(int32_t) {}
+
+namespace {
+
+template <class T> T HdlGet(int32_t iWnd, T TCustomGraphViewer::*Field, T Default)
+{
+    const TCustomGraphViewer *W = HdlViewer(iWnd);
+    return W ? W->*Field : Default;
+}
+
+bool HdlGetForm(int32_t iWnd, bool TCustomGraphForm::*Field)
+{
+    const TCustomGraphWnd *W = GraphViewerGetSlot(iWnd);
+    return W && W->GraphForm.*Field;
+}
+
+const TViewerGraph *HdlGraph(int32_t iWnd, int32_t g)
+{
+    const TCustomGraphViewer *W = HdlViewer(iWnd);
+    return W && W->IsValidGraph(g) ? &W->GraphArr[size_t(g)] : nullptr;
+}
+
+} // namespace
+
+bool GraphViewerIsGraphDragging(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::bGraphDragging, false); }
+bool GraphViewerIsGraphFittingToMinY(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::bGraphFittingToMinY, false); }
+bool GraphViewerIsGraphFittingToMaxY(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::bGraphFittingToMaxY, false); }
+bool GraphViewerIsGraphSynchronizableByX(int32_t iWnd)
+{
+    return HdlGet(iWnd, &TCustomGraphViewer::bGraphSynchronizableByX, false);
+}
+bool GraphViewerIsGraphSynchronizableByY(int32_t iWnd)
+{
+    return HdlGet(iWnd, &TCustomGraphViewer::bGraphSynchronizableByY, false);
+}
+bool GraphViewerIsShowStripes(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::bVisibleStripes, false); }
+bool GraphViewerIsMarkersVisible(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::bVisibleMarkers, false); }
+bool GraphViewerIsSmoothingVisible(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::bVisibleSmoothingPanel, false); }
+bool GraphViewerIsView3DVisible(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::bVisibleView3D, false); }
+int32_t GraphViewerGetActiveStripe(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::nActStripe, -1); }
+
+void GraphViewerDeleteStripe(int32_t iWnd, int32_t s)
+{
+    if (TCustomGraphViewer *W = HdlViewer(iWnd); W && W->IsValidStripe(s))
+        W->DeleteStripe(s);
+}
+
+void GraphViewerDeleteAllStripes(int32_t iWnd)
+{
+    if (TCustomGraphViewer *W = HdlViewer(iWnd))
+        W->DeleteAllStripes();
+}
+
+void GraphViewerAddStripe(int32_t iWnd, int32_t AddMode, const QString &Caption, const tArrPal &Table,
+                          int32_t Orientation)
+{
+    if (TCustomGraphViewer *W = HdlViewer(iWnd))
+        W->AddStripeByMode(AddMode, Caption, Table, Orientation);
+}
+
+bool GraphViewerIsValidGraph(int32_t iWnd, int32_t g) { return HdlGraph(iWnd, g) != nullptr; }
+bool GraphViewerIsGraphVisible(int32_t iWnd, int32_t g) { return HdlGraph(iWnd, g) && HdlGraph(iWnd, g)->bVisible; }
+
+void GraphViewerSetGraphVisible(int32_t iWnd, int32_t g, bool Visible)
+{
+    if (TCustomGraphViewer *W = HdlViewer(iWnd); W && W->IsValidGraph(g))
+        W->GraphArr[size_t(g)].bVisible = Visible;
+}
+
+QString GraphViewerGetGraphName(int32_t iWnd, int32_t g) { return HdlGraph(iWnd, g) ? HdlGraph(iWnd, g)->stName : QString(); }
+
+TColor GraphViewerGetGraphColor(int32_t iWnd, int32_t g)
+{
+    return HdlGraph(iWnd, g) ? HdlViewer(iWnd)->GetGraphDrawColor(g) : 0;
+}
+
+int32_t GraphViewerGetNumCursor(int32_t iWnd) { return HdlViewer(iWnd) ? int32_t(HdlViewer(iWnd)->CursorArr.size()) : 0; }
+bool GraphViewerIsValidCursor(int32_t iWnd, int32_t c) { return HdlCursor(iWnd, c) != nullptr; }
+TColor GraphViewerGetCursorColor(int32_t iWnd, int32_t c) { return HdlCursor(iWnd, c) ? HdlCursor(iWnd, c)->clColor : 255; }
+int32_t GraphViewerGetCursorStyle(int32_t iWnd, int32_t c) { return HdlCursor(iWnd, c) ? HdlCursor(iWnd, c)->nType : -1; }
+int32_t GraphViewerGetCursorLineStyle(int32_t iWnd, int32_t c)
+{
+    return HdlCursor(iWnd, c) ? HdlCursor(iWnd, c)->nStyle : -1;
+}
+int32_t GraphViewerGetMarkerTextSize(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::nMarkerTextSize, -1); }
+TColor GraphViewerGetMarkerTextColor(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::nMarkerTextColor, TColor(0)); }
+int32_t GraphViewerGetMarkerTextAngle(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::nMarkerTextAngle, 90); }
+QString GraphViewerGetMarkerTextFont(int32_t iWnd)
+{
+    return HdlGet(iWnd, &TCustomGraphViewer::stMarkerTextFont, QStringLiteral("Arial"));
+}
+
+int32_t GraphViewerGetSearchMarkerType(int32_t iWnd)
+{
+    const TCustomGraphWnd *W = GraphViewerGetSlot(iWnd);
+    return W ? W->nSearchMarkerType : -1;
+}
+
+int32_t GraphViewerGetPrecisionAxisX(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::nPrecisionAxisX, 0); }
+int32_t GraphViewerGetPrecisionAxisY(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::nPrecisionAxisY, 0); }
+int32_t GraphViewerGetPrecisionCursorX(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::nPrecisionCursorX, 0); }
+int32_t GraphViewerGetPrecisionCursorY(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::nPrecisionCursorY, 0); }
+int32_t GraphViewerGetOverlayFontSize(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::nOverlayFontSize, 0); }
+int32_t GraphViewerGetActivePalette(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::nActivePalette, -1); }
+int32_t GraphViewerGetGraphColorMode(int32_t iWnd) { return HdlGet(iWnd, &TCustomGraphViewer::nGraphColorMode, -1); }
+int32_t GraphViewerGetActiveGraphColorIndex(int32_t iWnd)
+{
+    return HdlGet(iWnd, &TCustomGraphViewer::nActiveGraphColorIndex, -1);
+}
+int32_t GraphViewerGetPassiveGraphColorIndex(int32_t iWnd)
+{
+    return HdlGet(iWnd, &TCustomGraphViewer::nPassiveGraphColorIndex, -1);
+}
+
+QString GraphViewerGetCaption(int32_t iWnd)
+{
+    const TCustomGraphWnd *W = GraphViewerGetSlot(iWnd);
+    return W ? W->GraphForm.Caption : QString();
+}
+
+bool GraphViewerIsMarkersCtrlVisible(int32_t iWnd) { return HdlGetForm(iWnd, &TCustomGraphForm::bMarkersCtrlVis); }
+bool GraphViewerIsCopyToBufferCtrlVisible(int32_t) { return false; }
+bool GraphViewerIsPeaksCtrlVisible(int32_t iWnd) { return HdlGetForm(iWnd, &TCustomGraphForm::PeaksCtrlVis); }
+bool GraphViewerIsStripesCtrlVisible(int32_t iWnd) { return HdlGetForm(iWnd, &TCustomGraphForm::StripesCtrlVis); }
+bool GraphViewerIsOverlayCtrlVisible(int32_t iWnd) { return HdlGetForm(iWnd, &TCustomGraphForm::OverlayCtrlVis); }
+
+namespace {
+// The owner's routine R of a valid handle, copied out: it may grow the table.
+template <class F> F HdlProc(int32_t iWnd, F TGraphOwnerProcs::*R)
+{
+    const TGraphOwnerProcs *P = GraphViewerOwnerProcs(iWnd);
+    return P ? P->*R : F();
+}
+} // namespace
+
+int32_t GraphViewerGetActBuff(int32_t iWnd)
+{
+    const auto P = HdlProc(iWnd, &TGraphOwnerProcs::GetActBuff);
+    return P ? P(iWnd) : -1;
+}
+
+int32_t GraphViewerGetActPkg(int32_t iWnd)
+{
+    const auto P = HdlProc(iWnd, &TGraphOwnerProcs::GetActPkg);
+    return P ? P(iWnd) : -1;
+}
+
+int32_t GraphViewerGetActSpc(int32_t iWnd)
+{
+    const auto P = HdlProc(iWnd, &TGraphOwnerProcs::GetActSpc);
+    return P ? P(iWnd) : -1;
+}
+
+void GraphViewerChangeActiveMarker(int32_t iWnd)
+{
+    if (const auto P = HdlProc(iWnd, &TGraphOwnerProcs::ChangeActiveMarker))
+        P(iWnd);
+}
+
+void GraphViewerFormSetSmoothIterationCount(int32_t iWnd, int32_t Count)
+{
+    if (const auto P = HdlProc(iWnd, &TGraphOwnerProcs::SetSmoothIterationCount))
+        P(iWnd, Count);
+}
+
+int32_t GraphViewerFormGetSmoothIterationCount(int32_t iWnd)
+{
+    const auto P = HdlProc(iWnd, &TGraphOwnerProcs::GetSmoothIterationCount);
+    return P ? P(iWnd) : 0;
+}
+
+void GraphViewerSetOverlaySpcVisible(int32_t iWnd, bool Visible)
+{
+    if (const auto P = HdlProc(iWnd, &TGraphOwnerProcs::SetOverlaySpcVisible))
+        P(iWnd, Visible);
+}
+
+bool GraphViewerGetOverlaySpcVisible(int32_t iWnd)
+{
+    const auto P = HdlProc(iWnd, &TGraphOwnerProcs::GetOverlaySpcVisible);
+    return P && P(iWnd);
+}

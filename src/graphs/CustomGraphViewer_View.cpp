@@ -145,6 +145,26 @@ QAbstractSeries *BuildSeries(const TCustomGraphViewer &V, int32_t i, int32_t Col
     }
 }
 
+// Moves a built series by (Dx, Dy) in values: a graph standing behind the
+// front one in the depth view.
+void ShiftSeries(QAbstractSeries *S, double Dx, double Dy)
+{
+    const auto Move = [Dx, Dy](QXYSeries *XY) {
+        if (!XY)
+            return;
+        QList<QPointF> P = XY->points();
+        for (QPointF &Q : P)
+            Q += QPointF(Dx, Dy);
+        XY->replace(P);
+    };
+    if (auto *Area = qobject_cast<QAreaSeries *>(S)) {
+        Move(Area->upperSeries());
+        Move(Area->lowerSeries());
+    } else {
+        Move(qobject_cast<QXYSeries *>(S));
+    }
+}
+
 // An axis range Qt can draw: finite, and an empty span opened around its
 // value (one point, or a flat graph such as the histogram of a ramp).
 void SetSpan(QValueAxis *A, double Lo, double Hi)
@@ -204,11 +224,19 @@ void TGraphChartView::UpdateFromViewer()
     auto *AX = qobject_cast<QCategoryAxis *>(C->axes(Qt::Horizontal).value(0));
     auto *AY = qobject_cast<QCategoryAxis *>(C->axes(Qt::Vertical).value(0));
     const int32_t Columns = int32_t(std::clamp(V->PlotRect.width(), 1.0, 16384.0));
-    for (int32_t i = 0; i < V->GetNumGraph(); ++i) {
+    const int32_t n = V->GetNumGraph();
+    const double Depth = V->bView3D && n > 1 ? V->Height3D() : 0;
+    for (int32_t i = 0; i < n; ++i) {
         const TViewerGraph &G = V->GraphArr[size_t(i)];
         QAbstractSeries *S = BuildSeries(*V, i, Columns);
         if (!S)
             continue;
+        // Graph i of n stands i * depth / n up and to the right.
+        if (Depth > 0 && V->PlotRect.width() > 0 && V->PlotRect.height() > 0) {
+            const double Px = Depth * i / n;
+            ShiftSeries(S, Px * (V->dVisMaxX - V->dVisMinX) / V->PlotRect.width(),
+                        Px * (V->dVisMaxY - V->dVisMinY) / V->PlotRect.height());
+        }
         S->setName(G.stName);
         S->setProperty("GraphIndex", i);
         C->addSeries(S);
@@ -246,7 +274,8 @@ void TGraphChartView::UpdateFromViewer()
     C->setTitle(V->bVisibleTitle && V->IsValidGraph(V->nActGraph) ? V->GraphArr[size_t(V->nActGraph)].stComment
                                                                   : QString());
     FFoot->setText(V->GetViewInfo());
-    const int32_t Foot = int32_t(std::ceil(QFontMetricsF(FFoot->font()).height())) + 2;
+    FFoot->setVisible(FFootVisible);
+    const int32_t Foot = FFootVisible ? int32_t(std::ceil(QFontMetricsF(FFoot->font()).height())) + 2 : 0;
     C->setMargins(QMargins(TCustomGraphViewer::SideMargin, V->TopMargin(), TCustomGraphViewer::SideMargin,
                            TCustomGraphViewer::SideMargin + Foot));
     FFoot->setPos(TCustomGraphViewer::SideMargin, std::max(0.0, C->size().height() - Foot));
@@ -299,6 +328,12 @@ void TGraphChartView::drawBackground(QPainter *Painter, const QRectF &Rect)
     Painter->save();
     // The painter draws in scene coordinates, the viewer works in view pixels.
     Painter->resetTransform();
+    if (V->bView3D && V->bView3DWalls) {
+        const double D = V->Height3D();
+        Painter->setPen(QPen(QColor(128, 128, 128), 1));
+        Painter->setBrush(Qt::NoBrush);
+        Painter->drawRect(V->PlotRect.translated(D, -D));
+    }
     V->BeforeDrawGraph(*Painter);
     Painter->restore();
 }
@@ -416,14 +451,4 @@ TGraphChartView *GraphViewerGetChartView(int32_t iWnd)
 {
     const TCustomGraphViewer *V = GraphViewerGet(iWnd);
     return V ? qobject_cast<TGraphChartView *>(V->View.data()) : nullptr;
-}
-
-bool GraphViewerCopyToCanvas(int32_t iWnd, const QRect &Rect, QPainter &Painter)
-{
-    TGraphChartView *View = GraphViewerGetChartView(iWnd);
-    if (!View || Rect.isEmpty())
-        return false;
-    const QPixmap Shot = View->grab();
-    Painter.drawPixmap(Rect, Shot);
-    return true;
 }

@@ -19,6 +19,9 @@ public:
 
     // Series, axes and the plot rectangle from the viewer; asked for by name.
     Q_INVOKABLE void UpdateFromViewer();
+    // The readout line under the plot (the sub-foot) shown or not.
+    void SetFootVisible(bool Visible) { FFootVisible = Visible; }
+    bool FootVisible() const { return FFootVisible; }
 
 protected:
     void drawBackground(QPainter *Painter, const QRectF &Rect) override;
@@ -38,6 +41,7 @@ private:
     void UpdateAxes();
     int32_t FWnd;
     QGraphicsSimpleTextItem *FFoot = nullptr;
+    bool FFootVisible = true;
 };
 
 // Builds the chart of viewer iWnd filling Parent and attaches Form; nothing

@@ -1177,6 +1177,11 @@ void TCustomGraphViewer::UpdateViewer(bool UpdateCursor)
     RepaintView();
 }
 
+int32_t TCustomGraphViewer::Height3D() const
+{
+    return int32_t(std::nearbyint(nChart3DPercent * PlotRect.height() / 100.0));
+}
+
 std::function<bool()> GraphViewerConfigApplyingHook;
 
 void TCustomGraphViewer::RepaintView() const

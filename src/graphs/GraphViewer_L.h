@@ -203,8 +203,13 @@ struct TCustomGraphViewer {
     TColor nMarkerTextColor = 0xFF00FF;
     int32_t nMarkerTextAngle = 90;
     QString stMarkerTextFont = QStringLiteral("Arial");
-    // The chart's 3-D view; only the overlays follow it here.
+    // The chart's depth view: the graphs stand one behind another, graph i
+    // of n shifted i * Height3D / n up and right, before a back wall.
     bool bView3D = false;
+    bool bView3DWalls = false;
+    int32_t nChart3DPercent = 15;
+    // The depth in pixels: the percent of the plot height.
+    int32_t Height3D() const;
 
     // Pixel rectangle of the plot area and size of the whole chart, kept by
     // the view.

@@ -2,6 +2,7 @@
 
 #include "core/Events_H.h"
 #include "graphs/CustomGraphViewer_L.h"
+#include "graphs/CustomGraphViewerSettings_F.h"
 #include "graphs/CustomGraphViewer_View.h"
 #include "render/Palette_L.h"
 #include "services/EventProc_L.h"
@@ -111,19 +112,24 @@ TSpectraForm::TSpectraForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
     connect(StripeMenu->addAction(LngTranslate(QStringLiteral("<$New Horizontal$>"))), &QAction::triggered, this,
             [this] { AddStripe(1); });
     StripeMenu->addSeparator();
+    connect(StripeMenu->addAction(LngTranslate(QStringLiteral("<$Delete$>"))), &QAction::triggered, this, [this] {
+        GraphViewerDeleteStripe(Handle(), GraphViewerGetActiveStripe(Handle()));
+        GraphViewerRepaint(Handle());
+        UpdateViewInfo();
+    });
     connect(StripeMenu->addAction(LngTranslate(QStringLiteral("<$Delete All$>"))), &QAction::triggered, this, [this] {
-        if (TCustomGraphViewer *V = GraphViewerGet(Handle())) {
-            V->DeleteAllStripes();
-            GraphViewerRepaint(Handle());
-        }
+        GraphViewerDeleteAllStripes(Handle());
+        GraphViewerRepaint(Handle());
+        UpdateViewInfo();
     });
     StripeMenu->addSeparator();
     mnuStripesVisible = StripeMenu->addAction(LngTranslate(QStringLiteral("<$Visible$>")));
     mnuStripesVisible->setCheckable(true);
     mnuStripesVisible->setChecked(true);
-    connect(mnuStripesVisible, &QAction::triggered, this, [this](bool On) {
-        GraphViewerSetShowStripes(Handle(), On);
+    connect(mnuStripesVisible, &QAction::triggered, this, [this] {
+        GraphViewerSetShowStripes(Handle(), !GraphViewerIsShowStripes(Handle()));
         GraphViewerRepaint(Handle());
+        UpdateViewInfo();
         UpdateFormToolBar();
     });
     btnAddStripe->setMenu(StripeMenu);
@@ -168,6 +174,39 @@ TSpectraForm::TSpectraForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
     Bottom->setContentsMargins(5, 0, 5, 5);
     tlbMarkers = SpectraBar(pnlPeaks, "tlbMarkers");
     btnShowMarkers = SpectraButton(tlbMarkers, "btnShowMarkers", "<$Show All Markers$>", 0, true);
+    tlbMarkers->addSeparator();
+    btnNextLeft = SpectraButton(tlbMarkers, "btnNextLeft", "<$Previous Marker$>", 30);
+    btnMarkerType = SpectraButton(tlbMarkers, "btnMarkerType", "<$Search Marker Type$>", 35);
+    pmMarkers = new QMenu(this);
+    pmMarkers->setObjectName(QStringLiteral("pmMarkers"));
+    const struct {
+        const char *Text;
+        int32_t Glyph, Type;
+    } SearchKinds[] = {{"<$All$>", 35, 0}, {"<$Peak$>", 26, 1}, {"<$Edge$>", 27, 16}, {"<$Circle$>", 28, 2},
+                       {"<$Text$>", 34, 4}};
+    for (const auto &K : SearchKinds) {
+        QAction *A = pmMarkers->addAction(SpectraIcon(K.Glyph), LngTranslate(QString::fromLatin1(K.Text)));
+        const int32_t Type = K.Type;
+        connect(A, &QAction::triggered, this, [this, Type] { GraphViewerSetSearchMarkerType(Handle(), Type); });
+    }
+    btnMarkerType->setMenu(pmMarkers);
+    if (auto *B = qobject_cast<QToolButton *>(tlbMarkers->widgetForAction(btnMarkerType)))
+        B->setPopupMode(QToolButton::InstantPopup);
+    btnNextRight = SpectraButton(tlbMarkers, "btnNextRight", "<$Next Marker$>", 31);
+    tlbMarkers->addSeparator();
+    btnPeak = SpectraButton(tlbMarkers, "btnPeak", "<$Set Peak Marker$>", 26);
+    btnEdge = SpectraButton(tlbMarkers, "btnEdge", "<$Set Edge Marker$>", 27);
+    btnMarker = SpectraButton(tlbMarkers, "btnMarker", "<$Set Circle Marker$>", 28);
+    btnDeleteMarker = SpectraButton(tlbMarkers, "btnDeleteMarker", "<$Delete Marker$>", 29);
+    auto *DeleteMenu = new QMenu(this);
+    DeleteMenu->setObjectName(QStringLiteral("pmDeleteMarker"));
+    connect(DeleteMenu->addAction(LngTranslate(QStringLiteral("<$Active$>"))), &QAction::triggered, this,
+            [this] { GraphViewerClearMarker(Handle()); });
+    connect(DeleteMenu->addAction(LngTranslate(QStringLiteral("<$All$>"))), &QAction::triggered, this,
+            [this] { GraphViewerClearAllMarkers(Handle()); });
+    btnDeleteMarker->setMenu(DeleteMenu);
+    if (auto *B = qobject_cast<QToolButton *>(tlbMarkers->widgetForAction(btnDeleteMarker)))
+        B->setPopupMode(QToolButton::MenuButtonPopup);
     Bottom->addWidget(tlbMarkers);
     edtMarkerText = new QLineEdit(pnlPeaks);
     edtMarkerText->setObjectName(QStringLiteral("edtMarkerText"));
@@ -189,21 +228,37 @@ TSpectraForm::TSpectraForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
     Bottom->addWidget(trbSmoothing);
     Main->addWidget(pnlPeaks);
 
-    const auto Toggle = [this](QAction *A, bool TCustomGraphViewer::*Field) {
-        connect(A, &QAction::triggered, this, [this, Field](bool On) {
-            if (TCustomGraphViewer *V = GraphViewerGet(Handle())) {
-                V->*Field = On;
-                GraphViewerUpdate(Handle(), true);
-            }
+    // The switches act through the handle and the tool bar is refreshed
+    // from the new state, so a button never disagrees with its viewer.
+    const auto Toggle = [this](QAction *A, void (*Action)(int32_t)) {
+        connect(A, &QAction::triggered, this, [this, Action] {
+            Action(Handle());
             UpdateFormToolBar();
         });
     };
-    Toggle(btnDrag, &TCustomGraphViewer::bGraphDragging);
-    Toggle(btnFitGraphToMinY, &TCustomGraphViewer::bGraphFittingToMinY);
-    Toggle(btnFitGraphToMaxY, &TCustomGraphViewer::bGraphFittingToMaxY);
-    Toggle(btnSynchroX, &TCustomGraphViewer::bGraphSynchronizableByX);
-    Toggle(btnSynchroY, &TCustomGraphViewer::bGraphSynchronizableByY);
-    Toggle(btnView3D, &TCustomGraphViewer::bView3D);
+    Toggle(btnDrag, GraphViewerToggleGraphDragging);
+    Toggle(btnFitGraphToMinY, GraphViewerToggleFittingToMinY);
+    Toggle(btnFitGraphToMaxY, GraphViewerToggleFittingToMaxY);
+    Toggle(btnSynchroX, GraphViewerToggleSynchronizableByX);
+    Toggle(btnSynchroY, GraphViewerToggleSynchronizableByY);
+    Toggle(btnView3D, GraphViewerToggleView3D);
+    connect(btnPeaks, &QAction::triggered, this, [this] { GraphViewerOpenPeakPicker(Handle()); });
+    connect(btnStripeStatistic, &QAction::triggered, this, [this] { GraphViewerShowStripeStatistic(Handle(), true); });
+    connect(btnSettings, &QAction::triggered, this, [this] { GraphSettingsShow(Handle()); });
+    connect(btnNextLeft, &QAction::triggered, this, [this] { GraphViewerGoToNextMarker(Handle(), 0); });
+    connect(btnNextRight, &QAction::triggered, this, [this] { GraphViewerGoToNextMarker(Handle(), 1); });
+    connect(btnMarkerType, &QAction::triggered, this, [this] {
+        if (auto *B = qobject_cast<QToolButton *>(tlbMarkers->widgetForAction(btnMarkerType)))
+            B->showMenu();
+    });
+    connect(btnPeak, &QAction::triggered, this, [this] { GraphViewerToggleMarker(Handle(), 1); });
+    connect(btnEdge, &QAction::triggered, this, [this] { GraphViewerToggleMarker(Handle(), 16); });
+    connect(btnMarker, &QAction::triggered, this, [this] { GraphViewerToggleMarker(Handle(), 2); });
+    connect(btnDeleteMarker, &QAction::triggered, this, [this] { GraphViewerClearMarker(Handle()); });
+    connect(edtMarkerText, &QLineEdit::returnPressed, this,
+            [this] { GraphViewerSetMarkerText(Handle(), edtMarkerText->text()); });
+    connect(btnMarkerSet, &QToolButton::clicked, this,
+            [this] { GraphViewerSetMarkerText(Handle(), edtMarkerText->text()); });
     // Print and copy run from the main window's command channel.
     connect(btnPrint, &QAction::triggered, this, [this] {
         EvtPost(EvtFindServer(QString::fromLatin1(EvtNameCommonServer)), EvtCmdGraphPrint, 0, Handle());
@@ -213,8 +268,7 @@ TSpectraForm::TSpectraForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
     });
     connect(btnAddStripe, &QAction::triggered, this, [this] { AddStripe(0); });
     connect(btnSpcOverlay, &QAction::triggered, this, [this](bool On) {
-        if (const TGraphOwnerProcs *P = GraphViewerOwnerProcs(Handle()); P && P->SetOverlaySpcVisible)
-            P->SetOverlaySpcVisible(Handle(), On);
+        GraphViewerSetOverlaySpcVisible(Handle(), On);
         UpdateFormToolBar();
     });
     connect(btnShowMarkers, &QAction::triggered, this, [this](bool On) {
@@ -225,8 +279,7 @@ TSpectraForm::TSpectraForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
     connect(trbSmoothing, &QSlider::valueChanged, this, [this](int Value) {
         if (FFilling)
             return;
-        if (const TGraphOwnerProcs *P = GraphViewerOwnerProcs(Handle()); P && P->SetSmoothIterationCount)
-            P->SetSmoothIterationCount(Handle(), Value);
+        GraphViewerSetSmoothIterationCount(Handle(), Value);
     });
     connect(chklstGraphList, &QListWidget::itemChanged, this, [this](QListWidgetItem *I) { GraphItemChanged(I); });
     connect(chklstGraphList, &QListWidget::itemClicked, this, [this](QListWidgetItem *I) { GraphItemClicked(I); });
@@ -242,21 +295,21 @@ void TSpectraForm::AddStripe(int32_t Orientation)
 {
     tArrPal Pal{};
     PalFillColor(Pal, 0xC0C0C0);
-    if (TCustomGraphViewer *V = GraphViewerGet(Handle()))
-        V->AddStripeByMode(0, QString(), Pal, Orientation);
+    GraphViewerAddStripe(Handle(), 0, QString(), Pal, Orientation);
     GraphViewerRepaint(Handle());
     UpdateViewInfo();
 }
 
 void TSpectraForm::GraphItemChanged(QListWidgetItem *Item)
 {
-    TCustomGraphViewer *V = GraphViewerGet(Handle());
     const int32_t Row = chklstGraphList->row(Item);
-    if (FFilling || !V || !V->IsValidGraph(Row))
+    if (FFilling || !GraphViewerIsValidGraph(Handle(), Row))
         return;
-    V->GraphArr[size_t(Row)].bVisible = Item->checkState() == Qt::Checked;
+    GraphViewerSetGraphVisible(Handle(), Row, Item->checkState() == Qt::Checked);
     GraphViewerFitVisible(Handle(), true, true);
     GraphViewerUpdate(Handle(), true);
+    // The list is rebuilt after the item's own signal has returned.
+    QMetaObject::invokeMethod(this, "UpdateFormGraphList", Qt::QueuedConnection);
 }
 
 void TSpectraForm::GraphItemClicked(QListWidgetItem *Item)
@@ -285,14 +338,20 @@ void TSpectraForm::UpdateFormToolBar()
     btnSynchroX->setChecked(V->bGraphSynchronizableByX);
     btnSynchroY->setChecked(V->bGraphSynchronizableByY);
     btnView3D->setChecked(V->bView3D);
-    const TGraphOwnerProcs *P = GraphViewerOwnerProcs(Handle());
-    btnSpcOverlay->setChecked(P && P->GetOverlaySpcVisible && P->GetOverlaySpcVisible(Handle()));
+    btnSpcOverlay->setChecked(GraphViewerGetOverlaySpcVisible(Handle()));
+    // A switch shows its "on" picture, the one after its own, while on.
+    const struct {
+        QAction *A;
+        int32_t Glyph;
+    } Switches[] = {{btnDrag, 11},     {btnFitGraphToMinY, 15}, {btnFitGraphToMaxY, 17}, {btnSynchroX, 19},
+                    {btnSynchroY, 21}, {btnSpcOverlay, 39},     {btnView3D, 41}};
+    for (const auto &S : Switches)
+        S.A->setIcon(SpectraIcon(S.Glyph + (S.A->isChecked() ? 1 : 0)));
 }
 
 void TSpectraForm::UpdateFormSmoothing()
 {
-    const TGraphOwnerProcs *P = GraphViewerOwnerProcs(Handle());
-    const int32_t N = P && P->GetSmoothIterationCount ? P->GetSmoothIterationCount(Handle()) : 0;
+    const int32_t N = GraphViewerGetSmoothIterationCount(Handle());
     FFilling = true;
     trbSmoothing->setValue(N);
     FFilling = false;
@@ -307,6 +366,32 @@ void TSpectraForm::UpdateFormMarkerPanel()
         return;
     const QSignalBlocker B(btnShowMarkers);
     btnShowMarkers->setChecked(V->bVisibleMarkers);
+    btnShowMarkers->setIcon(SpectraIcon(V->bVisibleMarkers ? 1 : 0));
+    int32_t Glyph = -1;
+    switch (GraphViewerGetSearchMarkerType(Handle())) {
+    case 0:
+        Glyph = 35;
+        break;
+    case 1:
+        Glyph = 26;
+        break;
+    case 2:
+        Glyph = 28;
+        break;
+    case 4:
+        Glyph = 34;
+        break;
+    case 16:
+        Glyph = 27;
+        break;
+    default:
+        break;
+    }
+    if (Glyph >= 0) {
+        btnMarkerType->setIcon(SpectraIcon(Glyph));
+        btnMarkerType->setProperty("Glyph", Glyph);
+    }
+    edtMarkerText->setText(GraphViewerGetMarkerText(Handle()));
 }
 
 void TSpectraForm::UpdateFormGraphList()
@@ -373,9 +458,11 @@ void TSpectraForm::UpdateColorRangePanel() { GraphViewerRepaint(Handle()); }
 void TSpectraForm::changeEvent(QEvent *Event)
 {
     QWidget::changeEvent(Event);
-    if (Event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (Event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        GraphSettingsSelectWnd(Handle());
         if (const TGraphOwnerProcs *P = GraphViewerOwnerProcs(Handle()); P && P->ActivateForm)
             P->ActivateForm(Handle());
+    }
 }
 
 TSpectraForm *SpectraFormOf(int32_t iWnd)

@@ -14,6 +14,7 @@ class QSlider;
 class QToolBar;
 class QToolButton;
 class QAction;
+class QMenu;
 
 class TSpectraForm : public QWidget {
     Q_OBJECT
@@ -41,7 +42,10 @@ public:
             *btnCopyToBuffer = nullptr, *btnDrag = nullptr, *btnFitGraphToMinY = nullptr,
             *btnFitGraphToMaxY = nullptr, *btnSynchroX = nullptr, *btnSynchroY = nullptr, *btnAddStripe = nullptr,
             *btnStripeStatistic = nullptr, *btnSpcOverlay = nullptr, *btnView3D = nullptr, *btnSettings = nullptr,
-            *btnShowMarkers = nullptr, *mnuStripesVisible = nullptr;
+            *btnShowMarkers = nullptr, *mnuStripesVisible = nullptr, *btnNextLeft = nullptr,
+            *btnMarkerType = nullptr, *btnNextRight = nullptr, *btnPeak = nullptr, *btnEdge = nullptr,
+            *btnMarker = nullptr, *btnDeleteMarker = nullptr;
+    QMenu *pmMarkers = nullptr;
     QAction *tlbOverlayAction = nullptr, *tlbView3DAction = nullptr;
     QLineEdit *edtMarkerText = nullptr;
     QToolButton *btnMarkerSet = nullptr;

@@ -58,6 +58,16 @@ public:
     void SetObjNum(int32_t Value);
     TOnAfterDrawObj OnAfterDrawObj = nullptr;
 
+    // The size in pixels an object is drawn for; 0 until the preview sets
+    // it (the object's own size is taken then).
+    int32_t GetPreviewWidth() const { return FPreviewWidth; }
+    int32_t GetPreviewHeight() const { return FPreviewHeight; }
+    void SetPreviewSize(int32_t Width, int32_t Height)
+    {
+        FPreviewWidth = Width;
+        FPreviewHeight = Height;
+    }
+
     // Shows the page; the preview is visible until HidePreview.
     void ShowPreview(bool Modal);
     void HidePreview();
@@ -80,6 +90,8 @@ private:
     int32_t FObjNum = 1;
     bool FPreparedOnly = false;
     bool FVisible = false;
+    int32_t FPreviewWidth = 0;
+    int32_t FPreviewHeight = 0;
 };
 
 // The program's print object; null until the program creates it.

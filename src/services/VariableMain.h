@@ -65,6 +65,22 @@ public:
     virtual void AfterValueChange(const PVariable &pVar) = 0;
 };
 
+// A client that hands the ident of every changed row to one handler, after
+// the row stored its value.
+class TIdentValueChange : public IOnValueChange {
+public:
+    explicit TIdentValueChange(std::function<void(const QString &Ident)> Handler) : FHandler(std::move(Handler)) {}
+    void BeforeValueChange(const PVariable &) override {}
+    void AfterValueChange(const PVariable &pVar) override
+    {
+        if (pVar && FHandler)
+            FHandler(pVar->GetIdent());
+    }
+
+private:
+    std::function<void(const QString &Ident)> FHandler;
+};
+
 // The grid tells its client that a group of rows was opened or closed.
 class IOnGroupStateChange {
 public:

@@ -5,6 +5,10 @@
 
 #include "FileDialogDriver.h"
 #include "files/ImgFile_L.h"
+#include "graphs/CustomGraphViewer_L.h"
+#include "measure/ImgSpectraViewer_U.h"
+#include "imagebuffer/ImgView_L.h"
+#include "print/PrintPreview_U.h"
 #include "services/Resource_F.h"
 
 #include "core/Config_H.h"
@@ -283,6 +287,47 @@ TEST_F(MainRun, OverlayCopyWithoutGraphWindowFails)
     ASSERT_EQ(Catcher.Messages.size(), 1);
     EXPECT_EQ(Catcher.Messages[0], "Graph window not found");
     EXPECT_TRUE(Buf(EvtBufOverlay, B, 0, 1, 0)); // clearing needs no graph
+}
+
+TEST_F(MainRun, GraphWindowPrintsCopiesAndGoesOverTheImage)
+{
+    ProgInstallHooks();
+    MainCreatePrintObject();
+    MainPrinterInstalledHook = [] { return true; };
+    SpcImgInitViewer(B);
+    const int32_t h = B->nSpcWnd;
+    ASSERT_TRUE(GraphViewerIsFormVisible(h));
+    TSpcToGraphPrm G;
+    for (int i = 0; i < 20; ++i)
+        G.PointsArr.push_back({double(i), double(i % 5), double(i), 0xFF});
+    G.stName = QStringLiteral("Profile");
+    ASSERT_TRUE(GraphViewerPutSpc(h, std::move(G)));
+
+    // 3223: the chart on the print page, with the fields of the active image.
+    EXPECT_TRUE(Cmd(EvtCmdGraphPrint, nullptr, h));
+    EXPECT_EQ(PrintObject->ObjNum(), 1);
+    EXPECT_GT(PrintObject->GetPrintObj(0)->size(), 0u);
+    EXPECT_FALSE(PrintObject->GetTitle(0).isEmpty());
+    EXPECT_TRUE(Cmd(EvtCmdGraphPrint, nullptr, h));
+    EXPECT_EQ(PrintObject->ObjNum(), 2) << "added while the preview shows";
+
+    // 3226 (and 3225): a scalable picture and an image on the clipboard.
+    QGuiApplication::clipboard()->clear();
+    EXPECT_TRUE(Cmd(EvtCmdGraphCopyAgain, nullptr, h));
+    ASSERT_NE(QGuiApplication::clipboard()->mimeData(), nullptr);
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/svg+xml")));
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
+
+    // 1029: the chart over image 0, as its graph overlay.
+    EXPECT_TRUE(Buf(EvtBufOverlay, B, 0, 0, 0));
+    QPicture *Pic = nullptr;
+    ASSERT_TRUE(ImgGetOverlay(B, 0, Pic));
+    ASSERT_NE(Pic, nullptr);
+    EXPECT_GT(Pic->size(), 0u);
+    EXPECT_EQ(ImgGetOverlayType(B, 0), 0);
+    EXPECT_TRUE(Catcher.Messages.isEmpty()) << Catcher.Messages.join('\n').toStdString();
+    GraphViewerGetForm(h)->hide();
+    MainPrinterInstalledHook = nullptr;
 }
 
 TEST_F(MainRun, WindowEventsOnContrastModes)

@@ -56,9 +56,18 @@ TEST_F(GraphViewerTest, CursorVisibility)
     EXPECT_FALSE(GraphViewerIsCursorVisible(h, 2));
     EXPECT_FALSE(GraphViewerIsCursorVisible(h, -1));
 
-    // A closed slot stays a valid handle and is handed out again.
+    // A closed slot is no handle until it is handed out again, with its
+    // kind and search mask unset.
+    GraphViewerSetViewerType(h, 0);
+    GraphViewerSetSearchMarkerType(h, 16);
     GraphViewerClose(h);
+    EXPECT_FALSE(GraphViewerIsValid(h));
+    GraphViewerSetCursorCount(h, 3);
+    EXPECT_EQ(GraphViewerGetNumCursor(h), 0);
     EXPECT_EQ(GraphViewerAlloc(), h);
+    EXPECT_TRUE(GraphViewerIsValid(h));
+    EXPECT_EQ(GraphViewerGetViewerType(h), -1);
+    EXPECT_EQ(GraphViewerGetSearchMarkerType(h), -1);
     EXPECT_EQ(GraphViewerAlloc(), h + 1);
 }
 

@@ -1,0 +1,233 @@
+// A graph leaving the screen: the print page (read back from a PDF by
+// pdftotext), the clipboard's SVG (read by Python's xml.etree), the
+// spreadsheet columns (read by zipfile and xml.etree) and the overlay
+// picture with its scale; the window's chart and the viewer's switches are
+// as before afterwards.
+#include "graphs/CustomGraphViewer_L.h"
+#include "graphs/CustomGraphViewer_View.h"
+#include "graphs/SpectraViewer_F.h"
+#include "print/PrintPreview_U.h"
+#include "print/Spreadsheet_L.h"
+
+#include "MessageCatcher.h"
+#include "PythonRun.h"
+
+#include <QtCore/QMimeData>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QPicture>
+#include <QtGui/QScreen>
+#include <QtPrintSupport/QPrinter>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class GraphOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GraphViewerDone();
+        GraphViewerInit();
+        PrintObject = std::make_unique<TPrintObject>();
+        GraphViewerPrinterInstalledHook = [this] { return Printer; };
+        GraphViewerPrintFieldsHook = [this](int32_t Obj) { Fields << Obj; };
+        h = GraphViewerAlloc();
+        ASSERT_TRUE(GraphViewerOpenForm(h));
+        Form = SpectraFormOf(h);
+        Form->resize(784, 361);
+        GraphViewerSetCaption(h, QStringLiteral("Graph TOOLS"));
+        GraphViewerSetVisibleTitle(h, true);
+        GraphViewerSetNumCursor(h, 1);
+        GraphViewerSetActiveCursor(h, 0);
+        GraphViewerSetCursorVisible(h, 0, true);
+        GraphViewerSetVisibleCursorInfo(h, true);
+        Put(QStringLiteral("Carbon"), 3, QStringLiteral("Carbon K edge"));
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+        GraphViewerUpdate(h, true);
+    }
+    void TearDown() override
+    {
+        delete Form;
+        GraphViewerDone();
+        PrintObject.reset();
+        GraphViewerPrinterInstalledHook = nullptr;
+        GraphViewerPrintFieldsHook = nullptr;
+        ExcelQuit();
+        ExcelOpenFileHook = nullptr;
+    }
+    void Put(const QString &Name, int n, const QString &Comment = {})
+    {
+        TSpcToGraphPrm P;
+        for (int i = 0; i < n; ++i)
+            P.PointsArr.push_back({280.0 + i, 10.0 * (i + 1), 280.0 + i, 0xFF});
+        P.stName = Name;
+        P.stComment = Comment;
+        P.stUnitX = QStringLiteral("eV");
+        P.stUnitY = QStringLiteral("Counts");
+        GraphViewerPutSpc(h, std::move(P));
+    }
+    TGraphChartView *Chart() { return GraphViewerGetChartView(h); }
+    int32_t h = -1;
+    bool Printer = true;
+    QList<int32_t> Fields;
+    TSpectraForm *Form = nullptr;
+};
+
+TEST_F(GraphOutputTest, PrintPutsTheChartOnThePageAndPdfReadsItBack)
+{
+    testutil::TMessageCatcher Catcher;
+    GraphViewerPrintObject(h, false);
+    GraphViewerPrintObject(h, false);
+    EXPECT_EQ(PrintObject->ObjNum(), 1) << "a new page each time";
+    GraphViewerPrintObject(h, true);
+    EXPECT_EQ(PrintObject->ObjNum(), 2);
+    EXPECT_EQ(Fields, (QList<int32_t>{0, 0, 1}));
+    EXPECT_TRUE(PrintObject->Visible());
+    EXPECT_TRUE(Catcher.Messages.isEmpty());
+    // The window's chart keeps its readout line and the viewer its cursor.
+    EXPECT_TRUE(Chart()->FootVisible());
+    EXPECT_TRUE(GraphViewerGet(h)->bVisibleCursorInfo);
+    EXPECT_TRUE(GraphViewerIsCursorVisible(h, 0));
+
+    // The stored picture printed to a PDF: the chart's title reads back.
+    const QPicture *Pic = PrintObject->GetPrintObj(1);
+    ASSERT_NE(Pic, nullptr);
+    ASSERT_FALSE(Pic->boundingRect().isEmpty());
+    QTemporaryDir Dir;
+    const QString Pdf = qEnvironmentVariableIsSet("GRAPH_PDF") ? qEnvironmentVariable("GRAPH_PDF") : Dir.filePath(QStringLiteral("graph.pdf"));
+    {
+        QPrinter Printer(QPrinter::HighResolution);
+        Printer.setOutputFormat(QPrinter::PdfFormat);
+        Printer.setOutputFileName(Pdf);
+        QPainter P(&Printer);
+        const QRect Page = P.viewport();
+        // The picture scales itself to the printer's resolution; it is
+        // shrunk to the page's width.
+        const double Inch = double(Pic->boundingRect().width()) / Pic->logicalDpiX();
+        const double s = std::min(1.0, Page.width() / (Inch * Printer.logicalDpiX()));
+        P.scale(s, s);
+        P.drawPicture(0, 0, *Pic);
+    }
+    QProcess Text;
+    Text.start(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")});
+    ASSERT_TRUE(Text.waitForFinished(30000));
+    const QString Out = QString::fromUtf8(Text.readAllStandardOutput());
+    EXPECT_TRUE(Out.contains(QStringLiteral("Carbon K edge"))) << Out.toStdString();
+}
+
+TEST_F(GraphOutputTest, PrintWithoutPrinterOrOnAFullPageKeepsThePage)
+{
+    testutil::TMessageCatcher Catcher;
+    Printer = false;
+    GraphViewerPrint(h);
+    EXPECT_EQ(Catcher.Messages, QStringList{"Printer not installed!"});
+    EXPECT_EQ(PrintObject->GetPrintObj(0)->size(), 0u);
+    EXPECT_FALSE(PrintObject->Visible());
+
+    Printer = true;
+    for (int i = 0; i < 6; ++i)
+        GraphViewerPrint(h);
+    ASSERT_EQ(PrintObject->ObjNum(), 6);
+    const QByteArray Sixth(PrintObject->GetPrintObj(5)->data(), int(PrintObject->GetPrintObj(5)->size()));
+    Fields.clear();
+    GraphViewerPrint(h);
+    EXPECT_EQ(PrintObject->ObjNum(), 6) << "the seventh is refused";
+    EXPECT_TRUE(Fields.isEmpty()) << "no fields written for it";
+    EXPECT_EQ(QByteArray(PrintObject->GetPrintObj(5)->data(), int(PrintObject->GetPrintObj(5)->size())), Sixth);
+    EXPECT_EQ(Catcher.Messages.last(), "Print Preview is full.");
+}
+
+TEST_F(GraphOutputTest, ClipboardHoldsAnSvgWithTheAxisTitlesAndAnImage)
+{
+    GraphViewerCopyToClipboard(h);
+    const QMimeData *M = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(M, nullptr);
+    ASSERT_TRUE(M->hasFormat(QStringLiteral("image/svg+xml")));
+    EXPECT_TRUE(M->hasImage());
+    const QByteArray Texts = testutil::PythonRun(R"(
+import sys, xml.etree.ElementTree as ET
+root = ET.fromstring(sys.stdin.buffer.read())
+print('|'.join(''.join(e.itertext()).strip() for e in root.iter() if e.tag.endswith('text')))
+)",
+                                                 {}, M->data(QStringLiteral("image/svg+xml")));
+    EXPECT_TRUE(Texts.contains("eV")) << Texts.toStdString();
+    EXPECT_TRUE(Texts.contains("Counts")) << Texts.toStdString();
+}
+
+TEST_F(GraphOutputTest, SpreadsheetColumnsOfTheVisibleGraphs)
+{
+    QStringList Opened;
+    ExcelOpenFileHook = [&Opened](const QString &F) {
+        Opened << F;
+        return true;
+    };
+    GraphViewerClear(h);
+    Put(QStringLiteral("A"), 3);
+    Put(QStringLiteral("B"), 2);
+    Put(QStringLiteral("C"), 0);
+    ASSERT_EQ(GraphViewerGetNumGraph(h), 3);
+    GraphViewerSetGraphVisible(h, 1, false);
+    GraphViewerCopyToExcel(h);
+    ASSERT_FALSE(Opened.isEmpty());
+    const QString Cells = QString::fromUtf8(testutil::PythonRun(testutil::PyWorkbookCells, {Opened.last()}));
+    const QStringList Lines = Cells.split('\n', Qt::SkipEmptyParts);
+    for (const char *Expected : {"A1=Spc A", "A2=X", "B2=Y", "A3=280", "B3=10", "A5=282", "B5=30"})
+        EXPECT_TRUE(Lines.contains(QString::fromLatin1(Expected))) << Expected << "\n" << Cells.toStdString();
+    for (const QString &L : Lines)
+        EXPECT_FALSE(L.startsWith('C') || L.startsWith('D') || L.startsWith(QLatin1String("A6")))
+            << "nothing for the hidden graph or the one without points: " << L.toStdString();
+
+    // A hidden spreadsheet of the program is not quit: its workbooks stay.
+    ExcelQuit();
+    ASSERT_TRUE(ExcelStart(false));
+    ExcelSetCell(9, 9, QStringLiteral("keep"));
+    GraphViewerCopyToExcel(h);
+    QString Kept;
+    ASSERT_TRUE(ExcelGetCellText(9, 9, Kept));
+    EXPECT_EQ(Kept, "keep");
+}
+
+TEST_F(GraphOutputTest, OverlayPictureIsDrawnAtTheDisplayScaleAndRestoresTheWindow)
+{
+    GraphViewerSetViewerOptions(h, [&] {
+        TCustomGraphViewerOptions O;
+        GraphViewerGetViewerOptions(h, O);
+        return O;
+    }());
+    const QRect R(0, 0, 300, 200);
+    QPicture Pic;
+    ASSERT_TRUE(GraphViewerCopyToMetafile(h, R, &Pic, true, 0x00FF00, true));
+    EXPECT_EQ(Pic.boundingRect(), R);
+    // Played into a larger image, the drawing reaches as far as the scale.
+    const double s = QGuiApplication::primaryScreen()->devicePixelRatio();
+    QImage Img(R.size() * 3, QImage::Format_ARGB32);
+    Img.fill(Qt::transparent);
+    {
+        QPainter P(&Img);
+        P.drawPicture(0, 0, Pic);
+    }
+    int MaxX = -1, Green = 0;
+    for (int y = 0; y < Img.height(); ++y)
+        for (int x = 0; x < Img.width(); ++x) {
+            const QColor C = Img.pixelColor(x, y);
+            if (C.alpha() == 0)
+                continue;
+            MaxX = std::max(MaxX, x);
+            Green += C.green() > 200 && C.red() < 80 && C.blue() < 80;
+        }
+    EXPECT_GT(MaxX, R.width() * s * 0.8);
+    EXPECT_LE(MaxX, R.width() * s + 1);
+    EXPECT_GT(Green, 20) << "the graph and the bottom axis in the overlay colour";
+    // The window keeps its readout, the viewer its cursor.
+    EXPECT_TRUE(GraphViewerGet(h)->bVisibleCursorInfo);
+    EXPECT_TRUE(Chart()->FootVisible());
+    EXPECT_TRUE(GraphViewerIsCursorVisible(h, 0));
+    EXPECT_FALSE(GraphViewerCopyToMetafile(-1, R, &Pic, false, 0, false));
+}
+
+} // namespace
