@@ -29,6 +29,7 @@ int FuzzTiffStrips(const uint8_t *Data, size_t Size);
 int FuzzRangePal(const uint8_t *Data, size_t Size);
 int FuzzPaletteFile(const uint8_t *Data, size_t Size);
 int FuzzSettingsFile(const uint8_t *Data, size_t Size);
+int FuzzGraphConfig(const uint8_t *Data, size_t Size);
 int FuzzSwapInfo(const uint8_t *Data, size_t Size);
 int FuzzCopyData(const uint8_t *Data, size_t Size);
 int FuzzCfgIcon(const uint8_t *Data, size_t Size);

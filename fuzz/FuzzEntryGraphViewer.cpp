@@ -4,8 +4,13 @@
 // painted after each step.
 #include "FuzzEntry.h"
 
+#include "app/Settings_U.h"
 #include "core/ByteStream_L.h"
+#include "services/XMLConfig_L.h"
+#include "graphs/CustomGraphViewer_L.h"
 #include "graphs/GraphViewer_L.h"
+
+#include <QtCore/QBuffer>
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -124,5 +129,44 @@ int FuzzGraphViewer(const uint8_t *Data, size_t Size)
         }
         Paint();
     }
+    return 0;
+}
+
+// The "GraphViewer" element of a settings document applied to a viewer of
+// each kind with a graph: the axis labels and the readout are built from
+// the precisions read, so a huge one must not build a huge text.
+int FuzzGraphConfig(const uint8_t *Data, size_t Size)
+{
+    QByteArray Bytes = FuzzBytes(Data, Size);
+    QBuffer Dev(&Bytes);
+    Dev.open(QIODevice::ReadOnly);
+    TXMLConfig Doc;
+    Doc.LoadFromToStream(Dev);
+    for (int32_t I = 0; I < GraphViewerConfigCount; ++I)
+        GraphViewerSetConfig(I, TGraphViewerConfig());
+    SettingsReadGraphViewers(Doc);
+    GraphViewerDone();
+    GraphViewerInit();
+    for (int32_t I = 0; I < GraphViewerConfigCount; ++I) {
+        const int32_t h = GraphViewerAlloc();
+        TCustomGraphViewer *V = GraphViewerGet(h);
+        V->SetNumCursor(2);
+        V->nActCursor = 0;
+        V->PlotRect = QRectF(40, 10, 400, 200);
+        TSpcToGraphPrm P;
+        for (int k = 0; k < 8; ++k)
+            P.PointsArr.push_back({k * 0.37, k * k * 1.5, k * 0.37, 0xFF});
+        P.stName = QStringLiteral("G");
+        GraphViewerPutSpc(h, std::move(P));
+        GraphViewerApplyConfig(h, GraphViewerGetConfig(I));
+        V = GraphViewerGet(h);
+        V->SetCursorPosByIndex(0, 3);
+        V->bVisibleCursorInfo = true;
+        (void)V->GetAxisLabels(true, 400);
+        (void)V->GetAxisLabels(false, 200);
+        (void)V->GetViewInfo();
+    }
+    GraphViewerDone();
+    GraphViewerInit();
     return 0;
 }

@@ -535,6 +535,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"spc_math", FuzzSpcMath},
     {"magn_table", FuzzMagnTable},
     {"graph_viewer", FuzzGraphViewer},
+    {"graph_config", FuzzGraphConfig},
     {"measure_tool", FuzzMeasureTool},
     {"tool_profile", FuzzToolProfile},
 };

@@ -385,12 +385,7 @@ void SetReadDisplayDefaults(const TXMLConfig &D)
 
 void SetReadTail(const TXMLConfig &D)
 {
-    for (int32_t I = 0; I < GraphViewerConfigCount; ++I) {
-        TGraphViewerConfig G = GraphViewerGetConfig(I);
-        const QString Path = QStringLiteral("Pictora/GraphViewer/") + QLatin1String(SetGraphNames[size_t(I)]);
-        SetGraphKeys([&](const auto &T) { XMLReadFields(D, Path, G, T); });
-        GraphViewerSetConfig(I, G);
-    }
+    SettingsReadGraphViewers(D);
 
     QString Lang;
     D.GetData(SetRoot, QStringLiteral("Language"), QString(), Lang, QString());
@@ -483,6 +478,16 @@ bool SettingsLoad(const QString &Folder)
     TXMLConfig D;
     D.LoadConfig(Name);
     return SettingsReadDocument(D);
+}
+
+void SettingsReadGraphViewers(const TXMLConfig &D)
+{
+    for (int32_t I = 0; I < GraphViewerConfigCount; ++I) {
+        TGraphViewerConfig G = GraphViewerGetConfig(I);
+        const QString Path = QStringLiteral("Pictora/GraphViewer/") + QLatin1String(SetGraphNames[size_t(I)]);
+        SetGraphKeys([&](const auto &T) { XMLReadFields(D, Path, G, T); });
+        GraphViewerSetConfig(I, G);
+    }
 }
 
 bool SettingsReadDocument(const TXMLConfig &D)

@@ -40,6 +40,9 @@ extern std::function<TImageList *()> SettingsUserIconsHook;
 bool SettingsLoad(const QString &Folder);
 // The same for a loaded document.
 bool SettingsReadDocument(const TXMLConfig &Doc);
+// The four graph window configurations of "GraphViewer", each value kept
+// when absent and held within its range.
+void SettingsReadGraphViewers(const TXMLConfig &Doc);
 // Rebuilds Folder + "Pictora.xml" from the program-wide values, the previous
 // file kept as its backup. Raises the settings document's save error.
 void SettingsSave(const QString &Folder);
