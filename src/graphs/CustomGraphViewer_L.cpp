@@ -209,17 +209,71 @@ bool GraphViewerPutSpc(int32_t iWnd, TSpcToGraphPrm &&Prm)
     TCustomGraphViewer *W = V(iWnd);
     if (!W)
         return false;
+    GraphViewerNormalizeUnits(Prm.stUnitX, Prm.stUnitY);
     if (Prm.nAddMode == 1)
         W->ClearGraphs();
+    // A replacement keeps the ranges, stairs and view: the caller refreshes.
     else if (Prm.nAddMode == 2 && W->ReplaceGraphToViewer(Prm))
         return true;
-    const bool FitX = Prm.bFitXByGraph, FitY = Prm.bFitYByGraph, Repaint = Prm.bRepaint;
+    const bool FitX = Prm.bFitXByGraph, FitY = Prm.bFitYByGraph, Repaint = Prm.bRepaint, Stairs = Prm.bStyleStairs;
     if (!W->AddGraphToViewer(std::move(Prm)))
         return false;
-    GraphViewerFitVisible(iWnd, FitX, FitY);
-    if (Repaint)
+    GraphViewerFitToAllGraphs(iWnd, W->nActGraph, FitX, FitY);
+    GraphViewerSetStairs(iWnd, Stairs);
+    // The cursors stay where they are: putting them again would move the
+    // owner's tools while they are dragged.
+    if (Repaint) {
         W->RepaintView();
+        GraphViewerFitDepth(iWnd);
+    }
     return true;
+}
+
+void GraphViewerFitToAllGraphs(int32_t iWnd, int32_t Graph, bool FitX, bool FitY)
+{
+    TCustomGraphViewer *W = V(iWnd);
+    if (!W || !W->IsValidGraph(Graph))
+        return;
+    W->dMinX = W->GetAllGraphsMinX();
+    W->dMaxX = W->GetAllGraphsMaxX();
+    if (FitX) {
+        W->dVisMinX = W->dMinX;
+        W->dVisMaxX = W->dMaxX;
+    }
+    W->dMinY = W->GetAllGraphsMinY();
+    W->dMaxY = W->GetAllGraphsMaxY();
+    if (FitY) {
+        W->dVisMinY = W->dMinY;
+        W->dVisMaxY = W->dMaxY;
+    }
+}
+
+void GraphViewerSetStairs(int32_t iWnd, bool Stairs)
+{
+    if (TCustomGraphViewer *W = V(iWnd))
+        for (TViewerGraph &G : W->GraphArr)
+            if (G.nStyle == GvStyleLine || G.nStyle == GvStyleFastLine || G.nStyle == GvStyleArea ||
+                G.nStyle == GvStylePoint)
+                G.bStairs = Stairs;
+}
+
+void GraphViewerNormalizeUnits(QString &UnitX, QString &UnitY)
+{
+    const auto Is = [](const QString &Unit, std::initializer_list<const char *> Names) {
+        for (const char *N : Names)
+            if (Unit.compare(LngTranslate(QString::fromLatin1(N)), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    const auto Empty = [](const QString &Unit) { return Unit.isEmpty() || Unit == QLatin1String("<$$>"); };
+    if (Is(UnitX, {"<$pxl$>", "<$pixel$>", "<$pixels$>"}))
+        UnitX = LngTranslate(QStringLiteral("<$Pixels$>"));
+    else if (Empty(UnitX))
+        UnitX.clear();
+    if (Is(UnitY, {"<$Counts$>", "<$pixel$>", "<$pixels$>"}))
+        UnitY = LngTranslate(QStringLiteral("<$Counts$>"));
+    else if (Empty(UnitY))
+        UnitY.clear();
 }
 
 void GraphViewerClear(int32_t iWnd)

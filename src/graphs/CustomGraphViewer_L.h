@@ -285,6 +285,16 @@ void GraphViewerSetActiveGraph(int32_t iWnd, int32_t Graph);
 int32_t GraphViewerGetGraphPointCount(int32_t iWnd, int32_t Graph);
 // The whole and visible ranges on the asked axes from all graphs; no repaint.
 void GraphViewerFitVisible(int32_t iWnd, bool FitX, bool FitY);
+// The whole range from all graphs on both axes, the visible one on the asked
+// axes; nothing when Graph is not a graph of the viewer.
+void GraphViewerFitToAllGraphs(int32_t iWnd, int32_t Graph, bool FitX, bool FitY);
+// Stairs for every line, fast line, area and point graph; bars and pies are
+// left alone. No repaint.
+void GraphViewerSetStairs(int32_t iWnd, bool Stairs);
+// Pixel unit names become "Pixels" on X; count and pixel names "Counts" on
+// Y; "<$$>" or nothing becomes empty; others stay (any letter case, the
+// translations too).
+void GraphViewerNormalizeUnits(QString &UnitX, QString &UnitY);
 int32_t GraphViewerGetMousePlace(int32_t iWnd);
 
 // The window's refresh methods, called on its form by name; nothing for a

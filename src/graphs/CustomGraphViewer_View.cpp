@@ -57,6 +57,19 @@ double BarHalf(const TViewerPointArr &Pts, bool AlongY)
     return std::isfinite(Step) ? Step * 0.4 : 0.4;
 }
 
+// Each value held until the next point's X.
+QList<QPointF> Stairs(const std::vector<QPointF> &D)
+{
+    QList<QPointF> R;
+    R.reserve(qsizetype(D.size() * 2));
+    for (size_t k = 0; k < D.size(); ++k) {
+        if (k > 0)
+            R << QPointF(D[k].x(), D[k - 1].y());
+        R << D[k];
+    }
+    return R;
+}
+
 // One series for a graph in its style; nullptr for a style without one.
 QAbstractSeries *BuildSeries(const TCustomGraphViewer &V, int32_t i, int32_t Columns)
 {
@@ -69,7 +82,7 @@ QAbstractSeries *BuildSeries(const TCustomGraphViewer &V, int32_t i, int32_t Col
         // A column of pixels shows the extent of all its points.
         const std::vector<QPointF> D = GraphDecimate(G.Points, V.dVisMinX, V.dVisMaxX, Columns);
         auto *Line = new QLineSeries;
-        Line->replace(QList<QPointF>(D.begin(), D.end()));
+        Line->replace(G.bStairs ? Stairs(D) : QList<QPointF>(D.begin(), D.end()));
         Line->setColor(Color);
         return Line;
     }
@@ -102,8 +115,11 @@ QAbstractSeries *BuildSeries(const TCustomGraphViewer &V, int32_t i, int32_t Col
             if (!Finite(P))
                 continue;
             const QPointF Q = Plotted(P);
-            if (G.nStyle == GvStyleArea)
+            if (G.nStyle == GvStyleArea) {
+                if (G.bStairs && !Pts.isEmpty())
+                    Pts << QPointF(Q.x(), Pts.back().y());
                 Pts << Q;
+            }
             else if (!Horiz)
                 Pts << QPointF(Q.x() - H, 0) << QPointF(Q.x() - H, Q.y()) << QPointF(Q.x() + H, Q.y())
                     << QPointF(Q.x() + H, 0);

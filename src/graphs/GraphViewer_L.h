@@ -59,6 +59,8 @@ struct TViewerGraph {
     bool bSingleColor = true;
     bool bVisible = true;
     bool bClbrMonotone = true;
+    // Drawn as stairs: each value held until the next point (line kinds).
+    bool bStairs = false;
 };
 
 struct TViewerCursor {
