@@ -6,6 +6,7 @@
 #include "FileDialogDriver.h"
 #include "files/ImgFile_L.h"
 #include "graphs/CustomGraphViewer_L.h"
+#include "graphs/SpectraViewer_F.h"
 #include "measure/ImgSpectraViewer_U.h"
 #include "imagebuffer/ImgView_L.h"
 #include "print/PrintPreview_U.h"
@@ -302,6 +303,22 @@ TEST_F(MainRun, GraphWindowPrintsCopiesAndGoesOverTheImage)
         G.PointsArr.push_back({double(i), double(i % 5), double(i), 0xFF});
     G.stName = QStringLiteral("Profile");
     ASSERT_TRUE(GraphViewerPutSpc(h, std::move(G)));
+
+    // The window's buttons do nothing at once: the commands wait for the
+    // command channel's next delivery, with the handle.
+    Clear();
+    SpectraFormOf(h)->btnPrint->trigger();
+    SpectraFormOf(h)->btnCopyToClipboard->trigger();
+    EXPECT_EQ(PrintObject->ObjNum(), 1) << "nothing printed yet";
+    const tMsgBuffEP Q = EvtQueueItems();
+    ASSERT_EQ(Q.size(), 2u);
+    EXPECT_EQ(Q[0].EventID, EvtCmdGraphPrint);
+    EXPECT_EQ(Q[1].EventID, EvtCmdGraphCopyAgain);
+    EXPECT_EQ(Q[0].nPrm2, h);
+    Clear();
+    EXPECT_EQ(PrintObject->ObjNum(), 1);
+    EXPECT_GT(PrintObject->GetPrintObj(0)->size(), 0u) << "printed on delivery";
+    PrintObject->HidePreview();
 
     // 3223: the chart on the print page, with the fields of the active image.
     EXPECT_TRUE(Cmd(EvtCmdGraphPrint, nullptr, h));
