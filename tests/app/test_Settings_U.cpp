@@ -341,6 +341,26 @@ TEST_F(SettingsTest, HandWrittenFileKeys)
 
 // User icons travel as BMP files; only the list's size is taken back, and
 // a file with "Icons" empties the list first.
+TEST_F(SettingsTest, GraphWindowSettingsAreHeldInTheirRanges)
+{
+    for (int32_t I = 0; I < GraphViewerConfigCount; ++I)
+        GraphViewerSetConfig(I, TGraphViewerConfig());
+    Hand("<GraphViewer><GraphViewer_Tools><PrecisionAxisX>100000000</PrecisionAxisX>"
+         "<PrecisionCursorY>-4</PrecisionCursorY><MarkerTextSize>0</MarkerTextSize>"
+         "<OverlayFontSize>5000</OverlayFontSize><MarkerTextAngle>45</MarkerTextAngle></GraphViewer_Tools>"
+         "</GraphViewer>");
+    ASSERT_TRUE(SettingsLoad(Folder));
+    const TGraphViewerConfig G = GraphViewerGetConfig(1);
+    EXPECT_EQ(G.nPrecisionAxisX, GraphPrecisionMax);
+    EXPECT_EQ(G.nPrecisionCursorY, 0);
+    EXPECT_EQ(G.nMarkerTextSize, 1);
+    EXPECT_EQ(G.nOverlayFontSize, GraphFontSizeMax);
+    EXPECT_EQ(G.nMarkerTextAngle, 45);
+    EXPECT_EQ(GraphViewerGetConfig(0).nPrecisionAxisX, 3) << "other kinds keep theirs";
+    for (int32_t I = 0; I < GraphViewerConfigCount; ++I)
+        GraphViewerSetConfig(I, TGraphViewerConfig());
+}
+
 TEST_F(SettingsTest, UserIconsAsBitmaps)
 {
     TImageList List;
