@@ -10,6 +10,9 @@
 #include "panorama/PanormChain_L.h"
 #include "panorama/PanormLevel_L.h"
 #include "panorama/PanormMatch_L.h"
+#include "panorama/PanormStitch_L.h"
+#include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/Img_L.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,32 @@ TEST_F(PanormAlignTest, GridOfFourFindsTheCutsOnOneAndEightWorkers)
         for (int32_t T = 1; T < 4; ++T)
             ExpectWithin1(Cut.Found(T, 0), Cut.Expected(T, 0), T);
     }
+}
+
+// Aligned, then stitched through one common range: the texture comes back.
+TEST_F(PanormAlignTest, AlignedGridStitchesBackIntoTheTexture)
+{
+    TCutTiles Cut(2, 2, 512, {{0, 0}, {455, 11}, {-6, 452}, {449, 470}});
+    PanormAlign();
+    PanormStorePositions();
+    for (int32_t T = 0; T < 4; ++T)
+        PanormSetTileRange(T, 0, 4000);
+    PanormSetRange(0, 4000);
+    TRect Full, Crop;
+    ASSERT_TRUE(PanormGetBounds(Full, Crop));
+    PanormStitch(true);
+    ASSERT_EQ(ImgBuffGetCount(Cut.P.Buff), 5);
+    int32_t X0 = 0, Y0 = 0, W = 0, H = 0;
+    PanormGetImgPos(0, X0, Y0);
+    ImgGetSize(Cut.P.Buff, 4, W, H);
+    EXPECT_EQ(W, Crop.Right - Crop.Left);
+    // Texture coordinates of panorama pixel (0, 0).
+    const int32_t TX = Crop.Left - X0, TY = Crop.Top - Y0;
+    int32_t Wrong = 0;
+    for (int32_t Y = 0; Y < H; Y += 7)
+        for (int32_t X = 0; X < W; X += 7)
+            Wrong += Cut.P.Pixel(4, X, Y) != Texture(TX + X, TY + Y);
+    EXPECT_EQ(Wrong, 0);
 }
 
 TEST_F(PanormAlignTest, LineOfThreeChainsTheShifts)
