@@ -7,6 +7,7 @@
 #include "BenchWorkers.h"
 #include "core/Array_L.h"
 #include "core/CoreInit.h"
+#include "core/Memory_L.h"
 #include "panorama/ImgResize_L.h"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +24,9 @@ int32_t Source()
     static int32_t H = -1;
     if (H < 0) {
         CoreInit();
+        // The source, the result and its scratch stay in memory: no swapping
+        // between the runs.
+        MemLimit = ~uint64_t(0);
         ArrCreate(H, kSide, kSide, 1, itWord);
         ArrOpenSession(H, ArrSessionWrite);
         for (int32_t Y = 0; Y < kSide; ++Y) {

@@ -7,7 +7,12 @@
 #include "imagebuffer/Thread_L.h"
 
 #include <algorithm>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
@@ -49,43 +54,52 @@ private:
     int32_t FCached = -1;
 };
 
-// Halves to even as the item conversions round, without a library call:
-// adding and taking away 1.5 * 2^52 leaves the integer the rounding mode gives.
-inline double RoundEven(double V)
-{
-    constexpr double Magic = 6755399441055744.0;
-    return std::fabs(V) < 4503599627370496.0 ? (V + Magic) - Magic : V;
-}
-
-// A Single value stored as the item conversions store it: saturated, Byte
-// truncated, other integers rounded halves to even. NaN (never made from
-// integer sources) becomes 0.
-template <class T> inline T StoreValue(float F)
-{
-    const double V = F;
-    if constexpr (std::is_floating_point_v<T>) {
-        return T(V);
-    } else {
-        constexpr double Lo = double(std::numeric_limits<T>::lowest()), Hi = double(std::numeric_limits<T>::max());
-        if (!(V == V))
-            return T(0);
-        if (V < Lo)
-            return std::numeric_limits<T>::lowest();
-        if (V > Hi)
-            return std::numeric_limits<T>::max();
-        if constexpr (std::is_same_v<T, uint8_t>)
-            return T(V);
-        else
-            return T(RoundEven(V));
-    }
-}
-
+// Single values stored as the item conversions store them: saturated, Byte
+// truncated, other integers rounded halves to even; NaN (never made from
+// integer sources) becomes 0. Written without branches, so that the loop
+// runs on vector registers.
+#pragma GCC push_options
+#pragma GCC optimize("O3")
 template <class T> void StoreLine(void *Dst, const float *Values, int32_t N)
 {
     T *D = static_cast<T *>(Dst);
-    for (int32_t X = 0; X < N; ++X)
-        D[X] = StoreValue<T>(Values[X]);
+    if constexpr (std::is_floating_point_v<T>) {
+        for (int32_t X = 0; X < N; ++X)
+            D[X] = T(Values[X]);
+    } else {
+        constexpr double Lo = double(std::numeric_limits<T>::lowest()), Hi = double(std::numeric_limits<T>::max());
+        constexpr double Magic = 6755399441055744.0; // 1.5 * 2^52: adding and taking it away rounds
+        for (int32_t X = 0; X < N; ++X) {
+            double V = Values[X];
+            V = V == V ? V : 0.0;
+            V = V < Lo ? Lo : V;
+            V = V > Hi ? Hi : V;
+            if constexpr (!std::is_same_v<T, uint8_t>)
+                V = (V + Magic) - Magic;
+            D[X] = T(V);
+        }
+    }
 }
+#pragma GCC pop_options
+
+#if defined(__x86_64__)
+// Words eight at a time: clamped (NaN to 0 by the operand order of max),
+// rounded halves to even, the same values as StoreLine<uint16_t>.
+__attribute__((target("avx2"))) void StoreWordsAVX2(void *Dst, const float *Values, int32_t N)
+{
+    auto *D = static_cast<uint16_t *>(Dst);
+    const __m256 Zero = _mm256_setzero_ps(), Top = _mm256_set1_ps(65535.0f);
+    int32_t X = 0;
+    for (; X + 8 <= N; X += 8) {
+        __m256 V = _mm256_max_ps(_mm256_loadu_ps(Values + X), Zero);
+        V = _mm256_round_ps(_mm256_min_ps(V, Top), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        const __m256i I = _mm256_cvtps_epi32(V);
+        const __m128i W = _mm_packus_epi32(_mm256_castsi256_si128(I), _mm256_extracti128_si256(I, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(D + X), W);
+    }
+    StoreLine<uint16_t>(D + X, Values + X, N - X);
+}
+#endif
 
 using TStoreLine = void (*)(void *Dst, const float *Values, int32_t N);
 
@@ -96,6 +110,10 @@ TStoreLine StoreFor(int32_t Type)
     TStoreLine R = nullptr;
     ItemDispatch<TItemSet<itByte, itWord, itInt16, itWord32, itInt32, itFloat32, itFloat64>>(
         Type, [&](auto Tag) { R = &StoreLine<typename decltype(Tag)::type>; });
+#if defined(__x86_64__)
+    if (Type == itWord && ArrWideVectors())
+        R = &StoreWordsAVX2;
+#endif
     return R;
 }
 
@@ -150,17 +168,32 @@ template <class T> void PickKernel(int32_t Dst, int32_t Src, const std::vector<i
 template <class T> void DupKernel(int32_t Dst, int32_t Src, int32_t Kx, int32_t Ky)
 {
     const int32_t SW = ArrGetWidth(Src);
+    const size_t RowBytes = size_t(ArrGetWidth(Dst)) * sizeof(T);
     OverRows(ArrGetHeight(Dst), [&](int32_t First, int32_t Count) {
+        const T *Prev = nullptr;
         for (int32_t Y = First; Y < First + Count; ++Y) {
-            const T *S = static_cast<const T *>(ArrGetLine(Src, Y / Ky));
             T *D = static_cast<T *>(ArrGetLine(Dst, Y));
-            if (!S || !D)
+            if (!D)
                 throw EResizeLine();
-            for (int32_t X = 0; X < SW; ++X) {
-                const T V = S[X];
-                for (int32_t K = 0; K < Kx; ++K)
-                    *D++ = V;
+            if (Prev && Y % Ky != 0) {
+                std::memcpy(D, Prev, RowBytes); // a repeated row
+                continue;
             }
+            const T *S = static_cast<const T *>(ArrGetLine(Src, Y / Ky));
+            if (!S)
+                throw EResizeLine();
+            if (Kx == 2) {
+                for (int32_t X = 0; X < SW; ++X)
+                    D[2 * X] = D[2 * X + 1] = S[X];
+            } else {
+                T *P = D;
+                for (int32_t X = 0; X < SW; ++X) {
+                    const T V = S[X];
+                    for (int32_t K = 0; K < Kx; ++K)
+                        *P++ = V;
+                }
+            }
+            Prev = D;
         }
     });
 }
@@ -234,11 +267,35 @@ template <int C, bool Safe> void InterpolateKernel(int32_t Dst, int32_t Src, int
     OverRows(ArrGetHeight(Dst), [&](int32_t First, int32_t Count) {
         TRows<float> RowsA(Src, ValType, C), RowsB(Src, ValType, C);
         std::vector<float> Out(size_t(DW) * C);
+        std::vector<std::array<double, 4>> W(static_cast<size_t>(Kx));
         for (int32_t Y = First; Y < First + Count; ++Y) {
             const int32_t Yc = std::min(Y, EY);
             const int32_t J = std::min(Yc / Ky, std::max(SH - 2, 0));
             const double Fy = SH > 1 ? double(Yc - J * Ky) / Ky : 0.0;
             const float *A = RowsA.Row(J), *B = RowsB.Row(std::min(J + 1, SH - 1));
+            if constexpr (C == 1 && !Safe) {
+                if (SW >= 2) {
+                    // Cell by cell with the weights of one cell's columns:
+                    // the same products and sums as below, without gathers.
+                    for (int32_t P = 0; P < Kx; ++P) {
+                        const double F = double(P) / Kx;
+                        W[size_t(P)] = {(1 - F) * (1 - Fy), F * (1 - Fy), (1 - F) * Fy, F * Fy};
+                    }
+                    float *O = Out.data();
+                    for (int32_t I = 0; I + 1 < SW; ++I, O += Kx) {
+                        const double A0 = A[I], A1 = A[I + 1], B0 = B[I], B1 = B[I + 1];
+                        for (int32_t P = 0; P < Kx; ++P) {
+                            const auto &Wp = W[size_t(P)];
+                            O[P] = float(A0 * Wp[0] + A1 * Wp[1] + B0 * Wp[2] + B1 * Wp[3]);
+                        }
+                    }
+                    const double A0 = A[SW - 2], A1 = A[SW - 1], B0 = B[SW - 2], B1 = B[SW - 1];
+                    const float Edge = float(A0 * (0 * (1 - Fy)) + A1 * (1 * (1 - Fy)) + B0 * (0 * Fy) + B1 * (1 * Fy));
+                    std::fill(Out.begin() + EX, Out.end(), Edge);
+                    PutRow(Dst, Y, Out.data(), ValType);
+                    continue;
+                }
+            }
             for (int32_t X = 0; X < DW; ++X) {
                 const double F = Fx[size_t(X)];
                 const size_t P = size_t(I0[size_t(X)]) * C, Q = size_t(I1[size_t(X)]) * C;
