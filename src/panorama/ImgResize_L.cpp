@@ -248,6 +248,41 @@ template <int C, bool Safe, class V> void BinSumKernel(int32_t Dst, int32_t Src,
     });
 }
 
+#if defined(__x86_64__)
+// Four cells of a row at a time: the same double products and sums, in the
+// same order, as the scalar loop, so the same bits. The number of cells done.
+__attribute__((target("avx2"))) int32_t InterpolateCellsAVX2(const float *A, const float *B, int32_t Cells, int32_t Kx,
+                                                             const std::array<double, 4> *W, float *O)
+{
+    int32_t I = 0;
+    for (; I + 4 <= Cells; I += 4) {
+        const __m256d A0 = _mm256_cvtps_pd(_mm_loadu_ps(A + I)), A1 = _mm256_cvtps_pd(_mm_loadu_ps(A + I + 1));
+        const __m256d B0 = _mm256_cvtps_pd(_mm_loadu_ps(B + I)), B1 = _mm256_cvtps_pd(_mm_loadu_ps(B + I + 1));
+        __m128 Pair[2];
+        for (int32_t P = 0; P < Kx; ++P) {
+            const std::array<double, 4> &Wp = W[P];
+            __m256d V = _mm256_add_pd(_mm256_mul_pd(A0, _mm256_set1_pd(Wp[0])), _mm256_mul_pd(A1, _mm256_set1_pd(Wp[1])));
+            V = _mm256_add_pd(V, _mm256_mul_pd(B0, _mm256_set1_pd(Wp[2])));
+            V = _mm256_add_pd(V, _mm256_mul_pd(B1, _mm256_set1_pd(Wp[3])));
+            const __m128 F = _mm256_cvtpd_ps(V);
+            if (Kx == 2) {
+                Pair[P] = F;
+                continue;
+            }
+            alignas(16) float T[4];
+            _mm_store_ps(T, F);
+            for (int32_t J = 0; J < 4; ++J)
+                O[size_t(I + J) * size_t(Kx) + size_t(P)] = T[J];
+        }
+        if (Kx == 2) {
+            _mm_storeu_ps(O + 2 * I, _mm_unpacklo_ps(Pair[0], Pair[1]));
+            _mm_storeu_ps(O + 2 * I + 4, _mm_unpackhi_ps(Pair[0], Pair[1]));
+        }
+    }
+    return I;
+}
+#endif
+
 // Bilinear between the corners of every source cell up to column (W-1)*Kx
 // and row (H-1)*Ky; the last Kx-1 columns and Ky-1 rows repeat that column
 // and row. A source one pixel wide or high interpolates along the other axis.
@@ -281,8 +316,13 @@ template <int C, bool Safe> void InterpolateKernel(int32_t Dst, int32_t Src, int
                         const double F = double(P) / Kx;
                         W[size_t(P)] = {(1 - F) * (1 - Fy), F * (1 - Fy), (1 - F) * Fy, F * Fy};
                     }
-                    float *O = Out.data();
-                    for (int32_t I = 0; I + 1 < SW; ++I, O += Kx) {
+                    int32_t Done = 0;
+#if defined(__x86_64__)
+                    if (ArrWideVectors())
+                        Done = InterpolateCellsAVX2(A, B, SW - 1, Kx, W.data(), Out.data());
+#endif
+                    float *O = Out.data() + size_t(Done) * size_t(Kx);
+                    for (int32_t I = Done; I + 1 < SW; ++I, O += Kx) {
                         const double A0 = A[I], A1 = A[I + 1], B0 = B[I], B1 = B[I + 1];
                         for (int32_t P = 0; P < Kx; ++P) {
                             const auto &Wp = W[size_t(P)];

@@ -242,6 +242,7 @@ const TZoomCase ZoomCases[] = {
     {0.5, 0.5, ZoomModeSumming},   {1.0 / 3, 0.25, ZoomModeResample}, {3, 2, ZoomModeSumming},
     {2, 3, ZoomModeResample},      {0.37, 0.37, ZoomModeSumming},     {0.37, 0.6, ZoomModeResample},
     {2.5, 0.4, ZoomModeSumming},   {0.4, 2.5, ZoomModeSumming},       {1.7, 1.3, ZoomModeSumming},
+    {2, 2, ZoomModeSumming},
     {1.7, 1.3, ZoomModeResample},
 };
 
@@ -305,6 +306,23 @@ TEST(ImgZoomResample, SameBitsOnAnyNumberOfWorkers)
                 EXPECT_EQ(D.Grey(), First) << N << " workers, " << C.Zx << ", " << C.Zy << " mode " << int(C.Mode);
         }
     }
+}
+
+// The wide-vector kernels give the bits of the plain ones.
+TEST(ImgZoomResample, WideVectorsChangeNoBit)
+{
+    const auto Fill = [](int32_t X, int32_t Y) { return double((X * 7919 + Y * 104729) % 4096) / 3; };
+    for (const int32_t Type : {itFloat32, itWord})
+        for (const TZoomCase &C : ZoomCases) {
+            TTestArray S(37, 11, Type, Fill);
+            TTestArray Wide(1, 1, Type), Plain(1, 1, Type);
+            const bool Was = ArrAllowWideVectors(true);
+            ASSERT_TRUE(ImgZoomResample(Wide.Handle, S.Handle, C.Zx, C.Zy, C.Mode));
+            ArrAllowWideVectors(false);
+            ASSERT_TRUE(ImgZoomResample(Plain.Handle, S.Handle, C.Zx, C.Zy, C.Mode));
+            ArrAllowWideVectors(Was);
+            EXPECT_EQ(Wide.Grey(), Plain.Grey()) << Type << " by " << C.Zx << ", " << C.Zy;
+        }
 }
 
 // 1 / (1 / 49) is not exactly 49: the binning must still take the whole path.
