@@ -208,6 +208,22 @@ bool CopyByTables(int32_t Dst, int32_t Src, const std::vector<int32_t> &Cols, co
 
 // ---- arithmetic kernels -------------------------------------------------------
 
+#if defined(__x86_64__)
+// Sum[i] += R[2i] + R[2i + 1] for four i at a time, the same additions as the
+// plain loop; the number of i done.
+__attribute__((target("avx2"))) int32_t SumPairsAVX2(const double *R, int32_t Pairs, double *Sum)
+{
+    int32_t I = 0;
+    for (; I + 4 <= Pairs; I += 4) {
+        const __m256d P = _mm256_hadd_pd(_mm256_loadu_pd(R + 2 * I), _mm256_loadu_pd(R + 2 * I + 4));
+        // hadd gives pairs 0, 2, 1, 3: back into order.
+        const __m256d Q = _mm256_permute4x64_pd(P, 0xD8);
+        _mm256_storeu_pd(Sum + I, _mm256_add_pd(_mm256_loadu_pd(Sum + I), Q));
+    }
+    return I;
+}
+#endif
+
 // Every block of Kx x Ky pixels, and every partial block at the right and
 // bottom edges, becomes the mean of the pixels it holds.
 template <int C, bool Safe, class V> void BinSumKernel(int32_t Dst, int32_t Src, int32_t ValIn, int32_t ValOut, int32_t Kx, int32_t Ky)
@@ -223,10 +239,15 @@ template <int C, bool Safe, class V> void BinSumKernel(int32_t Dst, int32_t Src,
             for (int32_t Y = Y0; Y < Y1; ++Y) {
                 const V *R = Rows.Row(Y);
                 int32_t Ox = 0;
-                if constexpr (C == 1)
-                    if (Kx == 2) // the common binning by 2, in a loop the compiler vectorises
+                if constexpr (C == 1 && std::is_same_v<V, double>)
+                    if (Kx == 2) { // the common binning by 2
+#if defined(__x86_64__)
+                        if (ArrWideVectors())
+                            Ox = SumPairsAVX2(R, SW / 2, Sum.data());
+#endif
                         for (const int32_t Full = SW / 2; Ox < Full; ++Ox)
                             Sum[size_t(Ox)] += double(R[2 * Ox]) + double(R[2 * Ox + 1]);
+                    }
                 for (; Ox < DW; ++Ox) {
                     const int32_t X1 = std::min(Ox * Kx + Kx, SW);
                     for (int32_t K = 0; K < C; ++K) {
