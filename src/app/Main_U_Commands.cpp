@@ -11,6 +11,7 @@
 #include "core/Service_L.h"
 #include "core/String_L.h"
 #include "files/ImgFile_L.h"
+#include "gallery/ImgBuff_U.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -428,6 +429,9 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
         break;
     case EvtCmdAutoRange:
         AutoRangeFromStat(B, I);
+        break;
+    case EvtCmdStatReport:
+        ImgBuffStatReport(B);
         break;
     case EvtCmdBitDepthRange:
         BitDepthRange(B, I);

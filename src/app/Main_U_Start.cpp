@@ -12,6 +12,7 @@
 #include "core/Timer_L.h"
 #include "database/DBConfig_L.h"
 #include "files/ImgFile_L.h"
+#include "gallery/ImgBuff_U.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/ImgWnd_U.h"
@@ -190,11 +191,7 @@ int32_t MainFilmNextIndex(PImgBuffer Buff)
     return Act;
 }
 
-double MainFilmPeriodMs(double FramesPerSecond)
-{
-    const double Period = FramesPerSecond != 0 ? 1.0 / FramesPerSecond : 0.0;
-    return (std::isfinite(Period) && Period >= 1.5e-45 ? Period : 1.0 / 18.0) * 1000.0;
-}
+double MainFilmPeriodMs(double FramesPerSecond) { return ImgBuffFilmPeriodMs(FramesPerSecond); }
 
 void MainCleanLogs(const QString &Root, const QDateTime &Now)
 {
@@ -289,11 +286,8 @@ void MainTimerTick()
     }
     if (B && B->FilmMode && ImgBuffGetCount(B) > 0) {
         const int32_t Next = MainFilmNextIndex(B);
-        const uint32_t Now = uint32_t(TimerTickCount64());
-        if (double(uint32_t(Now - B->LastFrameTime)) >= MainFilmPeriodMs(B->FramesPerSecond)) {
-            B->LastFrameTime = Now;
+        if (ImgBuffFilmFrameDue(B, uint32_t(TimerTickCount64())))
             ImgBuffActivate(B, Next, 1);
-        }
     }
     EvtDispatch();
     TMainForm *Form = RunningForm();

@@ -238,6 +238,7 @@ void SetReadFileDlgToImageList(const TXMLConfig &D)
     BufPxlReadOptions(D, SetImgBuf);
     D.GetData(SetImgBuf, QStringLiteral("IsToolsBound"), QString(), DefToolsBound, true);
     D.GetData(SetImgBuf, QStringLiteral("MaxImgWndNum"), QString(), P.MaxImgWndNum, 40);
+    P.MaxImgWndNum = std::clamp(P.MaxImgWndNum, 1, MaxImgWndNumCap);
     SetReadBool32(D, SetImgList, "ShowSize", ImgListShowDetails);
     int64_t Prev = ImgListPreviewIndex;
     D.GetData(SetImgList, QStringLiteral("PreviewSize"), QString(), Prev, Prev);

@@ -80,6 +80,9 @@ enum TBufEvent : int32_t {
     // A contrast mode was chosen (nPrm3 the mode): cursor, range, magnifier.
     EvtBufContrastModeChosen = 1036,
     // Display range fPrm5 .. fPrm6 for the selected images, else the active.
+    // Before and after the Buffers window paints its histogram (no receiver).
+    EvtBufHistogPaintBegin = 1037,
+    EvtBufHistogPaintEnd = 1038,
     EvtBufApplyRange = 1039,
     // The image's statistics are marked invalid and computed again.
     EvtBufStatRecompute = 1040,
@@ -96,6 +99,14 @@ enum TBufEvent : int32_t {
     EvtBufCopyToClipboard = 1046,
     // The metric unit changed (nPrm3 the unit): 1067 spreads it.
     EvtBufMetricUnitChanged = 1048,
+    // Scan menu commands (no receiver in this edition): start (nPrm3 0 first,
+    // 1 current, 2 next), sync (nPrm3 on), cycle (nPrm3 limited, nPrm4 count),
+    // series (nPrm3 on), limit count.
+    EvtBufScanStart = 1047,
+    EvtBufScanSync = 1049,
+    EvtBufScanCycle = 1050,
+    EvtBufScanSeries = 1051,
+    EvtBufScanLimitCount = 1053,
     // The Buffers window is shown and focused (no parameters).
     EvtBufShowBuffers = 1052,
     // The image was acquired or loaded: display range from its statistics.

@@ -102,7 +102,7 @@ struct TProgSettings {
     int32_t PrintWinState = -1;
     // "ImageBuffer"
     int32_t DataLayers = 1;
-    int32_t MaxImgWndNum = 40;
+    int32_t MaxImgWndNum = 40; // 1..MaxImgWndNumCap
     // "ImageBufferList"
     int32_t ImgBuffListType = 0;
     bool ImgBuffListAutoHide = false;
@@ -122,5 +122,7 @@ struct TProgSettings {
     std::array<TDynSingleArr, 4> GammaCurvesY;
 };
 extern TProgSettings ProgSettings;
+// The most image windows a layout opens, whatever a settings file says.
+constexpr int32_t MaxImgWndNumCap = 1000;
 inline const std::array<const char *, 4> GammaChannelNames = {"RGB", "Red", "Green", "Blue"};
 

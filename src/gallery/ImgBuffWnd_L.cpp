@@ -1,6 +1,6 @@
 #include "gallery/ImgBuffWnd_L.h"
 
-#include "app/Main_U.h"
+#include "core/ProgOptions_H.h"
 
 TImgBuffWndSwitches ImgBuffWndSwitches;
 TImgInfoSettings ImgInfoSettings;

@@ -16,6 +16,7 @@
 #include <QtCore/QVector>
 #include <cstdint>
 
+class QFont;
 class TCanvas;
 
 // Windows ImgBuffCreateWindows opens at most.
@@ -127,8 +128,12 @@ void ImgBuffInvalidateListItem(PImgBuffer Buff, int32_t Index);
 // preview or state glyphs, number, name and, with ImgListShowDetails, the
 // metric size, pixel depth and file extension.
 void ImgBuffDrawListItem(PImgBuffer Buff, int32_t Index, TCanvas &Canvas);
-// Item height that fits the preview or glyphs and the text lines.
+// Item height: one text line of ImgListTextHeight, two with the details;
+// a list preview larger than that makes it the preview's side + 2.
 int32_t ImgBuffListItemHeight();
+// The text line height of the list: "IMAGE" in Font at 96 dots per inch,
+// plus 1.
+int32_t ImgBuffListLineHeight(const QFont &Font);
 // Gives the list an item delegate that paints through ImgBuffDrawListItem.
 void ImgBuffInstallListDelegate(PImgBuffer Buff);
 // Puts the buffer's glyph bitmap into ImgListGlyph.

@@ -16,6 +16,7 @@
 #include "services/Resource_F.h"
 
 #include <QtCore/QSignalBlocker>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractButton>
@@ -330,16 +331,20 @@ void ImgBuffDrawListItem(PImgBuffer Buff, int32_t Index, TCanvas &Canvas)
 
 int32_t ImgBuffListItemHeight()
 {
-    const TImageList &Icons = ResourceModuleNeeded()->ilBufferIconsList16;
-    int32_t H = ImgListTextHeight;
-    if (ImgListShowDetails)
-        H = std::max(H, ImgListTextHeight + 2 + 16);
+    // One text line, two with the details; a larger preview sets the height.
+    const int32_t Line = std::max(ImgListTextHeight, 1);
+    const int32_t H = ImgListShowDetails ? 2 * Line : Line;
     const int32_t D = PreviewSide();
-    if (D > 0)
-        H = std::max(H, D + 4);
-    else
-        H = std::max(H, ImgListShowDetails ? 2 * Icons.Height + 3 : Icons.Height + 2);
-    return H;
+    return D > H ? D + 2 : H;
+}
+
+int32_t ImgBuffListLineHeight(const QFont &Font)
+{
+    // Measured at 96 dots per inch, whatever the screen.
+    QFont F = Font;
+    if (F.pointSizeF() > 0)
+        F.setPixelSize(std::max(1, int32_t(std::lround(F.pointSizeF() * 96.0 / 72.0))));
+    return QFontMetrics(F).boundingRect(QStringLiteral("IMAGE")).height() + 1;
 }
 
 void ImgBuffInstallListDelegate(PImgBuffer Buff)

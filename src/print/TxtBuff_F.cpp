@@ -80,4 +80,5 @@ void TxtBuffDone()
     delete TxtEditorForm.data();
     TxtEditorForm = nullptr;
     TxtBuffClearOnAdd = true;
+    TxtBuffLastTable = TStrGridTable();
 }

@@ -157,8 +157,11 @@ bool TxtBuffCopyTable(const TStrGridTable &T)
     return CopyTableTextToClipboard(T, false);
 }
 
+TStrGridTable TxtBuffLastTable;
+
 bool TxtBuffAddTable(const TStrGridTable &T)
 {
+    TxtBuffLastTable = T;
     if (!TxtBuffCopyTable(T))
         return false;
     if (TxtBuffClearOnAdd)

@@ -32,8 +32,10 @@ bool CopyTableTextToClipboard(const TStrGridTable &T, bool Clear);
 // The clipboard gets the table as RTF and as text.
 bool TxtBuffCopyTable(const TStrGridTable &T);
 // Appends the table to the window (cleared first in clear-on-add mode) and
-// shows it.
+// shows it; the table is kept in TxtBuffLastTable.
 bool TxtBuffAddTable(const TStrGridTable &T);
+// The table added last; empty at start and after TxtBuffDone.
+extern TStrGridTable TxtBuffLastTable;
 // Prints the table; without a printer an error box says so and false.
 bool TxtBuffPrintTable(const TStrGridTable &T);
 // Writes the table as an RTF document into the Reports folder and hands it

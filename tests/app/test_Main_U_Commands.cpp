@@ -15,6 +15,7 @@
 #include "imagewindow/ImgWnd_F.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "platform/FormatSettings.h"
+#include "print/TxtBuff_L.h"
 #include "services/FileDlgWin_L.h"
 #include "services/Resource_F.h"
 
@@ -111,6 +112,17 @@ TEST_F(MainRun, BitDepthRangeCommand)
     ImgGetRangeZ(B, 1, Lo, Hi);
     EXPECT_EQ(Hi, 4095);
     EXPECT_EQ(B->ContrastMode, 8);
+}
+
+// Measurement > Statistics reports the active image into the text window.
+TEST_F(MainRun, StatisticsCommandReportsTheActiveImage)
+{
+    TxtBuffLastTable = TStrGridTable();
+    ImgBuffActivate(B, 1, 0);
+    MainCommand(EvtCmdStatReport, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(TxtBuffLastTable.nLenY, 13);
+    EXPECT_TRUE(TxtBuffLastTable.StrArray.at(0).at(0).endsWith(ImgGetName(B, 1)));
+    TxtBuffDone();
 }
 
 // The program keeps the caption; a collapsed command loses nothing.

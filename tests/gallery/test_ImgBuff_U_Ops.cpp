@@ -1,0 +1,193 @@
+#include "gallery/ImgBuff_U.h"
+
+#include "GalleryFixture.h"
+
+#include "core/ProgOptions_H.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgRange_L.h"
+
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <set>
+
+namespace {
+
+using testutil::TMessageCatcher;
+
+class BuffersOpsTest : public testutil::TBuffersWndTest {};
+
+TEST_F(BuffersOpsTest, RangeTextsAreIntegersAndPercentOfTheBitDepth)
+{
+    PImgBuffer B = Make(1, 4, 4, itWord);
+    Fill(B, 0, 4, 4, itWord, [](int32_t x, int32_t) { return 100 * x; });
+    ImgSetNumBits(B, 0, 12);
+    struct TCase {
+        double Min, Max;
+        int32_t Bits;
+        QStringList Texts; // min, centre, max, percents
+    };
+    const double Inf = std::numeric_limits<double>::infinity();
+    const TCase Cases[] = {
+        {0, 2048, 12, {"0", "1024", "2048", "0", "25", "50"}},
+        {10.6, 20.2, 12, {"11", "15", "20", "0", "0", "0"}},
+        {0, 65535, 16, {"0", "32768", "65535", "0", "50", "100"}},
+        // A bit depth beyond any table and a range beyond the integers.
+        {-Inf, Inf, 70, {"-9200000000000000000", "NaN", "9200000000000000000", "0", "0", "0"}},
+    };
+    for (const TCase &C : Cases) {
+        ImgSetVisRange(B, 0, C.Min, C.Max);
+        ImgSetNumBits(B, 0, C.Bits);
+        TImgBuffRangeTexts T;
+        ASSERT_TRUE(ImgBuffRangeTexts(B, T));
+        EXPECT_EQ((QStringList{T.Min, T.Centre, T.Max, T.PercentMin, T.PercentCentre, T.PercentMax}), C.Texts)
+            << C.Max;
+    }
+}
+
+TEST_F(BuffersOpsTest, TheHistogramIgnoresTheEndBinsAndPostsAroundThePaint)
+{
+    PImgBuffer B = Make(1, 4, 4, itByte);
+    auto &Bins = ImgSlot(B, 0).OprHdrImg.HistogVis;
+    Bins.fill(0);
+    Bins[0] = 100000;
+    Bins[255] = 100000;
+    Bins[10] = 50;
+    Bins[20] = 25;
+    Events.Delivered();
+    const QImage Bmp = ImgBuffHistogramImage(B, 101, {}, 0xF0F0F0);
+    ASSERT_EQ(Bmp.size(), QSize(256, 101));
+    const auto Black = [&](int32_t x, int32_t y) { return (Bmp.pixel(x, y) & 0xFFFFFF) == 0; };
+    // Bin 10 is the peak: full height; bin 20 half of it.
+    EXPECT_TRUE(Black(10, 0));
+    EXPECT_FALSE(Black(20, 40));
+    EXPECT_TRUE(Black(20, 50));
+    EXPECT_FALSE(Black(30, 50));
+    EXPECT_EQ(QColor(Bmp.pixel(127, 3)), QColor(Qt::red));
+    EXPECT_EQ(QColor(Bmp.pixel(128, 97)), QColor(Qt::red));
+    const std::vector<intptr_t> Ids = PostedFor(B, 0);
+    EXPECT_EQ(Ids, (std::vector<intptr_t>{EvtBufHistogPaintBegin, EvtBufHistogPaintEnd}));
+    // No peak at all: nothing divides by zero.
+    Bins.fill(0);
+    EXPECT_FALSE(ImgBuffHistogramImage(B, 10, {}, 0).isNull());
+}
+
+TEST_F(BuffersOpsTest, ContrastModesPickTheCursorType)
+{
+    struct TCase {
+        int32_t Mode, Last, Type;
+    };
+    for (const TCase &C : {TCase{4, 0, 4}, TCase{5, 0, 0}, TCase{5, 1, 1}, TCase{5, 3, 1}, TCase{6, 0, 2},
+                           TCase{7, 0, 3}, TCase{0, 2, -1}, TCase{9, 2, -1}})
+        EXPECT_EQ(ImgBuffContrastCursorType(C.Mode, C.Last), C.Type) << C.Mode << " " << C.Last;
+}
+
+TEST_F(BuffersOpsTest, HistogramStepsSetTheRangeOfTheTargetsAndKeepTheMode)
+{
+    PImgBuffer B = Make(3, 4, 4, itWord);
+    for (int32_t I = 0; I < 3; ++I)
+        Fill(B, I, 4, 4, itWord, [](int32_t x, int32_t) { return 1000 * x; });
+    B->ContrastMode = cmMinMax;
+    ImgSetSelected(B, 0, true);
+    ImgSetSelected(B, 2, true);
+    Events.Delivered();
+    ImgBuffHistogAction(B, 0, true, 5, 50);
+    EXPECT_EQ(B->ContrastMode, cmMinMax);
+    double Lo = 0, Hi = 0;
+    ImgGetVisRange(B, 2, Lo, Hi);
+    EXPECT_EQ(Hi, 50);
+    ImgGetVisRange(B, 1, Lo, Hi);
+    EXPECT_NE(Hi, 50);
+    const std::vector<testutil::TRecEvent> E = Events.Delivered();
+    std::set<intptr_t> Rendered;
+    for (const auto &R : E)
+        if (R.Window && R.Id == EvtWndRender)
+            Rendered.insert(R.P2);
+    EXPECT_EQ(Rendered, (std::set<intptr_t>{0, 2}));
+}
+
+TEST_F(BuffersOpsTest, ClearConvertAndImageTypeRespectLocksAndKeepOtherFlags)
+{
+    PImgBuffer B = Make(3, 4, 4, itWord);
+    Fill(B, 0, 4, 4, itWord, [](int32_t x, int32_t) { return 10 * x; });
+    Fill(B, 1, 4, 4, itWord, [](int32_t x, int32_t) { return 10 * x; });
+    ImgSetNumBits(B, 0, 12);
+    ImgSetLocked(B, 1, true);
+    {
+        TMessageCatcher Catch;
+        EXPECT_FALSE(ImgBuffClearImage(B, 1));
+        EXPECT_EQ(Catch.Messages, QStringList{QStringLiteral("Can not clear locked image!")});
+        EXPECT_FALSE(ImgBuffConvertImage(B, 1, itByte));
+        EXPECT_FALSE(ImgBuffClearImage(B, 7));
+        EXPECT_EQ(Catch.Messages.size(), 1);
+    }
+    EXPECT_TRUE(ImgBuffConvertImage(B, 0, itFloat32));
+    EXPECT_EQ(Type(B, 0), itFloat32);
+
+    ImgBuffActivate(B, 0, 0);
+    ImgSetFileFlags(B, 0, ImgGetFileFlags(B, 0) | fhiFFT);
+    ImgBuffSetImageType(B, fhiFFTCentred);
+    EXPECT_EQ(ImgGetFileFlags(B, 0) & (fhiFFT | fhiFFTCentred), fhiFFTCentred);
+    EXPECT_EQ(ImgGetFileFlags(B, 0) & fhiDataBits, fhiFloat32);
+    ImgBuffSetImageType(B, 0);
+    EXPECT_EQ(ImgGetFileFlags(B, 0) & (fhiFFT | fhiFFTCentred), 0);
+
+    Events.Delivered();
+    EXPECT_TRUE(ImgBuffClearImage(B, -1));
+    EXPECT_TRUE(ImgIsEmpty(B, 0));
+}
+
+TEST_F(BuffersOpsTest, ListItemsFitOneOrTwoLinesOrTheLargerPreview)
+{
+    const int32_t SavedH = ImgListTextHeight, SavedP = ImgListPreviewIndex;
+    const bool SavedShow = ImgListShowPreview, SavedD = ImgListShowDetails;
+    const double SavedScale = ImgListScale;
+    ImgListTextHeight = 20;
+    ImgListShowPreview = false;
+    ImgListShowDetails = false;
+    EXPECT_EQ(ImgBuffListItemHeight(), 20);
+    ImgListShowDetails = true;
+    EXPECT_EQ(ImgBuffListItemHeight(), 40);
+    ImgListShowPreview = true;
+    ImgListScale = 1;
+    ImgListPreviewIndex = 9; // 128
+    EXPECT_EQ(ImgBuffListItemHeight(), 130);
+    ImgListPreviewIndex = 2; // 24
+    EXPECT_EQ(ImgBuffListItemHeight(), 40);
+    EXPECT_GT(ImgBuffListLineHeight(QFont()), 1);
+    ImgListTextHeight = SavedH;
+    ImgListPreviewIndex = SavedP;
+    ImgListShowPreview = SavedShow;
+    ImgListShowDetails = SavedD;
+    ImgListScale = SavedScale;
+}
+
+TEST_F(BuffersOpsTest, TheScanMenuPostsItsEventsForTheActiveImage)
+{
+    PImgBuffer B = Make(3, 4, 4, itByte);
+    ImgBuffActivate(B, 1, 0);
+    Events.Delivered();
+    ImgBuffPostScanStart(B, 2);
+    ImgBuffPostScanSync(B, true);
+    ImgBuffPostScanCycle(B, false, -1);
+    ImgBuffPostScanSeries(B, true);
+    ImgBuffPostScanLimitCount(B);
+    const intptr_t P1 = reinterpret_cast<intptr_t>(B);
+    std::vector<testutil::TRecEvent> Got;
+    for (const auto &E : Events.Delivered())
+        if (E.Id >= EvtBufScanStart && E.Id <= EvtBufScanLimitCount && E.Id != EvtBufMetricUnitChanged)
+            Got.push_back(E);
+    EXPECT_EQ(Got, (std::vector<testutil::TRecEvent>{{EvtBufScanStart, P1, 1, 2},
+                                                      {EvtBufScanSync, P1, 1, 1},
+                                                      {EvtBufScanCycle, P1, 1, 0, -1},
+                                                      {EvtBufScanSeries, P1, 1, 1},
+                                                      {EvtBufScanLimitCount, P1, 1}}));
+    ImgBuffSetScanTarget(B, 9);
+    EXPECT_EQ(ImgBuffGetScanImg(B), 0);
+    ImgBuffSetScanTarget(B, 2);
+    EXPECT_EQ(ImgBuffGetScanImg(B), 2);
+}
+
+} // namespace
