@@ -14,6 +14,7 @@
 #include "files/FilesInit.h"
 #include "files/ImgFile_L.h"
 #include "gallery/ImgBuffWnd_L.h"
+#include "gallery/ImgBuff_U.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/GraphViewer_L.h"
 #include "graphs/GraphsInit.h"
@@ -23,6 +24,7 @@
 #include "imagebuffer/ImageBufferInit.h"
 #include "imagebuffer/ImgSample_L.h"
 #include "imagebuffer/ImgTransfer_L.h"
+#include "imagewindow/BrightnessAndContrast_U.h"
 #include "imagewindow/ImageWindowInit.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/MeasureInit.h"
@@ -123,6 +125,8 @@ void ProgInstallHooks()
     SvcReplaceColorHook = BmpReplaceColor;
     // image buffers: the sampling step of statistics follows the window's reduction
     ImgSampleStepHook = ImgWndRenderDivisor;
+    // the Buffers window's histogram steps know whether Brightness & Contrast shows
+    ImgBuffBCShowingHook = BCFormIsShowing;
     // the settings file keeps the user's configuration icons of the shared resources
     SettingsUserIconsHook = [] { return CfgUserGlyphs; };
     // the configuration store writes every settings file of the program

@@ -25,6 +25,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
 #include <QtCore/QObject>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QClipboard>
 #include <QtGui/QImage>
 #include <QtGui/QPicture>
@@ -703,6 +704,9 @@ TEST_F(MainRun, ImageChangedAndLoadFileHooks)
     ASSERT_TRUE(MainLoadImageFileHook);
     QString Opened;
     PImgBuffer Into = nullptr;
+    // The program's own hook comes back for the tests that follow.
+    const auto Saved = MainOpenImageHook;
+    const auto Restore = qScopeGuard([&] { MainOpenImageHook = Saved; });
     MainOpenImageHook = [&](PImgBuffer Buff, int32_t Index, const QString &File) {
         Into = Buff;
         Opened = QString::number(Index) + File;
