@@ -8,6 +8,7 @@
 #include "core/Type_H.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtGui/QImage>
 #include <cstdint>
 #include <functional>
@@ -181,3 +182,17 @@ bool ImgBuffPostScanLimitCount(PImgBuffer Buff);
 // ImgBuffRepaintPreviewHook while it shows that panel.
 void ImgBuffRepaintPreview();
 extern std::function<void()> ImgBuffRepaintPreviewHook;
+
+// ---------------------------------------------------------------------------
+// The contrast combo of the Buffers window, as its list of items.
+
+// The ten designed items: the captions of the contrast modes 0..9.
+QStringList ImgBuffContrastItems();
+// The item the combo shows for Buff's contrast mode: ContrastMode, or 5 when
+// it is not below Count. False, Index unchanged, for a buffer whose name is
+// not the current buffer's (letter case aside).
+bool ImgBuffShowContrastMode(PImgBuffer Buff, int32_t Count, int32_t &Index);
+// Show: 8 items get the translated "<$Handy$>" appended; hide: of 9 items
+// the ninth goes and item 5 is selected. Any other count (the ten designed
+// items) is left alone.
+void ImgBuffSetHandyEntry(QStringList &Items, int32_t &Current, bool Show);

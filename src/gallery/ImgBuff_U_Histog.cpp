@@ -8,6 +8,7 @@
 #include "imagebuffer/ImgRange_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "services/EventProc_L.h"
+#include "services/LanguageTranslator_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtGui/QPainter>
@@ -155,4 +156,30 @@ QImage ImgBuffHistogramImage(PImgBuffer Buff, int32_t Height, const std::functio
     }
     EvtPostBuf(Buff, EvtBufHistogPaintEnd, 0);
     return Bmp;
+}
+
+QStringList ImgBuffContrastItems()
+{
+    QStringList Items;
+    for (int32_t Mode = cmNone; Mode <= cmTool; ++Mode)
+        Items << ImgContrastModeCaption(Mode);
+    return Items;
+}
+
+bool ImgBuffShowContrastMode(PImgBuffer Buff, int32_t Count, int32_t &Index)
+{
+    if (!Buff || !ActImgBuff || Buff->NameBuff.compare(ActImgBuff->NameBuff, Qt::CaseInsensitive) != 0)
+        return false;
+    Index = Buff->ContrastMode >= 0 && Buff->ContrastMode < Count ? Buff->ContrastMode : cmCursor;
+    return true;
+}
+
+void ImgBuffSetHandyEntry(QStringList &Items, int32_t &Current, bool Show)
+{
+    if (Show && Items.size() == 8) {
+        Items << LngTranslate(QStringLiteral("<$Handy$>"));
+    } else if (!Show && Items.size() == 9) {
+        Items.removeAt(8);
+        Current = cmCursor;
+    }
 }

@@ -191,3 +191,43 @@ TEST_F(BuffersOpsTest, TheScanMenuPostsItsEventsForTheActiveImage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BuffersOpsTest, TheContrastComboFollowsTheCurrentBufferAndKeepsItsTenItems)
+{
+    PImgBuffer B = Make(1, 4, 4, itByte);
+    QStringList Items = ImgBuffContrastItems();
+    ASSERT_EQ(Items.size(), 10);
+    EXPECT_EQ(Items[3], QStringLiteral("0/Max"));
+    int32_t Current = 2;
+    ImgBuffSetHandyEntry(Items, Current, true);
+    ImgBuffSetHandyEntry(Items, Current, false);
+    EXPECT_EQ(Items, ImgBuffContrastItems());
+    EXPECT_EQ(Current, 2);
+    // A list of eight gets the ninth, which goes again with item 5 chosen.
+    QStringList Eight = Items.mid(0, 8);
+    ImgBuffSetHandyEntry(Eight, Current, true);
+    EXPECT_EQ(Eight.last(), QStringLiteral("Handy"));
+    ImgBuffSetHandyEntry(Eight, Current, false);
+    EXPECT_EQ(Eight.size(), 8);
+    EXPECT_EQ(Current, 5);
+
+    int32_t Index = -7;
+    B->ContrastMode = cmLine;
+    ASSERT_TRUE(ImgBuffShowContrastMode(B, 10, Index));
+    EXPECT_EQ(Index, cmLine);
+    B->ContrastMode = 12;
+    ASSERT_TRUE(ImgBuffShowContrastMode(B, 10, Index));
+    EXPECT_EQ(Index, cmCursor);
+    tImgBuff Other;
+    Other.NameBuff = QStringLiteral("buftest");
+    Index = -7;
+    EXPECT_TRUE(ImgBuffShowContrastMode(&Other, 10, Index));
+    Other.NameBuff = QStringLiteral("OTHER");
+    Index = -7;
+    EXPECT_FALSE(ImgBuffShowContrastMode(&Other, 10, Index));
+    EXPECT_EQ(Index, -7);
+}
+
+} // namespace
