@@ -325,6 +325,9 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtBufMagnifierContrast:
         EvtPostWnd(B, EvtWndRender, I);
         break;
+    case EvtBufMagnifierRefresh:
+        ImgMagnRender(B, I);
+        break;
     case EvtBufRangeChanged:
         if (ContrastFormFollows(B, I)) {
             MouseSetHourGlass();

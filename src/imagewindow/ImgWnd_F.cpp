@@ -1,9 +1,11 @@
 #include "imagewindow/ImgWnd_F.h"
 
 #include "imagebuffer/DynBitmap_L.h"
+#include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgCopy_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagewindow/ImgMagnWnd_F.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/PageScroller_F.h"
@@ -475,6 +477,7 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
         if (ptrImgBuff)
             ImgPasteFromClipboard(ptrImgBuff, FTag);
     });
+    btnMagnifier->installEventFilter(this);
     QObject::connect(btnInfo, &QToolButton::clicked, this, [this] {
         if (ptrImgBuff)
             EvtSendWnd(ptrImgBuff, EvtWndShowInfo, FTag);
@@ -553,8 +556,11 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
 
 TImgWnd::~TImgWnd()
 {
-    if (ImgMagnForm)
+    if (ImgMagnForm) {
+        if (auto *M = dynamic_cast<TImgMagnWnd *>(ImgMagnForm.data()))
+            M->IsDestroyed = true;
         delete ImgMagnForm.data();
+    }
     GraphResFree(BMPBuff);
     GraphResFree(BMPImg);
     BMPBuff = BMPImg = -1;
@@ -909,6 +915,20 @@ void TImgWnd::HideMarkerText()
 
 bool TImgWnd::eventFilter(QObject *O, QEvent *E)
 {
+    // The button shows the magnifier's state, which its show and hide set.
+    if (O == btnMagnifier && E->type() == QEvent::MouseButtonRelease) {
+        const auto *M = static_cast<QMouseEvent *>(E);
+        if (ptrImgBuff && btnMagnifier->rect().contains(M->position().toPoint())) {
+            if (M->button() == Qt::LeftButton || ImgBuffIsSingleForm(ptrImgBuff))
+                ImgMagnShow(ptrImgBuff, FTag, true);
+            else
+                for (int32_t I = 0; I < int32_t(ptrImgBuff->ImgArr.size()); ++I)
+                    ImgMagnShow(ptrImgBuff, I, true);
+        }
+        btnMagnifier->setDown(false);
+        btnMagnifier->setChecked(ImgWndMagnifierVisible(ptrImgBuff, FTag));
+        return true;
+    }
     if (O == PntBoxImg) {
         switch (E->type()) {
         case QEvent::MouseButtonPress:

@@ -524,4 +524,3 @@ void ImgWndInfoTexts(PImgBuffer Buff, int32_t Index, int32_t Kind, int32_t TextK
     }
 }
 
-void ImgMagnUpdateCaption(PImgBuffer, int32_t) {}

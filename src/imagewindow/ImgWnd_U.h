@@ -367,9 +367,37 @@ QString ImgGetParamText(PImgBuffer Buff, int32_t Index, int32_t ParamKind);
 void ImgWndUpdateStatusTexts(PImgBuffer Buff, int32_t Index);
 // The status bar's second panel shows the active tool's coordinates.
 extern bool StatusShowToolCoord;
+// ---- magnifier ----
+// Each takes the image's magnifier, attached to its window; nothing for an
+// invalid index or an image without one (ImgMagnShow creates it).
+// Shows the magnifier (created 10 pixels right of and below the window's
+// top-left corner) and renders it at once; Toggle hides a shown one. Nothing
+// when the image's window is missing or hidden.
+void ImgMagnShow(PImgBuffer Buff, int32_t Index, bool Toggle);
+void ImgMagnHide(PImgBuffer Buff, int32_t Index);
+// Renders the square around the Cursor tool and draws it when shown.
+void ImgMagnRender(PImgBuffer Buff, int32_t Index);
+// Enlarges the rendered part into the picture and draws the tools on it.
+void ImgMagnDraw(PImgBuffer Buff, int32_t Index);
 // Rebuilds the caption and status line of the image's magnifier window from
-// the buffer's magnifier settings; nothing without a magnifier.
+// the buffer's magnifier settings; nothing without a magnifier or Cursor.
 void ImgMagnUpdateCaption(PImgBuffer Buff, int32_t Index);
+void ImgMagnResetShown(PImgBuffer Buff, int32_t Index);
+void ImgMagnSetBounds(PImgBuffer Buff, int32_t Index, int32_t Left, int32_t Top, int32_t Width, int32_t Height);
+// Visible is -1 when shown, else 0; false without a magnifier.
+bool ImgMagnGetBounds(PImgBuffer Buff, int32_t Index, int32_t &Left, int32_t &Top, int32_t &Width, int32_t &Height,
+                      int32_t &Visible);
+// The image rectangle of the last drawing (inclusive); (0, 0, 1, 1) without
+// a magnifier.
+void ImgMagnGetRect(PImgBuffer Buff, int32_t Index, TRect &Rect);
+// The paint box's size; 1 x 1 and false without a magnifier, else true when
+// both sides are positive.
+bool ImgMagnGetBoxSize(PImgBuffer Buff, int32_t Index, int32_t &Width, int32_t &Height);
+// A left click at (X, Y) of the paint box moves the Cursor tool by the
+// distance from the box's centre in image pixels, when it stays inside.
+void ImgMagnClickAt(PImgBuffer Buff, int32_t Index, int32_t X, int32_t Y);
+// The render zoom code of a fit factor: 1, or a reduction below 1.0.
+int32_t ImgMagnZoomCode(double Fit);
 
 // ---- buffer preview ----
 // Redraws the buffer's preview bitmap (hGlyphImg) from image Index over its

@@ -87,6 +87,8 @@ void PutLine(int32_t H, const std::vector<double> &V)
     if (!S.Opened())
         return;
     const int32_t N = std::min<int32_t>(ArrGetWidth(H), int32_t(V.size()));
+    if (N <= 0)
+        return;
     if (ArrGetItemType(H) == itFloat64 && ArrGetItemSize(H) == int64_t(sizeof(double))) {
         if (void *P = ArrGetLine(H, 0))
             std::memcpy(P, V.data(), size_t(N) * sizeof(double));

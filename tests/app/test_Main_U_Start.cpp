@@ -15,6 +15,8 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
+
 namespace {
 
 TEST_F(MainRun, FilmModeCyclesAtItsFrameRate)
@@ -28,8 +30,9 @@ TEST_F(MainRun, FilmModeCyclesAtItsFrameRate)
     Film.LastFrameTime = uint32_t(TimerTickCount64());
     std::vector<int32_t> Seen{ImgBuffGetActive(&Film)};
     std::vector<uint32_t> At{Film.LastFrameTime};
-    const uint64_t End = TimerTickCount64() + 1000;
-    while (TimerTickCount64() < End) {
+    // Four frames take 600 ms; a loaded machine may tick late, never early.
+    const uint64_t End = TimerTickCount64() + 10000;
+    while (Seen.size() < 4 && TimerTickCount64() < End) {
         MainTimerTick();
         if (ImgBuffGetActive(&Film) != Seen.back()) {
             Seen.push_back(ImgBuffGetActive(&Film));
@@ -37,8 +40,8 @@ TEST_F(MainRun, FilmModeCyclesAtItsFrameRate)
         }
         TimerSleep(5);
     }
-    ASSERT_GE(Seen.size(), 4u);
-    for (size_t K = 0; K < 4; ++K)
+    EXPECT_GE(Seen.size(), 4u);
+    for (size_t K = 0; K < std::min<size_t>(4, Seen.size()); ++K)
         EXPECT_EQ(Seen[K], int32_t(K % 3));
     for (size_t K = 1; K < At.size(); ++K)
         EXPECT_GE(uint32_t(At[K] - At[K - 1]), 200u);

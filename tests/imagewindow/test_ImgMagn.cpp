@@ -1,0 +1,183 @@
+// The magnifier of an offscreen image window: the square around the Cursor
+// enlarged to fit, black around it, its status line, clicks that move the
+// Cursor, and a frame that stays square.
+#include "ImgWndTestEnv.h"
+
+#include "core/Metric_H.h"
+#include "imagewindow/ImgMagnWnd_F.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+using namespace testutil;
+
+namespace {
+
+TEST(ImgMagnRules, FitFactorsGiveRenderCodes)
+{
+    const struct {
+        double Fit;
+        int32_t Code;
+    } Cases[] = {{0.5, -1}, {0.25, -3}, {0.7, 1}, {1.0, 1}, {8.0, 1}, {0.0, 1}, {1e-9, -24}};
+    for (const auto &C : Cases)
+        EXPECT_EQ(ImgMagnZoomCode(C.Fit), C.Code) << C.Fit;
+}
+
+TEST(ImgMagnRules, AFrameDragKeepsThePictureSquare)
+{
+    // Frame adds 10 x 30, the status line 20; the paint box was 100 x 100.
+    const int32_t FW = 10, FH = 30, SH = 20;
+    // The left edge dragged 20 further out: the height follows, top-left kept.
+    EXPECT_EQ(ImgMagnSizingRect(mseLeft, TRect{80, 200, 209, 349}, FW, FH, SH), (TRect{80, 200, 209, 369}));
+    // The bottom edge 40 lower: the width follows.
+    EXPECT_EQ(ImgMagnSizingRect(mseBottom, TRect{100, 200, 209, 389}, FW, FH, SH), (TRect{100, 200, 249, 389}));
+    // The bottom-right corner to a box of 150 x 120: both take 150, the
+    // top-left corner stays.
+    EXPECT_EQ(ImgMagnSizingRect(mseBottomRight, TRect{100, 200, 259, 369}, FW, FH, SH),
+              (TRect{100, 200, 259, 399}));
+    // The top-left corner: only it moves.
+    EXPECT_EQ(ImgMagnSizingRect(mseTopLeft, TRect{60, 200, 209, 349}, FW, FH, SH), (TRect{60, 160, 209, 349}));
+}
+
+class ImgMagn : public ImgWndFixture {
+protected:
+    void SetUp() override
+    {
+        ImgWndFixture::SetUp();
+        SavedUnit = DefMetricUnit;
+        DefMetricUnit = 0;
+        // Columns in bands of 8 grey levels apart, rows all alike.
+        B = Make(QStringLiteral("MAGN"), 1, 64, 48, [](int32_t X, int32_t) { return uint8_t(X * 4); });
+        ASSERT_TRUE(ImgWndShow(B, 0, true));
+        Deliver();
+        if (!ImgToolFindNext(B, 0, ttCursor, -1, Cursor))
+            Cursor = ImgToolCreate(B, 0, ttCursor, -1);
+        ASSERT_GE(Cursor, 0);
+        PlaceCursor(20, 10, 4);
+    }
+    void TearDown() override
+    {
+        DefMetricUnit = SavedUnit;
+        ImgWndFixture::TearDown();
+    }
+    void PlaceCursor(int32_t X, int32_t Y, double R)
+    {
+        ImgToolSetDblPoint(B, 0, Cursor, 0, X, Y);
+        ImgToolSetParam(B, 0, Cursor, 0, R);
+    }
+    TImgMagnWnd *Shown()
+    {
+        ImgMagnShow(B, 0, true);
+        Deliver();
+        return dynamic_cast<TImgMagnWnd *>(ImgWndGetMagnifier(B, 0));
+    }
+    PImgBuffer B = nullptr;
+    int32_t Cursor = -1;
+    int32_t SavedUnit = 0;
+};
+
+TEST_F(ImgMagn, ShowsTheSquareAroundTheCursorEnlargedWithBlackAround)
+{
+    TImgMagnWnd *M = Shown();
+    ASSERT_NE(M, nullptr);
+    EXPECT_TRUE(M->isVisible());
+    EXPECT_TRUE(ImgWndMagnifierVisible(B, 0));
+    M->ImgMagnBox->resize(180, 90);
+    ImgMagnRender(B, 0);
+    // Columns 16..24 (9 pixels), rows 6..14: the height decides, 10 x.
+    TRect R;
+    ImgMagnGetRect(B, 0, R);
+    EXPECT_EQ(R, (TRect{16, 6, 24, 14}));
+    EXPECT_DOUBLE_EQ(M->MagnZoom, 10.0);
+    ASSERT_EQ(M->FMagnBmp.size(), QSize(90, 90));
+    const QImage Box = M->ImgMagnBox->grab().toImage();
+    // Black bands of 45 columns either side.
+    EXPECT_EQ(Box.pixel(10, 45), qRgb(0, 0, 0));
+    EXPECT_EQ(Box.pixel(170, 45), qRgb(0, 0, 0));
+    // Each image column spans 10 box columns: column 17 (grey 68) is at 55..64,
+    // column 23 (grey 92) at 115..124 (rows clear of the cursor's cross).
+    EXPECT_EQ(qGray(Box.pixel(60, 5)), 68);
+    EXPECT_EQ(qGray(Box.pixel(120, 5)), 92);
+    EXPECT_EQ(Box.pixel(60, 5), Box.pixel(62, 84));
+
+    // The status line: width and corners in pixels, then the readout.
+    const QString S = M->labMagnInfo->text();
+    EXPECT_TRUE(S.startsWith(QStringLiteral("W: 9 [LT(16; 6) RB(25; 15)]"))) << S.toStdString();
+    B->MagnifierViewProps.MagnWidthVis = 0;
+    B->MagnifierViewProps.MagnCoordCursorVis = 0;
+    ImgMagnUpdateCaption(B, 0);
+    EXPECT_EQ(M->labMagnInfo->text(), QStringLiteral(" [LT(16; 6) RB(25; 15)]"));
+    EXPECT_TRUE(M->windowTitle().contains(QStringLiteral("MAGN [1]"))) << M->windowTitle().toStdString();
+
+    // Shown again with toggle: hidden, the window's button up.
+    ImgMagnShow(B, 0, true);
+    Deliver();
+    EXPECT_FALSE(M->isVisible());
+    EXPECT_FALSE(ImgGetWnd(B, 0)->btnMagnifier->isChecked());
+}
+
+TEST_F(ImgMagn, TheRenderFollowsTheCursorThatMovedSinceTheLastDrawing)
+{
+    TImgMagnWnd *M = Shown();
+    ASSERT_NE(M, nullptr);
+    M->ImgMagnBox->resize(90, 90);
+    ImgMagnRender(B, 0);
+    PlaceCursor(40, 10, 4);
+    ImgMagnRender(B, 0);
+    const QImage Box = M->ImgMagnBox->grab().toImage();
+    // Column 37 (grey 148) now at box columns 10..19.
+    EXPECT_EQ(qGray(Box.pixel(15, 5)), 148);
+}
+
+TEST_F(ImgMagn, ALeftClickMovesTheCursorByItsDistanceFromTheCentre)
+{
+    TImgMagnWnd *M = Shown();
+    ASSERT_NE(M, nullptr);
+    M->ImgMagnBox->resize(90, 90);
+    ImgMagnRender(B, 0);
+    int32_t X = 0, Y = 0;
+    // 30 box pixels right and 20 up of the centre at zoom 10: (+3, -2).
+    QTest::mouseClick(M->ImgMagnBox, Qt::LeftButton, {}, QPoint(75, 25));
+    ImgToolGetCursorPos(B, 0, Cursor, X, Y);
+    EXPECT_EQ(X, 23);
+    EXPECT_EQ(Y, 8);
+    // At the centre: nothing.
+    QTest::mouseClick(M->ImgMagnBox, Qt::LeftButton, {}, QPoint(45, 45));
+    ImgToolGetCursorPos(B, 0, Cursor, X, Y);
+    EXPECT_EQ(X, 23);
+    EXPECT_EQ(Y, 8);
+    // A move that would leave the image: nothing.
+    PlaceCursor(62, 1, 4);
+    ImgMagnRender(B, 0);
+    QTest::mouseClick(M->ImgMagnBox, Qt::LeftButton, {}, QPoint(89, 0));
+    ImgToolGetCursorPos(B, 0, Cursor, X, Y);
+    EXPECT_EQ(X, 62);
+    EXPECT_EQ(Y, 1);
+}
+
+TEST_F(ImgMagn, TheWindowButtonTogglesItAndAHiddenWindowShowsNone)
+{
+    TImgWnd *W = ImgGetWnd(B, 0);
+    ASSERT_NE(W, nullptr);
+    W->btnMagnifier->setVisible(true);
+    QTest::mouseClick(W->btnMagnifier, Qt::LeftButton);
+    Deliver();
+    EXPECT_TRUE(ImgWndMagnifierVisible(B, 0));
+    EXPECT_TRUE(W->btnMagnifier->isChecked());
+    QTest::mouseClick(W->btnMagnifier, Qt::LeftButton);
+    Deliver();
+    EXPECT_FALSE(ImgWndMagnifierVisible(B, 0));
+    EXPECT_FALSE(W->btnMagnifier->isChecked());
+
+    W->hide();
+    ImgMagnShow(B, 0, true);
+    Deliver();
+    EXPECT_FALSE(ImgWndMagnifierVisible(B, 0));
+    int32_t L = 0, T = 0, Wd = 0, H = 0, Vis = 1;
+    ASSERT_TRUE(ImgMagnGetBounds(B, 0, L, T, Wd, H, Vis));
+    EXPECT_EQ(Vis, 0);
+}
+
+} // namespace
