@@ -9,9 +9,10 @@
 # SRC_DIR that is a form header (*_F.h) or includes a Qt Widgets header or
 # another widget header, at any depth.
 #
-# The image-window form has one door: outside src/imagewindow/ImgWnd_F*, only
-# the sources of the window logic, src/imagewindow/ImgWnd_U.cpp and its
-# ImgWnd_U_*.cpp parts, include imagewindow/ImgWnd_F.h.
+# The image-window form has one door: outside src/imagewindow/ImgWnd_F* and
+# its popup menus (ImgWndRes_F*), only the sources of the window logic,
+# src/imagewindow/ImgWnd_U.cpp and its ImgWnd_U_*.cpp parts, include
+# imagewindow/ImgWnd_F.h.
 #
 # The model points downwards: no file of the model folders (view files too)
 # includes a header of src/app, and of src/imagewindow only ImgWnd_U.h, the
@@ -143,7 +144,7 @@ endforeach()
 file(GLOB_RECURSE _all RELATIVE "${SRC_DIR}" "${SRC_DIR}/*.h" "${SRC_DIR}/*.cpp")
 foreach(_f IN LISTS _all)
   if(_f STREQUAL _door_file OR _f MATCHES "^imagewindow/ImgWnd_U_[A-Za-z]+\\.cpp$"
-     OR _f MATCHES "^imagewindow/ImgWnd_F[^/]*$")
+     OR _f MATCHES "^imagewindow/ImgWnd(Res)?_F[^/]*$")
     continue()
   endif()
   read_includes("${SRC_DIR}/${_f}" _incs)

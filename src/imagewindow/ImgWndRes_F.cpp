@@ -16,9 +16,12 @@
 #include "toolkinds/ImgToolModeRes_L.h"
 #include "tools/ImgTool_L.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QAction>
 #include <QtGui/QActionGroup>
 #include <QtWidgets/QMenu>
+
+#include <vector>
 
 QPointer<TImgWndResForm> ImgWndResForm;
 
@@ -189,10 +192,14 @@ TImgWndResForm::TImgWndResForm()
 
 TImgWndResForm::~TImgWndResForm()
 {
-    // The top menus own their submenus.
+    // The top menus own their submenus: pick the tops before deleting any,
+    // as deleting one frees submenus the table still lists.
+    std::vector<QPointer<QMenu>> Tops;
     for (QMenu *M : FMenus)
         if (!M->parent())
-            delete M;
+            Tops.emplace_back(M);
+    for (const QPointer<QMenu> &M : Tops)
+        delete M.data();
 }
 
 QWidget *TImgWndResForm::ActImgWnd() const { return qobject_cast<QWidget *>(FActImgWnd.data()); }

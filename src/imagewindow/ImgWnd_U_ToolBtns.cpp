@@ -10,6 +10,7 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagewindow/ImgWnd_F.h"
 #include "imagewindow/ImgWndSwitches_U.h"
+#include "imagewindow/PageScroller_F.h"
 #include "toolkinds/ImgToolModeRes_L.h"
 #include "tools/ImgTool_L.h"
 
