@@ -1,5 +1,6 @@
 #include "imagewindow/ImageWindowInit.h"
 
+#include "gallery/ImgBuff_U.h"
 #include "imagewindow/BrightnessAndContrast_U.h"
 #include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/ImgWndSwitches_U.h"
@@ -15,6 +16,7 @@ void ImageWindowInit()
     ImgWndSyncToolButtonsHook = ImgWndSyncToolButtons;
     ImgBuffApplyPanelsHook = ImgBuffApplyPanels;
     ImgWndToolPopupHook = ImgWndResPopupToolMenu;
+    ImgBuffMagnShowHook = [](PImgBuffer Buff, int32_t Index) { ImgMagnShow(Buff, Index, false); };
 }
 
 void ImageWindowDone()
@@ -24,6 +26,7 @@ void ImageWindowDone()
     ImgWndSyncToolButtonsHook = nullptr;
     ImgBuffApplyPanelsHook = nullptr;
     ImgWndToolPopupHook = nullptr;
+    ImgBuffMagnShowHook = nullptr;
     ImgWndResFormDone();
     BCDone();
     PalEdDone();
