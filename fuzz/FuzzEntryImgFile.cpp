@@ -120,9 +120,12 @@ int FuzzToolsFile(const uint8_t *Data, size_t Size)
     const PImgBuffer B = FuzzImages();
     ImgToolReadFile(B, 0, {}, false, Dev);
     Dev.seek(0);
-    const int32_t Polygons[] = {4};
-    ImgToolReadFile(B, 0, Polygons, true, Dev);
-    Dev.seek(0);
+    // The popup menus add the tools of one type: polygons, markers, polylines.
+    for (const int32_t Type : {4, 5, 13}) {
+        const int32_t Types[] = {Type};
+        ImgToolReadFile(B, 0, Types, true, Dev);
+        Dev.seek(0);
+    }
     ImgToolReadFile(B, 0, {}, true, Dev);
     ImgToolListSetLength(B, 0, 0);
     tToolsImgFile Records;

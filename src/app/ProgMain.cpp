@@ -27,6 +27,7 @@
 #include "imagewindow/BrightnessAndContrast_U.h"
 #include "imagewindow/ImageWindowInit.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "imagewindow/PolygnGroup_U.h"
 #include "measure/MeasureInit.h"
 #include "panorama/FFTWrapper_L.h"
 #include "panorama/Panorm2_H.h"
@@ -39,6 +40,7 @@
 #include "services/Resource_F.h"
 #include "services/Service_L_Ctrl.h"
 #include "services/ServicesInit.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolKindsInit.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolsInit.h"
@@ -127,6 +129,8 @@ void ProgInstallHooks()
     ImgSampleStepHook = ImgWndRenderDivisor;
     // the Buffers window's histogram steps know whether Brightness & Contrast shows
     ImgBuffBCShowingHook = BCFormIsShowing;
+    // tool kinds: polygons of unselected groups are neither drawn nor burned
+    PolygnGroupIsSelectedHook = PolygnGroupIsSelected;
     // the settings file keeps the user's configuration icons of the shared resources
     SettingsUserIconsHook = [] { return CfgUserGlyphs; };
     // the configuration store writes every settings file of the program

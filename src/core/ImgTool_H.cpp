@@ -21,7 +21,7 @@
 int32_t ToolPickDistance = 7;
 int32_t ToolHandleSize = 7;
 uint32_t ToolMarkerColor = 0x00FF00;
-std::array<uint32_t, 8> ToolColorTable = {0x00FFFF, 0x00FF00, 0x0000FF, 0xFF0000,
+std::array<uint32_t, 8> ToolGroupColors = {0x00FFFF, 0x00FF00, 0x0000FF, 0xFF0000,
                                           0xFF00FF, 0xFFFF00, 0x00807F, 0x807F00};
 uint32_t ToolSelectedPenColor = 0xFFFFFF;
 uint32_t ToolActiveColor = 0x0000FF;
@@ -35,7 +35,7 @@ void ImgToolInit()
     ToolPickDistance = 7;
     ToolHandleSize = 7;
     ToolMarkerColor = 0x00FF00;
-    ToolColorTable = {0x00FFFF, 0x00FF00, 0x0000FF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0x00807F, 0x807F00};
+    ToolGroupColors = {0x00FFFF, 0x00FF00, 0x0000FF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0x00807F, 0x807F00};
     ToolSelectedPenColor = 0xFFFFFF;
     ToolActiveColor = 0x0000FF;
     ToolSizeSteps = {3, 4, 5, 8, 10, 12, 15, 16, 20, 24, 25, 30, 40, 50};
@@ -89,11 +89,11 @@ tToolImgFile ToolImgFileFromTool(const TToolImg &Tool)
     return Rec;
 }
 
-uint32_t PolygonGroupColor(int32_t Group)
+uint32_t PolygnGroupColor(int32_t Group)
 {
-    if (Group < 0 || Group >= static_cast<int32_t>(ToolColorTable.size()))
+    if (Group < 0 || Group >= static_cast<int32_t>(ToolGroupColors.size()))
         return 0x00FFFF;
-    return ToolColorTable[static_cast<size_t>(Group)];
+    return ToolGroupColors[static_cast<size_t>(Group)];
 }
 
 void ToolOwnColorPoints(TToolImg &Tool)

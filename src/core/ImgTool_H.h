@@ -301,9 +301,9 @@ extern int32_t ToolHandleSize;
 extern uint32_t ToolMarkerColor;
 // The colours of the eight polygon groups (and affine-grid groups), group 0
 // first: yellow, lime, red, blue, fuchsia, aqua and two dark mixed tones.
-extern std::array<uint32_t, 8> ToolColorTable;
+extern std::array<uint32_t, 8> ToolGroupColors;
 // The colour of a polygon group; $00FFFF for a number no group has.
-uint32_t PolygonGroupColor(int32_t Group);
+uint32_t PolygnGroupColor(int32_t Group);
 extern uint32_t ToolSelectedPenColor; // pen of selected tools, $FFFFFF
 // The grabbed part of the active tool and the active marker, grid and colour
 // grid are marked in it; red ($0000FF) at start.

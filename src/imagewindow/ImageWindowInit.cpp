@@ -7,10 +7,12 @@
 #include "imagewindow/ImgWnd_U.h"
 #include "imagewindow/LUTSelect_U.h"
 #include "imagewindow/PaletteEdit_U.h"
+#include "imagewindow/PolygnGroup_U.h"
 
 void ImageWindowInit()
 {
     LutRegisterCreator();
+    PolygnGroupInit();
     ImgBCFormShowingHook = BCFormIsShowing;
     // Open windows follow the Settings dialog's switches.
     ImgWndSyncToolButtonsHook = ImgWndSyncToolButtons;
@@ -28,6 +30,7 @@ void ImageWindowDone()
     ImgWndToolPopupHook = nullptr;
     ImgBuffMagnShowHook = nullptr;
     ImgWndResFormDone();
+    PolygnGroupDone();
     BCDone();
     PalEdDone();
     LutDone();

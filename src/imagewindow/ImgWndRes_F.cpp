@@ -66,6 +66,7 @@ void TResBuilder::Fill(QMenu *M, const std::vector<TResItem> &Items, int32_t Too
         Register(A, QLatin1String(It.Name));
         A->setData(It.Tag);
         A->setProperty("ToolType", ToolType);
+        A->setProperty("Fam", It.Fam);
         if (It.Flags & (rfCheck | rfManual | rfRadio))
             A->setCheckable(true);
         if (It.Flags & rfRadio) {
@@ -135,6 +136,12 @@ int32_t ActiveTool(const TCur &C, int32_t ToolType)
     if (!C.Valid() || !ImgToolFindActive(C.B, C.I, ToolType, -1, T) || !ImgToolIsValid(C.B, C.I, T))
         return -1;
     return T;
+}
+
+void PostRender(const TCur &C)
+{
+    if (C.B)
+        EvtPostWnd(C.B, EvtWndRender, C.I);
 }
 
 void CheckTag(QMenu *M, int32_t Tag)

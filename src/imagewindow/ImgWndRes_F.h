@@ -51,6 +51,10 @@ private:
     void BuildImageMenus();
     void BuildToolMenus();
     void BuildColorMenu();
+    // The items of single tool kinds: their clicks, and their states when
+    // the menu of tool type ToolType opens.
+    void ConnectKindItems();
+    void KindStates(int32_t ToolType);
 
     QHash<QString, QAction *> FItems;
     QHash<QString, QMenu *> FMenus;
@@ -90,6 +94,9 @@ void ImgWndResLoadToolsOfType(int32_t ToolType);
 bool ImgWndResSaveToolsOfTypeTo(PImgBuffer Buff, int32_t Index, int32_t ToolType, const QString &FileName);
 bool ImgWndResLoadToolsOfTypeFrom(PImgBuffer Buff, int32_t Index, int32_t ToolType, const QString &FileName);
 QString ImgWndResToolsFileName(const QString &Chosen);
+// The shared save or open dialog for a tools file, in the current folder;
+// false when cancelled.
+bool ImgWndResAskToolsFile(bool Save, QString &Name);
 
 // The most custom rectangle sizes "Custom" offers: Tags 0..127 name them.
 inline constexpr int32_t RectCustomSizesMax = 128;

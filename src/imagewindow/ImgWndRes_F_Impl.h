@@ -27,6 +27,7 @@ struct TResItem {
     int32_t Tag = 0;
     uint32_t Flags = 0;
     std::vector<TResItem> Sub = {};
+    int32_t Fam = 0; // the shared family of a tool-menu item
 };
 
 struct TResBuilder {
@@ -57,6 +58,8 @@ void Show(TImgWndResForm &F, const char *Name, bool On);
 void Enable(TImgWndResForm &F, const char *Name, bool On);
 // The active tool of a type on the current image; -1 when none.
 int32_t ActiveTool(const TCur &C, int32_t ToolType);
+// Window event 2014 for the image.
+void PostRender(const TCur &C);
 // Radio items of a menu: the one whose Tag is Tag checked, the others not.
 void CheckTag(QMenu *M, int32_t Tag);
 QString ItemText(const char *Caption);

@@ -520,7 +520,10 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     for (QToolButton *T : FTypeBtns)
         if (T) {
             const int32_t Type = T->property("Tag").toInt();
-            ButtonMenu(T, [Type] { return ImgWndResFormGet()->ToolTypeMenus[size_t(Type)]; });
+            ButtonMenu(T, [Type] {
+                TImgWndResForm *F = ImgWndResFormGet();
+                return Type == ttAnalyzeParticles ? F->pmnObjDetection : F->ToolTypeMenus[size_t(Type)];
+            });
         }
 
     FBarTimer.setSingleShot(true);

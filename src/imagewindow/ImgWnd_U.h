@@ -113,15 +113,16 @@ void ImgWndSetCursorType(PImgBuffer Buff, int32_t Index, int32_t Type);
 void ImgWndSetLegendWideParam(PImgBuffer Buff, bool On);
 // Sizes the image's rectangle ToolIndex (-1: the active one, a new one when
 // creation is armed or there is none): Code -1 the whole image, -2..-4 a
-// centred square of side width div 2..4, above 127 a centred square of that
-// side; a square larger than the image becomes the whole image. Other codes
-// size nothing. True when a rectangle was found or made.
+// centred square of side width div 2..4, 0..127 the centred custom size of
+// that index in RectCustomSizes (cut to the image), above 127 a centred
+// square of that side; a square larger than the image becomes the whole
+// image. Other codes size nothing. True when a rectangle was found or made.
 bool ImgWndRectSetSize(PImgBuffer Buff, int32_t Index, int32_t ToolIndex, int32_t Code);
-// Reshapes the active polygon and the other selected polygons of its group
-// into a circle or an ellipse (a square or a rectangle) fitted to them, with
-// one undo step.
-void ImgWndPolygonToEllipse(PImgBuffer Buff, int32_t Index, bool Circle);
-void ImgWndPolygonToRect(PImgBuffer Buff, int32_t Index, bool Square);
+// Reshapes the active polygon and every other selected polygon into a
+// circle or an ellipse (a square or a rectangle) fitted to them, with one
+// undo step (the polygon groups' module).
+void PolygnSetFormRound(PImgBuffer Buff, int32_t Index, bool Circle);
+void PolygnSetFormRect(PImgBuffer Buff, int32_t Index, bool Square);
 // Shows or hides the scale bars of the buffer (with Toggle: the opposite of
 // the image's Metric tool), never in the FFT buffer; then activates the
 // image's window.

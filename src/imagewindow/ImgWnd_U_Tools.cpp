@@ -131,16 +131,28 @@ bool ImgWndRectSetSize(PImgBuffer Buff, int32_t Index, int32_t ToolIndex, int32_
     const TToolImgGeo G = ToolImgGeoOf(Buff, Index);
     const int32_t W = G.W, H = G.H;
     int32_t Side = 0;
+    int32_t CW = 0, CH = 0; // a custom size
     if (Code == -1)
         Side = -1;
     else if (Code <= -2 && Code >= -4)
         Side = W / -Code;
     else if (Code > 127)
         Side = Code;
-    else
+    else if (Code >= 0 && Code < int32_t(RectCustomSizes.size())) {
+        CW = std::min(RectCustomSizes[size_t(Code)].X, W);
+        CH = std::min(RectCustomSizes[size_t(Code)].Y, H);
+        if (CW <= 0 || CH <= 0)
+            return true;
+    } else
         return true;
     auto &P = R->DblCoord;
-    if (Side < 0 || Side > std::min(W, H)) {
+    if (CW > 0) {
+        const int32_t L = (W - CW) / 2, T = (H - CH) / 2;
+        P[0] = {double(L), double(T)};
+        P[1] = {double(L + CW - 1), double(T + CH - 1)};
+        R->Params[0] = CW;
+        R->Params[1] = CH;
+    } else if (Side < 0 || Side > std::min(W, H)) {
         P[0] = {0, 0};
         P[1] = {double(W - 1), double(H - 1)};
         R->Params[0] = W;
@@ -158,57 +170,6 @@ bool ImgWndRectSetSize(PImgBuffer Buff, int32_t Index, int32_t ToolIndex, int32_
     EvtPostWnd(Buff, EvtWndToolEdited, Index);
     ToolHistoryPush(Buff, Index);
     return true;
-}
-
-namespace {
-
-void PolygonsReshape(PImgBuffer Buff, int32_t Index, int32_t Form)
-{
-    if (!ImgIndexValid(Buff, Index))
-        return;
-    // No polygon-group window picks a group: the active polygon's counts.
-    int32_t A = -1;
-    int32_t Group = -1;
-    if (ImgToolFindActive(Buff, Index, ttPolygon, -1, A)) {
-        const PToolImg T = ImgToolGet(Buff, Index, A);
-        if (T && T->TypeTool == ttPolygon) {
-            Group = T->SubType;
-            if (ToolPolygoneSetForm(*T, Form)) {
-                EvtPostWnd(Buff, EvtWndRender, Index);
-                int32_t M = 0, NT = -1, NS = -1;
-                ImgGetToolMode(Buff, Index, M, NT, NS);
-                if (ToolSyncEnabled && M != 1 && M != 2 && M != 3)
-                    ImgToolUpdate(Buff, Index);
-            }
-        } else {
-            A = -1;
-        }
-    } else {
-        A = -1;
-    }
-    const auto &L = Buff->ImgArr[size_t(Index)].OprHdrImg.ToolImgArr;
-    bool Changed = false;
-    for (size_t K = 0; K < L.size(); ++K) {
-        TToolImg *T = L[K].get();
-        if (!T || int32_t(K) == A || T->TypeTool != ttPolygon || !T->Select || (Group >= 0 && T->SubType != Group))
-            continue;
-        Changed = ToolPolygoneSetForm(*T, Form) || Changed;
-    }
-    if (Changed)
-        EvtPostWnd(Buff, EvtWndRender, Index);
-    ToolHistoryPush(Buff, Index);
-}
-
-} // namespace
-
-void ImgWndPolygonToEllipse(PImgBuffer Buff, int32_t Index, bool Circle)
-{
-    PolygonsReshape(Buff, Index, Circle ? 1 : 2);
-}
-
-void ImgWndPolygonToRect(PImgBuffer Buff, int32_t Index, bool Square)
-{
-    PolygonsReshape(Buff, Index, Square ? 3 : 4);
 }
 
 int32_t ImgWndToolColorsVisible() { return ToolColorsVisible ? -1 : 0; }

@@ -1,6 +1,7 @@
 #include "services/Resource_F.h"
 
 #include "core/Colors_L.h"
+#include "services/ColorQt_L.h"
 #include "services/FileDlgWin_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Log_L.h"
@@ -11,6 +12,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QInputDialog>
@@ -446,3 +448,15 @@ void ResourceModuleDone()
 }
 
 void GlyphListLoad(const char *ListName, TImageList &List) { FillGlyphListsOf({{ListName, &List}}); }
+
+bool ResColorDialogExecute(uint32_t &Color)
+{
+    QColorDialog D(QColorOf(Color));
+    D.setObjectName(QStringLiteral("ColorDialog"));
+    D.setOption(QColorDialog::DontUseNativeDialog);
+    if (D.exec() != QDialog::Accepted)
+        return false;
+    const QColor C = D.selectedColor();
+    Color = uint32_t(C.red()) | uint32_t(C.green()) << 8 | uint32_t(C.blue()) << 16;
+    return true;
+}

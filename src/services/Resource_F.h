@@ -155,6 +155,10 @@ public:
     void DataModuleDestroy();
 };
 
+// The shared colour dialog (Qt's own, not the desktop's): preset with Color
+// (0x00BBGGRR); true with the choice in Color on OK.
+bool ResColorDialogExecute(uint32_t &Color);
+
 // Configuration icons (24 x 24) the user added; appended to GlyphListCfg24.
 extern TImageList *CfgUserGlyphs;
 

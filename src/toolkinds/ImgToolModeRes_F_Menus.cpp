@@ -238,9 +238,9 @@ TImgToolModeResF::TImgToolModeResF(QObject *Parent) : QObject(Parent)
                        false);
     OnItem(pmiForm, [](PImgBuffer Buff, int32_t Img, int32_t Tag, QAction *) {
         if (Tag <= 2)
-            ImgWndPolygonToEllipse(Buff, Img, Tag == 1);
+            PolygnSetFormRound(Buff, Img, Tag == 1);
         else
-            ImgWndPolygonToRect(Buff, Img, Tag == 3);
+            PolygnSetFormRect(Buff, Img, Tag == 3);
     });
 
     pmiMarker = MakeMenu("pmiMarker",

@@ -21,7 +21,7 @@ void AfineGridDefaults(PImgBuffer Buff, int32_t Index, int32_t, TToolImg &T, con
     int32_t &Grp = Buff->ImgArr.at(size_t(Index)).OprHdrImg.AfineGridGrp;
     Grp = std::clamp(Grp, 0, 7);
     T.SubType = Grp;
-    T.Color = PolygonGroupColor(Grp);
+    T.Color = PolygnGroupColor(Grp);
     T.Hitplace = 1;
 }
 

@@ -26,7 +26,7 @@ void ToolPolygoneStart(PImgBuffer Buff, int32_t Index, int32_t, TToolImg &T, con
     // chosen by the drawing that follows.
     T.SubType = 0;
     T.GroupIndex = std::max(New.SubType, 0);
-    T.Color = PolygonGroupColor(New.SubType);
+    T.Color = PolygnGroupColor(New.SubType);
     T.Params[0] = Buff->ImgArr.at(size_t(Index)).OprHdrImg.PlgnMarkerPos;
     T.nShowMode = 0;
 }

@@ -233,13 +233,13 @@ TEST(ToolConstants, InitialValues)
     EXPECT_EQ(ToolPickDistance, 7);
     EXPECT_EQ(ToolHandleSize, 7);
     EXPECT_EQ(ToolMarkerColor, 0x00FF00u);
-    EXPECT_EQ(ToolColorTable, (std::array<uint32_t, 8>{0x00FFFF, 0x00FF00, 0x0000FF, 0xFF0000,
+    EXPECT_EQ(ToolGroupColors, (std::array<uint32_t, 8>{0x00FFFF, 0x00FF00, 0x0000FF, 0xFF0000,
                                                         0xFF00FF, 0xFFFF00, 0x00807F, 0x807F00}));
     EXPECT_EQ(ToolSelectedPenColor, 0xFFFFFFu);
     EXPECT_EQ(ToolActiveColor, 0x0000FFu);
-    EXPECT_EQ(PolygonGroupColor(2), 0x0000FFu);
-    EXPECT_EQ(PolygonGroupColor(8), 0x00FFFFu); // no such group
-    EXPECT_EQ(PolygonGroupColor(-1), 0x00FFFFu);
+    EXPECT_EQ(PolygnGroupColor(2), 0x0000FFu);
+    EXPECT_EQ(PolygnGroupColor(8), 0x00FFFFu); // no such group
+    EXPECT_EQ(PolygnGroupColor(-1), 0x00FFFFu);
     EXPECT_EQ(ToolSizeSteps,
               (std::array<int32_t, 14>{3, 4, 5, 8, 10, 12, 15, 16, 20, 24, 25, 30, 40, 50}));
     EXPECT_EQ(ToolFontName, "Arial");

@@ -1,0 +1,316 @@
+// The tool menus of image windows: which types have one, the states they
+// show with and without an active tool, the rectangle sizes with the custom
+// size dialog, and the tools files, read and written by Python's struct.
+#include "DialogDriver.h"
+#include "ImgWndTestEnv.h"
+#include "PythonRun.h"
+#include "TestFiles.h"
+
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgZoom_L.h"
+#include "imagewindow/CustomModes_F.h"
+#include "imagewindow/ImgWndRes_F.h"
+#include "imagewindow/PolygnGroup_U.h"
+#include "toolkinds/ImgToolMode_L.h"
+#include "toolkinds/ToolKindsInit.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtCore/QFile>
+#include <QtGui/QAction>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+
+using namespace testutil;
+
+namespace imgwndrestoolstest {
+
+class ImgWndResTools : public ImgWndFixture {
+protected:
+    void SetUp() override
+    {
+        ImgWndFixture::SetUp();
+        ToolKindsInit();
+        *ImgToolStateGet() = tImgToolState{};
+        F = ImgWndResFormGet();
+        B = Make(QStringLiteral("TOOLMENU"), 1, 100, 80);
+        ImgSetCurrentBuffer(B, 0);
+        SavedSizes = RectCustomSizes;
+        Events.Delivered();
+    }
+    void TearDown() override
+    {
+        RectCustomSizes = SavedSizes;
+        ToolSyncEnabled = false;
+        ImgSetCurrentBuffer(nullptr, 0);
+        ImgToolModelDone();
+        ImgToolModelInit();
+        ImgWndFixture::TearDown();
+    }
+    QAction *Item(const char *Name)
+    {
+        QAction *A = F->Item(QLatin1String(Name));
+        EXPECT_NE(A, nullptr) << Name;
+        return A;
+    }
+    static void Prepare(QMenu *M) { Q_EMIT M->aboutToShow(); }
+    int32_t NewTool(int32_t Type, std::vector<TDoublePoint> Points = {})
+    {
+        const int32_t T = ImgToolCreate(B, 0, Type, -1);
+        EXPECT_GE(T, 0);
+        if (!Points.empty())
+            ImgToolGet(B, 0, T)->DblCoord = std::move(Points);
+        ImgToolGet(B, 0, T)->Visible = -1;
+        ImgToolActivate(B, 0, T);
+        return T;
+    }
+    int32_t Count(int32_t Type)
+    {
+        int32_t N = 0;
+        ImgToolCount(B, 0, Type, -1, N);
+        return N;
+    }
+
+    TImgWndResForm *F = nullptr;
+    PImgBuffer B = nullptr;
+    TDynPointArr SavedSizes;
+};
+
+TEST_F(ImgWndResTools, EveryToolKindWithAMenuHasItsOwn)
+{
+    const std::map<int32_t, const char *> Menus = {
+        {0, "pmnCursor"},  {1, "pmnLine"},     {2, "pmnRect"},      {3, "pmnStripe"},    {4, "pmnPolylgone"},
+        {5, "pmnMarker"},  {6, "pmnDblCircle"}, {7, "pmnBlob"},     {9, "pmnLineStripe"}, {10, "pmnCircle"},
+        {11, "pmnSector"}, {12, "pmnEllipse"}, {13, "pmnPolyline"}, {16, "pmnAfineGrid"}, {19, "pmnColorGrid"}};
+    for (int32_t T = 0; T < ToolTypeCount; ++T) {
+        QMenu *M = F->ToolTypeMenus[size_t(T)];
+        if (Menus.count(T)) {
+            ASSERT_NE(M, nullptr) << T;
+            EXPECT_EQ(M->objectName(), QLatin1String(Menus.at(T)));
+            EXPECT_FALSE(M->actions().isEmpty());
+        } else {
+            EXPECT_EQ(M, nullptr) << T;
+        }
+    }
+    // A popup for a type without a menu shows nothing.
+    ImgWndResPopupToolMenu(B, 0, ttMetric, 10, 10);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(ImgWndResTools, ToolMenusShowTheActiveToolsPermissionsAndTheSharedSwitches)
+{
+    QMenu *Line = F->ToolTypeMenus[ttLine];
+    // Without an active line all three are checked.
+    for (const char *N : {"mnEnabledLine", "mnResizeLineEnable", "mnRotateLineEnable"})
+        Item(N)->setChecked(false);
+    ImgToolStateGet()->MousePressed = true;
+    Prepare(Line);
+    for (const char *N : {"mnEnabledLine", "mnResizeLineEnable", "mnRotateLineEnable"})
+        EXPECT_TRUE(Item(N)->isChecked()) << N;
+    EXPECT_FALSE(ImgToolStateGet()->MousePressed);
+
+    const int32_t T = NewTool(ttLine, {{10, 10}, {50, 40}});
+    ImgToolGet(B, 0, T)->bCanRotate = 0;
+    ImgToolGet(B, 0, T)->Enable = 0;
+    Prepare(Line);
+    EXPECT_FALSE(Item("mnEnabledLine")->isChecked());
+    EXPECT_TRUE(Item("mnResizeLineEnable")->isChecked());
+    EXPECT_FALSE(Item("mnRotateLineEnable")->isChecked());
+    // "Rotate" gives the tool its check.
+    Item("mnRotateLineEnable")->trigger();
+    EXPECT_NE(ImgToolGet(B, 0, T)->bCanRotate, 0);
+
+    // "Synch" is one switch for every menu.
+    ToolSyncEnabled = false;
+    Item("mniSyncLine")->trigger();
+    EXPECT_TRUE(ToolSyncEnabled);
+    Prepare(F->ToolTypeMenus[ttCircle]);
+    EXPECT_TRUE(Item("mniSyncCircle")->isChecked());
+
+    // The Cursor's menu leaves the mouse state alone.
+    ImgToolStateGet()->MousePressed = true;
+    Prepare(F->ToolTypeMenus[ttCursor]);
+    EXPECT_TRUE(ImgToolStateGet()->MousePressed);
+
+    // The legend items change the buffer's switches.
+    B->ToolLegendViewProps.bIsPaintToolArea = false;
+    Item("Showarea4")->trigger();
+    EXPECT_TRUE(B->ToolLegendViewProps.bIsPaintToolArea);
+    Prepare(F->ToolTypeMenus[ttRectangle]);
+    EXPECT_TRUE(Item("Showarea4")->isChecked());
+}
+
+TEST_F(ImgWndResTools, DeleteAsksNothingAndLineTypeIsRemembered)
+{
+    NewTool(ttLine, {{10, 10}, {50, 40}});
+    ASSERT_EQ(Count(ttLine), 1);
+    B->ImgArr[0].OprHdrImg.CurrTypeTool = ttLine;
+    Item("mnSelDel1")->trigger();
+    EXPECT_EQ(Count(ttLine), 0);
+
+    ImgToolStateGet()->LineType = 1;
+    Item("mnLineFree")->trigger();
+    EXPECT_EQ(ImgToolStateGet()->LineType, -1);
+    Prepare(F->Menu(QStringLiteral("mnuLineType")));
+    EXPECT_TRUE(Item("mnLineFree")->isChecked());
+    EXPECT_FALSE(Item("mnLineHorz")->isChecked());
+}
+
+TEST_F(ImgWndResTools, RectangleSizesAndCustomSizes)
+{
+    // 128 pixels on a 100 x 80 image is the whole image.
+    const int32_t R = NewTool(ttRectangle, {{10, 10}, {20, 20}});
+    Item("N128x1281")->trigger();
+    EXPECT_EQ(ImgToolGet(B, 0, R)->DblCoord[0], (TDoublePoint{0, 0}));
+    EXPECT_EQ(ImgToolGet(B, 0, R)->DblCoord[1], (TDoublePoint{99, 79}));
+
+    // "Add" is preset with the active rectangle and tops "Custom" once.
+    ImgToolGet(B, 0, R)->DblCoord = {{10, 10}, {29, 19}};
+    RectCustomSizes.clear();
+    QMenu *Custom = F->Menu(QStringLiteral("mniCustomRect"));
+    const int32_t Before = int32_t(Custom->actions().size());
+    QString Preset;
+    auto Answer = [&](TCustomModesForm &D) {
+        Preset = D.ledWidth->text() + "x" + D.ledHeight->text();
+        D.ledHeight->setText(QStringLiteral("12"));
+        D.btnOk->click();
+    };
+    WhenShown<TCustomModesForm>([] { return CustomModesForm.data(); }, Answer);
+    Item("mniAddCustomRect")->trigger();
+    EXPECT_EQ(Preset, QStringLiteral("20x10"));
+    ASSERT_EQ(RectCustomSizes.size(), 1u);
+    EXPECT_EQ(RectCustomSizes[0], (TPoint{20, 12}));
+    ASSERT_EQ(Custom->actions().size(), Before + 1);
+    EXPECT_EQ(Custom->actions().first()->text(), QStringLiteral("20 x 12 pixels"));
+    // The same size again adds nothing.
+    WhenShown<TCustomModesForm>([] { return CustomModesForm.data(); }, Answer);
+    Item("mniAddCustomRect")->trigger();
+    EXPECT_EQ(RectCustomSizes.size(), 1u);
+    EXPECT_EQ(Custom->actions().size(), Before + 1);
+
+    // The custom item gives the rectangle that size, centred.
+    Custom->actions().first()->trigger();
+    EXPECT_EQ(ImgToolGet(B, 0, R)->DblCoord[0], (TDoublePoint{40, 34}));
+    EXPECT_EQ(ImgToolGet(B, 0, R)->DblCoord[1], (TDoublePoint{59, 45}));
+
+    // Tags 0..127 name custom sizes: a 129th could not be told from a
+    // square, so the list stops at 128.
+    for (int32_t K = 1; K < RectCustomSizesMax; ++K)
+        EXPECT_TRUE(ImgWndResAddCustomSize(30 + K, 5));
+    EXPECT_FALSE(ImgWndResAddCustomSize(7, 7));
+    EXPECT_EQ(int32_t(RectCustomSizes.size()), RectCustomSizesMax);
+    EXPECT_EQ(Custom->actions().first()->text(), QStringLiteral("157 x 5 pixels"));
+}
+
+TEST_F(ImgWndResTools, TheCustomSizeDialogTakesWholeNumbersOnly)
+{
+    TCustomModesForm *D = CustomModesFormGet();
+    D->ledWidth->clear();
+    QTest::keyClicks(D->ledWidth, QStringLiteral("1a2"));
+    EXPECT_EQ(D->ledWidth->text(), QStringLiteral("12"));
+    // An empty height or one beyond the integer range keeps it open.
+    for (const char *H : {"", "3000000000"}) {
+        bool Open = false;
+        WhenShown<TCustomModesForm>([] { return CustomModesForm.data(); }, [&](TCustomModesForm &Dlg) {
+            Dlg.ledWidth->setText(QStringLiteral("12"));
+            Dlg.ledHeight->setText(QLatin1String(H));
+            Dlg.btnOk->click();
+            Open = Dlg.isVisible();
+            Dlg.btnCancel->click();
+        });
+        EXPECT_EQ(ShowCustomModesForm(), 2);
+        EXPECT_TRUE(Open) << H;
+    }
+}
+
+// Reads the tool types of a tools file; writes one of two polygons and a
+// line.
+const char *kTypes = R"(
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+n, = struct.unpack_from('<i', d, 0)
+size, count = struct.unpack_from('<ii', d, 4 + n)
+p = 12 + n
+types = []
+for _ in range(count):
+    t, = struct.unpack_from('<i', d, p)
+    npt, = struct.unpack_from('<i', d, p + 577)
+    p += 645 + 8 * npt
+    for _ in range(3):
+        k, = struct.unpack_from('<i', d, p)
+        p += 4 + 2 * k
+    types.append(t)
+print(d[4:4 + n].decode('ascii'), ' '.join(map(str, types)), p == len(d))
+)";
+const char *kWriter = R"(
+import struct, sys
+def rec(t, pts):
+    r = bytearray(645)
+    struct.pack_into('<iiiiI', r, 0, t, 0, 0, 0, 0x0000FF)
+    f = b'Arial'; r[308] = len(f); r[309:309 + len(f)] = f
+    struct.pack_into('<i', r, 564, 12)
+    struct.pack_into('<i', r, 577, len(pts))
+    out = bytes(r) + b''.join(struct.pack('<ii', *q) for q in pts)
+    return out + struct.pack('<iii', 0, 0, 0)
+body = rec(4, [(10, 10), (40, 10), (40, 30)]) + rec(1, [(1, 2), (30, 20)]) + rec(4, [(5, 5), (9, 5), (9, 9), (5, 9)])
+open(sys.argv[1], 'wb').write(struct.pack('<i', 10) + b'TOOLIMG003' + struct.pack('<ii', 4 + len(body), 3) + body)
+)";
+
+TEST_F(ImgWndResTools, ToolsFilesOfOneTypeAreReadAndWrittenByAnotherProgram)
+{
+    const QString Dir = MakeTempFolder("toolsmenu") + "/";
+    NewTool(ttPolygon, {{10, 10}, {40, 10}, {40, 30}});
+    NewTool(ttLine, {{1, 1}, {20, 20}});
+    NewTool(ttPolygon, {{50, 50}, {60, 50}, {60, 60}, {50, 60}});
+    // The chosen name keeps its case; ".tls" joins any other extension.
+    EXPECT_EQ(ImgWndResToolsFileName(Dir + "Mixed.TLS"), Dir + "Mixed.TLS");
+    EXPECT_EQ(ImgWndResToolsFileName(Dir + "Mixed"), Dir + "Mixed.tls");
+    EXPECT_EQ(ImgWndResToolsFileName(Dir + "Mixed.txt"), Dir + "Mixed.tls");
+    ASSERT_TRUE(ImgWndResSaveToolsOfTypeTo(B, 0, ttPolygon, Dir + "Polys"));
+    EXPECT_FALSE(QFile::exists(Dir + "POLYS.TLS"));
+    EXPECT_EQ(PythonRun(kTypes, {Dir + "Polys.tls"}).trimmed(), QByteArray("TOOLIMG003 4 4 True"));
+    // No tool of the type: nothing written.
+    EXPECT_FALSE(ImgWndResSaveToolsOfTypeTo(B, 0, ttMarker, Dir + "None.tls"));
+    EXPECT_FALSE(QFile::exists(Dir + "None.tls"));
+
+    // Polygons load from its file, the line stays out; twice gives twice.
+    PythonRun(kWriter, {Dir + "theirs.tls"});
+    const int32_t Polys = Count(ttPolygon), Lines = Count(ttLine);
+    ASSERT_TRUE(ImgWndResLoadToolsOfTypeFrom(B, 0, ttPolygon, Dir + "theirs.tls"));
+    EXPECT_EQ(Count(ttPolygon), Polys + 2);
+    EXPECT_EQ(Count(ttLine), Lines);
+    ImgWndResLoadToolsOfTypeFrom(B, 0, ttPolygon, Dir + "theirs.tls");
+    EXPECT_EQ(Count(ttPolygon), Polys + 4);
+    EXPECT_FALSE(ImgWndResLoadToolsOfTypeFrom(B, 0, ttPolygon, Dir + "missing.tls"));
+}
+
+TEST_F(ImgWndResTools, ARightClickOnAToolOpensItsKindsMenu)
+{
+    ASSERT_TRUE(ImgWndShow(B, 0, true));
+    Deliver();
+    TImgWnd *W = ImgGetWnd(B, 0);
+    ASSERT_NE(W, nullptr);
+    const int32_t T = NewTool(ttLine);
+    ASSERT_GE(T, 0);
+    ImgWndActivateTool(B, 0, ttLine, -1, false);
+    ImgToolActivate(B, 0, T);
+    ImgWndRepaint(B, 0);
+    Deliver();
+    QWidget *Shown = nullptr;
+    QTimer::singleShot(0, [&] {
+        Shown = QApplication::activePopupWidget();
+        if (Shown)
+            Shown->close();
+    });
+    // The window may show the small image enlarged.
+    const double Z = ImgGetZoomFactor(B, 0);
+    const auto &P = ImgToolGet(B, 0, T)->DblCoord;
+    const QPoint Mid(int((P[0].X + P[1].X) / 2 * Z), int((P[0].Y + P[1].Y) / 2 * Z));
+    QTest::mouseClick(W->PntBoxImg, Qt::RightButton, Qt::NoModifier, Mid);
+    for (int i = 0; i < 20 && !Shown; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(Shown, F->ToolTypeMenus[ttLine]);
+    EXPECT_EQ(ImgToolStateGet()->MousePressed, false);
+}
+
+} // namespace imgwndrestoolstest
