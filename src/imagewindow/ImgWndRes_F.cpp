@@ -8,7 +8,6 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "imagebuffer/Img_L.h"
-#include "imagewindow/ImgWnd_F.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
@@ -280,11 +279,7 @@ bool MetricToolsVisible(const TCur &C)
     return P && P->Visible;
 }
 
-bool FilePanelShown(const TImgWndResForm &F)
-{
-    const auto *W = dynamic_cast<const TImgWnd *>(F.ActImgWnd());
-    return W && !W->pnlFile->isHidden();
-}
+bool FilePanelShown(const TImgWndResForm &F) { return ImgWndFormFilePanelShown(F.ActImgWnd()); }
 
 void SetViewStates(TImgWndResForm &F, const TCur &C)
 {

@@ -426,6 +426,12 @@ void ImgWndSetFilePanelVisible(TImgWnd *Wnd, bool Visible)
         Wnd->pnlFile->setVisible(Visible);
 }
 
+bool ImgWndFormFilePanelShown(const QWidget *Form)
+{
+    const auto *W = dynamic_cast<const TImgWnd *>(Form);
+    return W && !W->pnlFile->isHidden();
+}
+
 void ImgWndSetIntensityColor(PImgBuffer Buff, int32_t Index, uint32_t Color)
 {
     if (TImgWnd *W = ImgGetWnd(Buff, Index)) {

@@ -84,6 +84,9 @@ bool ImgWndMagnifierVisible(PImgBuffer Buff, int32_t Index);
 void ImgWndSetMagnifierDown(PImgBuffer Buff, int32_t Index, bool Down);
 // Shows or hides the file panel of an image window; nothing for nullptr.
 void ImgWndSetFilePanelVisible(TImgWnd *Wnd, bool Visible);
+// Whether a form that is an image window shows its file panel; false for
+// null and any other widget.
+bool ImgWndFormFilePanelShown(const QWidget *Form);
 void ImgWndSetIntensityColor(PImgBuffer Buff, int32_t Index, uint32_t Color);
 // The canvas over the window's image area, or nullptr.
 TCanvas *ImgWndGetCanvas(PImgBuffer Buff, int32_t Index);
