@@ -20,16 +20,16 @@ using TIntEntry = int32_t (*)();
 using TServEntry = int32_t (*)(const char16_t *FileName, int32_t Mode);
 using TDisposeEntry = int32_t (*)(void *Plan);
 
-struct TLibSpec {
+struct TLibDesc {
     const char *File;
     const char *Plan;
     int32_t Info;
     std::vector<const char *> Exports; // bound in this order
 };
 
-const TLibSpec &Spec(int32_t Kind)
+const TLibDesc &LibDesc(int32_t Kind)
 {
-    static const TLibSpec Specs[FFTLibCount] = {
+    static const TLibDesc Descs[FFTLibCount] = {
         {"libvoim8.dll", "mvo8.fil", 1,
          {"vofInitRC2", "vofInitCR2", "vofDispose", "vofPerformRC2", "vofPerformCR2", "vofCleanup", "vofPrint",
           "vofStop", "vofServ", "vofState", "vofInfo"}},
@@ -39,13 +39,13 @@ const TLibSpec &Spec(int32_t Kind)
         {"libvoimsc.dll", "mvosc.fil", 1,
          {"vofInitRC21", "vofDispose", "vofPerformRC2", "vofCleanup", "vofPrint", "vofServ", "vofState", "vofInfo"}},
     };
-    return Specs[Kind];
+    return Descs[Kind];
 }
 
 struct TLoaded {
     std::unique_ptr<QLibrary> Lib;
     bool Ready = false;
-    std::vector<QFunctionPointer> Entries; // in the order of the spec
+    std::vector<QFunctionPointer> Entries; // in the order of the exports table
 };
 std::array<TLoaded, FFTLibCount> Libs;
 std::mutex PlanLock;
@@ -59,7 +59,7 @@ bool ValidKind(int32_t Kind)
 QFunctionPointer EntryEndingIn(int32_t Kind, const char *Suffix)
 {
     const QLatin1StringView End(Suffix);
-    const TLibSpec &S = Spec(Kind);
+    const TLibDesc &S = LibDesc(Kind);
     for (size_t I = 0; I < S.Exports.size(); ++I)
         if (QLatin1StringView(S.Exports[I]).endsWith(End) && I < Libs[size_t(Kind)].Entries.size())
             return Libs[size_t(Kind)].Entries[I];
@@ -80,7 +80,7 @@ void Load(int32_t Kind)
         L.Lib.reset();
         return;
     }
-    for (const char *Name : Spec(Kind).Exports) {
+    for (const char *Name : LibDesc(Kind).Exports) {
         const QFunctionPointer F = L.Lib->resolve(Name);
         if (!F) {
             L.Entries.clear();
@@ -91,7 +91,7 @@ void Load(int32_t Kind)
         L.Entries.push_back(F);
     }
     const auto Info = reinterpret_cast<TIntEntry>(EntryEndingIn(Kind, "Info"));
-    if (!Info || Info() != Spec(Kind).Info) {
+    if (!Info || Info() != LibDesc(Kind).Info) {
         L.Entries.clear();
         L.Lib->unload();
         L.Lib.reset();
@@ -104,12 +104,12 @@ void Load(int32_t Kind)
 
 QString FFTLibFileName(int32_t Kind)
 {
-    return ValidKind(Kind) ? QString::fromLatin1(Spec(Kind).File) : QString();
+    return ValidKind(Kind) ? QString::fromLatin1(LibDesc(Kind).File) : QString();
 }
 
 QString FFTPlanFileName(int32_t Kind)
 {
-    return ValidKind(Kind) ? QString::fromLatin1(Spec(Kind).Plan) : QString();
+    return ValidKind(Kind) ? QString::fromLatin1(LibDesc(Kind).Plan) : QString();
 }
 
 bool FFTLibReady(int32_t Kind)
@@ -121,7 +121,7 @@ QFunctionPointer FFTLibEntry(int32_t Kind, const char *Name)
 {
     if (!FFTLibReady(Kind) || !Name)
         return nullptr;
-    const TLibSpec &S = Spec(Kind);
+    const TLibDesc &S = LibDesc(Kind);
     for (size_t I = 0; I < S.Exports.size(); ++I)
         if (qstrcmp(S.Exports[I], Name) == 0)
             return Libs[size_t(Kind)].Entries[I];
