@@ -642,3 +642,73 @@ bool tTreeGallery::LoadItemFileInfo(tGalleryItem *Item)
     Item->SizeImg = QStringLiteral("[%1x%2]").arg(W).arg(H);
     return true;
 }
+
+// ---- texts of the views ----
+
+QString GalleryNodeCaption(const QString &Name, int32_t Count, int32_t)
+{
+    return Count != 0 ? QStringLiteral("%1 [%2]").arg(Name).arg(Count) : Name;
+}
+
+QString GalleryNodeName(const QString &Caption)
+{
+    const qsizetype I = Caption.lastIndexOf(u'[');
+    if (I < 2)
+        return Caption;
+    QString R = Caption.left(I);
+    while (!R.isEmpty() && R.back().unicode() <= 0x20)
+        R.chop(1);
+    return R;
+}
+
+QString GalleryDrawnName(const QString &NameImg, bool ShowExt)
+{
+    if (ShowExt)
+        return NameImg;
+    const qsizetype Dot = NameImg.lastIndexOf(u'.');
+    const qsizetype Sep = std::max({NameImg.lastIndexOf(u'\\'), NameImg.lastIndexOf(u'/'), NameImg.lastIndexOf(u':')});
+    return Dot > Sep ? NameImg.left(Dot) : NameImg;
+}
+
+namespace {
+// The leading digits of a text as a number; 0 for none.
+int64_t GlrLeadingInt(QStringView S)
+{
+    int64_t V = 0;
+    for (const QChar C : S) {
+        if (C < u'0' || C > u'9' || V > (int64_t(1) << 40))
+            break;
+        V = V * 10 + (C.unicode() - u'0');
+    }
+    return V;
+}
+
+int GlrSign(int64_t V) { return (V > 0) - (V < 0); }
+} // namespace
+
+int GalleryListCompare(const TGalleryRowTexts &A, const TGalleryRowTexts &B, int32_t Param)
+{
+    const int D = Param < 0 ? -1 : 1;
+    const int32_t K = Param < 0 ? -Param : Param;
+    int R = 0;
+    if (K == 1) {
+        R = GalleryAsciiCompare(A[0], B[0]);
+    } else if (K == 2) {
+        // "[W x H]": the width after the first character up to "x", the height
+        // after it without the closing character.
+        const auto Size = [](const QString &S, int64_t &W, int64_t &H) {
+            const qsizetype X = S.indexOf(u'x');
+            W = GlrLeadingInt(QStringView(S).mid(std::min<qsizetype>(1, S.size()), X < 0 ? -1 : X - 1));
+            H = X < 0 ? 0 : GlrLeadingInt(QStringView(S).mid(X + 1, std::max<qsizetype>(0, S.size() - X - 2)));
+        };
+        int64_t Wa, Ha, Wb, Hb;
+        Size(A[1], Wa, Ha);
+        Size(B[1], Wb, Hb);
+        R = Wa != Wb ? GlrSign(Wa - Wb) : GlrSign(Ha - Hb);
+    } else if (K == 3 || K == 4) {
+        R = GlrSign(GlrLeadingInt(A[size_t(K - 1)]) - GlrLeadingInt(B[size_t(K - 1)]));
+    } else if (K >= 1 && K <= 5) {
+        R = GalleryAsciiCompare(A[size_t(K - 1)], B[size_t(K - 1)]);
+    }
+    return D * R;
+}

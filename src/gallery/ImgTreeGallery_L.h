@@ -14,6 +14,7 @@
 #include <QtGui/QImage>
 
 #include <cstdint>
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -227,6 +228,26 @@ private:
     QImage FTmpLargeGlyph;
     QImage FTmpSmallGlyph;
 };
+
+// ---- texts of the views ----
+// "Name [Count]", the bare name for 0; Total is not used.
+QString GalleryNodeCaption(const QString &Name, int32_t Count, int32_t Total = 0);
+// A caption without its counter: the text before the last "[" with trailing
+// blanks cut, when at least two characters stand before it.
+QString GalleryNodeName(const QString &Caption);
+// The name an entry is drawn with: without its extension unless ShowExt.
+QString GalleryDrawnName(const QString &NameImg, bool ShowExt);
+// The five texts of a list row: name, size, bits, count, file.
+using TGalleryRowTexts = std::array<QString, 5>;
+// Column sort of two rows, Param = (column + 1) x direction: names and files
+// in ASCII-blind order, sizes by width then height, bits and counts as numbers.
+int GalleryListCompare(const TGalleryRowTexts &A, const TGalleryRowTexts &B, int32_t Param);
+// Whether a change of a comment view starting at Start is allowed while its
+// first EditLockLen characters are the protected header.
+inline bool GalleryCommentChangeAllowed(int32_t EditLockLen, int32_t Start)
+{
+    return EditLockLen <= 0 || Start >= EditLockLen;
+}
 
 // The default gallery name, translated.
 QString GalleryNoName();
