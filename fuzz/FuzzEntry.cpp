@@ -15,6 +15,7 @@
 #include "services/XMLConfig_L.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
@@ -22,6 +23,15 @@
 QByteArray FuzzBytes(const uint8_t *Data, size_t Size)
 {
     return QByteArray::fromRawData(reinterpret_cast<const char *>(Data), qsizetype(Size));
+}
+
+QString FuzzFile(const uint8_t *Data, size_t Size, const char *Name)
+{
+    const QString Path = QDir::tempPath() + QStringLiteral("/pictora_fuzz_") + QLatin1String(Name);
+    QFile F(Path);
+    if (F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        F.write(reinterpret_cast<const char *>(Data), qint64(Size));
+    return Path;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // the program uses and throws the result away. The libFuzzer targets and the
 // corpus replay of the tests call the same entries.
 #include <QtCore/QByteArray>
+#include <QtCore/QString>
 #include <cstddef>
 #include <cstdint>
 
@@ -55,6 +56,7 @@ int FuzzMagnTable(const uint8_t *Data, size_t Size);
 int FuzzMeasureTool(const uint8_t *Data, size_t Size);
 int FuzzGraphViewer(const uint8_t *Data, size_t Size);
 int FuzzToolProfile(const uint8_t *Data, size_t Size);
+int FuzzSpt(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;
@@ -70,6 +72,10 @@ void FuzzStartModel();
 // Frees what the entries keep from one call to the next (before the model's
 // modules end).
 void FuzzReleaseFixtures();
+
+// One file the file readers read the bytes from (in the temporary folder,
+// its name ending in Name).
+QString FuzzFile(const uint8_t *Data, size_t Size, const char *Name);
 
 // The bytes in place, without a copy.
 QByteArray FuzzBytes(const uint8_t *Data, size_t Size);

@@ -28,16 +28,6 @@ int FuzzSwapInfo(const uint8_t *Data, size_t Size)
 
 namespace {
 
-// One file the file readers read the bytes from.
-QString FuzzFile(const uint8_t *Data, size_t Size, const char *Name)
-{
-    const QString Path = QDir::tempPath() + QStringLiteral("/pictora_fuzz_") + QLatin1String(Name);
-    QFile F(Path);
-    if (F.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        F.write(reinterpret_cast<const char *>(Data), qint64(Size));
-    return Path;
-}
-
 PImgBuffer FuzzImages()
 {
     static tImgBuff *B = [] {

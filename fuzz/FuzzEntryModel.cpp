@@ -538,6 +538,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"graph_config", FuzzGraphConfig},
     {"measure_tool", FuzzMeasureTool},
     {"tool_profile", FuzzToolProfile},
+    {"spt", FuzzSpt},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

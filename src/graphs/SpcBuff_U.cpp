@@ -2,6 +2,7 @@
 
 #include "core/Array_L.h"
 #include "platform/CodePage.h"
+#include "graphs/CustomGraphViewer_L.h"
 #include "graphs/SpcDataBuffer_L.h"
 
 std::function<void()> SpcBuffChangedHook;
@@ -71,6 +72,23 @@ bool SpcBuffAddCurve(int32_t Buffer, int32_t Package, const std::vector<double> 
     if (SpcBuffChangedHook)
         SpcBuffChangedHook();
     return true;
+}
+
+int32_t SpcBuffNextColor(int32_t hBuff, int32_t nPkg, int32_t nSpc)
+{
+    TGraphViewerConfig Cfg;
+    const int32_t Palette = GraphViewerConfigGet(0, Cfg) ? Cfg.nActivePalette : 0;
+    TGraphColors Colors;
+    if (!GraphPaletteGetColors(Palette, Colors) || Colors.empty())
+        return 0x00404040;
+    if (nSpc <= 0)
+        return int32_t(Colors[0].Color);
+    const TColor Prev = TColor(SpcDataBuffGetSpcColor(hBuff, nPkg, nSpc - 1));
+    size_t At = 0;
+    for (size_t p = 0; p + 1 < Colors.size(); ++p)
+        if (Colors[p].Color == Prev)
+            At = p + 1;
+    return int32_t(Colors[At].Color);
 }
 
 void SpcBuffDone()

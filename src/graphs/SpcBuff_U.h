@@ -23,4 +23,9 @@ extern std::function<void()> SpcBuffChangedHook;
 bool SpcBuffAddCurve(int32_t Buffer, int32_t Package, const std::vector<double> &X, const std::vector<double> &Y,
                      const QString &Name, const QString &Comment, const QString &UnitX, const QString &UnitY);
 
+// The colour of a spectrum just filled at index nSpc: the one after spectrum
+// nSpc - 1's in the active graph palette (the first after the last, and for a
+// foreign colour); the first colour for nSpc <= 0.
+int32_t SpcBuffNextColor(int32_t hBuff, int32_t nPkg, int32_t nSpc);
+
 void SpcBuffDone();

@@ -19,6 +19,29 @@
 
 namespace testutil {
 
+// Row 0 of an array as doubles, and set from doubles (as far as both reach).
+inline std::vector<double> ArrRowDoubles(int32_t hArr)
+{
+    std::vector<double> R;
+    if (!ArrIsValid(hArr))
+        return R;
+    const TArrSession S(hArr, ArrSessionRead);
+    for (int32_t i = 0; i < ArrGetWidth(hArr); ++i) {
+        double V = 0;
+        ArrGetDouble(hArr, i, V);
+        R.push_back(V);
+    }
+    return R;
+}
+inline void ArrSetRowDoubles(int32_t hArr, const std::vector<double> &V)
+{
+    if (!ArrIsValid(hArr))
+        return;
+    const TArrSession S(hArr, ArrSessionWrite);
+    for (size_t i = 0; i < V.size() && int32_t(i) < ArrGetWidth(hArr); ++i)
+        ArrPutDouble(hArr, int32_t(i), V[i]);
+}
+
 // How many arrays of the table are valid: what a test leaves behind shows.
 inline int32_t ArraysInUse()
 {

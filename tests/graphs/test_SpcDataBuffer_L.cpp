@@ -29,23 +29,8 @@ protected:
         return R;
     }
 
-    static std::vector<double> Doubles(int32_t hArr)
-    {
-        std::vector<double> R;
-        const TArrSession S(hArr, ArrSessionRead);
-        for (int32_t i = 0; i < ArrGetWidth(hArr); ++i) {
-            double V = 0;
-            ArrGetDouble(hArr, i, V);
-            R.push_back(V);
-        }
-        return R;
-    }
-    static void SetDoubles(int32_t hArr, const std::vector<double> &V)
-    {
-        const TArrSession S(hArr, ArrSessionWrite);
-        for (size_t i = 0; i < V.size(); ++i)
-            ArrPutDouble(hArr, int32_t(i), V[i]);
-    }
+    static std::vector<double> Doubles(int32_t hArr) { return testutil::ArrRowDoubles(hArr); }
+    static void SetDoubles(int32_t hArr, const std::vector<double> &V) { testutil::ArrSetRowDoubles(hArr, V); }
 
     static std::vector<int32_t> Ints(int32_t hArr)
     {

@@ -1,0 +1,433 @@
+#include "graphs/SpcFile_L.h"
+
+#include "core/Array_L.h"
+#include "core/ByteStream_L.h"
+#include "core/Type_H.h"
+#include "files/Tiff_L.h"
+#include "graphs/SpcBuff_U.h"
+#include "graphs/SpcDataBuffer_L.h"
+
+#include <QtCore/QFileInfo>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t SptPageKindBase[] = {TiffBaseWritten};
+
+// The calibration type a page stores for the buffer's mode.
+uint32_t SptClbrType(int32_t hBuff)
+{
+    switch (SpcDataBuffGetClbrMode(hBuff)) {
+    case SDB_CM_NONE: return SpcClbrTypeNone;
+    case SDB_CM_MULTI: return SpcClbrTypeMulti;
+    default: return SpcClbrTypeShared;
+    }
+}
+
+// The items of an array as singles: a temporary single array that the array
+// is copied into with conversion (the file stores singles).
+struct TSptSingles {
+    TArrOwner Arr;
+    std::vector<float> Data;
+    bool Take(int32_t hSrc, int32_t n)
+    {
+        Data.assign(size_t(n), 0.0f);
+        if (n == 0 || hSrc < 0)
+            return true;
+        uint64_t Items = 0;
+        if (!ArrGetItemCount(hSrc, Items) || Items < uint64_t(n))
+            return false;
+        if (Items == uint64_t(n)) {
+            if (!Arr.Create(n, 1, 1, itFloat32) || !ArrCopySameCount(Arr.Handle(), hSrc))
+                return false;
+            TArrSession S(Arr.Handle(), ArrSessionRead | ArrSessionPointer);
+            const void *P = S.Opened() ? ArrGetData(Arr.Handle()) : nullptr;
+            if (!P)
+                return false;
+            std::memcpy(Data.data(), P, size_t(n) * 4);
+            return true;
+        }
+        // A longer array (a shared X): its first n items.
+        TArrSession S(hSrc, ArrSessionRead);
+        if (!S.Opened())
+            return false;
+        for (int32_t i = 0; i < n; ++i) {
+            double V = 0;
+            if (!ArrGetDouble(hSrc, i, V))
+                return false;
+            Data[size_t(i)] = float(V);
+        }
+        return true;
+    }
+};
+
+// Singles into the first items of an array, converted to its type.
+bool SptPutSingles(int32_t hDst, const float *Values, int32_t n)
+{
+    if (hDst < 0 || n <= 0)
+        return true;
+    uint64_t Items = 0;
+    if (!ArrGetItemCount(hDst, Items))
+        return false;
+    const int32_t m = int32_t(std::min<uint64_t>(Items, uint64_t(n)));
+    TArrOwner Tmp(m, 1, 1, itFloat32);
+    {
+        TArrSession S(Tmp.Handle(), ArrSessionWrite | ArrSessionPointer);
+        void *P = S.Opened() ? ArrGetData(Tmp.Handle()) : nullptr;
+        if (!P)
+            return false;
+        std::memcpy(P, Values, size_t(m) * 4);
+    }
+    if (uint64_t(m) == Items)
+        return ArrCopySameCount(hDst, Tmp.Handle());
+    TArrSessions Ses;
+    return Ses.Open({Tmp.Handle()}, hDst) && ArrCopyItems(hDst, 0, Tmp.Handle(), 0, m);
+}
+
+// The non-empty markers of a spectrum as stored records.
+bool SptGatherMarkers(int32_t hBuff, int32_t Pkg, int32_t Spc, QByteArray &Out, uint32_t &Count)
+{
+    Count = 0;
+    const int32_t h = SpcDataBuffGetArr(hBuff, Pkg, Spc, SDB_KIND_MRK);
+    if (h < 0)
+        return true;
+    TArrSession S(h, ArrSessionRead);
+    if (!S.Opened())
+        return false;
+    const int32_t n = ArrGetWidth(h);
+    for (int32_t j = 0; j < n; ++j) {
+        TSpcMarkerItem Item;
+        if (!SpcDataBuffGetMarker(hBuff, Pkg, Spc, j, Item) || Item.dwMrkFlag == 0)
+            continue;
+        QByteArray Rec;
+        TByteWriter W(Rec);
+        W.WriteI32(j);
+        W.WriteU32(Item.dwMrkFlag);
+        const QByteArray Text = Item.stInscription.left(SpcMarkerTextMax);
+        W.WriteBytes(Text);
+        W.WriteZeros(SpcFileMarkerSize - 8 - Text.size());
+        Out += Rec;
+        ++Count;
+    }
+    return true;
+}
+
+bool SptWritePkg(tTiffFile &Tiff, int32_t hBuff, int32_t Pkg, std::span<const int32_t> Spectra)
+{
+    const int32_t N = int32_t(Spectra.size());
+    for (const int32_t s : Spectra)
+        if (!SpcDataBuffIsValidSpc(hBuff, Pkg, s))
+            return false;
+    if (!TiffAddPage(Tiff))
+        return false;
+    const int32_t Std[] = {TiffTagStripByteCounts, TiffTagStripOffsets};
+    for (const int32_t T : Std)
+        if (!TiffAddTag(Tiff, T, ttLong, 0, false))
+            return false;
+    const std::pair<int32_t, int32_t> Prv[] = {{TiffPrvSignature, ttLong}, {TiffPrvKind, ttLong},
+                                               {TiffPrvLayout, ttLong},    {SpcFileTagPkgName, ttAscii},
+                                               {SpcFileTagCount, ttLong},  {SpcFileTagClbrType, ttLong},
+                                               {SpcFileTagMrkCounts, ttLong}, {SpcFileTagMarkers, ttUndefined}};
+    for (const auto &[T, Type] : Prv)
+        if (!TiffAddTag(Tiff, T, Type, 0, true))
+            return false;
+    TiffSortTags(Tiff);
+
+    TOprSpcHdr PkgHdr;
+    if (!SpcDataBuffGetPkgHdr(hBuff, Pkg, PkgHdr))
+        return false;
+    const uint32_t Clbr = SptClbrType(hBuff);
+    bool Ok = TiffSetTagDWord(Tiff, TiffPrvSignature, TiffFileSignature, true) &&
+              TiffSetTagDWord(Tiff, TiffPrvKind, TiffKindSpectra, true) &&
+              TiffSetTagDWord(Tiff, TiffPrvLayout, TiffStripMarker, true) &&
+              TiffSetTagLong(Tiff, SpcFileTagCount, N, true) && TiffSetTagDWord(Tiff, SpcFileTagClbrType, Clbr, true) &&
+              TiffSetTagAnsi(Tiff, SpcFileTagPkgName, PkgHdr.stMltSpcName, true);
+    if (!Ok)
+        return false;
+
+    // Headers carry the current point counts.
+    std::vector<QByteArray> Hdrs;
+    std::vector<uint32_t> MrkCounts;
+    QByteArray Markers;
+    uint32_t Total = 0;
+    for (const int32_t s : Spectra) {
+        TSpcHdr H;
+        SpcDataBuffGetSpcHdr(hBuff, Pkg, s, H);
+        H.nSpcLen = std::max(0, SpcDataBuffGetSpcLen(hBuff, Pkg, s));
+        Hdrs.push_back(SpcHdrToBytes(H));
+        uint32_t c = 0;
+        if (!SptGatherMarkers(hBuff, Pkg, s, Markers, c))
+            return false;
+        MrkCounts.push_back(c);
+        Total += c;
+    }
+    if (Total > 0 && (!TiffSetTagData(Tiff, SpcFileTagMrkCounts, ttLong, N, MrkCounts.data(), true) ||
+                      !TiffSetTagData(Tiff, SpcFileTagMarkers, ttUndefined, Markers.size(), Markers.constData(), true)))
+        return false;
+
+    std::vector<TSptSingles> Ys(static_cast<size_t>(N)), Xs(static_cast<size_t>(N));
+    for (int32_t k = 0; k < N; ++k) {
+        const int32_t s = Spectra[size_t(k)];
+        const int32_t n = std::max(0, SpcDataBuffGetSpcLen(hBuff, Pkg, s));
+        if (!Ys[size_t(k)].Take(SpcDataBuffGetArr(hBuff, Pkg, s, SDB_KIND_Y), n))
+            return false;
+        if (Clbr == SpcClbrTypeMulti || (Clbr == SpcClbrTypeShared && k == 0))
+            if (!Xs[size_t(k)].Take(SpcDataBuffGetArr(hBuff, Pkg, s, SDB_KIND_X), n))
+                return false;
+    }
+    std::vector<const void *> Bufs;
+    std::vector<uint32_t> Sizes;
+    auto Add = [&](const void *P, size_t Bytes) {
+        Bufs.push_back(P);
+        Sizes.push_back(uint32_t(Bytes));
+    };
+    for (const QByteArray &H : Hdrs)
+        Add(H.constData(), size_t(H.size()));
+    if (Clbr == SpcClbrTypeShared)
+        Add(nullptr, 0);
+    for (const TSptSingles &Y : Ys)
+        Add(Y.Data.data(), Y.Data.size() * 4);
+    if (Clbr == SpcClbrTypeMulti)
+        for (const TSptSingles &X : Xs)
+            Add(X.Data.data(), X.Data.size() * 4);
+    if (Clbr == SpcClbrTypeShared && N > 0)
+        Add(Xs[0].Data.data(), Xs[0].Data.size() * 4);
+    return TiffWritePage(Tiff, Bufs, Sizes);
+}
+
+// One page as read and checked, before anything of the package changes.
+struct TSptPage {
+    uint32_t Clbr = 0;
+    QByteArray Name;
+    std::vector<TSpcHdr> Hdrs;
+    std::vector<std::vector<float>> Ys, Xs; // Xs: per spectrum (1), one (2), none (0)
+    std::vector<uint32_t> MrkCounts;
+    QByteArray Markers;
+};
+
+bool SptReadPage(tTiffFile &Tiff, int32_t Page, TSptPage &P)
+{
+    int32_t N = 0;
+    uint32_t First = 0;
+    if (!TiffGetTagLong(Tiff, Page, SpcFileTagCount, N, 0, true) || N <= 0 || !TiffFirstStrip(Tiff, Page, First))
+        return false;
+    const int64_t Left = Tiff.SourceSize - int64_t(First);
+    // The headers alone must lie in the file before any is read.
+    if (Left < int64_t(N) * SpcHdrSize)
+        return false;
+    TiffGetTagDWord(Tiff, Page, SpcFileTagClbrType, P.Clbr, 0, true);
+    if (P.Clbr > SpcClbrTypeShared)
+        return false;
+    TiffGetTagAnsi(Tiff, Page, SpcFileTagPkgName, P.Name, {}, true);
+    QByteArray HdrBytes(qsizetype(N) * SpcHdrSize, '\0');
+    {
+        void *const B[] = {HdrBytes.data()};
+        const uint32_t S[] = {uint32_t(HdrBytes.size())};
+        if (!TiffReadStrips(Tiff, Page, B, S))
+            return false;
+    }
+    P.Hdrs.resize(size_t(N));
+    int64_t Bytes = int64_t(N) * SpcHdrSize;
+    for (int32_t i = 0; i < N; ++i) {
+        TSpcHdr &H = P.Hdrs[size_t(i)];
+        if (!SpcHdrFromBytes(HdrBytes.constData() + int64_t(i) * SpcHdrSize, SpcHdrSize, H) || H.nSpcLen < 0)
+            return false;
+        Bytes += int64_t(H.nSpcLen) * (P.Clbr == SpcClbrTypeMulti ? 8 : 4);
+        if (Bytes > Left)
+            return false;
+    }
+    if (P.Clbr == SpcClbrTypeShared)
+        Bytes += int64_t(P.Hdrs[0].nSpcLen) * 4;
+    if (Bytes > Left || Bytes > std::numeric_limits<uint32_t>::max())
+        return false;
+
+    P.Ys.resize(size_t(N));
+    P.Xs.resize(P.Clbr == SpcClbrTypeMulti ? size_t(N) : P.Clbr == SpcClbrTypeShared ? 1 : 0);
+    std::vector<void *> Bufs;
+    std::vector<uint32_t> Sizes;
+    auto Add = [&](void *B, size_t Size) {
+        Bufs.push_back(B);
+        Sizes.push_back(uint32_t(Size));
+    };
+    Add(HdrBytes.data(), size_t(HdrBytes.size()));
+    if (P.Clbr == SpcClbrTypeShared)
+        Add(nullptr, 0);
+    for (int32_t i = 0; i < N; ++i) {
+        P.Ys[size_t(i)].resize(size_t(P.Hdrs[size_t(i)].nSpcLen));
+        Add(P.Ys[size_t(i)].data(), P.Ys[size_t(i)].size() * 4);
+    }
+    for (size_t i = 0; i < P.Xs.size(); ++i) {
+        P.Xs[i].resize(size_t(P.Hdrs[i].nSpcLen));
+        Add(P.Xs[i].data(), P.Xs[i].size() * 4);
+    }
+    if (!TiffReadStrips(Tiff, Page, Bufs, Sizes))
+        return false;
+
+    // Markers: one count per spectrum, the records all in the tag.
+    int32_t Type = 0;
+    uint32_t Count = 0;
+    if (TiffGetTagInfo(Tiff, Page, SpcFileTagMrkCounts, Type, Count, true) && Count > 0) {
+        if (Count != uint32_t(N))
+            return false;
+        P.MrkCounts.assign(size_t(N), 0);
+        if (!TiffGetTagData(Tiff, Page, SpcFileTagMrkCounts, P.MrkCounts.data(), int64_t(N) * 4, true))
+            return false;
+        int64_t M = 0;
+        for (int32_t i = 0; i < N; ++i) {
+            // A spectrum holds at most one marker per point.
+            if (P.MrkCounts[size_t(i)] > uint32_t(P.Hdrs[size_t(i)].nSpcLen))
+                return false;
+            M += P.MrkCounts[size_t(i)];
+        }
+        int64_t Size = 0;
+        if (M > 0 && (!TiffGetTagSize(Tiff, Page, SpcFileTagMarkers, Size, true) || Size < M * SpcFileMarkerSize))
+            return false;
+        P.Markers.resize(qsizetype(M * SpcFileMarkerSize));
+        if (M > 0 && !TiffGetTagData(Tiff, Page, SpcFileTagMarkers, P.Markers.data(), P.Markers.size(), true))
+            return false;
+    }
+    return true;
+}
+
+// The checked page into the package, at start index a.
+bool SptApplyPage(const TSptPage &P, int32_t hBuff, int32_t iPkg, int32_t a)
+{
+    const int32_t N = int32_t(P.Hdrs.size());
+    std::vector<int32_t> t(static_cast<size_t>(N));
+    for (int32_t i = 0; i < N; ++i) {
+        t[size_t(i)] = a < 0 ? -1 : a + i;
+        if (!SpcDataBuffAllocSpc(hBuff, iPkg, t[size_t(i)], P.Hdrs[size_t(i)].nSpcLen))
+            return false;
+    }
+    int64_t MrkAt = 0;
+    for (int32_t i = 0; i < N; ++i) {
+        const int32_t s = t[size_t(i)];
+        const int32_t n = P.Hdrs[size_t(i)].nSpcLen;
+        SpcDataBuffSetSpcHdr(hBuff, iPkg, s, P.Hdrs[size_t(i)]);
+        if (!SptPutSingles(SpcDataBuffGetArr(hBuff, iPkg, s, SDB_KIND_Y), P.Ys[size_t(i)].data(), n))
+            return false;
+        // X the page does not store: channel numbers; the shared X where it fits.
+        const std::vector<float> *X = P.Clbr == SpcClbrTypeMulti ? &P.Xs[size_t(i)]
+                                      : P.Clbr == SpcClbrTypeShared ? &P.Xs[0]
+                                                                     : nullptr;
+        const int32_t hX = SpcDataBuffGetArr(hBuff, iPkg, s, SDB_KIND_X);
+        if (X && int32_t(X->size()) == n) {
+            if (!SptPutSingles(hX, X->data(), n))
+                return false;
+        } else if (SpcDataBuffIsArrValid(hBuff, iPkg, s, SDB_KIND_X)) {
+            SpcDataBuffFillX(hBuff, iPkg, s, 0);
+        }
+        SpcDataBuffClearMarkers(hBuff, iPkg, s);
+        const uint32_t c = P.MrkCounts.empty() ? 0 : P.MrkCounts[size_t(i)];
+        const int32_t hM = SpcDataBuffGetArr(hBuff, iPkg, s, SDB_KIND_MRK);
+        if (c > 0 && hM >= 0) {
+            TArrSession S(hM, ArrSessionWrite);
+            for (uint32_t k = 0; k < c && S.Opened(); ++k) {
+                const char *R = P.Markers.constData() + (MrkAt + k) * SpcFileMarkerSize;
+                TByteReader Rd(R, SpcFileMarkerSize);
+                int32_t Point = 0;
+                TSpcMarkerItem Item;
+                Rd.ReadI32(Point);
+                Rd.ReadU32(Item.dwMrkFlag);
+                Item.stInscription = QByteArray(R + 8, qsizetype(strnlen(R + 8, SpcMarkerTextMax)));
+                // A record off its spectrum is left out.
+                if (Point >= 0 && Point < n && Item.dwMrkFlag != 0)
+                    SpcDataBuffPutMarker(hBuff, iPkg, s, Point, Item);
+            }
+        }
+        MrkAt += c;
+    }
+    TOprSpcHdr PkgHdr;
+    if (SpcDataBuffGetPkgHdr(hBuff, iPkg, PkgHdr)) {
+        PkgHdr.dwClbrType = P.Clbr;
+        PkgHdr.stMltSpcName = P.Name;
+        SpcDataBuffSetPkgHdr(hBuff, iPkg, PkgHdr);
+    }
+    return true;
+}
+
+} // namespace
+
+QString SpcFileNumberedName(const QString &FileName, int32_t k)
+{
+    const QString Name = QFileInfo(FileName).fileName();
+    if (k < 1)
+        return Name;
+    const int32_t Dot = int32_t(Name.lastIndexOf('.'));
+    const QString Ext = Dot >= 0 ? Name.mid(Dot) : QString();
+    QString Base = Name;
+    if (!Ext.isEmpty())
+        Base.remove(Base.indexOf(Ext), Ext.size());
+    return Base + "_" + QString::number(k) + Ext;
+}
+
+bool SpcFileWrite(const QString &FileName, int32_t hBuff, int32_t FirstPkg, int32_t EndPkg,
+                  std::span<const int32_t> Spectra)
+{
+    if (!SpcDataBuffIsValid(hBuff))
+        return false;
+    tTiffFile Tiff;
+    if (!TiffCreate(FileName, TiffBaseWritten, Tiff))
+        return false;
+    bool Ok = FirstPkg < EndPkg;
+    for (int32_t p = FirstPkg; p < EndPkg && Ok; ++p)
+        Ok = SpcDataBuffIsValidPkg(hBuff, p) && SptWritePkg(Tiff, hBuff, p, Spectra);
+    // The old file stays unless the new one is whole.
+    return TiffClose(Tiff, Ok) && Ok;
+}
+
+bool SpcFileRead(const QString &FileName, int32_t hBuff, int32_t iPkg, int32_t &iSpc)
+{
+    if (!SpcDataBuffIsValidPkg(hBuff, iPkg))
+        return false;
+    const int32_t C0 = SpcDataBuffGetSpcCount(hBuff, iPkg);
+    tTiffFile Tiff;
+    int32_t Pages = 0;
+    if (!TiffOpen(FileName, Tiff, TiffKindSpectra, SptPageKindBase, Pages))
+        return false;
+    uint32_t Sig = 0, Kind = 0, Layout = 0;
+    TiffGetTagDWord(Tiff, 0, TiffPrvSignature, Sig, 0, true);
+    TiffGetTagDWord(Tiff, 0, TiffPrvKind, Kind, 0, true);
+    TiffGetTagDWord(Tiff, 0, TiffPrvLayout, Layout, 0, true);
+    if (Sig != TiffFileSignature || Kind != TiffKindSpectra || Layout != TiffStripMarker) {
+        TiffClose(Tiff, true);
+        return false;
+    }
+    bool Ok = false;
+    for (int32_t Page = 0; Page < Pages && !Ok; ++Page) {
+        TSptPage P;
+        Ok = SptReadPage(Tiff, Page, P) && SptApplyPage(P, hBuff, iPkg, iSpc);
+    }
+    TiffClose(Tiff, true);
+    if (!Ok)
+        return false;
+    const int32_t C1 = SpcDataBuffGetSpcCount(hBuff, iPkg);
+    for (int32_t i = C0; i < C1; ++i) {
+        SpcDataBuffSetSpcFile(hBuff, iPkg, i, FileName);
+        SpcDataBuffSetSpcName(hBuff, iPkg, i, SpcFileNumberedName(FileName, i - C0));
+        SpcDataBuffSetComment(hBuff, iPkg, i, {});
+        SpcDataBuffSetUnitX(hBuff, iPkg, i, {});
+        SpcDataBuffSetUnitY(hBuff, iPkg, i, {});
+        SpcDataBuffSetSpcColor(hBuff, iPkg, i, SpcBuffNextColor(hBuff, iPkg, i));
+    }
+    iSpc = C1 - 1;
+    return true;
+}
+
+int32_t SpcFileCount(const QString &FileName)
+{
+    tTiffFile Tiff;
+    int32_t Pages = 0;
+    if (!TiffOpen(FileName, Tiff, TiffKindSpectra, SptPageKindBase, Pages))
+        return 0;
+    int64_t Sum = 0;
+    for (int32_t Page = 0; Page < Pages; ++Page) {
+        int32_t N = 0;
+        if (TiffGetTagLong(Tiff, Page, SpcFileTagCount, N, 0, true) && N > 0)
+            Sum += N;
+    }
+    TiffClose(Tiff, true);
+    return int32_t(std::min<int64_t>(Sum, std::numeric_limits<int32_t>::max()));
+}

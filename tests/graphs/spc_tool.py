@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""An independent reader and writer of the spectrum files, standard library
+only. Each command prints JSON (readers) or writes FILE (writers).
+
+  spt-read FILE                pages of an SPT file: tags, headers, values, X, markers
+  spt-write FILE CASE          an SPT file of CASE: type0, type1, type2, markers,
+                               twopages, badfirst, short, nomarkers
+"""
+import json
+import struct
+import sys
+
+SIG, KIND, LAYOUT = 574916863, 2, 555000
+TYPE_SIZES = [0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8]
+HDR = 1843
+
+
+def ifds(data):
+    if data[:4] != b"II*\0":
+        raise SystemExit("not a little-endian TIFF")
+    (off,) = struct.unpack_from("<I", data, 4)
+    pages, seen = [], set()
+    while off:
+        if off in seen or off + 2 > len(data):
+            raise SystemExit("bad directory chain")
+        seen.add(off)
+        (n,) = struct.unpack_from("<H", data, off)
+        tags, last = {}, -1
+        for i in range(n):
+            tag, typ, count, value = struct.unpack_from("<HHII", data, off + 2 + 12 * i)
+            if tag <= last or count == 0:
+                raise SystemExit("entry order or count 0 at tag %d" % tag)
+            last = tag
+            size = count * TYPE_SIZES[typ]
+            raw = struct.pack("<I", value)[:size] if size <= 4 else data[value:value + size]
+            tags[tag] = (typ, count, raw)
+        pages.append(tags)
+        (off,) = struct.unpack_from("<I", data, off + 2 + 12 * n)
+    return pages
+
+
+def longs(entry):
+    return list(struct.unpack("<%dI" % entry[1], entry[2]))
+
+
+def short_str(b, off, k):
+    n = min(b[off], k)
+    return b[off + 1:off + 1 + n].decode("cp1252")
+
+
+def spt_read(name):
+    data = open(name, "rb").read()
+    out = []
+    for tags in ifds(data):
+        page = {"tags": sorted(tags)}
+        n = longs(tags[45001])[0]
+        clbr = longs(tags[45003])[0] if 45003 in tags else 0
+        page["n"], page["clbr"] = n, clbr
+        page["name"] = tags[45027][2].rstrip(b"\0").decode("cp1252") if 45027 in tags else None
+        pos = longs(tags[273])[0]
+        hdrs = []
+        for i in range(n):
+            h = data[pos:pos + HDR]
+            pos += HDR
+            (length,) = struct.unpack_from("<i", h, 4)
+            hdrs.append({"len": length, "unitx": short_str(h, 12, 30), "name": short_str(h, 258, 100),
+                         "comment": short_str(h, 359, 150)})
+        page["hdrs"] = hdrs
+        ys, xs = [], []
+        for hd in hdrs:
+            ys.append(list(struct.unpack_from("<%df" % hd["len"], data, pos)))
+            pos += 4 * hd["len"]
+        if clbr == 1:
+            for hd in hdrs:
+                xs.append(list(struct.unpack_from("<%df" % hd["len"], data, pos)))
+                pos += 4 * hd["len"]
+        elif clbr == 2:
+            xs.append(list(struct.unpack_from("<%df" % hdrs[0]["len"], data, pos)))
+            pos += 4 * hdrs[0]["len"]
+        page["y"], page["x"], page["end"] = ys, xs, pos
+        marks = []
+        if 45023 in tags:
+            counts = longs(tags[45023])
+            raw = tags[45024][2]
+            at = 0
+            for c in counts:
+                m = []
+                for k in range(c):
+                    p, f = struct.unpack_from("<iI", raw, at)
+                    m.append([p, f, raw[at + 8:at + 24].split(b"\0")[0].decode("cp1252")])
+                    at += 56
+                marks.append(m)
+        page["markers"] = marks
+        page["sig"] = [longs(tags[t])[0] if t in tags else None for t in (40000, 40001, 40055)]
+        out.append(page)
+    print(json.dumps({"pages": out, "size": len(data)}))
+
+
+class Writer:
+    """Pages of the own container, tags sorted, data after each IFD."""
+
+    def __init__(self):
+        self.data = bytearray(b"II*\0" + struct.pack("<I", 8))
+        self.link = 4
+
+    def page(self, tags, strips):
+        # tags: {tag: (type, count, bytes)}; a count 0 is left out.
+        tags = {t: v for t, v in tags.items() if v[1] > 0}
+        start = len(self.data)
+        struct.pack_into("<I", self.data, self.link, start)
+        n = len(tags) + 1
+        area = start + 2 + 12 * n + 4
+        extra = bytearray()
+        entries = []
+        allt = dict(tags)
+        allt[273] = (4, 1, b"\0\0\0\0")
+        for t in sorted(allt):
+            typ, count, raw = allt[t]
+            if len(raw) > 4:
+                entries.append((t, typ, count, area + len(extra)))
+                extra += raw
+            else:
+                entries.append((t, typ, count, struct.unpack("<I", raw.ljust(4, b"\0"))[0]))
+        first = area + len(extra)
+        entries = [(t, ty, c, first if t == 273 else v) for t, ty, c, v in entries]
+        self.data += struct.pack("<H", n)
+        for e in entries:
+            self.data += struct.pack("<HHII", *e)
+        self.link = len(self.data)
+        self.data += b"\0\0\0\0" + extra
+        for s in strips:
+            self.data += s
+
+
+def hdr(length, name="", unitx=""):
+    h = bytearray(HDR)
+    struct.pack_into("<iiI", h, 0, 0, length, 0)
+    for off, k, text in ((12, 30, unitx), (258, 100, name)):
+        b = text.encode("cp1252")
+        h[off] = len(b)
+        h[off + 1:off + 1 + len(b)] = b
+    return bytes(h)
+
+
+def floats(v):
+    return struct.pack("<%df" % len(v), *v)
+
+
+def L(*v):
+    return (4, len(v), struct.pack("<%dI" % len(v), *v))
+
+
+def spt_tags(n, clbr, name=b"pkg", counts=None, marks=b""):
+    t = {40000: L(SIG), 40001: L(KIND), 40055: L(LAYOUT), 45001: L(n), 45003: L(clbr),
+         45027: (2, len(name) + 1, name + b"\0")}
+    if counts:
+        t[45023] = L(*counts)
+        t[45024] = (7, len(marks), marks)
+    return t
+
+
+def marker(point, flag, text):
+    return struct.pack("<iI", point, flag) + text.encode("cp1252").ljust(16, b"\0")[:16] + bytes(32)
+
+
+def spt_write(name, case):
+    w = Writer()
+    y1, y2 = [1.5, 2.5, 3.5], [10.0, 20.0]
+    if case == "type0":
+        w.page(spt_tags(2, 0), [hdr(3, "a"), hdr(2, "b"), floats(y1), floats(y2)])
+    elif case == "type1":
+        w.page(spt_tags(2, 1), [hdr(3, "a", "eV"), hdr(2, "b"), floats(y1), floats(y2),
+                                floats([0.5, 1.0, 1.5]), floats([7.0, 8.0])])
+    elif case == "type2":
+        w.page(spt_tags(2, 2), [hdr(3, "a"), hdr(3, "b"), b"", floats(y1), floats([4.0, 5.0, 6.0]),
+                                floats([100.0, 200.0, 300.0])])
+    elif case == "markers":
+        marks = marker(2, 1, "peak") + marker(0, 4, "sixteen-chars-xx") + marker(1, 2, "")
+        w.page(spt_tags(2, 1, counts=[1, 2], marks=marks),
+               [hdr(3), hdr(2), floats(y1), floats(y2), floats([0, 1, 2]), floats([0, 1])])
+    elif case == "badmarker":
+        # A record past its spectrum's end.
+        marks = marker(9, 1, "far") + marker(1, 1, "ok")
+        w.page(spt_tags(1, 1, counts=[2], marks=marks), [hdr(3), floats(y1), floats([0, 1, 2])])
+    elif case == "twopages":
+        w.page(spt_tags(1, 1, b"first"), [hdr(3), floats(y1), floats([1, 2, 3])])
+        w.page(spt_tags(2, 0, b"second"), [hdr(2), hdr(2), floats(y2), floats(y2)])
+    elif case == "badfirst":
+        # The first page's strips run past the file; the second page is whole.
+        w.page(spt_tags(1, 1), [hdr(1000000), floats(y1)])
+        w.page(spt_tags(1, 1, b"second"), [hdr(2), floats(y2), floats([5, 6])])
+    elif case == "short":
+        w.page(spt_tags(2, 1), [hdr(3), hdr(2), floats(y1), floats(y2), floats([0, 1, 2])])
+    elif case == "hugecount":
+        w.page(spt_tags(0x7FFFFFF0, 1), [hdr(3), floats(y1)])
+    elif case == "badcounts":
+        # Marker counts that promise more records than the tag holds.
+        w.page(spt_tags(1, 1, counts=[3], marks=marker(0, 1, "")), [hdr(3), floats(y1), floats([0, 1, 2])])
+    else:
+        raise SystemExit("unknown case " + case)
+    open(name, "wb").write(bytes(w.data))
+
+
+def main(argv):
+    cmd = argv[1]
+    if cmd == "spt-read":
+        spt_read(argv[2])
+    elif cmd == "spt-write":
+        spt_write(argv[2], argv[3])
+    else:
+        raise SystemExit("unknown command " + cmd)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
