@@ -8,6 +8,7 @@
 #include "app/Settings_U.h"
 #include "core/Events_H.h"
 #include "core/Service_L.h"
+#include "gallery/ImgTreeGallery_U.h"
 #include "imagebuffer/ImgCopy_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
@@ -216,14 +217,14 @@ void TMainForm::CreateMenus()
     AddItem(Image, "mniIMGcalibr", "Calibration", [] { Cmd(EvtCmdShowCalibration, 0, 3, 1); });
     QMenu *Gal = AddMenu(Image, "mnuImgGallery", "Gallery");
     connect(Gal, &QMenu::aboutToShow, this, [this] { GalleryMenuPopup(); });
-    AddItem(Gal, "mmiNewGallery", "New");
-    AddItem(Gal, "mmiOpenGallery", "Open");
+    AddItem(Gal, "mmiNewGallery", "New", [] { GalleryNewOrOpen(0, false); });
+    AddItem(Gal, "mmiOpenGallery", "Open", [] { GalleryNewOrOpen(0, true); });
     AddMenu(Gal, "mnuLastopened", "Reopen");
     AddSeparator(Gal, "mmiImgGallerySeparator");
     for (int32_t I = 0; I < 4; ++I) {
         const QByteArray N = "mniImgGallery" + QByteArray::number(I);
         const QByteArray C = QByteArray::number(I + 1) + ".Empty";
-        AddItem(Gal, N.constData(), C.constData())->setProperty("Tag", I);
+        AddItem(Gal, N.constData(), C.constData(), [I] { GalleryFocusWnd(I, 0); })->setProperty("Tag", I);
     }
     AddItem(Image, "mniPanorama", "Panorama", [] { Cmd(EvtCmdShowPanorama, 0, -1); });
     AddItem(Image, "mniAdjust", "Brightness && Contrast", [] { Cmd(EvtCmdShowContrast, EvtBufPrm(B()), -1); });

@@ -117,9 +117,6 @@ void ProgFreeBuffers()
     ImgBuffDestroy(&MainImgBuff);
     ExceptAddonText = QStringLiteral("Destroying TmpBuffer\r\n");
     ImgBuffDestroy(&TmpImgBuff);
-    ExceptAddonText = QStringLiteral("Destroying galleries\r\n");
-    if (!GlrImgBuff.NameBuff.isEmpty())
-        ImgBuffDestroy(&GlrImgBuff);
     ExceptAddonText = QStringLiteral("Destroying ColorBalance\r\n");
     if (MainColorBalanceSpc >= 0)
         SpcDataBuffFree(MainColorBalanceSpc);

@@ -13,6 +13,7 @@
 #include "database/DBConfig_L.h"
 #include "files/ImgFile_L.h"
 #include "gallery/ImgBuff_U.h"
+#include "gallery/ImgTreeGallery_U.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/ImgWnd_U.h"
@@ -134,9 +135,9 @@ void MainCreateRecentLists()
             MainOpenImageHook(B, ImgBuffGetActive(B), File);
     };
     g_recentGalleries = std::make_unique<tRecentFilesList>(ProgRegKey, QStringLiteral("ImgGallery"), 10);
-    // Galleries open once the gallery windows exist; until then a choice
-    // leaves the list as it is.
-    g_recentGalleries->OnSelectFile = [](const QString &, bool &) {};
+    g_recentGalleries->OnSelectFile = [](const QString &File, bool &MoveUp) {
+        MoveUp = GalleryOpenFile(File, false);
+    };
     if (auto *Form = dynamic_cast<TMainForm *>(MainMsgTarget.data())) {
         if (QMenu *M = Form->Menu(QStringLiteral("mnuRecentFiles")))
             g_recentFiles->SetRecentMenu(M);

@@ -15,6 +15,7 @@
 #include "files/ImgFile_L.h"
 #include "gallery/ImgBuffWnd_L.h"
 #include "gallery/ImgBuff_U.h"
+#include "gallery/ImgTreeGallery_U.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/GraphViewer_L.h"
 #include "graphs/GraphsInit.h"
@@ -123,6 +124,16 @@ void ProgInstallHooks()
         if (PImgBuffer B = MainLiveBuff(EvtBufPrm(&MainImgBuff)); B && ImgIndexValid(B, ImgBuffGetActive(B)))
             MainFillPrintFields(B, ImgBuffGetActive(B), Obj);
     };
+    // gallery: the main menu lists the shown galleries; the windows share its
+    // recent galleries
+    MainGallerySlotHook = [](int32_t Slot, QString &Name, int32_t &Count) {
+        if (!GalleryIsWndVisible(Slot, 0))
+            return false;
+        Name = GalleryGetFileName(Slot, 0);
+        Count = GalleryGetCount(Slot, 0);
+        return true;
+    };
+    GalleryRecentFilesHook = MainRecentGalleries;
     // services: glyph recolouring is done by the bitmap code of the image buffers
     SvcReplaceColorHook = BmpReplaceColor;
     // image buffers: the sampling step of statistics follows the window's reduction
@@ -181,6 +192,8 @@ void ProgRemoveHooks()
     SvcReplaceColorHook = nullptr;
     TimerIdleHook = nullptr;
     AboutIsStartingHook = nullptr;
+    MainGallerySlotHook = nullptr;
+    GalleryRecentFilesHook = nullptr;
 }
 
 void ProgInitFolders()
@@ -197,6 +210,7 @@ void ProgInitFolders()
     PrintSettingsInit();
     MeasureInit();
     ImgBuffWndInit();
+    GalleryInit();
     Panorm2Init();
     PanormInit();
     FFTWrapperInit();
@@ -214,6 +228,7 @@ void ProgDoneFolders()
     FFTWrapperDone();
     PanormDone();
     Panorm2Done();
+    GalleryDoneAll();
     ImgBuffWndDone();
     MeasureDone();
     PrintSettingsDone();

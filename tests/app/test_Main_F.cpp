@@ -1,5 +1,6 @@
 #include "app/Config_U.h"
 #include "app/Main_F.h"
+#include "gallery/ImgTreeGallery_U.h"
 #include "app/Main_U.h"
 #include "app/ProgMain.h"
 #include "app/SelectSaveType_F.h"
@@ -513,6 +514,21 @@ TEST_F(MainFormTest, WindowMenuShowsAmpersandsOfCaptions)
         if (A->property("Form").isValid())
             Shown << A->iconText();
     EXPECT_TRUE(Shown.contains(QStringLiteral("Brightness & Contrast: BUFFER1 [1]"))) << Shown.join("|").toStdString();
+}
+
+TEST_F(MainFormTest, GalleryNewOpensAWindowThatTheMenuBringsUp)
+{
+    TMainForm &F = Make(false);
+    F.Item(QStringLiteral("mmiNewGallery"))->trigger();
+    ASSERT_TRUE(GalleryIsWndVisible(0, 0));
+    QWidget *W = nullptr;
+    ASSERT_TRUE(GalleryGetForm(0, 0, W));
+    W->showMinimized();
+    F.Item(QStringLiteral("mniImgGallery0"))->trigger();
+    EXPECT_FALSE(W->windowState() & Qt::WindowMinimized);
+    F.Item(QStringLiteral("mmiOpenGallery"))->trigger();
+    EXPECT_FALSE(GalleryIsWndVisible(1, 0)) << "Open takes the shown window";
+    GalleryFree(0, 0);
 }
 
 TEST_F(MainFormTest, GalleryItemsShowTheOpenSlots)

@@ -1,0 +1,96 @@
+#pragma once
+// The window of one gallery slot: tool bar, folder tree beside the entry
+// list, comment panel below them, five status panels. The slot logic
+// attaches the slot's manager, whose views fill the three panels.
+#include <QtCore/QHash>
+#include <QtWidgets/QMainWindow>
+
+#include <cstdint>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class QTreeWidgetItem;
+
+class TImgTreeGalleryForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TImgTreeGalleryForm(QWidget *Parent = nullptr);
+    ~TImgTreeGalleryForm() override;
+
+    int32_t iGallery = -1;
+    int32_t tpGallery = -1;
+    int32_t Tag = 0;
+    QString PathToGalleries;
+
+    QWidget *pnlListTreeParent = nullptr;
+    QWidget *pnlTreeParent = nullptr;
+    QWidget *pnlListViewParent = nullptr;
+    QWidget *pnlCommentParent = nullptr;
+    QSplitter *Splitter1 = nullptr; // tree | list
+    QSplitter *Splitter2 = nullptr; // tree and list / comments
+    QToolBar *ToolBar2 = nullptr;
+    QToolBar *tbComment = nullptr;
+    QMenu *ppmnTree = nullptr;
+    QMenu *pmnListView = nullptr;
+    QLabel *StatusPanels[5] = {};
+
+    // The action or menu of that name; null for none.
+    QAction *Action(const QString &Name) const { return FActions.value(Name); }
+    QMenu *Menu(const QString &Name) const { return FMenus.value(Name); }
+
+    bool TreeVisible() const { return FTreeVisible; }
+    void SetTreeVisible(bool Value);
+    bool CommentVisible() const { return FCommentVisible; }
+    void SetCommentVisible(bool Value);
+    int32_t ListTreeParentHeight() const { return FListTreeParentHeight; }
+
+    // Enables and checks the actions by the gallery's state.
+    void ActionsUpdate();
+    // Shows or hides the editing parts for an atlas.
+    void ApplyAtlasMode(bool Atlas);
+    // Index of the focused list item, -1 without a gallery or one.
+    int32_t GetActImageIndex() const;
+
+    // Wires the manager's tree and list to this window (after Attach).
+    void WireViews();
+    void UnwireViews();
+
+    // The folder actions (also the tests' way in).
+    void FolderNew(bool Child);
+    void FolderDelete(bool Ask = true);
+    void FolderRename();
+    // The edited name of a folder node: true when the folder was renamed.
+    bool FolderEdited(QTreeWidgetItem *Node, const QString &NewName);
+
+protected:
+    void closeEvent(QCloseEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
+
+private:
+    QAction *AddAction(const char *Name, const char *Caption, const char *Hint, const QKeySequence &Key,
+                       void (TImgTreeGalleryForm::*Slot)() = nullptr);
+    QMenu *AddMenu(QMenu *Parent, const char *Name, const char *Caption);
+    void BuildActions();
+    void BuildMenus();
+    class tGalleryManager *Manager() const;
+    QTreeWidgetItem *SelectedNode() const;
+    void ShowSelectedFolder();
+    QString Tr(const QString &Text) const;
+
+    void actGalleryNewExecute();
+    void actGalleryCloseExecute();
+    void actGallerySaveExecute();
+    void actGallerySaveAsExecute();
+    void actGalleryLoadExecute();
+    void actGalleryExitExecute();
+
+    QHash<QString, QAction *> FActions;
+    QHash<QString, QMenu *> FMenus;
+    bool FTreeVisible = true;
+    bool FCommentVisible = true;
+    int32_t FListTreeParentHeight = 253;
+    QList<QMetaObject::Connection> FWired;
+};

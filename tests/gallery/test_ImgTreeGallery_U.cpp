@@ -1,0 +1,248 @@
+#include "gallery/ImgTreeGallery_U.h"
+
+#include "MessageBoxDriver.h"
+
+#include "app/Main_F.h"
+#include "core/ProgOptions_H.h"
+#include "gallery/ImgTreeGalleryForm_F.h"
+#include "gallery/ImgTreeGallery_L_View.h"
+#include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/Img_L.h"
+#include "services/WndFunc_L.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GallerySlotsTest : public ::testing::Test {
+public:
+    void TearDown() override
+    {
+        for (int32_t N = 0; N < 4; ++N)
+            for (int32_t K = 0; K < 2; ++K)
+                if (tGalleryManager *M = Mgr(N, K)) {
+                    M->SetIsModified(false);
+                    GalleryFree(N, K);
+                }
+        ImgBuffSetCount(&GlrImgBuff, 1, 512, 512);
+        GallerySetActive(0);
+    }
+    static tGalleryManager *Mgr(int32_t N, int32_t K = 0)
+    {
+        tGalleryManager *M = nullptr;
+        GalleryGetManager(N, K, M);
+        return M;
+    }
+    static TImgTreeGalleryForm *Form(int32_t N, int32_t K = 0)
+    {
+        QWidget *F = nullptr;
+        GalleryGetForm(N, K, F);
+        return qobject_cast<TImgTreeGalleryForm *>(F);
+    }
+    // Closes window N as its close box does.
+    static void CloseWnd(int32_t N)
+    {
+        ASSERT_NE(Form(N), nullptr);
+        Form(N)->close();
+    }
+};
+
+TEST_F(GallerySlotsTest, NewTakesTheShownWindowThenTheNextSlotThenAHiddenOne)
+{
+    EXPECT_EQ(GalleryNewOrOpen(0, false), 0);
+    ASSERT_NE(Form(0), nullptr);
+    EXPECT_TRUE(Form(0)->isVisible());
+    Mgr(0)->TreeGallery()->Add("/i/a.tif", "", "A");
+    GallerySetAtlasMode(0, 0, true);
+    EXPECT_EQ(GalleryNewOrOpen(0, false), 0) << "a shown window is brought up again";
+    EXPECT_EQ(GalleryGetCount(0, 0), 1) << "keeping its contents";
+    EXPECT_FALSE(GalleryGetAtlasMode(0, 0));
+    EXPECT_EQ(Form(1), nullptr);
+
+    Mgr(0)->SetIsModified(false);
+    CloseWnd(0);
+    EXPECT_FALSE(GalleryIsWndVisible(0, 0));
+    EXPECT_EQ(GalleryGetCount(0, 0), 0) << "closing empties the gallery";
+    EXPECT_EQ(GalleryNewOrOpen(0, false), 1);
+    for (int32_t N = 1; N < 4; ++N) {
+        CloseWnd(N);
+        if (N < 3) {
+            EXPECT_EQ(GalleryNewOrOpen(0, false), N + 1);
+        }
+    }
+    // Every slot holds a hidden window: the first is taken again.
+    EXPECT_EQ(GalleryNewOrOpen(0, false), 0);
+    EXPECT_TRUE(GalleryIsWndVisible(0, 0));
+    EXPECT_EQ(GalleryNewOrOpen(2, false), -1);
+}
+
+TEST_F(GallerySlotsTest, WindowsCarryTheirSlot)
+{
+    GalleryCreateWnd(1, 0);
+    GalleryCreateWnd(0, 1);
+    TImgTreeGalleryForm *F = Form(1);
+    ASSERT_NE(F, nullptr);
+    EXPECT_EQ(F->objectName(), "ImgTreeGalleryForm_1");
+    EXPECT_EQ(F->windowTitle(), "2");
+    EXPECT_EQ(F->Tag, 101);
+    EXPECT_EQ(Form(0, 1)->Tag, 101);
+    EXPECT_EQ(F->iGallery, 1);
+    EXPECT_EQ(F->tpGallery, 0);
+    EXPECT_TRUE(F->PathToGalleries.endsWith("Gallery/"));
+    EXPECT_EQ(Mgr(1)->Container(), F);
+    EXPECT_EQ(Mgr(1)->TreeView()->window(), F);
+    EXPECT_FALSE(GalleryIsReadOnly(1, 0));
+    EXPECT_EQ(F->statusBar()->findChildren<QLabel *>().size(), 5);
+    // The window registry knows the window under its GUID.
+    bool Found = false;
+    for (const TArrWnd &T : WndTables)
+        for (const auto &E : T)
+            Found = Found || (E.pForm == F && E.stGUID == QLatin1String(GalleryWndGUIDs[1]));
+    EXPECT_TRUE(Found);
+
+    EXPECT_TRUE(GalleryIsReadOnly(2, 0)) << "an empty slot is read-only";
+    EXPECT_TRUE(GalleryIsReadOnly(7, 0));
+    EXPECT_FALSE(GalleryClear(2, 0));
+    EXPECT_EQ(GalleryGetFullFileName(2, 0), "");
+    EXPECT_EQ(GalleryGetCount(-1, 0), 0);
+}
+
+TEST_F(GallerySlotsTest, GlrGrowsToTheHighestGallery)
+{
+    EXPECT_EQ(GlrImgBuff.NameBuff, "GLR");
+    EXPECT_EQ(ImgBuffGetCount(&GlrImgBuff), 1);
+    int32_t W = 0, H = 0;
+    ASSERT_TRUE(ImgGetSize(&GlrImgBuff, 0, W, H));
+    EXPECT_EQ(W, 512);
+    EXPECT_EQ(H, 512);
+    GalleryCreateWnd(3, 0);
+    EXPECT_EQ(ImgBuffGetCount(&GlrImgBuff), 4);
+    ASSERT_TRUE(ImgGetSize(&GlrImgBuff, 3, W, H));
+    EXPECT_EQ(W, 512);
+    GalleryCreateWnd(1, 0);
+    EXPECT_EQ(ImgBuffGetCount(&GlrImgBuff), 4);
+}
+
+TEST_F(GallerySlotsTest, SavePromptNoDiscardsYesWithAFailedSaveKeeps)
+{
+    GalleryNewOrOpen(0, false);
+    Mgr(0)->TreeGallery()->Add("/i/a.tif", "", "A");
+    ASSERT_TRUE(Mgr(0)->IsModified());
+    QString Text;
+    testutil::OnMessageBox([&Text](TMessagesForm &F) {
+        Text = F.lblMsg->text();
+        F.btnMsg1->click(); // Yes: the save fails
+    });
+    EXPECT_FALSE(GalleryClear(0, 0));
+    EXPECT_TRUE(Text.contains("Gallery was modified.") && Text.contains("Save it?")) << Text.toStdString();
+    EXPECT_EQ(GalleryGetCount(0, 0), 1);
+    EXPECT_TRUE(Mgr(0)->IsModified());
+
+    testutil::OnMessageBox([](TMessagesForm &F) { F.btnMsg1->click(); });
+    Form(0)->close();
+    EXPECT_TRUE(GalleryIsWndVisible(0, 0)) << "the window stays open";
+
+    testutil::OnMessageBox([](TMessagesForm &F) { F.btnMsg1->click(); });
+    EXPECT_FALSE(GalleryOpenFile("/g/other.glr", false)) << "nothing replaces a gallery that could not be saved";
+    EXPECT_EQ(GalleryGetCount(0, 0), 1);
+
+    testutil::OnMessageBox([](TMessagesForm &F) { F.btnMsg2->click(); });
+    EXPECT_TRUE(GalleryClear(0, 0));
+    EXPECT_EQ(GalleryGetCount(0, 0), 0);
+    EXPECT_FALSE(Mgr(0)->IsModified());
+    EXPECT_EQ(Mgr(0)->TreeGallery()->TreePaths(), QStringList{QString()});
+}
+
+TEST_F(GallerySlotsTest, AtlasModeHidesTheEditingParts)
+{
+    GalleryNewOrOpen(0, false);
+    TImgTreeGalleryForm *F = Form(0);
+    GallerySetAtlasMode(0, 0, true);
+    GalleryShowWnd(0, 0);
+    for (QAction *A : F->menuBar()->actions())
+        EXPECT_FALSE(A->isVisible()) << A->objectName().toStdString();
+    EXPECT_FALSE(F->ToolBar2->isVisible());
+    EXPECT_FALSE(F->tbComment->isVisible());
+    for (QAction *A : F->ppmnTree->actions())
+        EXPECT_FALSE(A->isVisible());
+    QStringList Shown;
+    for (QAction *A : F->pmnListView->actions())
+        if (A->isVisible())
+            Shown << (A->property("PopupName").isValid() ? A->property("PopupName").toString() : A->objectName());
+    EXPECT_EQ(Shown, (QStringList{"Image1", "View2", "N4", "ShowInfo1"}));
+    EXPECT_TRUE(F->Action("actLoadByClick")->isChecked());
+
+    GalleryNewOrOpen(0, false);
+    EXPECT_TRUE(F->ToolBar2->isVisible());
+    EXPECT_TRUE(F->Menu("mnuFolder")->menuAction()->isVisible());
+    EXPECT_FALSE(F->Menu("mmiSpectre")->menuAction()->isVisible());
+    EXPECT_FALSE(F->Action("actShowCounter")->isVisible());
+    EXPECT_TRUE(F->Action("actShowCounter")->isChecked());
+}
+
+TEST_F(GallerySlotsTest, FoldersThroughTheWindow)
+{
+    GalleryNewOrOpen(0, false);
+    TImgTreeGalleryForm *F = Form(0);
+    tGalleryManager *M = Mgr(0);
+    QTreeWidget *T = M->TreeView();
+    QTreeWidgetItem *Root = T->topLevelItem(0);
+    ASSERT_NE(Root, nullptr);
+    EXPECT_FALSE(F->Action("actFolderDelete")->isEnabled()) << "the root cannot be removed";
+    F->Action("actFolderNewChild")->trigger();
+    F->Action("actFolderNewChild")->trigger();
+    ASSERT_EQ(Root->childCount(), 2);
+    EXPECT_EQ(Root->child(0)->text(0), "New folder");
+    EXPECT_EQ(Root->child(1)->text(0), "New folder1");
+    EXPECT_TRUE(M->IsModified());
+
+    T->setCurrentItem(Root->child(0));
+    EXPECT_TRUE(F->FolderEdited(Root->child(0), "Grid"));
+    QTreeWidgetItem *Grid = GalleryFindChildNode(Root, "Grid");
+    ASSERT_NE(Grid, nullptr);
+    M->TreeGallery()->Add("/i/a.tif", "", "Grid");
+    M->TreeGallery()->Add("/i/b.tif", "", "grid\\Row 1");
+    M->RecalcTreeNodeNums(QString(), true);
+    EXPECT_EQ(Grid->text(0), "Grid [1]");
+    EXPECT_FALSE(F->FolderEdited(Grid, "GRID")) << "the same folder";
+    EXPECT_FALSE(F->FolderEdited(Grid, "New folder1")) << "an existing folder";
+    EXPECT_EQ(Grid->text(0), "Grid [1]");
+
+    T->setCurrentItem(Grid);
+    EXPECT_TRUE(F->Action("actFolderDelete")->isEnabled());
+    testutil::OnMessageBox([](TMessagesForm &B) { B.btnMsg1->click(); });
+    F->Action("actFolderDelete")->trigger();
+    EXPECT_EQ(GalleryFindChildNode(Root, "Grid"), nullptr);
+    EXPECT_EQ(GalleryGetCount(0, 0), 0) << "entries below the folder go with it, whatever their case";
+    EXPECT_FALSE(M->PathExists("grid\\Row 1"));
+
+    F->Action("actReadOnly")->trigger();
+    EXPECT_FALSE(F->Action("actFolderNewChild")->isEnabled());
+    EXPECT_TRUE(GalleryIsReadOnly(0, 0));
+}
+
+TEST_F(GallerySlotsTest, TheMainMenuListsTheShownGalleries)
+{
+    ASSERT_TRUE(MainGallerySlotHook);
+    QString Name;
+    int32_t Count = -1;
+    EXPECT_FALSE(MainGallerySlotHook(0, Name, Count));
+    GalleryNewOrOpen(0, false);
+    GalleryNewOrOpen(0, false);
+    Mgr(0)->SetFileName("/g/Run 7.glr");
+    Mgr(0)->TreeGallery()->Add("/i/a.tif", "", "");
+    ASSERT_TRUE(MainGallerySlotHook(0, Name, Count));
+    EXPECT_EQ(Name, "Run 7.glr");
+    EXPECT_EQ(Count, 1);
+    EXPECT_FALSE(MainGallerySlotHook(1, Name, Count));
+    EXPECT_EQ(GalleryGetFileName(0, 0), "Run 7.glr");
+}
+
+} // namespace
