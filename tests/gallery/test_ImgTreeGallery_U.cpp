@@ -7,6 +7,8 @@
 #include "gallery/ImgTreeGalleryForm_F.h"
 #include "gallery/ImgTreeGallery_L_View.h"
 #include "imagebuffer/ImgBuff_L.h"
+#include "core/Array_L.h"
+#include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
 #include "services/WndFunc_L.h"
 
@@ -114,6 +116,40 @@ TEST_F(GallerySlotsTest, WindowsCarryTheirSlot)
     EXPECT_EQ(GalleryGetCount(-1, 0), 0);
 }
 
+TEST_F(GallerySlotsTest, OpeningAFileTakesTheAtlasFirst)
+{
+    GalleryNewOrOpen(0, false);
+    GalleryCreateWnd(1, 0);
+    GalleryShowWnd(1, 0);
+    for (int32_t N : {0, 1}) {
+        Mgr(N)->TreeGallery()->Add("/i/a.tif", "", "A");
+        Mgr(N)->SetIsModified(false);
+    }
+    GallerySetAtlasMode(1, 0, true);
+    GalleryOpenFile("/g/atlas.glr", true);
+    EXPECT_EQ(GalleryGetCount(1, 0), 0) << "the atlas gallery is replaced";
+    EXPECT_EQ(GalleryGetCount(0, 0), 1);
+    Mgr(0)->SetIsModified(false);
+    CloseWnd(0);
+    CloseWnd(1);
+    GalleryOpenFile("/g/plain.glr", false);
+    EXPECT_TRUE(GalleryIsWndVisible(2, 0)) << "hidden windows are passed over while a slot is free";
+    EXPECT_FALSE(GalleryIsWndVisible(0, 0));
+}
+
+TEST_F(GallerySlotsTest, TheWindowRegistryRecreatesAGalleryWindow)
+{
+    TCreateForm Create;
+    for (const tWndHdr &E : WndTables.at(size_t(WndActiveSlot)))
+        if (E.stGUID == QLatin1String(GalleryWndGUIDs[2]))
+            Create = E.pCreateFormFunc;
+    ASSERT_TRUE(Create);
+    QWidget *W = Create();
+    ASSERT_NE(W, nullptr);
+    EXPECT_EQ(W, Form(2));
+    EXPECT_EQ(Create(), W) << "an existing window is given again";
+}
+
 TEST_F(GallerySlotsTest, GlrGrowsToTheHighestGallery)
 {
     EXPECT_EQ(GlrImgBuff.NameBuff, "GLR");
@@ -122,6 +158,7 @@ TEST_F(GallerySlotsTest, GlrGrowsToTheHighestGallery)
     ASSERT_TRUE(ImgGetSize(&GlrImgBuff, 0, W, H));
     EXPECT_EQ(W, 512);
     EXPECT_EQ(H, 512);
+    EXPECT_EQ(ArrGetItemType(ImgGetDataHandle(&GlrImgBuff, 0)), 2);
     GalleryCreateWnd(3, 0);
     EXPECT_EQ(ImgBuffGetCount(&GlrImgBuff), 4);
     ASSERT_TRUE(ImgGetSize(&GlrImgBuff, 3, W, H));
