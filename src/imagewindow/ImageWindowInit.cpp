@@ -4,6 +4,7 @@
 #include "imagewindow/BrightnessAndContrast_U.h"
 #include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/ImgWndSwitches_U.h"
+#include "imagewindow/ImgWnd_F_ToolSelect.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "imagewindow/LUTSelect_U.h"
 #include "imagewindow/PaletteEdit_U.h"
@@ -30,6 +31,7 @@ void ImageWindowDone()
     ImgWndToolPopupHook = nullptr;
     ImgBuffMagnShowHook = nullptr;
     ImgWndResFormDone();
+    ImgWndToolSelectFree();
     PolygnGroupDone();
     BCDone();
     PalEdDone();

@@ -1,4 +1,5 @@
 #include "imagewindow/ImgWnd_F.h"
+#include "imagewindow/ImgWnd_F_ToolSelect.h"
 
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgBuff_L.h"
@@ -216,29 +217,30 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
         struct TTypeBtn {
             QToolButton **Btn;
             const char *Name, *Hint;
-            int32_t Type, Glyph;
+            int32_t Type;
         };
         const TTypeBtn Types[] = {
-            {&btnCursor, "btnCursor", "Cursor", ttCursor, GlyphWndCursor},
-            {&tbtnSelectVisBtnTools, "tbtnSelectVisBtnTools", "Tools List", -1, GlyphWndToolsList},
-            {&btnObjDet, "btnObjDet", "Analyze Particles", ttAnalyzeParticles, GlyphWndToolTypeFirst},
-            {&btnLine, "btnLine", "Line", ttLine, GlyphWndToolTypeFirst + 1},
-            {&btnLineStripe, "btnLineStripe", "Line stripe", ttLineStripe, GlyphWndToolTypeFirst + 2},
-            {&btnRect, "btnRect", "Rect", ttRectangle, GlyphWndToolTypeFirst + 3},
-            {&btnPolygone, "btnPolygone", "Polygon", ttPolygon, GlyphWndToolTypeFirst + 4},
-            {&btnPolyline, "btnPolyline", "Polyline", ttPolyline, GlyphWndToolTypeFirst + 5},
-            {&btnMarker, "btnMarker", "Marker", ttMarker, GlyphWndToolTypeFirst + 6},
-            {&btnStripe, "btnStripe", "Stripe", ttStripe, GlyphWndToolTypeFirst + 7},
-            {&btnBlob, "btnBlob", "Blob", ttBlob, GlyphWndToolTypeFirst + 8},
-            {&btnDblCircle, "btnDblCircle", "Double Circle", ttDblCircle, GlyphWndToolTypeFirst + 9},
-            {&btnCircle, "btnCircle", "Circle", ttCircle, GlyphWndToolTypeFirst + 10},
-            {&btnSector, "btnSector", "Sector", ttSector, GlyphWndToolTypeFirst + 11},
-            {&btnAfineGrid, "btnAfineGrid", "Grid", ttGrid, GlyphWndToolTypeFirst + 12},
-            {&btnEllipse, "btnEllipse", "Ellipse", ttEllipse, GlyphWndToolTypeFirst + 13},
-            {&btnColorGrid, "btnColorGrid", "Color grid", ttColorGrid, GlyphWndToolTypeFirst + 14},
+            {&btnCursor, "btnCursor", "Cursor", ttCursor},
+            {&tbtnSelectVisBtnTools, "tbtnSelectVisBtnTools", "Tools List", -1},
+            {&btnObjDet, "btnObjDet", "Analyze Particles", ttAnalyzeParticles},
+            {&btnLine, "btnLine", "Line", ttLine},
+            {&btnLineStripe, "btnLineStripe", "Line stripe", ttLineStripe},
+            {&btnRect, "btnRect", "Rect", ttRectangle},
+            {&btnPolygone, "btnPolygone", "Polygon", ttPolygon},
+            {&btnPolyline, "btnPolyline", "Polyline", ttPolyline},
+            {&btnMarker, "btnMarker", "Marker", ttMarker},
+            {&btnStripe, "btnStripe", "Stripe", ttStripe},
+            {&btnBlob, "btnBlob", "Blob", ttBlob},
+            {&btnDblCircle, "btnDblCircle", "Double Circle", ttDblCircle},
+            {&btnCircle, "btnCircle", "Circle", ttCircle},
+            {&btnSector, "btnSector", "Sector", ttSector},
+            {&btnAfineGrid, "btnAfineGrid", "Grid", ttGrid},
+            {&btnEllipse, "btnEllipse", "Ellipse", ttEllipse},
+            {&btnColorGrid, "btnColorGrid", "Color grid", ttColorGrid},
         };
         for (const TTypeBtn &T : Types) {
-            QToolButton *B = NewToolButton(tlbrImgPrm, T.Name, T.Hint, T.Glyph);
+            QToolButton *B =
+                NewToolButton(tlbrImgPrm, T.Name, T.Hint, T.Type < 0 ? GlyphWndToolsList : ImgWndToolGlyph(T.Type));
             *T.Btn = B;
             if (T.Type < 0)
                 continue;
@@ -478,6 +480,11 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
             ImgPasteFromClipboard(ptrImgBuff, FTag);
     });
     btnMagnifier->installEventFilter(this);
+    QObject::connect(tbtnSelectVisBtnTools, &QToolButton::pressed, this, [this] {
+        if (IndexValid())
+            ToolSelectShow(ptrImgBuff, FTag);
+        tbtnSelectVisBtnTools->setDown(false);
+    });
     QObject::connect(btnInfo, &QToolButton::clicked, this, [this] {
         if (ptrImgBuff)
             EvtSendWnd(ptrImgBuff, EvtWndShowInfo, FTag);
@@ -1077,6 +1084,26 @@ bool TImgWnd::ToolVisible(const QToolButton *Button)
 {
     const QAction *A = ActionOf(Button);
     return A && A->isVisible();
+}
+
+int32_t ImgWndToolGlyph(int32_t Tag)
+{
+    // The type buttons' glyphs follow the window bar's order of them.
+    static constexpr int32_t Order[] = {ttAnalyzeParticles, ttLine,   ttLineStripe, ttRectangle, ttPolygon,
+                                        ttPolyline,         ttMarker, ttStripe,     ttBlob,      ttDblCircle,
+                                        ttCircle,           ttSector, ttGrid,       ttEllipse,   ttColorGrid};
+    switch (Tag) {
+    case ttCursor:
+        return GlyphWndCursor;
+    case 14:
+        return GlyphWndKeepInside;
+    case 15:
+        return GlyphWndMagnifier;
+    default:
+        break;
+    }
+    const auto *It = std::find(std::begin(Order), std::end(Order), Tag);
+    return It == std::end(Order) ? -1 : GlyphWndToolTypeFirst + int32_t(It - std::begin(Order));
 }
 
 QToolButton *TImgWnd::ToolTypeButton(int32_t Type) const

@@ -224,3 +224,7 @@ private:
     int32_t FMarkerImg = -1;
     uint32_t FMarkerUID = 0;
 };
+
+// The glyph, in the window glyph list, of a tool button's Tag: tool types,
+// 14 centring, 15 magnifier; -1 for a code without a button.
+int32_t ImgWndToolGlyph(int32_t Tag);

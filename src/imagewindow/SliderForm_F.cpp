@@ -109,10 +109,14 @@ bool TSliderForm::GrowStep()
 {
     const int32_t H = height() + FHeightStep;
     // The sign of the step tells the direction; a step of 0 ends at once.
-    const bool More = FHeightStep > 0 ? H < FHeightNeed : (FHeightStep < 0 && H > FHeightNeed);
+    bool More = FHeightStep > 0 ? H < FHeightNeed : (FHeightStep < 0 && H > FHeightNeed);
     if (More) {
+        const int32_t Before = height();
         SetFormHeight(H);
-    } else {
+        // A height the form refuses (its minimum) would never end the steps.
+        More = height() != Before;
+    }
+    if (!More) {
         SetFormHeight(FHeightNeed);
         for (QWidget *C : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             if (C->isVisible())

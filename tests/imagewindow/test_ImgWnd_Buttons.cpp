@@ -6,11 +6,14 @@
 #include "core/ImgToolMode_H.h"
 #include "core/ProgOptions_H.h"
 #include "imagewindow/ImgWndSwitches_U.h"
+#include "imagewindow/ImgWnd_F_ToolSelect.h"
 #include "services/Service_L_Ctrl.h"
 #include "toolkinds/ImgToolModeRes_L.h"
 #include "toolkinds/ToolKindsInit.h"
 #include "tools/ImgTool_L.h"
 
+#include <QtGui/QScreen>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QToolButton>
 
 using namespace testutil;
@@ -245,6 +248,175 @@ TEST_F(ImgWndButtons, TabAndPageKeysInTheWindowStepThroughShownTypesAndTools)
     EXPECT_EQ(ImgToolGet(B, 0, L[2])->DblCoord[0], (TDoublePoint{P0.X - 1, P0.Y}));
     Key(Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(ImgToolGet(B, 0, L[2])->DblCoord[0], (TDoublePoint{P0.X - 1, P0.Y}));
+}
+
+
+// The "Tools List" panel below a window: its layout, and what its buttons do
+// in multi- and single-button mode.
+class ToolChooser : public ImgWndButtons {
+protected:
+    void SetUp() override
+    {
+        ImgWndButtons::SetUp();
+        if (HasFatalFailure())
+            return;
+        SavedParticles = ImgWndParticlesFormShownHook;
+        Offer({ttCursor, ttLine, ttRectangle, ttPolygon, ttCircle, ttEllipse, 14, 15});
+        ImgWndSyncToolButtons(B, 0);
+    }
+    void TearDown() override
+    {
+        ImgWndParticlesFormShownHook = SavedParticles;
+        ImgWndToolSelectFree();
+        ImgWndButtons::TearDown();
+    }
+    TImgWndToolSelect *Open()
+    {
+        QTest::mouseClick(W->tbtnSelectVisBtnTools, Qt::LeftButton);
+        Deliver();
+        return ImgWndToolSelectForm();
+    }
+    QToolButton *Btn(int32_t Type) { return ImgWndToolSelectForm()->ButtonOfType(Type); }
+    static bool Visible(const QToolButton *Btn) { return !Btn->isHidden(); }
+
+    std::function<bool()> SavedParticles;
+};
+
+TEST_F(ToolChooser, VisibleButtonsLieFourToARow)
+{
+    std::array<bool, ToolTypeCount> Offered{};
+    const struct {
+        std::initializer_list<int32_t> Types;
+        int32_t Rows;
+    } Cases[] = {{{ttLine, ttRectangle, ttPolygon, ttCircle, ttEllipse, ttSector, ttMarker}, 2},
+                 {{ttLine, ttRectangle, ttPolygon, ttCircle}, 1},
+                 {{}, 1}};
+    for (const auto &C : Cases) {
+        Offered.fill(false);
+        for (int32_t T : C.Types)
+            Offered[size_t(T)] = true;
+        ToolSelectSyncButtons(2, Offered, 21);
+        TImgWndToolSelect *F = ImgWndToolSelectNeeded();
+        F->CheckBtnVis();
+        EXPECT_EQ(F->width(), 4 * 40 + 2);
+        EXPECT_EQ(F->height(), C.Rows * 40 + 20 + 2) << C.Rows;
+        int32_t N = 0;
+        for (QToolButton *X : F->Buttons)
+            if (Visible(X)) {
+                EXPECT_EQ(X->pos(), QPoint((N % 4) * 40, (N / 4) * 40));
+                ++N;
+            }
+        EXPECT_EQ(N, int32_t(C.Types.size()));
+    }
+    // Centring, magnifier, Cursor and Metric are never chosen here.
+    Offered.fill(true);
+    ToolSelectSyncButtons(2, Offered, 21);
+    for (int32_t T : {14, 15, int32_t(ttCursor), int32_t(ttMetric), int32_t(ttBlob), int32_t(ttAnalyzeParticles)})
+        EXPECT_FALSE(Visible(Btn(T))) << T;
+    // An FFT image offers the Blob.
+    ToolSelectSyncButtons(4, Offered, 21);
+    EXPECT_TRUE(Visible(Btn(ttBlob)));
+}
+
+TEST_F(ToolChooser, MultiButtonModeShowsAndHidesWindowButtonsAndStaysOpen)
+{
+    QTest::mouseClick(W->btnCircle, Qt::LeftButton);
+    ASSERT_EQ(Type(), ttCircle);
+    TImgWndToolSelect *F = Open();
+    ASSERT_NE(F, nullptr);
+    ASSERT_TRUE(F->isVisible());
+    // Below the button, unfolded to its height.
+    EXPECT_EQ(F->pos(), W->tbtnSelectVisBtnTools->mapToGlobal(QPoint(0, W->tbtnSelectVisBtnTools->height())));
+    EXPECT_EQ(F->height(), 2 * 40 + 20 + 2);
+    EXPECT_TRUE(Btn(ttCircle)->isChecked());
+    EXPECT_FALSE(Visible(Btn(ttSector)));
+    QTest::mouseClick(Btn(ttCircle), Qt::LeftButton);
+    Deliver();
+    EXPECT_FALSE(OprBuffToolBtnVisible[ttCircle]);
+    EXPECT_FALSE(Shown(W->btnCircle));
+    // The hidden button was the current type's: the Cursor takes over.
+    EXPECT_EQ(Type(), ttCursor);
+    EXPECT_TRUE(F->isVisible());
+    QTest::mouseClick(Btn(ttCircle), Qt::LeftButton);
+    Deliver();
+    EXPECT_TRUE(Shown(W->btnCircle));
+    QTest::keyClick(F, Qt::Key_Escape);
+    EXPECT_FALSE(F->isVisible());
+    // A click on a folded panel does nothing.
+    QTest::mouseClick(Btn(ttCircle), Qt::LeftButton);
+    EXPECT_TRUE(OprBuffToolBtnVisible[ttCircle]);
+}
+
+TEST_F(ToolChooser, SingleButtonModePicksTheToolAndFolds)
+{
+    MainCfgSettings.SingleToolButtonWndMode = true;
+    ImgWndSyncToolButtons(B, 0);
+    TImgWndToolSelect *F = Open();
+    ASSERT_TRUE(F && F->isVisible());
+    EXPECT_TRUE(F->cbxSingleModeButton->isChecked());
+    for (QToolButton *X : F->Buttons)
+        EXPECT_FALSE(X->isChecked()) << X->property("Tag").toInt();
+    QTest::mouseClick(Btn(ttRectangle), Qt::LeftButton);
+    Deliver();
+    EXPECT_FALSE(F->isVisible());
+    EXPECT_EQ(Type(), ttRectangle);
+    int32_t Mode = -1, T = -1, Sub = -1;
+    ImgGetToolMode(B, 0, Mode, T, Sub);
+    EXPECT_EQ(Mode, 1); // armed: the next drag draws a rectangle
+    EXPECT_TRUE(Shown(W->btnRect));
+    EXPECT_FALSE(Shown(W->btnLine));
+    // A type the image already has changes only the current type.
+    const int32_t Line = ImgToolCreate(B, 0, ttLine, -1);
+    ASSERT_GE(Line, 0);
+    Open();
+    QTest::mouseClick(Btn(ttLine), Qt::LeftButton);
+    Deliver();
+    EXPECT_EQ(Type(), ttLine);
+    int32_t N = 0;
+    ImgToolCount(B, 0, ttLine, -1, N);
+    EXPECT_EQ(N, 1);
+}
+
+TEST_F(ToolChooser, SwitchingSingleModeOffShowsEveryType)
+{
+    MainCfgSettings.SingleToolButtonWndMode = true;
+    OprBuffToolBtnVisible[ttPolygon] = OprBuffToolBtnVisible[ttEllipse] = false;
+    TImgWndToolSelect *F = Open();
+    ASSERT_TRUE(F && F->isVisible());
+    QTest::mouseClick(F->cbxSingleModeButton, Qt::LeftButton);
+    Deliver();
+    EXPECT_FALSE(MainCfgSettings.SingleToolButtonWndMode);
+    EXPECT_FALSE(F->isVisible());
+    EXPECT_TRUE(OprBuffToolBtnVisible[ttPolygon] && OprBuffToolBtnVisible[ttEllipse]);
+    EXPECT_TRUE(Shown(W->btnPolygone));
+    EXPECT_TRUE(Shown(W->btnEllipse));
+    EXPECT_TRUE(Shown(W->btnLine));
+}
+
+TEST_F(ToolChooser, AnalyzeParticlesStaysDownWhileItsWindowShows)
+{
+    ImgWndParticlesFormShownHook = [] { return true; };
+    TImgWndToolSelect *F = Open();
+    ASSERT_TRUE(F && F->isVisible());
+    QToolButton *P = Btn(ttAnalyzeParticles);
+    EXPECT_TRUE(Visible(P) && P->isChecked());
+    QTest::mouseClick(P, Qt::LeftButton);
+    EXPECT_TRUE(P->isChecked());
+    ImgWndParticlesFormShownHook = nullptr;
+    ToolSelectSyncButtons(2, B->VisBtnToolsWnd, 21);
+    EXPECT_FALSE(Visible(P));
+}
+
+TEST_F(ToolChooser, APanelPastTheScreenEdgeMovesBackOnIt)
+{
+    const QRect S = QGuiApplication::primaryScreen()->geometry();
+    ToolSelectPopup(S.right() - 50, S.bottom() - 20, nullptr);
+    TImgWndToolSelect *F = ImgWndToolSelectForm();
+    ASSERT_TRUE(F && F->isVisible());
+    EXPECT_EQ(F->x() + F->width(), S.right() + 1);
+    EXPECT_EQ(F->y() + F->height(), S.bottom() + 1);
+    F->CollapsDown(-1, 500);
+    EXPECT_FALSE(F->isVisible());
 }
 
 } // namespace imgwndbtntest

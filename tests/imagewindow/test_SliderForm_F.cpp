@@ -94,6 +94,23 @@ TEST(SliderForm, FoldHidesAtTenAndKeepsAHigherTarget)
     }
 }
 
+TEST(SliderForm, AMinimumHeightEndsTheFoldInsteadOfStepsForever)
+{
+    for (const bool Timer : {true, false}) {
+        SCOPED_TRACE(Timer);
+        TSliderForm F;
+        F.FUseTimer = Timer;
+        F.resize(100, 10);
+        F.ExpandDown(10, 120, 0);
+        F.setMinimumHeight(45);
+        QElapsedTimer T;
+        T.start();
+        F.CollapsDown(-1, -1);
+        EXPECT_FALSE(F.isVisible());
+        EXPECT_LT(T.elapsed(), 2000);
+    }
+}
+
 TEST(SliderForm, NeverUnfoldedIsHiddenAtOnce)
 {
     TSliderForm F;
