@@ -1,7 +1,8 @@
 // The gallery model with 100,000 entries in 2,000 folders three deep (20 x 10
 // x 10, 50 entries each): filling it, then selecting every folder with and
 // without its sub-folders, beside the same keys in a std::multimap ordered by
-// the same collator. Items/s count entries added or folders selected.
+// the same collator (filled as the model's two indexes). Items/s count
+// entries added or folders selected.
 #include "gallery/ImgTreeGallery_L.h"
 
 #include <QtCore/QCollator>
@@ -19,6 +20,7 @@ constexpr int kPerFolder = 50;
 struct TFolders {
     std::vector<QString> Leaves; // 2,000
     std::vector<QString> All;    // leaves and their 220 ancestors
+    std::vector<QString> Files;  // 100,000
 };
 
 const TFolders &Folders()
@@ -37,18 +39,18 @@ const TFolders &Folders()
                 }
             }
         }
+        for (size_t i = 0; i < R.Leaves.size() * kPerFolder; ++i)
+            R.Files.push_back(QStringLiteral("/data/run/img%1.tif").arg(i));
         return R;
     }();
     return F;
 }
 
-QString FileOf(int i) { return QStringLiteral("/data/run/img%1.tif").arg(i); }
-
 void Fill(tTreeGallery &G)
 {
-    const auto &L = Folders().Leaves;
-    for (int i = 0; i < int(L.size()) * kPerFolder; ++i)
-        G.Add(FileOf(i), QString(), L[size_t(i) % L.size()]);
+    const auto &F = Folders();
+    for (size_t i = 0; i < F.Files.size(); ++i)
+        G.Add(F.Files[i], QString(), F.Leaves[i % F.Leaves.size()]);
 }
 
 struct TCollLess {
@@ -62,11 +64,16 @@ struct TCollLess {
 };
 using TRefIndex = std::multimap<QString, int, TCollLess>;
 
-void FillRef(TRefIndex &M)
+// The model's two indexes: by folder, and by folder followed by file name.
+void FillRef(TRefIndex &M, TRefIndex *Full = nullptr)
 {
-    const auto &L = Folders().Leaves;
-    for (int i = 0; i < int(L.size()) * kPerFolder; ++i)
-        M.emplace(L[size_t(i) % L.size()], i);
+    const auto &F = Folders();
+    for (size_t i = 0; i < F.Files.size(); ++i) {
+        const QString &P = F.Leaves[i % F.Leaves.size()];
+        M.emplace(P, int(i));
+        if (Full)
+            Full->emplace(P + F.Files[i], int(i));
+    }
 }
 
 void BM_GalleryFill(benchmark::State &State)
@@ -82,9 +89,9 @@ void BM_GalleryFill(benchmark::State &State)
 void BM_MultimapFill(benchmark::State &State)
 {
     for (auto _ : State) {
-        TRefIndex M;
-        FillRef(M);
-        benchmark::DoNotOptimize(M.size());
+        TRefIndex M, Full;
+        FillRef(M, &Full);
+        benchmark::DoNotOptimize(M.size() + Full.size());
     }
     State.SetItemsProcessed(State.iterations() * int64_t(Folders().Leaves.size()) * kPerFolder);
 }

@@ -18,6 +18,11 @@ constexpr int32_t GlrSmallGlyphSize = 32;
 struct TGlrPathParts {
     QStringView S;
     qsizetype Pos = 0;
+    TGlrPathParts(QStringView Text, qsizetype From = 0)
+        : S(Text)
+        , Pos(From)
+    {
+    }
     bool Next(QStringView &Part)
     {
         while (Pos < S.size()) {
@@ -93,6 +98,12 @@ QString GalleryNormTreePath(QStringView Path)
     return GallerySplitTreePath(Path).join(QLatin1Char('\\'));
 }
 
+QString GalleryNormTreePath(const QString &Path)
+{
+    const bool Norm = !Path.startsWith(u'\\') && !Path.endsWith(u'\\') && !Path.contains(QStringLiteral("\\\\"));
+    return Norm ? Path : GalleryNormTreePath(QStringView(Path));
+}
+
 QString GalleryPathName(const QString &Path)
 {
     const qsizetype I = std::max({Path.lastIndexOf(u'\\'), Path.lastIndexOf(u'/'), Path.lastIndexOf(u':')});
@@ -115,7 +126,17 @@ int GalleryTextCompare(QStringView A, QStringView B)
 
 int GalleryPathCompare(QStringView A, QStringView B)
 {
-    TGlrPathParts Pa{A}, Pb{B};
+    // Identical leading folders are equal: start at the folder where the
+    // texts first differ.
+    const qsizetype N = std::min(A.size(), B.size());
+    qsizetype Start = 0;
+    while (Start < N && A[Start] == B[Start])
+        ++Start;
+    if (Start == A.size() && Start == B.size())
+        return 0;
+    while (Start > 0 && A[Start - 1] != u'\\')
+        --Start;
+    TGlrPathParts Pa{A, Start}, Pb{B, Start};
     QStringView Na, Nb;
     for (;;) {
         const bool Ha = Pa.Next(Na);
@@ -299,7 +320,9 @@ tGalleryItem *tTreeGallery::GetItem(const QString &fileName, const QString &tree
 tGalleryItem *tTreeGallery::Add(const QString &fileName, const QString &imageName, const QString &treePath)
 {
     const QString Path = GalleryNormTreePath(treePath);
-    if (FFullNames.count(TFullKey{Path, fileName}))
+    TFullKey Key{Path, fileName};
+    const auto Full = FFullNames.lower_bound(Key);
+    if (Full != FFullNames.end() && !FFullNames.key_comp()(Key, Full->first))
         return nullptr;
     auto Owned = std::make_unique<tGalleryItem>();
     tGalleryItem *Item = Owned.get();
@@ -311,13 +334,12 @@ tGalleryItem *tTreeGallery::Add(const QString &fileName, const QString &imageNam
     // The folder first, then its missing ancestors from the top down.
     if (!PathExists(Path))
         AppendTreePath(Path, QString());
-    QString Prefix;
-    for (const QString &C : GallerySplitTreePath(Path)) {
-        Prefix = Prefix.isEmpty() ? C : Prefix + QLatin1Char('\\') + C;
-        if (!PathExists(Prefix))
-            AppendTreePath(Prefix, QString());
-    }
-    IndexItem(Item);
+    for (qsizetype Pos = Path.indexOf(u'\\'); Pos >= 0; Pos = Path.indexOf(u'\\', Pos + 1))
+        if (const QStringView Prefix = QStringView(Path).left(Pos); !PathExists(Prefix))
+            AppendTreePath(Prefix.toString(), QString());
+    // Before the equal keys: equal keys stand newest first.
+    FFullNames.emplace_hint(Full, std::move(Key), Item);
+    FSortByTreePath.emplace_hint(FSortByTreePath.lower_bound(Path), Path, Item);
     FIsModified = true;
     return Item;
 }

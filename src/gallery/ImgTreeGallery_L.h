@@ -26,6 +26,7 @@ QStringList GallerySplitTreePath(QStringView Path);
 int32_t GallerySplitTreePath(QStringView Path, QStringList &List);
 // The components joined by single "\".
 QString GalleryNormTreePath(QStringView Path);
+QString GalleryNormTreePath(const QString &Path);
 // The text after the last "\" or ":"; the parent part is the text up to and
 // including that character (empty for a top-level path).
 QString GalleryPathName(const QString &Path);
@@ -45,7 +46,8 @@ QString GalleryPathReplaceParent(QStringView Path, QStringView Parent, const QSt
 int GalleryAsciiCompare(QStringView A, QStringView B);
 
 struct TGalleryPathLess {
-    bool operator()(const QString &A, const QString &B) const { return GalleryPathCompare(A, B) < 0; }
+    using is_transparent = void;
+    bool operator()(QStringView A, QStringView B) const { return GalleryPathCompare(A, B) < 0; }
 };
 
 // One image entry.
@@ -166,7 +168,8 @@ public:
     QStringList TreePaths() const;
     const QString &TreePathAt(int32_t Index) const { return FTreeList.at(size_t(Index))->TreePath; }
     tGalleryTreeItem *TreeItemAt(int32_t Index) const { return FTreeList.at(size_t(Index)).get(); }
-    bool PathExists(const QString &treePath) const { return FTreeIndex.count(treePath) != 0; }
+    bool PathExists(QStringView treePath) const { return FTreeIndex.find(treePath) != FTreeIndex.end(); }
+    bool PathExists(const QString &treePath) const { return PathExists(QStringView(treePath)); }
     // The folder's record, or null.
     tGalleryTreeItem *GetTreePathItem(const QString &Path) const;
     // Comment of the folder at a position; outside the list empty / ignored.

@@ -49,6 +49,17 @@ TEST(GalleryTreePathTest, SplitNameParentAndCompare)
     EXPECT_FALSE(GalleryPathIsBelow(u"Grid", u"Grid"));
     EXPECT_TRUE(GalleryPathIsBelow(u"Grid", u""));
     EXPECT_LT(GalleryPathCompare(u"A", u"A\\B"), 0);
+    struct TCmpCase {
+        const char16_t *A, *B;
+        int R;
+    };
+    for (const TCmpCase &C : {TCmpCase{u"Grid\\row 1", u"Grid\\ROW 1", 0}, TCmpCase{u"A\\\\B\\", u"\\A\\B", 0},
+                              TCmpCase{u"Ab", u"A\\b", 1}, TCmpCase{u"A\\b", u"a\\C", -1},
+                              TCmpCase{u"Row 10\\x", u"Row 1\\x", 1}, TCmpCase{u"", u"A", -1}})
+        EXPECT_EQ(GalleryPathCompare(C.A, C.B), C.R) << QString::fromUtf16(C.A).toStdString() << " ~ "
+                                                     << QString::fromUtf16(C.B).toStdString();
+    EXPECT_EQ(GalleryNormTreePath(QStringLiteral("A\\B")), "A\\B");
+    EXPECT_EQ(GalleryNormTreePath(QStringLiteral("A\\\\B\\")), "A\\B");
     // A folder's sub-folders sort right after it, before its next sibling.
     EXPECT_LT(GalleryPathCompare(u"A\\Z", u"A B"), 0);
     EXPECT_LT(GalleryPathCompare(u"E\\Z", u"É\\A"), 0);
