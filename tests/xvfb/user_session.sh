@@ -5,7 +5,8 @@
 # bar at once; a right click on show/hide inactive tools lists the tool types;
 # Ctrl+O works from the image window; the image
 # window closed from its frame and the file opened again shows it again;
-# File > Exit ends the program with exit code 0. Screenshots of each step go
+# Image > Gallery > New opens a gallery window whose Folder menu adds
+# folders; File > Exit ends the program with exit code 0. Screenshots of each step go
 # to the output folder.
 #
 # user_session.sh PROGRAM OUTPUT_FOLDER
@@ -292,6 +293,49 @@ if IMGWIN=$(wait_window 'BUFFER1 \[' 15); then
 else
   shot 07-not-shown
   fail "the file a second start names shows no window"
+fi
+
+# ---- 4b. Image > Gallery > New: a gallery window with folders ----
+MAINWIN=$(wait_window '^Pictora \[' 5)
+xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+xdotool key --clearmodifiers alt+i
+sleep 0.5
+# "Gallery" is the menu's fifth item, "New" the first of its submenu.
+xdotool key Down Down Down Down Right
+sleep 0.5
+shot 20-gallery-menu
+xdotool key Return
+if GALWIN=$(wait_window '^1$' 10); then
+  xdotool windowmove "$GALWIN" 200 200
+  xdotool windowactivate --sync "$GALWIN" 2>/dev/null
+  sleep 0.5
+  SUM0=$(win_sum "$GALWIN")
+  # Folder (the window's third menu) > New Child Folder, twice.
+  for ((I = 0; I < 2; ++I)); do
+    xdotool mousemove --window "$GALWIN" 88 10 click 1
+    sleep 0.5
+    xdotool key Down Return
+    sleep 0.5
+  done
+  shot 21-gallery-folders
+  if [ "$(win_sum "$GALWIN")" != "$SUM0" ]; then
+    pass "folders show in the gallery window"
+  else
+    fail "Folder > New Child Folder changed nothing in the gallery window"
+  fi
+  # Closed from its frame: asked whether to save the changed gallery, no.
+  close_window "$GALWIN"
+  if CONF=$(wait_window '^Confirmation' 5); then
+    shot 22-gallery-save-question
+    xdotool windowactivate --sync "$CONF" 2>/dev/null
+    xdotool key --clearmodifiers alt+n
+  else
+    fail "closing a changed gallery did not ask to save it"
+  fi
+  wait_gone '^1$' 10 || fail "the gallery window did not close"
+else
+  shot 20-no-gallery-window
+  fail "Image > Gallery > New opened no gallery window"
 fi
 
 # ---- 5. File > Exit ends with 0 ----
