@@ -52,6 +52,7 @@ int FuzzOpenFile(const uint8_t *Data, size_t Size);
 int FuzzToolKinds(const uint8_t *Data, size_t Size);
 int FuzzSpcHeader(const uint8_t *Data, size_t Size);
 int FuzzSpcMath(const uint8_t *Data, size_t Size);
+int FuzzSpcDragText(const uint8_t *Data, size_t Size);
 int FuzzMagnTable(const uint8_t *Data, size_t Size);
 int FuzzMeasureTool(const uint8_t *Data, size_t Size);
 int FuzzGraphViewer(const uint8_t *Data, size_t Size);

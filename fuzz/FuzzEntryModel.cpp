@@ -19,6 +19,7 @@
 #include "files/ImgCnvr_L.h"
 #include "files/ImgTiff_L.h"
 #include "files/Tiff_L.h"
+#include "graphs/SpcBuff_U.h"
 #include "graphs/SpcDataBuffer_L.h"
 #include "graphs/SpcMarkers_L.h"
 #include "graphs/SpcMath_U.h"
@@ -495,6 +496,36 @@ int FuzzMagnTable(const uint8_t *Data, size_t Size)
     return 0;
 }
 
+// A dropped text naming spectra: parsed, written again and parsed back the
+// same, then every named spectrum looked up in the graph buffer.
+int FuzzSpcDragText(const uint8_t *Data, size_t Size)
+{
+    const QString Text = QString::fromUtf8(reinterpret_cast<const char *>(Data), qsizetype(Size));
+    int32_t n = 0, h = 0, p = 0;
+    std::vector<int32_t> Idx;
+    if (!SpcBuffParseDragText(Text, n, h, p, Idx))
+        return 0;
+    if (n < 1 || size_t(n) != Idx.size())
+        std::abort();
+    int32_t n2 = 0, h2 = 0, p2 = 0;
+    std::vector<int32_t> Idx2;
+    if (!SpcBuffParseDragText(SpcBuffMakeDragText(h, p, Idx), n2, h2, p2, Idx2) || n2 != n || h2 != h || p2 != p ||
+        Idx2 != Idx)
+        std::abort();
+    SpcBuffInit();
+    if (SpcBuffGetSpcCount(SpcBuffGetHandle(), 0) == 0) {
+        const std::vector<double> X{0, 1, 2}, Y{1, 3, 2};
+        SpcBuffAddCurve(-1, -1, X, Y, QStringLiteral("a.spt"), {}, {}, {});
+    }
+    for (const int32_t i : Idx) {
+        SpcBuffIsSpcValid(h, p, i);
+        SpcBuffIsSpcChecked(h, p, i);
+        SpcDataBuffGetSpcName(h, p, i);
+        SpcDataBuffGetSpcLen(h, p, i);
+    }
+    return 0;
+}
+
 const tFuzzTarget FuzzTargets[] = {
     {"swap_pool", FuzzSwapPool},
     {"legacy_header", FuzzLegacyHeader},
@@ -539,6 +570,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"measure_tool", FuzzMeasureTool},
     {"tool_profile", FuzzToolProfile},
     {"spt", FuzzSpt},
+    {"spc_dragtext", FuzzSpcDragText},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

@@ -330,6 +330,11 @@ enum TCmdEvent : int32_t {
     EvtCmdInfoWordProcessor = 3213,
     EvtCmdInfoWordPad = 3214,
     EvtCmdInfoCommentCopy = 3215,
+    // The graph buffer's active spectrum, its selected spectra as one group,
+    // or as a series, are saved (no parameters).
+    EvtCmdSpcSaveActive = 3220,
+    EvtCmdSpcSaveGroup = 3221,
+    EvtCmdSpcSaveSeries = 3222,
     // A graph viewer's chart (nPrm2 its handle) is printed / copied.
     EvtCmdGraphPrint = 3223,
     EvtCmdGraphCopy = 3225,

@@ -1,5 +1,6 @@
 #include "graphs/GraphsInit.h"
 
+#include "graphs/BuffSpectraViewer_U.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/MathD1_L.h"
 #include "graphs/SpcBuff_U.h"
@@ -9,10 +10,14 @@ void GraphsInit()
 {
     SpcDataBuffInit();
     GraphViewerInit();
+    SpcBuffViewerInit();
+    SpcBuffWndInit();
 }
 
 void GraphsDone()
 {
+    SpcBuffWndDone();
+    SpcBuffViewerDone();
     GraphViewerDone();
     SpcBuffDone();
     SpcDataBuffDone();

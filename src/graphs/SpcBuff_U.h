@@ -1,11 +1,17 @@
 #pragma once
 // The graph buffer: the program-wide spectra data buffer that keeps the
 // spectra the user collects (one package, every spectrum with its own X).
+// Free procedures on the main thread; the window reaches in through hooks.
+#include "core/Colors_L.h"
+
+#include <QtCore/QRect>
 #include <QtCore/QString>
 
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+class QPainter;
 
 // Creates the buffer once; its handle, -1 before.
 void SpcBuffInit();
@@ -23,9 +29,99 @@ extern std::function<void()> SpcBuffChangedHook;
 bool SpcBuffAddCurve(int32_t Buffer, int32_t Package, const std::vector<double> &X, const std::vector<double> &Y,
                      const QString &Name, const QString &Comment, const QString &UnitX, const QString &UnitY);
 
+// What the graph buffer window does for the logic; each empty until the
+// window sets it. RebuildList: the list holds Count empty items; SetItemIndex
+// makes one current.
+struct TSpcBuffWndHooks {
+    std::function<void(int32_t Count)> RebuildList;
+    std::function<void(int32_t Index)> SetItemIndex;
+    std::function<void()> RepaintList;
+    std::function<void()> DrawPreview;
+};
+extern TSpcBuffWndHooks SpcBuffWndHooks;
+
+// Where the check box sits inside a list item (left 32, top 3, the glyph's size).
+QRect SpcBuffCheckRect();
+void SpcBuffSetGlyphSize(int32_t Width, int32_t Height);
+
+// Access.
+int32_t SpcBuffGetSpcCount(int32_t hBuff, int32_t nPkg);
+// True when the spectrum has both its X and its values array.
+bool SpcBuffIsSpcValid(int32_t hBuff, int32_t nPkg, int32_t nSpc);
+bool SpcBuffIsSpcSelected(int32_t hBuff, int32_t nPkg, int32_t nSpc);
+bool SpcBuffIsSpcLocked(int32_t hBuff, int32_t nPkg, int32_t nSpc);
+bool SpcBuffIsSpcChecked(int32_t hBuff, int32_t nPkg, int32_t nSpc);
+int32_t SpcBuffCountSelected(int32_t hBuff, int32_t nPkg);
+// The lowest selected index; -1 when none, or when the only spectrum lacks an array.
+int32_t SpcBuffFindSelected(int32_t hBuff, int32_t nPkg);
+
+// Life and display.
+void SpcBuffSetActiveSpc(int32_t hBuff, int32_t nPkg, int32_t nSpc);
+void SpcBuffRebuildList();
+void SpcBuffRefresh();
+void SpcBuffUpdateGraphs(bool FitX, bool FitY, bool UpdateCursor);
+void SpcBuffShowViewer();
+
+// Flags.
+void SpcBuffSetSelected(int32_t hBuff, int32_t nPkg, int32_t nSpc, bool Sel);
+void SpcBuffSetSelectedAll(int32_t hBuff, int32_t nPkg, bool Sel);
+void SpcBuffInvertSelection(int32_t hBuff, int32_t nPkg);
+void SpcBuffToggleSelected(int32_t hBuff, int32_t nPkg, int32_t nSpc);
+// Shift: ssShift bit; Ctrl: ssCtrl bit (core/ImgTool_H.h).
+void SpcBuffSelectByClick(int32_t nPrev, int32_t nCur, uint32_t Shift);
+void SpcBuffSetChecked(int32_t hBuff, int32_t nPkg, int32_t nSpc, bool Check, bool Refresh);
+void SpcBuffSetCheckedAll(int32_t hBuff, int32_t nPkg, bool Check);
+void SpcBuffSetCheckedSelected(int32_t hBuff, int32_t nPkg, bool Check);
+void SpcBuffToggleCheckedSelected(int32_t hBuff, int32_t nPkg);
+void SpcBuffSetLocked(int32_t hBuff, int32_t nPkg, int32_t nSpc, bool Lock);
+void SpcBuffSetLockedAll(int32_t hBuff, int32_t nPkg, bool Lock);
+void SpcBuffSetLockedSelected(int32_t hBuff, int32_t nPkg, bool Lock);
+void SpcBuffToggleLockedSelected(int32_t hBuff, int32_t nPkg);
+
+// Changes. Locked spectra are never deleted, renamed or recoloured.
+void SpcBuffDeleteSpc(int32_t hBuff, int32_t nPkg, int32_t nSpc, bool Refresh);
+void SpcBuffDelete(int32_t hBuff, int32_t nPkg);
+void SpcBuffDeleteSelected(int32_t hBuff, int32_t nPkg);
+// Every unlocked spectrum.
+void SpcBuffDeleteAll(int32_t hBuff, int32_t nPkg);
+// The new name keeps the old one's extension; an empty name changes nothing.
+void SpcBuffRenameSpc(int32_t hBuff, int32_t nPkg, int32_t nSpc, const QString &Name);
+void SpcBuffSetSpcColor(int32_t hBuff, int32_t nPkg, int32_t nSpc, TColor Color);
 // The colour of a spectrum just filled at index nSpc: the one after spectrum
 // nSpc - 1's in the active graph palette (the first after the last, and for a
 // foreign colour); the first colour for nSpc <= 0.
 int32_t SpcBuffNextColor(int32_t hBuff, int32_t nPkg, int32_t nSpc);
+// A name's extension from its last "." on (empty without one), and the name
+// without it.
+QString SpcBuffNameExt(const QString &Name);
+QString SpcBuffNameBase(const QString &Name);
+
+// Drag text naming spectra of a buffer: "SPC;1;h;p;i" or "SPC;n;h;p;i1;...;in;".
+QString SpcBuffMakeDragText(int32_t hBuff, int32_t nPkg, const std::vector<int32_t> &Indexes);
+// False for any other text, a count below 1 or one the fields cannot hold.
+bool SpcBuffParseDragText(const QString &Text, int32_t &nCount, int32_t &hBuff, int32_t &nPkg,
+                          std::vector<int32_t> &Indexes);
+
+// Draws the values of array hArr with the painter's pen over its device's
+// whole size, scaled to the values' range; values that are not finite are
+// left out.
+void SpcBuffDrawCurve(int32_t hArr, QPainter &Canvas);
+
+// Value accessors on the active package (single precision); as the buffer's
+// own, the setters and GetY need the caller's session on the array.
+double SpcBuffGetX(int32_t nSpc, int32_t i);
+bool SpcBuffPutX(int32_t nSpc, int32_t i, double x);
+double SpcBuffGetY(int32_t nSpc, int32_t i);
+bool SpcBuffPutY(int32_t nSpc, int32_t i, double y);
+
+// Opens a spectrum file into a buffer (nSpc -1: new spectra; an empty name
+// asks for one); set by the spectrum files module.
+extern std::function<void(int32_t hBuff, int32_t nPkg, int32_t nSpc, const QString &FileName)> SpcBuffOpenFileHook;
+void SpcBuffOpenFile(int32_t hBuff, int32_t nPkg, int32_t nSpc, const QString &FileName);
+
+// The graph buffer window (its form file): the creator registered with the
+// window registry, and the window freed at the end.
+void SpcBuffWndInit();
+void SpcBuffWndDone();
 
 void SpcBuffDone();

@@ -1,6 +1,7 @@
 #include "measure/ImgSpectraViewer_U.h"
 
 #include "core/Events_H.h"
+#include "graphs/BuffSpectraViewer_U.h"
 #include "graphs/SpcDataBuffer_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -50,26 +51,8 @@ void RebuildGraphs(int32_t h)
     if (!B)
         return;
     GraphViewerClear(h);
-    for (int32_t i = 0; i < SpcDataBuffGetSpcCount(B->SpcBuff, 0); ++i) {
-        TSpcToGraphPrm P;
-        if (!GraphViewerSpcToPoints(B->SpcBuff, 0, i, P.PointsArr))
-            continue;
-        P.stName = SpcDataBuffGetSpcName(B->SpcBuff, 0, i);
-        P.stComment = QString::fromLatin1(SpcDataBuffGetComment(B->SpcBuff, 0, i));
-        P.nAddMode = 0;
-        P.nStyle = GvStyleFastLine;
-        P.Color = TColor(SpcDataBuffGetSpcColor(B->SpcBuff, 0, i));
-        P.bSingleColor = true;
-        SpcDataBuffGetSpcGUID(B->SpcBuff, 0, i, P.nGUID);
-        P.stUnitX = QString::fromLatin1(SpcDataBuffGetUnitX(B->SpcBuff, 0, i));
-        P.stUnitY = QString::fromLatin1(SpcDataBuffGetUnitY(B->SpcBuff, 0, i));
-        P.bStyleStairs = P.bFitXByGraph = P.bFitYByGraph = P.bRepaint = false;
-        if (GraphViewerPutSpc(h, std::move(P))) {
-            std::vector<double> X;
-            GraphViewerGetGraphXValues(X, h, i);
-            GraphViewerSetBreakPointValues(h, GraphViewerGetActiveGraph(h), X);
-        }
-    }
+    for (int32_t i = 0; i < SpcDataBuffGetSpcCount(B->SpcBuff, 0); ++i)
+        SpcBuffViewerPutSpcTo(h, B->SpcBuff, 0, i, true);
 }
 
 void UpdateGraphsView(int32_t h, bool FitX, bool FitY, bool Third)
@@ -198,56 +181,16 @@ QString SpcImgViewerGUID(PImgBuffer B)
 
 int32_t SpcImgViewerSetup(int32_t ViewerType, const QString &Caption)
 {
-    const int32_t h = GraphViewerAlloc();
-    GraphViewerOpenForm(h);
-    const TGraphViewerConfig &C = SpcImgViewerConfig;
-    GraphViewerSetViewerType(h, ViewerType);
-    GraphViewerSetCaption(h, Caption);
-    GraphViewerSetVisibleTitle(h, true);
-    GraphViewerSetUnitX(h, QStringLiteral("Pixels"));
-    GraphViewerSetUnitY(h, QStringLiteral("Intensity"));
-    GraphViewerSetPrecisionAxisX(h, C.nPrecisionAxisX);
-    GraphViewerSetPrecisionAxisY(h, C.nPrecisionAxisY);
-    GraphViewerSetPrecisionCursorX(h, C.nPrecisionCursorX);
-    GraphViewerSetPrecisionCursorY(h, C.nPrecisionCursorY);
-    GraphViewerSetOverlayFontSize(h, C.nOverlayFontSize);
-    GraphViewerSetVisibleCursorInfo(h, true);
-    GraphViewerSetGraphListVisible(h, true);
-    GraphViewerSetColorRangesVisible(h, false);
-    GraphViewerSetMarkersCtrlVisible(h, false);
-    GraphViewerSetCopyToBufferCtrlVisible(h, true);
-    GraphViewerSetPeaksCtrlVisible(h, true);
-    GraphViewerSetStripesCtrlVisible(h, true);
-    GraphViewerSetOverlayCtrlVisible(h, true);
-    GraphViewerSetSmoothingVisible(h, false);
-    GraphViewerSetView3DVisible(h, false);
-    GraphViewerSetChangeableVisibleMinMax(h, true);
-    GraphViewerSetGraphBringToFront(h, true);
-    GraphViewerSetShowStripeCaptions(h, true);
-    GraphViewerSetMarkersVisible(h, true);
-    GraphViewerSetSearchMarkerType(h, 0);
-    GraphViewerSetNumCursor(h, 2);
-    for (int32_t c = 0; c < 2; ++c) {
-        GraphViewerSetCursorPosByIndex(h, c, 0);
-        GraphViewerSetCursorColor(h, c, c == 0 ? C.nCursor1Color : C.nCursor2Color);
-        GraphViewerSetCursorStyle(h, c, C.nCursorStyle);
-        GraphViewerSetCursorLineStyle(h, c, C.nCursorLineStyle);
-        GraphViewerSetCursorVisible(h, c, c == 0);
-        GraphViewerSetCursorInfoVisible(h, true);
-    }
-    GraphViewerSetActiveCursor(h, 0);
-    GraphViewerSetStripeMode(h, 2);
-    GraphViewerSetShowStripes(h, true);
-    GraphViewerSetVisibleStripeInfo(h, true);
-    GraphViewerSetStripeLimitedMovement(h, true);
-    GraphViewerSetGraphColorMode(h, C.nGraphColorMode);
-    GraphViewerSetActivePalette(h, C.nActivePalette);
-    GraphViewerSetPassiveGraphColorIndex(h, C.nPassiveGraphColorIndex);
-    GraphViewerSetActiveGraphColorIndex(h, C.nActiveGraphColorIndex);
-    GraphViewerSetMarkerTextSize(h, C.nMarkerTextSize);
-    GraphViewerSetMarkerTextColor(h, C.nMarkerTextColor);
-    GraphViewerSetMarkerTextAngle(h, C.nMarkerTextAngle);
-    GraphViewerSetMarkerTextFont(h, C.stMarkerTextFont);
+    TSpcViewerKind Kind;
+    Kind.nViewerType = ViewerType;
+    Kind.bGraphList = true;
+    Kind.bMarkersCtrl = false;
+    Kind.bCopyToBuffer = true;
+    Kind.bOverlay = true;
+    Kind.bSmoothing = false;
+    Kind.bView3D = false;
+    Kind.nCursors = 2;
+    const int32_t h = GraphViewerMakeOfKind(Kind, Caption, SpcImgViewerConfig);
     InstallCallbacks(h);
     if (GraphViewerConfigGet(1, SpcImgViewerConfig))
         GraphViewerApplyConfig(h, SpcImgViewerConfig);
