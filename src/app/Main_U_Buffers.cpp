@@ -3,6 +3,7 @@
 #include "app/Main_U.h"
 
 #include "core/MatFun_L.h"
+#include "graphs/BandStat_U.h"
 #include "graphs/SpcDataBuffer_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
@@ -107,6 +108,7 @@ void ProgFreeBuffers()
 {
     if (!std::exchange(g_buffersLive, false))
         return;
+    BandStatFree();
     ExceptAddonText.clear();
     // Copy: destroying takes a buffer off the lists.
     const std::vector<TImgBuffListCandidate> Live = LiveImgBuffs;

@@ -352,7 +352,7 @@ void GraphViewerUpdateFormToolBar(int32_t iWnd) { HdlRefresh(iWnd, "UpdateFormTo
 void GraphViewerUpdateFormSmoothing(int32_t iWnd) { HdlRefresh(iWnd, "UpdateFormSmoothing"); }
 void GraphViewerUpdateFormMarkerPanel(int32_t iWnd) { HdlRefresh(iWnd, "UpdateFormMarkerPanel"); }
 
-void BandStatUpdate(int32_t) {}
+
 
 namespace {
 

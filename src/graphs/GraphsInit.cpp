@@ -1,5 +1,6 @@
 #include "graphs/GraphsInit.h"
 
+#include "graphs/BandStat_U.h"
 #include "graphs/BuffSpectraViewer_U.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/MathD1_L.h"
@@ -12,10 +13,14 @@ void GraphsInit()
     GraphViewerInit();
     SpcBuffViewerInit();
     SpcBuffWndInit();
+    GraphViewerBandStatShowHook = [](int32_t) { BandStatShow(); };
 }
 
 void GraphsDone()
 {
+    GraphViewerBandStatShowHook = nullptr;
+    BandStatFree();
+    BandStatViewer = -1;
     SpcBuffWndDone();
     SpcBuffViewerDone();
     GraphViewerDone();
