@@ -19,7 +19,7 @@
 QPointer<TBandStatForm> BandStatForm;
 
 namespace {
-QString Tr(const char *Text) { return LngTranslate(QString::fromLatin1(Text)); }
+QString BsTr(const char *Text) { return LngTranslate(QString::fromLatin1(Text)); }
 
 constexpr int32_t BandValuePrecision = 7;
 
@@ -115,13 +115,13 @@ TBandStatForm::TBandStatForm(QWidget *Parent) : QWidget(Parent)
     const QFont GF = sgBandStat->font();
     Props->SetVisualOptions(200, 100, &GF);
     Props->SetColorsReadOnlyField(0xF0FAFF, clBlack, clWindow, clWindowText, clWindow, clWindowText);
-    Props->SetCaptions(Tr("<$Name$>"), Tr("<$Value$>"), Tr("<$Units$>"));
+    Props->SetCaptions(BsTr("<$Name$>"), BsTr("<$Value$>"), BsTr("<$Units$>"));
     for (const TBandRow &R : BandRows) {
         const QString Id = QString::fromLatin1(R.Ident);
         if (R.Integer)
-            Props->AddInteger(Id, Tr(R.Caption), 0);
+            Props->AddInteger(Id, BsTr(R.Caption), 0);
         else
-            Props->AddDouble(Id, Tr(R.Caption), 0, BandValuePrecision, DigitsPrecision);
+            Props->AddDouble(Id, BsTr(R.Caption), 0, BandValuePrecision, DigitsPrecision);
         Props->SetReadOnlyMode(Id, !R.Editable);
     }
     FHook = std::make_shared<TIdentValueChange>([this](const QString &Ident) { AfterValueChange(Ident); });
@@ -180,7 +180,7 @@ void TBandStatForm::SendToExcel()
     if (ExcelGetWorkbookCount() == 0)
         ExcelOpenOrCreateWorkbook(QString(), QString());
     ExcelAddWorksheet();
-    ExcelSetCell(1, 1, Tr("<$Statistics of$> ") + stBandName->text());
+    ExcelSetCell(1, 1, BsTr("<$Statistics of$> ") + stBandName->text());
     const QStringList Lines = Props->GetPropEditorValuesAsText().split(QRegularExpression(QStringLiteral("[\r\n]+")),
                                                                        Qt::SkipEmptyParts);
     for (qsizetype k = 0; k < Lines.size(); ++k)

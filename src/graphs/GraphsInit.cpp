@@ -4,6 +4,7 @@
 #include "graphs/BuffSpectraViewer_U.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/MathD1_L.h"
+#include "graphs/PeakPicker_U.h"
 #include "graphs/SpcBuff_U.h"
 #include "graphs/SpcDataBuffer_L.h"
 
@@ -14,11 +15,16 @@ void GraphsInit()
     SpcBuffViewerInit();
     SpcBuffWndInit();
     GraphViewerBandStatShowHook = [](int32_t) { BandStatShow(); };
+    GraphViewerPeakPickerOpenHook = PeakPickerOpen;
+    PeakPickerWndInit();
 }
 
 void GraphsDone()
 {
     GraphViewerBandStatShowHook = nullptr;
+    GraphViewerPeakPickerOpenHook = nullptr;
+    PeakPickerWndDone();
+    PeakPickerDone();
     BandStatFree();
     BandStatViewer = -1;
     SpcBuffWndDone();

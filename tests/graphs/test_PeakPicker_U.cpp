@@ -1,0 +1,148 @@
+// Peak picking: a two-peak fixture found, measured and fitted; rows that move
+// cursor and stripe, the cursor that selects its row; the no-peak search
+// that shows a row of zeros; levels typed with either separator; precision.
+#include "graphs/PeakPicker_U.h"
+
+#include "core/Array_L.h"
+#include "core/Metric_H.h"
+#include "graphs/CustomGraphViewer_L.h"
+#include "graphs/PeakPicker_F.h"
+#include "graphs/SpcDataBuffer_L.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTableWidget>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class PeakPickerTest : public ::testing::Test {
+protected:
+    // 200 points at X = 0.5 i: Gauss peaks of height 10 at points 60 and 140
+    // (sigma 6 points) on a base of 1, or flat.
+    void Make(bool Flat = false)
+    {
+        b = SpcDataBuffCreate(1, 0, 0, BDT_FLOAT64);
+        SpcDataBuffSetClbrMode(b, SDB_CM_MULTI);
+        int32_t s = -1;
+        ASSERT_TRUE(SpcDataBuffAllocSpc(b, 0, s, 200));
+        const int32_t Y = SpcDataBuffGetArr(b, 0, 0, SDB_KIND_Y), X = SpcDataBuffGetArr(b, 0, 0, SDB_KIND_X);
+        const TArrSession SY(Y, ArrSessionWrite), SX(X, ArrSessionWrite);
+        for (int32_t i = 0; i < 200; ++i) {
+            const double G = 10 * std::exp(-0.5 * std::pow((i - 60) / 6.0, 2)) +
+                             10 * std::exp(-0.5 * std::pow((i - 140) / 6.0, 2));
+            ArrPutDouble(Y, i, Flat ? 1 : 1 + G);
+            ArrPutDouble(X, i, 0.5 * i);
+        }
+    }
+    void TearDown() override
+    {
+        PeakPickerWndDone();
+        PeakPickerDone();
+        PeakPickerWndInit();
+        if (SpcDataBuffIsValid(b))
+            SpcDataBuffFree(b);
+    }
+    int32_t b = -1;
+};
+
+TEST_F(PeakPickerTest, TwoPeaksAreFoundMeasuredAndListed)
+{
+    Make();
+    PeakPickerOpen(b, 0, 0);
+    EXPECT_DOUBLE_EQ(PeakPickerGetMinLevel(), 1);
+    const std::vector<TPeakInfo> &P = PeakPickerPeaks();
+    ASSERT_EQ(P.size(), 2u);
+    EXPECT_NEAR(P[0].PeakParams.dbWaveLen, 30, 0.5);
+    EXPECT_NEAR(P[1].PeakParams.dbWaveLen, 70, 0.5);
+    for (const TPeakInfo &I : P) {
+        EXPECT_LT(I.dPeakLeft, I.PeakParams.dbWaveLen);
+        EXPECT_GT(I.dPeakRight, I.PeakParams.dbWaveLen);
+        EXPECT_GT(I.PeakParams.dbHeight, 5);
+        // A Gauss peak fits the Gauss profile well.
+        EXPECT_GT(I.dPeakGauss, 0.9);
+    }
+    ASSERT_TRUE(PeakPickerForm);
+    QTableWidget *G = PeakPickerForm->sgPeakList;
+    ASSERT_EQ(G->rowCount(), 3);
+    EXPECT_EQ(G->item(0, 1)->text(), QStringLiteral("Peak"));
+    EXPECT_EQ(G->item(2, 0)->text(), QStringLiteral("2"));
+
+    // Row 2 moves the cursor onto the second peak and the stripe to its edges.
+    const int32_t v = PeakViewerGetHandle();
+    ASSERT_TRUE(GraphViewerIsValid(v));
+    EXPECT_EQ(GraphViewerGetNumGraph(v), 4);
+    GraphViewerAddStripe(v, 1, 2, QStringLiteral("s"), tArrPal{}, 0);
+    GraphViewerGet(v)->SetActiveStripe(0);
+    G->setCurrentCell(2, 0);
+    EXPECT_EQ(GraphViewerGetCursorPosIndex(v, GraphViewerGetActiveCursor(v)), P[1].nPeakPos);
+    EXPECT_DOUBLE_EQ(GraphViewerGetStripeMin(v, 0), P[1].dPeakLeft);
+    EXPECT_DOUBLE_EQ(GraphViewerGetStripeMax(v, 0), P[1].dPeakRight);
+    // The cursor on the first peak selects row 1.
+    GraphViewerSetCursorPosByIndex(v, 0, P[0].nPeakPos);
+    GraphViewerChangeActiveMarker(v);
+    EXPECT_EQ(G->currentRow(), 1);
+    EXPECT_EQ(PeakPickerFindPeakAt(PeakPickerGetBuffer(), 0, 0, 0), -1);
+
+    // Precision 4.
+    PeakDigitsPrec = 4;
+    PeakPickerForm->PeakPickerFillTable();
+    EXPECT_LE(G->item(1, 1)->text().section(QLatin1Char('.'), 1).size(), 4);
+    PeakDigitsPrec = 2;
+}
+
+TEST_F(PeakPickerTest, SearchWithoutPeaksShowsTheZeroRow)
+{
+    Make();
+    PeakPickerOpen(b, 0, 0);
+    ASSERT_EQ(PeakPickerPeaks().size(), 2u);
+    SpcDataBuffFree(b);
+    Make(true);
+    PeakPickerOpen(b, 0, 0);
+    EXPECT_TRUE(PeakPickerPeaks().empty());
+    QTableWidget *G = PeakPickerForm->sgPeakList;
+    ASSERT_EQ(G->rowCount(), 2);
+    for (int c = 0; c < 10; ++c)
+        EXPECT_EQ(G->item(1, c)->text(), QStringLiteral("0"));
+}
+
+TEST_F(PeakPickerTest, LevelBoxesTakeNumbersWithEitherSeparator)
+{
+    Make();
+    PeakPickerOpen(b, 0, 0);
+    QLineEdit *E = PeakPickerForm->MinLevelEdit;
+    E->clear();
+    QTest::keyClicks(E, QStringLiteral("-a1,5x"));
+    EXPECT_EQ(E->text(), QStringLiteral("1,5"));
+    PeakPickerForm->MaxLevelEdit->setText(QStringLiteral("20.5"));
+    PeakPickerForm->PeakPickerApplyLevels();
+    EXPECT_DOUBLE_EQ(PeakPickerGetMinLevel(), 1.5);
+    EXPECT_DOUBLE_EQ(PeakPickerGetMaxLevel(), 20.5);
+    // A text that is no number changes nothing.
+    PeakPickerForm->MinLevelEdit->setText(QStringLiteral(","));
+    PeakPickerForm->PeakPickerApplyLevels();
+    EXPECT_DOUBLE_EQ(PeakPickerGetMinLevel(), 1.5);
+}
+
+TEST_F(PeakPickerTest, StripeBoundsAreNearestPointsInsideTheSource)
+{
+    Make();
+    PeakPickerOpen(b, 0, 0);
+    const int32_t v = PeakViewerGetHandle();
+    GraphViewerAddStripe(v, -40, 30.2, QStringLiteral("s"), tArrPal{}, 0);
+    GraphViewerGet(v)->SetActiveStripe(0);
+    TPeakRangeArr R;
+    PeakViewerGetRanges(PeakModeStripe, R);
+    ASSERT_EQ(R.size(), 1u);
+    EXPECT_EQ(R[0].nMin, 0);
+    EXPECT_EQ(R[0].nMax, 60);
+    PeakViewerGetRanges(PeakModeSpectra, R);
+    EXPECT_EQ(R[0].nMax, 200);
+    PeakViewerGetRanges(7, R);
+    EXPECT_TRUE(R.empty());
+}
+
+} // namespace
