@@ -58,6 +58,7 @@ int FuzzMeasureTool(const uint8_t *Data, size_t Size);
 int FuzzGraphViewer(const uint8_t *Data, size_t Size);
 int FuzzToolProfile(const uint8_t *Data, size_t Size);
 int FuzzSpt(const uint8_t *Data, size_t Size);
+int FuzzBuffersDrop(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

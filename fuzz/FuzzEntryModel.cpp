@@ -571,6 +571,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"tool_profile", FuzzToolProfile},
     {"spt", FuzzSpt},
     {"spc_dragtext", FuzzSpcDragText},
+    {"buffers_drop", FuzzBuffersDrop},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

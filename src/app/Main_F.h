@@ -77,6 +77,8 @@ public:
     void ShowAllVisibleWindows();
     void MainSetExpMenuItems(bool ListItems, bool UnitItems);
     static void MainSyncMenuItems(QMenu *Target, QMenu *Source);
+    // Fills an empty Target with items that run Source's, level by level.
+    void MainMirrorMenu(QMenu *Target, QMenu *Source);
 
     // ---- messages and keys ----
     void MainOnProgMessage(int64_t WParam);

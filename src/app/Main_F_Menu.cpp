@@ -531,6 +531,31 @@ void SyncLevel(QMenu *Target, const QMenu *Source, QAction *Limit)
 }
 } // namespace
 
+void TMainForm::MainMirrorMenu(QMenu *Target, QMenu *Source)
+{
+    // Items of the same captions that run the source's items; their state is
+    // copied each time the menu opens.
+    for (QAction *S : Source->actions()) {
+        if (S->isSeparator()) {
+            Target->addSeparator()->setObjectName(S->objectName());
+            continue;
+        }
+        if (S->menu()) {
+            QMenu *Sub = Target->addMenu(S->text());
+            Sub->menuAction()->setObjectName(S->objectName());
+            MainMirrorMenu(Sub, S->menu());
+            continue;
+        }
+        QAction *T = Target->addAction(S->text());
+        T->setObjectName(S->objectName());
+        QPointer<QAction> P(S);
+        connect(T, &QAction::triggered, this, [P] {
+            if (P)
+                P->trigger();
+        });
+    }
+}
+
 void TMainForm::MainSyncMenuItems(QMenu *Target, QMenu *Source)
 {
     if (!Target)
@@ -547,6 +572,8 @@ void TMainForm::BufferMenuPopup()
     QMenu *M = Menu(QStringLiteral("mnuBuffer"));
     if (!Popup || !M)
         return;
+    if (M->actions().isEmpty())
+        MainMirrorMenu(M, Popup);
     for (QAction *T : M->actions()) {
         if (T->isSeparator())
             continue;

@@ -12,6 +12,7 @@
 #include "core/Timer_L.h"
 #include "database/DBConfig_L.h"
 #include "files/ImgFile_L.h"
+#include "gallery/ImgBuff_F.h"
 #include "gallery/ImgBuff_U.h"
 #include "gallery/ImgTreeGallery_U.h"
 #include "imagebuffer/ImgList_L.h"
@@ -252,6 +253,7 @@ void MainDeferredStartUp()
         ImgWndShow(ActImgBuff, ImgBuffGetActive(ActImgBuff), false);
     // Made now, hidden, so that the view setters find their rows from here on.
     ImgToolsCreateForm();
+    ImgBuffCreateForm();
     // The image menus show these again each time they open.
     ImgWndResFormGet();
     ImgWndResShowGraphItem(false);

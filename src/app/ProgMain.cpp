@@ -14,6 +14,7 @@
 #include "files/FilesInit.h"
 #include "files/ImgFile_L.h"
 #include "gallery/ImgBuffWnd_L.h"
+#include "gallery/ImgBuff_F.h"
 #include "gallery/ImgBuff_U.h"
 #include "gallery/ImgTreeGallery_U.h"
 #include "graphs/CustomGraphViewer_L.h"
@@ -140,6 +141,14 @@ void ProgInstallHooks()
     ImgSampleStepHook = ImgWndRenderDivisor;
     // the Buffers window's histogram steps know whether Brightness & Contrast shows
     ImgBuffBCShowingHook = BCFormIsShowing;
+    // the main window's Buffer menu mirrors the Buffers window's image-list popup
+    MainBuffersPopupHook = [] { return ImgBuffListPopup(); };
+    // the Buffers window's commands go on the program's command channel
+    ImgBuffCommandHook = [](int32_t Id, intptr_t P1, intptr_t P2, double F5, double F6, bool Send) {
+        return Send ? EvtSend(CommonServerID, Id, P1, P2, 0, 0, F5, F6)
+                    : EvtPost(CommonServerID, Id, P1, P2, 0, 0, F5, F6);
+    };
+    ImgBuffProgRegKeyHook = [] { return ProgRegKey; };
     // tool kinds: polygons of unselected groups are neither drawn nor burned
     PolygnGroupIsSelectedHook = PolygnGroupIsSelected;
     // the settings file keeps the user's configuration icons of the shared resources
@@ -177,6 +186,9 @@ void ProgRemoveHooks()
 {
     ImgTransferToolOutline = nullptr;
     ImgFileAddRecentHook = nullptr;
+    MainBuffersPopupHook = nullptr;
+    ImgBuffCommandHook = nullptr;
+    ImgBuffProgRegKeyHook = nullptr;
     MainSaveGroupHook = nullptr;
     MainSaveSeriesHook = nullptr;
     MainSaveImageAsHook = nullptr;
@@ -229,6 +241,7 @@ void ProgDoneFolders()
     PanormDone();
     Panorm2Done();
     GalleryDoneAll();
+    ImgBuffFormDone();
     ImgBuffWndDone();
     MeasureDone();
     PrintSettingsDone();

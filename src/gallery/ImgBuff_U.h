@@ -196,3 +196,135 @@ bool ImgBuffShowContrastMode(PImgBuffer Buff, int32_t Count, int32_t &Index);
 // the ninth goes and item 5 is selected. Any other count (the ten designed
 // items) is left alone.
 void ImgBuffSetHandyEntry(QStringList &Items, int32_t &Current, bool Show);
+
+// ---------------------------------------------------------------------------
+// The Buffers window's image list: what mouse, keys, wheel and drops do to
+// the marks and images, apart from the widgets that report them.
+
+// The window's own shortcuts, taken before the focused control: Ctrl+C or
+// Ctrl+Insert copy the active image, Ctrl+V or Shift+Insert paste into it.
+// A text field that has the focus keeps these keys for its own text.
+enum class TImgBuffWndKey { None, Copy, Paste };
+TImgBuffWndKey ImgBuffWindowKey(int Key, Qt::KeyboardModifiers Mods, bool FocusIsText);
+
+// The image the wheel goes to from the active one (Delta < 0 down to the
+// next); -1 at either end or for an empty buffer.
+int32_t ImgBuffWheelTarget(PImgBuffer Buff, int Delta);
+
+// "Lock/Unlock": with marks, unlocks all marked ones when any is locked,
+// else locks them all; without marks inverts the active image's lock.
+void ImgBuffToggleLocks(PImgBuffer Buff);
+// Inverts one image's mark and repaints the list.
+void ImgBuffToggleSelected(PImgBuffer Buff, int32_t Index);
+
+// Mouse-down on Item with exactly the left button (no Shift, Ctrl or Alt)
+// and Item not marked: all marks go. A press on a marked item keeps them so
+// that the marked set can be dragged.
+void ImgListMouseDownMarks(PImgBuffer Buff, int32_t Item, Qt::MouseButton Button, Qt::KeyboardModifiers Mods);
+// Mouse-up: the right button opens the popup menu (true, marks untouched);
+// Shift marks exactly Anchor..Item, Ctrl inverts Item's mark, otherwise all
+// marks go. Posts 1076 with -1 after Shift or Ctrl while marks remain.
+bool ImgListMouseUpMarks(PImgBuffer Buff, int32_t Item, int32_t Anchor, Qt::MouseButton Button,
+                         Qt::KeyboardModifiers Mods);
+
+// What a key does in the list. Down: the key-down table; Up: the key-up
+// table (EditorOpen: the rename editor shows).
+enum class TImgListKey {
+    None,
+    MarkCurrent, // exactly Shift + Up/Down on key-down
+    MoveUp,      // exactly Ctrl + Up
+    MoveDown,    // exactly Ctrl + Down
+    SelectAll,   // exactly Ctrl + A
+    Delete,      // exactly Ctrl + Delete: no question
+    ShowWindow,  // Enter
+    Rename,      // F2
+    ZoomIn,      // keypad +
+    ZoomOut,     // keypad -
+    Clear,       // Delete: asks first
+    Activate,    // Up or Down released
+};
+TImgListKey ImgListKeyDown(int Key, Qt::KeyboardModifiers Mods);
+TImgListKey ImgListKeyUp(int Key, Qt::KeyboardModifiers Mods, bool EditorOpen);
+
+// The tools balloon of an item: its title and one line per counted tool
+// type; false when the image has no more tools than its permanent ones.
+bool ImgListToolsHint(PImgBuffer Buff, int32_t Index, QString &Title, QString &Lines);
+// The hover hint: name, exposure in ms and bits.
+QString ImgListItemHint(PImgBuffer Buff, int32_t Index);
+
+// Where a drop lands: Item, the item under the cursor, or -1 below the
+// items; then images go from the active image on and files from the last.
+int32_t ImgListDropTarget(PImgBuffer Buff, int32_t Item, bool Files);
+// Copies the images a dropped reference names into Buff from Target on, one
+// image each, until the last image. The images of Buff itself are copied
+// only when Confirm agrees (unless Alt is held). Every source is read before
+// any image is written, so that sources among the targets arrive unchanged.
+// Posts 1057 and 1005 for each image replaced. The number of images copied;
+// -1 when the text is no reference or the question was refused.
+int32_t ImgBuffDropImages(PImgBuffer Buff, const QString &Text, int32_t Target, bool Alt,
+                          const std::function<bool()> &Confirm);
+// Opens dropped files into Buff from Target on: ImgFileOpenList takes the
+// names (each at most ImgBuffDropNameMax characters, longer ones left out)
+// and Open is called with ImgFileOpenListMarker; without Open, ImgFileOpen.
+// False when no name remains.
+constexpr int32_t ImgBuffDropNameMax = 30000;
+using TImgBuffOpenFiles = std::function<bool(PImgBuffer, int32_t Index, const QString &Marker)>;
+bool ImgBuffDropFiles(PImgBuffer Buff, const QStringList &Files, int32_t Target,
+                      const TImgBuffOpenFiles &Open = nullptr);
+
+// ---------------------------------------------------------------------------
+// Renaming images.
+
+// The characters a name may not hold, in order, and the list as the error
+// balloon shows it.
+QString ImgNameInvalidChars();
+QString ImgNameInvalidCharsText();
+// The 1-based position of the first invalid character; 0 when none.
+int32_t NameFindInvalidChar(const QString &Text);
+
+// Modes of the in-place editor.
+enum TImgRenameMode : int32_t {
+    irmAllUnlocked = 0, // text + number of every unlocked image
+    irmMarked = 1,      // marked unlocked images, running number ("#N" starts it)
+    irmActive = 2,      // the active image
+    irmUnmarked = 3,    // text + number of every unmarked unlocked image
+};
+// Why a text was refused: Position characters measure the balloon's place.
+struct TImgRenameError {
+    QString Title, Description;
+    int32_t Position = 0;
+};
+// The editor's commit. False, with Error filled and nothing renamed, for an
+// invalid character or (mode 1) "#" not followed by an integer. Images that
+// are renamed get their window's overlays redrawn.
+bool ImgBuffRenameCommit(PImgBuffer Buff, int32_t Mode, const QString &Text, TImgRenameError &Error);
+// Up or Down in mode 2: the active image takes Text and the neighbour
+// becomes active. False, nothing stored, at either end, for a locked active
+// image, or with Error filled for a text that would be refused on Enter.
+bool ImgBuffRenameStep(PImgBuffer Buff, const QString &Text, bool Up, TImgRenameError &Error);
+
+// ---------------------------------------------------------------------------
+// The buffer dialogs.
+
+// The largest buffer length the length dialog accepts, as the Settings
+// dialog's.
+constexpr int32_t ImgBuffMaxLength = 32767;
+constexpr int32_t ImgBuffLengthNotNumber = INT32_MIN;
+// The typed length: ImgBuffLengthNotNumber for a text that is no integer;
+// 0 (an illegal size) for a length below 1 or above ImgBuffMaxLength.
+int32_t ImgBuffLengthFromText(const QString &Text);
+// The typed frames per second, either decimal separator; false, Rate
+// unchanged, for a text that is no finite number.
+bool ImgBuffFrameRateFromText(QString Text, double &Rate);
+
+// ---------------------------------------------------------------------------
+// What the Buffers window asks of the program: the program installs these.
+
+// Posts (Send: sends) a command on the program's command channel; false
+// while unset.
+extern std::function<bool(int32_t Id, intptr_t nPrm1, intptr_t nPrm2, double fPrm5, double fPrm6, bool Send)>
+    ImgBuffCommandHook;
+bool ImgBuffCommand(int32_t Id, intptr_t nPrm1, intptr_t nPrm2, double fPrm5 = 0, double fPrm6 = 0,
+                    bool Send = false);
+// The program's registry key, under which the recent files are kept.
+extern std::function<QString()> ImgBuffProgRegKeyHook;

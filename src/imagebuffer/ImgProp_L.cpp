@@ -583,11 +583,16 @@ void ImgClearName(PImgBuffer Buff, int32_t Index)
 
 void ImgCopyName(PImgBuffer DestBuff, int32_t DestIndex, PImgBuffer SrcBuff, int32_t SrcIndex)
 {
-    QString N = ImgGetName(SrcBuff, SrcIndex);
+    const QString N = ImgGetName(SrcBuff, SrcIndex);
     if (DestBuff == SrcBuff && DestIndex == SrcIndex) {
         ImgSetName(DestBuff, DestIndex, N);
         return;
     }
+    ImgCopyNameText(DestBuff, DestIndex, N, SrcIndex);
+}
+
+void ImgCopyNameText(PImgBuffer DestBuff, int32_t DestIndex, QString N, int32_t SrcIndex)
+{
     if (N.endsWith(QLatin1Char(')'))) {
         const qsizetype Open = N.indexOf(QLatin1Char('('));
         if (Open >= 0)

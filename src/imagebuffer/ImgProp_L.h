@@ -168,6 +168,8 @@ void ImgClearName(PImgBuffer Buff, int32_t Index);
 // The destination is named after the source with "(source number)" appended
 // (a trailing "(...)" of the source name replaced).
 void ImgCopyName(PImgBuffer DestBuff, int32_t DestIndex, PImgBuffer SrcBuff, int32_t SrcIndex);
+// The same from a source name read earlier.
+void ImgCopyNameText(PImgBuffer DestBuff, int32_t DestIndex, QString SrcName, int32_t SrcIndex);
 void ImgCopyNameInBuff(PImgBuffer Buff, int32_t DestIndex, int32_t SrcIndex);
 // NewImgBaseName := Pattern; posts 1020 on the current buffer's channel.
 void ImgSetBaseName(const QString &Pattern);

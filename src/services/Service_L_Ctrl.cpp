@@ -305,6 +305,19 @@ void SvcToggleButtonGlyph(QAbstractButton *Button, uint32_t ColorA, uint32_t Col
         ReplaceInGlyph(Button, ColorB, ColorA);
 }
 
+void BtnSetToggleGlyph(QAbstractButton *Button, uint32_t ColorA, uint32_t ColorB, bool Down)
+{
+    if (Button == nullptr)
+        return;
+    if (Button->isCheckable())
+        Button->setChecked(Down);
+    if ((Button->property("Tag").toInt() == 1) == Down) {
+        Button->setProperty("Tag", Down ? 1 : 0);
+        return;
+    }
+    SvcToggleButtonGlyph(Button, ColorA, ColorB, Down);
+}
+
 void SvcDisableChildControls(QWidget *Control, bool Flag)
 {
     if (Control == nullptr)

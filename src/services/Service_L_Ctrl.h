@@ -64,6 +64,10 @@ void SvcSetButtonGlyph(QAbstractButton *Button, const TImageList *ImageList, int
 // Stores Flag as 1 or 0 in the button's "Tag" property; with 1 replaces
 // ColorA by ColorB in the glyph, with 0 ColorB by ColorA.
 void SvcToggleButtonGlyph(QAbstractButton *Button, uint32_t ColorA, uint32_t ColorB, bool Flag);
+// A button that shows a state: stores Down as 1 or 0 in its "Tag" and, when
+// that changes the state, swaps the two colours of its glyph so that it looks
+// pressed or released (a checkable button is checked with it).
+void BtnSetToggleGlyph(QAbstractButton *Button, uint32_t ColorA, uint32_t ColorB, bool Down);
 
 // ---- controls and forms ----
 // Control's own enabled state becomes Flag; every control inside it, at any

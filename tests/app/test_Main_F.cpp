@@ -23,6 +23,8 @@
 #include "MessageCatcher.h"
 #include "TestBuffers.h"
 
+#include "gallery/ImgBuff_F.h"
+
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -229,6 +231,9 @@ TEST_F(MainFormTest, StartUpMessageEndsTheStartingState)
     HookDeviceChangeProc = nullptr;
     MainImgChangedHook = nullptr;
     MainFreeRecentLists();
+    // The start-up made the Buffers window, bound to the main buffer.
+    ASSERT_NE(ImgBuffForm.data(), nullptr);
+    ImgBuffFormDone();
     // The start-up registered the program's handlers: back to the recorder alone.
     EvtInit();
     Channels.Attach();

@@ -7,6 +7,7 @@
 
 #include "core/Array_L.h"
 #include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/Img_L.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace testutil {
@@ -71,6 +73,15 @@ public:
         const TArrSession S(Hd, ArrSessionRead);
         ArrGetRGBF32XY(Hd, x, y, C);
         return C;
+    }
+    // The marked images.
+    static std::set<int32_t> Marks(PImgBuffer B)
+    {
+        std::set<int32_t> R;
+        for (int32_t i = 0; i < ImgBuffGetCount(B); ++i)
+            if (ImgIsSelected(B, i))
+                R.insert(i);
+        return R;
     }
     static int32_t Type(PImgBuffer B, int32_t I) { return ArrGetItemType(ImgGetDataHandle(B, I)); }
     // The ids of the buffer events posted for image I, in order.

@@ -1,0 +1,347 @@
+#include "gallery/ImgBuff_F.h"
+
+#include "GalleryFixture.h"
+
+#include "core/ProgOptions_H.h"
+#include "core/Service_L.h"
+#include "gallery/ImgBuffCalc_F.h"
+#include "gallery/ImgBuffWnd_L.h"
+#include "gallery/ImgBuff_U.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagewindow/ImgWnd_U.h"
+#include "platform/FormatSettings.h"
+#include "platform/Messages.h"
+#include "services/WndFunc_L.h"
+
+#include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <QtGui/QDropEvent>
+#include <QtGui/QImage>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testutil::TMessageCatcher;
+
+class BuffersFormTest : public testutil::TBuffersWndTest {
+public:
+    void SetUp() override
+    {
+        TBuffersWndTest::SetUp();
+        SavedSwitches = ImgBuffWndSwitches;
+        SavedBase = NewImgBaseName;
+    }
+    void TearDown() override
+    {
+        ImgBuffFormDone();
+        ImgBuffWndSwitches = SavedSwitches;
+        NewImgBaseName = SavedBase;
+        ProgServiceView = false;
+        Buffers.Clear([](PImgBuffer B) {
+            for (int32_t I = 0; I < ImgBuffGetCount(B); ++I)
+                ImgWndDestroy(B, I);
+        });
+        TBuffersWndTest::TearDown();
+    }
+    TImgBuffForm *Open(PImgBuffer B)
+    {
+        ActImgBuff = B;
+        TImgBuffForm *F = ImgBuffCreateForm();
+        F->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(F));
+        Events.Delivered();
+        return F;
+    }
+    static QPoint ItemCentre(TImgBuffForm *F, int32_t I)
+    {
+        return F->ImgList->visualItemRect(F->ImgList->item(I)).center();
+    }
+    // Enter, move and drop on the list's viewport at Pos, as a desktop drag
+    // delivers them.
+    static void DropOnList(TImgBuffForm *F, QMimeData &Mime, QPoint Pos, Qt::KeyboardModifiers Mods = {})
+    {
+        QWidget *V = F->ImgList->viewport();
+        QDragEnterEvent Enter(Pos, Qt::CopyAction, &Mime, Qt::LeftButton, Mods);
+        QApplication::sendEvent(V, &Enter);
+        QDragMoveEvent Move(Pos, Qt::CopyAction, &Mime, Qt::LeftButton, Mods);
+        QApplication::sendEvent(V, &Move);
+        QDropEvent Drop(QPointF(Pos), Qt::CopyAction, &Mime, Qt::LeftButton, Mods);
+        QApplication::sendEvent(V, &Drop);
+    }
+    std::vector<testutil::TRecEvent> BufEvents(intptr_t Id)
+    {
+        std::vector<testutil::TRecEvent> R;
+        for (const auto &E : Events.Delivered())
+            if (!E.Window && E.Id == Id)
+                R.push_back(E);
+        return R;
+    }
+
+    TImgBuffWndSwitches SavedSwitches;
+    QString SavedBase;
+};
+
+TEST_F(BuffersFormTest, StandsAtTheLeftAsHighAsTheWorkAreaAndOnlyItsWidthChanges)
+{
+    PImgBuffer B = Make(4, 3, 2, itWord);
+    TImgBuffForm *F = Open(B);
+    const QRect Area = F->screen()->availableGeometry();
+    EXPECT_EQ(F->frameGeometry().left(), Area.left());
+    EXPECT_EQ(F->frameGeometry().top(), Area.top());
+    EXPECT_EQ(F->frameGeometry().bottom(), Area.bottom());
+    EXPECT_EQ(F->minimumSize(), QSize(355, 468));
+    EXPECT_EQ(F->windowTitle(), QStringLiteral("Buffers"));
+    EXPECT_EQ(F->ImgList->count(), 4);
+    EXPECT_EQ(B->ImgList.data(), F->ImgList);
+
+    // A new width holds; a new height or position does not.
+    F->setGeometry(F->x() + 40, F->y() + 30, 420, 300);
+    QTest::qWait(10);
+    EXPECT_EQ(F->width(), 420);
+    EXPECT_EQ(F->frameGeometry().left(), Area.left());
+    EXPECT_EQ(F->frameGeometry().bottom(), Area.bottom());
+
+    // Registered under its GUID; closing needs the service view.
+    bool Found = false;
+    for (const auto &T : WndTables)
+        for (const auto &E : T)
+            Found = Found || E.stGUID == QLatin1String(ImgBuffFormGUID);
+    EXPECT_TRUE(Found);
+    F->close();
+    EXPECT_TRUE(F->isVisible());
+    ProgServiceView = true;
+    PlatSendMessage(F, MainMsgBroadcast, 10);
+    F->close();
+    EXPECT_FALSE(F->isVisible());
+}
+
+TEST_F(BuffersFormTest, ToolBarAndMenusPostTheirBufferEvents)
+{
+    PImgBuffer B = Make(3, 3, 2, itWord);
+    ImgBuffActivate(B, 1, 0);
+    TImgBuffForm *F = Open(B);
+    const auto Item = [F](QMenu *M, const char *Name) { return M->findChild<QAction *>(QString::fromLatin1(Name)); };
+    using R = testutil::TRecEvent;
+    std::vector<R> Got;
+    // Delivered one by one: the queue keeps only the last of equal events.
+    const auto Take = [&] {
+        for (const R &E : Events.Delivered())
+            if (!E.Window && (E.Id == EvtBufPrint || E.Id == EvtBufSave || E.Id == EvtBufSaveSeries ||
+                              E.Id == EvtBufSaveMovie))
+                Got.push_back(E);
+    };
+    F->btnPrintImg->click();
+    Take();
+    F->btnSaveImg->click();
+    Take();
+    for (const char *N : {"mniSaveGroup", "mniSaveSeries", "mniSaveMovie", "mniExport"}) {
+        Item(F->pmSaveSelImg, N)->trigger();
+        Take();
+    }
+    const intptr_t Bp = reinterpret_cast<intptr_t>(B);
+    const std::vector<R> Want = {{EvtBufPrint, Bp, -1, 1, 1}, {EvtBufSave, Bp, 1, 0},   {EvtBufSave, Bp, -1, -1},
+                                 {EvtBufSaveSeries, Bp, 0},   {EvtBufSaveMovie, Bp, 0}, {EvtBufSave, Bp, 1, -2}};
+    EXPECT_EQ(Got, Want);
+
+    // Select All marks everything and tells; Lock/Unlock works on the marks.
+    Item(F->PopMenuBuffImg, "mniSelectAll")->trigger();
+    EXPECT_EQ(Marks(B), (std::set<int32_t>{0, 1, 2}));
+    EXPECT_EQ(BufEvents(EvtBufSelectionChanged).size(), 1u);
+    ImgSetLocked(B, 2, true);
+    QTest::mouseClick(F->btnLockImg, Qt::LeftButton);
+    EXPECT_FALSE(ImgIsLocked(B, 2));
+    EXPECT_FALSE(ImgIsLocked(B, 0));
+
+    // Arranging in one-window mode is refused.
+    TMessageCatcher Catch;
+    B->flgSingleForm = 1;
+    Item(F->PopMenuBuffImg, "mniShowAllTile")->trigger();
+    EXPECT_EQ(Catch.Messages, QStringList{QStringLiteral("Multiwindowing mode need!")});
+    B->flgSingleForm = 0;
+
+    // Converting a scope with a locked image converts nothing.
+    ImgSetLocked(B, 0, true);
+    Item(F->PopMenuBuffImg, "mniSelectAll")->trigger();
+    F->ConvertImages(itFloat64);
+    EXPECT_EQ(Type(B, 1), itWord);
+    EXPECT_TRUE(Catch.Messages.contains(QStringLiteral("Unlock the image to convert!")));
+}
+
+TEST_F(BuffersFormTest, WindowKeysLeaveTextFieldsAloneAndTheWheelStopsAtTheEnds)
+{
+    PImgBuffer B = Make(3, 3, 2, itWord);
+    TImgBuffForm *F = Open(B);
+    ImgBuffWndSwitches.NameVisible = true;
+    F->ApplyPanels();
+    F->ImgList->setFocus();
+    QTest::keyClick(F->ImgList, Qt::Key_C, Qt::ControlModifier);
+    const auto Copies = BufEvents(EvtBufCopyToClipboard);
+    ASSERT_EQ(Copies.size(), 1u);
+    EXPECT_EQ(Copies[0].P3, 1);
+    // In the name field the keys stay with the text.
+    F->edDefImageName->setText(QStringLiteral("abc"));
+    F->edDefImageName->selectAll();
+    QTest::keyClick(F->edDefImageName, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(BufEvents(EvtBufCopyToClipboard).empty());
+    QTest::keyClick(F->edDefImageName, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(F->edDefImageName->text(), QStringLiteral("abc"));
+
+    const auto Wheel = [F](int Delta) {
+        QWheelEvent W(QPointF(10, 10), F->ImgList->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, Delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(F->ImgList->viewport(), &W);
+    };
+    ImgBuffActivate(B, 0, 0);
+    Wheel(120);
+    EXPECT_EQ(ImgBuffGetActive(B), 0);
+    Wheel(-120);
+    EXPECT_EQ(ImgBuffGetActive(B), 1);
+    Wheel(-120);
+    Wheel(-120);
+    EXPECT_EQ(ImgBuffGetActive(B), 2);
+}
+
+TEST_F(BuffersFormTest, ClicksActivateAndMarkItems)
+{
+    PImgBuffer B = Make(6, 3, 2, itWord);
+    TImgBuffForm *F = Open(B);
+    QWidget *V = F->ImgList->viewport();
+    QTest::mouseClick(V, Qt::LeftButton, Qt::NoModifier, ItemCentre(F, 4));
+    EXPECT_EQ(ImgBuffGetActive(B), 4);
+    EXPECT_TRUE(Marks(B).empty());
+    QTest::mouseClick(V, Qt::LeftButton, Qt::ShiftModifier, ItemCentre(F, 1));
+    EXPECT_EQ(Marks(B), (std::set<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(BufEvents(EvtBufSelectionChanged).size(), 1u);
+    QTest::mouseClick(V, Qt::LeftButton, Qt::ControlModifier, ItemCentre(F, 2));
+    EXPECT_EQ(Marks(B), (std::set<int32_t>{1, 3, 4}));
+    QTest::mouseClick(V, Qt::LeftButton, Qt::NoModifier, ItemCentre(F, 5));
+    EXPECT_TRUE(Marks(B).empty());
+    EXPECT_EQ(ImgBuffGetActive(B), 5);
+    // Keys: Ctrl+Down moves the active image down; Ctrl+A marks all.
+    ImgBuffActivate(B, 1, 0);
+    ImgSetNameText(B, 1, QStringLiteral("moving"));
+    QTest::keyClick(F->ImgList, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(ImgGetName(B, 2), QStringLiteral("moving"));
+    QTest::keyClick(F->ImgList, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Marks(B).size(), 6u);
+}
+
+TEST_F(BuffersFormTest, DroppedImagesAndFilesLandWhereTheListSays)
+{
+    PImgBuffer B = Make(4, 3, 2, itWord);
+    PImgBuffer Src = Buffers.New(QStringLiteral("SRC"), 3, 3, 2, itWord);
+    for (int32_t i = 0; i < 3; ++i)
+        Fill(Src, i, 3, 2, itWord, [i](int32_t, int32_t) { return 10 + i; });
+    TImgBuffForm *F = Open(B);
+    QMimeData Text;
+    Text.setText(ImgRefWrite(Src, {0, 1, 2}));
+    // Three images on the second-to-last item: two are copied.
+    DropOnList(F, Text, ItemCentre(F, 2));
+    EXPECT_EQ(Value(B, 2, 0, 0), 10);
+    EXPECT_EQ(Value(B, 3, 0, 0), 11);
+    EXPECT_EQ(BufEvents(EvtBufImgReplaced).size(), 2u);
+
+    // Files dropped below the items open from the last image on.
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath(QStringLiteral("drop.bmp"));
+    QImage Img(7, 5, QImage::Format_RGB32);
+    Img.fill(Qt::gray);
+    ASSERT_TRUE(Img.save(File));
+    QMimeData Files;
+    Files.setUrls({QUrl::fromLocalFile(File)});
+    const QRect Last = F->ImgList->visualItemRect(F->ImgList->item(3));
+    const QPoint Below(Last.center().x(), Last.bottom() + 20);
+    ASSERT_LT(Below.y(), F->ImgList->viewport()->height());
+    DropOnList(F, Files, Below);
+    int32_t W = 0, H = 0;
+    ImgGetSize(B, 3, W, H);
+    EXPECT_EQ(QSize(W, H), QSize(7, 5));
+    EXPECT_EQ(ImgBuffGetCount(B), 4);
+
+    // A reference dropped on a calculator field writes its first image.
+    QMimeData Ref;
+    Ref.setText(ImgRefWrite(Src, {2, 1}));
+    ImgBuffWndSwitches.CalcVisible = true;
+    F->ApplyPanels();
+    QDropEvent Drop(QPointF(2, 2), Qt::CopyAction, &Ref, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent Enter(QPoint(2, 2), Qt::CopyAction, &Ref, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(F->pnlCalc->ledResult, &Enter);
+    QApplication::sendEvent(F->pnlCalc->ledResult, &Drop);
+    EXPECT_EQ(F->pnlCalc->ledResult->value(), 3);
+}
+
+TEST_F(BuffersFormTest, RenameEditorKeepsARefusedTextAndRenamesTheMarkedImages)
+{
+    PImgBuffer B = Make(5, 3, 2, itWord);
+    TImgBuffForm *F = Open(B);
+    for (int32_t i : {1, 3, 4})
+        ImgSetSelected(B, i, true);
+    ImgSetLocked(B, 3, true);
+    ImgSetNameText(B, 3, QStringLiteral("kept"));
+    F->ImgList->setFocus();
+    QTest::keyClick(F->ImgList, Qt::Key_F2);
+    ASSERT_TRUE(F->edInplaceRename->isVisible());
+    EXPECT_EQ(F->FRenameMode, irmMarked);
+    F->edInplaceRename->setText(QStringLiteral("Cell#x"));
+    QTest::keyClick(F->edInplaceRename, Qt::Key_Return);
+    EXPECT_TRUE(F->edInplaceRename->isVisible());
+    EXPECT_EQ(F->edInplaceRename->text(), QStringLiteral("Cell#x"));
+    F->edInplaceRename->setText(QStringLiteral("Cell#7"));
+    QTest::keyClick(F->edInplaceRename, Qt::Key_Return);
+    EXPECT_FALSE(F->edInplaceRename->isVisible());
+    EXPECT_EQ(ImgGetName(B, 1), QStringLiteral("Cell7"));
+    EXPECT_EQ(ImgGetName(B, 3), QStringLiteral("kept"));
+    EXPECT_EQ(ImgGetName(B, 4), QStringLiteral("Cell8"));
+
+    // Mode 2: Down with a forbidden character stores nothing and stays.
+    ImgBuffSetSelectedFrom(B, false, 0);
+    ImgBuffActivate(B, 0, 0);
+    QTest::keyClick(F->ImgList, Qt::Key_F2);
+    ASSERT_EQ(F->FRenameMode, irmActive);
+    F->edInplaceRename->setText(QStringLiteral("a|b"));
+    QTest::keyClick(F->edInplaceRename, Qt::Key_Down);
+    EXPECT_EQ(ImgBuffGetActive(B), 0);
+    EXPECT_NE(ImgGetName(B, 0), QStringLiteral("a|b"));
+    EXPECT_EQ(F->edInplaceRename->text(), QStringLiteral("a|b"));
+    F->edInplaceRename->setText(QStringLiteral("first"));
+    QTest::keyClick(F->edInplaceRename, Qt::Key_Down);
+    EXPECT_EQ(ImgGetName(B, 0), QStringLiteral("first"));
+    EXPECT_EQ(ImgBuffGetActive(B), 1);
+    EXPECT_TRUE(F->edInplaceRename->isVisible());
+    QTest::keyClick(F->edInplaceRename, Qt::Key_Escape);
+    EXPECT_FALSE(F->edInplaceRename->isVisible());
+}
+
+TEST_F(BuffersFormTest, ValueModeAddsATypedCommaNumber)
+{
+    PImgBuffer B = Make(2, 2, 2, itWord);
+    Fill(B, 0, 2, 2, itWord, [](int32_t, int32_t) { return 10; });
+    const QChar Saved = FormatSettings.DecimalSeparator;
+    FormatSettings.DecimalSeparator = QLatin1Char('.');
+    ImgBuffWndSwitches.CalcVisible = true;
+    TImgBuffForm *F = Open(B);
+    TImgBuffCalcPanel *C = F->pnlCalc;
+    QTest::mouseClick(C->chbxEnableCalcValues, Qt::LeftButton);
+    C->ledArg2Value->clear();
+    QTest::keyClicks(C->ledArg2Value, QStringLiteral("2,5"));
+    // Ctrl+V in the value field is the field's own paste, not the window's.
+    QTest::keyClick(C->ledArg2Value, Qt::Key_V, Qt::ControlModifier);
+    C->ledResult->setValue(2);
+    QTest::mouseClick(C->Buttons[icoAdd], Qt::LeftButton);
+    EXPECT_EQ(Value(B, 1, 1, 1), 12.5);
+    FormatSettings.DecimalSeparator = Saved;
+}
+
+} // namespace
