@@ -10,6 +10,7 @@
 #include "files/ImgFile_L.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "gallery/ImgBuffWnd_L.h"
+#include "gallery/ImgBuff_F.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -247,6 +248,11 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtBufPanelMinMax:
     case EvtBufPanelDefaultName:
         ShowPanel(int32_t(EventID), (nPrm2 & 0xFF) != 0);
+        if (ImgBuffForm)
+            ImgBuffForm->ApplyPanels();
+        return true;
+    case EvtBufShowBuffers:
+        ImgBuffFocusForm();
         return true;
     case EvtBufDataTypeChanged:
         SettingsShowBuffType();
@@ -271,6 +277,8 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             ImgBuffClearAll(B, false);
         else
             ImgWndUpdatePlacement(B, ImgBuffGetActive(B), true);
+        if (B == ActImgBuff)
+            ImgBuffFormImageCount(B);
         break;
     }
     case EvtBufImgActivated:
@@ -316,6 +324,7 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtBufContrastModeSet:
         if (!ImgIndexValid(B, I))
             break;
+        ImgBuffFormShowContrastMode(B);
         ImgWndResCheckContrastItem(B->ContrastMode, true);
         if (B->ContrastMode == 9)
             EvtPostBuf(B, EvtBufToolChanging, I);
@@ -352,6 +361,7 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         break;
     case EvtBufBaseNameChanged:
         SettingsShowDefImgName();
+        ImgBuffFormShowDefImageName();
         ImgBuffUpdateListBox(B);
         break;
     case EvtBufToolsPasted:
@@ -468,6 +478,7 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         }
         break;
     case EvtBufShowIndexes:
+    case EvtBufShowIndexPanels:
         B->bVisibleIndexesPanel = !ImgBuffIsSingleForm(B);
         break;
     case EvtBufRedrawOverlay:
@@ -536,9 +547,14 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         EvtPostBuf(B, EvtBufHistRefresh, I);
         EvtPostBuf(B, EvtBufRangeChanged, I);
         break;
+    case EvtWndFirstShown:
+        ImgBuffFormTakeBackFocus();
+        B->bVisibleIndexesPanel = !ImgBuffIsSingleForm(B);
+        break;
     case EvtWndHidden:
         if (!ImgBuffIsSingleForm(B) && Valid && ImgHasWnd(B, I) && !ImgWndIsVisible(B, I))
             ImgWndDestroy(B, I);
+        B->bVisibleIndexesPanel = !ImgBuffIsSingleForm(B);
         break;
     case EvtWndMouseUp:
         if (B->ContrastMode == 4 || B->ContrastMode == 5 || B->ContrastMode == 6 || B->ContrastMode == 7 ||
@@ -594,7 +610,10 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         EvtPostBuf(B, EvtBufImgDataChanged, I);
         break;
     case EvtWndViewSwitches:
+        MainSyncSettingsViewChecks();
+        break;
     case EvtWndBottomPanel:
+        ImgBuffFormHandyEntry(B->bVisibleBotPanel);
         MainSyncSettingsViewChecks();
         break;
     case EvtWndOpenFile:

@@ -53,7 +53,8 @@ TImgBuffCalcPanel::TImgBuffCalcPanel(PImgBuffer Buff, QWidget *Parent) : QWidget
     ledArg2Value->setObjectName(QStringLiteral("ledArg2Value"));
     ledArg2Value->setText(QStringLiteral("1"));
     ledArg2Value->setVisible(false);
-    Args->addWidget(new QLabel(QStringLiteral("f("), this));
+    // The function sign the designed Symbol font drew.
+    Args->addWidget(new QLabel(QStringLiteral("\u0192("), this));
     Args->addWidget(ledArg1);
     Args->addWidget(new QLabel(QStringLiteral(", "), this));
     Args->addWidget(ledArg2);

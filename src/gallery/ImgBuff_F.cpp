@@ -1049,6 +1049,54 @@ QMenu *ImgBuffListPopup()
     return F->PopMenuBuffImg;
 }
 
+void ImgBuffFormImageCount(PImgBuffer Buff)
+{
+    if (ImgBuffForm && Buff && Buff == ImgBuffForm->pImgBuff)
+        ImgBuffForm->UpdateImageCount();
+}
+
+void ImgBuffFormShowContrastMode(PImgBuffer Buff)
+{
+    if (!ImgBuffForm)
+        return;
+    QComboBox *C = ImgBuffForm->cmbxContrastImg;
+    int32_t Index = C->currentIndex();
+    if (ImgBuffShowContrastMode(Buff, C->count(), Index)) {
+        const QSignalBlocker Block(C);
+        C->setCurrentIndex(Index);
+    }
+}
+
+void ImgBuffFormShowDefImageName()
+{
+    if (ImgBuffForm)
+        ImgBuffForm->ShowDefImageName();
+}
+
+void ImgBuffFormTakeBackFocus()
+{
+    if (ImgBuffForm && ImgBuffForm->edInplaceRename->isVisible())
+        ImgBuffFocusForm();
+}
+
+void ImgBuffFormHandyEntry(bool Show)
+{
+    if (!ImgBuffForm)
+        return;
+    QComboBox *C = ImgBuffForm->cmbxContrastImg;
+    QStringList Items;
+    for (int i = 0; i < C->count(); ++i)
+        Items << C->itemText(i);
+    int32_t Current = C->currentIndex();
+    ImgBuffSetHandyEntry(Items, Current, Show);
+    if (Items.size() == C->count() && Current == C->currentIndex())
+        return;
+    const QSignalBlocker Block(C);
+    C->clear();
+    C->addItems(Items);
+    C->setCurrentIndex(Current);
+}
+
 void ImgBuffFormDone()
 {
     delete ImgBuffForm.data();

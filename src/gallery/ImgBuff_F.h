@@ -173,5 +173,15 @@ void ImgBuffEndInplaceEdit(bool FocusList);
 // The image-list popup as a right click opens it, the window shown first;
 // the main window's Buffer menu copies its items.
 QMenu *ImgBuffListPopup();
+// Steps of the program's event handlers in the window, each nothing
+// without it: the calculator's fields follow Buff's image count (Buff the
+// window's buffer); the contrast box shows Buff's mode; the name field shows
+// the default name; the window takes the focus back from an open rename
+// editor; the contrast box gains or loses its "Handy" item.
+void ImgBuffFormImageCount(PImgBuffer Buff);
+void ImgBuffFormShowContrastMode(PImgBuffer Buff);
+void ImgBuffFormShowDefImageName();
+void ImgBuffFormTakeBackFocus();
+void ImgBuffFormHandyEntry(bool Show);
 // Frees the window (program end, tests).
 void ImgBuffFormDone();

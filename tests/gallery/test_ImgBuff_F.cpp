@@ -22,6 +22,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
@@ -342,6 +344,39 @@ TEST_F(BuffersFormTest, ValueModeAddsATypedCommaNumber)
     QTest::mouseClick(C->Buttons[icoAdd], Qt::LeftButton);
     EXPECT_EQ(Value(B, 1, 1, 1), 12.5);
     FormatSettings.DecimalSeparator = Saved;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BuffersFormTest, ProgramEventStepsReachTheWindow)
+{
+    PImgBuffer B = Make(3, 2, 2, itWord);
+    TImgBuffForm *F = Open(B);
+    // 1000: the calculator's fields reach the new last image.
+    ASSERT_TRUE(ImgBuffSetSize(B, 5, 2, 2, false, false));
+    ImgBuffFormImageCount(B);
+    EXPECT_EQ(F->pnlCalc->ledResult->maximum(), 5);
+    // 1014: the contrast box shows the buffer's mode, a step mode as 5.
+    B->ContrastMode = 3;
+    ImgBuffFormShowContrastMode(B);
+    EXPECT_EQ(F->cmbxContrastImg->currentIndex(), 3);
+    B->ContrastMode = 12;
+    ImgBuffFormShowContrastMode(B);
+    EXPECT_EQ(F->cmbxContrastImg->currentIndex(), 5);
+    // 2112: the ten designed items stay as they are.
+    ImgBuffFormHandyEntry(true);
+    EXPECT_EQ(F->cmbxContrastImg->count(), 10);
+    // 1020: the name field shows the default name.
+    NewImgBaseName = QStringLiteral("Sample#0");
+    ImgBuffFormShowDefImageName();
+    EXPECT_EQ(F->edDefImageName->text(), QStringLiteral("Sample#0"));
+    // The calculator's decoration is the function sign.
+    bool Sign = false;
+    for (QLabel *L : F->pnlCalc->findChildren<QLabel *>())
+        Sign = Sign || L->text() == QStringLiteral("\u0192(");
+    EXPECT_TRUE(Sign);
 }
 
 } // namespace
