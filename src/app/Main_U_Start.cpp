@@ -253,7 +253,7 @@ void MainDeferredStartUp()
         ImgWndShow(ActImgBuff, ImgBuffGetActive(ActImgBuff), false);
     // Made now, hidden, so that the view setters find their rows from here on.
     ImgToolsCreateForm();
-    ImgBuffCreateForm();
+    ImgBuffCreateForm()->show();
     // The image menus show these again each time they open.
     ImgWndResFormGet();
     ImgWndResShowGraphItem(false);
