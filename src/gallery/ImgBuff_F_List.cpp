@@ -312,6 +312,8 @@ void TImgBuffForm::ShowRenameEditor()
     edInplaceRename->raise();
     edInplaceRename->show();
     edInplaceRename->setFocus();
+    // Typing replaces the name; the arrows keep it.
+    edInplaceRename->selectAll();
     if (FRenameMode == irmMarked) {
         const int32_t W = ImgList->fontMetrics().horizontalAdvance(edInplaceRename->text());
         ShowBalloon(edInplaceRename, ListTr("<$Rename selected$>"),

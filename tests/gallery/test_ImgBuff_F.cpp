@@ -296,6 +296,7 @@ TEST_F(BuffersFormTest, RenameEditorKeepsARefusedTextAndRenamesTheMarkedImages)
     QTest::keyClick(F->ImgList, Qt::Key_F2);
     ASSERT_TRUE(F->edInplaceRename->isVisible());
     EXPECT_EQ(F->FRenameMode, irmMarked);
+    EXPECT_EQ(F->edInplaceRename->selectedText(), ImgGetName(B, ImgBuffGetActive(B)));
     F->edInplaceRename->setText(QStringLiteral("Cell#x"));
     QTest::keyClick(F->edInplaceRename, Qt::Key_Return);
     EXPECT_TRUE(F->edInplaceRename->isVisible());
