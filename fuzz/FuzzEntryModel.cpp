@@ -512,17 +512,17 @@ int FuzzSpcDragText(const uint8_t *Data, size_t Size)
     if (!SpcBuffParseDragText(SpcBuffMakeDragText(h, p, Idx), n2, h2, p2, Idx2) || n2 != n || h2 != h || p2 != p ||
         Idx2 != Idx)
         std::abort();
+    // A graph buffer of one spectrum for this input alone.
     SpcBuffInit();
-    if (SpcBuffGetSpcCount(SpcBuffGetHandle(), 0) == 0) {
-        const std::vector<double> X{0, 1, 2}, Y{1, 3, 2};
-        SpcBuffAddCurve(-1, -1, X, Y, QStringLiteral("a.spt"), {}, {}, {});
-    }
+    const std::vector<double> X{0, 1, 2}, Y{1, 3, 2};
+    SpcBuffAddCurve(-1, -1, X, Y, QStringLiteral("a.spt"), {}, {}, {});
     for (const int32_t i : Idx) {
         SpcBuffIsSpcValid(h, p, i);
         SpcBuffIsSpcChecked(h, p, i);
         SpcDataBuffGetSpcName(h, p, i);
         SpcDataBuffGetSpcLen(h, p, i);
     }
+    SpcBuffDone();
     return 0;
 }
 
