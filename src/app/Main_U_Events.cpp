@@ -597,6 +597,11 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             else
                 BCUpdateForImage(B, I);
         }
+        ImgWndUpdateToolColorPanels();
+        ImgWndBuildToolColorButtons(B, I);
+        break;
+    case EvtWndToolActivated:
+        ImgWndBuildToolColorButtons(B, I);
         break;
     case EvtWndResized:
         ImgWndUpdatePlacement(B, I, false);

@@ -63,11 +63,13 @@ TDynPointArr RectCustomSizes;
 std::vector<uint32_t> ToolColorList;
 bool ToolColorsVisible = false;
 
-void ToolColorsAdd(uint32_t Color, bool Unique)
+bool ToolColorsAdd(uint32_t Color, bool Unique)
 {
-    if (Unique && std::find(ToolColorList.begin(), ToolColorList.end(), Color) != ToolColorList.end())
-        return;
+    if (int32_t(ToolColorList.size()) >= ToolColorsMax ||
+        (Unique && std::find(ToolColorList.begin(), ToolColorList.end(), Color) != ToolColorList.end()))
+        return false;
     ToolColorList.push_back(Color);
+    return true;
 }
 
 void ImgInitZoomTables()

@@ -613,8 +613,11 @@ extern TDynPointArr RectCustomSizes;
 // buttons show.
 extern std::vector<uint32_t> ToolColorList;
 extern bool ToolColorsVisible;
+// Each colour is a button on every window: the set stays this small.
+constexpr int32_t ToolColorsMax = 256;
 // Appends Color to ToolColorList; with Unique only when it is not there yet.
-void ToolColorsAdd(uint32_t Color, bool Unique);
+// False, adding nothing, for a colour refused or a full set.
+bool ToolColorsAdd(uint32_t Color, bool Unique);
 
 // Fills the zoom tables and gives every variable above its initial value;
 // ImgDone releases them.

@@ -299,6 +299,7 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     btnAddToolColor->setObjectName(QStringLiteral("btnAddToolColor"));
     btnAddToolColor->setToolTip(LngTranslate(QStringLiteral("Add Color to Set"), QStringLiteral("ImgWnd")));
     btnAddToolColor->setGeometry(1, 1, 32, 32);
+    SvcSetButtonGlyph(btnAddToolColor, &ResourceModuleNeeded()->ilOutlineGlyphListWnd24, GlyphWndAddToolColor);
     pnlLeft->hide();
     Row->addWidget(pnlLeft);
 
@@ -470,6 +471,10 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     QObject::connect(btnSave, &QPushButton::clicked, this, [this] {
         if (ptrImgBuff)
             EvtPostWnd(ptrImgBuff, EvtWndSaveFile, FTag);
+    });
+    QObject::connect(btnAddToolColor, &QToolButton::clicked, this, [this] {
+        if (IndexValid())
+            ImgWndAddToolColor(ptrImgBuff, FTag);
     });
     QObject::connect(btnCopy, &QPushButton::clicked, this, [this] {
         if (ptrImgBuff)

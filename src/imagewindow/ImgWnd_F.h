@@ -99,6 +99,8 @@ public:
         *btnEllipse, *btnColorGrid;
     QToolButton *btnInfo, *btnMagnifier, *btnCenter, *btnUndo, *btnRedo, *btnViewIndexes;
     QWidget *pnlLeft;
+    // The colour buttons under btnAddToolColor, one per colour of the set.
+    std::vector<QWidget *> FToolColorBtnArr;
     QToolButton *btnAddToolColor;
     QWidget *pnlImgBox;
     TFrameBox *PntBoxHorzScale, *PntBoxVertScale, *pbMicroscopePrm;

@@ -100,6 +100,25 @@ class QToolBar;
 void ImgWndActivateTool(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType, bool Create);
 // The program-wide switch that shows the tool-colour buttons on the windows.
 void ImgWndSetToolColorsVisible(bool On);
+// The tool-colour set: the entry (0 outside), its size, and removing one
+// (false outside the set; later entries move down).
+uint32_t ToolColorsGet(int32_t Index);
+int32_t ToolColorsCount();
+bool ToolColorsDelete(int32_t Index);
+// Builds the colour buttons of the image's window, the one in use framed;
+// nothing while the set is hidden.
+void ImgWndBuildToolColorButtons(PImgBuffer Buff, int32_t Index);
+// The same on every window of every buffer.
+void ImgWndBuildToolColorButtonsAll();
+// Shows the colour panel on the current buffer's windows while the set
+// shows, except for images whose current type is Cursor or Marker.
+void ImgWndUpdateToolColorPanels();
+// A mouse release on a colour button: 0 left gives the colour to the tool in
+// use, 1 right offers "Delete".
+void ToolColorBtnMouseUp(QWidget *Button, int32_t MouseButton);
+// "Add Color to Set": the colour dialog, preset with the colour in use; a
+// new colour gets a button on every window.
+void ImgWndAddToolColor(PImgBuffer Buff, int32_t Index);
 // The tool labels of the buffer: shown, with parameter names, which values,
 // with units; each drawn again on the buffer's windows.
 void ImgWndSetLegendVisible(PImgBuffer Buff, bool On);

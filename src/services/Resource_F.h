@@ -128,6 +128,7 @@ enum : int32_t {
     GlyphWndToolsList = 9,
     // The tool-type buttons of image windows from here, in their bar's order.
     GlyphWndToolTypeFirst = 10,
+    GlyphWndAddToolColor = 25,
 };
 
 class TResourceModule : public QObject {
