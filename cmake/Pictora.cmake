@@ -44,6 +44,8 @@ function(pictora_test name dir)
   target_link_libraries(${name} PRIVATE pictora_testmain ${ARGN})
   target_precompile_headers(${name} REUSE_FROM pictora_pch_gui)
   pictora_moc_lean(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing a large sanitizer build's tests on a loaded machine takes
+  # longer than the default five seconds.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
