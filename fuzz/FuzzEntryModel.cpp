@@ -19,6 +19,7 @@
 #include "files/ImgCnvr_L.h"
 #include "files/ImgTiff_L.h"
 #include "files/Tiff_L.h"
+#include "gallery/ImgTreeGallery_U.h"
 #include "graphs/SpcBuff_U.h"
 #include "graphs/SpcDataBuffer_L.h"
 #include "graphs/SpcMarkers_L.h"
@@ -56,6 +57,8 @@ std::unique_ptr<tImgBuff> g_Camera;
 
 void FuzzReleaseFixtures()
 {
+    // The start-up made the galleries' image buffer; nothing else ends it here.
+    GalleryDoneAll();
     if (g_Named) {
         ImgBuffDestroy(g_Named.get());
         g_Named.reset();
