@@ -59,6 +59,7 @@ int FuzzGraphViewer(const uint8_t *Data, size_t Size);
 int FuzzToolProfile(const uint8_t *Data, size_t Size);
 int FuzzSpt(const uint8_t *Data, size_t Size);
 int FuzzBuffersDrop(const uint8_t *Data, size_t Size);
+int FuzzGalleryFile(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

@@ -575,6 +575,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"spt", FuzzSpt},
     {"spc_dragtext", FuzzSpcDragText},
     {"buffers_drop", FuzzBuffersDrop},
+    {"gallery_file", FuzzGalleryFile},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

@@ -200,6 +200,7 @@ void tGalleryItem::Assign(const tGalleryItem &Src)
     FTreePath = Src.FTreePath;
     Selected = Src.Selected;
     IsImage = Src.IsImage;
+    Missing = Src.Missing;
     Comment = Src.Comment;
 }
 

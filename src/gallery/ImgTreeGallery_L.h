@@ -79,6 +79,8 @@ public:
     const QString &TreePath() const { return FTreePath; }
     bool Selected = false;
     bool IsImage = true;
+    // The file was not there when the gallery was read.
+    bool Missing = false;
     QString Comment;
     QString FileComment;
 

@@ -30,10 +30,7 @@ void GalleryAddRecent(const QString &FileName)
 
 // ---- not yet written: each answers false ----
 
-bool GalleryReadFile(int32_t, int32_t, const QString &, bool) { return false; }
 bool GalleryLoadLayout(const QString &, int32_t, int32_t) { return false; }
-bool GallerySave(int32_t, int32_t, const QString &) { return false; }
-bool GalleryAskOpen(int32_t, int32_t) { return false; }
 bool GalleryCommentAskStore(int32_t, int32_t) { return false; }
 
 bool GalleryLoadPreviewGlyps(const QString &, QImage &, QImage &, int32_t, int32_t, tGlrFileInfo &) { return false; }

@@ -68,12 +68,30 @@ QString GalleryLayoutFile(bool AsAtlas);
 extern std::function<tRecentFilesList *()> GalleryRecentFilesHook;
 void GalleryAddRecent(const QString &FileName);
 
-// Gallery files, layouts, saving, opening and comments: each answers false
-// and changes nothing until its code exists.
+// ---- gallery files ----
+// Writes the slot's gallery to FileName (empty: its own file). On success
+// the gallery is named after the file and no longer modified; a failed
+// write shows the error box, returns false and keeps it modified.
+bool GalleryWriteFile(int32_t Number, int32_t Kind, const QString &FileName, bool Relative);
+// Replaces the slot's gallery by a gallery file (a bare name lies in the
+// galleries folder). A file that is missing is refused silently, one that
+// cannot be read with the error box; either way the gallery stays as it was.
 bool GalleryReadFile(int32_t Number, int32_t Kind, const QString &FileName, bool AsAtlas);
-bool GalleryLoadLayout(const QString &FileName, int32_t Number, int32_t Kind);
+// Adds the images of a file list to the folder selected in the slot's tree.
+bool GalleryLoadOldFile(int32_t Number, int32_t Kind, const QString &FileName);
+// Saves under FileName, or under a name asked for when it is empty (a
+// chosen name stores full paths); true when written.
 bool GallerySave(int32_t Number, int32_t Kind, const QString &FileName);
+// Asks for a gallery file and reads it into the slot.
 bool GalleryAskOpen(int32_t Number, int32_t Kind);
+// The file-name questions of Save As and Open; tests replace them. An
+// empty answer is a cancel.
+extern std::function<QString(const QString &Folder)> GalleryAskSaveNameHook;
+extern std::function<QString(const QString &Folder)> GalleryAskOpenNameHook;
+
+// Layouts and comments: each answers false and changes nothing until its
+// code exists.
+bool GalleryLoadLayout(const QString &FileName, int32_t Number, int32_t Kind);
 bool GalleryCommentAskStore(int32_t Number, int32_t Kind);
 // The two loaders given to every gallery.
 bool GalleryLoadPreviewGlyps(const QString &FileName, QImage &LargeGlyph, QImage &SmallGlyph, int32_t LargeGlyphSize,

@@ -531,8 +531,11 @@ TEST_F(MainFormTest, GalleryNewOpensAWindowThatTheMenuBringsUp)
     W->showMinimized();
     F.Item(QStringLiteral("mniImgGallery0"))->trigger();
     EXPECT_FALSE(W->windowState() & Qt::WindowMinimized);
+    // The file question is cancelled.
+    GalleryAskOpenNameHook = [](const QString &) { return QString(); };
     F.Item(QStringLiteral("mmiOpenGallery"))->trigger();
     EXPECT_FALSE(GalleryIsWndVisible(1, 0)) << "Open takes the shown window";
+    GalleryAskOpenNameHook = nullptr;
     GalleryFree(0, 0);
 }
 

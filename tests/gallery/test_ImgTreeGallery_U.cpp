@@ -1,8 +1,10 @@
 #include "gallery/ImgTreeGallery_U.h"
 
 #include "MessageBoxDriver.h"
+#include "MessageCatcher.h"
 
 #include "app/Main_F.h"
+#include "core/Config_H.h"
 #include "core/ProgOptions_H.h"
 #include "gallery/ImgTreeGalleryForm_F.h"
 #include "gallery/ImgTreeGallery_L_View.h"
@@ -12,6 +14,8 @@
 #include "imagebuffer/Img_L.h"
 #include "services/WndFunc_L.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -25,6 +29,13 @@ namespace {
 
 class GallerySlotsTest : public ::testing::Test {
 public:
+    // No file dialog ever shows: both questions are cancelled unless a test
+    // answers them.
+    void SetUp() override
+    {
+        GalleryAskSaveNameHook = [](const QString &) { return QString(); };
+        GalleryAskOpenNameHook = [](const QString &) { return QString(); };
+    }
     void TearDown() override
     {
         for (int32_t N = 0; N < 4; ++N)
@@ -283,3 +294,139 @@ TEST_F(GallerySlotsTest, TheMainMenuListsTheShownGalleries)
 }
 
 } // namespace
+
+namespace {
+
+void TouchFile(const QString &Name)
+{
+    QDir().mkpath(QFileInfo(Name).absolutePath());
+    QFile F(Name);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("x");
+}
+
+} // namespace
+
+TEST_F(GallerySlotsTest, SaveAsThenOpenGivesTheSameGalleryInAnotherWindow)
+{
+    QTemporaryDir D;
+    TouchFile(D.path() + "/img/a.tif");
+    TouchFile(D.path() + "/img/b.tif");
+    GalleryNewOrOpen(0, false);
+    tTreeGallery *G = Mgr(0)->TreeGallery();
+    G->Add(D.path() + "/img/a.tif", "First", "A\\B")->Comment = "4142";
+    G->Add(D.path() + "/img/b.tif", "", "");
+    GallerySetShowExt(0, 0, true);
+    const QString Glr = D.path() + "/g/two.glr";
+    QDir().mkpath(D.path() + "/g");
+    GalleryAskSaveNameHook = [&](const QString &Folder) {
+        EXPECT_EQ(Folder, GalleriesFolder());
+        return Glr;
+    };
+    ASSERT_TRUE(GallerySave(0, 0, GalleryGetFullFileName(0, 0)));
+    EXPECT_FALSE(Mgr(0)->IsModified());
+    EXPECT_EQ(GalleryGetFullFileName(0, 0), Glr);
+    EXPECT_EQ(Form(0)->windowTitle(), "two.glr");
+
+    // Saved again under its own name: no question.
+    GalleryAskSaveNameHook = [](const QString &) -> QString {
+        ADD_FAILURE() << "asked for a name";
+        return {};
+    };
+    G->SetIsModified(true);
+    EXPECT_TRUE(GallerySave(0, 0, GalleryGetFullFileName(0, 0)));
+
+    GalleryCreateWnd(1, 0);
+    GalleryAskOpenNameHook = [&](const QString &) { return Glr; };
+    ASSERT_TRUE(GalleryAskOpen(1, 0));
+    tTreeGallery *H = Mgr(1)->TreeGallery();
+    ASSERT_EQ(H->Count(), 2);
+    EXPECT_EQ(H->Item(0)->NameImg(), "First");
+    EXPECT_EQ(H->Item(0)->TreePath(), "A\\B");
+    EXPECT_EQ(H->Item(0)->Comment, "4142");
+    EXPECT_EQ(H->Item(1)->NameImg(), "b.tif");
+    EXPECT_EQ(H->TreePaths(), G->TreePaths());
+    EXPECT_TRUE(Mgr(1)->GalleryViewer()->ShowExt);
+    EXPECT_FALSE(Mgr(1)->IsModified());
+    EXPECT_FALSE(H->IsRelativePath());
+    EXPECT_FALSE(GalleryIsReadOnly(1, 0));
+    EXPECT_EQ(GalleryGetFullFileName(1, 0), Glr);
+    // The tree shows the folders; the first node is selected.
+    ASSERT_GT(Mgr(1)->TreeView()->topLevelItemCount(), 0);
+    EXPECT_TRUE(Mgr(1)->TreeView()->topLevelItem(0)->isSelected());
+}
+
+TEST_F(GallerySlotsTest, AFailedWriteIsReportedAndTheGalleryStaysModified)
+{
+    QTemporaryDir D;
+    GalleryNewOrOpen(0, false);
+    Mgr(0)->TreeGallery()->Add("/i/a.tif", "", "");
+    const QString Before = GalleryGetFullFileName(0, 0);
+    testutil::TMessageCatcher Msgs;
+    // A folder of that name stands where the file would go.
+    QDir().mkpath(D.path() + "/taken.glr");
+    EXPECT_FALSE(GalleryWriteFile(0, 0, D.path() + "/taken.glr", false));
+    EXPECT_FALSE(GalleryWriteFile(0, 0, D.path() + "/no/such/folder/a.glr", false));
+    ASSERT_EQ(Msgs.Messages.size(), 2);
+    EXPECT_TRUE(Msgs.Messages[0].startsWith("Error while save file \"" + D.path() + "/taken.glr\""))
+        << Msgs.Messages[0].toStdString();
+    EXPECT_TRUE(Mgr(0)->IsModified());
+    EXPECT_EQ(GalleryGetFullFileName(0, 0), Before);
+    EXPECT_FALSE(GalleryWriteFile(2, 0, D.path() + "/x.glr", false)) << "empty slot";
+}
+
+TEST_F(GallerySlotsTest, ReadingRefusesMissingAndBrokenFilesAndKeepsTheGallery)
+{
+    QTemporaryDir D;
+    const QString SavedDoc = ProgDocFolder;
+    ProgDocFolder = D.path() + "/";
+    TouchFile(D.path() + "/i/a.tif");
+    GalleryNewOrOpen(0, false);
+    Mgr(0)->TreeGallery()->Add(D.path() + "/i/a.tif", "", "Keep");
+    Mgr(0)->SetIsModified(false);
+    testutil::TMessageCatcher Msgs;
+    EXPECT_FALSE(GalleryReadFile(0, 0, D.path() + "/none.glr", false));
+    EXPECT_TRUE(Msgs.Messages.isEmpty()) << "a missing file is refused silently";
+
+    {
+        QFile F(D.path() + "/bad.glr");
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write("<ImageGallery><FileList><File>/x</File>");
+    }
+    EXPECT_FALSE(GalleryReadFile(0, 0, D.path() + "/bad.glr", false));
+    ASSERT_EQ(Msgs.Messages.size(), 1);
+    EXPECT_TRUE(Msgs.Messages[0].startsWith("Error while read file \"" + D.path() + "/bad.glr\""));
+    EXPECT_EQ(GalleryGetCount(0, 0), 1);
+    EXPECT_EQ(Mgr(0)->TreeGallery()->Item(0)->TreePath(), "Keep");
+
+    // A bare name lies in the galleries folder; relative paths resolve
+    // against the file's folder.
+    TouchFile(D.path() + "/Gallery/Img/r.tif");
+    {
+        QFile F(D.path() + "/Gallery/Work.glr");
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write("<ImageGallery><FileList><File>Img/r.tif</File><File>/gone/g.tif</File></FileList></ImageGallery>");
+    }
+    ASSERT_TRUE(GalleryReadFile(0, 0, "Work.glr", false));
+    ASSERT_EQ(GalleryGetCount(0, 0), 2);
+    EXPECT_EQ(Mgr(0)->TreeGallery()->Item(0)->FileName, D.path() + "/Gallery/Img/r.tif");
+    EXPECT_TRUE(Mgr(0)->TreeGallery()->Item(1)->Missing);
+    EXPECT_TRUE(Mgr(0)->TreeGallery()->IsRelativePath());
+    EXPECT_EQ(GalleryGetFullFileName(0, 0), D.path() + "/Gallery/Work.glr");
+
+    // The flat reader adds into the selected folder and leaves the name.
+    Mgr(0)->TreeGallery()->AddNewTreePath("Into", "");
+    Mgr(0)->FillTreeView();
+    QTreeWidget *T = Mgr(0)->TreeView();
+    T->clearSelection();
+    QTreeWidgetItem *Into = T->findItems("Into", Qt::MatchStartsWith | Qt::MatchRecursive).value(0);
+    ASSERT_NE(Into, nullptr);
+    Into->setSelected(true);
+    EXPECT_TRUE(GalleryLoadOldFile(0, 0, D.path() + "/Gallery/Work.glr"));
+    EXPECT_EQ(GalleryGetCount(0, 0), 4);
+    EXPECT_EQ(Mgr(0)->TreeGallery()->Item(2)->TreePath(), "Into");
+    EXPECT_TRUE(Mgr(0)->IsModified());
+    EXPECT_EQ(GalleryGetFullFileName(0, 0), D.path() + "/Gallery/Work.glr");
+    EXPECT_TRUE(Msgs.Messages.size() == 1);
+    ProgDocFolder = SavedDoc;
+}
