@@ -60,6 +60,8 @@ int FuzzToolProfile(const uint8_t *Data, size_t Size);
 int FuzzSpt(const uint8_t *Data, size_t Size);
 int FuzzBuffersDrop(const uint8_t *Data, size_t Size);
 int FuzzGalleryFile(const uint8_t *Data, size_t Size);
+int FuzzSpcTxt(const uint8_t *Data, size_t Size);
+int FuzzGramsHeader(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

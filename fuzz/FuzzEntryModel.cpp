@@ -576,6 +576,8 @@ const tFuzzTarget FuzzTargets[] = {
     {"spc_dragtext", FuzzSpcDragText},
     {"buffers_drop", FuzzBuffersDrop},
     {"gallery_file", FuzzGalleryFile},
+    {"spc_txt", FuzzSpcTxt},
+    {"grams_header", FuzzGramsHeader},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

@@ -1,8 +1,13 @@
 // The readers of the spectrum files, into a buffer of their own.
 #include "FuzzEntry.h"
 
+#include "graphs/GramsSpc_L.h"
+#include "graphs/SpcBuff_U.h"
 #include "graphs/SpcDataBuffer_L.h"
 #include "graphs/SpcFile_L.h"
+#include "graphs/TextFileD1_L.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -30,5 +35,30 @@ int FuzzSpt(const uint8_t *Data, size_t Size)
     Spc = 0;
     SpcFileRead(File, h, 0, Spc);
     SpcFileCount(File);
+    return 0;
+}
+
+int FuzzSpcTxt(const uint8_t *Data, size_t Size)
+{
+    const QString File = FuzzFile(Data, Size, "spectrum.txt");
+    const int32_t h = FuzzSpcBuffer();
+    int32_t Spc = -1;
+    SpcBuffReadTxt(h, 0, Spc, File);
+    // The file's own column order over three targets.
+    const QByteArray Bytes = FuzzBytes(Data, Size);
+    TxtD1SetXAccess([](int32_t, int32_t, double) { return true; }, [](int32_t, int32_t) { return 0.0; });
+    TxtD1SetYAccess([](int32_t, int32_t, double) { return true; }, [](int32_t, int32_t) { return 0.0; });
+    const int32_t Targets[] = {0, 1, 2};
+    for (const bool Wide : {false, true})
+        TxtD1ReadColumns(TxtD1SplitLines(Bytes, Wide), Targets, 0);
+    TxtD1SetXAccess({}, {});
+    TxtD1SetYAccess({}, {});
+    return 0;
+}
+
+int FuzzGramsHeader(const uint8_t *Data, size_t Size)
+{
+    if (GramsSpcListBytes(FuzzBytes(Data, Size)).size() != 29)
+        std::abort();
     return 0;
 }

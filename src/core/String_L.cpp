@@ -96,6 +96,8 @@ void TrimFloatZeros(QString &T, QChar Sep)
 
 } // namespace
 
+QString StrTrimControls(const QString &S) { return TrimControls(S); }
+
 void StrRemoveChar(QChar Ch, QString &S)
 {
     S.remove(Ch);

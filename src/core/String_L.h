@@ -26,6 +26,9 @@ void StrFixDecimalSeparatorA(QByteArray &S);
 // empty Sub is never found).
 bool StrRemoveSubstr(const QString &Sub, QString &S);
 
+// Every character up to the blank (codes 0..32) off both ends.
+QString StrTrimControls(const QString &S);
+
 // ---- words ----
 // A word is a maximal run of characters not in Delims. S is first trimmed of
 // every character up to the blank (codes 0..32) at both ends.

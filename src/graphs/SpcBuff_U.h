@@ -124,4 +124,19 @@ void SpcBuffOpenFile(int32_t hBuff, int32_t nPkg, int32_t nSpc, const QString &F
 void SpcBuffWndInit();
 void SpcBuffWndDone();
 
+// ---- spectrum files (results -1 success, 0 failure) ----
+// A text file's spectrum ("NumberPoints" and the other keys among the first
+// 20 lines, X Y number lines) into spectrum iSpc of package iPkg (-1 appends;
+// the index is written back). Refused when the count is no whole number or
+// more than the file has lines.
+int32_t SpcBuffReadTxt(int32_t hBuff, int32_t iPkg, int32_t &iSpc, const QString &FileName);
+// Spectrum iSpc as a text file: key lines, then "X  Y" lines of the shortest
+// texts that give back each single. The file is replaced only when whole.
+int32_t SpcBuffWriteTxt(const QString &FileName, int32_t hBuff, int32_t iPkg, int32_t iSpc);
+// Spectrum iSpc as an EMSA/MAS spectral data file (points, exponent texts).
+int32_t SpcBuffWriteMsa(const QString &FileName, int32_t hBuff, int32_t iPkg, int32_t iSpc);
+// Spectrum iSpc as an SPC file of evenly spaced points (512-byte header, 32-byte
+// subheader, the Y values as singles). Refused without points or X.
+int32_t SpcBuffWriteGrams(const QString &FileName, int32_t hBuff, int32_t iPkg, int32_t iSpc);
+
 void SpcBuffDone();

@@ -1,5 +1,6 @@
 // Range palettes as XML documents: the element layout we write and read, and
 // the older attribute layout we still read.
+#include "core/String_L.h"
 #include "render/RangePalette_L.h"
 
 #include "core/Format_L.h"
@@ -162,22 +163,12 @@ private:
     QDomElement FParent;
 };
 
-// Blanks and control characters off both ends.
-QString TrimControls(const QString &S)
-{
-    qsizetype B = 0, E = S.size();
-    while (B < E && S[B].unicode() <= ' ')
-        ++B;
-    while (E > B && S[E - 1].unicode() <= ' ')
-        --E;
-    return S.mid(B, E - B);
-}
 
 // A table text of 256 values 0..255 joined by ",". Another count leaves the
 // table alone (true); a part that is not such a value gives false.
 template <class TSet> bool ReadTable(const QDomElement &E, TSet Set)
 {
-    const QStringList Parts = TrimControls(E.text()).split(QLatin1Char(','));
+    const QStringList Parts = StrTrimControls(E.text()).split(QLatin1Char(','));
     if (Parts.size() != RangePalSteps)
         return true;
     uint8_t V[RangePalSteps];

@@ -1,5 +1,6 @@
 // The property grid: construction, fields, typed access, groups, layout and
 // the text export. Painting and input are in PropEditor_Input.cpp.
+#include "core/String_L.h"
 #include "services/PropEditor.h"
 
 #include "core/Format_L.h"
@@ -58,16 +59,6 @@ private:
     bool FOld;
 };
 
-// Blanks and control characters off both ends.
-QString TrimControls(const QString &S)
-{
-    qsizetype B = 0, E = S.size();
-    while (B < E && S[B] <= QLatin1Char(' '))
-        ++B;
-    while (E > B && S[E - 1] <= QLatin1Char(' '))
-        --E;
-    return S.mid(B, E - B);
-}
 
 int32_t FontPixelHeight(const QFont &F)
 {
@@ -976,7 +967,7 @@ QString TPropEditor::GetPropEditorValuesAsText()
         } else if (const PVariable V = FVarList.Get(E.List_ID)) {
             if (E.Kind == 1)
                 Out += Tab;
-            Out += V->Name() + Tab.repeated(3) + TrimControls(V->ToString());
+            Out += V->Name() + Tab.repeated(3) + StrTrimControls(V->ToString());
             if (FIsUnitFieldShow)
                 Out += Tab.repeated(2) + V->GetVarUnit();
         }

@@ -4,7 +4,13 @@ only. Each command prints JSON (readers) or writes FILE (writers).
 
   spt-read FILE                pages of an SPT file: tags, headers, values, X, markers
   spt-write FILE CASE          an SPT file of CASE: type0, type1, type2, markers,
-                               twopages, badfirst, short, nomarkers
+                               badmarker, twopages, badfirst, short, hugecount, badcounts
+  txt-write FILE CASE          a text spectrum of CASE: ansi, wide, tabs, semicolons,
+                               commas, late, longline
+  txt-read FILE                keys and number lines of a text spectrum (cp1252, CR LF)
+  msa-read FILE                an EMSA/MAS file by its published layout: keywords, points
+  spc-read FILE                an SPC file by struct: header fields, Y values
+  spc-header FILE FLAGS DATE   a 512-byte SPC header with those flag bits and date word
 """
 import json
 import struct
@@ -201,12 +207,115 @@ def spt_write(name, case):
     open(name, "wb").write(bytes(w.data))
 
 
+def txt_write(name, case):
+    head = ["Caption=x.txt", "Comment=a Comment; here", "NumberPoints=3", "UnitX=eV", "UnitY=counts"]
+    rows = ["1.5  10", "2.5  20", "3.5  30"]
+    enc = "cp1252"
+    if case == "wide":
+        enc = "utf-16-le"
+    elif case == "tabs":
+        rows = ["1.5\t10", "2.5\t20", "3.5\t30"]
+    elif case == "semicolons":
+        rows = ["1.5;10", "2.5;20", "3.5;30"]
+    elif case == "commas":
+        rows = ["1,5 10", "2,5 20", "3,5 30"]
+    elif case == "late":
+        # The count on line 21: not a key line any more.
+        head = ["Caption=x.txt"] + ["remark %d" % i for i in range(19)] + ["NumberPoints=3"]
+    elif case == "caption":
+        # A name holding another key comes before that key's line.
+        head = ["Caption=my Comment spectrum", "Comment=real", "NumberPoints=3", "UnitX=eV"]
+    elif case == "longline":
+        rows = ["1.5 10", "2.5 20 " + "9" * 300, "3.5 30"]
+    elif case == "toomany":
+        head[2] = "NumberPoints=2000000000"
+    elif case == "notint":
+        head[2] = "NumberPoints=3.5"
+    text = "\r\n".join(head + ["COLUMNORDER=XY"] + rows + ["junk line", ""])
+    data = text.encode(enc)
+    if case == "wide":
+        data = b"\xff\xfe" + data
+    open(name, "wb").write(data)
+
+
+def txt_read(name):
+    data = open(name, "rb").read()
+    text = data.decode("cp1252")
+    lines = text.split("\r\n")
+    if lines[-1] != "":
+        raise SystemExit("last line not ended by CR LF")
+    keys, rows = {}, []
+    for line in lines[:-1]:
+        if "\n" in line or "\r" in line:
+            raise SystemExit("bare line end")
+        if "=" in line:
+            k, v = line.split("=", 1)
+            keys[k] = v
+        else:
+            rows.append([float(w.replace(",", ".")) for w in line.split()])
+    print(json.dumps({"keys": keys, "rows": rows, "order": list(keys)}))
+
+
+def msa_read(name):
+    data = open(name, "rb").read()
+    lines = data.decode("cp1252").split("\r\n")
+    keys, points, in_data = [], [], False
+    for line in lines:
+        if not line:
+            continue
+        if line.startswith("#"):
+            # keyword, blanks to column 15, ": ", value
+            kw, sep, val = line[:15], line[15:17], line[17:]
+            if sep != ": ":
+                raise SystemExit("bad separator in " + repr(line))
+            keys.append([kw.rstrip(), val])
+            in_data = kw.rstrip() == "#SPECTRUM"
+        elif in_data:
+            x, y = line.split(", ")
+            points.append([float(x), float(y)])
+    print(json.dumps({"keys": keys, "points": points, "raw": lines[:3]}))
+
+
+def spc_read(name):
+    data = open(name, "rb").read()
+    (ftflgs, fversn, fexper, fexp, fnpts, ffirst, flast, fnsub, fxtype, fytype, fztype, fpost, fdate) = \
+        struct.unpack_from("<BBBBiddiBBBBI", data, 0)
+    cmnt = data[88:218].split(b"\0")[0].decode("cp1252")
+    method = data[264:312].split(b"\0")[0].decode("cp1252")
+    if fexp != 0x80 or ftflgs & 4:
+        raise SystemExit("not float Y of one subfile")
+    ys = list(struct.unpack_from("<%df" % fnpts, data, 544))
+    print(json.dumps({"flags": ftflgs, "version": fversn, "npts": fnpts, "first": ffirst, "last": flast,
+                      "nsub": fnsub, "xtype": fxtype, "ytype": fytype, "date": fdate, "comment": cmnt,
+                      "method": method, "y": ys, "size": len(data), "sub": list(data[512:544]),
+                      "zero218": data[217]}))
+
+
+def spc_header(name, flags, date):
+    h = bytearray(512)
+    struct.pack_into("<BBBBiddiBBBBI", h, 0, int(flags), 0x4B, 1, 0x80, 3, 10.0, 30.0, 1, 3, 4, 0, 0, int(date))
+    h[36:45] = b"res".ljust(9, b"\0")
+    h[88:88 + 7] = b"comment"
+    h[264:264 + 6] = b"method"
+    open(name, "wb").write(bytes(h))
+
+
 def main(argv):
     cmd = argv[1]
     if cmd == "spt-read":
         spt_read(argv[2])
     elif cmd == "spt-write":
         spt_write(argv[2], argv[3])
+    elif cmd == "txt-write":
+        txt_write(argv[2], argv[3])
+    elif cmd == "txt-read":
+        txt_read(argv[2])
+    elif cmd == "msa-read":
+        msa_read(argv[2])
+    elif cmd == "spc-read":
+        spc_read(argv[2])
+    elif cmd == "spc-header":
+        spc_header(argv[2], argv[3], argv[4])
     else:
         raise SystemExit("unknown command " + cmd)
     return 0
