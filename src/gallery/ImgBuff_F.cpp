@@ -908,20 +908,26 @@ void TImgBuffForm::UpdateHistogram()
     PImgBuffer B = HistBuff();
     if (!B || !ImgIndexValid(B, ImgBuffGetActive(B)))
         return;
+    // Called while the histogram paints: only a change may ask for another
+    // paint, or the window repaints without end.
+    const auto Set = [](auto *W, const QString &Text) {
+        if (W->text() != Text)
+            W->setText(Text);
+    };
     TImgBuffRangeTexts R;
     if (ImgBuffRangeTexts(B, R)) {
-        edHistogImgMin->setText(R.Min);
-        stHistogImgCenter->setText(R.Centre);
-        edHistogImgMax->setText(R.Max);
-        edMinProcHist->setText(R.PercentMin);
-        edRangeProcHist->setText(R.PercentCentre);
-        edMaxProcHist->setText(R.PercentMax);
+        Set(edHistogImgMin, R.Min);
+        Set(stHistogImgCenter, R.Centre);
+        Set(edHistogImgMax, R.Max);
+        Set(edMinProcHist, R.PercentMin);
+        Set(edRangeProcHist, R.PercentCentre);
+        Set(edMaxProcHist, R.PercentMax);
     }
     const int32_t H = std::max(1, PntBoxHstImg->height());
     const QColor Face = palette().color(QPalette::Button);
     const QImage Img = ImgBuffHistogramImage(B, H, [](int32_t b) { return b; },
                                              uint32_t(Face.red()) | uint32_t(Face.green()) << 8 | uint32_t(Face.blue()) << 16);
-    if (!Img.isNull()) {
+    if (!Img.isNull() && Img != PntBoxHstImg->pixmap().toImage().convertToFormat(Img.format())) {
         const QSignalBlocker Block(PntBoxHstImg);
         PntBoxHstImg->setPixmap(QPixmap::fromImage(Img));
     }
