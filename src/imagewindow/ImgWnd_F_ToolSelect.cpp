@@ -35,7 +35,7 @@ constexpr int32_t PanelTypes[] = {14, 15, 0, 18, 1, 9, 2, 4, 13, 5, 10, 11, 3, 6
 
 int32_t TypeOf(const QToolButton *B) { return B->property("Tag").toInt(); }
 
-int32_t CountOf(PImgBuffer Buff, int32_t Index, int32_t Type)
+int32_t ToolsOfType(PImgBuffer Buff, int32_t Index, int32_t Type)
 {
     int32_t N = 0;
     ImgToolCount(Buff, Index, Type, -1, N);
@@ -61,7 +61,7 @@ void UseType(PImgBuffer Buff, int32_t Index, int32_t Type)
     for (int32_t I : Targets)
         ImgWndActivateTool(Buff, I, Type, -1, false);
     SyncBufferButtons(Buff);
-    if (Type == ttCursor || CountOf(Buff, Index, Type) > 0) {
+    if (Type == ttCursor || ToolsOfType(Buff, Index, Type) > 0) {
         if (Type == ttPolygon || Type == ttPolyline) {
             int32_t Group = -1, Mode = 0, Old = -1, Sub = -1;
             ImgGetPolygonGroup(Buff, Index, Group);
