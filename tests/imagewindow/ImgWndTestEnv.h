@@ -14,6 +14,7 @@
 #include "services/EventProc_L.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,21 @@ inline void InstallWindowHandler(intptr_t WndSrv)
                                                        R ? *R : TRect{-1, -1, -1, -1}, Zoom, false, false, 255,
                                                        false);
                           });
+}
+
+// Shows an image's window and waits out its first size: the window takes it
+// as the start of a size drag and, a quarter second on, fits an image zoomed
+// by the window to it. The zoom the test set is then put back, so that a
+// loaded machine cannot change it in the middle of a test.
+inline bool ShowWindowSettled(PImgBuffer B, int32_t Index)
+{
+    const double Zoom = B->ImgArr[size_t(Index)].OprHdrImg.ImgZoomVal;
+    if (!ImgWndShow(B, Index, true))
+        return false;
+    QTest::qWait(400);
+    B->ImgArr[size_t(Index)].OprHdrImg.ImgZoomVal = Zoom;
+    QCoreApplication::processEvents();
+    return true;
 }
 
 // Every window left open, for the check that none is.

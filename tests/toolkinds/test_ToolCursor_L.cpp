@@ -26,7 +26,7 @@ protected:
         ImgWndFixture::SetUp();
         *ImgToolStateGet() = tImgToolState{};
         B = Make(QStringLiteral("CURSOR"), 1, 64, 48);
-        ASSERT_TRUE(ImgWndShow(B, 0, true));
+        ASSERT_TRUE(ShowWindowSettled(B, 0));
         ImgToolSetCurrType(B, 0, ttCursor, -1);
         ASSERT_TRUE(ImgToolFindNext(B, 0, ttCursor, -1, C));
         ImgToolSetVisible(B, 0, C, true);

@@ -366,7 +366,7 @@ protected:
         B = Make(QStringLiteral("ELLWND"), 1, 160, 120);
         B->nToolsHistoryMaxSize = 50;
         B->ImgArr[0].OprHdrImg.bIsSizeEllipseEnable = 1;
-        ASSERT_TRUE(ImgWndShow(B, 0, true));
+        ASSERT_TRUE(ShowWindowSettled(B, 0));
         ImgToolSetCurrType(B, 0, ttEllipse, -1);
         Driver = std::make_unique<TToolMouseDriver>(B, 0);
         ASSERT_NE(Driver->Box(), nullptr);

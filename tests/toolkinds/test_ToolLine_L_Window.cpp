@@ -60,7 +60,7 @@ protected:
         V.bIsPaintToolLegUns = true;
         ImgBuffSetToolLegendBkgColor(B, 0x00FFFF00);
         Events.Delivered();
-        ASSERT_TRUE(ImgWndShow(B, 0, true));
+        ASSERT_TRUE(ShowWindowSettled(B, 0));
         Driver = std::make_unique<TToolMouseDriver>(B, 0);
         ASSERT_NE(Driver->Box(), nullptr);
         Deliver();

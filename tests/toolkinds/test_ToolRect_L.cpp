@@ -467,7 +467,7 @@ protected:
         B = Make(QStringLiteral("RECTWND"), 1, 160, 120);
         B->nToolsHistoryMaxSize = 50;
         B->ImgArr[0].OprHdrImg.bIsSizeRectEnable = 1;
-        ASSERT_TRUE(ImgWndShow(B, 0, true));
+        ASSERT_TRUE(ShowWindowSettled(B, 0));
         ImgToolSetCurrType(B, 0, ttRectangle, -1);
         Driver = std::make_unique<TToolMouseDriver>(B, 0);
         ASSERT_NE(Driver->Box(), nullptr);
