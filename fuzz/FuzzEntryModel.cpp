@@ -578,6 +578,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"gallery_file", FuzzGalleryFile},
     {"spc_txt", FuzzSpcTxt},
     {"grams_header", FuzzGramsHeader},
+    {"imginfo_fill", FuzzImgInfoFill},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

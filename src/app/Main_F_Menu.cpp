@@ -8,6 +8,8 @@
 #include "app/Settings_U.h"
 #include "core/Events_H.h"
 #include "core/Service_L.h"
+#include "gallery/FileFinder_U.h"
+#include "gallery/ImgInfo_U.h"
 #include "gallery/ImgTreeGallery_U.h"
 #include "imagebuffer/ImgCopy_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -151,7 +153,7 @@ void TMainForm::CreateMenus()
     AddItem(File, "mniImageLoad", "Open", [] { EvtPostWnd(B(), EvtWndOpenFile, A()); },
             QKeySequence(Qt::CTRL | Qt::Key_O));
     AddMenu(File, "mnuRecentFiles", "Reopen");
-    AddItem(File, "mniFileFind", "Find Image Files");
+    AddItem(File, "mniFileFind", "Find Image Files", [] { FileFinderShow(); });
     QMenu *Save = AddMenu(File, "mnuSave", "Save");
     AddItem(Save, "mnuImageSave", "Active", [] { EvtPostBuf(B(), EvtBufSave, A(), 0); },
             QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -193,7 +195,7 @@ void TMainForm::CreateMenus()
 
     // ---- Image ----
     QMenu *Image = AddMenu(nullptr, "mnuImage", "Image");
-    AddItem(Image, "mniIMGinfo", "Info", {}, QKeySequence(Qt::ALT | Qt::Key_Return));
+    AddItem(Image, "mniIMGinfo", "Info", [] { ImgInfoShow(ActImgBuff, true); }, QKeySequence(Qt::ALT | Qt::Key_Return));
     AddItem(Image, "mniImgTools", "Tools Properties", [] { EvtPostBuf(B(), EvtBufShowToolProps, A()); });
     QMenu *Scale = AddMenu(Image, "mnuDrawingScale", "Scale");
     connect(Scale, &QMenu::aboutToShow, this, [this] { ScaleMenuPopup(); });

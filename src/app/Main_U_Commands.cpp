@@ -12,6 +12,7 @@
 #include "core/String_L.h"
 #include "files/ImgFile_L.h"
 #include "gallery/ImgBuff_U.h"
+#include "gallery/ImgInfo_U.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -340,6 +341,24 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
     switch (EventID) {
     case EvtCmdTimerTick:
         MainTimerTick();
+        return true;
+    case EvtCmdInfoCopy:
+        ImgInfoCopyToClipboard();
+        return true;
+    case EvtCmdInfoPrint:
+        ImgInfoPrint();
+        return true;
+    case EvtCmdInfoSpreadsheet:
+        ImgInfoSendToExcel();
+        return true;
+    case EvtCmdInfoWordProcessor:
+        ImgInfoSendToWord();
+        return true;
+    case EvtCmdInfoWordPad:
+        ImgInfoSendToWordPad();
+        return true;
+    case EvtCmdInfoCommentCopy:
+        ImgInfoCopyComment();
         return true;
     case EvtCmdMetricUnit:
         DefMetricUnit = P3;

@@ -11,6 +11,8 @@
 #include "graphs/CustomGraphViewer_L.h"
 #include "gallery/ImgBuffWnd_L.h"
 #include "gallery/ImgBuff_F.h"
+#include "gallery/ImgInfo_U.h"
+#include "gallery/ImgTreeGallery_U.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -282,6 +284,7 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         break;
     }
     case EvtBufImgActivated:
+        ImgInfoShow(B, false);
         MeasureUpdateSummary(false);
         if (B == ActImgBuff && SpcImgViewerVisible(B->nSpcWnd) && ProfileToolCurrent(B, I)) {
             SpcImgUpdate(B);
@@ -366,6 +369,10 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         break;
     case EvtBufToolsPasted:
         ImgBuffUpdateListBox(B);
+        ImgInfoShow(B, false);
+        break;
+    case EvtBufImgCleared:
+        ImgInfoShow(B, false);
         break;
     case EvtBufToolChanging:
         // A queued change may name an image that is gone by now.
@@ -535,6 +542,7 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         break;
     case EvtWndActivated:
         ImgToolsPropsFill();
+        ImgInfoShow(B, false);
         if (!Valid)
             return true;
         if (B->NameBuff != QLatin1String("FFT")) {
@@ -546,6 +554,9 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         EvtPostBuf(B, EvtBufImgDataChanged, I);
         EvtPostBuf(B, EvtBufHistRefresh, I);
         EvtPostBuf(B, EvtBufRangeChanged, I);
+        break;
+    case EvtWndShowInfo:
+        ImgInfoShow(B, true);
         break;
     case EvtWndFirstShown:
         ImgBuffFormTakeBackFocus();
@@ -743,9 +754,33 @@ bool MainPanoramaEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_
     return true;
 }
 
-bool MainFileFinderEvent(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, double, double, uint32_t)
+namespace {
+
+// The finder's list joins the active gallery when its window shows, else a
+// new gallery (none when no slot is free).
+void MainFinderListToGallery(const QString &List)
 {
-    // The galleries take the finder's list once they exist.
+    int32_t N = GalleryGetActive();
+    if (N < 0 || !GalleryIsWndVisible(N, 0))
+        N = GalleryNewOrOpen(0, false);
+    if (N < 0)
+        return;
+    MouseSetHourGlass();
+    GallerySetViewStyle(N, 0, 3);
+    GallerySetTreeVisible(N, 0, false);
+    GallerySetCommentVisible(N, 0, false);
+    GallerySetShowExt(N, 0, true);
+    GalleryFocusWnd(N, 0);
+    GalleryLoadOldFile(N, 0, List);
+    MouseSetDefault();
+}
+
+} // namespace
+
+bool MainFileFinderEvent(intptr_t EventID, intptr_t, intptr_t, intptr_t, intptr_t, double, double, uint32_t)
+{
+    if (EventID == EvtFinderAddToGallery)
+        MainFinderListToGallery(ProgSettingsFolder + QStringLiteral("ImageList.glr"));
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include "database/DBSettings_L.h"
 #include "files/FilesInit.h"
 #include "files/ImgFile_L.h"
+#include "gallery/FileFinder_U.h"
+#include "gallery/ImgInfo_U.h"
 #include "gallery/ImgBuffWnd_L.h"
 #include "gallery/ImgBuff_F.h"
 #include "gallery/ImgBuff_U.h"
@@ -223,6 +225,8 @@ void ProgInitFolders()
     MeasureInit();
     ImgBuffWndInit();
     GalleryInit();
+    ImgInfoInit();
+    FileFinderInit();
     Panorm2Init();
     PanormInit();
     FFTWrapperInit();
@@ -240,6 +244,8 @@ void ProgDoneFolders()
     FFTWrapperDone();
     PanormDone();
     Panorm2Done();
+    FileFinderDone();
+    ImgInfoDone();
     GalleryDoneAll();
     ImgBuffFormDone();
     ImgBuffWndDone();
