@@ -11,6 +11,7 @@
 #include "graphs/CustomGraphViewer_L.h"
 #include "gallery/ImgBuffWnd_L.h"
 #include "gallery/ImgBuff_F.h"
+#include "gallery/ImgBuff_U.h"
 #include "gallery/ImgInfo_U.h"
 #include "gallery/ImgTreeGallery_U.h"
 #include "imagebuffer/ImgBuff_L.h"
@@ -348,8 +349,10 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         }
         if (ImgIndexValid(B, I))
             ImgWndSyncBCBars(B, I);
-        if (I == ImgBuffGetActive(B))
+        if (I == ImgBuffGetActive(B)) {
             RepaintList(B);
+            ImgBuffRepaintHistogram();
+        }
         break;
     case EvtBufShowImage:
         if (ImgIndexValid(B, I))

@@ -285,6 +285,7 @@ void MainTimerTick()
             B->RepaintHistog = 0;
             for (int32_t J = 0; J < ImgBuffGetCount(B); ++J)
                 ImgBuffInvalidateListItem(B, J);
+            ImgBuffRepaintHistogram();
         }
     }
     if (B && B->FilmMode && ImgBuffGetCount(B) > 0) {

@@ -1061,6 +1061,12 @@ void ImgBuffFormImageCount(PImgBuffer Buff)
         ImgBuffForm->UpdateImageCount();
 }
 
+void ImgBuffRepaintHistogram()
+{
+    if (ImgBuffForm && ImgBuffForm->PntBoxHstImg)
+        ImgBuffForm->PntBoxHstImg->update();
+}
+
 void ImgBuffFormShowContrastMode(PImgBuffer Buff)
 {
     if (!ImgBuffForm)

@@ -144,6 +144,10 @@ void ImgBuffHistogAction(PImgBuffer Buff, int32_t Mode, bool Set, double Min, do
 QImage ImgBuffHistogramImage(PImgBuffer Buff, int32_t Height, const std::function<int32_t(int32_t)> &Scale,
                              uint32_t Face);
 
+// Asks the Buffers window, when there is one, to paint its histogram panel
+// again; the panel takes its picture and range texts only while it paints.
+void ImgBuffRepaintHistogram();
+
 // ---------------------------------------------------------------------------
 // Image operations of the Buffers window. An index below 0 means the active
 // image; an index beyond the last image does nothing (false).

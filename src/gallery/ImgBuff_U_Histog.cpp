@@ -123,6 +123,7 @@ void ImgBuffHistogAction(PImgBuffer Buff, int32_t Mode, bool Set, double Min, do
         EvtPostBuf(Buff, EvtBufMagnifierRefresh, I);
         EvtPostBuf(Buff, EvtBufRangeChanged, I);
     }
+    ImgBuffRepaintHistogram();
 }
 
 QImage ImgBuffHistogramImage(PImgBuffer Buff, int32_t Height, const std::function<int32_t(int32_t)> &Scale,

@@ -194,6 +194,9 @@ void ImgWndRepaint(PImgBuffer Buff, int32_t Index)
         ImgUpdateDisplayRange(Buff, Index, ImgBCFormShowing() != 0);
     int32_t Code = G.Zoom;
     ImgRenderToDynBmp(Buff, Index, ImgWndRenderBmp, G.Part, Code, false, Buff->bIsThresholdMode != 0, 255, true);
+    // The render counted the view histogram anew: the Buffers window shows it.
+    if (Index == Buff->iActImg)
+        Buff->RepaintHistog = -1;
     GraphResCopy(W->BMPImg, ImgWndRenderBmp);
     Compose(Buff, Index, W, G.OffsX, G.OffsY, Code, G.F, G.Dest);
     W->sbtnFull->setEnabled(!ImgIsFFT(Buff, Index));

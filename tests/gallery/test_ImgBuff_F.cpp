@@ -351,6 +351,22 @@ TEST_F(BuffersFormTest, ValueModeAddsATypedCommaNumber)
 
 namespace {
 
+// The panel takes its texts and picture only while it paints (a paint that
+// asked for another never ended): a range step must ask for that paint.
+TEST_F(BuffersFormTest, TheHistogramPanelShowsARangeSetByAStep)
+{
+    ImgBuffWndSwitches.HistogVisible = true;
+    PImgBuffer B = Make(1, 64, 64, itWord);
+    TImgBuffForm *F = Open(B);
+    QCoreApplication::processEvents();
+    QTest::qWait(200); // the first paints are over
+    ImgBuffHistogAction(B, 0, true, 1000, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return F->edHistogImgMax->text() == QStringLiteral("3000"); }, 3000))
+        << F->edHistogImgMax->text().toStdString();
+    EXPECT_EQ(F->edHistogImgMin->text(), QStringLiteral("1000"));
+    EXPECT_EQ(F->stHistogImgCenter->text(), QStringLiteral("2000"));
+}
+
 TEST_F(BuffersFormTest, ProgramEventStepsReachTheWindow)
 {
     PImgBuffer B = Make(3, 2, 2, itWord);
