@@ -28,7 +28,10 @@ bool TVarLineEditor::FilterKey(QChar &Key) const
             Key = FormatSettings.DecimalSeparator;
             return true;
         }
-        return Digit || Key == QLatin1Char('-');
+        // Rows show large and small values with an exponent ("2.56E8"): a
+        // shown value must type back, not lose its "E" and turn into 256.
+        return Digit || Key == QLatin1Char('-') || Key == QLatin1Char('+') || Key == QLatin1Char('e') ||
+               Key == QLatin1Char('E');
     default:
         return true;
     }

@@ -424,14 +424,23 @@ TEST_F(PropGridForm, EditBoxesByKeyboard)
     EXPECT_EQ(PE->GetInteger("nInt", 0), 12);
     EXPECT_TRUE(TakeValues().empty());
 
-    // Floating point with a comma separator: a point types a comma, e is dropped.
+    // Floating point with a comma separator: a point types a comma, letters
+    // but the exponent's are dropped.
     OpenByClick("fGain");
     auto *Dbl = std::dynamic_pointer_cast<TVarDouble>(PE->GetObjVariable("fGain"))->Editor();
     Dbl->selectAll();
-    QTest::keyClicks(Dbl, "3.e75");
+    QTest::keyClicks(Dbl, "3.x75");
     EXPECT_EQ(Dbl->text(), "3,75");
     QTest::keyClick(Dbl, Qt::Key_Return);
     EXPECT_EQ(PE->GetDouble("fGain", 0), 3.75);
+    // A value as the rows show it, with an exponent, types back whole.
+    OpenByClick("fGain");
+    Dbl = std::dynamic_pointer_cast<TVarDouble>(PE->GetObjVariable("fGain"))->Editor();
+    Dbl->selectAll();
+    QTest::keyClicks(Dbl, "2.56E+8");
+    EXPECT_EQ(Dbl->text(), "2,56E+8");
+    QTest::keyClick(Dbl, Qt::Key_Return);
+    EXPECT_EQ(PE->GetDouble("fGain", 0), 2.56e8);
 
     // Character: a key replaces the text; an emptied box keeps the value.
     OpenByClick("cSep");
