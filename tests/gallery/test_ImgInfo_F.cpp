@@ -214,6 +214,40 @@ TEST_F(ImgInfoFormTest, ReportOfTheGrid)
     EXPECT_TRUE(Cells.contains("B2=/data/run/")) << Cells.toStdString();
 }
 
+TEST_F(ImgInfoFormTest, HiddenInformationGestureAndShiftReset)
+{
+    ProgServiceView = true;
+    TDataHdrImg &D = B->ImgArr[1].DataHdrImg;
+    D.MicroscopeInfo = "EM 7";
+    D.ComputerInfo = "<ComputerInfo><Host>pc1</Host><Empty/></ComputerInfo>";
+    ImgInfoShow(B, true);
+    EXPECT_FALSE(Grid().IsShowMode("ImgInfo.Special.Microscope.Info"));
+    Events.Delivered();
+    // Shift as well is no gesture, but the press still asks for a refill.
+    ImgInfoForm->CommentLabelPress(Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, true);
+    EXPECT_FALSE(ImgInfoForm->FShowHiddenInfo);
+    ImgInfoForm->CommentLabelPress(Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier, true);
+    EXPECT_TRUE(ImgInfoForm->FShowHiddenInfo);
+    EXPECT_TRUE(ImgInfoForm->FShowComputerInfo);
+    const auto Queued = Events.Delivered();
+    EXPECT_TRUE(std::any_of(Queued.begin(), Queued.end(),
+                            [](const testutil::TRecEvent &E) { return E.Id == EvtBufImgCleared && E.P2 == 1; }));
+    ImgInfoShow(B, false); // the main window's answer to that event
+    EXPECT_EQ(Row("ImgInfo.Special.Microscope.Info"), "EM 7");
+    EXPECT_TRUE(Grid().IsShowMode("ImgInfo.Special.Microscope.Info"));
+    EXPECT_EQ(Row("ImgInfo.ComputerInfo.1"), "pc1");
+    EXPECT_TRUE(Grid().IsShowMode("ImgInfo.ComputerInfo.1"));
+    EXPECT_FALSE(Grid().IsShowMode("ImgInfo.ComputerInfo.2"));
+
+    // The drift reset: 1013 then 1005 for the form's image.
+    ImgInfoForm->ResetShiftClick();
+    std::vector<intptr_t> Ids;
+    for (const testutil::TRecEvent &E : Events.Delivered())
+        if (E.Id == EvtBufImgDataChanged || E.Id == EvtBufImgCleared)
+            Ids.push_back(E.Id);
+    EXPECT_EQ(Ids, (std::vector<intptr_t>{EvtBufImgDataChanged, EvtBufImgCleared}));
+}
+
 TEST_F(ImgInfoFormTest, LegendSwitchAndGroupState)
 {
     ImgInfoShow(B, true);
