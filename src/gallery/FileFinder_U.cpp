@@ -280,6 +280,9 @@ TFinderRange FinderPresetRange(TFinderPreset Preset, TDateTime Now, int32_t Mont
 
 bool FileSearchWorkerPreview(const QString &FileName, int32_t Size, QImage &Preview)
 {
+    Preview = QImage();
+    if (!QFileInfo(FileName).isFile())
+        return false;
     // TIFF files that are no own container go through the foreign reader,
     // which keeps its last 16-bit image in a program-wide record.
     if (ImgFileIsTiffExt(ImgFileUpperExt(FileName))) {
@@ -295,6 +298,9 @@ bool FileSearchWorkerPreview(const QString &FileName, int32_t Size, QImage &Prev
 bool FileSearchPreview(const QString &FileName, int32_t Size, QImage &Preview)
 {
     Preview = QImage();
+    // Pipes and devices are not read: opening one may wait for ever.
+    if (!QFileInfo(FileName).isFile())
+        return false;
     try {
         TBitmap Bmp;
         Bmp.SetSize(Size, Size);

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <sys/stat.h>
 #include <functional>
 #include <mutex>
 
@@ -206,6 +207,18 @@ TEST_F(FileSearchTest, HeaderCriteria)
     }
 }
 
+TEST_F(FileSearchTest, PipesAreNotOpenedByTheHeaderPass)
+{
+    Tiff("a.tif", itByte, 4, 4);
+    // Opening a pipe for its headers would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Root + "pipe.tif").constData(), 0600), 0);
+    TFindImgPrms P = Masks("*.tif;");
+    EXPECT_EQ(Search(P), (QStringList{"a.tif", "pipe.tif"}));
+    P.bSearchSize = true;
+    P.nWidthMax = P.nHeightMax = 10;
+    EXPECT_EQ(Search(P), QStringList{"a.tif"});
+}
+
 TEST_F(FileSearchTest, CancelledHeaderPassGivesNothing)
 {
     Tiff("a.tif", itByte, 4, 4);
@@ -376,6 +389,7 @@ TEST_F(FileSearchTest, WorkerGivesFullPathsAndPreviews)
 {
     Tiff("a.tif", itByte, 16, 8);
     Plain("b.tif");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Root + "c.tif").constData(), 0600), 0);
     QObject Ctx;
     std::optional<TFileSearchOutcome> Out;
     TFileSearchRun Run;
@@ -384,10 +398,13 @@ TEST_F(FileSearchTest, WorkerGivesFullPathsAndPreviews)
     while (!Out)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_FALSE(Out->Stopped);
-    EXPECT_EQ(Out->Files, (QStringList{Root + "a.tif", Root + "b.tif"}));
-    ASSERT_EQ(Out->Previews.size(), 2u);
+    EXPECT_EQ(Out->Files, (QStringList{Root + "a.tif", Root + "b.tif", Root + "c.tif"}));
+    ASSERT_EQ(Out->Previews.size(), 3u);
     EXPECT_EQ(Out->Previews[0].size(), QSize(32, 32));
     EXPECT_TRUE(Out->Previews[1].isNull());
+    EXPECT_TRUE(Out->Previews[2].isNull());
+    QImage P;
+    EXPECT_FALSE(FileSearchPreview(Root + "c.tif", 32, P));
 }
 
 } // namespace
