@@ -3,7 +3,8 @@
 // settings, every tool drawn with its label at three zooms, hit and dragged
 // through the mouse frame, steered by the keys of the focused image, and
 // burnt into the pixels and taken out again, the scale bar too (the pixels
-// must come back).
+// must come back). Markers are hit with the drawing's canvas as well, where
+// their text box is measured.
 #include "FuzzEntry.h"
 
 #include "core/Array_L.h"
@@ -16,6 +17,7 @@
 #include "services/Msg_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolLabel_L.h"
+#include "toolkinds/ToolMarker_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtCore/QBuffer>
@@ -206,6 +208,8 @@ int FuzzToolKinds(const uint8_t *Data, size_t Size)
             ImgToolSetCurrType(B, 0, Type, -1);
             int32_t Place = 0;
             Guarded([&] { ToolKindHitTest(B, 0, i, int32_t(P.X), int32_t(P.Y), Place); });
+            if (Type == ttMarker)
+                Guarded([&] { ToolMarkerHitTest(B, 0, i, int32_t(P.X) + 3, int32_t(P.Y) - 2, &Bmp.Canvas(), Place); });
             DragAt(B, Type, X, Y);
             if (Zoom == 1.0)
                 KeysAt(B, Type);

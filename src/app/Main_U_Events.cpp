@@ -35,6 +35,7 @@
 #include "services/LanguageTranslator_L.h"
 #include "services/Mouse_L.h"
 #include "toolkinds/ImgToolModeRes_F.h"
+#include "toolkinds/SetMarker_F.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ImgTools_U.h"
 
@@ -704,6 +705,12 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtWndToolModeBar:
         ImgToolsPropsFill();
         break;
+    case EvtWndToolModeChanged: {
+        int32_t Type = -1;
+        if (Valid && ImgToolGetCurrType(B, I, Type) && Type == ttMarker)
+            SetMarkerFormUpdateCreateState();
+        break;
+    }
     case EvtWndGraph:
         if (ProfileToolCurrent(B, I))
             SpcImgAddTool(B, I);

@@ -45,6 +45,7 @@
 #include "services/Service_L_Ctrl.h"
 #include "services/ServicesInit.h"
 #include "toolkinds/ImgToolMode_L.h"
+#include "toolkinds/SetMarker_F.h"
 #include "toolkinds/ToolKindsInit.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolsInit.h"
@@ -218,6 +219,7 @@ void ProgInitFolders()
     ImageWindowInit();
     ToolsInit();
     ToolKindsInit();
+    SetMarkerInit();
     FilesInit();
     GraphsInit();
     PrintInit();
@@ -254,6 +256,7 @@ void ProgDoneFolders()
     PrintDone();
     GraphsDone();
     FilesDone();
+    SetMarkerDone();
     ToolKindsDone();
     ToolsDone();
     ImageWindowDone();

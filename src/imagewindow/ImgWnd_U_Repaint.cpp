@@ -11,6 +11,7 @@
 #include "imagewindow/ImgWnd_U_Impl.h"
 #include "render/DrawImg_L.h"
 #include "services/EventProc_L.h"
+#include "toolkinds/ImgToolModeRes_F.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
 
@@ -201,6 +202,8 @@ void ImgWndRepaint(PImgBuffer Buff, int32_t Index)
     Compose(Buff, Index, W, G.OffsX, G.OffsY, Code, G.F, G.Dest);
     W->sbtnFull->setEnabled(!ImgIsFFT(Buff, Index));
     ImgToolNotifyActiveChanged(Buff, Index, false);
+    if (ToolModeMarkerInfoProc)
+        ToolModeMarkerInfoProc();
 }
 
 void ImgWndRedrawOverlay(PImgBuffer Buff, int32_t Index)
@@ -212,6 +215,8 @@ void ImgWndRedrawOverlay(PImgBuffer Buff, int32_t Index)
     GraphResCopy(ImgWndRenderBmp, W->BMPImg);
     const int32_t Code = ImgWndRenderCode(G.Zoom, G.Dest.Right - G.Dest.Left + 1, G.Dest.Bottom - G.Dest.Top + 1);
     Compose(Buff, Index, W, G.OffsX, G.OffsY, Code, G.F, G.Dest);
+    if (ToolModeMarkerInfoProc)
+        ToolModeMarkerInfoProc();
 }
 
 void ImgWndDrawTools(PImgBuffer Buff, int32_t Index, int32_t OffsX, int32_t OffsY, double Factor, const TRect &Dest)

@@ -10,6 +10,7 @@
 #include "services/EventProc_L.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
+#include "toolkinds/ImgToolModeRes_F.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolPolygone_L.h"
 
@@ -41,6 +42,8 @@ void ImgWndActivateTool(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_
                 B->setChecked(B == W->ToolTypeButton(ToolType));
     if (Changed)
         EvtPostWnd(Buff, EvtWndToolTypeSelected, Index);
+    if (Changed && Buff == ActImgBuff && ToolModeMarkerFollowProc)
+        ToolModeMarkerFollowProc(ToolType == ttMarker);
 }
 
 void ImgWndSetToolColorsVisible(bool On) { ToolColorsVisible = On; }

@@ -50,6 +50,11 @@ void ToolModeResCreate();
 void ToolModeResPopup(QMenu *Menu, const QPoint &P);
 // Opens the Marker Settings window; set by that window's module.
 extern void (*ToolModeMarkerSettingsProc)();
+// The Marker Settings window follows the current buffer's image windows:
+// shown and refreshed when Marker becomes an image's type, hidden for
+// another type, refreshed after a repaint. Set by that window's module.
+extern void (*ToolModeMarkerFollowProc)(bool Marker);
+extern void (*ToolModeMarkerInfoProc)();
 
 // The image of the tool-mode bar clicked last (its bar's "Tag").
 extern int32_t ToolModeImage;

@@ -6,6 +6,7 @@
 #include "imagebuffer/ImgView_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "services/LanguageTranslator_L.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtCore/QCoreApplication>
@@ -17,6 +18,8 @@
 
 QPointer<TImgToolModeResF> ImgToolModeResF;
 void (*ToolModeMarkerSettingsProc)() = nullptr;
+void (*ToolModeMarkerFollowProc)(bool Marker) = nullptr;
+void (*ToolModeMarkerInfoProc)() = nullptr;
 
 namespace {
 
@@ -318,6 +321,7 @@ TImgToolModeResF::TImgToolModeResF(QObject *Parent) : QObject(Parent)
     OnItem(pmiColorGridSize, [](PImgBuffer Buff, int32_t Img, int32_t Tag, QAction *) {
         if (const int32_t A = Active(Buff, ttColorGrid); A >= 0 && Tag >= 0 && Tag < int32_t(ToolSizeSteps.size())) {
             ImgToolColorGridSetSize(Buff, Img, A, ToolSizeSteps[size_t(Tag)]);
+            ToolHistoryPush(Buff, Img);
             Redraw(Buff, Img);
         }
     });

@@ -97,7 +97,8 @@ void ToolMouseGrab(PImgBuffer Buff)
     if (S.MouseToolInd <= -1 || !T)
         return;
     const bool Polygon = T->TypeTool == ttPolygon;
-    if (S.KeyShiftState == (ssCtrl | ssLeft)) {
+    // Ctrl with a click on a colour grid unmarks a node; it selects nothing.
+    if (S.KeyShiftState == (ssCtrl | ssLeft) && T->TypeTool != ttColorGrid) {
         T->Hitplace = S.MouseToolPos;
         ImgToolToggleSelect(Buff, Img, S.MouseToolInd);
         ImgWndPostRedrawOverlay(Buff, Img);

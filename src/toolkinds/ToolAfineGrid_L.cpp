@@ -78,5 +78,10 @@ void ToolAfineGridInit()
                               .KeepInside = AfineGridKeepInside,
                               .ResetOutside = AfineGridResetOutside,
                               .PlaceInRect = AfineGridPlace,
-     .MousePress = tpmCreateGrab});
+                              .HitTest = ToolAfineGridHitTest,
+                              .MouseEdit = ToolAfineGridMouseEdit,
+                              .Draw = ToolAfineGridDraw,
+                              .SetCursor = ToolAfineGridSetCursor,
+                              .KeyDown = ToolAfineGridKeyDown,
+                              .MousePress = tpmCreateGrab});
 }

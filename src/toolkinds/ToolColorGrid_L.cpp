@@ -65,5 +65,9 @@ void ToolColorGridInit()
                                    .KeepInside = ColorGridKeepInside,
                                    .ResetOutside = ColorGridResetOutside,
                                    .PlaceInRect = ColorGridPlace,
-     .MousePress = tpmGrab});
+                                   .HitTest = ToolColorGridHitTest,
+                                   .MouseEdit = ToolColorGridMouseEdit,
+                                   .Draw = ToolColorGridDraw,
+                                   .SetCursor = ToolColorGridSetCursor,
+                                   .MousePress = tpmGrab});
 }

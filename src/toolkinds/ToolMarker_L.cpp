@@ -163,6 +163,11 @@ void ToolMarkerInit()
                                 .KeepInside = MarkerInside,
                                 .ResetOutside = MarkerInside,
                                 .PlaceInRect = MarkerPlace,
-     .MousePress = tpmCreate,
-     .Create = MarkerCreateAt});
+                                .HitTest = ToolMarkerHitTest,
+                                .MouseEdit = ToolMarkerMouseEdit,
+                                .Draw = ToolMarkerDraw,
+                                .SetCursor = ToolMarkerSetCursor,
+                                .KeyDown = ToolMarkerKeyDown,
+                                .MousePress = tpmCreate,
+                                .Create = MarkerCreateAt});
 }

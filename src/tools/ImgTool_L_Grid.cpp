@@ -36,8 +36,10 @@ bool GridGeoOf(const TToolImg &T, TGridGeo &G)
     try {
         const TPoint O = DoublePointRound(T.DblCoord[0]);
         const TPoint N = DoublePointRound(T.DblCoord[1]);
-        G.NX = N.X;
-        G.NY = N.Y;
+        // Counts from a file may be anything: the menu's sizes, 1..7 cells
+        // to either side, bound the lattice.
+        G.NX = std::clamp(N.X, 1, 7);
+        G.NY = std::clamp(N.Y, 1, 7);
         G.CW = RoundToInt32(T.Params[0]);
         G.CH = RoundToInt32(T.Params[1]);
         const double Th = GridClampAngle(T.Params[2]);

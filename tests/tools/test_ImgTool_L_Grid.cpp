@@ -107,7 +107,7 @@ TEST_F(ToolGrid, ValuesBeyondThePixelRangeGiveNoBounds)
     const int32_t G = MakeGrid();
     TRect R{1, 2, 3, 4};
     for (const auto &[P0, P1, CW, Rot] : std::vector<std::tuple<TDoublePoint, TDoublePoint, double, double>>{
-             {{100, 100}, {2e9, 2e9}, 1e6, 0},
+             {{100, 100}, {2e9, 2e9}, 1e9, 0}, // counts held to 7: the cells reach out
              {{NaN, 100}, {2, 2}, 10, 0},
              {{100, 100}, {2, 2}, 1e300, 0},
              {{100, 100}, {2, 2}, 10, NaN}}) {
