@@ -34,7 +34,7 @@ protected:
         B->nToolsHistoryMaxSize = 50;
         B->bIsZoomImgByWnd = true;
         B->ImgArr[0].OprHdrImg.ImgZoomVal = GetParam();
-        ASSERT_TRUE(ImgWndShow(B, 0, true));
+        ASSERT_TRUE(ShowWindowSettled(B, 0));
         ASSERT_TRUE(ImgWndActivate(B, 0));
         Driver = std::make_unique<TToolMouseDriver>(B, 0);
         Grid = ImgToolCreate(B, 0, ttColorGrid, 0);
