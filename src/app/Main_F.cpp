@@ -12,7 +12,9 @@
 #include "core/Events_H.h"
 #include "core/Sensor_H.h"
 #include "core/Service_L.h"
+#include "gallery/ImgBuff_F.h"
 #include "imagebuffer/ImgList_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "services/EventProc_L.h"
 #include "services/Msg_L.h"
 #include "services/Resource_F.h"
@@ -445,6 +447,24 @@ void TMainForm::resizeEvent(QResizeEvent *Event)
     QMainWindow::resizeEvent(Event);
     // The configuration box stays at the right edge.
     PlaceRows();
+    PlaceBelowBar();
+}
+
+void TMainForm::moveEvent(QMoveEvent *Event)
+{
+    QMainWindow::moveEvent(Event);
+    PlaceBelowBar();
+}
+
+void TMainForm::PlaceBelowBar()
+{
+    if (!isVisible() || isMinimized())
+        return;
+    const int32_t Below = frameGeometry().bottom() + 1;
+    if (Below == ImgWndDefaultTop)
+        return;
+    ImgWndSetDefaultOrigin(ImgWndDefaultLeft, Below);
+    ImgBuffFormPlace();
 }
 
 void TMainForm::MainUpdateHardwareMenu()
@@ -525,6 +545,7 @@ void TMainForm::MainPlaceBar()
 void TMainForm::showEvent(QShowEvent *Event)
 {
     QMainWindow::showEvent(Event);
+    PlaceBelowBar();
     WndRegisterForm(this, QString::fromLatin1(MainFormGUID));
 }
 

@@ -109,8 +109,11 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    void moveEvent(QMoveEvent *Event) override;
 
 private:
+    // Image windows and the Buffers window start below this window's frame.
+    void PlaceBelowBar();
     void CreatePanels();
     void CreateMenus();
     // Alt + a letter opens each menu of the bar.

@@ -244,7 +244,8 @@ QString FinderNewFileType(const QString &Text)
     return Text.contains(QLatin1String("*.")) ? Text : QStringLiteral("*.") + Text;
 }
 
-TFinderRange FinderPresetRange(TFinderPreset Preset, TDateTime Now, int32_t Months)
+TFinderRange FinderPresetRange(TFinderPreset Preset, TDateTime Now, int32_t Months, TDateTime ToDate,
+                               TDateTime ToTime)
 {
     const double Today = std::floor(Now);
     const double TimeNow = Now - Today;
@@ -260,8 +261,9 @@ TFinderRange FinderPresetRange(TFinderPreset Preset, TDateTime Now, int32_t Mont
         break;
     case fpMonths: {
         // QDate::addMonths keeps a day beyond the target month's end on its last day.
-        R.FromDate = DayOf(D.addMonths(-Months));
-        R.FromTime = TimeNow;
+        const QDate To = PlatDateTimeToQt(std::floor(ToDate)).date();
+        R.FromDate = DayOf(To.addMonths(-Months));
+        R.FromTime = ToTime - std::floor(ToTime);
         break;
     }
     case fpCurrentYear:

@@ -653,12 +653,17 @@ void TImgBuffForm::PlaceAtLeft()
     if (!S)
         return;
     const QRect Area = S->availableGeometry();
-    FPlacing = true;
-    move(Area.left(), Area.top());
     const int32_t Frame = frameGeometry().height() - height();
-    resize(width(), std::max(minimumHeight(), Area.bottom() + 1 - Area.top() - Frame));
+    // Below the main window, which ends where image windows start; a main
+    // window placed low still leaves the minimum height on the work area.
+    const int32_t Lowest = std::max(Area.top(), Area.bottom() + 1 - Frame - minimumHeight());
+    const int32_t Top = std::clamp(ImgWndDefaultTop, Area.top(), Lowest);
+    FPlacing = true;
+    move(Area.left(), Top);
+    resize(width(), std::max(minimumHeight(), Area.bottom() + 1 - Top - Frame));
     FPlacing = false;
     FPlace = QRect(pos(), size());
+    ImgWndSetDefaultOrigin(frameGeometry().right() + 1, ImgWndDefaultTop);
 }
 
 void TImgBuffForm::resizeEvent(QResizeEvent *Event)
@@ -680,6 +685,8 @@ void TImgBuffForm::resizeEvent(QResizeEvent *Event)
     }
     FPlacing = false;
     FPlace = QRect(pos(), size());
+    // Image windows open right of the new width.
+    ImgWndSetDefaultOrigin(frameGeometry().right() + 1, ImgWndDefaultTop);
 }
 
 void TImgBuffForm::moveEvent(QMoveEvent *Event)
@@ -691,6 +698,9 @@ void TImgBuffForm::moveEvent(QMoveEvent *Event)
         move(FPlace.topLeft());
         FPlacing = false;
     }
+    // The frame may be known only now.
+    if (isVisible())
+        ImgWndSetDefaultOrigin(frameGeometry().right() + 1, ImgWndDefaultTop);
 }
 
 void TImgBuffForm::showEvent(QShowEvent *Event)
@@ -1030,6 +1040,12 @@ void ImgBuffShowForm()
     F->show();
     if (ActImgBuff && ImgIndexValid(ActImgBuff, ImgBuffGetActive(ActImgBuff)))
         ImgWndShow(ActImgBuff, ImgBuffGetActive(ActImgBuff), true);
+}
+
+void ImgBuffFormPlace()
+{
+    if (ImgBuffForm && ImgBuffForm->isVisible())
+        ImgBuffForm->PlaceAtLeft();
 }
 
 void ImgBuffFocusForm()

@@ -167,6 +167,9 @@ TImgBuffForm *ImgBuffCreateForm();
 void ImgBuffShowForm();
 // Shows the window and gives it the focus.
 void ImgBuffFocusForm();
+// Places the shown window again at the left, below the image windows'
+// default top (the main window's bottom).
+void ImgBuffFormPlace();
 // Hides the balloon and the rename editor; the list takes the focus when
 // asked. Nothing without the window.
 void ImgBuffEndInplaceEdit(bool FocusList);

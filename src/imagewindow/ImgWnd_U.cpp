@@ -86,6 +86,9 @@ bool ImgWndCreate(PImgBuffer Buff, int32_t Index)
         return true;
     auto *W = new TImgWnd();
     Field = W;
+    // A new window opens beside the Buffers window and below the main one;
+    // a stored placement or a layout moves it later.
+    W->move(ImgWndDefaultLeft, ImgWndDefaultTop);
     W->ptrImgBuff = Buff;
     W->SetTag(Index);
     W->tbToolMode->setProperty("Tag", Index);
@@ -236,6 +239,20 @@ void ImgBuffHideSingleWnd(PImgBuffer Buff)
     W->hide();
     if (W->ImgMagnForm)
         W->ImgMagnForm->hide();
+}
+
+void ImgWndSetDefaultOrigin(int32_t Left, int32_t Top)
+{
+    const QPoint Old(ImgWndDefaultLeft, ImgWndDefaultTop);
+    ImgWndDefaultLeft = Left;
+    ImgWndDefaultTop = Top;
+    if (Old == QPoint(Left, Top))
+        return;
+    // Windows still where they opened follow; those placed since stay.
+    for (PImgBuffer B : ImgBuffAll)
+        for (tImg &I : B->ImgArr)
+            if (TImgWnd *W = I.OprHdrImg.ImgForm; W && W->pos() == Old)
+                W->move(Left, Top);
 }
 
 void ImgWndGetPos(PImgBuffer Buff, int32_t Index, int32_t &Left, int32_t &Top)

@@ -27,9 +27,12 @@ intptr_t CommonServerIdOf();
 PImgBuffer ImgCurrentBuffer();
 int32_t ImgCurrentIndex();
 void ImgSetCurrentBuffer(PImgBuffer Buff, int32_t Index);
-// Position reported for an image without window.
+// Where a new image window opens, and the position reported for an image
+// without window: right of the Buffers window, below the main window.
 extern int32_t ImgWndDefaultLeft;
 extern int32_t ImgWndDefaultTop;
+// Sets both; image windows still at the old origin move to the new one.
+void ImgWndSetDefaultOrigin(int32_t Left, int32_t Top);
 
 // ---- lifecycle ----
 // Whether the image has a window (ImgGetWnd of the image buffers: image 0's

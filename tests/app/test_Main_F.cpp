@@ -24,6 +24,7 @@
 #include "TestBuffers.h"
 
 #include "gallery/ImgBuff_F.h"
+#include "imagewindow/ImgWnd_U.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -203,6 +204,7 @@ TEST_F(MainFormTest, ExposureListSteps)
 TEST_F(MainFormTest, StartUpMessageEndsTheStartingState)
 {
     TMainForm &F = Make();
+    ScannedBuffer(2, 0);
     ProgIsStarting = true;
     TMessageCatcher Catcher; // the whole start-up runs
     PlatPostMessage(&F, MainMsgDeferredStartUp);
@@ -231,8 +233,18 @@ TEST_F(MainFormTest, StartUpMessageEndsTheStartingState)
     HookDeviceChangeProc = nullptr;
     MainImgChangedHook = nullptr;
     MainFreeRecentLists();
-    // The start-up made the Buffers window, bound to the main buffer.
+    // The start-up made the Buffers window, bound to the main buffer, below
+    // the main window; the first image window stands right of it.
     ASSERT_NE(ImgBuffForm.data(), nullptr);
+    EXPECT_EQ(ImgWndDefaultTop, F.frameGeometry().bottom() + 1);
+    EXPECT_EQ(ImgBuffForm->frameGeometry().top(), ImgWndDefaultTop);
+    EXPECT_EQ(ImgWndDefaultLeft, ImgBuffForm->frameGeometry().right() + 1);
+    ASSERT_NE(ImgWndGetForm(ActImgBuff, 0), nullptr);
+    EXPECT_EQ(ImgWndGetForm(ActImgBuff, 0)->pos(), QPoint(ImgWndDefaultLeft, ImgWndDefaultTop));
+    // A taller main window takes the Buffers window down with it.
+    F.resize(F.width(), F.height() + 30);
+    EXPECT_EQ(ImgWndDefaultTop, F.frameGeometry().bottom() + 1);
+    EXPECT_EQ(ImgBuffForm->frameGeometry().top(), ImgWndDefaultTop);
     ImgBuffFormDone();
     // The start-up registered the program's handlers: back to the recorder alone.
     EvtInit();

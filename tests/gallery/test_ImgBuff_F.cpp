@@ -95,25 +95,57 @@ public:
     QString SavedBase;
 };
 
-TEST_F(BuffersFormTest, StandsAtTheLeftAsHighAsTheWorkAreaAndOnlyItsWidthChanges)
+TEST_F(BuffersFormTest, StandsAtTheLeftBelowTheMainWindowAndOnlyItsWidthChanges)
 {
+    const int32_t SavedLeft = ImgWndDefaultLeft, SavedTop = ImgWndDefaultTop;
     PImgBuffer B = Make(4, 3, 2, itWord);
+    // The main window ends 50 pixels into the work area.
+    const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+    ImgWndDefaultTop = Area.top() + 50;
     TImgBuffForm *F = Open(B);
-    const QRect Area = F->screen()->availableGeometry();
     EXPECT_EQ(F->frameGeometry().left(), Area.left());
-    EXPECT_EQ(F->frameGeometry().top(), Area.top());
+    EXPECT_EQ(F->frameGeometry().top(), Area.top() + 50);
     EXPECT_EQ(F->frameGeometry().bottom(), Area.bottom());
     EXPECT_EQ(F->minimumSize(), QSize(355, 468));
     EXPECT_EQ(F->windowTitle(), QStringLiteral("Buffers"));
     EXPECT_EQ(F->ImgList->count(), 4);
     EXPECT_EQ(B->ImgList.data(), F->ImgList);
+    // Image windows open right of it, below the main window.
+    EXPECT_EQ(ImgWndDefaultLeft, F->frameGeometry().right() + 1);
+    B->flgSingleForm = false;
+    ASSERT_TRUE(ImgWndShow(B, 1, true));
+    ASSERT_TRUE(ImgWndShow(B, 2, true));
+    QWidget *W1 = ImgWndGetForm(B, 1), *W2 = ImgWndGetForm(B, 2);
+    ASSERT_NE(W1, W2);
+    EXPECT_EQ(W1->frameGeometry().topLeft(), QPoint(ImgWndDefaultLeft, Area.top() + 50));
+    W2->move(W2->pos() + QPoint(30, 20));
+    const QPoint Moved = W2->pos();
 
-    // A new width holds; a new height or position does not.
+    // A new width holds, and image windows still where they opened follow
+    // it; a new height or position does not.
     F->setGeometry(F->x() + 40, F->y() + 30, 420, 300);
     QTest::qWait(10);
     EXPECT_EQ(F->width(), 420);
     EXPECT_EQ(F->frameGeometry().left(), Area.left());
+    EXPECT_EQ(F->frameGeometry().top(), Area.top() + 50);
     EXPECT_EQ(F->frameGeometry().bottom(), Area.bottom());
+    EXPECT_EQ(ImgWndDefaultLeft, F->frameGeometry().right() + 1);
+    EXPECT_EQ(W1->frameGeometry().topLeft(), QPoint(ImgWndDefaultLeft, Area.top() + 50));
+    EXPECT_EQ(W2->pos(), Moved);
+
+    // A taller main window moves it down; one reaching too low leaves it
+    // its minimum height on the work area.
+    for (const int32_t Below : {120, Area.height() - 100}) {
+        ImgWndDefaultTop = Area.top() + Below;
+        ImgBuffFormPlace();
+        const int32_t Frame = F->frameGeometry().height() - F->height();
+        EXPECT_EQ(F->frameGeometry().top(), std::min(Area.top() + Below, Area.bottom() + 1 - Frame - F->minimumHeight()))
+            << Below;
+        EXPECT_EQ(F->frameGeometry().bottom(), Area.bottom()) << Below;
+        EXPECT_EQ(F->width(), 420) << Below;
+    }
+    ImgWndDefaultLeft = SavedLeft;
+    ImgWndDefaultTop = SavedTop;
 
     // Registered under its GUID; closing needs the service view.
     bool Found = false;
@@ -325,6 +357,52 @@ TEST_F(BuffersFormTest, RenameEditorKeepsARefusedTextAndRenamesTheMarkedImages)
     EXPECT_TRUE(F->edInplaceRename->isVisible());
     QTest::keyClick(F->edInplaceRename, Qt::Key_Escape);
     EXPECT_FALSE(F->edInplaceRename->isVisible());
+}
+
+// Counts the paints a widget gets.
+class TPaintCount : public QObject {
+public:
+    int Count = 0;
+    bool eventFilter(QObject *, QEvent *E) override
+    {
+        Count += E->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The histogram sets its picture and range texts from its own paint: a
+// setting that asks for another paint keeps the idle window repainting.
+TEST_F(BuffersFormTest, HistogramPaintsOnceForAChangeAndThenRests)
+{
+    ImgBuffWndSwitches.HistogVisible = true;
+    ImgBuffWndSwitches.PercentVisible = true;
+    ImgBuffWndSwitches.MinMaxHistVisible = true;
+    PImgBuffer B = Make(2, 64, 8, itByte);
+    Fill(B, 0, 64, 8, itByte, [](int32_t x, int32_t) { return 4 * x; });
+    TImgBuffForm *F = Open(B);
+    TPaintCount Paints;
+    F->PntBoxHstImg->installEventFilter(&Paints);
+    // Rounds of the event loop: a request for a paint is served within them.
+    const auto Rounds = [](int32_t N) {
+        for (int32_t i = 0; i < N; ++i)
+            QTest::qWait(2);
+    };
+    const auto PaintsThenRests = [&](const char *What) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Paints.Count > 0; })) << What;
+        Rounds(10);
+        Paints.Count = 0;
+        Rounds(25);
+        EXPECT_EQ(Paints.Count, 0) << What;
+    };
+    ImgBuffRepaintHistogram();
+    PaintsThenRests("shown");
+    EXPECT_FALSE(F->PntBoxHstImg->pixmap().isNull());
+
+    // A range set by the histogram's steps shows at once.
+    ImgBuffHistogAction(B, cmNone, true, 16, 200);
+    PaintsThenRests("new range");
+    EXPECT_EQ(F->edHistogImgMin->text(), QStringLiteral("16"));
+    EXPECT_EQ(F->edHistogImgMax->text(), QStringLiteral("200"));
 }
 
 TEST_F(BuffersFormTest, ValueModeAddsATypedCommaNumber)
