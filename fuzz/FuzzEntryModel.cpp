@@ -57,7 +57,8 @@ std::unique_ptr<tImgBuff> g_Camera;
 
 void FuzzReleaseFixtures()
 {
-    // The start-up made the galleries' image buffer; nothing else ends it here.
+    // The start-up made the galleries' image buffer and the graph buffer with
+    // its spectra; nothing else ends them here.
     GalleryDoneAll();
     if (g_Named) {
         ImgBuffDestroy(g_Named.get());
@@ -67,6 +68,8 @@ void FuzzReleaseFixtures()
         ImgBuffDestroy(g_Camera.get());
         g_Camera.reset();
     }
+    SpcBuffDone();
+    SpcDataBuffDone();
 }
 
 int FuzzImgRef(const uint8_t *Data, size_t Size)
