@@ -30,7 +30,7 @@ run_one() {
   mkdir -p "$work" "$found"
   local extra=()
   case $t in
-    xml_config|wnd_layout_xml|dictionary|swap_pool|ome_xml) extra=(-dict="$DICT") ;;
+    xml_config|wnd_layout_xml|dictionary|swap_pool|ome_xml|imginfo_fill) extra=(-dict="$DICT") ;;
   esac
   "$BUILD/fuzz/fuzz_$t" "$work" "$SEEDS/$t" "${extra[@]}" \
     -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 \

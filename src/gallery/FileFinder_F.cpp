@@ -584,9 +584,7 @@ void TFileFinderForm::CheckAllTypes(bool Checked)
 
 void TFileFinderForm::ApplyPreset(TFinderPreset Preset, int32_t Months)
 {
-    const auto Date = [](const QDateEdit *E) { return PlatDateTimeFromQt(QDateTime(E->date(), QTime(0, 0))); };
-    const auto Time = [](const QTimeEdit *E) { return E->time().msecsSinceStartOfDay() / 86400000.0; };
-    const TFinderRange R = FinderPresetRange(Preset, PlatNow(), Months, Date(dtToDate), Time(dtToTime));
+    const TFinderRange R = FinderPresetRange(Preset, PlatNow(), Months);
     const auto Put = [](QDateEdit *D, QTimeEdit *T, TDateTime Day, TDateTime Tm) {
         D->setDate(PlatDateTimeToQt(Day).date());
         T->setTime(QTime::fromMSecsSinceStartOfDay(int(std::lround(Tm * 86400000.0)) % 86400000));

@@ -244,8 +244,7 @@ QString FinderNewFileType(const QString &Text)
     return Text.contains(QLatin1String("*.")) ? Text : QStringLiteral("*.") + Text;
 }
 
-TFinderRange FinderPresetRange(TFinderPreset Preset, TDateTime Now, int32_t Months, TDateTime ToDate,
-                               TDateTime ToTime)
+TFinderRange FinderPresetRange(TFinderPreset Preset, TDateTime Now, int32_t Months)
 {
     const double Today = std::floor(Now);
     const double TimeNow = Now - Today;
@@ -261,9 +260,8 @@ TFinderRange FinderPresetRange(TFinderPreset Preset, TDateTime Now, int32_t Mont
         break;
     case fpMonths: {
         // QDate::addMonths keeps a day beyond the target month's end on its last day.
-        const QDate To = PlatDateTimeToQt(std::floor(ToDate)).date();
-        R.FromDate = DayOf(To.addMonths(-Months));
-        R.FromTime = ToTime - std::floor(ToTime);
+        R.FromDate = DayOf(D.addMonths(-Months));
+        R.FromTime = TimeNow;
         break;
     }
     case fpCurrentYear:

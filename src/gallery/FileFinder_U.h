@@ -117,10 +117,9 @@ struct TFinderRange {
     TDateTime FromDate = 0, FromTime = 0; // whole days; time of day
     TDateTime ToDate = 0, ToTime = 0;
 };
-// The pickers' values of a date preset at Now; Months for fpMonths; ToDate
-// and ToTime give the "to" values the month presets count back from.
-TFinderRange FinderPresetRange(TFinderPreset Preset, TDateTime Now, int32_t Months, TDateTime ToDate,
-                               TDateTime ToTime);
+// The pickers' values of a date preset at Now; Months for fpMonths, which
+// count back from the new "to" values (now).
+TFinderRange FinderPresetRange(TFinderPreset Preset, TDateTime Now, int32_t Months);
 
 // ---- the search on a worker ----------------------------------------------------------------
 

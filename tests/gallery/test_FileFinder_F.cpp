@@ -20,6 +20,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDateEdit>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -99,6 +100,28 @@ TEST_F(FileFinderFormTest, ServiceCriteriaComeAndGo)
     ProgServiceView = false;
     F->CriteriaBoxPress(Qt::RightButton, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(F->chlbCriteria->count(), 10);
+}
+
+TEST_F(FileFinderFormTest, TimeRangeFromThePickers)
+{
+    EXPECT_FALSE(F->dtFromDate->isEnabled());
+    F->chlbCriteria->item(0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(FindImgPrms.bSearchDateTime);
+    EXPECT_TRUE(F->dtFromDate->isEnabled());
+    EXPECT_TRUE(F->grbxDateTime->isEnabled());
+    PlatSetFixedNow(PlatDateTimeFromQt(QDateTime(QDate(2023, 5, 31), QTime(14, 20))));
+    F->ApplyPreset(fpYesterday, 0);
+    F->CollectSearchPrms();
+    EXPECT_EQ(PlatDateTimeToQt(FindImgPrms.FromDateTime), QDateTime(QDate(2023, 5, 30), QTime(0, 0)));
+    EXPECT_EQ(PlatDateTimeToQt(FindImgPrms.ToDateTime), QDateTime(QDate(2023, 5, 30), QTime(23, 59, 59, 999)));
+    F->ApplyPreset(fpMonths, 3);
+    F->CollectSearchPrms();
+    EXPECT_EQ(PlatDateTimeToQt(FindImgPrms.FromDateTime), QDateTime(QDate(2023, 2, 28), QTime(14, 20)));
+    EXPECT_EQ(PlatDateTimeToQt(FindImgPrms.ToDateTime), QDateTime(QDate(2023, 5, 31), QTime(14, 20)));
+    PlatSetFixedNow(0);
+    F->edFileMask->setText("grid");
+    F->CollectSearchPrms();
+    EXPECT_EQ(FindImgPrms.stMasks, "*grid*.tif;");
 }
 
 TEST_F(FileFinderFormTest, GridValuesGoIntoTheParameters)

@@ -320,18 +320,17 @@ TEST(FinderValues, MasksDataTypesVoltagesAndTypes)
 TEST(FinderValues, DatePresets)
 {
     const TDateTime Now = At(2023, 5, 31, 14, 20);
-    const double Time = Now - std::floor(Now);
     const double LastMs = At(2023, 1, 1, 23, 59, 59, 999) - At(2023, 1, 1);
     const auto Is = [](const TFinderRange &R, TDateTime F, TDateTime T) {
         EXPECT_NEAR(R.FromDate + R.FromTime, F, 1e-9);
         EXPECT_NEAR(R.ToDate + R.ToTime, T, 1e-9);
     };
-    Is(FinderPresetRange(fpToday, Now, 0, 0, 0), At(2023, 5, 31), Now);
-    Is(FinderPresetRange(fpYesterday, Now, 0, 0, 0), At(2023, 5, 30), At(2023, 5, 30) + LastMs);
-    Is(FinderPresetRange(fpMonths, Now, 3, std::floor(Now), Time), At(2023, 2, 28, 14, 20), Now);
-    Is(FinderPresetRange(fpMonths, Now, 1, std::floor(Now), Time), At(2023, 4, 30, 14, 20), Now);
-    Is(FinderPresetRange(fpCurrentYear, Now, 0, 0, 0), At(2023, 1, 1), Now);
-    Is(FinderPresetRange(fpPastYear, At(2024, 7, 1, 9), 0, 0, 0), At(2023, 1, 1), At(2023, 12, 31) + LastMs);
+    Is(FinderPresetRange(fpToday, Now, 0), At(2023, 5, 31), Now);
+    Is(FinderPresetRange(fpYesterday, Now, 0), At(2023, 5, 30), At(2023, 5, 30) + LastMs);
+    Is(FinderPresetRange(fpMonths, Now, 3), At(2023, 2, 28, 14, 20), Now);
+    Is(FinderPresetRange(fpMonths, Now, 1), At(2023, 4, 30, 14, 20), Now);
+    Is(FinderPresetRange(fpCurrentYear, Now, 0), At(2023, 1, 1), Now);
+    Is(FinderPresetRange(fpPastYear, At(2024, 7, 1, 9), 0), At(2023, 1, 1), At(2023, 12, 31) + LastMs);
 }
 
 // The worker: the main thread's timers run while it reads headers, and a
