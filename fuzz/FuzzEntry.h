@@ -63,6 +63,7 @@ int FuzzGalleryFile(const uint8_t *Data, size_t Size);
 int FuzzImgInfoFill(const uint8_t *Data, size_t Size);
 int FuzzSpcTxt(const uint8_t *Data, size_t Size);
 int FuzzGramsHeader(const uint8_t *Data, size_t Size);
+int FuzzXlsx(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

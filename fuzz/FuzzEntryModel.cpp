@@ -582,6 +582,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"spc_txt", FuzzSpcTxt},
     {"grams_header", FuzzGramsHeader},
     {"imginfo_fill", FuzzImgInfoFill},
+    {"xlsx", FuzzXlsx},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

@@ -6,6 +6,8 @@
 #include "graphs/SpcDataBuffer_L.h"
 #include "graphs/SpcFile_L.h"
 #include "graphs/TextFileD1_L.h"
+#include "print/Spreadsheet_L.h"
+#include "services/Msg_L.h"
 
 #include <cstdlib>
 
@@ -60,5 +62,20 @@ int FuzzGramsHeader(const uint8_t *Data, size_t Size)
 {
     if (GramsSpcListBytes(FuzzBytes(Data, Size)).size() != 29)
         std::abort();
+    return 0;
+}
+
+int FuzzXlsx(const uint8_t *Data, size_t Size)
+{
+    // The bytes as a workbook, then as a spectrum file (its refusals shown
+    // to no one).
+    TExcelFileBook Book;
+    ExcelReadBytes(FuzzBytes(Data, Size), Book);
+    const QString File = FuzzFile(Data, Size, "spectra.xlsx");
+    const bool WasBusy = MsgBusy;
+    MsgBusy = true;
+    int32_t Spc = -1;
+    SpcBuffReadXls(FuzzSpcBuffer(), 0, Spc, File);
+    MsgBusy = WasBusy;
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "gallery/ImgBuff_U.h"
 #include "gallery/ImgInfo_U.h"
 #include "graphs/CustomGraphViewer_L.h"
+#include "graphs/SpcBuff_U.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
@@ -375,6 +376,16 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
         return true;
     case EvtCmdOpenPending:
         OpenPending();
+        return true;
+    case EvtCmdSpcSaveActive:
+        if (SpcBuffGetActiveSpc() >= 0)
+            SpcBuffSaveFile(SpcBuffGetHandle(), SpcBuffGetActivePkg(), SpcBuffGetActiveSpc(), QString());
+        return true;
+    case EvtCmdSpcSaveGroup:
+        SpcBuffSaveGroup(SpcBuffGetHandle(), SpcBuffGetActivePkg(), SpcBuffSelectedOrActive(), QString());
+        return true;
+    case EvtCmdSpcSaveSeries:
+        SpcBuffSaveSeries(SpcBuffGetHandle(), SpcBuffGetActivePkg(), SpcBuffSelectedOrActive(), QString());
         return true;
     case EvtCmdGraphPrint:
         GraphViewerPrint(I);

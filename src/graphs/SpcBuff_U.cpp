@@ -16,7 +16,6 @@
 
 std::function<void()> SpcBuffChangedHook;
 TSpcBuffWndHooks SpcBuffWndHooks;
-std::function<void(int32_t, int32_t, int32_t, const QString &)> SpcBuffOpenFileHook;
 
 namespace {
 int32_t g_spcBuff = -1;
@@ -86,7 +85,8 @@ void SpcBuffSetGlyphSize(int32_t Width, int32_t Height) { g_spcGlyph = QSize(Wid
 bool SpcBuffAddCurve(int32_t Buffer, int32_t Package, const std::vector<double> &X, const std::vector<double> &Y,
                      const QString &Name, const QString &Comment, const QString &UnitX, const QString &UnitY)
 {
-    if (Y.empty() || X.size() != Y.size() || Y.size() > size_t(INT32_MAX))
+    // Every point needs its value.
+    if (X.empty() || Y.size() < X.size() || X.size() > size_t(INT32_MAX))
         return false;
     if (Buffer == -1) {
         SpcBuffInit();
@@ -96,10 +96,13 @@ bool SpcBuffAddCurve(int32_t Buffer, int32_t Package, const std::vector<double> 
         return false;
     const int32_t Pkg = SpcDataBuffIsValidPkg(Buffer, Package) ? Package : SpcDataBuffGetActivePkg(Buffer);
     int32_t Spc = -1;
-    if (!SpcDataBuffAllocSpc(Buffer, Pkg, Spc, int32_t(Y.size())))
+    if (!SpcDataBuffAllocSpc(Buffer, Pkg, Spc, int32_t(X.size())))
         return false;
-    if (!PutValues(Buffer, Pkg, Spc, SDB_KIND_Y, Y) || !PutValues(Buffer, Pkg, Spc, SDB_KIND_X, X))
+    const std::vector<double> Values(Y.begin(), Y.begin() + ptrdiff_t(X.size()));
+    if (!PutValues(Buffer, Pkg, Spc, SDB_KIND_Y, Values) || !PutValues(Buffer, Pkg, Spc, SDB_KIND_X, X)) {
+        SpcDataBuffDeleteSpc(Buffer, Pkg, Spc);
         return false;
+    }
     TSpcHdr Hdr;
     SpcDataBuffGetSpcHdr(Buffer, Pkg, Spc, Hdr);
     // The header holds single-byte texts cut to their limits.
@@ -534,14 +537,9 @@ bool SpcBuffPutY(int32_t nSpc, int32_t i, double y)
     return SpcDataBuffPutSingle(g_spcBuff, SpcBuffGetActivePkg(), nSpc, SDB_KIND_Y, i, float(y));
 }
 
-void SpcBuffOpenFile(int32_t hBuff, int32_t nPkg, int32_t nSpc, const QString &FileName)
-{
-    if (SpcBuffOpenFileHook)
-        SpcBuffOpenFileHook(hBuff, nPkg, nSpc, FileName);
-}
-
 void SpcBuffDone()
 {
+    SpcFileThumbnailDone();
     if (SpcDataBuffIsValid(g_spcBuff))
         SpcDataBuffFree(g_spcBuff);
     g_spcBuff = -1;

@@ -5,12 +5,15 @@
 #include "core/Colors_L.h"
 
 #include <QtCore/QRect>
+#include <QtCore/QStringList>
 #include <QtCore/QString>
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
+class QImage;
 class QPainter;
 
 // Creates the buffer once; its handle, -1 before.
@@ -23,9 +26,10 @@ int32_t SpcBuffGetActiveSpc();
 // refreshes its list and graph); empty until the window sets it.
 extern std::function<void()> SpcBuffChangedHook;
 
-// A new spectrum of X and Y (equal lengths) in the active package of Buffer
-// (-1: the graph buffer), with name, comment and units; it becomes the active
-// spectrum. False for an empty curve, unequal lengths or an invalid buffer.
+// A new spectrum of the points of X (Y holds at least as many values; the
+// first of them are taken) in the active package of Buffer (-1: the graph
+// buffer), with name, comment and units; it becomes the active spectrum.
+// False, and nothing added, for an empty X, a shorter Y or an invalid buffer.
 bool SpcBuffAddCurve(int32_t Buffer, int32_t Package, const std::vector<double> &X, const std::vector<double> &Y,
                      const QString &Name, const QString &Comment, const QString &UnitX, const QString &UnitY);
 
@@ -114,10 +118,47 @@ bool SpcBuffPutX(int32_t nSpc, int32_t i, double x);
 double SpcBuffGetY(int32_t nSpc, int32_t i);
 bool SpcBuffPutY(int32_t nSpc, int32_t i, double y);
 
-// Opens a spectrum file into a buffer (nSpc -1: new spectra; an empty name
-// asks for one); set by the spectrum files module.
-extern std::function<void(int32_t hBuff, int32_t nPkg, int32_t nSpc, const QString &FileName)> SpcBuffOpenFileHook;
-void SpcBuffOpenFile(int32_t hBuff, int32_t nPkg, int32_t nSpc, const QString &FileName);
+// ---- opening and saving by the format table (results -1 success, 0 failure) ----
+// Reads FileName, or every file chosen in the open dialog when it is empty,
+// into package nPkg (nSpc -1 appends each file). The outcome of the last
+// file whose extension a reader takes; other files are skipped.
+bool SpcBuffOpenFile(int32_t hBuff, int32_t nPkg, int32_t nSpc, const QString &FileName);
+// Saves spectrum iSpc of package iPkg (iSpc -1: all of the package; iPkg -1:
+// every package with the first package's spectrum list) into FileName by its
+// extension, asking in the save dialog when it is empty. A format of one
+// spectrum per file refuses more than one; a failed write is shown as "Can
+// not save spectra".
+int32_t SpcBuffSaveFile(int32_t hBuff, int32_t iPkg, int32_t iSpc, const QString &FileName);
+// The listed spectra of package iPkg in one file (asked when FileName is empty).
+int32_t SpcBuffSaveGroup(int32_t hBuff, int32_t iPkg, const std::vector<int32_t> &Spectra, const QString &FileName);
+// Each listed spectrum in a file of its own: the first in FileName (asked
+// when empty), the next ones beside it numbered as the readers number the
+// spectra of one file (a.spt, a_1.spt, a_2.spt ...). -1 when all were written.
+int32_t SpcBuffSaveSeries(int32_t hBuff, int32_t iPkg, const std::vector<int32_t> &Spectra, const QString &FileName);
+// The selected spectra of the graph buffer's active package in ascending
+// order; the active one alone when none is selected.
+std::vector<int32_t> SpcBuffSelectedOrActive();
+// Formats offered in the open dialog that nothing reads: always 0.
+int32_t SpcBuffReadEls(int32_t hBuff, int32_t iPkg, int32_t &iSpc, const QString &FileName);
+int32_t SpcBuffReadMsa(int32_t hBuff, int32_t iPkg, int32_t &iSpc, const QString &FileName);
+// Draws spectrum iSpc of a spectrum file into Bitmap (sized Width x Height);
+// a file asked for again is not read again. 0 when the file cannot be read
+// or has no such spectrum.
+int32_t SpcFileThumbnail(const QString &FileName, QImage &Bitmap, int32_t Width, int32_t Height, int32_t iSpc);
+// The thumbnail's buffer and the file it holds, freed.
+void SpcFileThumbnailDone();
+
+// The file dialogs of the flows above (the view side). The open dialog
+// returns the chosen files, the save dialog the chosen name; empty when
+// cancelled or when the program has no dialog. The filter indexes last
+// chosen are kept for the next showing.
+QStringList SpcFileDlgAskOpen();
+QString SpcFileDlgAskSave(bool Several, const QString &Proposed);
+extern int32_t SpcOpenFilterIndex;
+extern int32_t SpcSaveFilterIndex;
+// The dialogs' selection handler: the text pane shows a text file or the
+// header of an SPC file. Always true.
+bool SpcFileDlgSelectPreview(const QString &FileName);
 
 // The graph buffer window (its form file): the creator registered with the
 // window registry, and the window freed at the end.
@@ -138,5 +179,16 @@ int32_t SpcBuffWriteMsa(const QString &FileName, int32_t hBuff, int32_t iPkg, in
 // Spectrum iSpc as an SPC file of evenly spaced points (512-byte header, 32-byte
 // subheader, the Y values as singles). Refused without points or X.
 int32_t SpcBuffWriteGrams(const QString &FileName, int32_t hBuff, int32_t iPkg, int32_t iSpc);
+
+// Spectra as column pairs of a workbook's first sheet: the listed spectra of
+// packages FirstPkg .. EndPkg - 1 on a new sheet (before the active one of
+// an existing workbook, which is refused when it holds formulas, charts,
+// drawings or macros that writing it anew would lose).
+int32_t SpcBuffWriteXls(const QString &FileName, int32_t hBuff, int32_t FirstPkg, int32_t EndPkg,
+                        std::span<const int32_t> Spectra);
+// One spectrum per column pair of the first sheet, appended to package iPkg
+// and named after the file (name, name_1 ...); every pair is checked before
+// any is added. Refusals are shown.
+int32_t SpcBuffReadXls(int32_t hBuff, int32_t iPkg, int32_t &iSpc, const QString &FileName);
 
 void SpcBuffDone();

@@ -11,6 +11,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -130,10 +131,13 @@ bool WriteBook(const TWorkbook &B, const QString &FileName)
     if (!W)
         return false;
     std::map<std::pair<uint32_t, int32_t>, lxw_format *> Formats;
+    lxw_worksheet *ActiveWS = nullptr;
     for (const TSheet &S : B.Sheets) {
         lxw_worksheet *WS = workbook_add_worksheet(W, S.Name.toUtf8().constData());
         if (!WS)
             WS = workbook_add_worksheet(W, nullptr);
+        if (&S == &B.Sheets[std::min(B.Active, B.Sheets.size() - 1)])
+            ActiveWS = WS;
         for (const auto &[Pos, C] : S.Cells) {
             const lxw_row_t R = lxw_row_t(Pos.first - 1);
             const lxw_col_t Col = lxw_col_t(Pos.second - 1);
@@ -151,6 +155,9 @@ bool WriteBook(const TWorkbook &B, const QString &FileName)
             }
         }
     }
+    // The sheet active in the stand-in is the one the file opens on.
+    if (ActiveWS)
+        worksheet_activate(ActiveWS);
     if (workbook_close(W) != LXW_NO_ERROR)
         return false;
     return Out.Commit();
@@ -528,6 +535,75 @@ bool ExcelPutTable(const std::vector<std::vector<QVariant>> &Table, int32_t, int
     for (int32_t r = 0; r < Rows; ++r)
         for (int32_t c = 0; c < Cols; ++c)
             S->Cells[{Row0 + 1 + r, Col0 + c}].Value = Table[size_t(r)][size_t(c)];
+    return true;
+}
+
+bool ExcelOpenWorkbook(const QString &FileName, QStringList *Unkept, QString *Error)
+{
+    if (!g_sheetHeld)
+        return false;
+    TExcelFileBook File;
+    if (!ExcelReadFile(FileName, File, Error))
+        return false;
+    TWorkbook B;
+    B.Name = QFileInfo(FileName).fileName();
+    for (TExcelFileSheet &S : File.Sheets) {
+        TSheet Sheet{S.Name, {}};
+        for (auto &[R, C, V] : S.Cells)
+            Sheet.Cells[{R, C}].Value = std::move(V);
+        B.Sheets.push_back(std::move(Sheet));
+    }
+    B.Active = size_t(File.ActiveSheet);
+    g_sheetApp->Books.push_back(std::move(B));
+    g_sheetApp->Active = g_sheetApp->Books.size() - 1;
+    if (Unkept)
+        *Unkept = File.Unkept;
+    return true;
+}
+
+bool ExcelNewWorkbook(const QString &Name)
+{
+    if (!g_sheetHeld)
+        return false;
+    AddBook().Name = Name;
+    return true;
+}
+
+bool ExcelInsertSheet()
+{
+    TWorkbook *B = ActiveBook();
+    if (!B)
+        return false;
+    QString Name;
+    for (size_t n = B->Sheets.size() + 1;; ++n) {
+        Name = QStringLiteral("Sheet%1").arg(n);
+        if (std::none_of(B->Sheets.begin(), B->Sheets.end(),
+                         [&](const TSheet &S) { return S.Name.compare(Name, Qt::CaseInsensitive) == 0; }))
+            break;
+    }
+    const size_t At = std::min(B->Active, B->Sheets.size());
+    B->Sheets.insert(B->Sheets.begin() + std::ptrdiff_t(At), TSheet{Name, {}});
+    B->Active = At;
+    return true;
+}
+
+bool ExcelPutArray(int32_t Col, int32_t Row, const std::vector<double> &Values)
+{
+    TSheet *S = ActiveSheet();
+    if (!S || !SheetCellValid(Row, Col) || int64_t(Row) + int64_t(Values.size()) - 1 > SheetMaxRows)
+        return false;
+    for (size_t i = 0; i < Values.size(); ++i)
+        S->Cells[{Row + int32_t(i), Col}].Value = Values[i];
+    return true;
+}
+
+bool ExcelGetCellValue(int32_t Col, int32_t Row, QVariant &Value)
+{
+    const TSheet *S = ActiveSheet();
+    if (!S)
+        return false;
+    const auto It = S->Cells.find({Row, Col});
+    Value = It == S->Cells.end() ? QVariant() : It->second.Value;
     return true;
 }
 

@@ -6,9 +6,11 @@
 // program never deletes those files, so edits made there are not lost).
 // Rows and columns count from 1. Main thread only.
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <cstdint>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 // Whether the desktop can open workbooks; the default asks for a default
@@ -80,6 +82,43 @@ bool ExcelSetRangeColor(uint32_t Color, const QString &WorkbookName, const QStri
 bool ExcelPutTable(const std::vector<std::vector<QVariant>> &Table, int32_t VarType, int32_t Cols,
                    int32_t Rows, int32_t Col0, int32_t Row0, bool Chart, bool Clear,
                    const QString &Caption, const QString &WorkbookName, const QString &SheetName);
+
+// ---- workbook files ----
+// The cell values of a workbook file, sheet by sheet in the workbook's order.
+struct TExcelFileSheet {
+    QString Name;
+    // (row, column, value): numbers as doubles, everything else as text.
+    std::vector<std::tuple<int32_t, int32_t, QVariant>> Cells;
+};
+struct TExcelFileBook {
+    std::vector<TExcelFileSheet> Sheets;
+    int32_t ActiveSheet = 0;
+    // What the file holds beyond cell values ("formulas", "charts",
+    // "drawings", "macros"): a workbook written back would lose it.
+    QStringList Unkept;
+};
+// The most cells a workbook file may hold, and bytes one of its parts.
+constexpr int64_t ExcelFileMaxCells = 2000000;
+constexpr int64_t ExcelFileMaxPartBytes = 64 << 20;
+// Reads an .xlsx file's bytes; false, with the reason in Error, for bytes
+// that are no workbook or hold more than the limits above.
+bool ExcelReadBytes(const QByteArray &Bytes, TExcelFileBook &Book, QString *Error = nullptr);
+bool ExcelReadFile(const QString &FileName, TExcelFileBook &Book, QString *Error = nullptr);
+// Opens a workbook file as a new workbook of the running spreadsheet, named
+// as the file without folder, with its sheets and active sheet; it becomes
+// the active workbook. False for a file that cannot be read; Unkept (when
+// given) receives what the file holds beyond cell values.
+bool ExcelOpenWorkbook(const QString &FileName, QStringList *Unkept = nullptr, QString *Error = nullptr);
+// A new workbook of one empty "Sheet1" named Name, made active; false when
+// no spreadsheet is held.
+bool ExcelNewWorkbook(const QString &Name);
+// Adds "Sheet<n>" (the first n free) before the active sheet of the active
+// workbook and makes it active.
+bool ExcelInsertSheet();
+// Numbers down column Col from row Row; false outside the sheet.
+bool ExcelPutArray(int32_t Col, int32_t Row, const std::vector<double> &Values);
+// The value of a cell of the active sheet (empty when none).
+bool ExcelGetCellValue(int32_t Col, int32_t Row, QVariant &Value);
 
 // Module start and end: nothing held.
 void SpreadsheetInit();

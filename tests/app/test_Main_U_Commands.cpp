@@ -8,6 +8,8 @@
 #include "app/Settings_U.h"
 #include "core/Config_H.h"
 #include "files/ImgFile_L.h"
+#include "graphs/SpcBuff_U.h"
+#include "graphs/SpcFile_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -372,6 +374,38 @@ TEST_F(MainSession, LastSessionDecidesRestore)
     const qsizetype A = Now.indexOf("<LastStart>") + 11;
     ASSERT_TRUE(MainParseSessionTime(Now.mid(A, Now.indexOf("</LastStart>") - A), T));
     EXPECT_NEAR(T, PlatNow(), 1.0 / 24);
+}
+
+} // namespace
+
+namespace {
+
+// The graph buffer window's save commands: the active spectrum, the selected
+// ones in one file, each selected one in its own numbered file.
+TEST_F(MainRun, SpectrumSaveCommandsAskOnceAndWrite)
+{
+    using namespace filedlgdriver;
+    const QString Dir = testutil::MakeTempFolder("spectra save");
+    SpcBuffInit();
+    const int32_t h = SpcBuffGetHandle();
+    for (const char *N : {"a.spt", "b.spt", "c.spt"})
+        ASSERT_TRUE(SpcBuffAddCurve(-1, -1, {0, 1}, {1, 2}, QString::fromLatin1(N), {}, {}, {}));
+    SpcBuffSetSelected(h, 0, 0, true);
+    SpcBuffSetSelected(h, 0, 2, true);
+    TSaveDialogVo *D = ResourceModuleNeeded()->SaveDialogVo;
+    D->SetInitialDir(Dir);
+    const std::pair<intptr_t, const char *> Cmds[] = {
+        {EvtCmdSpcSaveActive, "active.spt"}, {EvtCmdSpcSaveGroup, "group.spt"}, {EvtCmdSpcSaveSeries, "each.spt"}};
+    for (const auto &[Cmd, Name] : Cmds) {
+        OnDialog(*D, [Name = Name](QFileDialog &W) { TypeAndAccept(W, Name); });
+        EXPECT_TRUE(MainCommand(Cmd, 0, 0, 0, 0, 0, 0, 0));
+    }
+    EXPECT_EQ(SpcFileCount(Dir + "/active.spt"), 1);
+    EXPECT_EQ(SpcFileCount(Dir + "/group.spt"), 2);
+    EXPECT_EQ(SpcFileCount(Dir + "/each.spt"), 1);
+    EXPECT_EQ(SpcFileCount(Dir + "/each_1.spt"), 1);
+    EXPECT_FALSE(QFile::exists(Dir + "/each_2.spt"));
+    SpcBuffDone();
 }
 
 } // namespace

@@ -11,10 +11,16 @@ only. Each command prints JSON (readers) or writes FILE (writers).
   msa-read FILE                an EMSA/MAS file by its published layout: keywords, points
   spc-read FILE                an SPC file by struct: header fields, Y values
   spc-header FILE FLAGS DATE   a 512-byte SPC header with those flag bits and date word
+  xlsx-write FILE CASE         a workbook of CASE: spectra, formula, chart, odd, fourrows,
+                               badnumber, bigcount, deep, xls
+  xlsx-read FILE               the sheets of a workbook: names, cells by reference, active tab
 """
 import json
+import re
 import struct
 import sys
+import xml.etree.ElementTree as ET
+import zipfile
 
 SIG, KIND, LAYOUT = 574916863, 2, 555000
 TYPE_SIZES = [0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8]
@@ -300,6 +306,146 @@ def spc_header(name, flags, date):
     open(name, "wb").write(bytes(h))
 
 
+# ---- workbooks --------------------------------------------------------------
+
+NS_MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+NS_REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+NS_PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
+REL_SHEET = NS_REL + "/worksheet"
+REL_SHARED = NS_REL + "/sharedStrings"
+
+
+def sheet_xml(rows):
+    """rows: list of (r or None, [cell xml]); cells are written as given."""
+    out = ['<worksheet xmlns="%s"><sheetData>' % NS_MAIN]
+    for r, cells in rows:
+        out.append('<row%s>' % ('' if r is None else ' r="%d"' % r) + "".join(cells) + "</row>")
+    out.append("</sheetData></worksheet>")
+    return "".join(out)
+
+
+def num(ref, v):
+    return '<c%s><v>%s</v></c>' % ('' if ref is None else ' r="%s"' % ref, v)
+
+
+def shared(ref, k):
+    return '<c%s t="s"><v>%d</v></c>' % ('' if ref is None else ' r="%s"' % ref, k)
+
+
+def inline(ref, text):
+    return '<c%s t="inlineStr"><is><t>%s</t></is></c>' % ('' if ref is None else ' r="%s"' % ref, text)
+
+
+def workbook(name, sheets, strings, extra=None):
+    """sheets: list of (sheet name, part name, xml); the first is listed first."""
+    z = zipfile.ZipFile(name, "w", zipfile.ZIP_DEFLATED)
+    z.writestr("[Content_Types].xml", '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
+    z.writestr("_rels/.rels", '<Relationships xmlns="%s"><Relationship Id="rId1" Type="%s/officeDocument" '
+               'Target="xl/workbook.xml"/></Relationships>' % (NS_PKG, NS_REL))
+    rels, listed = [], []
+    for i, (sname, part, _) in enumerate(sheets):
+        rels.append('<Relationship Id="rId%d" Type="%s" Target="worksheets/%s"/>' % (i + 1, REL_SHEET, part))
+        listed.append('<sheet name="%s" sheetId="%d" r:id="rId%d"/>' % (sname, i + 1, i + 1))
+    rels.append('<Relationship Id="rIdS" Type="%s" Target="sharedStrings.xml"/>' % REL_SHARED)
+    z.writestr("xl/_rels/workbook.xml.rels", '<Relationships xmlns="%s">%s</Relationships>' % (NS_PKG, "".join(rels)))
+    z.writestr("xl/workbook.xml", '<workbook xmlns="%s" xmlns:r="%s"><sheets>%s</sheets></workbook>'
+               % (NS_MAIN, NS_REL, "".join(listed)))
+    z.writestr("xl/sharedStrings.xml", '<sst xmlns="%s">%s</sst>' % (NS_MAIN, "".join(
+        "<si><r><t>%s</t></r><r><t>%s</t></r></si>" % (s[:1], s[1:]) for s in strings)))
+    for _, part, xml in sheets:
+        z.writestr("xl/worksheets/" + part, xml)
+    for part, data in (extra or {}).items():
+        z.writestr(part, data)
+    z.close()
+
+
+def spectra_rows(count_b="2", value_b="6", four=False, odd=False):
+    """Two spectra: columns A-B (shared strings, "1,5", cells without r) and C-D."""
+    rows = [
+        (1, [shared("A1", 0), shared("C1", 0)]),
+        (2, [shared("A2", 1), inline("C2", "second")]),
+        (3, [num("A3", 3), num("C3", count_b)]),
+        (4, [shared("A4", 2), inline("C4", "nm")]),
+    ]
+    if four:
+        return rows
+    rows.append((None, [shared(None, 3), shared("C5", 3)]))
+    rows.append((6, [inline("A6", "1,5"), num(None, 10), num(None, 0), num(None, 5)]))
+    rows.append((None, [num("A7", 2.5), num("B7", 20), num("C7", 1), num("D7", value_b)]))
+    rows.append((8, [num("A8", 3.5), num("B8", 30)] + ([num("E8", 1)] if odd else [])))
+    return rows
+
+
+def xlsx_write(name, case):
+    strings = ["probe", "first", "eV", "Counts"]
+    if case == "xls":
+        open(name, "wb").write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + bytes(504))
+        return
+    other = ("Sheet1", "sheet1.xml", sheet_xml([(1, [inline("A1", "kept"), num("B1", 7)])]))
+    extra = None
+    if case == "spectra" or case == "chart":
+        first = sheet_xml(spectra_rows())
+        if case == "chart":
+            extra = {"xl/charts/chart1.xml": "<chartSpace/>"}
+    elif case == "formula":
+        first = sheet_xml(spectra_rows()[:-1] + [(8, [num("A8", 3.5), '<c r="B8"><f>B7+10</f><v>30</v></c>'])])
+    elif case == "odd":
+        first = sheet_xml(spectra_rows(odd=True))
+    elif case == "fourrows":
+        first = sheet_xml(spectra_rows(four=True))
+    elif case == "badnumber":
+        first = sheet_xml(spectra_rows(value_b="abc"))
+    elif case == "bigcount":
+        first = sheet_xml(spectra_rows(count_b="1000"))
+    elif case == "deep":
+        first = '<worksheet xmlns="%s">' % NS_MAIN + "<x>" * 5000 + "</x>" * 5000 + "</worksheet>"
+    else:
+        raise SystemExit("unknown case " + case)
+    workbook(name, [("Data", "data.xml", first), other], strings, extra)
+
+
+def col_name(c):
+    s = ""
+    while c:
+        c, r = divmod(c - 1, 26)
+        s = chr(65 + r) + s
+    return s
+
+
+def xlsx_read(name):
+    z = zipfile.ZipFile(name)
+    bad = z.testzip()
+    if bad is not None:
+        raise SystemExit("bad entry " + bad)
+    q = lambda t: "{%s}%s" % (NS_MAIN, t)
+    wb = ET.fromstring(z.read("xl/workbook.xml"))
+    rels = {r.get("Id"): r.get("Target") for r in ET.fromstring(z.read("xl/_rels/workbook.xml.rels"))}
+    strings = []
+    if "xl/sharedStrings.xml" in z.namelist():
+        for si in ET.fromstring(z.read("xl/sharedStrings.xml")).iter(q("si")):
+            strings.append("".join(t.text or "" for t in si.iter(q("t"))))
+    view = wb.find(q("bookViews"))
+    active = int(view[0].get("activeTab", "0")) if view is not None and len(view) else 0
+    sheets = []
+    for sh in wb.iter(q("sheet")):
+        target = rels[sh.get("{%s}id" % NS_REL)]
+        target = target.lstrip("/") if target.startswith("/") else "xl/" + target
+        cells = {}
+        for c in ET.fromstring(z.read(target)).iter(q("c")):
+            if c.find(q("f")) is not None:
+                raise SystemExit("a formula in " + target)
+            v = c.find(q("v"))
+            t = c.get("t", "n")
+            if t == "s":
+                cells[c.get("r")] = strings[int(v.text)]
+            elif t in ("str", "inlineStr"):
+                cells[c.get("r")] = v.text if v is not None else "".join(x.text or "" for x in c.iter(q("t")))
+            elif v is not None:
+                cells[c.get("r")] = float(v.text)
+        sheets.append({"name": sh.get("name"), "cells": cells})
+    print(json.dumps({"sheets": sheets, "active": active}))
+
+
 def main(argv):
     cmd = argv[1]
     if cmd == "spt-read":
@@ -316,6 +462,10 @@ def main(argv):
         spc_read(argv[2])
     elif cmd == "spc-header":
         spc_header(argv[2], argv[3], argv[4])
+    elif cmd == "xlsx-write":
+        xlsx_write(argv[2], argv[3])
+    elif cmd == "xlsx-read":
+        xlsx_read(argv[2])
     else:
         raise SystemExit("unknown command " + cmd)
     return 0

@@ -10,9 +10,11 @@
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/SpcBuff_U.h"
 #include "graphs/SpcDataBuffer_L.h"
+#include "graphs/SpcFile_L.h"
 #include "services/EventProc_L.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
 #include <QtTest/QTest>
@@ -44,7 +46,6 @@ protected:
     }
     void TearDown() override
     {
-        SpcBuffOpenFileHook = nullptr;
         SpcBuffWndDone();
         SpcBuffViewerDone();
         SpcBuffDone();
@@ -157,16 +158,14 @@ TEST_F(SpcBuffWndTest, SaveCommandsArePostedWithoutParameters)
 
 TEST_F(SpcBuffWndTest, DroppedFilesOpenInOrder)
 {
-    QStringList Opened;
-    SpcBuffOpenFileHook = [&](int32_t hb, int32_t p, int32_t s, const QString &F) {
-        EXPECT_EQ(hb, h);
-        EXPECT_EQ(p, 0);
-        EXPECT_EQ(s, -1);
-        Opened << QUrl::fromLocalFile(F).fileName();
-    };
+    QTemporaryDir Dir;
+    const QString Spt = Dir.filePath("c.spt"), Txt = Dir.filePath("a.TXT"), Msa = Dir.filePath("b.msa");
+    const int32_t Two[] = {0, 1};
+    ASSERT_TRUE(SpcFileWrite(Spt, h, 0, 1, Two));
+    ASSERT_EQ(SpcBuffWriteTxt(Txt, h, 0, 2), -1);
+    ASSERT_EQ(SpcBuffWriteMsa(Msa, h, 0, 2), -1);
     QMimeData Mime;
-    Mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/c.spt")), QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")),
-                  QUrl::fromLocalFile(QStringLiteral("/tmp/b.msa"))});
+    Mime.setUrls({QUrl::fromLocalFile(Spt), QUrl::fromLocalFile(Txt), QUrl::fromLocalFile(Msa)});
     QWidget *Target = W->lstSpcList;
     const QPoint P(10, 10);
     QDragEnterEvent Enter(P, Qt::CopyAction, &Mime, Qt::LeftButton, {});
@@ -175,7 +174,15 @@ TEST_F(SpcBuffWndTest, DroppedFilesOpenInOrder)
     QApplication::sendEvent(Target, &Move);
     QDropEvent Drop(P, Qt::CopyAction, &Mime, Qt::LeftButton, {});
     QApplication::sendEvent(Target, &Drop);
-    EXPECT_EQ(Opened, (QStringList{"c.spt", "a.txt", "b.msa"}));
+    // The MSA file is offered but not read.
+    ASSERT_EQ(SpcBuffGetSpcCount(h, 0), 6);
+    QStringList Names;
+    for (int32_t i = 3; i < 6; ++i)
+        Names << SpcDataBuffGetSpcName(h, 0, i);
+    EXPECT_EQ(Names, (QStringList{"c.spt", "c_1.spt", "a.TXT"}));
+    EXPECT_EQ(SpcBuffGetActiveSpc(), 5);
+    EXPECT_EQ(W->lstSpcList->count(), 6);
+    EXPECT_EQ(W->lstSpcList->currentRow(), 5);
 }
 
 TEST_F(SpcBuffWndTest, ViewerShowsCheckedAndActiveInDescendingOrder)
