@@ -61,6 +61,7 @@ int FuzzSpt(const uint8_t *Data, size_t Size);
 int FuzzBuffersDrop(const uint8_t *Data, size_t Size);
 int FuzzGalleryFile(const uint8_t *Data, size_t Size);
 int FuzzImgInfoFill(const uint8_t *Data, size_t Size);
+int FuzzGalleryLayout(const uint8_t *Data, size_t Size);
 int FuzzSpcTxt(const uint8_t *Data, size_t Size);
 int FuzzGramsHeader(const uint8_t *Data, size_t Size);
 int FuzzXlsx(const uint8_t *Data, size_t Size);

@@ -3,8 +3,14 @@
 #include "FuzzEntry.h"
 
 #include "gallery/ImgTreeGalleryFile_L.h"
+#include "gallery/ImgTreeGalleryLayout_L.h"
 #include "gallery/ImgTreeGallery_L.h"
 
+#include "services/XMLConfig_L.h"
+
+#include <QtCore/QBuffer>
+
+#include <algorithm>
 #include <cstdlib>
 
 int FuzzGalleryFile(const uint8_t *Data, size_t Size)
@@ -28,6 +34,46 @@ int FuzzGalleryFile(const uint8_t *Data, size_t Size)
         B.Clear(true);
         GalleryFillFromRecords(B, R2, Glr, false);
         if (GalleryFileText(B, R.ShowExt, Glr, Rel) != First)
+            std::abort();
+    }
+    return 0;
+}
+
+int FuzzGalleryLayout(const uint8_t *Data, size_t Size)
+{
+    QByteArray Text = FuzzBytes(Data, Size);
+    QBuffer Dev(&Text);
+    Dev.open(QIODevice::ReadOnly);
+    TXMLConfig Cfg;
+    if (!Cfg.LoadFromToStream(Dev) || !Cfg.IsRootExist(QLatin1String(GlrLayoutRoot)))
+        return 0;
+    // Two screens side by side, the second one higher up.
+    const std::vector<QRect> Screens = {QRect(0, 0, 1920, 1040), QRect(1920, -200, 1280, 1000)};
+    // Some of the window's top on one screen.
+    const auto OnAScreen = [&](int64_t L, int64_t T, int64_t W) {
+        for (const QRect &S : Screens) {
+            const int64_t X0 = std::max<int64_t>(L, S.left());
+            const int64_t X1 = std::min<int64_t>(L + W, int64_t(S.left()) + S.width());
+            if (X1 - X0 >= std::min<int64_t>(W, 50) && T >= S.top() && T < int64_t(S.top()) + S.height())
+                return true;
+        }
+        return false;
+    };
+    for (int32_t N = 0; N < 5; ++N) {
+        TGlrWndLayout R{10, 20, 700, 400, 100, true, 250, 50, 200};
+        GalleryReadLayoutRec(Cfg, GalleryLayoutPath(N), R);
+        GalleryClampLayout(R, Screens);
+        if (R.Width < 1 || R.Width > 1920 || R.Height < 1 || R.Height > 1040 || !OnAScreen(R.Left, R.Top, R.Width) ||
+            R.HeightListView < 0 || R.HeightListView > R.Height || R.HeightCommentPanel < 0 ||
+            R.HeightCommentPanel > R.Height || R.HeightCurrentComment < 0 || R.HeightCurrentComment > R.Height ||
+            R.WidthTreeView < 0 || R.WidthTreeView > R.Width)
+            std::abort();
+        TGlrImgWndLayout W;
+        if (!GalleryReadGlrWndRec(Cfg, QLatin1String(GlrLayoutRoot), N, W))
+            continue;
+        GalleryClampGlrWnd(W, Screens);
+        if ((W.Width && (*W.Width < 1 || *W.Width > 1920)) || (W.Height && (*W.Height < 1 || *W.Height > 1040)) ||
+            (W.Zoom && !GalleryZoomCodeValid(*W.Zoom)) || (W.Top && (*W.Top < -200 || *W.Top >= 1040)))
             std::abort();
     }
     return 0;

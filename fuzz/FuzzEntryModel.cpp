@@ -579,6 +579,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"spc_dragtext", FuzzSpcDragText},
     {"buffers_drop", FuzzBuffersDrop},
     {"gallery_file", FuzzGalleryFile},
+    {"gallery_layout", FuzzGalleryLayout},
     {"spc_txt", FuzzSpcTxt},
     {"grams_header", FuzzGramsHeader},
     {"imginfo_fill", FuzzImgInfoFill},

@@ -10,6 +10,7 @@
 #include "core/ImgToolMode_H.h"
 #include "database/DBConfig_L.h"
 #include "gallery/ImgBuffWnd_L.h"
+#include "gallery/ImgTreeGallery_U.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -643,6 +644,7 @@ void CfgApply(int32_t Index)
     CfgIsApplying = false;
     PanormLoadConfig(FormatFileNumber(ProgSettingsFolder + QStringLiteral("Panorama_%d.xml"), Index + 1));
     PrintRestoreSettings(FormatFileNumber(ProgSettingsFolder + QStringLiteral("PrintCfg_%d.xml"), Index + 1), QString());
+    GalleryApplyLayouts(Index);
     if (!QFileInfo::exists(ProgSettingsFolder + QStringLiteral("Database.xml")))
         DBLoadConfig(FormatFileNumber(ProgSettingsFolder + QStringLiteral("Database_%d.xml"), Index + 1));
 }

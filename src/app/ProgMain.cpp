@@ -13,6 +13,7 @@
 #include "database/DBSettings_L.h"
 #include "files/FilesInit.h"
 #include "files/ImgFile_L.h"
+#include "core/Format_L.h"
 #include "gallery/FileFinder_U.h"
 #include "gallery/ImgInfo_U.h"
 #include "gallery/ImgBuffWnd_L.h"
@@ -138,6 +139,10 @@ void ProgInstallHooks()
         return true;
     };
     GalleryRecentFilesHook = MainRecentGalleries;
+    // gallery: the windows' layout is stored with the configuration
+    MainExtraSettingsWriters.push_back([](const QString &Folder, int32_t Number) {
+        GallerySaveLayout(FormatFileNumber(Folder + QStringLiteral("GlrConfig_%d.xml"), Number));
+    });
     // services: glyph recolouring is done by the bitmap code of the image buffers
     SvcReplaceColorHook = BmpReplaceColor;
     // image buffers: the sampling step of statistics follows the window's reduction
@@ -209,6 +214,7 @@ void ProgRemoveHooks()
     AboutIsStartingHook = nullptr;
     MainGallerySlotHook = nullptr;
     GalleryRecentFilesHook = nullptr;
+    MainExtraSettingsWriters.clear();
 }
 
 void ProgInitFolders()

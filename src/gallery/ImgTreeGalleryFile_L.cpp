@@ -8,6 +8,8 @@
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 
+#include <functional>
+
 namespace {
 
 // "E:" or "\\server\share" (also with "/"): a path of another system that
@@ -114,7 +116,11 @@ bool GalleryParseFile(const QByteArray &Data, TGlrFileRecords &Recs, QString *Er
     return true;
 }
 
-QByteArray GalleryFileText(const tTreeGallery &G, bool ShowExt, const QString &FileName, bool Relative)
+namespace {
+
+// The document with the gallery's folders; Files writes the "File" elements.
+QByteArray GlrDocument(const tTreeGallery &G, const QString *ShowExt,
+                       const std::function<void(QXmlStreamWriter &)> &Files)
 {
     // Written into a string: on a device the declaration would name an encoding.
     QString Text;
@@ -125,16 +131,9 @@ QByteArray GalleryFileText(const tTreeGallery &G, bool ShowExt, const QString &F
     W.writeStartElement(QStringLiteral("ImageGallery"));
     W.writeStartElement(QStringLiteral("FileList"));
     W.writeAttribute(QStringLiteral("Number"), QString::number(G.Count()));
-    W.writeAttribute(QStringLiteral("ShowExtension"), ShowExt ? QStringLiteral("true") : QStringLiteral("false"));
-    for (int32_t i = 0; i < G.Count(); ++i) {
-        const tGalleryItem *It = G.Item(i);
-        W.writeStartElement(QStringLiteral("File"));
-        W.writeAttribute(QStringLiteral("TreePath"), It->TreePath());
-        W.writeAttribute(QStringLiteral("Comment"), It->Comment);
-        W.writeAttribute(QStringLiteral("ImageName"), It->NameImg());
-        W.writeCharacters(Relative ? GalleryRelativePath(FileName, It->FileName) : It->FileName);
-        W.writeEndElement();
-    }
+    if (ShowExt)
+        W.writeAttribute(QStringLiteral("ShowExtension"), *ShowExt);
+    Files(W);
     for (int32_t i = 0; i < G.TreePathCount(); ++i) {
         const tGalleryTreeItem *T = G.TreeItemAt(i);
         W.writeStartElement(QStringLiteral("TreePath"));
@@ -146,6 +145,36 @@ QByteArray GalleryFileText(const tTreeGallery &G, bool ShowExt, const QString &F
     W.writeEndElement();
     W.writeEndDocument();
     return Text.toUtf8();
+}
+
+} // namespace
+
+QByteArray GalleryFileText(const tTreeGallery &G, bool ShowExt, const QString &FileName, bool Relative)
+{
+    const QString Ext = ShowExt ? QStringLiteral("true") : QStringLiteral("false");
+    return GlrDocument(G, &Ext, [&](QXmlStreamWriter &W) {
+        for (int32_t i = 0; i < G.Count(); ++i) {
+            const tGalleryItem *It = G.Item(i);
+            W.writeStartElement(QStringLiteral("File"));
+            W.writeAttribute(QStringLiteral("TreePath"), It->TreePath());
+            W.writeAttribute(QStringLiteral("Comment"), It->Comment);
+            W.writeAttribute(QStringLiteral("ImageName"), It->NameImg());
+            W.writeCharacters(Relative ? GalleryRelativePath(FileName, It->FileName) : It->FileName);
+            W.writeEndElement();
+        }
+    });
+}
+
+QByteArray GalleryExportText(const tTreeGallery &G, const QStringList &Copies, const QString &FileName)
+{
+    return GlrDocument(G, nullptr, [&](QXmlStreamWriter &W) {
+        for (int32_t i = 0; i < G.Count() && i < Copies.size(); ++i) {
+            W.writeStartElement(QStringLiteral("File"));
+            W.writeAttribute(QStringLiteral("TreePath"), G.Item(i)->TreePath());
+            W.writeCharacters(GalleryRelativePath(FileName, Copies[i]));
+            W.writeEndElement();
+        }
+    });
 }
 
 bool GalleryPathIsRelative(const QString &Path)

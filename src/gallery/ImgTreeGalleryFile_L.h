@@ -5,6 +5,7 @@
 // them afterwards, so a file that fails to parse changes nothing.
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <vector>
 
@@ -33,6 +34,10 @@ bool GalleryParseFile(const QByteArray &Data, TGlrFileRecords &Recs, QString *Er
 // The document of a gallery, UTF-8. With Relative each path that can be is
 // stored relative to the folder of FileName.
 QByteArray GalleryFileText(const tTreeGallery &G, bool ShowExt, const QString &FileName, bool Relative);
+// An exported gallery: "Number" only, each "File" with its folder and the
+// path of its copy (Copies, in entry order) relative to FileName; the folders
+// as in a gallery file.
+QByteArray GalleryExportText(const tTreeGallery &G, const QStringList &Copies, const QString &FileName);
 
 // A path with neither a root ("/"), a drive ("E:") nor a share ("\\srv\s").
 bool GalleryPathIsRelative(const QString &Path);

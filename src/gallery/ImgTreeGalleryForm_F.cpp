@@ -7,6 +7,7 @@
 #include "services/Msg_L.h"
 
 #include <QtGui/QActionGroup>
+#include <QtWidgets/QApplication>
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -142,10 +143,19 @@ void TImgTreeGalleryForm::BuildActions()
     AddAction("actGallerySave", "Save", "Save Gallery", QKeySequence(Qt::CTRL | Qt::Key_S),
               &F::actGallerySaveExecute);
     AddAction("actGallerySaveAs", "Save As...", "Save Gallery As...", {}, &F::actGallerySaveAsExecute);
-    AddAction("actExportGallery", "Export to...", "Export gallery with images to...", {});
+    connect(AddAction("actExportGallery", "Export to...", "Export gallery with images to...", {}),
+            &QAction::triggered, this,
+            [this] { GalleryAskExport(iGallery, tpGallery, GalleryGetFullFileName(iGallery, tpGallery)); });
     AddAction("actGalleryExit", "Exit", "Close window", QKeySequence(Qt::CTRL | Qt::Key_Q), &F::actGalleryExitExecute);
-    AddAction("actImgAdd", "Add", "Add Image to Gallery", QKeySequence(Qt::Key_Insert));
-    AddAction("actImgRemove", "Remove", "Remove Image from Gallery", {});
+    connect(AddAction("actImgAdd", "Add", "Add Image to Gallery", QKeySequence(Qt::Key_Insert)), &QAction::triggered,
+            this, [this] { GalleryAddImagesDlg(iGallery, tpGallery, GallerySelectedPath(iGallery, tpGallery)); });
+    connect(AddAction("actImgRemove", "Remove", "Remove Image from Gallery", {}), &QAction::triggered, this, [this] {
+        if (!MsgConfirm({Tr(QStringLiteral("<$Delete selected item(s)?$>"))}))
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        GalleryRemoveSelected(iGallery, tpGallery);
+        QApplication::restoreOverrideCursor();
+    });
     AddAction("actSelectAll", "Select All", nullptr, QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(Action("actSelectAll"), &QAction::triggered, this, [this] {
         if (tGalleryManager *M = Manager())
@@ -153,10 +163,12 @@ void TImgTreeGalleryForm::BuildActions()
     });
     AddAction("actImgRename", "Rename", nullptr, {});
     AddAction("actImgFinder", "Image Finder", "Show Image Finder Window", QKeySequence(Qt::CTRL | Qt::Key_F));
-    AddAction("actExplore", "Browse", nullptr, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_O));
+    connect(AddAction("actExplore", "Browse", nullptr, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_O)),
+            &QAction::triggered, this, [this] { GalleryExploreItem(iGallery, tpGallery, GetActImageIndex()); });
     AddAction("actImgInfo", "Show Info", "Show Image info", QKeySequence(Qt::ALT | Qt::Key_Return));
     AddAction("actLoadByClick", "Show by single click", nullptr, {})->setCheckable(true);
-    AddAction("actBuffGetActImg", "Get Image(s)", "Get Active Image (or Selected Images) from Buffer", {});
+    connect(AddAction("actBuffGetActImg", "Get Image(s)", "Get Active Image (or Selected Images) from Buffer", {}),
+            &QAction::triggered, this, [this] { GalleryAddActiveImages(iGallery, tpGallery, true); });
     QAction *Load = AddAction("actBuffLoadToActImg", "Load Image(s)", "Load Image to Buffer", {});
     Load->setVisible(false);
     Load->setProperty("AlwaysHidden", true);
@@ -360,8 +372,12 @@ void TImgTreeGalleryForm::WireViews()
         FWired << connect(V, &QWidget::customContextMenuRequested, this,
                           [this, V](const QPoint &P) { pmnListView->popup(V->viewport()->mapToGlobal(P)); });
     }
-    FWired << connect(L->Details()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                      [this] { ActionsUpdate(); });
+    FWired << connect(L->Details()->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        ActionsUpdate();
+        GalleryUpdateStatus(iGallery, tpGallery);
+    });
+    FWired << connect(L->Details()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                      [this] { GalleryUpdateStatus(iGallery, tpGallery); });
 }
 
 void TImgTreeGalleryForm::UnwireViews()
@@ -383,6 +399,58 @@ void TImgTreeGalleryForm::SetTreeVisible(bool Value)
     pnlTreeParent->setVisible(Value);
     if (QAction *A = Action(QStringLiteral("actFolderVisible")))
         A->setChecked(Value);
+}
+
+namespace {
+
+void GlrFormSplit(QSplitter *S, int32_t First)
+{
+    if (!S)
+        return;
+    int Total = 0;
+    for (const int V : S->sizes())
+        Total += V;
+    if (Total <= 0)
+        Total = S->orientation() == Qt::Vertical ? S->height() : S->width();
+    S->setSizes({First, std::max(1, Total - First)});
+}
+
+} // namespace
+
+void TImgTreeGalleryForm::SetListTreeParentHeight(int32_t Value)
+{
+    FListTreeParentHeight = Value;
+    GlrFormSplit(Splitter2, Value);
+}
+
+
+void TImgTreeGalleryForm::SetLayoutSizes(QSize Window, int32_t ListTreeHeight, int32_t CurCommentHeight,
+                                         int32_t TreeWidth)
+{
+    FPendingPanels = TPendingPanels{Window, ListTreeHeight, CurCommentHeight, TreeWidth};
+    resize(Window);
+    ApplyPanels();
+}
+
+void TImgTreeGalleryForm::ApplyPanels()
+{
+    if (!FPendingPanels)
+        return;
+    const TPendingPanels P = *FPendingPanels;
+    // Until the window has its size the splitters would share out the
+    // difference, a few pixels off each time.
+    if (size() == P.Window)
+        FPendingPanels.reset();
+    SetListTreeParentHeight(P.ListTree);
+    if (tGalleryManager *M = Manager())
+        GlrFormSplit(M->CommentSplitter(), P.CurComment);
+    GlrFormSplit(Splitter1, P.Tree);
+}
+
+void TImgTreeGalleryForm::resizeEvent(QResizeEvent *Event)
+{
+    QMainWindow::resizeEvent(Event);
+    ApplyPanels();
 }
 
 void TImgTreeGalleryForm::SetCommentVisible(bool Value)

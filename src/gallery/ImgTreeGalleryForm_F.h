@@ -6,6 +6,7 @@
 #include <QtWidgets/QMainWindow>
 
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -46,6 +47,13 @@ public:
     bool CommentVisible() const { return FCommentVisible; }
     void SetCommentVisible(bool Value);
     int32_t ListTreeParentHeight() const { return FListTreeParentHeight; }
+    // The list-and-tree panel's height, also the one it gets back when the
+    // comment panel shows again.
+    void SetListTreeParentHeight(int32_t Value);
+    // The window's size with the panels' sizes inside it: the list-and-tree
+    // panel's height, the current comment's height and the tree's width.
+    // The panels are set again once the window has that size.
+    void SetLayoutSizes(QSize Window, int32_t ListTreeHeight, int32_t CurCommentHeight, int32_t TreeWidth);
 
     // Enables and checks the actions by the gallery's state.
     void ActionsUpdate();
@@ -67,6 +75,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
     void changeEvent(QEvent *Event) override;
 
 private:
@@ -93,4 +102,10 @@ private:
     bool FCommentVisible = true;
     int32_t FListTreeParentHeight = 253;
     QList<QMetaObject::Connection> FWired;
+    struct TPendingPanels {
+        QSize Window;
+        int32_t ListTree = 0, CurComment = 0, Tree = 0;
+    };
+    std::optional<TPendingPanels> FPendingPanels;
+    void ApplyPanels();
 };

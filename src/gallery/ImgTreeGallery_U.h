@@ -4,9 +4,12 @@
 // and the gallery image buffer "GLR", whose image Number shows the entry
 // chosen in gallery Number. Every operation first checks its slot and does
 // nothing (false, null, "" or -1) for an invalid or empty one.
+#include "core/Img_H.h"
 #include "gallery/ImgTreeGallery_H.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVector>
 
 #include <array>
 #include <cstdint>
@@ -15,6 +18,9 @@
 class QWidget;
 class tGalleryManager;
 class tRecentFilesList;
+class TXMLConfig;
+class QUrl;
+struct tSaveImgInfo;
 
 // The window GUIDs, one per Number.
 extern const std::array<const char *, GalleryNumberCount> GalleryWndGUIDs;
@@ -60,8 +66,9 @@ void GallerySetShowExt(int32_t Number, int32_t Kind, bool Show);
 
 // The galleries folder: the documents folder + "Gallery/".
 QString GalleriesFolder();
-// The layout file of the active configuration (of the atlas when AsAtlas).
-QString GalleryLayoutFile(bool AsAtlas);
+// The layout file of configuration CfgIndex, -1 the active one (of the atlas
+// when AsAtlas).
+QString GalleryLayoutFile(bool AsAtlas, int32_t CfgIndex = -1);
 
 // The recent gallery files shared by the windows and the main menu; empty
 // until the program sets it.
@@ -89,9 +96,117 @@ bool GalleryAskOpen(int32_t Number, int32_t Kind);
 extern std::function<QString(const QString &Folder)> GalleryAskSaveNameHook;
 extern std::function<QString(const QString &Folder)> GalleryAskOpenNameHook;
 
-// Layouts and comments: each answers false and changes nothing until its
-// code exists.
+// ---- export ----
+// Writes a copy of the gallery to FileName whose images are copies in
+// "Images/" beside it (numbered sub-folders 1, 2 ... for names met before;
+// with KeepFolders one folder per gallery folder), referred to by relative
+// paths. The gallery itself does not change. False, told, when a copy or
+// the file could not be written (no gallery file is written after a failed
+// copy).
+bool GalleryExportFile(int32_t Number, int32_t Kind, const QString &FileName, bool KeepFolders);
+// Asks for the target and exports; false when cancelled or failed.
+bool GalleryAskExport(int32_t Number, int32_t Kind, const QString &FileName);
+// The export's file question (galleries folder, gallery name); tests replace
+// it. Empty is a cancel.
+extern std::function<QString(const QString &Folder, const QString &Name)> GalleryAskExportNameHook;
+
+// ---- the layout file ("GlrConfig_%d.xml") ----
+// Writes the layout of every open gallery window of Kind 0 and of the "GLR"
+// image windows into FileName; other nodes of an existing file stay. Throws
+// the settings document's error when it cannot be saved.
+void GallerySaveLayout(const QString &FileName);
+// Number -1: each node "Glr_" + n from gallery n; else every node from that
+// one gallery.
+void GalleryWriteLayoutFile(const QString &FileName, int32_t Kind, int32_t Number);
+// Applies the file's node of Number to the slot's window, kept on the
+// screens. False (nothing changed) without the file or its root.
 bool GalleryLoadLayout(const QString &FileName, int32_t Number, int32_t Kind);
+// Applies the file's "Wnd" + Number to the "GLR" image window of Number.
+bool GalleryLoadGlrWndLayout(const QString &FileName, int32_t Number, int32_t Kind);
+// The node-level halves on an open settings document.
+void GalleryWriteLayout(TXMLConfig &Cfg, const QString &Path, int32_t Number, int32_t Kind);
+void GalleryReadLayout(const TXMLConfig &Cfg, const QString &Path, int32_t Number, int32_t Kind);
+void GalleryWriteGlrWndLayout(TXMLConfig &Cfg, const QString &RootPath);
+void GalleryReadGlrWndLayout(const TXMLConfig &Cfg, const QString &RootPath, int32_t Number, int32_t Kind);
+// Every open gallery window and its "GLR" window take the layout of
+// configuration CfgIndex (an atlas its own file).
+void GalleryApplyLayouts(int32_t CfgIndex);
+
+// ---- adding and removing images ----
+// The extensions (upper case, no dot) of the image open filter lists.
+QStringList GallerySupportedExts();
+// A file whose extension is one of those exactly (any case).
+bool GalleryIsSupportedFile(const QString &FileName);
+// The gallery folder of a file lying in Dir, found below the disk folder
+// Folder: only the leading folder text is taken away. NameTaken puts
+// Folder's own files at the top; otherwise Folder's name is the first level.
+// Below Prefix when one is given.
+QString GalleryFolderTreePath(const QString &Folder, const QString &Dir, bool NameTaken, const QString &Prefix);
+// Whether an image name can name a file inside a folder: not empty, no "/",
+// not "." or "..".
+bool GalleryNameIsFileName(const QString &Name);
+
+// Files into a gallery folder; the gallery is not copied into.
+void GalleryAddFile(int32_t Number, int32_t Kind, const QString &FileName, const QString &ImageName,
+                    const QString &TreePath, const QString &FileComment, bool SelectPath);
+// A disk folder's supported files (and its sub-folders' with Recurse); an
+// empty unnamed gallery takes the folder's name when RenameNew.
+void GalleryAddFolder(int32_t Number, int32_t Kind, const QString &Folder, const QString &TreePathPrefix,
+                      bool Recurse, bool RenameNew);
+// The image open dialog's files into TreePath.
+void GalleryAddImagesDlg(int32_t Number, int32_t Kind, const QString &TreePath);
+// The active image of the current buffer, with WithSelected its marked ones.
+void GalleryAddActiveImages(int32_t Number, int32_t Kind, bool WithSelected);
+void GalleryAddBufferImages(int32_t Number, int32_t Kind, PImgBuffer Buffer, bool WithSelected);
+// Dropped images of one buffer into TreePath; unsaved ones are saved first.
+void GalleryAddDroppedImages(int32_t Number, int32_t Kind, PImgBuffer Buffer, const QVector<int32_t> &Indexes,
+                             const QString &TreePath);
+// A dropped text: image references go into the drop target's folder (the
+// selected one without a target). False, as every drop handler.
+bool GalleryDropText(int32_t Number, int32_t Kind, const QString &Text);
+// Removes the selected entries; with Ctrl and Shift held their files are
+// deleted from the disk after a question naming them, and an entry whose
+// file could not be deleted stays (the failures are told).
+void GalleryRemoveSelected(int32_t Number, int32_t Kind);
+
+// The questions of adding; tests replace them. Empty answers cancel.
+// The open dialog's files.
+extern std::function<QStringList(const QString &Filter)> GalleryAskImagesHook;
+// The save dialog for one image: true when it was saved (Info.FileNameImg
+// then names the file).
+extern std::function<bool(PImgBuffer Buffer, int32_t Index, tSaveImgInfo &Info)> GallerySaveImageAsHook;
+// Folder and format for several images: false when cancelled.
+extern std::function<bool(int32_t &Filter, int32_t &Quality, int32_t &Last, QString &Folder, QString &Ext)>
+    GalleryAskSaveFormatHook;
+
+// ---- what the window shows ----
+void GalleryFillTree(int32_t Number, int32_t Kind);
+// TreePath '' stands for the selected folder: counters recounted, the list
+// shows the folder's entries.
+void GallerySelectPath(int32_t Number, int32_t Kind, const QString &TreePath);
+QString GallerySelectedPath(int32_t Number, int32_t Kind);
+// The file of list item Index when that item is selected, else ''.
+QString GalleryItemFileName(int32_t Number, int32_t Kind, int32_t Index);
+bool GalleryItemIsImage(int32_t Number, int32_t Kind, int32_t Index);
+// Status panels and caption.
+void GalleryUpdateStatus(int32_t Number, int32_t Kind);
+void GalleryRefresh(int32_t Number, int32_t Kind);
+// Opens FileName into the first unlocked image of Buffer from its active one
+// on (a new 64 x 64 image at the end when all are locked); with PrepareNext
+// the image after it becomes active (made when needed). The image loaded, or
+// -1 when nothing was.
+int32_t GalleryBufferLoadFile(PImgBuffer Buffer, const QString &FileName, bool PrepareNext);
+// The selected list item Index (-1: the focused one) into "GLR" beside
+// gallery Number, its window made, placed and shown. True when loaded.
+bool GalleryLoadToGlr(int32_t Number, int32_t Kind, int32_t Index);
+// The desktop shows the folder of the selected item Index, or opens its file
+// with the file's handler; a file the desktop would run is refused.
+bool GalleryExploreItem(int32_t Number, int32_t Kind, int32_t Index);
+bool GalleryOpenItem(int32_t Number, int32_t Kind, int32_t Index);
+// Hands a URL to the desktop; tests replace it.
+extern std::function<bool(const QUrl &Url)> GalleryOpenUrlHook;
+
+// Comments: answers false and changes nothing until its code exists.
 bool GalleryCommentAskStore(int32_t Number, int32_t Kind);
 // The two loaders given to every gallery.
 bool GalleryLoadPreviewGlyps(const QString &FileName, QImage &LargeGlyph, QImage &SmallGlyph, int32_t LargeGlyphSize,

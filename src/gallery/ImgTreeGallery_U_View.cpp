@@ -86,6 +86,8 @@ void GalleryInit()
     GlrImgBuff.bIsCanBeRenamed = 0;
     GlrImgBuff.bIsCanBeDestroyed = 0;
     GlrImgBuff.bIsCanBeRemoved = 0;
+    // Each gallery shows its entry in a window of its own.
+    GlrImgBuff.flgSingleForm = 0;
     ImgBuffRegister(&GlrImgBuff, false);
     for (int32_t N = 0; N < GalleryNumberCount; ++N)
         WndRegisterCreator([N] { return GlrRecreateWnd(N); }, QString::fromLatin1(GalleryWndGUIDs[size_t(N)]));

@@ -57,7 +57,7 @@ void GlrRefreshWnd(int32_t Number, int32_t Kind)
     QWidget *W = nullptr;
     if (GalleryGetForm(Number, Kind, W))
         if (auto *F = qobject_cast<TImgTreeGalleryForm *>(W)) {
-            F->setWindowTitle(GalleryGetFileName(Number, Kind));
+            GalleryUpdateStatus(Number, Kind);
             F->ActionsUpdate();
         }
 }

@@ -8,6 +8,8 @@
 #include "app/Main_U.h"
 #include "app/ProgMain.h"
 #include "database/DBConfig_L.h"
+#include "gallery/ImgTreeGalleryForm_F.h"
+#include "gallery/ImgTreeGallery_U.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgView_L.h"
@@ -26,6 +28,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
@@ -392,6 +395,29 @@ TEST_F(CfgApplyTest, PerConfigurationFiles)
     F.close();
     CfgApply(1);
     EXPECT_TRUE(DBConfigFile.isEmpty());
+}
+
+// The gallery windows' layout is written with the settings files of the
+// configuration and comes back when it is applied.
+TEST_F(CfgApplyTest, GalleryLayoutStoredAndApplied)
+{
+    testutil::TMessageCatcher Caught;
+    Ready(1);
+    GalleryCreateWnd(1, 0);
+    QWidget *W = nullptr;
+    ASSERT_TRUE(GalleryGetForm(1, 0, W));
+    W->move(30, 40);
+    W->resize(500, 380);
+    ASSERT_FALSE(MainExtraSettingsWriters.empty());
+    for (const auto &Write : MainExtraSettingsWriters)
+        Write(ProgSettingsFolder, 2);
+    EXPECT_TRUE(QFileInfo::exists(ProgSettingsFolder + "GlrConfig_2.xml"));
+    W->move(200, 100);
+    W->resize(300, 250);
+    CfgApply(1);
+    EXPECT_EQ(W->pos(), QPoint(30, 40));
+    EXPECT_EQ(W->size(), QSize(500, 380));
+    GalleryFree(1, 0);
 }
 
 } // namespace

@@ -43,8 +43,9 @@ inline QPointer<QTimer> OnMessageBox(TMessageBoxAction Action, bool Optional = f
     return WhenShown<TMessagesForm>([] { return MessagesForm.data(); }, Action, Optional);
 }
 
-// For its life, answers every box that shows with its first button and
-// collects the boxes' texts.
+// For its life, answers every box that shows with its first button (or,
+// while Buttons holds answers, with the next of them: 1 the first button,
+// 2 the second) and collects the boxes' texts.
 class TMessageBoxCollector {
 public:
     TMessageBoxCollector()
@@ -54,12 +55,14 @@ public:
         QObject::connect(&FTimer, &QTimer::timeout, [this] {
             if (MessagesForm && MessagesForm->isVisible()) {
                 Texts << MessagesForm->lblMsg->text();
-                MessagesForm->btnMsg1->click();
+                const int B = Buttons.isEmpty() ? 1 : Buttons.takeFirst();
+                (B == 2 ? MessagesForm->btnMsg2 : MessagesForm->btnMsg1)->click();
             }
         });
         FTimer.start();
     }
     QStringList Texts;
+    QList<int> Buttons;
 
 private:
     QTimer FTimer;

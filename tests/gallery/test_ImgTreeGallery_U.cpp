@@ -1,5 +1,6 @@
 #include "gallery/ImgTreeGallery_U.h"
 
+#include "GalleryFixture.h"
 #include "MessageBoxDriver.h"
 #include "MessageCatcher.h"
 
@@ -27,45 +28,7 @@
 
 namespace {
 
-class GallerySlotsTest : public ::testing::Test {
-public:
-    // No file dialog ever shows: both questions are cancelled unless a test
-    // answers them.
-    void SetUp() override
-    {
-        GalleryAskSaveNameHook = [](const QString &) { return QString(); };
-        GalleryAskOpenNameHook = [](const QString &) { return QString(); };
-    }
-    void TearDown() override
-    {
-        for (int32_t N = 0; N < 4; ++N)
-            for (int32_t K = 0; K < 2; ++K)
-                if (tGalleryManager *M = Mgr(N, K)) {
-                    M->SetIsModified(false);
-                    GalleryFree(N, K);
-                }
-        ImgBuffSetCount(&GlrImgBuff, 1, 512, 512);
-        GallerySetActive(0);
-    }
-    static tGalleryManager *Mgr(int32_t N, int32_t K = 0)
-    {
-        tGalleryManager *M = nullptr;
-        GalleryGetManager(N, K, M);
-        return M;
-    }
-    static TImgTreeGalleryForm *Form(int32_t N, int32_t K = 0)
-    {
-        QWidget *F = nullptr;
-        GalleryGetForm(N, K, F);
-        return qobject_cast<TImgTreeGalleryForm *>(F);
-    }
-    // Closes window N as its close box does.
-    static void CloseWnd(int32_t N)
-    {
-        ASSERT_NE(Form(N), nullptr);
-        Form(N)->close();
-    }
-};
+using GallerySlotsTest = testutil::TGallerySlotsTest;
 
 TEST_F(GallerySlotsTest, NewTakesTheShownWindowThenTheNextSlotThenAHiddenOne)
 {
@@ -326,7 +289,7 @@ TEST_F(GallerySlotsTest, SaveAsThenOpenGivesTheSameGalleryInAnotherWindow)
     ASSERT_TRUE(GallerySave(0, 0, GalleryGetFullFileName(0, 0)));
     EXPECT_FALSE(Mgr(0)->IsModified());
     EXPECT_EQ(GalleryGetFullFileName(0, 0), Glr);
-    EXPECT_EQ(Form(0)->windowTitle(), "two.glr");
+    EXPECT_EQ(Form(0)->windowTitle(), "1. Gallery : two");
 
     // Saved again under its own name: no question.
     GalleryAskSaveNameHook = [](const QString &) -> QString {
