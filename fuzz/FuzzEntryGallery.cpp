@@ -6,7 +6,10 @@
 #include "gallery/ImgTreeGalleryLayout_L.h"
 #include "gallery/ImgTreeGallery_L.h"
 
+#include "print/RtfDoc_L.h"
 #include "services/XMLConfig_L.h"
+
+#include <QtGui/QTextDocument>
 
 #include <QtCore/QBuffer>
 
@@ -74,6 +77,33 @@ int FuzzGalleryLayout(const uint8_t *Data, size_t Size)
         GalleryClampGlrWnd(W, Screens);
         if ((W.Width && (*W.Width < 1 || *W.Width > 1920)) || (W.Height && (*W.Height < 1 || *W.Height > 1040)) ||
             (W.Zoom && !GalleryZoomCodeValid(*W.Zoom)) || (W.Top && (*W.Top < -200 || *W.Top >= 1040)))
+            std::abort();
+    }
+    return 0;
+}
+
+int FuzzRtfText(const uint8_t *Data, size_t Size)
+{
+    const QByteArray Bytes = FuzzBytes(Data, Size);
+    // Raw, and as a stored comment (16-bit units of packed digits).
+    QByteArray Unpacked;
+    QString Stored(qsizetype(Size / 2), Qt::Uninitialized);
+    for (qsizetype I = 0; I < Stored.size(); ++I)
+        Stored[I] = QChar(char16_t(Data[2 * I] | (Data[2 * I + 1] << 8)));
+    const bool Packed = GalleryCommentUnpack(Stored, Unpacked);
+    if (Packed && GalleryCommentPack(Unpacked).compare(Stored, Qt::CaseInsensitive) != 0)
+        std::abort();
+    for (const QByteArray &In : {Bytes, Unpacked}) {
+        QTextDocument Doc;
+        if (!RtfToDocument(In, Doc))
+            continue;
+        // What we write is read back to the same document.
+        const QByteArray First = RtfFromDocument(Doc);
+        QTextDocument Again;
+        if (!RtfToDocument(First, Again) || RtfFromDocument(Again) != First)
+            std::abort();
+        QByteArray Back;
+        if (!GalleryCommentUnpack(GalleryCommentPack(First), Back) || Back != First)
             std::abort();
     }
     return 0;

@@ -584,6 +584,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"grams_header", FuzzGramsHeader},
     {"imginfo_fill", FuzzImgInfoFill},
     {"xlsx", FuzzXlsx},
+    {"rtf_text", FuzzRtfText},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

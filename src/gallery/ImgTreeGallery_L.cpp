@@ -735,3 +735,82 @@ int GalleryListCompare(const TGalleryRowTexts &A, const TGalleryRowTexts &B, int
     }
     return D * R;
 }
+
+namespace {
+
+// The name a list item sorts by: no folder, no extension.
+QStringView GlrSortName(QStringView Caption)
+{
+    const qsizetype Sep = std::max(Caption.lastIndexOf(u'\\'), Caption.lastIndexOf(u'/'));
+    QStringView N = Caption.mid(Sep + 1);
+    const qsizetype Dot = N.lastIndexOf(u'.');
+    return Dot >= 0 ? N.left(Dot) : N;
+}
+
+// The trailing run of digits 0-9 of Name; empty without one.
+QStringView GlrTrailingDigits(QStringView Name)
+{
+    qsizetype I = Name.size();
+    while (I > 0 && Name[I - 1] >= u'0' && Name[I - 1] <= u'9')
+        --I;
+    return Name.mid(I);
+}
+
+} // namespace
+
+int GalleryItemsCompare(QStringView CaptionA, QStringView CaptionB)
+{
+    const QStringView A = GlrSortName(CaptionA), B = GlrSortName(CaptionB);
+    const QStringView Da = GlrTrailingDigits(A), Db = GlrTrailingDigits(B);
+    const QStringView Pa = A.left(A.size() - Da.size()), Pb = B.left(B.size() - Db.size());
+    if (!Da.isEmpty() && !Db.isEmpty() && !Pa.isEmpty() && GalleryTextCompare(Pa, Pb) == 0) {
+        // Any length of digits: without leading zeros, longer is larger.
+        const auto Strip = [](QStringView D) {
+            qsizetype I = 0;
+            while (I < D.size() - 1 && D[I] == u'0')
+                ++I;
+            return D.mid(I);
+        };
+        const QStringView Na = Strip(Da), Nb = Strip(Db);
+        if (Na.size() != Nb.size())
+            return Na.size() < Nb.size() ? -1 : 1;
+        const int C = Na.compare(Nb);
+        return (C > 0) - (C < 0);
+    }
+    return GalleryTextCompare(A, B);
+}
+
+QString GalleryCommentPack(const QByteArray &Rtf)
+{
+    static const char Hex[] = "0123456789ABCDEF";
+    QString S(Rtf.size(), Qt::Uninitialized);
+    for (qsizetype I = 0; I < Rtf.size(); ++I) {
+        const uint8_t B = uint8_t(Rtf[I]);
+        S[I] = QChar(char16_t(uint8_t(Hex[B >> 4]) | (uint16_t(uint8_t(Hex[B & 15])) << 8)));
+    }
+    return S;
+}
+
+bool GalleryCommentUnpack(const QString &Stored, QByteArray &Rtf)
+{
+    const auto Digit = [](unsigned C) -> int {
+        if (C >= '0' && C <= '9')
+            return int(C - '0');
+        if (C >= 'A' && C <= 'F')
+            return int(C - 'A' + 10);
+        if (C >= 'a' && C <= 'f')
+            return int(C - 'a' + 10);
+        return -1;
+    };
+    Rtf.clear();
+    Rtf.reserve(Stored.size());
+    for (const QChar C : Stored) {
+        const int Hi = Digit(C.unicode() & 0xFF), Lo = Digit(C.unicode() >> 8);
+        if (Hi < 0 || Lo < 0) {
+            Rtf.clear();
+            return false;
+        }
+        Rtf += char(Hi * 16 + Lo);
+    }
+    return true;
+}

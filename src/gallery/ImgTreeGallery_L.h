@@ -247,12 +247,22 @@ using TGalleryRowTexts = std::array<QString, 5>;
 // Column sort of two rows, Param = (column + 1) x direction: names and files
 // in ASCII-blind order, sizes by width then height, bits and counts as numbers.
 int GalleryListCompare(const TGalleryRowTexts &A, const TGalleryRowTexts &B, int32_t Param);
+// The order of the entry list: names without folder and extension; names
+// ending in digits after the same (case-blind) non-empty prefix by the value
+// of those digits, any others by their text without regard to case.
+int GalleryItemsCompare(QStringView CaptionA, QStringView CaptionB);
 // Whether a change of a comment view starting at Start is allowed while its
 // first EditLockLen characters are the protected header.
 inline bool GalleryCommentChangeAllowed(int32_t EditLockLen, int32_t Start)
 {
     return EditLockLen <= 0 || Start >= EditLockLen;
 }
+
+// A stored comment: each byte of its rich text as two upper-case hex
+// digits, packed into one 16-bit character (first digit in the low byte).
+QString GalleryCommentPack(const QByteArray &Rtf);
+// The rich text back; false (Rtf empty) when a unit holds no two hex digits.
+bool GalleryCommentUnpack(const QString &Stored, QByteArray &Rtf);
 
 // The default gallery name, translated.
 QString GalleryNoName();

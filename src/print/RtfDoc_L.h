@@ -3,6 +3,7 @@
 // form the word processors, the clipboard and the text window take.
 #include "core/Type_H.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <cstdint>
 #include <functional>
@@ -24,3 +25,20 @@ QString RtfEscapeText(const QString &Text);
 // ERangeError.
 QString RtfTableDocument(const TStrGridTable &T, const TRtfTableFont &Font,
                          const std::function<int32_t(const QString &)> &TextWidth, int32_t PixelsPerInch);
+
+class QTextDocument;
+
+// ---- formatted text ----
+// Groups nest at most this deep in what the reader takes.
+constexpr int32_t RtfMaxDepth = 64;
+
+// The document as RTF, 7-bit throughout: characters of Windows-1252 as
+// "\'xx", any others as "\uN?"; fonts, sizes, bold, italic, underline,
+// strike-out, colours and paragraph alignment kept.
+QByteArray RtfFromDocument(const QTextDocument &Doc);
+// Reads RTF into Doc (emptied first): the formatting above, "\par", "\line",
+// "\tab", "\'xx" as Windows-1252, "\uN" with its fallback skipped;
+// destinations (font and colour tables read, "\*" and the other tables
+// skipped) leave no text; groups left open at the end are closed. False,
+// with Doc empty, for data that is not RTF or nests deeper than RtfMaxDepth.
+bool RtfToDocument(const QByteArray &Data, QTextDocument &Doc);

@@ -364,6 +364,54 @@ TEST(TreeGalleryTest, GlyphsAndFileInformationThroughTheLoaders)
     EXPECT_EQ(A->LenSeries, "1");
 }
 
+TEST(GalleryListOrderTest, TrailingNumbersAfterTheSamePrefixCountByValue)
+{
+    struct TCase {
+        const char *A, *B;
+        int Sign;
+    };
+    const TCase Cases[] = {
+        {"scan1", "scan2", -1},
+        {"scan2", "scan10", -1},
+        {"scan10", "Scan11", -1},   // prefixes equal without regard to case
+        {"img2.tif", "IMG10.TIF", -1},
+        {"img7.tif", "img07.tif", 0}, // leading zeros do not count
+        {"a1", "b2", -1},           // different prefixes: as text
+        {"b1", "a2", 1},
+        {"001", "1", -1},           // digits only: no prefix, as text
+        {"10", "9", -1},
+        {"img10", "img10b", -1},    // no trailing number on one side: as text
+        {"z\\x9.tif", "a\\x10.tif", -1}, // folders are not part of the name
+        {"n99999999999999999999", "n100000000000000000000", -1}, // beyond 64 bits
+        {"n00000000000000000001", "n2", -1},
+    };
+    for (const TCase &C : Cases) {
+        const int R = GalleryItemsCompare(QString::fromUtf8(C.A), QString::fromUtf8(C.B));
+        EXPECT_EQ((R > 0) - (R < 0), C.Sign) << C.A << " : " << C.B;
+        const int Back = GalleryItemsCompare(QString::fromUtf8(C.B), QString::fromUtf8(C.A));
+        EXPECT_EQ((Back > 0) - (Back < 0), -C.Sign) << C.B << " : " << C.A;
+    }
+}
+
+TEST(GalleryCommentFormTest, TwoDigitsPerUnitFirstInTheLowByte)
+{
+    EXPECT_EQ(GalleryCommentPack("{").size(), 1);
+    EXPECT_EQ(GalleryCommentPack("{")[0].unicode(), 0x4237);
+    EXPECT_EQ(GalleryCommentPack(""), "");
+    const QByteArray Rtf("{\\rtf1 \xff\x00}", 10);
+    const QString S = GalleryCommentPack(Rtf);
+    EXPECT_EQ(S.size(), Rtf.size());
+    QByteArray Back;
+    ASSERT_TRUE(GalleryCommentUnpack(S, Back));
+    EXPECT_EQ(Back, Rtf);
+    // A foreign string is no stored comment: nothing comes out.
+    for (const QString &Foreign : {QString("4142"), QString(QChar(0x4737)), QString("\u00e4x")}) {
+        Back = "old";
+        EXPECT_FALSE(GalleryCommentUnpack(Foreign, Back)) << Foreign.toStdString();
+        EXPECT_TRUE(Back.isEmpty());
+    }
+}
+
 TEST(GallerySlotCheckTest, NumbersAndKinds)
 {
     EXPECT_STREQ(GlrFileExt, ".glr");

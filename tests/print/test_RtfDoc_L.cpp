@@ -1,7 +1,14 @@
-// The RTF document of a text table.
+// The RTF documents: a text table, formatted text.
 #include "print/RtfDoc_L.h"
 
 #include "core/Errors_L.h"
+#include "PythonRun.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +71,134 @@ TEST(RtfTableDocument, EscapesColoursAndRefusals)
     Bad = Grid({{"a", "b"}}, 2);
     Bad.StrArray[1].clear();
     EXPECT_THROW(RtfTableDocument(Bad, F, Width, 96), ERangeError);
+}
+
+} // namespace
+
+// ---- formatted text ----
+
+
+namespace {
+
+// The characters of Doc with the format each one has, "text|b|i|u|#rrggbb" per fragment.
+QStringList Fragments(const QTextDocument &Doc)
+{
+    QStringList R;
+    for (QTextBlock B = Doc.begin(); B.isValid(); B = B.next()) {
+        for (auto It = B.begin(); !It.atEnd(); ++It) {
+            const QTextCharFormat F = It.fragment().charFormat();
+            QString S = It.fragment().text();
+            if (F.fontWeight() >= QFont::Bold)
+                S += "|b";
+            if (F.fontItalic())
+                S += "|i";
+            if (F.fontUnderline())
+                S += "|u";
+            if (F.hasProperty(QTextFormat::ForegroundBrush))
+                S += "|" + F.foreground().color().name();
+            R << S;
+        }
+        R << "/";
+    }
+    return R;
+}
+
+TEST(RtfTextTest, OurDocumentIsSevenBitAndReadsBackTheSame)
+{
+    QTextDocument Doc;
+    QTextCursor C(&Doc);
+    QTextCharFormat Bold;
+    Bold.setFontWeight(QFont::Bold);
+    C.insertText("Grüße {x}\\ ", Bold);
+    QTextCharFormat Red;
+    Red.setForeground(QColor(255, 0, 0));
+    Red.setFontItalic(true);
+    C.insertText("€ \u4F60", Red);
+    C.insertBlock();
+    C.insertText("line", QTextCharFormat());
+    C.insertText(QString(QChar::LineSeparator) + "two\tend", QTextCharFormat());
+
+    const QByteArray Rtf = RtfFromDocument(Doc);
+    for (const char Ch : Rtf)
+        ASSERT_LT(uint8_t(Ch), 0x80) << Rtf.toStdString();
+    EXPECT_TRUE(Rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252")) << Rtf.toStdString();
+    // Windows-1252 by its byte, beyond it by its code; the braces escaped.
+    EXPECT_TRUE(Rtf.contains("Gr\\'fc\\'dfe \\{x\\}\\\\")) << Rtf.toStdString();
+    EXPECT_TRUE(Rtf.contains("\\'80 \\u20320?")) << Rtf.toStdString();
+
+    QTextDocument Back;
+    ASSERT_TRUE(RtfToDocument(Rtf, Back));
+    EXPECT_EQ(Back.toPlainText(), Doc.toPlainText());
+    EXPECT_EQ(Fragments(Back), Fragments(Doc));
+    EXPECT_EQ(RtfFromDocument(Back), Rtf);
+}
+
+TEST(RtfTextTest, ReadsWhatRichTextControlsWrite)
+{
+    const QByteArray Rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
+        "{\\f1\\fnil Courier New;}}\r\n{\\colortbl ;\\red0\\green128\\blue0;}\r\n"
+        "{\\*\\generator Riched20 10.0.19041;}\\viewkind4\\uc1 \r\n"
+        "\\pard\\b\\f0\\fs20 K\\'e4se\\b0  \\i\\f1 \\u8364?\\i0  \\cf1 gr\\'fcn\\cf0\\par\r\n"
+        "\\qc\\ul mitte\\ulnone\\par\r\n}\r\n";
+    QTextDocument Doc;
+    ASSERT_TRUE(RtfToDocument(Rtf, Doc));
+    EXPECT_EQ(Doc.toPlainText(), "Käse € grün\nmitte\n");
+    EXPECT_EQ(Fragments(Doc), (QStringList{"Käse|b", " ", "€|i", " ", "grün|#008000", "/", "mitte|u", "/", "/"}));
+    EXPECT_EQ(Doc.begin().next().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(Doc.begin().begin().fragment().charFormat().fontPointSize(), 10.0);
+    EXPECT_EQ(Doc.begin().begin().fragment().charFormat().fontFamilies().toStringList(), QStringList{"Arial"});
+}
+
+TEST(RtfTextTest, RefusesWhatIsNoRtfOrNestsTooDeep)
+{
+    QTextDocument Doc;
+    Doc.setPlainText("old");
+    EXPECT_FALSE(RtfToDocument("plain text", Doc));
+    EXPECT_TRUE(Doc.isEmpty());
+    const QByteArray Deep = "{\\rtf1 " + QByteArray(RtfMaxDepth, '{') + "x" + QByteArray(RtfMaxDepth, '}') + "}";
+    EXPECT_FALSE(RtfToDocument(Deep, Doc));
+    EXPECT_TRUE(Doc.isEmpty());
+    const QByteArray Fits = "{\\rtf1 " + QByteArray(RtfMaxDepth - 2, '{') + "x" + QByteArray(RtfMaxDepth - 2, '}') + "}";
+    EXPECT_TRUE(RtfToDocument(Fits, Doc));
+    EXPECT_EQ(Doc.toPlainText(), "x");
+    // Cut off inside a group and an escape: what came is kept.
+    EXPECT_TRUE(RtfToDocument("{\\rtf1 {\\b open \\'", Doc));
+    EXPECT_EQ(Doc.toPlainText(), "open ");
+}
+
+TEST(RtfTextTest, UnrtfReadsOurText)
+{
+    const QString Unrtf = QStandardPaths::findExecutable("unrtf");
+    if (Unrtf.isEmpty())
+        GTEST_SKIP() << "unrtf is not installed";
+    QTextDocument Doc;
+    QTextCursor C(&Doc);
+    QTextCharFormat Bold;
+    Bold.setFontWeight(QFont::Bold);
+    C.insertText("Fett", Bold);
+    C.insertText(" Grüße € \u4F60", QTextCharFormat());
+    C.insertBlock();
+    C.insertText("zweite {Zeile}", QTextCharFormat());
+    QTemporaryDir D;
+    QFile F(D.filePath("c.rtf"));
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(RtfFromDocument(Doc));
+    F.close();
+    QProcess P;
+    P.start(Unrtf, {"--html", F.fileName()});
+    ASSERT_TRUE(P.waitForFinished(30000));
+    const QByteArray Html = P.readAllStandardOutput();
+    // The body's text with its mark-up gone and its entities decoded.
+    const QString Text = QString::fromUtf8(testutil::PythonRun(
+        "import sys, html, re\n"
+        "s = sys.stdin.read()\n"
+        "s = s[s.find('<body>'):]\n"
+        "print(html.unescape(re.sub(r'<[^>]*>', '', s)).strip())\n",
+        {}, Html));
+    EXPECT_TRUE(Text.contains("Fett Grüße € \u4F60")) << Text.toStdString();
+    EXPECT_TRUE(Text.contains("zweite {Zeile}")) << Text.toStdString();
+    EXPECT_TRUE(Html.contains("<b>Fett</b>")) << Html.toStdString();
 }
 
 } // namespace
