@@ -139,6 +139,7 @@ void MainCreateRecentLists()
     g_recentGalleries->OnSelectFile = [](const QString &File, bool &MoveUp) {
         MoveUp = GalleryOpenFile(File, false);
     };
+    g_recentGalleries->ResolvePath = GalleryResolveFileName;
     if (auto *Form = dynamic_cast<TMainForm *>(MainMsgTarget.data())) {
         if (QMenu *M = Form->Menu(QStringLiteral("mnuRecentFiles")))
             g_recentFiles->SetRecentMenu(M);

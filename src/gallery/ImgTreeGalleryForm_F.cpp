@@ -4,11 +4,20 @@
 #include "gallery/ImgTreeGallery_L_View.h"
 #include "gallery/ImgTreeGallery_U.h"
 #include "services/LanguageTranslator_L.h"
+#include "core/Events_H.h"
+#include "core/ProgOptions_H.h"
+#include "platform/Messages.h"
 #include "services/Msg_L.h"
+#include "services/Drag_L.h"
+#include "services/RecentFiles_L.h"
 
 #include <QtGui/QActionGroup>
 #include <QtWidgets/QApplication>
+#include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -99,9 +108,42 @@ TImgTreeGalleryForm::TImgTreeGalleryForm(QWidget *Parent)
     }
     BuildActions();
     BuildMenus();
+    pnlCommentParent->installEventFilter(this);
+    ActionList2Update();
+
+    FDropImages = new TDropTarget();
+    FDropImages->setParent(this);
+    FDropImages->AddSupportFormat(CF_UNICODETEXT, [this](const TDragMedium &M) {
+        GalleryDropText(iGallery, tpGallery, DragMediumToText(M));
+    });
+    FDropImages->AddSupportFormat(CF_HDROP, [this](const TDragMedium &M) {
+        GalleryDropFiles(iGallery, tpGallery, DragMediumToFiles(M), FDropPos);
+    });
+    FDropImages->OnDragOver = [this](Qt::KeyboardModifiers Keys, QPoint Pt) {
+        return GalleryDragOver(iGallery, tpGallery, Keys, mapToGlobal(Pt)) == 0;
+    };
+    FDropImages->Register(this);
+    // Installed after the drop target: sees each drag event first.
+    installEventFilter(this);
 }
 
-TImgTreeGalleryForm::~TImgTreeGalleryForm() = default;
+int TImgTreeGalleryForm::QueryContinueDrag(bool EscapePressed, Qt::MouseButtons Buttons)
+{
+    if (EscapePressed || (Buttons & Qt::RightButton)) {
+        FIsDragObj = false;
+        return 2;
+    }
+    if (Buttons & Qt::LeftButton)
+        return 0;
+    FIsDragObj = false;
+    return 1;
+}
+
+TImgTreeGalleryForm::~TImgTreeGalleryForm()
+{
+    if (FDropImages)
+        FDropImages->Revoke();
+}
 
 QString TImgTreeGalleryForm::Tr(const QString &Text) const { return LngTranslate(Text, objectName()); }
 
@@ -144,32 +186,40 @@ void TImgTreeGalleryForm::BuildActions()
               &F::actGallerySaveExecute);
     AddAction("actGallerySaveAs", "Save As...", "Save Gallery As...", {}, &F::actGallerySaveAsExecute);
     connect(AddAction("actExportGallery", "Export to...", "Export gallery with images to...", {}),
-            &QAction::triggered, this,
-            [this] { GalleryAskExport(iGallery, tpGallery, GalleryGetFullFileName(iGallery, tpGallery)); });
+            &QAction::triggered, this, [this] {
+                if (Manager() && GalleryAskExport(iGallery, tpGallery, GalleryGetFullFileName(iGallery, tpGallery)))
+                    GalleryAddRecent(GalleryGetFullFileName(iGallery, tpGallery));
+            });
     AddAction("actGalleryExit", "Exit", "Close window", QKeySequence(Qt::CTRL | Qt::Key_Q), &F::actGalleryExitExecute);
     connect(AddAction("actImgAdd", "Add", "Add Image to Gallery", QKeySequence(Qt::Key_Insert)), &QAction::triggered,
             this, [this] { GalleryAddImagesDlg(iGallery, tpGallery, GallerySelectedPath(iGallery, tpGallery)); });
-    connect(AddAction("actImgRemove", "Remove", "Remove Image from Gallery", {}), &QAction::triggered, this, [this] {
-        if (!MsgConfirm({Tr(QStringLiteral("<$Delete selected item(s)?$>"))}))
-            return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        GalleryRemoveSelected(iGallery, tpGallery);
-        QApplication::restoreOverrideCursor();
-    });
+    connect(AddAction("actImgRemove", "Remove", "Remove Image from Gallery", {}), &QAction::triggered, this,
+            [this] { RemoveImages(true); });
     AddAction("actSelectAll", "Select All", nullptr, QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(Action("actSelectAll"), &QAction::triggered, this, [this] {
-        if (tGalleryManager *M = Manager())
+        if (tGalleryManager *M = Manager(); M && !TreeEditorOpen() && !ListEditorOpen())
             M->ListView()->SelectAll();
     });
-    AddAction("actImgRename", "Rename", nullptr, {});
-    AddAction("actImgFinder", "Image Finder", "Show Image Finder Window", QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(AddAction("actImgRename", "Rename", nullptr, {}), &QAction::triggered, this, [this] {
+        if (tGalleryManager *M = Manager(); M && !M->ReadOnly)
+            M->ListView()->EditName(M->ListView()->ItemIndex());
+    });
+    connect(AddAction("actImgFinder", "Image Finder", "Show Image Finder Window", QKeySequence(Qt::CTRL | Qt::Key_F)),
+            &QAction::triggered, this, [this] {
+                if (Manager())
+                    GalleryShowFinder(iGallery, tpGallery);
+            });
     connect(AddAction("actExplore", "Browse", nullptr, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_O)),
             &QAction::triggered, this, [this] { GalleryExploreItem(iGallery, tpGallery, GetActImageIndex()); });
-    AddAction("actImgInfo", "Show Info", "Show Image info", QKeySequence(Qt::ALT | Qt::Key_Return));
+    connect(AddAction("actImgInfo", "Show Info", "Show Image info", QKeySequence(Qt::ALT | Qt::Key_Return)),
+            &QAction::triggered, this, [this] {
+                if (Manager())
+                    GalleryShowActiveInfo(iGallery, tpGallery);
+            });
     AddAction("actLoadByClick", "Show by single click", nullptr, {})->setCheckable(true);
     connect(AddAction("actBuffGetActImg", "Get Image(s)", "Get Active Image (or Selected Images) from Buffer", {}),
             &QAction::triggered, this, [this] { GalleryAddActiveImages(iGallery, tpGallery, true); });
-    QAction *Load = AddAction("actBuffLoadToActImg", "Load Image(s)", "Load Image to Buffer", {});
+    QAction *Load = AddAction("actBuffLoadToActImg", "Load Image(s)", "Load Image to Buffer", {}, &F::LoadToActImg);
     Load->setVisible(false);
     Load->setProperty("AlwaysHidden", true);
     QAction *Open = AddAction("actOpen", "Open", nullptr, {});
@@ -185,13 +235,23 @@ void TImgTreeGalleryForm::BuildActions()
     connect(AddAction("actFolderRename", "Rename", nullptr, {}), &QAction::triggered, this, [this] { FolderRename(); });
     connect(AddAction("actRenaming", "Renaming", nullptr, QKeySequence(Qt::Key_F2)), &QAction::triggered, this,
             [this] {
-                if (tGalleryManager *M = Manager(); M && M->TreeView()->hasFocus())
-                    FolderRename();
+                tGalleryManager *M = Manager();
+                if (!M)
+                    return;
+                if (M->ListView()->Current()->hasFocus())
+                    Action(QStringLiteral("actImgRename"))->trigger();
+                else if (M->TreeView()->hasFocus())
+                    Action(QStringLiteral("actFolderRename"))->trigger();
             });
     connect(AddAction("actRemove", "Delete", nullptr, QKeySequence(Qt::Key_Delete)), &QAction::triggered, this,
             [this] {
-                if (tGalleryManager *M = Manager(); M && M->TreeView()->hasFocus())
-                    FolderDelete(true);
+                tGalleryManager *M = Manager();
+                if (!M || TreeEditorOpen() || ListEditorOpen())
+                    return;
+                if (M->TreeView()->hasFocus())
+                    Action(QStringLiteral("actFolderDelete"))->trigger();
+                else if (M->ListView()->Current()->hasFocus() && M->ListView()->SelectedCount() > 0)
+                    RemoveImages(false);
             });
     AddAction("actFolderCanDrag", "Enable moving folder", nullptr, {})->setCheckable(true);
     QAction *TreeVis = AddAction("actFolderVisible", "Show gallery tree", nullptr, {});
@@ -238,11 +298,34 @@ void TImgTreeGalleryForm::BuildActions()
         if (tGalleryManager *M = Manager()) {
             M->ReadOnly = On;
             ActionsUpdate();
+            FocusFirstItem();
         }
     });
-    AddAction("actCommentEdit", "Edit comment", "Begin edit of comment", {})->setCheckable(true);
-    AddAction("actCommentSave", "Store comment", "Store comment", {});
-    AddAction("actCommentCancel", "Cancel comment", "Cancel edit comment", {});
+    QAction *CEdit = AddAction("actCommentEdit", "Edit comment", "Begin edit of comment", {});
+    CEdit->setCheckable(true);
+    connect(CEdit, &QAction::triggered, this, [this] {
+        if (Manager() && !GalleryCommentIsEditing(iGallery, tpGallery))
+            GalleryCommentEdit(iGallery, tpGallery);
+        ActionsUpdate();
+    });
+    connect(AddAction("actCommentSave", "Store comment", "Store comment", {}), &QAction::triggered, this, [this] {
+        if (!Manager() || !GalleryCommentIsEditing(iGallery, tpGallery))
+            return;
+        if (GalleryCommentIsChanged(iGallery, tpGallery))
+            GalleryCommentSave(iGallery, tpGallery);
+        else
+            GalleryCommentCancel(iGallery, tpGallery);
+    });
+    connect(AddAction("actCommentCancel", "Cancel comment", "Cancel edit comment", {}), &QAction::triggered, this,
+            [this] {
+                tGalleryManager *M = Manager();
+                if (!M)
+                    return;
+                GalleryCommentCancel(iGallery, tpGallery);
+                M->LastLvlSelTreeNode = -1;
+                M->LastIndSelTreeNode = -1;
+                GalleryShowComment(iGallery, tpGallery);
+            });
 }
 
 void TImgTreeGalleryForm::BuildMenus()
@@ -267,6 +350,7 @@ void TImgTreeGalleryForm::BuildMenus()
     File->addActions({A("actGallerySave"), A("actGallerySaveAs"), A("actExportGallery")});
     File->addSeparator();
     AddMenu(File, "mnuReopen", "Reopen");
+    connect(File, &QMenu::aboutToShow, this, [this] { BindRecentMenu(); });
     File->addSeparator();
     File->addAction(A("actGalleryExit"));
     AddMenu(nullptr, "mnuEdit", "Edit")->addActions({A("actReadOnly"), A("actFolderCanDrag")});
@@ -359,13 +443,44 @@ void TImgTreeGalleryForm::WireViews()
     T->setContextMenuPolicy(Qt::CustomContextMenu);
     T->setEditTriggers(QAbstractItemView::NoEditTriggers);
     T->setItemDelegate(new TGlrNodeNameDelegate(this, T));
-    FWired << connect(T, &QTreeWidget::itemSelectionChanged, this, [this] { ShowSelectedFolder(); });
+    FWired << connect(T, &QTreeWidget::itemSelectionChanged, this, [this, T] {
+        if (T->hasFocus())
+            FLastActiveControl = T;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ShowSelectedFolder();
+        GalleryUpdateStatus(iGallery, tpGallery);
+        QApplication::restoreOverrideCursor();
+        GalleryCommentAskStore(iGallery, tpGallery);
+        GalleryShowComment(iGallery, tpGallery);
+    });
+    FWired << connect(T, &QTreeWidget::itemClicked, this, [this, T] {
+        FLastActiveControl = T;
+        GalleryShowComment(iGallery, tpGallery);
+    });
+    // The root stays open.
+    FWired << connect(T, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem *N) {
+        if (!N->parent())
+            N->setExpanded(true);
+    });
+    T->installEventFilter(this);
+    T->viewport()->installEventFilter(this);
     FWired << connect(T, &QWidget::customContextMenuRequested, this, [this, T](const QPoint &P) {
         if (QTreeWidgetItem *N = T->itemAt(P))
             T->setCurrentItem(N);
         ActionsUpdate();
+        // The popup offers a sibling and removal only below the root.
+        tGalleryManager *M = Manager();
+        QTreeWidgetItem *Node = SelectedNode();
+        if (!M || !Node)
+            return;
+        Node->setSelected(true);
+        const bool Ro = M->ReadOnly;
+        Action(QStringLiteral("actFolderNew"))->setEnabled(Node->parent() && !Ro);
+        Action(QStringLiteral("actFolderDelete"))->setEnabled(Node->parent() && !Ro);
+        Action(QStringLiteral("actFolderRename"))->setEnabled(!Ro);
         ppmnTree->popup(T->viewport()->mapToGlobal(P));
     });
+    FWired << connect(ppmnTree, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, [this] { ActionsUpdate(); }); });
     TGalleryListView *L = M->ListView();
     for (QAbstractItemView *V : {static_cast<QAbstractItemView *>(L->Details()), static_cast<QAbstractItemView *>(L->Icons())}) {
         V->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -376,8 +491,29 @@ void TImgTreeGalleryForm::WireViews()
         ActionsUpdate();
         GalleryUpdateStatus(iGallery, tpGallery);
     });
-    FWired << connect(L->Details()->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                      [this] { GalleryUpdateStatus(iGallery, tpGallery); });
+    FWired << connect(L->Details()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, L] {
+        const int I = L->ItemIndex();
+        if (I < 0 || !L->IsSelected(I))
+            return;
+        if (L->Current()->hasFocus())
+            FLastActiveControl = L->Current();
+        GalleryUpdateStatus(iGallery, tpGallery);
+        GalleryCommentAskStore(iGallery, tpGallery);
+        if (tGalleryManager *M = Manager())
+            M->LastIndSelTreeNode = -1;
+        GalleryShowComment(iGallery, tpGallery);
+    });
+    for (QAbstractItemView *V : {static_cast<QAbstractItemView *>(L->Details()), static_cast<QAbstractItemView *>(L->Icons())}) {
+        FWired << connect(V, &QAbstractItemView::clicked, this, [this, V] {
+            FLastActiveControl = V;
+            if (Action(QStringLiteral("actLoadByClick"))->isChecked())
+                LoadToActImg();
+        });
+        FWired << connect(V, &QAbstractItemView::doubleClicked, this, [this] { LoadToActImg(); });
+        V->installEventFilter(this);
+        V->viewport()->installEventFilter(this);
+    }
+    L->Model()->OnNameEdited = [this](int Row, const QString &Text) { ListNameEdited(Row, Text); };
 }
 
 void TImgTreeGalleryForm::UnwireViews()
@@ -460,7 +596,7 @@ void TImgTreeGalleryForm::SetCommentVisible(bool Value)
     FCommentVisible = Value;
     if (Value) {
         pnlCommentParent->show();
-        const int Total = Splitter2->height();
+        const int Total = Splitter2->height() - Splitter2->handleWidth();
         Splitter2->setSizes({FListTreeParentHeight, std::max(60, Total - FListTreeParentHeight)});
     } else {
         pnlCommentParent->hide();
@@ -488,10 +624,308 @@ void TImgTreeGalleryForm::ActionsUpdate()
         New->setEnabled(!Ro);
     const QTreeWidgetItem *Node = SelectedNode();
     Action(QStringLiteral("actFolderDelete"))->setEnabled(Node && Node->parent() && !Ro);
-    M->ListView()->SetReadOnly(Ro);
-    // The tree's popup offers a sibling only below the root.
-    if (ppmnTree->isVisible())
-        Action(QStringLiteral("actFolderNew"))->setEnabled(Node && Node->parent() && !Ro);
+    M->ListView()->SetReadOnly(Ro || M->AtlasMode);
+    ActionList2Update();
+}
+
+void GalleryGlyphSwapColour(QImage &Glyph, bool Checked)
+{
+    // 0x00BBGGRR values: silver 12632256, lime 65280.
+    const QRgb Silver = qRgb(0xC0, 0xC0, 0xC0), Lime = qRgb(0x00, 0xFF, 0x00);
+    const QRgb From = Checked ? Silver : Lime, To = Checked ? Lime : Silver;
+    Glyph = Glyph.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < Glyph.height(); ++y) {
+        auto *Line = reinterpret_cast<QRgb *>(Glyph.scanLine(y));
+        for (int x = 0; x < Glyph.width(); ++x)
+            if ((Line[x] & 0xFFFFFF) == (From & 0xFFFFFF) && qAlpha(Line[x]) != 0)
+                Line[x] = To;
+    }
+}
+
+namespace {
+
+// The comment-edit glyph: a silver page with a dark frame and lines.
+QImage GlrCommentGlyph()
+{
+    QImage G(24, 24, QImage::Format_ARGB32);
+    G.fill(Qt::transparent);
+    QPainter P(&G);
+    P.fillRect(4, 2, 16, 20, QColor(0xC0, 0xC0, 0xC0));
+    P.setPen(QColor(0x40, 0x40, 0x40));
+    P.drawRect(4, 2, 15, 19);
+    for (int y = 7; y < 20; y += 4)
+        P.drawLine(7, y, 16, y);
+    return G;
+}
+
+} // namespace
+
+void TImgTreeGalleryForm::ActionList2Update()
+{
+    tGalleryManager *M = Manager();
+    if (!M)
+        return;
+    QAction *Edit = Action(QStringLiteral("actCommentEdit"));
+    QAction *Save = Action(QStringLiteral("actCommentSave"));
+    QAction *Cancel = Action(QStringLiteral("actCommentCancel"));
+    if (M->ReadOnly) {
+        for (QAction *A : {Edit, Save, Cancel})
+            A->setEnabled(false);
+        Edit->setChecked(false);
+    } else {
+        const QAbstractItemView *L = M->ListView()->Current();
+        Edit->setEnabled(L->hasFocus() ? M->ListView()->ItemIndex() >= 0 && M->SelectedCount() > 0 : true);
+        Save->setEnabled(M->EditComment);
+        Cancel->setEnabled(M->EditComment);
+        Edit->setChecked(M->EditComment);
+    }
+    const int Tag = Edit->isChecked() ? 1 : 2;
+    if (Tag != FCommentGlyphTag) {
+        FCommentGlyphTag = Tag;
+        QImage G = GlrCommentGlyph();
+        GalleryGlyphSwapColour(G, Tag == 1);
+        Edit->setIcon(QIcon(QPixmap::fromImage(G)));
+        Edit->setProperty("GlyphTag", Tag);
+    }
+}
+
+void TImgTreeGalleryForm::RemoveImages(bool Checks)
+{
+    tGalleryManager *M = Manager();
+    if (!M || M->ListView()->SelectedCount() == 0)
+        return;
+    if (Checks && (M->ReadOnly || M->AtlasMode))
+        return;
+    if (!MsgConfirm({Tr(QStringLiteral("<$Delete selected item(s)?$>"))}, Tr(QStringLiteral("<$Gallery$>"))))
+        return;
+    // An edited comment of an entry that goes is settled first.
+    GalleryCommentAskStore(iGallery, tpGallery);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    GalleryRemoveSelected(iGallery, tpGallery);
+    QApplication::restoreOverrideCursor();
+    ActionsUpdate();
+}
+
+bool TImgTreeGalleryForm::TreeEditorOpen() const
+{
+    tGalleryManager *M = Manager();
+    return M && GalleryOpenEditor(M->TreeView()) != nullptr;
+}
+
+bool TImgTreeGalleryForm::ListEditorOpen() const
+{
+    tGalleryManager *M = Manager();
+    return M && M->ListView()->NameEditor() != nullptr;
+}
+
+void TImgTreeGalleryForm::FocusFirstItem()
+{
+    tGalleryManager *M = Manager();
+    if (!M || M->ListView()->Model()->rowCount() == 0)
+        return;
+    M->ListView()->SetItemIndex(0);
+    if (isVisible())
+        M->ListView()->Current()->setFocus();
+}
+
+void TImgTreeGalleryForm::LoadToActImg()
+{
+    tGalleryManager *M = Manager();
+    if (!M)
+        return;
+    // Enter in the comment editor starts a new line.
+    if (M->EditComment && M->CommentCurView()->hasFocus()) {
+        M->CommentCurView()->textCursor().insertBlock();
+        return;
+    }
+    const int32_t Index = GetActImageIndex();
+    if (GalleryItemIsImage(iGallery, tpGallery, Index))
+        GalleryLoadToGlr(iGallery, tpGallery, Index);
+    else
+        GalleryOpenItem(iGallery, tpGallery, Index);
+}
+
+void TImgTreeGalleryForm::BindRecentMenu()
+{
+    tRecentFilesList *L = GalleryRecentFilesHook ? GalleryRecentFilesHook() : nullptr;
+    QMenu *Reopen = Menu(QStringLiteral("mnuReopen"));
+    if (!L || !Reopen)
+        return;
+    if (!L->ResolvePath)
+        L->ResolvePath = GalleryResolveFileName;
+    // One list for the main window and every gallery window: its popup menu
+    // is the one of the window whose menu opened last.
+    L->OnSelectPopupFile = [Self = QPointer<TImgTreeGalleryForm>(this)](const QString &File, bool &MoveUp) {
+        if (Self)
+            Self->OnSelectFile(File, MoveUp);
+        else
+            MoveUp = false;
+    };
+    L->SetRecentPopupMenu(Reopen);
+}
+
+void TImgTreeGalleryForm::OnSelectFile(const QString &File, bool &MoveUp)
+{
+    MoveUp = false;
+    if (!Manager() || !GalleryClear(iGallery, tpGallery))
+        return;
+    const QString Name = File.contains(u'/') ? File : PathToGalleries + File;
+    MoveUp = GalleryReadFile(iGallery, tpGallery, Name, false);
+    FocusFirstItem();
+}
+
+void TImgTreeGalleryForm::SetRemoveShortcut(bool On)
+{
+    Action(QStringLiteral("actRemove"))->setShortcut(On ? QKeySequence(Qt::Key_Delete) : QKeySequence());
+}
+
+void TImgTreeGalleryForm::ApplyServiceView()
+{
+    tGalleryManager *M = Manager();
+    tbComment->setVisible(ProgServiceView && !(M && M->AtlasMode));
+}
+
+void TImgTreeGalleryForm::showEvent(QShowEvent *Event)
+{
+    QMainWindow::showEvent(Event);
+    BindRecentMenu();
+    ApplyServiceView();
+}
+
+bool TImgTreeGalleryForm::event(QEvent *Event)
+{
+    if (PlatIsMessage(Event, MainMsgBroadcast)) {
+        if (static_cast<TWndMessageEvent *>(Event)->WParam() == 10)
+            ApplyServiceView();
+        return true;
+    }
+    return QMainWindow::event(Event);
+}
+
+void TImgTreeGalleryForm::CommentPanelKeepVisible()
+{
+    tGalleryManager *M = Manager();
+    if (!M || !pnlCommentParent->isVisible())
+        return;
+    QSplitter *Cs = M->CommentSplitter();
+    TGalleryCommentView *Cur = M->CommentCurView(), *Prnt = M->CommentPrntView();
+    if (!Cs || !Cur || !Prnt)
+        return;
+    const int MinPnl = pnlCommentParent->minimumHeight();
+    const int MinPrnt = std::max(Prnt->minimumSizeHint().height(), Prnt->minimumHeight());
+    // Steps of 20 pixels, as long as the gallery's comment is squeezed and
+    // a step can still give it room.
+    for (int Step = 0; Step < 100; ++Step) {
+        const QList<int> C = Cs->sizes();
+        const QList<int> W = Splitter2->sizes();
+        if (C.size() < 2 || W.size() < 2)
+            return;
+        const int CurH = Cur->isVisible() ? C[0] : 0, PrntH = C[1];
+        const int Floor = Cur->isVisible() ? MinPrnt : MinPnl;
+        if (PrntH - 5 > Floor)
+            return;
+        if (Cur->isVisible() && PrntH + CurH - 5 > MinPnl && CurH > 20) {
+            Cs->setSizes({CurH - 20, PrntH + 20});
+        } else if (W[0] - 20 >= pnlListTreeParent->minimumHeight()) {
+            Splitter2->setSizes({W[0] - 20, W[1] + 20});
+            Cs->setSizes({CurH, PrntH + 20});
+        } else {
+            return;
+        }
+    }
+}
+
+void TImgTreeGalleryForm::ListNameEdited(int Row, const QString &Text)
+{
+    tGalleryManager *M = Manager();
+    if (!M || M->ReadOnly || M->AtlasMode)
+        return;
+    TGalleryListView *L = M->ListView();
+    tGalleryItem *Item = L->Model()->Item(Row);
+    if (!Item)
+        return;
+    Item->SetNameImg(Text.trimmed());
+    L->Model()->RefreshName(Row);
+    L->Current()->viewport()->update();
+    L->SetSelected(Row, true);
+    M->SetIsModified(true);
+}
+
+bool TImgTreeGalleryForm::KeyUp(QKeyEvent *E)
+{
+    tGalleryManager *M = Manager();
+    if (!M)
+        return false;
+    const int K = E->key();
+    if (M->TreeView()->hasFocus() && M->TreeView()->currentItem()) {
+        if (!TreeEditorOpen() && K == Qt::Key_Space) {
+            Action(QStringLiteral("actFolderRename"))->trigger();
+            return true;
+        }
+        return false;
+    }
+    TGalleryListView *L = M->ListView();
+    if (!L->Current()->hasFocus() || L->SelectedCount() == 0 || ListEditorOpen())
+        return false;
+    const bool Single = Action(QStringLiteral("actLoadByClick"))->isChecked();
+    switch (K) {
+    case Qt::Key_Space:
+        Action(QStringLiteral("actImgRename"))->trigger();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!Single)
+            LoadToActImg();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        // Moving through the list shows each image in single-click mode.
+        if (Single)
+            LoadToActImg();
+        return Single;
+    default:
+        return false;
+    }
+}
+
+bool TImgTreeGalleryForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == pnlCommentParent && Event->type() == QEvent::Resize)
+        CommentPanelKeepVisible();
+    if (Event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(Event)->isAutoRepeat() &&
+        qobject_cast<QAbstractItemView *>(Watched) && KeyUp(static_cast<QKeyEvent *>(Event)))
+        return true;
+    if (Event->type() == QEvent::KeyPress && qobject_cast<QAbstractItemView *>(Watched)) {
+        const auto *K = static_cast<QKeyEvent *>(Event);
+        // Enter loads on release; Space renames on release.
+        if (K->key() == Qt::Key_Return || K->key() == Qt::Key_Enter || K->key() == Qt::Key_Space)
+            if (!TreeEditorOpen() && !ListEditorOpen())
+                return true;
+    }
+    if (Watched == this && (Event->type() == QEvent::DragMove || Event->type() == QEvent::Drop))
+        FDropPos = mapToGlobal(static_cast<QDropEvent *>(Event)->position().toPoint());
+    if (Event->type() == QEvent::MouseButtonPress) {
+        const auto *Me = static_cast<QMouseEvent *>(Event);
+        if (Me->button() == Qt::LeftButton)
+            FDragStartPos = Me->position().toPoint();
+    }
+    if (Event->type() == QEvent::MouseMove) {
+        tGalleryManager *M = Manager();
+        const auto *Me = static_cast<QMouseEvent *>(Event);
+        const QPoint P = Me->position().toPoint();
+        if (M && Watched == M->TreeView()->viewport()) {
+            if (Action(QStringLiteral("actFolderCanDrag"))->isChecked() &&
+                GalleryTreeDragStart(iGallery, tpGallery, Me->buttons(), P, FDragStartPos))
+                return true;
+        } else if (M && (Watched == M->ListView()->Details()->viewport() ||
+                         Watched == M->ListView()->Icons()->viewport())) {
+            if (GalleryListDragStart(iGallery, tpGallery, Me->buttons(), P, FIsDragObj, FDragStartPos))
+                return true;
+        }
+    }
+    return QMainWindow::eventFilter(Watched, Event);
 }
 
 void TImgTreeGalleryForm::ApplyAtlasMode(bool Atlas)
@@ -546,6 +980,8 @@ void TImgTreeGalleryForm::FolderDelete(bool Ask)
                             Tr(QStringLiteral("<$All subfolders will be deleted also!$>"))},
                            Tr(QStringLiteral("<$Gallery$>"))))
         return;
+    // An edited comment in the folder is settled before the folder goes.
+    GalleryCommentAskStore(iGallery, tpGallery);
     const QString Path = GalleryNodeTreePath(Node, false);
     if (Path.isEmpty())
         return;
@@ -559,18 +995,27 @@ void TImgTreeGalleryForm::FolderRename()
 {
     tGalleryManager *M = Manager();
     QTreeWidgetItem *Node = SelectedNode();
-    if (!M || M->ReadOnly || !Node || !Node->parent())
+    if (!M || M->ReadOnly || M->AtlasMode || !Node)
         return;
     Node->setFlags(Node->flags() | Qt::ItemIsEditable);
     M->TreeView()->setCurrentItem(Node);
     M->TreeView()->editItem(Node);
 }
 
-bool TImgTreeGalleryForm::FolderEdited(QTreeWidgetItem *Node, const QString &NewName)
+bool TImgTreeGalleryForm::FolderEdited(QTreeWidgetItem *Node, const QString &Edited)
 {
     tGalleryManager *M = Manager();
-    if (!M || M->ReadOnly || !Node || !Node->parent())
+    if (!M || M->ReadOnly || !Node || Edited.trimmed().isEmpty())
         return false;
+    // A typed counter is not part of the name.
+    const QString NewName = GalleryNodeName(Edited.trimmed());
+    if (!Node->parent()) {
+        M->RenameGallery(NewName, true);
+        M->SetIsModified(true);
+        M->RecalcTreeNodeNums(QString(), true);
+        GalleryUpdateStatus(iGallery, tpGallery);
+        return true;
+    }
     QString Path = GalleryNodeTreePath(Node, false);
     if (GalleryTextCompare(GalleryNodeName(Node), NewName) == 0 && GalleryNodeName(Node) == NewName)
         return false;
@@ -590,6 +1035,7 @@ void TImgTreeGalleryForm::actGalleryNewExecute()
         return;
     GallerySetAtlasMode(iGallery, tpGallery, false);
     GalleryApplyAtlasMode(iGallery, tpGallery);
+    GalleryShowComment(iGallery, tpGallery);
 }
 
 void TImgTreeGalleryForm::actGalleryCloseExecute()
@@ -601,24 +1047,27 @@ void TImgTreeGalleryForm::actGalleryCloseExecute()
 void TImgTreeGalleryForm::actGallerySaveExecute()
 {
     if (Manager() && GallerySave(iGallery, tpGallery, GalleryGetFullFileName(iGallery, tpGallery)))
-        GalleryAddRecent(GalleryGetFileName(iGallery, tpGallery));
+        GalleryAddRecent(GalleryGetFullFileName(iGallery, tpGallery));
 }
 
 void TImgTreeGalleryForm::actGallerySaveAsExecute()
 {
     if (Manager() && GallerySave(iGallery, tpGallery, QString()))
-        GalleryAddRecent(GalleryGetFileName(iGallery, tpGallery));
+        GalleryAddRecent(GalleryGetFullFileName(iGallery, tpGallery));
 }
 
 void TImgTreeGalleryForm::actGalleryLoadExecute()
 {
-    if (Manager() && GalleryAskOpen(iGallery, tpGallery))
-        GalleryAddRecent(GalleryGetFileName(iGallery, tpGallery));
+    if (!Manager() || !GalleryAskOpen(iGallery, tpGallery))
+        return;
+    GalleryAddRecent(GalleryGetFullFileName(iGallery, tpGallery));
+    GalleryShowComment(iGallery, tpGallery);
+    FocusFirstItem();
 }
 
 void TImgTreeGalleryForm::actGalleryExitExecute()
 {
-    if (Manager())
+    if (Manager() && GalleryClear(iGallery, tpGallery))
         close();
 }
 

@@ -3,6 +3,8 @@
 // list, comment panel below them, five status panels. The slot logic
 // attaches the slot's manager, whose views fill the three panels.
 #include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtGui/QImage>
 #include <QtWidgets/QMainWindow>
 
 #include <cstdint>
@@ -14,6 +16,10 @@ class QMenu;
 class QSplitter;
 class QToolBar;
 class QTreeWidgetItem;
+
+// The comment-edit glyph's state: every silver pixel (12632256) lime (65280)
+// when Checked, every lime pixel silver otherwise.
+void GalleryGlyphSwapColour(QImage &Glyph, bool Checked);
 
 class TImgTreeGalleryForm : public QMainWindow {
     Q_OBJECT
@@ -55,8 +61,33 @@ public:
     // The panels are set again once the window has that size.
     void SetLayoutSizes(QSize Window, int32_t ListTreeHeight, int32_t CurCommentHeight, int32_t TreeWidth);
 
-    // Enables and checks the actions by the gallery's state.
+    // Enables and checks the actions by the gallery's state, then the
+    // comment actions.
     void ActionsUpdate();
+    void ActionList2Update();
+    // The tree or the list, whichever was clicked or changed last.
+    QPointer<QWidget> FLastActiveControl;
+    bool FIsDragObj = false;
+    QPoint FDragStartPos;
+    class TDropTarget *FDropImages = nullptr;
+    // The drop source's question during a drag from the list: Esc or the
+    // right button cancels (2), a released left button drops (1), else the
+    // drag goes on (0). FIsDragObj ends with the drag.
+    int QueryContinueDrag(bool EscapePressed, Qt::MouseButtons Buttons);
+    // An entry of the "Reopen" menu: the gallery (a bare name from the
+    // galleries folder) replaces this window's after its own was closed.
+    void OnSelectFile(const QString &File, bool &MoveUp);
+    // The name editor of the tree or of the list is open.
+    bool TreeEditorOpen() const;
+    bool ListEditorOpen() const;
+    // The list's first item becomes the focused one.
+    void FocusFirstItem();
+    // "Load Image(s)": Enter, a double click, a click in single-click mode.
+    void LoadToActImg();
+    // Delete removes entries or folders (off while a comment is edited).
+    void SetRemoveShortcut(bool On);
+    // The comment toolbar only in the service view (and not for an atlas).
+    void ApplyServiceView();
     // Shows or hides the editing parts for an atlas.
     void ApplyAtlasMode(bool Atlas);
     // Index of the focused list item, -1 without a gallery or one.
@@ -71,10 +102,15 @@ public:
     void FolderDelete(bool Ask = true);
     void FolderRename();
     // The edited name of a folder node: true when the folder was renamed.
-    bool FolderEdited(QTreeWidgetItem *Node, const QString &NewName);
+    // Blank keeps the name; a typed counter ("Data [3]") is dropped; the root
+    // renames the gallery.
+    bool FolderEdited(QTreeWidgetItem *Node, const QString &Edited);
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
+    bool event(QEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
     void changeEvent(QEvent *Event) override;
 
@@ -108,4 +144,11 @@ private:
     };
     std::optional<TPendingPanels> FPendingPanels;
     void ApplyPanels();
+    void BindRecentMenu();
+    void RemoveImages(bool Checks);
+    void CommentPanelKeepVisible();
+    void ListNameEdited(int Row, const QString &Text);
+    bool KeyUp(class QKeyEvent *E);
+    int FCommentGlyphTag = 0;
+    QPoint FDropPos;
 };

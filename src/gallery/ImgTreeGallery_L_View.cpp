@@ -4,6 +4,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QMenu>
@@ -89,6 +90,25 @@ QTreeWidgetItem *GalleryFindChildNode(QTreeWidgetItem *Node, const QString &Name
     return nullptr;
 }
 
+namespace {
+
+template <class T, class Less>
+void GlrMergeSort(std::vector<T> &V, Less L)
+{
+    std::vector<T> Buf(V.size());
+    for (size_t W = 1; W < V.size(); W *= 2) {
+        for (size_t Lo = 0; Lo < V.size(); Lo += 2 * W) {
+            const size_t Mid = std::min(Lo + W, V.size()), Hi = std::min(Lo + 2 * W, V.size());
+            std::merge(std::make_move_iterator(V.begin() + ptrdiff_t(Lo)), std::make_move_iterator(V.begin() + ptrdiff_t(Mid)),
+                       std::make_move_iterator(V.begin() + ptrdiff_t(Mid)), std::make_move_iterator(V.begin() + ptrdiff_t(Hi)),
+                       Buf.begin() + ptrdiff_t(Lo), L);
+        }
+        V.swap(Buf);
+    }
+}
+
+} // namespace
+
 // ---- TGalleryListModel ----
 
 int TGalleryListModel::rowCount(const QModelIndex &Parent) const
@@ -129,7 +149,20 @@ QVariant TGalleryListModel::headerData(int Section, Qt::Orientation Orientation,
 
 Qt::ItemFlags TGalleryListModel::flags(const QModelIndex &Index) const
 {
-    return Index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    if (!Index.isValid())
+        return Qt::NoItemFlags;
+    const Qt::ItemFlags F = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    return NamesEditable && Index.column() == 0 ? F | Qt::ItemIsEditable : F;
+}
+
+bool TGalleryListModel::setData(const QModelIndex &Index, const QVariant &Value, int Role)
+{
+    if (Role != Qt::EditRole || !Index.isValid() || Index.column() != 0 || !NamesEditable ||
+        Index.row() >= rowCount())
+        return false;
+    if (OnNameEdited)
+        OnNameEdited(Index.row(), Value.toString());
+    return true;
 }
 
 void TGalleryListModel::SortBy(int32_t Param)
@@ -164,6 +197,14 @@ void TGalleryListModel::SetRows(std::vector<TRow> Rows)
 }
 
 void TGalleryListModel::ClearItems() { SetRows({}); }
+
+void TGalleryListModel::RefreshName(int R)
+{
+    if (R < 0 || R >= rowCount() || !FRows[size_t(R)].Item)
+        return;
+    FRows[size_t(R)].Texts[0] = FRows[size_t(R)].Item->NameImg();
+    emit dataChanged(index(R, 0), index(R, columnCount() - 1));
+}
 
 // ---- TGalleryItemDelegate ----
 
@@ -321,6 +362,30 @@ void TGalleryListView::SetSelected(int Row, bool On)
 }
 
 void TGalleryListView::SelectAll() { FDetails->selectAll(); }
+
+bool TGalleryListView::EditName(int Row)
+{
+    if (FReadOnly || Row < 0 || Row >= FModel->rowCount())
+        return false;
+    QAbstractItemView *V = Current();
+    const QModelIndex I = FModel->index(Row, 0);
+    V->setCurrentIndex(I);
+    V->edit(I);
+    return NameEditor() != nullptr;
+}
+
+QWidget *TGalleryListView::NameEditor() const { return GalleryOpenEditor(Current()); }
+
+QWidget *GalleryOpenEditor(const QAbstractItemView *View)
+{
+    // Editors are the viewport's line edits while they show.
+    if (!View)
+        return nullptr;
+    for (QLineEdit *E : View->viewport()->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
+        if (!E->isHidden())
+            return E;
+    return nullptr;
+}
 
 void TGalleryListView::SetDelegate(QAbstractItemDelegate *Delegate)
 {
@@ -525,9 +590,10 @@ void tGalleryViewer::FillList(TGalleryListView *ListView, const QString &treePat
         Gallery->LoadItemFileInfo(Item);
         Rows.push_back({Item, {Item->NameImg(), Item->SizeImg, Item->BitsPerPixel, Item->LenSeries, Item->FileName}});
     }
-    // A filled list stands in caption order.
-    std::stable_sort(Rows.begin(), Rows.end(), [](const TGalleryListModel::TRow &A, const TGalleryListModel::TRow &B) {
-        return GalleryAsciiCompare(A.Texts[0], B.Texts[0]) < 0;
+    // A filled list stands in the list's order. Mixed numeric and text
+    // comparisons need not be transitive: a merge sort stays in bounds.
+    GlrMergeSort(Rows, [](const TGalleryListModel::TRow &A, const TGalleryListModel::TRow &B) {
+        return GalleryItemsCompare(A.Texts[0], B.Texts[0]) < 0;
     });
     ListView->Model()->SetRows(std::move(Rows));
     for (int R = 0; R < ListView->Model()->rowCount(); ++R)

@@ -37,6 +37,9 @@ QString GalleryNodeTreePath(const QTreeWidgetItem *Node, bool WithRoot);
 // The first child whose name is Name (the gallery's comparison), or null.
 QTreeWidgetItem *GalleryFindChildNode(QTreeWidgetItem *Node, const QString &Name);
 
+// The name editor open in a view, or null.
+QWidget *GalleryOpenEditor(const QAbstractItemView *View);
+
 // ---- the entry list ----
 class TGalleryListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -52,9 +55,15 @@ public:
     QVariant data(const QModelIndex &Index, int Role) const override;
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
     Qt::ItemFlags flags(const QModelIndex &Index) const override;
+    // A name typed into the first column goes to OnNameEdited.
+    bool setData(const QModelIndex &Index, const QVariant &Value, int Role) override;
+    bool NamesEditable = false;
+    std::function<void(int Row, const QString &Text)> OnNameEdited;
     // Sorts by GalleryListCompare with Param; rows keep their selection.
     void SortBy(int32_t Param);
     void SetRows(std::vector<TRow> Rows);
+    // Row R shows its entry's name again.
+    void RefreshName(int R);
     void ClearItems();
     const TRow &Row(int R) const { return FRows.at(size_t(R)); }
     tGalleryItem *Item(int R) const { return R >= 0 && R < int(FRows.size()) ? FRows[size_t(R)].Item : nullptr; }
@@ -104,7 +113,15 @@ public:
     void SetSelected(int Row, bool On);
     void SelectAll();
     bool ReadOnly() const { return FReadOnly; }
-    void SetReadOnly(bool On) { FReadOnly = On; }
+    void SetReadOnly(bool On)
+    {
+        FReadOnly = On;
+        FModel->NamesEditable = !On;
+    }
+    // Opens the name editor of Row (false when names are read-only).
+    bool EditName(int Row);
+    // The open name editor, or null.
+    QWidget *NameEditor() const;
     void SetDelegate(QAbstractItemDelegate *Delegate);
 
 signals:
@@ -208,6 +225,18 @@ public:
     bool AtlasMode = false;
     int32_t LastLvlSelTreeNode = -1;
     int32_t LastIndSelTreeNode = -1;
+    // The plain text last loaded into the gallery's comment view.
+    QString LastComment;
+    // The comment being edited, found again by its paths when stored: 0 none,
+    // 1 an entry (file and folder), 2 a folder.
+    int32_t EditKind = 0;
+    QString EditFileName, EditTreePath;
+    // The stored form of the edited comment as its edit began.
+    QString EditBaseline;
+    // The folder marked as drop target while something is dragged over the
+    // tree.
+    bool HasDropTarget = false;
+    QString DropTargetPath;
 
     bool IsModified() const { return FTreeGallery->IsModified(); }
     void SetIsModified(bool Value) { FTreeGallery->SetIsModified(Value); }

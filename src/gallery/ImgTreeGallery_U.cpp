@@ -28,13 +28,15 @@ QString GalleryLayoutFile(bool AsAtlas, int32_t CfgIndex)
 
 void GalleryAddRecent(const QString &FileName)
 {
-    if (tRecentFilesList *L = GalleryRecentFilesHook ? GalleryRecentFilesHook() : nullptr)
-        L->AddRecentFile(FileName);
+    tRecentFilesList *L = GalleryRecentFilesHook ? GalleryRecentFilesHook() : nullptr;
+    if (!L || FileName.isEmpty())
+        return;
+    // Files of the galleries folder by their names; others keep their folder,
+    // or a bare name would look for them there.
+    const QFileInfo I(FileName);
+    const bool InFolder = I.isAbsolute() && QDir(I.absolutePath()) == QDir(GalleriesFolder());
+    L->AddRecentFile(InFolder || !I.isAbsolute() ? I.fileName() : I.absoluteFilePath());
 }
-
-// ---- not yet written: answers false ----
-
-bool GalleryCommentAskStore(int32_t, int32_t) { return false; }
 
 // ---- which files a gallery takes ----
 

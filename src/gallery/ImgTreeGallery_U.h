@@ -7,6 +7,7 @@
 #include "core/Img_H.h"
 #include "gallery/ImgTreeGallery_H.h"
 
+#include <QtCore/QPoint>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVector>
@@ -73,6 +74,8 @@ QString GalleryLayoutFile(bool AsAtlas, int32_t CfgIndex = -1);
 // The recent gallery files shared by the windows and the main menu; empty
 // until the program sets it.
 extern std::function<tRecentFilesList *()> GalleryRecentFilesHook;
+// A gallery file on top of the list: by its name when it lies in the
+// galleries folder, else with its folder.
 void GalleryAddRecent(const QString &FileName);
 
 // ---- gallery files ----
@@ -86,15 +89,33 @@ bool GalleryWriteFile(int32_t Number, int32_t Kind, const QString &FileName, boo
 bool GalleryReadFile(int32_t Number, int32_t Kind, const QString &FileName, bool AsAtlas);
 // Adds the images of a file list to the folder selected in the slot's tree.
 bool GalleryLoadOldFile(int32_t Number, int32_t Kind, const QString &FileName);
-// Saves under FileName, or under a name asked for when it is empty (a
-// chosen name stores full paths); true when written.
+// A name without a folder names a file of the galleries folder.
+QString GalleryResolveFileName(const QString &FileName);
+// Saves to FileName when that file exists, else under a name asked for (a
+// chosen name stores full paths); true when written. A failed write changes
+// neither the gallery's name nor its path storage.
 bool GallerySave(int32_t Number, int32_t Kind, const QString &FileName);
-// Asks for a gallery file and reads it into the slot.
+// Asks for a gallery file and reads it into the slot, after the slot's
+// gallery was closed (offered for saving); true when read.
 bool GalleryAskOpen(int32_t Number, int32_t Kind);
-// The file-name questions of Save As and Open; tests replace them. An
-// empty answer is a cancel.
+// The gallery dialog on Folder with the two preview handlers, for saving or
+// opening: the chosen file's full path, empty when cancelled.
+QString GalleryAskNameInDialog(const QString &Folder, bool Save);
+// The file-name questions of Save As and Open: the gallery dialog on the
+// galleries folder; tests replace them. Empty is a cancel.
 extern std::function<QString(const QString &Folder)> GalleryAskSaveNameHook;
 extern std::function<QString(const QString &Folder)> GalleryAskOpenNameHook;
+
+// The gallery dialog's handlers: the details and image list of a gallery
+// file, and the preview of one image (own TIFF previews only for ".TIF" and
+// ".TIFF" as written). Both do nothing without the dialog.
+bool GalleryPreviewFile(const QString &FileName);
+bool GalleryPreviewImage(const QString &FileName);
+// The date format of the details: the short date, the time and, on a
+// 12-hour clock, "AM/PM".
+QString GalleryPreviewDateFormat(bool TwelveHour);
+// Whether the locale shows a 12-hour clock; tests replace it.
+extern std::function<bool()> GalleryTwelveHourHook;
 
 // ---- export ----
 // Writes a copy of the gallery to FileName whose images are copies in
@@ -164,6 +185,35 @@ void GalleryAddDroppedImages(int32_t Number, int32_t Kind, PImgBuffer Buffer, co
 // A dropped text: image references go into the drop target's folder (the
 // selected one without a target). False, as every drop handler.
 bool GalleryDropText(int32_t Number, int32_t Kind, const QString &Text);
+// ---- drag and drop ----
+// The drag text of a gallery folder, and the folder of such a text (only
+// with the prefix at its first character).
+QString GalleryNodeDragText(const QString &TreePath);
+bool GalleryParseNodeDragText(const QString &Text, QString &TreePath);
+bool GalleryFolderDragRunning();
+// The drop target's answer while dragging over the window at the screen
+// point Global: 1 for a read-only gallery or an empty slot, else 0; the
+// tree's node under the point is marked as the drop target.
+int32_t GalleryDragOver(int32_t Number, int32_t Kind, Qt::KeyboardModifiers Keys, QPoint Global);
+// A dropped folder text: the folder moves under the marked node, only in
+// the window whose tree it was dragged from; the mark goes.
+void GalleryMoveDroppedFolder(int32_t Number, int32_t Kind, const QString &Dragged);
+// A dropped file list (Global the drop's screen point): entries dragged
+// from this window's list move (copied with Ctrl) to the marked or selected
+// folder; other files and disk folders are added. Over the tree without a
+// marked node nothing is added. False, as every drop handler.
+bool GalleryDropFiles(int32_t Number, int32_t Kind, const QStringList &Names, QPoint Global);
+// Mouse moves of the list and the tree: past the drag distance with the
+// left button the selected entries (the selected folder with its text) are
+// dragged. True when a drag ran.
+bool GalleryListDragStart(int32_t Number, int32_t Kind, Qt::MouseButtons Buttons, QPoint Pos, bool &Dragging,
+                          QPoint &StartPos);
+bool GalleryTreeDragStart(int32_t Number, int32_t Kind, Qt::MouseButtons Buttons, QPoint Pos, QPoint &StartPos);
+// Runs the desktop's drag (DragRun); tests deliver the drop from it.
+class TDataObject;
+class TDropSource;
+extern std::function<Qt::DropAction(QObject *Source, const TDataObject &Data, TDropSource &Src)> GalleryDragRunHook;
+
 // Removes the selected entries; with Ctrl and Shift held their files are
 // deleted from the disk after a question naming them, and an entry whose
 // file could not be deleted stays (the failures are told).
@@ -188,8 +238,20 @@ QString GallerySelectedPath(int32_t Number, int32_t Kind);
 // The file of list item Index when that item is selected, else ''.
 QString GalleryItemFileName(int32_t Number, int32_t Kind, int32_t Index);
 bool GalleryItemIsImage(int32_t Number, int32_t Kind, int32_t Index);
-// Status panels and caption.
+// The selected folder node; the entry of the list's selected focused item.
+class QTreeWidgetItem;
+class tGalleryItem;
+QTreeWidgetItem *GallerySelectedNode(int32_t Number, int32_t Kind);
+tGalleryItem *GallerySelectedEntry(int32_t Number, int32_t Kind);
+// Status panels and caption, then the entry's information.
 void GalleryUpdateStatus(int32_t Number, int32_t Kind);
+// The entry's file into the image information window (when it exists) and
+// its long comment under the gallery's comment; the window's rows read-only.
+void GalleryShowItemInfo(int32_t Number, int32_t Kind, const tGalleryItem *Item);
+// "Show Info": the information window shows the focused image entry.
+void GalleryShowActiveInfo(int32_t Number, int32_t Kind);
+// "Image Finder": the finder's results come into this gallery.
+void GalleryShowFinder(int32_t Number, int32_t Kind);
 void GalleryRefresh(int32_t Number, int32_t Kind);
 // Opens FileName into the first unlocked image of Buffer from its active one
 // on (a new 64 x 64 image at the end when all are locked); with PrepareNext
@@ -206,7 +268,24 @@ bool GalleryOpenItem(int32_t Number, int32_t Kind, int32_t Index);
 // Hands a URL to the desktop; tests replace it.
 extern std::function<bool(const QUrl &Url)> GalleryOpenUrlHook;
 
-// Comments: answers false and changes nothing until its code exists.
+// ---- comments ----
+// Refills the comment views for the chosen folder or entry.
+void GalleryShowComment(int32_t Number, int32_t Kind);
+// Begins editing the comment of the selected entry (or, after the tree was
+// used, of the selected folder).
+void GalleryCommentEdit(int32_t Number, int32_t Kind);
+// Stores the edited comment into its entry or folder, found again by its
+// paths; false (edit running) when it is gone or the text cannot be made.
+bool GalleryCommentSave(int32_t Number, int32_t Kind);
+void GalleryCommentCancel(int32_t Number, int32_t Kind);
+bool GalleryCommentIsEditing(int32_t Number, int32_t Kind);
+// The edited text differs from what it was when the edit began.
+bool GalleryCommentIsChanged(int32_t Number, int32_t Kind);
+// The stored form of the edited comment without its header and trailing
+// breaks and spaces; "" for no text.
+bool GalleryCommentGetText(int32_t Number, int32_t Kind, QString &Text);
+// Before the chosen entry or folder changes: a changed comment is stored
+// after a question, an unchanged one given up. True.
 bool GalleryCommentAskStore(int32_t Number, int32_t Kind);
 // The two loaders given to every gallery.
 bool GalleryLoadPreviewGlyps(const QString &FileName, QImage &LargeGlyph, QImage &SmallGlyph, int32_t LargeGlyphSize,

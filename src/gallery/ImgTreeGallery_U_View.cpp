@@ -2,6 +2,7 @@
 #include "gallery/ImgTreeGallery_U.h"
 
 #include "core/ProgOptions_H.h"
+#include "gallery/GalleryDlg_F.h"
 #include "gallery/ImgTreeGalleryForm_F.h"
 #include "gallery/ImgTreeGallery_L_View.h"
 #include "imagebuffer/ImgBuff_L.h"
@@ -100,6 +101,7 @@ void GalleryDoneAll()
             GalleryFree(N, K);
     if (!GlrImgBuff.NameBuff.isEmpty())
         ImgBuffDestroy(&GlrImgBuff);
+    delete GalleryDlgForm.data();
 }
 
 bool GalleryGetManager(int32_t Number, int32_t Kind, tGalleryManager *&Manager)
@@ -190,7 +192,7 @@ bool GalleryClear(int32_t Number, int32_t Kind)
                         LngTranslate(QStringLiteral("<$Save it?$>"), Sec)})) {
             if (!GallerySave(Number, Kind, GalleryGetFullFileName(Number, Kind)))
                 return false;
-            GalleryAddRecent(GalleryGetFileName(Number, Kind));
+            GalleryAddRecent(GalleryGetFullFileName(Number, Kind));
         }
     }
     M->Clear(false);
@@ -227,7 +229,7 @@ int32_t GalleryNewOrOpen(int32_t Kind, bool Open)
     if (Open) {
         if (!GalleryAskOpen(N, Kind))
             return N;
-        GalleryAddRecent(GalleryGetFileName(N, Kind));
+        GalleryAddRecent(GalleryGetFullFileName(N, Kind));
     } else {
         GallerySetAtlasMode(N, Kind, false);
     }

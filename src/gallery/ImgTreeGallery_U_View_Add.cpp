@@ -284,13 +284,19 @@ void GalleryAddDroppedImages(int32_t Number, int32_t Kind, PImgBuffer Buffer, co
 
 bool GalleryDropText(int32_t Number, int32_t Kind, const QString &Text)
 {
-    if (GalleryIsReadOnly(Number, Kind))
+    tGalleryManager *M = nullptr;
+    if (GalleryIsReadOnly(Number, Kind) || !GalleryGetManager(Number, Kind, M))
         return false;
+    const QString Path = M->HasDropTarget ? M->DropTargetPath : GallerySelectedPath(Number, Kind);
     PImgBuffer B = nullptr;
     int32_t Count = 0;
     QVector<int32_t> Indexes;
-    if (ImgRefParse(Text.trimmed(), B, Count, Indexes))
-        GalleryAddDroppedImages(Number, Kind, B, Indexes, GallerySelectedPath(Number, Kind));
+    QString Dragged;
+    const QString T = Text.trimmed();
+    if (ImgRefParse(T, B, Count, Indexes))
+        GalleryAddDroppedImages(Number, Kind, B, Indexes, Path);
+    else if (GalleryParseNodeDragText(T, Dragged))
+        GalleryMoveDroppedFolder(Number, Kind, Dragged);
     return false;
 }
 

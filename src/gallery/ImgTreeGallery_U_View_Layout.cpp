@@ -7,6 +7,7 @@
 #include "gallery/ImgTreeGalleryLayout_L.h"
 #include "gallery/ImgTreeGallery_L_View.h"
 #include "core/ProgOptions_H.h"
+#include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"

@@ -3,10 +3,15 @@
 #include "gallery/ImgTreeGallery_U.h"
 
 #include "core/Format_L.h"
+#include "files/ImgFile_L.h"
+#include "gallery/FileFinder_U.h"
+#include "gallery/ImgInfo_F.h"
+#include "gallery/ImgInfo_U.h"
 #include "gallery/ImgTreeGalleryForm_F.h"
 #include "gallery/ImgTreeGallery_L_View.h"
 #include "services/LanguageTranslator_L.h"
 
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTreeWidget>
 
@@ -98,6 +103,7 @@ void GalleryUpdateStatus(int32_t Number, int32_t Kind)
         Name = Tr("<$noname$>");
     F->setWindowTitle(Format(QStringLiteral("%d. %s : %s"), Number + 1,
                              M->AtlasMode ? Tr("<$Atlas$>") : Tr("<$Gallery$>"), Name));
+    GalleryShowItemInfo(Number, Kind, Active);
 }
 
 void GalleryRefresh(int32_t Number, int32_t Kind)
@@ -105,4 +111,67 @@ void GalleryRefresh(int32_t Number, int32_t Kind)
     GalleryFillTree(Number, Kind);
     GallerySelectPath(Number, Kind, QString());
     GalleryUpdateStatus(Number, Kind);
+}
+
+QTreeWidgetItem *GallerySelectedNode(int32_t Number, int32_t Kind)
+{
+    tGalleryManager *M = nullptr;
+    return GalleryGetManager(Number, Kind, M) ? GlrShowSelectedNode(M) : nullptr;
+}
+
+tGalleryItem *GallerySelectedEntry(int32_t Number, int32_t Kind)
+{
+    tGalleryManager *M = nullptr;
+    if (!GalleryGetManager(Number, Kind, M) || !M->ListView())
+        return nullptr;
+    const int32_t I = M->ListView()->ItemIndex();
+    return M->ListView()->IsSelected(I) ? M->ListView()->Model()->Item(I) : nullptr;
+}
+
+void GalleryShowItemInfo(int32_t Number, int32_t Kind, const tGalleryItem *Item)
+{
+    tGalleryManager *M = nullptr;
+    if (Kind != 0 || !GalleryGetManager(Number, Kind, M))
+        return;
+    const QString File = Item ? Item->FileName : QString();
+    const QFileInfo Fi(File);
+    if (ImgInfoForm) {
+        ImgInfoSetName(File.isEmpty() ? QString() : Fi.fileName());
+        ImgInfoSetPath(File.isEmpty() ? QString() : Fi.path() + u'/');
+    }
+    if (TGalleryCommentView *V = M->CommentPrntView()) {
+        QString Text = M->LastComment;
+        int32_t Count = 0;
+        TFileHdrImg FileHdr;
+        TDataHdrImg DataHdr;
+        if (!File.isEmpty() && ImgFileReadHeader(File, Count, FileHdr, DataHdr, nullptr, 0)) {
+            if (ImgInfoForm)
+                ImgInfoFillProps(File, DataHdr, FileHdr);
+            Text += u'\n' + DataHdr.LongComment;
+        }
+        // The gallery's own comment stays formatted when nothing follows it.
+        if (Text != M->LastComment)
+            V->setPlainText(Text);
+    }
+    ImgInfoSetEditable(false);
+}
+
+void GalleryShowActiveInfo(int32_t Number, int32_t Kind)
+{
+    tGalleryManager *M = nullptr;
+    if (!GalleryGetManager(Number, Kind, M))
+        return;
+    const tGalleryItem *Active = M->ActiveItem();
+    if (!Active || !Active->IsImage)
+        return;
+    ImgInfoShow(&GlrImgBuff, true);
+    GalleryShowItemInfo(Number, Kind, Active);
+}
+
+void GalleryShowFinder(int32_t Number, int32_t Kind)
+{
+    if (!GallerySlotValid(Number, Kind))
+        return;
+    GallerySetActive(Number);
+    FileFinderShow();
 }

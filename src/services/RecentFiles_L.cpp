@@ -78,7 +78,7 @@ int tRecentFilesList::Count()
     return N;
 }
 
-void tRecentFilesList::BindMenu(QPointer<QMenu> &Slot, QMenu *Menu)
+void tRecentFilesList::BindMenu(QPointer<QMenu> &Slot, QMenu *Menu, bool Popup)
 {
     if (Slot && Slot != Menu)
         Slot->clear();
@@ -94,7 +94,7 @@ void tRecentFilesList::BindMenu(QPointer<QMenu> &Slot, QMenu *Menu)
             A->setText(LngTranslate(QStringLiteral("<$<empty>$>")));
             A->setEnabled(false);
         } else {
-            QObject::connect(A, &QAction::triggered, &FGuard, [this, k] { ItemClick(k); });
+            QObject::connect(A, &QAction::triggered, &FGuard, [this, k, Popup] { ItemClick(k, Popup); });
         }
     }
 }
@@ -105,13 +105,13 @@ QMenu *tRecentFilesList::RecentPopupMenu() const { return FPopUpMenuRecent; }
 
 void tRecentFilesList::SetRecentMenu(QMenu *Menu)
 {
-    BindMenu(FMenuRecent, Menu);
+    BindMenu(FMenuRecent, Menu, false);
     UpdateMenuRecent();
 }
 
 void tRecentFilesList::SetRecentPopupMenu(QMenu *Menu)
 {
-    BindMenu(FPopUpMenuRecent, Menu);
+    BindMenu(FPopUpMenuRecent, Menu, true);
     UpdatePopupMenuRecent();
 }
 
@@ -124,7 +124,8 @@ void tRecentFilesList::UpdateItems(QMenu *Menu)
     for (int k = 1; k <= FMaxMenuLen && k < Items.size(); ++k) {
         QString Path;
         const bool Shown = FReg.ReadString(QString::number(k), Path) &&
-                           QFileInfo::exists(Path = RecentReducePath(Path));
+                           QFileInfo::exists(ResolvePath ? ResolvePath(Path = RecentReducePath(Path))
+                                                         : (Path = RecentReducePath(Path)));
         if (Shown)
             Items[k]->setText(RecentItemCaption(k, Path));
         Items[k]->setVisible(Shown);
@@ -220,14 +221,14 @@ QAction *tRecentFilesList::GetRecentMenuItem(int Index) const
     return FMenuRecent->actions()[Index];
 }
 
-void tRecentFilesList::ItemClick(int k)
+void tRecentFilesList::ItemClick(int k, bool FromPopup)
 {
     const QString Path = GetRecentFile(k);
     if (Path.isEmpty())
         return;
     bool moveMenuUp = true;
-    if (OnSelectFile)
-        OnSelectFile(Path, moveMenuUp);
+    if (const tOnSelectFile &F = FromPopup && OnSelectPopupFile ? OnSelectPopupFile : OnSelectFile)
+        F(Path, moveMenuUp);
     if (moveMenuUp)
         BringToUp(k);
 }

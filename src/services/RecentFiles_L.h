@@ -46,6 +46,10 @@ public:
     void SetRecentPopupMenu(QMenu *Menu);
 
     tOnSelectFile OnSelectFile;
+    // For entries of the popup menu when set (its owner opens them itself).
+    tOnSelectFile OnSelectPopupFile;
+    // The file an entry names, for the shown test; the entry itself when unset.
+    std::function<QString(const QString &Entry)> ResolvePath;
 
     // Shows the entries whose files exist; the "<empty>" placeholder when none.
     void UpdateMenuRecent();
@@ -62,11 +66,11 @@ public:
     void DelRecentFile(int Index);
     // Item Index of the bound submenu; null without one or outside its items.
     QAction *GetRecentMenuItem(int Index) const;
-    // What a click on entry item k does.
-    void ItemClick(int k);
+    // What a click on entry item k does (of the popup menu with FromPopup).
+    void ItemClick(int k, bool FromPopup = false);
 
 private:
-    void BindMenu(QPointer<QMenu> &Slot, QMenu *Menu);
+    void BindMenu(QPointer<QMenu> &Slot, QMenu *Menu, bool Popup);
     void UpdateItems(QMenu *Menu);
     bool OpenKey();
 
