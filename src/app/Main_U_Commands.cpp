@@ -31,6 +31,7 @@
 #include "services/LastSession_L.h"
 #include "services/Msg_L.h"
 #include "services/TEM_H.h"
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtCore/QCoreApplication>
@@ -405,8 +406,10 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
         MeasureShowForm();
         if (I >= 0 && I <= ttWaterMark && MainLiveBuff(EvtBufPrm(ActImgBuff))) {
             const int32_t A = ImgBuffGetActive(ActImgBuff);
+            // As the window's own type buttons do: the Marker Settings
+            // window follows, a type without tools arms their creation.
             if (ImgIndexValid(ActImgBuff, A))
-                ImgToolSetCurrType(ActImgBuff, A, I, -1);
+                ToolModeSelectType(ActImgBuff, A, I);
         }
         MeasureUpdateActive();
         return true;

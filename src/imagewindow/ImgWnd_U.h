@@ -148,6 +148,12 @@ bool ImgWndRectSetSize(PImgBuffer Buff, int32_t Index, int32_t ToolIndex, int32_
 // undo step (the polygon groups' module).
 void PolygnSetFormRound(PImgBuffer Buff, int32_t Index, bool Circle);
 void PolygnSetFormRect(PImgBuffer Buff, int32_t Index, bool Square);
+// The polygon tool bar's tools files: ask for a "*.tls" name (the chosen
+// name's case kept, ".tls" added unless it has that extension in any case)
+// and write the image's polygons, or add the polygons of the file (no other
+// types) to the image. False when cancelled or nothing was written or read.
+bool ImgWndPolygonsSave(PImgBuffer Buff, int32_t Index);
+bool ImgWndPolygonsLoad(PImgBuffer Buff, int32_t Index);
 // Shows or hides the scale bars of the buffer (with Toggle: the opposite of
 // the image's Metric tool), never in the FFT buffer; then activates the
 // image's window.

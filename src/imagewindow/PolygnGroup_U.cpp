@@ -233,9 +233,12 @@ bool PolygnSaveToolsFile(PImgBuffer Buff, int32_t Index)
     return ImgWndResSaveToolsOfTypeTo(Buff, Index, ttPolygon, Name);
 }
 
-void PolygnLoadToolsFile(PImgBuffer Buff, int32_t Index)
+bool PolygnLoadToolsFile(PImgBuffer Buff, int32_t Index)
 {
     QString Name;
-    if (ImgIndexValid(Buff, Index) && ImgWndResAskToolsFile(false, Name))
-        ImgWndResLoadToolsOfTypeFrom(Buff, Index, ttPolygon, Name);
+    return ImgIndexValid(Buff, Index) && ImgWndResAskToolsFile(false, Name) &&
+           ImgWndResLoadToolsOfTypeFrom(Buff, Index, ttPolygon, Name);
 }
+
+bool ImgWndPolygonsSave(PImgBuffer Buff, int32_t Index) { return PolygnSaveToolsFile(Buff, Index); }
+bool ImgWndPolygonsLoad(PImgBuffer Buff, int32_t Index) { return PolygnLoadToolsFile(Buff, Index); }

@@ -36,6 +36,7 @@ void PolygnGroupActivate(PImgBuffer Buff, int32_t Index);
 // when any was made; then the type is shown, kept visible in the background
 // and 2014 posted.
 bool PolygnConvertSelected(PImgBuffer Buff, int32_t Index, int32_t ToolType);
-// Asks for a tools file and writes (adds from it) the image's polygons.
+// Asks for a tools file and writes (adds from it) the image's polygons;
+// the tool bar reaches them as ImgWndPolygonsSave/Load (ImgWnd_U.h).
 bool PolygnSaveToolsFile(PImgBuffer Buff, int32_t Index);
-void PolygnLoadToolsFile(PImgBuffer Buff, int32_t Index);
+bool PolygnLoadToolsFile(PImgBuffer Buff, int32_t Index);

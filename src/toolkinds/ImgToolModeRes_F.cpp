@@ -512,6 +512,13 @@ void ToolModeAct(PImgBuffer Buff, int32_t T, int32_t Number, bool Down, Qt::Mous
     case 401:
         ToolModeResPopup(TheMenu(&TImgToolModeResF::pmiForm), P);
         break;
+    case 403:
+        ImgWndPolygonsLoad(Buff, Img);
+        ImgWndActivateTool(Buff, Img, ttPolygon, -1, false);
+        break;
+    case 404:
+        ImgWndPolygonsSave(Buff, Img);
+        break;
     case 501:
         if (ToolModeMarkerSettingsProc)
             ToolModeMarkerSettingsProc();

@@ -53,6 +53,9 @@
 #include "core/Array_L.h"
 #include "imagewindow/ImgWnd_F.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "toolkinds/SetMarker_F.h"
+
+#include <QtTest/QTest>
 
 namespace {
 
@@ -379,6 +382,61 @@ TEST_F(MainRun, WindowEventsOnContrastModes)
     Clear();
     Wnd(EvtWndToolTypeSelected, B, 99, 1); // invalid image: nothing
     EXPECT_EQ(EvtQueueCount(), 0);
+}
+
+// Marker chosen by the Measurement menu's command or by the image window's
+// type button brings up Marker Settings, another type hides it; 2120 sets
+// its New button from the image's tool mode while the type is Marker.
+TEST_F(MainRun, MarkerSettingsFollowTheMarkerTypeFromMenuAndWindow)
+{
+    const auto Hide = qScopeGuard([] { SetMarkerFormHide(); });
+    const int32_t I = ImgBuffGetActive(B);
+    ASSERT_TRUE(ImgIndexValid(B, I));
+    const auto Run = [] {
+        for (int K = 0; K < 10; ++K) {
+            EvtDispatch();
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto Shown = [] { return SetMarkerForm && SetMarkerForm->isVisible(); };
+    const auto Type = [&] {
+        int32_t T = -1;
+        ImgToolGetCurrType(B, I, T);
+        return T;
+    };
+    Clear();
+    Cmd(EvtCmdShowMeasurement, B, ttMarker, 555);
+    Run();
+    ASSERT_TRUE(Shown());
+    EXPECT_EQ(Type(), ttMarker);
+    // No marker yet: its creation is armed, and New shows it.
+    EXPECT_TRUE(SetMarkerForm->btnMarkerNew->isChecked());
+    Cmd(EvtCmdShowMeasurement, B, ttLine, 555);
+    Run();
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(Type(), ttLine);
+
+    ASSERT_TRUE(ImgWndShow(B, I, true));
+    Run();
+    QToolButton *Btn = ImgGetWnd(B, I)->ToolTypeButton(ttMarker);
+    ASSERT_NE(Btn, nullptr);
+    TImgWnd::SetToolVisible(Btn, true); // whichever types this image offers
+    QTest::mouseClick(Btn, Qt::LeftButton);
+    Run();
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(Type(), ttMarker);
+
+    // 2120 follows the mode only while Marker is the image's type.
+    for (const int32_t Mode : {0, 1, 0}) {
+        ImgSetToolMode(B, I, Mode, ttMarker, -1);
+        Run();
+        EXPECT_EQ(SetMarkerForm->btnMarkerNew->isChecked(), Mode == 1);
+    }
+    ImgSlot(B, I).OprHdrImg.CurrTypeTool = ttLine;
+    ImgSetToolMode(B, I, 1, ttMarker, -1);
+    Run();
+    EXPECT_FALSE(SetMarkerForm->btnMarkerNew->isChecked());
+    ImgWndDestroy(B, I);
 }
 
 TEST_F(MainRun, ActivationSelectsExceptInFFT)

@@ -56,4 +56,39 @@ for c in sheet.iter('{%s}c' % ns['m']):
         print('%s#%s' % (c.get('r'), fill.get('rgb')[2:]))
 )";
 
+// Prints a tools file's signature, its tools' types and whether the records
+// end where the file does.
+inline const char *const PyToolsFileTypes = R"(
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+n, = struct.unpack_from('<i', d, 0)
+size, count = struct.unpack_from('<ii', d, 4 + n)
+p = 12 + n
+types = []
+for _ in range(count):
+    t, = struct.unpack_from('<i', d, p)
+    npt, = struct.unpack_from('<i', d, p + 577)
+    p += 645 + 8 * npt
+    for _ in range(3):
+        k, = struct.unpack_from('<i', d, p)
+        p += 4 + 2 * k
+    types.append(t)
+print(d[4:4 + n].decode('ascii'), ' '.join(map(str, types)), p == len(d))
+)";
+
+// Writes a tools file of two polygons around a line.
+inline const char *const PyToolsFileWriter = R"(
+import struct, sys
+def rec(t, pts):
+    r = bytearray(645)
+    struct.pack_into('<iiiiI', r, 0, t, 0, 0, 0, 0x0000FF)
+    f = b'Arial'; r[308] = len(f); r[309:309 + len(f)] = f
+    struct.pack_into('<i', r, 564, 12)
+    struct.pack_into('<i', r, 577, len(pts))
+    out = bytes(r) + b''.join(struct.pack('<ii', *q) for q in pts)
+    return out + struct.pack('<iii', 0, 0, 0)
+body = rec(4, [(10, 10), (40, 10), (40, 30)]) + rec(1, [(1, 2), (30, 20)]) + rec(4, [(5, 5), (9, 5), (9, 9), (5, 9)])
+open(sys.argv[1], 'wb').write(struct.pack('<i', 10) + b'TOOLIMG003' + struct.pack('<ii', 4 + len(body), 3) + body)
+)";
+
 } // namespace testutil

@@ -2,13 +2,18 @@
 // current, what creation is armed with, what is deleted, and what the
 // tool-mode bar shows.
 #include "../imagewindow/ImgWndTestEnv.h"
+#include "FileDialogDriver.h"
 #include "MessageBoxDriver.h"
 #include "MessageCatcher.h"
+#include "PythonRun.h"
+#include "TestFiles.h"
+#include "TestUtil.h"
 
 #include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "services/Resource_F.h"
 #include "services/ScaleFormUtils_L.h"
 #include "toolkinds/ImgToolModeRes_F.h"
 #include "toolkinds/TrackBarPanel_F.h"
@@ -18,6 +23,7 @@
 #include "tools/ImgWndToolVis_U.h"
 #include "tools/ToolModeBtn_View.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 
@@ -693,3 +699,77 @@ TEST(TrackBar, ShowingReportsNothingAndShowsItsPosition)
 }
 
 } // namespace
+
+// The polygon bar's Save writes the image's polygons under the typed name,
+// its case kept; Load adds a file's polygons, and no other type, to another
+// image and ends the creation armed there.
+TEST_F(ToolModeTest, PolygonBarSavesAndLoadsToolsFiles)
+{
+    const QString Dir = MakeTempFolder("polybar") + "/";
+    PImgBuffer B = Make(QStringLiteral("POLYFILES"), 2, 640, 480);
+    for (int32_t I = 0; I < 2; ++I)
+        ImgWndShow(B, I, true);
+    Deliver();
+    for (const TDynDoublePointArr &P : {TDynDoublePointArr{{10, 10}, {40, 10}, {40, 30}},
+                                        TDynDoublePointArr{{50, 50}, {60, 50}, {60, 60}, {50, 60}}}) {
+        const int32_t T = ImgToolCreate(B, 0, ttPolygon, -1);
+        ASSERT_GE(T, 0);
+        ImgToolGet(B, 0, T)->DblCoord = P;
+        ImgToolGet(B, 0, T)->Visible = -1;
+    }
+    const int32_t L = ImgToolCreate(B, 0, ttLine, -1);
+    ASSERT_GE(L, 0);
+    ImgToolGet(B, 0, L)->DblCoord = {{1, 1}, {20, 20}};
+    ASSERT_GE(ImgToolCreate(B, 1, ttLine, -1), 0);
+    auto Press = [&](int32_t I, int32_t Number) {
+        ASSERT_TRUE(ImgWndActivate(B, I));
+        ToolModeUpdateButtons(B, I);
+        Deliver();
+        QToolButton *Btn = Numbered(B, I, Number);
+        ASSERT_NE(Btn, nullptr) << Number;
+        QTest::mouseClick(Btn, Qt::LeftButton);
+        Deliver();
+    };
+    auto Polygons = [&](int32_t I) {
+        std::vector<TDynDoublePointArr> P;
+        for (int32_t T = -1; ImgToolFindNext(B, I, ttPolygon, -1, T);)
+            P.push_back(ImgToolGet(B, I, T)->DblCoord);
+        return P;
+    };
+    TSaveDialogVo *Save = ResourceModuleNeeded()->SaveDialogVo;
+    TOpenDialogVo *Open = ResourceModuleNeeded()->OpenDialogVo;
+
+    ToolModeSelectType(B, 0, ttPolygon);
+    OnFileDialog(Save, [&](QFileDialog &W) { TypeNameAndAccept(W, Dir + "Polys.Tls"); });
+    Press(0, 404);
+    EXPECT_FALSE(QFile::exists(Dir + "POLYS.TLS"));
+    EXPECT_FALSE(QFile::exists(Dir + "Polys.Tls.tls"));
+    ASSERT_TRUE(QFile::exists(Dir + "Polys.Tls"));
+    EXPECT_EQ(PythonRun(PyToolsFileTypes, {Dir + "Polys.Tls"}).trimmed(), QByteArray("TOOLIMG003 4 4 True"));
+
+    // Image 1 has no polygon: choosing the type arms the creation of one.
+    ToolModeSelectType(B, 1, ttPolygon);
+    ASSERT_EQ(Mode(B, 1), (TPoint{1, ttPolygon}));
+    OnFileDialog(Open, [&](QFileDialog &W) { TypeNameAndAccept(W, Dir + "Polys.Tls"); });
+    Press(1, 403);
+    EXPECT_EQ(Count(B, 1, ttPolygon), 2);
+    EXPECT_EQ(Count(B, 1, ttLine), 1);
+    EXPECT_EQ(Mode(B, 1).X, 0);
+    EXPECT_EQ(Current(B, 1), ttPolygon);
+    EXPECT_EQ(Polygons(1), Polygons(0));
+
+    // Another program's file of polygons and a line.
+    PythonRun(PyToolsFileWriter, {Dir + "theirs.tls"});
+    OnFileDialog(Open, [&](QFileDialog &W) { TypeNameAndAccept(W, Dir + "theirs.tls"); });
+    Press(1, 403);
+    EXPECT_EQ(Count(B, 1, ttPolygon), 4);
+    EXPECT_EQ(Count(B, 1, ttLine), 1);
+
+    // Cancelled: nothing read, nothing written.
+    OnFileDialog(Open, [](QFileDialog &W) { W.reject(); });
+    Press(1, 403);
+    EXPECT_EQ(Count(B, 1, ttPolygon), 4);
+    OnFileDialog(Save, [](QFileDialog &W) { W.reject(); });
+    Press(1, 404);
+    EXPECT_EQ(QDir(Dir).entryList(QDir::Files).size(), 2);
+}

@@ -4,6 +4,7 @@
 // of new markers, it sets the text, arms creation and follows the image's
 // tool type.
 #include "EventRecorder.h"
+#include "MessageBoxDriver.h"
 #include "TestBuffers.h"
 #include "TestUtil.h"
 
@@ -250,6 +251,26 @@ TEST_F(SetMarkerTest, ControlsAreDisabledWhileTheTypeIsNotMarker)
     F->UpdateMarkerInfo();
     EXPECT_TRUE(F->chbPointerVisible->isEnabled());
     EXPECT_TRUE(F->btnMarkerOk->isEnabled());
+}
+
+// Delete asks first; No keeps every marker, Yes deletes the selected ones.
+TEST_F(SetMarkerTest, DeleteAsksAndThenDeletesTheSelectedMarkers)
+{
+    FiveMarkers();
+    int32_t N = 0;
+    TMessageBoxCollector Box;
+    Box.Buttons = {2};
+    F->btnMarkerDel->click();
+    EXPECT_EQ(Box.Texts, QStringList{QStringLiteral("Do you want to delete selected tools?")});
+    ImgToolCount(B, 0, ttMarker, -1, N);
+    EXPECT_EQ(N, 5);
+    Box.Buttons = {1};
+    F->btnMarkerDel->click();
+    EXPECT_EQ(Box.Texts.size(), 2);
+    ImgToolCount(B, 0, ttMarker, -1, N);
+    EXPECT_EQ(N, 2);
+    for (int32_t T = -1; ImgToolFindNext(B, 0, ttMarker, -1, T);)
+        EXPECT_FALSE(Get(T).Select);
 }
 
 } // namespace
