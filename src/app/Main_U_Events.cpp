@@ -618,6 +618,16 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtWndToolActivated:
         ImgWndBuildToolColorButtons(B, I);
         break;
+    case EvtWndToolColors:
+    case EvtWndGridColors:
+        // The framed colour button, the summary by colours and the profiles
+        // follow a tool's new colour or segments.
+        if (!Valid)
+            return true;
+        ImgWndBuildToolColorButtons(B, I);
+        MeasureUpdateSummary(false);
+        EvtPostBuf(B, EvtBufToolsChanged, I);
+        break;
     case EvtWndResized:
         ImgWndUpdatePlacement(B, I, false);
         EvtPostBuf(B, EvtBufHistRefresh, I);

@@ -98,6 +98,17 @@ QString ImgWndResToolsFileName(const QString &Chosen);
 // false when cancelled.
 bool ImgWndResAskToolsFile(bool Save, QString &Name);
 
+// The image fragments of the tool menus on the current image: Copy keeps
+// the active tool of the type with its bounds (the single-tool copy of the
+// tool model); Set size gives the active tool of the type (a new one when
+// there is none) the copied shape and size; Paste puts the copied pixels at
+// the top left of the active tool of the image's current type, Paste
+// stretch fitted into it. Nothing without a copy whose image still lives.
+void ImgWndResFragmentCopy(int32_t ToolType);
+void ImgWndResFragmentSetSize(int32_t ToolType);
+void ImgWndResFragmentPaste();
+void ImgWndResFragmentPasteStretch();
+
 // The most custom rectangle sizes "Custom" offers: Tags 0..127 name them.
 inline constexpr int32_t RectCustomSizesMax = 128;
 // Appends a custom rectangle size unless it is there or the list is full;

@@ -10,6 +10,7 @@
 #include "imagewindow/CustomModes_F.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "imagewindow/PolygnGroup_U.h"
+#include "imagewindow/SelectPalette_F.h"
 #include "services/EventProc_L.h"
 #include "services/Msg_L.h"
 #include "services/Resource_F.h"
@@ -168,11 +169,29 @@ void TImgWndResForm::ConnectKindItems()
             return;
         ImgToolSetSegmentCount(C.B, C.I, T, N);
         PostRender(C);
+        EvtPostWnd(C.B, EvtWndToolColors, C.I, ttLineStripe);
     });
     OnClick(F, "mniUsePalette", [](QAction *A) {
         const TCur C = Current();
-        if (const int32_t T = ActiveTool(C, ttLineStripe); T >= 0)
+        if (const int32_t T = ActiveTool(C, ttLineStripe); T >= 0) {
             ImgToolSetUseSegmentsPalette(C.B, C.I, T, A->isChecked());
+            EvtPostWnd(C.B, EvtWndToolColors, C.I, ttLineStripe);
+        }
+    });
+    OnClick(F, "mniPalette", [](QAction *) {
+        const TCur C = Current();
+        const int32_t T = ActiveTool(C, ttLineStripe);
+        if (T < 0)
+            return;
+        TToolImg &R = *ImgToolGet(C.B, C.I, T);
+        int32_t Pal = R.nSegmentsPalette;
+        if (SelectPaletteFormGet()->SelectActivePalette(Pal) != QDialog::Accepted || Pal < 0)
+            return;
+        // A chosen palette is meant to be used.
+        R.nSegmentsPalette = Pal;
+        ImgToolSetUseSegmentsPalette(C.B, C.I, T, true);
+        PostRender(C);
+        EvtPostWnd(C.B, EvtWndToolColors, C.I, ttLineStripe);
     });
 
     // Rectangle sizes and positions.
@@ -376,6 +395,7 @@ void TImgWndResForm::ConnectKindItems()
             ImgToolSetSubType(C.B, C.I, T, TagOf(A));
             ImgToolSetColor(C.B, C.I, T, ToolGroupColors[size_t(std::clamp(TagOf(A), 0, 7))]);
             PostRender(C);
+            EvtPostWnd(C.B, EvtWndGridColors, C.I, ttGrid);
         });
     for (QAction *A : Menu(QStringLiteral("Size1"))->actions())
         connect(A, &QAction::triggered, this, [A] {
@@ -502,6 +522,7 @@ void TImgWndResForm::KindStates(int32_t ToolType)
         Check(F, "mniCircleAverage", C.B->AverageInCircle != 0);
         const bool FFT = C.B->NameBuff.compare(QLatin1String("FFT"), Qt::CaseInsensitive) == 0;
         Show(F, "mnNewCircle", !FFT);
+        Show(F, "CopyPasteImages2", !FFT);
         break;
     }
     case ttGrid: {

@@ -56,6 +56,10 @@ enum TFam : int32_t {
     fLabel,
     fAngleRad,
     fAngleDeg,
+    fFragCopy,
+    fFragSize,
+    fFragPaste,
+    fFragStretch,
 };
 
 TResItem X(TFam F, const char *Name, const char *Caption, int32_t Tag = 0, uint32_t Flags = 0)
@@ -137,6 +141,20 @@ TResItem Legend(const char *Name, const char *Visible, const char *Size, const c
 TResItem Angle(const char *Name, const char *Rad, const char *Deg)
 {
     return Sub(Name, "Angle unit", {X(fAngleRad, Rad, "radian", 1, rfRadio), X(fAngleDeg, Deg, "degree", 0, rfRadio)});
+}
+
+// "Fragment": Copy, Set size (null: left out), Paste, Paste stretch (null:
+// left out).
+TResItem Fragment(const char *Name, const char *Copy, const char *Size, const char *Paste,
+                  const char *Stretch = nullptr)
+{
+    std::vector<TResItem> I = {X(fFragCopy, Copy, "Copy")};
+    if (Size)
+        I.push_back(X(fFragSize, Size, "Set size"));
+    I.push_back(X(fFragPaste, Paste, "Paste"));
+    if (Stretch)
+        I.push_back(X(fFragStretch, Stretch, "Paste stretch"));
+    return Sub(Name, "Fragment", std::move(I));
 }
 
 const char *const GroupColorNames[8] = {"Yellow", "Lime", "Red", "Blue", "Fuchsia", "Aqua", "Yellow-Red", "Lime-Aqua"};
@@ -278,8 +296,10 @@ void FamilyClick(QAction *A, TFam Fam)
         break;
     case fColorNew: {
         uint32_t Col = ImgGetToolTypeColor(C.B, C.I, T);
-        if (AskColor(Col))
+        if (AskColor(Col)) {
             ImgSetToolTypeColor(C.B, C.I, T, Col);
+            EvtPostWnd(C.B, EvtWndToolColors, C.I, T);
+        }
         break;
     }
     case fColorActive: {
@@ -289,6 +309,7 @@ void FamilyClick(QAction *A, TFam Fam)
         if (AskColor(Col)) {
             ImgToolSetColor(C.B, C.I, Tool, Col);
             PostRender(C);
+            EvtPostWnd(C.B, EvtWndToolColors, C.I, T);
         }
         break;
     }
@@ -315,6 +336,22 @@ void FamilyClick(QAction *A, TFam Fam)
         ImgSetAngleUnit(C.B, C.I, Fam == fAngleRad ? 1 : 0);
         ImgToolNotifyActiveChanged(C.B, C.I, false);
         ImgWndPostRedrawOverlay(C.B, C.I);
+        // The profile graphs name the angle in their comments.
+        EvtPostBuf(C.B, EvtBufToolsChanged, C.I);
+        break;
+    case fFragCopy:
+        ImgWndResActivateToolType(C.B, T, -1);
+        ImgWndResFragmentCopy(T);
+        break;
+    case fFragSize:
+        ImgWndResFragmentSetSize(T);
+        break;
+    case fFragPaste:
+        ImgWndResFragmentSetSize(T);
+        ImgWndResFragmentPaste();
+        break;
+    case fFragStretch:
+        ImgWndResFragmentPasteStretch();
         break;
     case fNone:
         break;
@@ -391,6 +428,46 @@ bool ImgWndResAskToolsFile(bool Save, QString &Name)
         return false;
     Name = D->FileName();
     return !Name.isEmpty();
+}
+
+// ---------------------------------------------------------------------------
+// Image fragments
+
+namespace {
+
+// The active tool of the current image's current type (-1 when none).
+int32_t ActiveOfCurrentType(const TCur &C)
+{
+    int32_t Type = -1, Group = -1;
+    ImgToolGetCurrTypeGroup(C.B, C.I, Type, Group);
+    return Type < 0 ? -1 : ActiveTool(C, Type);
+}
+
+} // namespace
+
+void ImgWndResFragmentCopy(int32_t ToolType)
+{
+    const TCur C = Current();
+    if (const int32_t Tool = C.Valid() ? ActiveTool(C, ToolType) : -1; Tool >= 0)
+        ToolCopyOne(C.B, C.I, Tool);
+}
+
+void ImgWndResFragmentSetSize(int32_t ToolType)
+{
+    if (const TCur C = Current(); C.Valid())
+        ToolPasteOne(C.B, C.I, ToolType, ActiveTool(C, ToolType));
+}
+
+void ImgWndResFragmentPaste()
+{
+    if (const TCur C = Current(); C.Valid())
+        ToolPasteOneRegion(C.B, C.I, ActiveOfCurrentType(C));
+}
+
+void ImgWndResFragmentPasteStretch()
+{
+    if (const TCur C = Current(); C.Valid())
+        ToolPasteOneStretch(C.B, C.I, ActiveOfCurrentType(C));
 }
 
 // ---------------------------------------------------------------------------
@@ -513,7 +590,9 @@ void TImgWndResForm::BuildToolMenus()
          P("mnCursorHorz", "Horz", 3, rfRadio), P("mnCursorVert", "Vert", 2, rfRadio),
          Sub("mnMode", "Mode",
              {X(fVisible, "mnVisibleCursor", "Visible", 0, rfCheck), X(fSync, "mniSyncCursor", "Synch", 0, rfCheck)}),
-         P("mniColor", "Color")},
+         P("mniColor", "Color"), Sep(),
+         Sub("mniFragment", "Fragment",
+             {X(fFragCopy, "mniCopyMagnifier", "Copy"), X(fFragPaste, "mniPasteMagnifier", "Paste")})},
         ttCursor);
 
     const auto LineType = [](const char *Menu, const char *Free, const char *Horz, const char *Vert) {
@@ -545,9 +624,10 @@ void TImgWndResForm::BuildToolMenus()
               {Sep(), P("pmiAveraging", "Averaging", 0, rfCheck)}),
          Sep(), Colors("mniColorLnStripe", "mniLnStripeColorForNew", "mniLnStripeColorForActive"),
          Legend("Legend2", "mniLnStripeLegendVisible", "Showsize1", "Showarea3", "Showsum3", "Showunits1"),
-         Label("mniLineStripeLabel"), Sep(),
+         Label("mniLineStripeLabel"), Sep(), Fragment("CopyPasteImages4", "Copy14", "SizeAsSource4", "Paste14"),
          Sub("mniSegments", "Segments",
-             {P("mniSegmentCount", "Count"), P("mniUsePalette", "Use Palette", 0, rfCheck)})},
+             {P("mniSegmentCount", "Count"), P("mniUsePalette", "Use Palette", 0, rfCheck),
+              P("mniPalette", "Palette...")})},
         ttLineStripe);
 
     ToolTypeMenus[ttRectangle] = R.Build(
@@ -569,7 +649,7 @@ void TImgWndResForm::BuildToolMenus()
               P("mniRectCenter", "Center", 9)}),
          Colors("mniRectColors", "mniRectColorForNew", "mniRectColorForAct"),
          Legend("Legend3", "mniRectLegendVisible", "Showsize2", "Showarea4", "Showsum4", "Showunits2"),
-         Label("mniRectLabel")},
+         Label("mniRectLabel"), Sep(), Fragment("PasteImages1", "CopyImg", "Setsizerect1", "PasteImg", "SizeStretch1")},
         ttRectangle);
 
     ToolTypeMenus[ttPolygon] = R.Build(
@@ -596,7 +676,8 @@ void TImgWndResForm::BuildToolMenus()
               P("mnPolygnFirstPoint", "First point", 11, rfRadio), P("mnPolygnLeft", "Left", 2, rfRadio),
               P("mnPolygnTop", "Top", 8, rfRadio), P("mnPolygnCenter", "Center", 9, rfRadio),
               P("mnPolygnRight", "Right", 6, rfRadio), P("mnPolygnBottom", "Bottom", 4, rfRadio)}),
-         Sep(), Sub("mniPlgnFile", "File", {P("Load1", "Load"), P("Save1", "Save")})},
+         Sep(), Fragment("CopyPasteImages1", "Copy9", "SizeAsSource1", "Paste9"),
+         Sub("mniPlgnFile", "File", {P("Load1", "Load"), P("Save1", "Save")})},
         ttPolygon);
 
     ToolTypeMenus[ttMarker] = R.Build(
@@ -644,7 +725,7 @@ void TImgWndResForm::BuildToolMenus()
          Colors("mniDblCirColors", "mniDblCircleColorForNew", "mniDblCircleColorForAct"),
          Legend("Legend6", "mniDblCircleLegendVisible", "Showsize4", "Showarea6", "Showsum6", "Showunits5",
                 {P("mniDblCircleWideParam", "Text", 0, rfCheck)}),
-         Label("mniDblCircleLabel")},
+         Label("mniDblCircleLabel"), Sep(), Fragment("CopyPasteImages5", "Copy15", "SizeAsSource5", "Paste15")},
         ttDblCircle);
 
     ToolTypeMenus[ttCircle] = R.Build(
@@ -657,7 +738,8 @@ void TImgWndResForm::BuildToolMenus()
          P("pmnSetToMassCenter", "Go to mass center"), Sep(),
          Colors("Color4", "mniCircleColorForNew", "mniCircleColorForAct"),
          Legend("Legend11", "mniCircleLegendVisible", "Showsize5", "Showarea7", "Showsum7", "Showunits6"),
-         Label("mniCicrleLabel")},
+         Label("mniCicrleLabel"), Sep(),
+         Fragment("CopyPasteImages2", "Copy12", "SizeAsSource2", "Paste12", "PasteStretch1")},
         ttCircle);
 
     ToolTypeMenus[ttSector] = R.Build(
@@ -669,7 +751,7 @@ void TImgWndResForm::BuildToolMenus()
          Angle("mnSectorUnitangle", "mnAngleRadSect", "mnAngleDegSect"),
          Colors("Color3", "mniSectorColorForNew", "mniSectorColorForAct"),
          Legend("Legend7", "mniSectorLegendVisible", "Showsize6", "Showarea8", "Showsum8", "Showunits7"),
-         Label("mniSectorLabel")},
+         Label("mniSectorLabel"), Sep(), Fragment("CopyPasteImages6", "Copy16", "SizeAsSource6", "Paste16")},
         ttSector);
 
     ToolTypeMenus[ttEllipse] = R.Build(
@@ -680,7 +762,7 @@ void TImgWndResForm::BuildToolMenus()
          Mode("mnEllipseMode", "mnVisEllipse", "mnSyncEllipse", "mnEnabledEllipse"), Sep(),
          Colors("Color5", "mniEllipseColorForNew", "mniEllipseColorForAct"),
          Legend("Legend8", "mniEllipseLegendVisible", "Showsize7", "Showarea9", "Showsum9", "Showunits8"),
-         Label("mniEllipseLabel")},
+         Label("mniEllipseLabel"), Sep(), Fragment("CopyPasteImages3", "Copy13", "SizeAsSource3", "Paste13")},
         ttEllipse);
 
     ToolTypeMenus[ttPolyline] = R.Build(

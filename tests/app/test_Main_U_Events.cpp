@@ -439,6 +439,41 @@ TEST_F(MainRun, MarkerSettingsFollowTheMarkerTypeFromMenuAndWindow)
     ImgWndDestroy(B, I);
 }
 
+// A tool's colour changed from its menu (2122, 2108): the window frames the
+// colour button of the new colour.
+TEST_F(MainRun, ColourEventsFrameTheNewColoursButton)
+{
+    const auto Saved = ToolColorList;
+    const bool SavedVisible = ToolColorsVisible;
+    const auto Restore = qScopeGuard([&] {
+        ToolColorList = Saved;
+        ToolColorsVisible = SavedVisible;
+    });
+    ToolColorList = {0x0000FF, 0x00FF00};
+    ToolColorsVisible = true;
+    const int32_t I = ImgBuffGetActive(B);
+    ASSERT_TRUE(ImgWndShow(B, I, true));
+    Drain();
+    const int32_t L = ImgToolCreate(B, I, ttLine, -1);
+    ASSERT_GE(L, 0);
+    ImgToolActivate(B, I, L);
+    ImgSlot(B, I).OprHdrImg.CurrTypeTool = ttLine;
+    ImgToolSetColor(B, I, L, 0x0000FF);
+    ImgWndBuildToolColorButtons(B, I);
+    const auto &Btns = ImgGetWnd(B, I)->FToolColorBtnArr;
+    ASSERT_EQ(Btns.size(), 2u);
+    const auto Framed = [](QWidget *W) { return W->grab().toImage().pixel(1, W->height() / 2) == qRgb(0, 0, 0); };
+    EXPECT_TRUE(Framed(Btns[0]));
+    for (const intptr_t Id : {intptr_t(EvtWndToolColors), intptr_t(EvtWndGridColors)}) {
+        const uint32_t Now = ImgToolGet(B, I, L)->Color == 0x0000FF ? 0x00FF00 : 0x0000FF;
+        ImgToolSetColor(B, I, L, Now);
+        Wnd(Id, B, I, ttLine);
+        EXPECT_EQ(Framed(Btns[0]), Now == 0x0000FF) << Id;
+        EXPECT_EQ(Framed(Btns[1]), Now == 0x00FF00) << Id;
+    }
+    ImgWndDestroy(B, I);
+}
+
 TEST_F(MainRun, ActivationSelectsExceptInFFT)
 {
     tImgBuff Fft;

@@ -11,6 +11,7 @@
 #include "imagewindow/CustomModes_F.h"
 #include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/PolygnGroup_U.h"
+#include "imagewindow/SelectPalette_F.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolKindsInit.h"
 #include "tools/ImgTool_L.h"
@@ -18,6 +19,7 @@
 #include <QtCore/QFile>
 #include <QtGui/QAction>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
@@ -223,39 +225,6 @@ TEST_F(ImgWndResTools, TheCustomSizeDialogTakesWholeNumbersOnly)
     }
 }
 
-// Reads the tool types of a tools file; writes one of two polygons and a
-// line.
-const char *kTypes = R"(
-import struct, sys
-d = open(sys.argv[1], 'rb').read()
-n, = struct.unpack_from('<i', d, 0)
-size, count = struct.unpack_from('<ii', d, 4 + n)
-p = 12 + n
-types = []
-for _ in range(count):
-    t, = struct.unpack_from('<i', d, p)
-    npt, = struct.unpack_from('<i', d, p + 577)
-    p += 645 + 8 * npt
-    for _ in range(3):
-        k, = struct.unpack_from('<i', d, p)
-        p += 4 + 2 * k
-    types.append(t)
-print(d[4:4 + n].decode('ascii'), ' '.join(map(str, types)), p == len(d))
-)";
-const char *kWriter = R"(
-import struct, sys
-def rec(t, pts):
-    r = bytearray(645)
-    struct.pack_into('<iiiiI', r, 0, t, 0, 0, 0, 0x0000FF)
-    f = b'Arial'; r[308] = len(f); r[309:309 + len(f)] = f
-    struct.pack_into('<i', r, 564, 12)
-    struct.pack_into('<i', r, 577, len(pts))
-    out = bytes(r) + b''.join(struct.pack('<ii', *q) for q in pts)
-    return out + struct.pack('<iii', 0, 0, 0)
-body = rec(4, [(10, 10), (40, 10), (40, 30)]) + rec(1, [(1, 2), (30, 20)]) + rec(4, [(5, 5), (9, 5), (9, 9), (5, 9)])
-open(sys.argv[1], 'wb').write(struct.pack('<i', 10) + b'TOOLIMG003' + struct.pack('<ii', 4 + len(body), 3) + body)
-)";
-
 TEST_F(ImgWndResTools, ToolsFilesOfOneTypeAreReadAndWrittenByAnotherProgram)
 {
     const QString Dir = MakeTempFolder("toolsmenu") + "/";
@@ -268,13 +237,13 @@ TEST_F(ImgWndResTools, ToolsFilesOfOneTypeAreReadAndWrittenByAnotherProgram)
     EXPECT_EQ(ImgWndResToolsFileName(Dir + "Mixed.txt"), Dir + "Mixed.tls");
     ASSERT_TRUE(ImgWndResSaveToolsOfTypeTo(B, 0, ttPolygon, Dir + "Polys"));
     EXPECT_FALSE(QFile::exists(Dir + "POLYS.TLS"));
-    EXPECT_EQ(PythonRun(kTypes, {Dir + "Polys.tls"}).trimmed(), QByteArray("TOOLIMG003 4 4 True"));
+    EXPECT_EQ(PythonRun(PyToolsFileTypes, {Dir + "Polys.tls"}).trimmed(), QByteArray("TOOLIMG003 4 4 True"));
     // No tool of the type: nothing written.
     EXPECT_FALSE(ImgWndResSaveToolsOfTypeTo(B, 0, ttMarker, Dir + "None.tls"));
     EXPECT_FALSE(QFile::exists(Dir + "None.tls"));
 
     // Polygons load from its file, the line stays out; twice gives twice.
-    PythonRun(kWriter, {Dir + "theirs.tls"});
+    PythonRun(PyToolsFileWriter, {Dir + "theirs.tls"});
     const int32_t Polys = Count(ttPolygon), Lines = Count(ttLine);
     ASSERT_TRUE(ImgWndResLoadToolsOfTypeFrom(B, 0, ttPolygon, Dir + "theirs.tls"));
     EXPECT_EQ(Count(ttPolygon), Polys + 2);
@@ -282,6 +251,110 @@ TEST_F(ImgWndResTools, ToolsFilesOfOneTypeAreReadAndWrittenByAnotherProgram)
     ImgWndResLoadToolsOfTypeFrom(B, 0, ttPolygon, Dir + "theirs.tls");
     EXPECT_EQ(Count(ttPolygon), Polys + 4);
     EXPECT_FALSE(ImgWndResLoadToolsOfTypeFrom(B, 0, ttPolygon, Dir + "missing.tls"));
+}
+
+// Fragments: Copy keeps image 0's rectangle; Paste gives image 1's
+// rectangle the copied size and puts the pixels at its top left; Paste
+// stretch fits them into a larger one. Without a copy nothing happens.
+TEST_F(ImgWndResTools, FragmentsCopyTheSizeAndThePixelsOfATool)
+{
+    PImgBuffer G = Make(QStringLiteral("FRAGS"), 2, 64, 48, [](int32_t x, int32_t y) { return uint8_t(x + 4 * y); });
+    auto Fill = [&](int32_t I, const std::function<uint8_t(int32_t, int32_t)> &Fn) {
+        const TArrSession S(G->ImgArr[size_t(I)].hImgZ, ArrSessionWrite);
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+                static_cast<uint8_t *>(ArrGetLine(G->ImgArr[size_t(I)].hImgZ, y))[x] = Fn(x, y);
+    };
+    auto Pixel = [&](int32_t I, int32_t x, int32_t y) {
+        const TArrSession S(G->ImgArr[size_t(I)].hImgZ, ArrSessionRead);
+        return int(static_cast<const uint8_t *>(ArrGetLine(G->ImgArr[size_t(I)].hImgZ, y))[x]);
+    };
+    auto Rect = [&](int32_t I, TDoublePoint A, TDoublePoint Z) {
+        const int32_t T = ImgToolCreate(G, I, ttRectangle, -1);
+        ImgToolGet(G, I, T)->DblCoord = {A, Z};
+        ImgToolGet(G, I, T)->Visible = -1;
+        ImgToolActivate(G, I, T);
+        ImgToolSetCurrType(G, I, ttRectangle, -1);
+        return T;
+    };
+    auto Bounds = [&](int32_t I, int32_t T) {
+        TRect R{0, 0, 0, 0};
+        ImgToolGetBoundRect(G, I, T, R);
+        return R;
+    };
+    Fill(1, [](int32_t, int32_t) { return uint8_t(0); });
+    ToolCopyForget();
+    const int32_t Dst = Rect(1, {30, 20}, {33, 23});
+    const TRect Before = Bounds(1, Dst);
+    ImgSetCurrentBuffer(G, 1);
+    Item("Setsizerect1")->trigger();
+    Item("PasteImg")->trigger();
+    EXPECT_EQ(Bounds(1, Dst), Before);
+    EXPECT_EQ(Pixel(1, 31, 21), 0);
+
+    const int32_t Copied = Rect(0, {4, 6}, {13, 10});
+    ImgSetCurrentBuffer(G, 0);
+    Item("CopyImg")->trigger();
+    ImgSetCurrentBuffer(G, 1);
+    Item("PasteImg")->trigger();
+    const TRect Src = Bounds(0, Copied), Now = Bounds(1, Dst);
+    EXPECT_EQ(Now.Left, Before.Left);
+    EXPECT_EQ(Now.Top, Before.Top);
+    EXPECT_EQ(Now.Right - Now.Left, Src.Right - Src.Left);
+    EXPECT_EQ(Now.Bottom - Now.Top, Src.Bottom - Src.Top);
+    for (const TPoint D : {TPoint{1, 1}, TPoint{5, 2}, TPoint{8, 3}})
+        EXPECT_EQ(Pixel(1, Now.Left + D.X, Now.Top + D.Y), Pixel(0, Src.Left + D.X, Src.Top + D.Y)) << D.X;
+    EXPECT_EQ(Pixel(1, Now.Right + 3, Now.Top + 1), 0);
+
+    // Halves of 100 and 200 fitted into a rectangle twice the size.
+    Fill(0, [](int32_t x, int32_t) { return uint8_t(x < 9 ? 100 : 200); });
+    Fill(1, [](int32_t, int32_t) { return uint8_t(0); });
+    ImgToolGet(G, 1, Dst)->DblCoord = {{0, 0}, {19, 9}};
+    Item("SizeStretch1")->trigger();
+    EXPECT_EQ(Pixel(1, 2, 4), 100);
+    EXPECT_EQ(Pixel(1, 17, 4), 200);
+    EXPECT_EQ(Pixel(1, 30, 4), 0);
+}
+
+// "Palette..." chooses the active stripe's segment palette and turns its
+// use on; the segment and colour items tell the window channel (2122, 2108)
+// and an angle unit the tools' listeners.
+TEST_F(ImgWndResTools, SegmentPaletteAndTheTellingOfColourAndAngleChanges)
+{
+    const int32_t S = NewTool(ttLineStripe, {{10, 10}, {60, 10}, {60, 30}});
+    TToolImg &R = *ImgToolGet(B, 0, S);
+    R.nSegmentsPalette = 1;
+    R.bUseSegmentsPalette = false;
+    WhenTopLevelShown<TSelectPaletteForm>([](TSelectPaletteForm &D) { D.btnCancel->click(); });
+    Item("mniPalette")->trigger();
+    EXPECT_EQ(R.nSegmentsPalette, 1);
+    EXPECT_FALSE(R.bUseSegmentsPalette);
+    Events.Delivered();
+    WhenTopLevelShown<TSelectPaletteForm>([](TSelectPaletteForm &D) {
+        EXPECT_EQ(D.lstSelectPalette->currentRow(), 1);
+        QListWidget *L = D.lstSelectPalette;
+        QTest::mouseClick(L->viewport(), Qt::LeftButton, {}, L->visualItemRect(L->item(3)).center());
+        D.btnOk->click();
+    });
+    Item("mniPalette")->trigger();
+    EXPECT_EQ(R.nSegmentsPalette, 3);
+    EXPECT_TRUE(R.bUseSegmentsPalette);
+    const auto Told = [&](intptr_t Id, intptr_t P3) {
+        const auto Q = Events.Delivered();
+        return std::count(Q.begin(), Q.end(), TRecEvent{Id, EvtBufPrm(B), 0, P3, 0, 0, 0, true});
+    };
+    EXPECT_EQ(Told(EvtWndToolColors, ttLineStripe), 1);
+    Item("mniUsePalette")->setChecked(false);
+    Item("mniUsePalette")->trigger();
+    EXPECT_EQ(Told(EvtWndToolColors, ttLineStripe), 1);
+
+    NewTool(ttGrid);
+    Item("N3Red1")->trigger();
+    EXPECT_EQ(Told(EvtWndGridColors, ttGrid), 1);
+
+    Item("mnAngleDegLine")->trigger();
+    const auto Q = Events.Delivered();
+    EXPECT_EQ(std::count(Q.begin(), Q.end(), TRecEvent{EvtBufToolsChanged, EvtBufPrm(B), 0, 0, 0, 0, 0, false}), 1);
 }
 
 TEST_F(ImgWndResTools, ARightClickOnAToolOpensItsKindsMenu)
