@@ -9,6 +9,7 @@
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
+#include "render/Palette_L.h"
 #include "services/EventProc_L.h"
 #include "services/Service_L_Ctrl.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -339,6 +340,39 @@ void LnStripeSide(tBufPxl &Bp, const TLnStripeFrame &F, int32_t I, int32_t J)
     BufPxlLineTo(Bp, LnStripeTurnBack(F.C[size_t(I)], F.G), LnStripeTurnBack(F.C[size_t(J)], F.G));
 }
 
+// The axis, each of its N parts in the colour of the stripe's segment
+// palette, first entry to last; false (nothing drawn) without such a
+// palette or with parts under a pixel long.
+bool LnStripeAxisInPalette(tBufPxl &Bp, TCanvas &Canvas, const TToolImg &T, const TLnStripeFrame &F)
+{
+    const int32_t N = T.NumSegments;
+    const double Len = PointDistance(F.S0, F.S1);
+    if (!T.bUseSegmentsPalette || N < 2 || N > Len)
+        return false;
+    if (!PalListBuilt)
+        PalListBuild();
+    tArrPal Pal{};
+    if (!PalListGetTable(T.nSegmentsPalette, Pal))
+        return false;
+    const TColor Pen = Canvas.Pen.Color;
+    const TRGBF32 Burned = Bp.WriteClr;
+    TPoint From = F.S0;
+    for (int32_t i = 0; i < N; ++i) {
+        TPoint To = F.S1;
+        if (i + 1 < N)
+            GeoPointAlong(F.S0, F.S1, int32_t(Len / N * (i + 1)), To);
+        const tColorEntry &E = Pal[size_t(i * 255 / (N - 1))];
+        Canvas.Pen.Color = TColor(E.R) | TColor(E.G) << 8 | TColor(E.B) << 16;
+        if (Bp.BurnPxl)
+            BufPxlColorToValue(Bp.WriteClr, Bp, Canvas.Pen.Color);
+        BufPxlLineTo(Bp, From, To);
+        From = To;
+    }
+    Canvas.Pen.Color = Pen;
+    Bp.WriteClr = Burned;
+    return true;
+}
+
 } // namespace
 
 void ToolLnStripeOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom)
@@ -417,7 +451,8 @@ void ToolLnStripeDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Can
     } else {
         BufPxlQuad(Bp, LnStripeTurnBack(F.C[0], F.G), LnStripeTurnBack(F.C[1], F.G), LnStripeTurnBack(F.C[2], F.G), LnStripeTurnBack(F.C[3], F.G));
     }
-    BufPxlLineTo(Bp, F.S0, F.S1);
+    if (!LnStripeAxisInPalette(Bp, Canvas, *T, F))
+        BufPxlLineTo(Bp, F.S0, F.S1);
     if (T->NumSegments > 1) {
         const double Len = PointDistance(F.S0, F.S1);
         // A count from a file may be absurd: with more parts than the axis

@@ -11,6 +11,7 @@
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
+#include "render/Palette_L.h"
 #include "services/Service_L_Ctrl.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolLine_L.h"
@@ -20,6 +21,7 @@
 
 #include <QtCore/QObject>
 
+#include <QtCore/QSet>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,6 +83,19 @@ protected:
         return T;
     }
     TToolImg &Rec(int32_t T) { return *ImgToolGet(B, 0, T); }
+    // A green, shown stripe of four parts from (40, 50) to (140, 50) over
+    // Bmp, 200 x 100 filled with Ground.
+    int32_t SegmentedStripe(TBitmap &Bmp, TColor Ground)
+    {
+        Bmp.SetSize(200, 100);
+        Bmp.Canvas().Brush.Color = Ground;
+        Bmp.Canvas().FillRect({0, 0, 200, 100});
+        const int32_t L = Make(ttLineStripe, {40, 50}, {140, 50}, 10);
+        Rec(L).NumSegments = 4;
+        Rec(L).Visible = 1;
+        Rec(L).Color = 0x0000FF00;
+        return L;
+    }
 
     // A visible spectrum window, its cursor 1 shown with Second.
     void ShowSpectrum(bool Second)
@@ -432,13 +447,7 @@ TEST_F(LineKinds, LineStripeDrawsSegmentTicks)
     const bool Fill = BufPxlTranslucentFill;
     BufPxlTranslucentFill = false; // no tint between the ticks
     TBitmap Bmp;
-    Bmp.SetSize(200, 100);
-    Bmp.Canvas().Brush.Color = 0;
-    Bmp.Canvas().FillRect({0, 0, 200, 100});
-    const int32_t L = Make(ttLineStripe, P(40, 50), P(140, 50), 10);
-    Rec(L).NumSegments = 4;
-    Rec(L).Visible = 1;
-    Rec(L).Color = 0x0000FF00;
+    const int32_t L = SegmentedStripe(Bmp, 0);
     ImgToolsDrawAll(B, 0, 0, 0, 1.0, &Bmp.Canvas(), false, false, false, false);
     const QImage &Img = Bmp.Image();
     const auto Lit = [&](int X, int Y) { return (Img.pixel(X, Y) & 0x00FF00) != 0; };
@@ -450,6 +459,43 @@ TEST_F(LineKinds, LineStripeDrawsSegmentTicks)
     Rec(L).NumSegments = 2000000000;
     ImgToolsDrawAll(B, 0, 0, 0, 1.0, &Bmp.Canvas(), false, false, false, false);
     EXPECT_TRUE(Lit(77, 45));
+    BufPxlTranslucentFill = Fill;
+}
+
+// With its palette in use, each of the axis's parts takes the palette's
+// colour, first entry to last; the ticks keep the tool's colour.
+TEST_F(LineKinds, LineStripeAxisTakesItsSegmentPalette)
+{
+    const bool Fill = BufPxlTranslucentFill;
+    BufPxlTranslucentFill = false;
+    if (!PalListBuilt)
+        PalListBuild();
+    const auto Rgb = [](const tColorEntry &E) { return qRgb(E.R, E.G, E.B); };
+    // A palette whose four colours differ from each other and the ground.
+    int32_t Pick = -1;
+    tArrPal Pal{};
+    for (int32_t i = 0; i < PalListCount() && Pick < 0; ++i) {
+        PalListGetTable(i, Pal);
+        const QList<QRgb> C{Rgb(Pal[0]), Rgb(Pal[85]), Rgb(Pal[170]), Rgb(Pal[255]), qRgb(0x80, 0x80, 0x80)};
+        if (QSet<QRgb>(C.begin(), C.end()).size() == 5)
+            Pick = i;
+    }
+    ASSERT_GE(Pick, 0);
+    TBitmap Bmp;
+    const int32_t L = SegmentedStripe(Bmp, 0x808080);
+    Rec(L).nSegmentsPalette = Pick;
+    Rec(L).bUseSegmentsPalette = true;
+    ImgToolsDrawAll(B, 0, 0, 0, 1.0, &Bmp.Canvas(), false, false, false, false);
+    const QImage &Img = Bmp.Image();
+    const int Xs[] = {52, 77, 102, 127};
+    const int Entries[] = {0, 85, 170, 255};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(Img.pixel(Xs[k], 50) & 0xFFFFFF, Rgb(Pal[size_t(Entries[k])]) & 0xFFFFFF) << k;
+    EXPECT_EQ(Img.pixel(90, 45) & 0xFFFFFF, 0x00FF00u); // a tick
+    // Not in use: the axis in the tool's colour.
+    Rec(L).bUseSegmentsPalette = false;
+    ImgToolsDrawAll(B, 0, 0, 0, 1.0, &Bmp.Canvas(), false, false, false, false);
+    EXPECT_EQ(Bmp.Image().pixel(52, 50) & 0xFFFFFF, 0x00FF00u);
     BufPxlTranslucentFill = Fill;
 }
 
