@@ -6,8 +6,22 @@
 #include <QtCore/QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 using TFuzzEntry = int (*)(const uint8_t *Data, size_t Size);
+
+// The next sizeof(T) bytes as a T, taken off the front; zero when fewer are
+// left.
+template <class T> T FuzzTake(const uint8_t *&Data, size_t &Size)
+{
+    T V{};
+    if (Size >= sizeof(T)) {
+        std::memcpy(&V, Data, sizeof(T));
+        Data += sizeof(T);
+        Size -= sizeof(T);
+    }
+    return V;
+}
 
 struct tFuzzTarget {
     const char *Name; // also the folder of its corpus
@@ -61,6 +75,7 @@ int FuzzSpt(const uint8_t *Data, size_t Size);
 int FuzzBuffersDrop(const uint8_t *Data, size_t Size);
 int FuzzGalleryFile(const uint8_t *Data, size_t Size);
 int FuzzImgInfoFill(const uint8_t *Data, size_t Size);
+int FuzzPanoramaEngine(const uint8_t *Data, size_t Size);
 int FuzzGalleryLayout(const uint8_t *Data, size_t Size);
 int FuzzSpcTxt(const uint8_t *Data, size_t Size);
 int FuzzGramsHeader(const uint8_t *Data, size_t Size);

@@ -8,39 +8,24 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-template <class T> T Take(const uint8_t *&Data, size_t &Size)
-{
-    T V{};
-    if (Size >= sizeof(T)) {
-        std::memcpy(&V, Data, sizeof(T));
-        Data += sizeof(T);
-        Size -= sizeof(T);
-    }
-    return V;
-}
-
-} // namespace
-
 int FuzzImgInfoFill(const uint8_t *Data, size_t Size)
 {
     TDataHdrImg D;
     TFileHdrImg F;
-    F.Flags = Take<int32_t>(Data, Size);
-    D.EMSMagnification = Take<double>(Data, Size);
-    D.EMSHightVoltage = Take<int32_t>(Data, Size);
-    D.EMSEnergy = Take<float>(Data, Size);
-    D.EMSSpcMagn = Take<float>(Data, Size);
-    D.DataExposure = Take<int32_t>(Data, Size);
-    D.Xsize = Take<int32_t>(Data, Size);
-    D.Ysize = Take<int32_t>(Data, Size);
-    D.MetricCoeffX = Take<float>(Data, Size);
-    D.DateTime = Take<double>(Data, Size);
-    D.IndexPalette = Take<uint8_t>(Data, Size);
-    D.ImageShiftPosX = Take<int8_t>(Data, Size);
-    D.ImageShiftPosY = Take<int8_t>(Data, Size);
-    const uint8_t Options = Take<uint8_t>(Data, Size);
+    F.Flags = FuzzTake<int32_t>(Data, Size);
+    D.EMSMagnification = FuzzTake<double>(Data, Size);
+    D.EMSHightVoltage = FuzzTake<int32_t>(Data, Size);
+    D.EMSEnergy = FuzzTake<float>(Data, Size);
+    D.EMSSpcMagn = FuzzTake<float>(Data, Size);
+    D.DataExposure = FuzzTake<int32_t>(Data, Size);
+    D.Xsize = FuzzTake<int32_t>(Data, Size);
+    D.Ysize = FuzzTake<int32_t>(Data, Size);
+    D.MetricCoeffX = FuzzTake<float>(Data, Size);
+    D.DateTime = FuzzTake<double>(Data, Size);
+    D.IndexPalette = FuzzTake<uint8_t>(Data, Size);
+    D.ImageShiftPosX = FuzzTake<int8_t>(Data, Size);
+    D.ImageShiftPosY = FuzzTake<int8_t>(Data, Size);
+    const uint8_t Options = FuzzTake<uint8_t>(Data, Size);
     const QList<QByteArray> Texts = FuzzBytes(Data, Size).split('\0');
     const auto Text = [&Texts](int i) { return i < Texts.size() ? QString::fromUtf8(Texts[i]) : QString(); };
     D.ComputerInfo = Text(0);

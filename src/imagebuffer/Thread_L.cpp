@@ -322,6 +322,14 @@ void ThreadWaitFinished(int32_t Index)
     S.ExitSignal.wait(Lock, [&] { return !S.InUse || S.ThreadExit || !HasThread(S); });
 }
 
+bool ThreadWaitFinishedFor(int32_t Index, int32_t TimeoutMs)
+{
+    tHdrThread &S = ThreadSlot(Index);
+    std::unique_lock<std::mutex> Lock(S.ThreadCritSect);
+    return S.ExitSignal.wait_for(Lock, std::chrono::milliseconds(std::max(TimeoutMs, 0)),
+                                 [&] { return !S.InUse || S.ThreadExit || !HasThread(S); });
+}
+
 void ThreadWaitAll(std::span<const int32_t> Slots)
 {
     for (const int32_t Index : Slots)

@@ -82,6 +82,9 @@ uint32_t ThreadDelay(uint32_t Ms);
 // Blocks until the slot's worker has finished (at once for a free, unstarted
 // or stopped slot).
 void ThreadWaitFinished(int32_t Index);
+// The same for at most TimeoutMs milliseconds; true when the worker has
+// finished, so that a caller can keep a window alive between waits.
+bool ThreadWaitFinishedFor(int32_t Index, int32_t TimeoutMs);
 // The same for every slot of Slots; indexes below 0 are skipped.
 void ThreadWaitAll(std::span<const int32_t> Slots);
 // Makes a stop request, waits for the worker to finish and joins its thread.

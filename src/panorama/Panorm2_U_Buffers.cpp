@@ -1,0 +1,81 @@
+// The zoom levels of an align: their sizes and item type, the level buffers
+// that hold them ("PNRMBUFF" and the level) and where each level is reduced
+// from.
+#include "panorama/Panorm2_U.h"
+
+#include "core/Array_L.h"
+#include "core/Img_H.h"
+#include "imagebuffer/ImgBuff_L.h"
+
+#include <memory>
+
+namespace {
+
+// The records of the own level buffers; PnrmLevelImages points at them.
+std::vector<std::unique_ptr<tImgBuff>> PnrmOwnLevels;
+
+int32_t FactorOf(const TPnrmScheme &S, int32_t L)
+{
+    return L >= 0 && size_t(L) < S.arrPnrmZoomLevelsValue.size() ? S.arrPnrmZoomLevelsValue[size_t(L)] : 0;
+}
+
+} // namespace
+
+std::vector<TPoint> PanormLevelSizes(TPoint Size0, const TPnrmScheme &Scheme)
+{
+    std::vector<TPoint> Sizes(size_t(std::max(Scheme.nPnrmZoomLevelNum, 0)));
+    for (size_t L = 0; L < Sizes.size(); ++L) {
+        const int32_t F = L == 0 ? 1 : FactorOf(Scheme, int32_t(L));
+        Sizes[L] = F >= 1 ? TPoint{Size0.X / F, Size0.Y / F} : TPoint{};
+    }
+    return Sizes;
+}
+
+int32_t PanormLevelItemType(const TPnrmScheme &Scheme, int32_t TileType)
+{
+    if (!Scheme.arrPredFilterList.empty() || Scheme.nPnrmZoomType == pzSumming || TileType == itFloat32)
+        return itFloat64;
+    return TileType;
+}
+
+void PanormLevelSource(const TPnrmScheme &Scheme, int32_t Level, int32_t &Source, int32_t &Factor)
+{
+    const int32_t F = FactorOf(Scheme, Level), P = FactorOf(Scheme, Level - 1);
+    if (P >= 1 && F % P == 0) {
+        Source = Level - 1;
+        Factor = F / P;
+    } else {
+        Source = 0;
+        Factor = F;
+    }
+}
+
+// Level buffers First .. Levels - 1, TileTotal images each; Made after each.
+bool PanormMakeLevelBuffers(int32_t First, const std::vector<TPoint> &Sizes, int32_t TileTotal, int32_t Type,
+                            const std::function<void()> &Made)
+{
+    for (size_t L = size_t(std::max(First, 0)); L < Sizes.size(); ++L) {
+        PnrmOwnLevels.push_back(std::make_unique<tImgBuff>());
+        tImgBuff *B = PnrmOwnLevels.back().get();
+        PnrmLevelImages[L] = B;
+        B->AssingServers();
+        if (!ImgBuffCreate(B, TileTotal, Sizes[L].X, Sizes[L].Y, QStringLiteral("PNRMBUFF%1").arg(L), Type, false))
+            return false;
+        for (int32_t I = 0; I < TileTotal && I < int32_t(B->ImgArr.size()); ++I)
+            for (const int32_t H : {B->ImgArr[size_t(I)].hImgZ, B->ImgArr[size_t(I)].hImgX, B->ImgArr[size_t(I)].hImgY}) {
+                ArrClear(H);
+                ArrSetCanBeSwapped(H, true);
+            }
+        if (Made)
+            Made();
+    }
+    return true;
+}
+
+void PanormFreeLevelBuffers()
+{
+    for (auto &B : PnrmOwnLevels)
+        ImgBuffDestroy(B.get());
+    PnrmOwnLevels.clear();
+    PnrmLevelImages.clear();
+}

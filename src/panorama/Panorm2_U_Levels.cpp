@@ -1,0 +1,124 @@
+// The two reducers that make a zoom level from a finer one, and the
+// moving-average pre-filter of the level-0 copies.
+#include "panorama/Panorm2_U.h"
+
+#include "core/Array_L.h"
+#include "core/ItemTraits_L.h"
+
+#include <algorithm>
+
+namespace {
+
+using TReduceItems = TItemSet<itByte, itWord, itInt16, itWord32, itInt32, itInt64, itFloat32, itFloat64>;
+
+// Checks and sessions of a reduction; Row(item tag, y, width, types) fills
+// Dst's row y.
+template <class Fn> bool ReduceRows(int32_t Src, int32_t Dst, int32_t Factor, Fn &&Row)
+{
+    if (Factor < 1 || !ArrIsValid(Src) || !ArrIsValid(Dst) || Src == Dst)
+        return false;
+    const int32_t W = ArrGetWidth(Src) / Factor, H = ArrGetHeight(Src) / Factor;
+    if (ArrGetWidth(Dst) < W || ArrGetHeight(Dst) < H)
+        return false;
+    TArrSessions Sessions;
+    if (!Sessions.Open({Src}, Dst))
+        return false;
+    const int32_t SrcType = ArrGetItemType(Src), DstType = ArrGetItemType(Dst);
+    bool Ok = true;
+    const bool Known = ItemDispatch<TReduceItems>(SrcType, [&](auto Tag) {
+        for (int32_t Y = 0; Y < H && Ok; ++Y)
+            Ok = Row(Tag, Y, W, SrcType, DstType);
+    });
+    return Known && Ok && Sessions.Close();
+}
+
+} // namespace
+
+bool PanormReduceResample(int32_t Src, int32_t Dst, int32_t Factor)
+{
+    std::vector<uint8_t> Tmp;
+    return ReduceRows(Src, Dst, Factor, [&](auto Tag, int32_t Y, int32_t W, int32_t SrcType, int32_t DstType) {
+        using T = typename decltype(Tag)::type;
+        Tmp.resize(size_t(W) * sizeof(T));
+        T *Out = reinterpret_cast<T *>(Tmp.data());
+        const T *In = static_cast<const T *>(ArrGetLine(Src, Y * Factor));
+        void *To = ArrGetLine(Dst, Y);
+        if (!In || !To)
+            return false;
+        for (int32_t X = 0; X < W; ++X)
+            Out[X] = In[size_t(X) * size_t(Factor)];
+        return W == 0 || ArrConvertRun(To, 0, DstType, Out, 0, SrcType, uint32_t(W));
+    });
+}
+
+bool PanormReduceSum(int32_t Src, int32_t Dst, int32_t Factor)
+{
+    std::vector<double> Sums;
+    std::vector<const void *> In(size_t(std::max(Factor, 0)));
+    return ReduceRows(Src, Dst, Factor, [&](auto Tag, int32_t Y, int32_t W, int32_t, int32_t DstType) {
+        using T = typename decltype(Tag)::type;
+        for (int32_t I = 0; I < Factor; ++I)
+            if (!(In[size_t(I)] = ArrGetLine(Src, Y * Factor + I)))
+                return false;
+        void *To = ArrGetLine(Dst, Y);
+        if (!To)
+            return false;
+        Sums.assign(size_t(W), 0.0);
+        for (int32_t X = 0; X < W; ++X) {
+            double S = 0;
+            for (int32_t I = 0; I < Factor; ++I) {
+                const T *P = static_cast<const T *>(In[size_t(I)]) + size_t(X) * size_t(Factor);
+                for (int32_t J = 0; J < Factor; ++J)
+                    S = S + double(P[J]);
+            }
+            Sums[size_t(X)] = S;
+        }
+        return W == 0 || ArrConvertRun(To, 0, DstType, Sums.data(), 0, itFloat64, uint32_t(W));
+    });
+}
+
+bool PanormPreFilter(int32_t Handle, int32_t Filter, int32_t Radius)
+{
+    if (Filter != pfLowPass || Radius < 0 || !ArrIsValid(Handle) || ArrGetItemType(Handle) != itFloat64)
+        return false;
+    const TArrSession Session(Handle, ArrSessionRead | ArrSessionWrite);
+    if (!Session.Opened())
+        return false;
+    const int32_t W = ArrGetWidth(Handle), H = ArrGetHeight(Handle), R = Radius;
+    std::vector<double *> Rows(static_cast<size_t>(H));
+    for (int32_t Y = 0; Y < H; ++Y)
+        if (!(Rows[size_t(Y)] = static_cast<double *>(ArrGetLine(Handle, Y))))
+            return false;
+    // Every mean over the samples of the window that lie in the array.
+    std::vector<double> B(static_cast<size_t>(W));
+    for (int32_t Y = 0; Y < H; ++Y) {
+        double *Row = Rows[size_t(Y)];
+        std::copy(Row, Row + W, B.begin());
+        for (int32_t X = 0; X < W; ++X) {
+            const int32_t A = std::max(0, X - R), Z = std::min(W - 1, X + R);
+            double S = 0;
+            for (int32_t I = A; I <= Z; ++I)
+                S += B[size_t(I)];
+            Row[X] = S / (Z - A + 1);
+        }
+    }
+    // Rows of the horizontal result, kept in a ring before they are
+    // overwritten: row i in slot i mod n.
+    const int32_t N = 2 * R + 1;
+    std::vector<std::vector<double>> Ring(size_t(std::min(N, std::max(H, 1))), std::vector<double>(size_t(W)));
+    const size_t Slots = Ring.size();
+    int32_t Kept = 0; // rows 0 .. Kept - 1 were copied
+    for (int32_t Y = 0; Y < H; ++Y) {
+        const int32_t A = std::max(0, Y - R), Z = std::min(H - 1, Y + R);
+        for (; Kept <= Z; ++Kept)
+            std::copy(Rows[size_t(Kept)], Rows[size_t(Kept)] + W, Ring[size_t(Kept) % Slots].begin());
+        double *Row = Rows[size_t(Y)];
+        for (int32_t X = 0; X < W; ++X) {
+            double S = 0;
+            for (int32_t I = A; I <= Z; ++I)
+                S += Ring[size_t(I) % Slots][size_t(X)];
+            Row[X] = S / (Z - A + 1);
+        }
+    }
+    return true;
+}

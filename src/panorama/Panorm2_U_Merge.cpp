@@ -1,0 +1,374 @@
+// Overlap contrasts of the tiles, the merge chain over them and the search
+// of one link's shift on one zoom level.
+#include "panorama/Panorm2_U.h"
+
+#include "core/Array_L.h"
+#include "core/Errors_L.h"
+#include "core/ItemTraits_L.h"
+#include "panorama/Panorm_H.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace {
+
+// The items the merge search measures.
+using TMergeItems = TItemSet<itByte, itWord, itInt16, itWord32, itInt32, itInt64, itFloat32, itFloat64>;
+
+int32_t GridRows()
+{
+    return int32_t(PnrmItems.size());
+}
+
+int32_t GridCols()
+{
+    if (PnrmItems.empty())
+        return 0;
+    size_t N = PnrmItems[0].size();
+    for (const auto &Row : PnrmItems)
+        N = std::min(N, Row.size());
+    return int32_t(N);
+}
+
+double SumOf(const TPnrmItem &I, int32_t K)
+{
+    return size_t(K) < I.ContrastSum.size() ? I.ContrastSum[size_t(K)] : PnrmNoEdge;
+}
+
+double InfoOf(const TPnrmItem &I, int32_t K)
+{
+    return size_t(K) < I.ContrastInfo.size() ? I.ContrastInfo[size_t(K)] : 0.0;
+}
+
+bool InGrid(int32_t X, int32_t Y)
+{
+    return X >= 0 && Y >= 0 && X < GridCols() && Y < GridRows();
+}
+
+// Row Y of the array as doubles (under a read session).
+bool ReadRow(int32_t Handle, int32_t Type, int32_t Y, std::vector<double> &Row)
+{
+    const void *Line = ArrGetLine(Handle, Y);
+    return Line && ArrConvertRun(Row.data(), 0, itFloat64, Line, 0, Type, uint32_t(Row.size()));
+}
+
+// Sums of a candidate's pixel pairs: integer items below 32 bits add up
+// exactly in 64 bits, the others in double; always row by row, left to right.
+template <class T> using TPairAcc = std::conditional_t<std::is_integral_v<T> && sizeof(T) <= 2, int64_t, double>;
+
+struct TOverlap {
+    int32_t X0 = 0, X1 = 0, Y0 = 0, Y1 = 0; // in A's pixels, right and bottom exclusive
+    int64_t Count() const { return X1 > X0 && Y1 > Y0 ? int64_t(X1 - X0) * (Y1 - Y0) : 0; }
+};
+
+template <class T> struct TPairKernel {
+    std::vector<const T *> A, B;
+    int32_t WA = 0, HA = 0, WB = 0, HB = 0;
+
+    // B's origin at (KX, KY) in A's pixels.
+    TOverlap Overlap(int32_t KX, int32_t KY) const
+    {
+        return {std::max(0, KX), std::min(WA, KX + WB), std::max(0, KY), std::min(HA, KY + HB)};
+    }
+    void Sums(const TOverlap &O, int32_t KX, int32_t KY, double &SA, double &SB) const
+    {
+        TPairAcc<T> A0 = 0, B0 = 0;
+        for (int32_t Y = O.Y0; Y < O.Y1; ++Y) {
+            const T *PA = A[size_t(Y)], *PB = B[size_t(Y - KY)] - KX;
+            for (int32_t X = O.X0; X < O.X1; ++X) {
+                A0 += TPairAcc<T>(PA[X]);
+                B0 += TPairAcc<T>(PB[X]);
+            }
+        }
+        SA = double(A0);
+        SB = double(B0);
+    }
+    double Squares(const TOverlap &O, int32_t KX, int32_t KY, double MA, double MB) const
+    {
+        if constexpr (std::is_same_v<TPairAcc<T>, int64_t>) {
+            if (MA == 0 && MB == 0) {
+                int64_t S = 0;
+                for (int32_t Y = O.Y0; Y < O.Y1; ++Y) {
+                    const T *PA = A[size_t(Y)], *PB = B[size_t(Y - KY)] - KX;
+                    int64_t R = 0;
+                    for (int32_t X = O.X0; X < O.X1; ++X) {
+                        const int32_t E = int32_t(PA[X]) - int32_t(PB[X]);
+                        R += int64_t(E) * E;
+                    }
+                    S += R;
+                }
+                return double(S);
+            }
+        }
+        double S = 0;
+        for (int32_t Y = O.Y0; Y < O.Y1; ++Y) {
+            const T *PA = A[size_t(Y)], *PB = B[size_t(Y - KY)] - KX;
+            for (int32_t X = O.X0; X < O.X1; ++X) {
+                const double E = (double(PA[X]) - MA) - (double(PB[X]) - MB);
+                S += E * E;
+            }
+        }
+        return S;
+    }
+};
+
+template <class T> bool LoadRows(std::vector<const T *> &Rows, int32_t Handle, int32_t H)
+{
+    Rows.resize(size_t(H));
+    for (int32_t Y = 0; Y < H; ++Y)
+        if (!(Rows[size_t(Y)] = static_cast<const T *>(ArrGetLine(Handle, Y))))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void PanormCalcContrast(PPnrmItem Item)
+{
+    if (!Item)
+        return;
+    Item->ContrastInfo.assign(4, 0.0);
+    Item->ContrastSum.assign(4, PnrmNoEdge);
+    const TPnrmScheme *S = PnrmCurScheme;
+    const int32_t Calc = S ? int32_t(S->PnrmContrastCalcType) : int32_t(ctDiffNeigbours);
+    if (Calc != ctDiffNeigbours && Calc != ctDiffAverage)
+        throw EPictoraError("Unknown Contrast Calculation Type");
+    const int32_t L = S ? S->nLevelForFindContrast : 0;
+    if (L < 0 || size_t(L) >= Item->hImg.size() || size_t(L) >= Item->Size.size())
+        return;
+    const int32_t Handle = Item->hImg[size_t(L)];
+    const TArrSession Session(Handle, ArrSessionRead);
+    if (!Session.Opened())
+        return;
+    const int32_t Type = ArrGetItemType(Handle);
+    const int32_t CX = std::min(Item->Size[size_t(L)].X, ArrGetWidth(Handle));
+    const int32_t CY = std::min(Item->Size[size_t(L)].Y, ArrGetHeight(Handle));
+    if (CX < 1 || CY < 1)
+        return;
+    const int64_t Ov = Overlapping;
+    int32_t Bound[4] = {-1, -1, CX, CY};
+    for (const int32_t K : Item->Neighbours) {
+        const int32_t Len = K == PnrmSideLeft || K == PnrmSideRight ? CX : CY;
+        const double Part = double(int64_t(Len) * 2 * Ov) / 100;
+        if (K == PnrmSideLeft || K == PnrmSideTop)
+            Bound[K] = int32_t(std::trunc(Part));
+        else if (K == PnrmSideRight || K == PnrmSideBottom)
+            Bound[K] = int32_t(std::trunc(Len - Part));
+    }
+    double Count[4] = {0, 0, 0, 0}, Sum[4] = {0, 0, 0, 0}, Lo[4], Hi[4];
+    std::fill(Lo, Lo + 4, 1.7e308);
+    std::fill(Hi, Hi + 4, -1.7e308);
+    std::vector<double> &Info = Item->ContrastInfo;
+    // The stripes holding a pixel: one of top and bottom, one of left and right.
+    const auto Stripes = [&](int32_t X, int32_t Y, int32_t &R, int32_t &C) {
+        R = Y <= Bound[PnrmSideTop] ? PnrmSideTop : Y >= Bound[PnrmSideBottom] ? PnrmSideBottom : -1;
+        C = X <= Bound[PnrmSideLeft] ? PnrmSideLeft : X >= Bound[PnrmSideRight] ? PnrmSideRight : -1;
+    };
+    const auto Note = [&](int32_t K, double V) {
+        Count[K] += 1;
+        Lo[K] = std::min(Lo[K], V);
+        Hi[K] = std::max(Hi[K], V);
+    };
+    std::vector<double> Cur(static_cast<size_t>(CX)), Prev(static_cast<size_t>(CX));
+    if (Calc == ctDiffNeigbours) {
+        for (int32_t Y = 0; Y < CY; ++Y) {
+            std::swap(Cur, Prev);
+            if (!ReadRow(Handle, Type, Y, Cur))
+                return;
+            for (int32_t X = 1; X < CX; ++X) {
+                int32_t R = -1, C = -1;
+                Stripes(X, Y, R, C);
+                if (R < 0 && C < 0)
+                    continue;
+                const double V = Cur[size_t(X)];
+                double D = std::abs(V - Cur[size_t(X - 1)]);
+                if (Y > 0)
+                    D = D + std::abs(V - Prev[size_t(X)]) + std::abs(V - Prev[size_t(X - 1)]);
+                for (const int32_t K : {R, C})
+                    if (K >= 0) {
+                        Info[size_t(K)] += D;
+                        Note(K, V);
+                    }
+            }
+        }
+    } else {
+        for (int32_t Pass = 0; Pass < 2; ++Pass) {
+            double Mean[4] = {0, 0, 0, 0};
+            if (Pass == 1)
+                for (int32_t K = 0; K < 4; ++K)
+                    Mean[K] = Count[K] > 0 ? Sum[K] / Count[K] : 0;
+            for (int32_t Y = 0; Y < CY; ++Y) {
+                if (!ReadRow(Handle, Type, Y, Cur))
+                    return;
+                for (int32_t X = 0; X < CX; ++X) {
+                    int32_t R = -1, C = -1;
+                    Stripes(X, Y, R, C);
+                    const double V = Cur[size_t(X)];
+                    for (const int32_t K : {R, C}) {
+                        if (K < 0)
+                            continue;
+                        if (Pass == 0) {
+                            Sum[K] += V;
+                            Note(K, V);
+                        } else {
+                            Info[size_t(K)] += std::abs(V - Mean[K]);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    if (S && S->bNormalizeContrastCoeffs)
+        for (int32_t K = 0; K < 4; ++K) {
+            if (Count[K] <= 0)
+                continue;
+            const double Range = Hi[K] - Lo[K];
+            if (std::abs(Range) > 1e-12)
+                Info[size_t(K)] /= Range;
+            Info[size_t(K)] /= Count[K];
+        }
+}
+
+TPoint PanormFindStartTile()
+{
+    double Best = PnrmNoEdge;
+    TPoint Result{-1, -1};
+    for (int32_t Y = 0; Y < GridRows(); ++Y)
+        for (int32_t X = 0; X < GridCols(); ++X)
+            for (int32_t K = 0; K < 4; ++K) {
+                const TPoint D = PanormSideOffset(K);
+                if (!InGrid(X + D.X, Y + D.Y))
+                    continue;
+                const TPnrmItem &Tile = PnrmItems[size_t(Y)][size_t(X)];
+                if (SumOf(Tile, K) > Best) {
+                    Best = SumOf(Tile, K);
+                    const TPnrmItem &N = PnrmItems[size_t(Y + D.Y)][size_t(X + D.X)];
+                    Result = InfoOf(Tile, K) > InfoOf(N, PanormOppositeSide(K)) ? TPoint{X, Y}
+                                                                                 : TPoint{X + D.X, Y + D.Y};
+                }
+            }
+    return Result;
+}
+
+bool PanormBuildChain(TPoint Start, std::vector<TContrastChainItem> &Chain)
+{
+    Chain.clear();
+    if (Start.X == -1 || Start.Y == -1 || !InGrid(Start.X, Start.Y))
+        return false;
+    const int32_t Nx = GridCols(), Ny = GridRows();
+    for (auto &Row : PnrmItems)
+        for (TPnrmItem &I : Row)
+            I.bUsed = 0;
+    PnrmItems[size_t(Start.Y)][size_t(Start.X)].bUsed = -1;
+    for (int32_t Pass = 0; Pass < Nx * Ny; ++Pass) {
+        double Best = PnrmNoEdge;
+        TPoint Master{-1, -1}, Slave{-1, -1};
+        int32_t Side = -1;
+        for (int32_t Y = 0; Y < Ny; ++Y)
+            for (int32_t X = 0; X < Nx; ++X) {
+                const TPnrmItem &Tile = PnrmItems[size_t(Y)][size_t(X)];
+                if (!Tile.bUsed)
+                    continue;
+                for (int32_t L = 0; L < 4; ++L) {
+                    const TPoint D = PanormSideOffset(L);
+                    if (!InGrid(X + D.X, Y + D.Y) || PnrmItems[size_t(Y + D.Y)][size_t(X + D.X)].bUsed)
+                        continue;
+                    if (SumOf(Tile, L) > Best) {
+                        Best = SumOf(Tile, L);
+                        Master = {X, Y};
+                        Slave = {X + D.X, Y + D.Y};
+                        Side = L;
+                    }
+                }
+            }
+        if (Side < 0)
+            continue;
+        PnrmItems[size_t(Slave.Y)][size_t(Slave.X)].bUsed = -1;
+        TPnrmItem &M = PnrmItems[size_t(Master.Y)][size_t(Master.X)];
+        M.SlaveSide.push_back(Side);
+        M.SlavePos.push_back(Slave);
+        TContrastChainItem Link;
+        Link.MasterPos = Master;
+        Link.SlavePos = Slave;
+        Link.MergeSide = Side;
+        Chain.push_back(Link);
+    }
+    return true;
+}
+
+void PanormFindMerge(int32_t hMaster, int32_t hSlave, int32_t Side, int32_t Zoom, TPoint &Shift, int32_t &PrevZoom,
+                     double &Coeff, int32_t &Area, TPoint &RawShift)
+{
+    if (Side < 0 || Side > 3 || Zoom < 1)
+        return;
+    const bool Horizontal = Side == PnrmSideLeft || Side == PnrmSideRight;
+    const bool SlaveFirst = Side == PnrmSideLeft || Side == PnrmSideTop;
+    const int32_t HA = SlaveFirst ? hSlave : hMaster, HB = SlaveFirst ? hMaster : hSlave;
+    if (!ArrIsValid(HA) || !ArrIsValid(HB))
+        return;
+    TArrSessions Sessions;
+    if (!Sessions.Open({HA, HB}, -1))
+        return;
+    const bool Coarse = PrevZoom == -1;
+    const int32_t W = ArrGetWidth(HA), H = ArrGetHeight(HA);
+    int32_t KX0 = 0, KX1 = -1, KY0 = 0, KY1 = -1;
+    if (Coarse) {
+        const int32_t Ow = int32_t(std::trunc(W / 100.0 * Overlapping));
+        const int32_t Oh = int32_t(std::trunc(H / 100.0 * Overlapping));
+        if (Horizontal) {
+            KX0 = W - Ow, KX1 = W - 2, KY0 = -Oh, KY1 = Oh;
+        } else {
+            KX0 = -Ow, KX1 = Ow, KY0 = H - Oh, KY1 = H - 2;
+        }
+    } else if (PrevZoom > 0) {
+        const int32_t R = PrevZoom / Zoom;
+        const int32_t CX = int32_t(int64_t(Shift.X) * PrevZoom / Zoom);
+        const int32_t CY = int32_t(int64_t(Shift.Y) * PrevZoom / Zoom);
+        KX0 = CX - R, KX1 = CX + R, KY0 = CY - R, KY1 = CY + R;
+    }
+    const bool ZeroMean = Coarse && PnrmCurScheme && PnrmCurScheme->bPnrmZeroMean;
+    const int32_t Type = ArrGetItemType(HA);
+    if (ArrGetItemType(HB) == Type)
+        ItemDispatch<TMergeItems>(Type, [&](auto Tag) {
+            using T = typename decltype(Tag)::type;
+            TPairKernel<T> K;
+            K.WA = W, K.HA = H, K.WB = ArrGetWidth(HB), K.HB = ArrGetHeight(HB);
+            if (!LoadRows(K.A, HA, K.HA) || !LoadRows(K.B, HB, K.HB))
+                return;
+            double MA = 0, MB = 0;
+            if (ZeroMean) {
+                double SA = 0, SB = 0, N = 0;
+                for (int32_t KY = KY0; KY <= KY1; ++KY)
+                    for (int32_t KX = KX0; KX <= KX1; ++KX) {
+                        const TOverlap O = K.Overlap(KX, KY);
+                        if (O.Count() == 0)
+                            continue;
+                        double A = 0, B = 0;
+                        K.Sums(O, KX, KY, A, B);
+                        SA += A, SB += B, N += double(O.Count());
+                    }
+                if (N > 0)
+                    MA = SA / N, MB = SB / N;
+            }
+            double Best = 1.7e308;
+            for (int32_t KY = KY0; KY <= KY1; ++KY)
+                for (int32_t KX = KX0; KX <= KX1; ++KX) {
+                    const TOverlap O = K.Overlap(KX, KY);
+                    const int64_t N = O.Count();
+                    if (N == 0)
+                        continue;
+                    const double Score = K.Squares(O, KX, KY, MA, MB) / double(N);
+                    if (Score < Best) {
+                        Best = Score;
+                        Shift = {KX, KY};
+                        if (Coarse) {
+                            Coeff = Score;
+                            Area = int32_t(std::min<int64_t>(N, INT32_MAX));
+                            RawShift = {KX, KY};
+                        }
+                    }
+                }
+        });
+    PrevZoom = Zoom;
+}

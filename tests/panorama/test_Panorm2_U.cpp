@@ -1,0 +1,643 @@
+// The scheme-based align engine: the merge search, contrasts and chain, the
+// reducers and pre-filter, the level plan, the worker pool, the placement
+// along the chain, and whole runs on tiles cut from one texture.
+#include "panorama/Panorm2_U.h"
+
+#include "PanoramaTestBuffer.h"
+#include "TestArray.h"
+#include "TestProcessors.h"
+
+#include "core/Array_L.h"
+#include "core/Errors_L.h"
+#include "core/Img_H.h"
+#include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/Thread_L.h"
+#include "panorama/Panorm_H.h"
+#include "panorama/PanormTiles_L.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+void PrintTo(const TPoint &P, std::ostream *Os)
+{
+    *Os << "(" << P.X << ", " << P.Y << ")";
+}
+
+namespace {
+
+using testutil::TPanoramaBuffer;
+
+// An array of W x H items of Type filled from F(x, y).
+int32_t FilledArray(int32_t W, int32_t H, int32_t Type, const std::function<double(int32_t, int32_t)> &F)
+{
+    int32_t A = -1;
+    ArrCreate(A, W, H, 1, Type);
+    const TArrSession S(A, ArrSessionWrite);
+    for (int32_t Y = 0; Y < H; ++Y)
+        for (int32_t X = 0; X < W; ++X)
+            ArrPutDoubleXY(A, X, Y, F(X, Y));
+    return A;
+}
+
+double ItemValue(int32_t A, int32_t X, int32_t Y)
+{
+    const TArrSession S(A, ArrSessionRead);
+    double V = 0;
+    ArrGetDoubleXY(A, X, Y, V);
+    return V;
+}
+
+uint32_t NoiseHash(uint32_t X)
+{
+    X ^= X >> 16;
+    X *= 0x7feb352dU;
+    X ^= X >> 15;
+    X *= 0x846ca68bU;
+    X ^= X >> 16;
+    return X;
+}
+
+double NoiseUnit(int32_t I, int32_t J, uint32_t Seed)
+{
+    return NoiseHash(uint32_t(I) * 73856093U ^ uint32_t(J) * 19349663U ^ Seed) / 4294967296.0;
+}
+
+// Smooth random texture: value noise of four octaves, 0 .. about 1.
+double SmoothTexture(int32_t X, int32_t Y)
+{
+    double V = 0, Amp = 0.5;
+    for (const int32_t Cell : {32, 16, 8, 4}) {
+        const int32_t I = int32_t(std::floor(double(X) / Cell)), J = int32_t(std::floor(double(Y) / Cell));
+        const double FX = double(X) / Cell - I, FY = double(Y) / Cell - J;
+        const double SX = FX * FX * (3 - 2 * FX), SY = FY * FY * (3 - 2 * FY);
+        const auto L = [&](int32_t A, int32_t B) { return NoiseUnit(I + A, J + B, uint32_t(Cell)); };
+        V += Amp * ((L(0, 0) * (1 - SX) + L(1, 0) * SX) * (1 - SY) + (L(0, 1) * (1 - SX) + L(1, 1) * SX) * SY);
+        Amp /= 2;
+    }
+    return V;
+}
+
+// Nx x Ny tiles of 256 x 256 cut from the texture at the grid's places with
+// 10 % overlap, each moved by a known jitter of up to 4 pixels and carrying
+// 2 % noise of its own.
+class TKnownPanorama {
+public:
+    static constexpr int32_t Side = 256, Step = Side - 26;
+    TKnownPanorama(int32_t Nx, int32_t Ny, int32_t Type = itWord)
+        : P(Nx * Ny, Side, Side, {}, Type)
+    {
+        for (int32_t T = 0; T < Nx * Ny; ++T) {
+            const int32_t JX = int32_t(NoiseHash(uint32_t(T) * 2 + 1) % 9) - 4, JY = int32_t(NoiseHash(uint32_t(T) * 2 + 2) % 9) - 4;
+            Cuts.push_back({(T % Nx) * Step + JX + 8, (T / Nx) * Step + JY + 8});
+            const TPoint O = Cuts.back();
+            P.FillImage(T, [&](int32_t X, int32_t Y) {
+                const double Noise = (NoiseUnit(X, Y, 977U + uint32_t(T)) - 0.5) * 0.04;
+                return std::round(1000 + 3000 * (SmoothTexture(O.X + X, O.Y + Y) + Noise));
+            });
+        }
+        PanormPlace(Nx, Ny, 0, 0);
+        Overlapping = 10;
+    }
+    // Every tile's mount shift against tile 0's is the cut's, within Slack.
+    void ExpectFound(const char *What, int32_t Slack = 0) const
+    {
+        int32_t RX = 0, RY = 0;
+        ImgGetMountShift(P.Buff, 0, RX, RY);
+        for (int32_t T = 1; T < int32_t(Cuts.size()); ++T) {
+            int32_t X = 0, Y = 0, CX = 0, CY = 0;
+            ImgGetMountShift(P.Buff, T, X, Y);
+            PanormCellOrigin(T % NxPnrm, T / NxPnrm, CX, CY);
+            EXPECT_LE(std::abs(X - RX - (Cuts[size_t(T)].X - Cuts[0].X - CX)), Slack) << What << ", tile " << T;
+            EXPECT_LE(std::abs(Y - RY - (Cuts[size_t(T)].Y - Cuts[0].Y - CY)), Slack) << What << ", tile " << T;
+        }
+    }
+    std::vector<TPoint> Shifts() const
+    {
+        std::vector<TPoint> R;
+        for (size_t T = 0; T < Cuts.size(); ++T) {
+            TPoint S;
+            ImgGetMountShift(P.Buff, int32_t(T), S.X, S.Y);
+            R.push_back(S);
+        }
+        return R;
+    }
+    std::vector<TPoint> Cuts;
+    TPanoramaBuffer P;
+};
+
+// Records the steps it saw and cancels at one of them.
+class TDriver : public IPanormAlignDriver {
+public:
+    void Progress(int32_t Position, int32_t Step) override
+    {
+        EXPECT_GE(Position, Last);
+        EXPECT_LE(Position, 100);
+        Last = Position;
+        Steps.push_back(Step);
+        if (Step == CancelAt)
+            PanormCancelAlign();
+    }
+    int32_t CancelAt = -1, Last = 0;
+    std::vector<int32_t> Steps;
+};
+
+bool LevelBufferLeft()
+{
+    for (PImgBuffer B : ImgBuffList)
+        if (B && B->NameBuff.startsWith(QStringLiteral("PNRMBUFF")))
+            return true;
+    return !PnrmLevelImages.empty();
+}
+
+bool WorkerLeft()
+{
+    for (int32_t I = 0; I < ThreadTableLength(); ++I)
+        if (ThreadSlot(I).InUse)
+            return true;
+    return false;
+}
+
+class Panorm2Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Panorm2Init();
+        Overlapping = 10;
+    }
+    void TearDown() override
+    {
+        Panorm2Init();
+        Overlapping = 10;
+        PnrmItems.clear();
+    }
+};
+
+// ---- merge search ----------------------------------------------------------------
+
+TEST_F(Panorm2Test, MergeSearchFindsTheOverlapOnEverySide)
+{
+    // The master's column (row) 0 lies on the slave's 90, or the other way.
+    const auto Tex = [](int32_t DX, int32_t DY) {
+        return [=](int32_t X, int32_t Y) { return std::round(4000 * SmoothTexture(X + DX, Y + DY)); };
+    };
+    struct TCase {
+        int32_t Side;
+        bool Horizontal;
+    };
+    for (const TCase C : {TCase{PnrmSideLeft, true}, {PnrmSideTop, false}, {PnrmSideRight, true}, {PnrmSideBottom, false}}) {
+        const int32_t First = FilledArray(100, 100, itWord, Tex(0, 0));
+        const int32_t Second = FilledArray(100, 100, itWord, C.Horizontal ? Tex(90, 0) : Tex(0, 90));
+        // Side 0 and 1: the slave is the first image.
+        const bool SlaveFirst = C.Side == PnrmSideLeft || C.Side == PnrmSideTop;
+        const int32_t Master = SlaveFirst ? Second : First, Slave = SlaveFirst ? First : Second;
+        TPoint Shift{5, 5}, Raw;
+        int32_t Prev = -1, Area = 0;
+        double Coeff = -1;
+        PanormFindMerge(Master, Slave, C.Side, 3, Shift, Prev, Coeff, Area, Raw);
+        const TPoint Want = C.Horizontal ? TPoint{90, 0} : TPoint{0, 90};
+        EXPECT_EQ(Shift, Want) << "side " << C.Side;
+        EXPECT_EQ(Raw, Want);
+        EXPECT_EQ(Area, 1000);
+        EXPECT_EQ(Coeff, 0);
+        EXPECT_EQ(Prev, 3);
+        // A finer level searches around the scaled result and keeps the
+        // coarse results.
+        Shift = C.Horizontal ? TPoint{29, 0} : TPoint{0, 29};
+        Coeff = 7, Area = 7, Raw = {7, 7};
+        PanormFindMerge(Master, Slave, C.Side, 1, Shift, Prev, Coeff, Area, Raw);
+        EXPECT_EQ(Shift, Want);
+        EXPECT_EQ(Coeff, 7);
+        EXPECT_EQ(Area, 7);
+        EXPECT_EQ(Raw, (TPoint{7, 7}));
+        ArrFree(First);
+        ArrFree(Second);
+    }
+}
+
+TEST_F(Panorm2Test, MergeSearchTiesWindowsAndEmptyOverlaps)
+{
+    const int32_t Flat = FilledArray(100, 100, itByte, [](int32_t, int32_t) { return 7; });
+    TPoint Shift, Raw;
+    int32_t Prev = -1, Area = 0;
+    double Coeff = 0;
+    // All scores equal: the first candidate, smallest ky then smallest kx.
+    PanormFindMerge(Flat, Flat, PnrmSideRight, 9, Shift, Prev, Coeff, Area, Raw);
+    EXPECT_EQ(Shift, (TPoint{90, -10}));
+    // No overlap: the coarse window is empty, nothing changes but PrevZoom.
+    Overlapping = 0;
+    Shift = {3, 4}, Prev = -1;
+    PanormFindMerge(Flat, Flat, PnrmSideRight, 9, Shift, Prev, Coeff, Area, Raw);
+    EXPECT_EQ(Shift, (TPoint{3, 4}));
+    EXPECT_EQ(Prev, 9);
+    // A finer window that leaves the image is clipped: candidates without a
+    // pixel pair never win.
+    Overlapping = 10;
+    Shift = {32, 0}, Prev = 3;
+    PanormFindMerge(Flat, Flat, PnrmSideRight, 1, Shift, Prev, Coeff, Area, Raw);
+    EXPECT_EQ(Shift, (TPoint{93, -3}));
+    Shift = {100, 0}, Prev = 9;
+    PanormFindMerge(Flat, Flat, PnrmSideRight, 1, Shift, Prev, Coeff, Area, Raw);
+    EXPECT_EQ(Shift, (TPoint{100, 0})) << "a level without a score leaves Shift unscaled";
+    // Sides other than 0..3 and invalid arrays do nothing.
+    Prev = -1;
+    for (const auto &[Side, Other] : {std::pair{4, Flat}, {PnrmSideRight, -1}}) {
+        PanormFindMerge(Flat, Other, Side, 1, Shift, Prev, Coeff, Area, Raw);
+        EXPECT_EQ(Prev, -1);
+    }
+    ArrFree(Flat);
+}
+
+TEST_F(Panorm2Test, ZeroMeanFindsAShiftAcrossAGrayStep)
+{
+    // The slave is the master's texture 500 gray levels brighter.
+    const auto Tex = [](int32_t DX, int32_t Lift) {
+        return [=](int32_t X, int32_t Y) { return Lift + std::round(1000 * SmoothTexture(X + DX, Y + 7)); };
+    };
+    const int32_t Master = FilledArray(120, 80, itFloat64, Tex(0, 0)), Slave = FilledArray(120, 80, itFloat64, Tex(110, 500));
+    PnrmCurScheme->bPnrmZeroMean = true;
+    TPoint Shift, Raw;
+    int32_t Prev = -1, Area = 0;
+    double Coeff = 0;
+    PanormFindMerge(Master, Slave, PnrmSideRight, 1, Shift, Prev, Coeff, Area, Raw);
+    EXPECT_EQ(Shift, (TPoint{110, 0}));
+    ArrFree(Master);
+    ArrFree(Slave);
+}
+
+// ---- contrast and chain -------------------------------------------------------------
+
+TEST_F(Panorm2Test, ContrastMeasuresOnlyTheListedStripes)
+{
+    // A ramp along x: horizontal and diagonal differences 2, vertical 0.
+    const int32_t A = FilledArray(10, 10, itWord, [](int32_t X, int32_t) { return X * 2; });
+    TPnrmItem I;
+    I.hImg = {A, A};
+    I.Size = {{10, 10}, {10, 10}};
+    PnrmCurScheme->nLevelForFindContrast = 1;
+    PnrmCurScheme->bNormalizeContrastCoeffs = false;
+    PnrmCurScheme->PnrmContrastCalcType = ctDiffNeigbours;
+    PanormCalcContrast(&I);
+    EXPECT_EQ(I.ContrastInfo, std::vector<double>(4, 0.0)) << "no neighbours, no stripe";
+    EXPECT_EQ(I.ContrastSum, std::vector<double>(4, PnrmNoEdge));
+    // Left stripe: columns 0 .. Trunc(10 * 2 * 10 / 100) = 2, column 0 not
+    // counted; rows 0 (d = 2) and 1 .. 9 (d = 2 + 0 + 2).
+    I.Neighbours = {PnrmSideLeft, PnrmSideBottom};
+    PanormCalcContrast(&I);
+    EXPECT_EQ(I.ContrastInfo[PnrmSideLeft], 2 * (2 + 9 * 4));
+    EXPECT_EQ(I.ContrastInfo[PnrmSideRight], 0);
+    // Bottom: rows 8 .. 9 and columns 1 .. 9, corners shared with the left.
+    EXPECT_EQ(I.ContrastInfo[PnrmSideBottom], 2 * 9 * 4);
+    // Normalised: by the range (2 .. 18), then the count.
+    PnrmCurScheme->bNormalizeContrastCoeffs = true;
+    PanormCalcContrast(&I);
+    EXPECT_DOUBLE_EQ(I.ContrastInfo[PnrmSideBottom], 2 * 9 * 4 / 16.0 / 18);
+    // Mean absolute deviation over the stripe, both passes.
+    PnrmCurScheme->PnrmContrastCalcType = ctDiffAverage;
+    PnrmCurScheme->bNormalizeContrastCoeffs = false;
+    I.Neighbours = {PnrmSideLeft};
+    PanormCalcContrast(&I);
+    EXPECT_DOUBLE_EQ(I.ContrastInfo[PnrmSideLeft], 10 * (2 + 0 + 2));
+    PnrmCurScheme->PnrmContrastCalcType = TPnrmContrastCalcType(2);
+    EXPECT_THROW(
+        try { PanormCalcContrast(&I); } catch (const EPictoraError &E) {
+            EXPECT_STREQ(E.what(), "Unknown Contrast Calculation Type");
+            throw;
+        },
+        EPictoraError);
+    ArrFree(A);
+}
+
+TEST_F(Panorm2Test, ChainGrowsAlongTheStrongestEdges)
+{
+    // 3 x 2 grid; edge strengths set by hand.
+    const auto Grid = [](int32_t Nx, int32_t Ny) {
+        PnrmItems.assign(size_t(Ny), std::vector<TPnrmItem>(size_t(Nx)));
+        for (auto &Row : PnrmItems)
+            for (TPnrmItem &I : Row) {
+                I.ContrastInfo.assign(4, 0.0);
+                I.ContrastSum.assign(4, PnrmNoEdge);
+            }
+    };
+    const auto Edge = [](TPoint A, int32_t K, double V) {
+        const TPoint D = PanormSideOffset(K);
+        PnrmItems[size_t(A.Y)][size_t(A.X)].ContrastSum[size_t(K)] = V;
+        PnrmItems[size_t(A.Y + D.Y)][size_t(A.X + D.X)].ContrastSum[size_t(PanormOppositeSide(K))] = V;
+    };
+    Grid(1, 1);
+    std::vector<TContrastChainItem> Chain(3);
+    EXPECT_EQ(PanormFindStartTile(), (TPoint{-1, -1}));
+    EXPECT_FALSE(PanormBuildChain(PanormFindStartTile(), Chain));
+    EXPECT_TRUE(Chain.empty());
+
+    Grid(3, 2);
+    Edge({0, 0}, PnrmSideRight, 5);
+    Edge({1, 0}, PnrmSideRight, 2);
+    Edge({1, 0}, PnrmSideBottom, 9);
+    Edge({0, 0}, PnrmSideBottom, 1);
+    Edge({1, 1}, PnrmSideRight, 3);
+    Edge({0, 1}, PnrmSideRight, 3);
+    // Equal contrasts on the strongest edge: the neighbour is the root.
+    EXPECT_EQ(PanormFindStartTile(), (TPoint{1, 1}));
+    PnrmItems[0][1].ContrastInfo[PnrmSideBottom] = 0.5;
+    const TPoint Root = PanormFindStartTile();
+    EXPECT_EQ(Root, (TPoint{1, 0}));
+    ASSERT_TRUE(PanormBuildChain(Root, Chain));
+    struct TL {
+        TPoint M, S;
+        int32_t Side;
+    };
+    const std::vector<TL> Want{{{1, 0}, {1, 1}, PnrmSideBottom}, {{1, 0}, {0, 0}, PnrmSideLeft},
+                               {{1, 1}, {0, 1}, PnrmSideLeft}, {{1, 1}, {2, 1}, PnrmSideRight},
+                               {{1, 0}, {2, 0}, PnrmSideRight}};
+    ASSERT_EQ(Chain.size(), Want.size());
+    for (size_t K = 0; K < Want.size(); ++K) {
+        EXPECT_EQ(Chain[K].MasterPos, Want[K].M) << K;
+        EXPECT_EQ(Chain[K].SlavePos, Want[K].S) << K;
+        EXPECT_EQ(Chain[K].MergeSide, Want[K].Side) << K;
+    }
+    EXPECT_EQ(PnrmItems[0][1].SlaveSide, (std::vector<int32_t>{PnrmSideBottom, PnrmSideLeft, PnrmSideRight}));
+}
+
+// ---- levels and pre-filter ----------------------------------------------------------------
+
+TEST_F(Panorm2Test, ReducersUseWholeBlocksOnly)
+{
+    // Column and row 99 hold a value no block may see.
+    const int32_t Src = FilledArray(100, 100, itByte, [](int32_t X, int32_t Y) { return X == 99 || Y == 99 ? 255 : 100; });
+    int32_t Sum = -1, Pick = -1;
+    ArrCreate(Sum, 34, 34, 1, itFloat64);
+    ArrCreate(Pick, 33, 33, 1, itWord);
+    ASSERT_TRUE(PanormReduceSum(Src, Sum, 3));
+    ASSERT_TRUE(PanormReduceResample(Src, Pick, 3));
+    EXPECT_EQ(ItemValue(Sum, 0, 0), 900);
+    EXPECT_EQ(ItemValue(Sum, 32, 32), 900);
+    EXPECT_EQ(ItemValue(Pick, 32, 32), 100);
+    const int32_t Ramp = FilledArray(10, 7, itWord, [](int32_t X, int32_t Y) { return X + 100 * Y; });
+    ASSERT_TRUE(PanormReduceResample(Ramp, Pick, 3));
+    EXPECT_EQ(ItemValue(Pick, 2, 1), 306);
+    // Refused: a factor below 1, a destination too small.
+    EXPECT_FALSE(PanormReduceSum(Src, Sum, 0));
+    EXPECT_FALSE(PanormReduceResample(Src, Pick, 2));
+    for (const int32_t A : {Src, Sum, Pick, Ramp})
+        ArrFree(A);
+}
+
+TEST_F(Panorm2Test, PreFilterAveragesTheWindowInsideTheArray)
+{
+    const auto V = [](int32_t X, int32_t Y) { return double(NoiseHash(uint32_t(X * 7 + Y * 131)) % 1000); };
+    const int32_t A = FilledArray(5, 5, itFloat64, V);
+    ASSERT_TRUE(PanormPreFilter(A, pfLowPass, 1));
+    const auto Mean = [&](int32_t X0, int32_t X1, int32_t Y0, int32_t Y1) {
+        double S = 0;
+        for (int32_t Y = Y0; Y <= Y1; ++Y)
+            for (int32_t X = X0; X <= X1; ++X)
+                S += V(X, Y);
+        return S / ((X1 - X0 + 1) * (Y1 - Y0 + 1));
+    };
+    EXPECT_NEAR(ItemValue(A, 0, 0), Mean(0, 1, 0, 1), 1e-9);
+    EXPECT_NEAR(ItemValue(A, 2, 2), Mean(1, 3, 1, 3), 1e-9);
+    EXPECT_NEAR(ItemValue(A, 2, 0), Mean(1, 3, 0, 1), 1e-9);
+    EXPECT_NEAR(ItemValue(A, 4, 3), Mean(3, 4, 2, 4), 1e-9);
+    // An array smaller than the window: the whole array.
+    const int32_t Small = FilledArray(2, 3, itFloat64, V);
+    ASSERT_TRUE(PanormPreFilter(Small, pfLowPass, 2));
+    EXPECT_NEAR(ItemValue(Small, 1, 2), Mean(0, 1, 0, 2), 1e-9);
+    // Radius 0 keeps the values; other item types are refused unchanged.
+    const int32_t Words = FilledArray(5, 5, itWord, V);
+    EXPECT_TRUE(PanormPreFilter(Small, pfLowPass, 0));
+    EXPECT_NEAR(ItemValue(Small, 1, 2), Mean(0, 1, 0, 2), 1e-9);
+    EXPECT_FALSE(PanormPreFilter(Words, pfLowPass, 1));
+    EXPECT_EQ(ItemValue(Words, 2, 2), V(2, 2));
+    for (const int32_t H : {A, Small, Words})
+        ArrFree(H);
+}
+
+TEST_F(Panorm2Test, LevelPlanFollowsTheScheme)
+{
+    TPnrmScheme S = *PnrmCurScheme; // 1, 3, 9, summing
+    EXPECT_EQ(PanormLevelSizes({1000, 700}, S), (std::vector<TPoint>{{1000, 700}, {333, 233}, {111, 77}}));
+    int32_t Source = 0, Factor = 0;
+    PanormLevelSource(S, 2, Source, Factor);
+    EXPECT_EQ(std::pair(Source, Factor), std::pair(1, 3));
+    S.arrPnrmZoomLevelsValue = {1, 2, 5};
+    PanormLevelSource(S, 2, Source, Factor);
+    EXPECT_EQ(std::pair(Source, Factor), std::pair(0, 5));
+    // Double when summing or filtering, else the tiles' type with Single raised.
+    EXPECT_EQ(PanormLevelItemType(S, itWord), itFloat64);
+    S.nPnrmZoomType = pzResample;
+    EXPECT_EQ(PanormLevelItemType(S, itWord), itWord);
+    EXPECT_EQ(PanormLevelItemType(S, itFloat32), itFloat64);
+    S.arrPredFilterList = {pfLowPass};
+    EXPECT_EQ(PanormLevelItemType(S, itWord), itFloat64);
+}
+
+// ---- workers -------------------------------------------------------------------------
+
+TEST_F(Panorm2Test, WorkerCountAndDealing)
+{
+    testutil::TProcessors Cores(8);
+    struct TCase {
+        int32_t Setting, Tiles, T;
+    };
+    for (const TCase C : {TCase{-1, 24, 8}, {12, 9, 4}, {1, 24, 1}, {0, 24, 0}, {-1, 3, 1}, {-1, 100, 8}}) {
+        ThreadsCountMax = C.Setting;
+        EXPECT_EQ(PanormAlignWorkerCount(C.Tiles), C.T) << C.Setting << ", " << C.Tiles;
+    }
+    const auto Lists = PanormDealUnits(17, 4);
+    ASSERT_EQ(Lists.size(), 4u);
+    EXPECT_EQ(Lists[0], (std::vector<int32_t>{0, 4, 8, 12, 16}));
+    EXPECT_EQ(Lists[3], (std::vector<int32_t>{3, 7, 11, 15}));
+    EXPECT_EQ(PanormDealUnits(24, 8)[7], (std::vector<int32_t>{7, 15, 23}));
+}
+
+// ---- placement along the chain -----------------------------------------------------------------
+
+TEST_F(Panorm2Test, PlacementTurnsShiftsIntoMountShiftsWithALogLine)
+{
+    TPanoramaBuffer P(6, 1000, 20);
+    PanormPlace(3, 2, 0, 0);
+    PnrmItems.assign(2, std::vector<TPnrmItem>(3));
+    for (auto &Row : PnrmItems)
+        for (TPnrmItem &I : Row) {
+            I.ContrastInfo.assign(4, 0.0);
+            I.ContrastSum.assign(4, 0.0);
+        }
+    ImgSetMountShift(P.Buff, 4, 10, 20);
+    PnrmItems[1][1].ContrastInfo[PnrmSideRight] = 12.5;
+    PnrmItems[1][1].ContrastSum[PnrmSideRight] = 22.75;
+    PnrmItems[1][2].ContrastInfo[PnrmSideLeft] = 10.25;
+    PnrmItems[1][2].Shift = {903, 4};
+    PnrmItems[1][0].Shift = {903, 4};
+    TContrastChainItem Right;
+    Right.MasterPos = {1, 1}, Right.SlavePos = {2, 1}, Right.MergeSide = PnrmSideRight;
+    Right.RawShift = {3, -1}, Right.nMergeArea = 1234, Right.dMergeCoeff = 0.25;
+    TContrastChainItem Left = Right;
+    Left.SlavePos = {0, 1}, Left.MergeSide = PnrmSideLeft;
+    PnrmAlignChain = {Right, Left};
+    PnrmAlignLog.clear();
+    PanormPlaceAlongChain(1000, 20);
+    int32_t X = 0, Y = 0;
+    ImgGetMountShift(P.Buff, 5, X, Y);
+    EXPECT_EQ(std::pair(X, Y), std::pair(10 - 97, 20 + 4));
+    ImgGetMountShift(P.Buff, 3, X, Y);
+    EXPECT_EQ(std::pair(X, Y), std::pair(10 + 97, 20 - 4));
+    ASSERT_EQ(PnrmAlignLog.size(), 2);
+    EXPECT_EQ(PnrmAlignLog[0], QStringLiteral("01) 05 ==> 06 ( Right) <12.50 + 10.25 = 22.75> {3 : -1} [1234 : 0.25]"));
+    EXPECT_TRUE(PnrmAlignLog[1].startsWith(QStringLiteral("02) 05 ==> 04 (  Left) <0.00 + 0.00 = 0.00>")));
+    PnrmCurScheme->PnrmContrastCoeffsType = ccMult;
+    PnrmAlignLog.clear();
+    PnrmAlignChain = {Right};
+    PanormPlaceAlongChain(1000, 20);
+    EXPECT_EQ(PnrmAlignLog[0],
+              QStringLiteral("01) 05 ==> 06 ( Right) <(1+12.50) * (1+10.25) = 22.75> {3 : -1} [1234 : 0.25]"));
+    // Vertical links.
+    PnrmItems[0][1].Shift = {-6, 17};
+    TContrastChainItem Up = Right;
+    Up.SlavePos = {1, 0}, Up.MergeSide = PnrmSideTop;
+    PnrmAlignChain = {Up};
+    PanormPlaceAlongChain(1000, 20);
+    ImgGetMountShift(P.Buff, 1, X, Y);
+    EXPECT_EQ(std::pair(X, Y), std::pair(10 + 6, 20 + 3));
+}
+
+// ---- whole runs ---------------------------------------------------------------------------
+
+TEST_F(Panorm2Test, EverySchemeFindsTheCutsOnSmallGrids)
+{
+    for (const int32_t Type : {itWord, itFloat32})
+        for (const TPoint G : {TPoint{2, 1}, {1, 2}, {3, 2}, {3, 3}})
+            for (int32_t Scheme = 0; Scheme < 3; ++Scheme) {
+                PnrmSelectScheme(Scheme);
+                TKnownPanorama K(G.X, G.Y, Type);
+                QString Reason;
+                TDriver D;
+                ASSERT_EQ(PanormAlignRun(&D, Reason), TPanormAlignResult::Done) << Reason.toStdString();
+                const std::string What = "scheme " + std::to_string(Scheme + 1) + ", " + std::to_string(G.X) + " x " +
+                                         std::to_string(G.Y) + ", type " + std::to_string(Type);
+                // The filtered copies of "Scheme 3" average fewer pixels at
+                // the tiles' edges, which can pull a narrow overlap a pixel.
+                K.ExpectFound(What.c_str(), Scheme == 2 ? 1 : 0);
+                EXPECT_EQ(PnrmAlignLog.size(), G.X * G.Y - 1) << What;
+                EXPECT_EQ(D.Last, 100) << What;
+                EXPECT_FALSE(LevelBufferLeft()) << What;
+            }
+}
+
+TEST_F(Panorm2Test, AnyNumberOfWorkersGivesTheSameAlignment)
+{
+    std::vector<TPoint> Shifts;
+    QStringList Log;
+    for (const uint32_t N : {1u, 2u, 4u, 8u}) {
+        testutil::TProcessors Cores(N);
+        for (int32_t Scheme : {1, 2}) {
+            PnrmSelectScheme(Scheme);
+            TKnownPanorama K(4, 4);
+            QString Reason;
+            ASSERT_EQ(PanormAlignRun(nullptr, Reason), TPanormAlignResult::Done);
+            K.ExpectFound(Scheme == 1 ? "4 x 4, scheme 2" : "4 x 4, scheme 3", Scheme == 2 ? 1 : 0);
+            if (Scheme != 1)
+                continue;
+            if (N == 1) {
+                Shifts = K.Shifts();
+                Log = PnrmAlignLog;
+            }
+            EXPECT_EQ(K.Shifts(), Shifts) << N << " workers";
+            EXPECT_EQ(PnrmAlignLog, Log) << N << " workers";
+            EXPECT_FALSE(WorkerLeft());
+        }
+    }
+}
+
+TEST_F(Panorm2Test, CancelAtAnyStepGivesTheTilesBack)
+{
+    for (const uint32_t N : {1u, 4u})
+        for (const int32_t Scheme : {1, 2})
+            for (const int32_t Step : {10, 11, 14, 16, 17, 18, 20, 21}) {
+                if (Scheme == 1 && (Step == 14 || Step == 16))
+                    continue;
+                testutil::TProcessors Cores(N);
+                PnrmSelectScheme(Scheme);
+                TKnownPanorama K(3, 3);
+                for (int32_t T = 0; T < 9; ++T)
+                    ImgSetMountShift(K.P.Buff, T, T, -T);
+                PanormBringToFront(0);
+                const auto Order = PnrmDrawOrder;
+                PanormSetTileCorr(4, 1.5, -2);
+                TDriver D;
+                D.CancelAt = Step;
+                QString Reason;
+                EXPECT_EQ(PanormAlignRun(&D, Reason), TPanormAlignResult::Cancelled) << "step " << Step;
+                for (int32_t T = 0; T < 9; ++T) {
+                    int32_t X = 0, Y = 0;
+                    ImgGetMountShift(K.P.Buff, T, X, Y);
+                    EXPECT_EQ(std::pair(X, Y), std::pair(T, -T)) << "step " << Step;
+                }
+                double L = 0, H = 0;
+                PanormGetTileCorr(4, L, H);
+                EXPECT_EQ(std::pair(L, H), std::pair(1.5, -2.0));
+                EXPECT_EQ(PnrmDrawOrder, Order);
+                EXPECT_FALSE(LevelBufferLeft()) << "step " << Step;
+                EXPECT_FALSE(WorkerLeft()) << "step " << Step;
+                EXPECT_EQ(PnrmAligning, 0);
+                EXPECT_TRUE(PnrmAlignLog.isEmpty());
+            }
+}
+
+TEST_F(Panorm2Test, AFailingWorkerEndsTheRunWithItsError)
+{
+    for (const uint32_t N : {1u, 4u}) {
+        testutil::TProcessors Cores(N);
+        TKnownPanorama K(3, 3);
+        ImgSetMountShift(K.P.Buff, 2, 5, 6);
+        PnrmCurScheme->PnrmContrastCalcType = TPnrmContrastCalcType(7);
+        QString Reason, Error;
+        try {
+            PanormAlignRun(nullptr, Reason);
+        } catch (const EPictoraError &E) {
+            Error = QString::fromUtf8(E.what());
+        }
+        EXPECT_EQ(Error, QStringLiteral("Unknown Contrast Calculation Type")) << N << " workers";
+        int32_t X = 0, Y = 0;
+        ImgGetMountShift(K.P.Buff, 2, X, Y);
+        EXPECT_EQ(std::pair(X, Y), std::pair(5, 6));
+        EXPECT_FALSE(LevelBufferLeft());
+        EXPECT_FALSE(WorkerLeft());
+        Panorm2Init();
+    }
+}
+
+TEST_F(Panorm2Test, UnusableSchemesAndPlacementsAreRefusedUntouched)
+{
+    TKnownPanorama K(2, 1);
+    ImgSetMountShift(K.P.Buff, 1, 3, 4);
+    const std::vector<std::function<void()>> Breaks{
+        [] { PnrmCurScheme->nPnrmZoomLevelNum = 0; },
+        [] { PnrmCurScheme->arrPnrmZoomLevelsValue = {2, 3, 9}; },
+        [] { PnrmCurScheme->arrPnrmZoomLevelsValue = {1, 9, 3}; },
+        [] { PnrmCurScheme->arrPnrmZoomLevelsValue = {1, 0, 9}; },
+        [] { PnrmCurScheme->nPnrmZoomLevelNum = 4; },
+        [] { PnrmCurScheme->nLevelForFindContrast = 3; },
+        [] { Overlapping = 0; },
+        [] { Overlapping = 5; }, // two columns of 28 at the coarsest level
+        [] { PnrmTileCount = 1; },
+    };
+    for (size_t I = 0; I < Breaks.size(); ++I) {
+        Panorm2Init();
+        Overlapping = 10;
+        PnrmTileCount = 2;
+        Breaks[I]();
+        QString Reason;
+        EXPECT_EQ(PanormAlignRun(nullptr, Reason), TPanormAlignResult::Refused) << I;
+        EXPECT_FALSE(Reason.isEmpty()) << I;
+        int32_t X = 0, Y = 0;
+        ImgGetMountShift(K.P.Buff, 1, X, Y);
+        EXPECT_EQ(std::pair(X, Y), std::pair(3, 4)) << I;
+    }
+    PnrmTileCount = 2;
+}
+
+} // namespace
