@@ -215,6 +215,7 @@ bool TGalleryDlgForm::Execute(int32_t Index)
     }
     if (Index >= 0)
         SelectListItem();
+    ledName->setFocus();
     if (exec() != QDialog::Accepted)
         return false;
     QString Name = ledName->text();

@@ -505,7 +505,14 @@ void TImgTreeGalleryForm::WireViews()
     });
     for (QAbstractItemView *V : {static_cast<QAbstractItemView *>(L->Details()), static_cast<QAbstractItemView *>(L->Icons())}) {
         FWired << connect(V, &QAbstractItemView::clicked, this, [this, V] {
-            FLastActiveControl = V;
+            // Coming from the tree, the comment views show the entry's now.
+            if (FLastActiveControl != V) {
+                FLastActiveControl = V;
+                if (tGalleryManager *M = Manager(); M && !M->EditComment) {
+                    M->LastIndSelTreeNode = -1;
+                    GalleryShowComment(iGallery, tpGallery);
+                }
+            }
             if (Action(QStringLiteral("actLoadByClick"))->isChecked())
                 LoadToActImg();
         });

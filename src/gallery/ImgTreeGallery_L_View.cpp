@@ -422,6 +422,23 @@ void TGalleryCommentView::keyPressEvent(QKeyEvent *Event)
         Event->accept();
         return;
     }
+    // Ctrl+B, Ctrl+I and Ctrl+U switch bold, italic and underline of what is
+    // typed or selected next.
+    if (!isReadOnly() && (Event->modifiers() & Qt::ControlModifier) && !(Event->modifiers() & Qt::AltModifier) &&
+        (Event->key() == Qt::Key_B || Event->key() == Qt::Key_I || Event->key() == Qt::Key_U) &&
+        Allowed(Start, End)) {
+        QTextCharFormat F;
+        const QTextCharFormat Now = C.charFormat();
+        if (Event->key() == Qt::Key_B)
+            F.setFontWeight(Now.fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
+        else if (Event->key() == Qt::Key_I)
+            F.setFontItalic(!Now.fontItalic());
+        else
+            F.setFontUnderline(!Now.fontUnderline());
+        mergeCurrentCharFormat(F);
+        Event->accept();
+        return;
+    }
     QTextEdit::keyPressEvent(Event);
 }
 

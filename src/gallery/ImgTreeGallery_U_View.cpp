@@ -157,6 +157,7 @@ void GalleryShowWnd(int32_t Number, int32_t Kind)
         GlrShowNormal(S->Form);
     S->Form->show();
     GalleryApplyAtlasMode(Number, Kind);
+    GalleryShowComment(Number, Kind);
 }
 
 void GalleryFocusWnd(int32_t Number, int32_t Kind)

@@ -155,8 +155,8 @@ void GalleryShowComment(int32_t Number, int32_t Kind)
             C.insertText(Line, Grey);
             C.insertBlock();
             C.insertText(QString::fromLatin1(GlrCommentSeparator), Grey);
-            C.insertBlock();
-            C.setCharFormat(QTextCharFormat());
+            // The user's text below keeps its own colour.
+            C.insertBlock(C.blockFormat(), QTextCharFormat());
             M->GalleryViewer()->EditLockLen = int32_t(Line.size() + 1 + qsizetype(sizeof(GlrCommentSeparator) - 1));
             QTextCursor E(Cur->document());
             E.setPosition(M->GalleryViewer()->EditLockLen);
@@ -219,6 +219,8 @@ void GalleryCommentEdit(int32_t Number, int32_t Kind)
     TGalleryCommentView *V = GlrCmtEdited(M);
     V->setReadOnly(false);
     V->moveCursor(QTextCursor::End);
+    if (V->textCursor().position() <= M->GalleryViewer()->EditLockLen + 1)
+        V->setCurrentCharFormat(QTextCharFormat());
     V->setFocus();
     QString Base;
     M->EditBaseline = GalleryCommentGetText(Number, Kind, Base) ? Base : QString();

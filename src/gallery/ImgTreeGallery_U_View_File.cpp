@@ -193,8 +193,10 @@ bool GallerySave(int32_t Number, int32_t Kind, const QString &FileName)
     const bool Ok = GalleryWriteFile(Number, Kind, Name, Relative);
     QApplication::restoreOverrideCursor();
     // A failed write leaves name and path storage as they were.
-    if (Ok)
+    if (Ok) {
+        M->RenameGallery(Name, false);
         M->TreeGallery()->SetIsRelativePath(Relative);
+    }
     GalleryUpdateStatus(Number, Kind);
     return Ok;
 }

@@ -352,6 +352,7 @@ TEST_F(GalleryWndTest, SavedThroughTheDialogAndOpenedInAnotherWindow)
     const QString Glr = Folder + "run1.GLR.glr";
     ASSERT_TRUE(QFileInfo::exists(Glr));
     EXPECT_EQ(GalleryGetFullFileName(0, 0), Glr);
+    EXPECT_EQ(GalleryNodeName(Node("")), "run1.GLR") << "the tree's root is named after the file";
     EXPECT_FALSE(Mgr(0)->IsModified());
     EXPECT_EQ(FileDlgPathToImages, QFileInfo(Glr).absolutePath() + "/");
 
@@ -519,10 +520,12 @@ TEST_F(GalleryWndTest, AFormattedCommentUnderTheFilesOwnSurvivesSaveAndReload)
     EXPECT_EQ(C.charFormat().foreground().color(), QColor(0x80, 0x80, 0x80));
     EXPECT_FALSE(GalleryCommentIsChanged(0, 0));
 
+    // Typed as a user types: Ctrl+B switches bold on and off.
+    V->moveCursor(QTextCursor::End);
+    QTest::keyClick(V, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(V, "Wichtig");
+    QTest::keyClick(V, Qt::Key_B, Qt::ControlModifier);
     C.movePosition(QTextCursor::End);
-    QTextCharFormat Bold;
-    Bold.setFontWeight(QFont::Bold);
-    C.insertText("Wichtig", Bold);
     C.insertText(" Grüße €", QTextCharFormat());
     C.insertBlock();
     C.insertText("   ");
