@@ -25,6 +25,7 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -913,6 +914,20 @@ bool TImgTreeGalleryForm::eventFilter(QObject *Watched, QEvent *Event)
     }
     if (Watched == this && (Event->type() == QEvent::DragMove || Event->type() == QEvent::Drop))
         FDropPos = mapToGlobal(static_cast<QDropEvent *>(Event)->position().toPoint());
+    if (Event->type() == QEvent::ToolTip) {
+        tGalleryManager *M = Manager();
+        if (M && (Watched == M->ListView()->Details()->viewport() || Watched == M->ListView()->Icons()->viewport())) {
+            // The full path of a selected entry; nothing for others.
+            const auto *He = static_cast<QHelpEvent *>(Event);
+            const QModelIndex I = M->ListView()->Current()->indexAt(He->pos());
+            const QString Tip = I.isValid() ? GalleryItemFileName(iGallery, tpGallery, I.row()) : QString();
+            if (Tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(He->globalPos(), Tip, static_cast<QWidget *>(Watched));
+            return true;
+        }
+    }
     if (Event->type() == QEvent::MouseButtonPress) {
         const auto *Me = static_cast<QMouseEvent *>(Event);
         if (Me->button() == Qt::LeftButton)

@@ -91,6 +91,8 @@ QByteArray RtfFromDocument(const QTextDocument &Doc)
             break;
         }
         Body += ' ';
+        // Neighbours that differ only in what RTF does not carry share a group.
+        QByteArray Open;
         for (auto It = B.begin(); !It.atEnd(); ++It) {
             const QTextFragment Fr = It.fragment();
             if (!Fr.isValid())
@@ -110,10 +112,16 @@ QByteArray RtfFromDocument(const QTextDocument &Doc)
                 Ctl += "\\strike";
             if (F.hasProperty(QTextFormat::ForegroundBrush) && F.foreground().style() != Qt::NoBrush)
                 Ctl += "\\cf" + QByteArray::number(ColourIdx(F.foreground().color()));
-            Body += Ctl + ' ';
+            if (Ctl != Open) {
+                if (!Open.isEmpty())
+                    Body += '}';
+                Body += Ctl + ' ';
+                Open = Ctl;
+            }
             RtfTextPut(Body, Fr.text());
-            Body += '}';
         }
+        if (!Open.isEmpty())
+            Body += '}';
         if (B.next().isValid())
             Body += "\\par\r\n";
     }

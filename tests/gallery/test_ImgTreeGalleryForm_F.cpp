@@ -35,6 +35,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
@@ -482,6 +483,24 @@ TEST_F(GalleryWndTest, NamesEditedInPlace)
     QTest::keyClick(Ed, Qt::Key_Return);
     QApplication::processEvents(); // the editor commits from the event loop
     EXPECT_EQ(Lm->Item(0)->NameImg(), "b1.bmp");
+}
+
+TEST_F(GalleryWndTest, TheTipOfASelectedEntryIsItsFile)
+{
+    Select("A\\B");
+    QTreeView *V = M->ListView()->Details();
+    V->clearSelection();
+    const QPoint P = V->visualRect(M->ListView()->Model()->index(0, 0)).center();
+    const auto Tip = [&] {
+        QToolTip::hideText();
+        QHelpEvent E(QEvent::ToolTip, P, V->viewport()->mapToGlobal(P));
+        QApplication::sendEvent(V->viewport(), &E);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(Tip(), "");
+    M->ListView()->SetSelected(0, true);
+    EXPECT_EQ(Tip(), D + "/ab1.bmp");
+    QToolTip::hideText();
 }
 
 TEST_F(GalleryWndTest, EscOrTheRightButtonCancelsADragReleasingDrops)
