@@ -12,6 +12,7 @@
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
+#include "imagebuffer/Thread_L.h"
 #include "imagebuffer/Img_L.h"
 #include "panorama/Panorm_H.h"
 #include "panorama/PanormAlign_L.h"
@@ -364,7 +365,7 @@ void PanormGrayLeveling(bool Vertical)
     LogPhaseName(Vertical);
     PnrmGrayDebugLog.append(Format(QStringLiteral("Image | %7s | %7s"), QStringLiteral("x1"), QStringLiteral("x2")));
     const int32_t Near = Vertical ? PnrmSideTop : PnrmSideLeft, Far = Vertical ? PnrmSideBottom : PnrmSideRight;
-    std::vector<double> KA, KB, Row;
+    std::vector<double> KA, KB;
     for (int32_t T = 0; T < N; ++T) {
         if (!TileValid(T))
             continue;
@@ -396,15 +397,20 @@ void PanormGrayLeveling(bool Vertical)
         const TArrSession S(A, ArrSessionRead | ArrSessionWrite);
         if (!S.Opened())
             continue;
-        Row.resize(size_t(W));
-        for (int32_t Y = 0; Y < H; ++Y) {
-            void *Line = ArrGetLine(A, Y);
-            if (!Line || !ArrConvertRun(Row.data(), 0, itFloat64, Line, 0, ItemType, uint32_t(W)))
-                continue;
-            for (int32_t X = 0; X < W; ++X)
-                Row[size_t(X)] += Vertical ? KA[size_t(X)] * Y + KB[size_t(X)] : KA[size_t(Y)] * X + KB[size_t(Y)];
-            ArrConvertRun(Line, 0, ItemType, Row.data(), 0, itFloat64, uint32_t(W));
-        }
+        // Rows are independent: split over the workers.
+        const int32_t Bands = ThreadWorkerCount(H);
+        ThreadRunBands(Bands, [&](int32_t K) {
+            const TBand Band = ThreadBand(H, Bands, K);
+            std::vector<double> Row(static_cast<size_t>(W));
+            for (int32_t Y = Band.First; Y < Band.First + Band.Count; ++Y) {
+                void *Line = ArrGetLine(A, Y);
+                if (!Line || !ArrConvertRun(Row.data(), 0, itFloat64, Line, 0, ItemType, uint32_t(W)))
+                    continue;
+                for (int32_t X = 0; X < W; ++X)
+                    Row[size_t(X)] += Vertical ? KA[size_t(X)] * Y + KB[size_t(X)] : KA[size_t(Y)] * X + KB[size_t(Y)];
+                ArrConvertRun(Line, 0, ItemType, Row.data(), 0, itFloat64, uint32_t(W));
+            }
+        });
         ImgSetStatDefined(ActImgBuff, TileImg(T), false);
         PrgrsUpdate(int32_t(std::nearbyint(100.0 / N * T)), 100, false);
         PanormProcessMessages();

@@ -4,15 +4,19 @@
 
 #include "core/Array_L.h"
 #include "core/ItemTraits_L.h"
+#include "imagebuffer/Thread_L.h"
 
 #include <algorithm>
+#include <atomic>
+#include <type_traits>
 
 namespace {
 
 using TReduceItems = TItemSet<itByte, itWord, itInt16, itWord32, itInt32, itInt64, itFloat32, itFloat64>;
 
 // Checks and sessions of a reduction; Row(item tag, y, width, types) fills
-// Dst's row y.
+// Dst's row y. Rows are independent: they are split over the workers, with
+// the same result on any number of them.
 template <class Fn> bool ReduceRows(int32_t Src, int32_t Dst, int32_t Factor, Fn &&Row)
 {
     if (Factor < 1 || !ArrIsValid(Src) || !ArrIsValid(Dst) || Src == Dst)
@@ -24,10 +28,15 @@ template <class Fn> bool ReduceRows(int32_t Src, int32_t Dst, int32_t Factor, Fn
     if (!Sessions.Open({Src}, Dst))
         return false;
     const int32_t SrcType = ArrGetItemType(Src), DstType = ArrGetItemType(Dst);
-    bool Ok = true;
+    std::atomic<bool> Ok{true};
     const bool Known = ItemDispatch<TReduceItems>(SrcType, [&](auto Tag) {
-        for (int32_t Y = 0; Y < H && Ok; ++Y)
-            Ok = Row(Tag, Y, W, SrcType, DstType);
+        const int32_t N = ThreadWorkerCount(H);
+        ThreadRunBands(N, [&](int32_t K) {
+            const TBand B = ThreadBand(H, N, K);
+            for (int32_t Y = B.First; Y < B.First + B.Count && Ok; ++Y)
+                if (!Row(Tag, Y, W, SrcType, DstType))
+                    Ok = false;
+        });
     });
     return Known && Ok && Sessions.Close();
 }
@@ -36,42 +45,41 @@ template <class Fn> bool ReduceRows(int32_t Src, int32_t Dst, int32_t Factor, Fn
 
 bool PanormReduceResample(int32_t Src, int32_t Dst, int32_t Factor)
 {
-    std::vector<uint8_t> Tmp;
     return ReduceRows(Src, Dst, Factor, [&](auto Tag, int32_t Y, int32_t W, int32_t SrcType, int32_t DstType) {
         using T = typename decltype(Tag)::type;
-        Tmp.resize(size_t(W) * sizeof(T));
-        T *Out = reinterpret_cast<T *>(Tmp.data());
+        std::vector<T> Out(static_cast<size_t>(W));
         const T *In = static_cast<const T *>(ArrGetLine(Src, Y * Factor));
         void *To = ArrGetLine(Dst, Y);
         if (!In || !To)
             return false;
         for (int32_t X = 0; X < W; ++X)
-            Out[X] = In[size_t(X) * size_t(Factor)];
-        return W == 0 || ArrConvertRun(To, 0, DstType, Out, 0, SrcType, uint32_t(W));
+            Out[size_t(X)] = In[size_t(X) * size_t(Factor)];
+        return W == 0 || ArrConvertRun(To, 0, DstType, Out.data(), 0, SrcType, uint32_t(W));
     });
 }
 
 bool PanormReduceSum(int32_t Src, int32_t Dst, int32_t Factor)
 {
-    std::vector<double> Sums;
-    std::vector<const void *> In(size_t(std::max(Factor, 0)));
     return ReduceRows(Src, Dst, Factor, [&](auto Tag, int32_t Y, int32_t W, int32_t, int32_t DstType) {
         using T = typename decltype(Tag)::type;
+        // Integers below 64 bits add up exactly either way.
+        using TAcc = std::conditional_t<std::is_integral_v<T> && sizeof(T) <= 4, int64_t, double>;
+        std::vector<const T *> In(static_cast<size_t>(Factor));
         for (int32_t I = 0; I < Factor; ++I)
-            if (!(In[size_t(I)] = ArrGetLine(Src, Y * Factor + I)))
+            if (!(In[size_t(I)] = static_cast<const T *>(ArrGetLine(Src, Y * Factor + I))))
                 return false;
         void *To = ArrGetLine(Dst, Y);
         if (!To)
             return false;
-        Sums.assign(size_t(W), 0.0);
+        std::vector<double> Sums(static_cast<size_t>(W));
         for (int32_t X = 0; X < W; ++X) {
-            double S = 0;
+            TAcc S = 0;
             for (int32_t I = 0; I < Factor; ++I) {
-                const T *P = static_cast<const T *>(In[size_t(I)]) + size_t(X) * size_t(Factor);
+                const T *P = In[size_t(I)] + size_t(X) * size_t(Factor);
                 for (int32_t J = 0; J < Factor; ++J)
-                    S = S + double(P[J]);
+                    S = S + TAcc(P[J]);
             }
-            Sums[size_t(X)] = S;
+            Sums[size_t(X)] = double(S);
         }
         return W == 0 || ArrConvertRun(To, 0, DstType, Sums.data(), 0, itFloat64, uint32_t(W));
     });
