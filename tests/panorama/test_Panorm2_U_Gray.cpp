@@ -64,6 +64,19 @@ TEST_F(Panorm2GrayTest, RowPassLevelsAStepAtTheSeam)
     EXPECT_TRUE(PnrmGrayDebugLog.contains(QStringLiteral("    1 |    0.00 |   90.00")));
 }
 
+TEST_F(Panorm2GrayTest, BothSeamsOnOneLineTakeTheMeanOfTheirCorrections)
+{
+    // The middle tile lies under both others: its two centre lines meet.
+    PnrmGrayLevelCalcType = cctAvrgByCentralLine;
+    TSeamTiles S(3, 1, 100, 4, {100, 80, 40}, itWord, [](int32_t T) { return TPoint{-100 * T, 0}; });
+    PanormGrayCoeffs(false);
+    EXPECT_EQ(S.Hdr(1).EqualizeLines[PnrmSideLeft][0], 10);
+    EXPECT_EQ(S.Hdr(1).EqualizeLines[PnrmSideRight][0], -20);
+    PanormGrayLeveling(false);
+    EXPECT_EQ(S.P.Pixel(1, 0, 0), 75);
+    EXPECT_EQ(S.P.Pixel(1, 99, 3), 75);
+}
+
 TEST_F(Panorm2GrayTest, ColumnPassOnByteTilesGoesThroughTheConversion)
 {
     PnrmGrayLevelCalcType = cctAvrgByStripe;
