@@ -1,6 +1,7 @@
 #include "app/Main_U.h"
 
 #include "core/ImgToolMode_H.h"
+#include "imagebuffer/ImgBuff_L.h"
 
 #include <QtCore/QLocale>
 
@@ -77,7 +78,11 @@ void MainUDone()
     if (!g_started)
         return;
     g_started = false;
-    // The gallery creates and destroys its buffer; what is left is released.
+    // The galleries destroy their buffer when they end; one still alive here
+    // is destroyed rather than overwritten, which would lose its images and
+    // leave the buffer lists pointing at an empty record.
+    if (!GlrImgBuff.NameBuff.isEmpty())
+        ImgBuffDestroy(&GlrImgBuff);
     GlrImgBuff = tImgBuff();
     ProgRegKey.clear();
     ProgPendingCmdLine.clear();

@@ -99,8 +99,10 @@ void GalleryDoneAll()
     for (int32_t N = 0; N < GalleryNumberCount; ++N)
         for (int32_t K = 0; K < GalleryKindCount; ++K)
             GalleryFree(N, K);
-    if (!GlrImgBuff.NameBuff.isEmpty())
+    if (!GlrImgBuff.NameBuff.isEmpty()) {
         ImgBuffDestroy(&GlrImgBuff);
+        GlrImgBuff = tImgBuff();
+    }
     delete GalleryDlgForm.data();
 }
 

@@ -169,7 +169,15 @@ int32_t SpcBuffFindSelected(int32_t hBuff, int32_t nPkg)
 
 void SpcBuffSetActiveSpc(int32_t hBuff, int32_t nPkg, int32_t nSpc)
 {
-    if (!SpcExists(hBuff, nPkg, nSpc) || nSpc == g_spcBuffActive)
+    if (!SpcExists(hBuff, nPkg, nSpc))
+        return;
+    // The window's active index is that of the shown buffer and package: another buffer's
+    // spectrum becomes active there only, or the window would point at the wrong list item.
+    if (hBuff != g_spcBuff || nPkg != SpcBuffGetActivePkg()) {
+        SpcDataBuffSetActiveSpc(hBuff, nPkg, nSpc);
+        return;
+    }
+    if (nSpc == g_spcBuffActive)
         return;
     g_spcBuffActive = nSpc;
     SpcDataBuffSetActiveSpc(hBuff, nPkg, nSpc);

@@ -67,6 +67,8 @@ class TImgWnd : public QWidget {
 public:
     explicit TImgWnd(QWidget *Parent = nullptr);
     ~TImgWnd() override;
+    // A size change is still to end in a refit of a window-zoomed image.
+    bool SizeChangePending() const { return FDragEnd.isActive(); }
 
     // ---- fields ----
     bool FSizeEnter = false; // a drag began and its first size change is pending

@@ -246,6 +246,16 @@ TEST_F(SpcBuffTest, WindowHearsOfRebuildsAndActiveChanges)
     SpcBuffSetActiveSpc(h, 0, 5); // no such spectrum
     EXPECT_EQ(SpcBuffGetActiveSpc(), 0);
     EXPECT_GT(Repaints, 0);
+
+    // Another buffer's spectrum is made active in that buffer only.
+    const int32_t Other = SpcDataBuffCreate(1, 3, 4, BDT_FLOAT64);
+    ASSERT_NE(Other, -1);
+    Index = -2;
+    SpcBuffSetActiveSpc(Other, 0, 1);
+    EXPECT_EQ(SpcDataBuffGetActiveSpc(Other, 0), 1);
+    EXPECT_EQ(SpcBuffGetActiveSpc(), 0);
+    EXPECT_EQ(Index, -2);
+    SpcDataBuffFree(Other);
     SpcBuffWndHooks = {};
 }
 

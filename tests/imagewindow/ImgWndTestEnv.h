@@ -8,6 +8,7 @@
 #include "core/Array_L.h"
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgProp_L.h"
 #include "imagewindow/ImgWnd_F.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "render/DrawImg_L.h"
@@ -71,7 +72,14 @@ inline bool ShowWindowSettled(PImgBuffer B, int32_t Index)
     const double Zoom = B->ImgArr[size_t(Index)].OprHdrImg.ImgZoomVal;
     if (!ImgWndShow(B, Index, true))
         return false;
-    QTest::qWait(400);
+    // Waits for the refit itself, not for its delay: a loaded machine delivers
+    // the shown window's size changes late and restarts the delay.
+    QTest::qWait(300);
+    for (int Calm = 0, Tries = 0; Calm < 3 && Tries < 400; ++Tries) {
+        const TImgWnd *W = ImgGetWnd(B, Index);
+        Calm = W && W->SizeChangePending() ? 0 : Calm + 1;
+        QTest::qWait(50);
+    }
     B->ImgArr[size_t(Index)].OprHdrImg.ImgZoomVal = Zoom;
     QCoreApplication::processEvents();
     return true;
