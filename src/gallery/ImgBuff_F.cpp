@@ -8,11 +8,15 @@
 #include "gallery/ImgBuffCalc_F.h"
 #include "gallery/ImgBuffWnd_L.h"
 #include "gallery/ImgBuff_U.h"
+#include "gallery/ImgScrollByGlyph_U.h"
+#include "imagebuffer/Canvas_L.h"
+#include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgCopy_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
+#include "imagebuffer/ImgView_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "platform/FormatSettings.h"
@@ -171,6 +175,10 @@ TImgBuffForm::TImgBuffForm(QWidget *Parent) : QWidget(Parent, Qt::Tool)
     ImgBuffUpdateListItemHeight(pImgBuff, false);
     RegisterDragNDropImgList();
     ImgPreviewSide = pbGlyphImgBox->width();
+    ImgBuffRepaintPreviewHook = [this] {
+        if (pnlPreview->isVisible())
+            pbGlyphImgBox->update();
+    };
 
     FRecentFiles = std::make_unique<tRecentFilesList>(ImgBuffProgRegKeyHook ? ImgBuffProgRegKeyHook() : QString(), QStringLiteral("Main"), 10);
     FRecentFiles->SetRecentMenu(pmOpenRecent);
@@ -193,6 +201,7 @@ TImgBuffForm::TImgBuffForm(QWidget *Parent) : QWidget(Parent, Qt::Tool)
 
 TImgBuffForm::~TImgBuffForm()
 {
+    ImgBuffRepaintPreviewHook = nullptr;
     for (auto &D : FDropCalc)
         if (D)
             D->Revoke();
@@ -289,9 +298,11 @@ void TImgBuffForm::BuildPreview()
     pnlPreview->setFixedHeight(128);
     auto *L = new QHBoxLayout(pnlPreview);
     L->setContentsMargins(0, 0, 0, 0);
-    pbGlyphImgBox = new QLabel(pnlPreview);
+    pbGlyphImgBox = new QWidget(pnlPreview);
     pbGlyphImgBox->setObjectName(QStringLiteral("pbGlyphImgBox"));
     pbGlyphImgBox->setFixedSize(128, 128);
+    pbGlyphImgBox->setMouseTracking(true);
+    pbGlyphImgBox->installEventFilter(this);
     L->addWidget(pbGlyphImgBox);
     auto *Right = new QVBoxLayout;
     cmbxContrastImg = new QComboBox(pnlPreview);
@@ -330,6 +341,87 @@ void TImgBuffForm::BuildPreview()
     Right->addLayout(Btns);
     Right->addStretch(1);
     L->addLayout(Right, 1);
+}
+
+namespace {
+
+TRect GlyphBoxRect(const QWidget *Box)
+{
+    return TRect{0, 0, Box->width() - 1, Box->height() - 1};
+}
+
+} // namespace
+
+// The navigator follows the image window activated last, as the histogram
+// does, not the window's own buffer.
+void TImgBuffForm::GlyphBoxPaint()
+{
+    PImgBuffer B = HistBuff();
+    const int32_t Index = B ? ImgBuffGetActive(B) : -1;
+    const int32_t Glyph = B ? ImgBuffGetGlyphImg(B) : -1;
+    if (!ImgIndexValid(B, Index) || !GraphResIsBitmap(Glyph))
+        return;
+    const QImage &Pic = GraphResGetBmp(Glyph)->Image();
+    if (Pic.isNull())
+        return;
+    const QSize Side = pbGlyphImgBox->size();
+    QImage Img;
+    if (Pic.size() == Side) {
+        Img = Pic.convertToFormat(QImage::Format_RGB32);
+    } else {
+        // A preview of another side (a file's own thumbnail): fitted and
+        // centred as the view rectangle assumes.
+        Img = QImage(Side, QImage::Format_RGB32);
+        Img.fill(Qt::black);
+        const QImage Fit = Pic.scaled(Side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter(&Img).drawImage((Side.width() - Fit.width()) / 2, (Side.height() - Fit.height()) / 2, Fit);
+    }
+    {
+        TCanvas Canvas(&Img);
+        ImgGlyphDrawViewRect(B, Index, Canvas, GlyphBoxRect(pbGlyphImgBox));
+    }
+    QPainter(pbGlyphImgBox).drawImage(0, 0, Img);
+}
+
+bool TImgBuffForm::GlyphBoxMouse(QEvent *Event)
+{
+    const QEvent::Type T = Event->type();
+    if (T != QEvent::MouseButtonPress && T != QEvent::MouseMove && T != QEvent::MouseButtonRelease &&
+        T != QEvent::MouseButtonDblClick)
+        return false;
+    PImgBuffer B = HistBuff();
+    const int32_t Index = B ? ImgBuffGetActive(B) : -1;
+    if (!ImgIndexValid(B, Index))
+        return true;
+    auto *M = static_cast<QMouseEvent *>(Event);
+    const QPoint At = M->position().toPoint();
+    const TRect Box = GlyphBoxRect(pbGlyphImgBox);
+    int32_t Cursor = gcUnchanged;
+    switch (T) {
+    case QEvent::MouseButtonPress:
+        ImgGlyphMouseDown(B, Index, Box, M->button() == Qt::LeftButton, At.x(), At.y());
+        break;
+    case QEvent::MouseMove:
+        ImgGlyphMouseMove(B, Index, Box, M->buttons() & Qt::LeftButton, At.x(), At.y(), Cursor);
+        break;
+    case QEvent::MouseButtonRelease:
+        ImgGlyphMouseUp(B, Index, Box, At.x(), At.y(), Cursor);
+        break;
+    default:
+        if (M->button() == Qt::LeftButton)
+            ImgWndShow(B, Index, true);
+        break;
+    }
+    static constexpr int16_t Cursors[] = {crDefault, crSizeNWSE, crSizeWE, crSizeNESW, crSizeNS, crMove};
+    if (Cursor >= gcDefault && Cursor <= gcMove) {
+        if (Cursor == gcDefault)
+            pnlPreview->unsetCursor();
+        else
+            pnlPreview->setCursor(MouseCursor(Cursors[Cursor]));
+    }
+    // The frame follows the window at once.
+    pbGlyphImgBox->update();
+    return true;
 }
 
 void TImgBuffForm::BuildHistogram()
@@ -827,6 +919,13 @@ bool TImgBuffForm::eventFilter(QObject *Watched, QEvent *Event)
             ImgBuffActivate(pImgBuff, To, 0);
         }
         return true;
+    }
+    if (Watched == pbGlyphImgBox) {
+        if (T == QEvent::Paint) {
+            GlyphBoxPaint();
+            return true;
+        }
+        return GlyphBoxMouse(Event);
     }
     if (Watched == edInplaceRename && T == QEvent::KeyRelease)
         return RenameEditorKey(static_cast<QKeyEvent *>(Event));

@@ -80,7 +80,7 @@ public:
                 *btnClearImg = nullptr, *btnLockImg = nullptr, *btnFilmMode = nullptr;
     // Preview panel.
     QWidget *pnlPreview = nullptr;
-    QLabel *pbGlyphImgBox = nullptr;
+    QWidget *pbGlyphImgBox = nullptr; // the preview navigator
     QComboBox *cmbxContrastImg = nullptr;
     QToolButton *btnSingleImgWnd = nullptr, *btnShowAllCascade = nullptr, *btnShowAllTile = nullptr;
     // Histogram panel.
@@ -149,6 +149,10 @@ private:
     bool RenameEditorKey(QKeyEvent *E);
     void ShowBalloon(QWidget *At, const QString &Title, const QString &Text, int32_t Position, int32_t DelayMs);
     void DropOnCalcField(QWidget *Field, const QString &Text);
+    // The preview navigator: the active image's preview with its window's
+    // visible part framed; the mouse pans and zooms that window.
+    void GlyphBoxPaint();
+    bool GlyphBoxMouse(QEvent *Event);
 
     std::unique_ptr<TDropTarget> FDropImage;
     std::array<std::unique_ptr<TDropTarget>, 3> FDropCalc;

@@ -110,7 +110,7 @@ bool ImgGlyphDrawViewRect(PImgBuffer Buff, int32_t Index, TCanvas &Canvas, const
     BufPxlSetCanvas(Bp, &Canvas);
     const std::array<TPoint, 5> Pts = {TPoint{R.Left, R.Top}, TPoint{R.Right, R.Top}, TPoint{R.Right, R.Bottom},
                                        TPoint{R.Left, R.Bottom}, TPoint{R.Left, R.Top}};
-    BufPxlPolygonMask(Bp, Pts, int32_t(Pts.size()) - 2, true, 1);
+    BufPxlPolygonMask(Bp, Pts, int32_t(Pts.size()) - 2, false, 1);
     BufPxlPolyline(Bp, Pts, int32_t(Pts.size()) - 1, 0, false);
     BufPxlDone(Bp);
     BufPxlTranslucentFill = SavedTint;

@@ -5,6 +5,7 @@
 #include "core/Convert_L.h"
 #include "core/Errors_L.h"
 #include "core/ItemTraits_L.h"
+#include "gallery/ImgBuff_U.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -114,7 +115,10 @@ bool ImgUpdatePreview(PImgBuffer Buff, int32_t Index)
         return false;
     double Lo = 0, Hi = 0;
     ImgGetVisRange(Buff, Index, Lo, Hi);
-    return ImgPreviewBuild(Buff, Index, Lo, Hi, Buff->hGlyphImg);
+    const bool Built = ImgPreviewBuild(Buff, Index, Lo, Hi, Buff->hGlyphImg);
+    if (Buff == ActImgBuff && Index == Buff->iActImg)
+        ImgBuffRepaintPreview();
+    return Built;
 }
 
 bool ImgPreviewBuild(PImgBuffer Buff, int32_t Index, double Lo, double Hi, int32_t Handle)

@@ -2,6 +2,7 @@
 #include "imagewindow/ImgWnd_U.h"
 
 #include "core/Array_L.h"
+#include "gallery/ImgBuff_U.h"
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -204,6 +205,9 @@ void ImgWndRepaint(PImgBuffer Buff, int32_t Index)
     ImgToolNotifyActiveChanged(Buff, Index, false);
     if (ToolModeMarkerInfoProc)
         ToolModeMarkerInfoProc();
+    // The Buffers window frames the part of the active image in view.
+    if (Buff == ActImgBuff && Index == Buff->iActImg)
+        ImgBuffRepaintPreview();
 }
 
 void ImgWndRedrawOverlay(PImgBuffer Buff, int32_t Index)

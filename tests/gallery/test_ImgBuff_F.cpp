@@ -1,6 +1,7 @@
 #include "gallery/ImgBuff_F.h"
 
 #include "GalleryFixture.h"
+#include "../imagewindow/ImgWndTestEnv.h"
 
 #include "core/ProgOptions_H.h"
 #include "core/Service_L.h"
@@ -8,6 +9,7 @@
 #include "gallery/ImgBuffWnd_L.h"
 #include "gallery/ImgBuff_U.h"
 #include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgZoom_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "platform/FormatSettings.h"
 #include "platform/Messages.h"
@@ -472,6 +474,73 @@ TEST_F(BuffersFormTest, ProgramEventStepsReachTheWindow)
     for (QLabel *L : F->pnlCalc->findChildren<QLabel *>())
         Sign = Sign || L->text() == QStringLiteral("\u0192(");
     EXPECT_TRUE(Sign);
+}
+
+// The pure green frame's bounds in a grab of the preview box.
+QRect GreenFrame(const QImage &Img)
+{
+    QRect R;
+    for (int y = 0; y < Img.height(); ++y)
+        for (int x = 0; x < Img.width(); ++x)
+            if ((Img.pixel(x, y) & 0xFFFFFF) == 0x00FF00u)
+                R |= QRect(x, y, 1, 1);
+    return R;
+}
+
+TEST_F(BuffersFormTest, ThePreviewFramesTheWindowsViewAndAClickMovesIt)
+{
+    testutil::InstallWindowHandler(Events.WndSrv);
+    ImgBuffWndSwitches.PreviewBtnVisible = true;
+    PImgBuffer B = Make(1, 400, 400, itByte);
+    Fill(B, 0, 400, 400, itByte, [](int32_t x, int32_t y) { return (x + y) % 200; });
+    ImgSetZoom(B, 0, 2);
+    ASSERT_TRUE(testutil::ShowWindowSettled(B, 0));
+    ImgWndPlace(B, 0);
+    ImgWndSetSize(B, 0, 250, 250);
+    ImgWndCenterOn(B, 0, 100, 100);
+    TImgBuffForm *F = Open(B);
+    ImgUpdatePreview(B, 0);
+    Events.Delivered();
+
+    const QImage Shown = F->pbGlyphImgBox->grab().toImage();
+    std::set<QRgb> Colours;
+    for (int y = 0; y < Shown.height(); y += 4)
+        for (int x = 0; x < Shown.width(); x += 4)
+            Colours.insert(Shown.pixel(x, y));
+    EXPECT_GT(Colours.size(), 20u);
+    const QRect Before = GreenFrame(Shown);
+    ASSERT_FALSE(Before.isNull());
+    EXPECT_LT(Before.width(), 100);
+    // Inside the frame the picture shows through its tint.
+    std::set<QRgb> Inside;
+    for (int y = Before.top() + 2; y < Before.bottom() - 1; ++y)
+        for (int x = Before.left() + 2; x < Before.right() - 1; ++x)
+            Inside.insert(Shown.pixel(x, y));
+    EXPECT_GT(Inside.size(), 10u);
+    EXPECT_NEAR(Before.center().x(), 100 / (400.0 / 128), 6);
+
+    // Scrolling the window repaints the box with the frame moved.
+    TPaintCount Paints;
+    F->pbGlyphImgBox->installEventFilter(&Paints);
+    ImgWndCenterOn(B, 0, 300, 250);
+    Events.Delivered();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Paints.Count > 0; }));
+    const QRect After = GreenFrame(F->pbGlyphImgBox->grab().toImage());
+    EXPECT_NEAR(After.center().x(), 300 / (400.0 / 128), 6);
+    EXPECT_NEAR(After.center().y(), 250 / (400.0 / 128), 6);
+    EXPECT_EQ(After.size(), Before.size());
+
+    // Over the frame's corner the panel shows a sizing cursor.
+    QTest::mouseMove(F->pbGlyphImgBox, After.bottomRight());
+    EXPECT_EQ(F->pnlPreview->cursor().shape(), Qt::SizeFDiagCursor);
+    // A click centres the window on the image point under it.
+    QTest::mouseClick(F->pbGlyphImgBox, Qt::LeftButton, {}, QPoint(40, 90));
+    Events.Delivered();
+    TRect V;
+    ImgWndGetVisibleRect(B, 0, V);
+    EXPECT_NEAR((V.Left + V.Right) / 2.0, 40 * 400.0 / 128, 10);
+    EXPECT_NEAR((V.Top + V.Bottom) / 2.0, 90 * 400.0 / 128, 10);
+    EXPECT_EQ(F->pnlPreview->cursor().shape(), Qt::ArrowCursor);
 }
 
 } // namespace
