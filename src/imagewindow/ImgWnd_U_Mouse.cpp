@@ -16,6 +16,7 @@
 #include "services/Service_L_Ctrl.h"
 #include "toolkinds/ImgToolModeRes_L.h"
 #include "toolkinds/ImgToolMode_L.h"
+#include "toolkinds/ToolCursor_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtWidgets/QMenu>
@@ -95,11 +96,14 @@ void RightPress(PImgBuffer Buff, int32_t Index, TImgWnd *W, int32_t Mode, int32_
         return;
     }
     int32_t Tool = -1;
-    const bool Hit = ToolHitTestType(Buff, Index, Type, X, Y, Tool) && ImgToolIsValid(Buff, Index, Tool);
+    // The Cursor's hit test takes the whole image; its menu needs the cross.
+    const bool Hit = ToolHitTestType(Buff, Index, Type, X, Y, Tool) && ImgToolIsValid(Buff, Index, Tool) &&
+                     (Type != ttCursor || ToolCursorNearCross(Buff, Index, Tool, X, Y));
     EvtSendWnd(Buff, EvtWndMouseDown, Index, X, Y, double(mbRight));
     const TPoint Screen = W ? W->PntBoxImgClientToScreen(TPoint{X, Y}) : TPoint{X, Y};
-    if (Hit && Type != ttCursor) {
-        ImgToolStoreLastSize(Buff, Index, Type, Tool);
+    if (Hit) {
+        if (Type != ttCursor)
+            ImgToolStoreLastSize(Buff, Index, Type, Tool);
         ImgToolActivate(Buff, Index, Tool);
         ImgWndRedrawOverlay(Buff, Index);
         if (ImgWndToolPopupHook)

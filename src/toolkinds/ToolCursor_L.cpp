@@ -15,6 +15,7 @@
 #include "tools/ToolKind_L.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -50,16 +51,25 @@ int32_t CursorHalf(const TToolImg &T)
     return std::isfinite(R) ? int32_t(std::clamp(R, -1e9, 1e9)) : 0;
 }
 
+// The magnifier square in image pixels.
+void CursorSquare(const TToolImg &T, TPoint &A, TPoint &C)
+{
+    const TPoint P = ToolGetPoint(T, 0);
+    const int32_t R = CursorHalf(T);
+    A = TPoint{P.X - R, P.Y - R};
+    C = TPoint{P.X + R + 1, P.Y + R + 1};
+}
+
 bool CursorHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *, int32_t &Place)
 {
     Place = 0;
     const PToolImg T = ImgToolGet(Buff, Index, Tool);
     if (!T || T->DblCoord.empty() || !ImgWndMagnifierVisible(Buff, Index))
         return true;
-    const TPoint P = ToolGetPoint(*T, 0);
-    const int32_t R = CursorHalf(*T);
+    TPoint A, C;
+    CursorSquare(*T, A, C);
     int32_t Code = 0;
-    RectHitTestPts(X, Y, ToolPickDistance, TPoint{P.X - R, P.Y - R}, TPoint{P.X + R + 1, P.Y + R + 1}, Code);
+    RectHitTestPts(X, Y, ToolPickDistance, A, C, Code);
     Place = Code == 9 ? 0 : Code;
     return true;
 }
@@ -116,6 +126,34 @@ void CursorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
         EvtPostWnd(Buff, EvtWndToolReleased, Img, S.MouseToolType, S.MouseToolInd);
 }
 
+// The cross as drawn at a zoom, in window pixels: the two lines of its
+// display type (any other type draws as 0, the large cross).
+struct TCrossLines {
+    std::array<std::array<int32_t, 4>, 2> Lines{};
+};
+
+TCrossLines CrossLines(PImgBuffer Buff, int32_t Index, const TToolImg &T, double Zoom)
+{
+    int32_t W = 0, H = 0;
+    ArrGetSize(ImgGetDataHandle(Buff, Index), W, H);
+    int32_t WW = 0, WH = 0, SX = 0, SY = 0;
+    ScaleMulXY(Zoom, W, H, WW, WH);
+    if (Zoom < 1) {
+        ++WW;
+        ++WH;
+    }
+    const TPoint P = ToolGetPoint(T, 0);
+    ScaleMulXY(Zoom, P.X, P.Y, SX, SY);
+    // The ticks and the small cross keep their window size at every zoom.
+    constexpr int32_t Tick = 10;
+    switch (T.FlagsTool) {
+    case 1: return {{{{SX - Tick, SY, SX + Tick, SY}, {SX, SY - Tick, SX, SY + Tick}}}};
+    case 2: return {{{{SX, 0, SX, WH}, {SX - Tick, SY, SX + Tick, SY}}}};
+    case 3: return {{{{SX, SY - Tick, SX, SY + Tick}, {0, SY, WW, SY}}}};
+    default: return {{{{0, SY, WW, SY}, {SX, 0, SX, WH}}}};
+    }
+}
+
 void CursorDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &, double Zoom, bool)
 {
     const PToolImg T = ImgToolGet(Buff, Index, Tool);
@@ -128,42 +166,17 @@ void CursorDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &, double 
         bool Changed = false;
         ImgToolResetOutside(Buff, Index, ttCursor, -1, Changed);
     }
-    int32_t WW = 0, WH = 0, SX = 0, SY = 0;
-    ScaleMulXY(Zoom, W, H, WW, WH);
-    if (Zoom < 1) {
-        ++WW;
-        ++WH;
-    }
-    const TPoint P = ToolGetPoint(*T, 0);
-    ScaleMulXY(Zoom, P.X, P.Y, SX, SY);
-    tBufPxl &B = T->BufPxl;
-    // The ticks and the small cross keep their window size at every zoom.
-    constexpr int32_t Tick = 10;
-    switch (T->FlagsTool) {
-    case 1:
-        BufPxlLine(B, SX - Tick, SY, SX + Tick, SY, false, true);
-        BufPxlLine(B, SX, SY - Tick, SX, SY + Tick, false, true);
-        break;
-    case 2:
-        BufPxlLine(B, SX, 0, SX, WH, false, true);
-        BufPxlLine(B, SX - Tick, SY, SX + Tick, SY, false, true);
-        break;
-    case 3:
-        BufPxlLine(B, SX, SY - Tick, SX, SY + Tick, false, true);
-        BufPxlLine(B, 0, SY, WW, SY, false, true);
-        break;
-    default:
+    if (T->FlagsTool < 0 || T->FlagsTool > 3)
         T->FlagsTool = 0;
-        BufPxlLine(B, 0, SY, WW, SY, false, true);
-        BufPxlLine(B, SX, 0, SX, WH, false, true);
-        break;
-    }
+    tBufPxl &B = T->BufPxl;
+    for (const auto &L : CrossLines(Buff, Index, *T, Zoom).Lines)
+        BufPxlLine(B, L[0], L[1], L[2], L[3], false, true);
     if (!ImgWndMagnifierVisible(Buff, Index))
         return;
-    const int32_t R = CursorHalf(*T);
-    TPoint A, C;
-    ScaleMulPoint(Zoom, TPoint{P.X - R, P.Y - R}, A);
-    ScaleMulPoint(Zoom, TPoint{P.X + R + 1, P.Y + R + 1}, C);
+    TPoint A0, C0, A, C;
+    CursorSquare(*T, A0, C0);
+    ScaleMulPoint(Zoom, A0, A);
+    ScaleMulPoint(Zoom, C0, C);
     const bool Fill = BufPxlTranslucentFill;
     BufPxlTranslucentFill = false;
     try {
@@ -224,4 +237,26 @@ void ToolCursorInit()
                                 .Draw = CursorDraw,
                                 .KeyDown = CursorKeyDown,
                                 .MousePress = tpmNone});
+}
+
+bool ToolCursorNearCross(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!T || T->TypeTool != ttCursor || T->DblCoord.empty())
+        return false;
+    const double Zoom = ImgGetZoomFactor(Buff, Index);
+    const int32_t D = std::max(ToolPickDistance, 1);
+    for (const auto &L : CrossLines(Buff, Index, *T, Zoom).Lines)
+        if (X >= std::min(L[0], L[2]) - D && X <= std::max(L[0], L[2]) + D && Y >= std::min(L[1], L[3]) - D &&
+            Y <= std::max(L[1], L[3]) + D)
+            return true;
+    if (!ImgWndMagnifierVisible(Buff, Index))
+        return false;
+    TPoint A0, C0, A, C;
+    CursorSquare(*T, A0, C0);
+    ScaleMulPoint(Zoom, A0, A);
+    ScaleMulPoint(Zoom, C0, C);
+    int32_t Code = 0;
+    RectHitTestPts(X, Y, D, A, C, Code);
+    return Code >= 1 && Code <= 8;
 }

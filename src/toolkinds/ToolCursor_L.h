@@ -1,3 +1,13 @@
 #pragma once
 // The Cursor tool: the cross-hair of an image, one per image.
+#include "core/Img_H.h"
+
+#include <cstdint>
+
 void ToolCursorInit();
+
+// Whether window point (X, Y) of the image at its zoom lies within the pick
+// distance of the cross as drawn, or on the magnifier square's border while
+// the magnifier shows. Unlike the kind's hit test, which takes the whole
+// image (a click anywhere moves the cursor), this is where the cross is.
+bool ToolCursorNearCross(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y);

@@ -303,4 +303,40 @@ TEST_F(ImgWndMouse, APressUsesThePressedImagesToolModeNotTheLastHovered)
     EXPECT_EQ(Last(ttPolygon, 1), -1);
 }
 
+TEST_F(ImgWndMouse, ARightClickOnTheCursorsCrossOpensItsMenuElsewhereTheImageMenu)
+{
+    ImgWndActivateTool(B, 0, ttCursor, -1, false);
+    int32_t C = -1;
+    ASSERT_TRUE(ImgToolFindNext(B, 0, ttCursor, -1, C));
+    ASSERT_TRUE(ImgToolSetPoint(B, 0, C, 0, TPoint{100, 80}));
+    std::vector<int32_t> ToolMenus;
+    const auto SavedHook = ImgWndToolPopupHook;
+    ImgWndToolPopupHook = [&](PImgBuffer, int32_t, int32_t Type, int32_t, int32_t) { ToolMenus.push_back(Type); };
+    struct TCase {
+        int32_t Display; // Large, Small, Vert, Horz
+        QPoint At;
+        bool OnCross;
+    };
+    for (const TCase &K : {TCase{0, {100, 80}, true}, TCase{0, {300, 82}, true}, TCase{0, {98, 250}, true},
+                           TCase{0, {300, 250}, false}, TCase{1, {108, 80}, true}, TCase{1, {300, 80}, false},
+                           TCase{2, {101, 250}, true}, TCase{2, {300, 80}, false}, TCase{3, {300, 80}, true},
+                           TCase{3, {100, 250}, false}}) {
+        ImgToolGet(B, 0, C)->FlagsTool = K.Display;
+        ToolMenus.clear();
+        Click(K.At, Qt::RightButton);
+        QWidget *Popup = QApplication::activePopupWidget();
+        if (K.OnCross)
+            EXPECT_EQ(ToolMenus, std::vector<int32_t>{ttCursor}) << K.Display << " " << K.At.x() << "," << K.At.y();
+        else {
+            EXPECT_TRUE(ToolMenus.empty()) << K.Display << " " << K.At.x() << "," << K.At.y();
+            EXPECT_EQ(Popup, W->GetPntBoxImgPopupMenu()) << K.Display << " " << K.At.x() << "," << K.At.y();
+        }
+        if (Popup)
+            Popup->close();
+    }
+    ImgWndToolPopupHook = SavedHook;
+    // The right clicks left the cursor where it was.
+    EXPECT_EQ(ImgToolGetPoint(B, 0, C, 0), (TPoint{100, 80}));
+}
+
 } // namespace imgwndmousetest
