@@ -14,7 +14,7 @@ PKGS=(
   exif libjpeg-turbo-progs libtiff-tools python3 python3-minimal python3-tifffile libxml2-utils ffmpeg imagemagick
   unrtf poppler-utils
   # the program on a virtual display, driven as a user drives it
-  xvfb xauth xdotool openbox wmctrl
+  xvfb xauth xdotool openbox wmctrl x11-utils
   # Qt's further image readers and writers; giflib writes GIF
   qt6-image-formats-plugins libgif-dev
   # the glyphs of buttons and tool bars: SVG icons of a theme, drawn by Qt Svg

@@ -788,6 +788,26 @@ void TImgWnd::resizeEvent(QResizeEvent *E)
         FDragEnd.start();
 }
 
+void TImgWnd::MoveFrameTo(QPoint P)
+{
+    FWantedFrame = P;
+    move(P);
+}
+
+void TImgWnd::moveEvent(QMoveEvent *E)
+{
+    QWidget::moveEvent(E);
+    // A window moved after it was made but before the window manager framed
+    // it has its client where the frame should be (X11): once the frame is
+    // known, the frame takes that place. A move by anyone else ends the wish.
+    if (!FWantedFrame || frameGeometry().topLeft() == geometry().topLeft())
+        return;
+    const QPoint P = *FWantedFrame;
+    FWantedFrame.reset();
+    if (geometry().topLeft() == P)
+        move(P);
+}
+
 void TImgWnd::WMSizeEnter()
 {
     FSizeEnter = true;

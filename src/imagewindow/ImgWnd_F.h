@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QFrame;
 class TPageScroller;
@@ -86,6 +87,11 @@ public:
     // The image index shown.
     int32_t Tag() const { return FTag; }
     void SetTag(int32_t Value) { FTag = Value; }
+    // Moves the window's frame to P, also when the window manager has not
+    // framed it yet (the place is then taken again once the frame is known).
+    void MoveFrameTo(QPoint P);
+    // Whether the frame is still on its way to P (asked before it was known).
+    bool FrameHeadingFor(QPoint P) const { return FWantedFrame && *FWantedFrame == P; }
 
     // ---- controls ----
     QWidget *pgsSearching, *panSearch;
@@ -194,6 +200,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *E) override;
+    void moveEvent(QMoveEvent *E) override;
     void hideEvent(QHideEvent *E) override;
     void closeEvent(QCloseEvent *E) override;
     void changeEvent(QEvent *E) override;
@@ -215,6 +222,7 @@ private:
     void FormKeyUp(QKeyEvent *E);
 
     int32_t FTag = 0;
+    std::optional<QPoint> FWantedFrame;
     int32_t FPntW = 0, FPntH = 0;
     bool FProgSize = false;
     QTimer FDragEnd;

@@ -88,7 +88,7 @@ bool ImgWndCreate(PImgBuffer Buff, int32_t Index)
     Field = W;
     // A new window opens beside the Buffers window and below the main one;
     // a stored placement or a layout moves it later.
-    W->move(ImgWndDefaultLeft, ImgWndDefaultTop);
+    W->MoveFrameTo(QPoint(ImgWndDefaultLeft, ImgWndDefaultTop));
     W->ptrImgBuff = Buff;
     W->SetTag(Index);
     W->tbToolMode->setProperty("Tag", Index);
@@ -251,8 +251,8 @@ void ImgWndSetDefaultOrigin(int32_t Left, int32_t Top)
     // Windows still where they opened follow; those placed since stay.
     for (PImgBuffer B : ImgBuffAll)
         for (tImg &I : B->ImgArr)
-            if (TImgWnd *W = I.OprHdrImg.ImgForm; W && W->pos() == Old)
-                W->move(Left, Top);
+            if (TImgWnd *W = I.OprHdrImg.ImgForm; W && (W->pos() == Old || W->FrameHeadingFor(Old)))
+                W->MoveFrameTo(QPoint(Left, Top));
 }
 
 void ImgWndGetPos(PImgBuffer Buff, int32_t Index, int32_t &Left, int32_t &Top)

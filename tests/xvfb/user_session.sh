@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program as a user meets it, on a virtual X display with a plain window
-# manager: started with a plain file path, it shows the image; Brightness &
+# manager: started with a plain file path, it shows the image below the main
+# window and right of the Buffers window; Brightness &
 # Contrast changes it at once; Tools Properties shows and restyles the scale
 # bar at once; a right click on show/hide inactive tools lists the tool types;
 # Ctrl+O works from the image window; the image
@@ -17,7 +18,7 @@ PROGRAM=$(readlink -f "${1:?program}")
 OUT=$(mkdir -p "${2:?output folder}" && readlink -f "$2")
 
 command -v xvfb-run >/dev/null 2>&1 || { echo "SKIP: xvfb-run is not installed"; exit 77; }
-for T in xdotool import; do
+for T in xdotool xwininfo import; do
   command -v "$T" >/dev/null 2>&1 || { echo "FAIL: $T is not installed (scripts/install-deps.sh)"; exit 1; }
 done
 # ImageMagick's own convert (another one may come first on the PATH).
@@ -148,6 +149,28 @@ for W in $(xdotool search --onlyvisible --name 'Pictora|BUFFER1'); do
   eval "$(xdotool getwindowgeometry --shell "$W")"
   [ "$Y" -ge 0 ] || fail "window $(xdotool getwindowname "$W") starts above the screen ($Y)"
 done
+
+# The image window's frame opens below the main window and right of the
+# Buffers window, not over them.
+frame_box() { # left top of the frame, right bottom of the client
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {ax = $NF} /Absolute upper-left Y/ {ay = $NF}
+    /Relative upper-left X/ {rx = $NF} /Relative upper-left Y/ {ry = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
+    END {print ax - rx, ay - ry, ax + w, ay + h}'
+}
+MAINWIN=$(wait_window '^Pictora \[' 5)
+BUFWIN=$(wait_window '^Buffers$' 5)
+if [ -n "$MAINWIN" ] && [ -n "$BUFWIN" ]; then
+  read -r _ _ _ MAINBOTTOM <<<"$(frame_box "$MAINWIN")"
+  read -r _ _ BUFRIGHT _ <<<"$(frame_box "$BUFWIN")"
+  read -r IMGLEFT IMGTOP _ _ <<<"$(frame_box "$IMGWIN")"
+  if [ "$IMGTOP" -ge "$MAINBOTTOM" ] && [ "$IMGLEFT" -ge "$BUFRIGHT" ]; then
+    pass "the image window opens below the main window and right of the Buffers window"
+  else
+    fail "the image window's frame at ($IMGLEFT, $IMGTOP) lies over the main window (bottom $MAINBOTTOM) or the Buffers window (right $BUFRIGHT)"
+  fi
+else
+  fail "no main window or Buffers window"
+fi
 
 # ---- 2. Brightness & Contrast changes the image at once ----
 MAINWIN=$(wait_window '^Pictora \[' 5)
