@@ -7,6 +7,7 @@
 #include "files/ImgCnvr_L.h"
 #include "files/ImgFile_L.h"
 #include "gallery/ImgInfo_U.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"
@@ -370,6 +371,7 @@ TFileFinderForm::TFileFinderForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
     FMaskChecked = 1;
     EmInfoCriterionIndex = MacCriterionIndex = -1;
     BuildCriteriaGrid();
+    WndPlaceNewForm(this, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop));
     WndRegisterForm(this, QString::fromLatin1(FileFinderGUID));
     WndRestoreForm(this);
     LngTranslateControl(this);

@@ -205,6 +205,7 @@ void SpcImgCreateViewer(PImgBuffer B)
     B->nSpcWnd = h;
     GraphViewerSetCustomParams(h, B);
     QWidget *Form = GraphViewerGetForm(h);
+    WndPlaceNewForm(Form, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop));
     if (const QString Guid = SpcImgViewerGUID(B); !Guid.isEmpty())
         WndRegisterForm(Form, Guid);
     WndRestoreForm(Form);

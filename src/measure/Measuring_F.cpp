@@ -300,6 +300,7 @@ TMeasuringForm::TMeasuringForm(QWidget *Parent) : QWidget(Parent, Qt::Tool)
     actSendToExcel->setEnabled(ExcelIsInstalled());
     actSendToWord->setEnabled(!TxtBuffWordInstalledHook || TxtBuffWordInstalledHook());
     chbxSummaryByColor->setChecked(MeasureParams.bSummaryByColor);
+    WndPlaceNewForm(this, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop));
     WndRegisterForm(this, QLatin1String(MeasuringFormGUID));
     WndRestoreForm(this);
     LngTranslateControl(this);

@@ -400,6 +400,14 @@ void WndRestoreForm(QWidget *Form)
         }
 }
 
+void WndPlaceNewForm(QWidget *Form, QPoint Origin)
+{
+    if (Form == nullptr)
+        return;
+    const QSize Outer = Form->frameGeometry().size();
+    Form->move(TitleOnScreen(PlaceOnScreen(Origin.x(), Origin.y(), Outer), Outer));
+}
+
 // ---- store and apply ----
 
 void WndStoreEntry(int32_t Slot, int32_t Index)

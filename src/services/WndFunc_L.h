@@ -17,6 +17,7 @@
 // is a main window whose central widget is one; other forms have none (0).
 #include "services/WndFunc_H.h"
 
+#include <QtCore/QPoint>
 #include <QtCore/QString>
 #include <cstdint>
 #include <vector>
@@ -52,6 +53,10 @@ void WndRegisterCreator(const TCreateForm &CreateFunc, const QString &GUID);
 // Applies the program-wide font growth to Form, then its entry of the active
 // slot (the first one holding Form), when there is one.
 void WndRestoreForm(QWidget *Form);
+// Puts a new tool window's frame at Origin (the free work area's top-left,
+// right of the Buffers window and below the main window), kept on a screen.
+// Call it before WndRegisterForm: a stored place then still wins.
+void WndPlaceNewForm(QWidget *Form, QPoint Origin);
 
 // ---- slots ----
 // Slot -1 is the active slot; an invalid slot (or no tables) does nothing.

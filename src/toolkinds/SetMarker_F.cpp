@@ -6,6 +6,7 @@
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "imagebuffer/Img_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Service_L_Ctrl.h"
@@ -455,6 +456,7 @@ TSetMarkerForm *SetMarkerFormGet()
 {
     if (!SetMarkerForm) {
         SetMarkerForm = new TSetMarkerForm;
+        WndPlaceNewForm(SetMarkerForm, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop));
         WndRegisterForm(SetMarkerForm, QString::fromLatin1(SetMarkerFormGUID));
         WndRestoreForm(SetMarkerForm);
         LngTranslateControl(SetMarkerForm);

@@ -535,4 +535,36 @@ TEST_F(WndFuncTest, ConflictsAreFoundAmongShowingWindowsOnly)
     LngPhrases->Clear();
 }
 
+TEST_F(WndFuncTest, NewToolWindowsOpenAtTheFreeOriginUnlessAPlaceIsStored)
+{
+    const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint Origin = Area.topLeft() + QPoint(340, 90);
+    const auto Open = [&](const QString &Name, const QString &GUID) {
+        TWndFuncTestForm *F = NewForm(Name, QRect(0, 0, 200, 120));
+        WndPlaceNewForm(F, Origin);
+        WndRegisterForm(F, GUID);
+        WndRestoreForm(F);
+        return F;
+    };
+    TWndFuncTestForm *Fresh = Open("Fresh", GuidA);
+    EXPECT_EQ(Fresh->frameGeometry().topLeft(), Origin);
+    // Its entry took that place, as a later store would.
+    EXPECT_EQ(At(0, 0).nLeft, Origin.x());
+
+    // A configuration's stored place wins.
+    TWndFuncTestForm *Stored = NewForm("Stored");
+    WndRegisterForm(Stored, GuidB);
+    At(0, 1).nLeft = Area.left() + 600;
+    At(0, 1).nTop = Area.top() + 200;
+    Forms.pop_back();
+    TWndFuncTestForm *Again = Open("Stored", GuidB);
+    EXPECT_EQ(Again->frameGeometry().topLeft(), Area.topLeft() + QPoint(600, 200));
+
+    // An origin off every screen still leaves the window on one.
+    TWndFuncTestForm *Far = NewForm("Far", QRect(0, 0, 200, 120));
+    WndPlaceNewForm(Far, QPoint(Desktop().right() + 500, Area.top() - 300));
+    EXPECT_TRUE(Area.contains(Far->frameGeometry().topLeft()));
+    WndPlaceNewForm(nullptr, Origin);
+}
+
 } // namespace
