@@ -755,6 +755,7 @@ void TImgBuffForm::PlaceAtLeft()
     resize(width(), std::max(minimumHeight(), Area.bottom() + 1 - Top - Frame));
     FPlacing = false;
     FPlace = QRect(pos(), size());
+    FPlacedFrame = Frame;
     ImgWndSetDefaultOrigin(frameGeometry().right() + 1, ImgWndDefaultTop);
 }
 
@@ -784,6 +785,12 @@ void TImgBuffForm::resizeEvent(QResizeEvent *Event)
 void TImgBuffForm::moveEvent(QMoveEvent *Event)
 {
     QWidget::moveEvent(Event);
+    // Placed before the window manager framed it (X11), the window reached
+    // below the work area by its frame: placed again now that it is known.
+    if (!FPlacing && isVisible() && !FPlace.isNull() && frameGeometry().height() - height() != FPlacedFrame) {
+        PlaceAtLeft();
+        return;
+    }
     // The window keeps to the left edge of the work area.
     if (!FPlacing && isVisible() && !FPlace.isNull() && pos() != FPlace.topLeft()) {
         FPlacing = true;

@@ -159,6 +159,7 @@ private:
     std::unique_ptr<tRecentFilesList> FRecentFiles;
     QPoint FDropPos{-1, -1};
     QRect FPlace;
+    int32_t FPlacedFrame = 0; // frame height beyond the client at the last placing
     bool FPlacing = false;
     bool FDropAlt = false;
 };

@@ -7,8 +7,9 @@
 # Ctrl+O works from the image window; the image
 # window closed from its frame and the file opened again shows it again;
 # Image > Gallery > New opens a gallery window whose Folder menu adds
-# folders; File > Exit ends the program with exit code 0. Screenshots of each step go
-# to the output folder.
+# folders; File > Exit ends the program with exit code 0; started again, the
+# windows take the same places. Screenshots of each step go to the output
+# folder.
 #
 # user_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
@@ -150,27 +151,38 @@ for W in $(xdotool search --onlyvisible --name 'Pictora|BUFFER1'); do
   [ "$Y" -ge 0 ] || fail "window $(xdotool getwindowname "$W") starts above the screen ($Y)"
 done
 
-# The image window's frame opens below the main window and right of the
-# Buffers window, not over them.
-frame_box() { # left top of the frame, right bottom of the client
+# The left and top of window $1's frame, the right and bottom of its client.
+frame_box() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {ax = $NF} /Absolute upper-left Y/ {ay = $NF}
     /Relative upper-left X/ {rx = $NF} /Relative upper-left Y/ {ry = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
     END {print ax - rx, ay - ry, ax + w, ay + h}'
 }
-MAINWIN=$(wait_window '^Pictora \[' 5)
-BUFWIN=$(wait_window '^Buffers$' 5)
-if [ -n "$MAINWIN" ] && [ -n "$BUFWIN" ]; then
-  read -r _ _ _ MAINBOTTOM <<<"$(frame_box "$MAINWIN")"
-  read -r _ _ BUFRIGHT _ <<<"$(frame_box "$BUFWIN")"
-  read -r IMGLEFT IMGTOP _ _ <<<"$(frame_box "$IMGWIN")"
-  if [ "$IMGTOP" -ge "$MAINBOTTOM" ] && [ "$IMGLEFT" -ge "$BUFRIGHT" ]; then
-    pass "the image window opens below the main window and right of the Buffers window"
-  else
-    fail "the image window's frame at ($IMGLEFT, $IMGTOP) lies over the main window (bottom $MAINBOTTOM) or the Buffers window (right $BUFRIGHT)"
+# The main window spans the top, the Buffers window stands below it at the
+# left down to the screen's bottom, the image window ($1) opens beside them.
+check_layout() {
+  local MAINWIN BUFWIN MAINBOTTOM BUFRIGHT BUFBOTTOM IMGLEFT IMGTOP SCREENH
+  MAINWIN=$(wait_window '^Pictora \[' 5)
+  BUFWIN=$(wait_window '^Buffers$' 5)
+  if [ -z "$MAINWIN" ] || [ -z "$BUFWIN" ]; then
+    fail "$2: no main window or Buffers window"
+    return
   fi
-else
-  fail "no main window or Buffers window"
-fi
+  read -r _ SCREENH <<<"$(xdotool getdisplaygeometry)"
+  read -r _ _ _ MAINBOTTOM <<<"$(frame_box "$MAINWIN")"
+  read -r _ _ BUFRIGHT BUFBOTTOM <<<"$(frame_box "$BUFWIN")"
+  read -r IMGLEFT IMGTOP _ _ <<<"$(frame_box "$1")"
+  if [ "$IMGTOP" -ge "$MAINBOTTOM" ] && [ "$IMGLEFT" -ge "$BUFRIGHT" ]; then
+    pass "$2: the image window opens below the main window and right of the Buffers window"
+  else
+    fail "$2: the image window's frame at ($IMGLEFT, $IMGTOP) lies over the main window (bottom $MAINBOTTOM) or the Buffers window (right $BUFRIGHT)"
+  fi
+  if [ "$BUFBOTTOM" -lt "$SCREENH" ]; then
+    pass "$2: the Buffers window ends on the screen"
+  else
+    fail "$2: the Buffers window reaches below the screen ($BUFBOTTOM of $SCREENH)"
+  fi
+}
+check_layout "$IMGWIN" "first start"
 
 # ---- 2. Brightness & Contrast changes the image at once ----
 MAINWIN=$(wait_window '^Pictora \[' 5)
@@ -392,6 +404,18 @@ else
   pass "File > Exit ends the program with 0"
 fi
 PID=
+
+# ---- 6. started again, the windows take their places again ----
+"$PROGRAM" "ramp 16.tif" >>"$LOG" 2>&1 &
+PID=$!
+if IMGWIN=$(wait_window 'BUFFER1 \[' 30); then
+  sleep 1
+  shot 30-started-again
+  check_layout "$IMGWIN" "second start"
+else
+  shot 30-no-image-window
+  fail "no image window after a second start"
+fi
 
 echo "screenshots in $OUT"
 if [ "$FAILS" -ne 0 ]; then
