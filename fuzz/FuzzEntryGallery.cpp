@@ -90,8 +90,13 @@ int FuzzRtfText(const uint8_t *Data, size_t Size)
     QString Stored(qsizetype(Size / 2), Qt::Uninitialized);
     for (qsizetype I = 0; I < Stored.size(); ++I)
         Stored[I] = QChar(char16_t(Data[2 * I] | (Data[2 * I + 1] << 8)));
-    const bool Packed = GalleryCommentUnpack(Stored, Unpacked);
-    if (Packed && GalleryCommentPack(Unpacked).compare(Stored, Qt::CaseInsensitive) != 0)
+    // Packing what was unpacked gives the stored digits, in upper case.
+    QString Upper = Stored;
+    for (QChar &C : Upper) {
+        const auto Up = [](unsigned B) { return B >= 'a' && B <= 'f' ? B - 32 : B; };
+        C = QChar(char16_t(Up(C.unicode() & 0xFF) | (Up(C.unicode() >> 8) << 8)));
+    }
+    if (GalleryCommentUnpack(Stored, Unpacked) && GalleryCommentPack(Unpacked) != Upper)
         std::abort();
     for (const QByteArray &In : {Bytes, Unpacked}) {
         QTextDocument Doc;

@@ -57,6 +57,8 @@ void GallerySelectPath(int32_t Number, int32_t Kind, const QString &TreePath)
     const QString Path = TreePath.isEmpty() ? GallerySelectedPath(Number, Kind) : TreePath;
     M->RecalcTreeNodeNums(Path, true);
     M->FillListView(Path);
+    // The count panel follows what the list now shows.
+    GalleryUpdateStatus(Number, Kind);
 }
 
 QString GalleryItemFileName(int32_t Number, int32_t Kind, int32_t Index)

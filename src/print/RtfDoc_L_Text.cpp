@@ -48,6 +48,7 @@ QByteArray RtfFontName(const QTextCharFormat &F)
             Out += char(C.unicode());
         else if (C.unicode() >= 0x80)
             Out += '?';
+    Out = Out.trimmed();
     return Out.isEmpty() ? QByteArray("Arial") : Out;
 }
 
@@ -203,7 +204,7 @@ void TRtfReader::Char(QChar C)
                 Fonts[size_t(FontNo)] = FontName.trimmed();
             }
             FontName.clear();
-        } else {
+        } else if (C.unicode() >= 0x20) {
             FontName += C;
         }
         return;

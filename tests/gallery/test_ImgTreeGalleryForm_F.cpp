@@ -422,6 +422,11 @@ TEST_F(GalleryWndTest, TheListSortsByTrailingNumbers)
         M->TreeGallery()->Add(D + "/" + N + ".bmp", "", "C");
     Select("C");
     EXPECT_EQ(ListNames(), (QStringList{"a1.bmp", "b2.bmp", "scan1.bmp", "scan2.bmp", "scan10.bmp", "Scan11.bmp"}));
+    // Shown again after an addition, the count follows.
+    M->TreeGallery()->Add(D + "/scan3.bmp", "", "C");
+    GallerySelectPath(0, 0, "");
+    EXPECT_EQ(ListNames().indexOf("scan3.bmp"), 4);
+    EXPECT_EQ(F->StatusPanels[0]->text(), "In folder: 7");
 }
 
 TEST_F(GalleryWndTest, ArrowReleaseLoadsInSingleClickModeOnly)
