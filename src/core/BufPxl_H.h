@@ -10,6 +10,8 @@
 
 // The canvas of the image-buffer subsystem; core only passes it around.
 class TCanvas;
+// Where a burn over many contexts keeps what it overwrites (image buffer).
+struct TBurnKeep;
 
 // One saved pixel: position, the canvas colour before painting (save mode)
 // and the item's previous value (burn mode).
@@ -37,4 +39,5 @@ struct tBufPxl {
     double MinVal = 0;    // value range onto which colour levels 0..255 map
     double MaxVal = 0;
     TRGBF32 WriteClr{};   // value written by the next burned pixel
+    TBurnKeep *Keep = nullptr; // not owned; set from BufPxlBeginBurn to BufPxlEndBurn
 };

@@ -218,11 +218,36 @@ tPxl &PushPxl(tBufPxl &Bp, int32_t X, int32_t Y)
     return E;
 }
 
+// Keeps item X of Line the first time the burn overwrites it, then writes
+// the target's value over it; nothing outside the line.
+inline void KeepAndBurn(TBurnKeep &K, const TBurnTarget &T, uint8_t *Line, int32_t X, int32_t Y)
+{
+    if (!Line || X < 0 || X >= T.Width)
+        return;
+    const size_t Size = size_t(T.ItemSize);
+    uint8_t *P = Line + size_t(X) * Size;
+    const uint64_t Bit = uint64_t(Y) * uint64_t(T.Width) + uint64_t(X);
+    uint64_t &Word = K.Seen[size_t(Bit >> 6)];
+    const uint64_t Mask = uint64_t(1) << (Bit & 63);
+    if (!(Word & Mask)) {
+        Word |= Mask;
+        K.Where.push_back(TPoint{X, Y});
+        const size_t N = K.Items.size();
+        K.Items.resize(N + Size);
+        std::memcpy(K.Items.data() + N, P, Size);
+    }
+    std::memcpy(P, T.Item, Size);
+}
+
 // Saves item X of Line and writes the target's value over it; outside the
 // line (or without one) the entry is saved with a zero value and nothing is
 // written.
 inline void BurnPixel(tBufPxl &Bp, const TBurnTarget &T, uint8_t *Line, int32_t X, int32_t Y)
 {
+    if (Bp.Keep) {
+        KeepAndBurn(*Bp.Keep, T, Line, X, Y);
+        return;
+    }
     tPxl &E = PushPxl(Bp, X, Y);
     uint8_t *Saved = reinterpret_cast<uint8_t *>(&E.pxlV) + T.FieldOff;
     if (Line && X >= 0 && X < T.Width) {
@@ -397,11 +422,18 @@ void BufPxlForget(tBufPxl &Bp)
     Bp.NumPxl = 0;
 }
 
-bool BufPxlBeginBurn(tBufPxl &Bp, int32_t H, int32_t DstType, double Min, double Max)
+bool BufPxlBeginBurn(tBufPxl &Bp, int32_t H, int32_t DstType, double Min, double Max, TBurnKeep *Keep)
 {
     TBurnTarget T;
     if (!T.Open(H))
         return false;
+    if (Keep) {
+        // Sized by the first context of the burn, shared by the others.
+        const size_t Words = (size_t(T.Width) * size_t(T.Height) + 63) / 64;
+        if (Keep->Seen.size() != Words)
+            Keep->Seen.assign(Words, 0);
+    }
+    Bp.Keep = Keep;
     Bp.BurnPxl = -1;
     Bp.hBurnImg = H;
     Bp.ArrType = T.ItemType;
@@ -413,6 +445,7 @@ bool BufPxlBeginBurn(tBufPxl &Bp, int32_t H, int32_t DstType, double Min, double
 
 void BufPxlEndBurn(tBufPxl &Bp)
 {
+    Bp.Keep = nullptr;
     Bp.BurnPxl = 0;
     Bp.hBurnImg = -1;
 }
@@ -433,30 +466,6 @@ void BufPxlRestore(tBufPxl &Bp, int32_t H)
         }
     }
     Bp.NumPxl = 0;
-}
-
-void BufPxlTakeSaved(tBufPxl &Bp, int32_t H, std::vector<TPoint> &Where, std::vector<uint8_t> &Items)
-{
-    TBurnTarget T;
-    const size_t N = std::min<size_t>(size_t(std::max(Bp.NumPxl, 0)), Bp.PxlArr.size());
-    if (T.Open(H)) {
-        // The lists grow by their own doubling: one burn takes the items of
-        // every tool in turn, and an exact reserve per tool would copy them
-        // all again each time.
-        const size_t Size = size_t(T.ItemSize);
-        const size_t W0 = Where.size(), I0 = Items.size();
-        Where.resize(W0 + N);
-        Items.resize(I0 + N * Size);
-        TPoint *PW = Where.data() + W0;
-        uint8_t *PI = Items.data() + I0;
-        for (size_t i = 0; i < N; ++i) {
-            const tPxl &E = Bp.PxlArr[i];
-            PW[i] = {E.pxlX, E.pxlY};
-            std::memcpy(PI + i * Size, reinterpret_cast<const uint8_t *>(&E.pxlV) + T.FieldOff, Size);
-        }
-    }
-    Bp.NumPxl = 0;
-    tPxlArr().swap(Bp.PxlArr);
 }
 
 void BufPxlRestoreSaved(int32_t H, const std::vector<TPoint> &Where, const std::vector<uint8_t> &Items)
@@ -520,6 +529,46 @@ void BufPxlPutPixel(tBufPxl &Bp, int32_t X, int32_t Y)
     }
     T.SetValue(Bp.WriteClr);
     BurnPixel(Bp, T, T.Line(Y), X, Y);
+}
+
+void BufPxlBurnSurface(tBufPxl &Bp, int32_t Left, int32_t Top, const QImage &Surf)
+{
+    if (!Bp.BurnPxl || Surf.isNull())
+        return;
+    const QImage S = Surf.format() == QImage::Format_ARGB32 ? Surf : Surf.convertToFormat(QImage::Format_ARGB32);
+    const int32_t W = S.width(), H = S.height();
+    TBurnTarget T;
+    const bool Open = T.Open(Bp.hBurnImg);
+    TArrSession Hold;
+    if (Open && !Hold.Open(T.Handle, ArrSessionRead | ArrSessionWrite))
+        return;
+    // Surfaces hold few colours: each is converted once per run of it.
+    QRgb Last = 0;
+    bool Have = false;
+    for (int32_t Y = 0; Y < H; ++Y) {
+        const int64_t AY = int64_t(Top) + Y;
+        if (AY > INT32_MAX)
+            break;
+        const auto *L = reinterpret_cast<const QRgb *>(S.constScanLine(Y));
+        uint8_t *Line = Open ? T.Line(int32_t(AY)) : nullptr;
+        for (int32_t X = 0; X < W && int64_t(Left) + X <= INT32_MAX; ++X) {
+            if (qAlpha(L[X]) < 128)
+                continue;
+            if (!Have || L[X] != Last) {
+                Last = L[X];
+                Have = true;
+                BufPxlColorToValue(Bp.WriteClr, Bp, QRgbToTColor(Last));
+                if (Open)
+                    T.SetValue(Bp.WriteClr);
+            }
+            if (Open)
+                BurnPixel(Bp, T, Line, Left + X, int32_t(AY));
+            else if (!Bp.Keep)
+                PushPxl(Bp, Left + X, int32_t(AY));
+        }
+    }
+    if (Open)
+        Hold.Close();
 }
 
 void BufPxlLine(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool Halo, bool Core)

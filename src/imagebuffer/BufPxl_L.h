@@ -28,6 +28,7 @@
 #include <span>
 
 class TXMLConfig;
+class QImage;
 
 // ---- drawing options, shared by every context -------------------------------
 
@@ -85,22 +86,30 @@ void BufPxlSetCanvas(tBufPxl &Bp, TCanvas *Canvas);
 // Forgets the saved pixels; the entries stay allocated for the next drawing.
 void BufPxlForget(tBufPxl &Bp);
 
+// What a burn through many contexts overwrote: every item of the array once,
+// as it was before its first write, with its place; items outside the array
+// are not kept. BufPxlRestoreSaved puts them back.
+struct TBurnKeep {
+    std::vector<TPoint> Where;
+    std::vector<uint8_t> Items;
+    std::vector<uint64_t> Seen; // a bit per item of plane 0 while burning
+};
+
 // Enters burn mode on array H for an output of item type DstType, mapping
 // colour levels 0..255 onto Min..Max. False, the context left as it was, for
 // an invalid handle and for an item type whose items cannot be saved and put
-// back exactly (only the numeric and colour types are burned).
-bool BufPxlBeginBurn(tBufPxl &Bp, int32_t H, int32_t DstType, double Min, double Max);
+// back exactly (only the numeric and colour types are burned). With Keep the
+// overwritten items go there instead of into the context.
+bool BufPxlBeginBurn(tBufPxl &Bp, int32_t H, int32_t DstType, double Min, double Max,
+                     TBurnKeep *Keep = nullptr);
 // Leaves burn mode; the saved pixels stay for BufPxlRestore.
 void BufPxlEndBurn(tBufPxl &Bp);
 // Writes the saved items back into H, last saved first, and forgets them. The
 // caller holds a read and write session on H.
 void BufPxlRestore(tBufPxl &Bp, int32_t H);
 
-// The items a burn saved in the context, taken out in the order saved as
-// places and item bytes of the burnt array H (ItemSize each, appended);
-// the context keeps none afterwards. Nothing for an array it cannot burn.
-void BufPxlTakeSaved(tBufPxl &Bp, int32_t H, std::vector<TPoint> &Where, std::vector<uint8_t> &Items);
-// Writes items taken by BufPxlTakeSaved back into H in the reverse order.
+// Writes the items of a burn's keep (or lists like them) back into H in the
+// reverse order.
 void BufPxlRestoreSaved(int32_t H, const std::vector<TPoint> &Where, const std::vector<uint8_t> &Items);
 
 // The item value a colour is burned as, by the context's ArrType: 8-bit
@@ -112,6 +121,10 @@ void BufPxlColorToValue(TRGBF32 &V, const tBufPxl &Bp, TColor Color);
 // One pixel in the context's mode. In burn mode the caller holds a read and
 // write session on hBurnImg; WriteClr is the value written.
 void BufPxlPutPixel(tBufPxl &Bp, int32_t X, int32_t Y);
+// Burns the pixels of Surf (ARGB32) that are at least half opaque, each in
+// its colour, with the surface's corner at (Left, Top); WriteClr ends as the
+// last one's value. Nothing outside burn mode.
+void BufPxlBurnSurface(tBufPxl &Bp, int32_t Left, int32_t Top, const QImage &Surf);
 // A line with both end points. On a canvas the canvas draws it with its pen
 // (thick tools first lay a border under it); Halo and Core matter only when
 // burning: Halo burns a white band 3 pixels wide, Core the 1-pixel line, in

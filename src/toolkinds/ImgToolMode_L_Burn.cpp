@@ -17,8 +17,8 @@
 
 namespace {
 
-// What one ImgToolsBurn overwrote, in burning order: places and former
-// items (8 bytes and one item each). Kept here rather than in the tools'
+// What one ImgToolsBurn overwrote: places and former items (8 bytes and
+// one item each), every item once. Kept here rather than in the tools'
 // contexts, which a repaint between burn and unburn empties.
 struct TBurnRecord {
     PImgBuffer Buff = nullptr;
@@ -131,26 +131,34 @@ void ImgToolsBurn(PImgBuffer Buff, int32_t Index, int32_t DstType)
     if (!Session.Opened())
         return;
     TBurnRecord &Record = RecordOf(Buff, Index);
+    // Every tool keeps into one record, each item once: what an item was
+    // before the first tool over it is all the unburn needs.
+    TBurnKeep Keep;
+    const auto Hand = [&] {
+        std::vector<uint64_t>().swap(Keep.Seen);
+        Record.Where = std::move(Keep.Where);
+        Record.Items = std::move(Keep.Items);
+        // Held until the unburn: no more than the items themselves.
+        Record.Where.shrink_to_fit();
+        Record.Items.shrink_to_fit();
+    };
     for (const int32_t i : Order) {
         const PToolImg T = ImgToolGet(Buff, Index, i);
         if (!T)
             continue;
         BufPxlForget(T->BufPxl);
-        if (!BufPxlBeginBurn(T->BufPxl, H, DstType, MinZ, MaxZ))
+        if (!BufPxlBeginBurn(T->BufPxl, H, DstType, MinZ, MaxZ, &Keep))
             continue;
         try {
             ToolKindDraw(Buff, Index, i, Canvas, 1.0, true, true, false, false);
         } catch (...) {
-            BufPxlTakeSaved(T->BufPxl, H, Record.Where, Record.Items);
             BufPxlEndBurn(T->BufPxl);
+            Hand();
             throw;
         }
-        BufPxlTakeSaved(T->BufPxl, H, Record.Where, Record.Items);
         BufPxlEndBurn(T->BufPxl);
     }
-    // Held until the unburn: no more than the items themselves.
-    Record.Where.shrink_to_fit();
-    Record.Items.shrink_to_fit();
+    Hand();
     Session.Close();
 }
 

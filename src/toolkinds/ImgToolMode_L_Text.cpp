@@ -71,15 +71,7 @@ void ToolBurnPainted(tBufPxl &Ctx, const TRect &S, const std::function<void(TCan
     if (Ctx.bpCanvas)
         SC.Pen = Ctx.bpCanvas->Pen;
     Paint(SC, TRect{S.Left - Part.Left, S.Top - Part.Top, S.Right - Part.Left, S.Bottom - Part.Top});
-    for (int32_t Y = 0; Y < Surf.height(); ++Y) {
-        const auto *L = reinterpret_cast<const QRgb *>(Surf.constScanLine(Y));
-        for (int32_t X = 0; X < Surf.width(); ++X) {
-            if (qAlpha(L[X]) < 128)
-                continue;
-            BufPxlColorToValue(Ctx.WriteClr, Ctx, QRgbToTColor(L[X]));
-            BufPxlPutPixel(Ctx, Part.Left + X, Part.Top + Y);
-        }
-    }
+    BufPxlBurnSurface(Ctx, Part.Left, Part.Top, Surf);
 }
 
 void ToolDrawTurnedText(tBufPxl &Context, int32_t X, int32_t Y, const QString &Text)

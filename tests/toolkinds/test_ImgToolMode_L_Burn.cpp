@@ -20,6 +20,9 @@
 #include "imagebuffer/ImgZoom_L.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QCryptographicHash>
+#include <QtGui/QFont>
+#include <QtGui/QFontInfo>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -502,6 +505,95 @@ TEST_F(BurnKinds, TheScaleBarIsKeptWhereItIsBurntAtEveryZoomAlsoWithARepaintBetw
         ImgScaleBarRestorePixels(B, 0, Rect, Save.Handle());
         ImgToolsUnburn(B, 0);
         EXPECT_EQ(Pixels(Data), Before);
+    }
+}
+
+// Lines (one crossing two edges, one over another), a rectangle, their
+// numbers and lengths, the legend in its box and a water mark, on each item
+// type a burn is made for: the burnt pixels are pinned, and the unburn gives
+// back every byte. Text is rendered by the machine's fonts; the sums were
+// taken with DejaVu Sans.
+class BurnScene : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FEvents.Attach({.RecordWindow = false});
+        ToolKindsInit();
+    }
+    std::string Burn(int32_t Type)
+    {
+        PImgBuffer B = FBuffs.New("SCENE", 1, 240, 180, Type);
+        tImg &I = B->ImgArr[0];
+        I.DataHdrImg.ZoomCoeffImg = 1;
+        I.OprHdrImg.ZoomImgSign = 0;
+        I.OprHdrImg.ColorToolTypes.fill(0xFFFFFF);
+        I.OprHdrImg.LabelVisible.fill(-1);
+        I.DataHdrImg.MagnName = QStringLiteral("40k");
+        const int32_t Data = ImgGetDataHandle(B, 0);
+        {
+            TArrSession S(Data, ArrSessionWrite);
+            auto *P = static_cast<uint8_t *>(ArrGetData(Data));
+            for (int64_t k = 0; k < ArrGetDataSize(Data); ++k)
+                P[k] = uint8_t(k % 4 == 3 ? 0x3F : k * 7 + 1); // floats stay finite
+        }
+        ImgSetMinMaxMean(B, 0, 100, 200, 150, 0);
+        ImgSetStatDefined(B, 0, true);
+        B->ToolLegendViewProps.bIsPaintToolLegend = true;
+        B->ToolLegendViewProps.bIsPaintToolLen = true;
+        const std::pair<TDoublePoint, TDoublePoint> Lines[] = {
+            {{10, 20}, {200, 150}}, {{11, 20}, {201, 151}}, {{-30, 100}, {250, 90}}, {{120, 5}, {125, 175}}, {{60, 60}, {60, 60}}};
+        for (const auto &[P, Q] : Lines) {
+            const int32_t T = ImgToolCreate(B, 0, ttLine, 0);
+            ImgToolGet(B, 0, T)->DblCoord = {P, Q, Q};
+            ImgToolSetVisible(B, 0, T, true);
+        }
+        const int32_t Rect = ImgToolCreate(B, 0, ttRectangle, 0);
+        ImgToolGet(B, 0, Rect)->DblCoord = {{150, 30}, {220, 70}};
+        ImgToolSetVisible(B, 0, Rect, true);
+        B->ImgLegendPrmsMask = 1 | 4 | 8;
+        B->ImgLegendFontSize = 10;
+        B->ImgLegendBkgColor = 0x202020;
+        B->ImgLegendFontColor = clWhite;
+        B->WaterMarkText = QStringLiteral("MARK\r\nTWO");
+        B->WaterMarkFontColor = clWhite;
+        for (const int32_t Kind : {ttLegend, ttWaterMark}) {
+            int32_t T = -1;
+            if (!ImgToolFindNext(B, 0, Kind, -1, T))
+                T = ImgToolCreate(B, 0, Kind, 0);
+            TToolImg &R = *ImgToolGet(B, 0, T);
+            R.FontColor = clWhite;
+            if (Kind == ttLegend) {
+                R.DblCoord = {{5, 5}, {6, 6}};
+            } else {
+                R.DblCoord = {{20, 120}, {220, 120}};
+                R.Params[0] = 30;
+            }
+            ImgToolSetVisible(B, 0, T, true);
+        }
+        const QByteArray Before = Pixels(Data);
+        ImgToolsBurn(B, 0, Type);
+        const QByteArray Burnt = Pixels(Data);
+        ImgToolsUnburn(B, 0);
+        EXPECT_EQ(Pixels(Data), Before);
+        FBuffs.Clear();
+        return QCryptographicHash::hash(Burnt, QCryptographicHash::Md5).toHex().left(16).toStdString();
+    }
+
+    TEventRecorder FEvents;
+    TTestBuffers FBuffs{FEvents};
+};
+
+TEST_F(BurnScene, BurntPixelsArePinnedOnEveryTypeAndComeOutExactly)
+{
+    const bool PinnedFont = QFontInfo(QFont()).family() == QStringLiteral("DejaVu Sans");
+    const std::pair<int32_t, const char *> Sums[] = {
+        {itWord, "c60d44e237d28a3d"}, {itByte, "c191e328cc226494"}, {itRGB24, "51fb076c93e25929"}, {itFloat32, "d4d0a1512cf0b8b3"}};
+    for (const auto &[Type, Sum] : Sums) {
+        SCOPED_TRACE(Type);
+        const std::string Got = Burn(Type);
+        if (PinnedFont) {
+            EXPECT_EQ(Got, Sum);
+        }
     }
 }
 
