@@ -294,6 +294,43 @@ void LineOnCanvas(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2)
     C->LineTo(X2, Y2);
 }
 
+// The white band of a line, burnt into a keep: the 3 x 3 blocks of its
+// points cover one run of each row, so each row is burnt once from end to
+// end. The points' y changes by at most one from one to the next.
+void HaloRows(TBurnKeep &K, const TBurnTarget &T, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, const TRect &Box)
+{
+    struct TRun {
+        int32_t Y, Lo, Hi;
+    };
+    std::vector<TRun> Runs;
+    BufPxlLineVisit(X1, Y1, X2, Y2, Box, [&](int32_t X, int32_t Y) {
+        if (Runs.empty() || Runs.back().Y != Y)
+            Runs.push_back({Y, X, X});
+        else {
+            Runs.back().Lo = std::min(Runs.back().Lo, X);
+            Runs.back().Hi = std::max(Runs.back().Hi, X);
+        }
+    });
+    const int32_t N = int32_t(Runs.size());
+    if (N == 0)
+        return;
+    const int32_t Dir = N > 1 ? Runs[1].Y - Runs[0].Y : 1;
+    for (int32_t i = -1; i <= N; ++i) {
+        int32_t Lo = INT32_MAX, Hi = INT32_MIN;
+        for (int32_t j = std::max(i - 1, 0); j <= std::min(i + 1, N - 1); ++j) {
+            Lo = std::min(Lo, Runs[size_t(j)].Lo);
+            Hi = std::max(Hi, Runs[size_t(j)].Hi);
+        }
+        const int32_t Row = i < 0 ? Runs[0].Y - Dir : i >= N ? Runs[size_t(N - 1)].Y + Dir : Runs[size_t(i)].Y;
+        uint8_t *Line = T.Line(Row);
+        if (!Line)
+            continue;
+        const int32_t From = std::max(Lo - 1, 0), To = std::min(Hi + 1, T.Width - 1);
+        for (int32_t X = From; X <= To; ++X)
+            KeepAndBurn(K, T, Line, X, Row);
+    }
+}
+
 void LineBurn(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool Halo, bool Core)
 {
     TBurnTarget T;
@@ -307,7 +344,13 @@ void LineBurn(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool 
     const TRect Box{-1, -1, T.Width, T.Height};
 
     BufPxlColorToValue(Bp.WriteClr, Bp, PenColor(Bp));
-    if (Halo) {
+    if (Halo && Bp.Keep) {
+        BufPxlColorToValue(Bp.WriteClr, Bp, clWhite);
+        T.SetValue(Bp.WriteClr);
+        HaloRows(*Bp.Keep, T, X1, Y1, X2, Y2, Box);
+        const bool Colour = ItemInSet<TItemsColourAndRGB32>(Bp.DstType) && ItemInSet<TItemsColourAndRGB32>(Bp.ArrType);
+        BufPxlColorToValue(Bp.WriteClr, Bp, Colour ? PenColor(Bp) : clBlack);
+    } else if (Halo) {
         BufPxlColorToValue(Bp.WriteClr, Bp, clWhite);
         T.SetValue(Bp.WriteClr);
         BufPxlLineVisit(X1, Y1, X2, Y2, Box, [&](int32_t X, int32_t Y) {
