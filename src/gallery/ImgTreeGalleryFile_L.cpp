@@ -111,8 +111,8 @@ bool GalleryParseFile(const QByteArray &Data, TGlrFileRecords &Recs, QString *Er
     }
     for (TGlrFileEntry &F : Recs.Files)
         F.Path = F.Path.trimmed();
-    for (TGlrFolderEntry &F : Recs.Folders)
-        F.Path = F.Path.trimmed();
+    // A folder's text is its exact path: a name ending in a blank, trimmed
+    // here, came back beside itself as a second folder after a save.
     return true;
 }
 

@@ -265,3 +265,19 @@ TEST(GalleryFileTest, AnEmptyGalleryWritesItsFoldersOnly)
     EXPECT_EQ(R.Folders.back().Comment, "01");
     EXPECT_TRUE(GalleryFileText(G, false, "/x/a.glr", false).contains("Number=\"0\""));
 }
+
+TEST(GalleryFileTest, FolderNamesWithBlanksAtTheirEndsComeBackAsTheyWere)
+{
+    tTreeGallery G;
+    G.Clear(true);
+    G.AddNewTreePath("Grids\\h ", "");
+    G.AddNewTreePath(" Row 0", "");
+    const QByteArray First = GalleryFileText(G, false, "/x/a.glr", false);
+    TGlrFileRecords R;
+    ASSERT_TRUE(GalleryParseFile(First, R));
+    tTreeGallery B;
+    B.Clear(true);
+    GalleryFillFromRecords(B, R, "/x/a.glr", false);
+    EXPECT_EQ(B.TreePathCount(), G.TreePathCount());
+    EXPECT_EQ(GalleryFileText(B, false, "/x/a.glr", false), First);
+}
