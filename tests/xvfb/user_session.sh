@@ -340,7 +340,7 @@ xdotool key Down Down Down Down Right
 sleep 0.5
 shot 20-gallery-menu
 xdotool key Return
-if GALWIN=$(wait_window '^1$' 10); then
+if GALWIN=$(wait_window '^1\. Gallery' 10); then
   xdotool windowmove "$GALWIN" 200 200
   xdotool windowactivate --sync "$GALWIN" 2>/dev/null
   sleep 0.5
@@ -367,7 +367,7 @@ if GALWIN=$(wait_window '^1$' 10); then
   else
     fail "closing a changed gallery did not ask to save it"
   fi
-  wait_gone '^1$' 10 || fail "the gallery window did not close"
+  wait_gone '^1\. Gallery' 10 || fail "the gallery window did not close"
 else
   shot 20-no-gallery-window
   fail "Image > Gallery > New opened no gallery window"
