@@ -585,6 +585,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"imginfo_fill", FuzzImgInfoFill},
     {"xlsx", FuzzXlsx},
     {"rtf_text", FuzzRtfText},
+    {"print_settings", FuzzPrintSettings},
     {"panorama_engine", FuzzPanoramaEngine},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);

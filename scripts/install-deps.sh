@@ -13,6 +13,8 @@ PKGS=(
   # independent readers and writers that the tests run
   exif libjpeg-turbo-progs libtiff-tools python3 python3-minimal python3-tifffile libxml2-utils ffmpeg imagemagick
   unrtf poppler-utils
+  # the metrics of "Arial" and "Courier New" for printed pages
+  fonts-liberation2
   # the program on a virtual display, driven as a user drives it
   xvfb xauth xdotool openbox wmctrl x11-utils
   # Qt's further image readers and writers; giflib writes GIF

@@ -38,6 +38,7 @@
 #include "panorama/Panorm2_H.h"
 #include "panorama/Panorm_H.h"
 #include "print/PrintInit.h"
+#include "print/PrintPreview_U.h"
 #include "print/PrintSettings_L.h"
 #include "render/RenderInit.h"
 #include "services/About_F.h"
@@ -139,6 +140,11 @@ void ProgInstallHooks()
         return true;
     };
     GalleryRecentFilesHook = MainRecentGalleries;
+    // print: the print object's settings are stored with the configuration
+    MainExtraSettingsWriters.push_back([](const QString &Folder, int32_t Number) {
+        if (PrintObject)
+            PrintObject->StoreSettings(FormatFileNumber(Folder + QStringLiteral("PrintCfg_%d.xml"), Number), QString());
+    });
     // gallery: the windows' layout is stored with the configuration
     MainExtraSettingsWriters.push_back([](const QString &Folder, int32_t Number) {
         GallerySaveLayout(FormatFileNumber(Folder + QStringLiteral("GlrConfig_%d.xml"), Number));

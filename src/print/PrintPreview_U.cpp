@@ -1,8 +1,11 @@
 #include "print/PrintPreview_U.h"
 
+#include "print/PrintSettings_L.h"
 #include "services/LanguageTranslator_L.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 std::unique_ptr<TPrintObject> PrintObject;
 
@@ -18,10 +21,12 @@ TPrintObject::TPrintObject()
                   LngTranslate(QStringLiteral("<$Comments$>"), Section)};
     FFieldChecked = {true, true, true};
     QFont Base(QStringLiteral("Arial"));
-    Base.setPixelSize(15);
+    Base.setPointSize(11);
     FFieldFont = {Base, Base, Base};
     FFieldFont[0].setPointSize(20);
     FFieldFont[1].setPointSize(12);
+    FFieldColor.assign(3, 0);
+    FFieldCharSet.assign(3, 1);
     for (auto &F : FField)
         F.assign(3, QString());
 }
@@ -40,6 +45,8 @@ int32_t TPrintObject::AddField(const QString &FieldName, int32_t nGroup)
     FFieldName.insert(FFieldName.begin() + R, FieldName);
     FFieldChecked.insert(FFieldChecked.begin() + R, true);
     FFieldFont.insert(FFieldFont.begin() + R, CommentsFont);
+    FFieldColor.insert(FFieldColor.begin() + R, FFieldColor.back());
+    FFieldCharSet.insert(FFieldCharSet.begin() + R, FFieldCharSet.back());
     FFieldName.back() = LngTranslate(QStringLiteral("<$Comments$>"), Section);
     FFieldChecked.back() = CommentsChecked;
     FGroup[size_t(std::clamp(nGroup, 0, 1))].push_back(R);
@@ -76,6 +83,95 @@ QString TPrintObject::GetFieldName(int32_t Index) const
 QFont TPrintObject::GetFieldFont(int32_t Index) const
 {
     return Index >= 0 && Index < FFieldsNum ? FFieldFont[size_t(Index)] : QFont();
+}
+
+void TPrintObject::SetFieldFont(int32_t Index, const QFont &Value)
+{
+    if (Index >= 0 && Index < FFieldsNum)
+        FFieldFont[size_t(Index)] = Value;
+}
+
+void TPrintObject::SetFieldName(int32_t Index, const QString &Value)
+{
+    if (Index >= 0 && Index < FFieldsNum)
+        FFieldName[size_t(Index)] = Value;
+}
+
+uint32_t TPrintObject::GetFieldColor(int32_t Index) const
+{
+    return Index >= 0 && Index < FFieldsNum ? FFieldColor[size_t(Index)] : 0;
+}
+
+void TPrintObject::SetFieldColor(int32_t Index, uint32_t Value)
+{
+    if (Index >= 0 && Index < FFieldsNum)
+        FFieldColor[size_t(Index)] = Value & 0xFFFFFFu;
+}
+
+int32_t TPrintObject::GetFieldCharSet(int32_t Index) const
+{
+    return Index >= 0 && Index < FFieldsNum ? FFieldCharSet[size_t(Index)] : 1;
+}
+
+void TPrintObject::SetFieldCharSet(int32_t Index, int32_t Value)
+{
+    if (Index >= 0 && Index < FFieldsNum && Value >= 0 && Value <= 255)
+        FFieldCharSet[size_t(Index)] = Value;
+}
+
+namespace {
+// The bounds of a margin in millimetres on the measured page.
+std::pair<int32_t, int32_t> MarginBounds(const TPrintMeasures &M, TPrintMargin Side)
+{
+    const bool Horz = Side == pmLeft || Side == pmRight;
+    const double PerMm = Horz ? M.XPixPrmm : M.YPixPrmm;
+    const int32_t Gutter = Side == pmLeft ? M.GutterLeft : Side == pmRight ? M.GutterRight
+                         : Side == pmTop ? M.GutterTop : M.GutterBottom;
+    const int32_t Limit = Horz ? M.PhysicalWidth : M.PrintableHeight;
+    return {int32_t(Gutter / PerMm), int32_t(Limit / PerMm)};
+}
+} // namespace
+
+bool TPrintObject::MarginAllowed(TPrintMargin Side, int32_t Value) const
+{
+    if (!FMeasures.Measured)
+        return true;
+    const auto [Lo, Hi] = MarginBounds(FMeasures, Side);
+    return Value >= Lo && Value <= Hi;
+}
+
+bool TPrintObject::SetMargin(TPrintMargin Side, int32_t Value)
+{
+    if (Side < pmLeft || Side > pmBottom)
+        return false;
+    // Unmeasured, every bound would be 0: the margin would be lost.
+    int32_t Lo = 0, Hi = 100;
+    if (FMeasures.Measured)
+        std::tie(Lo, Hi) = MarginBounds(FMeasures, Side);
+    const int32_t V = std::max(Lo, std::min(Value, Hi));
+    FPrintMargin[size_t(Side)] = V;
+    return V == Value;
+}
+
+bool TPrintObject::RestoreSettings(const QString &FileToLoad, const QString &LoadFromRoot)
+{
+    return PrintReadSettingsFile(*this, FileToLoad, LoadFromRoot);
+}
+
+void TPrintObject::StoreSettings(const QString &FileToSave, const QString &SaveToRoot) const
+{
+    PrintWriteSettingsFile(*this, FileToSave, SaveToRoot);
+}
+
+void TPrintObject::SettingsRestored()
+{
+    if (FVisible)
+        ShowPreview(false);
+}
+
+void TPrintObject::SetObjDecCoeff(int32_t Value)
+{
+    FObjDecCoeff = std::clamp(Value, 0, 30);
 }
 
 void TPrintObject::BuildFieldGroups()
@@ -151,6 +247,19 @@ void TPrintObject::SetObjNum(int32_t Value)
         return;
     FPreparedOnly = false;
     FObjNum = std::clamp(Value, 1, MaxObjects);
+    for (auto &T : FTables)
+        T = TStrGridTable();
+}
+
+void TPrintObject::SetStrGridTable(int32_t Index, const TStrGridTable &Value)
+{
+    if (ObjOk(Index))
+        FTables[size_t(Index)] = Value;
+}
+
+const TStrGridTable *TPrintObject::GetStrGridTable(int32_t Index) const
+{
+    return ObjOk(Index) ? &FTables[size_t(Index)] : nullptr;
 }
 
 void TPrintObject::ShowPreview(bool)

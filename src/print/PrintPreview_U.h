@@ -3,6 +3,10 @@
 // picture with a title, a date line, named text fields and a comment. This
 // is the object's model as the image printing fills it; its preview window
 // comes with the printing subsystem.
+#include "core/Type_H.h"
+#include "print/PrintCanvas_L.h"
+#include "print/RtfReport_L.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtGui/QFont>
@@ -14,6 +18,20 @@
 
 class QPainter;
 class QRect;
+
+// The page as a printer measures it, in device pixels of the page (the
+// printer's own, or reduced for the preview); Measured false until a
+// printer was measured (the bounds of margins are then unknown).
+struct TPrintMeasures {
+    bool Measured = false;
+    int32_t XPixPrInch = 0, YPixPrInch = 0;
+    double XPixPrmm = 1, YPixPrmm = 1;
+    int32_t PhysicalWidth = 0, PhysicalHeight = 0;
+    int32_t PrintableWidth = 0, PrintableHeight = 0;
+    int32_t GutterLeft = 0, GutterTop = 0, GutterRight = 0, GutterBottom = 0;
+};
+
+enum TPrintMargin : int32_t { pmLeft = 0, pmTop = 1, pmRight = 2, pmBottom = 3 };
 
 // Called after an object's picture was drawn: the object index, the painter,
 // where the picture went, and the object's user data.
@@ -32,6 +50,14 @@ public:
     void SetFieldChecked(int32_t Index, bool Value);
     QString GetFieldName(int32_t Index) const;
     QFont GetFieldFont(int32_t Index) const;
+    // Copies the font's attributes into the field's own font.
+    void SetFieldFont(int32_t Index, const QFont &Value);
+    void SetFieldName(int32_t Index, const QString &Value);
+    // The font's colour (0x00BBGGRR) and character set, which QFont lacks.
+    uint32_t GetFieldColor(int32_t Index) const;
+    void SetFieldColor(int32_t Index, uint32_t Value);
+    int32_t GetFieldCharSet(int32_t Index) const;
+    void SetFieldCharSet(int32_t Index, int32_t Value);
     int32_t FieldsNum() const { return FFieldsNum; }
     // The two columns of checked user fields (first ceil(k/2) left).
     const std::array<std::vector<int32_t>, 2> &Groups() const { return FGroup; }
@@ -50,6 +76,47 @@ public:
     // Copies the picture; a null one is ignored.
     void SetPrintObj(int32_t Index, const QPicture *Picture);
     const QPicture *GetPrintObj(int32_t Index) const;
+
+    // Margins in millimetres. A new value is clamped into the bounds of the
+    // measured page (unprintable border .. paper); unmeasured, into the
+    // settings window's range 0..100. False when it was clamped.
+    int32_t Margin(TPrintMargin Side) const { return FPrintMargin[size_t(Side)]; }
+    bool SetMargin(TPrintMargin Side, int32_t Value);
+    // Whether Value lies within the measured bounds of Side (always true
+    // while no printer was measured).
+    bool MarginAllowed(TPrintMargin Side, int32_t Value) const;
+    const TPrintMeasures &Measures() const { return FMeasures; }
+    void SetMeasures(const TPrintMeasures &Value) { FMeasures = Value; }
+
+    // Object size decrement in 5-mm steps (0..30).
+    int32_t ObjDecCoeff() const { return FObjDecCoeff; }
+    void SetObjDecCoeff(int32_t Value);
+
+    // Where the preview and settings windows stand (screen pixels).
+    int32_t PreviewLeft = 100, PreviewTop = 100, PreviewWidth = 721, PreviewHeight = 635;
+    int32_t SettingsLeft = 100, SettingsTop = 100;
+
+    // The settings file of a configuration: true when it was found and applied.
+    bool RestoreSettings(const QString &FileToLoad, const QString &LoadFromRoot);
+    // Raises the settings document's error when the file cannot be written.
+    void StoreSettings(const QString &FileToSave, const QString &SaveToRoot) const;
+    // After a restore: the windows that show show the new settings.
+    void SettingsRestored();
+
+    // A copy of the table is printed below the object's comment (pages of
+    // one to three objects). Setting ObjNum empties all six.
+    void SetStrGridTable(int32_t Index, const TStrGridTable &Value);
+    const TStrGridTable *GetStrGridTable(int32_t Index) const;
+    TRTFReport &RtfReport() { return FRtfReport; }
+
+    // Draws the page on Canvas, whose origin is already at (OriginX,
+    // OriginY), the top-left of the area inside the margins (Width x Height
+    // device pixels, YPixPrmm pixels per millimetre). Nothing goes through
+    // the clipboard.
+    void DrawPage(TPrintCanvas &Canvas, int32_t OriginX, int32_t OriginY, int32_t Width, int32_t Height,
+                  double YPixPrmm);
+    // The running top where the last page's layout ended.
+    int32_t LayoutTop() const { return FTop; }
 
     // The next ObjNum assignment takes effect even when unchanged.
     void Prepare() { FPreparedOnly = true; }
@@ -75,6 +142,19 @@ public:
 
 private:
     void BuildFieldGroups();
+    // Page layout.
+    bool AnyUserField() const { return !FGroup[0].empty() || !FGroup[1].empty(); }
+    bool CommentsChecked() const { return FFieldChecked.back(); }
+    int32_t Mm(double K) const;
+    void UseFont(TPrintCanvas &C, int32_t Field);
+    void DrawTitle(TPrintCanvas &C, int32_t I, bool Measure);
+    void DrawDateTime(TPrintCanvas &C, int32_t I, bool Measure);
+    void DrawObject(TPrintCanvas &C, int32_t I);
+    void DrawFields(TPrintCanvas &C, int32_t I);
+    int32_t ColumnHeight(TPrintCanvas &C, int32_t I, int32_t Column);
+    int32_t TextsBottom() const;
+    void DrawComments(TPrintCanvas &C, int32_t I);
+    void DrawTable(TPrintCanvas &C, int32_t I);
 
     int32_t FFieldsNum = 3;
     std::vector<QString> FFieldName;
@@ -87,6 +167,21 @@ private:
     std::array<QString, MaxObjects> FComments;
     std::array<void *, MaxObjects> FUserData{};
     std::array<QPicture, MaxObjects> FObject;
+    std::vector<uint32_t> FFieldColor;
+    std::vector<int32_t> FFieldCharSet;
+    std::array<int32_t, 4> FPrintMargin{4, 4, 4, 4};
+    TPrintMeasures FMeasures;
+    int32_t FObjDecCoeff = 0;
+    std::array<TStrGridTable, MaxObjects> FTables;
+    TRTFReport FRtfReport;
+    // Layout state of the page being drawn.
+    double FLayoutPixPrmm = 1;
+    int32_t FPrintableHeight = 0;
+    int32_t FTop = 0, FBottom = 0, FCommentBottom = 0;
+    int32_t FFieldGroup1Bottom = -1, FFieldGroup2Bottom = -1;
+    TPrRect FTitleRect, FDateTimeRect, FImgRect;
+    // Measures the left object of a row hands to the right one.
+    int32_t RowTitleExtent = 0, RowDateHeight = 0, RowObjectBottom = 0, RowFieldsBottom = 0;
     int32_t FObjNum = 1;
     bool FPreparedOnly = false;
     bool FVisible = false;

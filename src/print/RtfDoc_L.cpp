@@ -25,7 +25,8 @@ QString RtfEscapeText(const QString &Text)
 }
 
 QString RtfTableDocument(const TStrGridTable &T, const TRtfTableFont &Font,
-                         const std::function<int32_t(const QString &)> &TextWidth, int32_t PixelsPerInch)
+                         const std::function<int32_t(const QString &)> &TextWidth, int32_t PixelsPerInch,
+                         std::vector<int64_t> *Widths)
 {
     const int32_t N = T.nLenX, Rows = T.nLenY;
     if (N < 0 || Rows < 0 || T.StrArray.size() < size_t(N) || T.ParamsArr.size() < size_t(Rows) ||
@@ -67,10 +68,15 @@ QString RtfTableDocument(const TStrGridTable &T, const TRtfTableFont &Font,
     int64_t Total = 0;
     for (const int64_t X : W)
         Total += X;
-    for (int64_t &X : W)
+    for (int64_t &X : W) {
+        // Without a full row the widest short row is shared evenly.
+        const double Part = Total > 0 ? double(X) / double(Total) : 1.0 / N;
         X = Total >= Single ? X * Tw
-                            : int64_t(std::nearbyint(double(X) / double(Total) * double(Single) * double(Tw))) +
+                            : int64_t(std::nearbyint(Part * double(Single) * double(Tw))) +
                                   int64_t(std::nearbyint(50.0 / N));
+    }
+    if (Widths)
+        *Widths = W;
 
     D += QStringLiteral("\\Par");
     for (int32_t r = 0; r < Rows; ++r) {
@@ -78,7 +84,8 @@ QString RtfTableDocument(const TStrGridTable &T, const TRtfTableFont &Font,
         D += QStringLiteral("\\trowd\\trgaph%1").arg(3 * Font.Size);
         int64_t X = 0;
         for (int32_t i = 0; i < K; ++i) {
-            for (int32_t j = i; j <= i + N - K; ++j)
+            // One column each; the row's last cell spans the rest.
+            for (int32_t j = i; j <= (i == K - 1 ? N - 1 : i); ++j)
                 X += W[size_t(j)];
             D += QStringLiteral("\\clbrdrt\\brdrw15\\brdrs\\clbrdrl\\brdrw15\\brdrs\\clbrdrb\\brdrw15\\brdrs"
                                 "\\clbrdrr\\brdrw15\\brdrs\\f0\\clwWidth%1\\cellx%2")

@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 struct TRtfTableFont {
     QString Name = QStringLiteral("Arial");
@@ -22,9 +23,11 @@ QString RtfEscapeText(const QString &Text);
 // in pixels at PixelsPerInch), short rows (fewer cells than columns) across
 // the table, row colours as highlights. A row claiming more cells than the
 // table has columns, or a table with fewer texts than it claims, raises
-// ERangeError.
+// ERangeError. A short row's cells take a column each, its last cell the
+// rest of the table. Widths (when given) gets the column widths in twips.
 QString RtfTableDocument(const TStrGridTable &T, const TRtfTableFont &Font,
-                         const std::function<int32_t(const QString &)> &TextWidth, int32_t PixelsPerInch);
+                         const std::function<int32_t(const QString &)> &TextWidth, int32_t PixelsPerInch,
+                         std::vector<int64_t> *Widths = nullptr);
 
 class QTextDocument;
 

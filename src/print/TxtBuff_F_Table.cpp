@@ -4,6 +4,7 @@
 
 #include "core/Format_L.h"
 #include "print/RtfDoc_L.h"
+#include "print/RtfReport_L.h"
 #include "print/Spreadsheet_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"
@@ -136,24 +137,13 @@ QString TxtBuffTableRtf(const TStrGridTable &T)
 
 bool CopyTableTextToClipboard(const TStrGridTable &T, bool Clear)
 {
-    QClipboard *C = QGuiApplication::clipboard();
-    auto *D = new QMimeData;
-    if (!Clear)
-        if (const QMimeData *Old = C->mimeData())
-            for (const QString &Fmt : Old->formats())
-                D->setData(Fmt, Old->data(Fmt));
-    D->setText(TxtBuffTableText(T));
-    C->setMimeData(D);
+    PrintClipboardPut(Clear, [&T](QMimeData &D) { D.setText(TxtBuffTableText(T)); });
     return true;
 }
 
 bool TxtBuffCopyTable(const TStrGridTable &T)
 {
-    const QByteArray Rtf = TxtBuffTableRtf(T).toLatin1();
-    auto *D = new QMimeData;
-    D->setData(QStringLiteral("text/rtf"), Rtf);
-    D->setData(QStringLiteral("application/rtf"), Rtf);
-    QGuiApplication::clipboard()->setMimeData(D);
+    RtfPutOnClipboard(TxtBuffTableRtf(T).toLatin1(), true);
     return CopyTableTextToClipboard(T, false);
 }
 

@@ -20,6 +20,7 @@
 #include "measure/MeasureParams_L.h"
 #include "panorama/PanormConfig_L.h"
 #include "platform/Messages.h"
+#include "print/PrintPreview_U.h"
 #include "print/PrintSettings_L.h"
 #include "services/ProgVersion_L.h"
 #include "services/WndFunc_L.h"
@@ -418,6 +419,28 @@ TEST_F(CfgApplyTest, GalleryLayoutStoredAndApplied)
     EXPECT_EQ(W->pos(), QPoint(30, 40));
     EXPECT_EQ(W->size(), QSize(500, 380));
     GalleryFree(1, 0);
+}
+
+// The print object's settings go with the configuration's files too.
+TEST_F(CfgApplyTest, PrintSettingsStoredAndApplied)
+{
+    testutil::TMessageCatcher Caught;
+    Ready(1);
+    MainCreatePrintObject();
+    ASSERT_TRUE(PrintObject);
+    PrintObject->SetMargin(pmLeft, 11);
+    PrintObject->SetFieldChecked(PrintObject->GetFieldIndex("Mean"), false);
+    PrintObject->SetComment(3, QStringLiteral("kept with the configuration"));
+    for (const auto &Write : MainExtraSettingsWriters)
+        Write(ProgSettingsFolder, 2);
+    ASSERT_TRUE(QFileInfo::exists(ProgSettingsFolder + "PrintCfg_2.xml"));
+    PrintObject->SetMargin(pmLeft, 5);
+    PrintObject->SetFieldChecked(PrintObject->GetFieldIndex("Mean"), true);
+    PrintObject->SetComment(3, QString());
+    CfgApply(1);
+    EXPECT_EQ(PrintObject->Margin(pmLeft), 11);
+    EXPECT_FALSE(PrintObject->GetFieldChecked(PrintObject->GetFieldIndex("Mean")));
+    EXPECT_EQ(PrintObject->GetComment(3), "kept with the configuration");
 }
 
 } // namespace

@@ -1,10 +1,16 @@
 // The RTF documents: a text table, formatted text.
 #include "print/RtfDoc_L.h"
+#include "print/RtfReport_L.h"
 
 #include "core/Errors_L.h"
 #include "PythonRun.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QMimeData>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
@@ -71,6 +77,86 @@ TEST(RtfTableDocument, EscapesColoursAndRefusals)
     Bad = Grid({{"a", "b"}}, 2);
     Bad.StrArray[1].clear();
     EXPECT_THROW(RtfTableDocument(Bad, F, Width, 96), ERangeError);
+}
+
+QStringList Boundaries(const QString &Row)
+{
+    QStringList B;
+    qsizetype P = 0;
+    while ((P = Row.indexOf("\\cellx", P)) >= 0) {
+        P += 6;
+        qsizetype E = P;
+        while (E < Row.size() && Row[E].isDigit())
+            ++E;
+        B << Row.mid(P, E - P);
+    }
+    return B;
+}
+
+TEST(RtfReport, ShortRowsEndInsideTheTable)
+{
+    TRTFReport W;
+    QFont F(QStringLiteral("Arial"));
+    F.setPointSize(22);
+    W.SetFont(F);
+    // Three columns of 900, 600 and 600 twips; a row of two cells.
+    W.CreateRTFFromTable(Grid({{"a", "b", "c"}, {"a2", "b2"}}, 3), Width, 96);
+    const QStringList Rows = W.RtfString().split("\\trowd");
+    ASSERT_EQ(Rows.size(), 3);
+    EXPECT_TRUE(Rows[0].contains("\\fs22"));
+    EXPECT_TRUE(Rows[1].startsWith("\\trgaph66"));
+    EXPECT_EQ(Boundaries(Rows[1]), (QStringList{"900", "1500", "2100"}));
+    EXPECT_EQ(Boundaries(Rows[2]), (QStringList{"900", "2100"}));
+    EXPECT_EQ(W.MaxWidthColumn(), (std::vector<int64_t>{900, 600, 600}));
+
+    // Only short rows: the widest is shared evenly (200 px, 2 columns).
+    W.CreateRTFFromTable(Grid({{"title"}, {"x"}}, 2), Width, 96);
+    EXPECT_EQ(W.MaxWidthColumn(), (std::vector<int64_t>{1525, 1525}));
+    EXPECT_EQ(Boundaries(W.RtfString()), (QStringList{"3050", "3050"}));
+}
+
+TEST(RtfReport, ClipboardKeepsOtherFormatsUnlessCleared)
+{
+    TRTFReport W;
+    W.CreateRTFFromTable(Grid({{"a", "\u00C5ngstr\u00F6m"}}, 2), Width, 96);
+    auto *Old = new QMimeData;
+    Old->setText(QStringLiteral("before"));
+    QGuiApplication::clipboard()->setMimeData(Old);
+    W.CopyRtfToClipboard(false);
+    const QMimeData *D = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(D->text(), "before");
+    EXPECT_EQ(QString::fromLatin1(D->data("text/rtf")), W.RtfString());
+    W.CopyRtfToClipboard(true);
+    D = QGuiApplication::clipboard()->mimeData();
+    EXPECT_FALSE(D->hasText());
+    EXPECT_TRUE(D->hasFormat("text/rtf"));
+}
+
+TEST(RtfReport, AnotherReaderSeesTheCells)
+{
+    const QString Unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
+    if (Unrtf.isEmpty())
+        GTEST_SKIP() << "unrtf not installed";
+    TRTFReport W;
+    TStrGridTable T = Grid({{"Peak table"}, {"Energy", "Counts"}, {"a{1}", "\u00C5 42"}}, 2);
+    T.RowColors = {0xFFFFFF, 0x00FF00, 0x0000FF};
+    W.CreateRTFFromTable(T, Width, 96);
+    QTemporaryDir Dir;
+    QFile F(Dir.filePath("t.rtf"));
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(W.RtfString().toLatin1());
+    F.close();
+    QProcess P;
+    P.start(Unrtf, {QStringLiteral("--html"), F.fileName()});
+    ASSERT_TRUE(P.waitForFinished(20000));
+    const QString Html = QString::fromUtf8(P.readAllStandardOutput());
+    qsizetype At = 0;
+    for (const QString Cell : {"Peak table", "Energy", "Counts", "a{1}"}) {
+        const qsizetype Next = Html.indexOf(Cell, At);
+        EXPECT_GE(Next, At) << Cell.toStdString() << "\n" << Html.toStdString();
+        At = std::max(At, Next);
+    }
+    EXPECT_TRUE(Html.contains("42"));
 }
 
 } // namespace

@@ -1,0 +1,425 @@
+// The page: titles, date lines, pictures, the two field columns, comments
+// and tables of one to six objects, laid out down the page.
+#include "print/PrintPreview_U.h"
+
+#include "core/Errors_L.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+int32_t LineCount(const QString &Text)
+{
+    return Text.isEmpty() ? 0 : int32_t(Text.count(QLatin1Char('\r')) + 1);
+}
+
+int32_t Ceil(int32_t A, int32_t B) { return B > 0 ? (A + B - 1) / B : (A > 0 ? 1 : 0); }
+} // namespace
+
+int32_t TPrintObject::Mm(double K) const { return int32_t(std::nearbyint(K * FLayoutPixPrmm)); }
+
+void TPrintObject::UseFont(TPrintCanvas &C, int32_t Field)
+{
+    C.SetFont(FFieldFont[size_t(Field)], FFieldColor[size_t(Field)]);
+}
+
+void TPrintObject::DrawPage(TPrintCanvas &C, int32_t OriginX, int32_t OriginY, int32_t Width, int32_t Height,
+                            double YPixPrmm)
+{
+    FLayoutPixPrmm = YPixPrmm > 0 ? YPixPrmm : 1;
+    FPrintableHeight = Height;
+    C.IntersectClip({0, 0, Width, Height});
+    FTop = FBottom = 0;
+    const int32_t N = FObjNum;
+    if (N <= 3) {
+        for (int32_t I = 0; I < N; ++I) {
+            FTitleRect = TPrRect{-1, 0, 0, 0};
+            FDateTimeRect = TPrRect{-1, 0, 0, 0};
+            FImgRect = TPrRect();
+            FFieldGroup1Bottom = FFieldGroup2Bottom = -1;
+            DrawTitle(C, I, true);
+            DrawDateTime(C, I, true);
+            DrawObject(C, I);
+            DrawTitle(C, I, false);
+            DrawDateTime(C, I, false);
+            DrawFields(C, I);
+            DrawComments(C, I);
+            DrawTable(C, I);
+        }
+        return;
+    }
+    const int32_t Rows = (N + 1) / 2;
+    int32_t Acc = 0;
+    for (int32_t R = 0; R < Rows; ++R) {
+        const int32_t A = 2 * R, B = 2 * R + 1;
+        FImgRect = TPrRect();
+        FFieldGroup1Bottom = FFieldGroup2Bottom = -1;
+        DrawTitle(C, A, false);
+        DrawTitle(C, B, false);
+        DrawDateTime(C, A, false);
+        DrawDateTime(C, B, false);
+        DrawObject(C, A);
+        DrawObject(C, B);
+        DrawFields(C, A);
+        DrawFields(C, B);
+        DrawComments(C, A);
+        DrawComments(C, B);
+        Acc += FBottom;
+        const int32_t H = Height / Rows;
+        const int32_t Remaining = (Rows - R - 1) * H;
+        const int32_t Y = std::max(Acc, (R + 1) * H);
+        C.SetOrigin(OriginX, OriginY + Y);
+        C.IntersectClip({0, 0, Width, Remaining});
+        FTop = FBottom = 0;
+    }
+}
+
+void TPrintObject::DrawTitle(TPrintCanvas &C, int32_t I, bool Measure)
+{
+    if (!FFieldChecked[0])
+        return;
+    const TPrRect Cl = C.ClipBox();
+    if (Cl.Empty())
+        return;
+    const int32_t N = FObjNum;
+    UseFont(C, 0);
+    const QString &Text = FTitles[size_t(I)];
+    int32_t H = C.TextHeight(Text);
+    const int32_t W = C.TextWidth(Text);
+    if (N >= 5)
+        H = std::max(H, RowTitleExtent);
+    TPrRect R = Cl;
+    const auto Block = [&] {
+        const int32_t B = H * Ceil(W, R.Right - R.Left);
+        return B == 0 ? RowTitleExtent : B;
+    };
+    R.Top = Cl.Top + FTop + 2;
+    if (N >= 4) {
+        if (I % 2 == 0) {
+            R.Right = Cl.Right / 2;
+            R.Bottom = R.Top + Block();
+            RowTitleExtent = R.Bottom;
+        } else {
+            R.Left = Cl.Left + Cl.Right / 2;
+            R.Bottom = R.Top + Block();
+            FTop = R.Bottom;
+            RowTitleExtent = 0;
+        }
+    } else if (Measure) {
+        R.Bottom = R.Top + Block();
+        FTop = R.Bottom;
+        FTitleRect = R;
+        return;
+    } else {
+        R.Left = Cl.Left + Mm(2);
+        R.Top = FTitleRect.Top;
+        R.Right = FTitleRect.Right;
+        R.Bottom = R.Top + Block();
+    }
+    if (I < N)
+        C.DrawText(R, Text, dtWordBreak | dtVCenter | dtCenter);
+}
+
+void TPrintObject::DrawDateTime(TPrintCanvas &C, int32_t I, bool Measure)
+{
+    if (!FFieldChecked[1])
+        return;
+    const TPrRect Cl = C.ClipBox();
+    if (Cl.Empty())
+        return;
+    const int32_t N = FObjNum;
+    UseFont(C, 1);
+    const QString &Text = FDateTimes[size_t(I)];
+    int32_t H = C.TextHeight(Text);
+    if (N >= 5)
+        H = std::max(H, RowDateHeight);
+    TPrRect R = Cl;
+    R.Top = Cl.Top + FTop + 2;
+    R.Bottom = R.Top + H + 2;
+    if (N >= 4) {
+        if (I % 2 == 0) {
+            R.Right = Cl.Right / 2;
+            RowDateHeight = H;
+        } else {
+            R.Left = Cl.Left + Cl.Right / 2;
+            FTop = R.Bottom;
+            RowDateHeight = 0;
+        }
+    } else if (Measure) {
+        FTop = R.Bottom;
+    } else {
+        R.Left = Cl.Left + Mm(2);
+        R.Top = FDateTimeRect.Top;
+        R.Right = FImgRect.Right;
+    }
+    ++R.Top;
+    --R.Right;
+    --R.Bottom;
+    if (N <= 3 && Measure) {
+        FDateTimeRect = R;
+        return;
+    }
+    if (I < N)
+        C.DrawText(R, Text, dtVCenter);
+}
+
+int32_t TPrintObject::ColumnHeight(TPrintCanvas &C, int32_t I, int32_t Column)
+{
+    int32_t H = 0;
+    for (const int32_t F : FGroup[size_t(Column)]) {
+        UseFont(C, F);
+        const QString &Text = FField[size_t(I)][size_t(F)];
+        H += C.TextHeight(Text) * LineCount(Text);
+    }
+    return H;
+}
+
+void TPrintObject::DrawObject(TPrintCanvas &C, int32_t I)
+{
+    const TPrRect Cl = C.ClipBox();
+    if (Cl.Empty())
+        return;
+    const int32_t N = FObjNum;
+    const QPicture &Pic = FObject[size_t(I)];
+    const int32_t W = std::max(0, Pic.boundingRect().width()), H = std::max(0, Pic.boundingRect().height());
+    const int32_t S = std::max(W, H);
+    const bool Texts = AnyUserField() || CommentsChecked();
+    TPrRect R = Cl;
+    R.Top = Cl.Top + FTop + 2;
+    if (N == 2 || N == 3) {
+        if (W == H)
+            R.Bottom = (Cl.Bottom / N) * (I + 1);
+        else
+            R.Bottom = R.Top + Cl.Bottom / N;
+        if (Texts)
+            R.Left = Cl.Left + Cl.Right / 3;
+    } else if (N >= 4) {
+        const int32_t Rows = (N + 1) / 2;
+        R.Bottom = FPrintableHeight / Rows - 10 - std::max(ColumnHeight(C, I, 0), ColumnHeight(C, I, 1));
+        if (I % 2 == 0)
+            R.Right = Cl.Right / 2;
+        else
+            R.Left = Cl.Left + Cl.Right / 2;
+    }
+    // The picture keeps its aspect ratio, centred across its box.
+    const auto Fit = [&](double Pad, int32_t &L, int32_t &Rt, int32_t &Bottom, int32_t &Top, int32_t Shift) {
+        const int32_t Wd = R.Right - R.Left, Hg = R.Bottom - R.Top;
+        const int32_t M = std::min(Wd, Hg);
+        const double K = (M - 2 * Pad) / S;
+        const int32_t LR = int32_t(std::nearbyint((W + 1) * K)) - 1;
+        const int32_t LB = int32_t(std::nearbyint((H + 1) * K)) - 1;
+        const int32_t Dx = Shift + (Wd - LR) / 2;
+        L = Dx;
+        Rt = LR + Dx;
+        Top = R.Top + int32_t(Pad);
+        Bottom = LB + Top;
+    };
+    if (N == 1 && S > 0) {
+        const int32_t M = std::min(R.Right - R.Left, R.Bottom - R.Top);
+        const double Pad = Texts ? M / 100.0 : 0;
+        int32_t L = 0, Rt = 0, B = 0, T = 0;
+        Fit(Pad, L, Rt, B, T, 0);
+        // The fitted box's bottom rounds its pad, its top truncates it.
+        B = B - int32_t(Pad) + int32_t(std::nearbyint(Pad));
+        R = TPrRect{L, R.Top, Rt, B};
+    }
+    const int32_t D = Mm(FObjDecCoeff * 5.0);
+    R.Left += D;
+    R.Right -= D;
+    R.Bottom -= D;
+    if (S <= 0) {
+        FTop = std::max(FTop, RowObjectBottom);
+        RowObjectBottom = 0;
+    } else {
+        const int32_t M = std::min(R.Right - R.Left, R.Bottom - R.Top);
+        int32_t L = 0, Rt = 0, B = 0, T = 0;
+        Fit(M / 100.0, L, Rt, B, T, R.Left);
+        R = TPrRect{L, T, Rt, B};
+        if (N == 1) {
+            FTop = R.Bottom + Mm(5);
+        } else if (N <= 3) {
+            if (Texts)
+                FBottom = R.Bottom;
+            else
+                FTop = R.Bottom;
+        } else if (I % 2 == 0) {
+            RowObjectBottom = R.Bottom + Mm(1.5);
+        } else {
+            FTop = std::max(R.Bottom + Mm(1.5), RowObjectBottom);
+            RowObjectBottom = 0;
+        }
+    }
+    if (I < N) {
+        C.DrawPicture(R, Pic);
+        if (OnAfterDrawObj)
+            OnAfterDrawObj(I, C.Painter(), QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top),
+                           FUserData[size_t(I)]);
+    }
+    if (N <= 3)
+        FImgRect = R;
+}
+
+void TPrintObject::DrawFields(TPrintCanvas &C, int32_t I)
+{
+    const TPrRect Cl = C.ClipBox();
+    if (Cl.Empty())
+        return;
+    const int32_t N = FObjNum;
+    const bool Left = I % 2 == 0;
+    const bool RightHas = !FGroup[1].empty();
+    // One column: each field below the one before.
+    const auto Column = [&](int32_t Col, TPrRect R, int32_t &Store) {
+        int32_t Bottom = R.Top;
+        for (const int32_t F : FGroup[size_t(Col)]) {
+            UseFont(C, F);
+            const QString &Text = FField[size_t(I)][size_t(F)];
+            R.Top = Bottom;
+            R.Bottom = R.Top + C.TextHeight(Text) * LineCount(Text);
+            if (I < N)
+                C.DrawText(R, Text, 0);
+            Bottom = R.Bottom;
+            Store = Bottom;
+        }
+        return Bottom;
+    };
+    if (!FGroup[0].empty()) {
+        TPrRect R = Cl;
+        R.Top = Cl.Top + FTop + 2;
+        if (N == 1) {
+            R.Left = Cl.Left + Mm(2);
+            R.Right = Cl.Right / 2 - Mm(2);
+        } else if (N <= 3) {
+            R.Left = Cl.Left + Mm(2);
+            R.Right = FImgRect.Left;
+        } else if (Left) {
+            R.Right = Cl.Right / 2;
+        } else {
+            R.Left = Cl.Right / 2;
+        }
+        const int32_t Last = Column(0, R, FFieldGroup1Bottom);
+        if (N == 1) {
+            if (!RightHas)
+                FTop = Last;
+        } else if (N <= 3) {
+            FTop = RightHas ? Last : FBottom;
+        } else if (!Left) {
+            if (RightHas || CommentsChecked())
+                FBottom = Last;
+            else
+                FTop = Last;
+        }
+    }
+    if (RightHas) {
+        if (N == 2 || N == 3)
+            FTop += 2 + Mm(1);
+        TPrRect R = Cl;
+        R.Top = Cl.Top + FTop + 2;
+        if (N == 1) {
+            R.Left = Cl.Right / 2 + Mm(2);
+            R.Right = Cl.Right - Mm(2);
+        } else if (N <= 3) {
+            R.Top = Cl.Top + FTop;
+            R.Left = Mm(2);
+            R.Right = FImgRect.Left;
+        } else if (Left) {
+            R.Left = Cl.Left + Cl.Right / 4;
+            R.Right = Cl.Right / 2;
+        } else {
+            R.Left = Cl.Right - Cl.Right / 4;
+        }
+        const int32_t Last = Column(1, R, FFieldGroup2Bottom);
+        if (N == 1)
+            FTop = CommentsChecked() ? std::max(FFieldGroup1Bottom, Last) : Last;
+        else if (N <= 3)
+            FTop = FImgRect.Bottom;
+        else if (Left)
+            RowFieldsBottom = std::max(FFieldGroup1Bottom, FFieldGroup2Bottom);
+        else
+            FTop = std::max({FFieldGroup1Bottom, FFieldGroup2Bottom, RowFieldsBottom});
+    }
+}
+
+int32_t TPrintObject::TextsBottom() const
+{
+    if (!AnyUserField())
+        return FTop;
+    if (FFieldGroup1Bottom != -1 && FFieldGroup2Bottom != -1)
+        return std::max(FFieldGroup1Bottom, FFieldGroup2Bottom);
+    if (FFieldGroup1Bottom != -1)
+        return FFieldGroup1Bottom;
+    if (FFieldGroup2Bottom != -1)
+        return FFieldGroup2Bottom;
+    return FTop;
+}
+
+void TPrintObject::DrawComments(TPrintCanvas &C, int32_t I)
+{
+    if (!CommentsChecked())
+        return;
+    const TPrRect Cl = C.ClipBox();
+    if (Cl.Empty())
+        return;
+    const int32_t N = FObjNum;
+    const QString &Text = FComments[size_t(I)];
+    TPrRect R = Cl;
+    R.Top = Cl.Top + TextsBottom() + Mm(1);
+    if (N == 1) {
+        R.Left = Cl.Left + Mm(2);
+    } else if (N <= 3) {
+        R.Left = Cl.Left + Mm(2);
+        R.Right = FImgRect.Left;
+    } else if (I % 2 == 0) {
+        R.Right = Cl.Right / 2;
+    } else {
+        R.Left = Cl.Left + Cl.Right / 2;
+    }
+    UseFont(C, FFieldsNum - 1);
+    ++R.Top;
+    --R.Right;
+    --R.Bottom;
+    C.FillRect(R);
+    if (I < N)
+        C.DrawText(R, Text, dtWordBreak | dtExpandTabs);
+    if (N <= 3 && !AnyUserField())
+        FTop = FImgRect.Bottom;
+    if (N == 2 || N == 3)
+        FTop = (R.Bottom / N) * (I + 1);
+    // A table starts below the comment as it is drawn, not one line below its top.
+    const int32_t Drawn = I < N ? C.TextBoxHeight(R.Right - R.Left, Text, dtWordBreak | dtExpandTabs) : 0;
+    FCommentBottom = R.Top + std::max(C.TextHeight(Text), Drawn) + Mm(1);
+}
+
+void TPrintObject::DrawTable(TPrintCanvas &C, int32_t I)
+{
+    const TStrGridTable &T = FTables[size_t(I)];
+    if (T.StrArray.empty())
+        return;
+    const TPrRect Cl = C.ClipBox();
+    if (Cl.Empty())
+        return;
+    const int32_t N = FObjNum;
+    // One rule on every surface: the comments font, its size in half-points
+    // for the document.
+    const int32_t F = FFieldsNum - 1;
+    UseFont(C, F);
+    QFont Doc = FFieldFont[size_t(F)];
+    Doc.setPointSize(2 * std::max(1, Doc.pointSize()));
+    FRtfReport.SetFont(Doc);
+    try {
+        FRtfReport.CreateRTFFromTable(T, [&C](const QString &S) { return C.TextWidth(S); }, C.LogPixelsX());
+    } catch (const ERangeError &) {
+        // A table smaller than it claims is not printed.
+        return;
+    }
+    TPrRect R = Cl;
+    R.Top = CommentsChecked() ? FCommentBottom : Cl.Top + TextsBottom() + Mm(1);
+    R.Left = Cl.Left + Mm(2);
+    if (N == 2 || N == 3)
+        R.Right = FImgRect.Left;
+    ++R.Top;
+    --R.Right;
+    --R.Bottom;
+    C.FillRect(R);
+    if (I < N)
+        C.DrawTable(R, T, FRtfReport.MaxWidthColumn());
+}
