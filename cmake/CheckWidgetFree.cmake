@@ -33,7 +33,7 @@ if(NOT SRC_DIR OR NOT IS_DIRECTORY "${SRC_DIR}")
 endif()
 
 # panorama: its engine files; its forms are *_F files like everywhere.
-set(_logic_dirs core imagebuffer render tools toolkinds files measure graphs panorama gallery)
+set(_logic_dirs core imagebuffer render tools toolkinds files measure graphs panorama gallery database)
 set(_window_door "imagewindow/ImgWnd_U.h")
 set(_door_header "imagewindow/ImgWnd_F.h")
 set(_door_file "imagewindow/ImgWnd_U.cpp")

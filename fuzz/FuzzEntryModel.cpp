@@ -587,6 +587,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"rtf_text", FuzzRtfText},
     {"print_settings", FuzzPrintSettings},
     {"panorama_engine", FuzzPanoramaEngine},
+    {"db_catalogue", FuzzDbCatalogue},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

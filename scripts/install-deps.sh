@@ -15,6 +15,8 @@ PKGS=(
   unrtf poppler-utils
   # the metrics of "Arial" and "Courier New" for printed pages
   fonts-liberation2
+  # the catalogue's file and its enciphered copies, read by their own tools
+  sqlite3 openssl
   # the program on a virtual display, driven as a user drives it
   xvfb xauth xdotool openbox wmctrl x11-utils
   # Qt's further image readers and writers; giflib writes GIF

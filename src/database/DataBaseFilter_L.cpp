@@ -1,0 +1,134 @@
+#include "database/DataBaseFilter_L.h"
+
+#include "core/Img_H.h"
+#include "platform/CodePage.h"
+
+#include <QtCore/QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
+QString SqlQuoteName(const QString &Column)
+{
+    QString Q = Column;
+    Q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + Q + QLatin1Char('"');
+}
+
+QString SqlDateTimeText(TDateTime Value)
+{
+    return PlatDateTimeToQt(Value).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QString SqlDateText(TDateTime Value) { return SqlDateTimeText(std::floor(Value)); }
+
+TSqlCond SqlLike(const QString &Column, const QString &Text)
+{
+    return {QStringLiteral("(%1 LIKE ?)").arg(SqlQuoteName(Column)), {QLatin1Char('%') + Text + QLatin1Char('%')}};
+}
+
+TSqlCond SqlBetweenDates(const QString &Column, TDateTime From, TDateTime To)
+{
+    return {QStringLiteral("(%1 BETWEEN ? AND ?)").arg(SqlQuoteName(Column)), {SqlDateText(From), SqlDateText(To)}};
+}
+
+TSqlCond SqlIsNull(const QString &Column) { return {QStringLiteral("(%1 IS NULL)").arg(SqlQuoteName(Column)), {}}; }
+
+TSqlCond SqlAnd(const TSqlCond &A, const TSqlCond &B)
+{
+    if (A.isEmpty())
+        return B;
+    if (B.isEmpty())
+        return A;
+    return {A.Text + QLatin1String(" AND ") + B.Text, A.Values + B.Values};
+}
+
+bool FileFilterActive(const TFilterDB &F)
+{
+    return F.bFilterDateTime || F.bFilterExposure || F.bFilterMagn || F.bFilterHighVolt || F.bFilterEnergyLoss ||
+           F.bFilterSpcMagn || F.bFilterDataType || F.bFilterSize || !F.Comment.isEmpty() || !F.Author.isEmpty();
+}
+
+bool AnyFilterActive(const TFilterDB &F)
+{
+    return !F.FolderFilterStr.isEmpty() || !F.FileFilterStr.isEmpty() || FileFilterActive(F);
+}
+
+void ImageSizeInUnits(const TDataHdrImg &H, int32_t Unit, double &Width, double &Height)
+{
+    if (Unit < SizeUnitMm || Unit > SizeUnitA) {
+        Width = H.Xsize;
+        Height = H.Ysize;
+        return;
+    }
+    const double Coeff = H.MetricCoeffX;
+    const double K = (Coeff != 1.0 && std::fabs(Coeff) > 1.5e-45) ? Coeff : 1.0;
+    static constexpr double Factor[] = {1, 1, 1000, 1000000, 10000000};
+    Width = double(H.Xsize) * H.HorzGrpImg * K * Factor[Unit];
+    Height = double(H.Ysize) * H.VertGrpImg * K * Factor[Unit];
+}
+
+namespace {
+
+template <class T, class B> bool Within(T Value, B Lo, B Hi) { return double(Value) >= double(Lo) && double(Value) <= double(Hi); }
+
+// The first non-empty of the long comment, the wide and the 8-bit info texts.
+QString FileComment(const TDataHdrImg &H)
+{
+    if (!H.LongComment.isEmpty())
+        return H.LongComment;
+    const auto WEnd = std::find(H.DataInfoW.begin(), H.DataInfoW.end(), u'\0');
+    if (WEnd != H.DataInfoW.begin())
+        return QString::fromUtf16(H.DataInfoW.data(), qsizetype(WEnd - H.DataInfoW.begin()));
+    const auto End = std::find(H.DataInfo.begin(), H.DataInfo.end(), '\0');
+    return PlatAnsiToString(QByteArray(H.DataInfo.data(), qsizetype(End - H.DataInfo.begin())));
+}
+
+} // namespace
+
+bool FilePassesFilter(const TFilterDB &F, const TDataHdrImg &H, const TFileHdrImg &FH)
+{
+    if (F.bFilterDateTime && !Within(H.DateTime, F.dDateFrom, F.dDateTo))
+        return false;
+    if (F.bFilterMagn && !Within(H.EMSMagnification, F.nMagnMin, F.nMagnMax))
+        return false;
+    if (F.bFilterHighVolt && !Within(H.EMSHightVoltage, F.dHighVoltMin, F.dHighVoltMax))
+        return false;
+    if (F.bFilterEnergyLoss && !Within(H.EMSEnergy, F.dEnergyLossMin, F.dEnergyLossMax))
+        return false;
+    if (F.bFilterSpcMagn && !Within(H.EMSSpcMagn, F.dSpcMagnMin, F.dSpcMagnMax))
+        return false;
+    if (F.bFilterDataType && (H.IndexPalette != F.nIndexPalette || (FH.Flags & F.nFlags) == 0))
+        return false;
+    if (F.bFilterSize) {
+        double W = 0, Hh = 0;
+        ImageSizeInUnits(H, F.nSizeUnits, W, Hh);
+        if (!Within(W, F.nWidthMin, F.nWidthMax) || !Within(Hh, F.nHeightMin, F.nHeightMax))
+            return false;
+    }
+    if (F.bFilterExposure && !Within(H.DataExposure, F.nExposureMin, F.nExposureMax))
+        return false;
+    if (!F.Comment.isEmpty() && !FileComment(H).contains(F.Comment, Qt::CaseSensitive))
+        return false;
+    if (!F.Author.isEmpty() && !PlatAnsiToString(H.AuthorCreator).contains(F.Author, Qt::CaseSensitive))
+        return false;
+    return true;
+}
+
+bool IntArrayContains(const std::vector<int32_t> &List, int32_t Value)
+{
+    return std::find(List.begin(), List.end(), Value) != List.end();
+}
+
+TSqlCond SqlFilteredFolders(const TSqlCond &F, const TSqlCond &G)
+{
+    if (F.isEmpty() && G.isEmpty())
+        return {};
+    TSqlCond Files;
+    if (!G.isEmpty())
+        Files = {QStringLiteral("[ID] IN (SELECT [FolderID] FROM FilesTable WHERE ") + G.Text + QLatin1Char(')'),
+                 G.Values};
+    TSqlCond Q = SqlAnd(F, Files);
+    Q.Text.prepend(QStringLiteral("SELECT * FROM FoldersTable WHERE "));
+    return Q;
+}
