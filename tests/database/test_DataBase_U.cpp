@@ -1,0 +1,184 @@
+// Buffer images and spectra written into a folder of the catalogue, and the
+// commands' questions and boxes.
+#include "database/DataBase_U.h"
+
+#include "graphs/SpcBuff_U.h"
+#include "graphs/SpcDataBuffer_L.h"
+#include "graphs/SpcFileFormat_L.h"
+#include "core/Array_L.h"
+#include "files/ImgFile_L.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgProp_L.h"
+
+#include "DbFixture.h"
+#include "EventRecorder.h"
+#include "TestBuffers.h"
+
+#include <QtSql/QSqlQuery>
+
+using namespace testutil;
+
+namespace {
+
+TEST(NumberedNameTest, NamesContinueAfterTheirNumber)
+{
+    const QString Dir = MakeTempFolder("numbered") + "/";
+    const struct {
+        const char *Name;
+        QStringList Existing;
+        bool Protected;
+        const char *Expected;
+    } Cases[] = {
+        {"Sample", {}, false, "Sample.tif"},
+        {"Sample", {"Sample.tif"}, false, "Sample[1].tif"},
+        {"Sample", {"Sample.tif", "Sample[1].tif"}, false, "Sample[2].tif"},
+        {"Sample[3]", {"Sample[3].tif"}, false, "Sample[4].tif"},
+        {"Sample[3]", {"Sample[3].tif", "Sample[4].tif", "Sample[1].tif"}, false, "Sample[5].tif"},
+        {"Run[2]b", {"Run[2]b.tif"}, false, "Run[2]b[1].tif"},
+        {"A[1]B[2]", {"A[1]B[2].tif"}, false, "A[3].tif"},
+        {"Sample", {"Sample.tif.cf"}, true, "Sample[1].tif"},
+        {"Sample", {"Sample.tif.cf"}, false, "Sample.tif"},
+        {"[7]", {"[7].tif"}, false, "[8].tif"},
+    };
+    int K = 0;
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString D = Dir + QString::number(K++) + "/";
+        QDir().mkpath(D);
+        for (const QString &E : C.Existing)
+            WriteFileBytes(D + E, "x");
+        EXPECT_EQ(DbNumberedName(D, C.Name, ".tif", C.Protected), C.Expected);
+    }
+}
+
+class BufferToFolderTest : public TDbTest {
+protected:
+    void SetUp() override
+    {
+        TDbTest::SetUp();
+        FEvents.Attach({.RecordWindow = false});
+        DbCmdHooks.Error = [this](const QStringList &Lines, const QString &) {
+            Errors << Lines.join(' ');
+            return true;
+        };
+        DbCmdHooks.AskSeries = [this](int32_t Count, bool) {
+            Asked << Count;
+            return Series;
+        };
+    }
+    void TearDown() override { DbCmdHooks = {}; }
+    QStringList Stored(int32_t Folder)
+    {
+        QStringList R;
+        for (const TFileRow &F : Db.FolderFiles(Folder))
+            R << F.Path;
+        return R;
+    }
+    TEventRecorder FEvents;
+    TTestBuffers FBuffs{FEvents};
+    QStringList Errors;
+    QList<int32_t> Asked;
+    bool Series = false;
+};
+
+TEST_F(BufferToFolderTest, TheSameImageSavedThriceGetsThreeNames)
+{
+    for (const bool Protected : {false, true}) {
+        SCOPED_TRACE(Protected ? "protected" : "plain");
+        TDbTest::TearDown();
+        TDbTest::SetUp();
+        Create(Protected ? "pw" : "");
+        const int32_t F = Db.AddSubFolderToFolder(Db.AddSubFolderToFolder(0, "Samples"), "Grids");
+        PImgBuffer B = FBuffs.New("IMG", 1, 7, 5, itWord);
+        ImgSetNameText(B, 0, "Sample");
+        for (int K = 0; K < 3; ++K)
+            ASSERT_TRUE(SaveBufferImageToFolder(Db, F, B, 0, false)) << Errors.join('\n').toStdString();
+        EXPECT_EQ(Stored(F), QStringList({"Samples/Grids/Sample.tif", "Samples/Grids/Sample[1].tif",
+                                          "Samples/Grids/Sample[2].tif"}));
+        const QString Ext = Protected ? ".cf" : "";
+        QStringList OnDisk = QDir(Files + "Samples/Grids").entryList(QDir::Files);
+        EXPECT_EQ(OnDisk, QStringList({"Sample.tif" + Ext, "Sample[1].tif" + Ext, "Sample[2].tif" + Ext}));
+        // What was written reads back as the image.
+        const QString Readable = Db.ReadableStored("Samples/Grids/Sample[1].tif");
+        int32_t Pages = 0;
+        TFileHdrImg Fh;
+        TDataHdrImg Dh;
+        EXPECT_TRUE(ImgFileReadHeader(Readable, Pages, Fh, Dh, nullptr, 0));
+        EXPECT_EQ(Dh.Xsize, 7);
+        Db.ReleaseReadable(Readable);
+    }
+    // No folder, or the top: nothing written.
+    PImgBuffer B = FBuffs.New("IMG2", 1, 7, 5, itWord);
+    EXPECT_FALSE(SaveBufferImageToFolder(Db, 0, B, 0, false));
+}
+
+TEST_F(BufferToFolderTest, SelectedImagesGoOneByOneOrAsOneSeries)
+{
+    Create();
+    const int32_t F = Db.AddSubFolderToFolder(0, "A");
+    PImgBuffer B = FBuffs.New("IMG", 5, 7, 5, itWord);
+    for (int32_t K = 0; K < 5; ++K) {
+        ImgSetNameText(B, K, QStringLiteral("im%1").arg(K));
+        ImgSetSelected(B, K, K != 3);
+        ArrSetEmpty(B->ImgArr[size_t(K)].hImgZ, K == 2);
+    }
+
+    // One by one: the selected images with pixels, in index order, as one batch.
+    Series = false;
+    ASSERT_TRUE(DbInsertBufferImages(Db, F, B));
+    EXPECT_EQ(Asked, QList<int32_t>({4}));
+    EXPECT_EQ(Stored(F), QStringList({"A/im0.tif", "A/im1.tif", "A/im4.tif"}));
+
+    // As one series of the selected images with pixels, named after the
+    // first selected image after image 0.
+    Series = true;
+    ASSERT_TRUE(DbInsertBufferImages(Db, F, B));
+    ASSERT_EQ(Stored(F).size(), 4);
+    EXPECT_EQ(Stored(F).last(), "A/im1[1].tif");
+    int32_t Pages = 0;
+    TFileHdrImg Fh;
+    TDataHdrImg Dh;
+    ASSERT_TRUE(ImgFileReadHeader(Files + Stored(F).last(), Pages, Fh, Dh, nullptr, 0));
+    EXPECT_EQ(Pages, 3);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(BufferToFolderTest, AnEmptyActiveImageIsNeverStored)
+{
+    Create();
+    const int32_t F = Db.AddSubFolderToFolder(0, "A");
+    PImgBuffer B = FBuffs.New("EMPTY", 2, 7, 5, itWord);
+    ArrClear(B->ImgArr[size_t(ImgBuffGetActive(B))].hImgZ);
+    for (const bool Answer : {true, false}) {
+        DbCmdHooks.Error = [&](const QStringList &Lines, const QString &) {
+            Errors << Lines.join(' ');
+            return Answer;
+        };
+        EXPECT_FALSE(DbInsertBufferImages(Db, F, B));
+    }
+    EXPECT_EQ(Errors, QStringList({"Active image in Buffer is empty", "Active image in Buffer is empty"}));
+    EXPECT_TRUE(Stored(F).isEmpty());
+    EXPECT_TRUE(QDir(Files + "A").entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(BufferToFolderTest, SpectraAreStoredAsSptFiles)
+{
+    Create();
+    const int32_t F = Db.AddSubFolderToFolder(0, "Spectra");
+    SpcBuffInit();
+    const int32_t H = SpcBuffGetHandle();
+    const int32_t Pkg = SpcBuffGetActivePkg();
+    ASSERT_TRUE(SpcBuffAddCurve(H, Pkg, {1, 2, 3}, {4, 5, 6}, "EELS", "", "eV", "counts"));
+    ASSERT_TRUE(SpcBuffAddCurve(H, Pkg, {1, 2, 3}, {7, 8, 9}, "EELS", "", "eV", "counts"));
+    const int32_t First = SpcDataBuffGetSpcCount(H, Pkg) - 2;
+    ASSERT_TRUE(SaveSpectrumToFolder(Db, F, H, Pkg, First, false)) << Errors.join('\n').toStdString();
+    ASSERT_TRUE(SaveSpectrumToFolder(Db, F, H, Pkg, First + 1, false));
+    EXPECT_EQ(Stored(F), QStringList({"Spectra/EELS.spt", "Spectra/EELS[1].spt"}));
+    for (int32_t K = 0; K < SpcDataBuffGetSpcCount(H, Pkg); ++K)
+        SpcBuffSetSelected(H, Pkg, K, K >= First);
+    ASSERT_TRUE(SaveSpectrumToFolder(Db, F, H, Pkg, First, true));
+    EXPECT_EQ(Stored(F).last(), "Spectra/EELS[2].spt");
+    EXPECT_EQ(SpcFileCountSpectra(Files + "Spectra/EELS[2].spt"), 2);
+}
+
+} // namespace
