@@ -103,6 +103,29 @@ bool SameFile(const QString &A, const QString &B)
     return !Ca.isEmpty() && Ca == QFileInfo(B).canonicalFilePath();
 }
 
+// The same test for many sources against one folder: the folders' real
+// paths are looked up once each.
+class TSameInDir {
+public:
+    explicit TSameInDir(const QString &Dir) : FDir(QFileInfo(Dir).canonicalFilePath()) {}
+    bool operator()(const QString &Src, const QString &Name)
+    {
+        const QFileInfo Fi(Src);
+        if (Fi.fileName() != Name || FDir.isEmpty())
+            return false;
+        const QString Parent = Fi.absolutePath();
+        auto It = FReal.find(Parent);
+        if (It == FReal.end())
+            It = FReal.insert(Parent, QFileInfo(Parent).canonicalFilePath());
+        // A link in the folder's place is compared by what it names.
+        return It.value() == FDir ? !Fi.isSymLink() || SameFile(Src, FDir + QLatin1Char('/') + Name) : false;
+    }
+
+private:
+    QString FDir;
+    QHash<QString, QString> FReal;
+};
+
 // The command was cancelled by its caller: roll back without an error.
 struct TDbCancelled {};
 
@@ -366,6 +389,7 @@ bool TDataBase::OpenDatabase(const QString &Path)
 
 void TDataBase::CloseDatabase()
 {
+    FPrepared.clear();
     if (!FConnection.isEmpty()) {
         {
             QSqlDatabase D = QSqlDatabase::database(FConnection, false);
@@ -649,10 +673,32 @@ void TDataBase::TouchFolderModified(int32_t FolderID)
     Exec(QStringLiteral("UPDATE FoldersTable SET [Modified] = ? WHERE ID = ?"), {SqlDateTimeText(PlatNow()), FolderID});
 }
 
+QSqlQuery &TDataBase::Prepared(const QString &Sql, const QVariantList &Values) const
+{
+    if (!IsOpen())
+        throw EDbError("No catalogue is open");
+    auto It = FPrepared.find(Sql);
+    if (It == FPrepared.end()) {
+        QSqlQuery Q(Db());
+        Q.setForwardOnly(true);
+        if (!Q.prepare(Sql))
+            throw EDbError(Q.lastError().text().toStdString());
+        It = FPrepared.insert(Sql, Q);
+    }
+    QSqlQuery &Q = It.value();
+    for (int K = 0; K < Values.size(); ++K)
+        Q.bindValue(K, Values[K]);
+    if (!Q.exec())
+        throw EDbError(Q.lastError().text().toStdString());
+    return Q;
+}
+
 bool TDataBase::RelHasRow(const QString &Rel) const
 {
-    QSqlQuery Q = Exec(QStringLiteral("SELECT 1 FROM FilesTable WHERE Path = ? LIMIT 1"), {Rel});
-    return Q.next();
+    QSqlQuery &Q = Prepared(QStringLiteral("SELECT 1 FROM FilesTable WHERE Path = ? LIMIT 1"), {Rel});
+    const bool Has = Q.next();
+    Q.finish();
+    return Has;
 }
 
 bool TDataBase::DocumentHeld(const TFileRow &File, const QString &Name) const
@@ -717,12 +763,14 @@ TAddResult TDataBase::AddFilesToFolder(int32_t FolderID, const QStringList &File
         if (!QDir().mkpath(Dir))
             throw EDbError(QStringLiteral("Can not create the folder %1").arg(Dir).toStdString());
         const bool Cipher = FPasswordProtected && !FPassword.isEmpty();
+        const QString Now = SqlDateTimeText(PlatNow());
+        TSameInDir InDir(Dir);
         int32_t Done = 0;
         for (const QString &Src : Files) {
             const QFileInfo Fi(Src);
             const QString FileName = Fi.fileName();
             QString Stored = FileName;
-            bool InPlace = SameFile(Src, Dir + FileName) && !RelHasRow(Rel + FileName);
+            const bool InPlace = InDir(Src, FileName) && !RelHasRow(Rel + FileName);
             bool Ok = true;
             if (!InPlace) {
                 const QString Suffix = Fi.suffix();
@@ -751,9 +799,9 @@ TAddResult TDataBase::AddFilesToFolder(int32_t FolderID, const QStringList &File
                     Res.Error = QStringLiteral("Can not store %1").arg(Src);
                 Res.Failed << Src;
             } else {
-                QSqlQuery Q = Exec(QStringLiteral("INSERT INTO FilesTable (FolderID, Path, Added, Name) "
-                                                  "VALUES (?, ?, ?, ?)"),
-                                   {FolderID, Rel + Stored, SqlDateTimeText(PlatNow()), Fi.completeBaseName()});
+                QSqlQuery &Q = Prepared(QStringLiteral("INSERT INTO FilesTable (FolderID, Path, Added, Name) "
+                                                       "VALUES (?, ?, ?, ?)"),
+                                        {FolderID, Rel + Stored, Now, Fi.completeBaseName()});
                 Res.IDs.push_back(Q.lastInsertId().toInt());
                 Res.Stored << Rel + Stored;
             }
@@ -946,29 +994,26 @@ void TDataBase::AddFolderWithAncestors(std::vector<int32_t> &List, int32_t Folde
     List = std::move(L.Ids);
 }
 
-namespace {
-
 // The folder and its ancestors up to the first id without a row; a chain
 // that loops ends where it comes back. An id already listed has its
 // ancestors listed (they were added with it), so the walk stops there.
-void WalkAncestors(const TDataBase &Db, TDbIdList &List, int32_t FolderID)
+void TDataBase::AddAncestors(TDbIdList &List, int32_t FolderID) const
 {
     std::unordered_set<int32_t> Seen;
-    for (int32_t Id = FolderID; Seen.insert(Id).second;) {
-        QSqlQuery Q = Db.Exec(QStringLiteral("SELECT ID, ParentFolder FROM FoldersTable WHERE ID = ?"), {Id});
-        if (!Q.next())
+    for (int32_t Id = FolderID; Id != 0 && Seen.insert(Id).second;) {
+        if (Id != FolderID && List.Has(Id))
             break;
+        QSqlQuery &Q = Prepared(QStringLiteral("SELECT ID, ParentFolder FROM FoldersTable WHERE ID = ?"), {Id});
+        if (!Q.next()) {
+            Q.finish();
+            break;
+        }
         const int32_t Got = Q.value(0).toInt();
-        if (Got != FolderID && List.Has(Got))
-            break;
-        List.Add(Got);
         Id = Q.value(1).toInt();
+        Q.finish();
+        List.Add(Got);
     }
 }
-
-} // namespace
-
-void TDataBase::AddAncestors(TDbIdList &List, int32_t FolderID) const { WalkAncestors(*this, List, FolderID); }
 
 void TDataBase::ComputeFilteredFolders()
 {
@@ -986,8 +1031,8 @@ void TDataBase::ComputeFilteredFolders()
             Rows.push_back({IntAt(Q, IdCol), IntAt(Q, ParentCol)});
         for (const auto &[Id, Parent] : Rows) {
             SqlMatches.Add(Id);
-            if (Parent != 0)
-                AddAncestors(SqlMatches, Id);
+            if (Parent != 0 && !SqlMatches.Has(Parent))
+                AddAncestors(SqlMatches, Parent);
         }
     }
     const bool FileCriteria = FileFilterActive(FFilterDB);

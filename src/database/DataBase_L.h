@@ -11,9 +11,11 @@
 #include "core/Errors_L.h"
 #include "database/DataBaseFilter_L.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
+#include <QtSql/QSqlQuery>
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +24,6 @@
 #include <vector>
 
 class QSqlDatabase;
-class QSqlQuery;
 class QSqlRecord;
 class QTemporaryDir;
 struct TDbIdList;
@@ -188,6 +189,9 @@ private:
     struct TTransaction;
     bool RunCommand(const std::function<void(TTransaction &)> &Body);
     QString UniqueStoredName(const QString &Dir, const QString &Rel, const QString &Base, const QString &Ext) const;
+    // A statement prepared once per connection and run with Values; the
+    // reference stays valid until the next run of the same text.
+    QSqlQuery &Prepared(const QString &Sql, const QVariantList &Values) const;
     bool RelHasRow(const QString &Rel) const;
     bool DocumentHeld(const TFileRow &File, const QString &Name) const;
     void CollectFileDeletes(int32_t FileID, bool KeepStored, TTransaction &T);
@@ -199,6 +203,7 @@ private:
     std::unordered_set<int32_t> FFilteredSet;
 
     QString FConnection;
+    mutable QHash<QString, QSqlQuery> FPrepared;
     std::unique_ptr<QTemporaryDir> FPrivate;
 };
 
