@@ -181,6 +181,36 @@ TEST_F(StoreTest, DeletingAFolderTakesAllUnderItInOneCommand)
     }
 }
 
+TEST_F(StoreTest, ACatalogueAnotherProgramMadeTakesEveryCommand)
+{
+    if (!HaveSqlite3())
+        GTEST_SKIP() << "sqlite3 missing";
+    PythonRun(PyMakeCatalogue, {DbFile, "pw", "old", "[(1, 0, 'Samples'), (2, 1, 'Grids')]",
+                                "[(1, 2, 'Samples/Grids/photo.tif', 'photo')]", "[]"});
+    Db.AskPassword = [](QString &P) {
+        P = "pw";
+        return true;
+    };
+    ASSERT_TRUE(Db.OpenDatabase(DbFile)) << Db.FLastError.toStdString();
+    ASSERT_TRUE(Db.FPasswordProtected);
+    // Its row names photo.tif, whose copy is missing: the name is still taken.
+    const TAddResult Res = Db.AddFilesToFolder(2, {Source("photo.tif", "p"), Source("spec.spt", "s")});
+    ASSERT_TRUE(Res.Committed);
+    EXPECT_EQ(Res.Stored, QStringList({"Samples/Grids/photo[1].tif", "Samples/Grids/spec.spt"}));
+    ASSERT_EQ(Db.AttachDocuments(Res.IDs[0], {Source("report.pdf", "r")}).Stored, QStringList({"report.pdf"}));
+    EXPECT_EQ(Rows("SELECT f.Path, f.Name, a.Name FROM FilesTable f LEFT JOIN AttachTable a ON a.FileID = f.ID "
+                   "ORDER BY f.ID"),
+              "Samples/Grids/photo.tif|photo|\nSamples/Grids/photo[1].tif|photo|report.pdf\n"
+              "Samples/Grids/spec.spt|spec|");
+    EXPECT_TRUE(QFileInfo(Files + "Samples/Grids/photo/report.pdf").isFile());
+    ASSERT_TRUE(Db.DeleteFolderTree(1));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM FilesTable") + Rows("SELECT COUNT(*) FROM AttachTable") +
+                  Rows("SELECT COUNT(*) FROM FoldersTable"),
+              "000");
+    EXPECT_EQ(Rows("PRAGMA integrity_check"), "ok");
+    EXPECT_FALSE(QFileInfo::exists(Files + "Samples"));
+}
+
 TEST_F(StoreTest, RowsOfADamagedCatalogueNeverReachOutsideTheFilesFolder)
 {
     // Names that are no plain path parts, a folder that is its own parent, a

@@ -12,6 +12,7 @@
 
 #include "DbFixture.h"
 #include "EventRecorder.h"
+#include "MessageBoxDriver.h"
 #include "TestBuffers.h"
 
 #include <QtSql/QSqlQuery>
@@ -179,6 +180,74 @@ TEST_F(BufferToFolderTest, SpectraAreStoredAsSptFiles)
     ASSERT_TRUE(SaveSpectrumToFolder(Db, F, H, Pkg, First, true));
     EXPECT_EQ(Stored(F).last(), "Spectra/EELS[2].spt");
     EXPECT_EQ(SpcFileCountSpectra(Files + "Spectra/EELS[2].spt"), 2);
+}
+
+} // namespace
+
+namespace {
+
+class DbCommandTest : public BufferToFolderTest {
+protected:
+    void SetUp() override
+    {
+        BufferToFolderTest::SetUp();
+        DbCmdHooks.Confirm = [this](const QStringList &Lines) {
+            Questions << Lines.join(" / ");
+            return Answer;
+        };
+    }
+    QStringList Questions;
+    bool Answer = false;
+};
+
+TEST_F(DbCommandTest, QuestionsAndBoxesCarryTheirTexts)
+{
+    EXPECT_FALSE(DbOpenCommand(Db, Dir + "none.db"));
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].startsWith("Can not open database file " + Dir + "none.db")) << Errors[0].toStdString();
+    Create();
+    const int32_t F = Db.AddSubFolderToFolder(0, "Grids");
+    const std::vector<int32_t> Ids = Db.AddFilesToFolder(F, {Source("a.tif", "a"), Source("b.tif", "b")}).IDs;
+
+    // Declined: nothing changes.
+    EXPECT_FALSE(DbDeleteFolderCommand(Db, F, "Grids"));
+    EXPECT_FALSE(DbDeleteFilesCommand(Db, {Ids[0], Ids[0]}, "a", false));
+    EXPECT_FALSE(DbDeleteFilesCommand(Db, Ids, "a", false));
+    EXPECT_EQ(Questions, QStringList({"Are you sure to delete folder \"Grids\"? / You can not undo this action!",
+                                      "Are you sure to delete file \"a\"? / You can not undo this action!",
+                                      "Are you sure to delete 2 files? / You can not undo this action!"}));
+    EXPECT_EQ(Db.FolderFiles(F).size(), 2u);
+    Answer = true;
+    EXPECT_TRUE(DbDeleteFilesCommand(Db, {Ids[0]}, "a", false));
+    EXPECT_TRUE(DbDeleteFolderCommand(Db, F, "Grids"));
+    EXPECT_FALSE(QFileInfo::exists(Files + "Grids"));
+
+    // A file that could not be stored is named.
+    const int32_t G = Db.AddSubFolderToFolder(0, "G");
+    Errors.clear();
+    EXPECT_TRUE(DbAddFilesCommand(Db, G, {Source("ok.txt", "1"), Src + "gone.txt"}));
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].contains(Src + "gone.txt"));
+}
+
+TEST_F(DbCommandTest, TheSeriesQuestionIsTheProgramsBoxWithoutAHook)
+{
+    DbCmdHooks.AskSeries = nullptr;
+    Create();
+    const int32_t F = Db.AddSubFolderToFolder(0, "A");
+    PImgBuffer B = FBuffs.New("IMG", 2, 7, 5, itWord);
+    for (int32_t K = 0; K < 2; ++K) {
+        ImgSetNameText(B, K, QStringLiteral("im%1").arg(K));
+        ImgSetSelected(B, K, true);
+        ArrSetEmpty(B->ImgArr[size_t(K)].hImgZ, false);
+    }
+    TMessageBoxCollector Box;
+    Box.Buttons = {2};
+    ASSERT_TRUE(DbInsertBufferImages(Db, F, B));
+    ASSERT_EQ(Box.Texts.size(), 1);
+    EXPECT_TRUE(Box.Texts[0].contains("You selected 2 files to add to database."));
+    EXPECT_TRUE(Box.Texts[0].contains("Do you want add they as serie?"));
+    EXPECT_EQ(Stored(F), QStringList({"A/im0.tif", "A/im1.tif"}));
 }
 
 } // namespace
