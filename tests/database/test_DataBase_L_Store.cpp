@@ -3,6 +3,7 @@
 // folder.
 #include "DbFixture.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtSql/QSqlQuery>
 
 using namespace testutil;
@@ -69,6 +70,9 @@ TEST_F(StoreTest, StoredNamesNeverCollide)
         for (const char *N : {"photo.tif", "photo[1].tif", "photo[2].tif"})
             EXPECT_TRUE(QFileInfo(Files + "Samples/Grids/" + N + Ext).isFile()) << N;
         EXPECT_EQ(QDir(Files + "Samples/Grids").entryList(QDir::Files).size(), 3);
+        EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$")
+                        .match(Db.FolderFiles(G).at(0).Added)
+                        .hasMatch());
     }
 }
 

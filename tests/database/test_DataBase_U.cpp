@@ -108,9 +108,15 @@ TEST_F(BufferToFolderTest, TheSameImageSavedThriceGetsThreeNames)
         EXPECT_EQ(Dh.Xsize, 7);
         Db.ReleaseReadable(Readable);
     }
-    // No folder, or the top: nothing written.
+    // No folder, or the top: nothing written. A name with separators stays one name.
     PImgBuffer B = FBuffs.New("IMG2", 1, 7, 5, itWord);
     EXPECT_FALSE(SaveBufferImageToFolder(Db, 0, B, 0, false));
+    const int32_t G = Db.AddSubFolderToFolder(0, "G");
+    for (const char *Name : {"../../up", ".."}) {
+        ImgSetNameText(B, 0, Name);
+        EXPECT_TRUE(SaveBufferImageToFolder(Db, G, B, 0, false));
+    }
+    EXPECT_EQ(Stored(G), QStringList({"G/.._.._up.tif", "G/_.tif"}));
 }
 
 TEST_F(BufferToFolderTest, SelectedImagesGoOneByOneOrAsOneSeries)
@@ -142,6 +148,13 @@ TEST_F(BufferToFolderTest, SelectedImagesGoOneByOneOrAsOneSeries)
     ASSERT_TRUE(ImgFileReadHeader(Files + Stored(F).last(), Pages, Fh, Dh, nullptr, 0));
     EXPECT_EQ(Pages, 3);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+
+    // Cancelled one by one: nothing stays, neither rows nor written files.
+    Series = false;
+    DbCmdHooks.Progress = [](int32_t Done, int32_t Count) { return Count == 0 || Done < 2; };
+    EXPECT_FALSE(DbInsertBufferImages(Db, F, B));
+    EXPECT_EQ(Stored(F).size(), 4);
+    EXPECT_EQ(QDir(Files + "A").entryList(QDir::Files).size(), 4);
 }
 
 TEST_F(BufferToFolderTest, AnEmptyActiveImageIsNeverStored)
