@@ -220,11 +220,17 @@ bool GalleryFillFromRecords(tTreeGallery &G, const TGlrFileRecords &R, const QSt
         }
     bool Relative = false;
     for (const TGlrFileEntry &F : R.Files) {
-        if (F.Path.isEmpty())
+        // A path ending in a separator would give an item without a name,
+        // and the separator is lost when written relative: it names the
+        // file before it.
+        QString Stored = F.Path;
+        while (Stored.size() > 1 && (Stored.endsWith(u'/') || Stored.endsWith(u'\\')))
+            Stored.chop(1);
+        if (Stored.isEmpty())
             continue;
-        if (!Relative && GalleryPathIsRelative(F.Path))
+        if (!Relative && GalleryPathIsRelative(Stored))
             Relative = true;
-        const QString Path = GalleryExpandPath(GalleryFileName, F.Path);
+        const QString Path = GalleryExpandPath(GalleryFileName, Stored);
         if (tGalleryItem *It = G.Add(Path, F.ImageName, Flat ? TargetFolder : F.TreePath)) {
             It->Comment = F.Comment;
             // Only regular files count; the entry stays so that a drive

@@ -253,6 +253,31 @@ TEST(GalleryFileTest, MissingFilesAreKeptAndWrittenBackDuplicatesAreNot)
     EXPECT_TRUE(Again.contains(">dir.tif</File>"));
 }
 
+TEST(GalleryFileTest, APathEndingInASeparatorNamesTheFileBeforeIt)
+{
+    QTemporaryDir D;
+    const QString Glr = D.path() + "/a.glr";
+    TGlrFileRecords R;
+    ASSERT_TRUE(GalleryParseFile("<G><FileList><File>" + (D.path() + "/x.ti/").toUtf8() +
+                                     "</File><File>sub\\y.tif\\</File></FileList></G>",
+                                 R));
+    tTreeGallery G;
+    G.Clear(true);
+    GalleryFillFromRecords(G, R, Glr, false);
+    ASSERT_EQ(G.Count(), 2);
+    EXPECT_EQ(G.Item(0)->NameImg(), "x.ti");
+    EXPECT_EQ(G.Item(1)->NameImg(), "y.tif");
+    for (const bool Rel : {false, true}) {
+        const QByteArray First = GalleryFileText(G, false, Glr, Rel);
+        TGlrFileRecords R2;
+        ASSERT_TRUE(GalleryParseFile(First, R2));
+        tTreeGallery B;
+        B.Clear(true);
+        GalleryFillFromRecords(B, R2, Glr, false);
+        EXPECT_EQ(GalleryFileText(B, false, Glr, Rel), First) << First.toStdString();
+    }
+}
+
 TEST(GalleryFileTest, AnEmptyGalleryWritesItsFoldersOnly)
 {
     tTreeGallery G;
