@@ -11,6 +11,7 @@
 
 #include <QtGui/QImage>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -428,6 +429,48 @@ TEST_F(BufPxlTest, LinesFarOutsideCostOnlyTheirPartNearTheArray)
     BufPxlLineTo(C.Bp, TPoint{INT_MIN, 3}, TPoint{INT_MIN + 5, -3});
     Restore(A, C.Bp);
     EXPECT_EQ(A.Bytes(), Before);
+}
+
+// Burning into a keep walks each row of a line's white band once; the pixels
+// it leaves and puts back must be those of the point-by-point burn, for any
+// slope, direction and clipping.
+TEST_F(BufPxlTest, AKeptBurnLeavesThePixelsOfThePointByPointBurn)
+{
+    const struct {
+        int32_t X1, Y1, X2, Y2;
+    } Lines[] = {
+        {2, 5, 9, 5},    {5, 1, 5, 10},   {1, 1, 10, 10},  {10, 1, 1, 10},  {0, 2, 11, 5},   {11, 5, 0, 2},
+        {3, 0, 6, 11},   {6, 11, 3, 0},   {4, 4, 4, 4},    {-5, -3, 3, 20}, {-9, 6, 30, 7},  {0, 0, 11, 0},
+        {11, 11, 11, 0}, {-1, -1, -1, 12}, {12, 3, -7, 9}, {-20, -20, -2, -2},
+    };
+    for (const auto &L : Lines) {
+        SCOPED_TRACE(testing::Message() << L.X1 << "," << L.Y1 << " -> " << L.X2 << "," << L.Y2);
+        TBpArr Plain(12, 12, itByte), Kept(12, 12, itByte);
+        const auto Before = Kept.Bytes();
+        ASSERT_EQ(Plain.Bytes(), Before);
+        TCtx C1, C2;
+        ASSERT_TRUE(BufPxlBeginBurn(C1.Bp, Plain.Handle, itByte, 0, 255));
+        BufPxlLine(C1.Bp, L.X1, L.Y1, L.X2, L.Y2, true, true);
+        TBurnKeep K;
+        ASSERT_TRUE(BufPxlBeginBurn(C2.Bp, Kept.Handle, itByte, 0, 255, &K));
+        BufPxlLine(C2.Bp, L.X1, L.Y1, L.X2, L.Y2, true, true);
+        BufPxlEndBurn(C2.Bp);
+        EXPECT_EQ(C2.Bp.NumPxl, 0) << "kept, not in the context";
+        EXPECT_EQ(Kept.Bytes(), Plain.Bytes());
+        // Each pixel kept once.
+        std::vector<std::pair<int32_t, int32_t>> Where;
+        for (const TPoint &P : K.Where)
+            Where.emplace_back(P.X, P.Y);
+        std::sort(Where.begin(), Where.end());
+        EXPECT_EQ(std::adjacent_find(Where.begin(), Where.end()), Where.end());
+        {
+            const TArrSession S(Kept.Handle, ArrSessionRead | ArrSessionWrite);
+            BufPxlRestoreSaved(Kept.Handle, K.Where, K.Items);
+        }
+        EXPECT_EQ(Kept.Bytes(), Before);
+        BufPxlEndBurn(C1.Bp);
+        Restore(Plain, C1.Bp);
+    }
 }
 
 // An array whose swap file cannot be written when the line's write session

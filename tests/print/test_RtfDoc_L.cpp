@@ -245,7 +245,8 @@ TEST(RtfTextTest, RefusesWhatIsNoRtfOrNestsTooDeep)
     const QByteArray Deep = "{\\rtf1 " + QByteArray(RtfMaxDepth, '{') + "x" + QByteArray(RtfMaxDepth, '}') + "}";
     EXPECT_FALSE(RtfToDocument(Deep, Doc));
     EXPECT_TRUE(Doc.isEmpty());
-    const QByteArray Fits = "{\\rtf1 " + QByteArray(RtfMaxDepth - 2, '{') + "x" + QByteArray(RtfMaxDepth - 2, '}') + "}";
+    // Exactly the limit: RtfMaxDepth groups with the outer one.
+    const QByteArray Fits = "{\\rtf1 " + QByteArray(RtfMaxDepth - 1, '{') + "x" + QByteArray(RtfMaxDepth - 1, '}') + "}";
     EXPECT_TRUE(RtfToDocument(Fits, Doc));
     EXPECT_EQ(Doc.toPlainText(), "x");
     // Cut off inside a group and an escape: what came is kept.
