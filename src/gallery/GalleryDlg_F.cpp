@@ -2,6 +2,7 @@
 
 #include "gallery/ImgTreeGallery_H.h"
 #include "gallery/ImgTreeGallery_L.h"
+#include "gallery/ImgTreeGallery_U.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"
 #include "services/ScaleFormUtils_L.h"
@@ -154,9 +155,9 @@ QString TGalleryDlgForm::FullFileName() const
 
 bool TGalleryDlgForm::NameAllowed(const QString &Name)
 {
-    // A name joins the listed folder; it never leaves it.
-    return !Name.contains(u'/') && !Name.contains(QChar(0)) && Name != QLatin1String(".") &&
-           Name != QLatin1String("..");
+    // A name joins the listed folder; it never leaves it. A blank one is
+    // the caller's to refuse.
+    return Name.trimmed().isEmpty() || GalleryNameIsFileName(Name);
 }
 
 void TGalleryDlgForm::UpdateButton()

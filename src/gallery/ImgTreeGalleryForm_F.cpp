@@ -1,5 +1,7 @@
 #include "gallery/ImgTreeGalleryForm_F.h"
 
+#include "imagebuffer/BmpReplace_L.h"
+
 #include "core/Service_L.h"
 #include "gallery/ImgTreeGallery_L_View.h"
 #include "gallery/ImgTreeGallery_U.h"
@@ -126,18 +128,6 @@ TImgTreeGalleryForm::TImgTreeGalleryForm(QWidget *Parent)
     FDropImages->Register(this);
     // Installed after the drop target: sees each drag event first.
     installEventFilter(this);
-}
-
-int TImgTreeGalleryForm::QueryContinueDrag(bool EscapePressed, Qt::MouseButtons Buttons)
-{
-    if (EscapePressed || (Buttons & Qt::RightButton)) {
-        FIsDragObj = false;
-        return 2;
-    }
-    if (Buttons & Qt::LeftButton)
-        return 0;
-    FIsDragObj = false;
-    return 1;
 }
 
 TImgTreeGalleryForm::~TImgTreeGalleryForm()
@@ -318,15 +308,7 @@ void TImgTreeGalleryForm::BuildActions()
             GalleryCommentCancel(iGallery, tpGallery);
     });
     connect(AddAction("actCommentCancel", "Cancel comment", "Cancel edit comment", {}), &QAction::triggered, this,
-            [this] {
-                tGalleryManager *M = Manager();
-                if (!M)
-                    return;
-                GalleryCommentCancel(iGallery, tpGallery);
-                M->LastLvlSelTreeNode = -1;
-                M->LastIndSelTreeNode = -1;
-                GalleryShowComment(iGallery, tpGallery);
-            });
+            [this] { GalleryCommentCancel(iGallery, tpGallery); });
 }
 
 void TImgTreeGalleryForm::BuildMenus()
@@ -583,7 +565,7 @@ void TImgTreeGalleryForm::ApplyPanels()
     const TPendingPanels P = *FPendingPanels;
     // Until the window has its size the splitters would share out the
     // difference, a few pixels off each time.
-    if (size() == P.Window)
+    if (size() == P.Window.expandedTo(minimumSize()).boundedTo(maximumSize()))
         FPendingPanels.reset();
     SetListTreeParentHeight(P.ListTree);
     if (tGalleryManager *M = Manager())
@@ -595,6 +577,10 @@ void TImgTreeGalleryForm::resizeEvent(QResizeEvent *Event)
 {
     QMainWindow::resizeEvent(Event);
     ApplyPanels();
+    // A shown window's size is the window manager's answer, even where it
+    // is not the size asked for: the user's later resizes are the user's.
+    if (isVisible())
+        FPendingPanels.reset();
 }
 
 void TImgTreeGalleryForm::SetCommentVisible(bool Value)
@@ -634,20 +620,6 @@ void TImgTreeGalleryForm::ActionsUpdate()
     Action(QStringLiteral("actFolderDelete"))->setEnabled(Node && Node->parent() && !Ro);
     M->ListView()->SetReadOnly(Ro || M->AtlasMode);
     ActionList2Update();
-}
-
-void GalleryGlyphSwapColour(QImage &Glyph, bool Checked)
-{
-    // 0x00BBGGRR values: silver 12632256, lime 65280.
-    const QRgb Silver = qRgb(0xC0, 0xC0, 0xC0), Lime = qRgb(0x00, 0xFF, 0x00);
-    const QRgb From = Checked ? Silver : Lime, To = Checked ? Lime : Silver;
-    Glyph = Glyph.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < Glyph.height(); ++y) {
-        auto *Line = reinterpret_cast<QRgb *>(Glyph.scanLine(y));
-        for (int x = 0; x < Glyph.width(); ++x)
-            if ((Line[x] & 0xFFFFFF) == (From & 0xFFFFFF) && qAlpha(Line[x]) != 0)
-                Line[x] = To;
-    }
 }
 
 namespace {
@@ -691,7 +663,9 @@ void TImgTreeGalleryForm::ActionList2Update()
     if (Tag != FCommentGlyphTag) {
         FCommentGlyphTag = Tag;
         QImage G = GlrCommentGlyph();
-        GalleryGlyphSwapColour(G, Tag == 1);
+        // Silver turns lime while the edit is on.
+        if (Tag == 1)
+            BmpReplaceColor(0xC0C0C0, 0x00FF00, &G);
         Edit->setIcon(QIcon(QPixmap::fromImage(G)));
         Edit->setProperty("GlyphTag", Tag);
     }

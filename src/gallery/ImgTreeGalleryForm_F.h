@@ -17,10 +17,6 @@ class QSplitter;
 class QToolBar;
 class QTreeWidgetItem;
 
-// The comment-edit glyph's state: every silver pixel (12632256) lime (65280)
-// when Checked, every lime pixel silver otherwise.
-void GalleryGlyphSwapColour(QImage &Glyph, bool Checked);
-
 class TImgTreeGalleryForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -70,10 +66,6 @@ public:
     bool FIsDragObj = false;
     QPoint FDragStartPos;
     class TDropTarget *FDropImages = nullptr;
-    // The drop source's question during a drag from the list: Esc or the
-    // right button cancels (2), a released left button drops (1), else the
-    // drag goes on (0). FIsDragObj ends with the drag.
-    int QueryContinueDrag(bool EscapePressed, Qt::MouseButtons Buttons);
     // An entry of the "Reopen" menu: the gallery (a bare name from the
     // galleries folder) replaces this window's after its own was closed.
     void OnSelectFile(const QString &File, bool &MoveUp);

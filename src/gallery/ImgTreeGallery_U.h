@@ -18,6 +18,7 @@
 
 class QWidget;
 class tGalleryManager;
+class TImgTreeGalleryForm;
 class tRecentFilesList;
 class TXMLConfig;
 class QUrl;
@@ -33,6 +34,8 @@ void GalleryDoneAll();
 
 bool GalleryGetManager(int32_t Number, int32_t Kind, tGalleryManager *&Manager);
 bool GalleryGetForm(int32_t Number, int32_t Kind, QWidget *&Form);
+// The gallery window of the slot, or null.
+TImgTreeGalleryForm *GalleryFormOf(int32_t Number, int32_t Kind);
 
 // The Gallery menu's "New" (Open false) and "Open": the Number used, or -1.
 int32_t GalleryNewOrOpen(int32_t Kind, bool Open);

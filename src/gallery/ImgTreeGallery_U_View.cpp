@@ -120,6 +120,12 @@ bool GalleryGetForm(int32_t Number, int32_t Kind, QWidget *&Form)
     return Form != nullptr;
 }
 
+TImgTreeGalleryForm *GalleryFormOf(int32_t Number, int32_t Kind)
+{
+    QWidget *W = nullptr;
+    return GalleryGetForm(Number, Kind, W) ? qobject_cast<TImgTreeGalleryForm *>(W) : nullptr;
+}
+
 void GalleryCreateWnd(int32_t Number, int32_t Kind)
 {
     if (!GallerySlotValid(Number, Kind) || GlrSlot(Number, Kind))

@@ -20,21 +20,15 @@ namespace {
 
 const char GlrCommentSeparator[] = "--------------------";
 
-TImgTreeGalleryForm *GlrCmtForm(int32_t Number, int32_t Kind)
-{
-    QWidget *W = nullptr;
-    return GalleryGetForm(Number, Kind, W) ? qobject_cast<TImgTreeGalleryForm *>(W) : nullptr;
-}
-
 void GlrCmtRemoveShortcut(int32_t Number, int32_t Kind, bool On)
 {
-    if (TImgTreeGalleryForm *F = GlrCmtForm(Number, Kind))
+    if (TImgTreeGalleryForm *F = GalleryFormOf(Number, Kind))
         F->SetRemoveShortcut(On);
 }
 
 bool GlrCmtTreeActive(int32_t Number, int32_t Kind)
 {
-    const TImgTreeGalleryForm *F = GlrCmtForm(Number, Kind);
+    const TImgTreeGalleryForm *F = GalleryFormOf(Number, Kind);
     tGalleryManager *M = nullptr;
     GalleryGetManager(Number, Kind, M);
     return F && M && F->FLastActiveControl == M->TreeView();
@@ -109,7 +103,7 @@ void GalleryShowComment(int32_t Number, int32_t Kind)
     if (Node && GlrCmtNodeIndex(Node) == M->LastIndSelTreeNode && GlrCmtNodeLevel(Node) == M->LastLvlSelTreeNode)
         return;
     const bool TreeActive = GlrCmtTreeActive(Number, Kind);
-    TImgTreeGalleryForm *F = GlrCmtForm(Number, Kind);
+    TImgTreeGalleryForm *F = GalleryFormOf(Number, Kind);
     const bool NoneActive = !F || !F->FLastActiveControl;
     tGalleryTreeItem *Folder = M->TreeGallery()->GetTreePathItem(GalleryNodeTreePath(Node, false));
     bool HasItem = Folder != nullptr;
@@ -225,7 +219,7 @@ void GalleryCommentEdit(int32_t Number, int32_t Kind)
     QString Base;
     M->EditBaseline = GalleryCommentGetText(Number, Kind, Base) ? Base : QString();
     GlrCmtRemoveShortcut(Number, Kind, false);
-    if (TImgTreeGalleryForm *F = GlrCmtForm(Number, Kind))
+    if (TImgTreeGalleryForm *F = GalleryFormOf(Number, Kind))
         F->ActionsUpdate();
 }
 
@@ -273,16 +267,21 @@ bool GalleryCommentSave(int32_t Number, int32_t Kind)
     QString Text;
     if (M->EditKind == 0 || !GalleryCommentGetText(Number, Kind, Text))
         return false;
-    // Found again: the entry or folder may have gone since the edit began.
+    // Found again: the entry or folder may have gone since the edit began;
+    // then the edit ends with nothing to write to.
     if (M->EditKind == 1) {
         tGalleryItem *E = M->GetItem(M->EditFileName, M->EditTreePath);
-        if (!E)
+        if (!E) {
+            GalleryCommentCancel(Number, Kind);
             return false;
+        }
         E->Comment = Text;
     } else {
         tGalleryTreeItem *Fo = M->TreeGallery()->GetTreePathItem(M->EditTreePath);
-        if (!Fo)
+        if (!Fo) {
+            GalleryCommentCancel(Number, Kind);
             return false;
+        }
         Fo->Comment = Text;
     }
     M->SetIsModified(true);
@@ -290,7 +289,7 @@ bool GalleryCommentSave(int32_t Number, int32_t Kind)
     if (V->hasFocus())
         V->clearFocus();
     GlrCmtEndEdit(M);
-    if (TImgTreeGalleryForm *F = GlrCmtForm(Number, Kind))
+    if (TImgTreeGalleryForm *F = GalleryFormOf(Number, Kind))
         F->ActionsUpdate();
     return true;
 }
@@ -305,7 +304,7 @@ void GalleryCommentCancel(int32_t Number, int32_t Kind)
     M->LastIndSelTreeNode = -1;
     GalleryShowComment(Number, Kind);
     GlrCmtRemoveShortcut(Number, Kind, true);
-    if (TImgTreeGalleryForm *F = GlrCmtForm(Number, Kind))
+    if (TImgTreeGalleryForm *F = GalleryFormOf(Number, Kind))
         F->ActionsUpdate();
 }
 
@@ -314,7 +313,7 @@ bool GalleryCommentAskStore(int32_t Number, int32_t Kind)
     tGalleryManager *M = nullptr;
     if (!GalleryGetManager(Number, Kind, M) || !M->EditComment)
         return true;
-    const TImgTreeGalleryForm *F = GlrCmtForm(Number, Kind);
+    const TImgTreeGalleryForm *F = GalleryFormOf(Number, Kind);
     if (GalleryCommentIsChanged(Number, Kind) &&
         MsgConfirm({LngTranslate(QStringLiteral("<$Comment was changed, store?$>"), F ? F->objectName() : QString())}))
         GalleryCommentSave(Number, Kind);

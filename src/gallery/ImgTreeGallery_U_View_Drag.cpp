@@ -22,12 +22,6 @@ struct TGlrFolderDrag {
 };
 TGlrFolderDrag GlrFolderDrag;
 
-TImgTreeGalleryForm *GlrDragForm(int32_t Number, int32_t Kind)
-{
-    QWidget *W = nullptr;
-    return GalleryGetForm(Number, Kind, W) ? qobject_cast<TImgTreeGalleryForm *>(W) : nullptr;
-}
-
 QTreeWidgetItem *GlrDragFindNode(QTreeWidget *T, const QString &Path)
 {
     for (QTreeWidgetItemIterator It(T); *It; ++It)
@@ -126,7 +120,7 @@ void GalleryMoveDroppedFolder(int32_t Number, int32_t Kind, const QString &Dragg
 bool GalleryDropFiles(int32_t Number, int32_t Kind, const QStringList &Names, QPoint Global)
 {
     tGalleryManager *M = nullptr;
-    TImgTreeGalleryForm *F = GlrDragForm(Number, Kind);
+    TImgTreeGalleryForm *F = GalleryFormOf(Number, Kind);
     if (GalleryIsReadOnly(Number, Kind) || !GalleryGetManager(Number, Kind, M) || !F)
         return false;
     const bool Internal = F->FIsDragObj;
@@ -175,7 +169,7 @@ bool GalleryListDragStart(int32_t Number, int32_t Kind, Qt::MouseButtons Buttons
                           QPoint &StartPos)
 {
     tGalleryManager *M = nullptr;
-    TImgTreeGalleryForm *F = GlrDragForm(Number, Kind);
+    TImgTreeGalleryForm *F = GalleryFormOf(Number, Kind);
     if (!GalleryGetManager(Number, Kind, M) || !F || !GallerySelectedEntry(Number, Kind))
         return false;
     if (!(Buttons & Qt::LeftButton)) {

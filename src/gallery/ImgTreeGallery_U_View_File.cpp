@@ -46,12 +46,10 @@ QTreeWidgetItem *GlrSelectedNode(tGalleryManager *M)
 
 void GlrRefreshWnd(int32_t Number, int32_t Kind)
 {
-    QWidget *W = nullptr;
-    if (GalleryGetForm(Number, Kind, W))
-        if (auto *F = qobject_cast<TImgTreeGalleryForm *>(W)) {
-            GalleryUpdateStatus(Number, Kind);
-            F->ActionsUpdate();
-        }
+    if (TImgTreeGalleryForm *F = GalleryFormOf(Number, Kind)) {
+        GalleryUpdateStatus(Number, Kind);
+        F->ActionsUpdate();
+    }
 }
 
 } // namespace

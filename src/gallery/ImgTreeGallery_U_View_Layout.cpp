@@ -22,12 +22,6 @@
 
 namespace {
 
-TImgTreeGalleryForm *GlrLayoutForm(int32_t Number, int32_t Kind)
-{
-    QWidget *W = nullptr;
-    return GalleryGetForm(Number, Kind, W) ? qobject_cast<TImgTreeGalleryForm *>(W) : nullptr;
-}
-
 // What the window shows now.
 TGlrWndLayout GlrLayoutOf(const TImgTreeGalleryForm *F, const tGalleryManager *M)
 {
@@ -51,7 +45,7 @@ TGlrWndLayout GlrLayoutOf(const TImgTreeGalleryForm *F, const tGalleryManager *M
 void GalleryWriteLayout(TXMLConfig &Cfg, const QString &Path, int32_t Number, int32_t Kind)
 {
     tGalleryManager *M = nullptr;
-    const TImgTreeGalleryForm *F = GlrLayoutForm(Number, Kind);
+    const TImgTreeGalleryForm *F = GalleryFormOf(Number, Kind);
     if (!GalleryGetManager(Number, Kind, M) || !F)
         return;
     GalleryWriteLayoutRec(Cfg, Path, GlrLayoutOf(F, M));
@@ -60,7 +54,7 @@ void GalleryWriteLayout(TXMLConfig &Cfg, const QString &Path, int32_t Number, in
 void GalleryReadLayout(const TXMLConfig &Cfg, const QString &Path, int32_t Number, int32_t Kind)
 {
     tGalleryManager *M = nullptr;
-    TImgTreeGalleryForm *F = GlrLayoutForm(Number, Kind);
+    TImgTreeGalleryForm *F = GalleryFormOf(Number, Kind);
     if (!GalleryGetManager(Number, Kind, M) || !F)
         return;
     TGlrWndLayout R = GlrLayoutOf(F, M);
@@ -150,7 +144,7 @@ bool GalleryLoadGlrWndLayout(const QString &FileName, int32_t Number, int32_t Ki
 void GalleryApplyLayouts(int32_t CfgIndex)
 {
     for (int32_t N = 0; N < GalleryNumberCount; ++N) {
-        if (!GlrLayoutForm(N, 0))
+        if (!GalleryFormOf(N, 0))
             continue;
         const QString File = GalleryLayoutFile(GalleryGetAtlasMode(N, 0), CfgIndex);
         GalleryLoadLayout(File, N, 0);

@@ -17,12 +17,6 @@
 
 namespace {
 
-TImgTreeGalleryForm *GlrShowForm(int32_t Number, int32_t Kind)
-{
-    QWidget *W = nullptr;
-    return GalleryGetForm(Number, Kind, W) ? qobject_cast<TImgTreeGalleryForm *>(W) : nullptr;
-}
-
 QTreeWidgetItem *GlrShowSelectedNode(const tGalleryManager *M)
 {
     const QTreeWidget *T = M->TreeView();
@@ -82,7 +76,7 @@ bool GalleryItemIsImage(int32_t Number, int32_t Kind, int32_t Index)
 void GalleryUpdateStatus(int32_t Number, int32_t Kind)
 {
     tGalleryManager *M = nullptr;
-    TImgTreeGalleryForm *F = GlrShowForm(Number, Kind);
+    TImgTreeGalleryForm *F = GalleryFormOf(Number, Kind);
     if (!GalleryGetManager(Number, Kind, M) || !F)
         return;
     const QString Sec = F->objectName();

@@ -302,10 +302,11 @@ QMimeData *TDataObject::ToMimeData() const
 
 TDropSource::TResult TDropSource::QueryContinueDrag(bool fEscapePressed, Qt::MouseButtons Buttons)
 {
-    if (!fEscapePressed && (Buttons & Qt::LeftButton))
+    const bool Cancelled = fEscapePressed || (Buttons & Qt::RightButton);
+    if (!Cancelled && (Buttons & Qt::LeftButton))
         return Continue;
     Finished();
-    return fEscapePressed ? Cancel : Drop;
+    return Cancelled ? Cancel : Drop;
 }
 
 void TDropSource::Finished()

@@ -127,8 +127,8 @@ class TDropSource {
 public:
     enum TResult { Continue, Drop, Cancel };
     std::function<void()> OnDropFinish;
-    // Escape cancels; a released left button drops; both end the drag and
-    // call OnDropFinish first.
+    // Escape or the right button cancels; a released left button drops;
+    // both end the drag and call OnDropFinish first.
     TResult QueryContinueDrag(bool fEscapePressed, Qt::MouseButtons Buttons);
     // Called when the desktop's drag has returned; OnDropFinish once.
     void Finished();

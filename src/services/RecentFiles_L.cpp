@@ -123,9 +123,11 @@ void tRecentFilesList::UpdateItems(QMenu *Menu)
     bool AnyShown = false;
     for (int k = 1; k <= FMaxMenuLen && k < Items.size(); ++k) {
         QString Path;
-        const bool Shown = FReg.ReadString(QString::number(k), Path) &&
-                           QFileInfo::exists(ResolvePath ? ResolvePath(Path = RecentReducePath(Path))
-                                                         : (Path = RecentReducePath(Path)));
+        bool Shown = FReg.ReadString(QString::number(k), Path);
+        if (Shown) {
+            Path = RecentReducePath(Path);
+            Shown = QFileInfo::exists(ResolvePath ? ResolvePath(Path) : Path);
+        }
         if (Shown)
             Items[k]->setText(RecentItemCaption(k, Path));
         Items[k]->setVisible(Shown);

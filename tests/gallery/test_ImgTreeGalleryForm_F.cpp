@@ -170,23 +170,30 @@ TEST_F(GalleryWndTest, EnablingByEditableReadOnlyAtlasAndRoot)
 
 TEST_F(GalleryWndTest, TheCommentGlyphTurnsLimeWhileChecked)
 {
-    QImage G(2, 1, QImage::Format_RGB32);
-    G.setPixel(0, 0, qRgb(0xC0, 0xC0, 0xC0));
-    G.setPixel(1, 0, qRgb(0x40, 0x40, 0x40));
-    GalleryGlyphSwapColour(G, true);
-    EXPECT_EQ(G.pixel(0, 0) & 0xFFFFFF, 0x00FF00u);
-    EXPECT_EQ(G.pixel(1, 0) & 0xFFFFFF, 0x404040u);
-    GalleryGlyphSwapColour(G, false);
-    EXPECT_EQ(G.pixel(0, 0) & 0xFFFFFF, 0xC0C0C0u);
-
+    // Pixels of the glyph as shown: silver ones, lime ones.
+    const auto Count = [this](QRgb C) {
+        const QIcon I = F->Action("actCommentEdit")->icon();
+        const QImage G = I.pixmap(I.availableSizes().value(0, QSize(16, 16))).toImage();
+        int N = 0;
+        for (int y = 0; y < G.height(); ++y)
+            for (int x = 0; x < G.width(); ++x)
+                N += qAlpha(G.pixel(x, y)) && (G.pixel(x, y) & 0xFFFFFF) == C;
+        return N;
+    };
+    const int Silver = Count(0xC0C0C0);
+    EXPECT_GT(Silver, 0);
+    EXPECT_EQ(Count(0x00FF00), 0);
     EXPECT_EQ(F->Action("actCommentEdit")->property("GlyphTag").toInt(), 2);
     FocusRow(0);
     F->Action("actCommentEdit")->trigger();
     EXPECT_TRUE(GalleryCommentIsEditing(0, 0));
     EXPECT_EQ(F->Action("actCommentEdit")->property("GlyphTag").toInt(), 1);
+    EXPECT_EQ(Count(0x00FF00), Silver);
+    EXPECT_EQ(Count(0xC0C0C0), 0);
     EXPECT_TRUE(F->Action("actCommentSave")->isEnabled());
     F->Action("actCommentCancel")->trigger();
     EXPECT_EQ(F->Action("actCommentEdit")->property("GlyphTag").toInt(), 2);
+    EXPECT_EQ(Count(0xC0C0C0), Silver);
 }
 
 TEST_F(GalleryWndTest, CommentPanelHeightAndServiceView)
@@ -508,20 +515,6 @@ TEST_F(GalleryWndTest, TheTipOfASelectedEntryIsItsFile)
     QToolTip::hideText();
 }
 
-TEST_F(GalleryWndTest, EscOrTheRightButtonCancelsADragReleasingDrops)
-{
-    F->FIsDragObj = true;
-    EXPECT_EQ(F->QueryContinueDrag(false, Qt::LeftButton), 0);
-    EXPECT_TRUE(F->FIsDragObj);
-    EXPECT_EQ(F->QueryContinueDrag(true, Qt::LeftButton), 2);
-    EXPECT_FALSE(F->FIsDragObj);
-    F->FIsDragObj = true;
-    EXPECT_EQ(F->QueryContinueDrag(false, Qt::LeftButton | Qt::RightButton), 2);
-    F->FIsDragObj = true;
-    EXPECT_EQ(F->QueryContinueDrag(false, Qt::NoButton), 1);
-    EXPECT_FALSE(F->FIsDragObj);
-}
-
 // ---- comments ----
 
 // The text of the current comment view, and whether its first character is grey.
@@ -638,8 +631,9 @@ TEST_F(GalleryWndTest, AnEditedEntryThatWentIsNotWrittenThrough)
     M->ListView()->Model()->ClearItems();
     ASSERT_TRUE(M->Delete(E));
     EXPECT_FALSE(GalleryCommentSave(0, 0));
+    EXPECT_FALSE(GalleryCommentIsEditing(0, 0));
+    EXPECT_TRUE(M->CommentCurView()->isReadOnly());
     // Removing through the window settles the edit first.
-    GalleryCommentCancel(0, 0);
     Select("A\\B");
     FocusRow(0);
     GalleryCommentEdit(0, 0);

@@ -172,6 +172,30 @@ TEST_F(GalleryLayoutTest, StoreAndRestoreKeepsTheWindowEveryCycle)
     EXPECT_TRUE(GalleryLoadLayout(File, 3, 0)) << "no window: nothing, no crash";
 }
 
+// A stored size the window cannot take (below its least height) is applied
+// once: the user's later splitter moves and resizes stay.
+TEST_F(GalleryLayoutTest, AStoredSizeTheWindowCannotTakeIsAppliedOnce)
+{
+    TImgTreeGalleryForm *F = Open(1, QRect(50, 40, 640, 460), 260, 190);
+    {
+        QFile O(File);
+        ASSERT_TRUE(O.open(QIODevice::WriteOnly));
+        O.write("<?xml version=\"1.0\"?><GalleryConfig><Glr_1 Left=\"50\" Top=\"40\" Width=\"600\" "
+                "Height=\"60\" HeightListView=\"30\" WidthTreeView=\"150\" VisibleCommentPanel=\"true\" "
+                "HeightCurrentComment=\"20\"/></GalleryConfig>");
+    }
+    ASSERT_TRUE(GalleryLoadLayout(File, 1, 0));
+    Settle();
+    ASSERT_GT(F->height(), 60) << "the least height holds";
+    F->Splitter1->setSizes({260, F->Splitter1->width() - 260});
+    Settle();
+    const int32_t Tree = F->pnlTreeParent->width();
+    ASSERT_NE(Tree, 150);
+    F->resize(F->width(), F->height() + 40);
+    Settle();
+    EXPECT_EQ(F->pnlTreeParent->width(), Tree);
+}
+
 // A file from another monitor set-up or edited by hand: the window stays on
 // the screen and its panels inside it.
 TEST_F(GalleryLayoutTest, SizesFromTheFileAreKeptOnTheScreens)

@@ -148,6 +148,8 @@ TEST(Drag, TheDragEndsOnceWithItsFinish)
     EXPECT_EQ(Finished, 1);
     TDropSource Drop;
     EXPECT_EQ(Drop.QueryContinueDrag(false, Qt::NoButton), TDropSource::Drop);
+    TDropSource Right;
+    EXPECT_EQ(Right.QueryContinueDrag(false, Qt::LeftButton | Qt::RightButton), TDropSource::Cancel);
 
     // The desktop's drag returns at once here; its end is heard once.
     QWidget W;
