@@ -560,19 +560,21 @@ std::vector<TFileRow> TDataBase::FolderFiles(int32_t FolderID) const
 
 bool TDataBase::FileRow(int32_t FileID, TFileRow &Row) const
 {
-    QSqlQuery Q = Exec(QStringLiteral("SELECT * FROM FilesTable WHERE ID = ?"), {FileID});
-    if (!Q.next())
-        return false;
-    Row = ReadFileRow(Q, Q.record());
-    return true;
+    QSqlQuery &Q = Prepared(QStringLiteral("SELECT * FROM FilesTable WHERE ID = ?"), {FileID});
+    const bool Found = Q.next();
+    if (Found)
+        Row = ReadFileRow(Q, Q.record());
+    Q.finish();
+    return Found;
 }
 
 std::vector<TAttachRow> TDataBase::Attachments(int32_t FileID) const
 {
     std::vector<TAttachRow> Rows;
-    QSqlQuery Q = Exec(QStringLiteral("SELECT ID, FileID, Name FROM AttachTable WHERE FileID = ?"), {FileID});
+    QSqlQuery &Q = Prepared(QStringLiteral("SELECT ID, FileID, Name FROM AttachTable WHERE FileID = ?"), {FileID});
     while (Q.next())
         Rows.push_back({Q.value(0).toInt(), Q.value(1).toInt(), Q.value(2).toString()});
+    Q.finish();
     return Rows;
 }
 
@@ -704,10 +706,12 @@ bool TDataBase::RelHasRow(const QString &Rel) const
 bool TDataBase::DocumentHeld(const TFileRow &File, const QString &Name) const
 {
     // Files of one folder and one name share their attachment directory.
-    QSqlQuery Q = Exec(QStringLiteral("SELECT 1 FROM AttachTable A JOIN FilesTable F ON A.FileID = F.ID "
-                                      "WHERE A.Name = ? AND F.FolderID = ? AND F.Name = ? LIMIT 1"),
-                       {Name, File.FolderID, File.Name});
-    return Q.next();
+    QSqlQuery &Q = Prepared(QStringLiteral("SELECT 1 FROM AttachTable A JOIN FilesTable F ON A.FileID = F.ID "
+                                           "WHERE A.Name = ? AND F.FolderID = ? AND F.Name = ? LIMIT 1"),
+                            {Name, File.FolderID, File.Name});
+    const bool Held = Q.next();
+    Q.finish();
+    return Held;
 }
 
 QString TDataBase::UniqueStoredName(const QString &Dir, const QString &Rel, const QString &Base,
@@ -901,11 +905,11 @@ void TDataBase::CollectFileDeletes(int32_t FileID, bool KeepStored, TTransaction
     // the file may be another file's stored copy.
     const QString Dir = AttachmentDir(File);
     const std::vector<TAttachRow> Docs = Attachments(FileID);
-    Exec(QStringLiteral("DELETE FROM AttachTable WHERE FileID = ?"), {FileID});
+    Prepared(QStringLiteral("DELETE FROM AttachTable WHERE FileID = ?"), {FileID});
     for (const TAttachRow &A : Docs)
         if (!Dir.isEmpty() && DbPlainName(A.Name) && !DocumentHeld(File, A.Name))
             T.RemoveAfterCommit << Dir + A.Name;
-    Exec(QStringLiteral("DELETE FROM FilesTable WHERE ID = ?"), {FileID});
+    Prepared(QStringLiteral("DELETE FROM FilesTable WHERE ID = ?"), {FileID});
     // A copy another row still names stays.
     if (KeepStored || RelHasRow(File.Path))
         return;
