@@ -34,6 +34,13 @@ TSqlCond SqlBetweenDates(const QString &Column, TDateTime From, TDateTime To)
 
 TSqlCond SqlIsNull(const QString &Column) { return {QStringLiteral("(%1 IS NULL)").arg(SqlQuoteName(Column)), {}}; }
 
+TSqlCond SqlTextCriterion(const QString &Column, const QString &Text, bool UserField)
+{
+    if (!Text.isEmpty())
+        return SqlLike(Column, Text);
+    return UserField ? SqlIsNull(Column) : TSqlCond{};
+}
+
 TSqlCond SqlAnd(const TSqlCond &A, const TSqlCond &B)
 {
     if (A.isEmpty())

@@ -34,6 +34,9 @@ TSqlCond SqlLike(const QString &Column, const QString &Text);
 TSqlCond SqlBetweenDates(const QString &Column, TDateTime From, TDateTime To);
 // (column IS NULL).
 TSqlCond SqlIsNull(const QString &Column);
+// A checked text criterion: LIKE on the text; an empty text adds nothing,
+// except on a user field, where it asks for an empty (NULL) value.
+TSqlCond SqlTextCriterion(const QString &Column, const QString &Text, bool UserField);
 // A AND B; either may be empty.
 TSqlCond SqlAnd(const TSqlCond &A, const TSqlCond &B);
 

@@ -103,6 +103,9 @@ TEST(FilterClauseTest, ValuesAreBoundAndNamesQuoted)
     const TSqlCond C = SqlAnd(SqlLike("Name", "grid"), SqlBetweenDates("Created", From, To));
     EXPECT_EQ(C.Text, "(\"Name\" LIKE ?) AND (\"Created\" BETWEEN ? AND ?)");
     EXPECT_EQ(C.Values, QVariantList({"%grid%", "2024-03-01T00:00:00.000", "2024-03-31T00:00:00.000"}));
+    EXPECT_TRUE(SqlTextCriterion("Comments", "", false).isEmpty());
+    EXPECT_EQ(SqlTextCriterion("Operator", "", true), SqlIsNull("Operator"));
+    EXPECT_EQ(SqlTextCriterion("Operator", "Kim", true), SqlLike("Operator", "Kim"));
     EXPECT_EQ(SqlIsNull("Lab \"B\"").Text, "(\"Lab \"\"B\"\"\" IS NULL)");
     EXPECT_EQ(SqlAnd({}, SqlIsNull("X")), SqlIsNull("X"));
     EXPECT_TRUE(SqlFilteredFolders({}, {}).isEmpty());
@@ -164,6 +167,15 @@ TEST_F(FolderFilterTest, MatchingFoldersBringTheirAncestors)
         EXPECT_EQ(Tree(), QStringList({"Lab"})) << Value;
         EXPECT_EQ(Db.SelectAfterRebuild(Db.BuildFolderTree(), true), 0);
     }
+    // A user column: an empty criterion asks for folders without a value.
+    Db.Exec("ALTER TABLE FoldersTable ADD [Operator \"K\"] VARCHAR(255)");
+    Db.Exec("UPDATE FoldersTable SET [Operator \"K\"] = 'Kim' WHERE Name <> 'B'");
+    F.FolderFilterStr = SqlTextCriterion("Operator \"K\"", "", true);
+    Db.ApplyFilters(F);
+    EXPECT_EQ(Tree(), QStringList({"Lab", "-B"}));
+    F.FolderFilterStr = SqlTextCriterion("Operator \"K\"", "im", true);
+    Db.ApplyFilters(F);
+    EXPECT_EQ(Tree().size(), 5);
     Db.ApplyFilters({});
     EXPECT_EQ(Tree().size(), 6);
     EXPECT_EQ(Db.SelectAfterRebuild(Db.BuildFolderTree(), false), 0);
