@@ -10,12 +10,10 @@
 #include <cstdlib>
 
 namespace {
-TPrintObject MakeObject()
+void AddFields(TPrintObject &P)
 {
-    TPrintObject P;
     for (const char *N : {"Exposure", "Size", "Mean", "RMS", "High voltage"})
         P.AddField(QString::fromLatin1(N), 0);
-    return P;
 }
 
 QByteArray ReadAll(const QString &Name)
@@ -28,7 +26,8 @@ QByteArray ReadAll(const QString &Name)
 int FuzzPrintSettings(const uint8_t *Data, size_t Size)
 {
     const QString File = FuzzFile(Data, Size, "PrintCfg_1.xml");
-    TPrintObject P = MakeObject();
+    TPrintObject P;
+    AddFields(P);
     if (!P.RestoreSettings(File, QString()))
         return 0;
     for (int32_t S = pmLeft; S <= pmBottom; ++S)
@@ -47,7 +46,8 @@ int FuzzPrintSettings(const uint8_t *Data, size_t Size)
         // Texts XML cannot carry are refused by the writer.
         return 0;
     }
-    TPrintObject Q = MakeObject();
+    TPrintObject Q;
+    AddFields(Q);
     if (!Q.RestoreSettings(Out, QString()))
         std::abort();
     const QString Again = File + QStringLiteral(".again.xml");

@@ -1,7 +1,11 @@
 #include "print/PrintPreview_U.h"
 
+#include "print/PrintSettings_F.h"
 #include "print/PrintSettings_L.h"
+#include "print/PrintView_F.h"
 #include "services/LanguageTranslator_L.h"
+
+#include <QtWidgets/QSlider>
 
 #include <algorithm>
 #include <tuple>
@@ -51,6 +55,7 @@ int32_t TPrintObject::AddField(const QString &FieldName, int32_t nGroup)
     FFieldChecked.back() = CommentsChecked;
     FGroup[size_t(std::clamp(nGroup, 0, 1))].push_back(R);
     BuildFieldGroups();
+    SyncSettingsForm();
     return R;
 }
 
@@ -73,6 +78,7 @@ void TPrintObject::SetFieldChecked(int32_t Index, bool Value)
         return;
     FFieldChecked[size_t(Index)] = Value;
     BuildFieldGroups();
+    SyncSettingsForm();
 }
 
 QString TPrintObject::GetFieldName(int32_t Index) const
@@ -150,6 +156,9 @@ bool TPrintObject::SetMargin(TPrintMargin Side, int32_t Value)
         std::tie(Lo, Hi) = MarginBounds(FMeasures, Side);
     const int32_t V = std::max(Lo, std::min(Value, Hi));
     FPrintMargin[size_t(Side)] = V;
+    if (FSettingsForm)
+        FSettingsForm->SetMarginPosition(Side, V);
+    Invalidate();
     return V == Value;
 }
 
@@ -165,13 +174,23 @@ void TPrintObject::StoreSettings(const QString &FileToSave, const QString &SaveT
 
 void TPrintObject::SettingsRestored()
 {
+    SyncSettingsForm();
+    if (FSettingsForm && FSettingsForm->isVisible())
+        ShowSettings();
     if (FVisible)
-        ShowPreview(false);
+        ShowPreview(FViewForm && FViewForm->IsModalState);
+    Invalidate();
 }
 
 void TPrintObject::SetObjDecCoeff(int32_t Value)
 {
     FObjDecCoeff = std::clamp(Value, 0, 30);
+    if (FViewForm) {
+        FViewForm->SetObjDecCoeff(FObjDecCoeff);
+        // The slider's range may hold less: it decides.
+        FObjDecCoeff = FViewForm->tbarObjSize->maximum() - FViewForm->tbarObjSize->value();
+    }
+    Invalidate();
 }
 
 void TPrintObject::BuildFieldGroups()
@@ -191,8 +210,10 @@ void TPrintObject::BuildFieldGroups()
 
 void TPrintObject::SetTitle(int32_t Index, const QString &Value)
 {
-    if (ObjOk(Index))
-        FTitles[size_t(Index)] = Value;
+    if (!ObjOk(Index))
+        return;
+    FTitles[size_t(Index)] = Value;
+    SyncSettingsForm();
 }
 QString TPrintObject::GetTitle(int32_t Index) const { return ObjOk(Index) ? FTitles[size_t(Index)] : QString(); }
 
@@ -249,6 +270,7 @@ void TPrintObject::SetObjNum(int32_t Value)
     FObjNum = std::clamp(Value, 1, MaxObjects);
     for (auto &T : FTables)
         T = TStrGridTable();
+    SyncObjNum();
 }
 
 void TPrintObject::SetStrGridTable(int32_t Index, const TStrGridTable &Value)
@@ -262,17 +284,3 @@ const TStrGridTable *TPrintObject::GetStrGridTable(int32_t Index) const
     return ObjOk(Index) ? &FTables[size_t(Index)] : nullptr;
 }
 
-void TPrintObject::ShowPreview(bool)
-{
-    BuildFieldGroups();
-    FVisible = true;
-}
-
-void TPrintObject::HidePreview()
-{
-    // Hiding empties the comments and the callers' data.
-    for (auto &C : FComments)
-        C.clear();
-    FUserData.fill(nullptr);
-    FVisible = false;
-}

@@ -7,17 +7,41 @@
 #include "print/PrintCanvas_L.h"
 #include "print/RtfReport_L.h"
 
+#include <QtCore/QPoint>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtGui/QFont>
 #include <QtGui/QPicture>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QPainter;
+class QPrinter;
 class QRect;
+class TPrintSettingsForm;
+class TPrintViewForm;
+
+// What the page layout reads of a printer, in its device pixels.
+struct TPrinterCaps {
+    int32_t LogPixelsX = 0, LogPixelsY = 0;
+    int32_t PhysicalWidth = 0, PhysicalHeight = 0; // the paper
+    int32_t PageWidth = 0, PageHeight = 0;         // the printable page
+    int32_t OffsetX = 0, OffsetY = 0;              // its top-left on the paper
+};
+// Measures the printer: false when there is none. The default reads
+// PrintPrinter() when a printer is installed or it prints to a PDF file;
+// tests give fixed measures.
+extern std::function<bool(TPrinterCaps &Caps)> PrintPrinterCapsHook;
+// The print module's one printer.
+QPrinter &PrintPrinter();
+// Whether PrintPrinter() can print: a printer installed, or a PDF file named.
+bool PrintPrinterReady();
+// Asks for the file the page is saved to ("" none); tests answer it.
+extern std::function<QString(const QString &Folder, const QString &Filter)> PrintSaveNameHook;
 
 // The page as a printer measures it, in device pixels of the page (the
 // printer's own, or reduced for the preview); Measured false until a
@@ -41,6 +65,9 @@ class TPrintObject {
 public:
     static constexpr int32_t MaxObjects = 6;
     TPrintObject();
+    ~TPrintObject();
+    TPrintObject(const TPrintObject &) = delete;
+    TPrintObject &operator=(const TPrintObject &) = delete;
 
     // Inserts a user field before the comments field; its index.
     int32_t AddField(const QString &FieldName, int32_t nGroup);
@@ -86,6 +113,8 @@ public:
     // while no printer was measured).
     bool MarginAllowed(TPrintMargin Side, int32_t Value) const;
     const TPrintMeasures &Measures() const { return FMeasures; }
+    // A margin in pixels of the measured page.
+    int32_t MarginPixels(TPrintMargin Side) const;
     void SetMeasures(const TPrintMeasures &Value) { FMeasures = Value; }
 
     // Object size decrement in 5-mm steps (0..30).
@@ -139,9 +168,43 @@ public:
     void ShowPreview(bool Modal);
     void HidePreview();
     bool Visible() const { return FVisible; }
+    void ShowSettings();
+    void ShowSettingsButton(bool Visible);
+    bool WrapComment() const;
+    void SetWrapComment(bool Value);
+    // The windows, made on first use.
+    TPrintViewForm *ViewForm();
+    TPrintSettingsForm *SettingsForm();
+
+    // ---- printer, preview and output ----
+    // Measures the printer, reduced to about the preview window's pixels
+    // per inch when ForScreen; false, with both pixels-per-mm factors 1 and
+    // the other measures kept, when there is no printer.
+    bool UpdatePrinterInfo(bool ForScreen);
+    int32_t PageHeightFromWidth(int32_t W) const;
+    int32_t PageWidthFromHeight(int32_t H) const;
+    // Places the paper in a paint area of ClientW x ClientH pixels.
+    void LayoutPreview(int32_t ClientW, int32_t ClientH);
+    QSize PageSize() const;
+    QPoint VirtualOffset() const;
+    // Paints the paper and the page picture (made again when out of date).
+    void PaintPreview(QPainter &Painter, const QRect &Clip);
+    // The page changed: the preview draws it again.
+    void Invalidate();
+    // Prints the page; false when there is no printer or the job failed.
+    bool PrintPage();
+    // Writes the page as an SVG file at preview resolution; false when the
+    // file cannot be written.
+    bool SaveAsSvg(const QString &FileName);
+    // The Save button: asks for the name (".svg" in place of any other
+    // extension, a file that exists only after asking) and writes it.
+    bool SaveAsMetafile();
 
 private:
     void BuildFieldGroups();
+    // The settings window's field list and titles as the object has them.
+    void SyncSettingsForm();
+    void SyncObjNum();
     // Page layout.
     bool AnyUserField() const { return !FGroup[0].empty() || !FGroup[1].empty(); }
     bool CommentsChecked() const { return FFieldChecked.back(); }
@@ -172,6 +235,17 @@ private:
     std::array<int32_t, 4> FPrintMargin{4, 4, 4, 4};
     TPrintMeasures FMeasures;
     int32_t FObjDecCoeff = 0;
+    void ConnectForms();
+    void RecordPage(QPicture &Pic, bool Frames);
+    TPrintViewForm *FViewForm = nullptr;
+    TPrintSettingsForm *FSettingsForm = nullptr;
+    bool FWrapComment = false;
+    int32_t FScreenPpi = 96;
+    int32_t FMarginPx[4] = {0, 0, 0, 0};
+    int32_t FPageSizeX = 0, FPageSizeY = 0, FVirtualOffsetX = 2, FVirtualOffsetY = 2;
+    int32_t FLaidW = -1, FLaidH = -1;
+    bool FNeedPaintPaper = true, FNeedUpdateMetaFile = true;
+    QPicture FPageCache;
     std::array<TStrGridTable, MaxObjects> FTables;
     TRTFReport FRtfReport;
     // Layout state of the page being drawn.

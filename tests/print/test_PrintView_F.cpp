@@ -1,0 +1,350 @@
+// The preview and settings windows offscreen, the printer's measures, and
+// the page printed to a PDF file and saved as SVG, each read by another
+// program.
+#include "print/PrintPreview_U.h"
+#include "print/PrintSettingsChange_F.h"
+#include "print/PrintSettings_F.h"
+#include "print/PrintView_F.h"
+
+#include "PythonRun.h"
+#include "TestUtil.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QMimeData>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtPrintSupport/QPrinter>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSlider>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 600-dpi printer with a page of 4800 x 6800 pixels, 100 unprintable
+// pixels at every edge.
+bool FixedCaps(TPrinterCaps &C)
+{
+    C = {600, 600, 4800, 6800, 4600, 6600, 100, 100};
+    return true;
+}
+
+QPicture Filled(int W, int H, QColor Colour)
+{
+    QPicture P;
+    {
+        QPainter Pt(&P);
+        Pt.fillRect(0, 0, W, H, Colour);
+    }
+    P.setBoundingRect(QRect(0, 0, W, H));
+    return P;
+}
+
+QString RunTool(const QString &Program, const QStringList &Args)
+{
+    QProcess P;
+    P.start(Program, Args);
+    EXPECT_TRUE(P.waitForFinished(60000));
+    EXPECT_EQ(P.exitCode(), 0) << P.readAllStandardError().toStdString();
+    return QString::fromUtf8(P.readAllStandardOutput());
+}
+
+TEST(PrintMeasures, PreviewScaleMarginsAndPaper)
+{
+    testutil::TKeep<std::function<bool(TPrinterCaps &)>> Keep(PrintPrinterCapsHook, FixedCaps);
+    TPrintObject P;
+    P.ViewForm(); // the preview's 96 pixels per inch
+    ASSERT_TRUE(P.UpdatePrinterInfo(true));
+    const TPrintMeasures &M = P.Measures();
+    EXPECT_EQ(M.XPixPrInch, 100);
+    EXPECT_DOUBLE_EQ(M.XPixPrmm, 100 / 25.4);
+    EXPECT_EQ(M.PhysicalWidth, 800);
+    EXPECT_EQ(M.GutterLeft, 16);
+    EXPECT_EQ(M.GutterRight, 800 - 766 - 16);
+    EXPECT_EQ(P.MarginPixels(pmLeft), 15);
+    P.LayoutPreview(500, 500);
+    EXPECT_EQ(P.PageSize(), QSize(349, 494));
+    EXPECT_EQ(P.VirtualOffset(), QPoint(74, 2));
+    ASSERT_TRUE(P.UpdatePrinterInfo(false));
+    EXPECT_EQ(P.Measures().XPixPrInch, 600);
+
+    // A printer coarser than the screen keeps a scale of 1.
+    PrintPrinterCapsHook = [](TPrinterCaps &C) {
+        C = {72, 72, 600, 800, 600, 800, 0, 0};
+        return true;
+    };
+    ASSERT_TRUE(P.UpdatePrinterInfo(true));
+    EXPECT_EQ(P.Measures().XPixPrInch, 72);
+}
+
+TEST(PrintMeasures, WithoutPrinterMarginsStayAndNothingPrints)
+{
+    testutil::TKeep<std::function<bool(TPrinterCaps &)>> Keep(PrintPrinterCapsHook, [](TPrinterCaps &) { return false; });
+    TPrintObject P;
+    P.SetMargin(pmTop, 9);
+    P.ShowPreview(false);
+    EXPECT_EQ(P.Margin(pmTop), 9);
+    EXPECT_EQ(P.Margin(pmLeft), 4);
+    EXPECT_FALSE(P.Measures().Measured);
+    // The preview paints an empty paper.
+    P.ViewForm()->PreviewPaintBox->grab();
+    EXPECT_FALSE(P.PrintPage());
+    P.HidePreview();
+}
+
+TEST(PrintViewForm, EditorsSliderAndHiding)
+{
+    testutil::TKeep<std::function<bool(TPrinterCaps &)>> Keep(PrintPrinterCapsHook, FixedCaps);
+    TPrintObject P;
+    P.Prepare();
+    P.SetObjNum(3);
+    P.SetComment(1, QStringLiteral("second"));
+    P.ShowPreview(false);
+    TPrintViewForm &V = *P.ViewForm();
+    ASSERT_TRUE(V.isVisible());
+    EXPECT_EQ(V.HelpContext, 12800);
+    EXPECT_EQ(V.arrCommentsMemo[1]->toPlainText(), "second");
+    for (int I = 0; I < 6; ++I)
+        EXPECT_EQ(V.arrCommentsMemo[size_t(I)]->isVisible(), I < 3) << I;
+    const int H = (V.grbxComments->contentsRect().height() - 55 - 3) / 3;
+    EXPECT_EQ(V.arrCommentsMemo[1]->height(), H);
+    EXPECT_EQ(V.arrCommentsMemo[2]->height(), H);
+    EXPECT_GE(V.arrCommentsMemo[0]->height(), H);
+
+    const int Max[7] = {0, 18, 11, 10, 9, 5, 5};
+    for (int N = 1; N <= 6; ++N) {
+        P.Prepare();
+        P.SetObjNum(N);
+        V.tbarObjSize->setValue(0);
+        P.ShowPreview(false);
+        EXPECT_EQ(V.tbarObjSize->maximum(), Max[N]) << N;
+        EXPECT_EQ(P.ObjDecCoeff(), 0) << N;
+    }
+    V.tbarObjSize->setValue(V.tbarObjSize->maximum() - 2);
+    EXPECT_EQ(P.ObjDecCoeff(), 2);
+
+    // Clear empties the editor that last had the focus, the first at start.
+    V.arrCommentsMemo[0]->setPlainText("x");
+    V.btnClear->click();
+    EXPECT_TRUE(V.arrCommentsMemo[0]->toPlainText().isEmpty());
+    V.arrCommentsMemo[1]->setPlainText("applied");
+    V.btnApply->click();
+    EXPECT_EQ(P.GetComment(1), "applied");
+    V.chbxWrapComment->click();
+    EXPECT_TRUE(P.WrapComment());
+    for (QPlainTextEdit *M : V.arrCommentsMemo)
+        EXPECT_EQ(M->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+
+    V.CancelBtn->click();
+    EXPECT_FALSE(P.Visible());
+    EXPECT_TRUE(P.GetComment(1).isEmpty());
+}
+
+TEST(PrintSettingsForm, MarginsFontsChecksAndTitles)
+{
+    testutil::TKeep<std::function<bool(TPrinterCaps &)>> Keep(PrintPrinterCapsHook, FixedCaps);
+    TPrintObject P;
+    for (const char *N : {"A", "B", "C"})
+        P.AddField(QString::fromLatin1(N), 0);
+    P.Prepare();
+    P.SetObjNum(2);
+    P.ShowPreview(false);
+    P.ShowSettings();
+    TPrintSettingsForm &S = *P.SettingsForm();
+    ASSERT_TRUE(S.isVisible());
+    ASSERT_EQ(S.chlbFields->count(), 6);
+    EXPECT_EQ(S.chlbFields->item(2)->text(), "A");
+
+    // Enter in a margin edit: 7 lies within the printer's bounds, 150 is
+    // outside the up-down's range, 2 is on the unprintable border (4 mm).
+    const auto Type = [&S](int Side, const char *Text) {
+        S.ledMargin[size_t(Side)]->setText(QString::fromLatin1(Text));
+        QTest::keyClick(S.ledMargin[size_t(Side)], Qt::Key_Return);
+    };
+    int Asked = 0;
+    const auto Ask = S.OnChangeMargin;
+    S.OnChangeMargin = [&](int32_t Side, int32_t V) {
+        ++Asked;
+        return Ask(Side, V);
+    };
+    Type(pmLeft, "7");
+    EXPECT_EQ(P.Margin(pmLeft), 7);
+    EXPECT_EQ(Asked, 1);
+    Type(pmLeft, "150");
+    EXPECT_EQ(P.Margin(pmLeft), 7);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_EQ(S.ledMargin[pmLeft]->text(), "7");
+    Type(pmLeft, "2");
+    EXPECT_EQ(P.Margin(pmLeft), 7);
+    EXPECT_EQ(S.MarginPosition(pmLeft), 7);
+
+    // Font setup changes the selected fields, or else the current one.
+    S.FontDialogHook = [](QFont &F) {
+        F = QFont(QStringLiteral("Courier New"), 17);
+        return true;
+    };
+    S.chlbFields->item(2)->setSelected(true);
+    S.chlbFields->item(4)->setSelected(true);
+    S.btnFontSettings->click();
+    EXPECT_EQ(P.GetFieldFont(2).pointSize(), 17);
+    EXPECT_EQ(P.GetFieldFont(4).pointSize(), 17);
+    EXPECT_NE(P.GetFieldFont(3).pointSize(), 17);
+    S.chlbFields->clearSelection();
+    S.chlbFields->setCurrentRow(3);
+    S.btnFontSettings->click();
+    EXPECT_EQ(P.GetFieldFont(3).pointSize(), 17);
+
+    // Invert Check with the comments checked hides the comments group.
+    ASSERT_TRUE(P.ViewForm()->grbxComments->isVisible());
+    S.btnCheckInvert->click();
+    EXPECT_FALSE(P.GetFieldChecked(5));
+    EXPECT_FALSE(P.GetFieldChecked(2));
+    EXPECT_FALSE(P.ViewForm()->grbxComments->isVisible());
+    S.btnCheckAll->click();
+    EXPECT_TRUE(P.GetFieldChecked(5));
+    EXPECT_EQ(P.Groups()[0], (std::vector<int32_t>{2, 3}));
+
+    // With two objects only titles 1 and 2 can be edited.
+    TPrintSettingsChangeForm &T = *S.SettingsChangeForm;
+    EXPECT_TRUE(T.TitleCtrl[1]->isEnabled());
+    EXPECT_FALSE(T.TitleCtrl[2]->isEnabled());
+    T.TitleCtrl[0]->setText("first");
+    T.TitleCtrl[1]->setText("second");
+    T.btnOk->click();
+    EXPECT_EQ(P.GetTitle(0), "first");
+    EXPECT_EQ(P.GetTitle(1), "second");
+    P.HidePreview();
+    EXPECT_FALSE(S.isVisible());
+}
+
+// One image with three fields, a comment and a table.
+void FillOne(TPrintObject &P)
+{
+    for (const char *N : {"Exposure", "Size", "Mean"})
+        P.AddField(QString::fromLatin1(N), 0);
+    const QPicture Pic = Filled(100, 100, Qt::red);
+    P.Prepare();
+    P.SetPrintObj(0, &Pic);
+    P.SetTitle(0, QStringLiteral("GoldGrid"));
+    P.SetDateTime(0, QStringLiteral("2026-12-14 08:30:00"));
+    P.SetField(0, 2, QStringLiteral("Exposure: 500 ms"));
+    P.SetField(0, 3, QStringLiteral("Size: 7 x 5"));
+    P.SetField(0, 4, QStringLiteral("Mean: 123.5"));
+    P.SetComment(0, QStringLiteral("Carbon film on copper"));
+    P.SetObjNum(1);
+    TStrGridTable T;
+    T.nLenX = 2;
+    T.nLenY = 2;
+    T.StrArray = {{"Peak", "Copper"}, {"Counts", "4711"}};
+    T.ParamsArr = {2, 2};
+    P.SetStrGridTable(0, T);
+}
+
+struct TPdfPrinter {
+    QString File;
+    explicit TPdfPrinter(const QString &Name) : File(testutil::MakeTempFolder("pdf") + "/" + Name)
+    {
+        PrintPrinter().setOutputFormat(QPrinter::PdfFormat);
+        PrintPrinter().setResolution(600);
+        PrintPrinter().setOutputFileName(File);
+    }
+    ~TPdfPrinter() { PrintPrinter().setOutputFileName(QString()); }
+};
+
+TEST(PrintOutput, PdfHoldsTheTextsInOrderAndThePictureWhereLaidOut)
+{
+    const QString ToText = QStandardPaths::findExecutable("pdftotext");
+    const QString ToPpm = QStandardPaths::findExecutable("pdftoppm");
+    if (ToText.isEmpty() || ToPpm.isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    TPdfPrinter Pdf("page.pdf");
+    TPrintObject P;
+    FillOne(P);
+    auto *Kept = new QMimeData;
+    Kept->setText(QStringLiteral("the user's"));
+    QGuiApplication::clipboard()->setMimeData(Kept);
+    static QRect Drawn;
+    P.OnAfterDrawObj = [](int32_t, QPainter *Pt, const QRect &R, void *) {
+        EXPECT_NE(Pt, nullptr);
+        Drawn = R;
+    };
+    P.ShowPreview(false);
+    P.ViewForm()->PreviewPaintBox->grab();
+    ASSERT_TRUE(P.PrintPage());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "the user's");
+    const QString Text = RunTool(ToText, {Pdf.File, "-"});
+    qsizetype At = 0;
+    // The right field column is read after the left one.
+    EXPECT_GT(Text.indexOf("Mean: 123.5"), Text.indexOf("2026-12-14 08:30:00"));
+    for (const char *S : {"GoldGrid", "2026-12-14 08:30:00", "Exposure: 500 ms", "Size: 7 x 5",
+                          "Carbon film on copper", "Peak", "Counts", "Copper", "4711"}) {
+        const qsizetype Next = Text.indexOf(QString::fromLatin1(S), At);
+        EXPECT_GE(Next, At) << S << "\n" << Text.toStdString();
+        At = std::max(At, Next);
+    }
+
+    // The picture lies where the layout put it: origin at border + margin.
+    ASSERT_TRUE(P.UpdatePrinterInfo(false));
+    const QPoint O(P.Measures().GutterLeft + P.MarginPixels(pmLeft), P.Measures().GutterTop + P.MarginPixels(pmTop));
+    const QRect R = Drawn.translated(O);
+    ASSERT_GT(R.width(), 600);
+    RunTool(ToPpm, {"-r", "50", "-png", "-singlefile", Pdf.File, Pdf.File});
+    const QImage Img(Pdf.File + ".png");
+    ASSERT_FALSE(Img.isNull());
+    const auto At50 = [](QPoint Q) { return Q * 50 / 600; };
+    const QColor In = Img.pixelColor(At50(R.center()));
+    EXPECT_GT(In.red(), 200);
+    EXPECT_LT(In.green(), 60);
+    EXPECT_EQ(Img.pixelColor(At50(QPoint(R.left() - 60, R.center().y()))), QColor(Qt::white));
+    EXPECT_EQ(Img.pixelColor(At50(QPoint(R.center().x(), R.top() - 30))), QColor(Qt::white));
+    P.HidePreview();
+}
+
+TEST(PrintOutput, SaveWritesSvgUnderItsOwnExtension)
+{
+    testutil::TKeep<std::function<bool(TPrinterCaps &)>> Keep(PrintPrinterCapsHook, FixedCaps);
+    const QString Dir = testutil::MakeTempFolder("svg");
+    QString AskedIn;
+    testutil::TKeep<std::function<QString(const QString &, const QString &)>> Ask(
+        PrintSaveNameHook, [&](const QString &Folder, const QString &Filter) {
+            AskedIn = Folder;
+            EXPECT_EQ(Filter, "Scalable Vector Graphics (*.svg)");
+            return Dir + "/page.png";
+        });
+    TPrintObject P;
+    FillOne(P);
+    auto *Kept = new QMimeData;
+    Kept->setText(QStringLiteral("the user's"));
+    QGuiApplication::clipboard()->setMimeData(Kept);
+    ASSERT_TRUE(P.SaveAsMetafile());
+    EXPECT_FALSE(AskedIn.isEmpty());
+    EXPECT_FALSE(QFile::exists(Dir + "/page.png"));
+    ASSERT_TRUE(QFile::exists(Dir + "/page.svg"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "the user's");
+    const QByteArray Texts = testutil::PythonRun(R"(
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+print(root.get('width'), root.get('height'))
+for e in root.iter():
+    if e.tag.endswith('}text') or e.tag == 'text':
+        t = ''.join(e.itertext()).strip()
+        if t: print(t)
+)", {Dir + "/page.svg"});
+    const QString S = QString::fromUtf8(Texts);
+    // 800 x 1133 pixels at 100 per inch.
+    EXPECT_TRUE(S.startsWith("203.2mm 287.782mm")) << S.toStdString();
+    for (const char *T : {"GoldGrid", "Exposure: 500 ms", "Carbon film on copper", "4711"})
+        EXPECT_TRUE(S.contains(QString::fromLatin1(T))) << T << "\n" << S.toStdString();
+}
+
+} // namespace
