@@ -59,7 +59,7 @@ const char *const DbCreateIndexes[] = {
 const char *const DbCreateProtectionTbl =
     "CREATE TABLE [ProtectionTable] ([ID] INTEGER PRIMARY KEY AUTOINCREMENT, [Salt] BLOB, [Rounds] INT, [Check] BLOB)";
 constexpr int32_t DbCheckLength = 32;
-constexpr int32_t DbRoundsMax = 10000000;
+constexpr int32_t DbRoundsMax = 1000000;
 const QString DbSection = QStringLiteral("DataBaseForm");
 
 int DbConnectionCounter = 0;
@@ -318,61 +318,72 @@ bool TDataBase::ConnectDatabase(const QString &Path)
     FConnection = NewConnectionName();
     bool Ok = false;
     {
-    QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnection);
-    Db.setDatabaseName(Source);
-    try {
-        if (!Db.open())
-            throw EDbError(Db.lastError().text().toStdString());
-        // Raises for a file that is no catalogue.
-        RunOn(Db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
-        SetPragmas(Db);
-        QSqlQuery P = RunOn(Db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
-                                               "name = 'ProtectionTable'"));
-        if (P.next() && P.value(0).toInt() > 0) {
-            QSqlQuery R = RunOn(Db, QStringLiteral("SELECT [Salt], [Rounds], [Check] FROM [ProtectionTable] LIMIT 1"));
-            if (!R.next())
-                throw EDbError("The password check of the catalogue is missing");
-            const QByteArray Salt = R.value(0).toByteArray();
-            bool RoundsOk = false;
-            const int32_t Rounds = R.value(1).toInt(&RoundsOk);
-            const QByteArray Check = R.value(2).toByteArray();
-            if (!RoundsOk || Rounds < 1 || Rounds > DbRoundsMax || Salt.isEmpty() || Salt.size() > 1024 ||
-                Check.size() != DbCheckLength)
-                throw EDbError("The password check of the catalogue is damaged");
-            QString Typed;
-            if (!AskPassword || !AskPassword(Typed))
-                throw TDbCancelled{};
-            if (PasswordCheck(Typed, Salt, Rounds) != Check)
-                throw EDbError("Wrong password");
-            FPassword = Typed;
-            FPasswordProtected = true;
-        }
+        QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnection);
+        Db.setDatabaseName(Source);
         try {
-            RunOn(Db, QStringLiteral("SELECT * FROM ServiceTable LIMIT 0"));
-        } catch (const EDbError &) {
-            RunOn(Db, QString::fromLatin1(DbCreateServiceTbl));
+            PrepareConnection(Db);
+            Ok = true;
+        } catch (const EDbError &E) {
+            FLastError = QString::fromStdString(E.what());
+        } catch (const TDbCancelled &) {
         }
-        try {
-            RunOn(Db, QStringLiteral("SELECT LastBackup FROM ServiceTable LIMIT 0"));
-        } catch (const EDbError &) {
-            RunOn(Db, QString::fromLatin1(DbAlterServiceTbl));
-        }
-        RunOn(Db, QStringLiteral("SELECT ID, Created, Modified, ParentFolder, Name, Comments FROM FoldersTable LIMIT 0"));
-        RunOn(Db, QStringLiteral("SELECT ID, FolderID, Added, Path, Name, Comments FROM FilesTable LIMIT 0"));
-        RunOn(Db, QStringLiteral("SELECT ID, FileID, Name FROM AttachTable LIMIT 0"));
-        Ok = true;
-    } catch (const EDbError &E) {
-        FLastError = QString::fromStdString(E.what());
-    } catch (const TDbCancelled &) {
-    }
-    if (!Ok)
-        Db.close();
+        if (!Ok)
+            Db.close();
     }
     if (!Ok) {
         CloseDatabase();
         return false;
     }
     return true;
+}
+
+// Opens the file, asks for the password of a protected catalogue and brings
+// an older catalogue up to date; raises EDbError (TDbCancelled when the
+// password was not given).
+void TDataBase::PrepareConnection(QSqlDatabase &Db)
+{
+    if (!Db.open())
+        throw EDbError(Db.lastError().text().toStdString());
+    // Raises for a file that is no catalogue.
+    RunOn(Db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    SetPragmas(Db);
+    QSqlQuery P = RunOn(Db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                                           "name = 'ProtectionTable'"));
+    const bool Protected = P.next() && P.value(0).toInt() > 0;
+    P.finish();
+    if (Protected) {
+        QSqlQuery R = RunOn(Db, QStringLiteral("SELECT [Salt], [Rounds], [Check] FROM [ProtectionTable] LIMIT 1"));
+        if (!R.next())
+            throw EDbError("The password check of the catalogue is missing");
+        const QByteArray Salt = R.value(0).toByteArray();
+        bool RoundsOk = false;
+        const int32_t Rounds = R.value(1).toInt(&RoundsOk);
+        const QByteArray Check = R.value(2).toByteArray();
+        R.finish();
+        if (!RoundsOk || Rounds < 1 || Rounds > DbRoundsMax || Salt.isEmpty() || Salt.size() > 1024 ||
+            Check.size() != DbCheckLength)
+            throw EDbError("The password check of the catalogue is damaged");
+        QString Typed;
+        if (!AskPassword || !AskPassword(Typed))
+            throw TDbCancelled{};
+        if (PasswordCheck(Typed, Salt, Rounds) != Check)
+            throw EDbError("Wrong password");
+        FPassword = Typed;
+        FPasswordProtected = true;
+    }
+    try {
+        RunOn(Db, QStringLiteral("SELECT * FROM ServiceTable LIMIT 0"));
+    } catch (const EDbError &) {
+        RunOn(Db, QString::fromLatin1(DbCreateServiceTbl));
+    }
+    try {
+        RunOn(Db, QStringLiteral("SELECT LastBackup FROM ServiceTable LIMIT 0"));
+    } catch (const EDbError &) {
+        RunOn(Db, QString::fromLatin1(DbAlterServiceTbl));
+    }
+    RunOn(Db, QStringLiteral("SELECT ID, Created, Modified, ParentFolder, Name, Comments FROM FoldersTable LIMIT 0"));
+    RunOn(Db, QStringLiteral("SELECT ID, FolderID, Added, Path, Name, Comments FROM FilesTable LIMIT 0"));
+    RunOn(Db, QStringLiteral("SELECT ID, FileID, Name FROM AttachTable LIMIT 0"));
 }
 
 bool TDataBase::OpenDatabase(const QString &Path)

@@ -187,6 +187,7 @@ public:
 
 private:
     struct TTransaction;
+    void PrepareConnection(QSqlDatabase &Db);
     bool RunCommand(const std::function<void(TTransaction &)> &Body);
     QString UniqueStoredName(const QString &Dir, const QString &Rel, const QString &Base, const QString &Ext) const;
     // A statement prepared once per connection and run with Values; the
