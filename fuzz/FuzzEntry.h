@@ -83,6 +83,7 @@ int FuzzXlsx(const uint8_t *Data, size_t Size);
 int FuzzRtfText(const uint8_t *Data, size_t Size);
 int FuzzPrintSettings(const uint8_t *Data, size_t Size);
 int FuzzDbCatalogue(const uint8_t *Data, size_t Size);
+int FuzzDbSettings(const uint8_t *Data, size_t Size);
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

@@ -588,6 +588,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"print_settings", FuzzPrintSettings},
     {"panorama_engine", FuzzPanoramaEngine},
     {"db_catalogue", FuzzDbCatalogue},
+    {"db_settings", FuzzDbSettings},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

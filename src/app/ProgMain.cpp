@@ -10,6 +10,8 @@
 #include "core/Events_H.h"
 #include "core/Service_L.h"
 #include "core/Timer_L.h"
+#include "database/DBConfig_L.h"
+#include "database/DataBaseCfg_L.h"
 #include "database/DBSettings_L.h"
 #include "files/FilesInit.h"
 #include "files/ImgFile_L.h"
@@ -149,6 +151,9 @@ void ProgInstallHooks()
     MainExtraSettingsWriters.push_back([](const QString &Folder, int32_t Number) {
         GallerySaveLayout(FormatFileNumber(Folder + QStringLiteral("GlrConfig_%d.xml"), Number));
     });
+    // database: the window's settings join every settings file write
+    MainExtraSettingsWriters.push_back(
+        [](const QString &Folder, int32_t) { DBSaveConfig(Folder + QStringLiteral("Database.xml")); });
     // services: glyph recolouring is done by the bitmap code of the image buffers
     SvcReplaceColorHook = BmpReplaceColor;
     // image buffers: the sampling step of statistics follows the window's reduction
@@ -245,6 +250,7 @@ void ProgInitFolders()
     PanormInit();
     FFTWrapperInit();
     DBSettingsInit();
+    DataBaseCfgInit();
     ConfigUInit();
     SettingsUInit();
     SettingsFormInit();
