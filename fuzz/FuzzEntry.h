@@ -76,6 +76,7 @@ int FuzzBuffersDrop(const uint8_t *Data, size_t Size);
 int FuzzGalleryFile(const uint8_t *Data, size_t Size);
 int FuzzImgInfoFill(const uint8_t *Data, size_t Size);
 int FuzzPanoramaEngine(const uint8_t *Data, size_t Size);
+int FuzzPanoramaSettings(const uint8_t *Data, size_t Size);
 int FuzzGalleryLayout(const uint8_t *Data, size_t Size);
 int FuzzSpcTxt(const uint8_t *Data, size_t Size);
 int FuzzGramsHeader(const uint8_t *Data, size_t Size);

@@ -589,6 +589,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"panorama_engine", FuzzPanoramaEngine},
     {"db_catalogue", FuzzDbCatalogue},
     {"db_settings", FuzzDbSettings},
+    {"panorama_settings", FuzzPanoramaSettings},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);
 

@@ -1,6 +1,6 @@
 // The panorama align engine: a scheme, the overlap, a grid and the tiles'
 // pixels (up to 64 x 64) taken from the bytes, then the whole align and the
-// gray-level correction of the placed tiles.
+// gray-level correction of the placed tiles; and the panorama settings file.
 #include "FuzzEntry.h"
 
 #include "core/Array_L.h"
@@ -8,10 +8,18 @@
 #include "core/Img_H.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "services/EventProc_L.h"
 #include "panorama/Panorm2_U.h"
+#include "panorama/PanormAlign_L.h"
+#include "panorama/PanormConfig_L.h"
 #include "panorama/Panorm_H.h"
 #include "panorama/PanormTiles_L.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -76,5 +84,46 @@ int FuzzPanoramaEngine(const uint8_t *Data, size_t Size)
     ImgBuffDestroy(B.get());
     Overlapping = SavedOverlap;
     Panorm2Init();
+    return 0;
+}
+
+// A panorama settings file from the bytes, then a placement of the grid it
+// names and the reset of the tile tables: the grid and overlap must come
+// back within the tables.
+int FuzzPanoramaSettings(const uint8_t *Data, size_t Size)
+{
+    static QTemporaryDir Dir;
+    const QString Name = Dir.filePath(QStringLiteral("Panorama_1.xml"));
+    {
+        QFile F(Name);
+        if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        F.write(reinterpret_cast<const char *>(Data), qint64(Size));
+    }
+    PanormConfigDefaults();
+    // The reopening of a stored window is posted; nothing here delivers it.
+    EvtDisable();
+    PanormLoadConfig(Name);
+    EvtEnable();
+    if (NxPnrm < 1 || NyPnrm < 1 || int64_t(NxPnrm) * NyPnrm > PnrmMaxTiles || Overlapping < 0 || Overlapping > 30 ||
+        PnrmPlaceOrder < 0 || PnrmPlaceOrder > 3 || !PanormZoomStored(ZoomPnrm))
+        std::abort();
+    const int32_t N = std::min(NxPnrm * NyPnrm, 64);
+    const PImgBuffer Saved = ActImgBuff;
+    auto B = std::make_unique<tImgBuff>();
+    if (ImgBuffCreate(B.get(), N, 2, 2, QStringLiteral("PNRMCFG"), itByte, false)) {
+        ActImgBuff = B.get();
+        PanormInit();
+        // A grid of more images than made here only resets the tables.
+        if (N == NxPnrm * NyPnrm && PanormCheckPlace(NxPnrm, NyPnrm, false)) {
+            PanormPlace(NxPnrm, NyPnrm, 0, PnrmPlaceOrder);
+            PanormSetNominalShifts(Overlapping);
+        }
+        PanormReset();
+        PanormInit();
+        ActImgBuff = Saved;
+    }
+    ImgBuffDestroy(B.get());
+    PanormConfigDefaults();
     return 0;
 }

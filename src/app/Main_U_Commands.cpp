@@ -39,6 +39,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtGui/QAction>
+#include "panorama/Panorm_F.h"
+
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -397,6 +399,9 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
         return true;
     case EvtCmdShowContrast:
         BCShowForm();
+        return true;
+    case EvtCmdShowPanorama:
+        PanormShowForm(I != 0, P3 == 1);
         return true;
     case EvtCmdCloseContrast:
         if (BCFormIsShowing())

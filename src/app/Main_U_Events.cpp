@@ -29,6 +29,7 @@
 #include "measure/ImgSpectraViewer_U.h"
 #include "measure/SpcImg_U.h"
 #include "panorama/PanormTiles_L.h"
+#include "panorama/Panorm_U.h"
 #include "platform/Messages.h"
 #include "services/EventProc_L.h"
 #include "services/Msg_L.h"
@@ -112,6 +113,19 @@ void DataChanged(PImgBuffer B, int32_t I)
     ImgOnDataChanged(B, I);
     EvtPostWnd(B, EvtWndRender, I);
     CheckToolTypeMenu();
+}
+
+// A repainted image shown in the panorama lends it its display range (a
+// range of 0 .. 0 is none) and the panorama is drawn again.
+void PanoramaFollows(PImgBuffer B, int32_t I)
+{
+    if (B != ActImgBuff || !PanormIsVisible() || PanormFindTile(I) < 0)
+        return;
+    double Low = 0, High = 0;
+    ImgGetVisRange(B, I, Low, High);
+    if (Low != 0 || High != 0)
+        PanormSetRange(Low, High);
+    PanormRedraw(-1);
 }
 
 // 1011 and 1018 reach the Brightness & Contrast window only for the image
@@ -292,8 +306,10 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             SpcImgUpdate(B);
             EvtPostBuf(B, EvtBufToolsChanged, I);
         }
-        if (SameName(B, ActImgBuff))
+        if (SameName(B, ActImgBuff)) {
             EvtPostWnd(B, EvtWndToolsKeyed, ImgBuffGetActive(ActImgBuff));
+            PanormSelectImage(I);
+        }
         ImgSetHistDefined(B, I, false);
         EvtPostBuf(B, EvtBufRangeChanged, I);
         break;
@@ -325,6 +341,8 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             break;
         DataChanged(B, I);
         ImgBuffInvalidateListItem(B, I);
+        if (B == ActImgBuff)
+            PanormUpdateImage(I);
         break;
     case EvtBufContrastModeSet:
         if (!ImgIndexValid(B, I))
@@ -614,6 +632,7 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         }
         ImgWndUpdateToolColorPanels();
         ImgWndBuildToolColorButtons(B, I);
+        PanoramaFollows(B, I);
         break;
     case EvtWndToolActivated:
         ImgWndBuildToolColorButtons(B, I);

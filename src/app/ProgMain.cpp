@@ -38,7 +38,9 @@
 #include "measure/MeasureInit.h"
 #include "panorama/FFTWrapper_L.h"
 #include "panorama/Panorm2_H.h"
+#include "panorama/Panorm_F.h"
 #include "panorama/Panorm_H.h"
+#include "panorama/PanormConfig_L.h"
 #include "print/PrintInit.h"
 #include "print/PrintPreview_U.h"
 #include "print/PrintSettings_L.h"
@@ -154,6 +156,10 @@ void ProgInstallHooks()
     // database: the window's settings join every settings file write
     MainExtraSettingsWriters.push_back(
         [](const QString &Folder, int32_t) { DBSaveConfig(Folder + QStringLiteral("Database.xml")); });
+    // panorama: its settings are stored with the configuration
+    MainExtraSettingsWriters.push_back([](const QString &Folder, int32_t Number) {
+        PanormSaveConfig(FormatFileNumber(Folder + QStringLiteral("Panorama_%d.xml"), Number));
+    });
     // services: glyph recolouring is done by the bitmap code of the image buffers
     SvcReplaceColorHook = BmpReplaceColor;
     // image buffers: the sampling step of statistics follows the window's reduction
@@ -248,6 +254,7 @@ void ProgInitFolders()
     FileFinderInit();
     Panorm2Init();
     PanormInit();
+    PanormFormInit();
     FFTWrapperInit();
     DBSettingsInit();
     DataBaseCfgInit();
@@ -262,6 +269,7 @@ void ProgDoneFolders()
     SettingsUDone();
     ConfigUDone();
     FFTWrapperDone();
+    PanormFormDone();
     PanormDone();
     Panorm2Done();
     FileFinderDone();

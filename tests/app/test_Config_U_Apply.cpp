@@ -19,6 +19,8 @@
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/MeasureParams_L.h"
 #include "panorama/PanormConfig_L.h"
+#include "panorama/Panorm_H.h"
+#include "panorama/Panorm_F.h"
 #include "platform/Messages.h"
 #include "print/PrintPreview_U.h"
 #include "print/PrintSettings_L.h"
@@ -441,6 +443,34 @@ TEST_F(CfgApplyTest, PrintSettingsStoredAndApplied)
     EXPECT_EQ(PrintObject->Margin(pmLeft), 11);
     EXPECT_FALSE(PrintObject->GetFieldChecked(PrintObject->GetFieldIndex("Mean")));
     EXPECT_EQ(PrintObject->GetComment(3), "kept with the configuration");
+}
+
+// The panorama settings are written with the configuration's files and come
+// back when it is applied; a window stored open is asked to open again.
+TEST_F(CfgApplyTest, PanoramaSettingsStoredAndApplied)
+{
+    testutil::TMessageCatcher Caught;
+    Ready(1);
+    PanormShowForm(true, true);
+    Overlapping = 17;
+    ZoomPnrm = 8;
+    NxPnrm = 3;
+    UseAlphaMode = true;
+    for (const auto &Write : MainExtraSettingsWriters)
+        Write(ProgSettingsFolder, 2);
+    ASSERT_TRUE(QFileInfo::exists(ProgSettingsFolder + "Panorama_2.xml"));
+    PanormFormDone();
+    PanormConfigDefaults();
+    CfgApply(1);
+    EXPECT_EQ(Overlapping, 17);
+    EXPECT_EQ(ZoomPnrm, 8);
+    EXPECT_EQ(NxPnrm, 3);
+    EXPECT_TRUE(UseAlphaMode);
+    int32_t Reopen = 0;
+    for (const tMessageEP &M : EvtQueueItems())
+        Reopen += M.EventID == EvtCmdShowPanorama && M.nPrm2 == -1 && M.nPrm3 == 1;
+    EXPECT_EQ(Reopen, 1);
+    PanormConfigDefaults();
 }
 
 } // namespace

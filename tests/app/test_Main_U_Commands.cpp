@@ -17,6 +17,7 @@
 #include "imagewindow/ImgWnd_F.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "platform/FormatSettings.h"
+#include "panorama/Panorm_F.h"
 #include "print/TxtBuff_L.h"
 #include "services/FileDlgWin_L.h"
 #include "services/Resource_F.h"
@@ -406,6 +407,23 @@ TEST_F(MainRun, SpectrumSaveCommandsAskOnceAndWrite)
     EXPECT_EQ(SpcFileCount(Dir + "/each_1.spt"), 1);
     EXPECT_FALSE(QFile::exists(Dir + "/each_2.spt"));
     SpcBuffDone();
+}
+
+} // namespace
+
+namespace {
+
+// Image > Panorama's command shows the panorama window, made on demand.
+TEST_F(MainRun, PanoramaCommandShowsTheWindow)
+{
+    PanormFormDone();
+    EvtPost(CommonServerID, EvtCmdShowPanorama, 0, -1, 1);
+    Drain();
+    ASSERT_TRUE(PanoramForm);
+    EXPECT_TRUE(PanoramForm->isVisible());
+    EXPECT_TRUE(PanormIsVisible());
+    PanormFormDone();
+    EXPECT_FALSE(PanormIsVisible());
 }
 
 } // namespace

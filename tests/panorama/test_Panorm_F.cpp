@@ -1,0 +1,321 @@
+// The panorama window offscreen: Place, Align and Stitch through its
+// buttons on tiles cut from one texture, the overlap edit and up-down, the
+// zoom buttons and keys, panning, Shift-drag, Ctrl and Alt clicks, the
+// active tile's up-downs, the expert items and a close that forgets the
+// placement.
+#include "panorama/Panorm_F.h"
+
+#include "KnownPanorama.h"
+#include "MessageCatcher.h"
+#include "PanoramaTestBuffer.h"
+
+#include "core/Events_H.h"
+#include "core/Img_H.h"
+#include "core/Service_L.h"
+#include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "panorama/Panorm2_U.h"
+#include "panorama/PanormConfig_L.h"
+#include "panorama/PanormStitch_L.h"
+#include "panorama/PanormTiles_L.h"
+#include "platform/Messages.h"
+#include "services/EventProc_L.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testutil::TKnownPanorama;
+using testutil::TMessageCatcher;
+using testutil::TPanoramaBuffer;
+
+// Pixels of every image: a ramp (an image without them counts as empty).
+const testutil::TTileFill FormRamp = [](int32_t I, int32_t X, int32_t Y) { return (I * 17 + X + Y) % 200; };
+
+class PanormFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Panorm2Init();
+        PanormConfigDefaults();
+        SavedService = ProgServiceView;
+        PanormShowForm(true, true);
+        F = PanoramForm;
+        ASSERT_TRUE(F);
+        F->resize(900, 600);
+    }
+    void TearDown() override
+    {
+        PanormFormDone();
+        ProgServiceView = SavedService;
+        PanormConfigDefaults();
+        Panorm2Init();
+        PnrmItems.clear();
+        PnrmCurTile = PnrmPairTile = -1;
+        EvtDispatch();
+    }
+    void Mouse(QEvent::Type Type, QPoint At, Qt::MouseButtons Buttons, Qt::KeyboardModifiers Keys)
+    {
+        QWidget *W = F->pbxAlphaPanorm;
+        const Qt::MouseButton B = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent E(Type, QPointF(At), QPointF(W->mapToGlobal(At)), B, Buttons, Keys);
+        QApplication::sendEvent(W, &E);
+    }
+    static TPoint Shift(int32_t I)
+    {
+        TPoint P;
+        ImgGetMountShift(ActImgBuff, I, P.X, P.Y);
+        return P;
+    }
+    // The view point of the tile's centre, in paint-box pixels.
+    static QPoint Centre(int32_t Tile)
+    {
+        TRect B;
+        PanormGetViewBounds(B);
+        const TPnrmTileRect &R = PnrmTileRects[size_t(Tile)];
+        return {R.Left + R.Width / 2 - B.Left, R.Top + R.Height / 2 - B.Top};
+    }
+    QPointer<TPanoramForm> F;
+    bool SavedService = false;
+};
+
+TEST_F(PanormFormTest, OpensAsTheRegisteredPanoramaWindow)
+{
+    EXPECT_TRUE(F->isVisible());
+    EXPECT_TRUE(PanormIsVisible());
+    EXPECT_EQ(F->minimumSize(), QSize(820, 479));
+    EXPECT_EQ(F->property("HelpContext").toInt(), 10700);
+    EXPECT_EQ(QString::fromLatin1(PanormGUID), QString("{ADE5D132-4192-4BAD-AC71-BFA44D1B702A}"));
+    EXPECT_EQ(F->stActImgDx->text(), QString("X:"));
+    EXPECT_EQ(F->stIndActImg->text(), QString("Index:"));
+    // The schemes, the current one checked.
+    ASSERT_EQ(F->mniSchemes->actions().size(), 3);
+    EXPECT_TRUE(F->mniSchemes->actions()[1]->isChecked());
+
+    ProgServiceView = false;
+    PlatSendMessage(F, MainMsgBroadcast, 10, 0);
+    EXPECT_FALSE(F->mniUseOldAling->isVisible());
+    EXPECT_FALSE(F->mniChronometer->isVisible());
+    ProgServiceView = true;
+    PlatSendMessage(F, MainMsgBroadcast, 10, 0);
+    EXPECT_TRUE(F->mniUseOldAling->isVisible());
+    EXPECT_TRUE(F->mniShowAlignChain->isVisible());
+    // Old mechanism items replace the schemes while it is chosen.
+    F->mniUseOldAling->setChecked(true);
+    F->AlignMenuOpening();
+    EXPECT_TRUE(F->mniBadSuperposition->isVisible());
+    EXPECT_FALSE(F->mniSchemes->menuAction()->isVisible());
+}
+
+TEST_F(PanormFormTest, PlaceAlignAndStitchThroughTheButtons)
+{
+    TMessageCatcher Msgs;
+    PnrmSelectScheme(1);
+    TKnownPanorama K(3, 3);
+    PanormReset();
+    F->btnNxImg->setValue(3);
+    F->btnNyImg->setValue(3);
+    F->btnPlacePnrm->click();
+    ASSERT_EQ(PnrmTileCount, 9);
+    EXPECT_EQ(NxPnrm, 3);
+    EXPECT_FALSE(F->windowTitle().isEmpty());
+    EXPECT_EQ(F->windowTitle(), QString("Panorama [zoom: -4]"));
+
+    F->btnMount->click();
+    K.ExpectFound("the window's align");
+    EXPECT_EQ(PnrmAlignLog.size(), 8);
+    EXPECT_FALSE(ProgIsBusy);
+
+    const int32_t Before = ImgBuffGetCount(K.P.Buff);
+    TRect Full, Crop;
+    ASSERT_TRUE(PanormGetBounds(Full, Crop));
+    DoCroppingOnStitch = true;
+    F->btnBuildPnrmImage->click();
+    ASSERT_EQ(ImgBuffGetCount(K.P.Buff), Before + 1);
+    int32_t W = 0, H = 0;
+    ImgGetSize(K.P.Buff, Before, W, H);
+    EXPECT_EQ(std::pair(W, H), std::pair(Crop.Right - Crop.Left, Crop.Bottom - Crop.Top));
+    EXPECT_TRUE(Msgs.Messages.isEmpty()) << Msgs.Messages.join(';').toStdString();
+
+    // A grid the buffer cannot fill: the previous one stays shown.
+    F->btnNxImg->setValue(5);
+    F->btnPlacePnrm->click();
+    EXPECT_EQ(F->btnNxImg->value(), 3);
+    EXPECT_EQ(Msgs.Messages.size(), 1);
+}
+
+TEST_F(PanormFormTest, OverlapEditAndItsUpDown)
+{
+    const std::pair<const char *, int32_t> Cases[] = {{"12abc", 12}, {"abc", 0}, {"45", 30}, {"7", 7}};
+    for (const auto &[Text, V] : Cases) {
+        F->edPercentPnrm->setText(QString::fromLatin1(Text));
+        QTest::keyClick(F->edPercentPnrm, Qt::Key_Return);
+        EXPECT_EQ(Overlapping, V) << Text;
+        EXPECT_EQ(F->edPercentPnrm->text(), QString::number(V)) << Text;
+        EXPECT_EQ(F->sbPercentUpDn->value(), V) << Text;
+    }
+    F->sbPercentUpDn->setValue(30);
+    F->sbPercentUpDn->stepUp();
+    EXPECT_EQ(F->sbPercentUpDn->value(), 30);
+    EXPECT_EQ(Overlapping, 30);
+    F->sbPercentUpDn->stepDown();
+    EXPECT_EQ(Overlapping, 29);
+    EXPECT_EQ(F->edPercentPnrm->text(), QString("29"));
+    F->cbxPlaceOrder->setCurrentIndex(3);
+    emit F->cbxPlaceOrder->activated(3);
+    EXPECT_EQ(PnrmPlaceOrder, 3);
+}
+
+TEST_F(PanormFormTest, ZoomButtonsAndKeysStepThroughTheScale)
+{
+    TMessageCatcher Msgs;
+    TPanoramaBuffer P(4, 300, 200, FormRamp);
+    F->btnNxImg->setValue(2);
+    F->btnNyImg->setValue(2);
+    F->btnPlacePnrm->click();
+    ZoomPnrm = -2;
+    F->btnZoomIn->click();
+    EXPECT_EQ(ZoomPnrm, 1);
+    EXPECT_EQ(F->windowTitle(), QString("Panorama [zoom: +1]"));
+    QTest::keyClick(F, Qt::Key_Plus);
+    EXPECT_EQ(ZoomPnrm, 2);
+    EXPECT_EQ(F->scrbxAlphaPanorm->horizontalScrollBar()->singleStep(), 2);
+    QTest::keyClick(F, Qt::Key_Minus);
+    QTest::keyClick(F, Qt::Key_Minus);
+    EXPECT_EQ(ZoomPnrm, -2);
+    ZoomPnrm = 32;
+    F->btnZoomIn->click();
+    EXPECT_EQ(ZoomPnrm, 32);
+    ZoomPnrm = -32;
+    F->btnZoomOut->click();
+    EXPECT_EQ(ZoomPnrm, -32);
+}
+
+TEST_F(PanormFormTest, PanDragPairAndExchangeWithTheMouse)
+{
+    TMessageCatcher Msgs;
+    TPanoramaBuffer P(4, 300, 300, FormRamp);
+    F->btnNxImg->setValue(2);
+    F->btnNyImg->setValue(2);
+    Overlapping = 0;
+    F->btnPlacePnrm->click();
+    ZoomPnrm = 1;
+    F->btnZoomIn->click(); // 2: 1200 x 1200 view pixels, scroll bars shown
+    ASSERT_EQ(ZoomPnrm, 2);
+    QApplication::processEvents();
+    QScrollBar *H = F->scrbxAlphaPanorm->horizontalScrollBar();
+    ASSERT_GT(H->maximum(), 0);
+
+    // Panning: the picture follows the mouse.
+    H->setValue(100);
+    Mouse(QEvent::MouseButtonPress, {300, 100}, Qt::LeftButton, Qt::NoModifier);
+    Mouse(QEvent::MouseMove, {280, 100}, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(H->value(), 120);
+    Mouse(QEvent::MouseButtonRelease, {280, 100}, Qt::NoButton, Qt::NoModifier);
+    H->setValue(0);
+    F->scrbxAlphaPanorm->verticalScrollBar()->setValue(0);
+
+    // Shift-drag at zoom 2: two view pixels make one image pixel, the odd
+    // one carried to the next move.
+    const QPoint C0 = Centre(0);
+    const TPoint S0 = Shift(PnrmTileImg[0]);
+    Mouse(QEvent::MouseButtonPress, C0, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(F->FDragItem, 0);
+    Mouse(QEvent::MouseMove, C0 + QPoint(1, 0), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(Shift(PnrmTileImg[0]), S0); // within the drag threshold
+    const int32_t Past = QApplication::startDragDistance() + 2;
+    Mouse(QEvent::MouseMove, C0 + QPoint(Past, 0), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(Shift(PnrmTileImg[0]), (TPoint{S0.X + Past / 2, S0.Y}));
+    Mouse(QEvent::MouseMove, C0 + QPoint(Past + 5, 0), Qt::LeftButton, Qt::ShiftModifier);
+    Mouse(QEvent::MouseMove, C0 + QPoint(Past + 5, 1), Qt::LeftButton, Qt::ShiftModifier);
+    Mouse(QEvent::MouseButtonRelease, C0 + QPoint(Past + 5, 1), Qt::NoButton, Qt::ShiftModifier);
+    EXPECT_EQ(Shift(PnrmTileImg[0]), (TPoint{S0.X + (Past + 5) / 2, S0.Y}));
+    EXPECT_EQ(F->FDragItem, -1);
+
+    // Ctrl: a grid neighbour of the active tile pairs, a diagonal clears.
+    PnrmCurTile = 0;
+    Mouse(QEvent::MouseButtonPress, Centre(1), Qt::LeftButton, Qt::ControlModifier);
+    Mouse(QEvent::MouseButtonRelease, Centre(1), Qt::NoButton, Qt::ControlModifier);
+    EXPECT_EQ(PnrmPairTile, 1);
+    Mouse(QEvent::MouseButtonPress, Centre(3), Qt::LeftButton, Qt::ControlModifier);
+    Mouse(QEvent::MouseButtonRelease, Centre(3), Qt::NoButton, Qt::ControlModifier);
+    EXPECT_EQ(PnrmPairTile, -1);
+
+    // Alt: the tiles exchange their images, the shifts stay with the cells.
+    const TPoint Cell0 = Shift(PnrmTileImg[0]), Cell3 = Shift(PnrmTileImg[3]);
+    const int32_t I0 = PnrmTileImg[0], I3 = PnrmTileImg[3];
+    Mouse(QEvent::MouseButtonPress, Centre(3), Qt::LeftButton, Qt::AltModifier);
+    Mouse(QEvent::MouseButtonRelease, Centre(3), Qt::NoButton, Qt::AltModifier);
+    EXPECT_EQ(std::pair(PnrmTileImg[0], PnrmTileImg[3]), std::pair(I3, I0));
+    EXPECT_EQ(Shift(PnrmTileImg[0]), Cell0);
+    EXPECT_EQ(Shift(PnrmTileImg[3]), Cell3);
+    EXPECT_EQ(PnrmCurTile, 3);
+
+    // The hint names the image under the cursor.
+    Mouse(QEvent::MouseMove, Centre(1), Qt::NoButton, Qt::NoModifier);
+    EXPECT_EQ(F->pbxAlphaPanorm->toolTip(), QString::number(PnrmTileImg[1] + 1));
+    EXPECT_TRUE(Msgs.Messages.isEmpty()) << Msgs.Messages.join(';').toStdString();
+}
+
+TEST_F(PanormFormTest, UpDownsMoveTheActiveTileAndStayAtZero)
+{
+    TMessageCatcher Msgs;
+    TPanoramaBuffer P(2, 100, 100, FormRamp);
+    F->btnNxImg->setValue(2);
+    F->btnNyImg->setValue(1);
+    F->btnPlacePnrm->click();
+    PnrmCurTile = 1;
+    const TPoint S = Shift(PnrmTileImg[1]);
+    ZoomPnrm = -4;
+    F->btnActImgDx->stepUp();
+    EXPECT_EQ(Shift(PnrmTileImg[1]), (TPoint{S.X + 4, S.Y}));
+    EXPECT_EQ(F->btnActImgDx->value(), 0);
+    F->btnActImgDy->stepDown();
+    EXPECT_EQ(Shift(PnrmTileImg[1]), (TPoint{S.X + 4, S.Y - 4}));
+    EXPECT_EQ(F->btnActImgDy->value(), 0);
+    ZoomPnrm = 4;
+    F->btnActImgDx->stepUp();
+    EXPECT_EQ(Shift(PnrmTileImg[1]), (TPoint{S.X + 4, S.Y - 4}));
+    EXPECT_EQ(F->stActImgDx->text(), QString("X:%1").arg(100 + S.X + 4));
+
+    // Page Up sends the active tile to the back, Page Down brings it forward.
+    QTest::keyClick(F, Qt::Key_PageUp);
+    EXPECT_EQ(PnrmDrawOrder[0], 1);
+    QTest::keyClick(F, Qt::Key_PageDown);
+    EXPECT_EQ(PnrmDrawOrder[1], 1);
+    EXPECT_TRUE(Msgs.Messages.isEmpty()) << Msgs.Messages.join(';').toStdString();
+}
+
+TEST_F(PanormFormTest, ClosingForgetsThePlacement)
+{
+    TMessageCatcher Msgs;
+    TPanoramaBuffer P(2, 50, 50, FormRamp);
+    F->btnNxImg->setValue(2);
+    F->btnNyImg->setValue(1);
+    F->btnPlacePnrm->click();
+    ASSERT_EQ(PnrmTileCount, 2);
+    F->grab(); // paints once
+    F->close();
+    EXPECT_FALSE(F->isVisible());
+    EXPECT_EQ(PnrmTileCount, 0);
+    PanormShowForm(true, false);
+    EXPECT_TRUE(F->isVisible());
+    EXPECT_EQ(PnrmTileCount, 0);
+    // Settings written now say the window shows.
+    EXPECT_TRUE(PanormWindow->IsShown());
+}
+
+} // namespace
