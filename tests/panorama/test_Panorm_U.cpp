@@ -340,6 +340,29 @@ TEST_F(PanormUTest, ACancelAtAnyStepKeepsThePreviousShifts)
     EXPECT_TRUE(Msgs.Messages.isEmpty());
 }
 
+TEST_F(PanormUTest, UnsavedAcquisitionsAreAskedAboutOnlyBeforeGrayLeveling)
+{
+    TMessageCatcher Msgs; // answers No
+    TKnownPanorama K(2, 1);
+    ASSERT_TRUE(PanormPlaceFromWindow(2, 1, false));
+    ImgSetScanned(K.P.Buff, 1, true);
+    ImgSetMountShift(K.P.Buff, 1, 5, 6);
+    PnrmAlignLog = QStringList{QStringLiteral("earlier")};
+    AutoGrayLeveling = -1;
+    PanormAlignByScheme();
+    ASSERT_EQ(Msgs.Messages.size(), 1);
+    EXPECT_TRUE(Msgs.Messages[0].startsWith("Some scanned images are not saved!"));
+    EXPECT_EQ(Shift(K.P.Buff, 1), (TPoint{5, 6}));
+    EXPECT_EQ(PnrmAlignLog, QStringList{QStringLiteral("earlier")});
+    EXPECT_FALSE(ProgIsBusy);
+
+    AutoGrayLeveling = 0;
+    PanormAlignByScheme();
+    EXPECT_EQ(Msgs.Messages.size(), 1);
+    EXPECT_EQ(PnrmAlignLog.size(), 1);
+    K.ExpectFound("2 x 1 without leveling");
+}
+
 TEST_F(PanormUTest, AnUnusableSchemeIsRefusedWithItsReason)
 {
     TMessageCatcher Msgs;
