@@ -22,7 +22,6 @@
 #include "tools/ImgTool_L.h"
 
 #include <QtGui/QPainter>
-#include <QtPrintSupport/QPrinterInfo>
 
 #include <cmath>
 #include <utility>
@@ -63,7 +62,8 @@ bool MainPrinterInstalled()
 {
     if (MainPrinterInstalledHook)
         return MainPrinterInstalledHook();
-    return !QPrinterInfo::availablePrinterNames().isEmpty();
+    // A printer installed, or the print object printing to a PDF file.
+    return PrintPrinterReady();
 }
 
 QString MainPrintValueText(double V, double RangeWidth)

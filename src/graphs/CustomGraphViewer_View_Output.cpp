@@ -19,7 +19,6 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPicture>
 #include <QtGui/QScreen>
-#include <QtPrintSupport/QPrinterInfo>
 #include <QtSvg/QSvgGenerator>
 #include <QtWidgets/QGraphicsLayout>
 
@@ -94,7 +93,8 @@ bool OutPrinterInstalled()
 {
     if (GraphViewerPrinterInstalledHook)
         return GraphViewerPrinterInstalledHook();
-    return !QPrinterInfo::availablePrinterNames().isEmpty();
+    // A printer installed, or the print object printing to a PDF file.
+    return PrintPrinterReady();
 }
 
 } // namespace

@@ -129,6 +129,8 @@ void TPrintPainterCanvas::DrawPicture(const TPrRect &R, const QPicture &Picture)
     if (R.Empty() || B.width() <= 0 || B.height() <= 0)
         return;
     FPainter.save();
+    // What a picture holds beyond its bounds stays off the page.
+    FPainter.setClipRect(ToQRect(R), Qt::IntersectClip);
     FPainter.translate(R.Left, R.Top);
     FPainter.scale(double(R.Right - R.Left) / B.width(), double(R.Bottom - R.Top) / B.height());
     FPainter.translate(-B.left(), -B.top());

@@ -25,10 +25,13 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
 #include <QtCore/QObject>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QScopeGuard>
 #include <QtGui/QClipboard>
 #include <QtGui/QImage>
 #include <QtGui/QPicture>
+#include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QApplication>
 
 #include "DialogDriver.h"
@@ -622,6 +625,69 @@ TEST_F(MainRun, PrintImagesIntoSixSlots)
     EXPECT_EQ(MainPrintSlots[0].ImgIndex, 9);
     MainPrinterInstalledHook = nullptr;
     PrintObject->HidePreview();
+}
+
+// Pages of two and of five images go to PDF files: their titles are in the
+// text, and each picture stands where the page put it.
+TEST_F(MainRun, PrintedPagesOfSeveralImagesReachAPdf)
+{
+    const QString ToText = QStandardPaths::findExecutable("pdftotext");
+    const QString ToPpm = QStandardPaths::findExecutable("pdftoppm");
+    if (ToText.isEmpty() || ToPpm.isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    MainPrinterInstalledHook = [] { return true; };
+    const QString Dir = testutil::MakeTempFolder("pages");
+    PrintPrinter().setOutputFormat(QPrinter::PdfFormat);
+    PrintPrinter().setResolution(600);
+    static std::vector<QRect> Drawn;
+    for (const int32_t N : {2, 5}) {
+        for (int32_t J = 0; J < ImgBuffGetCount(B); ++J)
+            ImgSetSelected(B, J, J < N);
+        ASSERT_TRUE(MainPrintImages(B, -1, 0, 0));
+        ASSERT_EQ(PrintObject->ObjNum(), N);
+        Drawn.clear();
+        PrintObject->OnAfterDrawObj = [](int32_t I, QPainter *, const QRect &R, void *) {
+            EXPECT_EQ(size_t(I), Drawn.size());
+            Drawn.push_back(R);
+        };
+        const QString Pdf = Dir + QStringLiteral("/page%1.pdf").arg(N);
+        PrintPrinter().setOutputFileName(Pdf);
+        ASSERT_TRUE(PrintObject->PrintPage());
+        ASSERT_EQ(Drawn.size(), size_t(N));
+        QProcess T;
+        T.start(ToText, {Pdf, "-"});
+        ASSERT_TRUE(T.waitForFinished(60000));
+        const QString Text = QString::fromUtf8(T.readAllStandardOutput());
+        for (int32_t J = 0; J < N; ++J)
+            EXPECT_TRUE(Text.contains(ImgGetName(B, J))) << J << Text.toStdString();
+        QProcess R;
+        R.start(ToPpm, {"-r", "50", "-png", "-singlefile", Pdf, Pdf});
+        ASSERT_TRUE(R.waitForFinished(60000));
+        const QImage Page(Pdf + ".png");
+        ASSERT_FALSE(Page.isNull());
+        ASSERT_TRUE(PrintObject->UpdatePrinterInfo(false));
+        const TPrintMeasures &M = PrintObject->Measures();
+        const int32_t Ox = M.GutterLeft + PrintObject->MarginPixels(pmLeft);
+        const int32_t Oy = M.GutterTop + PrintObject->MarginPixels(pmTop);
+        const int32_t RowH = (M.PhysicalHeight - M.GutterTop - M.GutterBottom - PrintObject->MarginPixels(pmTop) -
+                              PrintObject->MarginPixels(pmBottom)) / 3;
+        for (int32_t J = 0; J < N; ++J) {
+            // Rows of two below the first move the origin down by a row each.
+            const QRect Box = Drawn[size_t(J)].translated(Ox, Oy + (N > 3 ? J / 2 * RowH : 0));
+            const QPoint C = Box.center() * 50 / 600;
+            EXPECT_NE(Page.pixelColor(C), QColor(Qt::white)) << N << " " << J;
+            if (N > 3)
+                EXPECT_EQ(J % 2 == 0, Box.center().x() < M.PhysicalWidth / 2) << J;
+        }
+        // Nothing is drawn between the pictures of a row.
+        if (N == 5)
+            EXPECT_EQ(Page.pixelColor(QPoint((Drawn[0].right() + Ox + Drawn[1].left() + Ox) / 2,
+                                             Drawn[0].center().y() + Oy) * 50 / 600),
+                      QColor(Qt::white));
+        PrintObject->HidePreview();
+    }
+    PrintPrinter().setOutputFileName(QString());
+    MainPrinterInstalledHook = nullptr;
 }
 
 } // namespace
