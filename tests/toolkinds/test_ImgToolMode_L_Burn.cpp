@@ -25,6 +25,8 @@
 #include <QtGui/QFontInfo>
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <set>
 #include <utility>
 #include <vector>
@@ -585,9 +587,13 @@ protected:
 
 TEST_F(BurnScene, BurntPixelsArePinnedOnEveryTypeAndComeOutExactly)
 {
-    const bool PinnedFont = QFontInfo(QFont()).family() == QStringLiteral("DejaVu Sans");
+    // Texts are drawn in "Arial", which the fonts the build installs give as
+    // Liberation Sans; with another font only the exact restore is checked.
+    const bool PinnedFont = QFontInfo(QFont(QStringLiteral("Arial"))).family() == QStringLiteral("Liberation Sans");
+    if (!PinnedFont)
+        std::cerr << "burnt pixels not compared: \"Arial\" is " << QFontInfo(QFont(QStringLiteral("Arial"))).family().toStdString() << "\n";
     const std::pair<int32_t, const char *> Sums[] = {
-        {itWord, "c60d44e237d28a3d"}, {itByte, "c191e328cc226494"}, {itRGB24, "51fb076c93e25929"}, {itFloat32, "d4d0a1512cf0b8b3"}};
+        {itWord, "fed24d0669a62eef"}, {itByte, "b99b65cbbb03c18b"}, {itRGB24, "150345342bf473e3"}, {itFloat32, "9b70bc6b0e10d3ad"}};
     for (const auto &[Type, Sum] : Sums) {
         SCOPED_TRACE(Type);
         const std::string Got = Burn(Type);
