@@ -25,6 +25,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolTip>
@@ -326,6 +327,26 @@ void TImgTreeGalleryForm::BuildMenus()
     tbComment->addActions({A("actCommentEdit"), A("actCommentSave")});
     tbComment->addSeparator();
     tbComment->addAction(A("actCommentCancel"));
+    // The tool bars show glyphs, their texts as hints; the desktop style's
+    // own pictures where one says the same.
+    const struct {
+        const char *Name;
+        QStyle::StandardPixmap Glyph;
+    } Glyphs[] = {
+        {"actGalleryNew", QStyle::SP_FileIcon},
+        {"actGalleryLoad", QStyle::SP_DialogOpenButton},
+        {"actGallerySave", QStyle::SP_DialogSaveButton},
+        {"actImgAdd", QStyle::SP_FileDialogNewFolder},
+        {"actBuffGetActImg", QStyle::SP_ArrowDown},
+        {"actImgFinder", QStyle::SP_FileDialogContentsView},
+        {"actImgInfo", QStyle::SP_MessageBoxInformation},
+        {"actImgRemove", QStyle::SP_TrashIcon},
+        {"actCommentSave", QStyle::SP_DialogApplyButton},
+        {"actCommentCancel", QStyle::SP_DialogCancelButton},
+    };
+    for (const auto &G : Glyphs)
+        if (QAction *Act = A(G.Name); Act && Act->icon().isNull())
+            Act->setIcon(style()->standardIcon(G.Glyph, nullptr, this));
 
     QMenu *File = AddMenu(nullptr, "mnuFile", "File");
     File->addActions({A("actGalleryNew"), A("actGalleryLoad"), A("actGalleryClose")});

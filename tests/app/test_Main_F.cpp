@@ -26,6 +26,8 @@
 #include "gallery/ImgBuff_F.h"
 #include "imagewindow/ImgWnd_U.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -230,6 +232,33 @@ TEST_F(MainFormTest, StartUpMessageEndsTheStartingState)
     ASSERT_NE(MainRecentGalleries(), nullptr);
     EXPECT_EQ(MainRecentFiles()->RecentMenu(), F.Menu("mnuRecentFiles"));
     EXPECT_EQ(MainRecentGalleries()->RecentMenu(), F.Menu("mnuLastopened"));
+    {
+        // Image > Gallery > Reopen opens a gallery of the galleries folder
+        // kept by its bare name.
+        QDir().mkpath(GalleriesFolder());
+        const QString Glr = GalleriesFolder() + "main-reopen.glr";
+        QFile G(Glr);
+        ASSERT_TRUE(G.open(QIODevice::WriteOnly));
+        G.write("<?xml version=\"1.0\"?><ImageGallery><FileList><TreePath>Kept</TreePath></FileList></ImageGallery>");
+        G.close();
+        MainRecentGalleries()->AddRecentFile(QStringLiteral("main-reopen.glr"));
+        MainRecentGalleries()->UpdateMenuRecent();
+        QAction *Entry = nullptr;
+        for (QAction *A : F.Menu("mnuLastopened")->actions())
+            if (A->isVisible() && A->text().endsWith(QLatin1String("main-reopen.glr")))
+                Entry = A;
+        ASSERT_NE(Entry, nullptr);
+        Entry->trigger();
+        int32_t Opened = -1;
+        for (int32_t N = 0; N < 4; ++N)
+            if (GalleryGetFullFileName(N, 0) == Glr)
+                Opened = N;
+        EXPECT_GE(Opened, 0);
+        if (Opened >= 0)
+            GalleryFree(Opened, 0);
+        MainRecentGalleries()->DelRecentFile(QStringLiteral("main-reopen.glr"));
+        QFile::remove(Glr);
+    }
     HookDeviceChangeProc = nullptr;
     MainImgChangedHook = nullptr;
     MainFreeRecentLists();

@@ -168,6 +168,17 @@ TEST_F(GalleryWndTest, EnablingByEditableReadOnlyAtlasAndRoot)
     EXPECT_EQ(GalleryOpenEditor(M->TreeView()), nullptr);
 }
 
+TEST_F(GalleryWndTest, ToolBarsShowGlyphsWithTheirHints)
+{
+    for (QToolBar *Bar : {F->ToolBar2, F->tbComment})
+        for (QAction *A : Bar->actions()) {
+            if (A->isSeparator())
+                continue;
+            EXPECT_FALSE(A->icon().isNull()) << A->objectName().toStdString();
+            EXPECT_FALSE(A->toolTip().isEmpty()) << A->objectName().toStdString();
+        }
+}
+
 TEST_F(GalleryWndTest, TheCommentGlyphTurnsLimeWhileChecked)
 {
     // Pixels of the glyph as shown: silver ones, lime ones.
