@@ -74,12 +74,12 @@ void *MemMapHuge(uint64_t Size)
 }
 
 // Blocks of this size are mapped on their own, and so come zero-filled.
-bool MemMappedSize(uint64_t Size) { return Size >= MemHugeBlockSize; }
+bool MemMappedSize(uint64_t Size, bool Zeroed) { return Size >= (Zeroed ? MemZeroMapSize : MemHugeBlockSize); }
 
 // Called inside the table lock.
-void *MemAllocRaw(uint64_t Size)
+void *MemAllocRaw(uint64_t Size, bool Zeroed)
 {
-    if (MemMappedSize(Size))
+    if (MemMappedSize(Size, Zeroed))
         return MemMapHuge(Size);
     if (Size > uint64_t(PTRDIFF_MAX))
         return nullptr;
@@ -187,7 +187,7 @@ void MemCallHook(std::unique_lock<std::recursive_mutex> &Lock, uint64_t Needed)
     Lock.lock();
 }
 
-bool MemAllocTracked(void *&P, uint64_t Size)
+bool MemAllocTracked(void *&P, uint64_t Size, bool Zeroed)
 {
     std::unique_lock<std::recursive_mutex> Lock(MemLock);
     // The limit test and the entry that raises MemInUse happen under one hold
@@ -197,12 +197,12 @@ bool MemAllocTracked(void *&P, uint64_t Size)
         if (MemNeededTotal(Size) > MemLimit)
             return false;
     }
-    void *Block = MemAllocRaw(Size);
+    void *Block = MemAllocRaw(Size, Zeroed);
     if (!Block) {
         MemCallHook(Lock, MemNeededTotal(Size));
         if (MemNeededTotal(Size) > MemLimit)
             return false;
-        Block = MemAllocRaw(Size);
+        Block = MemAllocRaw(Size, Zeroed);
         if (!Block)
             return false;
     }
@@ -258,14 +258,15 @@ bool MemNew(void *&P, uint64_t Size)
     P = nullptr;
     if (Size == 0)
         return false;
-    return MemAllocTracked(P, Size);
+    return MemAllocTracked(P, Size, false);
 }
 
 bool MemNewZeroed(void *&P, uint64_t Size)
 {
-    if (!MemNew(P, Size))
+    P = nullptr;
+    if (Size == 0 || !MemAllocTracked(P, Size, true))
         return false;
-    if (!MemMappedSize(Size))
+    if (!MemMappedSize(Size, true))
         std::memset(P, 0, size_t(Size));
     return true;
 }

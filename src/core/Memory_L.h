@@ -23,6 +23,9 @@ constexpr uint64_t MemBlockAlignment = 64;
 // touch then faults once per 2 MiB instead of once per 4 KiB. The kernel may
 // refuse huge pages; the block works the same without them.
 constexpr uint64_t MemHugeBlockSize = 2097152;
+// Zero-filled blocks of at least this size are mapped too: the kernel hands
+// out zeroed pages, so nothing is cleared and pages never written cost nothing.
+constexpr uint64_t MemZeroMapSize = 262144;
 
 // Guarded by the table lock; MemInUse, MemBlockCount and MemLimit may be read
 // without it.

@@ -2,6 +2,7 @@
 
 #include "core/Array_L.h"
 #include "core/ByteStream_L.h"
+#include "core/Memory_L.h"
 #include "core/Type_H.h"
 #include "files/Tiff_L.h"
 #include "graphs/SpcBuff_U.h"
@@ -9,6 +10,7 @@
 
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -26,44 +28,82 @@ uint32_t SptClbrType(int32_t hBuff)
     }
 }
 
-// The items of an array as singles: a temporary single array that the array
-// is copied into with conversion (the file stores singles).
+// Every single of a page in one tracked block: one allocation, mapped with
+// huge pages when large, rather than a fresh one (a fault a page) per strip.
+class TSptBlock {
+public:
+    TSptBlock() = default;
+    TSptBlock(const TSptBlock &) = delete;
+    TSptBlock &operator=(const TSptBlock &) = delete;
+    ~TSptBlock() { MemFree(FData); }
+    bool Alloc(uint64_t Count) { return Count == 0 || MemNew(FData, Count * 4); }
+    float *At(uint64_t Index) const { return static_cast<float *>(FData) + Index; }
+
+private:
+    void *FData = nullptr;
+};
+
+// The first n items of an array as singles into Out (the file stores
+// singles), converted in one run; an array without data gives zeros.
 struct TSptSingles {
-    TArrOwner Arr;
-    std::vector<float> Data;
-    bool Take(int32_t hSrc, int32_t n)
+    float *Data = nullptr;
+    int32_t Size = 0;
+    bool Take(int32_t hSrc, int32_t n, float *Out)
     {
-        Data.assign(size_t(n), 0.0f);
-        if (n == 0 || hSrc < 0)
+        Data = Out;
+        Size = n;
+        if (n == 0)
             return true;
         uint64_t Items = 0;
-        if (!ArrGetItemCount(hSrc, Items) || Items < uint64_t(n))
-            return false;
-        if (Items == uint64_t(n)) {
-            if (!Arr.Create(n, 1, 1, itFloat32) || !ArrCopySameCount(Arr.Handle(), hSrc))
-                return false;
-            TArrSession S(Arr.Handle(), ArrSessionRead | ArrSessionPointer);
-            const void *P = S.Opened() ? ArrGetData(Arr.Handle()) : nullptr;
-            if (!P)
-                return false;
-            std::memcpy(Data.data(), P, size_t(n) * 4);
-            return true;
+        if (hSrc < 0 || !ArrGetItemCount(hSrc, Items) || Items < uint64_t(n)) {
+            std::fill_n(Data, n, 0.0f);
+            return hSrc < 0;
         }
-        // A longer array (a shared X): its first n items.
         TArrSession S(hSrc, ArrSessionRead);
         if (!S.Opened())
             return false;
+        const void *P = ArrGetData(hSrc);
+        if (!P) {
+            std::fill_n(Data, n, 0.0f);
+            return true;
+        }
+        const int32_t Type = ArrGetItemType(hSrc);
+        if (Items == uint64_t(n) && Type == itFloat64) {
+            // As the copy's table narrows a double: clamped to +-3.4e38, NaN kept.
+            const auto *D = static_cast<const double *>(P);
+            float *F = Data;
+            for (int32_t i = 0; i < n; ++i) {
+                double X = D[i];
+                X = X > 3.4e38 ? 3.4e38 : X < -3.4e38 ? -3.4e38 : X;
+                F[i] = float(X);
+            }
+            return true;
+        }
+        if (Items == uint64_t(n) && ArrRunMatchesCopyVar(itFloat32, Type))
+            return ArrConvertRun(Data, 0, itFloat32, P, 0, Type, uint32_t(n));
+        if (Items == uint64_t(n)) {
+            // A type without an exact run: through the copy's conversion table.
+            TArrOwner Arr(n, 1, 1, itFloat32);
+            if (!ArrCopySameCount(Arr.Handle(), hSrc))
+                return false;
+            TArrSession T(Arr.Handle(), ArrSessionRead | ArrSessionPointer);
+            const void *Q = T.Opened() ? ArrGetData(Arr.Handle()) : nullptr;
+            if (Q)
+                std::memcpy(Data, Q, size_t(n) * 4);
+            return Q != nullptr;
+        }
+        // A longer array (a shared X): its first n items, each as a double.
         for (int32_t i = 0; i < n; ++i) {
             double V = 0;
             if (!ArrGetDouble(hSrc, i, V))
                 return false;
-            Data[size_t(i)] = float(V);
+            Data[i] = float(V);
         }
         return true;
     }
 };
 
-// Singles into the first items of an array, converted to its type.
+// Singles into the first items of an array, converted to its type in one run.
 bool SptPutSingles(int32_t hDst, const float *Values, int32_t n)
 {
     if (hDst < 0 || n <= 0)
@@ -71,8 +111,17 @@ bool SptPutSingles(int32_t hDst, const float *Values, int32_t n)
     uint64_t Items = 0;
     if (!ArrGetItemCount(hDst, Items))
         return false;
-    const int32_t m = int32_t(std::min<uint64_t>(Items, uint64_t(n)));
-    TArrOwner Tmp(m, 1, 1, itFloat32);
+    const uint32_t m = uint32_t(std::min<uint64_t>(Items, uint64_t(n)));
+    if (m == 0)
+        return true;
+    const int32_t Type = ArrGetItemType(hDst);
+    if (ArrRunMatchesCopyVar(Type, itFloat32)) {
+        TArrSession S(hDst, ArrSessionRead | ArrSessionWrite);
+        void *P = S.Opened() ? ArrGetData(hDst) : nullptr;
+        return P && ArrConvertRun(P, 0, Type, Values, 0, itFloat32, m);
+    }
+    // A type without an exact run: through the copy's conversion table.
+    TArrOwner Tmp(int32_t(m), 1, 1, itFloat32);
     {
         TArrSession S(Tmp.Handle(), ArrSessionWrite | ArrSessionPointer);
         void *P = S.Opened() ? ArrGetData(Tmp.Handle()) : nullptr;
@@ -83,7 +132,7 @@ bool SptPutSingles(int32_t hDst, const float *Values, int32_t n)
     if (uint64_t(m) == Items)
         return ArrCopySameCount(hDst, Tmp.Handle());
     TArrSessions Ses;
-    return Ses.Open({Tmp.Handle()}, hDst) && ArrCopyItems(hDst, 0, Tmp.Handle(), 0, m);
+    return Ses.Open({Tmp.Handle()}, hDst) && ArrCopyItems(hDst, 0, Tmp.Handle(), 0, int32_t(m));
 }
 
 // The non-empty markers of a spectrum as stored records.
@@ -96,11 +145,16 @@ bool SptGatherMarkers(int32_t hBuff, int32_t Pkg, int32_t Spc, QByteArray &Out, 
     TArrSession S(h, ArrSessionRead);
     if (!S.Opened())
         return false;
-    const int32_t n = ArrGetWidth(h);
+    // Read in place: most points carry no marker.
+    const auto *P = static_cast<const uint8_t *>(ArrGetData(h));
+    const int32_t n = P ? ArrGetWidth(h) : 0;
     for (int32_t j = 0; j < n; ++j) {
-        TSpcMarkerItem Item;
-        if (!SpcDataBuffGetMarker(hBuff, Pkg, Spc, j, Item) || Item.dwMrkFlag == 0)
+        const uint8_t *At = P + size_t(j) * SpcMarkerItemSize;
+        uint32_t Flag = 0;
+        std::memcpy(&Flag, At, 4);
+        if (Flag == 0)
             continue;
+        const TSpcMarkerItem Item = SpcMarkerItemFromBytes(At);
         QByteArray Rec;
         TByteWriter W(Rec);
         W.WriteI32(j);
@@ -168,14 +222,26 @@ bool SptWritePkg(tTiffFile &Tiff, int32_t hBuff, int32_t Pkg, std::span<const in
         return false;
 
     std::vector<TSptSingles> Ys(static_cast<size_t>(N)), Xs(static_cast<size_t>(N));
+    uint64_t Count = 0;
+    for (const int32_t s : Spectra)
+        Count += uint64_t(std::max(0, SpcDataBuffGetSpcLen(hBuff, Pkg, s))) * (Clbr == SpcClbrTypeMulti ? 2 : 1);
+    if (Clbr == SpcClbrTypeShared && N > 0)
+        Count += uint64_t(std::max(0, SpcDataBuffGetSpcLen(hBuff, Pkg, Spectra[0])));
+    TSptBlock Block;
+    if (!Block.Alloc(Count))
+        return false;
+    uint64_t At = 0;
     for (int32_t k = 0; k < N; ++k) {
         const int32_t s = Spectra[size_t(k)];
         const int32_t n = std::max(0, SpcDataBuffGetSpcLen(hBuff, Pkg, s));
-        if (!Ys[size_t(k)].Take(SpcDataBuffGetArr(hBuff, Pkg, s, SDB_KIND_Y), n))
+        if (!Ys[size_t(k)].Take(SpcDataBuffGetArr(hBuff, Pkg, s, SDB_KIND_Y), n, Block.At(At)))
             return false;
-        if (Clbr == SpcClbrTypeMulti || (Clbr == SpcClbrTypeShared && k == 0))
-            if (!Xs[size_t(k)].Take(SpcDataBuffGetArr(hBuff, Pkg, s, SDB_KIND_X), n))
+        At += uint64_t(n);
+        if (Clbr == SpcClbrTypeMulti || (Clbr == SpcClbrTypeShared && k == 0)) {
+            if (!Xs[size_t(k)].Take(SpcDataBuffGetArr(hBuff, Pkg, s, SDB_KIND_X), n, Block.At(At)))
                 return false;
+            At += uint64_t(n);
+        }
     }
     std::vector<const void *> Bufs;
     std::vector<uint32_t> Sizes;
@@ -188,12 +254,12 @@ bool SptWritePkg(tTiffFile &Tiff, int32_t hBuff, int32_t Pkg, std::span<const in
     if (Clbr == SpcClbrTypeShared)
         Add(nullptr, 0);
     for (const TSptSingles &Y : Ys)
-        Add(Y.Data.data(), Y.Data.size() * 4);
+        Add(Y.Data, size_t(Y.Size) * 4);
     if (Clbr == SpcClbrTypeMulti)
         for (const TSptSingles &X : Xs)
-            Add(X.Data.data(), X.Data.size() * 4);
+            Add(X.Data, size_t(X.Size) * 4);
     if (Clbr == SpcClbrTypeShared && N > 0)
-        Add(Xs[0].Data.data(), Xs[0].Data.size() * 4);
+        Add(Xs[0].Data, size_t(Xs[0].Size) * 4);
     return TiffWritePage(Tiff, Bufs, Sizes);
 }
 
@@ -202,7 +268,8 @@ struct TSptPage {
     uint32_t Clbr = 0;
     QByteArray Name;
     std::vector<TSpcHdr> Hdrs;
-    std::vector<std::vector<float>> Ys, Xs; // Xs: per spectrum (1), one (2), none (0)
+    TSptBlock Block;
+    std::vector<float *> Ys, Xs; // Xs: per spectrum (1), one (2), none (0)
     std::vector<uint32_t> MrkCounts;
     QByteArray Markers;
 };
@@ -254,14 +321,18 @@ bool SptReadPage(tTiffFile &Tiff, int32_t Page, TSptPage &P)
     Add(HdrBytes.data(), size_t(HdrBytes.size()));
     if (P.Clbr == SpcClbrTypeShared)
         Add(nullptr, 0);
-    for (int32_t i = 0; i < N; ++i) {
-        P.Ys[size_t(i)].resize(size_t(P.Hdrs[size_t(i)].nSpcLen));
-        Add(P.Ys[size_t(i)].data(), P.Ys[size_t(i)].size() * 4);
-    }
-    for (size_t i = 0; i < P.Xs.size(); ++i) {
-        P.Xs[i].resize(size_t(P.Hdrs[i].nSpcLen));
-        Add(P.Xs[i].data(), P.Xs[i].size() * 4);
-    }
+    if (!P.Block.Alloc(uint64_t(Bytes - int64_t(N) * SpcHdrSize) / 4))
+        return false;
+    uint64_t At = 0;
+    const auto Take = [&](float *&Into, int32_t n) {
+        Into = P.Block.At(At);
+        At += uint64_t(n);
+        Add(Into, size_t(n) * 4);
+    };
+    for (int32_t i = 0; i < N; ++i)
+        Take(P.Ys[size_t(i)], P.Hdrs[size_t(i)].nSpcLen);
+    for (size_t i = 0; i < P.Xs.size(); ++i)
+        Take(P.Xs[i], P.Hdrs[i].nSpcLen);
     if (!TiffReadStrips(Tiff, Page, Bufs, Sizes))
         return false;
 
@@ -296,8 +367,12 @@ bool SptApplyPage(const TSptPage &P, int32_t hBuff, int32_t iPkg, int32_t a)
 {
     const int32_t N = int32_t(P.Hdrs.size());
     std::vector<int32_t> t(static_cast<size_t>(N));
+    // Spectra made here have no markers yet: clearing them would only touch
+    // pages that are still the kernel's zeros.
+    std::vector<char> Made(static_cast<size_t>(N));
     for (int32_t i = 0; i < N; ++i) {
         t[size_t(i)] = a < 0 ? -1 : a + i;
+        Made[size_t(i)] = !SpcDataBuffIsValidSpc(hBuff, iPkg, t[size_t(i)]);
         if (!SpcDataBuffAllocSpc(hBuff, iPkg, t[size_t(i)], P.Hdrs[size_t(i)].nSpcLen))
             return false;
     }
@@ -306,20 +381,20 @@ bool SptApplyPage(const TSptPage &P, int32_t hBuff, int32_t iPkg, int32_t a)
         const int32_t s = t[size_t(i)];
         const int32_t n = P.Hdrs[size_t(i)].nSpcLen;
         SpcDataBuffSetSpcHdr(hBuff, iPkg, s, P.Hdrs[size_t(i)]);
-        if (!SptPutSingles(SpcDataBuffGetArr(hBuff, iPkg, s, SDB_KIND_Y), P.Ys[size_t(i)].data(), n))
+        if (!SptPutSingles(SpcDataBuffGetArr(hBuff, iPkg, s, SDB_KIND_Y), P.Ys[size_t(i)], n))
             return false;
         // X the page does not store: channel numbers; the shared X where it fits.
-        const std::vector<float> *X = P.Clbr == SpcClbrTypeMulti ? &P.Xs[size_t(i)]
-                                      : P.Clbr == SpcClbrTypeShared ? &P.Xs[0]
-                                                                     : nullptr;
+        const float *X = P.Clbr == SpcClbrTypeMulti ? P.Xs[size_t(i)] : P.Clbr == SpcClbrTypeShared ? P.Xs[0] : nullptr;
+        const int32_t XLen = P.Clbr == SpcClbrTypeShared ? P.Hdrs[0].nSpcLen : n;
         const int32_t hX = SpcDataBuffGetArr(hBuff, iPkg, s, SDB_KIND_X);
-        if (X && int32_t(X->size()) == n) {
-            if (!SptPutSingles(hX, X->data(), n))
+        if (X && XLen == n) {
+            if (!SptPutSingles(hX, X, n))
                 return false;
         } else if (SpcDataBuffIsArrValid(hBuff, iPkg, s, SDB_KIND_X)) {
             SpcDataBuffFillX(hBuff, iPkg, s, 0);
         }
-        SpcDataBuffClearMarkers(hBuff, iPkg, s);
+        if (!Made[size_t(i)])
+            SpcDataBuffClearMarkers(hBuff, iPkg, s);
         const uint32_t c = P.MrkCounts.empty() ? 0 : P.MrkCounts[size_t(i)];
         const int32_t hM = SpcDataBuffGetArr(hBuff, iPkg, s, SDB_KIND_MRK);
         if (c > 0 && hM >= 0) {

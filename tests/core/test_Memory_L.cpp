@@ -276,7 +276,8 @@ TEST_F(MemoryTest, LargeBlocksAreAlignedAndCountedExactly)
 // MemNew's.
 TEST_F(MemoryTest, ZeroedBlocksReadZeroAfterADirtyOne)
 {
-    for (const uint64_t Size : {uint64_t(1), uint64_t(4096), MemHugeBlockSize - 1, MemHugeBlockSize, 8 * MiB + 5}) {
+    for (const uint64_t Size : {uint64_t(1), uint64_t(4096), MemZeroMapSize - 1, MemZeroMapSize + 5, MemHugeBlockSize - 1,
+                                MemHugeBlockSize, 8 * MiB + 5}) {
         void *Dirty = nullptr;
         ASSERT_TRUE(MemNew(Dirty, Size)) << Size;
         std::memset(Dirty, 0xAB, size_t(Size));

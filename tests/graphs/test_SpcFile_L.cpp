@@ -10,6 +10,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 
+#include <cmath>
+#include <limits>
+
 using namespace spcfile;
 
 namespace {
@@ -109,6 +112,44 @@ TEST_F(SpcFileTest, MarkersRoundTripThroughTheIndependentReader)
     ASSERT_TRUE(SpcDataBuffGetMarker(h, 0, 2, 2, Item));
     EXPECT_EQ(Item.dwMrkFlag, uint32_t(SpcMrkPeak | SpcMrkInscription));
     EXPECT_EQ(Item.stInscription, "Cu-L");
+}
+
+// Doubles outside single range narrow as the array copy narrows them, and a
+// spectrum read over loses the markers it had.
+TEST_F(SpcFileTest, DoublesNarrowAsCopiedAndReadOverSpectraLoseTheirMarkers)
+{
+    const int32_t h = SpcDataBuffCreate(1, 0, 0, BDT_FLOAT64);
+    SpcDataBuffSetClbrMode(h, SDB_CM_MULTI);
+    const std::vector<double> Y{1e39, -1e300, 3.5e38, std::numeric_limits<double>::quiet_NaN(), 0.1, -7};
+    AddSpc(h, 0, Y, {1, 2, 3, 4, 5, 1e40});
+    TArrOwner Narrow(int32_t(Y.size()), 1, 1, itFloat32);
+    ASSERT_TRUE(ArrCopySameCount(Narrow.Handle(), SpcDataBuffGetArr(h, 0, 0, SDB_KIND_Y)));
+    const std::vector<double> Want = ArrValues(Narrow.Handle());
+    const int32_t List[] = {0};
+    const QString F = Path("narrow.spt");
+    ASSERT_TRUE(SpcFileWrite(F, h, 0, 1, List));
+    {
+        const TArrSession S(SpcDataBuffGetArr(h, 0, 0, SDB_KIND_MRK), ArrSessionWrite);
+        SpcDataBuffPutMarker(h, 0, 0, 1, {SpcMrkPeak, "old"});
+    }
+    int32_t Spc = 0;
+    ASSERT_TRUE(SpcFileRead(F, h, 0, Spc));
+    EXPECT_EQ(SpcDataBuffGetSpcCount(h, 0), 1);
+    const std::vector<double> Got = Ys(h, 0, 0);
+    ASSERT_EQ(Got.size(), Want.size());
+    for (size_t i = 0; i < Want.size(); ++i) {
+        if (std::isnan(Want[i]))
+            EXPECT_TRUE(std::isnan(Got[i])) << i;
+        else
+            EXPECT_EQ(Got[i], Want[i]) << i;
+    }
+    EXPECT_EQ(Got[0], double(3.4e38f));
+    EXPECT_EQ(Xs(h, 0, 0).back(), double(3.4e38f));
+    const TArrSession S(SpcDataBuffGetArr(h, 0, 0, SDB_KIND_MRK), ArrSessionRead);
+    TSpcMarkerItem Item;
+    ASSERT_TRUE(SpcDataBuffGetMarker(h, 0, 0, 1, Item));
+    EXPECT_EQ(Item.dwMrkFlag, 0u);
+    SpcDataBuffFree(h);
 }
 
 TEST_F(SpcFileTest, ReadsEachCalibrationTypeOfTheIndependentWriter)
