@@ -13,6 +13,7 @@
 #include <QtGui/QPainter>
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <iterator>
 #include <cstring>
@@ -231,10 +232,14 @@ inline void KeepAndBurn(TBurnKeep &K, const TBurnTarget &T, uint8_t *Line, int32
     const uint64_t Mask = uint64_t(1) << (Bit & 63);
     if (!(Word & Mask)) {
         Word |= Mask;
+        if (K.Where.size() == K.Where.capacity()) {
+            if (!K.Where.empty())
+                K.Pieces.push_back({std::exchange(K.Where, {}), std::exchange(K.Items, {})});
+            K.Where.reserve(TBurnKeep::PieceItems);
+            K.Items.reserve(TBurnKeep::PieceItems * Size);
+        }
         K.Where.push_back(TPoint{X, Y});
-        const size_t N = K.Items.size();
-        K.Items.resize(N + Size);
-        std::memcpy(K.Items.data() + N, P, Size);
+        K.Items.insert(K.Items.end(), P, P + Size);
     }
     std::memcpy(P, T.Item, Size);
 }
@@ -525,6 +530,12 @@ void BufPxlRestoreSaved(int32_t H, const std::vector<TPoint> &Where, const std::
         if (L && P.X >= 0 && P.X < T.Width)
             std::memcpy(L + size_t(P.X) * Size, Items.data() + i * Size, Size);
     }
+}
+
+void BufPxlRestoreSaved(int32_t H, const std::vector<TBurnKeep::TPiece> &Pieces)
+{
+    for (size_t i = Pieces.size(); i-- > 0;)
+        BufPxlRestoreSaved(H, Pieces[i].Where, Pieces[i].Items);
 }
 
 void BufPxlColorToValue(TRGBF32 &V, const tBufPxl &Bp, TColor Color)

@@ -90,8 +90,16 @@ void BufPxlForget(tBufPxl &Bp);
 // as it was before its first write, with its place; items outside the array
 // are not kept. BufPxlRestoreSaved puts them back.
 struct TBurnKeep {
+    // The piece being filled, reserved whole for PieceItems items; a full
+    // piece is moved to Pieces, so a growing burn never copies what it kept.
     std::vector<TPoint> Where;
     std::vector<uint8_t> Items;
+    struct TPiece {
+        std::vector<TPoint> Where;
+        std::vector<uint8_t> Items;
+    };
+    static constexpr size_t PieceItems = 65536;
+    std::vector<TPiece> Pieces;
     std::vector<uint64_t> Seen; // a bit per item of plane 0 while burning
 };
 
@@ -111,6 +119,7 @@ void BufPxlRestore(tBufPxl &Bp, int32_t H);
 // Writes the items of a burn's keep (or lists like them) back into H in the
 // reverse order.
 void BufPxlRestoreSaved(int32_t H, const std::vector<TPoint> &Where, const std::vector<uint8_t> &Items);
+void BufPxlRestoreSaved(int32_t H, const std::vector<TBurnKeep::TPiece> &Pieces);
 
 // The item value a colour is burned as, by the context's ArrType: 8-bit
 // colour arrays take the bytes unscaled; RGB48 and RGBF32 map each channel

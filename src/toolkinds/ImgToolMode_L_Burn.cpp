@@ -23,8 +23,7 @@ namespace {
 struct TBurnRecord {
     PImgBuffer Buff = nullptr;
     int32_t Index = -1;
-    std::vector<TPoint> Where;
-    std::vector<uint8_t> Items;
+    std::vector<TBurnKeep::TPiece> Pieces;
 };
 std::vector<TBurnRecord> BurnRecords;
 
@@ -33,7 +32,7 @@ TBurnRecord &RecordOf(PImgBuffer Buff, int32_t Index)
     for (TBurnRecord &R : BurnRecords)
         if (R.Buff == Buff && R.Index == Index)
             return R;
-    BurnRecords.push_back(TBurnRecord{Buff, Index, {}, {}});
+    BurnRecords.push_back(TBurnRecord{Buff, Index, {}});
     return BurnRecords.back();
 }
 
@@ -136,11 +135,13 @@ void ImgToolsBurn(PImgBuffer Buff, int32_t Index, int32_t DstType)
     TBurnKeep Keep;
     const auto Hand = [&] {
         std::vector<uint64_t>().swap(Keep.Seen);
-        Record.Where = std::move(Keep.Where);
-        Record.Items = std::move(Keep.Items);
-        // Held until the unburn: no more than the items themselves.
-        Record.Where.shrink_to_fit();
-        Record.Items.shrink_to_fit();
+        Record.Pieces = std::move(Keep.Pieces);
+        if (!Keep.Where.empty()) {
+            // Held until the unburn: no more than the items themselves.
+            Keep.Where.shrink_to_fit();
+            Keep.Items.shrink_to_fit();
+            Record.Pieces.push_back({std::move(Keep.Where), std::move(Keep.Items)});
+        }
     };
     for (const int32_t i : Order) {
         const PToolImg T = ImgToolGet(Buff, Index, i);
@@ -170,13 +171,13 @@ void ImgToolsUnburn(PImgBuffer Buff, int32_t Index)
         return;
     const TBurnRecord R = std::move(*It);
     BurnRecords.erase(It);
-    if (!ImgIndexValid(Buff, Index) || R.Where.empty())
+    if (!ImgIndexValid(Buff, Index) || R.Pieces.empty())
         return;
     const int32_t H = ImgGetDataHandle(Buff, Index);
     TArrSession Session(H, ArrSessionRead | ArrSessionWrite);
     if (!Session.Opened())
         return;
-    BufPxlRestoreSaved(H, R.Where, R.Items);
+    BufPxlRestoreSaved(H, R.Pieces);
     Session.Close();
 }
 
@@ -185,8 +186,12 @@ size_t ImgToolsBurnKept(PImgBuffer Buff, int32_t Index, size_t &Items)
     Items = 0;
     for (const TBurnRecord &R : BurnRecords)
         if (R.Buff == Buff && R.Index == Index) {
-            Items = R.Where.size();
-            return R.Where.capacity() * sizeof(TPoint) + R.Items.capacity();
+            size_t Bytes = 0;
+            for (const TBurnKeep::TPiece &P : R.Pieces) {
+                Items += P.Where.size();
+                Bytes += P.Where.capacity() * sizeof(TPoint) + P.Items.capacity();
+            }
+            return Bytes;
         }
     return 0;
 }
