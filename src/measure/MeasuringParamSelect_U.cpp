@@ -327,6 +327,12 @@ void MeasureRegionStatRounded(PImgBuffer Buff, int32_t Index, int32_t ToolType, 
 {
     tInfoTool Info;
     ImgToolGetInfo(Buff, Index, Tool, false, Info);
+    MeasureRegionStatRounded(Buff, Index, ToolType, Tool, Info, Out);
+}
+
+void MeasureRegionStatRounded(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Tool, const tInfoTool &Info,
+                              std::array<double, 7> &Out)
+{
     const TArrSession Session(ImgGetDataHandle(Buff, Index), ArrSessionRead);
     double Min = 0, Max = 0, Mean = 0;
     ImgGetMinMaxMean(Buff, Index, Min, Max, Mean);

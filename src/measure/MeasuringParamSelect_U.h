@@ -44,6 +44,9 @@ inline constexpr std::array<const char *, 7> MeasureStatKeys = {
     "<$Min$>", "<$Max$>", "<$Mean$>", "<$Sum$>", "<$RMS$>", "<$Area Quota$>", "<$Sum Quota$>"};
 void MeasureRegionStatRounded(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Tool,
                               std::array<double, 7> &Out);
+// The same with the tool's information already read.
+void MeasureRegionStatRounded(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Tool, const tInfoTool &Info,
+                              std::array<double, 7> &Out);
 // The seven region-statistics columns, the last of TypeRec, from Column on.
 void MeasureStatValues(PImgBuffer Buff, int32_t Index, TMeasureRow &Row, const TToolTypeRec &TypeRec,
                        int32_t ToolType, int32_t Tool, int32_t Column, bool WithStat);

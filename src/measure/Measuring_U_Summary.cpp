@@ -196,8 +196,11 @@ void MeasureFillRow(PImgBuffer Buff, int32_t Img, int32_t Tool)
                                           : Value.toString());
     }
     if (MeasureTypeHasRegion(Type)) {
-        double Min = 0, Max = 0, Mean = 0, Sum = 0, Rms = 0, AreaQuota = 0, SumQuota = 0;
-        MeasureToolRegionStat(Buff, Img, Type, Tool, Min, Max, Mean, Sum, Rms, AreaQuota, SumQuota);
+        // The statistics of the active buffer's images only, as MeasureToolRegionStat.
+        std::array<double, 7> S{};
+        if (Buff == ActImgBuff)
+            MeasureRegionStatRounded(Buff, Img, Type, Tool, Info, S);
+        const auto [Min, Max, Mean, Sum, Rms, AreaQuota, SumQuota] = S;
         SetText(R, QStringLiteral("<$Min$>"), StrFloatToText(Min, FloatPrecision, 0, true));
         SetText(R, QStringLiteral("<$Max$>"), StrFloatToText(Max, FloatPrecision, 0, true));
         SetText(R, QStringLiteral("<$Mean$>"), T(Mean));
