@@ -230,8 +230,11 @@ if TPWIN=$(wait_window '^Tools Properties' 10); then
   xdotool windowactivate --sync "$TPWIN" 2>/dev/null
   sleep 0.5
   shot 10-tools-properties
-  # The page list's second node, then the value cells of the first rows.
-  xdotool mousemove --window "$TPWIN" 42 36 click 1
+  # The page list's second node (reached from the first: row heights follow
+  # the font), then the value cells of the first rows.
+  xdotool mousemove --window "$TPWIN" 42 8 click 1
+  sleep 0.3
+  xdotool key Down
   sleep 0.5
   shot 11-scale-page
   SUM0=$(win_sum "$IMGWIN")
