@@ -6,6 +6,7 @@
 #include "app/Config_U.h"
 #include "app/Main_F.h"
 #include "app/ProgMain.h"
+#include "database/DataBase_F.h"
 #include "core/Config_H.h"
 #include "core/Format_L.h"
 #include "core/Service_L.h"
@@ -402,6 +403,9 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
         return true;
     case EvtCmdShowPanorama:
         PanormShowForm(I != 0, P3 == 1);
+        return true;
+    case EvtCmdShowDatabase:
+        DBShowForm();
         return true;
     case EvtCmdCloseContrast:
         if (BCFormIsShowing())

@@ -12,6 +12,7 @@
 #include "core/Timer_L.h"
 #include "database/DBConfig_L.h"
 #include "database/DataBaseCfg_L.h"
+#include "database/DataBase_F.h"
 #include "database/DBSettings_L.h"
 #include "files/FilesInit.h"
 #include "files/ImgFile_L.h"
@@ -153,6 +154,8 @@ void ProgInstallHooks()
     MainExtraSettingsWriters.push_back([](const QString &Folder, int32_t Number) {
         GallerySaveLayout(FormatFileNumber(Folder + QStringLiteral("GlrConfig_%d.xml"), Number));
     });
+    // database: a settings file that asks for the window shows it
+    DBShowFormHook = DBShowForm;
     // database: the window's settings join every settings file write
     MainExtraSettingsWriters.push_back(
         [](const QString &Folder, int32_t) { DBSaveConfig(Folder + QStringLiteral("Database.xml")); });
@@ -232,6 +235,7 @@ void ProgRemoveHooks()
     MainGallerySlotHook = nullptr;
     GalleryRecentFilesHook = nullptr;
     MainExtraSettingsWriters.clear();
+    DBShowFormHook = nullptr;
 }
 
 void ProgInitFolders()

@@ -293,7 +293,7 @@ bool FileSearchWorkerPreview(const QString &FileName, int32_t Size, QImage &Prev
     return FileSearchPreview(FileName, Size, Preview);
 }
 
-bool FileSearchPreview(const QString &FileName, int32_t Size, QImage &Preview)
+bool FileSearchPreview(const QString &FileName, int32_t Size, QImage &Preview, int32_t Page)
 {
     Preview = QImage();
     // Pipes and devices are not read: opening one may wait for ever.
@@ -305,7 +305,7 @@ bool FileSearchPreview(const QString &FileName, int32_t Size, QImage &Preview)
         TBitmap *P = &Bmp;
         TImageFileInfo Info;
         int32_t Count = 0;
-        if (!ImgFileLoadPreview(FileName, P, Info, Count, Size, Size, 0))
+        if (!ImgFileLoadPreview(FileName, P, Info, Count, Size, Size, Page))
             return false;
         Preview = Bmp.Image().convertToFormat(QImage::Format_RGB32);
         return !Preview.isNull();

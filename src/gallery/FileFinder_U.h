@@ -164,8 +164,9 @@ private:
 // A preview of a found file that the worker may make (own formats and
 // formats read without shared state); false leaves it to the main thread.
 bool FileSearchWorkerPreview(const QString &FileName, int32_t Size, QImage &Preview);
-// The preview on the main thread, any readable format; false when none.
-bool FileSearchPreview(const QString &FileName, int32_t Size, QImage &Preview);
+// The preview of image Page on the main thread, any readable format; false
+// when none.
+bool FileSearchPreview(const QString &FileName, int32_t Size, QImage &Preview, int32_t Page = 0);
 
 // ---- the finder window ------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 
 #include "TestUtil.h"
 #include "app/Settings_U.h"
+#include "database/DataBase_F.h"
 #include "core/Config_H.h"
 #include "files/ImgFile_L.h"
 #include "graphs/SpcBuff_U.h"
@@ -424,6 +425,24 @@ TEST_F(MainRun, PanoramaCommandShowsTheWindow)
     EXPECT_TRUE(PanormIsVisible());
     PanormFormDone();
     EXPECT_FALSE(PanormIsVisible());
+}
+
+} // namespace
+
+namespace {
+
+// File > Database's command shows the database window, made on demand; the
+// settings file then takes its layout from it.
+TEST_F(MainRun, DatabaseCommandShowsTheWindow)
+{
+    delete DataBaseForm.data();
+    EvtPost(CommonServerID, EvtCmdShowDatabase, 0, -1);
+    Drain();
+    ASSERT_TRUE(DataBaseForm);
+    EXPECT_TRUE(DataBaseForm->isVisible());
+    EXPECT_EQ(DBConfigWindow, DataBaseForm.data());
+    delete DataBaseForm.data();
+    EXPECT_EQ(DBConfigWindow, nullptr);
 }
 
 } // namespace
