@@ -6,6 +6,7 @@
 #include "print/PrintSettings_F.h"
 #include "print/PrintView_F.h"
 
+#include "MessageBoxDriver.h"
 #include "PythonRun.h"
 #include "TestUtil.h"
 
@@ -345,6 +346,33 @@ for e in root.iter():
     EXPECT_TRUE(S.startsWith("203.2mm 287.782mm")) << S.toStdString();
     for (const char *T : {"GoldGrid", "Exposure: 500 ms", "Carbon film on copper", "4711"})
         EXPECT_TRUE(S.contains(QString::fromLatin1(T))) << T << "\n" << S.toStdString();
+
+    // The name changed after the dialog: the file of that name is replaced
+    // only when the user says so.
+    const auto Read = [&Dir] {
+        QFile F(Dir + "/page.svg");
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+    };
+    {
+        QFile F(Dir + "/page.svg");
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write("kept");
+    }
+    {
+        testutil::TMessageBoxCollector Boxes;
+        Boxes.Buttons = {2};
+        EXPECT_FALSE(P.SaveAsMetafile());
+        ASSERT_EQ(Boxes.Texts.size(), 1);
+        EXPECT_TRUE(Boxes.Texts[0].contains("page.svg")) << Boxes.Texts[0].toStdString();
+    }
+    EXPECT_EQ(Read(), "kept");
+    {
+        testutil::TMessageBoxCollector Boxes;
+        Boxes.Buttons = {1};
+        EXPECT_TRUE(P.SaveAsMetafile());
+        EXPECT_EQ(Boxes.Texts.size(), 1);
+    }
+    EXPECT_TRUE(Read().contains("GoldGrid"));
 }
 
 } // namespace
