@@ -198,14 +198,14 @@ TEST_F(StoreTest, ACatalogueAnotherProgramMadeTakesEveryCommand)
     ASSERT_TRUE(Db.OpenDatabase(DbFile)) << Db.FLastError.toStdString();
     ASSERT_TRUE(Db.FPasswordProtected);
     // Its row names photo.tif, whose copy is missing: the name is still taken.
-    const TAddResult Res = Db.AddFilesToFolder(2, {Source("photo.tif", "p"), Source("spec.spt", "s")});
+    const TAddResult Res = Db.AddFilesToFolder(2, {Source("photo.tif", "p"), Source("spectrum.spt", "s")});
     ASSERT_TRUE(Res.Committed);
-    EXPECT_EQ(Res.Stored, QStringList({"Samples/Grids/photo[1].tif", "Samples/Grids/spec.spt"}));
+    EXPECT_EQ(Res.Stored, QStringList({"Samples/Grids/photo[1].tif", "Samples/Grids/spectrum.spt"}));
     ASSERT_EQ(Db.AttachDocuments(Res.IDs[0], {Source("report.pdf", "r")}).Stored, QStringList({"report.pdf"}));
     EXPECT_EQ(Rows("SELECT f.Path, f.Name, a.Name FROM FilesTable f LEFT JOIN AttachTable a ON a.FileID = f.ID "
                    "ORDER BY f.ID"),
               "Samples/Grids/photo.tif|photo|\nSamples/Grids/photo[1].tif|photo|report.pdf\n"
-              "Samples/Grids/spec.spt|spec|");
+              "Samples/Grids/spectrum.spt|spectrum|");
     EXPECT_TRUE(QFileInfo(Files + "Samples/Grids/photo/report.pdf").isFile());
     ASSERT_TRUE(Db.DeleteFolderTree(1));
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM FilesTable") + Rows("SELECT COUNT(*) FROM AttachTable") +
