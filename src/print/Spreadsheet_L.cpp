@@ -28,6 +28,7 @@ struct TSheetCell {
 struct TSheet {
     QString Name;
     std::map<std::pair<int32_t, int32_t>, TSheetCell> Cells; // (row, column)
+    std::map<int32_t, double> ColWidths;                     // in characters
 };
 
 struct TWorkbook {
@@ -88,7 +89,7 @@ TWorkbook &AddBook()
 {
     TWorkbook B;
     B.Name = NewBookName();
-    B.Sheets.push_back({QStringLiteral("Sheet1"), {}});
+    B.Sheets.push_back({QStringLiteral("Sheet1"), {}, {}});
     g_sheetApp->Books.push_back(std::move(B));
     g_sheetApp->Active = g_sheetApp->Books.size() - 1;
     return g_sheetApp->Books.back();
@@ -138,6 +139,8 @@ bool WriteBook(const TWorkbook &B, const QString &FileName)
             WS = workbook_add_worksheet(W, nullptr);
         if (&S == &B.Sheets[std::min(B.Active, B.Sheets.size() - 1)])
             ActiveWS = WS;
+        for (const auto &[Col, Width] : S.ColWidths)
+            worksheet_set_column(WS, lxw_col_t(Col - 1), lxw_col_t(Col - 1), Width, nullptr);
         for (const auto &[Pos, C] : S.Cells) {
             const lxw_row_t R = lxw_row_t(Pos.first - 1);
             const lxw_col_t Col = lxw_col_t(Pos.second - 1);
@@ -368,7 +371,7 @@ bool ExcelAddWorksheet()
         AddBook();
         return true;
     }
-    B->Sheets.push_back({QStringLiteral("Sheet%1").arg(B->Sheets.size() + 1), {}});
+    B->Sheets.push_back({QStringLiteral("Sheet%1").arg(B->Sheets.size() + 1), {}, {}});
     B->Active = B->Sheets.size() - 1;
     return true;
 }
@@ -485,6 +488,17 @@ bool ExcelSetSelectionFontStyle(int32_t Style, const QString &WorkbookName, cons
     return true;
 }
 
+bool ExcelSetColumnWidth(int32_t Width, const QString &WorkbookName, const QString &SheetName)
+{
+    // The sheet's own limit on a column's width, in characters.
+    if (Width < 0 || Width > 255 || !ExcelActivateWorkbook(WorkbookName) || !ExcelActivateSheet(SheetName))
+        return false;
+    TSheet *S = ActiveSheet();
+    for (int32_t C = g_sheetApp->SelCol1; C <= g_sheetApp->SelCol2; ++C)
+        S->ColWidths[C] = Width;
+    return true;
+}
+
 bool ExcelSetRangeColor(uint32_t Color, const QString &WorkbookName, const QString &SheetName, int32_t Row1,
                         int32_t Col1, int32_t Row2, int32_t Col2)
 {
@@ -548,7 +562,7 @@ bool ExcelOpenWorkbook(const QString &FileName, QStringList *Unkept, QString *Er
     TWorkbook B;
     B.Name = QFileInfo(FileName).fileName();
     for (TExcelFileSheet &S : File.Sheets) {
-        TSheet Sheet{S.Name, {}};
+        TSheet Sheet{S.Name, {}, {}};
         for (auto &[R, C, V] : S.Cells)
             Sheet.Cells[{R, C}].Value = std::move(V);
         B.Sheets.push_back(std::move(Sheet));
@@ -582,7 +596,7 @@ bool ExcelInsertSheet()
             break;
     }
     const size_t At = std::min(B->Active, B->Sheets.size());
-    B->Sheets.insert(B->Sheets.begin() + std::ptrdiff_t(At), TSheet{Name, {}});
+    B->Sheets.insert(B->Sheets.begin() + std::ptrdiff_t(At), TSheet{Name, {}, {}});
     B->Active = At;
     return true;
 }

@@ -71,6 +71,8 @@ bool ExcelSelectRange(const QString &WorkbookName, const QString &SheetName, int
                       int32_t Col1, int32_t Row2, int32_t Col2);
 // Bits 1 bold, 2 italic, 4 underline, 8 strike-through, for the selection.
 bool ExcelSetSelectionFontStyle(int32_t Style, const QString &WorkbookName, const QString &SheetName);
+// Width in characters (0..255) of the selection's columns.
+bool ExcelSetColumnWidth(int32_t Width, const QString &WorkbookName, const QString &SheetName);
 // Colours are 0x00BBGGRR. LastCol -1: the sheet's last used column.
 bool ExcelSetRowColor(int32_t Row, uint32_t Color, int32_t LastCol);
 bool ExcelSetRangeColor(uint32_t Color, const QString &WorkbookName, const QString &SheetName,

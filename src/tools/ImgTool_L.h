@@ -637,6 +637,10 @@ bool ImgToolColorGridHideNodes(PImgBuffer Buff, int32_t Index, int32_t Tool);
 // The visible nodes of exactly that colour; -1 for an invalid tool or
 // another type.
 int32_t ImgToolColorGridCountColor(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t Color);
+// The grid's visible node colours as cell fills of a new worksheet (node
+// "c,r" at row r, column c), which is then shown; false when the desktop has
+// no spreadsheet program or the tool is no Color Grid.
+bool ImgToolColorGridExport(PImgBuffer Buff, int32_t Index, int32_t Tool);
 // The intervals per side of a node set, from its node count (1..50).
 int32_t ToolColorGridSteps(const tColorPointArr &List);
 // Gives a Color Grid read from a file a new node set between its first two

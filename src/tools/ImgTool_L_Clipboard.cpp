@@ -8,11 +8,14 @@
 #include "imagebuffer/ImgTransfer_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "print/Spreadsheet_L.h"
 #include "services/EventProc_L.h"
 #include "services/Mouse_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
 
 PImgBuffer ToolCopySrcBuff = nullptr;
 int32_t ToolCopySrcImage = -1;
@@ -267,4 +270,50 @@ int32_t ImgToolColorGridCountColor(PImgBuffer Buff, int32_t Index, int32_t Tool,
         return 0;
     return int32_t(std::count_if(T->ColorPoints->ClrPoints.begin(), T->ColorPoints->ClrPoints.end(),
                                  [&](const tColorPoint &P) { return P.Visible && P.Color == uint32_t(Color); }));
+}
+
+bool ImgToolColorGridExport(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!T || T->TypeTool != ttColorGrid || !ExcelIsInstalled())
+        return false;
+    bool Visible = false;
+    if (ExcelGetVisible(Visible)) {
+        if (!Visible) {
+            ExcelQuit();
+            if (!ExcelStart(false))
+                return false;
+        }
+    } else if (ExcelConnect()) {
+        ExcelQuit();
+        ExcelStart(true);
+    } else if (!ExcelStart(false)) {
+        return false;
+    }
+    const auto Busy = MouseHourGlass();
+    ExcelAddWorksheet();
+    ExcelSetVisible(false);
+    const std::vector<tColorPoint> Empty;
+    const std::vector<tColorPoint> &Nodes = T->ColorPoints ? T->ColorPoints->ClrPoints : Empty;
+    const int32_t Side = int32_t(std::lround(std::sqrt(double(Nodes.size()))));
+    const QString Book = ExcelGetActiveWorkbookName(), Sheet = ExcelGetActiveSheetName();
+    if (ExcelActivateWorkbook(Book) && ExcelActivateSheet(Sheet)) {
+        // Captions are "column,row"; the first node of a caption wins, as a search would find it.
+        std::unordered_map<QString, const tColorPoint *> ByCaption;
+        for (const tColorPoint &N : Nodes)
+            ByCaption.emplace(N.stCaption, &N);
+        for (int32_t Row = 1; Row <= Side; ++Row)
+            for (int32_t Col = 1; Col <= Side; ++Col) {
+                const auto It = ByCaption.find(QStringLiteral("%1,%2").arg(Col).arg(Row));
+                if (It != ByCaption.end() && It->second->Visible)
+                    ExcelSetRangeColor(It->second->Color, Book, Sheet, Row, Col, Row, Col);
+            }
+    }
+    if (Side > 0) {
+        ExcelSelectRange(Book, Sheet, 1, 1, Side, Side);
+        ExcelSetColumnWidth(2, Book, Sheet);
+    }
+    ExcelSelectRange(Book, Sheet, 1, 1, 1, 1);
+    ExcelSetVisible(true);
+    return true;
 }

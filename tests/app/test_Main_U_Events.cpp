@@ -676,14 +676,16 @@ TEST_F(MainRun, PrintedPagesOfSeveralImagesReachAPdf)
             const QRect Box = Drawn[size_t(J)].translated(Ox, Oy + (N > 3 ? J / 2 * RowH : 0));
             const QPoint C = Box.center() * 50 / 600;
             EXPECT_NE(Page.pixelColor(C), QColor(Qt::white)) << N << " " << J;
-            if (N > 3)
+            if (N > 3) {
                 EXPECT_EQ(J % 2 == 0, Box.center().x() < M.PhysicalWidth / 2) << J;
+            }
         }
         // Nothing is drawn between the pictures of a row.
-        if (N == 5)
+        if (N == 5) {
             EXPECT_EQ(Page.pixelColor(QPoint((Drawn[0].right() + Ox + Drawn[1].left() + Ox) / 2,
                                              Drawn[0].center().y() + Oy) * 50 / 600),
                       QColor(Qt::white));
+        }
         PrintObject->HidePreview();
     }
     PrintPrinter().setOutputFileName(QString());

@@ -1,14 +1,18 @@
 // Copying and pasting tools between images, the single-tool copy that gives
-// a tool another's shape, size and pixels, and the Color Grid node counts.
+// a tool another's shape, size and pixels, and the Color Grid node counts
+// and their export to the spreadsheet.
 #include "tools/ImgTool_L.h"
 
+#include "PythonRun.h"
 #include "ToolFixture.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgTransfer_L.h"
 #include "imagebuffer/ImgView_L.h"
+#include "print/Spreadsheet_L.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -222,6 +226,62 @@ TEST_F(ToolClip, ColorGridNodesCountedPerColourAndHidden)
     EXPECT_FALSE(ImgToolColorGridHideNodes(&Buff, 0, L));
     ASSERT_TRUE(ImgToolColorGridHideNodes(&Buff, 0, G));
     EXPECT_EQ(ImgToolColorGridCountColor(&Buff, 0, G, 0x0000FF), 0);
+}
+
+TEST_F(ToolClip, ColorGridExportFillsOneCellPerVisibleNodeOnANewSheet)
+{
+    const auto SavedInstalled = ExcelInstalledHook;
+    const auto SavedOpen = ExcelOpenFileHook;
+    QStringList Opened;
+    bool Installed = true;
+    ExcelInstalledHook = [&] { return Installed; };
+    ExcelOpenFileHook = [&](const QString &F) {
+        Opened << F;
+        return true;
+    };
+    const int32_t G = Make(0, ttColorGrid, {{0, 0}, {40, 40}});
+    const int32_t L = Make(0, ttLine, {{0, 0}, {1, 1}, {0, 0}});
+    auto &Nodes = Tool(0, G).ColorPoints->ClrPoints;
+    const int32_t Side = int32_t(std::lround(std::sqrt(double(Nodes.size()))));
+    ASSERT_GE(Side, 3);
+    for (tColorPoint &N : Nodes)
+        N.Visible = false;
+    // Captions are column,row; a hidden node leaves its cell bare.
+    Nodes[0] = {0x0000FF, {0, 0}, true, "1,1"};
+    Nodes[1] = {0x00FF00, {1, 0}, true, "3,2"};
+    Nodes[2] = {0xFF0000, {1, 1}, false, "2,2"};
+    Nodes[3] = {0x123456, {0, 1}, true, "2,3"};
+
+    Installed = false;
+    EXPECT_FALSE(ImgToolColorGridExport(&Buff, 0, G));
+    Installed = true;
+    EXPECT_FALSE(ImgToolColorGridExport(&Buff, 0, L));
+    EXPECT_TRUE(Opened.isEmpty());
+
+    ASSERT_TRUE(ImgToolColorGridExport(&Buff, 0, G));
+    ASSERT_EQ(Opened.size(), 1);
+    QStringList Cells = QString::fromUtf8(testutil::PythonRun(testutil::PyWorkbookCells, {Opened.last(), "last"}))
+                            .split('\n', Qt::SkipEmptyParts);
+    Cells.sort();
+    EXPECT_EQ(Cells, QStringList({"A1#FF0000", "B3#563412", "C2#00FF00"}));
+    const QByteArray Widths = testutil::PythonRun(R"(
+import sys, zipfile, xml.etree.ElementTree as ET
+z = zipfile.ZipFile(sys.argv[1])
+name = sorted(n for n in z.namelist() if n.startswith('xl/worksheets/sheet'))[-1]
+m = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+cols = ET.fromstring(z.read(name)).find(m + 'cols')
+for c in ([] if cols is None else cols):
+    print(c.get('min'), c.get('max'), int(float(c.get('width'))))
+)",
+                                                  {Opened.last()});
+    // Every grid column two characters wide, nothing beyond.
+    QByteArray Expected;
+    for (int32_t C = 1; C <= Side; ++C)
+        Expected += QByteArray::number(C) + ' ' + QByteArray::number(C) + " 2\n";
+    EXPECT_EQ(Widths, Expected);
+    ExcelQuit();
+    ExcelInstalledHook = SavedInstalled;
+    ExcelOpenFileHook = SavedOpen;
 }
 
 } // namespace
