@@ -85,6 +85,9 @@ int FuzzRtfText(const uint8_t *Data, size_t Size);
 int FuzzPrintSettings(const uint8_t *Data, size_t Size);
 int FuzzDbCatalogue(const uint8_t *Data, size_t Size);
 int FuzzDbSettings(const uint8_t *Data, size_t Size);
+int FuzzDbDrop(const uint8_t *Data, size_t Size);
+// Closes the catalogue the drop entry keeps.
+void FuzzDbDropRelease();
 
 extern const tFuzzTarget FuzzTargets[];
 extern const size_t FuzzTargetCount;

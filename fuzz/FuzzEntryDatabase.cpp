@@ -124,3 +124,125 @@ int FuzzDbSettings(const uint8_t *Data, size_t Size)
     DBConfigFileName.clear();
     return 0;
 }
+
+// Drops on the database window's lists: the bytes as a file list
+// ("text/uri-list") or as text (references to images and spectra) into the
+// drop handlers, on a catalogue kept from call to call. Nothing may be
+// written outside its files folder, and what a drop stored is removed again.
+#include "database/DataBase_U.h"
+#include "services/Drag_L.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
+#include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
+
+namespace {
+
+struct TDropFixture {
+    QTemporaryDir Root;
+    TDataBase Db;
+    int32_t Folder = 0;
+    int32_t FileID = 0;
+    QString Src;
+};
+std::unique_ptr<TDropFixture> g_DropFixture;
+
+TDropFixture *DropFixture()
+{
+    if (g_DropFixture)
+        return g_DropFixture.get();
+    auto F = std::make_unique<TDropFixture>();
+    const QString Dir = F->Root.path() + QLatin1Char('/');
+    F->Src = Dir + QStringLiteral("src/");
+    QDir().mkpath(F->Src);
+    for (const char *Name : {"a.txt", "b.tif", "c"}) {
+        QFile S(F->Src + QLatin1String(Name));
+        if (S.open(QIODevice::WriteOnly))
+            S.write("data");
+    }
+    if (!TDataBase::DbCreateCatalogue(Dir + QStringLiteral("Drop.db"), {}) || !F->Db.OpenDatabase(Dir + QStringLiteral("Drop.db")))
+        std::abort();
+    F->Folder = F->Db.AddSubFolderToFolder(0, QStringLiteral("A"));
+    const TAddResult R = F->Db.AddFilesToFolder(F->Folder, {F->Src + QStringLiteral("a.txt")});
+    if (F->Folder <= 0 || R.IDs.empty())
+        std::abort();
+    F->FileID = R.IDs.front();
+    DbCmdHooks.Error = [](const QStringList &, const QString &) { return true; };
+    DbCmdHooks.Confirm = [](const QStringList &) { return true; };
+    DbCmdHooks.AskSeries = [](int32_t Count, bool) { return Count % 2 == 0; };
+    DbCmdHooks.Progress = [](int32_t Done, int32_t) { return Done < 3; };
+    g_DropFixture = std::move(F);
+    return g_DropFixture.get();
+}
+
+// Every file under Root except those in the files folder.
+QStringList OutsideFiles(const QString &Root, const QString &Files)
+{
+    QStringList R;
+    QDirIterator It(Root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (It.hasNext()) {
+        const QString F = It.next();
+        if (!F.startsWith(Files))
+            R << F;
+    }
+    R.sort();
+    return R;
+}
+
+} // namespace
+
+void FuzzDbDropRelease() { g_DropFixture.reset(); }
+
+int FuzzDbDrop(const uint8_t *Data, size_t Size)
+{
+    if (Size < 1)
+        return 0;
+    TDropFixture *F = DropFixture();
+    const QString Root = F->Root.path();
+    const QStringList Before = OutsideFiles(Root, F->Db.FPathToDBFiles);
+    const QByteArray Bytes = FuzzBytes(Data + 1, Size - 1);
+    QMimeData Mime;
+    TDragMedium Medium;
+    if (Data[0] % 3 != 2) {
+        // Names outside the sources are taken as sources of that name.
+        Mime.setData(QStringLiteral("text/uri-list"), Bytes);
+        QList<QUrl> Urls;
+        for (const QUrl &U : Mime.urls())
+            Urls << (U.isLocalFile() && !U.toLocalFile().startsWith(F->Src)
+                         ? QUrl::fromLocalFile(F->Src + QFileInfo(U.toLocalFile()).fileName())
+                         : U);
+        Mime.setUrls(Urls);
+        if (DragMediumFromMime(&Mime, CF_HDROP, Medium)) {
+            const QStringList Names = DragMediumToFiles(Medium);
+            if (Data[0] % 3 == 0)
+                DbDropFiles(F->Db, F->Folder, Names);
+            else
+                DbDropAttachFiles(F->Db, F->FileID, Names);
+        }
+    } else {
+        Mime.setData(QStringLiteral("text/plain"), Bytes);
+        if (DragMediumFromMime(&Mime, CF_UNICODETEXT, Medium))
+            DbDropText(F->Db, F->Folder, DragMediumToText(Medium));
+    }
+    if (OutsideFiles(Root, F->Db.FPathToDBFiles) != Before)
+        std::abort();
+    // Back to the fixture: one file, no documents.
+    std::vector<int32_t> Added;
+    QSqlQuery Q = F->Db.Exec(QStringLiteral("SELECT ID FROM FilesTable WHERE ID <> ?"), {F->FileID});
+    while (Q.next())
+        Added.push_back(Q.value(0).toInt());
+    Q.finish();
+    if (!Added.empty() && !F->Db.DeleteFiles(Added, false))
+        std::abort();
+    QSqlQuery D = F->Db.Exec(QStringLiteral("SELECT ID FROM AttachTable"));
+    std::vector<int32_t> Docs;
+    while (D.next())
+        Docs.push_back(D.value(0).toInt());
+    D.finish();
+    for (int32_t Id : Docs)
+        if (!F->Db.DetachDocument(Id))
+            std::abort();
+    return 0;
+}

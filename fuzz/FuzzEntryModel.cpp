@@ -60,6 +60,7 @@ void FuzzReleaseFixtures()
     // The start-up made the galleries' image buffer and the graph buffer with
     // its spectra; nothing else ends them here.
     GalleryDoneAll();
+    FuzzDbDropRelease();
     if (g_Named) {
         ImgBuffDestroy(g_Named.get());
         g_Named.reset();
@@ -589,6 +590,7 @@ const tFuzzTarget FuzzTargets[] = {
     {"panorama_engine", FuzzPanoramaEngine},
     {"db_catalogue", FuzzDbCatalogue},
     {"db_settings", FuzzDbSettings},
+    {"db_drop", FuzzDbDrop},
     {"panorama_settings", FuzzPanoramaSettings},
 };
 const size_t FuzzTargetCount = std::size(FuzzTargets);

@@ -22,14 +22,28 @@ QString SqlDateTimeText(TDateTime Value)
 
 QString SqlDateText(TDateTime Value) { return SqlDateTimeText(std::floor(Value)); }
 
-TSqlCond SqlLike(const QString &Column, const QString &Text)
+QString SqlLikeEscape(const QString &Text)
 {
-    return {QStringLiteral("(%1 LIKE ?)").arg(SqlQuoteName(Column)), {QLatin1Char('%') + Text + QLatin1Char('%')}};
+    QString R;
+    R.reserve(Text.size() + 4);
+    for (const QChar C : Text) {
+        if (C == QLatin1Char('\\') || C == QLatin1Char('%') || C == QLatin1Char('_'))
+            R += QLatin1Char('\\');
+        R += C;
+    }
+    return R;
 }
 
-TSqlCond SqlBetweenDates(const QString &Column, TDateTime From, TDateTime To)
+TSqlCond SqlLike(const QString &Column, const QString &Text)
 {
-    return {QStringLiteral("(%1 BETWEEN ? AND ?)").arg(SqlQuoteName(Column)), {SqlDateText(From), SqlDateText(To)}};
+    return {QStringLiteral("(%1 LIKE ? ESCAPE '\\')").arg(SqlQuoteName(Column)),
+            {QLatin1Char('%') + SqlLikeEscape(Text) + QLatin1Char('%')}};
+}
+
+TSqlCond SqlDateRange(const QString &Column, TDateTime From, TDateTime To)
+{
+    const QString C = SqlQuoteName(Column);
+    return {QStringLiteral("(%1 >= ? AND %1 < ?)").arg(C), {SqlDateText(From), SqlDateText(std::floor(To) + 1)}};
 }
 
 TSqlCond SqlIsNull(const QString &Column) { return {QStringLiteral("(%1 IS NULL)").arg(SqlQuoteName(Column)), {}}; }

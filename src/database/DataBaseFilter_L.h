@@ -28,10 +28,14 @@ QString SqlDateTimeText(TDateTime Value);
 // The date part alone, at midnight.
 QString SqlDateText(TDateTime Value);
 
-// (column LIKE '%text%'): the column contains Text anywhere.
+// Text with "\", "%" and "_" escaped by a backslash, for LIKE ... ESCAPE '\'.
+QString SqlLikeEscape(const QString &Text);
+// (column LIKE ? ESCAPE '\'): the column contains Text anywhere, every
+// character of Text taken literally.
 TSqlCond SqlLike(const QString &Column, const QString &Text);
-// (column BETWEEN From AND To) on the date parts: To ends at midnight of its day.
-TSqlCond SqlBetweenDates(const QString &Column, TDateTime From, TDateTime To);
+// (column >= ? AND column < ?): from the start of From's day to the start of
+// the day after To's, so that To covers its whole day.
+TSqlCond SqlDateRange(const QString &Column, TDateTime From, TDateTime To);
 // (column IS NULL).
 TSqlCond SqlIsNull(const QString &Column);
 // A checked text criterion: LIKE on the text; an empty text adds nothing,

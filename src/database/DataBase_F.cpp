@@ -1,6 +1,7 @@
 #include "database/DataBase_F.h"
 
 #include "database/DataBaseCfg_L.h"
+#include "database/FilterDB_F.h"
 #include "files/ImgFile_L.h"
 #include "gallery/FileFinder_U.h"
 #include "services/LanguageTranslator_L.h"
@@ -18,8 +19,6 @@ QPointer<TDataBaseForm> DataBaseForm;
 
 namespace {
 
-constexpr int DbFolderRole = Qt::UserRole + 1;
-constexpr int DbEntryRole = Qt::UserRole + 2;
 constexpr int32_t DbThumbSize = 128;
 
 QImage DbThumbnail(const QString &File, int32_t Page)
@@ -82,6 +81,7 @@ TDataBaseForm::TDataBaseForm(QWidget *Parent) : QMainWindow(Parent)
         SetBounds(DBWndLeft, DBWndTop, DBWndWidth, DBWndHeight);
     ApplyViewConfig();
     UpdateCaption();
+    RegisterDropTargets();
     DBConfigWindow = this;
 }
 
@@ -106,14 +106,17 @@ bool TDataBaseForm::OpenDatabase(const QString &Path)
 {
     CloseDatabase();
     const bool Ok = Db.OpenDatabase(Path);
-    if (Ok)
+    if (Ok) {
         FillTree();
+        DBFilterChangeDatabase();
+    }
     UpdateCaption();
     return Ok;
 }
 
 void TDataBaseForm::CloseDatabase()
 {
+    DBFilterHide();
     tvFolders->clear();
     lvFolderItems->clear();
     lvDetails->clear();
@@ -124,15 +127,20 @@ void TDataBaseForm::CloseDatabase()
         Db.CloseDatabase();
 }
 
-void TDataBaseForm::FillTree()
+void TDataBaseForm::FillTree(bool SelectFiltered)
 {
     tvFolders->clear();
+    FFolderFiles.clear();
+    FThumbs.clear();
     const std::vector<TFolderNode> Nodes = Db.BuildFolderTree();
     std::vector<QTreeWidgetItem *> Items;
     for (const TFolderNode &N : Nodes) {
         QTreeWidgetItem *P = N.Parent >= 0 && size_t(N.Parent) < Items.size() ? Items[size_t(N.Parent)] : nullptr;
         auto *It = P ? new QTreeWidgetItem(P) : new QTreeWidgetItem(tvFolders);
-        It->setText(0, N.FolderID == 0 ? QFileInfo(Db.FFileDB).completeBaseName() : N.Name);
+        It->setText(0, N.FolderID != 0 ? N.Name
+                                       : QFileInfo(Db.FFileDB).completeBaseName() +
+                                             (Db.FFiltered ? LngTranslate(QStringLiteral(" <$[Filtered]$>"), objectName())
+                                                           : QString()));
         It->setData(0, DbFolderRole, N.FolderID);
         It->setFlags(It->flags() | (N.FolderID != 0 && !Db.FReadOnly ? Qt::ItemIsEditable : Qt::NoItemFlags));
         Items.push_back(It);
@@ -140,7 +148,10 @@ void TDataBaseForm::FillTree()
     if (tvFolders->topLevelItemCount() > 0) {
         SortLevel(tvFolders->topLevelItem(0));
         tvFolders->topLevelItem(0)->setExpanded(true);
-        tvFolders->setCurrentItem(tvFolders->topLevelItem(0));
+        const int32_t Chosen = Db.SelectAfterRebuild(Nodes, SelectFiltered);
+        QTreeWidgetItem *Sel = size_t(Chosen) < Items.size() ? Items[size_t(Chosen)] : tvFolders->topLevelItem(0);
+        tvFolders->setCurrentItem(Sel);
+        Sel->setExpanded(true);
     }
 }
 
@@ -275,7 +286,9 @@ void TDataBaseForm::ShowFolderFields(int32_t FolderID)
         if (N.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ||
             N.compare(QLatin1String("ParentFolder"), Qt::CaseInsensitive) == 0)
             continue;
-        new QTreeWidgetItem(lvDetails, {LngTranslate(QStringLiteral("<$%1$>").arg(N)), Q.value(C).toString()});
+        // A user field's caption is its column's name, never translated.
+        const QString Caption = DbIsFixedFolderColumn(N) ? LngTranslate(QStringLiteral("<$%1$>").arg(N)) : N;
+        new QTreeWidgetItem(lvDetails, {Caption, Q.value(C).toString()});
     }
     QSqlQuery Count = Db.Exec(QStringLiteral("SELECT COUNT(*) FROM FilesTable WHERE [FolderID] = ?"), {FolderID});
     new QTreeWidgetItem(lvDetails, {LngTranslate(QStringLiteral("<$Files Count$>")),

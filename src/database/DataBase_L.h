@@ -172,6 +172,27 @@ public:
     bool DeleteFiles(const std::vector<int32_t> &IDs, bool KeepStored, const TDbProgress &Progress = {});
     bool DetachDocument(int32_t AttachID);
 
+    // ---- editing (DataBase_L_Edit.cpp) ----
+    // Gives the file's stored copy (and its documents' folder) the name
+    // NewName with the old extension, then its row; refused (false with
+    // FLastError) for a name that is no plain name or is taken. The row
+    // changes only after the copy moved; the copy moves back when the row
+    // can not be written.
+    bool RenameStoredFile(int32_t FileID, const QString &NewName);
+    // Sets a folder's Comments or user field to Value (empty: NULL) and its
+    // Modified to now; false for a fixed column other than Comments.
+    bool SetFolderValue(int32_t FolderID, const QString &Column, const QString &Value);
+    // FoldersTable's column names, in table order.
+    QStringList FolderColumns() const;
+    // A user field (a text column of up to 255 characters) named Name;
+    // false when the name is empty or taken (any case).
+    bool AddFolderField(const QString &Name);
+    // The field Old as New, its values kept, now the last column; one
+    // transaction, so a failure leaves Old as it was.
+    bool RenameFolderField(const QString &Old, const QString &New);
+    // The user fields Names with their values; never a fixed column.
+    bool DropFolderFields(const QStringList &Names);
+
     // ---- filtering ----
     TFilterDB FFilterDB;
     bool FFiltered = false;
@@ -208,6 +229,11 @@ private:
     std::unique_ptr<QTemporaryDir> FPrivate;
 };
 
+// One of the six columns every folder row has (any case).
+bool DbIsFixedFolderColumn(const QString &Name);
+// A name a new user field may have: not blank, at most 255 characters, no
+// double quote (the driver drops those from column names) and no NUL.
+bool DbFieldNameUsable(const QString &Name);
 // A name usable as one part of a stored path: not empty, not "." or "..",
 // without "/", "\" or NUL.
 bool DbPlainName(const QString &Name);

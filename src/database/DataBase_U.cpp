@@ -9,6 +9,7 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"
+#include "services/PrgrsBar_L.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -45,7 +46,48 @@ bool AskSeries(int32_t Count, bool Spectra)
                          {});
 }
 
-bool Progress(int32_t Done, int32_t Count) { return !DbCmdHooks.Progress || DbCmdHooks.Progress(Done, Count); }
+// The progress window of a command without a hook: its caption and Cancel.
+QString ProgressCaption;
+bool ProgressCancel = true;
+bool ProgressOn = false;
+// Inside a batch of commands only the batch shows its progress.
+bool InBatch = false;
+
+bool HookProgress(int32_t Done, int32_t Count)
+{
+    if (DbCmdHooks.Progress)
+        return DbCmdHooks.Progress(Done, Count);
+    if (Count == 0) {
+        if (ProgressOn)
+            PrgrsHide();
+        ProgressOn = false;
+        return true;
+    }
+    if (!ProgressOn) {
+        PrgrsShow(-1, -1, ProgressCaption.isEmpty() ? LngTranslate(QStringLiteral("<$Adding files to folder$>"))
+                                                     : ProgressCaption,
+                  ProgressCancel, {}, false);
+        ProgressOn = true;
+    }
+    PrgrsUpdate(Done, Count, true);
+    return !ProgressCancel || PrgrsIsShown();
+}
+
+bool Progress(int32_t Done, int32_t Count) { return InBatch || HookProgress(Done, Count); }
+
+// The caption and Cancel of the progress for one command.
+struct TProgressTitle {
+    TProgressTitle(const QString &Caption, bool Cancel)
+    {
+        ProgressCaption = Caption;
+        ProgressCancel = Cancel;
+    }
+    ~TProgressTitle()
+    {
+        ProgressCaption.clear();
+        ProgressCancel = true;
+    }
+};
 
 // The folder's directory, made when missing; empty when the folder has none.
 QString TargetDir(TDataBase &Db, int32_t FolderID)
@@ -169,6 +211,42 @@ bool StoreEach(TDataBase &Db, int32_t FolderID, int32_t Total, int32_t Count,
 
 } // namespace
 
+bool DbCmdError(const QStringList &Lines, const QString &Details) { return ShowError(Lines, Details); }
+bool DbCmdConfirm(const QStringList &Lines) { return AskConfirm(Lines); }
+
+QStringList DbUserFieldNames(const TDataBase &Db)
+{
+    QStringList Names;
+    if (!Db.IsOpen())
+        return Names;
+    for (const QString &C : Db.FolderColumns())
+        if (!DbIsFixedFolderColumn(C))
+            Names << C;
+    return Names;
+}
+
+QString DbNewCatalogueCommand(const QString &Chosen)
+{
+    QString Path = Chosen.trimmed();
+    if (Path.isEmpty())
+        return {};
+    if (QFileInfo(Path).suffix().compare(QLatin1String("db"), Qt::CaseInsensitive) != 0)
+        Path += QStringLiteral(".db");
+    Path = QFileInfo(Path).absoluteFilePath();
+    if (QFileInfo::exists(Path)) {
+        ShowError({LngTranslateFmt(QStringLiteral("<$File \"%s\" already exists$>"), {Path}, DbCmdSection),
+                   Tr("<$Choose another name for the new database.$>")},
+                  {});
+        return {};
+    }
+    QString Error;
+    if (!TDataBase::DbCreateCatalogue(Path, {}, &Error)) {
+        ShowError({Tr("<$Can not create database file$>"), Path}, Error);
+        return {};
+    }
+    return Path;
+}
+
 bool DbOpenCommand(TDataBase &Db, const QString &Path)
 {
     if (Db.OpenDatabase(Path))
@@ -222,6 +300,7 @@ bool DbDeleteFilesCommand(TDataBase &Db, const std::vector<int32_t> &IDs, const 
                               DbCmdSection);
     if (!AskConfirm({Question, Tr("<$You can not undo this action!$>")}))
         return false;
+    const TProgressTitle Title(LngTranslate(QStringLiteral("<$Deleting files$>")), false);
     const bool Ok = Db.DeleteFiles(Ids, KeepStored, [&](int32_t Done) {
         return Ids.size() <= 10 || Progress(Done, int32_t(Ids.size()));
     });
@@ -290,4 +369,129 @@ bool DbInsertBufferSpectra(TDataBase &Db, int32_t FolderID)
     return StoreEach(Db, FolderID, SpcDataBuffGetSpcCount(Handle, Package), Count,
                      [&](int32_t K) { return SpcBuffIsSpcSelected(Handle, Package, K); },
                      [&](const QString &Dir, int32_t K) { return WriteSpectra(Db, Dir, Handle, Package, K, false); });
+}
+
+namespace {
+
+bool DropAllowed(const TDataBase &Db, int32_t FolderID)
+{
+    return Db.IsOpen() && !Db.FReadOnly && FolderID > 0;
+}
+
+// Runs Step for 0 .. Count - 1 with the progress and its Cancel from 2
+// items; a step that returns false (skipped) does not advance it.
+void EachWithProgress(int32_t Count, const std::function<bool(int32_t)> &Step)
+{
+    const TProgressTitle Title(LngTranslate(QStringLiteral("<$Adding files to folder$>")), true);
+    const bool Shown = Count >= 2;
+    struct TBatch {
+        TBatch() { InBatch = true; }
+        ~TBatch() { InBatch = false; }
+    };
+    const auto End = [Shown] {
+        if (Shown)
+            HookProgress(0, 0);
+    };
+    if (Shown && !HookProgress(0, Count))
+        return End();
+    int32_t Done = 0;
+    for (int32_t K = 0; K < Count; ++K) {
+        bool Stepped = false;
+        {
+            const TBatch Batch;
+            Stepped = Step(K);
+        }
+        if (Stepped && Shown && !HookProgress(++Done, Count))
+            break;
+    }
+    End();
+}
+
+} // namespace
+
+bool DbDropFiles(TDataBase &Db, int32_t FolderID, const QStringList &Files)
+{
+    if (!DropAllowed(Db, FolderID) || Files.isEmpty())
+        return false;
+    QStringList Failed;
+    QString Error;
+    EachWithProgress(int32_t(Files.size()), [&](int32_t K) {
+        const TAddResult R = Db.AddFilesToFolder(FolderID, {Files[K]});
+        if (!R.Committed || !R.Failed.isEmpty()) {
+            Failed << Files[K];
+            if (Error.isEmpty())
+                Error = R.Error;
+        }
+        return true;
+    });
+    if (!Failed.isEmpty())
+        ShowError(QStringList{Tr("<$Can not add files to folder$>")} + Failed, Error);
+    return true;
+}
+
+bool DbDropText(TDataBase &Db, int32_t FolderID, const QString &Dropped)
+{
+    if (!DropAllowed(Db, FolderID))
+        return false;
+    const QString Text = Dropped.trimmed();
+    PImgBuffer Buff = nullptr;
+    int32_t Count = 0;
+    QVector<int32_t> Refs;
+    if (ImgRefParse(Text, Buff, Count, Refs)) {
+        if (!Buff)
+            return false;
+        // Each image once, in the order named.
+        std::vector<int32_t> Images;
+        for (int32_t I : Refs)
+            if (!IntArrayContains(Images, I))
+                Images.push_back(I);
+        if (Images.empty())
+            return false;
+        const int32_t N = int32_t(Images.size());
+        if (N > 1 && AskSeries(N, false)) {
+            // The series holds exactly the images named; the buffer's own
+            // selection is put back afterwards.
+            std::vector<bool> Selected;
+            for (int32_t K = 0; K < ImgBuffGetCount(Buff); ++K) {
+                Selected.push_back(ImgIsSelected(Buff, K));
+                ImgSetSelected(Buff, K, IntArrayContains(Images, K));
+            }
+            SaveBufferImageToFolder(Db, FolderID, Buff, Images.front(), true);
+            for (int32_t K = 0; K < int32_t(Selected.size()) && K < ImgBuffGetCount(Buff); ++K)
+                ImgSetSelected(Buff, K, Selected[size_t(K)]);
+            return true;
+        }
+        EachWithProgress(N, [&](int32_t K) {
+            const int32_t I = Images[size_t(K)];
+            if (ImgIsEmpty(Buff, I))
+                return false;
+            SaveBufferImageToFolder(Db, FolderID, Buff, I, false);
+            return true;
+        });
+        return true;
+    }
+    int32_t N = 0, Handle = -1, Package = -1;
+    std::vector<int32_t> Spectra;
+    if (!SpcBuffParseDragText(Text, N, Handle, Package, Spectra) || Spectra.empty())
+        return false;
+    N = int32_t(Spectra.size());
+    if (N >= 2 && AskSeries(N, true)) {
+        SaveSpectrumToFolder(Db, FolderID, Handle, Package, Spectra.front(), true);
+        return true;
+    }
+    EachWithProgress(N, [&](int32_t K) {
+        SaveSpectrumToFolder(Db, FolderID, Handle, Package, Spectra[size_t(K)], false);
+        return true;
+    });
+    return true;
+}
+
+bool DbDropAttachFiles(TDataBase &Db, int32_t FileID, const QStringList &Files)
+{
+    if (!Db.IsOpen() || Db.FReadOnly || FileID <= 0 || Files.isEmpty())
+        return false;
+    const TAddResult R = Db.AttachDocuments(FileID, Files);
+    if (!R.Committed || !R.Failed.isEmpty())
+        ShowError(QStringList{Tr("<$Can not attach documents$>")} + R.Failed, R.Error);
+    return true;
 }

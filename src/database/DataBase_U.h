@@ -20,8 +20,23 @@ struct TDbCmdHooks {
     std::function<bool(int32_t Count, bool Spectra)> AskSeries;
     // A batch of Count items shows Done; false cancels the batch. Count 0 ends it.
     std::function<bool(int32_t Done, int32_t Count)> Progress;
+    // The user fields to delete: Fields lists them all; true with the
+    // chosen ones left in it.
+    std::function<bool(QStringList &Fields)> ChooseFields;
 };
 extern TDbCmdHooks DbCmdHooks;
+// The hooks, or the program's boxes when a hook is empty.
+bool DbCmdError(const QStringList &Lines, const QString &Details = {});
+bool DbCmdConfirm(const QStringList &Lines);
+
+// FoldersTable's user fields (the columns besides the fixed six), in table
+// order; empty when no catalogue is open.
+QStringList DbUserFieldNames(const TDataBase &Db);
+
+// A new empty catalogue at Chosen (".db" added when it has another or no
+// extension); an existing file is refused with a message, never replaced.
+// The catalogue's path, empty when none was made.
+QString DbNewCatalogueCommand(const QString &Chosen);
 
 // Opens Path in Db; on failure the box "Can not open database file" with the
 // path and the reason (none when the password was not given).
@@ -42,6 +57,18 @@ bool SaveBufferImageToFolder(TDataBase &Db, int32_t FolderID, PImgBuffer Buff, i
 // The same for a spectrum (AsSeries: the package's selected spectra in one file).
 bool SaveSpectrumToFolder(TDataBase &Db, int32_t FolderID, int32_t Handle, int32_t Package, int32_t Spectrum,
                           bool AsSeries);
+// Files dropped on the file list: each stored in the folder in its own
+// command, so that Cancel (offered from 2 names) keeps what was added
+// before; false when the drop is refused (read-only, no folder, no name).
+bool DbDropFiles(TDataBase &Db, int32_t FolderID, const QStringList &Files);
+// Text dropped on the file list: a reference to images of a buffer (written
+// one by one, empty ones skipped, or as one series of exactly those images,
+// named after the first) or to spectra of a package; false when the drop is
+// refused (read-only, no folder, neither reference).
+bool DbDropText(TDataBase &Db, int32_t FolderID, const QString &Text);
+// Files dropped on the documents list: attached to the file; false when refused.
+bool DbDropAttachFiles(TDataBase &Db, int32_t FileID, const QStringList &Files);
+
 // Image from Buffer: the active image, or the selected non-empty images one by
 // one or as one series.
 bool DbInsertBufferImages(TDataBase &Db, int32_t FolderID, PImgBuffer Buff);

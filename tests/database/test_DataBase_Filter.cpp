@@ -100,9 +100,11 @@ TEST(FilterClauseTest, ValuesAreBoundAndNamesQuoted)
 {
     const TDateTime From = PlatDateTimeFromQt(QDateTime(QDate(2024, 3, 1), QTime(15, 30)));
     const TDateTime To = PlatDateTimeFromQt(QDateTime(QDate(2024, 3, 31), QTime(23, 0)));
-    const TSqlCond C = SqlAnd(SqlLike("Name", "grid"), SqlBetweenDates("Created", From, To));
-    EXPECT_EQ(C.Text, "(\"Name\" LIKE ?) AND (\"Created\" BETWEEN ? AND ?)");
-    EXPECT_EQ(C.Values, QVariantList({"%grid%", "2024-03-01T00:00:00.000", "2024-03-31T00:00:00.000"}));
+    const TSqlCond C = SqlAnd(SqlLike("Name", "grid"), SqlDateRange("Created", From, To));
+    EXPECT_EQ(C.Text, "(\"Name\" LIKE ? ESCAPE '\\') AND (\"Created\" >= ? AND \"Created\" < ?)");
+    // To covers its whole day: the range ends where the next day starts.
+    EXPECT_EQ(C.Values, QVariantList({"%grid%", "2024-03-01T00:00:00.000", "2024-04-01T00:00:00.000"}));
+    EXPECT_EQ(SqlLike("Name", "5%_a\\b").Values, QVariantList({"%5\\%\\_a\\\\b%"}));
     EXPECT_TRUE(SqlTextCriterion("Comments", "", false).isEmpty());
     EXPECT_EQ(SqlTextCriterion("Operator", "", true), SqlIsNull("Operator"));
     EXPECT_EQ(SqlTextCriterion("Operator", "Kim", true), SqlLike("Operator", "Kim"));
@@ -110,8 +112,8 @@ TEST(FilterClauseTest, ValuesAreBoundAndNamesQuoted)
     EXPECT_EQ(SqlAnd({}, SqlIsNull("X")), SqlIsNull("X"));
     EXPECT_TRUE(SqlFilteredFolders({}, {}).isEmpty());
     const TSqlCond Q = SqlFilteredFolders(SqlLike("Name", "a"), SqlLike("Path", "b"));
-    EXPECT_EQ(Q.Text, "SELECT * FROM FoldersTable WHERE (\"Name\" LIKE ?) AND [ID] IN (SELECT [FolderID] FROM "
-                      "FilesTable WHERE (\"Path\" LIKE ?))");
+    EXPECT_EQ(Q.Text, "SELECT * FROM FoldersTable WHERE (\"Name\" LIKE ? ESCAPE '\\') AND [ID] IN (SELECT [FolderID] "
+                      "FROM FilesTable WHERE (\"Path\" LIKE ? ESCAPE '\\'))");
     EXPECT_EQ(Q.Values, QVariantList({"%a%", "%b%"}));
 }
 
