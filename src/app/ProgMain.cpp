@@ -156,6 +156,8 @@ void ProgInstallHooks()
     });
     // database: a settings file that asks for the window shows it
     DBShowFormHook = DBShowForm;
+    DbWindowHooks.ProgKey = [] { return ProgRegKey; };
+    DbWindowHooks.Busy = [] { return ProgIsStarting || CfgIsApplying; };
     // database: the window's settings join every settings file write
     MainExtraSettingsWriters.push_back(
         [](const QString &Folder, int32_t) { DBSaveConfig(Folder + QStringLiteral("Database.xml")); });
@@ -236,6 +238,7 @@ void ProgRemoveHooks()
     GalleryRecentFilesHook = nullptr;
     MainExtraSettingsWriters.clear();
     DBShowFormHook = nullptr;
+    DbWindowHooks = {};
 }
 
 void ProgInitFolders()
@@ -273,6 +276,7 @@ void ProgDoneFolders()
     SettingsUDone();
     ConfigUDone();
     FFTWrapperDone();
+    DataBaseFormDone();
     PanormFormDone();
     PanormDone();
     Panorm2Done();
