@@ -7,6 +7,7 @@
 #include "database/SettingsDB_F.h"
 #include "services/FileDlgWin_L.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/RecentFiles_L.h"
 #include "services/Resource_F.h"
 
 #include <QtCore/QFileInfo>
@@ -92,7 +93,8 @@ void TDataBaseForm::actNewDBExecute()
     const QString Path = DbNewCatalogueCommand(Name);
     if (Path.isEmpty())
         return;
-    OpenDatabase(Path);
+    if (OpenDatabase(Path))
+        FRecentFiles->AddRecentFile(Path);
 }
 
 const TFileData *TDataBaseForm::SelectedFileEntry()

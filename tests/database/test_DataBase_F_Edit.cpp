@@ -8,6 +8,8 @@
 #include "services/FileDlgWin_L.h"
 #include "services/Resource_F.h"
 
+#include "services/RecentFiles_L.h"
+
 #include "DbFixture.h"
 #include "FileDialogDriver.h"
 
@@ -192,8 +194,11 @@ TEST_F(DbEditTest, NewDatabaseMakesACatalogueAndNeverReplacesAFile)
     const QString Made = Dir + "Fresh.db";
     ASSERT_TRUE(QFile::exists(Made)) << Errors.join('\n').toStdString();
     EXPECT_TRUE(DataBaseForm->Db.IsOpen());
-    EXPECT_EQ(DataBaseForm->windowTitle(), "DataBase [" + Made + "]");
+    EXPECT_EQ(DataBaseForm->windowTitle(), "DataBase [Fresh]");
     EXPECT_EQ(DataBaseForm->tvFolders->topLevelItem(0)->childCount(), 0);
+    // Listed for Reopen; taken off again so that no later window reopens it.
+    EXPECT_EQ(DataBaseForm->FRecentFiles->GetRecentFile(1), Made);
+    DataBaseForm->FRecentFiles->DelRecentFile(1);
     EXPECT_TRUE(QFileInfo(Dir + "Fresh").isDir());
     EXPECT_EQ(Sqlite3(Made, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
                             "ORDER BY name"),
