@@ -7,8 +7,11 @@
 #include "gallery/ImgTreeGallery_L.h"
 
 #include "print/RtfDoc_L.h"
+#include "print/TxtBuff_L.h"
 #include "services/XMLConfig_L.h"
 
+#include <QtCore/QMimeData>
+#include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 
 #include <QtCore/QBuffer>
@@ -111,5 +114,27 @@ int FuzzRtfText(const uint8_t *Data, size_t Size)
         if (!GalleryCommentUnpack(GalleryCommentPack(First), Back) || Back != First)
             std::abort();
     }
+    // Pasted as the clipboard holds it, at a caret in a text with a table.
+    QTextDocument Doc;
+    QTextCursor C(&Doc);
+    C.insertText(QStringLiteral("before"));
+    TStrGridTable T;
+    T.nLenX = 2;
+    T.nLenY = 2;
+    T.StrArray = {{QStringLiteral("a"), QStringLiteral("title")}, {QStringLiteral("b"), QString()}};
+    T.ParamsArr = {2, 1};
+    TxtBuffInsertTable(C, T);
+    C.insertText(QStringLiteral("after"));
+    C.setPosition(Size > 0 ? int(Data[0]) % Doc.characterCount() : 0);
+    QMimeData Mime;
+    Mime.setData(QStringLiteral("text/rtf"), Bytes);
+    Mime.setText(QString::fromUtf8(Bytes));
+    TxtBuffInsertMime(C, Mime, Size % 2 == 0);
+    const QByteArray First = RtfFromDocument(Doc);
+    QTextDocument Again;
+    if (!RtfToDocument(First, Again) || RtfFromDocument(Again) != First)
+        std::abort();
+    // The text form has a line per paragraph and table row.
+    TxtBuffDocText(Again);
     return 0;
 }

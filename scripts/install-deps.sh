@@ -12,7 +12,7 @@ PKGS=(
   xdg-utils
   # independent readers and writers that the tests run
   exif libjpeg-turbo-progs libtiff-tools python3 python3-minimal python3-tifffile libxml2-utils ffmpeg imagemagick
-  unrtf poppler-utils
+  unrtf enscript poppler-utils
   # the metrics of "Arial" and "Courier New" for printed pages
   fonts-liberation2
   # the catalogue's file and its enciphered copies, read by their own tools

@@ -15,6 +15,7 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "app/ProgMain.h"
+#include "print/ReportProg_L.h"
 #include "print/TxtBuff_L.h"
 #include "services/About_F.h"
 #include "services/ChmHelp_L.h"
@@ -278,6 +279,13 @@ void TMainForm::CreateMenus()
     TwainSrc->setCheckable(true);
     TwainSrc->setChecked(true);
     connect(TwainSrc, &QAction::toggled, this, [](bool On) { MainCfgSettings.ShowTWAINsource = On; });
+
+    // ---- Document (never shown) ----
+    QMenu *Doc = AddMenu(nullptr, "mnuDocument", "Document");
+    AddItem(Doc, "mniDocReport", "Report", [] {
+        if (!ReportProgStart())
+            MsgError({LngTranslate(QStringLiteral("<$File ReportVo.EXE not found !$>"))});
+    })->setEnabled(false);
 
     // ---- Window ----
     QMenu *Wnd = AddMenu(nullptr, "mnuWindow", "Window");

@@ -22,6 +22,7 @@
 #include "imagewindow/BrightnessAndContrast_U.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/ImgCalibr_L.h"
+#include "print/TxtBuff_L.h"
 #include "measure/ImgCalibr_U.h"
 #include "measure/Measuring_U.h"
 #include "platform/FormatSettings.h"
@@ -346,6 +347,15 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
     switch (EventID) {
     case EvtCmdTimerTick:
         MainTimerTick();
+        return true;
+    case EvtCmdTextSave:
+        TxtBuffSaveAs();
+        return true;
+    case EvtCmdTextPrint:
+        TxtBuffPrint();
+        return true;
+    case EvtCmdTextCopy:
+        TxtBuffCopyToClipboard();
         return true;
     case EvtCmdInfoCopy:
         ImgInfoCopyToClipboard();

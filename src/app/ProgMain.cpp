@@ -45,6 +45,7 @@
 #include "print/PrintInit.h"
 #include "print/PrintPreview_U.h"
 #include "print/PrintSettings_L.h"
+#include "print/ReportProg_L.h"
 #include "render/RenderInit.h"
 #include "services/About_F.h"
 #include "services/Except_L.h"
@@ -124,6 +125,8 @@ void ProgInstallHooks()
 {
     // core: waits, the event channels and long operations keep windows alive
     TimerIdleHook = ProgProcessMessages;
+    // print: the report program is started from the program's own folder
+    ReportProgFolderHook = [] { return ProgExeFolder; };
     // services: the splash cannot be clicked away while the program starts
     AboutIsStartingHook = [] { return ProgIsStarting; };
     // graphs: a configuration being applied redraws its viewers once, at the end

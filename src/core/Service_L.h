@@ -235,6 +235,15 @@ bool SvcGetProcessMemory(uint32_t ProcessId, TSvcMemoryCounters &Counters);
 bool SvcMemoryReport(uint32_t ProcessId, QStringList &List);
 bool SvcOwnMemoryReport(QStringList &List);
 
+// Starts AppName (an absolute path to an executable file; a bare or relative
+// name is refused, so that nothing planted in the current folder runs) with
+// the blank-separated arguments of CmdLine, detached, in the current
+// directory. True once the program runs; the start is not waited for beyond
+// the exec. The windows of other programs cannot be reached from here, so
+// WindowTitle is not looked for and hWnd stays 0.
+bool ProcessStartAndActivate(const QString &AppName, const QString &WindowTitle, const QString &CmdLine,
+                             intptr_t &hWnd);
+
 // The driver strings come from the GUI layer, which can make a context; empty
 // until it sets the hook.
 using TSvcOpenGLQuery =

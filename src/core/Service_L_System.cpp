@@ -6,6 +6,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -344,4 +345,21 @@ QString SvcSysErrorText(int32_t Code)
         return {};
     char Buf[256];
     return QString::fromLocal8Bit(::strerror_r(Code, Buf, sizeof Buf)).left(255);
+}
+
+bool ProcessStartAndActivate(const QString &AppName, const QString &WindowTitle, const QString &CmdLine,
+                             intptr_t &hWnd)
+{
+    Q_UNUSED(WindowTitle);
+    hWnd = 0;
+    const QFileInfo I(AppName);
+    if (AppName.isEmpty() || !I.isAbsolute() || !I.isFile() || !I.isExecutable())
+        return false;
+    QProcess P;
+    P.setProgram(I.absoluteFilePath());
+    P.setArguments(QProcess::splitCommand(CmdLine));
+    P.setWorkingDirectory(QDir::currentPath());
+    P.setStandardInputFile(QProcess::nullDevice());
+    // Reports a failed exec at once; the child is not waited for.
+    return P.startDetached();
 }

@@ -102,10 +102,7 @@ private:
 
 QIcon Glyph(int32_t Index)
 {
-    const TImageList &L = ResourceModuleNeeded()->ilOutlineGlyphList24;
-    if (Index < 0 || size_t(Index) >= L.Images.size() || L.Images[size_t(Index)].isNull())
-        return {};
-    return QIcon(QPixmap::fromImage(L.Images[size_t(Index)]));
+    return GlyphListIcon(ResourceModuleNeeded()->ilOutlineGlyphList24, Index);
 }
 
 // One line of the grid's text as cells: a tab at the start goes back to the

@@ -30,17 +30,28 @@ QString RtfTableDocument(const TStrGridTable &T, const TRtfTableFont &Font,
                          std::vector<int64_t> *Widths = nullptr);
 
 class QTextDocument;
+class QTextTableFormat;
+
+// The look of the program's tables in formatted text: thin solid borders
+// without spacing between cells.
+QTextTableFormat RtfTableFormat();
 
 // ---- formatted text ----
 // Groups nest at most this deep in what the reader takes.
 constexpr int32_t RtfMaxDepth = 64;
+// A table read takes at most this many columns; further cells of a row go
+// into its last one.
+constexpr int32_t RtfMaxColumns = 64;
 
 // The document as RTF, 7-bit throughout: characters of Windows-1252 as
 // "\'xx", any others as "\uN?"; fonts, sizes, bold, italic, underline,
-// strike-out, colours and paragraph alignment kept.
+// strike-out, colours and paragraph alignment kept; tables as bordered rows
+// (a table inside a cell gives its paragraphs only).
 QByteArray RtfFromDocument(const QTextDocument &Doc);
 // Reads RTF into Doc (emptied first): the formatting above, "\par", "\line",
-// "\tab", "\'xx" as Windows-1252, "\uN" with its fallback skipped;
+// "\tab", "\'xx" as Windows-1252, "\uN" with its fallback skipped; table
+// rows ("\trowd" .. "\cell" .. "\row") as tables, a row of fewer cells
+// ending in one across the rest;
 // destinations (font and colour tables read, "\*" and the other tables
 // skipped) leave no text; groups left open at the end are closed. False,
 // with Doc empty, for data that is not RTF or nests deeper than RtfMaxDepth.

@@ -3,9 +3,12 @@
 
 #include "platform/CodePage.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextFrame>
+#include <QtGui/QTextTable>
 
 #include <cmath>
 #include <vector>
@@ -54,78 +57,193 @@ QByteArray RtfFontName(const QTextCharFormat &F)
 
 } // namespace
 
-QByteArray RtfFromDocument(const QTextDocument &Doc)
+namespace {
+
+// What the writer puts out in order: paragraphs, and tables of the top level
+// (a table inside a cell or another frame gives its paragraphs only).
+struct TRtfItem {
+    QTextBlock Block;
+    const QTextTable *Table = nullptr;
+};
+
+void RtfCollect(QTextFrame::iterator It, std::vector<TRtfItem> &Out, bool Top)
 {
-    // Tables of the fonts and colours the text uses, in order of use.
+    for (; !It.atEnd(); ++It) {
+        if (QTextFrame *F = It.currentFrame()) {
+            const auto *T = qobject_cast<const QTextTable *>(F);
+            if (T && Top)
+                Out.push_back({QTextBlock(), T});
+            else
+                RtfCollect(F->begin(), Out, false);
+        } else if (It.currentBlock().isValid()) {
+            Out.push_back({It.currentBlock(), nullptr});
+        }
+    }
+}
+
+class TRtfWriter {
+public:
+    explicit TRtfWriter(const QTextDocument &Doc) : Doc(Doc) {}
+    void PutBlock(const QTextBlock &B, bool InTable);
+    void PutTable(const QTextTable &T);
+
+    const QTextDocument &Doc;
     QList<QByteArray> Fonts;
     QList<QRgb> Colours;
-    const auto FontIdx = [&Fonts](const QByteArray &N) {
+    QByteArray Body;
+
+private:
+    int FontIdx(const QByteArray &N)
+    {
         qsizetype I = Fonts.indexOf(N);
         if (I < 0) {
             Fonts.append(N);
             I = Fonts.size() - 1;
         }
         return int(I);
-    };
-    const auto ColourIdx = [&Colours](const QColor &C) {
+    }
+    int ColourIdx(const QColor &C)
+    {
         qsizetype I = Colours.indexOf(C.rgb());
         if (I < 0) {
             Colours.append(C.rgb());
             I = Colours.size() - 1;
         }
         return int(I) + 1;
-    };
-    QByteArray Body;
-    for (QTextBlock B = Doc.begin(); B.isValid(); B = B.next()) {
-        Body += "\\pard";
-        switch (B.blockFormat().alignment() & Qt::AlignHorizontal_Mask) {
-        case Qt::AlignHCenter:
-            Body += "\\qc";
-            break;
-        case Qt::AlignRight:
-            Body += "\\qr";
-            break;
-        case Qt::AlignJustify:
-            Body += "\\qj";
-            break;
-        default:
-            break;
-        }
-        Body += ' ';
-        // Neighbours that differ only in what RTF does not carry share a group.
-        QByteArray Open;
-        for (auto It = B.begin(); !It.atEnd(); ++It) {
-            const QTextFragment Fr = It.fragment();
-            if (!Fr.isValid())
-                continue;
-            const QTextCharFormat F = Fr.charFormat();
-            QByteArray Ctl = "{\\f" + QByteArray::number(FontIdx(RtfFontName(F)));
-            const double Pt = F.fontPointSize() > 0 ? F.fontPointSize() : Doc.defaultFont().pointSizeF();
-            if (Pt > 0)
-                Ctl += "\\fs" + QByteArray::number(int(std::lround(Pt * 2)));
-            if (F.fontWeight() >= QFont::Bold)
-                Ctl += "\\b";
-            if (F.fontItalic())
-                Ctl += "\\i";
-            if (F.fontUnderline())
-                Ctl += "\\ul";
-            if (F.fontStrikeOut())
-                Ctl += "\\strike";
-            if (F.hasProperty(QTextFormat::ForegroundBrush) && F.foreground().style() != Qt::NoBrush)
-                Ctl += "\\cf" + QByteArray::number(ColourIdx(F.foreground().color()));
-            if (Ctl != Open) {
-                if (!Open.isEmpty())
-                    Body += '}';
-                Body += Ctl + ' ';
-                Open = Ctl;
-            }
-            RtfTextPut(Body, Fr.text());
-        }
-        if (!Open.isEmpty())
-            Body += '}';
-        if (B.next().isValid())
-            Body += "\\par\r\n";
     }
+};
+
+void TRtfWriter::PutBlock(const QTextBlock &B, bool InTable)
+{
+    Body += InTable ? "\\pard\\intbl" : "\\pard";
+    switch (B.blockFormat().alignment() & Qt::AlignHorizontal_Mask) {
+    case Qt::AlignHCenter:
+        Body += "\\qc";
+        break;
+    case Qt::AlignRight:
+        Body += "\\qr";
+        break;
+    case Qt::AlignJustify:
+        Body += "\\qj";
+        break;
+    default:
+        break;
+    }
+    Body += ' ';
+    // Neighbours that differ only in what RTF does not carry share a group.
+    QByteArray Open;
+    for (auto It = B.begin(); !It.atEnd(); ++It) {
+        const QTextFragment Fr = It.fragment();
+        if (!Fr.isValid())
+            continue;
+        const QTextCharFormat F = Fr.charFormat();
+        QByteArray Ctl = "{\\f" + QByteArray::number(FontIdx(RtfFontName(F)));
+        const double Pt = F.fontPointSize() > 0 ? F.fontPointSize() : Doc.defaultFont().pointSizeF();
+        if (Pt > 0)
+            Ctl += "\\fs" + QByteArray::number(int(std::lround(Pt * 2)));
+        if (F.fontWeight() >= QFont::Bold)
+            Ctl += "\\b";
+        if (F.fontItalic())
+            Ctl += "\\i";
+        if (F.fontUnderline())
+            Ctl += "\\ul";
+        if (F.fontStrikeOut())
+            Ctl += "\\strike";
+        if (F.hasProperty(QTextFormat::ForegroundBrush) && F.foreground().style() != Qt::NoBrush)
+            Ctl += "\\cf" + QByteArray::number(ColourIdx(F.foreground().color()));
+        if (Ctl != Open) {
+            if (!Open.isEmpty())
+                Body += '}';
+            Body += Ctl + ' ';
+            Open = Ctl;
+        }
+        RtfTextPut(Body, Fr.text());
+    }
+    if (!Open.isEmpty())
+        Body += '}';
+}
+
+void TRtfWriter::PutTable(const QTextTable &T)
+{
+    const int Rows = T.rows(), Cols = T.columns();
+    const auto CellBlocks = [](const QTextTableCell &C) {
+        std::vector<TRtfItem> Items;
+        RtfCollect(C.begin(), Items, false);
+        return Items;
+    };
+    // Columns as wide as their widest single-column text, at least an inch.
+    std::vector<int64_t> W(size_t(Cols), 1440);
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c) {
+            const QTextTableCell C = T.cellAt(r, c);
+            if (C.row() != r || C.column() != c || C.columnSpan() != 1)
+                continue;
+            for (const TRtfItem &I : CellBlocks(C))
+                W[size_t(c)] = std::max<int64_t>(W[size_t(c)], 120 * int64_t(I.Block.text().size()) + 240);
+        }
+    for (int r = 0; r < Rows; ++r) {
+        Body += "\\trowd\\trgaph108";
+        std::vector<QTextTableCell> Cells;
+        int64_t X = 0;
+        for (int c = 0; c < Cols;) {
+            const QTextTableCell C = T.cellAt(r, c);
+            const int Span = std::max(1, C.column() == c ? C.columnSpan() : 1);
+            for (int j = c; j < c + Span && j < Cols; ++j)
+                X += W[size_t(j)];
+            Body += "\\clbrdrt\\brdrw15\\brdrs\\clbrdrl\\brdrw15\\brdrs\\clbrdrb\\brdrw15\\brdrs"
+                    "\\clbrdrr\\brdrw15\\brdrs\\cellx" +
+                    QByteArray::number(X);
+            // A cell spanned from the row above is written empty.
+            Cells.push_back(C.row() == r ? C : QTextTableCell());
+            c += Span;
+        }
+        Body += "\r\n";
+        for (const QTextTableCell &C : Cells) {
+            const std::vector<TRtfItem> Items = C.isValid() ? CellBlocks(C) : std::vector<TRtfItem>();
+            if (Items.empty())
+                Body += "\\pard\\intbl ";
+            for (size_t i = 0; i < Items.size(); ++i) {
+                PutBlock(Items[i].Block, true);
+                if (i + 1 < Items.size())
+                    Body += "\\par ";
+            }
+            Body += "\\cell ";
+        }
+        Body += "\\row\r\n";
+    }
+}
+
+} // namespace
+
+QTextTableFormat RtfTableFormat()
+{
+    QTextTableFormat F;
+    F.setBorder(1);
+    F.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    F.setCellSpacing(0);
+    F.setCellPadding(3);
+    F.setBorderCollapse(true);
+    return F;
+}
+
+QByteArray RtfFromDocument(const QTextDocument &Doc)
+{
+    TRtfWriter Wr(Doc);
+    std::vector<TRtfItem> Items;
+    RtfCollect(Doc.rootFrame()->begin(), Items, true);
+    for (size_t i = 0; i < Items.size(); ++i) {
+        if (Items[i].Table) {
+            Wr.PutTable(*Items[i].Table);
+            continue;
+        }
+        Wr.PutBlock(Items[i].Block, false);
+        // A table goes on in the paragraph before it, as the reader splits it.
+        if (i + 1 < Items.size() && !Items[i + 1].Table)
+            Wr.Body += "\\par\r\n";
+    }
+    QList<QByteArray> &Fonts = Wr.Fonts;
+    const QList<QRgb> &Colours = Wr.Colours;
+    const QByteArray &Body = Wr.Body;
     QByteArray D = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
     if (Fonts.isEmpty())
         Fonts.append("Arial");
@@ -168,6 +286,12 @@ private:
     void Text(QChar C);
     void Flush();
     void Char(QChar C);
+    // Puts the cursor where the next text goes: into the current cell while
+    // the paragraph is a table's, else behind the table just left.
+    void Place();
+    void EnterCell();
+    void LeaveTable();
+    void SetAlign();
 
     const QByteArray &D;
     qsizetype P = 0;
@@ -183,7 +307,82 @@ private:
     int32_t SkipChars = 0;
     bool BlockStarted = false;
     Qt::Alignment Align = Qt::AlignLeft;
+    // Tables: the one being filled, its row and cell, the cell the cursor
+    // stands in, and the rows that had fewer cells than the table.
+    QPointer<QTextTable> Tbl;
+    bool InTbl = false, InRow = false, MayLeave = false;
+    int Row = 0, Cell = 0, AtRow = -1, AtCell = -1;
+    std::vector<std::pair<int, int>> RowCells;
 };
+
+void TRtfReader::SetAlign()
+{
+    QTextBlockFormat Bf = Cur.blockFormat();
+    if (Bf.alignment() == Align)
+        return;
+    Bf.setAlignment(Align);
+    Cur.setBlockFormat(Bf);
+}
+
+void TRtfReader::EnterCell()
+{
+    if (!Tbl) {
+        Flush();
+        Tbl = Cur.insertTable(1, 1, RtfTableFormat());
+        Row = Cell = 0;
+        InRow = true;
+        AtRow = -1;
+        RowCells.clear();
+    } else if (!InRow) {
+        Flush();
+        Tbl->appendRows(1);
+        Row = Tbl->rows() - 1;
+        Cell = 0;
+        InRow = true;
+        AtRow = -1;
+    }
+    if (Cell >= Tbl->columns()) {
+        if (Tbl->columns() < RtfMaxColumns) {
+            Flush();
+            Tbl->appendColumns(Cell + 1 - Tbl->columns());
+            AtRow = -1;
+        } else {
+            Cell = Tbl->columns() - 1;
+        }
+    }
+    if (AtRow != Row || AtCell != Cell) {
+        Flush();
+        Cur = Tbl->cellAt(Row, Cell).lastCursorPosition();
+        AtRow = Row;
+        AtCell = Cell;
+    }
+}
+
+void TRtfReader::LeaveTable()
+{
+    if (!Tbl)
+        return;
+    Flush();
+    if (InRow)
+        RowCells.emplace_back(Row, Cell + 1);
+    // A row of fewer cells than the table ends with a cell across the rest.
+    const int N = Tbl->columns();
+    for (const auto &[R, K] : RowCells)
+        if (K > 0 && K < N)
+            Tbl->mergeCells(R, K - 1, 1, N - K + 1);
+    Cur.setPosition(Tbl->lastPosition() + 1);
+    Tbl = nullptr;
+    InRow = MayLeave = false;
+    RowCells.clear();
+}
+
+void TRtfReader::Place()
+{
+    if (InTbl)
+        EnterCell();
+    else if (Tbl)
+        LeaveTable();
+}
 
 void TRtfReader::Flush()
 {
@@ -230,6 +429,7 @@ void TRtfReader::Char(QChar C)
 
 void TRtfReader::Text(QChar C)
 {
+    Place();
     if (!(PendingFmt == St.back().Fmt))
         Flush();
     PendingFmt = St.back().Fmt;
@@ -276,11 +476,34 @@ void TRtfReader::Word(const QByteArray &W, bool HasPrm, int32_t Prm)
         return;
     if (W == "par" || W == "sect" || W == "page") {
         SkipChars = 0;
+        Place();
         Flush();
-        QTextBlockFormat Bf = Cur.blockFormat();
-        Bf.setAlignment(Align);
-        Cur.setBlockFormat(Bf);
+        SetAlign();
         Cur.insertBlock();
+    } else if (W == "trowd") {
+        // A paragraph outside the table came since its last row: a new table.
+        if (Tbl && !InRow && MayLeave)
+            LeaveTable();
+        if (!Tbl) {
+            Flush();
+            SetAlign();
+        }
+    } else if (W == "intbl") {
+        InTbl = true;
+        MayLeave = false;
+    } else if (W == "cell") {
+        SkipChars = 0;
+        InTbl = true;
+        EnterCell();
+        Flush();
+        SetAlign();
+        ++Cell;
+    } else if (W == "row") {
+        if (Tbl && InRow) {
+            Flush();
+            RowCells.emplace_back(Row, Cell);
+            InRow = MayLeave = false;
+        }
     } else if (W == "line") {
         Text(QChar::LineSeparator);
     } else if (W == "tab") {
@@ -319,6 +542,9 @@ void TRtfReader::Word(const QByteArray &W, bool HasPrm, int32_t Prm)
         S.Fmt = QTextCharFormat();
     } else if (W == "pard") {
         Align = Qt::AlignLeft;
+        InTbl = false;
+        if (Tbl && !InRow)
+            MayLeave = true;
     } else if (W == "qc") {
         Align = Qt::AlignHCenter;
     } else if (W == "qr") {
@@ -416,10 +642,11 @@ bool TRtfReader::Run()
             ++P;
         }
     }
+    if (Tbl && InTbl)
+        Flush();
+    LeaveTable();
     Flush();
-    QTextBlockFormat Bf = Cur.blockFormat();
-    Bf.setAlignment(Align);
-    Cur.setBlockFormat(Bf);
+    SetAlign();
     return true;
 }
 

@@ -601,7 +601,7 @@ bool ExcelInsertSheet()
     return true;
 }
 
-bool ExcelPutArray(int32_t Col, int32_t Row, const std::vector<double> &Values)
+bool ExcelPutArray(int32_t Col, int32_t Row, std::span<const double> Values)
 {
     TSheet *S = ActiveSheet();
     if (!S || !SheetCellValid(Row, Col) || int64_t(Row) + int64_t(Values.size()) - 1 > SheetMaxRows)

@@ -10,6 +10,7 @@
 #include <QtCore/QVariant>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -117,8 +118,9 @@ bool ExcelNewWorkbook(const QString &Name);
 // Adds "Sheet<n>" (the first n free) before the active sheet of the active
 // workbook and makes it active.
 bool ExcelInsertSheet();
-// Numbers down column Col from row Row; false outside the sheet.
-bool ExcelPutArray(int32_t Col, int32_t Row, const std::vector<double> &Values);
+// Numbers down column Col from row Row, as many as Values holds; false
+// outside the sheet.
+bool ExcelPutArray(int32_t Col, int32_t Row, std::span<const double> Values);
 // The value of a cell of the active sheet (empty when none).
 bool ExcelGetCellValue(int32_t Col, int32_t Row, QVariant &Value);
 

@@ -5,32 +5,36 @@
 #include "core/Format_L.h"
 #include "print/RtfDoc_L.h"
 #include "print/RtfReport_L.h"
+#include "print/PrintPreview_U.h"
 #include "print/Spreadsheet_L.h"
+#include "print/Word_l.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/Mouse_L.h"
 #include "services/Msg_L.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
-#include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QFontMetrics>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextTable>
 #include <QtPrintSupport/QPrinter>
-#include <QtPrintSupport/QPrinterInfo>
-#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
 
 namespace {
-bool DefaultPrinter(QPrinter &Printer)
+// The print module's printer, as chosen in Printer Setup.
+bool TxtPrintModulePrinter(QPrinter &Printer)
 {
-    const QPrinterInfo Info = QPrinterInfo::defaultPrinter();
-    if (Info.isNull())
+    if (!PrintPrinterReady())
         return false;
-    Printer.setPrinterName(Info.printerName());
+    const QPrinter &P = PrintPrinter();
+    Printer.setOutputFormat(P.outputFormat());
+    if (P.outputFormat() == QPrinter::PdfFormat)
+        Printer.setOutputFileName(P.outputFileName());
+    else
+        Printer.setPrinterName(P.printerName());
+    Printer.setPageLayout(P.pageLayout());
     return true;
 }
 
@@ -47,55 +51,6 @@ int32_t RowCells(const TStrGridTable &T, int32_t r)
     return std::clamp(K, 0, T.nLenX);
 }
 
-// The table as HTML for the printer: the same rows and colours.
-QString TableHtml(const TStrGridTable &T)
-{
-    QString H = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">");
-    for (int32_t r = 0; r < T.nLenY; ++r) {
-        const int32_t K = RowCells(T, r);
-        QString Bg;
-        if (size_t(r) < T.RowColors.size()) {
-            const uint32_t C = uint32_t(T.RowColors[size_t(r)]);
-            Bg = QStringLiteral(" bgcolor=\"#%1%2%3\"")
-                     .arg(C & 0xFF, 2, 16, QLatin1Char('0'))
-                     .arg((C >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-                     .arg((C >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
-        }
-        H += QStringLiteral("<tr%1>").arg(Bg);
-        for (int32_t c = 0; c < K; ++c)
-            H += QStringLiteral("<td%1>%2</td>")
-                     .arg(K < T.nLenX && c == K - 1 ? QStringLiteral(" colspan=\"%1\"").arg(T.nLenX - K + 1) : QString(),
-                          TableCell(T, c, r).toHtmlEscaped());
-        H += QStringLiteral("</tr>");
-    }
-    return H + QStringLiteral("</table>");
-}
-
-bool TableToDocument(const TStrGridTable &T, bool Word)
-{
-    if (Word && !(TxtBuffWordInstalledHook && TxtBuffWordInstalledHook()))
-        return false;
-    if (!TxtBuffCopyTable(T))
-        return false;
-    const QString Dir = ExcelReportsFolder();
-    QDir().mkpath(Dir);
-    QString Name;
-    for (int32_t n = 1;; ++n) {
-        Name = Dir + QStringLiteral("Table%1.rtf").arg(n);
-        if (!QFileInfo::exists(Name))
-            break;
-    }
-    QFile F(Name);
-    const QByteArray Rtf = TxtBuffTableRtf(T).toLatin1();
-    if (!F.open(QIODevice::WriteOnly) || F.write(Rtf) != Rtf.size() || !F.flush()) {
-        F.close();
-        QFile::remove(Name);
-        MsgError({LngTranslateFmt(QStringLiteral("<$Can not save file %s$>"), {Name})});
-        return false;
-    }
-    F.close();
-    return TxtBuffOpenDocumentHook && TxtBuffOpenDocumentHook(Name);
-}
 } // namespace
 
 std::function<bool()> TxtBuffWordInstalledHook = [] {
@@ -104,7 +59,7 @@ std::function<bool()> TxtBuffWordInstalledHook = [] {
 std::function<bool(const QString &)> TxtBuffOpenDocumentHook = [](const QString &F) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(F));
 };
-std::function<bool(QPrinter &)> TxtBuffPrinterHook = DefaultPrinter;
+std::function<bool(QPrinter &)> TxtBuffPrinterHook = TxtPrintModulePrinter;
 
 QString TxtBuffTableText(const TStrGridTable &T)
 {
@@ -124,15 +79,10 @@ QString TxtBuffTableText(const TStrGridTable &T)
 QString TxtBuffTableRtf(const TStrGridTable &T)
 {
     TTxtEditorForm *F = TxtBuffCreateForm();
-    const QFont Font = F->font();
-    const QFontMetrics M(Font);
-    TRtfTableFont R;
-    R.Name = Font.family();
-    R.Size = 2 * std::max(1, Font.pointSize() > 0 ? Font.pointSize() : Font.pixelSize() * 72 / 96);
-    R.Bold = Font.bold();
-    R.Italic = Font.italic();
-    return RtfTableDocument(T, R, [&M](const QString &S) { return int32_t(M.horizontalAdvance(S)); },
-                            F->logicalDpiX());
+    const QFontMetrics M(F->TextBuffREdit->font());
+    F->FRtfPrint.CreateRTFFromTable(T, [&M](const QString &S) { return int32_t(M.horizontalAdvance(S)); },
+                                    F->logicalDpiX());
+    return F->FRtfPrint.RtfString();
 }
 
 bool CopyTableTextToClipboard(const TStrGridTable &T, bool Clear)
@@ -149,17 +99,46 @@ bool TxtBuffCopyTable(const TStrGridTable &T)
 
 TStrGridTable TxtBuffLastTable;
 
+void TxtBuffInsertTable(QTextCursor &C, const TStrGridTable &T)
+{
+    const int32_t Rows = T.nLenY, Cols = std::max(1, T.nLenX);
+    if (Rows <= 0)
+        return;
+    QTextTable *Tbl = C.insertTable(Rows, Cols, RtfTableFormat());
+    for (int32_t r = 0; r < Rows; ++r) {
+        const int32_t K = RowCells(T, r);
+        for (int32_t c = 0; c < K; ++c)
+            Tbl->cellAt(r, c).firstCursorPosition().insertText(TableCell(T, c, r));
+        if (K > 0 && K < Cols)
+            Tbl->mergeCells(r, K - 1, 1, Cols - K + 1);
+        if (size_t(r) < T.RowColors.size()) {
+            const uint32_t Rgb = uint32_t(T.RowColors[size_t(r)]);
+            const QColor Bg(int(Rgb & 0xFF), int((Rgb >> 8) & 0xFF), int((Rgb >> 16) & 0xFF));
+            for (int32_t c = 0; c < Cols; ++c) {
+                QTextTableCell Cell = Tbl->cellAt(r, c);
+                QTextCharFormat Cf = Cell.format();
+                Cf.setBackground(Bg);
+                Cell.setFormat(Cf);
+            }
+        }
+    }
+    C.setPosition(Tbl->lastPosition() + 1);
+}
+
 bool TxtBuffAddTable(const TStrGridTable &T)
 {
-    TxtBuffLastTable = T;
     if (!TxtBuffCopyTable(T))
         return false;
     if (TxtBuffClearOnAdd)
         TxtBuffClear();
-    const QStringList Lines = TxtBuffTableText(T).split(QStringLiteral("\r\n"));
-    for (qsizetype i = 0; i + 1 < Lines.size(); ++i)
-        TxtBuffAddLine(Lines[i]);
+    QTextEdit *E = TxtBuffCreateForm()->TextBuffREdit;
+    QTextCursor C = E->textCursor();
+    C.clearSelection();
+    TxtBuffInsertTable(C, T);
+    E->setTextCursor(C);
     TxtBuffShow();
+    if (&T != &TxtBuffLastTable)
+        TxtBuffLastTable = T;
     return true;
 }
 
@@ -172,19 +151,42 @@ bool TxtBuffPrintTable(const TStrGridTable &T)
     }
     if (!TxtBuffCopyTable(T))
         return false;
-    QTextDocument Doc;
-    Doc.setDefaultFont(TxtBuffCreateForm()->font());
-    Doc.setHtml(TableHtml(T));
-    Doc.print(&Printer);
+    QTextDocument *Doc = TxtBuffCreateForm()->tmpRichEdit;
+    Doc->clear();
+    QTextCursor C(Doc);
+    TxtBuffInsertTable(C, T);
+    Doc->print(&Printer);
     return true;
 }
 
 bool TxtBuffTableToWord(const TStrGridTable &T)
 {
-    return TableToDocument(T, true);
+    return TxtBuffCopyTable(T) && TxtBuffClipboardToWord();
 }
 
 bool TxtBuffTableToWordPad(const TStrGridTable &T)
 {
-    return TableToDocument(T, false);
+    return TxtBuffCopyTable(T) && TxtBuffClipboardToWordPad();
+}
+
+bool TxtBuffClipboardToWord()
+{
+    if (!WordIsInstalled())
+        return false;
+    MouseSetHourGlass();
+    tMSWordReport R(true);
+    const bool Ok = R.App() && R.PasteFromClipboard() && R.ShowApplication(true);
+    MouseSetDefault();
+    return Ok;
+}
+
+bool TxtBuffClipboardToWordPad()
+{
+    // The desktop's editor of RTF documents stands in for the small editor:
+    // false, unlike a start that failed silently, when it cannot be had.
+    MouseSetHourGlass();
+    tMSWordReport R(true);
+    const bool Ok = R.PasteFromClipboard() && R.ShowApplication(true);
+    MouseSetDefault();
+    return Ok;
 }

@@ -10,7 +10,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QIcon>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
@@ -448,6 +450,13 @@ void ResourceModuleDone()
 }
 
 void GlyphListLoad(const char *ListName, TImageList &List) { FillGlyphListsOf({{ListName, &List}}); }
+
+QIcon GlyphListIcon(const TImageList &List, int32_t Index)
+{
+    if (Index < 0 || size_t(Index) >= List.Images.size() || List.Images[size_t(Index)].isNull())
+        return {};
+    return QIcon(QPixmap::fromImage(List.Images[size_t(Index)]));
+}
 
 bool ResColorDialogExecute(uint32_t &Color)
 {

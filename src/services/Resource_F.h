@@ -15,6 +15,7 @@
 class QFileDialog;
 class QLabel;
 class QPushButton;
+class QIcon;
 class TOpenDialogVo;
 class TSaveDialogVo;
 
@@ -179,3 +180,6 @@ void ResourceModuleDone();
 // Fills List (its size set) with the icons Glyphs.tsv names for ListName; a
 // position the table leaves out stays transparent.
 void GlyphListLoad(const char *ListName, TImageList &List);
+// Image Index of List as an icon; none outside the list or for a position
+// the table leaves out.
+QIcon GlyphListIcon(const TImageList &List, int32_t Index);

@@ -195,7 +195,7 @@ TEST_F(MeasureReport, TextTargetsGetTheSameTable)
     // The text window.
     MeasureExportToTarget(B, 4);
     ASSERT_TRUE(TxtEditorForm);
-    EXPECT_TRUE(TxtEditorForm->TextBuffREdit->toPlainText().contains("Mean\t\t\t\t7.5\t64.135\t1"));
+    EXPECT_TRUE(TxtBuffText().contains("Mean\t\t\t\t7.5\t64.135\t1"));
 
     // The printer, as a PDF file; without a printer the user is told.
     const QString Pdf = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/report.pdf";

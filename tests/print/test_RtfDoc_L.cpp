@@ -4,6 +4,7 @@
 
 #include "core/Errors_L.h"
 #include "PythonRun.h"
+#include "TestGrid.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
@@ -15,24 +16,14 @@
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextFrame>
+#include <QtGui/QTextTable>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TStrGridTable Grid(const std::vector<QStringList> &Rows, int32_t Cols)
-{
-    TStrGridTable T;
-    T.nLenX = Cols;
-    T.nLenY = int32_t(Rows.size());
-    T.StrArray.assign(size_t(Cols), TStrGridArrayD1(Rows.size()));
-    for (size_t r = 0; r < Rows.size(); ++r) {
-        T.ParamsArr.push_back(int32_t(Rows[r].size()));
-        for (int c = 0; c < Rows[r].size(); ++c)
-            T.StrArray[size_t(c)][r] = Rows[r][c];
-    }
-    return T;
-}
+using testutil::GridOf;
 
 // Widths as the pinned example measures them.
 int32_t Width(const QString &S)
@@ -46,19 +37,19 @@ TEST(RtfTableDocument, ColumnsWidenForAWideTitleRow)
 {
     TRtfTableFont F;
     F.Size = 22;
-    const QString D = RtfTableDocument(Grid({{"title"}, {"a", "b"}}, 2), F, Width, 96);
+    const QString D = RtfTableDocument(GridOf({{"title"}, {"a", "b"}}, 2), F, Width, 96);
     EXPECT_TRUE(D.startsWith("{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl{\\f0\\froman\\fcharset204 Arial;}}\\fs22\\viewkind4\\uc1\\Par\\trowd\\trgaph66"));
     EXPECT_TRUE(D.contains("\\clwWidth3060\\cellx3050\\intbl title\\cell\\row"));
     EXPECT_TRUE(D.contains("\\clwWidth1835\\cellx1825"));
     EXPECT_TRUE(D.endsWith("\\clwWidth3060\\cellx3050\\intbl a\\cell b\\cell\\row\\Pard}"));
 
-    const QString Plain = RtfTableDocument(Grid({{"a", "b"}}, 2), F, Width, 96);
+    const QString Plain = RtfTableDocument(GridOf({{"a", "b"}}, 2), F, Width, 96);
     EXPECT_TRUE(Plain.contains("\\cellx900") && Plain.contains("\\cellx1500"));
 }
 
 TEST(RtfTableDocument, EscapesColoursAndRefusals)
 {
-    TStrGridTable T = Grid({{"a{b}\\c", "\u00C5"}}, 2);
+    TStrGridTable T = GridOf({{"a{b}\\c", "\u00C5"}}, 2);
     T.RowColors = {0x0000FF};
     TRtfTableFont F;
     F.Bold = F.Italic = true;
@@ -69,12 +60,12 @@ TEST(RtfTableDocument, EscapesColoursAndRefusals)
     for (const QChar C : D)
         EXPECT_LT(C.unicode(), 128);
 
-    EXPECT_EQ(RtfTableDocument(Grid({}, 0), F, Width, 96),
+    EXPECT_EQ(RtfTableDocument(GridOf({}, 0), F, Width, 96),
               "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl{\\f0\\froman\\fcharset204 Arial;}}\\fs20\\viewkind4\\uc1\\Par\\Pard}");
-    TStrGridTable Bad = Grid({{"a", "b"}}, 2);
+    TStrGridTable Bad = GridOf({{"a", "b"}}, 2);
     Bad.ParamsArr[0] = 3;
     EXPECT_THROW(RtfTableDocument(Bad, F, Width, 96), ERangeError);
-    Bad = Grid({{"a", "b"}}, 2);
+    Bad = GridOf({{"a", "b"}}, 2);
     Bad.StrArray[1].clear();
     EXPECT_THROW(RtfTableDocument(Bad, F, Width, 96), ERangeError);
 }
@@ -100,7 +91,7 @@ TEST(RtfReport, ShortRowsEndInsideTheTable)
     F.setPointSize(22);
     W.SetFont(F);
     // Three columns of 900, 600 and 600 twips; a row of two cells.
-    W.CreateRTFFromTable(Grid({{"a", "b", "c"}, {"a2", "b2"}}, 3), Width, 96);
+    W.CreateRTFFromTable(GridOf({{"a", "b", "c"}, {"a2", "b2"}}, 3), Width, 96);
     const QStringList Rows = W.RtfString().split("\\trowd");
     ASSERT_EQ(Rows.size(), 3);
     EXPECT_TRUE(Rows[0].contains("\\fs22"));
@@ -110,7 +101,7 @@ TEST(RtfReport, ShortRowsEndInsideTheTable)
     EXPECT_EQ(W.MaxWidthColumn(), (std::vector<int64_t>{900, 600, 600}));
 
     // Only short rows: the widest is shared evenly (200 px, 2 columns).
-    W.CreateRTFFromTable(Grid({{"title"}, {"x"}}, 2), Width, 96);
+    W.CreateRTFFromTable(GridOf({{"title"}, {"x"}}, 2), Width, 96);
     EXPECT_EQ(W.MaxWidthColumn(), (std::vector<int64_t>{1525, 1525}));
     EXPECT_EQ(Boundaries(W.RtfString()), (QStringList{"3050", "3050"}));
 }
@@ -118,7 +109,7 @@ TEST(RtfReport, ShortRowsEndInsideTheTable)
 TEST(RtfReport, ClipboardKeepsOtherFormatsUnlessCleared)
 {
     TRTFReport W;
-    W.CreateRTFFromTable(Grid({{"a", "\u00C5ngstr\u00F6m"}}, 2), Width, 96);
+    W.CreateRTFFromTable(GridOf({{"a", "\u00C5ngstr\u00F6m"}}, 2), Width, 96);
     auto *Old = new QMimeData;
     Old->setText(QStringLiteral("before"));
     QGuiApplication::clipboard()->setMimeData(Old);
@@ -138,7 +129,7 @@ TEST(RtfReport, AnotherReaderSeesTheCells)
     if (Unrtf.isEmpty())
         GTEST_SKIP() << "unrtf not installed";
     TRTFReport W;
-    TStrGridTable T = Grid({{"Peak table"}, {"Energy", "Counts"}, {"a{1}", "\u00C5 42"}}, 2);
+    TStrGridTable T = GridOf({{"Peak table"}, {"Energy", "Counts"}, {"a{1}", "\u00C5 42"}}, 2);
     T.RowColors = {0xFFFFFF, 0x00FF00, 0x0000FF};
     W.CreateRTFFromTable(T, Width, 96);
     QTemporaryDir Dir;
@@ -286,6 +277,134 @@ TEST(RtfTextTest, UnrtfReadsOurText)
     EXPECT_TRUE(Text.contains("Fett Grüße € \u4F60")) << Text.toStdString();
     EXPECT_TRUE(Text.contains("zweite {Zeile}")) << Text.toStdString();
     EXPECT_TRUE(Html.contains("<b>Fett</b>")) << Html.toStdString();
+}
+
+
+// ---- tables ----
+
+// The document as paragraphs ("p:text") and tables ("t:" rows of cells with
+// "|" between, a cell spanning n columns marked "*n").
+QStringList Shape(const QTextDocument &Doc)
+{
+    QStringList R;
+    for (auto It = Doc.rootFrame()->begin(); !It.atEnd(); ++It) {
+        if (auto *T = qobject_cast<QTextTable *>(It.currentFrame())) {
+            QStringList Rows;
+            for (int r = 0; r < T->rows(); ++r) {
+                QStringList Cells;
+                for (int c = 0; c < T->columns();) {
+                    const QTextTableCell Cell = T->cellAt(r, c);
+                    QTextCursor S = Cell.firstCursorPosition();
+                    S.setPosition(Cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                    Cells << S.selectedText().replace(QChar::ParagraphSeparator, '/') +
+                                 (Cell.columnSpan() > 1 ? "*" + QString::number(Cell.columnSpan()) : "");
+                    c += std::max(1, Cell.columnSpan());
+                }
+                Rows << Cells.join('|');
+            }
+            R << "t:" + Rows.join(" ; ");
+        } else if (It.currentBlock().isValid()) {
+            R << "p:" + It.currentBlock().text();
+        }
+    }
+    return R;
+}
+
+void AddTable(QTextCursor &C, const std::vector<QStringList> &Rows)
+{
+    int Cols = 0;
+    for (const QStringList &Row : Rows)
+        Cols = std::max(Cols, int(Row.size()));
+    QTextTable *T = C.insertTable(int(Rows.size()), Cols);
+    for (int r = 0; r < int(Rows.size()); ++r)
+        for (int c = 0; c < Rows[size_t(r)].size(); ++c)
+            T->cellAt(r, c).firstCursorPosition().insertText(Rows[size_t(r)][c]);
+    C.setPosition(T->lastPosition() + 1);
+}
+
+TEST(RtfTableText, TablesReadBackAsTablesBetweenTheirParagraphs)
+{
+    QTextDocument Doc;
+    QTextCursor C(&Doc);
+    C.insertText("before");
+    AddTable(C, {{"a", "b{1}"}, {"c\\", "Grüße"}});
+    // Two tables with only an empty paragraph between them stay two.
+    AddTable(C, {{"x"}});
+    C.insertText("after");
+    QTextBlockFormat Centre;
+    Centre.setAlignment(Qt::AlignHCenter);
+    C.setBlockFormat(Centre);
+    const QStringList Want{"p:before", "t:a|b{1} ; c\\|Grüße", "p:", "t:x", "p:after"};
+    ASSERT_EQ(Shape(Doc), Want);
+
+    const QByteArray Rtf = RtfFromDocument(Doc);
+    EXPECT_TRUE(Rtf.contains("\\intbl")) << Rtf.toStdString();
+    QTextDocument Back;
+    ASSERT_TRUE(RtfToDocument(Rtf, Back));
+    EXPECT_EQ(Shape(Back), Want) << Rtf.toStdString();
+    EXPECT_EQ(Back.lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(RtfFromDocument(Back), Rtf);
+}
+
+TEST(RtfTableText, ShortRowsSpanTheRestAsTheTableWriterMeantThem)
+{
+    // The table writer's document: a title row of one cell over two columns.
+    const QString Table = RtfTableDocument(GridOf({{"title"}, {"a", "b"}, {"c", "d"}}, 2), TRtfTableFont(), Width, 96);
+    QTextDocument Doc;
+    ASSERT_TRUE(RtfToDocument(Table.toLatin1(), Doc));
+    EXPECT_EQ(Shape(Doc), (QStringList{"p:", "t:title*2 ; a|b ; c|d", "p:"}));
+    QTextDocument Back;
+    ASSERT_TRUE(RtfToDocument(RtfFromDocument(Doc), Back));
+    EXPECT_EQ(Shape(Back), Shape(Doc));
+
+    // A row of more cells than the ones before widens the table; a row cut
+    // off is kept.
+    ASSERT_TRUE(RtfToDocument("{\\rtf1 \\trowd\\cellx100 \\pard\\intbl one\\cell\\row"
+                              "\\trowd\\cellx100\\cellx200\\cellx300 x\\cell y\\cell z\\cell\\row\\trowd\\intbl cut",
+                              Doc));
+    EXPECT_EQ(Shape(Doc), (QStringList{"p:", "t:one*3 ; x|y|z ; cut*3", "p:"}));
+    // Cells beyond the last column a table may have go into that column.
+    QByteArray Wide = "{\\rtf1 \\trowd\\intbl ";
+    for (int i = 0; i < RtfMaxColumns + 5; ++i)
+        Wide += QByteArray::number(i) + "\\cell ";
+    ASSERT_TRUE(RtfToDocument(Wide + "\\row}", Doc));
+    const QTextTable *T = qobject_cast<QTextTable *>(*std::next(Doc.rootFrame()->childFrames().begin(), 0));
+    ASSERT_TRUE(T);
+    EXPECT_EQ(T->columns(), RtfMaxColumns);
+}
+
+TEST(RtfTableText, UnrtfReadsOurTableAsATable)
+{
+    const QString Unrtf = QStandardPaths::findExecutable("unrtf");
+    if (Unrtf.isEmpty())
+        GTEST_SKIP() << "unrtf is not installed";
+    QTextDocument Doc;
+    QTextCursor C(&Doc);
+    C.insertText("Report");
+    AddTable(C, {{"Length", "Area"}, {"12.5", "7"}});
+    QTemporaryDir D;
+    QFile F(D.filePath("t.rtf"));
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(RtfFromDocument(Doc));
+    F.close();
+    QProcess P;
+    P.start(Unrtf, {"--html", F.fileName()});
+    ASSERT_TRUE(P.waitForFinished(30000));
+    const QString Rows = QString::fromUtf8(testutil::PythonRun(
+        "import sys, html.parser\n"
+        "class P(html.parser.HTMLParser):\n"
+        "    rows = []; cell = None\n"
+        "    def handle_starttag(self, t, a):\n"
+        "        if t == 'tr': self.rows.append([])\n"
+        "        if t == 'td': self.cell = ''\n"
+        "    def handle_endtag(self, t):\n"
+        "        if t == 'td': self.rows[-1].append(self.cell.strip()); self.cell = None\n"
+        "    def handle_data(self, d):\n"
+        "        if self.cell is not None: self.cell += d\n"
+        "p = P(); p.feed(sys.stdin.read())\n"
+        "print(';'.join('|'.join(r) for r in p.rows))\n",
+        {}, P.readAllStandardOutput()));
+    EXPECT_EQ(Rows.trimmed(), "Length|Area;12.5|7");
 }
 
 } // namespace

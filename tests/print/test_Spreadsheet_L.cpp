@@ -84,4 +84,37 @@ print('bold' if '<b/>' in s else 'plain', 'italic' if '<i/>' in s else '', 'FF00
     EXPECT_EQ(Out.trimmed(), "bold italic True");
 }
 
+TEST_F(Spreadsheet, ATableBelowItsCaptionReadsBackFromTheShownWorkbook)
+{
+    ASSERT_TRUE(ExcelStart(false));
+    // What stood there is cleared one row and one column beyond the table.
+    ASSERT_TRUE(ExcelSetCell(3, 5, "old C5"));
+    ASSERT_TRUE(ExcelSetCell(4, 6, "kept D6"));
+    ASSERT_TRUE(ExcelSetCell(2, 5, "B5"));
+    ASSERT_TRUE(ExcelPutTable({{"a", 1}, {"b", 2.5}, {"c", 3}}, 12, 2, 3, 1, 1, false, true, "Caption", "", ""));
+    int32_t R, C, NR, NC;
+    ASSERT_TRUE(ExcelGetUsedRange(R, C, NR, NC, "", ""));
+    EXPECT_EQ(std::vector<int32_t>({R, C, NR, NC}), std::vector<int32_t>({1, 1, 6, 4}));
+    ASSERT_TRUE(ExcelSetCell(2, 5, "B5"));
+    ASSERT_TRUE(ExcelSetVisible(true));
+    ASSERT_EQ(Opened.size(), 1);
+    const QStringList Cells =
+        QString::fromUtf8(testutil::PythonRun(testutil::PyWorkbookCells, {Opened[0]})).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(Cells, (QStringList{"A1=Caption", "A2=a", "B2=1", "A3=b", "B3=2.5", "A4=c", "B4=3", "B5=B5", "D6=kept D6"}));
+
+    // Workbooks are found by name in any case, closed by the exact name only.
+    const QString Name = ExcelGetActiveWorkbookName();
+    EXPECT_TRUE(ExcelActivateWorkbook(Name.toUpper()));
+    EXPECT_FALSE(ExcelCloseWorkbook(Name.toUpper()));
+    EXPECT_TRUE(ExcelCloseWorkbook(Name));
+    EXPECT_EQ(ExcelGetFileExt(), "XLSX");
+
+    // The used area B3:D10.
+    ASSERT_TRUE(ExcelNewWorkbook("used"));
+    ASSERT_TRUE(ExcelSetCell(2, 3, "x"));
+    ASSERT_TRUE(ExcelSetCell(4, 10, "y"));
+    ASSERT_TRUE(ExcelGetUsedRange(R, C, NR, NC, "", ""));
+    EXPECT_EQ(std::vector<int32_t>({R, C, NR, NC}), std::vector<int32_t>({3, 2, 8, 3}));
+}
+
 } // namespace
