@@ -62,16 +62,23 @@ bool TByteReader::Skip(int64_t N)
     return true;
 }
 
-bool TByteReader::ReadU8(uint8_t &V) { return Take(&V, 1); }
-bool TByteReader::ReadI8(int8_t &V) { return Take(&V, 1); }
-bool TByteReader::ReadU16(uint16_t &V) { return TakeNumber(&V, 2); }
-bool TByteReader::ReadI16(int16_t &V) { return TakeNumber(&V, 2); }
-bool TByteReader::ReadU32(uint32_t &V) { return TakeNumber(&V, 4); }
-bool TByteReader::ReadI32(int32_t &V) { return TakeNumber(&V, 4); }
-bool TByteReader::ReadU64(uint64_t &V) { return TakeNumber(&V, 8); }
-bool TByteReader::ReadI64(int64_t &V) { return TakeNumber(&V, 8); }
-bool TByteReader::ReadF32(float &V) { return TakeNumber(&V, 4); }
-bool TByteReader::ReadF64(double &V) { return TakeNumber(&V, 8); }
+bool TByteReader::ReadI32Array(int32_t *Dst, int64_t Count)
+{
+    if (Count < 0 || Count > Left() / 4) {
+        FFailed = true;
+        if (Dst && Count > 0)
+            std::memset(Dst, 0, size_t(Count) * 4);
+        return false;
+    }
+    if (!Take(Dst, Count * 4))
+        return false;
+    if (FBigEndian)
+        for (int64_t K = 0; K < Count; ++K) {
+            auto *B = reinterpret_cast<uint8_t *>(Dst + K);
+            std::reverse(B, B + 4);
+        }
+    return true;
+}
 
 bool TByteReader::ReadBool8(bool &V)
 {

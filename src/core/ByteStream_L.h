@@ -6,7 +6,9 @@
 // yields zero and leaves the position alone; every later read fails too, so
 // a record reader can read all its fields and check once at the end.
 #include <QtCore/QByteArray>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 class TByteReader {
@@ -35,16 +37,19 @@ public:
     bool Seek(int64_t Pos);
     bool Skip(int64_t N);
 
-    bool ReadU8(uint8_t &V);
-    bool ReadI8(int8_t &V);
-    bool ReadU16(uint16_t &V);
-    bool ReadI16(int16_t &V);
-    bool ReadU32(uint32_t &V);
-    bool ReadI32(int32_t &V);
-    bool ReadU64(uint64_t &V);
-    bool ReadI64(int64_t &V);
-    bool ReadF32(float &V);
-    bool ReadF64(double &V);
+    // Inline: record readers call these for every field.
+    bool ReadU8(uint8_t &V) { return TakeFixed(V); }
+    bool ReadI8(int8_t &V) { return TakeFixed(V); }
+    bool ReadU16(uint16_t &V) { return TakeFixed(V); }
+    bool ReadI16(int16_t &V) { return TakeFixed(V); }
+    bool ReadU32(uint32_t &V) { return TakeFixed(V); }
+    bool ReadI32(int32_t &V) { return TakeFixed(V); }
+    bool ReadU64(uint64_t &V) { return TakeFixed(V); }
+    bool ReadI64(int64_t &V) { return TakeFixed(V); }
+    bool ReadF32(float &V) { return TakeFixed(V); }
+    bool ReadF64(double &V) { return TakeFixed(V); }
+    // Count numbers of 4 bytes in one go; on failure Dst is zero-filled.
+    bool ReadI32Array(int32_t *Dst, int64_t Count);
     // One byte, 0 false and any other value true.
     bool ReadBool8(bool &V);
     // Four bytes, 0 false and any other value true.
@@ -60,6 +65,22 @@ public:
 private:
     bool Take(void *Dst, int64_t N);
     bool TakeNumber(void *Dst, int64_t N);
+    template <typename T>
+    bool TakeFixed(T &V)
+    {
+        uint8_t B[sizeof(T)];
+        if (FFailed || Left() < int64_t(sizeof(T))) {
+            FFailed = true;
+            V = T{};
+            return false;
+        }
+        std::memcpy(B, FData + FPos, sizeof(T));
+        if (FBigEndian)
+            std::reverse(B, B + sizeof(T));
+        std::memcpy(&V, B, sizeof(T));
+        FPos += int64_t(sizeof(T));
+        return true;
+    }
 
     const uint8_t *FData = nullptr;
     int64_t FSize = 0;

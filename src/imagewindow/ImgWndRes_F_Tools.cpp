@@ -449,25 +449,25 @@ void ImgWndResFragmentCopy(int32_t ToolType)
 {
     const TCur C = Current();
     if (const int32_t Tool = C.Valid() ? ActiveTool(C, ToolType) : -1; Tool >= 0)
-        ToolCopyOne(C.B, C.I, Tool);
+        ImgToolFragmentCopy(C.B, C.I, Tool);
 }
 
 void ImgWndResFragmentSetSize(int32_t ToolType)
 {
     if (const TCur C = Current(); C.Valid())
-        ToolPasteOne(C.B, C.I, ToolType, ActiveTool(C, ToolType));
+        ImgToolFragmentSetSize(C.B, C.I, ToolType, ActiveTool(C, ToolType));
 }
 
 void ImgWndResFragmentPaste()
 {
     if (const TCur C = Current(); C.Valid())
-        ToolPasteOneRegion(C.B, C.I, ActiveOfCurrentType(C));
+        ImgToolFragmentPaste(C.B, C.I, ActiveOfCurrentType(C));
 }
 
 void ImgWndResFragmentPasteStretch()
 {
     if (const TCur C = Current(); C.Valid())
-        ToolPasteOneStretch(C.B, C.I, ActiveOfCurrentType(C));
+        ImgToolFragmentPasteStretch(C.B, C.I, ActiveOfCurrentType(C));
 }
 
 // ---------------------------------------------------------------------------

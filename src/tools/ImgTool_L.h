@@ -221,6 +221,20 @@ int32_t ToolPasteOne(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t T
 bool ToolPasteOneRegion(PImgBuffer Buff, int32_t Index, int32_t Tool);
 bool ToolPasteOneStretch(PImgBuffer Buff, int32_t Index, int32_t Tool);
 void ToolCopyForget();
+// The image window's menus know these as the fragment clipboard.
+inline void ImgToolFragmentCopy(PImgBuffer Buff, int32_t Index, int32_t Tool) { ToolCopyOne(Buff, Index, Tool); }
+inline int32_t ImgToolFragmentSetSize(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Tool)
+{
+    return ToolPasteOne(Buff, Index, ToolType, Tool);
+}
+inline bool ImgToolFragmentPaste(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ToolPasteOneRegion(Buff, Index, Tool);
+}
+inline bool ImgToolFragmentPasteStretch(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    return ToolPasteOneStretch(Buff, Index, Tool);
+}
 
 // ---------------------------------------------------------------------------
 // Lookup, order and synchronisation.

@@ -89,13 +89,12 @@ void ReadTail(TByteReader &R, bool WithTexts, bool Keep, TEntry &E)
     // Only the points the bytes hold are read; the rest are missing.
     const int64_t Have = std::min<int64_t>(N, R.Left() / 8);
     if (Keep) {
+        thread_local std::vector<int32_t> XY;
+        XY.resize(size_t(2 * Have));
+        R.ReadI32Array(XY.data(), 2 * Have);
         E.Points.resize(size_t(Have));
-        for (TDoublePoint &P : E.Points) {
-            int32_t X = 0, Y = 0;
-            R.ReadI32(X);
-            R.ReadI32(Y);
-            P = TDoublePoint(X, Y);
-        }
+        for (size_t K = 0; K < size_t(Have); ++K)
+            E.Points[K] = TDoublePoint(XY[2 * K], XY[2 * K + 1]);
     } else {
         R.Skip(8 * Have);
     }
@@ -210,6 +209,12 @@ bool ImgToolWriteFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> T
     if (!ImgToolCountVisible(Buff, Index, Visible) || Visible == 0)
         return false;
     QByteArray Bytes;
+    // Records and points sized up front: appends then never move the stream.
+    int64_t Guess = 64;
+    for (const TToolImgPtr &E : Buff->ImgArr[size_t(Index)].OprHdrImg.ToolImgArr)
+        if (E && E->TypeTool != ToolTypeFree && E->Visible)
+            Guess += ToolImgFileSize + 12 + 8 * int64_t(E->DblCoord.size()) + 2 * E->Tag.size();
+    Bytes.reserve(qsizetype(std::min<int64_t>(Guess, std::numeric_limits<int32_t>::max())));
     TByteWriter W(Bytes);
     WriteHeader(W, Visible);
     int32_t N = 0;
@@ -283,11 +288,13 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
         ReadTail(R, WithTexts, Listed && Target >= 0, E);
         if (Listed && Target >= 0) {
             TToolImgPtr &Slot = List[size_t(Target)];
-            if (!Slot)
+            if (!Slot) {
                 Slot = TToolImgPtr(std::make_unique<TToolImg>());
+                ToolRecInit(*Slot);
+            }
             TToolImg &T = *Slot;
             if (!Add) {
-                ToolRecInit(T);
+                // The list was just made of fresh records: no second init.
                 T.ToolUID = ++Img.DataHdrImg.ToolsUID;
                 Taken[size_t(I)] = true;
             }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 QByteArray ByteStreamBytes(std::initializer_list<int> L)
@@ -148,4 +149,26 @@ TEST(ByteStream, BigEndianModeTurnsNumbersButNotBytes)
     // A short read stays zero, not a turned partial value.
     EXPECT_FALSE(R.ReadU16(W));
     EXPECT_EQ(W, 0);
+}
+
+TEST(ByteStream, ArrayOfNumbersIsCheckedWholeAndTurnedPerItem)
+{
+    const uint8_t Data[] = {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 1, 0};
+    struct Case {
+        int64_t Count;
+        bool BigEndian, Ok;
+        std::vector<int32_t> Want;
+    };
+    for (const Case &C : {Case{3, false, true, {1, -1, 65536}}, Case{3, true, true, {16777216, -1, 256}},
+                          Case{0, false, true, {}}, Case{4, false, false, {0, 0, 0, 0}},
+                          Case{-1, false, false, {}}}) {
+        TByteReader R(Data, sizeof Data);
+        R.SetBigEndian(C.BigEndian);
+        std::vector<int32_t> Got(C.Want.size(), 7);
+        EXPECT_EQ(R.ReadI32Array(Got.data(), C.Count), C.Ok) << C.Count;
+        EXPECT_EQ(Got, C.Want) << C.Count;
+        // A refused count moves nothing and fails the stream.
+        EXPECT_EQ(R.Pos(), C.Ok ? 4 * C.Count : 0) << C.Count;
+        EXPECT_EQ(R.Failed(), !C.Ok) << C.Count;
+    }
 }
