@@ -25,6 +25,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr int32_t kFiles = 1000;
@@ -41,7 +43,8 @@ bool HaveApp()
         static char *Argv[] = {Name, nullptr};
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("PICTORA_ROOT", BenchFolder("dbwindow-root").toLocal8Bit());
-        static QApplication App(Argc, Argv);
+        // Kept to the end: the SQL module cleans up after its own statics are gone.
+        new QApplication(Argc, Argv);
         ProgInit();
         return true;
     }();
@@ -115,7 +118,10 @@ TDataBaseForm *Window()
     static TDataBaseForm *F = [] {
         DataBaseCfgInit();
         auto *W = new TDataBaseForm;
+        DataBaseForm = W;
         W->OpenDatabase(WindowSet().Db);
+        // Closed at exit, while the application still stands.
+        std::atexit([] { DataBaseFormDone(); });
         return W;
     }();
     return F;

@@ -3,6 +3,7 @@
 #include "core/Format_L.h"
 #include "core/Metric_H.h"
 #include "database/DataBaseCfg_L.h"
+#include "database/DataBaseFilter_L.h"
 #include "database/DataBase_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "platform/CodePage.h"
@@ -11,11 +12,13 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QVariant>
+#include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlRecord>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -61,10 +64,47 @@ TDbSortKey NameKey(const QString &Caption)
     return TextKey(Caption);
 }
 
+// A stored date as a number in the order of its wall-clock time, to the
+// millisecond. The usual "yyyy-MM-ddTHH:mm:ss.zzz" is read by hand: the
+// general reader costs a time-zone lookup per value.
+double WallClockKey(int Y, int Mo, int D, int H, int Mi, int S, int Ms)
+{
+    return ((((double(Y) * 13 + Mo) * 32 + D) * 24 + H) * 60 + Mi) * 60000.0 + S * 1000.0 + Ms;
+}
+
 TDbSortKey DateKey(const QVariant &V)
 {
+    if (V.isNull())
+        return {};
+    if (V.typeId() != QMetaType::QDateTime) {
+        const QString T = V.toString();
+        auto Num = [&T](int At, int Len, int &Out) {
+            Out = 0;
+            if (At + Len > T.size())
+                return false;
+            for (int I = At; I < At + Len; ++I) {
+                if (!T[I].isDigit())
+                    return false;
+                Out = Out * 10 + T[I].digitValue();
+            }
+            return true;
+        };
+        int Y, Mo, D, H, Mi, S = 0, Ms = 0;
+        const bool Plain = (T.size() == 16 || T.size() == 19 || T.size() == 23) && Num(0, 4, Y) && T[4] == u'-' &&
+                           Num(5, 2, Mo) && T[7] == u'-' && Num(8, 2, D) && (T[10] == u'T' || T[10] == u' ') &&
+                           Num(11, 2, H) && T[13] == u':' && Num(14, 2, Mi) &&
+                           (T.size() == 16 || (T[16] == u':' && Num(17, 2, S))) &&
+                           (T.size() != 23 || (T[19] == u'.' && Num(20, 3, Ms)));
+        if (Plain && QDate::isValid(Y, Mo, D) && QTime::isValid(H, Mi, S, Ms))
+            return NumberKey(WallClockKey(Y, Mo, D, H, Mi, S, Ms));
+    }
     double Ms = 0;
-    return DbDateMs(V, Ms) ? NumberKey(Ms) : TDbSortKey();
+    if (!DbDateMs(V, Ms))
+        return {};
+    const QDateTime Dt = QDateTime::fromMSecsSinceEpoch(qint64(Ms));
+    const QDate Da = Dt.date();
+    const QTime Ti = Dt.time();
+    return NumberKey(WallClockKey(Da.year(), Da.month(), Da.day(), Ti.hour(), Ti.minute(), Ti.second(), Ti.msec()));
 }
 
 } // namespace
@@ -120,33 +160,68 @@ std::vector<TDbSortKey> DbFolderSortKeys(const TDataBase &Db, const QString &Fie
         return Keys;
     const bool ByName = Field.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0;
     const bool ByCount = Field.compare(QLatin1String("FilesCount"), Qt::CaseInsensitive) == 0;
-    for (size_t I = 0; I < Folders.size(); ++I) {
-        const int32_t ID = Folders[I].FolderID;
-        if (ByName) {
+    if (ByName) {
+        for (size_t I = 0; I < Folders.size(); ++I) {
             Keys[I] = TextKey(Folders[I].Text);
-        } else if (ByCount) {
-            QSqlQuery Q = Db.Exec(QStringLiteral("SELECT COUNT(*) FROM FilesTable WHERE [FolderID] = ?"), {ID});
-            Keys[I] = NumberKey(Q.next() ? Q.value(0).toDouble() : 0);
-        } else {
-            QSqlQuery Q = Db.Exec(QStringLiteral("SELECT * FROM FoldersTable WHERE [ID] = ?"), {ID});
-            const int32_t Col = FieldIndexOf(Q.record(), Field);
-            if (Col >= 0 && Q.next()) {
-                const QVariant V = Q.value(Col);
-                const QString Name = Q.record().fieldName(Col);
-                if (Name.compare(QLatin1String("Created"), Qt::CaseInsensitive) == 0 ||
-                    Name.compare(QLatin1String("Modified"), Qt::CaseInsensitive) == 0) {
-                    Keys[I] = DateKey(V);
-                } else {
-                    const QString T = V.isNull() ? QString() : V.toString();
-                    double D = 0;
-                    const bool IsComments = Name.compare(QLatin1String("Comments"), Qt::CaseInsensitive) == 0;
-                    Keys[I] = !IsComments && TryStrToFloat(T, D, FormatSettings.DecimalSeparator) ? NumberKey(D)
-                                                                                                   : TextKey(T);
-                }
+            Keys[I].ID = Folders[I].FolderID;
+        }
+        return Keys;
+    }
+    // The level's rows in a few statements, not one per folder.
+    std::unordered_map<int32_t, size_t> At;
+    for (size_t I = 0; I < Folders.size(); ++I)
+        At.emplace(Folders[I].FolderID, I);
+    const QSqlRecord Columns = Db.Db().record(QStringLiteral("FoldersTable"));
+    constexpr size_t Chunk = 500;
+    for (size_t From = 0; From < Folders.size(); From += Chunk) {
+        const size_t N = std::min(Chunk, Folders.size() - From);
+        QVariantList IDs;
+        for (size_t I = From; I < From + N; ++I)
+            IDs << Folders[I].FolderID;
+        QString Marks = QStringLiteral("?");
+        for (size_t I = 1; I < N; ++I)
+            Marks += QStringLiteral(",?");
+        if (ByCount) {
+            QSqlQuery Q = Db.Exec(QStringLiteral("SELECT [FolderID], COUNT(*) FROM FilesTable WHERE [FolderID] IN (%1) "
+                                                 "GROUP BY [FolderID]")
+                                      .arg(Marks),
+                                  IDs);
+            for (size_t I = From; I < From + N; ++I)
+                Keys[I] = NumberKey(0);
+            while (Q.next())
+                if (const auto F = At.find(Q.value(0).toInt()); F != At.end())
+                    Keys[F->second] = NumberKey(Q.value(1).toDouble());
+            continue;
+        }
+        // Only the key's column, named as the table names it.
+        const int32_t Col = FieldIndexOf(Columns, Field);
+        if (Col < 0)
+            break;
+        const QString Name = Columns.fieldName(Col);
+        QSqlQuery Q = Db.Exec(QStringLiteral("SELECT [ID], %1 FROM FoldersTable WHERE [ID] IN (%2)")
+                                  .arg(SqlQuoteName(Name), Marks),
+                              IDs);
+        const int32_t IdCol = 0;
+        const bool IsDate = Name.compare(QLatin1String("Created"), Qt::CaseInsensitive) == 0 ||
+                            Name.compare(QLatin1String("Modified"), Qt::CaseInsensitive) == 0;
+        const bool IsComments = Name.compare(QLatin1String("Comments"), Qt::CaseInsensitive) == 0;
+        while (Q.next()) {
+            const auto F = At.find(Q.value(IdCol).toInt());
+            if (F == At.end())
+                continue;
+            const QVariant V = Q.value(1);
+            if (IsDate) {
+                Keys[F->second] = DateKey(V);
+            } else {
+                const QString T = V.isNull() ? QString() : V.toString();
+                double D = 0;
+                Keys[F->second] =
+                    !IsComments && TryStrToFloat(T, D, FormatSettings.DecimalSeparator) ? NumberKey(D) : TextKey(T);
             }
         }
-        Keys[I].ID = ID;
     }
+    for (size_t I = 0; I < Folders.size(); ++I)
+        Keys[I].ID = Folders[I].FolderID;
     return Keys;
 }
 

@@ -149,6 +149,35 @@ QImage DbMark(int32_t Index)
     return M;
 }
 
+QImage DbWaitingThumb()
+{
+    QImage Img(DbThumbSize, DbThumbSize, QImage::Format_RGB32);
+    Img.fill(QColor(0xF4, 0xF4, 0xF4));
+    return Img;
+}
+
+// The picture of a stored file's page: its preview, else the desktop's icon.
+QImage DbEntryThumb(const QString &File, int32_t Page)
+{
+    QImage Thumb = DbThumbnail(File, Page);
+    return Thumb.isNull() ? DbShellThumb(File) : Thumb;
+}
+
+// The picture with the marks of documents (top right) and of a series page (top left).
+QIcon DbEntryIcon(const TFileData &F, const QImage &Thumb)
+{
+    static const QImage MarkDocs = DbMark(12), MarkSerie = DbMark(13);
+    QImage Pic = Thumb.convertToFormat(QImage::Format_RGB32);
+    if (F.HasDocuments || F.PartOfSerie) {
+        QPainter G(&Pic);
+        if (F.HasDocuments)
+            G.drawImage(Pic.width() - DbMarkSize, 0, MarkDocs);
+        if (F.PartOfSerie)
+            G.drawImage(0, 0, MarkSerie);
+    }
+    return QIcon(QPixmap::fromImage(Pic));
+}
+
 QIcon DbSortSign(bool Ascending)
 {
     QPixmap P(16, 16);
@@ -355,6 +384,9 @@ TDataBaseForm::TDataBaseForm(QWidget *Parent) : QMainWindow(Parent)
                                         QStringLiteral("Database"), 10);
     FRecentFiles->SetRecentMenu(mnuReopen);
     FRecentFiles->OnSelectFile = [this](const QString &File, bool &MoveUp) { ReopenRecentDatabase(File, MoveUp); };
+    tmrThumbs = new QTimer(this);
+    tmrThumbs->setInterval(0);
+    connect(tmrThumbs, &QTimer::timeout, this, [this] { MakeThumbs(); });
     tmrService = new QTimer(this);
     tmrService->setInterval(500);
     connect(tmrService, &QTimer::timeout, this, [this] { tmrServiceTimer(); });
@@ -723,6 +755,9 @@ bool TDataBaseForm::OpenDatabase(const QString &Path)
 void TDataBaseForm::CloseDatabase()
 {
     DBFilterHide();
+    tmrThumbs->stop();
+    FThumbRows.clear();
+    FThumbNext = 0;
     tvFolders->clear();
     lvFolderItems->clear();
     lvDetails->clear();
@@ -941,22 +976,17 @@ const std::vector<TFileData> &TDataBaseForm::FolderFiles(int32_t FolderID)
             if (!Plain.isEmpty() && Images > 0) {
                 auto D = std::make_shared<TDataHdrImg>();
                 auto H = std::make_shared<TFileHdrImg>();
-                tOprHdrImg Opr;
                 int32_t Count = 0;
-                if (ImgFileReadHeader(Plain, Count, *H, *D, &Opr, J)) {
+                // The tools are read when a file's Tools row is asked for.
+                if (ImgFileReadHeader(Plain, Count, *H, *D, nullptr, J)) {
                     F.DataHdr = D;
                     F.FileHdr = H;
-                    for (const TToolImgPtr &T : Opr.ToolImgArr)
-                        if (T)
-                            F.ToolTypes.push_back(T->TypeTool);
                 }
             }
-            if (!Plain.isEmpty()) {
-                QImage Thumb = Images > 0 ? DbThumbnail(Plain, J) : QImage();
-                if (Thumb.isNull())
-                    Thumb = DbShellThumb(Plain);
-                FThumbs[{Row.ID, J}] = Thumb;
-            }
+            // A deciphered copy is there now only: its pictures are made at
+            // once; a plain catalogue's when the list shows them.
+            if (!Plain.isEmpty() && Db.FPasswordProtected)
+                FThumbs[{Row.ID, J}] = DbEntryThumb(Plain, J);
             if (Pages > 1)
                 F.Caption = F.DataHdr && !F.DataHdr->LastFileName.isEmpty()
                                 ? QFileInfo(F.DataHdr->LastFileName).completeBaseName()
@@ -994,6 +1024,9 @@ const TFileData *TDataBaseForm::SelectedFile() const
 
 void TDataBaseForm::UpdateFolderView(QTreeWidgetItem *Node)
 {
+    tmrThumbs->stop();
+    FThumbRows.clear();
+    FThumbNext = 0;
     actAttachAdd->setEnabled(false);
     actAttachRemove->setEnabled(false);
     actInfo->setEnabled(false);
@@ -1017,7 +1050,7 @@ void TDataBaseForm::UpdateFolderView(QTreeWidgetItem *Node)
         Order.push_back(&F);
     DbSortFiles(Order);
     static const QImage Missing = DbMissingThumb();
-    static const QImage MarkDocs = DbMark(12), MarkSerie = DbMark(13);
+    static const QIcon Waiting = QIcon(QPixmap::fromImage(DbWaitingThumb()));
     const QSignalBlocker Block(lvFolderItems);
     for (const TFileData *F : Order) {
         auto *It = new QListWidgetItem(F->Caption, lvFolderItems);
@@ -1025,19 +1058,39 @@ void TDataBaseForm::UpdateFolderView(QTreeWidgetItem *Node)
         It->setData(DbFolderRole, F->FolderID);
         It->setFlags(It->flags() | Qt::ItemIsEditable);
         const auto Thumb = FThumbs.find({F->FileID, F->Page});
-        if (F->Missing || Thumb == FThumbs.end() || Thumb->second.isNull()) {
+        if (F->Missing || (Thumb != FThumbs.end() && Thumb->second.isNull()))
             It->setIcon(QIcon(QPixmap::fromImage(Missing)));
+        else if (Thumb != FThumbs.end())
+            It->setIcon(DbEntryIcon(*F, Thumb->second));
+        else {
+            It->setIcon(Waiting);
+            FThumbRows.push_back(lvFolderItems->count() - 1);
+        }
+    }
+    if (!FThumbRows.empty())
+        tmrThumbs->start();
+}
+
+void TDataBaseForm::MakeThumbs()
+{
+    // A few at a time, from the top: the window answers in between.
+    constexpr size_t Batch = 8;
+    size_t Done = 0;
+    while (FThumbNext < FThumbRows.size() && Done < Batch) {
+        QListWidgetItem *It = lvFolderItems->item(FThumbRows[FThumbNext++]);
+        const TFileData *F = ItemData(It);
+        if (!F)
             continue;
-        }
-        QImage Pic = Thumb->second.convertToFormat(QImage::Format_RGB32);
-        if (F->HasDocuments || F->PartOfSerie) {
-            QPainter G(&Pic);
-            if (F->HasDocuments)
-                G.drawImage(Pic.width() - DbMarkSize, 0, MarkDocs);
-            if (F->PartOfSerie)
-                G.drawImage(0, 0, MarkSerie);
-        }
-        It->setIcon(QIcon(QPixmap::fromImage(Pic)));
+        const QString Stored = Db.StoredCopyOf(F->Path);
+        const QImage Thumb = Stored.isEmpty() ? QImage() : DbEntryThumb(Stored, F->Page);
+        FThumbs[{F->FileID, F->Page}] = Thumb;
+        It->setIcon(Thumb.isNull() ? QIcon(QPixmap::fromImage(DbMissingThumb())) : DbEntryIcon(*F, Thumb));
+        ++Done;
+    }
+    if (FThumbNext >= FThumbRows.size()) {
+        tmrThumbs->stop();
+        FThumbRows.clear();
+        FThumbNext = 0;
     }
 }
 
@@ -1287,7 +1340,19 @@ void TDataBaseForm::ShowFileFields(const TFileData &File)
         if (Checked(ffTools)) {
             int32_t Counts[ToolTypeCount] = {};
             int32_t Total = 0;
-            for (int32_t T : File.ToolTypes)
+            std::vector<int32_t> Types;
+            if (const QString Plain = Db.ReadableStored(File.Path); !Plain.isEmpty()) {
+                TDataHdrImg D;
+                TFileHdrImg Fh;
+                tOprHdrImg Opr;
+                int32_t Count = 0;
+                if (ImgFileReadHeader(Plain, Count, Fh, D, &Opr, File.Page))
+                    for (const TToolImgPtr &T : Opr.ToolImgArr)
+                        if (T)
+                            Types.push_back(T->TypeTool);
+                Db.ReleaseReadable(Plain);
+            }
+            for (int32_t T : Types)
                 if (T >= 0 && T < ToolTypeCount) {
                     ++Counts[T];
                     if (T != 0 && T != 8 && T != 20 && T != 21)

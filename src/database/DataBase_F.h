@@ -123,6 +123,8 @@ public:
     // The selected stored files as a file list (text/uri-list); null when
     // there is nothing to drag (or the catalogue is protected).
     QMimeData *DragData() const;
+    // Pictures of the listed files are still being made.
+    bool ThumbsPending() const { return !FThumbRows.empty(); }
     // A double-clicked document of the documents list.
     void lvAttachedDocsDblClick();
 
@@ -198,6 +200,10 @@ private:
     void BuildActions();
     void BuildMenus();
     void tmrServiceTimer();
+    void MakeThumbs();
+    QTimer *tmrThumbs = nullptr;
+    std::vector<int> FThumbRows; // rows of the list whose pictures are to make
+    size_t FThumbNext = 0;
     const std::vector<TFileData> &FolderFiles(int32_t FolderID);
     void FillTree(bool SelectFiltered = false);
     void SortLevel(QTreeWidgetItem *Parent);

@@ -481,6 +481,8 @@ TEST_F(DbFormTest, SeriesPagesGetNumberedCaptionsAndTheMarks)
     ASSERT_TRUE(F->OpenDatabase(DbFile));
     F->tvFolders->setCurrentItem(Node(F, "A"));
     EXPECT_EQ(Captions(F->lvFolderItems), Expected);
+    // The pictures come after the list, from the top.
+    ASSERT_TRUE(WaitFor([F] { return !F->ThumbsPending(); }));
     // Marks: documents at the top right, series pages at the top left.
     const QImage Single = F->lvFolderItems->item(0)->icon().pixmap(128, 128).toImage();
     const QImage Page = F->lvFolderItems->item(1)->icon().pixmap(128, 128).toImage();
