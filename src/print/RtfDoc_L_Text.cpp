@@ -10,6 +10,7 @@
 #include <QtGui/QTextFrame>
 #include <QtGui/QTextTable>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -136,6 +137,11 @@ void TRtfWriter::PutBlock(const QTextBlock &B, bool InTable)
         const QTextFragment Fr = It.fragment();
         if (!Fr.isValid())
             continue;
+        // A fragment of control characters only writes nothing.
+        QByteArray Text;
+        RtfTextPut(Text, Fr.text());
+        if (Text.isEmpty())
+            continue;
         const QTextCharFormat F = Fr.charFormat();
         QByteArray Ctl = "{\\f" + QByteArray::number(FontIdx(RtfFontName(F)));
         const double Pt = F.fontPointSize() > 0 ? F.fontPointSize() : Doc.defaultFont().pointSizeF();
@@ -157,7 +163,7 @@ void TRtfWriter::PutBlock(const QTextBlock &B, bool InTable)
             Body += Ctl + ' ';
             Open = Ctl;
         }
-        RtfTextPut(Body, Fr.text());
+        Body += Text;
     }
     if (!Open.isEmpty())
         Body += '}';
@@ -178,8 +184,13 @@ void TRtfWriter::PutTable(const QTextTable &T)
             const QTextTableCell C = T.cellAt(r, c);
             if (C.row() != r || C.column() != c || C.columnSpan() != 1)
                 continue;
-            for (const TRtfItem &I : CellBlocks(C))
-                W[size_t(c)] = std::max<int64_t>(W[size_t(c)], 120 * int64_t(I.Block.text().size()) + 240);
+            for (const TRtfItem &I : CellBlocks(C)) {
+                // Counted as written: control characters carry no text.
+                const QString Text = I.Block.text();
+                const int64_t N = std::count_if(Text.begin(), Text.end(),
+                                                [](QChar Ch) { return Ch.unicode() >= 0x20 || Ch == u'\t'; });
+                W[size_t(c)] = std::max<int64_t>(W[size_t(c)], 120 * N + 240);
+            }
         }
     for (int r = 0; r < Rows; ++r) {
         Body += "\\trowd\\trgaph108";
@@ -312,6 +323,8 @@ private:
     QPointer<QTextTable> Tbl;
     bool InTbl = false, InRow = false, MayLeave = false;
     int Row = 0, Cell = 0, AtRow = -1, AtCell = -1;
+    // Cells of the current row that hold something, closed or not.
+    int RowUsed = 0;
     std::vector<std::pair<int, int>> RowCells;
 };
 
@@ -329,7 +342,7 @@ void TRtfReader::EnterCell()
     if (!Tbl) {
         Flush();
         Tbl = Cur.insertTable(1, 1, RtfTableFormat());
-        Row = Cell = 0;
+        Row = Cell = RowUsed = 0;
         InRow = true;
         AtRow = -1;
         RowCells.clear();
@@ -337,7 +350,7 @@ void TRtfReader::EnterCell()
         Flush();
         Tbl->appendRows(1);
         Row = Tbl->rows() - 1;
-        Cell = 0;
+        Cell = RowUsed = 0;
         InRow = true;
         AtRow = -1;
     }
@@ -356,6 +369,7 @@ void TRtfReader::EnterCell()
         AtRow = Row;
         AtCell = Cell;
     }
+    RowUsed = std::max(RowUsed, Cell + 1);
 }
 
 void TRtfReader::LeaveTable()
@@ -364,7 +378,7 @@ void TRtfReader::LeaveTable()
         return;
     Flush();
     if (InRow)
-        RowCells.emplace_back(Row, Cell + 1);
+        RowCells.emplace_back(Row, std::max(Cell, RowUsed));
     // A row of fewer cells than the table ends with a cell across the rest.
     const int N = Tbl->columns();
     for (const auto &[R, K] : RowCells)
@@ -501,7 +515,7 @@ void TRtfReader::Word(const QByteArray &W, bool HasPrm, int32_t Prm)
     } else if (W == "row") {
         if (Tbl && InRow) {
             Flush();
-            RowCells.emplace_back(Row, Cell);
+            RowCells.emplace_back(Row, std::max(Cell, RowUsed));
             InRow = MayLeave = false;
         }
     } else if (W == "line") {

@@ -363,6 +363,9 @@ TEST(RtfTableText, ShortRowsSpanTheRestAsTheTableWriterMeantThem)
                               "\\trowd\\cellx100\\cellx200\\cellx300 x\\cell y\\cell z\\cell\\row\\trowd\\intbl cut",
                               Doc));
     EXPECT_EQ(Shape(Doc), (QStringList{"p:", "t:one*3 ; x|y|z ; cut*3", "p:"}));
+    // Text after the last "\cell" of a row is a cell of its own, not merged away.
+    ASSERT_TRUE(RtfToDocument("{\\rtf1 \\trowd\\intbl a\\cell b\\row\\trowd\\intbl c\\cell d\\cell e\\row}", Doc));
+    EXPECT_EQ(Shape(Doc), (QStringList{"p:", "t:a|b*2 ; c|d|e", "p:"}));
     // Cells beyond the last column a table may have go into that column.
     QByteArray Wide = "{\\rtf1 \\trowd\\intbl ";
     for (int i = 0; i < RtfMaxColumns + 5; ++i)
@@ -371,6 +374,21 @@ TEST(RtfTableText, ShortRowsSpanTheRestAsTheTableWriterMeantThem)
     const QTextTable *T = qobject_cast<QTextTable *>(*std::next(Doc.rootFrame()->childFrames().begin(), 0));
     ASSERT_TRUE(T);
     EXPECT_EQ(T->columns(), RtfMaxColumns);
+}
+
+TEST(RtfTableText, ControlCharactersAreNeitherWrittenNorMeasured)
+{
+    QTextDocument Doc, Plain;
+    QTextCursor C(&Doc);
+    QTextCharFormat Bold;
+    Bold.setFontWeight(QFont::Bold);
+    C.insertText(QString(QChar(1)) + QChar(2), Bold);
+    C.insertText("x", QTextCharFormat());
+    AddTable(C, {{QString(20, QChar(3)) + "y"}});
+    QTextCursor P(&Plain);
+    P.insertText("x");
+    AddTable(P, {{"y"}});
+    EXPECT_EQ(RtfFromDocument(Doc).toStdString(), RtfFromDocument(Plain).toStdString());
 }
 
 TEST(RtfTableText, UnrtfReadsOurTableAsATable)
