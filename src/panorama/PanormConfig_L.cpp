@@ -107,7 +107,11 @@ bool PanormLoadConfig(const QString &FileName)
     if (!QFileInfo::exists(FileName))
         return false;
     TXMLConfig Config;
+    // A damaged file falls back to its backup; with neither every setting stays.
     Config.LoadConfig(FileName);
-    PanormReadConfig(Config, QString::fromLatin1(PanormConfigRoot));
+    const QString Root = QString::fromLatin1(PanormConfigRoot);
+    if (!Config.IsRootExist(Root))
+        return false;
+    PanormReadConfig(Config, Root);
     return true;
 }

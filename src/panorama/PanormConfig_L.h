@@ -32,6 +32,6 @@ void PanormWriteConfig(TXMLConfig &Config, const QString &Root);
 void PanormReadConfig(const TXMLConfig &Config, const QString &Root);
 // Raises the configuration's save error.
 void PanormSaveConfig(const QString &FileName);
-// Reads the panorama settings from FileName when it exists; false (the
-// settings stay) when it does not.
+// Reads the panorama settings from FileName (or its backup when the file is
+// damaged); false, every setting kept, when neither holds panorama settings.
 bool PanormLoadConfig(const QString &FileName);

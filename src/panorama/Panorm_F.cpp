@@ -88,12 +88,12 @@ TPanormPaintBox::TPanormPaintBox(TPanoramForm *Form) : QWidget(nullptr), FForm(F
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TPanormPaintBox::paintEvent(QPaintEvent *)
+void TPanormPaintBox::paintEvent(QPaintEvent *Event)
 {
     if (PnrmBitmap.isNull() || !FForm->scrbxAlphaPanorm->isVisible() || PnrmAligning != 0)
         return;
     QPainter P(this);
-    FForm->PaintView(P);
+    FForm->PaintView(P, Event->rect());
 }
 
 void TPanormPaintBox::mousePressEvent(QMouseEvent *Event)
@@ -288,16 +288,18 @@ TPanoramForm::TPanoramForm(QWidget *Parent) : QWidget(Parent)
     resize(460, 336);
     UpdateExpertItems();
     UpdateScanTypeButtons();
-    WndPlaceNewForm(this, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop));
+    // Image windows open at the same origin: keep the active one in sight.
+    QRect ImageWindow;
+    if (const PImgBuffer B = ActImgBuff; B && ImgIndexValid(B, ImgBuffGetActive(B)))
+        if (const QWidget *W = ImgWndGetForm(B, ImgBuffGetActive(B)); W && W->isVisible())
+            ImageWindow = W->frameGeometry();
+    WndPlaceNewForm(this, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop), ImageWindow);
     WndRegisterForm(this, QString::fromLatin1(PanormGUID));
     WndRestoreForm(this);
     LngTranslateControl(this);
 
     PanormWindow = this;
-    PnrmShowChainChangedHook = [] {
-        if (PanoramForm && PanoramForm->isVisible())
-            PanoramForm->pbxAlphaPanorm->update();
-    };
+    PnrmShowChainChangedHook = [] { PanormRedraw(-1); };
 }
 
 TPanoramForm::~TPanoramForm()
@@ -378,7 +380,7 @@ void TPanoramForm::BuildMenus()
     mniShowNumbers = Item(M, "Show Image Numbers", true, true, [this] {
         PnrmShowNumbers = PnrmShowNumbers ? 0 : -1;
         mniShowNumbers->setChecked(PnrmShowNumbers != 0);
-        pbxAlphaPanorm->update();
+        PanormRedraw(-1);
     });
     connect(M, &QMenu::aboutToShow, this, [this] { PopupOpening(); });
 
@@ -507,8 +509,20 @@ bool TPanoramForm::IsShown() const
 
 void TPanoramForm::Redraw(int32_t Tile)
 {
-    FImgForUpdate = Tile;
-    pbxAlphaPanorm->update();
+    // Requests gather until the view is drawn: one tile stays one tile,
+    // anything more draws them all.
+    FImgForUpdate = FRenderPending && FImgForUpdate != Tile ? -1 : Tile;
+    FRenderPending = true;
+    if (FRenderQueued)
+        return;
+    FRenderQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FRenderQueued = false;
+            Guarded([this] { RenderView(); });
+        },
+        Qt::QueuedConnection);
 }
 
 void TPanoramForm::UpdateStatus(bool WithGrid)
@@ -655,17 +669,33 @@ void TPanoramForm::ScrolledBy()
 
 // ---- the view ------------------------------------------------------------------------------------
 
-void TPanoramForm::PaintView(QPainter &P)
+bool TPanoramForm::RenderView()
 {
-    const bool ShowImages = PanormCheck(false, true, false);
+    // The tables are rewritten while an align runs; its end asks again.
+    if (!FRenderPending || PnrmAligning != 0 || PnrmBitmap.isNull() || !isVisible())
+        return false;
     const QWidget *Port = scrbxAlphaPanorm->viewport();
     const TRect Wn = PanormSnapWindow(scrbxAlphaPanorm->horizontalScrollBar()->value(),
                                       scrbxAlphaPanorm->verticalScrollBar()->value(), Port->width(), Port->height());
-    PanormPaintInto(PnrmBitmap, Wn, UseAlphaMode, FImgForUpdate, ShowImages,
-                    palette().color(QPalette::Base).rgb(), font());
+    // One tile goes over the previous drawing only when that shows the same window.
+    const bool Same = Wn == FDrawnWindow && PnrmBitmap.width() == Wn.Right - Wn.Left + 1 &&
+                      PnrmBitmap.height() == Wn.Bottom - Wn.Top + 1;
+    const int32_t Tile = Same ? FImgForUpdate : -1;
+    FRenderPending = false;
     FImgForUpdate = -1;
-    P.fillRect(pbxAlphaPanorm->rect(), palette().color(QPalette::Base));
-    P.drawImage(Wn.Left, Wn.Top, PnrmBitmap);
+    const bool ShowImages = PanormCheck(false, true, false);
+    PanormPaintInto(PnrmBitmap, Wn, UseAlphaMode, Tile, ShowImages, palette().color(QPalette::Base).rgb(), font());
+    FDrawnWindow = Wn;
+    pbxAlphaPanorm->update();
+    return true;
+}
+
+void TPanoramForm::PaintView(QPainter &P, const QRect &Area)
+{
+    P.fillRect(Area, palette().color(QPalette::Base));
+    if (PnrmBitmap.width() == FDrawnWindow.Right - FDrawnWindow.Left + 1 &&
+        PnrmBitmap.height() == FDrawnWindow.Bottom - FDrawnWindow.Top + 1)
+        P.drawImage(FDrawnWindow.Left, FDrawnWindow.Top, PnrmBitmap);
 }
 
 void TPanoramForm::ViewPress(QPoint At, QPoint Screen, Qt::KeyboardModifiers Keys)
@@ -688,6 +718,8 @@ void TPanoramForm::ViewPress(QPoint At, QPoint Screen, Qt::KeyboardModifiers Key
             PanormRedraw(T);
         }
     } else if (Hit) {
+        if (PnrmPairTile >= 0)
+            PanormRedraw(PnrmPairTile); // its label loses the pair's colour
         PanormClearPairTile();
         FDragItem = T;
         PanormPostActivate(PanormTileImage(T));
@@ -764,6 +796,9 @@ bool TPanoramForm::event(QEvent *Event)
 
 bool TPanoramForm::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // The drawn window follows the view's size (the scroll bars come and go).
+    if (Event->type() == QEvent::Resize && Watched == scrbxAlphaPanorm->viewport())
+        PanormRedraw(-1);
     if (Event->type() == QEvent::KeyPress)
         KeyDown(static_cast<QKeyEvent *>(Event)->key(), static_cast<QKeyEvent *>(Event)->modifiers());
     return QWidget::eventFilter(Watched, Event);
@@ -798,6 +833,7 @@ void TPanoramForm::showEvent(QShowEvent *Event)
 {
     QWidget::showEvent(Event);
     PanormUpdateStatus(false);
+    Redraw(-1);
 }
 
 void TPanoramForm::closeEvent(QCloseEvent *Event)

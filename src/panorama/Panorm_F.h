@@ -98,7 +98,11 @@ public:
     void ViewPress(QPoint At, QPoint Screen, Qt::KeyboardModifiers Keys);
     void ViewMove(QPoint At, QPoint Screen, Qt::MouseButtons Buttons, Qt::KeyboardModifiers Keys);
     void ViewRelease();
-    void PaintView(QPainter &P);
+    // Draws what was asked for since the last time into PnrmBitmap; false
+    // when nothing was asked or it cannot be drawn now. Runs after Redraw.
+    bool RenderView();
+    // Puts the drawing onto the view; nothing is drawn anew here.
+    void PaintView(QPainter &P, const QRect &Area);
 
     void PopupOpening();
     void AlignMenuOpening();
@@ -116,6 +120,9 @@ private:
     void KeyDown(int Key, Qt::KeyboardModifiers Keys);
     void ActStep(QSpinBox *Box, int32_t Value, bool Horizontal);
     bool FMouseDown = false, FDragStarted = false;
+    bool FRenderPending = false, FRenderQueued = false;
+    // The view window PnrmBitmap shows, in paint-box pixels.
+    TRect FDrawnWindow{0, 0, -1, -1};
     QPoint FMouseLast;
 };
 

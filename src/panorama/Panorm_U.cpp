@@ -185,19 +185,23 @@ void PanormSelectImage(int32_t ImgIndex)
     const int32_t T = PanormFindTile(ImgIndex);
     if (T < 0)
         return;
+    const bool Changed = T != PnrmCurTile;
     PnrmCurTile = T;
     PanormUpdateStatus(false);
+    // The labels show the active tile; they are drawn with any tile.
+    if (Changed && PnrmShowNumbers)
+        PanormRedraw(T);
 }
 
 void PanormUpdateImage(int32_t ImgIndex)
 {
     const PImgBuffer B = ActImgBuff;
-    if (!PanormWindow || !ImgIndexValid(B, ImgIndex))
+    if (!PanormIsVisible() || !ImgIndexValid(B, ImgIndex))
         return;
-    if (!PanormCheck(false, false, true) || !PanormIsVisible())
-        return;
+    // Every image's change comes here: the check, whose failure has side
+    // effects, only for an image the view shows.
     const int32_t T = PanormFindTile(ImgIndex);
-    if (T < 0)
+    if (T < 0 || !PanormCheck(false, false, true))
         return;
     ImgUpdateDisplayRange(B, ImgIndex, false);
     PanormTileSign(T, PnrmTileSign[size_t(T)]);

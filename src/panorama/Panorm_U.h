@@ -59,7 +59,7 @@ void PanormRebuildView(bool KeepPositions);
 void PanormUpdateStatus(bool WithGrid);
 void PanormRedraw(int32_t Tile);
 bool PanormIsVisible();
-// The tile of the image becomes the active tile (no repaint).
+// The tile of the image becomes the active tile (its label drawn again).
 void PanormSelectImage(int32_t ImgIndex);
 // An image of the buffer changed: its range, signature and (for cleared
 // statistics) statistics again, its tile repainted.

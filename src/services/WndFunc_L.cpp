@@ -400,12 +400,30 @@ void WndRestoreForm(QWidget *Form)
         }
 }
 
-void WndPlaceNewForm(QWidget *Form, QPoint Origin)
+void WndPlaceNewForm(QWidget *Form, QPoint Origin, const QRect &Avoid)
 {
     if (Form == nullptr)
         return;
     const QSize Outer = Form->frameGeometry().size();
-    Form->move(TitleOnScreen(PlaceOnScreen(Origin.x(), Origin.y(), Outer), Outer));
+    QPoint P = TitleOnScreen(PlaceOnScreen(Origin.x(), Origin.y(), Outer), Outer);
+    const QScreen *S = Avoid.isValid() ? QGuiApplication::screenAt(Avoid.center()) : nullptr;
+    if (S == nullptr)
+        S = QGuiApplication::primaryScreen();
+    if (Avoid.isValid() && S != nullptr && QRect(P, Outer).intersects(Avoid)) {
+        const QRect A = S->availableGeometry();
+        const auto Within = [&](int32_t V, int32_t Lo, int32_t Hi) { return std::max(Lo, std::min(V, Hi)); };
+        const int32_t Y = Within(P.y(), A.top(), A.bottom() + 1 - Outer.height()),
+                      X = Within(P.x(), A.left(), A.right() + 1 - Outer.width());
+        for (const QPoint C : {QPoint(Avoid.right() + 1, Y), QPoint(X, Avoid.bottom() + 1),
+                               QPoint(Avoid.left() - Outer.width(), Y)}) {
+            const QRect R(C, Outer);
+            if (A.contains(R) && !R.intersects(Avoid)) {
+                P = C;
+                break;
+            }
+        }
+    }
+    Form->move(P);
 }
 
 // ---- store and apply ----

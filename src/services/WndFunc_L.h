@@ -18,6 +18,7 @@
 #include "services/WndFunc_H.h"
 
 #include <QtCore/QPoint>
+#include <QtCore/QRect>
 #include <QtCore/QString>
 #include <cstdint>
 #include <vector>
@@ -55,8 +56,11 @@ void WndRegisterCreator(const TCreateForm &CreateFunc, const QString &GUID);
 void WndRestoreForm(QWidget *Form);
 // Puts a new tool window's frame at Origin (the free work area's top-left,
 // right of the Buffers window and below the main window), kept on a screen.
-// Call it before WndRegisterForm: a stored place then still wins.
-void WndPlaceNewForm(QWidget *Form, QPoint Origin);
+// Call it before WndRegisterForm: a stored place then still wins. A frame
+// there that would cover Avoid (a window it belongs beside) goes right of
+// it, else below it, else left of it, when the screen has room; otherwise
+// it stays at Origin.
+void WndPlaceNewForm(QWidget *Form, QPoint Origin, const QRect &Avoid = QRect());
 
 // ---- slots ----
 // Slot -1 is the active slot; an invalid slot (or no tables) does nothing.

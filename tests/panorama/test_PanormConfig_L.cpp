@@ -11,6 +11,7 @@
 #include "panorama/Panorm_H.h"
 #include "panorama/Panorm_U.h"
 #include "services/EventProc_L.h"
+#include "services/XMLConfig_L.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -162,6 +163,43 @@ TEST_F(PanormConfigTest, MissingFileKeepsEverySetting)
     EXPECT_FALSE(PanormLoadConfig(Dir.filePath(QStringLiteral("none.xml"))));
     EXPECT_EQ(Overlapping, 23);
     EXPECT_EQ(ZoomPnrm, 16);
+}
+
+TEST_F(PanormConfigTest, AnUnreadableFileKeepsEverySettingAndSaysSo)
+{
+    struct TCase {
+        const char *Name;
+        QByteArray Text;
+    } Cases[] = {
+        {"broken", "<?xml version=\"1.0\"?>\n<PanoramConfig ZoomPnrm=\"2\" Overl"},
+        {"empty", ""},
+        {"other root", "<?xml version=\"1.0\"?>\n<PrintConfig ZoomPnrm=\"2\"/>\n"},
+        {"binary", QByteArray("\x00\xff\xfe\x01garbage", 12)},
+    };
+    for (const TCase &C : Cases) {
+        PanormConfigDefaults();
+        Overlapping = 23;
+        ZoomPnrm = 16;
+        NxPnrm = 3;
+        DoCroppingOnStitch = false;
+        AutoGrayLeveling = 0;
+        EXPECT_FALSE(PanormLoadConfig(Write(C.Text))) << C.Name;
+        EXPECT_EQ(Overlapping, 23) << C.Name;
+        EXPECT_EQ(ZoomPnrm, 16) << C.Name;
+        EXPECT_EQ(NxPnrm, 3) << C.Name;
+        EXPECT_FALSE(DoCroppingOnStitch) << C.Name;
+        EXPECT_EQ(AutoGrayLeveling, 0) << C.Name;
+    }
+    EXPECT_EQ(ShowCommandsQueued(), 0);
+
+    // A damaged file whose backup is sound reads the backup.
+    QFile Backup(XMLConfigBackupName(Dir.filePath(QStringLiteral("Panorama_1.xml"))));
+    ASSERT_TRUE(Backup.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    Backup.write(R"(<?xml version="1.0"?><PanoramConfig Overlapping="7"/>)");
+    Backup.close();
+    EXPECT_TRUE(PanormLoadConfig(Write("<PanoramConfig Overl")));
+    EXPECT_EQ(Overlapping, 7);
+    EXPECT_TRUE(DoCroppingOnStitch);
 }
 
 TEST_F(PanormConfigTest, AStoredVisibleWindowIsReopenedThroughTheCommandChannel)

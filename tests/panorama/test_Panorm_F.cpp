@@ -270,6 +270,48 @@ TEST_F(PanormFormTest, PanDragPairAndExchangeWithTheMouse)
     EXPECT_TRUE(Msgs.Messages.isEmpty()) << Msgs.Messages.join(';').toStdString();
 }
 
+TEST_F(PanormFormTest, APaintShowsTheLastDrawingAndChecksNothing)
+{
+    TMessageCatcher Msgs;
+    TPanoramaBuffer P(2, 200, 100, FormRamp);
+    F->btnNxImg->setValue(2);
+    F->btnNyImg->setValue(1);
+    F->btnPlacePnrm->click();
+    PanormSetRange(0, 200);
+    PanormRedraw(-1);
+    QApplication::processEvents(); // the view is drawn after the request
+    QWidget *Box = F->pbxAlphaPanorm;
+    const QPoint At = Centre(0) - QPoint(15, 8); // clear of the label
+    const QRgb Ramp = Box->grab().toImage().pixel(At);
+
+    // New pixels nobody was told of: a paint shows the drawing it has.
+    P.FillImage(PnrmTileImg[0], [](int32_t, int32_t) { return 200.0; });
+    Box->repaint();
+    EXPECT_EQ(Box->grab().toImage().pixel(At), Ramp);
+    // Told of them, the view draws that tile again.
+    PanormUpdateImage(PnrmTileImg[0]);
+    QApplication::processEvents();
+    const QRgb Bright = Box->grab().toImage().pixel(At);
+    EXPECT_NE(Bright, Ramp);
+
+    // A buffer that no longer fits the placement: painting neither checks
+    // it nor tells anyone; the next drawing shows grey tiles.
+    EvtDispatch();
+    AcceptOnScan = true;
+    P.Buff->ImgArr[1].OprHdrImg.FilePath = QStringLiteral("/elsewhere");
+    for (int32_t K = 0; K < 3; ++K)
+        Box->repaint();
+    EXPECT_EQ(Box->grab().toImage().pixel(At), Bright);
+    EXPECT_TRUE(AcceptOnScan);
+    for (const tMessageEP &M : EvtQueueItems())
+        EXPECT_NE(M.EventID, EvtPanIgnored);
+    PanormRedraw(-1);
+    QApplication::processEvents();
+    EXPECT_EQ(Box->grab().toImage().pixel(At), qRgb(128, 128, 128));
+    EXPECT_FALSE(AcceptOnScan);
+    EXPECT_TRUE(Msgs.Messages.isEmpty()) << Msgs.Messages.join(';').toStdString();
+}
+
 TEST_F(PanormFormTest, UpDownsMoveTheActiveTileAndStayAtZero)
 {
     TMessageCatcher Msgs;

@@ -40,7 +40,7 @@ const testutil::TTileFill ViewRamp = [](int32_t I, int32_t X, int32_t Y) { retur
 
 class TRecordingWindow : public IPanormWindow {
 public:
-    bool IsShown() const override { return true; }
+    bool IsShown() const override { return Shown; }
     void Redraw(int32_t Tile) override { Redraws.push_back(Tile); }
     void UpdateStatus(bool) override { ++Statuses; }
     void UpdateCaption() override {}
@@ -49,7 +49,7 @@ public:
     void SetGrayLevelingEnabled(bool Enabled) override { GrayLeveling = Enabled; }
     std::vector<int32_t> Redraws;
     int32_t Statuses = 0, Shows = 0;
-    bool GrayLeveling = true;
+    bool GrayLeveling = true, Shown = true;
 };
 
 class PanormUTest : public ::testing::Test {
@@ -179,6 +179,44 @@ TEST_F(PanormUTest, AChangedImageOnlyRepaintsItsTile)
     EXPECT_EQ(Window.Redraws.size(), 1u);
     PanormSelectImage(PnrmTileImg[2]);
     EXPECT_EQ(PnrmCurTile, 2);
+}
+
+TEST_F(PanormUTest, AChangeOutsideTheShownViewLeavesTheCheckAlone)
+{
+    // The placement no longer fits: a check now would fail and say so.
+    struct TCase {
+        const char *Name;
+        bool Placed, Shown;
+        int32_t Image;
+        bool CheckRuns;
+    } Cases[] = {
+        {"nothing placed", false, true, 0, false},
+        {"image on no tile", true, true, 3, false},
+        {"window hidden", true, false, 0, false},
+        {"a shown tile", true, true, 0, true},
+    };
+    for (const TCase &C : Cases) {
+        Panorm2Init();
+        TPanoramaBuffer P(4, 32, 32, ViewRamp);
+        if (C.Placed) {
+            PanormPlace(2, 1, 0, 0);
+            PanormStoreSigns();
+        }
+        P.Buff->ImgArr[1].OprHdrImg.FilePath = QStringLiteral("/elsewhere");
+        Window.Shown = C.Shown;
+        Window.GrayLeveling = AcceptOnScan = true;
+        Window.Redraws.clear();
+        EvtDispatch();
+        PanormUpdateImage(C.Image);
+        int32_t Posted = 0;
+        for (const tMessageEP &M : EvtQueueItems())
+            Posted += M.EventID == EvtPanIgnored;
+        EXPECT_EQ(Posted, C.CheckRuns ? 1 : 0) << C.Name;
+        EXPECT_EQ(AcceptOnScan, !C.CheckRuns) << C.Name;
+        EXPECT_EQ(Window.GrayLeveling, !C.CheckRuns) << C.Name;
+        EXPECT_TRUE(Window.Redraws.empty()) << C.Name;
+    }
+    Window.Shown = true;
 }
 
 // ---- check, placement, correction --------------------------------------------------------------

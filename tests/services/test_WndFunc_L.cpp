@@ -567,4 +567,32 @@ TEST_F(WndFuncTest, NewToolWindowsOpenAtTheFreeOriginUnlessAPlaceIsStored)
     WndPlaceNewForm(nullptr, Origin);
 }
 
+TEST_F(WndFuncTest, ANewToolWindowGoesBesideTheWindowItWouldCover)
+{
+    const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint Origin = Area.topLeft() + QPoint(250, 30);
+    const QSize Size(200, 120);
+    struct TCase {
+        const char *Name;
+        QRect Avoid;
+        QPoint Expected;
+    } Cases[] = {
+        {"room on the right", QRect(Origin, QSize(100, 200)), Origin + QPoint(100, 0)},
+        {"room below only", QRect(Origin, QSize(Area.width() - 250, 200)), Origin + QPoint(0, 200)},
+        {"room on the left only", QRect(Area.left() + 240, Area.top(), Area.width() - 240, Area.height()),
+         QPoint(Area.left() + 40, Origin.y())},
+        {"no room", Area, Origin},
+        {"nothing covered", QRect(Origin + QPoint(300, 200), QSize(50, 50)), Origin},
+        {"nothing to avoid", QRect(), Origin},
+    };
+    for (const TCase &C : Cases) {
+        TWndFuncTestForm *F = NewForm(QString::fromLatin1(C.Name), QRect(QPoint(0, 0), Size));
+        WndPlaceNewForm(F, Origin, C.Avoid);
+        EXPECT_EQ(F->frameGeometry().topLeft(), C.Expected) << C.Name;
+        if (C.Expected != Origin) {
+            EXPECT_FALSE(F->frameGeometry().intersects(C.Avoid)) << C.Name;
+        }
+    }
+}
+
 } // namespace
