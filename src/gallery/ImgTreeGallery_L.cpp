@@ -50,6 +50,44 @@ const QCollator &GlrCollator()
     return C;
 }
 
+// The collator's order of two texts. Under the C locale it is the plain
+// case-blind order of the code units; otherwise the texts' sort keys, kept
+// per text (folder names repeat in every comparison of a tree).
+class TGlrCollation {
+public:
+    int Compare(QStringView A, QStringView B)
+    {
+        // The collator puts an empty text first, even before ignorable ones.
+        if (A.isEmpty() || B.isEmpty())
+            return int(B.isEmpty()) - int(A.isEmpty());
+        const QCollator &C = GlrCollator();
+        if (FIsC)
+            return A.compare(B, Qt::CaseInsensitive);
+        if (FKeys.size() > 8192)
+            FKeys.clear();
+        return Key(C, A).compare(Key(C, B));
+    }
+
+private:
+    const QCollatorSortKey &Key(const QCollator &C, QStringView S)
+    {
+        // Looked up without copying the text; stored with a copy.
+        const QString Probe = QString::fromRawData(S.data(), S.size());
+        auto It = FKeys.find(Probe);
+        if (It == FKeys.end())
+            It = FKeys.emplace(S.toString(), C.sortKey(S.toString())).first;
+        return It->second;
+    }
+    const bool FIsC = GlrCollator().locale().language() == QLocale::C;
+    std::unordered_map<QString, QCollatorSortKey> FKeys;
+};
+
+TGlrCollation &GlrCollation()
+{
+    static thread_local TGlrCollation C;
+    return C;
+}
+
 QImage GlrWhiteGlyph(int32_t Size)
 {
     QImage Bmp(Size, Size, QImage::Format_RGB32);
@@ -120,7 +158,7 @@ int GalleryTextCompare(QStringView A, QStringView B)
 {
     if (A == B)
         return 0;
-    const int C = GlrCollator().compare(A, B);
+    const int C = GlrCollation().Compare(A, B);
     return (C > 0) - (C < 0);
 }
 
@@ -241,6 +279,8 @@ void tTreeGallery::Clear(bool clearAll)
     FSelItems.clear();
     FFullNames.clear();
     FSortByTreePath.clear();
+    FLastByPath.reset();
+    FKnownFolder.clear();
     FItems.clear();
     FTreeIndex.clear();
     FTreeList.clear();
@@ -265,6 +305,7 @@ void tTreeGallery::AppendTreePath(const QString &Path, const QString &Comment)
 
 void tTreeGallery::RebuildTreeIndex()
 {
+    FKnownFolder.clear();
     FTreeIndex.clear();
     for (const auto &T : FTreeList)
         FTreeIndex.emplace(T->TreePath, T.get());
@@ -275,7 +316,17 @@ void tTreeGallery::IndexItem(tGalleryItem *Item)
     // Before the equal keys: equal keys stand newest first.
     TFullKey K{Item->FTreePath, Item->FileName};
     FFullNames.emplace_hint(FFullNames.lower_bound(K), std::move(K), Item);
-    FSortByTreePath.emplace_hint(FSortByTreePath.lower_bound(Item->FTreePath), Item->FTreePath, Item);
+    IndexByPath(Item);
+}
+
+void tTreeGallery::IndexByPath(tGalleryItem *Item)
+{
+    // Equal keys stand newest first: the entry goes before the first one of
+    // its folder. Entries come folder by folder, so that is mostly the entry
+    // indexed last.
+    const QString &P = Item->FTreePath;
+    const auto Hint = FLastByPath && (*FLastByPath)->first == P ? *FLastByPath : FSortByTreePath.lower_bound(P);
+    FLastByPath = FSortByTreePath.emplace_hint(Hint, P, Item);
 }
 
 void tTreeGallery::UnindexItem(tGalleryItem *Item)
@@ -289,6 +340,7 @@ void tTreeGallery::UnindexItem(tGalleryItem *Item)
     auto [P, Pe] = FSortByTreePath.equal_range(Item->FTreePath);
     for (; P != Pe; ++P)
         if (P->second == Item) {
+            FLastByPath.reset();
             FSortByTreePath.erase(P);
             break;
         }
@@ -332,15 +384,19 @@ tGalleryItem *tTreeGallery::Add(const QString &fileName, const QString &imageNam
     Item->SetNameImg(imageName);
     Item->LenSeries = QStringLiteral("1");
     FItems.push_back(std::move(Owned));
-    // The folder first, then its missing ancestors from the top down.
-    if (!PathExists(Path))
-        AppendTreePath(Path, QString());
-    for (qsizetype Pos = Path.indexOf(u'\\'); Pos >= 0; Pos = Path.indexOf(u'\\', Pos + 1))
-        if (const QStringView Prefix = QStringView(Path).left(Pos); !PathExists(Prefix))
-            AppendTreePath(Prefix.toString(), QString());
+    // The folder first, then its missing ancestors from the top down; the
+    // folder of the entry before was seen to be there with them.
+    if (Path != FKnownFolder) {
+        if (!PathExists(Path))
+            AppendTreePath(Path, QString());
+        for (qsizetype Pos = Path.indexOf(u'\\'); Pos >= 0; Pos = Path.indexOf(u'\\', Pos + 1))
+            if (const QStringView Prefix = QStringView(Path).left(Pos); !PathExists(Prefix))
+                AppendTreePath(Prefix.toString(), QString());
+        FKnownFolder = Path;
+    }
     // Before the equal keys: equal keys stand newest first.
     FFullNames.emplace_hint(Full, std::move(Key), Item);
-    FSortByTreePath.emplace_hint(FSortByTreePath.lower_bound(Path), Path, Item);
+    IndexByPath(Item);
     FIsModified = true;
     return Item;
 }
@@ -618,6 +674,7 @@ void tTreeGallery::Assign(const tTreeGallery &Source)
         FFullNames.emplace_hint(FFullNames.end(), E.first, Copies[E.second]);
     for (const auto &E : Source.FSortByTreePath)
         FSortByTreePath.emplace_hint(FSortByTreePath.end(), E.first, Copies[E.second]);
+    FLastByPath.reset();
     for (const tGalleryItem *S : Source.FSelItems)
         FSelItems.push_back(Copies[S]);
     for (const auto &T : Source.FTreeList)

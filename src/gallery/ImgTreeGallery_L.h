@@ -17,6 +17,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // ---- tree paths ----
@@ -213,6 +214,7 @@ private:
     using TFullIndex = std::multimap<TFullKey, tGalleryItem *, TFullLess>;
 
     void IndexItem(tGalleryItem *Item);
+    void IndexByPath(tGalleryItem *Item);
     void UnindexItem(tGalleryItem *Item);
     void ReKeyItem(tGalleryItem *Item, const QString &NewPath);
     void AppendTreePath(const QString &Path, const QString &Comment);
@@ -230,6 +232,10 @@ private:
     std::map<QString, tGalleryTreeItem *, TGalleryPathLess> FTreeIndex;
     TFullIndex FFullNames;
     TPathIndex FSortByTreePath;
+    // The by-folder entry indexed last (the first of its folder), while it is.
+    std::optional<TPathIndex::iterator> FLastByPath;
+    // A folder seen listed with its ancestors, until folders go or change.
+    QString FKnownFolder;
     QImage FTmpLargeGlyph;
     QImage FTmpSmallGlyph;
 };

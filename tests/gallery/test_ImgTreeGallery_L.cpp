@@ -2,11 +2,15 @@
 
 #include "services/LanguageTranslator_L.h"
 
+#include <QtCore/QCollator>
+#include <QtCore/QLocale>
 #include <QtGui/QColor>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -128,6 +132,57 @@ TEST(TreeGalleryTest, SelectByFolderWithAndWithoutSubFolders)
     EXPECT_EQ(G.SelectByTreePath("Deep", false), 0);
     EXPECT_EQ(Names(G, "Deep", true), QStringList{"d1"});
     EXPECT_EQ(G.SelectByTreePath("Missing", true), 0);
+}
+
+TEST(TreeGalleryTest, EntriesComingFolderByFolderKeepTheOrderAndTheFolders)
+{
+    tTreeGallery G;
+    Fill(G, {{"a", "Run"}, {"b", "Run"}, {"c", "run"}, {"x", "Other"}, {"d", "Run"}, {"e", "RUN"}});
+    EXPECT_EQ(Names(G, "Run", false), (QStringList{"e", "d", "c", "b", "a"})) << "equal keys newest first";
+    // The entry indexed last leaves, another comes, one is refiled here.
+    ASSERT_TRUE(G.Delete("e", "RUN"));
+    Fill(G, {{"f", "Run"}});
+    ASSERT_TRUE(G.Move(G.GetItem("x", "Other"), "run"));
+    Fill(G, {{"g", "Run"}, {"h", "Other"}, {"i", "Run"}});
+    EXPECT_EQ(Names(G, "Run", false), (QStringList{"i", "g", "x", "f", "d", "c", "b", "a"}));
+    EXPECT_EQ(Names(G, "Other", false), QStringList{"h"});
+
+    // A folder that went comes back with its ancestors for the next entry.
+    Fill(G, {{"p", "A\\B"}});
+    G.DeleteTreePath("A");
+    ASSERT_FALSE(G.PathExists("A\\B"));
+    Fill(G, {{"q", "A\\B"}});
+    EXPECT_TRUE(G.PathExists("A") && G.PathExists("A\\B"));
+    QString Renamed = "A\\B";
+    ASSERT_TRUE(G.RenameTreePath(Renamed, "C"));
+    Fill(G, {{"r", "A\\B"}});
+    EXPECT_TRUE(G.PathExists("A\\B") && G.PathExists("A\\C"));
+}
+
+TEST(GalleryTreePathTest, OrderFollowsTheLocaleCollatorOfTheThread)
+{
+    // The collator is made per thread from the default locale.
+    const QLocale Saved;
+    const std::vector<QString> Words = {"a",   "B",    "b",  "Äpfel", "apfel", "Run 10", "Run 9", "run 9", "_x",
+                                        "x",   "é",    "e",  "ß",     "ss",    "a-b",    "ab",    "a b",   "Zebra",
+                                        "öl",  "Ol",   "z",  "Ä",     "ä",     "\u0001", "",      "ǅ",     "Σ"};
+    for (const char *Name : {"de_DE", "sv_SE", "en_US"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(Name)));
+        QCollator Ref{QLocale(QString::fromLatin1(Name))};
+        Ref.setCaseSensitivity(Qt::CaseInsensitive);
+        int32_t Wrong = 0;
+        std::thread([&] {
+            // Twice: the second round meets the texts it has seen.
+            for (int Round = 0; Round < 2; ++Round)
+                for (const QString &A : Words)
+                    for (const QString &B : Words) {
+                        const int R = Ref.compare(A, B), G = GalleryTextCompare(A, B);
+                        Wrong += (R > 0) - (R < 0) != G;
+                    }
+        }).join();
+        EXPECT_EQ(Wrong, 0) << Name;
+    }
+    QLocale::setDefault(Saved);
 }
 
 TEST(TreeGalleryTest, FindFirstByTreePathAnswersThePosition)
