@@ -174,6 +174,8 @@ TDropFixture *DropFixture()
     DbCmdHooks.AskSeries = [](int32_t Count, bool) { return Count % 2 == 0; };
     DbCmdHooks.Progress = [](int32_t Done, int32_t) { return Done < 3; };
     g_DropFixture = std::move(F);
+    // Registered after Qt's connection list exists, so run before it ends.
+    std::atexit(FuzzDbDropRelease);
     return g_DropFixture.get();
 }
 
