@@ -399,6 +399,7 @@ TDataBaseForm::TDataBaseForm(QWidget *Parent) : QMainWindow(Parent)
     ApplyViewConfig();
     UpdateCaptionAndActions();
     RegisterDropTargets();
+    ConnectEditing();
     DBConfigWindow = this;
 }
 

@@ -88,6 +88,9 @@ public:
     bool RenameField(const QString &Caption, const QString &NewName);
     QLineEdit *edListSubItem = nullptr;
 
+    // Connects the end of caption edits in the file list and the details.
+    void ConnectEditing();
+
     // ---- drops (DataBase_F_Drop.cpp)
     // The file list takes files and references, the documents list files.
     void RegisterDropTargets();

@@ -2,6 +2,7 @@
 // filtering, deleting, a new catalogue, renaming, values and folder fields.
 #include "database/DataBase_F.h"
 
+#include "database/CustomerFieldsList_F.h"
 #include "database/DataBase_U.h"
 #include "database/FilterDB_F.h"
 #include "database/SettingsDB_F.h"
@@ -197,7 +198,7 @@ bool TDataBaseForm::RenameStoredFile(const QString &NewName)
 void TDataBaseForm::BeginDetailValueEdit()
 {
     QTreeWidgetItem *Row = lvDetails->currentItem();
-    if (!Row || !Row->isSelected() || Db.FReadOnly)
+    if (!Row || !Row->isSelected() || Db.FReadOnly || !CanEditFieldValue(Row->text(0), FDetailsSource))
         return;
     if (!edListSubItem) {
         auto *E = new TDetailEdit(lvDetails->viewport());
@@ -267,36 +268,52 @@ void TDataBaseForm::actAddNewFieldExecute()
         UpdateFolderView(tvFolders->currentItem());
 }
 
+void TDataBaseForm::ConnectEditing()
+{
+    connect(lvDetails, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *Item, int Column) {
+        const QString Old = Item->data(0, DbRenamingRole).toString();
+        if (Column != 0 || Old.isEmpty())
+            return;
+        {
+            const QSignalBlocker Block(lvDetails);
+            Item->setData(0, DbRenamingRole, QVariant());
+            Item->setFlags(Item->flags() & ~Qt::ItemIsEditable);
+        }
+        const QString New = Item->text(0);
+        if (New == Old)
+            return;
+        // After the editor is gone: the rename shows the fields anew.
+        QMetaObject::invokeMethod(
+            this,
+            [this, Old, New] {
+                if (!RenameField(Old, New) && tvFolders->currentItem())
+                    UpdateFolderView(tvFolders->currentItem());
+            },
+            Qt::QueuedConnection);
+    });
+    // A file's caption typed in the list renames its stored file.
+    connect(lvFolderItems->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this](QWidget *) {
+        QListWidgetItem *Item = lvFolderItems->currentItem();
+        const TFileData *F = Item ? ItemData(Item) : nullptr;
+        if (!F || F->FileID < 0 || Item->text() == F->Caption)
+            return;
+        const QString New = Item->text();
+        QMetaObject::invokeMethod(
+            this,
+            [this, New] {
+                if (!RenameStoredFile(New) && tvFolders->currentItem())
+                    UpdateFolderView(tvFolders->currentItem());
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void TDataBaseForm::actRenameFieldExecute()
 {
     QTreeWidgetItem *Row = lvDetails->currentItem();
     if (!Row || Db.FReadOnly || DbIsFixedFolderColumn(Row->text(0)) ||
         !DbUserFieldNames(Db).contains(Row->text(0)))
         return;
-    if (!lvDetails->property("FieldRenaming").toBool()) {
-        lvDetails->setProperty("FieldRenaming", true);
-        connect(lvDetails, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *Item, int Column) {
-            const QString Old = Item->data(0, DbRenamingRole).toString();
-            if (Column != 0 || Old.isEmpty())
-                return;
-            {
-                const QSignalBlocker Block(lvDetails);
-                Item->setData(0, DbRenamingRole, QVariant());
-                Item->setFlags(Item->flags() & ~Qt::ItemIsEditable);
-            }
-            const QString New = Item->text(0);
-            if (New == Old)
-                return;
-            // After the editor is gone: the rename shows the fields anew.
-            QMetaObject::invokeMethod(
-                this,
-                [this, Old, New] {
-                    if (!RenameField(Old, New) && tvFolders->currentItem())
-                        UpdateFolderView(tvFolders->currentItem());
-                },
-                Qt::QueuedConnection);
-        });
-    }
     Row->setData(0, DbRenamingRole, Row->text(0));
     Row->setFlags(Row->flags() | Qt::ItemIsEditable);
     lvDetails->editItem(Row, 0);
@@ -332,7 +349,21 @@ void TDataBaseForm::actDeleteFieldExecute()
     if (!Db.IsOpen() || Db.FReadOnly)
         return;
     QStringList Fields = DbUserFieldNames(Db);
-    if (Fields.isEmpty() || !DbCmdHooks.ChooseFields || !DbCmdHooks.ChooseFields(Fields) || Fields.isEmpty())
+    if (Fields.isEmpty())
+        return;
+    if (DbCmdHooks.ChooseFields) {
+        if (!DbCmdHooks.ChooseFields(Fields))
+            return;
+    } else {
+        TCustomerFieldsForm *D = CustomerFieldsFormNeeded();
+        D->FillFieldList(Fields);
+        D->SetButtonOkCaption(LngTranslate(QStringLiteral("<$Detele$>"), D->objectName()));
+        D->SetUpdateOkState(true);
+        if (!D->UserSelect())
+            return;
+        D->GetSelectedFields(Fields);
+    }
+    if (Fields.isEmpty())
         return;
     if (!Db.DropFolderFields(Fields)) {
         DbCmdError({EditTr("<$Can not delete the fields$>")}, Db.FLastError);

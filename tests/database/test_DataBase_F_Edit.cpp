@@ -1,6 +1,7 @@
 // The database window's commands offscreen: deleting, a new catalogue, the
 // settings dialog, renaming stored files, folder values and folder fields;
 // sqlite3 reads what they left.
+#include "database/CustomerFieldsList_F.h"
 #include "database/DataBaseCfg_L.h"
 #include "database/DataBase_F.h"
 #include "database/DataBase_U.h"
@@ -14,6 +15,7 @@
 #include "FileDialogDriver.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -285,6 +287,16 @@ TEST_F(DbEditTest, RenamingMovesTheCopyThenTheRowAndRefusesBadNames)
         EXPECT_EQ(W.Db.Attachments(R.IDs[0]).size(), 1u);
         EXPECT_EQ(W.lvFolderItems->currentItem()->text(), "b.v2");
 
+        // A caption typed in the file list renames the same way.
+        SelectFiles({"b.v2"});
+        W.lvFolderItems->editItem(W.lvFolderItems->currentItem());
+        auto *Ed = W.lvFolderItems->findChild<QLineEdit *>();
+        ASSERT_TRUE(Ed);
+        Ed->setText("e");
+        QTest::keyClick(Ed, Qt::Key_Return);
+        QTRY_COMPARE(Rows("SELECT Path FROM FilesTable WHERE ID = " + QString::number(R.IDs[0])), QString("Samples/e.tif"));
+        EXPECT_TRUE(QFile::exists(Files + "Samples/e.tif" + Ext));
+
         // A copy that can not be moved leaves the row alone.
         QFile::remove(Files + "Samples/c.tif" + Ext);
         SelectFiles({"c"});
@@ -388,6 +400,20 @@ TEST_F(DbEditTest, FieldsAreAddedRenamedLastAndDeleted)
     EXPECT_EQ(Offered, QStringList({"New Field1", "New Field2", "Grid] 'size'"}));
     EXPECT_EQ(Sqlite3(DbFile, Cols), "ID|Created|Modified|ParentFolder|Name|Comments|New Field1");
     EXPECT_EQ(Details("Grid] 'size'"), "<none>");
+
+    // Without the hook the fields list asks; Delete waits for a check.
+    DbCmdHooks.ChooseFields = {};
+    W.actAddNewFieldExecute();
+    WhenTopLevelShown<TCustomerFieldsForm>([](TCustomerFieldsForm &D) {
+        EXPECT_EQ(D.btnOkDelete->text(), "Detele");
+        EXPECT_FALSE(D.btnOkDelete->isEnabled());
+        ASSERT_EQ(D.chlstFields->count(), 2);
+        D.chlstFields->item(1)->setCheckState(Qt::Checked);
+        EXPECT_TRUE(D.btnOkDelete->isEnabled());
+        D.btnOkDelete->click();
+    });
+    W.actDeleteFieldExecute();
+    EXPECT_EQ(Sqlite3(DbFile, Cols), "ID|Created|Modified|ParentFolder|Name|Comments|New Field1");
 }
 
 } // namespace
