@@ -1501,15 +1501,7 @@ void DataBaseFormDone()
 // ---------------------------------------------------------------------------
 // The editing commands: their bodies come with the editing code.
 
-void TDataBaseForm::actNewFolderExecute() {}
-void TDataBaseForm::actNewSubFolderExecute() {}
 void TDataBaseForm::actRenameFolderExecute() {}
-void TDataBaseForm::actInsertFileImageToFolderExecute() {}
-void TDataBaseForm::actInsertBufferImageToFolderExecute() {}
-void TDataBaseForm::actInsertSpectraFromFileExecute() {}
-void TDataBaseForm::actInsertSpecraFromBufferExecute() {}
-void TDataBaseForm::actInsertDocumentToFolderExecute() {}
-void TDataBaseForm::actInsertFileToFolderExecute() {}
 void TDataBaseForm::actAttachAddExecute() {}
 void TDataBaseForm::actAttachRemoveExecute() {}
 void TDataBaseForm::actInfoExecute() {}

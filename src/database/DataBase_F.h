@@ -88,6 +88,10 @@ public:
     bool RenameField(const QString &Caption, const QString &NewName);
     QLineEdit *edListSubItem = nullptr;
 
+    // A folder beside (Sub: under) the selected one, named New Folder, New Folder1 ...
+    void NewFolder(bool Sub);
+    // The files chosen in the open dialog stored in the selected folder.
+    void InsertFiles(const QString &Title, const QString &Filter);
     // Connects the end of caption edits in the file list and the details.
     void ConnectEditing();
 

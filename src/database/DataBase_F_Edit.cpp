@@ -372,3 +372,102 @@ void TDataBaseForm::actDeleteFieldExecute()
     if (tvFolders->currentItem())
         UpdateFolderView(tvFolders->currentItem());
 }
+
+void TDataBaseForm::NewFolder(bool Sub)
+{
+    QTreeWidgetItem *Node = tvFolders->currentItem();
+    if (!Db.IsOpen() || Db.FReadOnly)
+        return;
+    const int32_t FolderID = Node ? Node->data(0, DbFolderRole).toInt() : 0;
+    int32_t Parent = FolderID;
+    if (!Sub && Node && Node->parent())
+        Parent = Node->parent()->data(0, DbFolderRole).toInt();
+    else if (!Sub)
+        Parent = 0;
+    const int32_t Id = Db.AddSubFolderToFolder(Parent, QString());
+    if (Id < 0) {
+        DbCmdError({EditTr("<$Can not create folder$>")}, Db.FLastError);
+        return;
+    }
+    FillTree();
+    QTreeWidgetItemIterator It(tvFolders);
+    for (; *It; ++It)
+        if ((*It)->data(0, DbFolderRole).toInt() == Id) {
+            tvFolders->setCurrentItem(*It);
+            break;
+        }
+}
+
+void TDataBaseForm::actNewFolderExecute() { NewFolder(false); }
+
+void TDataBaseForm::actNewSubFolderExecute() { NewFolder(true); }
+
+void TDataBaseForm::InsertFiles(const QString &Title, const QString &Filter)
+{
+    QTreeWidgetItem *Node = tvFolders->currentItem();
+    const int32_t FolderID = Node ? Node->data(0, DbFolderRole).toInt() : 0;
+    TResourceModule *R = ResourceModuleNeeded();
+    TOpenDialogVo *D = R ? R->OpenDialogVo : nullptr;
+    if (!D || FolderID <= 0 || !Db.IsOpen() || Db.FReadOnly)
+        return;
+    const TOpenOptions Former = D->Options();
+    D->SetTitle(Title);
+    D->SetFilter(Filter);
+    D->SetFileName(QString());
+    D->SetOptions(Former | ofAllowMultiSelect);
+    const bool Chosen = D->Execute();
+    D->SetOptions(Former);
+    if (!Chosen || D->Files().isEmpty())
+        return;
+    DbAddFilesCommand(Db, FolderID, D->Files());
+    FFolderFiles.erase(FolderID);
+    UpdateFolderView(tvFolders->currentItem());
+}
+
+void TDataBaseForm::actInsertFileImageToFolderExecute()
+{
+    InsertFiles(EditTr("<$Add images to folder$>"),
+                LngTranslate(QStringLiteral("<$Image files$> (*.tif;*.tiff;*.jpg;*.bmp;*.gif;*.png)|"
+                                            "*.tif;*.tiff;*.jpg;*.jpeg;*.bmp;*.gif;*.png|<$All files$> (*.*)|*.*|")));
+}
+
+void TDataBaseForm::actInsertDocumentToFolderExecute()
+{
+    InsertFiles(LngTranslate(QStringLiteral("<$Add files to folder$>")),
+                LngTranslate(QStringLiteral("<$All documents files$> (*.*)|*.*|<$Word documents$> (*.doc;*.docx)|"
+                                            "*.DOC;*.DOCX|<$Excel documents$> (*.xls;*.xlsx)|*.XLS;*.XLSX|"
+                                            "<$Rich text format$> (*.rtf)|*.RTF|<$Text files$> (*.txt)|*.TXT|"
+                                            "<$Portable Document Format$>(*.pdf)|*.PDF|")));
+}
+
+void TDataBaseForm::actInsertFileToFolderExecute()
+{
+    InsertFiles(EditTr("<$Add files to folder$>"), LngTranslate(QStringLiteral("<$All files$> (*.*)|*.*|")));
+}
+
+void TDataBaseForm::actInsertSpectraFromFileExecute()
+{
+    InsertFiles(EditTr("<$Add spectras to folder$>"),
+                LngTranslate(QStringLiteral("<$Spectrum files$> (*.spt;*.txt;*.csv;*.msa;*.spc)|"
+                                            "*.spt;*.txt;*.csv;*.msa;*.spc|<$All files$> (*.*)|*.*|")));
+}
+
+void TDataBaseForm::actInsertBufferImageToFolderExecute()
+{
+    QTreeWidgetItem *Node = tvFolders->currentItem();
+    const int32_t FolderID = Node ? Node->data(0, DbFolderRole).toInt() : 0;
+    if (FolderID <= 0 || !ActImgBuff || !DbInsertBufferImages(Db, FolderID, ActImgBuff))
+        return;
+    FFolderFiles.erase(FolderID);
+    UpdateFolderView(Node);
+}
+
+void TDataBaseForm::actInsertSpecraFromBufferExecute()
+{
+    QTreeWidgetItem *Node = tvFolders->currentItem();
+    const int32_t FolderID = Node ? Node->data(0, DbFolderRole).toInt() : 0;
+    if (FolderID <= 0 || !DbInsertBufferSpectra(Db, FolderID))
+        return;
+    FFolderFiles.erase(FolderID);
+    UpdateFolderView(Node);
+}

@@ -181,6 +181,21 @@ TEST_F(DbEditTest, DeleteFolderTakesItsTree)
     EXPECT_EQ(W.tvFolders->topLevelItem(0)->childCount(), 1);
 }
 
+TEST_F(DbEditTest, NewFolderBesideNewSubFolderUnder)
+{
+    Create();
+    TDataBaseForm &W = Show();
+    W.actNewFolderExecute(); // the top chosen: a top-level folder
+    W.actNewFolderExecute(); // beside the new one
+    EXPECT_EQ(W.tvFolders->currentItem()->text(0), "New Folder1");
+    Choose("New Folder");
+    W.actNewSubFolderExecute();
+    EXPECT_EQ(Rows("SELECT f.Name || '<' || IFNULL(p.Name, '') FROM FoldersTable f LEFT JOIN FoldersTable p ON "
+                   "p.ID = f.ParentFolder ORDER BY f.ID"),
+              "New Folder<\nNew Folder1<\nNew Folder<New Folder");
+    EXPECT_EQ(W.tvFolders->currentItem()->parent()->text(0), "New Folder");
+}
+
 TEST_F(DbEditTest, NewDatabaseMakesACatalogueAndNeverReplacesAFile)
 {
     if (!HaveSqlite3())
