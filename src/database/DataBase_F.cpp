@@ -10,6 +10,7 @@
 #include "files/ImgFile_L.h"
 #include "files/ImgImport_L.h"
 #include "gallery/FileFinder_U.h"
+#include "gallery/ImgInfo_U.h"
 #include "graphs/SpcBuff_U.h"
 #include "graphs/SpcFileFormat_L.h"
 #include "imagebuffer/ImgBuff_L.h"
@@ -1378,6 +1379,24 @@ void TDataBaseForm::ShowFileFields(const TFileData &File)
     actAttachAdd->setEnabled(Db.IsOpen() && !Db.FReadOnly);
     actAttachRemove->setEnabled(false);
     actInfo->setEnabled(true);
+    if (ImgInfoIsVisible())
+        ShowStoredImageInfo(File);
+}
+
+// The headers are read from a deciphered twin, which goes at once.
+void TDataBaseForm::ShowStoredImageInfo(const TFileData &File)
+{
+    const QString Plain = Db.ReadableStored(File.Path);
+    if (Plain.isEmpty())
+        return;
+    ShowFileImageInfo(Plain);
+    if (Plain != Db.StoredCopyOf(File.Path) && ImgInfoIsVisible()) {
+        // The user knows the file by its stored name, not its twin's.
+        const QFileInfo Stored(Db.ResolveStored(File.Path));
+        ImgInfoSetName(Stored.fileName());
+        ImgInfoSetPath(Stored.absolutePath());
+    }
+    Db.ReleaseReadable(Plain);
 }
 
 // ---------------------------------------------------------------------------
@@ -1504,4 +1523,22 @@ void DataBaseFormDone()
 void TDataBaseForm::actRenameFolderExecute() {}
 void TDataBaseForm::actAttachAddExecute() {}
 void TDataBaseForm::actAttachRemoveExecute() {}
-void TDataBaseForm::actInfoExecute() {}
+void TDataBaseForm::actInfoExecute()
+{
+    const TFileData *F = FFilesShowFoldersNow ? nullptr : SelectedFile();
+    if (!F)
+        return;
+    ImgInfoShow(ActImgBuff, true);
+    ShowStoredImageInfo(*F);
+}
+
+void ShowFileImageInfo(const QString &FileName)
+{
+    int32_t Count = 0;
+    TFileHdrImg FileHdr;
+    TDataHdrImg DataHdr;
+    if (!ImgFileReadHeader(FileName, Count, FileHdr, DataHdr, nullptr, 0))
+        return;
+    ImgInfoFillProps(FileName, DataHdr, FileHdr);
+    ImgInfoSetEditable(false);
+}

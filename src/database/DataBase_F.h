@@ -215,6 +215,7 @@ private:
     void FillTree(bool SelectFiltered = false);
     void SortLevel(QTreeWidgetItem *Parent);
     void OpenStored(const QString &Path, const TFileData &File);
+    void ShowStoredImageInfo(const TFileData &File);
     std::map<int32_t, std::vector<TFileData>> FFolderFiles;
     std::map<std::pair<int32_t, int32_t>, QImage> FThumbs; // by file id and page
 };
@@ -234,3 +235,6 @@ bool CanEditFieldValue(const QString &Caption, TDbDetailsSource DataSet);
 // one of the masks of the open dialogs' file types ("*.*" is none of them).
 bool DbIsSupportedImageFile(const QString &FileName);
 bool DbIsSupportedSpectrumFile(const QString &FileName);
+// Page 0's headers of a stored file in the image information window, read
+// only; nothing when the file cannot be read.
+void ShowFileImageInfo(const QString &FileName);

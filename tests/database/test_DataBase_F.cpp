@@ -10,10 +10,13 @@
 
 #include "core/Array_L.h"
 #include "files/ImgFile_L.h"
+#include "gallery/ImgInfo_F.h"
+#include "gallery/ImgInfo_U.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "platform/FormatSettings.h"
+#include "services/PropEditor.h"
 #include "services/RecentFiles_L.h"
 #include "services/Resource_F.h"
 
@@ -596,6 +599,45 @@ TEST_F(DbFormTest, DoubleClickOpensImagesIntoTheBufferAndDocumentsOnTheDesktop)
             EXPECT_TRUE(QDir::current().exists()) << "the current folder went with the private one";
         }
         DataBaseFormDone();
+        FBuffs.Clear();
+    }
+}
+
+TEST_F(DbFormTest, ShowImageInfoShowsTheStoredHeadersReadOnly)
+{
+    for (const bool Protected : {false, true}) {
+        SCOPED_TRACE(Protected ? "protected" : "plain");
+        TDbTest::TearDown();
+        TDbTest::SetUp();
+        Create(Protected ? "pw" : "");
+        const int32_t A = Db.AddSubFolderToFolder(0, "A");
+        ASSERT_TRUE(Db.AddFilesToFolder(A, {Series("Run", 2)}).Committed);
+        Db.CloseDatabase();
+        ActImgBuff = FBuffs.New("BUFFER1", 1, 32, 32, itByte);
+        ImgInfoInit();
+        TDataBaseForm *F = Show();
+        F->Db.AskPassword = [](QString &P) { return P = "pw", true; };
+        ASSERT_TRUE(F->OpenDatabase(DbFile));
+        F->lvFolderItems->setCurrentRow(0);
+        F->lvFolderItemsDblClick();
+        ASSERT_EQ(F->SelectedFolderID(), A);
+        // Nothing selected: nothing shown.
+        F->lvFolderItems->clearSelection();
+        F->actInfo->trigger();
+        EXPECT_FALSE(ImgInfoIsVisible());
+        F->lvFolderItems->setCurrentRow(1);
+        F->actInfo->trigger();
+        ASSERT_TRUE(ImgInfoIsVisible());
+        TPropEditor &Grid = *ImgInfoForm->FImgInfoPropEditor;
+        EXPECT_EQ(Grid.GetString("ImgInfo.General.Width", "<none>"), "7");
+        EXPECT_FALSE(ImgInfoEditable);
+        // While the window shows, choosing another file shows its headers.
+        F->lvFolderItems->setCurrentRow(0);
+        EXPECT_EQ(Grid.GetString("ImgInfo.General.Width", "<none>"), "7");
+        // A protected file is named as stored, not as its deciphered twin.
+        EXPECT_EQ(Grid.GetString("ImgInfo.Name", ""), "Run.tif");
+        DataBaseFormDone();
+        ImgInfoDone();
         FBuffs.Clear();
     }
 }
