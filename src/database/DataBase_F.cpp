@@ -2,6 +2,7 @@
 
 #include "core/Config_H.h"
 #include "core/Metric_H.h"
+#include "core/ProgOptions_H.h"
 #include "core/String_L.h"
 #include "database/CustomerFieldsList_F.h"
 #include "database/DataBaseCfg_L.h"
@@ -364,11 +365,13 @@ TDataBaseForm::TDataBaseForm(QWidget *Parent) : QMainWindow(Parent)
         pmFile->popup(lvFolderItems->viewport()->mapToGlobal(At));
     });
     connect(lvAttachedDocs, &QListWidget::itemDoubleClicked, this, [this] { lvAttachedDocsDblClick(); });
-    connect(lvAttachedDocs, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *Item, QListWidgetItem *) {
-        actAttachRemove->setEnabled(Item && Db.IsOpen() && !Db.FReadOnly);
+    connect(lvFolderItems, &QListWidget::itemSelectionChanged, this, [this] { UpdateAttachActions(); });
+    connect(lvAttachedDocs, &QListWidget::itemSelectionChanged, this, [this] { UpdateAttachActions(); });
+    connect(lvAttachedDocs, &QListWidget::currentItemChanged, this, [this] { UpdateAttachActions(); });
+    connect(lvAttachedDocs, &QWidget::customContextMenuRequested, this, [this](const QPoint &At) {
+        UpdateAttachActions();
+        pmAttach->popup(lvAttachedDocs->viewport()->mapToGlobal(At));
     });
-    connect(lvAttachedDocs, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &At) { pmAttach->popup(lvAttachedDocs->viewport()->mapToGlobal(At)); });
 
     // The catalogues are SQLite files: the driver is the provider.
     FOleJetPresent = QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
@@ -392,6 +395,7 @@ TDataBaseForm::TDataBaseForm(QWidget *Parent) : QMainWindow(Parent)
     tmrService->setInterval(500);
     connect(tmrService, &QTimer::timeout, this, [this] { tmrServiceTimer(); });
 
+    FLastOpenedPath = FileDlgPathToImages;
     FLastOpenedDBPath = ProgDocFolder + QStringLiteral("Database/");
     if (!ProgDocFolder.isEmpty())
         QDir().mkpath(FLastOpenedDBPath);
@@ -730,8 +734,9 @@ void TDataBaseForm::UpdateCaptionAndActions()
     for (QAction *A : {actNewFolder, actNewSubFolder, actRenameFolder, actDeleteFolder, actDeleteFile, actSetPassword,
                        actBackupStore, actBackupRestore, actAddNewField, actEditField, actRenameField, actDeleteField,
                        actInsertFileImageToFolder, actInsertBufferImageToFolder, actInsertDocumentToFolder,
-                       actInsertFileToFolder, actAttachAdd, actAttachRemove, actSearch})
+                       actInsertFileToFolder, actSearch})
         A->setEnabled(Editable);
+    UpdateAttachActions();
     lvFolderItems->setEditTriggers(Editable ? QAbstractItemView::EditKeyPressed : QAbstractItemView::NoEditTriggers);
     ppmSortFilesBy->setEnabled(Connected);
     ppmSortFoldersBy->setEnabled(Connected);
@@ -1108,7 +1113,7 @@ void TDataBaseForm::lvFolderItemsDblClick()
         const QString Plain = Db.ReadableStored(F->Path);
         if (Plain.isEmpty())
             return;
-        OpenStored(Plain, *F);
+        OpenStored(Plain);
         return;
     }
     if (!Cur || Cur->data(DbFolderRole).toInt() == -1)
@@ -1125,7 +1130,7 @@ void TDataBaseForm::lvFolderItemsDblClick()
 // graph buffer, anything else on the desktop. A deciphered copy stays in the
 // private folder until the catalogue closes, and the image gets no file name,
 // so that Save cannot write the plain pixels there.
-void TDataBaseForm::OpenStored(const QString &Path, const TFileData &File)
+void TDataBaseForm::OpenStored(const QString &Path)
 {
     const bool Private = Db.FPasswordProtected;
     if (DbIsSupportedImageFile(Path)) {
@@ -1195,7 +1200,7 @@ void TDataBaseForm::lvAttachedDocsDblClick()
     // Only the file's own attachment folder: a document beside the stored
     // file may be another file's.
     const QString Dir = Db.AttachmentDir(Row);
-    const QString Name = Doc->data(Qt::UserRole).toString();
+    const QString Name = Doc->data(DbDocNameRole).toString();
     if (Dir.isEmpty() || !DbPlainName(Name))
         return;
     const QString Path = Dir + Name;
@@ -1369,15 +1374,14 @@ void TDataBaseForm::ShowFileFields(const TFileData &File)
     if (HaveRow) {
         for (const TAttachRow &A : Db.Attachments(File.FileID)) {
             auto *It = new QListWidgetItem(QFileInfo(A.Name).completeBaseName(), lvAttachedDocs);
-            It->setData(Qt::UserRole, A.Name);
-            It->setData(Qt::UserRole + 1, A.ID);
+            It->setData(DbDocNameRole, A.Name);
+            It->setData(DbDocIDRole, A.ID);
             const QString Dir = Db.AttachmentDir(Row);
             if (!Dir.isEmpty())
                 It->setIcon(QFileIconProvider().icon(QFileInfo(Dir + A.Name)));
         }
     }
-    actAttachAdd->setEnabled(Db.IsOpen() && !Db.FReadOnly);
-    actAttachRemove->setEnabled(false);
+    UpdateAttachActions();
     actInfo->setEnabled(true);
     if (ImgInfoIsVisible())
         ShowStoredImageInfo(File);
@@ -1521,8 +1525,6 @@ void DataBaseFormDone()
 // The editing commands: their bodies come with the editing code.
 
 void TDataBaseForm::actRenameFolderExecute() {}
-void TDataBaseForm::actAttachAddExecute() {}
-void TDataBaseForm::actAttachRemoveExecute() {}
 void TDataBaseForm::actInfoExecute()
 {
     const TFileData *F = FFilesShowFoldersNow ? nullptr : SelectedFile();

@@ -31,6 +31,9 @@ class tRecentFilesList;
 // item's index among its folder's cached entries (-1 for a folder).
 inline constexpr int DbFolderRole = Qt::UserRole + 1;
 inline constexpr int DbEntryRole = Qt::UserRole + 2;
+// Item data of the documents list: the stored name, the row's ID.
+inline constexpr int DbDocNameRole = Qt::UserRole;
+inline constexpr int DbDocIDRole = Qt::UserRole + 1;
 
 // What the window asks of the program; set by its start-up, empty in tests
 // unless a test sets them.
@@ -88,10 +91,21 @@ public:
     bool RenameField(const QString &Caption, const QString &NewName);
     QLineEdit *edListSubItem = nullptr;
 
+    // ---- commands (DataBase_F_Cmd.cpp)
     // A folder beside (Sub: under) the selected one, named New Folder, New Folder1 ...
     void NewFolder(bool Sub);
     // The files chosen in the open dialog stored in the selected folder.
-    void InsertFiles(const QString &Title, const QString &Filter);
+    void InsertFiles(const QString &Title, const QString &Filter, bool Spectra = false);
+    // The files chosen in the shared open dialog (several allowed, image or
+    // spectrum previews), which starts in FLastOpenedPath and moves it to the
+    // folder of the first chosen; empty when cancelled.
+    QStringList ChooseFiles(const QString &Title, const QString &Filter, bool Spectra);
+    // The folder shown anew from the catalogue, the file-list row chosen
+    // before chosen again (its documents listed anew).
+    void ShowFolderAgain(int32_t FolderID);
+    // Attach needs a chosen file entry, Detach also a chosen document.
+    void UpdateAttachActions();
+    QString FLastOpenedPath;
     // Connects the end of caption edits in the file list and the details.
     void ConnectEditing();
 
@@ -214,7 +228,7 @@ private:
     const std::vector<TFileData> &FolderFiles(int32_t FolderID);
     void FillTree(bool SelectFiltered = false);
     void SortLevel(QTreeWidgetItem *Parent);
-    void OpenStored(const QString &Path, const TFileData &File);
+    void OpenStored(const QString &Path);
     void ShowStoredImageInfo(const TFileData &File);
     std::map<int32_t, std::vector<TFileData>> FFolderFiles;
     std::map<std::pair<int32_t, int32_t>, QImage> FThumbs; // by file id and page

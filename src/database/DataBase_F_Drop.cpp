@@ -69,12 +69,8 @@ bool TDataBaseForm::DropAttachFiles(const QStringList &Files)
     if (Db.FReadOnly || !F)
         return false;
     const int32_t FolderID = F->FolderID;
-    const int Row = lvFolderItems->currentRow();
     if (!DbDropAttachFiles(Db, F->FileID, Files))
         return false;
-    FFolderFiles.erase(FolderID);
-    UpdateFolderView(tvFolders->currentItem());
-    if (Row >= 0 && Row < lvFolderItems->count())
-        lvFolderItems->setCurrentRow(Row);
+    ShowFolderAgain(FolderID);
     return true;
 }

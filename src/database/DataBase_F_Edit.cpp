@@ -402,56 +402,6 @@ void TDataBaseForm::actNewFolderExecute() { NewFolder(false); }
 
 void TDataBaseForm::actNewSubFolderExecute() { NewFolder(true); }
 
-void TDataBaseForm::InsertFiles(const QString &Title, const QString &Filter)
-{
-    QTreeWidgetItem *Node = tvFolders->currentItem();
-    const int32_t FolderID = Node ? Node->data(0, DbFolderRole).toInt() : 0;
-    TResourceModule *R = ResourceModuleNeeded();
-    TOpenDialogVo *D = R ? R->OpenDialogVo : nullptr;
-    if (!D || FolderID <= 0 || !Db.IsOpen() || Db.FReadOnly)
-        return;
-    const TOpenOptions Former = D->Options();
-    D->SetTitle(Title);
-    D->SetFilter(Filter);
-    D->SetFileName(QString());
-    D->SetOptions(Former | ofAllowMultiSelect);
-    const bool Chosen = D->Execute();
-    D->SetOptions(Former);
-    if (!Chosen || D->Files().isEmpty())
-        return;
-    DbAddFilesCommand(Db, FolderID, D->Files());
-    FFolderFiles.erase(FolderID);
-    UpdateFolderView(tvFolders->currentItem());
-}
-
-void TDataBaseForm::actInsertFileImageToFolderExecute()
-{
-    InsertFiles(EditTr("<$Add images to folder$>"),
-                LngTranslate(QStringLiteral("<$Image files$> (*.tif;*.tiff;*.jpg;*.bmp;*.gif;*.png)|"
-                                            "*.tif;*.tiff;*.jpg;*.jpeg;*.bmp;*.gif;*.png|<$All files$> (*.*)|*.*|")));
-}
-
-void TDataBaseForm::actInsertDocumentToFolderExecute()
-{
-    InsertFiles(LngTranslate(QStringLiteral("<$Add files to folder$>")),
-                LngTranslate(QStringLiteral("<$All documents files$> (*.*)|*.*|<$Word documents$> (*.doc;*.docx)|"
-                                            "*.DOC;*.DOCX|<$Excel documents$> (*.xls;*.xlsx)|*.XLS;*.XLSX|"
-                                            "<$Rich text format$> (*.rtf)|*.RTF|<$Text files$> (*.txt)|*.TXT|"
-                                            "<$Portable Document Format$>(*.pdf)|*.PDF|")));
-}
-
-void TDataBaseForm::actInsertFileToFolderExecute()
-{
-    InsertFiles(EditTr("<$Add files to folder$>"), LngTranslate(QStringLiteral("<$All files$> (*.*)|*.*|")));
-}
-
-void TDataBaseForm::actInsertSpectraFromFileExecute()
-{
-    InsertFiles(EditTr("<$Add spectras to folder$>"),
-                LngTranslate(QStringLiteral("<$Spectrum files$> (*.spt;*.txt;*.csv;*.msa;*.spc)|"
-                                            "*.spt;*.txt;*.csv;*.msa;*.spc|<$All files$> (*.*)|*.*|")));
-}
-
 void TDataBaseForm::actInsertBufferImageToFolderExecute()
 {
     QTreeWidgetItem *Node = tvFolders->currentItem();

@@ -257,6 +257,8 @@ TEST_F(DbFormTest, EveryCommandIsAnActionInTheMenusEnabledByTheOpenCatalogue)
                 EXPECT_FALSE((F->*C.Act)->isEnabled()) << C.Name;
             } else if (N == "actCloseDB" || N == "actInfo" || N == "actFilter") {
                 EXPECT_EQ((F->*C.Act)->isEnabled(), Connected) << C.Name;
+            } else if (N.startsWith("actAttach")) {
+                EXPECT_FALSE((F->*C.Act)->isEnabled()) << C.Name << ": no file chosen";
             } else if (C.Editing) {
                 EXPECT_EQ((F->*C.Act)->isEnabled(), Editable) << C.Name;
             }

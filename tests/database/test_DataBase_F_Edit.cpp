@@ -1,6 +1,6 @@
 // The database window's commands offscreen: deleting, a new catalogue, the
-// settings dialog, renaming stored files, folder values and folder fields;
-// sqlite3 reads what they left.
+// settings dialog, renaming stored files, folder values and folder fields,
+// attaching and detaching documents; sqlite3 reads what they left.
 #include "database/CustomerFieldsList_F.h"
 #include "database/DataBaseCfg_L.h"
 #include "database/DataBase_F.h"
@@ -429,6 +429,120 @@ TEST_F(DbEditTest, FieldsAreAddedRenamedLastAndDeleted)
     });
     W.actDeleteFieldExecute();
     EXPECT_EQ(Sqlite3(DbFile, Cols), "ID|Created|Modified|ParentFolder|Name|Comments|New Field1");
+}
+
+TEST_F(DbEditTest, DocumentsAreAttachedFromTheDialogAndDetachedWithTheirFiles)
+{
+    if (!HaveSqlite3())
+        GTEST_SKIP() << "sqlite3 missing";
+    for (const bool Protected : {false, true}) {
+        SCOPED_TRACE(Protected ? "protected" : "plain");
+        TearDown();
+        SetUp();
+        Errors.clear();
+        Create(Protected ? "pw" : "");
+        const int32_t A = Db.AddSubFolderToFolder(0, "A");
+        ASSERT_TRUE(Db.AddFilesToFolder(A, {Source("photo.tif", "pixels"), Source("other.txt", "o")}).Committed);
+        Source("report.pdf", "%PDF one");
+        Source("notes.txt", "plain notes");
+        Source("y/report.pdf", "%PDF two");
+        TDataBaseForm &W = Show();
+        TOpenDialogVo *D = ResourceModuleNeeded()->OpenDialogVo;
+        ASSERT_TRUE(D);
+        const auto Enabled = [&] {
+            return QString("%1%2").arg(int(W.actAttachAdd->isEnabled())).arg(int(W.actAttachRemove->isEnabled()));
+        };
+        const auto Docs = [&] {
+            return Rows("SELECT a.Name FROM AttachTable a JOIN FilesTable f ON f.ID = a.FileID "
+                        "WHERE f.Name = 'photo' ORDER BY a.ID");
+        };
+        const auto Listed = [&] {
+            QStringList R;
+            for (int I = 0; I < W.lvAttachedDocs->count(); ++I)
+                R << W.lvAttachedDocs->item(I)->text();
+            return R.join(' ');
+        };
+        const auto Canonical = [](const QString &P) { return QDir(P).canonicalPath(); };
+        const QString Old = "2020-01-01T00:00:00.000";
+        const auto Modified = [&] { return Rows("SELECT Modified FROM FoldersTable"); };
+
+        // A file entry takes documents; the top's list holds folders.
+        EXPECT_EQ(Enabled(), "00");
+        W.lvFolderItems->setCurrentRow(0);
+        EXPECT_EQ(Enabled(), "00");
+        Choose("A");
+        EXPECT_EQ(Enabled(), "00");
+        SelectFiles({"photo"});
+        EXPECT_EQ(Enabled(), "10");
+
+        W.FLastOpenedPath = Src;
+        W.Db.Exec("UPDATE FoldersTable SET Modified = ?", {Old});
+        QString Title, Start;
+        OnFileDialog(D, [&](QFileDialog &Dlg) {
+            Title = Dlg.windowTitle();
+            Start = Dlg.directory().absolutePath();
+            TypeNameAndAccept(Dlg, "\"report.pdf\" \"notes.txt\"");
+        });
+        W.actAttachAdd->trigger();
+        EXPECT_EQ(Title, "Attach document");
+        EXPECT_EQ(Canonical(Start), Canonical(Src));
+        EXPECT_EQ(Docs(), "report.pdf\nnotes.txt");
+        // Plain copies, also under a password.
+        EXPECT_EQ(ReadFileBytes(Files + "A/photo/report.pdf"), "%PDF one");
+        EXPECT_EQ(ReadFileBytes(Files + "A/photo/notes.txt"), "plain notes");
+        EXPECT_NE(Modified(), Old);
+        // The same entry stays chosen, its documents listed anew.
+        ASSERT_TRUE(W.lvFolderItems->currentItem());
+        EXPECT_EQ(W.lvFolderItems->currentItem()->text(), "photo");
+        EXPECT_TRUE(W.lvFolderItems->currentItem()->isSelected());
+        EXPECT_EQ(Listed(), "report notes");
+
+        // A report of the same name from elsewhere is numbered; the dialog
+        // starts where the last one ended and moves on.
+        OnFileDialog(D, [&](QFileDialog &Dlg) {
+            Start = Dlg.directory().absolutePath();
+            TypeNameAndAccept(Dlg, Src + "y/report.pdf");
+        });
+        W.actAttachAdd->trigger();
+        EXPECT_EQ(Canonical(Start), Canonical(Src));
+        EXPECT_EQ(Docs(), "report.pdf\nnotes.txt\nreport1.pdf");
+        EXPECT_EQ(ReadFileBytes(Files + "A/photo/report1.pdf"), "%PDF two");
+        EXPECT_EQ(Canonical(W.FLastOpenedPath), Canonical(Src + "y"));
+        OnFileDialog(D, [](QFileDialog &Dlg) { Dlg.reject(); });
+        W.actAttachAdd->trigger();
+        EXPECT_EQ(Docs(), "report.pdf\nnotes.txt\nreport1.pdf");
+
+        // Detach: the row and its document go, the folder keeps its date;
+        // a document already gone is no matter.
+        W.Db.Exec("UPDATE FoldersTable SET Modified = ?", {Old});
+        W.lvAttachedDocs->setCurrentRow(0);
+        EXPECT_EQ(Enabled(), "11");
+        W.actAttachRemove->trigger();
+        EXPECT_EQ(Docs(), "notes.txt\nreport1.pdf");
+        EXPECT_FALSE(QFile::exists(Files + "A/photo/report.pdf"));
+        EXPECT_TRUE(QFile::exists(Files + "A/photo/report1.pdf"));
+        EXPECT_EQ(Modified(), Old);
+        EXPECT_EQ(W.lvFolderItems->currentItem()->text(), "photo");
+        EXPECT_EQ(Listed(), "notes report1");
+        EXPECT_EQ(Enabled(), "10");
+        QFile::remove(Files + "A/photo/notes.txt");
+        W.lvAttachedDocs->setCurrentRow(0);
+        W.actAttachRemove->trigger();
+        EXPECT_EQ(Docs(), "report1.pdf");
+
+        // The insert dialogs start in the same folder.
+        OnFileDialog(D, [&](QFileDialog &Dlg) {
+            Start = Dlg.directory().absolutePath();
+            TypeNameAndAccept(Dlg, "report.pdf");
+        });
+        W.actInsertFileToFolder->trigger();
+        EXPECT_EQ(Canonical(Start), Canonical(Src + "y"));
+        EXPECT_EQ(Rows("SELECT Path FROM FilesTable ORDER BY ID"), "A/photo.tif\nA/other.txt\nA/report.pdf");
+
+        W.lvFolderItems->clearSelection();
+        EXPECT_EQ(Enabled(), "00");
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    }
 }
 
 } // namespace

@@ -1,0 +1,151 @@
+// The database window's commands that bring files in: stored files chosen
+// in the open dialog, and documents attached to a stored file.
+#include "database/DataBase_F.h"
+
+#include "core/Img_H.h"
+#include "core/ProgOptions_H.h"
+#include "database/DataBase_U.h"
+#include "files/ImgFile_L.h"
+#include "graphs/SpcBuff_U.h"
+#include "services/FileDlgWin_L.h"
+#include "services/LanguageTranslator_L.h"
+#include "services/Resource_F.h"
+
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QTreeWidget>
+
+namespace {
+
+QString CmdTr(const char *Text) { return LngTranslate(QString::fromUtf8(Text), QStringLiteral("DataBaseForm")); }
+
+// The spectrum files' preview kind: no picture pane.
+constexpr int32_t CmdSpectrumPreview = 4;
+
+} // namespace
+
+QStringList TDataBaseForm::ChooseFiles(const QString &Title, const QString &Filter, bool Spectra)
+{
+    TResourceModule *R = ResourceModuleNeeded();
+    TOpenDialogVo *D = R ? R->OpenDialogVo : nullptr;
+    if (!D)
+        return {};
+    FileDlgOpenDialog = D;
+    const TOpenOptions FormerOptions = D->Options();
+    const tOnFileDlgSelect FormerSelect = D->OnFileSelect;
+    const tOnFileTypeChange FormerTypeChange = D->OnFileTypeChange;
+    D->SetTitle(Title);
+    D->SetInitialDir(FLastOpenedPath);
+    D->SetFileName(QString());
+    D->SetFilter(Filter);
+    if (Spectra) {
+        D->OnFileSelect = SpcFileDlgSelectPreview;
+        FileDlgSetPreviewKind(CmdSpectrumPreview);
+        D->SetFilterIndex(SpcOpenFilterIndex);
+    } else {
+        D->OnFileSelect = ImgFileDlgSelectPreview;
+        D->OnFileTypeChange = ImgFileDlgTypeChange;
+        FileDlgSetPreviewKind(FilePreviewImage);
+        D->SetFilterIndex(ImgFileFilterIndexes[1]);
+    }
+    D->SetOptions(FormerOptions | ofAllowMultiSelect);
+    const QStringList Files = D->Execute() ? D->Files() : QStringList();
+    D->SetOptions(FormerOptions);
+    D->OnFileSelect = FormerSelect;
+    D->OnFileTypeChange = FormerTypeChange;
+    if (!Files.isEmpty())
+        FLastOpenedPath = QFileInfo(Files.first()).absolutePath() + QLatin1Char('/');
+    return Files;
+}
+
+void TDataBaseForm::ShowFolderAgain(int32_t FolderID)
+{
+    const int Row = lvFolderItems->currentRow();
+    FFolderFiles.erase(FolderID);
+    UpdateFolderView(tvFolders->currentItem());
+    if (Row >= 0 && Row < lvFolderItems->count())
+        lvFolderItems->setCurrentRow(Row);
+}
+
+void TDataBaseForm::UpdateAttachActions()
+{
+    const bool File = !Db.FReadOnly && !FFilesShowFoldersNow && SelectedFileEntry();
+    const QListWidgetItem *Doc = lvAttachedDocs->currentItem();
+    actAttachAdd->setEnabled(File);
+    actAttachRemove->setEnabled(File && Doc && Doc->isSelected());
+}
+
+void TDataBaseForm::InsertFiles(const QString &Title, const QString &Filter, bool Spectra)
+{
+    QTreeWidgetItem *Node = tvFolders->currentItem();
+    const int32_t FolderID = Node ? Node->data(0, DbFolderRole).toInt() : 0;
+    if (FolderID <= 0 || !Db.IsOpen() || Db.FReadOnly)
+        return;
+    const QStringList Files = ChooseFiles(Title, Filter, Spectra);
+    if (Files.isEmpty())
+        return;
+    DbAddFilesCommand(Db, FolderID, Files);
+    FFolderFiles.erase(FolderID);
+    UpdateFolderView(tvFolders->currentItem());
+}
+
+void TDataBaseForm::actInsertFileImageToFolderExecute()
+{
+    InsertFiles(CmdTr("<$Add images to folder$>"),
+                LngTranslate(QStringLiteral("<$Image files$> (*.tif;*.tiff;*.jpg;*.bmp;*.gif;*.png)|"
+                                            "*.tif;*.tiff;*.jpg;*.jpeg;*.bmp;*.gif;*.png|<$All files$> (*.*)|*.*|")));
+}
+
+void TDataBaseForm::actInsertDocumentToFolderExecute()
+{
+    InsertFiles(LngTranslate(QStringLiteral("<$Add files to folder$>")),
+                LngTranslate(QStringLiteral("<$All documents files$> (*.*)|*.*|<$Word documents$> (*.doc;*.docx)|"
+                                            "*.DOC;*.DOCX|<$Excel documents$> (*.xls;*.xlsx)|*.XLS;*.XLSX|"
+                                            "<$Rich text format$> (*.rtf)|*.RTF|<$Text files$> (*.txt)|*.TXT|"
+                                            "<$Portable Document Format$>(*.pdf)|*.PDF|")));
+}
+
+void TDataBaseForm::actInsertFileToFolderExecute()
+{
+    InsertFiles(CmdTr("<$Add files to folder$>"), LngTranslate(QStringLiteral("<$All files$> (*.*)|*.*|")));
+}
+
+void TDataBaseForm::actInsertSpectraFromFileExecute()
+{
+    InsertFiles(CmdTr("<$Add spectras to folder$>"),
+                LngTranslate(QStringLiteral("<$Spectrum files$> (*.spt;*.txt;*.csv;*.msa;*.spc)|"
+                                            "*.spt;*.txt;*.csv;*.msa;*.spc|<$All files$> (*.*)|*.*|")),
+                true);
+}
+
+void TDataBaseForm::actAttachAddExecute()
+{
+    const TFileData *F = Db.FReadOnly || FFilesShowFoldersNow ? nullptr : SelectedFileEntry();
+    if (!F)
+        return;
+    const int32_t FileID = F->FileID, FolderID = F->FolderID;
+    const QStringList Docs =
+        ChooseFiles(CmdTr("<$Attach document$>"), LngTranslate(QStringLiteral("<$All documents files$> (*.*)|*.*|")),
+                    false);
+    if (Docs.isEmpty())
+        return;
+    // A document that could not be copied is left out without a word; a
+    // command the catalogue refused is reported.
+    const TAddResult R = Db.AttachDocuments(FileID, Docs);
+    if (!R.Committed)
+        DbCmdError({CmdTr("<$Can not attach documents$>")}, R.Error);
+    ShowFolderAgain(FolderID);
+}
+
+void TDataBaseForm::actAttachRemoveExecute()
+{
+    const TFileData *F = Db.FReadOnly || FFilesShowFoldersNow ? nullptr : SelectedFileEntry();
+    const QListWidgetItem *Doc = lvAttachedDocs->currentItem();
+    if (!F || !Doc || !Doc->isSelected())
+        return;
+    const int32_t FolderID = F->FolderID;
+    // The row goes even when its document is missing or cannot be removed.
+    if (!Db.DetachDocument(Doc->data(DbDocIDRole).toInt()))
+        DbCmdError({CmdTr("<$Can not detach document$>")}, Db.FLastError);
+    ShowFolderAgain(FolderID);
+}
