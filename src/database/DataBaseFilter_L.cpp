@@ -93,19 +93,15 @@ namespace {
 
 template <class T, class B> bool Within(T Value, B Lo, B Hi) { return double(Value) >= double(Lo) && double(Value) <= double(Hi); }
 
-// The first non-empty of the long comment, the wide and the 8-bit info texts.
-QString FileComment(const TDataHdrImg &H)
-{
-    if (!H.LongComment.isEmpty())
-        return H.LongComment;
-    const auto WEnd = std::find(H.DataInfoW.begin(), H.DataInfoW.end(), u'\0');
-    if (WEnd != H.DataInfoW.begin())
-        return QString::fromUtf16(H.DataInfoW.data(), qsizetype(WEnd - H.DataInfoW.begin()));
-    const auto End = std::find(H.DataInfo.begin(), H.DataInfo.end(), '\0');
-    return PlatAnsiToString(QByteArray(H.DataInfo.data(), qsizetype(End - H.DataInfo.begin())));
-}
-
 } // namespace
+
+QString DbFileComment(const TDataHdrImg &Hdr)
+{
+    if (!Hdr.LongComment.isEmpty())
+        return Hdr.LongComment;
+    const QString Wide = DataHdrImgGetDataInfoW(Hdr);
+    return Wide.isEmpty() ? DataHdrImgGetDataInfo(Hdr) : Wide;
+}
 
 bool FilePassesFilter(const TFilterDB &F, const TDataHdrImg &H, const TFileHdrImg &FH)
 {
@@ -129,7 +125,7 @@ bool FilePassesFilter(const TFilterDB &F, const TDataHdrImg &H, const TFileHdrIm
     }
     if (F.bFilterExposure && !Within(H.DataExposure, F.nExposureMin, F.nExposureMax))
         return false;
-    if (!F.Comment.isEmpty() && !FileComment(H).contains(F.Comment, Qt::CaseSensitive))
+    if (!F.Comment.isEmpty() && !DbFileComment(H).contains(F.Comment, Qt::CaseSensitive))
         return false;
     if (!F.Author.isEmpty() && !PlatAnsiToString(H.AuthorCreator).contains(F.Author, Qt::CaseSensitive))
         return false;

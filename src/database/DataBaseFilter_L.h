@@ -78,6 +78,9 @@ bool AnyFilterActive(const TFilterDB &Filter);
 // energy loss, spectrum magnification, pixel format, size, exposure,
 // comment, author, in that order).
 bool FilePassesFilter(const TFilterDB &Filter, const TDataHdrImg &DataHdr, const TFileHdrImg &FileHdr);
+// The comment shown, sorted and filtered: the long one, else the wide
+// description, else the 8-bit one.
+QString DbFileComment(const TDataHdrImg &Hdr);
 // The image's size in a length unit (0 pixels, 1 mm, 2 µm, 3 nm, 4 Å); a unit
 // outside those gives pixels.
 void ImageSizeInUnits(const TDataHdrImg &DataHdr, int32_t Unit, double &Width, double &Height);

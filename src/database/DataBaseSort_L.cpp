@@ -225,18 +225,6 @@ std::vector<TDbSortKey> DbFolderSortKeys(const TDataBase &Db, const QString &Fie
     return Keys;
 }
 
-QString DbFileComment(const TDataHdrImg &Hdr)
-{
-    if (!Hdr.LongComment.isEmpty())
-        return Hdr.LongComment;
-    const auto W = std::find(Hdr.DataInfoW.begin(), Hdr.DataInfoW.end(), char16_t(0));
-    const QString Wide = QString::fromUtf16(Hdr.DataInfoW.data(), W - Hdr.DataInfoW.begin());
-    if (!Wide.isEmpty())
-        return Wide;
-    const auto A = std::find(Hdr.DataInfo.begin(), Hdr.DataInfo.end(), char(0));
-    return PlatAnsiToString(QByteArray(Hdr.DataInfo.data(), A - Hdr.DataInfo.begin()));
-}
-
 TDbSortKey DbFileSortKey(const TFileData &F, int32_t Index)
 {
     TDbSortKey K;

@@ -66,9 +66,6 @@ TDbSortKey DbFileSortKey(const TFileData &F, int32_t Index);
 // Sorts by FileSortIndex and FileSortAscending; the pages of a file keep
 // their order.
 void DbSortFiles(std::vector<const TFileData *> &Files);
-// The comment shown and sorted: the long one, else the wide description,
-// else the 8-bit one.
-QString DbFileComment(const TDataHdrImg &Hdr);
 // A text column's date ("yyyy-MM-ddTHH:mm:ss.zzz" and other ISO forms) as
 // milliseconds since the epoch; false when it is none.
 bool DbDateMs(const QVariant &Value, double &Ms);

@@ -812,13 +812,6 @@ void TDataBaseForm::actViewFieldsExecute() { SetFieldsVisible(!lvDetails->isVisi
 
 void TDataBaseForm::actViewDocumentsExecute() { SetAttachedDocsVisible(!lvAttachedDocs->isVisibleTo(this)); }
 
-void TDataBaseForm::actSearchExecute() { FileFinderShow(); }
-
-// Nothing in this edition: the items stay hidden.
-void TDataBaseForm::actSetPasswordExecute() {}
-void TDataBaseForm::actBackupStoreExecute() {}
-void TDataBaseForm::actBackupRestoreExecute() {}
-
 void TDataBaseForm::showEvent(QShowEvent *Event)
 {
     QMainWindow::showEvent(Event);
@@ -1387,22 +1380,6 @@ void TDataBaseForm::ShowFileFields(const TFileData &File)
         ShowStoredImageInfo(File);
 }
 
-// The headers are read from a deciphered twin, which goes at once.
-void TDataBaseForm::ShowStoredImageInfo(const TFileData &File)
-{
-    const QString Plain = Db.ReadableStored(File.Path);
-    if (Plain.isEmpty())
-        return;
-    ShowFileImageInfo(Plain);
-    if (Plain != Db.StoredCopyOf(File.Path) && ImgInfoIsVisible()) {
-        // The user knows the file by its stored name, not its twin's.
-        const QFileInfo Stored(Db.ResolveStored(File.Path));
-        ImgInfoSetName(Stored.fileName());
-        ImgInfoSetPath(Stored.absolutePath());
-    }
-    Db.ReleaseReadable(Plain);
-}
-
 // ---------------------------------------------------------------------------
 // layout
 
@@ -1519,28 +1496,4 @@ void DataBaseFormDone()
 {
     delete DataBaseForm.data();
     delete CustomerFieldsForm.data();
-}
-
-// ---------------------------------------------------------------------------
-// The editing commands: their bodies come with the editing code.
-
-void TDataBaseForm::actRenameFolderExecute() {}
-void TDataBaseForm::actInfoExecute()
-{
-    const TFileData *F = FFilesShowFoldersNow ? nullptr : SelectedFile();
-    if (!F)
-        return;
-    ImgInfoShow(ActImgBuff, true);
-    ShowStoredImageInfo(*F);
-}
-
-void ShowFileImageInfo(const QString &FileName)
-{
-    int32_t Count = 0;
-    TFileHdrImg FileHdr;
-    TDataHdrImg DataHdr;
-    if (!ImgFileReadHeader(FileName, Count, FileHdr, DataHdr, nullptr, 0))
-        return;
-    ImgInfoFillProps(FileName, DataHdr, FileHdr);
-    ImgInfoSetEditable(false);
 }

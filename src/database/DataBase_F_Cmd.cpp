@@ -1,11 +1,14 @@
-// The database window's commands that bring files in: stored files chosen
-// in the open dialog, and documents attached to a stored file.
+// The database window's commands: new folders, files and buffer items
+// stored in a folder, documents attached to a stored file, the image
+// information of a stored file, the file finder.
 #include "database/DataBase_F.h"
 
 #include "core/Img_H.h"
 #include "core/ProgOptions_H.h"
 #include "database/DataBase_U.h"
 #include "files/ImgFile_L.h"
+#include "gallery/FileFinder_U.h"
+#include "gallery/ImgInfo_U.h"
 #include "graphs/SpcBuff_U.h"
 #include "services/FileDlgWin_L.h"
 #include "services/LanguageTranslator_L.h"
@@ -149,3 +152,95 @@ void TDataBaseForm::actAttachRemoveExecute()
         DbCmdError({CmdTr("<$Can not detach document$>")}, Db.FLastError);
     ShowFolderAgain(FolderID);
 }
+
+void TDataBaseForm::NewFolder(bool Sub)
+{
+    QTreeWidgetItem *Node = tvFolders->currentItem();
+    if (!Db.IsOpen() || Db.FReadOnly)
+        return;
+    const int32_t FolderID = Node ? Node->data(0, DbFolderRole).toInt() : 0;
+    int32_t Parent = FolderID;
+    if (!Sub && Node && Node->parent())
+        Parent = Node->parent()->data(0, DbFolderRole).toInt();
+    else if (!Sub)
+        Parent = 0;
+    const int32_t Id = Db.AddSubFolderToFolder(Parent, QString());
+    if (Id < 0) {
+        DbCmdError({CmdTr("<$Can not create folder$>")}, Db.FLastError);
+        return;
+    }
+    FillTree();
+    QTreeWidgetItemIterator It(tvFolders);
+    for (; *It; ++It)
+        if ((*It)->data(0, DbFolderRole).toInt() == Id) {
+            tvFolders->setCurrentItem(*It);
+            break;
+        }
+}
+
+void TDataBaseForm::actNewFolderExecute() { NewFolder(false); }
+
+void TDataBaseForm::actNewSubFolderExecute() { NewFolder(true); }
+
+void TDataBaseForm::actInsertBufferImageToFolderExecute()
+{
+    QTreeWidgetItem *Node = tvFolders->currentItem();
+    const int32_t FolderID = Node ? Node->data(0, DbFolderRole).toInt() : 0;
+    if (FolderID <= 0 || !ActImgBuff || !DbInsertBufferImages(Db, FolderID, ActImgBuff))
+        return;
+    FFolderFiles.erase(FolderID);
+    UpdateFolderView(Node);
+}
+
+void TDataBaseForm::actInsertSpecraFromBufferExecute()
+{
+    QTreeWidgetItem *Node = tvFolders->currentItem();
+    const int32_t FolderID = Node ? Node->data(0, DbFolderRole).toInt() : 0;
+    if (FolderID <= 0 || !DbInsertBufferSpectra(Db, FolderID))
+        return;
+    FFolderFiles.erase(FolderID);
+    UpdateFolderView(Node);
+}
+
+void TDataBaseForm::actInfoExecute()
+{
+    const TFileData *F = FFilesShowFoldersNow ? nullptr : SelectedFile();
+    if (!F)
+        return;
+    ImgInfoShow(ActImgBuff, true);
+    ShowStoredImageInfo(*F);
+}
+
+void ShowFileImageInfo(const QString &FileName)
+{
+    int32_t Count = 0;
+    TFileHdrImg FileHdr;
+    TDataHdrImg DataHdr;
+    if (!ImgFileReadHeader(FileName, Count, FileHdr, DataHdr, nullptr, 0))
+        return;
+    ImgInfoFillProps(FileName, DataHdr, FileHdr);
+    ImgInfoSetEditable(false);
+}
+
+// The headers are read from a deciphered twin, which goes at once.
+void TDataBaseForm::ShowStoredImageInfo(const TFileData &File)
+{
+    const QString Plain = Db.ReadableStored(File.Path);
+    if (Plain.isEmpty())
+        return;
+    ShowFileImageInfo(Plain);
+    if (Plain != Db.StoredCopyOf(File.Path) && ImgInfoIsVisible()) {
+        // The user knows the file by its stored name, not its twin's.
+        const QFileInfo Stored(Db.ResolveStored(File.Path));
+        ImgInfoSetName(Stored.fileName());
+        ImgInfoSetPath(Stored.absolutePath());
+    }
+    Db.ReleaseReadable(Plain);
+}
+
+void TDataBaseForm::actSearchExecute() { FileFinderShow(); }
+
+// Nothing in this edition: the items stay hidden.
+void TDataBaseForm::actSetPasswordExecute() {}
+void TDataBaseForm::actBackupStoreExecute() {}
+void TDataBaseForm::actBackupRestoreExecute() {}

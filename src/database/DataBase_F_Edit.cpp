@@ -175,6 +175,8 @@ void TDataBaseForm::actDeleteFolderExecute()
     UpdateFolderView(Parent);
 }
 
+void TDataBaseForm::actRenameFolderExecute() {}
+
 bool TDataBaseForm::RenameStoredFile(const QString &NewName)
 {
     const TFileData *F = SelectedFileEntry();
@@ -371,53 +373,4 @@ void TDataBaseForm::actDeleteFieldExecute()
     }
     if (tvFolders->currentItem())
         UpdateFolderView(tvFolders->currentItem());
-}
-
-void TDataBaseForm::NewFolder(bool Sub)
-{
-    QTreeWidgetItem *Node = tvFolders->currentItem();
-    if (!Db.IsOpen() || Db.FReadOnly)
-        return;
-    const int32_t FolderID = Node ? Node->data(0, DbFolderRole).toInt() : 0;
-    int32_t Parent = FolderID;
-    if (!Sub && Node && Node->parent())
-        Parent = Node->parent()->data(0, DbFolderRole).toInt();
-    else if (!Sub)
-        Parent = 0;
-    const int32_t Id = Db.AddSubFolderToFolder(Parent, QString());
-    if (Id < 0) {
-        DbCmdError({EditTr("<$Can not create folder$>")}, Db.FLastError);
-        return;
-    }
-    FillTree();
-    QTreeWidgetItemIterator It(tvFolders);
-    for (; *It; ++It)
-        if ((*It)->data(0, DbFolderRole).toInt() == Id) {
-            tvFolders->setCurrentItem(*It);
-            break;
-        }
-}
-
-void TDataBaseForm::actNewFolderExecute() { NewFolder(false); }
-
-void TDataBaseForm::actNewSubFolderExecute() { NewFolder(true); }
-
-void TDataBaseForm::actInsertBufferImageToFolderExecute()
-{
-    QTreeWidgetItem *Node = tvFolders->currentItem();
-    const int32_t FolderID = Node ? Node->data(0, DbFolderRole).toInt() : 0;
-    if (FolderID <= 0 || !ActImgBuff || !DbInsertBufferImages(Db, FolderID, ActImgBuff))
-        return;
-    FFolderFiles.erase(FolderID);
-    UpdateFolderView(Node);
-}
-
-void TDataBaseForm::actInsertSpecraFromBufferExecute()
-{
-    QTreeWidgetItem *Node = tvFolders->currentItem();
-    const int32_t FolderID = Node ? Node->data(0, DbFolderRole).toInt() : 0;
-    if (FolderID <= 0 || !DbInsertBufferSpectra(Db, FolderID))
-        return;
-    FFolderFiles.erase(FolderID);
-    UpdateFolderView(Node);
 }

@@ -1,12 +1,15 @@
 #pragma once
 // A fresh folder with a catalogue file name in it, the sqlite3 tool as the
 // independent reader and Python's sqlite3 and hashlib as the independent
-// writer of catalogues.
+// writer of catalogues; the commands' hooks answered by the test.
+#include "EventRecorder.h"
 #include "PythonRun.h"
+#include "TestBuffers.h"
 #include "TestFiles.h"
 #include "TestUtil.h"
 
 #include "database/DataBase_L.h"
+#include "database/DataBase_U.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -98,6 +101,32 @@ protected:
 
     QString Dir, DbFile, Files, Src;
     TDataBase Db;
+};
+
+// The commands' boxes noted in Errors, the series question answered by
+// Series and its counts noted in Asked; buffers of images and spectra at hand.
+class TDbCmdTest : public TDbTest {
+protected:
+    void SetUp() override
+    {
+        TDbTest::SetUp();
+        FEvents.Attach({.RecordWindow = false});
+        DbCmdHooks.Error = [this](const QStringList &Lines, const QString &) {
+            Errors << Lines.join(' ');
+            return true;
+        };
+        DbCmdHooks.AskSeries = [this](int32_t Count, bool) {
+            Asked << Count;
+            return Series;
+        };
+    }
+    void TearDown() override { DbCmdHooks = {}; }
+
+    TEventRecorder FEvents;
+    TTestBuffers FBuffs{FEvents};
+    QStringList Errors;
+    QList<int32_t> Asked;
+    bool Series = false;
 };
 
 } // namespace testutil

@@ -24,20 +24,11 @@ using namespace testutil;
 
 namespace {
 
-class DbDropTest : public TDbTest {
+class DbDropTest : public TDbCmdTest {
 protected:
     void SetUp() override
     {
-        TDbTest::SetUp();
-        FEvents.Attach({.RecordWindow = false});
-        DbCmdHooks.Error = [this](const QStringList &Lines, const QString &) {
-            Errors << Lines.join(' ');
-            return true;
-        };
-        DbCmdHooks.AskSeries = [this](int32_t Count, bool) {
-            Asked << Count;
-            return Series;
-        };
+        TDbCmdTest::SetUp();
         DbCmdHooks.Progress = [this](int32_t Done, int32_t Count) {
             if (Count > 0)
                 Steps << QString("%1/%2").arg(Done).arg(Count);
@@ -46,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        DbCmdHooks = {};
+        TDbCmdTest::TearDown();
         delete DataBaseForm.data();
         DataBaseCfgInit();
     }
@@ -90,11 +81,7 @@ protected:
     }
     QString Stored() { return Rows("SELECT group_concat(Path, ' ') FROM (SELECT Path FROM FilesTable ORDER BY ID)"); }
 
-    TEventRecorder FEvents;
-    TTestBuffers FBuffs{FEvents};
-    QStringList Errors, Steps;
-    QList<int32_t> Asked;
-    bool Series = false;
+    QStringList Steps;
     int32_t CancelAt = 1000;
 };
 

@@ -52,22 +52,8 @@ TEST(NumberedNameTest, NamesContinueAfterTheirNumber)
     }
 }
 
-class BufferToFolderTest : public TDbTest {
+class BufferToFolderTest : public TDbCmdTest {
 protected:
-    void SetUp() override
-    {
-        TDbTest::SetUp();
-        FEvents.Attach({.RecordWindow = false});
-        DbCmdHooks.Error = [this](const QStringList &Lines, const QString &) {
-            Errors << Lines.join(' ');
-            return true;
-        };
-        DbCmdHooks.AskSeries = [this](int32_t Count, bool) {
-            Asked << Count;
-            return Series;
-        };
-    }
-    void TearDown() override { DbCmdHooks = {}; }
     QStringList Stored(int32_t Folder)
     {
         QStringList R;
@@ -75,11 +61,6 @@ protected:
             R << F.Path;
         return R;
     }
-    TEventRecorder FEvents;
-    TTestBuffers FBuffs{FEvents};
-    QStringList Errors;
-    QList<int32_t> Asked;
-    bool Series = false;
 };
 
 TEST_F(BufferToFolderTest, TheSameImageSavedThriceGetsThreeNames)
