@@ -252,22 +252,25 @@ bool ImgFileLoadPreview(const QString &FileName, TBitmap *&Bitmap, TImageFileInf
         }
         bool Read = false;
         const int32_t Pages = Row->ReadContainer(FileName, PageIndex, FileHdr, DataHdr, Target, nullptr, Read);
-        if (Pages >= 0) {
+        if (Pages >= 0 && Read) {
             ImageCount = Pages;
             if (Made)
                 Bitmap = Made.release();
-            if (Read)
-                FillInfoFromHeader(Info, DataHdr, Row->PreviewName);
-            return Read;
+            FillInfoFromHeader(Info, DataHdr, Row->PreviewName);
+            return true;
         }
+        // A page the container holds but cannot read (another program's
+        // pixels) is shown by the foreign readers.
+        ImageCount = Pages;
     } else if (ImgFileReadOther(FileHdr, DataHdr, Bitmap, FileName, 0)) {
         ImageCount = FileHdr.LenSeries;
         FillInfoFromHeader(Info, DataHdr, QByteArray());
         return true;
     }
-    ImageCount = ForeignImageCount(FileName);
+    if (ImageCount <= 0)
+        ImageCount = ForeignImageCount(FileName);
     TBitmap Scratch;
-    if (!ImgImportLoadPreview(FileName, &Scratch, Info, 0, Width, Height))
+    if (!ImgImportLoadPreview(FileName, &Scratch, Info, PageIndex, Width, Height))
         return false;
     if (!Bitmap)
         BmpCreate32(Bitmap, Width, Height);

@@ -692,7 +692,8 @@ bool ImgImportLoadPreview(const QString &FileName, TBitmap *Bitmap, TImageFileIn
     try {
         const QString Ext = ImgFileUpperExt(FileName);
         if (ImgFileIsTiffExt(Ext)) {
-            if (TTIFFGraphic::Is16bitImage(FileName)) {
+            // The 16-bit reader takes the first page only.
+            if (ImageIndex == 0 && TTIFFGraphic::Is16bitImage(FileName)) {
                 TTIFFGraphic Tiff;
                 try {
                     Tiff.LoadFromFile(FileName);

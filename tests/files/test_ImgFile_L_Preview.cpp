@@ -319,3 +319,35 @@ TEST_F(PreviewTest, TiffsOnlyTheOwnReaderTakesHaveAPreview)
         EXPECT_LT(Grey(31), 50u);
     }
 }
+
+// A series of 16-bit pages another program wrote opens in the own container,
+// whose pages it cannot read: each page still shows its own picture.
+TEST_F(PreviewTest, ForeignTiffSeriesPagesShowEachTheirPicture)
+{
+    const QString Name = Dir + "/series.tif";
+    // Bright at the top; bright at the bottom; bright at the right.
+    foreign::Convert({"(", "-size", "40x20", "gradient:", ")", "(", "-size", "40x20", "gradient:black-white", ")",
+                      "(", "-size", "20x40", "gradient:", "-rotate", "90", ")", "-colorspace", "gray", "-depth", "16",
+                      Name});
+    EXPECT_EQ(ImgFileGetImageCount(Name), 3);
+    const struct {
+        int32_t Page;
+        bool TopBright, RightBright;
+    } Cases[] = {{0, true, false}, {1, false, false}, {2, false, true}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Page);
+        TBitmap *Bmp = nullptr;
+        TImageFileInfo Info;
+        int32_t Count = 0;
+        ASSERT_TRUE(ImgFileLoadPreview(Name, Bmp, Info, Count, 32, 32, C.Page));
+        std::unique_ptr<TBitmap> Own(Bmp);
+        EXPECT_EQ(Count, 3);
+        EXPECT_EQ(Info.iWidth, 40);
+        const auto Grey = [&](int32_t X, int32_t Y) { return int32_t(Bmp->Canvas().Pixel(X, Y) & 0xFF); };
+        if (C.Page == 2) {
+            EXPECT_GT(Grey(31, 16), Grey(0, 16) + 150);
+        } else {
+            EXPECT_GT(C.TopBright ? Grey(16, 0) : Grey(16, 31), (C.TopBright ? Grey(16, 31) : Grey(16, 0)) + 150);
+        }
+    }
+}
