@@ -10,28 +10,44 @@
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Moves done by a command, undone in reverse order unless kept.
+// Moves, copies and new directories of a command, undone in reverse order
+// unless kept.
 struct TMoves {
-    std::vector<std::pair<QString, QString>> Done; // from, to
+    std::vector<std::function<void()>> Undo;
     bool Keep = false;
     bool Move(const QString &From, const QString &To)
     {
         if (!QFile::rename(From, To))
             return false;
-        Done.emplace_back(From, To);
+        Undo.push_back([From, To] { QFile::rename(To, From); });
+        return true;
+    }
+    bool Copy(const QString &From, const QString &To)
+    {
+        if (!QFile::copy(From, To))
+            return false;
+        Undo.push_back([To] { QFile::remove(To); });
+        return true;
+    }
+    bool MakeDir(const QString &Dir)
+    {
+        if (!QDir().mkdir(Dir))
+            return false;
+        Undo.push_back([Dir] { QDir().rmdir(Dir); });
         return true;
     }
     ~TMoves()
     {
         if (Keep)
             return;
-        for (auto It = Done.rbegin(); It != Done.rend(); ++It)
-            QFile::rename(It->second, It->first);
+        for (auto It = Undo.rbegin(); It != Undo.rend(); ++It)
+            (*It)();
     }
 };
 
@@ -91,8 +107,25 @@ bool TDataBase::RenameStoredFile(int32_t FileID, const QString &NewName)
     const bool HasDocs = !OldDocs.isEmpty() && QFileInfo(OldDocs).isDir();
     const auto Taken = [&](const QString &P) { return QFileInfo::exists(P) || QFileInfo(P).isSymLink(); };
     bool RowTaken = false;
+    // Files of one folder and one name share their documents' directory:
+    // while another file keeps it, only this file's documents go, as copies
+    // where another file's row names the same document.
+    bool Shared = false;
+    std::vector<std::pair<QString, bool>> OwnDocs; // name, also another file's
     try {
         RowTaken = Rel != File.Path && RelHasRow(Rel);
+        if (HasDocs && OldDocs != NewDocs) {
+            Shared = Exec(QStringLiteral("SELECT 1 FROM FilesTable WHERE FolderID = ? AND Name = ? AND ID <> ? LIMIT 1"),
+                          {File.FolderID, File.Name, FileID})
+                         .next();
+            for (const TAttachRow &A : Shared ? Attachments(FileID) : std::vector<TAttachRow>())
+                OwnDocs.emplace_back(
+                    A.Name, Exec(QStringLiteral("SELECT 1 FROM AttachTable A JOIN FilesTable F ON A.FileID = F.ID "
+                                                "WHERE A.Name = ? AND F.FolderID = ? AND F.Name = ? AND F.ID <> ? "
+                                                "LIMIT 1"),
+                                 {A.Name, File.FolderID, File.Name, FileID})
+                                .next());
+        }
     } catch (const EDbError &E) {
         FLastError = QString::fromUtf8(E.what());
         return false;
@@ -107,8 +140,22 @@ bool TDataBase::RenameStoredFile(int32_t FileID, const QString &NewName)
         return false;
     }
     TMoves Moves;
-    if ((Rel != File.Path && !Moves.Move(Old + Ext, New + Ext)) ||
-        (HasDocs && OldDocs != NewDocs && !Moves.Move(OldDocs.chopped(1), NewDocs.chopped(1)))) {
+    bool Moved = Rel == File.Path || Moves.Move(Old + Ext, New + Ext);
+    if (Moved && HasDocs && OldDocs != NewDocs) {
+        if (!Shared)
+            Moved = Moves.Move(OldDocs.chopped(1), NewDocs.chopped(1));
+        else {
+            Moved = Moves.MakeDir(NewDocs.chopped(1));
+            for (const auto &[Name, Held] : OwnDocs) {
+                if (!Moved)
+                    break;
+                if (DbPlainName(Name) && QFileInfo(OldDocs + Name).isFile())
+                    Moved = Held ? Moves.Copy(OldDocs + Name, NewDocs + Name)
+                                 : Moves.Move(OldDocs + Name, NewDocs + Name);
+            }
+        }
+    }
+    if (!Moved) {
         FLastError = QStringLiteral("Can not move the stored file to %1").arg(Rel);
         return false;
     }

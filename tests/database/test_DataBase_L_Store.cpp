@@ -146,6 +146,35 @@ TEST_F(StoreTest, DocumentsGoToTheFilesOwnAttachmentDirectory)
     EXPECT_EQ(ReadFileBytes(Files + "Samples/doc.txt"), "stored");
 }
 
+TEST_F(StoreTest, RenamingOneOfTwoFilesOfANameTakesOnlyItsOwnDocuments)
+{
+    Create();
+    const int32_t F = Db.AddSubFolderToFolder(0, "Samples");
+    const TAddResult Res = Db.AddFilesToFolder(F, {Source("photo.tif", "1"), Source("x/photo.tif", "2")});
+    ASSERT_EQ(Res.IDs.size(), 2u);
+    const int32_t A = Res.IDs[0], B = Res.IDs[1];
+    const QString Report = Source("report.pdf", "pdf");
+    ASSERT_EQ(Db.AttachDocuments(A, {Report, Source("notes.txt", "n")}).Stored, QStringList({"report.pdf", "notes.txt"}));
+    ASSERT_EQ(Db.AttachDocuments(B, {Report}).Stored, QStringList({"report1.pdf"}));
+    // A row of another program's making: B names A's notes too.
+    Db.Exec("INSERT INTO AttachTable (FileID, Name) VALUES (?, 'notes.txt')", {B});
+    const auto OnDisk = [&](const QString &Dir) { return QDir(Files + "Samples/" + Dir).entryList(QDir::Files); };
+
+    ASSERT_TRUE(Db.RenameStoredFile(A, "first")) << Db.FLastError.toStdString();
+    EXPECT_EQ(OnDisk("first"), QStringList({"notes.txt", "report.pdf"}));
+    EXPECT_EQ(OnDisk("photo"), QStringList({"notes.txt", "report1.pdf"}));
+    // Alone in it now, B takes the whole directory.
+    ASSERT_TRUE(Db.RenameStoredFile(B, "second")) << Db.FLastError.toStdString();
+    EXPECT_EQ(OnDisk("second"), QStringList({"notes.txt", "report1.pdf"}));
+    EXPECT_FALSE(QFileInfo::exists(Files + "Samples/photo"));
+    for (const int32_t Id : {A, B}) {
+        TFileRow Row;
+        ASSERT_TRUE(Db.FileRow(Id, Row));
+        for (const TAttachRow &Doc : Db.Attachments(Id))
+            EXPECT_TRUE(QFileInfo(Db.AttachmentDir(Row) + Doc.Name).isFile()) << Id << " " << Doc.Name.toStdString();
+    }
+}
+
 TEST_F(StoreTest, DeletingAFolderTakesAllUnderItInOneCommand)
 {
     for (const bool Protected : {false, true}) {
