@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFileInfo>
+
 #include <memory>
 
 namespace {
@@ -321,33 +323,40 @@ TEST_F(PreviewTest, TiffsOnlyTheOwnReaderTakesHaveAPreview)
 }
 
 // A series of 16-bit pages another program wrote opens in the own container,
-// whose pages it cannot read: each page still shows its own picture.
+// whose pages it cannot read: each page still shows its own picture, grey or
+// colour.
 TEST_F(PreviewTest, ForeignTiffSeriesPagesShowEachTheirPicture)
 {
-    const QString Name = Dir + "/series.tif";
+    const QString Grey = Dir + "/grey.tif", Colour = Dir + "/colour.tif";
     // Bright at the top; bright at the bottom; bright at the right.
     foreign::Convert({"(", "-size", "40x20", "gradient:", ")", "(", "-size", "40x20", "gradient:black-white", ")",
                       "(", "-size", "20x40", "gradient:", "-rotate", "90", ")", "-colorspace", "gray", "-depth", "16",
-                      Name});
-    EXPECT_EQ(ImgFileGetImageCount(Name), 3);
+                      Grey});
+    // Red, green and blue at the top, black at the bottom.
+    foreign::Convert({"(", "-size", "40x20", "gradient:red-black", ")", "(", "-size", "40x20", "gradient:lime-black",
+                      ")", "(", "-size", "40x20", "gradient:blue-black", ")", "-depth", "16", Colour});
     const struct {
+        const QString &Name;
         int32_t Page;
-        bool TopBright, RightBright;
-    } Cases[] = {{0, true, false}, {1, false, false}, {2, false, true}};
+        QPoint Bright, Dark;
+        uint32_t Channel; // of the bright point; 0 for grey
+    } Cases[] = {
+        {Grey, 0, {16, 0}, {16, 31}, 0},   {Grey, 1, {16, 31}, {16, 0}, 0},   {Grey, 2, {31, 16}, {0, 16}, 0},
+        {Colour, 0, {16, 0}, {16, 31}, 0}, {Colour, 1, {16, 0}, {16, 31}, 8}, {Colour, 2, {16, 0}, {16, 31}, 16},
+    };
     for (const auto &C : Cases) {
-        SCOPED_TRACE(C.Page);
+        SCOPED_TRACE(QString("%1 page %2").arg(QFileInfo(C.Name).fileName()).arg(C.Page).toStdString());
+        EXPECT_EQ(ImgFileGetImageCount(C.Name), 3);
         TBitmap *Bmp = nullptr;
         TImageFileInfo Info;
         int32_t Count = 0;
-        ASSERT_TRUE(ImgFileLoadPreview(Name, Bmp, Info, Count, 32, 32, C.Page));
+        ASSERT_TRUE(ImgFileLoadPreview(C.Name, Bmp, Info, Count, 32, 32, C.Page));
         std::unique_ptr<TBitmap> Own(Bmp);
         EXPECT_EQ(Count, 3);
         EXPECT_EQ(Info.iWidth, 40);
-        const auto Grey = [&](int32_t X, int32_t Y) { return int32_t(Bmp->Canvas().Pixel(X, Y) & 0xFF); };
-        if (C.Page == 2) {
-            EXPECT_GT(Grey(31, 16), Grey(0, 16) + 150);
-        } else {
-            EXPECT_GT(C.TopBright ? Grey(16, 0) : Grey(16, 31), (C.TopBright ? Grey(16, 31) : Grey(16, 0)) + 150);
-        }
+        const auto Level = [&](QPoint P, uint32_t Shift) {
+            return int32_t((Bmp->Canvas().Pixel(P.x(), P.y()) >> Shift) & 0xFF);
+        };
+        EXPECT_GT(Level(C.Bright, C.Channel), Level(C.Dark, C.Channel) + 150);
     }
 }
