@@ -13,3 +13,9 @@ if(PICTORA_FUZZ OR PICTORA_ASAN)
   add_compile_options(-fsanitize=${_san} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${_san})
 endif()
+
+# GCC's bounds warning misreads the instrumented code: reads of a checked
+# QByteArray are reported against Qt's one-byte shared empty array.
+if(PICTORA_ASAN AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-array-bounds)
+endif()

@@ -3,6 +3,7 @@
 #include "print/TxtBuff_F.h"
 
 #include "core/Events_H.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "FileDialogDriver.h"
 #include "MessageBoxDriver.h"
 #include "PythonRun.h"
@@ -130,6 +131,18 @@ TEST_F(TxtBuffTest, ShowCreatesAndShowsTheOneWindow)
     EXPECT_EQ(TxtEditorForm.data(), First);
 }
 
+TEST_F(TxtBuffTest, TheWindowOpensBelowTheMainWindow)
+{
+    const QPoint Saved(ImgWndDefaultLeft, ImgWndDefaultTop);
+    ImgWndDefaultLeft = 7;
+    ImgWndDefaultTop = 96; // the main window's bottom edge
+    TxtBuffShow();
+    ASSERT_FALSE(TxtEditorForm.isNull());
+    EXPECT_EQ(TxtEditorForm->pos(), QPoint(7, 96));
+    ImgWndDefaultLeft = Saved.x();
+    ImgWndDefaultTop = Saved.y();
+}
+
 TEST_F(TxtBuffTest, TheWindowItsActionsAndItsMenu)
 {
     TTxtEditorForm *F = TxtBuffCreateForm();
@@ -165,8 +178,9 @@ TEST_F(TxtBuffTest, TheWindowItsActionsAndItsMenu)
              {F->actPrinterSetup, "Printer Setup", "", 2}}) {
         ASSERT_TRUE(R.A);
         EXPECT_EQ(R.A->text(), R.Caption) << R.A->objectName().toStdString();
-        if (*R.Hint)
+        if (*R.Hint) {
             EXPECT_EQ(R.A->toolTip(), R.Hint) << R.A->objectName().toStdString();
+        }
         EXPECT_EQ(R.A->property("ImageIndex").toInt(), R.Image) << R.A->objectName().toStdString();
         EXPECT_FALSE(R.A->icon().isNull()) << R.A->objectName().toStdString();
     }
