@@ -197,20 +197,25 @@ double MetricToAxis(PImgBuffer Buff, int32_t Index, double Value, int64_t Bin, i
 } // namespace
 
 namespace {
-double MetricToPixel(PImgBuffer Buff, int32_t Index, double Value, int32_t Unit, double PixelSize, bool Vert)
+// Position: the exact inverse of the pixel-to-metric rule, offset included;
+// otherwise the offset stays and pixels are rounded.
+double MetricToPixel(PImgBuffer Buff, int32_t Index, double Value, int32_t Unit, double PixelSize, bool Vert,
+                     bool Position = false)
 {
     const tImg &S = ImgSlot(Buff, Index);
     const TDataHdrImg &D = S.DataHdrImg;
     const int32_t Origin = Vert ? D.OriginDY : D.OriginDX;
+    const double Offset = Position ? (Vert ? D.dCalibrOffsetY : D.dCalibrOffsetX) : 0.0;
     Unit = ResolveUnit(Unit);
     if (Unit == 0)
-        return std::nearbyint(Value + Origin);
+        return Position ? Value - Offset + Origin : std::nearbyint(Value + Origin);
     if (PixelSize < 0)
         PixelSize = Vert ? ImgGetPixelSizeY(Buff, Index) : ImgGetPixelSizeX(Buff, Index);
     int32_t W = 0, H = 0;
     PixelArraySize(S, W, H);
-    return MetricToAxis(Buff, Index, Value, Binning(Vert ? D.VertGrpImg : D.HorzGrpImg), Vert ? H : W, PixelSize,
-                        ClampedFactor(Unit)) +
+    const double F = ClampedFactor(Unit);
+    return MetricToAxis(Buff, Index, Value - Offset * F, Binning(Vert ? D.VertGrpImg : D.HorzGrpImg), Vert ? H : W,
+                        PixelSize, F) +
            Origin;
 }
 } // namespace
@@ -225,6 +230,16 @@ double ImgMetricToPixelY(PImgBuffer Buff, int32_t Index, double Value, int32_t U
                          double PixelSize)
 {
     return MetricToPixel(Buff, Index, Value, Unit, PixelSize, true);
+}
+
+double ImgMetricToPixelPosX(PImgBuffer Buff, int32_t Index, double Value, int32_t Unit, double PixelSize)
+{
+    return MetricToPixel(Buff, Index, Value, Unit, PixelSize, false, true);
+}
+
+double ImgMetricToPixelPosY(PImgBuffer Buff, int32_t Index, double Value, int32_t Unit, double PixelSize)
+{
+    return MetricToPixel(Buff, Index, Value, Unit, PixelSize, true, true);
 }
 
 int32_t ImgGetOriginX(PImgBuffer Buff, int32_t Index)

@@ -54,6 +54,11 @@ double ImgMetricToPixelX(PImgBuffer Buff, int32_t Index, double Value, int32_t U
 // The same for y, the inverse of ImgPixelToMetricYF.
 double ImgMetricToPixelY(PImgBuffer Buff, int32_t Index, double Value, int32_t Unit,
                          double PixelSize);
+// The x (y) pixel position whose ImgPixelToMetricXF (YF) is Value: the
+// calibration offset is taken off first and no unit rounds, so a shown
+// coordinate typed back gives its own pixel again.
+double ImgMetricToPixelPosX(PImgBuffer Buff, int32_t Index, double Value, int32_t Unit, double PixelSize);
+double ImgMetricToPixelPosY(PImgBuffer Buff, int32_t Index, double Value, int32_t Unit, double PixelSize);
 // The pixel the coordinates count from.
 int32_t ImgGetOriginX(PImgBuffer Buff, int32_t Index);
 int32_t ImgGetOriginY(PImgBuffer Buff, int32_t Index);

@@ -816,8 +816,9 @@ QString RowCellText(const TMeasureDataTool &R, const QString &Key)
 {
     if (Key == QLatin1String("<$Units$>"))
         return LngTranslate(MetricLengthUnitText(std::clamp(DefMetricUnit, 0, 4)));
+    // A tool without this area (a Line) leaves the cell empty, as the reports do.
     if (Key == QLatin1String("<$Area$>") || Key == QLatin1String("<$Area stripe$>"))
-        return StrFloatToText(R.dArea, FloatPrecision, DigitsPrecision, true);
+        return R.Text(Key).isEmpty() ? QString() : StrFloatToText(R.dArea, FloatPrecision, DigitsPrecision, true);
     return R.Text(Key);
 }
 

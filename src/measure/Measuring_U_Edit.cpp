@@ -21,16 +21,19 @@ struct TEdit {
     int32_t T;
     int32_t K; // -1: no tool
 
-    // Pixels are taken as typed: a radius of 10.4 pixels stays 10.4.
-    double X(double V) const
+    // The unit the tool's values are shown in.
+    int32_t Unit() const { return ImgGetUnitX(B, I); }
+    // Coordinates come back through the very rule that showed them, the
+    // calibration offset included.
+    double X(double V) const { return ImgMetricToPixelPosX(B, I, V, Unit(), -1); }
+    double Y(double V) const { return ImgMetricToPixelPosY(B, I, V, Unit(), -1); }
+    // Lengths carry no offset; pixels are taken as typed (a radius of 10.4
+    // pixels stays 10.4).
+    double L(double V) const
     {
-        return DefMetricUnit == 0 ? V + ImgGetOriginX(B, I) : ImgMetricToPixelX(B, I, V, -1, -1);
+        const int32_t U = Unit() == -1 ? DefMetricUnit : Unit();
+        return U == 0 ? V : ImgMetricToPixelX(B, I, V, U, -1) - ImgGetOriginX(B, I);
     }
-    double Y(double V) const
-    {
-        return DefMetricUnit == 0 ? V + ImgGetOriginY(B, I) : ImgMetricToPixelY(B, I, V, -1, -1);
-    }
-    double L(double V) const { return X(V) - ImgGetOriginX(B, I); }
     double A(double V) const
     {
         int32_t U = 0;

@@ -253,6 +253,37 @@ TEST_F(ImgMetricTest, MetricToPixelInvertsPixelToMetric)
             }
 }
 
+TEST_F(ImgMetricTest, PixelPositionsInvertPixelToMetricWithTheOffset)
+{
+    // Offsets in millimetres, added unscaled in pixels; no unit rounds.
+    DefMetricUnit = 2;
+    const struct {
+        TKind K;
+        double OffX, OffY;
+    } Kinds[] = {{Plain, 0.003, -0.002}, {Plain, 0, 0}, {FFT, 2e-9, -1e-9}, {Centred, -0.001, 0.004}};
+    for (const auto &Kd : Kinds)
+        for (const int32_t Unit : {0, 1, 2, 3, 4, -1})
+            for (const int32_t P : {7, 15, 33}) {
+                Shape(Kd.K, 0.0005f, 2, 4, Kd.OffX);
+                FFTQuantization = 0;
+                Hdr().MetricCoeffY = 0.00025f;
+                Hdr().VertGrpImg = 3;
+                Hdr().OriginDY = 5;
+                Hdr().dCalibrOffsetY = Kd.OffY;
+                const std::string What = std::string(KindName(Kd.K)) + " unit " + std::to_string(Unit) + " at " +
+                                         std::to_string(P);
+                const double X = P + 0.5;
+                ExpectRel(ImgMetricToPixelPosX(&Buff, 0, ImgPixelToMetricXF(&Buff, 0, X, -1, Unit), Unit, -1), X,
+                          What, 1e-9);
+                ExpectRel(ImgMetricToPixelPosY(&Buff, 0, ImgPixelToMetricYF(&Buff, 0, P, -1, Unit), Unit, -1), P,
+                          What, 1e-9);
+            }
+    // The plain conversion keeps the offset and rounds pixels, as before.
+    Shape(Plain, 0.0005f, 1, 4, 3);
+    EXPECT_EQ(ImgMetricToPixelX(&Buff, 0, 10.4, 0, -1), 14);
+    EXPECT_EQ(ImgMetricToPixelPosX(&Buff, 0, 10.4, 0, -1), 11.4);
+}
+
 TEST_F(ImgMetricTest, ConvertingNeverWritesTheHeader)
 {
     // Binning 0 and a size field that disagrees with the pixel array: a

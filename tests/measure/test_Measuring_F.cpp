@@ -13,6 +13,7 @@
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgView_L.h"
 #include "measure/MeasureParams_L.h"
 #include "measure/Measuring_F.h"
 #include "platform/Messages.h"
@@ -36,6 +37,8 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace testutil;
 
@@ -81,6 +84,7 @@ protected:
         DefMetricUnit = SavedUnit;
         ActImgBuff = SavedBuff;
         MeasureParams.bSummaryByColor = SavedByColor;
+        MeasureInitParamTable();
         Events.Delivered();
     }
 
@@ -142,6 +146,32 @@ protected:
             if (R.value(0) == Caption)
                 return R;
         return {};
+    }
+    // The clipboard's text read by Python's csv: each row's cells joined by '|'.
+    static QStringList ClipboardRows()
+    {
+        return QString::fromUtf8(PythonRun("import csv, sys\nfor r in csv.reader(sys.stdin, delimiter='\\t'): "
+                                           "print('|'.join(r))",
+                                           {}, QApplication::clipboard()->text().toUtf8()))
+            .split('\n', Qt::SkipEmptyParts);
+    }
+    // The page shown sent to the spreadsheet: the workbook it wrote.
+    static QString SendToSpreadsheet()
+    {
+        const auto SavedInstalled = ExcelInstalledHook;
+        const auto SavedOpen = ExcelOpenFileHook;
+        QString Opened;
+        ExcelInstalledHook = [] { return true; };
+        ExcelOpenFileHook = [&Opened](const QString &File) {
+            Opened = File;
+            return true;
+        };
+        MeasuringForm->actSendToExcel->setEnabled(true);
+        MeasuringForm->actSendToExcel->trigger();
+        ExcelQuit();
+        ExcelInstalledHook = SavedInstalled;
+        ExcelOpenFileHook = SavedOpen;
+        return Opened;
     }
     TDoublePoint P(int32_t Img, int32_t T, int32_t k)
     {
@@ -237,8 +267,6 @@ TEST_F(MeasuringWindow, TheSummaryListsTheSelectedImagesInOrderAndByColour)
     QStringList Tools;
     for (int i = 0; i < L->topLevelItemCount(); ++i)
         Tools << L->topLevelItem(i)->text(1);
-    for (int i = 0; i < Tools.size(); ++i)
-        printf("%s %s\n", qPrintable(Images[i]), qPrintable(Tools[i]));
     EXPECT_TRUE(Tools.contains(ImgToolTypeName(ttLine)));
     EXPECT_TRUE(Tools.contains(ImgToolTypeName(ttCircle)));
     EXPECT_TRUE(Tools.contains(ImgToolTypeName(ttRectangle)));
@@ -249,11 +277,7 @@ TEST_F(MeasuringWindow, TheSummaryListsTheSelectedImagesInOrderAndByColour)
     QTest::keyClick(L, Qt::Key_C, Qt::ControlModifier);
     Pump();
     const QString Text = QApplication::clipboard()->text();
-    const QStringList Csv =
-        QString::fromUtf8(PythonRun("import csv, sys\nfor r in csv.reader(sys.stdin, delimiter='\\t'): "
-                                    "print('|'.join(r))",
-                                    {}, Text.toUtf8()))
-            .split('\n', Qt::SkipEmptyParts);
+    const QStringList Csv = ClipboardRows();
     int32_t ToolRows = 0;
     for (const QString &R : Csv)
         ToolRows += R.contains(ImgToolTypeName(ttRectangle)) || R.contains(ImgToolTypeName(ttCircle)) ||
@@ -269,6 +293,84 @@ TEST_F(MeasuringWindow, TheSummaryListsTheSelectedImagesInOrderAndByColour)
     for (int i = 0; i < L->topLevelItemCount(); ++i)
         Counted += L->topLevelItem(i)->text(2).toInt();
     EXPECT_EQ(Counted, 2) << "the Rectangle and the Circle; a Line is not counted";
+}
+
+TEST_F(MeasuringWindow, TheSummaryGoesToTheClipboardAndTheSpreadsheetAsThePageShowsIt)
+{
+    Tool(1, ttCircle, {{50, 40}});
+    ImgToolSetParam(B, 1, ImgToolGetCurrIndex(B, 1), 0, 5);
+    const int32_t R = Tool(2, ttRectangle, {{10, 10}, {19, 19}});
+    ImgToolSetParam(B, 2, R, 0, 10);
+    ImgToolSetParam(B, 2, R, 1, 10);
+    Tool(2, ttLine, {{0, 0}, {6, 8}});
+    // The page and the reports both take the Lines, Rectangles and Circles.
+    B->VisBtnToolsWnd.fill(false);
+    for (int32_t i = 0; i < 3; ++i) {
+        ImgSetSelected(B, i, true);
+        ImgSetBkgVisTools(B, i, true);
+        for (const int32_t T : {ttLine, ttRectangle, ttCircle}) {
+            ImgSetToolBkgVisible(B, i, T, true);
+            B->VisBtnToolsWnd[size_t(T)] = true;
+        }
+        ImgSetToolBkgVisible(B, i, ttCursor, false);
+    }
+    for (const char *K : MeasureSummaryKeys)
+        MeasureSetSummaryParam(QString::fromLatin1(K), false);
+    for (const char *K : {"<$Image$>", "<$Tool$>", "<$N$>", "<$Length$>", "<$Area$>"})
+        MeasureSetSummaryParam(QString::fromLatin1(K), true);
+    MeasureSetCopyCaptions(true);
+    MeasureSetCalcStatistic(false);
+
+    TMeasuringForm &F = Show();
+    F.pgMeasure->setCurrentWidget(F.tsSummary);
+    Pump();
+    QTreeWidget *L = F.lvSummary;
+    ASSERT_EQ(L->columnCount(), 5);
+    ASSERT_EQ(L->topLevelItemCount(), 4);
+    QStringList Page;
+    QStringList Cells;
+    for (int c = 0; c < L->columnCount(); ++c)
+        Cells << L->headerItem()->text(c);
+    Page << Cells.join('|');
+    for (int i = 0; i < L->topLevelItemCount(); ++i) {
+        Cells.clear();
+        for (int c = 0; c < L->columnCount(); ++c)
+            Cells << L->topLevelItem(i)->text(c);
+        Page << Cells.join('|');
+    }
+    const QString N0 = ImgGetName(B, 0), N1 = ImgGetName(B, 1), N2 = ImgGetName(B, 2);
+    // A Line has no area: its cell stays empty.
+    const QStringList Expected = {"Image|Tool|N|Length|Area", N0 + "|" + ImgToolTypeName(ttLine) + "|1|5|",
+                                  N1 + "|" + ImgToolTypeName(ttCircle) + "|1||78.54",
+                                  N2 + "|" + ImgToolTypeName(ttLine) + "|1|10|",
+                                  N2 + "|" + ImgToolTypeName(ttRectangle) + "|1||100"};
+    EXPECT_EQ(Page.join('\n').toStdString(), Expected.join('\n').toStdString());
+
+    // Ctrl+C: Python's csv reads the page's rows.
+    QApplication::clipboard()->clear();
+    L->setFocus();
+    QTest::keyClick(L, Qt::Key_C, Qt::ControlModifier);
+    Pump();
+    const QStringList Csv = ClipboardRows();
+    EXPECT_EQ(Csv.join('\n').toStdString(), Page.join('\n').toStdString());
+
+    // The spreadsheet: zipfile and xml.etree read the same rows.
+    const QString Book = SendToSpreadsheet();
+    ASSERT_FALSE(Book.isEmpty());
+    std::map<int, QStringList> Sheet;
+    for (const QString &Cell : QString::fromUtf8(PythonRun(PyWorkbookCells, {Book})).split('\n', Qt::SkipEmptyParts)) {
+        const qsizetype Eq = Cell.indexOf('=');
+        if (Eq < 2)
+            continue;
+        QStringList &Row = Sheet[Cell.mid(1, Eq - 1).toInt()];
+        while (Row.size() < L->columnCount())
+            Row << QString();
+        Row[Cell[0].unicode() - 'A'] = Cell.mid(Eq + 1);
+    }
+    QStringList Workbook;
+    for (const auto &[R, Row] : Sheet)
+        Workbook << Row.join('|');
+    EXPECT_EQ(Workbook.join('\n').toStdString(), Page.join('\n').toStdString());
 }
 
 TEST_F(MeasuringWindow, ToolBarMenuAndStayOnTop)
@@ -299,8 +401,6 @@ TEST_F(MeasuringWindow, TheActivePageGoesToEveryTarget)
     const auto SavedWord = TxtBuffWordInstalledHook;
     const auto SavedOpen = TxtBuffOpenDocumentHook;
     const auto SavedPrinter = TxtBuffPrinterHook;
-    const auto SavedExcel = ExcelInstalledHook;
-    const auto SavedExcelOpen = ExcelOpenFileHook;
     TMeasuringForm &F = Show();
     TPropEditor &PE = *F.Grid();
     PE.OpenGroup("Measure.Coordinates");
@@ -312,11 +412,7 @@ TEST_F(MeasuringWindow, TheActivePageGoesToEveryTarget)
     G()->setFocus();
     QTest::keyClick(G(), Qt::Key_Insert, Qt::ControlModifier);
     Pump();
-    const QStringList Rows =
-        QString::fromUtf8(PythonRun("import csv, sys\nfor r in csv.reader(sys.stdin, delimiter='\\t'): "
-                                    "print('|'.join(r))",
-                                    {}, QApplication::clipboard()->text().toUtf8()))
-            .split('\n', Qt::SkipEmptyParts);
+    const QStringList Rows = ClipboardRows();
     ASSERT_GE(Rows.size(), 3);
     // The title and the headings fill one cell.
     EXPECT_EQ(Rows[0], "Measurement of " + F.stNameTool->text());
@@ -348,25 +444,15 @@ TEST_F(MeasuringWindow, TheActivePageGoesToEveryTarget)
     EXPECT_TRUE(F.actSendToWord->isEnabled()) << "enabled again after the work";
 
     // The spreadsheet keeps the headings of closed groups too.
-    QStringList Opened;
-    ExcelInstalledHook = [] { return true; };
-    ExcelOpenFileHook = [&Opened](const QString &File) {
-        Opened << File;
-        return true;
-    };
-    F.actSendToExcel->setEnabled(true);
-    F.actSendToExcel->trigger();
-    ASSERT_EQ(Opened.size(), 1);
+    const QString Book = SendToSpreadsheet();
+    ASSERT_FALSE(Book.isEmpty());
     const QStringList Cells =
-        QString::fromUtf8(PythonRun(PyWorkbookCells, {Opened[0], "last"})).split('\n', Qt::SkipEmptyParts);
+        QString::fromUtf8(PythonRun(PyWorkbookCells, {Book, "last"})).split('\n', Qt::SkipEmptyParts);
     EXPECT_TRUE(Cells.contains("A1=Measurement of " + F.stNameTool->text())) << Cells.join(' ').toStdString();
     EXPECT_TRUE(Cells.contains("A2=Dimensions")) << Cells.join(' ').toStdString();
     EXPECT_TRUE(Cells.contains("A3=Coordinates") || Cells.contains("A4=Coordinates") ||
                 Cells.contains("A5=Coordinates"))
         << Cells.join(' ').toStdString();
-    ExcelQuit();
-    ExcelInstalledHook = SavedExcel;
-    ExcelOpenFileHook = SavedExcelOpen;
 
     // The printer, as a PDF file.
     const QString Pdf = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/active.pdf";

@@ -291,6 +291,48 @@ TEST_F(MeasureRows, TypedCoordinatesInCalibratedUnits)
     EXPECT_EQ(Type("Measure.CenterX", 1), meRefused);
 }
 
+TEST_F(MeasureRows, TypedCoordinatesCountFromTheOriginAndCalibrationOffset)
+{
+    // Offsets are millimetres, added unscaled in pixels. Step: 3 pixels in the unit.
+    const struct {
+        int32_t Unit;
+        double MmPerPixel, OffX, OffY;
+        int32_t OriginX, OriginY;
+        double Step;
+    } Cases[] = {
+        {0, 1, 3, -2, 0, 0, 3},
+        {0, 1, 3, 4, 5, 6, 3},
+        {2, 1e-3 / 4, 0.002, -0.001, 0, 0, 0.75},
+        {2, 1e-3 / 4, 0.002, 0.003, 7, 3, 0.75},
+    };
+    const int32_t T = Tool(ttLine, {});
+    for (const auto &C : Cases) {
+        const std::string What = "unit " + std::to_string(C.Unit) + " origin " + std::to_string(C.OriginX);
+        Calibrate(C.Unit, C.MmPerPixel);
+        TDataHdrImg &D = ImgSlot(B, 0).DataHdrImg;
+        D.dCalibrOffsetX = C.OffX;
+        D.dCalibrOffsetY = C.OffY;
+        D.OriginDX = C.OriginX;
+        D.OriginDY = C.OriginY;
+        ImgToolSetDblPoint(B, 0, T, 0, 10, 10);
+        ImgToolSetDblPoint(B, 0, T, 1, 20, 14);
+        auto Shown = Cells();
+        // Every shown value typed back leaves the line where it is.
+        for (const char *Id :
+             {"Measure.Coord.X0", "Measure.Coord.Y0", "Measure.Coord.X1", "Measure.Coord.Y1", "Measure.Length"})
+            EXPECT_EQ(Type(Id, Shown[Id].Value.toDouble()), meApplied) << Id << " " << What;
+        EXPECT_NEAR(P(T, 0).X, 10, 1e-9) << What;
+        EXPECT_NEAR(P(T, 0).Y, 10, 1e-9) << What;
+        EXPECT_NEAR(P(T, 1).X, 20, 1e-9) << What;
+        EXPECT_NEAR(P(T, 1).Y, 14, 1e-9) << What;
+        // A typed value puts the point where that value is shown.
+        EXPECT_EQ(Type("Measure.Coord.X0", Shown["Measure.Coord.X0"].Value.toDouble() + C.Step), meApplied);
+        EXPECT_EQ(Type("Measure.Coord.Y1", Shown["Measure.Coord.Y1"].Value.toDouble() - C.Step), meApplied);
+        EXPECT_NEAR(P(T, 0).X, 13, 1e-9) << What;
+        EXPECT_NEAR(P(T, 1).Y, 11, 1e-9) << What;
+    }
+}
+
 TEST_F(MeasureRows, TypedRadiiWidthsAndCircuits)
 {
     const int32_t C = Tool(ttCircle, {{50, 40}});
