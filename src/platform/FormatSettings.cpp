@@ -62,7 +62,11 @@ TDateTime PlatNow()
 {
     if (g_fixedNow != 0)
         return g_fixedNow;
-    return PlatDateTimeFromQt(QDateTime::currentDateTime());
+    // The same value as PlatDateTimeFromQt of the current local time (the
+    // time since the epoch's local midnight), without a time-zone lookup per
+    // call: arrays stamp every last session close with it.
+    static const qint64 EpochMs = kEpoch.toMSecsSinceEpoch();
+    return double(QDateTime::currentMSecsSinceEpoch() - EpochMs) / 86400000.0;
 }
 
 void PlatSetFixedNow(TDateTime Value) { g_fixedNow = Value; }

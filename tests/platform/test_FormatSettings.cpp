@@ -44,3 +44,15 @@ TEST(FormatSettings, FixedClockSeam)
     PlatSetFixedNow(0);
     EXPECT_GT(PlatNow(), 45000.0);
 }
+
+TEST(FormatSettings, TheClockIsTheCurrentLocalTime)
+{
+    // Read between two readings of the local time, in any time zone (a
+    // ctest run repeats this under another zone).
+    PlatSetFixedNow(0);
+    const double Before = PlatDateTimeFromQt(QDateTime::currentDateTime());
+    const double Now = PlatNow();
+    const double After = PlatDateTimeFromQt(QDateTime::currentDateTime());
+    EXPECT_LE(Before, Now);
+    EXPECT_LE(Now, After);
+}
