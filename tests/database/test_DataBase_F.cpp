@@ -511,6 +511,37 @@ TEST_F(DbFormTest, SeriesPagesGetNumberedCaptionsAndTheMarks)
     EXPECT_TRUE(Fields.contains("Exposure, ms=3")) << Fields.join(';').toStdString();
 }
 
+// A 16-bit series another program wrote: each page's own picture, not the
+// first page's and not an empty one.
+TEST_F(DbFormTest, AnotherProgramsSeriesShowsEachPagesPicture)
+{
+    if (QStandardPaths::findExecutable("convert").isEmpty())
+        GTEST_SKIP() << "ImageMagick's convert writes the other program's TIFFs";
+    Create();
+    const int32_t A = Db.AddSubFolderToFolder(0, "A");
+    // Bright at the top; bright at the bottom; bright at the right.
+    ASSERT_EQ(QProcess::execute("convert", {"(", "-size", "40x20", "gradient:", ")", "(", "-size", "40x20",
+                                            "gradient:black-white", ")", "(", "-size", "20x40", "gradient:", "-rotate",
+                                            "90", ")", "-colorspace", "gray", "-depth", "16", Src + "Run.tif"}),
+              0);
+    ASSERT_TRUE(Db.AddFilesToFolder(A, {Src + "Run.tif"}).Committed);
+    Db.CloseDatabase();
+    TDataBaseForm *F = Show();
+    ASSERT_TRUE(F->OpenDatabase(DbFile));
+    F->tvFolders->setCurrentItem(Node(F, "A"));
+    ASSERT_EQ(Captions(F->lvFolderItems), QStringList({"Run 1", "Run 2", "Run 3"}));
+    ASSERT_TRUE(WaitFor([F] { return !F->ThumbsPending(); }));
+    const struct {
+        QPoint Bright, Dark;
+    } Pages[] = {{{64, 20}, {64, 108}}, {{64, 108}, {64, 20}}, {{108, 64}, {20, 64}}};
+    for (int Row = 0; Row < 3; ++Row) {
+        SCOPED_TRACE(Row);
+        const QImage I = F->lvFolderItems->item(Row)->icon().pixmap(128, 128).toImage();
+        ASSERT_EQ(I.size(), QSize(128, 128));
+        EXPECT_GT(qGray(I.pixel(Pages[Row].Bright)), qGray(I.pixel(Pages[Row].Dark)) + 100);
+    }
+}
+
 TEST_F(DbFormTest, FoldersOfMoreThanAHundredFilesShowTheirProgress)
 {
     Create();
