@@ -12,6 +12,7 @@
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagewindow/ImgWnd_F.h"
 #include "imagewindow/ImgWnd_U_Impl.h"
+#include "platform/FormatSettings.h"
 #include "services/LanguageTranslator_L.h"
 #include "toolkinds/ToolMetric_L.h"
 #include "tools/ImgTool_L.h"
@@ -65,8 +66,7 @@ struct TItem {
 
 QString DateText(double DateTime, bool Time)
 {
-    // Days since 1899-12-30.
-    const QDateTime T = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(std::llround(DateTime * 86400000.0)));
+    const QDateTime T = PlatDateTimeToQt(DateTime);
     const QLocale L;
     return Time ? L.toString(T.time(), QLocale::ShortFormat) : L.toString(T.date(), QLocale::ShortFormat);
 }

@@ -3,6 +3,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QTimeZone>
 #include <cmath>
+#include <limits>
 
 TFormatSettings FormatSettings;
 
@@ -39,10 +40,14 @@ void PlatFormatSettingsReset()
     FormatSettings.LongDateFormat = FromQtDateFormat(L.dateFormat(QLocale::LongFormat));
 }
 
+// Stored date-times count calendar days and the time of day on the wall
+// clock: never elapsed time, which a zone's summer time or changed offset
+// since 1899 would shift by an hour or by minutes.
 TDateTime PlatDateTimeFromQt(const QDateTime &Value)
 {
-    const QDateTime Local(Value.date(), Value.time());
-    return double(kEpoch.msecsTo(Local)) / 86400000.0;
+    const double Days = double(kEpoch.date().daysTo(Value.date()));
+    const double Time = double(Value.time().msecsSinceStartOfDay()) / 86400000.0;
+    return Days >= 0 ? Days + Time : Days - Time;
 }
 
 QDateTime PlatDateTimeToQt(TDateTime Value)
@@ -54,19 +59,32 @@ QDateTime PlatDateTimeToQt(TDateTime Value)
     // Whole days and the time of day separately, as stored date-times count them:
     // for negative values the fraction is still the time after midnight.
     const double Days = std::trunc(Value);
-    const qint64 Ms = std::llround(std::fabs(Value - Days) * 86400000.0);
-    return QDateTime(kEpoch.date().addDays(qint64(Days)), QTime(0, 0)).addMSecs(Ms);
+    qint64 Ms = std::llround(std::fabs(Value - Days) * 86400000.0);
+    QDate Date = kEpoch.date().addDays(qint64(Days));
+    if (Ms >= 86400000) { // rounded up to the next midnight
+        Date = Date.addDays(1);
+        Ms -= 86400000;
+    }
+    return QDateTime(Date, QTime::fromMSecsSinceStartOfDay(int(Ms)));
 }
 
 TDateTime PlatNow()
 {
     if (g_fixedNow != 0)
         return g_fixedNow;
-    // The same value as PlatDateTimeFromQt of the current local time (the
-    // time since the epoch's local midnight), without a time-zone lookup per
-    // call: arrays stamp every last session close with it.
-    static const qint64 EpochMs = kEpoch.toMSecsSinceEpoch();
-    return double(QDateTime::currentMSecsSinceEpoch() - EpochMs) / 86400000.0;
+    // The same value as PlatDateTimeFromQt of the current local time, with
+    // one time-zone lookup per quarter hour (offsets change only on quarter
+    // hours): arrays stamp every last session close with it.
+    constexpr qint64 Quarter = 15 * 60 * 1000;
+    constexpr qint64 EpochUtcMs = -2209161600000; // 1899-12-30 00:00 UTC
+    thread_local qint64 Slot = std::numeric_limits<qint64>::min();
+    thread_local qint64 OffsetMs = 0;
+    const qint64 Ms = QDateTime::currentMSecsSinceEpoch();
+    if (Ms / Quarter != Slot) {
+        OffsetMs = qint64(QDateTime::fromMSecsSinceEpoch(Ms).offsetFromUtc()) * 1000;
+        Slot = Ms / Quarter;
+    }
+    return double(Ms + OffsetMs - EpochUtcMs) / 86400000.0;
 }
 
 void PlatSetFixedNow(TDateTime Value) { g_fixedNow = Value; }

@@ -56,3 +56,34 @@ TEST(FormatSettings, TheClockIsTheCurrentLocalTime)
     EXPECT_LE(Before, Now);
     EXPECT_LE(Now, After);
 }
+
+TEST(FormatSettings, DateTimesAreWallClockInEveryZone)
+{
+    // Run again under a zone with summer time and a different offset in 1899
+    // (ctest does): a summer afternoon stays that afternoon, both ways.
+    const struct {
+        QDate D;
+        QTime T;
+        double V;
+    } Cases[] = {{QDate(2026, 7, 14), QTime(15, 0), 46217.625},
+                 {QDate(2026, 12, 14), QTime(15, 0), 46370.625},
+                 {QDate(1899, 12, 29), QTime(6, 0), -1.25}};
+    for (const auto &C : Cases) {
+        EXPECT_DOUBLE_EQ(PlatDateTimeFromQt(QDateTime(C.D, C.T)), C.V) << C.D.toString().toStdString();
+        EXPECT_EQ(PlatDateTimeToQt(C.V), QDateTime(C.D, C.T)) << C.D.toString().toStdString();
+    }
+    // A day with a summer-time change keeps its times of day.
+    const QDate Change(2026, 3, 29);
+    for (const QTime T : {QTime(1, 30), QTime(12, 0), QTime(23, 59, 59, 999)})
+        EXPECT_EQ(PlatDateTimeToQt(PlatDateTimeFromQt(QDateTime(Change, T))).time(), T) << T.toString().toStdString();
+    // The clock tells the wall clock's time of day.
+    PlatSetFixedNow(0);
+    const QTime Before = QTime::currentTime();
+    const double Now = PlatNow();
+    const QTime After = QTime::currentTime();
+    const int Ms = int(std::llround((Now - std::floor(Now)) * 86400000.0));
+    if (Before <= After) { // not across midnight
+        EXPECT_GE(Ms, Before.msecsSinceStartOfDay() - 1);
+        EXPECT_LE(Ms, After.msecsSinceStartOfDay() + 1);
+    }
+}
