@@ -54,7 +54,9 @@ tImgBuff &Tiles()
         static char Name[] = "bench";
         static char *Argv[] = {Name, nullptr};
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QApplication App(Argc, Argv);
+        // Another benchmark of this program may have made it already.
+        if (!QApplication::instance())
+            new QApplication(Argc, Argv);
         CoreInit();
         ProgInstallHooks();
         ProgInitFolders();

@@ -320,7 +320,9 @@ void PanormAlignGrid()
     PanormBuildChain(Grid, NxPnrm, NyPnrm, Links);
     Advance();
     PnrmAlignLog.clear();
-    PnrmAlignChain.assign(Links.size(), {});
+    // Only links measured join the chain: a cancel leaves it as long as the log.
+    PnrmAlignChain.clear();
+    PnrmAlignChain.reserve(Links.size());
     const bool Mult = PnrmCurScheme && PnrmCurScheme->PnrmContrastCoeffsType == ccMult;
     for (size_t L = 0; L < Links.size(); ++L) {
         PanormProcessMessages();
@@ -329,7 +331,7 @@ void PanormAlignGrid()
         tNBPoint &Link = Links[L];
         const int32_t SlaveT = Link.S.Y * NxPnrm + Link.S.X, MasterT = Link.M.Y * NxPnrm + Link.M.X;
         const TPoint Cs = PanormPairSizeCorrection(MasterT, SlaveT);
-        TContrastChainItem &Item = PnrmAlignChain[L];
+        TContrastChainItem Item;
         const bool Swap = Link.Side == PnrmCodeLeft || Link.Side == PnrmCodeTop;
         const int32_t Side = Link.Side == PnrmCodeLeft ? PnrmCodeRight : Link.Side == PnrmCodeTop ? PnrmCodeBottom : Link.Side;
         Item.MasterPos = Swap ? Link.S : Link.M;
@@ -341,6 +343,7 @@ void PanormAlignGrid()
         PanormMeasurePair(UsedMaster, UsedSlave, Side, true, DX, DY);
         Item.MergeSide = PanormSideOfCode(Side);
         Item.RawShift = {DX, DY};
+        PnrmAlignChain.push_back(Item);
         const int32_t K = PanormSideOfCode(Link.Side);
         const double VM = Grid[size_t(Link.M.X)][size_t(Link.M.Y)].NBours[size_t(K)].Value;
         const double VS = Grid[size_t(Link.S.X)][size_t(Link.S.Y)].NBours[size_t(PanormOppositeSide(K))].Value;

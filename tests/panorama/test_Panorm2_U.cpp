@@ -438,8 +438,10 @@ TEST_F(Panorm2Test, EverySchemeFindsTheCutsOnSmallGrids)
                 ASSERT_EQ(PanormAlignRun(&D, Reason), TPanormAlignResult::Done) << Reason.toStdString();
                 const std::string What = "scheme " + std::to_string(Scheme + 1) + ", " + std::to_string(G.X) + " x " +
                                          std::to_string(G.Y) + ", type " + std::to_string(Type);
-                // The filtered copies of "Scheme 3" average fewer pixels at
-                // the tiles' edges, which can pull a narrow overlap a pixel.
+                // "Scheme 3" smooths each tile on its own: near a tile's edge
+                // its means cannot hold the pixels the neighbour's hold at the
+                // same place (fewer, or repeated edge pixels alike), which can
+                // pull a narrow overlap a pixel. Unfiltered, the cuts come back.
                 K.ExpectFound(What.c_str(), Scheme == 2 ? 1 : 0);
                 EXPECT_EQ(PnrmAlignLog.size(), G.X * G.Y - 1) << What;
                 EXPECT_EQ(D.Last, 100) << What;

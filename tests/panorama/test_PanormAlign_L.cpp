@@ -13,9 +13,13 @@
 #include "panorama/PanormStitch_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/Img_L.h"
+#include "services/PrgrsBar_F.h"
 
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -127,6 +131,64 @@ TEST_F(PanormAlignTest, GridOfFourFindsTheCutsOnOneAndEightWorkers)
         for (int32_t T = 1; T < 4; ++T)
             ExpectWithin1(Cut.Found(T, 0), Cut.Expected(T, 0), T);
     }
+}
+
+// Cancel pressed at each position the grid process shows (texture pass,
+// chain, every link): no tile moves, no correction stays, and the chain holds
+// the links measured, as the log does.
+TEST_F(PanormAlignTest, GridCancelledAtAnyPositionMovesNoTile)
+{
+    TCutTiles Cut(2, 2, 160, {{0, 0}, {143, 4}, {-3, 141}, {140, 146}});
+    PrgrsShow(-1, -1, QString(), false, nullptr, false); // the window exists from here on
+    PrgrsHide();
+    int32_t CancelAt = -1, Seen = 0;
+    std::vector<qsizetype> LinksAt; // log lines written at each position of a whole run
+    const QMetaObject::Connection Watch =
+        QObject::connect(PrgrsBarForm->ProgressBar, &QProgressBar::valueChanged, [&](int V) {
+            if (V == 0 || !PrgrsIsShown()) // the bar going back as the window hides
+                return;
+            if (CancelAt < 0)
+                LinksAt.push_back(PnrmAlignLog.size());
+            else if (Seen++ == CancelAt)
+                PrgrsBarForm->btnCancel->click();
+        });
+    PnrmAlignLog.clear();
+    PanormAlign();
+    ASSERT_EQ(PnrmAlignLog.size(), 3);
+    ASSERT_GE(LinksAt.size(), 8u);
+    const int32_t Depth = PnrmStripDepth;
+    const auto Shift = [&](int32_t T) {
+        int32_t X = 0, Y = 0;
+        ImgGetMountShift(Cut.P.Buff, T, X, Y);
+        return std::pair(X, Y);
+    };
+    for (CancelAt = 0; CancelAt < int32_t(LinksAt.size()); ++CancelAt) {
+        SCOPED_TRACE(testing::Message() << "cancelled at position " << CancelAt);
+        Seen = 0;
+        for (int32_t T = 0; T < 4; ++T) {
+            ImgSetMountShift(Cut.P.Buff, T, 5, -5);
+            PanormSetTileCorr(T, 3, 4);
+        }
+        PnrmAlignLog = QStringList{QStringLiteral("stale")};
+        PnrmAlignChain.assign(5, {});
+        PanormAlign();
+        EXPECT_FALSE(PrgrsIsShown());
+        EXPECT_FALSE(ProgIsBusy);
+        EXPECT_EQ(PnrmStripDepth, Depth);
+        std::vector<int32_t> Order(PnrmDrawOrder.begin(), PnrmDrawOrder.begin() + 4);
+        std::sort(Order.begin(), Order.end());
+        EXPECT_EQ(Order, (std::vector<int32_t>{0, 1, 2, 3}));
+        for (int32_t T = 0; T < 4; ++T) {
+            EXPECT_EQ(Shift(T), std::pair(0, 0)) << "tile " << T;
+            double L = 1, H = 1;
+            PanormGetTileCorr(T, L, H);
+            EXPECT_EQ(std::pair(L, H), std::pair(0.0, 0.0)) << "tile " << T;
+        }
+        EXPECT_EQ(PnrmContrastLog.size(), 20);
+        EXPECT_EQ(PnrmAlignLog.size(), LinksAt[size_t(CancelAt)]);
+        EXPECT_EQ(qsizetype(PnrmAlignChain.size()), LinksAt[size_t(CancelAt)]);
+    }
+    QObject::disconnect(Watch);
 }
 
 // Aligned, then stitched through one common range: the texture comes back.
