@@ -446,21 +446,266 @@ template <int C, bool Safe> void AreaKernel(int32_t Dst, int32_t Src, int32_t Va
     });
 }
 
+// ---- exact kernels of small integer items --------------------------------------
+// Items of 8 and 16 bits are whole numbers that Single holds exactly. Their
+// sums in integers equal the kernels' sums of doubles in any order, and the
+// weights of enlargements by powers of two (at most 256 result pixels a
+// source pixel) keep every product and sum exact in Single: the same bits as
+// the kernels above, on whole lines the compiler vectorises.
+
+using TSmallInts = TItemSet<itByte, itWord, itInt16>;
+
+#pragma GCC push_options
+#pragma GCC optimize("O3")
+
+// Col[x] := the sum of the lines' items x.
+template <class T, class A> [[gnu::always_inline]] inline void ColumnSums(const T *const *Lines, int32_t N, int32_t W, A *Col)
+{
+    for (int32_t X = 0; X < W; ++X)
+        Col[X] = A(Lines[0][X]);
+    for (int32_t I = 1; I < N; ++I) {
+        const T *L = Lines[I];
+        for (int32_t X = 0; X < W; ++X)
+            Col[X] += A(L[X]);
+    }
+}
+
+template <class T, class A> struct TBinRow {
+    const T *const *Lines;
+    int32_t Rows, SW, Kx, DW;
+    A *Col;
+    float *Out;
+};
+
+template <class T, class A> [[gnu::always_inline]] inline void BinRowBody(const TBinRow<T, A> &R)
+{
+    ColumnSums(R.Lines, R.Rows, R.SW, R.Col);
+    const A *Col = R.Col;
+    const int32_t Full = R.SW / R.Kx;
+    const double NFull = double(R.Kx) * double(R.Rows);
+    const int64_t Block = int64_t(R.Kx) * R.Rows;
+    if (R.Kx == 2 && sizeof(T) <= 2 && Block <= 256 && (Block & (Block - 1)) == 0) {
+        // The sums stay below 2^24, and dividing by a power of two is the
+        // exact product with its reciprocal, in Single as in Double.
+        const float Inv = float(1.0 / NFull);
+        for (int32_t I = 0; I < Full; ++I)
+            R.Out[I] = float(Col[2 * I] + Col[2 * I + 1]) * Inv;
+    } else if (R.Kx == 2) {
+        for (int32_t I = 0; I < Full; ++I)
+            R.Out[I] = float(double(Col[2 * I] + Col[2 * I + 1]) / NFull);
+    } else {
+        for (int32_t I = 0; I < Full; ++I) {
+            A S = 0;
+            for (int32_t K = 0; K < R.Kx; ++K)
+                S += Col[I * R.Kx + K];
+            R.Out[I] = float(double(S) / NFull);
+        }
+    }
+    if (Full < R.DW) { // the partial block at the right edge
+        A S = 0;
+        for (int32_t X = Full * R.Kx; X < R.SW; ++X)
+            S += Col[X];
+        R.Out[Full] = float(double(S) / (double(R.SW - Full * R.Kx) * double(R.Rows)));
+    }
+}
+
+template <class T, class A> struct TAreaRow {
+    const T *const *Lines;
+    int32_t Rows, SW, DW;
+    const TSpan *SX;
+    A *Col;
+    float *Out;
+};
+
+template <class T, class A> [[gnu::always_inline]] inline void AreaRowBody(const TAreaRow<T, A> &R)
+{
+    ColumnSums(R.Lines, R.Rows, R.SW, R.Col);
+    const double Rows = double(R.Rows);
+    for (int32_t X = 0; X < R.DW; ++X) {
+        const TSpan &Sx = R.SX[X];
+        A S = 0;
+        for (int32_t I = Sx.P; I <= Sx.Q; ++I)
+            S += R.Col[I];
+        R.Out[X] = float(double(S) / (double(Sx.Q - Sx.P + 1) * Rows));
+    }
+}
+
+struct TInterpRow {
+    const float *A, *B;
+    int32_t SW, Kx, DW;
+    float Fy;
+    float *H, *Out;
+};
+
+// Rows first, then columns: with exact products the order changes no bit.
+[[gnu::always_inline]] inline void InterpRowBody(const TInterpRow &R)
+{
+    const float WA = 1 - R.Fy, WB = R.Fy;
+    for (int32_t X = 0; X < R.SW; ++X)
+        R.H[X] = R.A[X] * WA + R.B[X] * WB;
+    const float *H = R.H;
+    const int32_t Cells = R.SW - 1;
+    if (R.Kx == 2) {
+        for (int32_t I = 0; I < Cells; ++I) {
+            R.Out[2 * I] = H[I];
+            R.Out[2 * I + 1] = H[I] * 0.5f + H[I + 1] * 0.5f;
+        }
+    } else {
+        for (int32_t P = 0; P < R.Kx; ++P) {
+            const float F = float(P) / float(R.Kx), G = 1 - F;
+            float *O = R.Out + P;
+            for (int32_t I = 0; I < Cells; ++I)
+                O[size_t(I) * size_t(R.Kx)] = H[I] * G + H[I + 1] * F;
+        }
+    }
+    std::fill(R.Out + size_t(Cells) * size_t(R.Kx), R.Out + R.DW, H[Cells]);
+}
+
+template <class T, class A> void BinRowPlain(const TBinRow<T, A> &R) { BinRowBody(R); }
+template <class T, class A> void AreaRowPlain(const TAreaRow<T, A> &R) { AreaRowBody(R); }
+void InterpRowPlain(const TInterpRow &R) { InterpRowBody(R); }
+#if defined(__x86_64__)
+template <class T, class A> __attribute__((target("avx2"))) void BinRowWide(const TBinRow<T, A> &R) { BinRowBody(R); }
+template <class T, class A> __attribute__((target("avx2"))) void AreaRowWide(const TAreaRow<T, A> &R) { AreaRowBody(R); }
+__attribute__((target("avx2"))) void InterpRowWide(const TInterpRow &R) { InterpRowBody(R); }
+#endif
+
+#pragma GCC pop_options
+
+template <class Row> auto PickRow(void (*Plain)(const Row &), [[maybe_unused]] void (*Wide)(const Row &))
+{
+#if defined(__x86_64__)
+    if (ArrWideVectors())
+        return Wide;
+#endif
+    return Plain;
+}
+
+// The source lines First .. Last of T.
+template <class T> void SourceLines(int32_t Src, int32_t First, int32_t Last, std::vector<const T *> &Lines)
+{
+    Lines.clear();
+    for (int32_t Y = First; Y <= Last; ++Y) {
+        const T *L = static_cast<const T *>(ArrGetLine(Src, Y));
+        if (!L)
+            throw EResizeLine();
+        Lines.push_back(L);
+    }
+}
+
+#if defined(__x86_64__)
+#define RESIZE_ROW_FN(Name, ...) PickRow<__VA_ARGS__>(&Name##Plain, &Name##Wide)
+#else
+#define RESIZE_ROW_FN(Name, ...) PickRow<__VA_ARGS__>(&Name##Plain, &Name##Plain)
+#endif
+
+template <class T, class A> void BinSumSmallKernel(int32_t Dst, int32_t Src, int32_t Kx, int32_t Ky)
+{
+    const int32_t SW = ArrGetWidth(Src), SH = ArrGetHeight(Src), DW = ArrGetWidth(Dst);
+    const auto Fn = RESIZE_ROW_FN(BinRow, TBinRow<T, A>);
+    OverRows(ArrGetHeight(Dst), [&](int32_t First, int32_t Count) {
+        std::vector<const T *> Lines;
+        std::vector<A> Col(static_cast<size_t>(SW));
+        std::vector<float> Out(static_cast<size_t>(DW));
+        for (int32_t Oy = First; Oy < First + Count; ++Oy) {
+            const int32_t Y0 = Oy * Ky, Y1 = std::min(Y0 + Ky, SH);
+            SourceLines(Src, Y0, Y1 - 1, Lines);
+            Fn({Lines.data(), Y1 - Y0, SW, Kx, DW, Col.data(), Out.data()});
+            PutRow(Dst, Oy, Out.data(), itFloat32);
+        }
+    });
+}
+
+template <class T, class A> void AreaSmallKernel(int32_t Dst, int32_t Src, double Fx, double Fy)
+{
+    const int32_t SW = ArrGetWidth(Src), DW = ArrGetWidth(Dst), DH = ArrGetHeight(Dst);
+    const auto SX = Spans(DW, Fx, SW), SY = Spans(DH, Fy, ArrGetHeight(Src));
+    const auto Fn = RESIZE_ROW_FN(AreaRow, TAreaRow<T, A>);
+    OverRows(DH, [&](int32_t First, int32_t Count) {
+        std::vector<const T *> Lines;
+        std::vector<A> Col(static_cast<size_t>(SW));
+        std::vector<float> Out(static_cast<size_t>(DW));
+        for (int32_t Y = First; Y < First + Count; ++Y) {
+            const TSpan &Sy = SY[size_t(Y)];
+            SourceLines(Src, Sy.P, Sy.Q, Lines);
+            Fn({Lines.data(), Sy.Q - Sy.P + 1, SW, DW, SX.data(), Col.data(), Out.data()});
+            PutRow(Dst, Y, Out.data(), itFloat32);
+        }
+    });
+}
+
+void InterpolateSmallKernel(int32_t Dst, int32_t Src, int32_t Kx, int32_t Ky)
+{
+    const int32_t SW = ArrGetWidth(Src), SH = ArrGetHeight(Src), DW = ArrGetWidth(Dst);
+    const int32_t EY = (SH - 1) * Ky;
+    const auto Fn = RESIZE_ROW_FN(InterpRow, TInterpRow);
+    OverRows(ArrGetHeight(Dst), [&](int32_t First, int32_t Count) {
+        TRows<float> RowsA(Src, itFloat32, 1), RowsB(Src, itFloat32, 1);
+        std::vector<float> H(static_cast<size_t>(SW)), Out(static_cast<size_t>(DW));
+        for (int32_t Y = First; Y < First + Count; ++Y) {
+            const int32_t Yc = std::min(Y, EY);
+            const int32_t J = std::min(Yc / Ky, std::max(SH - 2, 0));
+            const double Fy = SH > 1 ? double(Yc - J * Ky) / Ky : 0.0;
+            Fn({RowsA.Row(J), RowsB.Row(std::min(J + 1, SH - 1)), SW, Kx, DW, float(Fy), H.data(), Out.data()});
+            PutRow(Dst, Y, Out.data(), itFloat32);
+        }
+    });
+}
+
+#undef RESIZE_ROW_FN
+
+// The largest span of the output indexes of Out over N source indexes.
+int32_t WidestSpan(int32_t Out, double S, int32_t N)
+{
+    int32_t Widest = 1;
+    for (const TSpan &Sp : Spans(Out, S, N))
+        Widest = std::max(Widest, Sp.Q - Sp.P + 1);
+    return Widest;
+}
+
+// Sums of at most this many small items stay inside 32 bits.
+constexpr int64_t SmallSumItems = 32767;
+
+bool IsPowerOfTwo(int32_t V)
+{
+    return V > 0 && (V & (V - 1)) == 0;
+}
+
 // ---- the cases ------------------------------------------------------------------
 // Each writes into Dst, already shaped to the result with the source's type.
 
 void BinSum(int32_t Dst, int32_t Src, int32_t Kx, int32_t Ky)
 {
-    if (ItemTypeIsColour(ArrGetItemType(Src)))
+    const int32_t Type = ArrGetItemType(Src);
+    const int64_t Block = int64_t(Kx) * Ky;
+    if (ItemTypeIsColour(Type)) {
         BinSumKernel<3, true, float>(Dst, Src, itRGBF32, itRGBF32, Kx, Ky);
-    else
+        return;
+    }
+    const bool Small = ItemDispatch<TSmallInts>(Type, [&](auto Tag) {
+        using T = typename decltype(Tag)::type;
+        if (Block <= SmallSumItems)
+            BinSumSmallKernel<T, int32_t>(Dst, Src, Kx, Ky);
+        else
+            BinSumSmallKernel<T, int64_t>(Dst, Src, Kx, Ky);
+    });
+    // 32-bit items add up exactly in doubles while a block holds at most 2^21.
+    const bool Wide = !Small && Block <= (int64_t(1) << 21) &&
+                      ItemDispatch<TItemSet<itWord32, itInt32>>(Type, [&](auto Tag) {
+                          BinSumSmallKernel<typename decltype(Tag)::type, int64_t>(Dst, Src, Kx, Ky);
+                      });
+    if (!Small && !Wide)
         BinSumKernel<1, false, double>(Dst, Src, itFloat64, itFloat32, Kx, Ky);
 }
 
 void Interpolate(int32_t Dst, int32_t Src, int32_t Kx, int32_t Ky)
 {
-    if (ItemTypeIsColour(ArrGetItemType(Src)))
+    const int32_t Type = ArrGetItemType(Src);
+    if (ItemTypeIsColour(Type))
         InterpolateKernel<3, true>(Dst, Src, itRGBF32, Kx, Ky);
+    else if (ItemInSet<TSmallInts>(Type) && ArrGetWidth(Src) >= 2 && IsPowerOfTwo(Kx) && IsPowerOfTwo(Ky) &&
+             int64_t(Kx) * Ky <= 256)
+        InterpolateSmallKernel(Dst, Src, Kx, Ky);
     else
         InterpolateKernel<1, false>(Dst, Src, itFloat32, Kx, Ky);
 }
@@ -483,6 +728,15 @@ template <int C, bool Safe> bool FreeSumming(int32_t Dst, int32_t Src, int32_t V
         BilinearKernel<C, Safe>(T.Handle(), Src, ValType, Horz ? Fx : 1.0, Horz ? 1.0 : Fy);
         AreaKernel<C, Safe>(Dst, T.Handle(), ValType, Horz ? 1.0 : Fx, Horz ? Fy : 1.0);
     } else if (Fy < 1 && Fx < 1) {
+        const int64_t Block = int64_t(WidestSpan(DW, Fx, SW)) * WidestSpan(DH, Fy, SH);
+        if (C == 1 && ItemDispatch<TSmallInts>(ArrGetItemType(Src), [&](auto Tag) {
+                using T = typename decltype(Tag)::type;
+                if (Block <= SmallSumItems)
+                    AreaSmallKernel<T, int32_t>(Dst, Src, Fx, Fy);
+                else
+                    AreaSmallKernel<T, int64_t>(Dst, Src, Fx, Fy);
+            }))
+            return true;
         AreaKernel<C, Safe>(Dst, Src, ValType, Fx, Fy);
     } else {
         BilinearKernel<C, Safe>(Dst, Src, ValType, Fx, Fy);

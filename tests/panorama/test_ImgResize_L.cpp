@@ -243,37 +243,48 @@ const TZoomCase ZoomCases[] = {
     {2, 3, ZoomModeResample},      {0.37, 0.37, ZoomModeSumming},     {0.37, 0.6, ZoomModeResample},
     {2.5, 0.4, ZoomModeSumming},   {0.4, 2.5, ZoomModeSumming},       {1.7, 1.3, ZoomModeSumming},
     {2, 2, ZoomModeSumming},
-    {1.7, 1.3, ZoomModeResample},
+    {1.7, 1.3, ZoomModeResample},  {0.25, 0.5, ZoomModeSumming},     {4, 2, ZoomModeSumming},
+    {1, 8, ZoomModeSumming},
 };
 
 // A kernel per item type computes in Single values, as the Single kernel
 // does: each type's result is the Single result stored in that type.
 TEST(ImgZoomResample, EveryItemTypeMatchesTheSingleResultStoredInItsType)
 {
-    const auto Fill = [](int32_t X, int32_t Y) { return double((X * 37 + Y * 101) % 200) + 20; };
+    // Signed types also see values below zero.
+    struct TTypeCase {
+        int32_t Type;
+        double Offset;
+    };
+    const TTypeCase Types[] = {{itByte, 20},  {itWord, 20},   {itInt16, 20},   {itInt16, -120},
+                               {itInt32, 20}, {itWord32, 20}, {itInt32, -120}, {itFloat64, 20}};
     for (const TZoomCase &C : ZoomCases) {
-        TTestArray S(13, 9, itFloat32, Fill);
-        TTestArray Ref(1, 1, itFloat32);
-        ASSERT_TRUE(ImgZoomResample(Ref.Handle, S.Handle, C.Zx, C.Zy, C.Mode));
-        for (const int32_t Type : {itByte, itWord, itInt32, itWord32, itFloat64}) {
-            SCOPED_TRACE(testing::Message() << "type " << Type << " by " << C.Zx << ", " << C.Zy << " mode " << int(C.Mode));
-            TTestArray T(13, 9, Type, Fill);
+        for (const TTypeCase &TC : Types) {
+            SCOPED_TRACE(testing::Message() << "type " << TC.Type << " from " << TC.Offset << " by " << C.Zx << ", "
+                                            << C.Zy << " mode " << int(C.Mode));
+            const auto Fill = [&](int32_t X, int32_t Y) { return double((X * 37 + Y * 101) % 200) + TC.Offset; };
+            TTestArray S(13, 9, itFloat32, Fill);
+            TTestArray Ref(1, 1, itFloat32);
+            ASSERT_TRUE(ImgZoomResample(Ref.Handle, S.Handle, C.Zx, C.Zy, C.Mode));
+            TTestArray T(13, 9, TC.Type, Fill);
             TTestArray D(1, 1, itByte);
             ASSERT_TRUE(ImgZoomResample(D.Handle, T.Handle, C.Zx, C.Zy, C.Mode));
-            EXPECT_EQ(ArrGetItemType(D.Handle), Type);
+            EXPECT_EQ(ArrGetItemType(D.Handle), TC.Type);
             ASSERT_EQ(ArrGetWidth(D.Handle), ArrGetWidth(Ref.Handle));
             ASSERT_EQ(ArrGetHeight(D.Handle), ArrGetHeight(Ref.Handle));
             std::vector<double> Want;
             for (const double V : Ref.Grey()) {
                 uint8_t Item[16] = {};
-                ASSERT_TRUE(CnvSetItemFromSingle(Item, Type, float(V)));
+                const float F = float(V);
                 double Back = 0;
-                ASSERT_TRUE(CnvGetItemAsDouble(Item, Type, Back));
+                ASSERT_TRUE(ArrConvertRun(Item, 0, TC.Type, &F, 0, itFloat32, 1));
+                ASSERT_TRUE(ArrConvertRun(&Back, 0, itFloat64, Item, 0, TC.Type, 1));
                 Want.push_back(Back);
             }
             EXPECT_EQ(D.Grey(), Want);
         }
         // Colour channels: 48-bit items against the Single colour result.
+        const auto Fill = [](int32_t X, int32_t Y) { return double((X * 37 + Y * 101) % 200) + 20; };
         TTestArray CF(13, 9, itRGBF32), C48(13, 9, itRGB48);
         std::vector<TRGBF32> Px;
         for (int32_t I = 0; I < 13 * 9; ++I)
@@ -323,6 +334,25 @@ TEST(ImgZoomResample, WideVectorsChangeNoBit)
             ArrAllowWideVectors(Was);
             EXPECT_EQ(Wide.Grey(), Plain.Grey()) << Type << " by " << C.Zx << ", " << C.Zy;
         }
+}
+
+// Blocks and spans of tens of thousands of the largest Words: sums beyond
+// 32 bits, means still the value.
+TEST(ImgZoomResample, LargeBlocksOfTheLargestValuesKeepTheirMean)
+{
+    struct TCase {
+        int32_t W, H;
+        double Zx, Zy;
+        int32_t OW, OH;
+    };
+    for (const TCase &C : {TCase{256, 160, 1.0 / 256, 1.0 / 160, 1, 1}, {512, 256, 0.0051, 0.0051, 3, 1}}) {
+        TTestArray S(C.W, C.H, itWord, [](int32_t, int32_t) { return 65535.0; });
+        TTestArray D(1, 1, itWord);
+        ASSERT_TRUE(ImgZoomResample(D.Handle, S.Handle, C.Zx, C.Zy, ZoomModeSumming));
+        ASSERT_EQ(ArrGetWidth(D.Handle), C.OW);
+        ASSERT_EQ(ArrGetHeight(D.Handle), C.OH);
+        EXPECT_EQ(D.Grey(), std::vector<double>(size_t(C.OW * C.OH), 65535.0)) << C.W << " x " << C.H;
+    }
 }
 
 // 1 / (1 / 49) is not exactly 49: the binning must still take the whole path.
