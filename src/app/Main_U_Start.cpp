@@ -15,6 +15,7 @@
 #include "gallery/ImgBuff_F.h"
 #include "gallery/ImgBuff_U.h"
 #include "gallery/ImgTreeGallery_U.h"
+#include "graphs/SpcBuff_F.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/ImgWnd_U.h"
@@ -255,6 +256,9 @@ void MainDeferredStartUp()
     // Made now, hidden, so that the view setters find their rows from here on.
     ImgToolsCreateForm();
     ImgBuffCreateForm()->show();
+    // The graph buffer lives with its window: spectra opened from now on
+    // have a place, shown or not.
+    SpcBuffWndCreate();
     // The image menus show these again each time they open.
     ImgWndResFormGet();
     ImgWndResShowGraphItem(false);

@@ -9,6 +9,7 @@
 #include "core/ProgOptions_H.h"
 #include "database/DBSettings_L.h"
 #include "gallery/ImgBuffWnd_L.h"
+#include "graphs/SpcBuff_U.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "panorama/Panorm2_H.h"
 #include "services/LanguageTranslator_L.h"
@@ -476,7 +477,7 @@ void TSettingsForm::GraphBufferChanged(const QString &Ident)
         if (ActImgBuff)
             ActImgBuff->ClearGraphBuffOnChangeCfg = PE.GetBoolean(Ident, false) ? -1 : 0;
     } else if (SetIs(Ident, "Graph.Buffer.Visible")) {
-        ImgBuffWndSwitches.GraphBufferVisible = PE.GetBoolean(Ident, ImgBuffWndSwitches.GraphBufferVisible);
+        SpcBuffWndSetVisible(PE.GetBoolean(Ident, ImgBuffWndSwitches.GraphBufferVisible));
     } else if (SetIs(Ident, "Graph.Buffer.ShowPreview")) {
         ImgBuffWndSetSpcPreviewVisible(PE.GetBoolean(Ident, ImgBuffWndSwitches.SpcPreviewVisible));
     }

@@ -4,10 +4,11 @@
 #include "core/ImgTool_H.h"
 #include "graphs/SpcBuff_U.h"
 #include "graphs/SpcDataBuffer_L.h"
+#include "gallery/ImgBuffWnd_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "services/Drag_L.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
-#include "services/ScaleFormUtils_L.h"
 #include "services/WndFunc_L.h"
 
 #include <QtCore/QUuid>
@@ -173,7 +174,12 @@ TSpcBuffWnd::TSpcBuffWnd(QWidget *Parent) : QWidget(Parent)
     };
     SpcBuffWndHooks.RepaintList = [this] { lstSpcList->viewport()->update(); };
     SpcBuffWndHooks.DrawPreview = [this] { SpcBuffDrawPreview(); };
-    ScaleApplyFontGrowth(this);
+    SpcBuffWndHooks.ShowWindow = [this] { show(); };
+    // Beside the Buffers window at first; a configuration's stored place and
+    // visibility win.
+    WndPlaceNewForm(this, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop));
+    WndRegisterForm(this, QString::fromLatin1(SpcBuffWndGUID));
+    WndRestoreForm(this);
     LngTranslateControl(this);
     SpcBuffRebuildList();
 }
@@ -538,21 +544,35 @@ bool TSpcBuffWnd::eventFilter(QObject *Watched, QEvent *Event)
 void TSpcBuffWnd::showEvent(QShowEvent *E)
 {
     QWidget::showEvent(E);
+    if (!E->spontaneous())
+        ImgBuffWndSwitches.GraphBufferVisible = true;
     SpcBuffDrawPreview();
+}
+
+void TSpcBuffWnd::hideEvent(QHideEvent *E)
+{
+    QWidget::hideEvent(E);
+    if (!E->spontaneous())
+        ImgBuffWndSwitches.GraphBufferVisible = false;
 }
 
 TSpcBuffWnd *SpcBuffWndCreate()
 {
-    if (!SpcBuffWnd) {
+    if (!SpcBuffWnd)
         SpcBuffWnd = new TSpcBuffWnd;
-        WndRegisterForm(SpcBuffWnd, QString::fromLatin1(SpcBuffWndGUID));
-    }
     return SpcBuffWnd;
 }
 
 void SpcBuffWndInit()
 {
     WndRegisterCreator([]() -> QWidget * { return SpcBuffWndCreate(); }, QString::fromLatin1(SpcBuffWndGUID));
+}
+
+void SpcBuffWndSetVisible(bool Visible)
+{
+    ImgBuffWndSwitches.GraphBufferVisible = Visible;
+    if (SpcBuffWnd)
+        SpcBuffWnd->setVisible(Visible);
 }
 
 void SpcBuffWndDone()

@@ -56,6 +56,7 @@ public:
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void showEvent(QShowEvent *E) override;
+    void hideEvent(QHideEvent *E) override;
 
 private:
     void MakeMenus();

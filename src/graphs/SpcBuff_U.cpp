@@ -115,6 +115,8 @@ bool SpcBuffAddCurve(int32_t Buffer, int32_t Package, const std::vector<double> 
         SpcDataBuffSetSpcColor(Buffer, Pkg, Spc, SpcBuffNextColor(Buffer, Pkg, Spc));
         SpcBuffRefresh();
         SpcBuffSetActiveSpc(Buffer, Pkg, Spc);
+        if (SpcBuffWndHooks.ShowWindow)
+            SpcBuffWndHooks.ShowWindow();
     } else {
         SpcDataBuffSetActiveSpc(Buffer, Pkg, Spc);
     }

@@ -35,12 +35,13 @@ bool SpcBuffAddCurve(int32_t Buffer, int32_t Package, const std::vector<double> 
 
 // What the graph buffer window does for the logic; each empty until the
 // window sets it. RebuildList: the list holds Count empty items; SetItemIndex
-// makes one current.
+// makes one current; ShowWindow brings the window up when spectra arrive.
 struct TSpcBuffWndHooks {
     std::function<void(int32_t Count)> RebuildList;
     std::function<void(int32_t Index)> SetItemIndex;
     std::function<void()> RepaintList;
     std::function<void()> DrawPreview;
+    std::function<void()> ShowWindow;
 };
 extern TSpcBuffWndHooks SpcBuffWndHooks;
 
@@ -164,6 +165,9 @@ bool SpcFileDlgSelectPreview(const QString &FileName);
 // window registry, and the window freed at the end.
 void SpcBuffWndInit();
 void SpcBuffWndDone();
+// Shows or hides the window when it exists; the program-wide switch that a
+// configuration stores follows the window's visibility either way.
+void SpcBuffWndSetVisible(bool Visible);
 
 // ---- spectrum files (results -1 success, 0 failure) ----
 // A text file's spectrum ("NumberPoints" and the other keys among the first

@@ -83,6 +83,8 @@ bool SpcBuffOpenFile(int32_t hBuff, int32_t nPkg, int32_t nSpc, const QString &F
             continue;
         SpcBuffRebuildList();
         SpcBuffSetActiveSpc(hBuff, nPkg, s);
+        if (SpcBuffWndHooks.ShowWindow)
+            SpcBuffWndHooks.ShowWindow();
         SpcBuffShowViewer();
         if (SpcBuffChangedHook)
             SpcBuffChangedHook();

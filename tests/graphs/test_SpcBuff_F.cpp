@@ -10,8 +10,10 @@
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/SpcBuff_U.h"
 #include "graphs/SpcDataBuffer_L.h"
+#include "gallery/ImgBuffWnd_L.h"
 #include "graphs/SpcFile_L.h"
 #include "services/EventProc_L.h"
+#include "services/WndFunc_L.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
@@ -207,6 +209,29 @@ TEST_F(SpcBuffWndTest, ViewerShowsCheckedAndActiveInDescendingOrder)
     SpcBuffDeleteAll(h, 0);
     EXPECT_EQ(GraphViewerGetNumGraph(v), 0);
     EXPECT_EQ(W->lstSpcList->count(), 0);
+}
+
+TEST_F(SpcBuffWndTest, VisibilityAndHeightComeBackWithTheConfiguration)
+{
+    W->resize(W->width(), 300);
+    QApplication::processEvents();
+    WndStorePlacements(-1);
+    EXPECT_TRUE(ImgBuffWndSwitches.GraphBufferVisible);
+    W->hide();
+    W->resize(W->width(), 200);
+    EXPECT_FALSE(ImgBuffWndSwitches.GraphBufferVisible);
+    WndActivateSlot(WndActiveSlot);
+    EXPECT_TRUE(W->isVisible());
+    EXPECT_EQ(W->height(), 300);
+    EXPECT_TRUE(ImgBuffWndSwitches.GraphBufferVisible);
+    // Stored hidden, it stays hidden; spectra arriving bring it up.
+    SpcBuffWndSetVisible(false);
+    WndStorePlacements(-1);
+    WndActivateSlot(WndActiveSlot);
+    EXPECT_FALSE(W->isVisible());
+    ASSERT_TRUE(SpcBuffAddCurve(-1, -1, {0, 1}, {2, 3}, QStringLiteral("delta"), {}, {}, {}));
+    EXPECT_TRUE(W->isVisible());
+    EXPECT_TRUE(ImgBuffWndSwitches.GraphBufferVisible);
 }
 
 } // namespace
