@@ -5,14 +5,18 @@
 #include "core/Type_H.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/PeakPicker_U.h"
+#include "imagewindow/ImgWnd_U.h"
+#include "print/PrintPreview_U.h"
 #include "print/Spreadsheet_L.h"
 #include "print/TxtBuff_L.h"
 #include "services/LanguageTranslator_L.h"
-#include "services/ScaleFormUtils_L.h"
+#include "services/Mouse_L.h"
+#include "services/Msg_L.h"
 #include "services/TextExtent_L.h"
 #include "services/WndFunc_L.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPicture>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -62,6 +66,7 @@ TPeakPickerForm::TPeakPickerForm(QWidget *Parent) : QWidget(Parent)
         A->setToolTip(A->text());
         return A;
     };
+    btnSendToPrint = Act("btnSendToPrint", QStyle::SP_FileDialogDetailedView, "Print");
     btnCopyToClipBoard = Act("btnCopyToClipBoard", QStyle::SP_FileDialogContentsView, "Copy To Clipboard");
     tlb1->addSeparator();
     btnCopyToWord = Act("btnCopyToWord", QStyle::SP_FileIcon, "Send To Word");
@@ -75,9 +80,15 @@ TPeakPickerForm::TPeakPickerForm(QWidget *Parent) : QWidget(Parent)
     MinLevelEdit->setObjectName(QStringLiteral("MinLevelEdit"));
     MaxLevelEdit = new QLineEdit(QStringLiteral("0"), this);
     MaxLevelEdit->setObjectName(QStringLiteral("MaxLevelEdit"));
+    const char *SetHints[] = {"Set Current Cursor Value As Minimum", "Set Current Cursor Value As Maximum"};
     for (QLineEdit *E : {MinLevelEdit, MaxLevelEdit}) {
-        E->setFixedWidth(110);
+        const bool Max = E == MaxLevelEdit;
+        E->setFixedWidth(130);
         E->installEventFilter(this);
+        QAction *Set = E->addAction(style()->standardIcon(QStyle::SP_ArrowLeft), QLineEdit::TrailingPosition);
+        Set->setObjectName(QLatin1String(Max ? "btnSetMax" : "btnSetMin"));
+        Set->setToolTip(QString::fromLatin1(SetHints[Max]));
+        connect(Set, &QAction::triggered, this, [this, Max] { PeakPickerSetLevelFromCursor(Max); });
         tlb1->addWidget(E);
     }
     btnRefreshMinMax = Act("btnRefreshMinMax", QStyle::SP_BrowserReload, "Refresh Min-Max Levels");
@@ -118,8 +129,11 @@ TPeakPickerForm::TPeakPickerForm(QWidget *Parent) : QWidget(Parent)
     sgPeakList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgPeakList->verticalHeader()->hide();
     sgPeakList->horizontalHeader()->hide();
-    for (int c = 0; c < 10; ++c)
-        sgPeakList->setItem(0, c, new QTableWidgetItem(c == 0 ? QString::fromLatin1(PeakHeaders[c]) : PfTr(PeakHeaders[c])));
+    for (int c = 0; c < 10; ++c) {
+        auto *I = new QTableWidgetItem(c == 0 ? QString::fromLatin1(PeakHeaders[c]) : PfTr(PeakHeaders[c]));
+        I->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        sgPeakList->setItem(0, c, I);
+    }
     Lay->addWidget(sgPeakList, 1);
 
     connect(cbbFindPeaksMode, &QComboBox::activated, this, [](int i) { PeakPickerSetMode(i); });
@@ -140,6 +154,7 @@ TPeakPickerForm::TPeakPickerForm(QWidget *Parent) : QWidget(Parent)
         if (PeakPickerMakeTable(T))
             Do(T);
     };
+    connect(btnSendToPrint, &QAction::triggered, this, [this] { PeakPickerPrintTable(); });
     connect(btnCopyToClipBoard, &QAction::triggered, this, [Table] { Table(TxtBuffCopyTable); });
     connect(btnSendToTxtEditor, &QAction::triggered, this, [Table] { Table(TxtBuffAddTable); });
     connect(btnCopyToWord, &QAction::triggered, this, [Table] { Table(TxtBuffTableToWord); });
@@ -156,7 +171,11 @@ TPeakPickerForm::TPeakPickerForm(QWidget *Parent) : QWidget(Parent)
         sgPeakList->setCurrentCell(k + 1, 0);
         bPeakTableUpdating = false;
     };
-    ScaleApplyFontGrowth(this);
+    setProperty("HelpContext", 10504);
+    WndSetFormHint(this, QStringLiteral("position only"));
+    WndPlaceNewForm(this, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop));
+    WndRegisterForm(this, QString::fromLatin1(PeakPickerGUID));
+    WndRestoreForm(this);
     LngTranslateControl(this);
 }
 
@@ -171,20 +190,23 @@ void TPeakPickerForm::PeakPickerFillTable()
     bPeakTableUpdating = true;
     const std::vector<TPeakInfo> &Peaks = PeakPickerPeaks();
     const int Digits = std::clamp(PeakDigitsPrec, 2, 6);
+    // Every cell's text stands at the cell's right.
+    const auto Cell = [this](int Row, int Col, const QString &Text) {
+        auto *I = new QTableWidgetItem(Text);
+        I->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        sgPeakList->setItem(Row, Col, I);
+    };
     if (Peaks.empty()) {
         sgPeakList->setRowCount(2);
         for (int c = 0; c < 10; ++c)
-            sgPeakList->setItem(1, c, new QTableWidgetItem(QStringLiteral("0")));
+            Cell(1, c, QStringLiteral("0"));
     } else {
         sgPeakList->setRowCount(int(Peaks.size()) + 1);
         for (size_t k = 0; k < Peaks.size(); ++k) {
             const std::vector<double> V = PeakPickerRowValues(Peaks[k]);
-            sgPeakList->setItem(int(k) + 1, 0, new QTableWidgetItem(QString::number(k + 1)));
-            for (size_t c = 0; c < V.size(); ++c) {
-                auto *I = new QTableWidgetItem(StrFloatToShortText(V[c], uint8_t(Digits)));
-                I->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                sgPeakList->setItem(int(k) + 1, int(c) + 1, I);
-            }
+            Cell(int(k) + 1, 0, QString::number(k + 1));
+            for (size_t c = 0; c < V.size(); ++c)
+                Cell(int(k) + 1, int(c) + 1, StrFloatToShortText(V[c], uint8_t(Digits)));
         }
     }
     GridAutoFitColumns(sgPeakList);
@@ -252,6 +274,33 @@ void TPeakPickerForm::PeakPickerTableToExcel()
     ExcelSetVisible(true);
 }
 
+void TPeakPickerForm::PeakPickerPrintTable()
+{
+    TStrGridTable T;
+    MouseSetHourGlass();
+    const bool Made = PeakPickerMakeTable(T);
+    MouseSetDefault();
+    if (!Made)
+        return;
+    TPrintObject *P = PrintObject.get();
+    const QPicture *First = P ? P->GetPrintObj(0) : nullptr;
+    if (!P || !P->Visible() || !First || First->isNull()) {
+        MsgError({PfTr("<$PrintPreview for peaks not found!$>")});
+        return;
+    }
+    if (P->ObjNum() > 1) {
+        MsgError({PfTr("<$Peaks List must be applied to single graph!$>")});
+        return;
+    }
+    P->SetStrGridTable(0, T);
+    P->ShowPreview(false);
+}
+
+void TPeakPickerForm::PeakPickerSetLevelFromCursor(bool Max)
+{
+    (Max ? MaxLevelEdit : MinLevelEdit)->setText(LevelText(PeakPickerLevelFromCursor(Max)));
+}
+
 bool TPeakPickerForm::eventFilter(QObject *Watched, QEvent *Event)
 {
     if ((Watched == MinLevelEdit || Watched == MaxLevelEdit) && Event->type() == QEvent::KeyPress) {
@@ -268,10 +317,8 @@ bool TPeakPickerForm::eventFilter(QObject *Watched, QEvent *Event)
 
 TPeakPickerForm *PeakPickerFormCreate()
 {
-    if (!PeakPickerForm) {
+    if (!PeakPickerForm)
         PeakPickerForm = new TPeakPickerForm;
-        WndRegisterForm(PeakPickerForm, QString::fromLatin1(PeakPickerGUID));
-    }
     return PeakPickerForm;
 }
 

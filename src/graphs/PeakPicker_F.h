@@ -5,6 +5,7 @@
 #include <QtWidgets/QWidget>
 
 class QAction;
+class QToolButton;
 class QComboBox;
 class QLineEdit;
 class QMenu;
@@ -12,8 +13,6 @@ class QTableWidget;
 class QToolBar;
 struct TStrGridTable;
 
-inline constexpr const char *PeakPickerGUID = "{2D677CA6-2B05-4EB1-BA01-B399E7EF7135}";
-inline constexpr const char *PeakViewerGUID = "{79270121-6702-4652-9C6B-041851525FA8}";
 
 class TPeakPickerForm : public QWidget {
     Q_OBJECT
@@ -22,7 +21,7 @@ public:
     ~TPeakPickerForm() override;
 
     QToolBar *tlb1 = nullptr;
-    QAction *btnCopyToClipBoard = nullptr, *btnSendToTxtEditor = nullptr, *btnCopyToWordPad = nullptr,
+    QAction *btnSendToPrint = nullptr, *btnCopyToClipBoard = nullptr, *btnSendToTxtEditor = nullptr, *btnCopyToWordPad = nullptr,
             *btnCopyToWord = nullptr, *btnCopyToExcel = nullptr, *btnRefreshMinMax = nullptr,
             *btnFindPeaksAndBuildGraphs = nullptr;
     QLineEdit *MinLevelEdit = nullptr, *MaxLevelEdit = nullptr;
@@ -36,6 +35,10 @@ public:
     void PeakPickerApplyLevels();
     bool PeakPickerMakeTable(TStrGridTable &T) const;
     void PeakPickerTableToExcel();
+    // The table below the one graph of the print preview.
+    void PeakPickerPrintTable();
+    // The level box takes the level stripe's bound, else the cursor's value.
+    void PeakPickerSetLevelFromCursor(bool Max);
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;

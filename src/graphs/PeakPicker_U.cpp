@@ -5,7 +5,9 @@
 #include "graphs/SpcDataBuffer_L.h"
 #include "graphs/SpcMarkers_L.h"
 #include "graphs/SpcMath_U.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/WndFunc_L.h"
 
 #include <cmath>
 
@@ -426,6 +428,66 @@ void PeakViewerShow()
         TGraphViewerConfig C;
         if (GraphViewerConfigGet(Kind.nConfigSlot, C))
             GraphViewerApplyConfig(h, C);
+        if (QWidget *F = GraphViewerGetForm(h)) {
+            WndPlaceNewForm(F, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop));
+            WndSetFormHint(F, QStringLiteral("position only"));
+            WndRegisterForm(F, QString::fromLatin1(PeakViewerGUID));
+            WndRestoreForm(F);
+            LngTranslateControl(F);
+        }
     }
     SpcBuffViewerShowForm(g_pkViewer);
+}
+
+double PeakViewerGetCursorValue()
+{
+    const int32_t h = g_pkViewer;
+    const TCustomGraphViewer *V = GraphViewerGet(h);
+    if (!V)
+        return 0;
+    const int32_t c = GraphViewerGetCursorPosIndex(h, GraphViewerGetActiveCursor(h));
+    const int32_t g = GraphViewerGetActiveGraph(h);
+    if (g < 0 || size_t(g) >= V->GraphArr.size() || c < 0 || size_t(c) >= V->GraphArr[size_t(g)].Points.size())
+        return 0;
+    return V->GraphArr[size_t(g)].Points[size_t(c)].dY;
+}
+
+namespace {
+const TViewerStripe *LevelStripe()
+{
+    const TCustomGraphViewer *V = GraphViewerGet(g_pkViewer);
+    if (!V)
+        return nullptr;
+    const int32_t t = GraphViewerGetActiveStripe(g_pkViewer);
+    if (V->IsValidStripe(t) && V->arrStripes[size_t(t)].nOrientation == 1)
+        return &V->arrStripes[size_t(t)];
+    for (const TViewerStripe &S : V->arrStripes)
+        if (S.nOrientation == 1)
+            return &S;
+    return nullptr;
+}
+} // namespace
+
+bool PeakViewerGetLevelStripeMin(double &d)
+{
+    const TViewerStripe *S = LevelStripe();
+    if (S)
+        d = S->dMin;
+    return S != nullptr;
+}
+
+bool PeakViewerGetLevelStripeMax(double &d)
+{
+    const TViewerStripe *S = LevelStripe();
+    if (S)
+        d = S->dMax;
+    return S != nullptr;
+}
+
+double PeakPickerLevelFromCursor(bool Max)
+{
+    double d = 0;
+    if (Max ? PeakViewerGetLevelStripeMax(d) : PeakViewerGetLevelStripeMin(d))
+        return d;
+    return PeakViewerGetCursorValue();
 }

@@ -65,10 +65,22 @@ void PeakPickerSetSmoothCount(int32_t n);
 // The nine result values of a peak in the table's column order.
 std::vector<double> PeakPickerRowValues(const TPeakInfo &P);
 
+inline constexpr const char *PeakPickerGUID = "{2D677CA6-2B05-4EB1-BA01-B399E7EF7135}";
+inline constexpr const char *PeakViewerGUID = "{79270121-6702-4652-9C6B-041851525FA8}";
+
 // The "Graph PEAKS" viewer (its handle, -1 before) and its window; the
 // window's table refresh and level boxes are set by the picker window.
 int32_t PeakViewerGetHandle();
 void PeakViewerShow();
+// The active graph's value at the active cursor; 0 when it has no point.
+double PeakViewerGetCursorValue();
+// The level stripe (the active stripe when horizontal, else the first
+// horizontal one) and its bounds; false when there is none.
+bool PeakViewerGetLevelStripeMin(double &d);
+bool PeakViewerGetLevelStripeMax(double &d);
+// The level a level box takes from the viewer: the level stripe's bound,
+// else the cursor's value.
+double PeakPickerLevelFromCursor(bool Max);
 extern std::function<void()> PeakPickerTableHook;
 // The picker window's form file: its creator registered, and the window freed.
 void PeakPickerWndInit();

@@ -244,6 +244,12 @@ QString WndFormHint(const QWidget *Form)
     return V.isValid() ? V.toString() : Form->toolTip();
 }
 
+void WndSetFormHint(QWidget *Form, const QString &Hint)
+{
+    if (Form != nullptr)
+        Form->setProperty("Hint", Hint);
+}
+
 int32_t WndFormTag(const QWidget *Form)
 {
     return Form == nullptr ? 0 : Form->property("Tag").toInt();

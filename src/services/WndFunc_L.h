@@ -121,6 +121,8 @@ QString WndLegacyFormName(const QByteArray &Ansi);
 
 // The form's options and values as the registry reads them.
 QString WndFormHint(const QWidget *Form);
+// Sets the hint the options above are read from (for forms made elsewhere).
+void WndSetFormHint(QWidget *Form, const QString &Hint);
 int32_t WndFormTag(const QWidget *Form);
 void WndSetFormTag(QWidget *Form, int32_t Tag);
 // Sizeable unless its size is fixed.

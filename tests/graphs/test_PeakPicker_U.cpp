@@ -1,6 +1,7 @@
 // Peak picking: a two-peak fixture found, measured and fitted; rows that move
 // cursor and stripe, the cursor that selects its row; the no-peak search
-// that shows a row of zeros; levels typed with either separator; precision.
+// that shows a row of zeros; levels typed with either separator or taken
+// from the viewer; precision; the table below a printed graph.
 #include "graphs/PeakPicker_U.h"
 
 #include "core/Array_L.h"
@@ -8,6 +9,8 @@
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/PeakPicker_F.h"
 #include "graphs/SpcDataBuffer_L.h"
+#include "MessageCatcher.h"
+#include "print/PrintPreview_U.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -143,6 +146,56 @@ TEST_F(PeakPickerTest, StripeBoundsAreNearestPointsInsideTheSource)
     EXPECT_EQ(R[0].nMax, 200);
     PeakViewerGetRanges(7, R);
     EXPECT_TRUE(R.empty());
+}
+
+TEST_F(PeakPickerTest, LevelButtonsTakeTheLevelStripeElseTheCursor)
+{
+    Make();
+    PeakPickerOpen(b, 0, 0);
+    const int32_t v = PeakViewerGetHandle();
+    GraphViewerSetActiveGraph(v, 0);
+    GraphViewerSetCursorPosByIndex(v, 0, 60);
+    const auto Press = [](QLineEdit *E) {
+        for (QAction *A : E->actions())
+            if (A->objectName().startsWith(QLatin1String("btnSet")))
+                A->trigger();
+    };
+    QLineEdit *Min = PeakPickerForm->MinLevelEdit, *Max = PeakPickerForm->MaxLevelEdit;
+    Press(Min);
+    EXPECT_EQ(Min->text(), QStringLiteral("11.00"));
+    // A vertical stripe is no level stripe; a horizontal one is, active or not.
+    GraphViewerAddStripe(v, 10, 20, QStringLiteral("x"), tArrPal{}, 0);
+    GraphViewerAddStripe(v, 2.5, 7.25, QStringLiteral("y"), tArrPal{}, 1);
+    GraphViewerGet(v)->SetActiveStripe(0);
+    Press(Min);
+    Press(Max);
+    EXPECT_EQ(Min->text(), QStringLiteral("2.50"));
+    EXPECT_EQ(Max->text(), QStringLiteral("7.25"));
+}
+
+TEST_F(PeakPickerTest, PrintAddsTheTableToAPreviewOfOneGraph)
+{
+    Make();
+    PeakPickerOpen(b, 0, 0);
+    PrintObject = std::make_unique<TPrintObject>();
+    GraphViewerPrinterInstalledHook = [] { return true; };
+    testutil::TMessageCatcher Catcher;
+    PeakPickerForm->btnSendToPrint->trigger();
+    const int32_t v = PeakViewerGetHandle();
+    GraphViewerPrintObject(v, false);
+    PeakPickerForm->btnSendToPrint->trigger();
+    const TStrGridTable *T = PrintObject->GetStrGridTable(0);
+    ASSERT_NE(T, nullptr);
+    EXPECT_EQ(T->StrArray[0][0], QStringLiteral("Peaks"));
+    EXPECT_EQ(T->nLenY, 4);
+    EXPECT_EQ(T->StrArray[1][1], QStringLiteral("Peak"));
+    GraphViewerPrintObject(v, true);
+    PeakPickerForm->btnSendToPrint->trigger();
+    EXPECT_EQ(Catcher.Messages, (QStringList{"PrintPreview for peaks not found!",
+                                             "Peaks List must be applied to single graph!"}));
+    PrintObject->HidePreview();
+    PrintObject.reset();
+    GraphViewerPrinterInstalledHook = nullptr;
 }
 
 } // namespace
