@@ -39,8 +39,9 @@ uint32_t ShiftOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Mods)
     return S;
 }
 
-// Pie slices beyond this many would be thinner than a pixel.
-constexpr size_t kMaxSlices = 4096;
+// Pie slices beyond this many would be thinner than a pixel on a pie of
+// any size a window holds (and each costs the chart a drawn item).
+constexpr size_t kMaxSlices = 1024;
 
 bool Finite(const TViewerPoint &P) { return std::isfinite(P.dX - P.dShiftX) && std::isfinite(P.dY - P.dShiftY); }
 QPointF Plotted(const TViewerPoint &P) { return QPointF(P.dX - P.dShiftX, P.dY - P.dShiftY); }
@@ -70,6 +71,54 @@ QList<QPointF> Stairs(const std::vector<QPointF> &D)
     return R;
 }
 
+// Where the colours of a graph's points change along [Lo, Hi] of the axis
+// of the points, as gradient stops (fractions from Lo; from Hi for Y, which
+// runs downwards on screen). A point's colour reaches halfway to its
+// neighbours, or Half either side of it (a bar's own width).
+QGradientStops PointColorStops(const TViewerGraph &G, bool Horiz, double Half, double Lo, double Hi)
+{
+    std::vector<std::pair<double, QColor>> Pts;
+    for (const TViewerPoint &P : G.Points)
+        if (Finite(P))
+            Pts.emplace_back(Horiz ? Plotted(P).y() : Plotted(P).x(), TColorToQColor(P.Color));
+    const double Span = Hi - Lo;
+    const auto Frac = [&](double V) {
+        const double F = Span > 0 ? (V - Lo) / Span : 0;
+        return std::clamp(Horiz ? 1 - F : F, 0.0, 1.0);
+    };
+    const auto Mid = [&](size_t k) { return (Pts[k - 1].first + Pts[k].first) / 2; };
+    QGradientStops Stops;
+    for (size_t k0 = 0, k = 1; k <= Pts.size(); ++k) {
+        if (k < Pts.size() && Pts[k].second == Pts[k0].second)
+            continue;
+        const double From = k0 == 0 ? Lo : Half > 0 ? Pts[k0].first - Half : Mid(k0);
+        const double To = k == Pts.size() ? Hi : Half > 0 ? Pts[k - 1].first + Half : Mid(k);
+        Stops << QGradientStop(Frac(From), Pts[k0].second) << QGradientStop(Frac(To), Pts[k0].second);
+        k0 = k;
+    }
+    std::stable_sort(Stops.begin(), Stops.end(),
+                     [](const QGradientStop &A, const QGradientStop &B) { return A.first < B.first; });
+    // A gradient keeps one colour per position: a hard edge needs two.
+    for (qsizetype k = 1; k < Stops.size(); ++k)
+        Stops[k].first = std::min(std::max(Stops[k].first, Stops[k - 1].first + 1e-7), 1.0);
+    return Stops;
+}
+
+// The fill of bars and areas whose points have their own colours: bands
+// across the shape, whose extent the plot maps linearly.
+QBrush PointColorFill(const TViewerGraph &G, const QList<QPointF> &Shape, bool Horiz, double Half)
+{
+    double Lo = HUGE_VAL, Hi = -HUGE_VAL;
+    for (const QPointF &P : Shape) {
+        Lo = std::min(Lo, Horiz ? P.y() : P.x());
+        Hi = std::max(Hi, Horiz ? P.y() : P.x());
+    }
+    QLinearGradient Grad(0, 0, Horiz ? 0 : 1, Horiz ? 1 : 0);
+    Grad.setCoordinateMode(QGradient::ObjectBoundingMode);
+    Grad.setStops(PointColorStops(G, Horiz, Half, Lo, Hi));
+    return QBrush(Grad);
+}
+
 // One series for a graph in its style; nullptr for a style without one.
 QAbstractSeries *BuildSeries(const TCustomGraphViewer &V, int32_t i, int32_t Columns)
 {
@@ -82,8 +131,19 @@ QAbstractSeries *BuildSeries(const TCustomGraphViewer &V, int32_t i, int32_t Col
         // A column of pixels shows the extent of all its points.
         const std::vector<QPointF> D = GraphDecimate(G.Points, V.dVisMinX, V.dVisMaxX, Columns);
         auto *Line = new QLineSeries;
-        Line->replace(G.bStairs ? Stairs(D) : QList<QPointF>(D.begin(), D.end()));
+        const QList<QPointF> Path = G.bStairs ? Stairs(D) : QList<QPointF>(D.begin(), D.end());
+        Line->replace(Path);
         Line->setColor(Color);
+        // The series colours points, not the segments between them, and draws
+        // segment by segment: the pen carries the points' colours in bands
+        // across the plot, whose left edge is the item's origin.
+        if (!G.bSingleColor && !Path.isEmpty() && V.dVisMaxX > V.dVisMinX) {
+            QLinearGradient Grad(0, 0, std::max(V.PlotRect.width(), 1.0), 0);
+            Grad.setStops(PointColorStops(G, false, 0, V.dVisMinX, V.dVisMaxX));
+            QPen Pen = Line->pen();
+            Pen.setBrush(QBrush(Grad));
+            Line->setPen(Pen);
+        }
         return Line;
     }
     case GvStylePoint: {
@@ -96,6 +156,9 @@ QAbstractSeries *BuildSeries(const TCustomGraphViewer &V, int32_t i, int32_t Col
             if (Finite(P))
                 Pts << Plotted(P);
         Dots->replace(Pts);
+        // A point of its own colour has no border of the graph's.
+        if (!G.bSingleColor)
+            Dots->setBorderColor(Qt::transparent);
         if (!G.bSingleColor)
             for (qsizetype k = 0, j = 0; k < qsizetype(G.Points.size()); ++k)
                 if (Finite(G.Points[size_t(k)]))
@@ -142,18 +205,33 @@ QAbstractSeries *BuildSeries(const TCustomGraphViewer &V, int32_t i, int32_t Col
         Lower->setParent(Area);
         Area->setColor(Color);
         Area->setBorderColor(Color);
+        if (!G.bSingleColor && !Pts.isEmpty()) {
+            const QBrush B = PointColorFill(G, Pts, Horiz, G.nStyle == GvStyleArea ? 0 : H);
+            Area->setBrush(B);
+            Area->setPen(QPen(B, 1));
+        }
         return Area;
     }
     case GvStylePie: {
         auto *Pie = new QPieSeries;
+        // The points past the last slice share one, so that every slice
+        // keeps its true part of the whole.
+        double Rest = 0;
+        QColor RestColor = Color;
+        size_t Left = 0;
         for (const TViewerPoint &P : G.Points) {
-            if (size_t(Pie->count()) >= kMaxSlices)
-                break;
             if (!std::isfinite(P.dY))
                 continue;
-            QPieSlice *S = Pie->append(QString(), std::abs(P.dY));
-            S->setColor(G.bSingleColor ? Color : TColorToQColor(P.Color));
+            const QColor C = G.bSingleColor ? Color : TColorToQColor(P.Color);
+            if (size_t(Pie->count()) + 1 < kMaxSlices) {
+                Pie->append(QString(), std::abs(P.dY))->setColor(C);
+            } else {
+                Rest += std::abs(P.dY);
+                RestColor = ++Left == 1 ? C : Color;
+            }
         }
+        if (Left > 0)
+            Pie->append(QString(), Rest)->setColor(RestColor);
         return Pie;
     }
     default:

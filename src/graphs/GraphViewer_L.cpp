@@ -497,7 +497,14 @@ void TCustomGraphViewer::AddStripe(double Min, double Max, const QString &Captio
             if (arrStripes[i].dMin <= Min)
                 k = int32_t(i) + 1;
     }
+    // Stripes after k move up a place, and slot k starts as a copy of its
+    // left neighbour (of the stripe it displaces at the front): with
+    // captions hidden that caption stays.
+    QString Kept;
+    if (size_t(k) < arrStripes.size())
+        Kept = arrStripes[size_t(std::max(k - 1, 0))].Caption;
     arrStripes.insert(arrStripes.begin() + k, TViewerStripe());
+    arrStripes[size_t(k)].Caption = Kept;
     // A stripe stays inside the extent of its own axis.
     const double A = Orientation == 1 ? dMinY : dMinX, B = Orientation == 1 ? dMaxY : dMaxX;
     const double Lo = std::min(A, B), Hi = std::max(A, B);

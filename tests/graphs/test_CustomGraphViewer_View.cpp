@@ -8,6 +8,7 @@
 
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
+#include <QtCharts/QPieSeries>
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QWheelEvent>
@@ -116,6 +117,66 @@ TEST_F(GraphViewTest, EveryStyleDrawsItsGraph)
     const QRect P = Plot();
     EXPECT_EQ(Count(I, QRect(P.left(), P.top(), P.width() / 3, P.height() / 3), Qt::red), 0);
     EXPECT_GT(Count(I, Around(At(50, 50)), Qt::red), 0);
+}
+
+TEST_F(GraphViewTest, PointColoursColourEveryStyle)
+{
+    Viewer().CursorArr[0].bVisible = false;
+    constexpr TColor kGreen = 0x00FF00;
+    for (const int32_t Style : {0, 1, 2, 3, 4, 5, 10}) {
+        for (const bool Single : {false, true}) {
+            GraphViewerClear(Handle);
+            // The lower half of the points red, the upper half blue.
+            TSpcToGraphPrm P;
+            for (int i = 0; i <= 100; ++i)
+                P.PointsArr.push_back({double(i), double(i), double(i), i < 50 ? kRed : kBlue});
+            P.nStyle = Style;
+            P.Color = kGreen;
+            P.bSingleColor = Single;
+            P.stName = QStringLiteral("Curve");
+            ASSERT_TRUE(GraphViewerPutSpc(Handle, P));
+            Settle();
+            const QImage I = Shot();
+            const QRect R = Plot();
+            // Halves along the axis of the points: X, or Y for horizontal bars.
+            const bool ByY = Style == GvStyleHorizBar;
+            const QPoint Mid = At(50, 50);
+            const QRect Low = ByY ? QRect(R.left(), Mid.y() + 5, R.width(), R.bottom() - Mid.y() - 5)
+                                  : QRect(R.left(), R.top(), Mid.x() - 5 - R.left(), R.height());
+            const QRect High = ByY ? QRect(R.left(), R.top(), R.width(), Mid.y() - 5 - R.top())
+                                   : QRect(Mid.x() + 5, R.top(), R.right() - Mid.x() - 5, R.height());
+            const QRect Whole = Style == GvStylePie ? R : Low.united(High);
+            if (Single) {
+                EXPECT_EQ(Count(I, Whole, Qt::red) + Count(I, Whole, Qt::blue), 0) << "style " << Style;
+                EXPECT_GT(Count(I, Whole, Qt::green), 50) << "style " << Style;
+                continue;
+            }
+            EXPECT_EQ(Count(I, Whole, Qt::green), 0) << "style " << Style;
+            if (Style == GvStylePie) {
+                EXPECT_GT(Count(I, R, Qt::red), 50);
+                EXPECT_GT(Count(I, R, Qt::blue), 50);
+                continue;
+            }
+            EXPECT_GT(Count(I, Low, Qt::red), 20) << "style " << Style;
+            EXPECT_EQ(Count(I, Low, Qt::blue), 0) << "style " << Style;
+            EXPECT_GT(Count(I, High, Qt::blue), 20) << "style " << Style;
+            EXPECT_EQ(Count(I, High, Qt::red), 0) << "style " << Style;
+        }
+    }
+}
+
+TEST_F(GraphViewTest, PieSlicesKeepTheirShareOfManyPoints)
+{
+    Put(GvStylePie, kRed, 5000);
+    const QPieSeries *Pie = nullptr;
+    for (QAbstractSeries *S : View()->chart()->series())
+        if (!Pie)
+            Pie = qobject_cast<QPieSeries *>(S);
+    ASSERT_NE(Pie, nullptr);
+    EXPECT_LT(Pie->count(), 5000);
+    // 0 + 1 + ... + 4999, and the first slices as they were.
+    EXPECT_DOUBLE_EQ(Pie->sum(), 4999.0 * 5000 / 2);
+    EXPECT_DOUBLE_EQ(Pie->slices()[7]->value(), 7);
 }
 
 TEST_F(GraphViewTest, CursorFollowsMouseAndKeysWithReadout)

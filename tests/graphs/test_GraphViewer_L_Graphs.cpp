@@ -393,6 +393,25 @@ TEST(GraphViewerStripes, AddedByPlacement)
     EXPECT_DOUBLE_EQ(H.arrStripes[0].dMax, 62.5);
 }
 
+TEST(GraphViewerStripes, HiddenCaptionsLeaveInsertedStripesTheirNeighboursCaption)
+{
+    TCustomGraphViewer V = Line();
+    V.nStripeMode = 1;
+    V.bVisibleStripeCaption = true;
+    V.AddStripe(1, 2, QStringLiteral("A"), tArrPal{}, 0);
+    V.AddStripe(9, 10, QStringLiteral("B"), tArrPal{}, 0);
+    V.bVisibleStripeCaption = false;
+    V.AddStripe(6, 8, QStringLiteral("C"), tArrPal{}, 0);
+    V.AddStripe(0.2, 0.5, QStringLiteral("D"), tArrPal{}, 0);
+    V.AddStripe(12, 13, QStringLiteral("E"), tArrPal{}, 0);
+    ASSERT_EQ(V.GetNumStripes(), 5);
+    const char *Expected[] = {"A", "A", "A", "B", ""};
+    for (int32_t s = 0; s < 5; ++s)
+        EXPECT_EQ(V.arrStripes[size_t(s)].Caption, QLatin1String(Expected[s])) << s;
+    EXPECT_EQ(V.arrStripes[1].dMin, 1);
+    EXPECT_EQ(V.arrStripes[0].dMin, 0.2);
+}
+
 TEST(GraphViewerStripes, OrderedMovesStopAtNeighbours)
 {
     TCustomGraphViewer V = Line();
