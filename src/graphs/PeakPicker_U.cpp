@@ -99,14 +99,15 @@ bool MeasurePeaks(int32_t nMode)
     TPeakRangeArr Ranges;
     PeakViewerGetRanges(nMode, Ranges);
     std::vector<int32_t> Listed;
-    {
-        const TMarkSession M(pkSource);
-        for (const TPeakRange &R : Ranges)
-            for (int32_t i = R.nMin; i < R.nMax; ++i)
-                if (SpcMathIsPeak(g_pkBuff, pkPkg, pkSource, i))
-                    Listed.push_back(i);
+    for (const TPeakRange &R : Ranges) {
+        const std::vector<int32_t> Peaks = SpcMathListFlags(g_pkBuff, pkPkg, pkSource, R.nMin, R.nMax, SpcMrkPeak);
+        Listed.insert(Listed.end(), Peaks.begin(), Peaks.end());
     }
     g_peaks.assign(Listed.size(), TPeakInfo());
+    // One session per array for the whole loop: the measures' own are nested.
+    const TArrSession SX(SpcDataBuffGetArr(g_pkBuff, pkPkg, pkSource, SDB_KIND_X), ArrSessionRead | ArrSessionWrite);
+    const TArrSession SY(SpcDataBuffGetArr(g_pkBuff, pkPkg, pkSource, SDB_KIND_Y), ArrSessionRead | ArrSessionWrite);
+    const TMarkSession SM(pkSource);
     for (size_t k = 0; k < Listed.size(); ++k) {
         const int32_t P = Listed[k];
         TPeakParams M;

@@ -149,6 +149,17 @@ int32_t SpcMathNextFlag(int32_t h, int32_t p, int32_t s, int32_t From, uint8_t M
     return -1;
 }
 
+std::vector<int32_t> SpcMathListFlags(int32_t h, int32_t p, int32_t s, int32_t From, int32_t To, uint8_t Mask)
+{
+    std::vector<int32_t> R;
+    const TSpcFlagsView M(h, p, s);
+    const uint32_t m = SpcMathMaskOf(Mask);
+    for (int32_t i = std::max(From, 0); i < std::min(To, M.Width()); ++i)
+        if (M.Flags(i) & m)
+            R.push_back(i);
+    return R;
+}
+
 int32_t SpcMathPrevFlag(int32_t h, int32_t p, int32_t s, int32_t From, uint8_t Mask)
 {
     const TSpcFlagsView M(h, p, s);

@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <vector>
 
 // Flag operations on one marker item. The caller holds a read and write
 // session on the marker array; false when the item cannot be read or written.
@@ -32,6 +33,9 @@ bool SpcMathClearItems(int32_t h, int32_t p, int32_t s);
 int32_t SpcMathPrevEdge(int32_t h, int32_t p, int32_t s, int32_t From);
 int32_t SpcMathNextEdge(int32_t h, int32_t p, int32_t s, int32_t From);
 int32_t SpcMathNextFlag(int32_t h, int32_t p, int32_t s, int32_t From, uint8_t Mask);
+// The points From <= i < To whose item carries a flag of Mask (0: any), in
+// order, read in one pass.
+std::vector<int32_t> SpcMathListFlags(int32_t h, int32_t p, int32_t s, int32_t From, int32_t To, uint8_t Mask);
 int32_t SpcMathPrevFlag(int32_t h, int32_t p, int32_t s, int32_t From, uint8_t Mask);
 // The nearest flagged point other than At; a tie goes to the earlier one.
 int32_t SpcMathNearestFlag(int32_t h, int32_t p, int32_t s, int32_t At, uint8_t Mask);
