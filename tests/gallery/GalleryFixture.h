@@ -178,6 +178,9 @@ public:
     void SetUp() override
     {
         TGallerySlotsTest::SetUp();
+        // Opening a file makes its folder the current one; Dir goes away
+        // after the test.
+        Cwd = QDir::currentPath();
         ASSERT_TRUE(Dir.isValid());
         D = Dir.path();
         Events.Attach();
@@ -198,6 +201,7 @@ public:
         for (int32_t I = 0; I < ImgBuffGetCount(&GlrImgBuff); ++I)
             ImgWndDestroy(&GlrImgBuff, I);
         Buffers.Clear();
+        QDir::setCurrent(Cwd);
         TGallerySlotsTest::TearDown();
     }
     // Selects folder Path in window 0's tree.
@@ -208,6 +212,7 @@ public:
             (*It)->setSelected(GalleryPathSame(GalleryNodeTreePath(*It, false), Path));
         ASSERT_EQ(GallerySelectedPath(0, 0), Path);
     }
+    QString Cwd;
     QTemporaryDir Dir;
     QString D;
     tTreeGallery *G = nullptr;

@@ -6,6 +6,7 @@
 #include "EventRecorder.h"
 #include "TestBuffers.h"
 #include "TestFiles.h"
+#include "TestUtil.h"
 
 #include "app/Main_U.h"
 #include "core/Config_H.h"
@@ -35,6 +36,8 @@ protected:
     void SetUp() override
     {
         SavedService = ProgServiceView;
+        SavedFolder = ProgSettingsFolder;
+        ProgSettingsFolder = testutil::MakeTempFolder(QStringLiteral("finder")) + QLatin1Char('/');
         Events.Attach();
         F = FileFinderCreateForm();
         F->show();
@@ -43,6 +46,7 @@ protected:
     {
         FileFinderDone();
         ProgServiceView = SavedService;
+        ProgSettingsFolder = SavedFolder;
     }
     void Check(int Row, bool On)
     {
@@ -57,6 +61,7 @@ protected:
     }
     TFileFinderForm *F = nullptr;
     bool SavedService = false;
+    QString SavedFolder;
     testutil::TEventRecorder Events;
 };
 
@@ -182,7 +187,6 @@ TEST_F(FileFinderFormTest, SearchShowsResultsAndAddsThemToAGallery)
     EXPECT_EQ(F->FSearchResults.size(), 5);
 
     const QString List = ProgSettingsFolder + "ImageList.glr";
-    QDir().mkpath(ProgSettingsFolder);
     const auto Numbers = [&] {
         const QByteArray T = testutil::ReadFileBytes(List);
         const int At = T.indexOf("Number=\"");
