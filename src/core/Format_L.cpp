@@ -54,8 +54,10 @@ TFloatRec FloatToDecimal(double X, int Precision, int Decimals)
     TFloatRec R;
     R.Negative = std::signbit(X);
     const int Sig = std::clamp(Precision, 1, 17);
+    // The digits printf's "%.*e" gives, without its cost.
     char Buf[64];
-    std::snprintf(Buf, sizeof Buf, "%.*e", Sig - 1, std::fabs(X));
+    const auto Res = std::to_chars(Buf, Buf + sizeof Buf - 1, std::fabs(X), std::chars_format::scientific, Sig - 1);
+    *(Res.ec == std::errc() ? Res.ptr : Buf) = '\0';
     // Buf: d.ddddde[+-]xx
     const char *p = Buf;
     for (; *p && *p != 'e'; ++p)
@@ -109,6 +111,7 @@ QString GeneralText(const TFloatRec &R, int Precision, QChar Sep)
         return ScientificText(R, Sep, -1, false, 0);
     const std::string &D = R.Digits;
     QString T = Sign(R);
+    T.reserve(int(D.size()) + std::abs(R.Exponent) + 3);
     if (R.Exponent <= 0) {
         T += '0';
         T += Sep;
@@ -130,6 +133,7 @@ QString FixedText(const TFloatRec &R, int Digits, QChar Sep)
     const std::string &D = R.Digits;
     auto DigitAt = [&](int i) { return QChar(i >= 0 && i < int(D.size()) ? D[size_t(i)] : '0'); };
     QString T = Sign(R);
+    T.reserve(std::max(R.Exponent, 1) + Digits + 2);
     if (R.Exponent <= 0)
         T += '0';
     for (int i = 0; i < R.Exponent; ++i)

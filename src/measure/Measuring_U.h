@@ -7,6 +7,7 @@
 #include "core/ImgTool_H.h"
 #include "core/Img_H.h"
 #include "core/Type_H.h"
+#include "measure/MeasureParams_L.h"
 
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -118,7 +119,9 @@ struct TMeasureDataTool {
     double dArea = 0;
     uint32_t clToolColor = 0x1FFFFFFF;
     int64_t nOrder = 0; // when it was last gathered
-    std::vector<std::pair<QString, QString>> Texts;
+    // By the key's place in MeasureSummaryKeys; a key the summary has no
+    // column for is not kept.
+    std::array<QString, MeasureSummaryCount> Texts;
     QString Text(const QString &Key) const;
 };
 extern std::vector<TMeasureDataTool> MeasureRowList;

@@ -13,11 +13,15 @@
 #include "tools/ImgTool_L.h"
 
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 std::vector<TMeasureDataTool> MeasureRowList;
 
 namespace {
 int64_t g_gatherSeq = 0;
+
+void FillRowAt(int32_t Pos, PImgBuffer Buff, int32_t Img, int32_t Tool);
 
 QString T(double V)
 {
@@ -35,22 +39,32 @@ bool AreaType(int32_t Type)
     }
 }
 
-void SetText(TMeasureDataTool &R, const QString &Key, const QString &Text)
+// The place of a summary key; -1 for none.
+int32_t KeyIndex(std::string_view Key)
 {
-    for (auto &KV : R.Texts)
-        if (KV.first == Key) {
-            KV.second = Text;
-            return;
-        }
-    R.Texts.emplace_back(Key, Text);
+    static const std::unordered_map<std::string_view, int32_t> Index = [] {
+        std::unordered_map<std::string_view, int32_t> M;
+        for (size_t i = 0; i < MeasureSummaryKeys.size(); ++i)
+            M.emplace(MeasureSummaryKeys[i], int32_t(i));
+        return M;
+    }();
+    const auto It = Index.find(Key);
+    return It == Index.end() ? -1 : It->second;
+}
+
+void SetText(TMeasureDataTool &R, std::string_view Key, QString Text)
+{
+    const int32_t I = KeyIndex(Key);
+    if (I >= 0)
+        R.Texts[size_t(I)] = std::move(Text);
 }
 } // namespace
 
 QString TMeasureDataTool::Text(const QString &Key) const
 {
-    for (const auto &KV : Texts)
-        if (KV.first == Key)
-            return KV.second;
+    for (size_t i = 0; i < MeasureSummaryKeys.size(); ++i)
+        if (Key == QLatin1String(MeasureSummaryKeys[i]))
+            return Texts[i];
     return {};
 }
 
@@ -125,7 +139,7 @@ int32_t MeasureAddToolRow(PImgBuffer Buff, int32_t Img, int32_t Tool, bool NeedU
         R.nToolType = ImgToolGetType(Buff, Img, Tool);
     }
     MeasureRowList[size_t(Pos)].nOrder = ++g_gatherSeq;
-    MeasureFillRow(Buff, Img, Tool);
+    FillRowAt(Pos, Buff, Img, Tool);
     return Pos;
 }
 
@@ -147,6 +161,10 @@ void MeasureAddImageRows(PImgBuffer Buff, int32_t Img, bool NeedUpdate)
 {
     if (!ImgIndexValid(Buff, Img))
         return;
+    // Rows are large: room for every tool of the image at once, not grown row by row.
+    int32_t Count = 0;
+    if (ImgToolCount(Buff, Img, -1, -1, Count) && Count > 0)
+        MeasureRowList.reserve(MeasureRowList.size() + size_t(Count));
     for (int32_t Type = 0; Type <= ttWaterMark; ++Type) {
         if (!Buff->VisBtnToolsWnd[size_t(Type)])
             continue;
@@ -168,20 +186,25 @@ bool MeasureDeleteRowAt(int32_t Pos)
 void MeasureFillRow(PImgBuffer Buff, int32_t Img, int32_t Tool)
 {
     const uint32_t U = ImgToolGetUID(Buff, Img, Tool);
-    const int32_t Pos = U == 0 || U > uint32_t(INT32_MAX) ? -1 : MeasureFindRow(Buff, Img, int32_t(U));
+    FillRowAt(U == 0 || U > uint32_t(INT32_MAX) ? -1 : MeasureFindRow(Buff, Img, int32_t(U)), Buff, Img, Tool);
+}
+
+namespace {
+void FillRowAt(int32_t Pos, PImgBuffer Buff, int32_t Img, int32_t Tool)
+{
     if (Pos < 0 || !MeasureRowList[size_t(Pos)].bNeedUpdate)
         return;
     const int32_t Type = ImgToolGetType(Buff, Img, Tool);
     const TArrSession Session(ImgGetDataHandle(Buff, Img), ArrSessionRead);
     TMeasureDataTool &R = MeasureRowList[size_t(Pos)];
     R.bVisTool = true;
-    R.Texts.clear();
+    R.Texts.fill(QString());
     R.nToolType = Type;
     int32_t Ordinal = 0;
     ImgToolGetOrdinal(Buff, Img, Tool, Ordinal);
-    SetText(R, QStringLiteral("<$Image$>"), ImgGetName(Buff, Img));
-    SetText(R, QStringLiteral("<$Tool$>"), ImgToolTypeName(Type));
-    SetText(R, QStringLiteral("<$N$>"), QString::number(Ordinal + 1));
+    SetText(R, "<$Image$>", ImgGetName(Buff, Img));
+    SetText(R, "<$Tool$>", ImgToolTypeName(Type));
+    SetText(R, "<$N$>", QString::number(Ordinal + 1));
     if (const PToolImg P = ImgToolGet(Buff, Img, Tool))
         R.clToolColor = P->Color;
     // The region statistics are counted once, below, not also for the readout.
@@ -190,7 +213,7 @@ void MeasureFillRow(PImgBuffer Buff, int32_t Img, int32_t Tool)
     R.dArea = AreaType(Type) ? Info.ToolArea : 0;
     for (const auto &[Key, Value] : MeasureSummaryKeyValues(Buff, Img, Type, Tool, Info)) {
         const QMetaType::Type Kind = QMetaType::Type(Value.typeId());
-        SetText(R, QLatin1String(Key),
+        SetText(R, Key,
                 Kind == QMetaType::Double ? T(Value.toDouble())
                 : Kind == QMetaType::Int  ? QString::number(Value.toInt())
                                           : Value.toString());
@@ -201,16 +224,17 @@ void MeasureFillRow(PImgBuffer Buff, int32_t Img, int32_t Tool)
         if (Buff == ActImgBuff)
             MeasureRegionStatRounded(Buff, Img, Type, Tool, Info, S);
         const auto [Min, Max, Mean, Sum, Rms, AreaQuota, SumQuota] = S;
-        SetText(R, QStringLiteral("<$Min$>"), StrFloatToText(Min, FloatPrecision, 0, true));
-        SetText(R, QStringLiteral("<$Max$>"), StrFloatToText(Max, FloatPrecision, 0, true));
-        SetText(R, QStringLiteral("<$Mean$>"), T(Mean));
-        SetText(R, QStringLiteral("<$Sum$>"), StrFloatToShortText(Sum, 0));
-        SetText(R, QStringLiteral("<$RMS$>"), T(Rms));
-        SetText(R, QStringLiteral("<$Area Quota$>"), T(AreaQuota));
-        SetText(R, QStringLiteral("<$Sum Quota$>"), T(SumQuota));
+        SetText(R, "<$Min$>", StrFloatToText(Min, FloatPrecision, 0, true));
+        SetText(R, "<$Max$>", StrFloatToText(Max, FloatPrecision, 0, true));
+        SetText(R, "<$Mean$>", T(Mean));
+        SetText(R, "<$Sum$>", StrFloatToShortText(Sum, 0));
+        SetText(R, "<$RMS$>", T(Rms));
+        SetText(R, "<$Area Quota$>", T(AreaQuota));
+        SetText(R, "<$Sum Quota$>", T(SumQuota));
     }
     R.bNeedUpdate = false;
 }
+} // namespace
 
 void MeasureToolRegionStat(PImgBuffer Buff, int32_t Img, int32_t ToolType, int32_t Tool, double &Min,
                            double &Max, double &Mean, double &Sum, double &Rms, double &AreaQuota,
