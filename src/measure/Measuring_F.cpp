@@ -7,6 +7,7 @@
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
+#include "imagewindow/ImgWndPlace_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/MeasureParams_L.h"
 #include "measure/MeasureSettings_U.h"
@@ -297,7 +298,7 @@ TMeasuringForm::TMeasuringForm(QWidget *Parent) : QWidget(Parent, Qt::Tool)
     actSendToExcel->setEnabled(ExcelIsInstalled());
     actSendToWord->setEnabled(!TxtBuffWordInstalledHook || TxtBuffWordInstalledHook());
     chbxSummaryByColor->setChecked(MeasureParams.bSummaryByColor);
-    WndPlaceNewForm(this, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop));
+    ImgWndPlaceToolForm(this);
     WndRegisterForm(this, QLatin1String(MeasuringFormGUID));
     WndRestoreForm(this);
     LngTranslateControl(this);

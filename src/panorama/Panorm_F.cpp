@@ -4,6 +4,7 @@
 #include "core/Img_H.h"
 #include "core/Service_L.h"
 #include "imagebuffer/ImgBuff_L.h"
+#include "imagewindow/ImgWndPlace_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "panorama/Panorm2_H.h"
 #include "panorama/Panorm2_U.h"
@@ -288,12 +289,7 @@ TPanoramForm::TPanoramForm(QWidget *Parent) : QWidget(Parent)
     resize(460, 336);
     UpdateExpertItems();
     UpdateScanTypeButtons();
-    // Image windows open at the same origin: keep the active one in sight.
-    QRect ImageWindow;
-    if (const PImgBuffer B = ActImgBuff; B && ImgIndexValid(B, ImgBuffGetActive(B)))
-        if (const QWidget *W = ImgWndGetForm(B, ImgBuffGetActive(B)); W && W->isVisible())
-            ImageWindow = W->frameGeometry();
-    WndPlaceNewForm(this, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop), ImageWindow);
+    ImgWndPlaceToolForm(this);
     WndRegisterForm(this, QString::fromLatin1(PanormGUID));
     WndRestoreForm(this);
     LngTranslateControl(this);

@@ -1,7 +1,7 @@
 #include "print/TxtBuff_F.h"
 
 #include "core/Events_H.h"
-#include "imagewindow/ImgWnd_U.h"
+#include "imagewindow/ImgWndPlace_L.h"
 #include "platform/Messages.h"
 #include "print/ReportProg_L.h"
 #include "services/EventProc_L.h"
@@ -242,7 +242,7 @@ TTxtEditorForm::TTxtEditorForm(QWidget *Parent) : QWidget(Parent, Qt::Window | Q
     R.setPointSizeF(2 * QFontInfo(TextBuffREdit->font()).pointSizeF());
     FRtfPrint.SetFont(R);
     // It stays on top: its first place must leave the main window's menus free.
-    WndPlaceNewForm(this, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop));
+    ImgWndPlaceToolForm(this);
     WndRegisterForm(this, QString::fromLatin1(TxtEditorFormGUID));
     WndRestoreForm(this);
     LngTranslateControl(this);
