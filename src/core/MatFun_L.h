@@ -21,7 +21,7 @@ using TMathCompare = int32_t (*)(const void *A, const void *B);
 // smoothing and summing loops that call it stay free of jumps.
 inline double MathSafeAdd(double A, double B)
 {
-    return (std::fabs(A) < 3.4e38) & (std::fabs(B) < 3.4e38) ? A + B : 0.0;
+    return ((std::fabs(A) < 3.4e38) & (std::fabs(B) < 3.4e38)) ? A + B : 0.0;
 }
 
 inline double MathSafeSub(double A, double B)

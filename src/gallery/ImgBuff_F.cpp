@@ -540,13 +540,13 @@ void TImgBuffForm::BuildMenus()
 
     pmSaveSelImg = new QMenu(this);
     pmSaveSelImg->setObjectName(QStringLiteral("pmSaveSelImg"));
-    QAction *SaveActive = MenuItem(pmSaveSelImg, "mniSaveActive", "Active", [=, this] { Post(EvtBufSave, Active(), 0); });
+    QAction *SaveActive = MenuItem(pmSaveSelImg, "mniSaveActive", "Active", [=] { Post(EvtBufSave, Active(), 0); });
     pmSaveSelImg->setDefaultAction(SaveActive);
     QMenu *Sel = SubMenu(pmSaveSelImg, "mniSaveSelected", "Selected");
-    MenuItem(Sel, "mniSaveGroup", "Group", [=, this] { Post(EvtBufSave, -1, -1); });
-    MenuItem(Sel, "mniSaveSeries", "Series", [=, this] { Post(EvtBufSaveSeries, 0); });
-    MenuItem(Sel, "mniSaveMovie", "Movie", [=, this] { Post(EvtBufSaveMovie, 0); });
-    MenuItem(pmSaveSelImg, "mniExport", "Export", [=, this] { Post(EvtBufSave, Active(), -2); });
+    MenuItem(Sel, "mniSaveGroup", "Group", [=] { Post(EvtBufSave, -1, -1); });
+    MenuItem(Sel, "mniSaveSeries", "Series", [=] { Post(EvtBufSaveSeries, 0); });
+    MenuItem(Sel, "mniSaveMovie", "Movie", [=] { Post(EvtBufSaveMovie, 0); });
+    MenuItem(pmSaveSelImg, "mniExport", "Export", [=] { Post(EvtBufSave, Active(), -2); });
     MenuItem(pmSaveSelImg, "mniSnapshot", "Snapshot", [=, this] { ImgBuffSnapshot(pImgBuff, Active()); });
 
     pmClear = new QMenu(this);
@@ -562,11 +562,11 @@ void TImgBuffForm::BuildMenus()
     QMenu *P = PopMenuBuffImg;
     MenuItem(P, "mniOpen", "Open", [=, this] { ImgFileOpen(pImgBuff, Active(), QString()); });
     QMenu *Save = SubMenu(P, "mniSave", "Save");
-    MenuItem(Save, "mniSaveActive2", "Active", [=, this] { Post(EvtBufSave, Active(), 0); });
+    MenuItem(Save, "mniSaveActive2", "Active", [=] { Post(EvtBufSave, Active(), 0); });
     QMenu *Sel2 = SubMenu(Save, "mniSaveSelected2", "Selected");
-    MenuItem(Sel2, "mniSaveGroup2", "Group", [=, this] { Post(EvtBufSave, -1, -1); });
-    MenuItem(Sel2, "mniSaveSeries2", "Series", [=, this] { Post(EvtBufSaveSeries, 0); });
-    MenuItem(Sel2, "mniSaveMovie2", "Movie", [=, this] { Post(EvtBufSaveMovie, 0); });
+    MenuItem(Sel2, "mniSaveGroup2", "Group", [=] { Post(EvtBufSave, -1, -1); });
+    MenuItem(Sel2, "mniSaveSeries2", "Series", [=] { Post(EvtBufSaveSeries, 0); });
+    MenuItem(Sel2, "mniSaveMovie2", "Movie", [=] { Post(EvtBufSaveMovie, 0); });
     MenuItem(P, "mniSnapshot2", "Snapshot", [=, this] { ImgBuffSnapshot(pImgBuff, Active()); });
     P->addSeparator()->setObjectName(QStringLiteral("SeparatorLine1"));
     QAction *ScanHere = MenuItem(P, "mniScanHere", "Scan HERE !", [=, this] {
@@ -630,12 +630,12 @@ void TImgBuffForm::BuildMenus()
         ImgBuffUpdateListBox(pImgBuff);
     };
     QMenu *Lock = SubMenu(P, "mniLock", "Lock");
-    MenuItem(Lock, "mniLockActive", "Active", [=, this] { LockWhere(true, 0); });
-    MenuItem(Lock, "mniLockSelected", "Selected", [=, this] { LockWhere(true, 1); });
+    MenuItem(Lock, "mniLockActive", "Active", [=] { LockWhere(true, 0); });
+    MenuItem(Lock, "mniLockSelected", "Selected", [=] { LockWhere(true, 1); });
     QMenu *Unlock = SubMenu(P, "mniUnlock", "Unlock");
-    MenuItem(Unlock, "mniUnlockActive", "Active", [=, this] { LockWhere(false, 0); });
-    MenuItem(Unlock, "mniUnlockSelected", "Selected", [=, this] { LockWhere(false, 1); });
-    MenuItem(Unlock, "mniUnlockAll", "All locked", [=, this] { LockWhere(false, 2); });
+    MenuItem(Unlock, "mniUnlockActive", "Active", [=] { LockWhere(false, 0); });
+    MenuItem(Unlock, "mniUnlockSelected", "Selected", [=] { LockWhere(false, 1); });
+    MenuItem(Unlock, "mniUnlockAll", "All locked", [=] { LockWhere(false, 2); });
     MenuItem(P, "mniNewImage", "New Image", [=, this] {
         if (ImgBuffAddImage(pImgBuff))
             ImgToolUpdate(pImgBuff, Active());

@@ -241,7 +241,6 @@ private:
     TPrintSettingsForm *FSettingsForm = nullptr;
     bool FWrapComment = false;
     int32_t FScreenPpi = 96;
-    int32_t FMarginPx[4] = {0, 0, 0, 0};
     int32_t FPageSizeX = 0, FPageSizeY = 0, FVirtualOffsetX = 2, FVirtualOffsetY = 2;
     int32_t FLaidW = -1, FLaidH = -1;
     bool FNeedPaintPaper = true, FNeedUpdateMetaFile = true;
