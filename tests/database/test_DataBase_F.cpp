@@ -542,6 +542,46 @@ TEST_F(DbFormTest, AnotherProgramsSeriesShowsEachPagesPicture)
     }
 }
 
+// Plain PNGs another program wrote: the data type follows the bits of a
+// sample, not of a pixel.
+TEST_F(DbFormTest, ForeignPngsShowTheirDataType)
+{
+    Create();
+    const int32_t A = Db.AddSubFolderToFolder(0, "A");
+    const struct {
+        const char *Name;
+        int Depth, ColourType;
+        const char *Type;
+    } Cases[] = {{"rgb8.png", 8, 2, "RGB24"}, {"rgb16.png", 16, 2, "RGB48"}, {"grey8.png", 8, 0, "Monochrome( 8-bits)"}};
+    QStringList Files;
+    for (const auto &C : Cases) {
+        PythonRun("import struct, sys, zlib\n"
+                  "w, h, depth, kind = 64, 48, int(sys.argv[2]), int(sys.argv[3])\n"
+                  "row = bytes(w * (3 if kind == 2 else 1) * depth // 8)\n"
+                  "def chunk(t, d):\n"
+                  "    return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
+                  "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, depth, kind, 0, 0, 0))\n"
+                  "png += chunk(b'IDAT', zlib.compress(b''.join(b'\\0' + row for _ in range(h)))) + chunk(b'IEND', b'')\n"
+                  "open(sys.argv[1], 'wb').write(png)\n",
+                  {Src + C.Name, QString::number(C.Depth), QString::number(C.ColourType)});
+        Files << Src + C.Name;
+    }
+    ASSERT_TRUE(Db.AddFilesToFolder(A, Files).Committed);
+    Db.CloseDatabase();
+    TDataBaseForm *F = Show();
+    ASSERT_TRUE(F->OpenDatabase(DbFile));
+    F->tvFolders->setCurrentItem(Node(F, "A"));
+    const QStringList Items = Captions(F->lvFolderItems);
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const int Row = int(Items.indexOf(QFileInfo(C.Name).completeBaseName()));
+        ASSERT_GE(Row, 0) << Items.join(';').toStdString();
+        F->lvFolderItems->setCurrentRow(Row);
+        const QStringList Fields = Rows(F->lvDetails);
+        EXPECT_TRUE(Fields.contains(QStringLiteral("Data type=") + C.Type)) << Fields.join(';').toStdString();
+    }
+}
+
 TEST_F(DbFormTest, FoldersOfMoreThanAHundredFilesShowTheirProgress)
 {
     Create();
