@@ -284,7 +284,7 @@ TMeasuringForm::TMeasuringForm(QWidget *Parent) : QWidget(Parent, Qt::Tool)
         MeasureUpdateActive();
         MeasureUpdateSummary(MeasureParams.bSummaryByColor);
     });
-    connect(chbxSummaryByColor, &QCheckBox::clicked, this, [this](bool On) {
+    connect(chbxSummaryByColor, &QCheckBox::clicked, this, [](bool On) {
         MeasureParams.bSummaryByColor = On;
         MeasureUpdateSummary(true);
     });
