@@ -5,6 +5,7 @@
 #include "core/Metric_H.h"
 #include "core/String_L.h"
 #include "imagebuffer/DynBitmap_L.h"
+#include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/ImgZoom_L.h"
@@ -12,6 +13,7 @@
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Mouse_L.h"
+#include "services/WndFunc_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtWidgets/QScrollBar>
@@ -390,6 +392,15 @@ void ImgWndSyncBCBars(PImgBuffer Buff, int32_t Index)
 }
 
 QWidget *ImgWndGetForm(PImgBuffer Buff, int32_t Index) { return ImgGetWnd(Buff, Index); }
+
+void ImgWndPlaceToolForm(QWidget *Form)
+{
+    QRect Active;
+    if (const PImgBuffer B = ActImgBuff; B && ImgIndexValid(B, ImgBuffGetActive(B)))
+        if (const QWidget *W = ImgWndGetForm(B, ImgBuffGetActive(B)); W && W->isVisible())
+            Active = W->frameGeometry();
+    WndPlaceNewForm(Form, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop), Active);
+}
 
 bool ImgWndFormGetTagScroll(const QWidget *Form, int32_t &Tag, int32_t &HorzPos, int32_t &VertPos)
 {

@@ -76,6 +76,10 @@ void ImgWndSyncBCBars(PImgBuffer Buff, int32_t Index);
 // The magnifier window attached to the image's window, or nullptr.
 // The image's window as a plain widget; null when it has none.
 QWidget *ImgWndGetForm(PImgBuffer Buff, int32_t Index);
+// Image windows open at one origin below the main window: a program-wide tool
+// window opens there too the first time, beside the active image window
+// rather than over it.
+void ImgWndPlaceToolForm(QWidget *Form);
 // The tag (image index) and scroll positions of a form that is an image
 // window; false for any other widget.
 bool ImgWndFormGetTagScroll(const QWidget *Form, int32_t &Tag, int32_t &HorzPos, int32_t &VertPos);

@@ -7,7 +7,6 @@
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
-#include "imagewindow/ImgWndPlace_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/MeasureParams_L.h"
 #include "measure/MeasureSettings_U.h"

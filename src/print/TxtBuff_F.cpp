@@ -1,7 +1,7 @@
 #include "print/TxtBuff_F.h"
 
 #include "core/Events_H.h"
-#include "imagewindow/ImgWndPlace_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "platform/Messages.h"
 #include "print/ReportProg_L.h"
 #include "services/EventProc_L.h"
