@@ -3,8 +3,10 @@
 
 #include "core/Img_H.h"
 #include "core/Memory_L.h"
+#include "files/ImgCnvr_L.h"
 #include "files/ImgFile_L.h"
 #include "files/Tiff_L.h"
+#include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/Img_L.h"
 #include "services/Msg_L.h"
@@ -143,6 +145,14 @@ int FuzzOpenFile(const uint8_t *Data, size_t Size)
         const QString File = FuzzFile(Data, Size, Name);
         TImgFileDlgPreview Preview;
         ImgFileDlgReadPreview(File, Preview);
+        // Page thumbnails: a later page may fall to the foreign readers.
+        for (int32_t Page = 0; Page < 3; ++Page) {
+            TBitmap *Thumb = nullptr;
+            TImageFileInfo Info;
+            int32_t Count = 0;
+            ImgFileLoadPreview(File, Thumb, Info, Count, 48, 48, Page);
+            delete Thumb;
+        }
         ImgFileOpenImageCount(File);
         ImgFileOpenSeries(FuzzImages(), File, 0);
     }
