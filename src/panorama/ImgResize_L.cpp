@@ -58,8 +58,11 @@ private:
 // truncated, other integers rounded halves to even; NaN (never made from
 // integer sources) becomes 0. Written without branches, so that the loop
 // runs on vector registers.
+// Clang takes no optimisation level per function and warns.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC push_options
 #pragma GCC optimize("O3")
+#endif
 template <class T> void StoreLine(void *Dst, const float *Values, int32_t N)
 {
     T *D = static_cast<T *>(Dst);
@@ -80,7 +83,9 @@ template <class T> void StoreLine(void *Dst, const float *Values, int32_t N)
         }
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC pop_options
+#endif
 
 #if defined(__x86_64__)
 // Words eight at a time: clamped (NaN to 0 by the operand order of max),
@@ -455,8 +460,10 @@ template <int C, bool Safe> void AreaKernel(int32_t Dst, int32_t Src, int32_t Va
 
 using TSmallInts = TItemSet<itByte, itWord, itInt16>;
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC push_options
 #pragma GCC optimize("O3")
+#endif
 
 // Col[x] := the sum of the lines' items x.
 template <class T, class A> [[gnu::always_inline]] inline void ColumnSums(const T *const *Lines, int32_t N, int32_t W, A *Col)
@@ -570,7 +577,9 @@ template <class T, class A> __attribute__((target("avx2"))) void AreaRowWide(con
 __attribute__((target("avx2"))) void InterpRowWide(const TInterpRow &R) { InterpRowBody(R); }
 #endif
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC pop_options
+#endif
 
 template <class Row> auto PickRow(void (*Plain)(const Row &), [[maybe_unused]] void (*Wide)(const Row &))
 {

@@ -316,7 +316,6 @@ private:
     QString Pending;
     QTextCharFormat PendingFmt;
     int32_t SkipChars = 0;
-    bool BlockStarted = false;
     Qt::Alignment Align = Qt::AlignLeft;
     // Tables: the one being filled, its row and cell, the cell the cursor
     // stands in, and the rows that had fewer cells than the table.
