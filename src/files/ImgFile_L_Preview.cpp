@@ -18,6 +18,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
 #include <memory>
 
 QString ImgFileUpperExt(const QString &FileName)
@@ -325,7 +326,11 @@ bool ImgFileReadHeader(const QString &FileName, int32_t &ImageCount, TFileHdrImg
             } Kinds[] = {{8, 0, fhiData8},           {16, 0, fhiData16}, {24, ImgPaletteRGB, fhiData8},
                          {32, 0, fhiFloat32},        {48, ImgPaletteRGB, fhiData16},
                          {64, 0, fhiFloat64}};
-            const uint32_t Bits = Info.iBitsPerPixel * Info.iComponentsPerPixel;
+            // An alpha channel holds no data: RGBA is colour of its channels'
+            // depth, grey with alpha is grey.
+            const uint32_t Comps = Info.iComponentsPerPixel;
+            const uint32_t Channels = Comps >= 3 ? 3 : std::min(Comps, 1u);
+            const uint32_t Bits = Info.iBitsPerPixel * Channels;
             for (const auto &K : Kinds)
                 if (K.Bits == Bits) {
                     DataHdr.IndexPalette = K.IndexPalette;

@@ -543,7 +543,7 @@ TEST_F(DbFormTest, AnotherProgramsSeriesShowsEachPagesPicture)
 }
 
 // Plain PNGs another program wrote: the data type follows the bits of a
-// sample, not of a pixel.
+// sample, not of a pixel, and an alpha channel adds none.
 TEST_F(DbFormTest, ForeignPngsShowTheirDataType)
 {
     Create();
@@ -552,12 +552,15 @@ TEST_F(DbFormTest, ForeignPngsShowTheirDataType)
         const char *Name;
         int Depth, ColourType;
         const char *Type;
-    } Cases[] = {{"rgb8.png", 8, 2, "RGB24"}, {"rgb16.png", 16, 2, "RGB48"}, {"grey8.png", 8, 0, "Monochrome( 8-bits)"}};
+    } Cases[] = {{"rgb8.png", 8, 2, "RGB24"},
+                 {"rgb16.png", 16, 2, "RGB48"},
+                 {"grey8.png", 8, 0, "Monochrome( 8-bits)"},
+                 {"rgba8.png", 8, 6, "RGB24"}};
     QStringList Files;
     for (const auto &C : Cases) {
         PythonRun("import struct, sys, zlib\n"
                   "w, h, depth, kind = 64, 48, int(sys.argv[2]), int(sys.argv[3])\n"
-                  "row = bytes(w * (3 if kind == 2 else 1) * depth // 8)\n"
+                  "row = bytes(w * {0: 1, 2: 3, 6: 4}[kind] * depth // 8)\n"
                   "def chunk(t, d):\n"
                   "    return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
                   "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, depth, kind, 0, 0, 0))\n"
