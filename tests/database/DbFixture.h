@@ -98,6 +98,27 @@ protected:
         ASSERT_TRUE(Db.OpenDatabase(DbFile)) << Db.FLastError.toStdString();
     }
     QString Rows(const QString &Sql) { return Sqlite3(DbFile, Sql); }
+    // Body(Protected) on a plain catalogue, then on one protected by "pw",
+    // each made and opened in Db in a new folder. Whole: the test's own set-up
+    // runs anew too, not only the folder's; a fatal failure ends the test.
+    template <class TBody> void ForPlainAndProtected(TBody &&Body, bool Whole = false)
+    {
+        for (const bool Protected : {false, true}) {
+            SCOPED_TRACE(Protected ? "protected" : "plain");
+            if (Whole) {
+                TearDown();
+                SetUp();
+            } else {
+                TDbTest::SetUp();
+            }
+            Create(Protected ? "pw" : "");
+            if (HasFatalFailure())
+                return;
+            Body(Protected);
+            if (HasFatalFailure())
+                return;
+        }
+    }
 
     QString Dir, DbFile, Files, Src;
     TDataBase Db;

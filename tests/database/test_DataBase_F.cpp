@@ -621,11 +621,7 @@ TEST_F(DbFormTest, FoldersOfMoreThanAHundredFilesShowTheirProgress)
 
 TEST_F(DbFormTest, DoubleClickOpensImagesIntoTheBufferAndDocumentsOnTheDesktop)
 {
-    for (const bool Protected : {false, true}) {
-        SCOPED_TRACE(Protected ? "protected" : "plain");
-        TDbTest::TearDown();
-        TDbTest::SetUp();
-        Create(Protected ? "pw" : "");
+    ForPlainAndProtected([&](const bool Protected) {
         const int32_t A = Db.AddSubFolderToFolder(0, "A");
         const TAddResult R = Db.AddFilesToFolder(A, {Series("Run", 3), Source("report.pdf", "%PDF-1.4")});
         ASSERT_TRUE(R.Committed);
@@ -676,16 +672,12 @@ TEST_F(DbFormTest, DoubleClickOpensImagesIntoTheBufferAndDocumentsOnTheDesktop)
         }
         DataBaseFormDone();
         FBuffs.Clear();
-    }
+    });
 }
 
 TEST_F(DbFormTest, ShowImageInfoShowsTheStoredHeadersReadOnly)
 {
-    for (const bool Protected : {false, true}) {
-        SCOPED_TRACE(Protected ? "protected" : "plain");
-        TDbTest::TearDown();
-        TDbTest::SetUp();
-        Create(Protected ? "pw" : "");
+    ForPlainAndProtected([&](bool) {
         const int32_t A = Db.AddSubFolderToFolder(0, "A");
         ASSERT_TRUE(Db.AddFilesToFolder(A, {Series("Run", 2)}).Committed);
         Db.CloseDatabase();
@@ -715,7 +707,7 @@ TEST_F(DbFormTest, ShowImageInfoShowsTheStoredHeadersReadOnly)
         DataBaseFormDone();
         ImgInfoDone();
         FBuffs.Clear();
-    }
+    });
 }
 
 TEST_F(DbFormTest, TheTypeTestMatchesWholeExtensions)
@@ -736,11 +728,7 @@ TEST_F(DbFormTest, TheTypeTestMatchesWholeExtensions)
 
 TEST_F(DbFormTest, FilesDragOutOnceEachAsAFileList)
 {
-    for (const bool Protected : {false, true}) {
-        SCOPED_TRACE(Protected ? "protected" : "plain");
-        TDbTest::TearDown();
-        TDbTest::SetUp();
-        Create(Protected ? "pw" : "");
+    ForPlainAndProtected([&](const bool Protected) {
         const int32_t A = Db.AddSubFolderToFolder(0, "A");
         ASSERT_TRUE(Db.AddFilesToFolder(A, {Series("Run", 3), Source("b.txt", "b")}).Committed);
         Db.CloseDatabase();
@@ -763,7 +751,7 @@ TEST_F(DbFormTest, FilesDragOutOnceEachAsAFileList)
             EXPECT_EQ(F->lvFolderItems->defaultDropAction(), Qt::CopyAction);
         }
         DataBaseFormDone();
-    }
+    });
 }
 
 TEST_F(DbFormTest, TheFieldsDialogChoosesTheFileFields)

@@ -30,6 +30,8 @@ protected:
     void SetUp() override
     {
         TDbTest::SetUp();
+        // Also run between the catalogue kinds of one test.
+        Errors.clear(), Questions.clear(), Shown.clear();
         DbCmdHooks.Error = [this](const QStringList &Lines, const QString &) {
             Errors << Lines.join(' ');
             return true;
@@ -105,12 +107,7 @@ protected:
 
 TEST_F(DbEditTest, DeleteFilesAsksThenRemovesRowsDocumentsAndCopies)
 {
-    for (const bool Protected : {false, true}) {
-        SCOPED_TRACE(Protected ? "protected" : "plain");
-        TearDown();
-        SetUp();
-        Errors.clear(), Questions.clear(), Shown.clear();
-        Create(Protected ? "pw" : "");
+    ForPlainAndProtected([&](const bool Protected) {
         const int32_t A = Db.AddSubFolderToFolder(0, "A");
         QStringList Src;
         for (int K = 0; K < 14; ++K)
@@ -157,7 +154,7 @@ TEST_F(DbEditTest, DeleteFilesAsksThenRemovesRowsDocumentsAndCopies)
         EXPECT_EQ(Shown.last(), "11/11");
         EXPECT_FALSE(QFile::exists(Files + "A/f13.txt" + Ext));
         EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
-    }
+    }, true);
 }
 
 TEST_F(DbEditTest, DeleteFolderTakesItsTree)
@@ -271,12 +268,7 @@ TEST_F(DbEditTest, SettingsDialogKeepsTheBackupPathOnCancel)
 
 TEST_F(DbEditTest, RenamingMovesTheCopyThenTheRowAndRefusesBadNames)
 {
-    for (const bool Protected : {false, true}) {
-        SCOPED_TRACE(Protected ? "protected" : "plain");
-        TearDown();
-        SetUp();
-        Errors.clear(), Questions.clear(), Shown.clear();
-        Create(Protected ? "pw" : "");
+    ForPlainAndProtected([&](const bool Protected) {
         const int32_t S = Db.AddSubFolderToFolder(0, "Samples");
         const TAddResult R = Db.AddFilesToFolder(S, {Source("a.tif", "aaaa"), Source("c.tif", "cccc")});
         ASSERT_TRUE(R.Committed);
@@ -317,7 +309,7 @@ TEST_F(DbEditTest, RenamingMovesTheCopyThenTheRowAndRefusesBadNames)
         SelectFiles({"c"});
         EXPECT_FALSE(W.RenameStoredFile("d"));
         EXPECT_EQ(Rows("SELECT Path FROM FilesTable WHERE ID = " + QString::number(R.IDs[1])), "Samples/c.tif");
-    }
+    }, true);
 }
 
 TEST_F(DbEditTest, ValuesAreEditedInPlaceAndEmptyIsNull)
@@ -435,12 +427,7 @@ TEST_F(DbEditTest, DocumentsAreAttachedFromTheDialogAndDetachedWithTheirFiles)
 {
     if (!HaveSqlite3())
         GTEST_SKIP() << "sqlite3 missing";
-    for (const bool Protected : {false, true}) {
-        SCOPED_TRACE(Protected ? "protected" : "plain");
-        TearDown();
-        SetUp();
-        Errors.clear();
-        Create(Protected ? "pw" : "");
+    ForPlainAndProtected([&](bool) {
         const int32_t A = Db.AddSubFolderToFolder(0, "A");
         ASSERT_TRUE(Db.AddFilesToFolder(A, {Source("photo.tif", "pixels"), Source("other.txt", "o")}).Committed);
         Source("report.pdf", "%PDF one");
@@ -542,7 +529,7 @@ TEST_F(DbEditTest, DocumentsAreAttachedFromTheDialogAndDetachedWithTheirFiles)
         W.lvFolderItems->clearSelection();
         EXPECT_EQ(Enabled(), "00");
         EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
-    }
+    }, true);
 }
 
 } // namespace

@@ -185,11 +185,7 @@ TEST_F(FolderFilterTest, MatchingFoldersBringTheirAncestors)
 
 TEST_F(FolderFilterTest, FileHeadersDecideWithTheFolderAndFileConditions)
 {
-    for (const bool Protected : {false, true}) {
-        SCOPED_TRACE(Protected ? "protected" : "plain");
-        TDbTest::TearDown();
-        TDbTest::SetUp();
-        Create(Protected ? "pw" : "");
+    ForPlainAndProtected([&](const bool Protected) {
         const int32_t A = Db.AddSubFolderToFolder(0, "A");
         const int32_t A1 = Db.AddSubFolderToFolder(A, "A1");
         const int32_t B = Db.AddSubFolderToFolder(0, "B");
@@ -229,7 +225,7 @@ TEST_F(FolderFilterTest, FileHeadersDecideWithTheFolderAndFileConditions)
                     Plain << N;
         EXPECT_EQ(Plain, Protected ? QStringList({"empty.tif", "stray.tif"})
                                    : QStringList({"low.tif", "high.tif", "notes.txt", "empty.tif", "stray.tif"}));
-    }
+    });
 }
 
 } // namespace

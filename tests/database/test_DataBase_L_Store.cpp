@@ -54,11 +54,7 @@ TEST_F(StoreTest, FolderNamesAreNumberedPerParent)
 
 TEST_F(StoreTest, StoredNamesNeverCollide)
 {
-    for (const bool Protected : {false, true}) {
-        SCOPED_TRACE(Protected ? "protected" : "plain");
-        TearDown();
-        SetUp();
-        Create(Protected ? "pw" : "");
+    ForPlainAndProtected([&](const bool Protected) {
         const int32_t F = Db.AddSubFolderToFolder(0, "Samples");
         const int32_t G = Db.AddSubFolderToFolder(F, "Grids");
         const QString Photo = Source("photo.tif", "pixels");
@@ -73,7 +69,7 @@ TEST_F(StoreTest, StoredNamesNeverCollide)
         EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$")
                         .match(Db.FolderFiles(G).at(0).Added)
                         .hasMatch());
-    }
+    });
 }
 
 TEST_F(StoreTest, FileAtItsStoredPlaceIsRecordedOnceThenCopied)
@@ -177,11 +173,7 @@ TEST_F(StoreTest, RenamingOneOfTwoFilesOfANameTakesOnlyItsOwnDocuments)
 
 TEST_F(StoreTest, DeletingAFolderTakesAllUnderItInOneCommand)
 {
-    for (const bool Protected : {false, true}) {
-        SCOPED_TRACE(Protected ? "protected" : "plain");
-        TearDown();
-        SetUp();
-        Create(Protected ? "pw" : "");
+    ForPlainAndProtected([&](const bool Protected) {
         const int32_t A = Db.AddSubFolderToFolder(0, "A");
         const int32_t A1 = Db.AddSubFolderToFolder(A, "A1");
         const int32_t A11 = Db.AddSubFolderToFolder(A1, "A11");
@@ -211,7 +203,7 @@ TEST_F(StoreTest, DeletingAFolderTakesAllUnderItInOneCommand)
         const QString Ext = Protected ? ".cf" : "";
         EXPECT_FALSE(QFileInfo::exists(Files + "B/f.tif" + Ext));
         EXPECT_TRUE(QFileInfo(Files + "B/g.tif" + Ext).isFile());
-    }
+    });
 }
 
 TEST_F(StoreTest, ACatalogueAnotherProgramMadeTakesEveryCommand)

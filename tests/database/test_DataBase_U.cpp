@@ -65,11 +65,7 @@ protected:
 
 TEST_F(BufferToFolderTest, TheSameImageSavedThriceGetsThreeNames)
 {
-    for (const bool Protected : {false, true}) {
-        SCOPED_TRACE(Protected ? "protected" : "plain");
-        TDbTest::TearDown();
-        TDbTest::SetUp();
-        Create(Protected ? "pw" : "");
+    ForPlainAndProtected([&](const bool Protected) {
         const int32_t F = Db.AddSubFolderToFolder(Db.AddSubFolderToFolder(0, "Samples"), "Grids");
         PImgBuffer B = FBuffs.New("IMG", 1, 7, 5, itWord);
         ImgSetNameText(B, 0, "Sample");
@@ -88,7 +84,7 @@ TEST_F(BufferToFolderTest, TheSameImageSavedThriceGetsThreeNames)
         EXPECT_TRUE(ImgFileReadHeader(Readable, Pages, Fh, Dh, nullptr, 0));
         EXPECT_EQ(Dh.Xsize, 7);
         Db.ReleaseReadable(Readable);
-    }
+    });
     // No folder, or the top: nothing written. A name with separators stays one name.
     PImgBuffer B = FBuffs.New("IMG2", 1, 7, 5, itWord);
     EXPECT_FALSE(SaveBufferImageToFolder(Db, 0, B, 0, false));
