@@ -66,6 +66,9 @@ protected:
     void TearDown() override
     {
         BandStatFree();
+        // The table sent to the text editor shows its window: a window left
+        // open would take the offscreen cursor's moves meant for other tests.
+        TxtBuffDone();
         BandStatViewer = -1;
         if (GraphViewerIsValid(w))
             GraphViewerClose(w);
