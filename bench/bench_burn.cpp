@@ -4,6 +4,7 @@
 // same run. Goals: counter "BurnPerMemcpy" at most 10, and the burn keeps at
 // most one item and 8 bytes for every item it overwrote ("KeptBytesPerItem"
 // at most 10 for Word; it counts the vectors' capacity).
+#include "BenchApplication.h"
 #include "BenchToolModel.h"
 
 #include "core/Array_L.h"
@@ -11,7 +12,6 @@
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
 
-#include <QtGui/QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -31,12 +31,7 @@ struct TBurnBench {
 
     TBurnBench()
     {
-        // Texts need fonts; run with QT_QPA_PLATFORM=offscreen.
-        static int Argc = 1;
-        static char Name[] = "pictora-bench";
-        static char *Argv[] = {Name, nullptr};
-        if (!QGuiApplication::instance())
-            new QGuiApplication(Argc, Argv);
+        BenchApplication(); // texts need fonts
         tImg &I = BenchToolImage(Buff, QStringLiteral("BENCHBURN"), kBurnSide, kBurnSide, itWord);
         I.OprHdrImg.ColorToolTypes.fill(0xFFFFFF);
         I.OprHdrImg.LabelVisible.fill(-1);

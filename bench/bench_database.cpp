@@ -6,11 +6,11 @@
 // - on 100,000 files in 1,000 folders: one folder's list under a file
 //   condition, and the folder filter's SQL part, each read whole, beside the
 //   same SELECTs.
+#include "BenchApplication.h"
 #include "BenchFolder.h"
 
 #include "database/DataBase_L.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtSql/QSqlQuery>
@@ -23,15 +23,6 @@ constexpr int kAddRows = 10000;
 constexpr int kFolders = 1000;
 constexpr int kPerFolder = 100;
 
-// The SQL drivers are plugins: they load under an application object.
-void EnsureApp()
-{
-    static int Argc = 1;
-    static char Name[] = "pictora-bench";
-    static char *Argv[] = {Name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(Argc, Argv);
-}
 
 // Runs sqlite3 on File with the statements of Script on its input.
 void Sqlite3(const QString &File, const QByteArray &Script)
@@ -53,7 +44,7 @@ struct TAddSet {
 const TAddSet &AddSet()
 {
     static const TAddSet S = [] {
-        EnsureApp();
+        BenchApplication(); // the SQL drivers are plugins loaded under it
         TAddSet R;
         const QString Root = BenchFolder("database-add");
         R.Db = Root + "Add.db";
@@ -125,7 +116,7 @@ void BM_DbAddRows(benchmark::State &State)
 const QString &ListDb()
 {
     static const QString Db = [] {
-        EnsureApp();
+        BenchApplication(); // the SQL drivers are plugins loaded under it
         const QString Root = BenchFolder("database-list");
         const QString File = Root + "List.db";
         QFile::remove(File);

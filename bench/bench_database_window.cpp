@@ -6,6 +6,7 @@
 //   catalogue) beside ordering them by "Name" (the nodes' texts).
 // The window needs a widget application: run these alone
 // (--benchmark_filter=DatabaseWindow) when another benchmark made a bare one.
+#include "BenchApplication.h"
 #include "BenchFolder.h"
 
 #include "app/ProgMain.h"
@@ -19,7 +20,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QTreeWidget>
 
@@ -33,22 +33,15 @@ constexpr int32_t kFiles = 1000;
 constexpr int32_t kSide = 256;
 constexpr int32_t kFolders = 1000;
 
-bool HaveApp()
+void StartApp()
 {
-    static const bool Ok = [] {
-        if (QCoreApplication::instance())
-            return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-        static int Argc = 1;
-        static char Name[] = "bench";
-        static char *Argv[] = {Name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static const bool Started = [] {
         qputenv("PICTORA_ROOT", BenchFolder("dbwindow-root").toLocal8Bit());
-        // Kept to the end: the SQL module cleans up after its own statics are gone.
-        new QApplication(Argc, Argv);
+        BenchApplication();
         ProgInit();
         return true;
     }();
-    return Ok;
+    (void)Started;
 }
 
 struct TWindowSet {
@@ -129,10 +122,7 @@ TDataBaseForm *Window()
 
 void BM_DatabaseWindowListFolder(benchmark::State &State)
 {
-    if (!HaveApp()) {
-        State.SkipWithError("needs a widget application: run alone");
-        return;
-    }
+    StartApp();
     TDataBaseForm *F = Window();
     QTreeWidgetItem *Images = nullptr;
     for (auto _ : State) {
@@ -152,10 +142,7 @@ BENCHMARK(BM_DatabaseWindowListFolder)->Unit(benchmark::kMillisecond)->UseRealTi
 
 void BM_DatabaseWindowPlainReads(benchmark::State &State)
 {
-    if (!HaveApp()) {
-        State.SkipWithError("needs a widget application: run alone");
-        return;
-    }
+    StartApp();
     const QStringList &Files = WindowSet().Stored;
     for (auto _ : State) {
         int64_t Bytes = 0;
@@ -172,10 +159,7 @@ BENCHMARK(BM_DatabaseWindowPlainReads)->Unit(benchmark::kMillisecond)->UseRealTi
 
 void SortTop(benchmark::State &State, const QString &Field)
 {
-    if (!HaveApp()) {
-        State.SkipWithError("needs a widget application: run alone");
-        return;
-    }
+    StartApp();
     TDataBaseForm *W = Window();
     QTreeWidgetItem *Top = W->tvFolders->topLevelItem(0);
     std::vector<TDbFolderEntry> Level;

@@ -3,6 +3,7 @@
 // points (replace and render), the baseline. The decimation of the curve to
 // its pixel columns beside a plain pass over the same points (lowest and
 // highest Y). Run with QT_QPA_PLATFORM=offscreen.
+#include "BenchApplication.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/CustomGraphViewer_View.h"
 
@@ -29,11 +30,7 @@ constexpr int32_t kWidth = 1024, kHeight = 600;
 void StartGui()
 {
     static const bool Started = [] {
-        static int Argc = 1;
-        static char Name[] = "pictora-bench";
-        static char *Argv[] = {Name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(Argc, Argv);
+        BenchApplication();
         GraphViewerInit();
         return true;
     }();

@@ -3,6 +3,7 @@
 // levelling pass by rows over the tiles; beside a memcpy of the tiles' bytes
 // on as many workers. Bytes/s count the tiles' bytes, so the rates compare
 // directly with the copy.
+#include "BenchApplication.h"
 #include "BenchWorkers.h"
 #include "app/ProgMain.h"
 #include "core/Array_L.h"
@@ -15,7 +16,6 @@
 #include "panorama/Panorm_H.h"
 #include "panorama/PanormTiles_L.h"
 
-#include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -48,15 +48,8 @@ tImgBuff &Tiles()
 {
     static tImgBuff B;
     static const bool Made = [] {
-        // The levelling shows its progress window: an application object
-        // on the offscreen platform.
-        static int Argc = 1;
-        static char Name[] = "bench";
-        static char *Argv[] = {Name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Another benchmark of this program may have made it already.
-        if (!QApplication::instance())
-            new QApplication(Argc, Argv);
+        // The levelling shows its progress window.
+        BenchApplication();
         CoreInit();
         ProgInstallHooks();
         ProgInitFolders();

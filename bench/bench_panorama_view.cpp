@@ -2,6 +2,7 @@
 // -2: a paint with nothing changed (it puts the kept drawing on the screen),
 // the drawing of every visible tile anew after a change, and beside them a
 // plain blit of a picture the size of the view window.
+#include "BenchApplication.h"
 #include "app/ProgMain.h"
 #include "core/Array_L.h"
 #include "core/CoreInit.h"
@@ -25,12 +26,7 @@ tImgBuff &ViewTiles()
 {
     static tImgBuff B;
     static const bool Made = [] {
-        static int Argc = 1;
-        static char Name[] = "pictora-bench";
-        static char *Argv[] = {Name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QApplication::instance())
-            new QApplication(Argc, Argv);
+        BenchApplication();
         CoreInit();
         ProgInstallHooks();
         ProgInitFolders();

@@ -3,6 +3,7 @@
 // buffer, against QPainter drawing the same segments, octagons (the handle
 // marks), boxes and texts on it in the same run. A drag repaints per mouse
 // move, so the counter "ToolsPerPainter" should stay at most 3.
+#include "BenchApplication.h"
 #include "core/Array_L.h"
 #include "core/CoreInit.h"
 #include "imagebuffer/Canvas_L.h"
@@ -10,7 +11,6 @@
 #include "toolkinds/ToolKindsInit.h"
 #include "tools/ImgTool_L.h"
 
-#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPolygon>
@@ -34,12 +34,7 @@ struct TDrawBench {
     TDrawBench()
     {
         static const bool Started = [] {
-            // Texts need fonts; run with QT_QPA_PLATFORM=offscreen.
-            static int Argc = 1;
-            static char Name[] = "pictora-bench";
-            static char *Argv[] = {Name, nullptr};
-            if (!QGuiApplication::instance())
-                new QGuiApplication(Argc, Argv);
+            BenchApplication(); // texts need fonts
             CoreInit();
             ImgToolModelInit();
             ToolKindsInit();

@@ -1,11 +1,11 @@
 // Fitting the water mark's font: two lines fitted to a stripe of about 400
 // pixels at every drawing, against one measurement of the text at the size
 // found, in the same run. Goal: counter "FitPerMeasure" at most 12.
+#include "BenchApplication.h"
 #include "imagebuffer/Canvas_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "toolkinds/ToolWaterMark_L.h"
 
-#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 
 #include <benchmark/benchmark.h>
@@ -16,12 +16,7 @@ namespace {
 
 void BM_WaterMarkFit(benchmark::State &State)
 {
-    // Texts need fonts; run with QT_QPA_PLATFORM=offscreen.
-    static int Argc = 1;
-    static char Name[] = "pictora-bench";
-    static char *Argv[] = {Name, nullptr};
-    if (!QGuiApplication::instance())
-        new QGuiApplication(Argc, Argv);
+    BenchApplication(); // texts need fonts
     QImage Img(16, 16, QImage::Format_RGB32);
     TCanvas C(&Img);
     const QString Text = QStringLiteral("Pictora Viewer\nwater mark");
