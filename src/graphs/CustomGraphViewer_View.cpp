@@ -120,7 +120,7 @@ QBrush PointColorFill(const TViewerGraph &G, const QList<QPointF> &Shape, bool H
 }
 
 // One series for a graph in its style; nullptr for a style without one.
-QAbstractSeries *BuildSeries(const TCustomGraphViewer &V, int32_t i, int32_t Columns)
+QAbstractSeries *BuildSeries(const TCustomGraphViewer &V, int32_t i, const QRectF &Plot)
 {
     const TViewerGraph &G = V.GraphArr[size_t(i)];
     const QColor Color = TColorToQColor(V.GetGraphDrawColor(i));
@@ -129,7 +129,7 @@ QAbstractSeries *BuildSeries(const TCustomGraphViewer &V, int32_t i, int32_t Col
     case GvStyleLine:
     case GvStyleFastLine: {
         // A column of pixels shows the extent of all its points.
-        const std::vector<QPointF> D = GraphDecimate(G.Points, V.dVisMinX, V.dVisMaxX, Columns);
+        const std::vector<QPointF> D = GraphDecimateForPlot(G.Points, V.dVisMinX, V.dVisMaxX, Plot.left(), Plot.width());
         auto *Line = new QLineSeries;
         const QList<QPointF> Path = G.bStairs ? Stairs(D) : QList<QPointF>(D.begin(), D.end());
         Line->replace(Path);
@@ -317,12 +317,14 @@ void TGraphChartView::UpdateFromViewer()
     C->removeAllSeries();
     auto *AX = qobject_cast<QCategoryAxis *>(C->axes(Qt::Horizontal).value(0));
     auto *AY = qobject_cast<QCategoryAxis *>(C->axes(Qt::Vertical).value(0));
-    const int32_t Columns = int32_t(std::clamp(V->PlotRect.width(), 1.0, 16384.0));
+    // The plot in the viewport's pixels, fractions kept: lines are decimated
+    // to its whole pixel columns.
+    const QRectF Plot = viewportTransform().mapRect(chart()->mapToScene(chart()->plotArea()).boundingRect());
     const int32_t n = V->GetNumGraph();
     const double Depth = V->bView3D && n > 1 ? V->Height3D() : 0;
     for (int32_t i = 0; i < n; ++i) {
         const TViewerGraph &G = V->GraphArr[size_t(i)];
-        QAbstractSeries *S = BuildSeries(*V, i, Columns);
+        QAbstractSeries *S = BuildSeries(*V, i, Plot);
         if (!S)
             continue;
         // Graph i of n stands i * depth / n up and to the right.

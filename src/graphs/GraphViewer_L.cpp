@@ -1236,8 +1236,9 @@ std::vector<QPointF> GraphDecimate(const TViewerPointArr &Points, double VisMinX
         if (!Binned)
             C = int64_t(k);
         else {
-            // Points left and right of the range share one column each.
-            const double F = std::floor((X - VisMinX) * Scale);
+            // Points left and right of the range share one column each; in
+            // the range truncation is the floor, without a library call.
+            const double F = (X - VisMinX) * Scale;
             C = F < 0 ? -1 : F >= Columns ? Columns : int64_t(F);
         }
         if (C != Col || !Open) {
@@ -1255,4 +1256,18 @@ std::vector<QPointF> GraphDecimate(const TViewerPointArr &Points, double VisMinX
     }
     Flush();
     return Out;
+}
+
+std::vector<QPointF> GraphDecimateForPlot(const TViewerPointArr &Points, double VisMinX, double VisMaxX,
+                                          double PlotLeft, double PlotWidth)
+{
+    const double Span = VisMaxX - VisMinX;
+    if (!(PlotWidth >= 1 && PlotWidth <= 16384) || !(std::abs(PlotLeft) <= 16384) || !std::isfinite(Span) ||
+        Span <= 0)
+        return GraphDecimate(Points, VisMinX, VisMaxX, PlotWidth > 16384 ? 16384 : 1);
+    // The columns widened to the whole pixels the plot touches.
+    const double First = std::floor(PlotLeft), Last = std::ceil(PlotLeft + PlotWidth);
+    const double PerPixel = Span / PlotWidth;
+    return GraphDecimate(Points, VisMinX + (First - PlotLeft) * PerPixel, VisMinX + (Last - PlotLeft) * PerPixel,
+                         int32_t(Last - First));
 }

@@ -381,3 +381,8 @@ extern std::function<bool()> GraphViewerConfigApplyingHook;
 // so that every column's extent is that of all its points. Points are drawn
 // at X - dShiftX, Y - dShiftY; points that are not finite are left out.
 std::vector<QPointF> GraphDecimate(const TViewerPointArr &Points, double VisMinX, double VisMaxX, int32_t Columns);
+// The same for a plot whose X range spans PlotWidth pixels from PlotLeft
+// (fractions allowed): columns fall on the device's whole pixel columns, so
+// each pixel column of the drawn line keeps the extent of the full line.
+std::vector<QPointF> GraphDecimateForPlot(const TViewerPointArr &Points, double VisMinX, double VisMaxX,
+                                          double PlotLeft, double PlotWidth);

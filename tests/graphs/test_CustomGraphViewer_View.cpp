@@ -8,6 +8,7 @@
 
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 
 #include <QtGui/QFontMetrics>
@@ -117,6 +118,65 @@ TEST_F(GraphViewTest, EveryStyleDrawsItsGraph)
     const QRect P = Plot();
     EXPECT_EQ(Count(I, QRect(P.left(), P.top(), P.width() / 3, P.height() / 3), Qt::red), 0);
     EXPECT_GT(Count(I, Around(At(50, 50)), Qt::red), 0);
+}
+
+// A long noisy line is drawn from a few points per pixel column; the same
+// chart given every point shows, in each pixel column, the same extent
+// within a pixel. Several widths put the plot's edges between pixels.
+TEST_F(GraphViewTest, LongLineDrawsAsAllItsPoints)
+{
+    Viewer().CursorArr[0].bVisible = false;
+    TSpcToGraphPrm P;
+    uint32_t Seed = 5;
+    for (int i = 0; i < 100000; ++i) {
+        Seed = Seed * 1664525u + 1013904223u;
+        const double X = i * 0.01, Y = 50 + 20 * std::sin(i * 1e-4) + 8 * (double(Seed >> 8) / 16777216.0 - 0.5);
+        P.PointsArr.push_back({X, Y, X, kRed});
+    }
+    P.Color = kRed;
+    P.stName = QStringLiteral("Noise");
+    ASSERT_TRUE(GraphViewerPutSpc(Handle, P));
+    // Red from the top and from the bottom of pixel column X.
+    const auto Extent = [&](const QImage &I, int X) {
+        int A = -1, B = -1;
+        for (int Y = Plot().top(); Y <= Plot().bottom(); ++Y)
+            if (Near(I.pixelColor(X, Y), Qt::red)) {
+                A = A < 0 ? Y : A;
+                B = Y;
+            }
+        return std::pair{A, B};
+    };
+    for (const int Width : {520, 533, 611}) {
+        Form->resize(Width, 380);
+        QApplication::processEvents();
+        TCustomGraphViewer &V = Viewer();
+        V.dVisMinX = 123.4;
+        V.dVisMaxX = 876.5;
+        V.dVisMinY = 20;
+        V.dVisMaxY = 80;
+        Settle();
+        auto *Line = qobject_cast<QLineSeries *>(View()->chart()->series().value(0));
+        ASSERT_NE(Line, nullptr);
+        ASSERT_LT(Line->count(), 4 * Plot().width() + 20);
+        const QImage Kept = Shot();
+        QList<QPointF> All;
+        for (const TViewerPoint &Q : V.GraphArr[0].Points)
+            All << QPointF(Q.dX, Q.dY);
+        Line->replace(All);
+        QApplication::processEvents();
+        const QImage Full = Shot();
+        int Compared = 0;
+        for (int X = Plot().left(); X <= Plot().right(); ++X) {
+            const auto [FA, FB] = Extent(Full, X);
+            const auto [KA, KB] = Extent(Kept, X);
+            if (FA < 0)
+                continue;
+            ++Compared;
+            EXPECT_NEAR(KA, FA, 1) << Width << " " << X;
+            EXPECT_NEAR(KB, FB, 1) << Width << " " << X;
+        }
+        EXPECT_GT(Compared, Plot().width() * 9 / 10);
+    }
 }
 
 TEST_F(GraphViewTest, PointColoursColourEveryStyle)
