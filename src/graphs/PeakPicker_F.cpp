@@ -174,6 +174,9 @@ TPeakPickerForm::TPeakPickerForm(QWidget *Parent) : QWidget(Parent)
     setProperty("HelpContext", 10504);
     WndSetFormHint(this, QStringLiteral("position only"));
     WndPlaceNewForm(this, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop));
+    int32_t Stored = -1;
+    bPlaced = WndFindByGUID(WndActiveSlot, QString::fromLatin1(PeakPickerGUID), Stored) &&
+              WndHasPlacement(WndActiveSlot, Stored);
     WndRegisterForm(this, QString::fromLatin1(PeakPickerGUID));
     WndRestoreForm(this);
     LngTranslateControl(this);
@@ -296,6 +299,18 @@ void TPeakPickerForm::PeakPickerPrintTable()
     P->ShowPreview(false);
 }
 
+void TPeakPickerForm::PeakPickerPlaceBesideGraph()
+{
+    const QWidget *G = GraphViewerGetForm(PeakViewerGetHandle());
+    if (!G || !G->isVisible())
+        return;
+    // This window gets the graph's frame once shown: its left and top parts
+    // are kept clear too.
+    const QSize Deco = G->frameGeometry().size() - G->geometry().size();
+    WndPlaceNewForm(this, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop),
+                    G->frameGeometry().adjusted(-Deco.width(), -Deco.height(), 0, 0));
+}
+
 void TPeakPickerForm::PeakPickerSetLevelFromCursor(bool Max)
 {
     (Max ? MaxLevelEdit : MinLevelEdit)->setText(LevelText(PeakPickerLevelFromCursor(Max)));
@@ -325,10 +340,23 @@ TPeakPickerForm *PeakPickerFormCreate()
 void PeakPickerWndInit()
 {
     WndRegisterCreator([]() -> QWidget * { return PeakPickerFormCreate(); }, QString::fromLatin1(PeakPickerGUID));
-    PeakPickerWindowHook = [] {
-        PeakPickerFormCreate()->show();
+    PeakPickerWindowHook = [](bool Show) {
+        TPeakPickerForm *F = PeakPickerFormCreate();
+        if (!Show)
+            return;
+        if (!F->bPlaced) {
+            F->bPlaced = true;
+            F->PeakPickerPlaceBesideGraph();
+        }
+        if (F->isMinimized())
+            F->showNormal();
+        F->show();
+        F->raise();
+        F->activateWindow();
+        F->repaint();
     };
 }
+
 
 void PeakPickerWndDone()
 {

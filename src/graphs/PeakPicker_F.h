@@ -29,6 +29,9 @@ public:
     QMenu *pmPrecision = nullptr;
     QTableWidget *sgPeakList = nullptr;
     bool bPeakTableUpdating = false;
+    // The window has its place: stored, or given beside the graph at its
+    // first showing.
+    bool bPlaced = false;
 
     void PeakPickerFillTable();
     void PeakPickerShowLevels();
@@ -39,6 +42,8 @@ public:
     void PeakPickerPrintTable();
     // The level box takes the level stripe's bound, else the cursor's value.
     void PeakPickerSetLevelFromCursor(bool Max);
+    // Beside the shown "Graph PEAKS" window rather than over it.
+    void PeakPickerPlaceBesideGraph();
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;

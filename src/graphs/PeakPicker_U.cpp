@@ -12,7 +12,7 @@
 #include <cmath>
 
 std::function<void()> PeakPickerTableHook;
-std::function<void()> PeakPickerWindowHook;
+std::function<void(bool)> PeakPickerWindowHook;
 std::function<void(int32_t)> PeakPickerSelectRowHook;
 
 namespace {
@@ -342,12 +342,15 @@ void PeakPickerOpen(int32_t hBuff, int32_t nPkg, int32_t nSpc)
     if (!SpcDataBuffIsValid(g_pkBuff))
         PeakPickerInit();
     if (PeakPickerWindowHook)
-        PeakPickerWindowHook();
+        PeakPickerWindowHook(false);
     if (!PeakPickerSetSource(hBuff, nPkg, nSpc))
         return;
     PeakPickerSmooth();
     PeakViewerShow();
     GraphViewerUpdateGraphs(g_pkViewer);
+    // The table comes up last, over the graph: it is what the user works in.
+    if (PeakPickerWindowHook)
+        PeakPickerWindowHook(true);
     PeakPickerFindPeaks(g_mode);
     GraphViewerUpdateGraphsView(g_pkViewer, true, true, true);
 }

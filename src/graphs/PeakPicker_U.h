@@ -85,6 +85,8 @@ extern std::function<void()> PeakPickerTableHook;
 // The picker window's form file: its creator registered, and the window freed.
 void PeakPickerWndInit();
 void PeakPickerWndDone();
-extern std::function<void()> PeakPickerWindowHook; // makes and shows the window
+// Makes the window; with Show, also brings it up over the "Graph PEAKS"
+// window (the first time beside it, unless a place was stored) and paints it.
+extern std::function<void(bool Show)> PeakPickerWindowHook;
 // Makes table row k + 1 current without selecting the peak again.
 extern std::function<void(int32_t k)> PeakPickerSelectRowHook;

@@ -12,12 +12,14 @@
 #include "MessageCatcher.h"
 #include "print/PrintPreview_U.h"
 
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -95,6 +97,65 @@ TEST_F(PeakPickerTest, TwoPeaksAreFoundMeasuredAndListed)
     PeakPickerForm->PeakPickerFillTable();
     EXPECT_LE(G->item(1, 1)->text().section(QLatin1Char('.'), 1).size(), 4);
     PeakDigitsPrec = 2;
+}
+
+// The order in which a window manager stacks top-level windows: a window
+// shown or raised goes on top.
+class TStackOrder : public QObject {
+public:
+    TStackOrder() { qApp->installEventFilter(this); }
+    ~TStackOrder() override { qApp->removeEventFilter(this); }
+    // True when A was put on top after B last was.
+    bool Above(const QWidget *A, const QWidget *B) const
+    {
+        const auto a = std::find(Order.begin(), Order.end(), A), b = std::find(Order.begin(), Order.end(), B);
+        return a != Order.end() && b != Order.end() && a > b;
+    }
+
+protected:
+    bool eventFilter(QObject *O, QEvent *E) override
+    {
+        if ((E->type() == QEvent::Show || E->type() == QEvent::ZOrderChange) && O->isWidgetType() &&
+            static_cast<QWidget *>(O)->isWindow()) {
+            Order.erase(std::remove(Order.begin(), Order.end(), O), Order.end());
+            Order.push_back(O);
+        }
+        return false;
+    }
+
+private:
+    std::vector<const QObject *> Order;
+};
+
+// The table is what the user works in: it comes up over the "Graph PEAKS"
+// window, on every opening, and at first beside it where the screen has room.
+TEST_F(PeakPickerTest, TableComesUpOverTheGraphAndBesideIt)
+{
+    Make();
+    TStackOrder Stack;
+    PeakPickerOpen(b, 0, 0);
+    ASSERT_TRUE(PeakPickerForm);
+    QWidget *Graph = GraphViewerGetForm(PeakViewerGetHandle());
+    ASSERT_TRUE(Graph);
+    EXPECT_TRUE(PeakPickerForm->isVisible());
+    EXPECT_TRUE(Graph->isVisible());
+    EXPECT_TRUE(Stack.Above(PeakPickerForm, Graph));
+    const QRect Table = PeakPickerForm->frameGeometry(), Plot = Graph->frameGeometry();
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize Beside(Table.width() + Plot.width(), std::max(Table.height(), Plot.height())),
+        Below(std::max(Table.width(), Plot.width()), Table.height() + Plot.height());
+    if (Beside.boundedTo(Screen.size()) == Beside || Below.boundedTo(Screen.size()) == Below)
+        EXPECT_FALSE(Table.intersects(Plot));
+
+    // Opened again while both show, on another spectrum: the table again.
+    Graph->raise();
+    ASSERT_FALSE(Stack.Above(PeakPickerForm, Graph));
+    PeakPickerOpen(b, 0, 0);
+    EXPECT_TRUE(Stack.Above(PeakPickerForm, Graph));
+    // A spectrum that does not exist brings nothing up.
+    Graph->raise();
+    PeakPickerOpen(b, 0, 5);
+    EXPECT_FALSE(Stack.Above(PeakPickerForm, Graph));
 }
 
 TEST_F(PeakPickerTest, SearchWithoutPeaksShowsTheZeroRow)
