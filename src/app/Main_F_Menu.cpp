@@ -11,6 +11,7 @@
 #include "gallery/FileFinder_U.h"
 #include "gallery/ImgInfo_U.h"
 #include "gallery/ImgTreeGallery_U.h"
+#include "graphs/SpcBuff_U.h"
 #include "imagebuffer/ImgCopy_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
@@ -290,6 +291,7 @@ void TMainForm::CreateMenus()
     // ---- Window ----
     QMenu *Wnd = AddMenu(nullptr, "mnuWindow", "Window");
     AddSeparator(Wnd, "N16");
+    AddItem(Wnd, "mniGraphBuffer", "Graph buffer", [] { SpcBuffWndBringUp(); });
     AddItem(Wnd, "mniCenterAll", "Center All", [] { SvcCenterForms(false); });
 
     // ---- Help ----
@@ -451,6 +453,7 @@ void TMainForm::MainApplyMenuVisibility()
     btnDatabase->show();
     ShowMenuIfItems("mnuProcess");
     SetShown("mnuWindow", true);
+    SetShown("mniGraphBuffer", true);
     SetShown("mniCenterAll", true);
     SetShown("mniHelpAnalyzeParticles", false);
     SetShown("mniAbout", true);

@@ -575,6 +575,16 @@ void SpcBuffWndSetVisible(bool Visible)
         SpcBuffWnd->setVisible(Visible);
 }
 
+void SpcBuffWndBringUp()
+{
+    TSpcBuffWnd *W = SpcBuffWndCreate();
+    if (W->isMinimized())
+        W->showNormal();
+    SpcBuffWndSetVisible(true);
+    W->raise();
+    W->activateWindow();
+}
+
 void SpcBuffWndDone()
 {
     delete SpcBuffWnd.data();

@@ -168,6 +168,9 @@ void SpcBuffWndDone();
 // Shows or hides the window when it exists; the program-wide switch that a
 // configuration stores follows the window's visibility either way.
 void SpcBuffWndSetVisible(bool Visible);
+// The Window menu's way to the window: made when needed, restored when
+// minimised, shown on top and active.
+void SpcBuffWndBringUp();
 
 // ---- spectrum files (results -1 success, 0 failure) ----
 // A text file's spectrum ("NumberPoints" and the other keys among the first

@@ -1,6 +1,9 @@
 #include "app/Config_U.h"
 #include "app/Main_F.h"
+#include "gallery/ImgBuffWnd_L.h"
 #include "gallery/ImgTreeGallery_U.h"
+#include "graphs/SpcBuff_F.h"
+#include "graphs/SpcBuff_U.h"
 #include "app/Main_U.h"
 #include "app/ProgMain.h"
 #include "app/SelectSaveType_F.h"
@@ -666,10 +669,11 @@ TEST_F(MainFormTest, WindowMenuListsCaptionedFormsAndCtrlTabCycles)
     for (QAction *A : F.Menu(QStringLiteral("mnuWindow"))->actions())
         Items << (A->isSeparator() ? QStringLiteral("-") : A->text());
     EXPECT_EQ(Items, (QStringList{QStringLiteral("alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie"),
-                                  QStringLiteral("-"), QStringLiteral("Center All")}));
+                                  QStringLiteral("-"), QStringLiteral("Graph buffer"),
+                                  QStringLiteral("Center All")}));
     // Rebuilding does not pile up items.
     F.MainBuildWindowMenu();
-    EXPECT_EQ(F.Menu(QStringLiteral("mnuWindow"))->actions().size(), 5);
+    EXPECT_EQ(F.Menu(QStringLiteral("mnuWindow"))->actions().size(), 6);
 
     const auto Activate = [](QWidget *W) {
         W->activateWindow();
@@ -689,6 +693,35 @@ TEST_F(MainFormTest, WindowMenuListsCaptionedFormsAndCtrlTabCycles)
             << C.Active->windowTitle().toStdString();
     }
     (void)Alpha;
+}
+
+// The graph buffer window is reachable from the menus: Window > "Graph
+// buffer" makes it when needed, brings it back from the task bar and up
+// front; its switch of the configuration follows, and the window list then
+// names it.
+TEST_F(MainFormTest, WindowMenuBringsUpTheGraphBuffer)
+{
+    TMainForm &F = Make();
+    F.MainOnProgMessage(13);
+    ASSERT_TRUE(Shown("mniGraphBuffer"));
+    const bool Existed = SpcBuffWnd;
+    if (SpcBuffWnd)
+        SpcBuffWnd->hide();
+    ImgBuffWndSwitches.GraphBufferVisible = false;
+    F.Item(QStringLiteral("mniGraphBuffer"))->trigger();
+    ASSERT_TRUE(SpcBuffWnd);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(SpcBuffWnd));
+    EXPECT_TRUE(ImgBuffWndSwitches.GraphBufferVisible);
+    SpcBuffWnd->showMinimized();
+    F.activateWindow();
+    F.Item(QStringLiteral("mniGraphBuffer"))->trigger();
+    EXPECT_FALSE(SpcBuffWnd->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(SpcBuffWnd));
+    F.MainBuildWindowMenu();
+    EXPECT_EQ(F.Menu(QStringLiteral("mnuWindow"))->actions().first()->text(), QStringLiteral("Graph buffer"));
+    SpcBuffWndSetVisible(false);
+    if (!Existed)
+        SpcBuffWndDone();
 }
 
 // ---------------------------------------------------------------------------
