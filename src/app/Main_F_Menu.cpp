@@ -604,13 +604,7 @@ void TMainForm::BufferMenuPopup()
 
 void TMainForm::WindowMenuItemClick(QWidget *Form)
 {
-    if (!Form)
-        return;
-    if (Form->isMinimized())
-        Form->showNormal();
-    Form->show();
-    Form->raise();
-    Form->activateWindow();
+    SvcBringUpForm(Form);
 }
 
 void TMainForm::MainBuildWindowMenu()

@@ -12,6 +12,7 @@
 #include "services/LanguageTranslator_L.h"
 #include "services/Mouse_L.h"
 #include "services/Msg_L.h"
+#include "services/Service_L_Ctrl.h"
 #include "services/TextExtent_L.h"
 #include "services/WndFunc_L.h"
 
@@ -348,11 +349,7 @@ void PeakPickerWndInit()
             F->bPlaced = true;
             F->PeakPickerPlaceBesideGraph();
         }
-        if (F->isMinimized())
-            F->showNormal();
-        F->show();
-        F->raise();
-        F->activateWindow();
+        SvcBringUpForm(F);
         F->repaint();
     };
 }

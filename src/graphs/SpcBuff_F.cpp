@@ -9,6 +9,7 @@
 #include "services/Drag_L.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/Service_L_Ctrl.h"
 #include "services/WndFunc_L.h"
 
 #include <QtCore/QUuid>
@@ -577,12 +578,7 @@ void SpcBuffWndSetVisible(bool Visible)
 
 void SpcBuffWndBringUp()
 {
-    TSpcBuffWnd *W = SpcBuffWndCreate();
-    if (W->isMinimized())
-        W->showNormal();
-    SpcBuffWndSetVisible(true);
-    W->raise();
-    W->activateWindow();
+    SvcBringUpForm(SpcBuffWndCreate());
 }
 
 void SpcBuffWndDone()

@@ -108,13 +108,7 @@ void BringUp()
             return;
         W = All.front();
     }
-    // Minimized windows come back as they were before; a maximized one stays
-    // maximized.
-    if (W->windowState() & Qt::WindowMinimized)
-        W->setWindowState(W->windowState() & ~Qt::WindowMinimized);
-    W->show();
-    RaiseForm(W);
-    W->activateWindow();
+    SvcBringUpForm(W);
 }
 
 void ServeRequest(QLocalSocket *Socket)
@@ -619,6 +613,19 @@ bool SvcShowFileProperties(QWidget *Owner, const QString &FileName)
 }
 
 // ---------------------------------------------------------------------------
+
+void SvcBringUpForm(QWidget *Form)
+{
+    if (Form == nullptr)
+        return;
+    // Minimized windows come back as they were before; a maximized one stays
+    // maximized.
+    if (Form->windowState() & Qt::WindowMinimized)
+        Form->setWindowState(Form->windowState() & ~Qt::WindowMinimized);
+    Form->show();
+    RaiseForm(Form);
+    Form->activateWindow();
+}
 
 std::vector<QWidget *> SvcWindowStack()
 {

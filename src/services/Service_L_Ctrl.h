@@ -170,6 +170,9 @@ constexpr int32_t GW_HWNDPREV = 3; // upwards
 
 // The program's windows, topmost first.
 std::vector<QWidget *> SvcWindowStack();
+// Shows the window in front and active; a minimised one comes back as it was
+// before (a maximised one stays maximised).
+void SvcBringUpForm(QWidget *Form);
 void SvcGetWndInfo(QWidget *Wnd, TWndInfo &Info);
 // Appends the windows met stepping from Wnd in Direction (Wnd itself not),
 // with OnlyVisible only the visible ones. Nothing for a window the program
