@@ -144,8 +144,9 @@ TEST_F(PeakPickerTest, TableComesUpOverTheGraphAndBesideIt)
     const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize Beside(Table.width() + Plot.width(), std::max(Table.height(), Plot.height())),
         Below(std::max(Table.width(), Plot.width()), Table.height() + Plot.height());
-    if (Beside.boundedTo(Screen.size()) == Beside || Below.boundedTo(Screen.size()) == Below)
+    if (Beside.boundedTo(Screen.size()) == Beside || Below.boundedTo(Screen.size()) == Below) {
         EXPECT_FALSE(Table.intersects(Plot));
+    }
 
     // Opened again while both show, on another spectrum: the table again.
     Graph->raise();
