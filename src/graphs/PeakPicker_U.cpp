@@ -165,8 +165,9 @@ void RebuildPeakGraphs(int32_t h)
         SpcBuffViewerPutSpcTo(h, g_pkBuff, pkPkg, Others[g - 1], true);
         GraphViewerSetGraphVisible(h, g, Vis[g]);
     }
-    if (GraphViewerIsValidGraph(h, Active))
-        GraphViewerSetActiveGraph(h, Active);
+    // The first time the source, not the last curve put: the cursor reads
+    // and the level boxes take the data's values.
+    GraphViewerSetActiveGraph(h, GraphViewerIsValidGraph(h, Active) ? Active : 0);
 }
 } // namespace
 

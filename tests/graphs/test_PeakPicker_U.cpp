@@ -80,6 +80,12 @@ TEST_F(PeakPickerTest, TwoPeaksAreFoundMeasuredAndListed)
     const int32_t v = PeakViewerGetHandle();
     ASSERT_TRUE(GraphViewerIsValid(v));
     EXPECT_EQ(GraphViewerGetNumGraph(v), 4);
+    // The source is the active graph at first; a graph made active stays so.
+    EXPECT_EQ(GraphViewerGetActiveGraph(v), 0);
+    GraphViewerSetActiveGraph(v, 2);
+    GraphViewerUpdateGraphs(v);
+    EXPECT_EQ(GraphViewerGetActiveGraph(v), 2);
+    GraphViewerSetActiveGraph(v, 0);
     GraphViewerAddStripe(v, 1, 2, QStringLiteral("s"), tArrPal{}, 0);
     GraphViewerGet(v)->SetActiveStripe(0);
     G->setCurrentCell(2, 0);
