@@ -47,11 +47,18 @@ bool PanormReduceResample(int32_t Src, int32_t Dst, int32_t Factor)
 {
     return ReduceRows(Src, Dst, Factor, [&](auto Tag, int32_t Y, int32_t W, int32_t SrcType, int32_t DstType) {
         using T = typename decltype(Tag)::type;
-        std::vector<T> Out(static_cast<size_t>(W));
         const T *In = static_cast<const T *>(ArrGetLine(Src, Y * Factor));
         void *To = ArrGetLine(Dst, Y);
         if (!In || !To)
             return false;
+        // A level of the tiles' own items takes the samples in place.
+        if (DstType == SrcType) {
+            T *Out = static_cast<T *>(To);
+            for (int32_t X = 0; X < W; ++X)
+                Out[X] = In[size_t(X) * size_t(Factor)];
+            return true;
+        }
+        std::vector<T> Out(static_cast<size_t>(W));
         for (int32_t X = 0; X < W; ++X)
             Out[size_t(X)] = In[size_t(X) * size_t(Factor)];
         return W == 0 || ArrConvertRun(To, 0, DstType, Out.data(), 0, SrcType, uint32_t(W));
@@ -71,7 +78,13 @@ bool PanormReduceSum(int32_t Src, int32_t Dst, int32_t Factor)
         void *To = ArrGetLine(Dst, Y);
         if (!To)
             return false;
-        std::vector<double> Sums(static_cast<size_t>(W));
+        // Double levels take the sums in place; others through a row.
+        std::vector<double> Row;
+        double *Sums = static_cast<double *>(To);
+        if (DstType != itFloat64) {
+            Row.resize(static_cast<size_t>(W));
+            Sums = Row.data();
+        }
         for (int32_t X = 0; X < W; ++X) {
             TAcc S = 0;
             for (int32_t I = 0; I < Factor; ++I) {
@@ -81,7 +94,7 @@ bool PanormReduceSum(int32_t Src, int32_t Dst, int32_t Factor)
             }
             Sums[size_t(X)] = double(S);
         }
-        return W == 0 || ArrConvertRun(To, 0, DstType, Sums.data(), 0, itFloat64, uint32_t(W));
+        return W == 0 || Sums == To || ArrConvertRun(To, 0, DstType, Sums, 0, itFloat64, uint32_t(W));
     });
 }
 

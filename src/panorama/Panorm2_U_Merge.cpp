@@ -46,11 +46,14 @@ bool InGrid(int32_t X, int32_t Y)
     return X >= 0 && Y >= 0 && X < GridCols() && Y < GridRows();
 }
 
-// Row Y of the array as doubles (under a read session).
-bool ReadRow(int32_t Handle, int32_t Type, int32_t Y, std::vector<double> &Row)
+// Row Y of the array as doubles (under a read session): a Double array's
+// own line, other items converted into Buf; nullptr when unreadable.
+const double *ReadRow(int32_t Handle, int32_t Type, int32_t Y, std::vector<double> &Buf)
 {
     const void *Line = ArrGetLine(Handle, Y);
-    return Line && ArrConvertRun(Row.data(), 0, itFloat64, Line, 0, Type, uint32_t(Row.size()));
+    if (Line && Type == itFloat64)
+        return static_cast<const double *>(Line);
+    return Line && ArrConvertRun(Buf.data(), 0, itFloat64, Line, 0, Type, uint32_t(Buf.size())) ? Buf.data() : nullptr;
 }
 
 // Sums of a candidate's pixel pairs: integer items below 32 bits add up
@@ -61,6 +64,24 @@ struct TOverlap {
     int32_t X0 = 0, X1 = 0, Y0 = 0, Y1 = 0; // in A's pixels, right and bottom exclusive
     int64_t Count() const { return X1 > X0 && Y1 > Y0 ? int64_t(X1 - X0) * (Y1 - Y0) : 0; }
 };
+
+// Whether the values of Rows Y0 .. Y1 - 1 in columns X0 .. X1 - 1 are all
+// whole numbers of at most 2^52; their range into Lo, Hi.
+template <class T>
+bool WholeValues(const std::vector<const T *> &Rows, int32_t X0, int32_t X1, int32_t Y0, int32_t Y1, double &Lo,
+                 double &Hi)
+{
+    for (int32_t Y = Y0; Y < Y1; ++Y)
+        for (int32_t X = X0; X < X1; ++X) {
+            const T *Row = Rows[size_t(Y)];
+            const double V = double(Row[X]);
+            if (!(std::abs(V) <= 4503599627370496.0) || double(int64_t(V)) != V)
+                return false;
+            Lo = std::min(Lo, V);
+            Hi = std::max(Hi, V);
+        }
+    return true;
+}
 
 template <class T> struct TPairKernel {
     std::vector<const T *> A, B;
@@ -84,21 +105,65 @@ template <class T> struct TPairKernel {
         SA = double(A0);
         SB = double(B0);
     }
+    // Every sum of squared differences of the candidates is a whole number
+    // below 2^53: any order of adding gives the same double.
+    bool Exact = false;
+
+    // Whether that holds for B's origins KX0 .. KX1, KY0 .. KY1: the values
+    // the candidates read are whole and close enough.
+    bool ExactOver(int32_t KX0, int32_t KX1, int32_t KY0, int32_t KY1) const
+    {
+        if (KX0 > KX1 || KY0 > KY1)
+            return false;
+        const TOverlap U{std::max(0, KX0), std::min(WA, KX1 + WB), std::max(0, KY0), std::min(HA, KY1 + HB)};
+        if (U.Count() == 0)
+            return false;
+        const int32_t BX0 = std::max(0, U.X0 - KX1), BX1 = std::min(WB, U.X1 - KX0);
+        const int32_t BY0 = std::max(0, U.Y0 - KY1), BY1 = std::min(HB, U.Y1 - KY0);
+        double LoA = HUGE_VAL, HiA = -HUGE_VAL, LoB = HUGE_VAL, HiB = -HUGE_VAL;
+        if (!WholeValues(A, U.X0, U.X1, U.Y0, U.Y1, LoA, HiA) || !WholeValues(B, BX0, BX1, BY0, BY1, LoB, HiB))
+            return false;
+        const double E = std::max({HiA - LoB, HiB - LoA, 0.0});
+        return E * E * double(U.Count()) <= 4503599627370496.0;
+    }
+
     double Squares(const TOverlap &O, int32_t KX, int32_t KY, double MA, double MB) const
     {
         if constexpr (std::is_same_v<TPairAcc<T>, int64_t>) {
             if (MA == 0 && MB == 0) {
-                int64_t S = 0;
+                // |a - b| fits 16 bits and its square 32: the loop vectorises.
+                uint64_t S = 0;
                 for (int32_t Y = O.Y0; Y < O.Y1; ++Y) {
                     const T *PA = A[size_t(Y)], *PB = B[size_t(Y - KY)] - KX;
-                    int64_t R = 0;
+                    uint64_t R = 0;
                     for (int32_t X = O.X0; X < O.X1; ++X) {
-                        const int32_t E = int32_t(PA[X]) - int32_t(PB[X]);
-                        R += int64_t(E) * E;
+                        const auto D = uint16_t(PA[X] > PB[X] ? PA[X] - PB[X] : PB[X] - PA[X]);
+                        R += uint32_t(D) * uint32_t(D);
                     }
                     S += R;
                 }
                 return double(S);
+            }
+        }
+        if constexpr (std::is_floating_point_v<T>) {
+            if (Exact && MA == 0 && MB == 0) {
+                double S = 0;
+                for (int32_t Y = O.Y0; Y < O.Y1; ++Y) {
+                    const T *PA = A[size_t(Y)], *PB = B[size_t(Y - KY)] - KX;
+                    double R[4] = {0, 0, 0, 0};
+                    int32_t X = O.X0;
+                    for (; X + 4 <= O.X1; X += 4)
+                        for (int32_t I = 0; I < 4; ++I) {
+                            const double E = double(PA[X + I]) - double(PB[X + I]);
+                            R[I] += E * E;
+                        }
+                    for (; X < O.X1; ++X) {
+                        const double E = double(PA[X]) - double(PB[X]);
+                        R[0] += E * E;
+                    }
+                    S += (R[0] + R[1]) + (R[2] + R[3]);
+                }
+                return S;
             }
         }
         double S = 0;
@@ -170,11 +235,13 @@ void PanormCalcContrast(PPnrmItem Item)
         Lo[K] = std::min(Lo[K], V);
         Hi[K] = std::max(Hi[K], V);
     };
-    std::vector<double> Cur(static_cast<size_t>(CX)), Prev(static_cast<size_t>(CX));
+    std::vector<double> CurBuf(static_cast<size_t>(CX)), PrevBuf(static_cast<size_t>(CX));
+    const double *Cur = nullptr, *Prev = nullptr;
     if (Calc == ctDiffNeigbours) {
         for (int32_t Y = 0; Y < CY; ++Y) {
-            std::swap(Cur, Prev);
-            if (!ReadRow(Handle, Type, Y, Cur))
+            std::swap(CurBuf, PrevBuf);
+            Prev = Cur;
+            if (!(Cur = ReadRow(Handle, Type, Y, CurBuf)))
                 return;
             for (int32_t X = 1; X < CX; ++X) {
                 int32_t R = -1, C = -1;
@@ -199,7 +266,7 @@ void PanormCalcContrast(PPnrmItem Item)
                 for (int32_t K = 0; K < 4; ++K)
                     Mean[K] = Count[K] > 0 ? Sum[K] / Count[K] : 0;
             for (int32_t Y = 0; Y < CY; ++Y) {
-                if (!ReadRow(Handle, Type, Y, Cur))
+                if (!(Cur = ReadRow(Handle, Type, Y, CurBuf)))
                     return;
                 for (int32_t X = 0; X < CX; ++X) {
                     int32_t R = -1, C = -1;
@@ -336,6 +403,9 @@ void PanormFindMerge(int32_t hMaster, int32_t hSlave, int32_t Side, int32_t Zoom
             K.WA = W, K.HA = H, K.WB = ArrGetWidth(HB), K.HB = ArrGetHeight(HB);
             if (!LoadRows(K.A, HA, K.HA) || !LoadRows(K.B, HB, K.HB))
                 return;
+            if constexpr (std::is_floating_point_v<T>)
+                if (!ZeroMean)
+                    K.Exact = K.ExactOver(KX0, KX1, KY0, KY1);
             double MA = 0, MB = 0;
             if (ZeroMean) {
                 double SA = 0, SB = 0, N = 0;

@@ -171,6 +171,62 @@ TEST_F(Panorm2Test, MergeSearchTiesWindowsAndEmptyOverlaps)
     ArrFree(Flat);
 }
 
+// Whatever the items and values, a candidate's score is its squared
+// differences added row by row, left to right, in double, over its pixel
+// count, and the first lowest score wins: full-range integers, negative ones,
+// whole doubles small and too large for an exact sum, fractions.
+TEST_F(Panorm2Test, MergeScoresAreRowByRowSumsForEveryItemType)
+{
+    constexpr int32_t W = 60, H = 40;
+    struct TCase {
+        int32_t Type;
+        double Lo, Hi;
+        bool Whole;
+    };
+    const TCase Cases[] = {{itWord, 0, 65535, true},         {itInt16, -32768, 32767, true},
+                           {itByte, 0, 255, true},           {itFloat64, 0, 4000, true},
+                           {itFloat64, 0, 9e12, true},       {itFloat64, -1, 1, false},
+                           {itFloat32, -1000, 1000, false}};
+    uint32_t Seed = 1;
+    for (const TCase &C : Cases) {
+        const auto Value = [&](int32_t, int32_t) {
+            Seed = Seed * 1664525u + 1013904223u;
+            const double V = C.Lo + (C.Hi - C.Lo) * (Seed >> 8) / 16777215.0;
+            return C.Whole ? std::round(V) : V;
+        };
+        const int32_t Master = FilledArray(W, H, C.Type, Value), Slave = FilledArray(W, H, C.Type, Value);
+        std::vector<double> A(size_t(W * H)), B(size_t(W * H));
+        for (int32_t Y = 0; Y < H; ++Y)
+            for (int32_t X = 0; X < W; ++X) {
+                A[size_t(Y * W + X)] = ItemValue(Master, X, Y);
+                B[size_t(Y * W + X)] = ItemValue(Slave, X, Y);
+            }
+        // The coarse window of the right side: kx 54 .. 58, ky -4 .. 4.
+        double Best = 1.7e308;
+        TPoint Want{-1, -1};
+        for (int32_t KY = -4; KY <= 4; ++KY)
+            for (int32_t KX = W - 6; KX <= W - 2; ++KX) {
+                double S = 0;
+                for (int32_t Y = std::max(0, KY); Y < std::min(H, KY + H); ++Y)
+                    for (int32_t X = KX; X < W; ++X) {
+                        const double E = A[size_t(Y * W + X)] - B[size_t((Y - KY) * W + X - KX)];
+                        S += E * E;
+                    }
+                const double Score = S / double((W - KX) * (H - std::abs(KY)));
+                if (Score < Best)
+                    Best = Score, Want = {KX, KY};
+            }
+        TPoint Shift, Raw;
+        int32_t Prev = -1, Area = 0;
+        double Coeff = 0;
+        PanormFindMerge(Master, Slave, PnrmSideRight, 1, Shift, Prev, Coeff, Area, Raw);
+        EXPECT_EQ(Raw, Want) << C.Type << " " << C.Hi;
+        EXPECT_EQ(Coeff, Best) << C.Type << " " << C.Hi;
+        ArrFree(Master);
+        ArrFree(Slave);
+    }
+}
+
 TEST_F(Panorm2Test, ZeroMeanFindsAShiftAcrossAGrayStep)
 {
     // The slave is the master's texture 500 gray levels brighter.
