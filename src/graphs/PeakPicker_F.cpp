@@ -228,6 +228,12 @@ void TPeakPickerForm::PeakPickerApplyLevels()
     double Min = 0, Max = 0;
     if (!LevelValue(MinLevelEdit->text(), Min) || !LevelValue(MaxLevelEdit->text(), Max))
         return;
+    // A box left as it was shown keeps the exact level, so that an untyped
+    // search keeps the markers and the user's edits of them.
+    if (MinLevelEdit->text() == LevelText(PeakPickerGetMinLevel()))
+        Min = PeakPickerGetMinLevel();
+    if (MaxLevelEdit->text() == LevelText(PeakPickerGetMaxLevel()))
+        Max = PeakPickerGetMaxLevel();
     PeakPickerSetLevels(Min, Max);
     PeakPickerFindPeaks(PeakPickerGetMode());
 }

@@ -358,6 +358,10 @@ void PeakPickerOpen(int32_t hBuff, int32_t nPkg, int32_t nSpc)
 
 void PeakPickerSetLevels(double Min, double Max)
 {
+    // Markers found between other levels do not answer these: the next
+    // search marks anew (edited markers stay while the levels do).
+    if (Min != g_minLevel || Max != g_maxLevel)
+        g_smoothChanged = true;
     g_minLevel = Min;
     g_maxLevel = Max;
 }

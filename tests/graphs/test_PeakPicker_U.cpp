@@ -198,6 +198,39 @@ TEST_F(PeakPickerTest, LevelBoxesTakeNumbersWithEitherSeparator)
     EXPECT_DOUBLE_EQ(PeakPickerGetMinLevel(), 1.5);
 }
 
+// Find Peaks keeps the user's marker edits while the levels stay, also where
+// the boxes show them rounded, and marks anew when they change (it used to
+// keep the old markers whatever was typed).
+TEST_F(PeakPickerTest, FindPeaksMarksAnewOnlyWhenTheLevelsChange)
+{
+    Make();
+    struct TDigitsBack {
+        int32_t Was = DigitsPrecision;
+        ~TDigitsBack() { DigitsPrecision = Was; }
+    } DigitsBack;
+    DigitsPrecision = 0;
+    PeakPickerOpen(b, 0, 0);
+    QLineEdit *Max = PeakPickerForm->MaxLevelEdit;
+    Max->setText(QStringLiteral("11.4"));
+    PeakPickerForm->PeakPickerApplyLevels();
+    ASSERT_EQ(PeakPickerPeaks().size(), 2u);
+    EXPECT_EQ(Max->text(), QStringLiteral("11"));
+    const int32_t v = PeakViewerGetHandle();
+    GraphViewerSetActiveGraph(v, 0);
+    GraphViewerSetCursorPosByIndex(v, GraphViewerGetActiveCursor(v), PeakPickerPeaks()[1].nPeakPos);
+    GraphViewerClearMarker(v);
+    PeakPickerForm->PeakPickerApplyLevels();
+    EXPECT_EQ(PeakPickerPeaks().size(), 1u) << "the edit is kept while the levels stay";
+    EXPECT_DOUBLE_EQ(PeakPickerGetMaxLevel(), 11.4);
+    // Both peaks stand at 11: a maximum of 5 leaves none, then both return.
+    Max->setText(QStringLiteral("5"));
+    PeakPickerForm->PeakPickerApplyLevels();
+    EXPECT_TRUE(PeakPickerPeaks().empty());
+    Max->setText(QStringLiteral("12"));
+    PeakPickerForm->PeakPickerApplyLevels();
+    EXPECT_EQ(PeakPickerPeaks().size(), 2u);
+}
+
 TEST_F(PeakPickerTest, StripeBoundsAreNearestPointsInsideTheSource)
 {
     Make();
