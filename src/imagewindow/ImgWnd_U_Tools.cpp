@@ -33,8 +33,12 @@ void ImgWndActivateTool(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_
     }
     if (Create) {
         int32_t N = 0;
-        if (ImgToolCount(Buff, Index, ToolType, SubType, N) && N == 0)
-            ImgToolCreate(Buff, Index, ToolType, SubType);
+        // A bare ImgToolCreate would leave the tool hidden, never drawn.
+        if (ImgToolCount(Buff, Index, ToolType, SubType, N) && N == 0 &&
+            ImgToolCreateNew(Buff, Index, ToolType, SubType) >= 0) {
+            ImgSetToolMode(Buff, Index, 0, -1, -1);
+            ImgWndPostRepaint(Buff, Index);
+        }
     }
     if (TImgWnd *W = ImgGetWnd(Buff, Index))
         for (QToolButton *B : W->ToolTypeButtons())

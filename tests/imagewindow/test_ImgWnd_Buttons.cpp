@@ -205,6 +205,26 @@ TEST_F(ImgWndButtons, SingleButtonModeShowsOneTypeButton)
     EXPECT_TRUE(ImgWndVisibleToolButtons(F, 0, LineDown, LineDown)[ttCircle]);
 }
 
+// The calibration dialog asks for its LineStripe this way: the tool made
+// must be drawn, and no creation is left armed for the next press.
+TEST_F(ImgWndButtons, ActivatingWithCreationMakesAShownToolAndLeavesNoCreationArmed)
+{
+    ImgWndActivateTool(B, 0, ttLineStripe, -1, true);
+    Deliver();
+    int32_t T = -1;
+    ASSERT_TRUE(ImgToolFindActive(B, 0, ttLineStripe, -1, T));
+    EXPECT_NE(ImgToolGet(B, 0, T)->Visible, 0);
+    EXPECT_TRUE(ImgToolIsTypeVisible(B, 0, ttLineStripe, -1));
+    int32_t Mode = -1, NewType = -1, NewSub = -1;
+    ImgGetToolMode(B, 0, Mode, NewType, NewSub);
+    EXPECT_EQ(Mode, 0);
+    // A second call finds the tool and makes no other.
+    ImgWndActivateTool(B, 0, ttLineStripe, -1, true);
+    int32_t N = 0;
+    ImgToolCount(B, 0, ttLineStripe, -1, N);
+    EXPECT_EQ(N, 1);
+}
+
 TEST_F(ImgWndButtons, TabAndPageKeysInTheWindowStepThroughShownTypesAndTools)
 {
     B->bVisibleToolPanel = true;
