@@ -382,6 +382,8 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         if (ImgIndexValid(B, I)) {
             EvtPostWnd(B, EvtWndRedrawOverlay, I);
             ImgBuffInvalidateListItem(B, I);
+            if (B == ActImgBuff && I == ImgBuffGetActive(B))
+                MeasureUpdateActive();
         }
         break;
     case EvtBufBaseNameChanged:

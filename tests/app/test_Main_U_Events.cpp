@@ -40,6 +40,8 @@
 #include "gallery/ImgBuffWnd_L.h"
 #include "imagewindow/ImgWndSwitches_U.h"
 #include "measure/ImgCalibr_L.h"
+#include "measure/Measuring_F.h"
+#include "measure/Measuring_U.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/TEM_H.h"
 #include <QtWidgets/QCheckBox>
@@ -204,6 +206,30 @@ TEST_F(MainRun, ToolChangeStoresTheReadoutOfTheActiveImageOnly)
     EXPECT_TRUE(ImgSlot(B, 2).OprHdrImg.InfoToolCoord.ToolCoordInf.startsWith(ImgToolTypeName(ttLine)));
     // A change queued for an image that is gone by now does nothing.
     EXPECT_TRUE(Buf(EvtBufToolChanging, B, ImgBuffGetCount(B) + 3, 0, -1));
+}
+
+// Saving under another name renames the image: the open Measurement window
+// says so at once, not at the next tool change.
+TEST_F(MainRun, ARenamedActiveImageRenamesTheMeasurementWindow)
+{
+    ImgBuffActivate(B, 2, 0);
+    ImgSetName(B, 2, QStringLiteral("/tmp/first.tif"), QString());
+    Drain();
+    MeasureShowForm();
+    MeasureUpdateActive(); // as the command that opens it
+    Drain();
+    ASSERT_TRUE(MeasuringForm && MeasuringForm->isVisible());
+    const auto Closer = qScopeGuard([] { MeasuringForm->close(); });
+    EXPECT_TRUE(MeasuringForm->windowTitle().endsWith(QStringLiteral(" - first")))
+        << MeasuringForm->windowTitle().toStdString();
+    ImgSetName(B, 2, QStringLiteral("/tmp/second.tif"), QString());
+    Drain();
+    EXPECT_TRUE(MeasuringForm->windowTitle().endsWith(QStringLiteral(" - second")))
+        << MeasuringForm->windowTitle().toStdString();
+    // Another image's new name leaves the caption alone.
+    ImgSetName(B, 1, QStringLiteral("/tmp/third.tif"), QString());
+    Drain();
+    EXPECT_TRUE(MeasuringForm->windowTitle().endsWith(QStringLiteral(" - second")));
 }
 
 TEST_F(MainRun, DataChangedWhileStartingOnlyForActiveImage)
