@@ -548,6 +548,10 @@ TEST_F(MainFormTest, ExitIsShownAndCloses)
     F.Item(QStringLiteral("mniProgExit"))->trigger();
     EXPECT_EQ(MainCloseAccepted, -1);
     EXPECT_FALSE(F.isVisible());
+    // The close asked the application to exit while no loop ran; the request
+    // would end every later dialog's loop at once. One loop takes it up.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 // A form's caption in the Window menu shows as it stands, "&" included.
