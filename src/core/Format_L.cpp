@@ -63,7 +63,14 @@ TFloatRec FloatToDecimal(double X, int Precision, int Decimals)
     for (; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')
             R.Digits += *p;
-    R.Exponent = (*p == 'e') ? std::atoi(p + 1) + 1 : 0;
+    // The exponent parsed by hand: atoi goes through strtol for two digits.
+    int E = 0;
+    if (*p == 'e') {
+        const bool Minus = p[1] == '-';
+        for (const char *q = p + 1 + (p[1] == '-' || p[1] == '+'); *q >= '0' && *q <= '9'; ++q)
+            E = E * 10 + (*q - '0');
+        R.Exponent = (Minus ? -E : E) + 1;
+    }
     if (R.Digits.find_first_not_of('0') == std::string::npos)
         R.Digits.clear();
     else
@@ -128,22 +135,26 @@ QString GeneralText(const TFloatRec &R, int Precision, QChar Sep)
     return T;
 }
 
+// Exponent is at most the precision (18) here, Digits at most 18: the text
+// fits a small buffer and becomes one string.
 QString FixedText(const TFloatRec &R, int Digits, QChar Sep)
 {
     const std::string &D = R.Digits;
-    auto DigitAt = [&](int i) { return QChar(i >= 0 && i < int(D.size()) ? D[size_t(i)] : '0'); };
-    QString T = Sign(R);
-    T.reserve(std::max(R.Exponent, 1) + Digits + 2);
+    auto DigitAt = [&](int i) { return char16_t(i >= 0 && i < int(D.size()) ? D[size_t(i)] : '0'); };
+    char16_t Buf[64];
+    int n = 0;
+    if (R.Negative)
+        Buf[n++] = u'-';
     if (R.Exponent <= 0)
-        T += '0';
+        Buf[n++] = u'0';
     for (int i = 0; i < R.Exponent; ++i)
-        T += DigitAt(i);
+        Buf[n++] = DigitAt(i);
     if (Digits > 0) {
-        T += Sep;
+        Buf[n++] = Sep.unicode();
         for (int i = 0; i < Digits; ++i)
-            T += DigitAt(R.Exponent + i);
+            Buf[n++] = DigitAt(R.Exponent + i);
     }
-    return T;
+    return QString(reinterpret_cast<const QChar *>(Buf), n);
 }
 
 [[noreturn]] void FormatError(const QString &Fmt)

@@ -88,7 +88,7 @@ bool CharsInSet(const Str &CharSet, const Str &S)
 // texts alone.
 void TrimFloatZeros(QString &T, QChar Sep)
 {
-    if (T.contains(Sep) && !T.toUpper().contains('E')) {
+    if (T.contains(Sep) && !T.contains('E', Qt::CaseInsensitive)) {
         StrTrimRightChar('0', T);
         StrTrimRightChar(Sep, T);
     }
@@ -278,8 +278,8 @@ QString StrIntToPadded(int32_t Value, int32_t Width, bool PadRight)
 QString StrFloatToText(double X, int32_t Precision, int32_t Digits, bool TrimZeros)
 {
     const QChar Sep = FormatSettings.DecimalSeparator;
+    // Written with Sep already: no other separator to fix.
     QString T = FloatToStrF(X, ffFixed, Precision, Digits, Sep);
-    StrFixDecimalSeparator(T);
     if (TrimZeros)
         TrimFloatZeros(T, Sep);
     return T;

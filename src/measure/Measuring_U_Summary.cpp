@@ -21,7 +21,17 @@ std::vector<TMeasureDataTool> MeasureRowList;
 namespace {
 int64_t g_gatherSeq = 0;
 
-void FillRowAt(int32_t Pos, PImgBuffer Buff, int32_t Img, int32_t Tool);
+// What a walk over an image's tools knows already: the tool's ordinal
+// among its type (-1: unknown), the image's name and the type's name.
+struct TFillHints {
+    int32_t Ordinal = -1;
+    const QString *ImgName = nullptr;
+    const QString *TypeName = nullptr;
+};
+
+void FillRowAt(int32_t Pos, PImgBuffer Buff, int32_t Img, int32_t Tool, const TFillHints &Hints = {});
+int32_t AddToolRowAt(PImgBuffer Buff, int32_t Img, int32_t Tool, int32_t Uid, int32_t Pos, bool NeedUpdate,
+                     const TFillHints &Hints);
 
 QString T(double V)
 {
@@ -116,31 +126,7 @@ int32_t MeasureAddToolRow(PImgBuffer Buff, int32_t Img, int32_t Tool, bool NeedU
     const uint32_t U = ImgToolGetUID(Buff, Img, Tool);
     if (U == 0 || U > uint32_t(INT32_MAX))
         return -1;
-    const int32_t Uid = int32_t(U);
-    const int32_t Handle = ImgGetDataHandle(Buff, Img);
-    int32_t Pos = MeasureFindRow(Buff, Img, Uid);
-    if (Pos < 0) {
-        TMeasureDataTool R;
-        R.Buff = Buff;
-        R.nImg = Img;
-        R.nGUIDTool = Uid;
-        R.hImg = Handle;
-        R.bVisTool = ImgToolGetVisible(Buff, Img, Tool);
-        R.bNeedUpdate = true;
-        R.nToolType = ImgToolGetType(Buff, Img, Tool);
-        MeasureRowList.push_back(std::move(R));
-        Pos = int32_t(MeasureRowList.size()) - 1;
-    } else {
-        TMeasureDataTool &R = MeasureRowList[size_t(Pos)];
-        R.bVisTool = ImgToolGetVisible(Buff, Img, Tool);
-        // Another image in this place (an exchange) brings its own tools.
-        R.bNeedUpdate = R.bNeedUpdate || NeedUpdate || R.hImg != Handle;
-        R.hImg = Handle;
-        R.nToolType = ImgToolGetType(Buff, Img, Tool);
-    }
-    MeasureRowList[size_t(Pos)].nOrder = ++g_gatherSeq;
-    FillRowAt(Pos, Buff, Img, Tool);
-    return Pos;
+    return AddToolRowAt(Buff, Img, Tool, int32_t(U), MeasureFindRow(Buff, Img, int32_t(U)), NeedUpdate, {});
 }
 
 void MeasureMarkToolRow(PImgBuffer Buff, int32_t Img, int32_t Tool)
@@ -165,13 +151,33 @@ void MeasureAddImageRows(PImgBuffer Buff, int32_t Img, bool NeedUpdate)
     int32_t Count = 0;
     if (ImgToolCount(Buff, Img, -1, -1, Count) && Count > 0)
         MeasureRowList.reserve(MeasureRowList.size() + size_t(Count));
+    // The image's rows by UID, the first of each as MeasureFindRow finds it:
+    // one pass over the list instead of one per tool.
+    std::unordered_map<int32_t, int32_t> Rows;
+    for (size_t i = 0; i < MeasureRowList.size(); ++i) {
+        const TMeasureDataTool &R = MeasureRowList[i];
+        if (R.Buff == Buff && R.nImg == Img)
+            Rows.emplace(R.nGUIDTool, int32_t(i));
+    }
+    const QString ImgName = ImgGetName(Buff, Img);
     for (int32_t Type = 0; Type <= ttWaterMark; ++Type) {
         if (!Buff->VisBtnToolsWnd[size_t(Type)])
             continue;
+        const QString TypeName = ImgToolTypeName(Type);
+        TFillHints Hints{0, &ImgName, &TypeName};
+        // The walk meets the type's tools in order: its count is each one's ordinal.
         int32_t Tool = -1;
-        while (ImgToolFindNext(Buff, Img, Type, -1, Tool))
-            if (ImgToolGetVisible(Buff, Img, Tool))
-                MeasureAddToolRow(Buff, Img, Tool, NeedUpdate);
+        for (; ImgToolFindNext(Buff, Img, Type, -1, Tool); ++Hints.Ordinal) {
+            if (!ImgToolGetVisible(Buff, Img, Tool))
+                continue;
+            const uint32_t U = ImgToolGetUID(Buff, Img, Tool);
+            if (U == 0 || U > uint32_t(INT32_MAX))
+                continue;
+            const auto It = Rows.find(int32_t(U));
+            const int32_t Pos = AddToolRowAt(Buff, Img, Tool, int32_t(U), It == Rows.end() ? -1 : It->second,
+                                             NeedUpdate, Hints);
+            Rows.emplace(int32_t(U), Pos);
+        }
     }
 }
 
@@ -190,7 +196,36 @@ void MeasureFillRow(PImgBuffer Buff, int32_t Img, int32_t Tool)
 }
 
 namespace {
-void FillRowAt(int32_t Pos, PImgBuffer Buff, int32_t Img, int32_t Tool)
+// The row at Pos (or a new one for -1) brought up to date with the tool.
+int32_t AddToolRowAt(PImgBuffer Buff, int32_t Img, int32_t Tool, int32_t Uid, int32_t Pos, bool NeedUpdate,
+                     const TFillHints &Hints)
+{
+    const int32_t Handle = ImgGetDataHandle(Buff, Img);
+    if (Pos < 0) {
+        TMeasureDataTool R;
+        R.Buff = Buff;
+        R.nImg = Img;
+        R.nGUIDTool = Uid;
+        R.hImg = Handle;
+        R.bVisTool = ImgToolGetVisible(Buff, Img, Tool);
+        R.bNeedUpdate = true;
+        R.nToolType = ImgToolGetType(Buff, Img, Tool);
+        MeasureRowList.push_back(std::move(R));
+        Pos = int32_t(MeasureRowList.size()) - 1;
+    } else {
+        TMeasureDataTool &R = MeasureRowList[size_t(Pos)];
+        R.bVisTool = ImgToolGetVisible(Buff, Img, Tool);
+        // Another image in this place (an exchange) brings its own tools.
+        R.bNeedUpdate = R.bNeedUpdate || NeedUpdate || R.hImg != Handle;
+        R.hImg = Handle;
+        R.nToolType = ImgToolGetType(Buff, Img, Tool);
+    }
+    MeasureRowList[size_t(Pos)].nOrder = ++g_gatherSeq;
+    FillRowAt(Pos, Buff, Img, Tool, Hints);
+    return Pos;
+}
+
+void FillRowAt(int32_t Pos, PImgBuffer Buff, int32_t Img, int32_t Tool, const TFillHints &Hints)
 {
     if (Pos < 0 || !MeasureRowList[size_t(Pos)].bNeedUpdate)
         return;
@@ -200,10 +235,11 @@ void FillRowAt(int32_t Pos, PImgBuffer Buff, int32_t Img, int32_t Tool)
     R.bVisTool = true;
     R.Texts.fill(QString());
     R.nToolType = Type;
-    int32_t Ordinal = 0;
-    ImgToolGetOrdinal(Buff, Img, Tool, Ordinal);
-    SetText(R, "<$Image$>", ImgGetName(Buff, Img));
-    SetText(R, "<$Tool$>", ImgToolTypeName(Type));
+    int32_t Ordinal = Hints.Ordinal;
+    if (Ordinal < 0)
+        ImgToolGetOrdinal(Buff, Img, Tool, Ordinal);
+    SetText(R, "<$Image$>", Hints.ImgName ? *Hints.ImgName : ImgGetName(Buff, Img));
+    SetText(R, "<$Tool$>", Hints.TypeName ? *Hints.TypeName : ImgToolTypeName(Type));
     SetText(R, "<$N$>", QString::number(Ordinal + 1));
     if (const PToolImg P = ImgToolGet(Buff, Img, Tool))
         R.clToolColor = P->Color;

@@ -54,6 +54,9 @@ TEST(FormatFloatToStrF, FixedGeneralAndExponentTexts)
         {0.0001, ffGeneral, 15, 0, "0.0001"},
         {0.00001, ffGeneral, 15, 0, "1E-5"},
         {123456789012345678.0, ffGeneral, 15, 0, "1.23456789012346E17"},
+        {2.5e-300, ffGeneral, 15, 0, "2.5E-300"}, // three exponent digits
+        {-4e250, ffGeneral, 15, 0, "-4E250"},
+        {1e-300, ffFixed, 15, 2, "0.00"},
         // exponent
         {1.5, ffExponent, 15, 3, "1.50000000000000E+000"},
         {-0.00123, ffExponent, 3, 2, "-1.23E-03"},

@@ -464,6 +464,38 @@ TEST_F(MeasureSummaryRows, RowsBelongToABufferAnImageAndATool)
     EXPECT_EQ(MeasureRowItemIndex(Other, 0, int32_t(ImgToolGetUID(Other, 0, T))), 0);
 }
 
+// An image's walk numbers each tool among all of its type, hidden ones
+// included, lists the visible ones only and keeps the rows it already has.
+TEST_F(MeasureSummaryRows, AnImageWalkNumbersToolsAndKeepsTheirRows)
+{
+    // Only these two types listed: a new image has tools of its own.
+    B->VisBtnToolsWnd.fill(false);
+    B->VisBtnToolsWnd[size_t(ttLine)] = B->VisBtnToolsWnd[size_t(ttRectangle)] = true;
+    const auto Shown = [&](int32_t Type, std::initializer_list<TDoublePoint> Points, bool Visible) {
+        const int32_t T = Tool(Type, Points);
+        ImgToolSetVisible(B, 0, T, Visible);
+        return T;
+    };
+    const int32_t L0 = Shown(ttLine, {{10, 10}, {20, 10}}, true);
+    const int32_t R = Shown(ttRectangle, {{5, 5}, {15, 15}}, true);
+    const int32_t L1 = Shown(ttLine, {{10, 20}, {20, 20}}, false);
+    const int32_t L2 = Shown(ttLine, {{10, 30}, {25, 30}}, true);
+    EXPECT_EQ(MeasureAddToolRow(B, 0, L2, true), 0);
+    for (int32_t Round = 0; Round < 2; ++Round) {
+        SCOPED_TRACE(Round);
+        MeasureAddImageRows(B, 0, true);
+        EXPECT_EQ(MeasureRowList.size(), 3u) << "one row per visible tool, the first one kept";
+        EXPECT_EQ(MeasureFindRow(B, 0, int32_t(ImgToolGetUID(B, 0, L2))), 0);
+        EXPECT_LT(MeasureFindRow(B, 0, int32_t(ImgToolGetUID(B, 0, L1))), 0);
+        EXPECT_EQ(Row(0, L0).Text("<$N$>"), "1");
+        EXPECT_EQ(Row(0, L2).Text("<$N$>"), "3") << "the hidden Line counts";
+        EXPECT_EQ(Row(0, L2).Text("<$Length$>"), "15");
+        EXPECT_EQ(Row(0, R).Text("<$N$>"), "1");
+        EXPECT_EQ(Row(0, R).Text("<$Image$>"), ImgGetName(B, 0));
+        EXPECT_EQ(Row(0, R).Text("<$Tool$>"), ImgToolTypeName(ttRectangle));
+    }
+}
+
 TEST_F(MeasureSummaryRows, AnExchangedImageBringsItsOwnTexts)
 {
     PImgBuffer S = Buffers.New(QStringLiteral("SWAP"), 2, 100, 80, itWord);
