@@ -8,6 +8,7 @@
 #include <QtCore/QFile>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -95,9 +96,33 @@ void BM_ToolsFileWriteRead(benchmark::State &State)
         State.SkipWithError("the tools file was not written and read whole");
     State.counters["WritePerPlain"] = PlainWrite > 0 ? Write / PlainWrite : 0;
     State.counters["ReadPerPlain"] = PlainRead > 0 ? Read / PlainRead : 0;
+    const double Runs = double(std::max<benchmark::IterationCount>(State.iterations(), 1));
+    State.counters["ReadMs"] = 1000 * Read / Runs;
+    State.counters["PlainReadMs"] = 1000 * PlainRead / Runs;
+    State.counters["WriteMs"] = 1000 * Write / Runs;
+    State.counters["PlainWriteMs"] = 1000 * PlainWrite / Runs;
     State.counters["Bytes"] = double(Bytes.size());
     State.SetItemsProcessed(State.iterations() * kPolygons);
 }
 BENCHMARK(BM_ToolsFileWriteRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The replace-read alone, over and over: the one to profile.
+void BM_ToolsFileReplaceRead(benchmark::State &State)
+{
+    TFileBench B;
+    {
+        QFile F(B.Path);
+        int32_t N = 0;
+        if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate) || !ImgToolWriteFile(&B.Buff, 0, {}, F, N))
+            State.SkipWithError("the tools file was not written");
+    }
+    for (auto _ : State) {
+        QFile F(B.Path);
+        if (!F.open(QIODevice::ReadOnly) || !ImgToolReadFile(&B.Buff, 0, {}, false, F))
+            State.SkipWithError("the tools file was not read whole");
+    }
+    State.SetItemsProcessed(State.iterations() * kPolygons);
+}
+BENCHMARK(BM_ToolsFileReplaceRead)->Unit(benchmark::kMillisecond);
 
 } // namespace

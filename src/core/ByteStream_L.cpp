@@ -114,9 +114,17 @@ bool TByteReader::ReadShortStr(QByteArray &Dst, int32_t Max)
 {
     uint8_t Len = 0;
     ReadU8(Len);
-    const bool Ok = ReadBlock(Dst, Max);
-    Dst.truncate(std::min<int32_t>(Len, Max));
-    return Ok;
+    Dst.clear();
+    if (!Has(Max)) {
+        FFailed = true;
+        return false;
+    }
+    // Only the characters are copied; the rest of the field is passed over.
+    const int32_t Keep = std::min<int32_t>(Len, Max);
+    if (Keep > 0)
+        Dst = QByteArray(reinterpret_cast<const char *>(FData + FPos), Keep);
+    FPos += Max;
+    return true;
 }
 
 void TByteWriter::WriteBytes(const void *Src, int64_t N)

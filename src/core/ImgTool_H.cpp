@@ -212,15 +212,18 @@ void ToolWriteWideStr(TByteWriter &W, const QString &S)
         W.WriteU16(C.unicode());
 }
 
-// Reads N code units; N has been checked against the bytes left.
-static QString ReadUnits(TByteReader &R, int32_t N)
+// Reads N code units into S, reusing its storage when it has enough; N has
+// been checked against the bytes left.
+static void ReadUnits(TByteReader &R, int32_t N, QString &S)
 {
-    QByteArray Bytes;
-    R.ReadBlock(Bytes, 2 * static_cast<int64_t>(N));
-    QString S(N, Qt::Uninitialized);
-    for (int32_t I = 0; I < N; ++I)
-        S[I] = QChar(qFromLittleEndian<uint16_t>(Bytes.constData() + 2 * I));
-    return S;
+    if (N == 0) {
+        S.clear();
+        return;
+    }
+    S.resize(N);
+    QChar *Units = S.data();
+    R.ReadBytes(Units, 2 * static_cast<int64_t>(N));
+    qFromLittleEndian<uint16_t>(Units, N, Units);
 }
 
 bool ToolReadWideStr(TByteReader &R, QString &S)
@@ -234,7 +237,7 @@ bool ToolReadWideStr(TByteReader &R, QString &S)
         R.Seek(Start);
         return false;
     }
-    S = ReadUnits(R, N);
+    ReadUnits(R, N, S);
     return true;
 }
 

@@ -141,8 +141,16 @@ bool ToolTypeIsProtected(int32_t ToolType)
 
 bool ToolRecInit(TToolImg &Tool)
 {
-    Tool = TToolImg{};
-    Tool.nImageFrom = -1;
+    // Copied from one made once: no kilobyte temporary zeroed and destroyed per call.
+    static const TToolImg Fresh = [] {
+        TToolImg T;
+        T.nImageFrom = -1;
+        return T;
+    }();
+    Tool = Fresh;
+    // Assigning an empty list keeps the old storage; a fresh record owns none.
+    Tool.DblCoord.shrink_to_fit();
+    Tool.BufPxl.PxlArr.shrink_to_fit();
     return true;
 }
 

@@ -51,34 +51,39 @@ bool ReadHeader(TByteReader &R, bool &WithTexts, int32_t &Count)
     return R.ReadI32(Size) && R.ReadI32(Count) && Count >= 0;
 }
 
-// A text after the points: its count and units. The text is taken only when
-// Wanted is negative (any length) or equals the count; it is passed over
-// otherwise. False when the count is negative or beyond the end: the stream
-// cannot be followed past it.
-bool ReadText(TByteReader &R, int32_t Wanted, QString *Text)
+// Where a text after the points lies: the offset of its count, taken only
+// when it matched what the record wants. Nothing is decoded here.
+struct TTextAt {
+    int64_t At = -1; // -1: not taken
+};
+
+// Passes over a text after the points. It is taken when Wanted is negative
+// (any length) or equals its count. False when the count is negative or
+// beyond the end: the stream cannot be followed past it.
+bool LocateText(TByteReader &R, int32_t Wanted, TTextAt &Text)
 {
     const int64_t At = R.Pos();
     int32_t N = 0;
     if (!R.ReadI32(N) || N < 0 || !R.Has(2 * int64_t(N)))
         return false;
-    if (!Text || (Wanted >= 0 && N != Wanted))
-        return R.Skip(2 * int64_t(N));
-    R.Seek(At);
-    return ToolReadWideStr(R, *Text);
+    if (Wanted < 0 || N == Wanted)
+        Text.At = At;
+    return R.Skip(2 * int64_t(N));
 }
 
-// One entry as it stands in the stream.
+// One entry as it stands in the stream: its record, and where its points
+// and texts lie in the stream's bytes.
 struct TEntry {
     tToolImgFile Rec;
-    TDynDoublePointArr Points;
-    QString Tag, TxtParam, WideParam;
-    bool HasTxtParam = false;
+    int64_t PointsAt = 0;
+    int32_t PointsRead = 0;
+    TTextAt Tag, TxtParam, WideParam;
     bool Whole = true;   // every point was read
     bool Broken = false; // the stream cannot be followed past this entry
 };
 
-// Points and texts after a record; Keep false passes them over.
-void ReadTail(TByteReader &R, bool WithTexts, bool Keep, TEntry &E)
+// Follows the points and texts after a record.
+void LocateTail(TByteReader &R, bool WithTexts, TEntry &E)
 {
     const int32_t N = E.Rec.NumPoint;
     if (N < 0) {
@@ -88,36 +93,55 @@ void ReadTail(TByteReader &R, bool WithTexts, bool Keep, TEntry &E)
     }
     // Only the points the bytes hold are read; the rest are missing.
     const int64_t Have = std::min<int64_t>(N, R.Left() / 8);
-    if (Keep) {
-        thread_local std::vector<int32_t> XY;
-        XY.resize(size_t(2 * Have));
-        R.ReadI32Array(XY.data(), 2 * Have);
-        E.Points.resize(size_t(Have));
-        for (size_t K = 0; K < size_t(Have); ++K)
-            E.Points[K] = TDoublePoint(XY[2 * K], XY[2 * K + 1]);
-    } else {
-        R.Skip(8 * Have);
-    }
+    E.PointsAt = R.Pos();
+    E.PointsRead = int32_t(Have);
+    R.Skip(8 * Have);
     if (Have < N) {
         E.Whole = false;
         E.Broken = true;
         return;
     }
-    bool Ok = ReadText(R, E.Rec.TagLen, Keep ? &E.Tag : nullptr);
-    if (Ok && WithTexts) {
-        QString Txt;
-        Ok = ReadText(R, -1, Keep ? &Txt : nullptr);
-        // An empty text here keeps the record's cut one.
-        if (Ok && !Txt.isEmpty()) {
-            E.TxtParam = std::move(Txt);
-            E.HasTxtParam = true;
-        }
-        Ok = Ok && ReadText(R, E.Rec.WideLen, Keep ? &E.WideParam : nullptr);
-    }
+    bool Ok = LocateText(R, E.Rec.TagLen, E.Tag);
+    if (Ok && WithTexts)
+        Ok = LocateText(R, -1, E.TxtParam) && LocateText(R, E.Rec.WideLen, E.WideParam);
     if (!Ok) {
         E.Whole = false;
         E.Broken = true;
     }
+}
+
+// A located text into S; an untaken one leaves S empty.
+void TakeText(const QByteArray &Bytes, TTextAt Text, QString &S)
+{
+    TByteReader R(Bytes);
+    if (Text.At < 0 || !R.Seek(Text.At) || !ToolReadWideStr(R, S))
+        S = QString();
+}
+
+// The entry's points into the tool, reusing the storage it has.
+void TakePoints(const QByteArray &Bytes, const TEntry &E, TDynDoublePointArr &Points)
+{
+    thread_local std::vector<int32_t> XY;
+    XY.resize(size_t(2 * E.PointsRead));
+    TByteReader R(Bytes);
+    R.Seek(E.PointsAt);
+    R.ReadI32Array(XY.data(), 2 * int64_t(E.PointsRead));
+    Points.resize(size_t(E.PointsRead));
+    for (size_t K = 0; K < Points.size(); ++K)
+        Points[K] = TDoublePoint(XY[2 * K], XY[2 * K + 1]);
+}
+
+// A tool of the list being replaced made fresh, as ToolRecInit makes it, but
+// with the storage of its points, Tag and WideParam kept: the entry that
+// refills the tool sets all three.
+void RecycleTool(TToolImg &T)
+{
+    TDynDoublePointArr Points = std::move(T.DblCoord);
+    QString Tag = std::move(T.Tag), Wide = std::move(T.WideParam);
+    ToolRecInit(T);
+    T.DblCoord = std::move(Points);
+    T.Tag = std::move(Tag);
+    T.WideParam = std::move(Wide);
 }
 
 // The number of points a tool of this type keeps after reading; -1 any.
@@ -254,9 +278,6 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
         In.Finish(false);
         return false;
     }
-    tImg &Img = Buff->ImgArr[size_t(Index)];
-    tToolImgArr &List = Img.OprHdrImg.ToolImgArr;
-    tToolImgArr Old;
     bool Broken = false;
     if (!Add) {
         // No more entries than the file can hold: a list longer than the
@@ -264,76 +285,82 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
         const int64_t Declared = std::min<int64_t>(Count, ToolListMaxCount);
         Count = int32_t(std::min<int64_t>(Declared, R.Left() / ToolImgFileSize));
         Broken = Count < Declared; // the file ends before its records do
-        // The image's tools stay aside until the stream proves whole.
-        Old = std::move(List);
-        List.clear();
-        ImgToolListSetLength(Buff, Index, Count);
-        Count = int32_t(List.size());
     }
+    // The stream is followed to its end before any tool changes, so a
+    // replace-read of a broken stream leaves the image's tools as they were.
+    std::vector<TEntry> Entries;
+    Entries.reserve(size_t(std::min<int64_t>(Count, R.Left() / ToolImgFileSize)));
+    for (int32_t I = 0; I < Count && !Broken; ++I) {
+        TEntry &E = Entries.emplace_back();
+        if (!ToolImgFileRead(R, E.Rec)) {
+            Entries.pop_back();
+            Broken = true; // what follows is shorter than a record
+            break;
+        }
+        LocateTail(R, WithTexts, E);
+        Broken = E.Broken;
+    }
+    if (!Add && Broken) {
+        In.Finish(false);
+        return false;
+    }
+
+    tImg &Img = Buff->ImgArr[size_t(Index)];
+    tToolImgArr &List = Img.OprHdrImg.ToolImgArr;
+    // Replacing keeps the records the list has: they are made fresh below,
+    // which costs less than freeing them and allocating new ones.
+    const size_t Kept = Add ? 0 : std::min(List.size(), size_t(Count));
+    if (!Add)
+        ImgToolListSetLength(Buff, Index, Count);
     int32_t CurType = -1, CurGroup = 0;
     ImgToolGetCurrTypeGroup(Buff, Index, CurType, CurGroup);
 
     bool LastWhole = false;
-    std::vector<bool> Taken(Add ? 0 : size_t(Count), false);
-    for (int32_t I = 0; I < Count; ++I) {
-        TEntry E;
-        if (!ToolImgFileRead(R, E.Rec)) {
-            Broken = true; // what follows is shorter than a record
-            break;
-        }
+    for (size_t I = 0; I < Entries.size(); ++I) {
+        const TEntry &E = Entries[I];
         const bool Listed = TypeListed(Types, E.Rec.TypeTool);
-        int32_t Target = Add ? -1 : I;
-        if (Listed && Add)
-            Target = ImgToolCreate(Buff, Index, E.Rec.TypeTool, E.Rec.SubType);
-        ReadTail(R, WithTexts, Listed && Target >= 0, E);
-        if (Listed && Target >= 0) {
-            TToolImgPtr &Slot = List[size_t(Target)];
-            if (!Slot) {
-                Slot = TToolImgPtr(std::make_unique<TToolImg>());
+        int32_t Target = int32_t(I);
+        if (Add)
+            Target = Listed ? ImgToolCreate(Buff, Index, E.Rec.TypeTool, E.Rec.SubType) : -1;
+        if (Target < 0)
+            continue;
+        TToolImgPtr &Slot = List[size_t(Target)];
+        if (!Slot) {
+            Slot = TToolImgPtr(std::make_unique<TToolImg>());
+            ToolRecInit(*Slot);
+        } else if (I < Kept) {
+            if (Listed)
+                RecycleTool(*Slot);
+            else
                 ToolRecInit(*Slot);
-            }
-            TToolImg &T = *Slot;
-            if (!Add) {
-                // The list was just made of fresh records: no second init.
-                T.ToolUID = ++Img.DataHdrImg.ToolsUID;
-                Taken[size_t(I)] = true;
-            }
-            // The stream does not carry the segment count back.
-            const int32_t Segments = T.NumSegments;
-            ToolImgFileToTool(E.Rec, T);
-            T.NumSegments = Segments;
-            if (E.HasTxtParam)
-                T.TxtParam = E.TxtParam;
-            T.Tag = E.Tag;
-            T.WideParam = E.WideParam;
-            T.Visible = E.Rec.TypeTool == CurType ? -1 : 0;
-            T.DblCoord = std::move(E.Points);
-            const int32_t Fixed = StreamPointCount(T.TypeTool);
-            if (Fixed >= 0)
-                T.DblCoord.resize(size_t(Fixed), TDoublePoint{0, 0});
-            ToolColorGridAttachRead(T, Add);
-            LastWhole = E.Whole;
         }
-        if (E.Broken) {
-            Broken = true;
-            break;
+        if (!Listed) {
+            // Replacing: an entry of a type not asked for leaves a free slot.
+            Slot->TypeTool = ToolTypeFree;
+            continue;
         }
+        TToolImg &T = *Slot;
+        if (!Add)
+            T.ToolUID = ++Img.DataHdrImg.ToolsUID;
+        // The stream does not carry the segment count back.
+        const int32_t Segments = T.NumSegments;
+        ToolImgFileToTool(E.Rec, T);
+        T.NumSegments = Segments;
+        // An empty text here keeps the record's cut one.
+        QString Txt;
+        TakeText(In.Bytes, E.TxtParam, Txt);
+        if (!Txt.isEmpty())
+            T.TxtParam = std::move(Txt);
+        TakeText(In.Bytes, E.Tag, T.Tag);
+        TakeText(In.Bytes, E.WideParam, T.WideParam);
+        T.Visible = E.Rec.TypeTool == CurType ? -1 : 0;
+        TakePoints(In.Bytes, E, T.DblCoord);
+        const int32_t Fixed = StreamPointCount(T.TypeTool);
+        if (Fixed >= 0)
+            T.DblCoord.resize(size_t(Fixed), TDoublePoint{0, 0});
+        ToolColorGridAttachRead(T, Add);
+        LastWhole = E.Whole;
     }
-    if (!Add) {
-        if (Broken) {
-            ImgToolArrSetLength(List, 0);
-            List = std::move(Old);
-            In.Finish(false);
-            return false;
-        }
-        ImgToolArrSetLength(Old, 0);
-    }
-    // Entries of the list that no stream entry filled are free slots.
-    for (size_t I = 0; I < Taken.size(); ++I)
-        if (!Taken[I] && List[I]) {
-            ToolRecInit(*List[I]);
-            List[I]->TypeTool = ToolTypeFree;
-        }
     In.Finish(LastWhole);
     return LastWhole;
 }
@@ -360,7 +387,7 @@ bool ToolsFileReadRecords(const QString &FileName, tToolsImgFile &Records)
             continue;
         }
         Rec = E.Rec;
-        ReadTail(R, WithTexts, false, E);
+        LocateTail(R, WithTexts, E);
         if (E.Broken) {
             Result = false;
             Broken = true;

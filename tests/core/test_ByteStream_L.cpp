@@ -172,3 +172,27 @@ TEST(ByteStream, ArrayOfNumbersIsCheckedWholeAndTurnedPerItem)
         EXPECT_EQ(R.Failed(), !C.Ok) << C.Count;
     }
 }
+
+TEST(ByteStream, ShortStringKeepsItsCharactersAndPassesTheWholeField)
+{
+    // A 1 + 4 byte field, then one byte that must be the next read.
+    struct Case {
+        QByteArray Bytes;
+        bool Ok;
+        QByteArray Want;
+    };
+    for (const Case &C : {Case{ByteStreamBytes({2, 'a', 'b', 'x', 'y', 9}), true, "ab"},
+                          Case{ByteStreamBytes({0, 'a', 'b', 'x', 'y', 9}), true, ""},
+                          // A length byte beyond the field is cut to it.
+                          Case{ByteStreamBytes({200, 'a', 'b', 'x', 'y', 9}), true, "abxy"},
+                          // A field cut short reads nothing and fails.
+                          Case{ByteStreamBytes({2, 'a', 'b'}), false, ""}}) {
+        TByteReader R(C.Bytes);
+        QByteArray Got = "old";
+        EXPECT_EQ(R.ReadShortStr(Got, 4), C.Ok) << C.Bytes.toHex().constData();
+        EXPECT_EQ(Got, C.Want) << C.Bytes.toHex().constData();
+        uint8_t Next = 0;
+        EXPECT_EQ(R.ReadU8(Next), C.Ok);
+        EXPECT_EQ(Next, C.Ok ? 9 : 0);
+    }
+}

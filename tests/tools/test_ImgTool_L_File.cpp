@@ -11,6 +11,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QStringList>
 #include <QtCore/QtEndian>
 
 #include <set>
@@ -190,6 +191,133 @@ TEST_F(ToolsFileTest, ToolsOfSeveralKindsGoThroughPythonAndComeBack)
         EXPECT_EQ(T->Enable, 1);
     }
     EXPECT_EQ(Ids.size(), 5u);
+}
+
+// Every field of a tool but its id, as text: two tools compare equal when
+// their descriptions do.
+QString DescribeTool(const TToolImg &T)
+{
+    QStringList D;
+    const auto Add = [&](const char *Name, const auto &V) { D << QStringLiteral("%1=%2").arg(Name).arg(V); };
+    const auto Pts = [](const TDynDoublePointArr &P) {
+        QStringList L;
+        for (const TDoublePoint &Q : P)
+            L << QStringLiteral("%1,%2").arg(Q.X).arg(Q.Y);
+        return L.join(' ');
+    };
+    Add("Type", T.TypeTool), Add("Sub", T.SubType), Add("Flags", T.FlagsTool), Add("Pts", Pts(T.DblCoord));
+    Add("Act", T.iActPoint), Add("Color", T.Color), Add("Bkg", T.BkgColor), Add("BkgVis", T.BkgColorVisible);
+    for (double P : T.Params)
+        Add("Param", P);
+    Add("Txt", T.TxtParam), Add("Wide", T.WideParam), Add("Leg", T.TxtLegend), Add("Font", T.FontName);
+    Add("LegLen", T.TxtLegLen), Add("LegArea", T.TxtLegArea), Add("LegSum", T.TxtLegSum), Add("Tag", T.Tag);
+    Add("Spc", T.SpcTag), Add("FontSize", T.FontSize), Add("FontStyle", T.FontStyle);
+    Add("FontColor", T.FontColor), Add("Rot", T.RotAngle), Add("Group", T.GroupIndex), Add("Select", T.Select);
+    Add("Active", T.Active), Add("Visible", T.Visible), Add("Hit", T.Hitplace), Add("Enable", T.Enable);
+    Add("CanLen", T.bCanResizeLength), Add("CanWidth", T.bCanResizeWidth), Add("CanMove", T.bCanMove);
+    Add("CanRotate", T.bCanRotate), Add("OldParam", T.OldParam1), Add("Old1", Pts({T.OldPoint1}));
+    Add("Old2", Pts({T.OldPoint2})), Add("Creating", T.IsCreating);
+    const tBufPxl &B = T.BufPxl;
+    Add("Canvas", B.bpCanvas != nullptr), Add("Pxl", qsizetype(B.PxlArr.size())), Add("NumPxl", B.NumPxl);
+    Add("Paint", B.PaintPxl), Add("Save", B.SavePxl), Add("Burn", B.BurnPxl), Add("hBurn", B.hBurnImg);
+    Add("Min", B.MinVal), Add("Max", B.MaxVal), Add("Keep", B.Keep != nullptr);
+    for (double C : T.LineCoeffA)
+        Add("A", C);
+    for (double C : T.LineCoeffB)
+        Add("B", C);
+    Add("TxtW", T.szTxt.W), Add("TxtH", T.szTxt.H);
+    for (uint8_t F : T.FixParamPnt)
+        Add("FixPnt", F);
+    Add("FixInt", T.FixParamInt[0] + 2 * T.FixParamInt[1]), Add("FixDbl", T.FixParamDbl[0] + 2 * T.FixParamDbl[1]);
+    Add("Show", T.nShowMode), Add("PntrVis", T.MarkerParams.bPntrVis), Add("PntrWidth", T.MarkerParams.nPntrWidth);
+    Add("From", T.pImgBuffFrom != nullptr), Add("FromImage", T.nImageFrom), Add("Segs", T.NumSegments);
+    Add("SegsChanged", T.bSegmentsChanged), Add("Palette", T.nSegmentsPalette);
+    Add("UsePalette", T.bUseSegmentsPalette), Add("Nodes", T.ColorPoints != nullptr);
+    return D.join('\n');
+}
+
+// Sets every field a stream does not carry, as editing and drawing leave them.
+void DirtyTool(TToolImg &T, tImgBuff &From)
+{
+    T.TypeTool = ttPolygon;
+    T.DblCoord.assign(50, {3, 4});
+    T.TxtParam = "old text", T.WideParam = QString(40, 'w'), T.Tag = QString(30, 't');
+    T.TxtLegend = "leg", T.TxtLegLen = "len", T.TxtLegArea = "area", T.TxtLegSum = "sum", T.SpcTag = "spc";
+    T.ToolUID = 77, T.Hitplace = 3, T.Visible = -1, T.IsCreating = true, T.OldParam1 = 2;
+    T.OldPoint1 = {1, 2}, T.OldPoint2 = {3, 4};
+    T.BufPxl.PxlArr.resize(30), T.BufPxl.NumPxl = 30, T.BufPxl.SavePxl = -1, T.BufPxl.hBurnImg = 4;
+    T.BufPxl.MinVal = 1, T.BufPxl.MaxVal = 9;
+    T.LineCoeffA = {1, 2}, T.LineCoeffB = {3, 4}, T.szTxt = {5, 6}, T.FixParamPnt[3] = 1;
+    T.FixParamInt = {1, 2}, T.FixParamDbl = {3, 4}, T.nShowMode = 2, T.pImgBuffFrom = &From, T.nImageFrom = 2;
+    T.NumSegments = 7, T.bSegmentsChanged = true, T.nSegmentsPalette = 3, T.bUseSegmentsPalette = true;
+    T.ColorPoints = std::make_shared<tColorPointArr>();
+}
+
+TEST_F(ToolsFileTest, ReplacingLeavesNothingOfTheToolsItReplaced)
+{
+    const int32_t I = AddImage(40, 30);
+    MakeTool(I, ttLine, {{1, 2}, {30, 20}, {30, 20}});
+    const int32_t Poly = MakeTool(I, ttPolygon, {{0, 0}, {5, 0}, {5, 5}, {3, 7}});
+    Tool(I, Poly).Tag = "p";
+    Tool(I, Poly).WideParam = "wide";
+    MakeTool(I, ttMarker);
+    Tool(I, 2).TxtParam = "label";
+    int32_t Written = 0;
+    bool Result = false;
+    const QByteArray Stream = WriteAll(I, {}, Written, Result);
+    ASSERT_TRUE(Result);
+    const auto Read = [&](int32_t J) {
+        QBuffer B;
+        B.setData(Stream);
+        B.open(QIODevice::ReadOnly);
+        EXPECT_TRUE(ImgToolReadFile(&Buff, J, {}, false, B));
+    };
+    const int32_t Empty = AddImage(40, 30);
+    Read(Empty);
+    ASSERT_EQ(List(Empty).size(), 3u);
+    // Fewer, as many and more tools than the stream holds, some entries empty.
+    for (const size_t Had : {1u, 3u, 5u}) {
+        SCOPED_TRACE(Had);
+        const int32_t J = AddImage(40, 30);
+        for (size_t K = 0; K < Had; ++K) {
+            TToolImgPtr &E = List(J).emplace_back();
+            if (K == 1)
+                continue; // an entry without a record
+            E = TToolImgPtr(std::make_unique<TToolImg>());
+            DirtyTool(*E, Buff);
+        }
+        Read(J);
+        ASSERT_EQ(List(J).size(), 3u);
+        for (size_t K = 0; K < 3; ++K)
+            EXPECT_EQ(DescribeTool(*List(J)[K]), DescribeTool(*List(Empty)[K])) << K;
+    }
+    // A type list leaves a free slot where the Polygon was, with nothing old in it.
+    const int32_t J = AddImage(40, 30);
+    for (size_t K = 0; K < 3; ++K) {
+        DirtyTool(*List(J).emplace_back(std::make_unique<TToolImg>()), Buff);
+    }
+    QBuffer B;
+    B.setData(Stream);
+    B.open(QIODevice::ReadOnly);
+    const int32_t Types[] = {ttLine, ttMarker};
+    ASSERT_TRUE(ImgToolReadFile(&Buff, J, Types, false, B));
+    ASSERT_EQ(List(J).size(), 3u);
+    TToolImg FreeSlot;
+    ToolRecInit(FreeSlot);
+    FreeSlot.TypeTool = ToolTypeFree;
+    EXPECT_EQ(DescribeTool(Tool(J, 0)), DescribeTool(Tool(Empty, 0)));
+    EXPECT_EQ(DescribeTool(Tool(J, 1)), DescribeTool(FreeSlot));
+    EXPECT_EQ(DescribeTool(Tool(J, 2)), DescribeTool(Tool(Empty, 2)));
+
+    // A tool made fresh owns no storage of points.
+    TToolImg T;
+    DirtyTool(T, Buff);
+    ToolRecInit(T);
+    TToolImg Fresh;
+    ToolRecInit(Fresh);
+    EXPECT_EQ(DescribeTool(T), DescribeTool(Fresh));
+    EXPECT_EQ(T.DblCoord.capacity(), 0u);
+    EXPECT_EQ(T.BufPxl.PxlArr.capacity(), 0u);
 }
 
 TEST_F(ToolsFileTest, SizeFieldOfOneCursorAndWhatTypeListsAndEmptyImagesWrite)
