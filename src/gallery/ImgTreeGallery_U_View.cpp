@@ -152,6 +152,9 @@ void GalleryCreateWnd(int32_t Number, int32_t Kind)
     GalleryClear(Number, Kind);
     if (ImgBuffGetCount(&GlrImgBuff) <= Number)
         ImgBuffSetCount(&GlrImgBuff, Number + 1, GlrImgSize, GlrImgSize);
+    // Without a stored place the window manager puts it in the screen's
+    // corner, over the main window's menu.
+    WndPlaceNewForm(F, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop));
     WndRegisterForm(F, QString::fromLatin1(GalleryWndGUIDs[size_t(Number)]));
     WndRestoreForm(F);
 }

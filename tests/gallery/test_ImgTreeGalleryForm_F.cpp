@@ -20,7 +20,9 @@
 #include "print/RtfDoc_L.h"
 #include "services/Drag_L.h"
 #include "services/RecentFiles_L.h"
+#include "imagewindow/ImgWnd_U.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QMimeData>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
@@ -166,6 +168,23 @@ TEST_F(GalleryWndTest, EnablingByEditableReadOnlyAtlasAndRoot)
     EXPECT_FALSE(M->ListView()->EditName(0)) << "nor in an atlas";
     F->FolderRename();
     EXPECT_EQ(GalleryOpenEditor(M->TreeView()), nullptr);
+}
+
+// A gallery with no stored place opens in the free work area, not over the
+// main window's menu in the screen's corner.
+TEST_F(GalleryWndTest, ANewGalleryOpensInTheFreeWorkArea)
+{
+    const int32_t SavedLeft = ImgWndDefaultLeft, SavedTop = ImgWndDefaultTop;
+    const auto Restore = qScopeGuard([&] {
+        ImgWndDefaultLeft = SavedLeft;
+        ImgWndDefaultTop = SavedTop;
+    });
+    ImgWndDefaultLeft = 310;
+    ImgWndDefaultTop = 140;
+    GalleryCreateWnd(1, 0);
+    TImgTreeGalleryForm *F1 = Form(1);
+    ASSERT_NE(F1, nullptr);
+    EXPECT_EQ(F1->frameGeometry().topLeft(), QPoint(310, 140));
 }
 
 TEST_F(GalleryWndTest, ToolBarsShowGlyphsWithTheirHints)
