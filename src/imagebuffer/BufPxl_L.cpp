@@ -7,12 +7,16 @@
 #include "core/CopyVar_L.h"
 #include "core/Errors_L.h"
 #include "core/ItemTraits_L.h"
+#include "core/Memory_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "services/XMLConfig_L.h"
 
 #include <QtGui/QPainter>
 
 #include <algorithm>
+#include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 #include <cstdlib>
 #include <iterator>
@@ -219,6 +223,18 @@ tPxl &PushPxl(tBufPxl &Bp, int32_t X, int32_t Y)
     return E;
 }
 
+// One item of Size bytes: the common sizes as plain moves, not a call.
+inline void CopyItem(uint8_t *Dst, const uint8_t *Src, size_t Size)
+{
+    switch (Size) {
+    case 1: *Dst = *Src; return;
+    case 2: std::memcpy(Dst, Src, 2); return;
+    case 4: std::memcpy(Dst, Src, 4); return;
+    case 8: std::memcpy(Dst, Src, 8); return;
+    default: std::memcpy(Dst, Src, Size); return;
+    }
+}
+
 // Keeps item X of Line the first time the burn overwrites it, then writes
 // the target's value over it; nothing outside the line.
 inline void KeepAndBurn(TBurnKeep &K, const TBurnTarget &T, uint8_t *Line, int32_t X, int32_t Y)
@@ -235,13 +251,16 @@ inline void KeepAndBurn(TBurnKeep &K, const TBurnTarget &T, uint8_t *Line, int32
         if (K.Where.size() == K.Where.capacity()) {
             if (!K.Where.empty())
                 K.Pieces.push_back({std::exchange(K.Where, {}), std::exchange(K.Items, {})});
-            K.Where.reserve(TBurnKeep::PieceItems);
-            K.Items.reserve(TBurnKeep::PieceItems * Size);
+            K.Where.reserve(K.PieceItems);
+            K.Items.reserve(K.PieceItems * Size);
         }
         K.Where.push_back(TPoint{X, Y});
-        K.Items.insert(K.Items.end(), P, P + Size);
+        // Reserved with the places: no reallocation here.
+        const size_t At = K.Items.size();
+        K.Items.resize(At + Size);
+        CopyItem(K.Items.data() + At, P, Size);
     }
-    std::memcpy(P, T.Item, Size);
+    CopyItem(P, T.Item, Size);
 }
 
 // Saves item X of Line and writes the target's value over it; outside the
@@ -477,9 +496,13 @@ bool BufPxlBeginBurn(tBufPxl &Bp, int32_t H, int32_t DstType, double Min, double
         return false;
     if (Keep) {
         // Sized by the first context of the burn, shared by the others.
-        const size_t Words = (size_t(T.Width) * size_t(T.Height) + 63) / 64;
-        if (Keep->Seen.size() != Words)
+        const size_t Count = size_t(T.Width) * size_t(T.Height);
+        const size_t Words = (Count + 63) / 64;
+        if (Keep->Seen.size() != Words) {
             Keep->Seen.assign(Words, 0);
+            // Each item is kept once at most.
+            Keep->PieceItems = std::clamp<size_t>(Count, 1, TBurnKeep::MaxPieceItems);
+        }
     }
     Bp.Keep = Keep;
     Bp.BurnPxl = -1;
@@ -516,7 +539,7 @@ void BufPxlRestore(tBufPxl &Bp, int32_t H)
     Bp.NumPxl = 0;
 }
 
-void BufPxlRestoreSaved(int32_t H, const std::vector<TPoint> &Where, const std::vector<uint8_t> &Items)
+void BufPxlRestoreSaved(int32_t H, const TBurnKeep::TWhere &Where, const TBurnKeep::TItems &Items)
 {
     TBurnTarget T;
     if (!T.Open(H))
@@ -536,6 +559,98 @@ void BufPxlRestoreSaved(int32_t H, const std::vector<TBurnKeep::TPiece> &Pieces)
 {
     for (size_t i = Pieces.size(); i-- > 0;)
         BufPxlRestoreSaved(H, Pieces[i].Where, Pieces[i].Items);
+}
+
+namespace {
+size_t KeepPage()
+{
+    static const size_t Page = [] {
+        const long P = sysconf(_SC_PAGE_SIZE);
+        return P > 0 ? size_t(P) : size_t(4096);
+    }();
+    return Page;
+}
+
+size_t KeepMappedLen(size_t Bytes)
+{
+    return (Bytes + KeepPage() - 1) / KeepPage() * KeepPage();
+}
+
+bool KeepMapped(size_t Bytes)
+{
+    return Bytes >= MemHugeBlockSize;
+}
+} // namespace
+
+void *BufPxlKeepAlloc(size_t Bytes)
+{
+    if (!KeepMapped(Bytes))
+        return ::operator new(Bytes);
+    const size_t Len = KeepMappedLen(Bytes), Huge = size_t(MemHugeBlockSize);
+    if (Len > size_t(PTRDIFF_MAX) - Huge)
+        throw std::bad_alloc();
+    const size_t Span = Len + Huge - KeepPage();
+    void *M = mmap(nullptr, Span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (M == MAP_FAILED)
+        throw std::bad_alloc();
+    const uintptr_t Start = reinterpret_cast<uintptr_t>(M);
+    const uintptr_t Aligned = (Start + Huge - 1) & ~uintptr_t(Huge - 1);
+    if (Aligned > Start)
+        munmap(M, Aligned - Start);
+    if (Start + Span > Aligned + Len)
+        munmap(reinterpret_cast<void *>(Aligned + Len), Start + Span - (Aligned + Len));
+    void *P = reinterpret_cast<void *>(Aligned);
+    // Refused where the kernel has no huge pages: the block keeps small ones.
+    madvise(P, Len, MADV_HUGEPAGE);
+    return P;
+}
+
+void BufPxlKeepFree(void *P, size_t Bytes)
+{
+    if (!P)
+        return;
+    if (KeepMapped(Bytes))
+        munmap(P, KeepMappedLen(Bytes));
+    else
+        ::operator delete(P);
+}
+
+void BufPxlKeepTrim(void *P, size_t Used, size_t Bytes)
+{
+    if (!P || !KeepMapped(Bytes))
+        return;
+    const size_t From = KeepMappedLen(Used), To = KeepMappedLen(Bytes);
+    if (To > From)
+        madvise(static_cast<uint8_t *>(P) + From, To - From, MADV_DONTNEED);
+}
+
+void BufPxlKeepClose(TBurnKeep &Keep)
+{
+    decltype(Keep.Seen)().swap(Keep.Seen);
+    if (Keep.Where.empty())
+        return;
+    // Held until the unburn: no more than the items themselves. A mapped
+    // block gives its tail back in place; a heap block is copied to size.
+    const auto Trim = [](auto &V) {
+        using T = typename std::decay_t<decltype(V)>::value_type;
+        if (KeepMapped(V.capacity() * sizeof(T)))
+            BufPxlKeepTrim(V.data(), V.size() * sizeof(T), V.capacity() * sizeof(T));
+        else
+            V.shrink_to_fit();
+    };
+    Trim(Keep.Where);
+    Trim(Keep.Items);
+    Keep.Pieces.push_back({std::move(Keep.Where), std::move(Keep.Items)});
+}
+
+size_t BufPxlKeptBytes(const TBurnKeep::TPiece &Piece)
+{
+    const auto Held = [](const auto &V) {
+        using T = typename std::decay_t<decltype(V)>::value_type;
+        const size_t Cap = V.capacity() * sizeof(T);
+        return KeepMapped(Cap) ? V.size() * sizeof(T) : Cap;
+    };
+    return Held(Piece.Where) + Held(Piece.Items);
 }
 
 void BufPxlColorToValue(TRGBF32 &V, const tBufPxl &Bp, TColor Color)

@@ -23,6 +23,7 @@
 
 #include <QtCore/QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 #include <span>
@@ -86,22 +87,55 @@ void BufPxlSetCanvas(tBufPxl &Bp, TCanvas *Canvas);
 // Forgets the saved pixels; the entries stay allocated for the next drawing.
 void BufPxlForget(tBufPxl &Bp);
 
+// Blocks of a burn's keep: from MemHugeBlockSize on mapped on their own,
+// 2 MiB aligned and advised to take huge pages (first writes to fresh small
+// pages cost far more than the items written); smaller ones from the heap.
+void *BufPxlKeepAlloc(size_t Bytes);
+void BufPxlKeepFree(void *P, size_t Bytes);
+// Gives back the pages of a mapped block past its first Used bytes; they
+// read as zero afterwards. Nothing for a heap block.
+void BufPxlKeepTrim(void *P, size_t Used, size_t Bytes);
+
+template <class T>
+struct TBurnKeepAlloc {
+    using value_type = T;
+    TBurnKeepAlloc() = default;
+    template <class U>
+    TBurnKeepAlloc(const TBurnKeepAlloc<U> &) noexcept {}
+    T *allocate(size_t n) { return static_cast<T *>(BufPxlKeepAlloc(n * sizeof(T))); }
+    void deallocate(T *P, size_t n) noexcept { BufPxlKeepFree(P, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const TBurnKeepAlloc<U> &) const noexcept { return true; }
+};
+
 // What a burn through many contexts overwrote: every item of the array once,
 // as it was before its first write, with its place; items outside the array
 // are not kept. BufPxlRestoreSaved puts them back.
 struct TBurnKeep {
+    using TWhere = std::vector<TPoint, TBurnKeepAlloc<TPoint>>;
+    using TItems = std::vector<uint8_t, TBurnKeepAlloc<uint8_t>>;
     // The piece being filled, reserved whole for PieceItems items; a full
     // piece is moved to Pieces, so a growing burn never copies what it kept.
-    std::vector<TPoint> Where;
-    std::vector<uint8_t> Items;
+    TWhere Where;
+    TItems Items;
     struct TPiece {
-        std::vector<TPoint> Where;
-        std::vector<uint8_t> Items;
+        TWhere Where;
+        TItems Items;
     };
-    static constexpr size_t PieceItems = 65536;
+    // At most MaxPieceItems, and no more than the array holds (set by
+    // BufPxlBeginBurn): a small image keeps into one small piece.
+    static constexpr size_t MaxPieceItems = size_t(1) << 21;
+    size_t PieceItems = MaxPieceItems;
     std::vector<TPiece> Pieces;
-    std::vector<uint64_t> Seen; // a bit per item of plane 0 while burning
+    std::vector<uint64_t, TBurnKeepAlloc<uint64_t>> Seen; // a bit per item of plane 0 while burning
 };
+
+// The piece being filled moved to Pieces, its unused room given back.
+void BufPxlKeepClose(TBurnKeep &Keep);
+// The bytes a piece holds for its items and places: a heap block's
+// capacity, a trimmed mapped block's items (its pages round that up by less
+// than a page).
+size_t BufPxlKeptBytes(const TBurnKeep::TPiece &Piece);
 
 // Enters burn mode on array H for an output of item type DstType, mapping
 // colour levels 0..255 onto Min..Max. False, the context left as it was, for
@@ -118,7 +152,7 @@ void BufPxlRestore(tBufPxl &Bp, int32_t H);
 
 // Writes the items of a burn's keep (or lists like them) back into H in the
 // reverse order.
-void BufPxlRestoreSaved(int32_t H, const std::vector<TPoint> &Where, const std::vector<uint8_t> &Items);
+void BufPxlRestoreSaved(int32_t H, const TBurnKeep::TWhere &Where, const TBurnKeep::TItems &Items);
 void BufPxlRestoreSaved(int32_t H, const std::vector<TBurnKeep::TPiece> &Pieces);
 
 // The item value a colour is burned as, by the context's ArrType: 8-bit

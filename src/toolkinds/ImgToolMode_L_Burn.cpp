@@ -134,14 +134,8 @@ void ImgToolsBurn(PImgBuffer Buff, int32_t Index, int32_t DstType)
     // before the first tool over it is all the unburn needs.
     TBurnKeep Keep;
     const auto Hand = [&] {
-        std::vector<uint64_t>().swap(Keep.Seen);
+        BufPxlKeepClose(Keep);
         Record.Pieces = std::move(Keep.Pieces);
-        if (!Keep.Where.empty()) {
-            // Held until the unburn: no more than the items themselves.
-            Keep.Where.shrink_to_fit();
-            Keep.Items.shrink_to_fit();
-            Record.Pieces.push_back({std::move(Keep.Where), std::move(Keep.Items)});
-        }
     };
     for (const int32_t i : Order) {
         const PToolImg T = ImgToolGet(Buff, Index, i);
@@ -189,7 +183,7 @@ size_t ImgToolsBurnKept(PImgBuffer Buff, int32_t Index, size_t &Items)
             size_t Bytes = 0;
             for (const TBurnKeep::TPiece &P : R.Pieces) {
                 Items += P.Where.size();
-                Bytes += P.Where.capacity() * sizeof(TPoint) + P.Items.capacity();
+                Bytes += BufPxlKeptBytes(P);
             }
             return Bytes;
         }

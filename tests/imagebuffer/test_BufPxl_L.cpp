@@ -473,6 +473,40 @@ TEST_F(BufPxlTest, AKeptBurnLeavesThePixelsOfThePointByPointBurn)
     }
 }
 
+// A keep larger than one piece: every item is kept once across the pieces,
+// the closed keep holds its items and places and no more, and the items go
+// back exactly.
+TEST_F(BufPxlTest, AKeepOfSeveralPiecesPutsEveryItemBack)
+{
+    constexpr int32_t W = 1500, H = 1500; // more items than one piece takes
+    static_assert(size_t(W) * H > TBurnKeep::MaxPieceItems);
+    TBpArr A(W, H, itWord);
+    const auto Before = A.Bytes();
+    TCtx C;
+    TBurnKeep K;
+    ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, itWord, 0, 65535, &K));
+    for (int32_t Y = 0; Y < H; Y += 2)
+        BufPxlLine(C.Bp, 0, Y, W - 1, Y, true, true);
+    BufPxlEndBurn(C.Bp);
+    EXPECT_NE(A.Bytes(), Before);
+    BufPxlKeepClose(K);
+    EXPECT_TRUE(K.Seen.empty());
+    ASSERT_EQ(K.Pieces.size(), 2u);
+    size_t Items = 0, Bytes = 0;
+    for (const TBurnKeep::TPiece &P : K.Pieces) {
+        EXPECT_EQ(P.Items.size(), P.Where.size() * 2);
+        Items += P.Where.size();
+        Bytes += BufPxlKeptBytes(P);
+    }
+    EXPECT_EQ(Items, size_t(W) * H) << "the halos cover every row";
+    EXPECT_EQ(Bytes, Items * (sizeof(TPoint) + 2));
+    {
+        const TArrSession S(A.Handle, ArrSessionRead | ArrSessionWrite);
+        BufPxlRestoreSaved(A.Handle, K.Pieces);
+    }
+    EXPECT_EQ(A.Bytes(), Before);
+}
+
 // An array whose swap file cannot be written when the line's write session
 // closes: the failure is raised, the burnt pixels stay in memory and saved,
 // and no session stays open.
