@@ -1,4 +1,5 @@
 #include "core/Memory_L.h"
+#include "core/MemoryMap_L.h"
 
 #include "core/Errors_L.h"
 
@@ -41,29 +42,13 @@ uint64_t MemPageSize()
     return Page;
 }
 
-// An anonymous mapping of Size bytes starting on a 2 MiB boundary, advised to
-// take huge pages. Only its own pages are mapped (Size rounded to the page),
-// so a block just above a step of 2 MiB costs no idle huge page.
+// A mapped block of the table: its length kept for the unmapping.
 void *MemMapHuge(uint64_t Size)
 {
-    const uint64_t Page = MemPageSize();
-    if (Size > uint64_t(PTRDIFF_MAX) - 2 * MemHugeBlockSize)
+    void *P = MemMapHugeBlock(Size);
+    if (!P)
         return nullptr;
-    const uint64_t Len = (Size + Page - 1) / Page * Page;
-    const uint64_t Span = Len + MemHugeBlockSize - Page;
-    void *M = mmap(nullptr, size_t(Span), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (M == MAP_FAILED)
-        return nullptr;
-    const uintptr_t Start = reinterpret_cast<uintptr_t>(M);
-    const uintptr_t Aligned = (Start + MemHugeBlockSize - 1) & ~uintptr_t(MemHugeBlockSize - 1);
-    if (Aligned > Start)
-        munmap(M, size_t(Aligned - Start));
-    const uintptr_t End = Start + Span, Used = Aligned + Len;
-    if (End > Used)
-        munmap(reinterpret_cast<void *>(Used), size_t(End - Used));
-    void *P = reinterpret_cast<void *>(Aligned);
-    // Refused where the kernel has no huge pages: the block keeps small ones.
-    madvise(P, size_t(Len), MADV_HUGEPAGE);
+    const uint64_t Len = MemMappedLength(Size);
     try {
         MemMapped[P] = Len;
     } catch (const std::bad_alloc &) {
@@ -453,4 +438,32 @@ void MemDone()
     MemBlockCount = 0;
     MemNextIndex = -1;
     MemLowMemoryHook = nullptr;
+}
+
+uint64_t MemMappedLength(uint64_t Size)
+{
+    const uint64_t Page = MemPageSize();
+    return (Size + Page - 1) / Page * Page;
+}
+
+void *MemMapHugeBlock(uint64_t Size)
+{
+    if (Size > uint64_t(PTRDIFF_MAX) - 2 * MemHugeBlockSize)
+        return nullptr;
+    const uint64_t Page = MemPageSize(), Len = MemMappedLength(Size);
+    const uint64_t Span = Len + MemHugeBlockSize - Page;
+    void *M = mmap(nullptr, size_t(Span), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (M == MAP_FAILED)
+        return nullptr;
+    const uintptr_t Start = reinterpret_cast<uintptr_t>(M);
+    const uintptr_t Aligned = (Start + MemHugeBlockSize - 1) & ~uintptr_t(MemHugeBlockSize - 1);
+    if (Aligned > Start)
+        munmap(M, size_t(Aligned - Start));
+    const uintptr_t End = Start + Span, Used = Aligned + Len;
+    if (End > Used)
+        munmap(reinterpret_cast<void *>(Used), size_t(End - Used));
+    void *P = reinterpret_cast<void *>(Aligned);
+    // Refused where the kernel has no huge pages: the block keeps small ones.
+    madvise(P, size_t(Len), MADV_HUGEPAGE);
+    return P;
 }

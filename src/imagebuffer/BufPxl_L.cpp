@@ -8,6 +8,7 @@
 #include "core/Errors_L.h"
 #include "core/ItemTraits_L.h"
 #include "core/Memory_L.h"
+#include "core/MemoryMap_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "services/XMLConfig_L.h"
 
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <new>
 #include <sys/mman.h>
-#include <unistd.h>
 #include <utility>
 #include <cstdlib>
 #include <iterator>
@@ -562,19 +562,7 @@ void BufPxlRestoreSaved(int32_t H, const std::vector<TBurnKeep::TPiece> &Pieces)
 }
 
 namespace {
-size_t KeepPage()
-{
-    static const size_t Page = [] {
-        const long P = sysconf(_SC_PAGE_SIZE);
-        return P > 0 ? size_t(P) : size_t(4096);
-    }();
-    return Page;
-}
-
-size_t KeepMappedLen(size_t Bytes)
-{
-    return (Bytes + KeepPage() - 1) / KeepPage() * KeepPage();
-}
+size_t KeepMappedLen(size_t Bytes) { return size_t(MemMappedLength(Bytes)); }
 
 bool KeepMapped(size_t Bytes)
 {
@@ -586,22 +574,9 @@ void *BufPxlKeepAlloc(size_t Bytes)
 {
     if (!KeepMapped(Bytes))
         return ::operator new(Bytes);
-    const size_t Len = KeepMappedLen(Bytes), Huge = size_t(MemHugeBlockSize);
-    if (Len > size_t(PTRDIFF_MAX) - Huge)
+    void *P = MemMapHugeBlock(Bytes);
+    if (!P)
         throw std::bad_alloc();
-    const size_t Span = Len + Huge - KeepPage();
-    void *M = mmap(nullptr, Span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (M == MAP_FAILED)
-        throw std::bad_alloc();
-    const uintptr_t Start = reinterpret_cast<uintptr_t>(M);
-    const uintptr_t Aligned = (Start + Huge - 1) & ~uintptr_t(Huge - 1);
-    if (Aligned > Start)
-        munmap(M, Aligned - Start);
-    if (Start + Span > Aligned + Len)
-        munmap(reinterpret_cast<void *>(Aligned + Len), Start + Span - (Aligned + Len));
-    void *P = reinterpret_cast<void *>(Aligned);
-    // Refused where the kernel has no huge pages: the block keeps small ones.
-    madvise(P, Len, MADV_HUGEPAGE);
     return P;
 }
 
