@@ -324,12 +324,14 @@ void TGraphChartView::UpdateFromViewer()
     const double Depth = V->bView3D && n > 1 ? V->Height3D() : 0;
     for (int32_t i = 0; i < n; ++i) {
         const TViewerGraph &G = V->GraphArr[size_t(i)];
-        QAbstractSeries *S = BuildSeries(*V, i, Plot);
+        // Graph i of n stands i * depth / n up and to the right, often by part
+        // of a pixel: its decimation columns move with it.
+        const double Px = Depth * i / n;
+        const bool Shifted = Depth > 0 && V->PlotRect.width() > 0 && V->PlotRect.height() > 0;
+        QAbstractSeries *S = BuildSeries(*V, i, Plot.translated(Shifted ? Px * Plot.width() / V->PlotRect.width() : 0, 0));
         if (!S)
             continue;
-        // Graph i of n stands i * depth / n up and to the right.
-        if (Depth > 0 && V->PlotRect.width() > 0 && V->PlotRect.height() > 0) {
-            const double Px = Depth * i / n;
+        if (Shifted) {
             ShiftSeries(S, Px * (V->dVisMaxX - V->dVisMinX) / V->PlotRect.width(),
                         Px * (V->dVisMaxY - V->dVisMinY) / V->PlotRect.height());
         }

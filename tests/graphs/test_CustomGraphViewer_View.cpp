@@ -122,10 +122,22 @@ TEST_F(GraphViewTest, EveryStyleDrawsItsGraph)
 
 // A long noisy line is drawn from a few points per pixel column; the same
 // chart given every point shows, in each pixel column, the same extent
-// within a pixel. Several widths put the plot's edges between pixels.
-TEST_F(GraphViewTest, LongLineDrawsAsAllItsPoints)
+// within a pixel. Several widths put the plot's edges between pixels; in the
+// 3-D view the second of two graphs stands half a pixel off them.
+class GraphViewLongLine : public GraphViewTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(GraphViewLongLine, DrawsAsAllItsPoints)
 {
+    const bool ThreeD = GetParam();
     Viewer().CursorArr[0].bVisible = false;
+    if (ThreeD) {
+        // Below the visible range: only the depth it gives counts.
+        TSpcToGraphPrm Far;
+        Far.PointsArr = {{0, -1000, 0, kBlue}, {1000, -1000, 1000, kBlue}};
+        Far.Color = kBlue;
+        ASSERT_TRUE(GraphViewerPutSpc(Handle, Far));
+        Viewer().bView3D = true;
+    }
     TSpcToGraphPrm P;
     uint32_t Seed = 5;
     for (int i = 0; i < 100000; ++i) {
@@ -154,14 +166,26 @@ TEST_F(GraphViewTest, LongLineDrawsAsAllItsPoints)
         V.dVisMaxX = 876.5;
         V.dVisMinY = 20;
         V.dVisMaxY = 80;
+        // An odd depth: the second graph moves by a whole and a half pixel.
+        V.nChart3DPercent = 1;
+        while (ThreeD && V.Height3D() % 2 == 0)
+            ++V.nChart3DPercent;
         Settle();
-        auto *Line = qobject_cast<QLineSeries *>(View()->chart()->series().value(0));
+        // Drawn again on the plot the first drawing laid out.
+        View()->UpdateFromViewer();
+        Settle();
+        const int Noise = ThreeD ? 1 : 0;
+        auto *Line = qobject_cast<QLineSeries *>(View()->chart()->series().value(Noise));
         ASSERT_NE(Line, nullptr);
         ASSERT_LT(Line->count(), 4 * Plot().width() + 20);
         const QImage Kept = Shot();
+        const double Px = ThreeD ? V.Height3D() / 2.0 : 0;
+        ASSERT_TRUE(!ThreeD || Px != std::floor(Px));
+        const double Dx = Px * (V.dVisMaxX - V.dVisMinX) / V.PlotRect.width();
+        const double Dy = Px * (V.dVisMaxY - V.dVisMinY) / V.PlotRect.height();
         QList<QPointF> All;
-        for (const TViewerPoint &Q : V.GraphArr[0].Points)
-            All << QPointF(Q.dX, Q.dY);
+        for (const TViewerPoint &Q : V.GraphArr[size_t(Noise)].Points)
+            All << QPointF(Q.dX + Dx, Q.dY + Dy);
         Line->replace(All);
         QApplication::processEvents();
         const QImage Full = Shot();
@@ -178,6 +202,7 @@ TEST_F(GraphViewTest, LongLineDrawsAsAllItsPoints)
         EXPECT_GT(Compared, Plot().width() * 9 / 10);
     }
 }
+INSTANTIATE_TEST_SUITE_P(FlatAnd3D, GraphViewLongLine, testing::Bool());
 
 TEST_F(GraphViewTest, PointColoursColourEveryStyle)
 {
