@@ -82,22 +82,16 @@ void CopyTexts(int32_t Spc, const QString &Name, TColor Color)
     SpcDataBuffSetSpcColor(g_pkBuff, pkPkg, Spc, int32_t(Color));
 }
 
-bool MarkPeaks(int32_t nMode)
+bool MarkPeaks(const TPeakRangeArr &Ranges)
 {
-    TPeakRangeArr Ranges;
-    PeakViewerGetRanges(nMode, Ranges);
-    if (Ranges.empty())
-        return false;
     ClearMarks(pkSmooth);
     for (const TPeakRange &R : Ranges)
         SpcMathFindPeaks(g_pkBuff, pkPkg, pkSmooth, R.nMin, R.nMax, g_maxLevel, g_minLevel);
     return SpcDataBuffCopyMarkers(g_pkBuff, pkPkg, pkSource, g_pkBuff, pkPkg, pkSmooth);
 }
 
-bool MeasurePeaks(int32_t nMode)
+bool MeasurePeaks(const TPeakRangeArr &Ranges)
 {
-    TPeakRangeArr Ranges;
-    PeakViewerGetRanges(nMode, Ranges);
     std::vector<int32_t> Listed;
     for (const TPeakRange &R : Ranges) {
         const std::vector<int32_t> Peaks = SpcMathListFlags(g_pkBuff, pkPkg, pkSource, R.nMin, R.nMax, SpcMrkPeak);
@@ -225,6 +219,11 @@ bool PeakPickerSetSource(int32_t hBuff, int32_t nPkg, int32_t nSpc)
     }
     g_minLevel = Min;
     g_maxLevel = Max;
+    // The old rows point into another spectrum: a search that cannot run
+    // on this one leaves the row of zeros, not them.
+    g_peaks.clear();
+    if (PeakPickerTableHook)
+        PeakPickerTableHook();
     return true;
 }
 
@@ -292,15 +291,19 @@ bool PeakPickerHasMarkers()
 
 bool PeakPickerFindPeaks(int32_t nMode)
 {
-    if (g_smoothChanged || !PeakPickerHasMarkers())
-        if (!MarkPeaks(nMode)) {
-            g_peaks.clear();
-            if (PeakPickerTableHook)
-                PeakPickerTableHook();
+    TPeakRangeArr Ranges;
+    PeakViewerGetRanges(nMode, Ranges);
+    if (Ranges.empty()) {
+        // Nothing to search in (all stripes, and none drawn): the peaks, the
+        // table, the markers and the trial curves stay; only a changed
+        // smoothing is drawn anew.
+        if (g_smoothChanged)
             RebuildPeakGraphs(g_pkViewer);
-            return false;
-        }
-    const bool Found = MeasurePeaks(nMode);
+        return false;
+    }
+    if ((g_smoothChanged || !PeakPickerHasMarkers()) && !MarkPeaks(Ranges))
+        return false;
+    const bool Found = MeasurePeaks(Ranges);
     g_smoothChanged = false;
     BuildCurve(pkGauss, "<$Gauss$>", 0x00FF1010);
     BuildCurve(pkLorentz, "<$Lorenz$>", 0x00FF00FF);

@@ -34,14 +34,15 @@ enum : int32_t { PeakModeSpectra = 0, PeakModeVisible = 1, PeakModeStripe = 2, P
 void PeakPickerInit();
 void PeakPickerDone();
 int32_t PeakPickerGetBuffer();
-// Copies the spectrum as the source (its markers cleared) and sizes the
-// others; the levels become the source's value range. False for a missing
-// spectrum.
+// Copies the spectrum as the source (its markers cleared, the peaks of the
+// old one dropped) and sizes the others; the levels become the source's
+// value range. False for a missing spectrum.
 bool PeakPickerSetSource(int32_t hBuff, int32_t nPkg, int32_t nSpc);
 bool PeakPickerSmooth();
 // Searches (keeping a complete marker set of the source unless the smoothing
 // changed), measures and publishes. False when nothing was found: the peaks
-// are then empty, and the table shows its row of zeros.
+// are then empty, and the table shows its row of zeros. A mode without a
+// range changes nothing (false too).
 bool PeakPickerFindPeaks(int32_t nMode);
 bool PeakPickerHasMarkers();
 // The ranges of a mode in source points, every bound the point nearest to

@@ -9,6 +9,7 @@
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/PeakPicker_F.h"
 #include "graphs/SpcDataBuffer_L.h"
+#include "graphs/SpcMath_U.h"
 #include "MessageCatcher.h"
 #include "print/PrintPreview_U.h"
 
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -178,6 +180,76 @@ TEST_F(PeakPickerTest, SearchWithoutPeaksShowsTheZeroRow)
     ASSERT_EQ(G->rowCount(), 2);
     for (int c = 0; c < 10; ++c)
         EXPECT_EQ(G->item(1, c)->text(), QStringLiteral("0"));
+}
+
+// A mode without a range (all stripes, none drawn) searches nothing: rows,
+// peaks, markers and trial curves stay, whether the levels or the smoothing
+// changed (a changed smoothing is still drawn). A new spectrum drops the old
+// spectrum's rows.
+TEST_F(PeakPickerTest, ModeWithoutRangeKeepsTheResults)
+{
+    Make();
+    PeakPickerOpen(b, 0, 0);
+    ASSERT_EQ(PeakPickerPeaks().size(), 2u);
+    QTableWidget *G = PeakPickerForm->sgPeakList;
+    const int32_t pb = PeakPickerGetBuffer(), v = PeakViewerGetHandle();
+    const auto Cells = [G] {
+        QStringList T;
+        for (int r = 0; r < G->rowCount(); ++r)
+            for (int c = 0; c < G->columnCount(); ++c)
+                T << (G->item(r, c) ? G->item(r, c)->text() : QString());
+        return T.join(QLatin1Char('|')).toStdString();
+    };
+    const auto Values = [pb](int32_t Spc) {
+        const TD1View V(SpcDataBuffGetArr(pb, 0, Spc, SDB_KIND_Y));
+        std::vector<double> R;
+        for (int32_t i = 0; i < V.Width(); ++i)
+            R.push_back(V.At(i));
+        return R;
+    };
+    const std::string Rows = Cells();
+    const std::vector<int32_t> Marks = SpcMathListFlags(pb, 0, 0, 0, 200, SpcMrkAll);
+    const std::vector<double> Gauss = Values(2), Lorentz = Values(3);
+    const int32_t Second = PeakPickerPeaks()[1].nPeakPos;
+    ASSERT_FALSE(Marks.empty());
+
+    PeakPickerSetMode(PeakModeAllStripes);
+    const std::vector<std::pair<const char *, std::function<void()>>> Searches = {
+        {"levels as shown", [] { PeakPickerForm->PeakPickerApplyLevels(); }},
+        {"new maximum", [] {
+             PeakPickerForm->MaxLevelEdit->setText(QStringLiteral("5"));
+             PeakPickerForm->PeakPickerApplyLevels();
+         }},
+        {"new smoothing", [] { PeakPickerSetSmoothCount(4); }},
+    };
+    for (const auto &[Name, Search] : Searches) {
+        SCOPED_TRACE(Name);
+        Search();
+        EXPECT_EQ(Cells(), Rows);
+        EXPECT_EQ(PeakPickerPeaks().size(), 2u);
+        EXPECT_EQ(SpcMathListFlags(pb, 0, 0, 0, 200, SpcMrkAll), Marks);
+        EXPECT_EQ(Values(2), Gauss);
+        EXPECT_EQ(Values(3), Lorentz);
+    }
+    // The viewer draws the smoothing asked for, and the rows still select.
+    const std::vector<double> Smooth = Values(1);
+    const TViewerPointArr &Drawn = GraphViewerGet(v)->GraphArr[1].Points;
+    ASSERT_EQ(Drawn.size(), Smooth.size());
+    for (size_t i = 0; i < Smooth.size(); ++i)
+        ASSERT_EQ(Drawn[i].dY, Smooth[i]) << i;
+    G->setCurrentCell(2, 0);
+    EXPECT_EQ(GraphViewerGetCursorPosIndex(v, GraphViewerGetActiveCursor(v)), Second);
+
+    // Another spectrum opened in this mode: no rows of the last one.
+    PeakPickerOpen(b, 0, 0);
+    EXPECT_TRUE(PeakPickerPeaks().empty());
+    ASSERT_EQ(G->rowCount(), 2);
+    EXPECT_EQ(G->item(1, 1)->text(), QStringLiteral("0"));
+    // With a stripe over the second peak the search runs again.
+    GraphViewerAddStripe(v, 60, 80, QStringLiteral("s"), tArrPal{}, 0);
+    PeakPickerForm->PeakPickerApplyLevels();
+    ASSERT_EQ(PeakPickerPeaks().size(), 1u);
+    EXPECT_NEAR(PeakPickerPeaks()[0].PeakParams.dbWaveLen, 70, 0.5);
 }
 
 TEST_F(PeakPickerTest, LevelBoxesTakeNumbersWithEitherSeparator)
