@@ -15,6 +15,7 @@
 #include <QtGui/QPainter>
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <sys/mman.h>
 #include <utility>
@@ -98,34 +99,24 @@ struct TBurnTarget {
     void SetValue(const TRGBF32 &V) { FromRGBF32(Item, &V); }
 
     // Line Y of plane 0, nullptr when it does not exist or holds no data.
+    // Plane 0's lines lie one line size apart: after the first look-up a
+    // line is found by its number alone.
     uint8_t *Line(int32_t Y) const
     {
         if (Y < 0 || Y >= Height)
             return nullptr;
-        return static_cast<uint8_t *>(ArrGetLine(Handle, Y));
-    }
-};
-
-// Line addresses of the few rows a line visits around its current point; a
-// row is looked up once while the line stays near it.
-class TRowCache {
-public:
-    explicit TRowCache(const TBurnTarget &T) : FT(T) { std::fill(std::begin(FY), std::end(FY), Unset); }
-    uint8_t *Get(int32_t Y)
-    {
-        const size_t I = size_t(Y) & 3;
-        if (FY[I] != Y) {
-            FY[I] = Y;
-            FP[I] = FT.Line(Y);
+        if (!FBase) {
+            FBase = static_cast<uint8_t *>(ArrGetLine(Handle, 0));
+            if (!FBase)
+                return nullptr;
+            FStride = Height > 1 ? static_cast<uint8_t *>(ArrGetLine(Handle, 1)) - FBase : 0;
         }
-        return FP[I];
+        return FBase + ptrdiff_t(Y) * FStride;
     }
 
 private:
-    static constexpr int64_t Unset = INT64_MIN;
-    const TBurnTarget &FT;
-    int64_t FY[4];
-    uint8_t *FP[4]{};
+    mutable uint8_t *FBase = nullptr;
+    mutable ptrdiff_t FStride = 0;
 };
 
 // Visits the points of the line from (X1, Y1) to (X2, Y2), both ends
@@ -235,6 +226,120 @@ inline void CopyItem(uint8_t *Dst, const uint8_t *Src, size_t Size)
     }
 }
 
+// Starts a new piece when the one being filled has no room for a run's
+// words and at least one item.
+inline void KeepRoom(TBurnKeep &K, size_t Size)
+{
+    if (K.Where.capacity() - K.Where.size() >= 2 && K.Items.capacity() - K.Items.size() >= Size)
+        return;
+    if (!K.Where.empty())
+        K.Pieces.push_back({std::exchange(K.Where, {}), std::exchange(K.Items, {})});
+    K.Where.reserve(std::max<size_t>(K.PieceItems, 2));
+    K.Items.reserve(K.PieceItems * Size);
+    K.LastY = -1;
+}
+
+// N bytes, sizeof(TWord) <= N <= 2 * sizeof(TWord), as two overlapping moves.
+template <class TWord>
+inline void CopyTwoWords(uint8_t *Dst, const uint8_t *Src, size_t N)
+{
+    TWord A, B;
+    std::memcpy(&A, Src, sizeof(TWord));
+    std::memcpy(&B, Src + N - sizeof(TWord), sizeof(TWord));
+    std::memcpy(Dst, &A, sizeof(TWord));
+    std::memcpy(Dst + N - sizeof(TWord), &B, sizeof(TWord));
+}
+
+// Bytes from Src to Dst: the few bytes of a short run without a call.
+inline void CopyBytes(uint8_t *Dst, const uint8_t *Src, size_t N)
+{
+    if (N > 16)
+        std::memcpy(Dst, Src, N);
+    else if (N >= 8)
+        CopyTwoWords<uint64_t>(Dst, Src, N);
+    else if (N >= 4)
+        CopyTwoWords<uint32_t>(Dst, Src, N);
+    else if (N >= 2)
+        CopyTwoWords<uint16_t>(Dst, Src, N);
+    else if (N == 1)
+        *Dst = *Src;
+}
+
+// Grows the last run by Take items; false when its word cannot count them.
+inline bool KeepGrow(TBurnKeep &K, size_t Take)
+{
+    uint64_t &W = K.Where[K.LastAt];
+    if (!(W & TBurnKeep::LongRun)) {
+        if ((W >> 48) + 1 + Take > TBurnKeep::ShortCount)
+            return false;
+        W += uint64_t(Take) << 48;
+    } else if (W & TBurnKeep::CountFollows) {
+        K.Where[K.LastAt + 1] += Take;
+    } else {
+        W |= TBurnKeep::CountFollows;
+        K.Where.push_back(1 + Take);
+    }
+    return true;
+}
+
+// Keeps the N items of Line from X on, all inside the line and none kept
+// before, as one run (or a few across pieces); a run right after the last
+// one on the same row grows it.
+void KeepItems(TBurnKeep &K, size_t Size, const uint8_t *Line, int32_t X, int32_t Y, size_t N)
+{
+    while (N > 0) {
+        KeepRoom(K, Size);
+        size_t Take = std::min(N, (K.Items.capacity() - K.Items.size()) / Size);
+        if (K.LastY != Y || K.LastEndX != X || !KeepGrow(K, Take)) {
+            K.LastAt = K.Where.size();
+            if (uint64_t(X) < TBurnKeep::ShortLimit && uint64_t(Y) < TBurnKeep::ShortLimit) {
+                Take = std::min<size_t>(Take, TBurnKeep::ShortCount);
+                K.Where.push_back(uint64_t(X) | uint64_t(Y) << 24 | uint64_t(Take - 1) << 48);
+            } else {
+                const uint64_t Place = TBurnKeep::LongRun | uint64_t(uint32_t(Y)) << 32 | uint32_t(X);
+                if (Take == 1)
+                    K.Where.push_back(Place);
+                else {
+                    K.Where.push_back(Place | TBurnKeep::CountFollows);
+                    K.Where.push_back(Take);
+                }
+            }
+        }
+        // Reserved with the places: no reallocation here.
+        const size_t At = K.Items.size();
+        K.Items.resize(At + Take * Size);
+        CopyBytes(K.Items.data() + At, Line + size_t(X) * Size, Take * Size);
+        X += int32_t(Take);
+        N -= Take;
+        K.LastY = Y;
+        K.LastEndX = X;
+    }
+}
+
+// Keeps the items X0..X1 (inclusive, inside the line) of row Y that the burn
+// has not overwritten before, and marks them all as seen.
+void KeepSpan(TBurnKeep &K, const TBurnTarget &T, const uint8_t *Line, int32_t X0, int32_t X1, int32_t Y)
+{
+    const uint64_t Row = uint64_t(Y) * uint64_t(T.Width);
+    uint64_t B = Row + uint64_t(X0);
+    const uint64_t E = Row + uint64_t(X1) + 1;
+    while (B < E) {
+        uint64_t &Word = K.Seen[size_t(B >> 6)];
+        const unsigned Sh = unsigned(B & 63);
+        const uint64_t Span = std::min<uint64_t>(E - B, 64 - Sh);
+        const uint64_t Mask = (Span == 64 ? ~uint64_t(0) : ((uint64_t(1) << Span) - 1)) << Sh;
+        uint64_t Fresh = ~Word & Mask;
+        Word |= Mask;
+        while (Fresh) {
+            const unsigned Lo = unsigned(std::countr_zero(Fresh));
+            const unsigned Len = unsigned(std::countr_one(Fresh >> Lo));
+            KeepItems(K, size_t(T.ItemSize), Line, int32_t(B - Row) + int32_t(Lo - Sh), Y, Len);
+            Fresh = Len + Lo >= 64 ? 0 : Fresh & (~uint64_t(0) << (Lo + Len));
+        }
+        B += Span;
+    }
+}
+
 // Keeps item X of Line the first time the burn overwrites it, then writes
 // the target's value over it; nothing outside the line.
 inline void KeepAndBurn(TBurnKeep &K, const TBurnTarget &T, uint8_t *Line, int32_t X, int32_t Y)
@@ -248,19 +353,17 @@ inline void KeepAndBurn(TBurnKeep &K, const TBurnTarget &T, uint8_t *Line, int32
     const uint64_t Mask = uint64_t(1) << (Bit & 63);
     if (!(Word & Mask)) {
         Word |= Mask;
-        if (K.Where.size() == K.Where.capacity()) {
-            if (!K.Where.empty())
-                K.Pieces.push_back({std::exchange(K.Where, {}), std::exchange(K.Items, {})});
-            K.Where.reserve(K.PieceItems);
-            K.Items.reserve(K.PieceItems * Size);
-        }
-        K.Where.push_back(TPoint{X, Y});
-        // Reserved with the places: no reallocation here.
-        const size_t At = K.Items.size();
-        K.Items.resize(At + Size);
-        CopyItem(K.Items.data() + At, P, Size);
+        KeepItems(K, Size, Line, X, Y, 1);
     }
     CopyItem(P, T.Item, Size);
+}
+
+// The target's value over the items X0..X1 (inclusive) of Line.
+inline void FillItems(const TBurnTarget &T, uint8_t *Line, int32_t X0, int32_t X1)
+{
+    const size_t Size = size_t(T.ItemSize);
+    for (uint8_t *P = Line + size_t(X0) * Size, *End = Line + (size_t(X1) + 1) * Size; P < End; P += Size)
+        CopyItem(P, T.Item, Size);
 }
 
 // Saves item X of Line and writes the target's value over it; outside the
@@ -320,8 +423,12 @@ void LineOnCanvas(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2)
 
 // The white band of a line, burnt into a keep: the 3 x 3 blocks of its
 // points cover one run of each row, so each row is burnt once from end to
-// end. The points' y changes by at most one from one to the next.
-void HaloRows(TBurnKeep &K, const TBurnTarget &T, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, const TRect &Box)
+// end. The points' y changes by at most one from one to the next. With Core
+// the line itself is burnt in its own value over the band's row right after
+// it: the band's rows are each other's, so the pixels end as when the whole
+// band is burnt first.
+void HaloRows(TBurnKeep &K, const TBurnTarget &T, const TBurnTarget *Core, int32_t X1, int32_t Y1, int32_t X2,
+              int32_t Y2, const TRect &Box)
 {
     struct TRun {
         int32_t Y, Lo, Hi;
@@ -339,7 +446,25 @@ void HaloRows(TBurnKeep &K, const TBurnTarget &T, int32_t X1, int32_t Y1, int32_
     if (N == 0)
         return;
     const int32_t Dir = N > 1 ? Runs[1].Y - Runs[0].Y : 1;
+    // A steep line meets a new cache line in every row, of the pixels and of
+    // the seen-bits alike: those of the rows ahead are fetched while this
+    // one is burnt.
+    constexpr int32_t Ahead = 32;
+    const uint64_t W = uint64_t(T.Width);
+    const auto Fetch = [&](int32_t i) {
+        if (i >= N)
+            return;
+        const TRun &R = Runs[size_t(i)];
+        const int32_t X = std::clamp(R.Lo, 0, T.Width - 1);
+        if (uint8_t *L = T.Line(R.Y)) {
+            __builtin_prefetch(L + size_t(X) * size_t(T.ItemSize), 1);
+            __builtin_prefetch(&K.Seen[size_t((uint64_t(R.Y) * W + uint64_t(X)) >> 6)], 1);
+        }
+    };
+    for (int32_t i = 0; i < Ahead; ++i)
+        Fetch(i);
     for (int32_t i = -1; i <= N; ++i) {
+        Fetch(i + Ahead);
         int32_t Lo = INT32_MAX, Hi = INT32_MIN;
         for (int32_t j = std::max(i - 1, 0); j <= std::min(i + 1, N - 1); ++j) {
             Lo = std::min(Lo, Runs[size_t(j)].Lo);
@@ -350,8 +475,15 @@ void HaloRows(TBurnKeep &K, const TBurnTarget &T, int32_t X1, int32_t Y1, int32_
         if (!Line)
             continue;
         const int32_t From = std::max(Lo - 1, 0), To = std::min(Hi + 1, T.Width - 1);
-        for (int32_t X = From; X <= To; ++X)
-            KeepAndBurn(K, T, Line, X, Row);
+        if (From > To)
+            continue;
+        KeepSpan(K, T, Line, From, To, Row);
+        FillItems(T, Line, From, To);
+        if (Core && i >= 0 && i < N) {
+            const int32_t CFrom = std::max(Runs[size_t(i)].Lo, 0), CTo = std::min(Runs[size_t(i)].Hi, T.Width - 1);
+            if (CFrom <= CTo)
+                FillItems(*Core, Line, CFrom, CTo);
+        }
     }
 }
 
@@ -363,23 +495,27 @@ void LineBurn(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool 
     TArrSession Hold(T.Handle, ArrSessionRead | ArrSessionWrite);
     if (!Hold.Opened())
         return;
-    TRowCache Rows(T);
     // Whatever a point's 3 x 3 block can reach.
     const TRect Box{-1, -1, T.Width, T.Height};
 
     BufPxlColorToValue(Bp.WriteClr, Bp, PenColor(Bp));
     if (Halo && Bp.Keep) {
-        BufPxlColorToValue(Bp.WriteClr, Bp, clWhite);
-        T.SetValue(Bp.WriteClr);
-        HaloRows(*Bp.Keep, T, X1, Y1, X2, Y2, Box);
         const bool Colour = ItemInSet<TItemsColourAndRGB32>(Bp.DstType) && ItemInSet<TItemsColourAndRGB32>(Bp.ArrType);
+        TBurnTarget C = T;
         BufPxlColorToValue(Bp.WriteClr, Bp, Colour ? PenColor(Bp) : clBlack);
+        C.SetValue(Bp.WriteClr);
+        TRGBF32 White;
+        BufPxlColorToValue(White, Bp, clWhite);
+        T.SetValue(White);
+        HaloRows(*Bp.Keep, T, Core ? &C : nullptr, X1, Y1, X2, Y2, Box);
+        Hold.Close();
+        return;
     } else if (Halo) {
         BufPxlColorToValue(Bp.WriteClr, Bp, clWhite);
         T.SetValue(Bp.WriteClr);
         BufPxlLineVisit(X1, Y1, X2, Y2, Box, [&](int32_t X, int32_t Y) {
             for (int32_t R = Y - 1; R <= Y + 1; ++R) {
-                uint8_t *L = Rows.Get(R);
+                uint8_t *L = T.Line(R);
                 if (!L)
                     continue;
                 BurnPixel(Bp, T, L, X - 1, R);
@@ -393,7 +529,7 @@ void LineBurn(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool 
     if (Core) {
         T.SetValue(Bp.WriteClr);
         BufPxlLineVisit(X1, Y1, X2, Y2, Box,
-                        [&](int32_t X, int32_t Y) { BurnPixel(Bp, T, Rows.Get(Y), X, Y); });
+                        [&](int32_t X, int32_t Y) { BurnPixel(Bp, T, T.Line(Y), X, Y); });
     }
     // A write that cannot reach the swap file is raised, not dropped.
     Hold.Close();
@@ -503,6 +639,7 @@ bool BufPxlBeginBurn(tBufPxl &Bp, int32_t H, int32_t DstType, double Min, double
             // Each item is kept once at most.
             Keep->PieceItems = std::clamp<size_t>(Count, 1, TBurnKeep::MaxPieceItems);
         }
+        Keep->LastY = -1;
     }
     Bp.Keep = Keep;
     Bp.BurnPxl = -1;
@@ -526,10 +663,9 @@ void BufPxlRestore(tBufPxl &Bp, int32_t H)
     Bp.hBurnImg = H;
     TBurnTarget T;
     if (T.Open(H)) {
-        TRowCache Rows(T);
-        for (int32_t i = std::min<int32_t>(Bp.NumPxl, int32_t(Bp.PxlArr.size())) - 1; i >= 0; --i) {
+            for (int32_t i = std::min<int32_t>(Bp.NumPxl, int32_t(Bp.PxlArr.size())) - 1; i >= 0; --i) {
             const tPxl &E = Bp.PxlArr[size_t(i)];
-            uint8_t *L = Rows.Get(E.pxlY);
+            uint8_t *L = T.Line(E.pxlY);
             if (!L || E.pxlX < 0 || E.pxlX >= T.Width)
                 continue;
             std::memcpy(L + size_t(E.pxlX) * size_t(T.ItemSize),
@@ -545,20 +681,34 @@ void BufPxlRestoreSaved(int32_t H, const TBurnKeep::TWhere &Where, const TBurnKe
     if (!T.Open(H))
         return;
     const size_t Size = size_t(T.ItemSize);
-    const size_t N = std::min(Where.size(), Items.size() / Size);
-    TRowCache Rows(T);
-    for (size_t i = N; i-- > 0;) {
-        const TPoint &P = Where[i];
-        uint8_t *L = Rows.Get(P.Y);
-        if (L && P.X >= 0 && P.X < T.Width)
-            std::memcpy(L + size_t(P.X) * Size, Items.data() + i * Size, Size);
-    }
+    // Runs of steep lines lie a row apart: the places of the runs ahead are
+    // fetched while one is written.
+    struct TCopy {
+        uint8_t *To;
+        const uint8_t *From;
+        size_t Bytes;
+    };
+    constexpr size_t Ahead = 48;
+    TCopy Ring[Ahead];
+    size_t Queued = 0;
+    BufPxlKeptRuns(Where, Items, Size, [&](int32_t X, int32_t Y, size_t N, const uint8_t *From) {
+        uint8_t *L = T.Line(Y);
+        if (!L || X < 0 || X >= T.Width)
+            return;
+        TCopy &C = Ring[Queued++ % Ahead];
+        if (Queued > Ahead)
+            CopyBytes(C.To, C.From, C.Bytes);
+        C = {L + size_t(X) * Size, From, std::min<size_t>(N, size_t(T.Width - X)) * Size};
+        __builtin_prefetch(C.To, 1);
+    });
+    for (size_t i = Queued > Ahead ? Queued - Ahead : 0; i < Queued; ++i)
+        CopyBytes(Ring[i % Ahead].To, Ring[i % Ahead].From, Ring[i % Ahead].Bytes);
 }
 
 void BufPxlRestoreSaved(int32_t H, const std::vector<TBurnKeep::TPiece> &Pieces)
 {
-    for (size_t i = Pieces.size(); i-- > 0;)
-        BufPxlRestoreSaved(H, Pieces[i].Where, Pieces[i].Items);
+    for (const TBurnKeep::TPiece &P : Pieces)
+        BufPxlRestoreSaved(H, P.Where, P.Items);
 }
 
 namespace {
@@ -616,6 +766,13 @@ void BufPxlKeepClose(TBurnKeep &Keep)
     Trim(Keep.Where);
     Trim(Keep.Items);
     Keep.Pieces.push_back({std::move(Keep.Where), std::move(Keep.Items)});
+}
+
+size_t BufPxlKeptItems(const TBurnKeep::TPiece &Piece, size_t ItemSize)
+{
+    size_t N = 0;
+    BufPxlKeptRuns(Piece.Where, Piece.Items, ItemSize, [&](int32_t, int32_t, size_t Count, const uint8_t *) { N += Count; });
+    return N;
 }
 
 size_t BufPxlKeptBytes(const TBurnKeep::TPiece &Piece)
@@ -689,22 +846,49 @@ void BufPxlBurnSurface(tBufPxl &Bp, int32_t Left, int32_t Top, const QImage &Sur
     // Surfaces hold few colours: each is converted once per run of it.
     QRgb Last = 0;
     bool Have = false;
+    const auto SetColour = [&](QRgb C) {
+        if (Have && C == Last)
+            return;
+        Last = C;
+        Have = true;
+        BufPxlColorToValue(Bp.WriteClr, Bp, QRgbToTColor(Last));
+        if (Open)
+            T.SetValue(Bp.WriteClr);
+    };
     for (int32_t Y = 0; Y < H; ++Y) {
         const int64_t AY = int64_t(Top) + Y;
         if (AY > INT32_MAX)
             break;
         const auto *L = reinterpret_cast<const QRgb *>(S.constScanLine(Y));
         uint8_t *Line = Open ? T.Line(int32_t(AY)) : nullptr;
+        if (Bp.Keep) {
+            // Nothing outside the array is kept or written: each run of
+            // opaque pixels inside it is kept at once, then written.
+            if (!Line)
+                continue;
+            const int32_t XS = int32_t(std::clamp<int64_t>(-int64_t(Left), 0, W));
+            const int32_t XE = int32_t(std::clamp<int64_t>(int64_t(T.Width) - Left, 0, W));
+            const size_t Size = size_t(T.ItemSize);
+            for (int32_t X = XS; X < XE;) {
+                if (qAlpha(L[X]) < 128) {
+                    ++X;
+                    continue;
+                }
+                int32_t E = X + 1;
+                while (E < XE && qAlpha(L[E]) >= 128)
+                    ++E;
+                KeepSpan(*Bp.Keep, T, Line, Left + X, Left + E - 1, int32_t(AY));
+                for (uint8_t *P = Line + (size_t(Left) + size_t(X)) * Size; X < E; ++X, P += Size) {
+                    SetColour(L[X]);
+                    CopyItem(P, T.Item, Size);
+                }
+            }
+            continue;
+        }
         for (int32_t X = 0; X < W && int64_t(Left) + X <= INT32_MAX; ++X) {
             if (qAlpha(L[X]) < 128)
                 continue;
-            if (!Have || L[X] != Last) {
-                Last = L[X];
-                Have = true;
-                BufPxlColorToValue(Bp.WriteClr, Bp, QRgbToTColor(Last));
-                if (Open)
-                    T.SetValue(Bp.WriteClr);
-            }
+            SetColour(L[X]);
             if (Open)
                 BurnPixel(Bp, T, Line, Left + X, int32_t(AY));
             else if (!Bp.Keep)

@@ -25,8 +25,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 #include <span>
+#include <utility>
+#include <vector>
 
 class TXMLConfig;
 class QImage;
@@ -104,6 +105,18 @@ struct TBurnKeepAlloc {
     TBurnKeepAlloc(const TBurnKeepAlloc<U> &) noexcept {}
     T *allocate(size_t n) { return static_cast<T *>(BufPxlKeepAlloc(n * sizeof(T))); }
     void deallocate(T *P, size_t n) noexcept { BufPxlKeepFree(P, n * sizeof(T)); }
+    // A grown vector is written over at once: its new elements are left
+    // unset rather than zeroed first.
+    template <class U>
+    void construct(U *P) noexcept
+    {
+        ::new (static_cast<void *>(P)) U;
+    }
+    template <class U, class... A>
+    void construct(U *P, A &&...Args)
+    {
+        ::new (static_cast<void *>(P)) U(std::forward<A>(Args)...);
+    }
     template <class U>
     bool operator==(const TBurnKeepAlloc<U> &) const noexcept { return true; }
 };
@@ -111,9 +124,19 @@ struct TBurnKeepAlloc {
 // What a burn through many contexts overwrote: every item of the array once,
 // as it was before its first write, with its place; items outside the array
 // are not kept. BufPxlRestoreSaved puts them back.
+//
+// Kept as runs of neighbours in a row, each one word of Where, its items in
+// Items one after another. A short word (top bit clear) holds X in bits
+// 0..23, Y in 24..47 and the count less one in 48..62; a long word (top bit
+// set) holds X in bits 0..30 and Y in 32..62, with bit 31 set when a word
+// with the count follows. Never more than 8 bytes per item besides the item.
 struct TBurnKeep {
-    using TWhere = std::vector<TPoint, TBurnKeepAlloc<TPoint>>;
+    using TWhere = std::vector<uint64_t, TBurnKeepAlloc<uint64_t>>;
     using TItems = std::vector<uint8_t, TBurnKeepAlloc<uint8_t>>;
+    static constexpr uint64_t LongRun = uint64_t(1) << 63;
+    static constexpr uint64_t CountFollows = uint64_t(1) << 31;
+    static constexpr uint64_t ShortLimit = uint64_t(1) << 24; // X and Y of a short word stay below
+    static constexpr uint64_t ShortCount = uint64_t(1) << 15; // its count at most
     // The piece being filled, reserved whole for PieceItems items; a full
     // piece is moved to Pieces, so a growing burn never copies what it kept.
     TWhere Where;
@@ -128,7 +151,44 @@ struct TBurnKeep {
     size_t PieceItems = MaxPieceItems;
     std::vector<TPiece> Pieces;
     std::vector<uint64_t, TBurnKeepAlloc<uint64_t>> Seen; // a bit per item of plane 0 while burning
+    // The last run of Where starts at word LastAt and ends before (LastEndX,
+    // LastY): a run kept right after it on the same row grows it. Not while
+    // LastY is -1.
+    int32_t LastY = -1;
+    int32_t LastEndX = -1;
+    size_t LastAt = 0;
 };
+
+// Calls Run(X, Y, Count, Items) for each run of kept places, in the order kept;
+// Items points at the run's first item, of ItemSize bytes each. Stops at a
+// run that Items does not hold whole.
+template <class TRun>
+void BufPxlKeptRuns(const TBurnKeep::TWhere &Where, const TBurnKeep::TItems &Items, size_t ItemSize,
+                    TRun &&Run)
+{
+    size_t At = 0;
+    for (size_t i = 0; i < Where.size(); ++i) {
+        const uint64_t W = Where[i];
+        uint64_t X, Y, N = 1;
+        if (!(W & TBurnKeep::LongRun)) {
+            X = W & (TBurnKeep::ShortLimit - 1);
+            Y = (W >> 24) & (TBurnKeep::ShortLimit - 1);
+            N = (W >> 48) + 1;
+        } else {
+            X = W & 0x7FFFFFFF;
+            Y = (W >> 32) & 0x7FFFFFFF;
+            if (W & TBurnKeep::CountFollows) {
+                if (++i >= Where.size())
+                    return;
+                N = Where[i];
+            }
+        }
+        if (ItemSize == 0 || N > (Items.size() - At) / ItemSize)
+            return;
+        Run(int32_t(X), int32_t(Y), size_t(N), Items.data() + At);
+        At += size_t(N) * ItemSize;
+    }
+}
 
 // The piece being filled moved to Pieces, its unused room given back.
 void BufPxlKeepClose(TBurnKeep &Keep);
@@ -136,6 +196,8 @@ void BufPxlKeepClose(TBurnKeep &Keep);
 // capacity, a trimmed mapped block's items (its pages round that up by less
 // than a page).
 size_t BufPxlKeptBytes(const TBurnKeep::TPiece &Piece);
+// The items a piece holds.
+size_t BufPxlKeptItems(const TBurnKeep::TPiece &Piece, size_t ItemSize);
 
 // Enters burn mode on array H for an output of item type DstType, mapping
 // colour levels 0..255 onto Min..Max. False, the context left as it was, for
@@ -150,8 +212,8 @@ void BufPxlEndBurn(tBufPxl &Bp);
 // caller holds a read and write session on H.
 void BufPxlRestore(tBufPxl &Bp, int32_t H);
 
-// Writes the items of a burn's keep (or lists like them) back into H in the
-// reverse order.
+// Writes the items of a burn's keep back into H (each item is kept once, so
+// in any order).
 void BufPxlRestoreSaved(int32_t H, const TBurnKeep::TWhere &Where, const TBurnKeep::TItems &Items);
 void BufPxlRestoreSaved(int32_t H, const std::vector<TBurnKeep::TPiece> &Pieces);
 

@@ -278,7 +278,7 @@ void ToolKindSetNumberRect(int32_t ToolType, TToolNumberRectFn Fn);
 // item) for ImgToolsUnburn. The scale bar is left to the scale-bar routines.
 // Nothing reaches the image's window.
 void ImgToolsBurn(PImgBuffer Buff, int32_t Index, int32_t DstType);
-// Puts back every item ImgToolsBurn overwrote, in exactly the reverse order.
+// Puts back every item ImgToolsBurn overwrote as it was before the burn.
 void ImgToolsUnburn(PImgBuffer Buff, int32_t Index);
 // What the burn of the image keeps until its unburn: the number of items
 // saved, and the bytes held for them (answered); 0 without a burn.

@@ -181,8 +181,9 @@ size_t ImgToolsBurnKept(PImgBuffer Buff, int32_t Index, size_t &Items)
     for (const TBurnRecord &R : BurnRecords)
         if (R.Buff == Buff && R.Index == Index) {
             size_t Bytes = 0;
+            const size_t Size = ImgIndexValid(Buff, Index) ? size_t(std::max(ArrGetItemSize(ImgGetDataHandle(Buff, Index)), 0)) : 0;
             for (const TBurnKeep::TPiece &P : R.Pieces) {
-                Items += P.Where.size();
+                Items += BufPxlKeptItems(P, Size);
                 Bytes += BufPxlKeptBytes(P);
             }
             return Bytes;

@@ -12,6 +12,7 @@
 #include <QtGui/QImage>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -459,8 +460,10 @@ TEST_F(BufPxlTest, AKeptBurnLeavesThePixelsOfThePointByPointBurn)
         EXPECT_EQ(Kept.Bytes(), Plain.Bytes());
         // Each pixel kept once.
         std::vector<std::pair<int32_t, int32_t>> Where;
-        for (const TPoint &P : K.Where)
-            Where.emplace_back(P.X, P.Y);
+        BufPxlKeptRuns(K.Where, K.Items, 1, [&](int32_t X, int32_t Y, size_t N, const uint8_t *) {
+            for (size_t i = 0; i < N; ++i)
+                Where.emplace_back(X + int32_t(i), Y);
+        });
         std::sort(Where.begin(), Where.end());
         EXPECT_EQ(std::adjacent_find(Where.begin(), Where.end()), Where.end());
         {
@@ -494,17 +497,82 @@ TEST_F(BufPxlTest, AKeepOfSeveralPiecesPutsEveryItemBack)
     ASSERT_EQ(K.Pieces.size(), 2u);
     size_t Items = 0, Bytes = 0;
     for (const TBurnKeep::TPiece &P : K.Pieces) {
-        EXPECT_EQ(P.Items.size(), P.Where.size() * 2);
-        Items += P.Where.size();
+        const size_t N = BufPxlKeptItems(P, 2);
+        EXPECT_EQ(P.Items.size(), N * 2);
+        Items += N;
         Bytes += BufPxlKeptBytes(P);
     }
     EXPECT_EQ(Items, size_t(W) * H) << "the halos cover every row";
-    EXPECT_EQ(Bytes, Items * (sizeof(TPoint) + 2));
+    EXPECT_LE(Bytes, Items * (2 + 8)) << "no more than the items and 8 bytes each";
     {
         const TArrSession S(A.Handle, ArrSessionRead | ArrSessionWrite);
         BufPxlRestoreSaved(A.Handle, K.Pieces);
     }
     EXPECT_EQ(A.Bytes(), Before);
+}
+
+// Places are kept in a short word while x and y fit in 24 bits and a run in
+// 15 bits of count, in a long word beyond: rows wider than either limit, and
+// lines that cross the first and overlap earlier ones, keep each item once
+// and put it back.
+TEST_F(BufPxlTest, KeptRunsPastTheShortFormStillComeBackExactly)
+{
+    constexpr int32_t Past = int32_t(TBurnKeep::ShortLimit);
+    const struct {
+        int32_t W, H;
+        std::vector<std::array<int32_t, 5>> Lines; // x1, y1, x2, y2, with the white band
+    } Cases[] = {
+        // A row of more than ShortCount items: one run split in two words.
+        {40000, 3, {{0, 1, 39999, 1, 1}}},
+        // Runs across x = 2^24, a steep stroke, a line over those before it
+        // that starts a run past 2^24, and single items there, the second
+        // growing the first into a run.
+        {Past + 10,
+         4,
+         {{Past - 5, 1, Past + 5, 1, 1},
+          {Past - 2, 0, Past - 1, 3, 1},
+          {Past - 8, 2, Past + 5, 2, 1},
+          {Past + 8, 0, Past + 8, 0, 0},
+          {Past + 9, 0, Past + 9, 0, 0}}},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.W);
+        TBpArr A(C.W, C.H, itByte);
+        const auto Before = A.Bytes();
+        TCtx Ctx;
+        TBurnKeep K;
+        ASSERT_TRUE(BufPxlBeginBurn(Ctx.Bp, A.Handle, itByte, 0, 255, &K));
+        for (const auto &L : C.Lines)
+            BufPxlLine(Ctx.Bp, L[0], L[1], L[2], L[3], L[4] != 0, true);
+        BufPxlEndBurn(Ctx.Bp);
+        BufPxlKeepClose(K);
+        const auto Burnt = A.Bytes();
+        size_t Changed = 0;
+        for (size_t i = 0; i < Before.size(); ++i)
+            Changed += Burnt[i] != Before[i];
+        std::vector<std::pair<int32_t, int32_t>> Where;
+        size_t Items = 0, Bytes = 0;
+        for (const TBurnKeep::TPiece &P : K.Pieces) {
+            BufPxlKeptRuns(P.Where, P.Items, 1, [&](int32_t X, int32_t Y, size_t N, const uint8_t *Item) {
+                for (size_t i = 0; i < N; ++i) {
+                    Where.emplace_back(X + int32_t(i), Y);
+                    EXPECT_EQ(Item[i], Before[size_t(Y) * size_t(C.W) + size_t(X) + i]);
+                }
+            });
+            Items += BufPxlKeptItems(P, 1);
+            Bytes += BufPxlKeptBytes(P);
+        }
+        EXPECT_EQ(Items, Where.size());
+        EXPECT_GE(Items, Changed);
+        EXPECT_LE(Bytes, Items * (1 + 8));
+        std::sort(Where.begin(), Where.end());
+        EXPECT_EQ(std::adjacent_find(Where.begin(), Where.end()), Where.end()) << "an item kept twice";
+        {
+            const TArrSession S(A.Handle, ArrSessionRead | ArrSessionWrite);
+            BufPxlRestoreSaved(A.Handle, K.Pieces);
+        }
+        EXPECT_TRUE(A.Bytes() == Before);
+    }
 }
 
 // An array whose swap file cannot be written when the line's write session
