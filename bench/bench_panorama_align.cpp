@@ -16,6 +16,8 @@
 #include "panorama/Panorm_H.h"
 #include "panorama/PanormTiles_L.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTextStream>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -42,6 +44,12 @@ std::vector<double> SmoothLine(uint32_t Seed, size_t N)
     return R;
 }
 
+// Where tile T was cut from the texture.
+TPoint CutOrigin(int32_t T)
+{
+    return {(T % kGrid) * kStep + T % 5, (T / kGrid) * kStep + T % 3};
+}
+
 // The tiles cut from one texture at the grid's places with a few pixels of
 // jitter, placed on a 10 x 10 grid of the current buffer.
 tImgBuff &Tiles()
@@ -61,7 +69,8 @@ tImgBuff &Tiles()
         const size_t Span = size_t(kGrid * kSide * 5);
         const std::vector<double> U = SmoothLine(7, Span), V = SmoothLine(11, Span);
         for (int32_t T = 0; T < kGrid * kGrid; ++T) {
-            const int32_t OX = (T % kGrid) * kStep + T % 5, OY = (T / kGrid) * kStep + T % 3;
+            const TPoint O = CutOrigin(T);
+            const int32_t OX = O.X, OY = O.Y;
             const int32_t H = B.ImgArr[size_t(T)].hImgZ;
             ArrOpenSession(H, ArrSessionWrite);
             for (int32_t Y = 0; Y < kSide; ++Y) {
@@ -101,9 +110,30 @@ private:
     std::chrono::steady_clock::time_point FLast;
 };
 
+// With PICTORA_BENCH_ALIGN_LOG set, the last align's log lines and mount
+// shifts are written to that file and the worker count, for comparing runs
+// byte for byte.
+void WriteAlignLog(tImgBuff &B, int64_t Workers)
+{
+    const QString Name = qEnvironmentVariable("PICTORA_BENCH_ALIGN_LOG");
+    if (Name.isEmpty())
+        return;
+    QFile F(Name + QStringLiteral(".%1").arg(Workers));
+    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QTextStream Out(&F);
+    for (const QString &L : PnrmAlignLog)
+        Out << L << '\n';
+    for (int32_t T = 0; T < kGrid * kGrid; ++T) {
+        int32_t X = 0, Y = 0;
+        ImgGetMountShift(&B, PnrmTileImg[size_t(T)], X, Y);
+        Out << T << ' ' << X << ' ' << Y << '\n';
+    }
+}
+
 void BM_PanoramaAlign(benchmark::State &State)
 {
-    Tiles();
+    tImgBuff &B = Tiles();
     const TBenchWorkers Workers(State.range(0));
     TStepClock Clock;
     for (auto _ : State) {
@@ -115,19 +145,57 @@ void BM_PanoramaAlign(benchmark::State &State)
     }
     for (const auto &[Step, Ms] : Clock.Ms)
         State.counters["ms_step" + std::to_string(Step)] = Ms / double(State.iterations());
+    WriteAlignLog(B, State.range(0));
     State.counters["workers"] = double(PanormAlignWorkerCount(kGrid * kGrid));
     State.counters["links"] = double(PnrmAlignChain.size());
     State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
 }
 
+// The first summed level of every tile, on one worker, into arrays whose
+// pages are touched already: the reduction alone, without the fresh pages
+// of an align's level buffers.
+void BM_PanoramaReduceSum(benchmark::State &State)
+{
+    tImgBuff &B = Tiles();
+    const TBenchWorkers Workers(1);
+    static int32_t Dst = -1;
+    if (Dst < 0) {
+        ArrCreate(Dst, kSide / 3, kSide / 3, 1, itFloat64);
+        ArrOpenSession(Dst, ArrSessionWrite);
+        ArrFillDouble(Dst, 1.0);
+        ArrCloseSession(Dst, ArrSessionWrite);
+    }
+    for (auto _ : State) {
+        for (int32_t T = 0; T < kGrid * kGrid; ++T)
+            if (!PanormReduceSum(B.ImgArr[size_t(T)].hImgZ, Dst, 3))
+                State.SkipWithError("refused");
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
+}
+
+// One levelling pass by rows (0) or by columns (1) over the tiles placed
+// where they were cut, with the corrections measured there. The tiles keep
+// the changes: this runs after the aligns.
 void BM_PanoramaLeveling(benchmark::State &State)
 {
-    Tiles();
+    tImgBuff &B = Tiles();
+    for (int32_t T = 0; T < kGrid * kGrid; ++T) {
+        TPoint Cell;
+        PanormCellOrigin(T % kGrid, T / kGrid, Cell.X, Cell.Y);
+        const TPoint O = CutOrigin(T);
+        ImgSetMountShift(&B, PnrmTileImg[size_t(T)], O.X - Cell.X, O.Y - Cell.Y);
+    }
     PanormStorePositions();
     PanormCalcMergeStripes();
     PanormGrayCoeffs(false);
+    int32_t Stripe = 0;
+    ImgGetMergeStripe(&B, PnrmTileImg[0], PnrmSideRight, Stripe);
+    if (Stripe < 1)
+        State.SkipWithError("no overlap");
+    const bool Vertical = State.range(0) != 0;
     for (auto _ : State) {
-        PanormGrayLeveling(false);
+        PanormGrayLeveling(Vertical);
         benchmark::ClobberMemory();
     }
     State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
@@ -151,4 +219,5 @@ void BM_PanoramaMemcpy(benchmark::State &State)
 BENCHMARK(BM_PanoramaMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 // 0: the machine's processors.
 BENCHMARK(BM_PanoramaAlign)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_PanoramaLeveling)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_PanoramaReduceSum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PanoramaLeveling)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -285,23 +285,90 @@ __attribute__((target("avx2"))) inline __m128i ClampedDoubles(__m256d V)
     return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_set1_pd(255.0), _mm256_max_pd(_mm256_setzero_pd(), V)));
 }
 
-// Byte from Double, 16 items a step, as DoubleToByteSSE2 does it.
-__attribute__((target("avx2"))) void DoubleToByteAVX2(uint8_t *Dst, const uint8_t *Src, size_t Count)
+// The steps of 16 Doubles of a run, Put converting and storing one; the
+// index of the first item left to the caller's item loop.
+template <class Put> __attribute__((target("avx2"))) size_t DoubleStepsAVX2(uint8_t *Dst, const uint8_t *Src, size_t Count)
 {
     size_t I = 0;
     for (; I + 16 <= Count; I += 16) {
         const auto *S = reinterpret_cast<const double *>(Src + 8 * I);
-        const __m256d A = _mm256_loadu_pd(S), B = _mm256_loadu_pd(S + 4);
-        const __m256d C = _mm256_loadu_pd(S + 8), D = _mm256_loadu_pd(S + 12);
+        if (!Put::Step(Dst + sizeof(typename Put::Item) * I, _mm256_loadu_pd(S), _mm256_loadu_pd(S + 4),
+                       _mm256_loadu_pd(S + 8), _mm256_loadu_pd(S + 12)))
+            break;
+    }
+    return I;
+}
+
+// Byte from Double, as DoubleToByteSSE2 does it.
+struct TByteStep {
+    using Item = uint8_t;
+    __attribute__((target("avx2"))) static bool Step(uint8_t *To, __m256d A, __m256d B, __m256d C, __m256d D)
+    {
         const __m128i IA = ClampedDoubles(A), IB = ClampedDoubles(B), IC = ClampedDoubles(C), ID = ClampedDoubles(D);
         if (_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_or_si128(IA, IB), _mm_or_si128(IC, ID)))))
-            break;
+            return false;
         const __m128i Lo = _mm_packs_epi32(IA, IB), Hi = _mm_packs_epi32(IC, ID);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(Dst + I), _mm_packus_epi16(Lo, Hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(To), _mm_packus_epi16(Lo, Hi));
+        return true;
     }
+};
+
+__attribute__((target("avx2"))) void DoubleToByteAVX2(uint8_t *Dst, const uint8_t *Src, size_t Count)
+{
+    const size_t I = DoubleStepsAVX2<TByteStep>(Dst, Src, Count);
     DoubleToByteSSE2(Dst + I, Src + 8 * I, Count - I);
 }
+
+// Word and SmallInt from Double: clamped to the type's range, then rounded
+// halves to even as the item cast does (the limits are whole, so clamping
+// first gives the same item); a step holding a NaN is left to the item loop,
+// which raises at it after the items before.
+template <class D> struct TShortStep {
+    using Item = D;
+    __attribute__((target("avx2"))) static __m128i Whole(__m256d V)
+    {
+        constexpr bool Signed = std::is_signed_v<D>;
+        const __m256d Lo = _mm256_set1_pd(Signed ? -32768.0 : 0.0), Hi = _mm256_set1_pd(Signed ? 32767.0 : 65535.0);
+        return _mm256_cvtpd_epi32(
+            _mm256_round_pd(_mm256_min_pd(Hi, _mm256_max_pd(Lo, V)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+    }
+    __attribute__((target("avx2"))) static __m128i Pack(__m128i A, __m128i B)
+    {
+        if constexpr (std::is_signed_v<D>)
+            return _mm_packs_epi32(A, B);
+        else
+            return _mm_packus_epi32(A, B);
+    }
+    __attribute__((target("avx2"))) static bool Step(uint8_t *To, __m256d A, __m256d B, __m256d C, __m256d E)
+    {
+        const __m256d NaN = _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(A, A, _CMP_UNORD_Q), _mm256_cmp_pd(B, B, _CMP_UNORD_Q)),
+                                         _mm256_or_pd(_mm256_cmp_pd(C, C, _CMP_UNORD_Q), _mm256_cmp_pd(E, E, _CMP_UNORD_Q)));
+        if (_mm256_movemask_pd(NaN))
+            return false;
+        auto *Out = reinterpret_cast<__m128i *>(To);
+        _mm_storeu_si128(Out, Pack(Whole(A), Whole(B)));
+        _mm_storeu_si128(Out + 1, Pack(Whole(C), Whole(E)));
+        return true;
+    }
+};
+
+template <class D, auto Sat>
+__attribute__((target("avx2"))) void DoubleToShortAVX2(uint8_t *Dst, const uint8_t *Src, size_t Count)
+{
+    const size_t I = DoubleStepsAVX2<TShortStep<D>>(Dst, Src, Count);
+    ConvertLoop<D, double, SatVia<Sat>>(Dst + sizeof(D) * I, Src + 8 * I, Count - I);
+}
 #endif
+
+// The row of Words or SmallInts from Doubles.
+template <class D, auto Sat> TRunProc DoubleToShortKernel()
+{
+#if defined(__x86_64__)
+    if (ArrWideVectors())
+        return &DoubleToShortAVX2<D, Sat>;
+#endif
+    return &ConvertLoop<D, double, SatVia<Sat>>;
+}
 
 TRunProc DoubleToByteKernel()
 {
@@ -351,6 +418,8 @@ TRunPick PickIntegerRow(int32_t SrcType)
     case itFloat80:
         if constexpr (std::is_same_v<D, uint8_t>)
             return TRunPick{DoubleToByteKernel(), 1, 8};
+        if constexpr (std::is_same_v<D, uint16_t> || std::is_same_v<D, int16_t>)
+            return TRunPick{DoubleToShortKernel<D, Sat>(), sizeof(D), 8};
         return Loop<D, double, SatVia<Sat>>();
     case itRGB24:
         if constexpr (std::is_same_v<D, uint8_t>)

@@ -406,8 +406,16 @@ void PanormGrayLeveling(bool Vertical)
                 void *Line = ArrGetLine(A, Y);
                 if (!Line || !ArrConvertRun(Row.data(), 0, itFloat64, Line, 0, ItemType, uint32_t(W)))
                     continue;
-                for (int32_t X = 0; X < W; ++X)
-                    Row[size_t(X)] += Vertical ? KA[size_t(X)] * Y + KB[size_t(X)] : KA[size_t(Y)] * X + KB[size_t(Y)];
+                double *R = Row.data();
+                if (Vertical) {
+                    const double At = Y;
+                    for (int32_t X = 0; X < W; ++X)
+                        R[X] += KA[size_t(X)] * At + KB[size_t(X)];
+                } else {
+                    const double A = KA[size_t(Y)], B = KB[size_t(Y)];
+                    for (int32_t X = 0; X < W; ++X)
+                        R[X] += A * X + B;
+                }
                 ArrConvertRun(Line, 0, ItemType, Row.data(), 0, itFloat64, uint32_t(W));
             }
         });

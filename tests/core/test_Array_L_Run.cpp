@@ -278,9 +278,10 @@ TEST(ArrConvertRun, RGB24ToByteGreyMatchesTheDoubleFormulaForEveryColour)
 
 namespace {
 
-// Word into Double and Double into Byte, wide kernels against the item
-// formula: random values and the values at the clamps, NaN in every position
-// of a vector step, from odd addresses and for lengths around the step.
+// Word into Double and Double into Byte, Word and SmallInt, wide kernels
+// against the item formula: random values, halves and the values at the
+// clamps, NaN in every position of a vector step, from odd addresses and for
+// lengths around the step.
 void WideDoubleKernelsMatchTheItemFormula()
 {
     std::mt19937_64 Rng(33);
@@ -303,31 +304,42 @@ void WideDoubleKernelsMatchTheItemFormula()
     }
 
     const double Specials[] = {-0.0, -1e300, 255.0, 255.999, 256.0, 1e300, -0.5, 0.999, 127.5,
-                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
-    std::vector<double> Doubles(1037);
-    std::uniform_real_distribution<double> Spread(-100.0, 400.0);
-    for (size_t i = 0; i < Doubles.size(); ++i)
-        Doubles[i] = i < std::size(Specials) ? Specials[i] : Spread(Rng);
-    const auto Check = [&](const std::vector<double> &D, uint32_t N, bool Raises) {
-        ArrayRunBytes Src(1 + 8 * N), Got(2 + N, Fill);
+                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                               0.5, 1.5, 2.5, -1.5, -32768.0, -32768.5, -32769.0, 32767.0, 32767.5, 32768.0,
+                               65534.5, 65535.0, 65535.4, 65536.0, -0.4};
+    const auto Check = [&](const std::vector<double> &D, uint32_t N, bool Raises, int32_t Type, auto Cast) {
+        using T = decltype(Cast(0.0));
+        ArrayRunBytes Src(1 + 8 * N), Got(2 + sizeof(T) * N, Fill);
         std::memcpy(Src.data() + 1, D.data(), 8 * N);
-        EXPECT_EQ(ArrConvertRun(Got.data() + 1, 0, itByte, Src.data() + 1, 0, itFloat64, N), !Raises);
+        EXPECT_EQ(ArrConvertRun(Got.data() + 1, 0, Type, Src.data() + 1, 0, itFloat64, N), !Raises);
         // Items before a NaN are converted, the NaN and those after it are not.
         ArrayRunBytes Want(Got.size(), Fill);
-        for (uint32_t i = 0; i < N && !std::isnan(D[i]); ++i)
-            Want[1 + i] = CnvDoubleToByte(D[i]);
+        for (uint32_t i = 0; i < N && !std::isnan(D[i]); ++i) {
+            const T V = Cast(D[i]);
+            std::memcpy(Want.data() + 1 + sizeof(T) * i, &V, sizeof(T));
+        }
         EXPECT_EQ(Got, Want);
     };
-    for (const uint32_t N : {1u, 15u, 16u, 17u, 33u, 1037u}) {
-        SCOPED_TRACE(N);
-        Check(Doubles, N, false);
-    }
-    for (const uint32_t At : {0u, 5u, 15u, 16u, 31u, 1030u}) {
-        SCOPED_TRACE(testing::Message() << "NaN at " << At);
-        std::vector<double> D = Doubles;
-        D[At] = std::numeric_limits<double>::quiet_NaN();
-        Check(D, 1037, true);
-    }
+    const auto Kernel = [&](int32_t Type, double Low, double High, auto Cast) {
+        SCOPED_TRACE(testing::Message() << "item type " << Type);
+        std::vector<double> Doubles(1037);
+        std::uniform_real_distribution<double> Spread(Low, High);
+        for (size_t i = 0; i < Doubles.size(); ++i)
+            Doubles[i] = i < std::size(Specials) ? Specials[i] : i % 3 ? Spread(Rng) : std::round(Spread(Rng)) + 0.5;
+        for (const uint32_t N : {1u, 15u, 16u, 17u, 33u, 1037u}) {
+            SCOPED_TRACE(N);
+            Check(Doubles, N, false, Type, Cast);
+        }
+        for (const uint32_t At : {0u, 5u, 15u, 16u, 31u, 1030u}) {
+            SCOPED_TRACE(testing::Message() << "NaN at " << At);
+            std::vector<double> D = Doubles;
+            D[At] = std::numeric_limits<double>::quiet_NaN();
+            Check(D, 1037, true, Type, Cast);
+        }
+    };
+    Kernel(itByte, -100.0, 400.0, [](double V) { return CnvDoubleToByte(V); });
+    Kernel(itWord, -1000.0, 70000.0, [](double V) { return CnvDoubleToWord(V); });
+    Kernel(itInt16, -40000.0, 40000.0, [](double V) { return CnvDoubleToSmallInt(V); });
 }
 
 } // namespace
