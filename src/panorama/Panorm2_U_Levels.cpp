@@ -85,14 +85,44 @@ bool PanormReduceSum(int32_t Src, int32_t Dst, int32_t Factor)
             Row.resize(static_cast<size_t>(W));
             Sums = Row.data();
         }
-        for (int32_t X = 0; X < W; ++X) {
-            TAcc S = 0;
-            for (int32_t I = 0; I < Factor; ++I) {
-                const T *P = In[size_t(I)] + size_t(X) * size_t(Factor);
-                for (int32_t J = 0; J < Factor; ++J)
-                    S = S + TAcc(P[J]);
+        if constexpr (std::is_integral_v<T> && sizeof(T) <= 4) {
+            // Exact in any order: the block rows are added column by column
+            // first (a loop the compiler vectorises), then each block's columns.
+            const size_t Span = size_t(W) * size_t(Factor);
+            thread_local std::vector<int64_t> Wide;
+            thread_local std::vector<int32_t> Narrow;
+            const auto Blocks = [&](auto &Cols) {
+                using TCol = typename std::decay_t<decltype(Cols)>::value_type;
+                Cols.assign(Span, 0);
+                TCol *C = Cols.data();
+                for (int32_t I = 0; I < Factor; ++I) {
+                    const T *P = In[size_t(I)];
+                    for (size_t X = 0; X < Span; ++X)
+                        C[X] += TCol(P[X]);
+                }
+                for (int32_t X = 0; X < W; ++X) {
+                    const TCol *B = C + size_t(X) * size_t(Factor);
+                    int64_t S = 0;
+                    for (int32_t J = 0; J < Factor; ++J)
+                        S += B[J];
+                    Sums[size_t(X)] = double(S);
+                }
+            };
+            // A column of Factor items of 16 bits fits 32 bits.
+            if (sizeof(T) <= 2 && Factor <= 32767)
+                Blocks(Narrow);
+            else
+                Blocks(Wide);
+        } else {
+            for (int32_t X = 0; X < W; ++X) {
+                TAcc S = 0;
+                for (int32_t I = 0; I < Factor; ++I) {
+                    const T *P = In[size_t(I)] + size_t(X) * size_t(Factor);
+                    for (int32_t J = 0; J < Factor; ++J)
+                        S = S + TAcc(P[J]);
+                }
+                Sums[size_t(X)] = double(S);
             }
-            Sums[size_t(X)] = double(S);
         }
         return W == 0 || Sums == To || ArrConvertRun(To, 0, DstType, Sums, 0, itFloat64, uint32_t(W));
     });

@@ -362,6 +362,43 @@ TEST_F(Panorm2Test, ReducersUseWholeBlocksOnly)
         ArrFree(A);
 }
 
+// Every integer item type summed at the ends of its range and in between:
+// sums of 32-bit items do not fit 32 bits.
+TEST_F(Panorm2Test, SummedLevelsAreExactSumsOfIntegerItems)
+{
+    const struct {
+        int32_t Type;
+        double Low, High;
+    } Types[] = {{itByte, 0, 255},
+                 {itWord, 0, 65535},
+                 {itInt16, -32768, 32767},
+                 {itWord32, 0, 4294967295.0},
+                 {itInt32, -2147483648.0, 2147483647.0}};
+    for (const auto &T : Types)
+        for (const int32_t F : {1, 2, 3, 7}) {
+            SCOPED_TRACE(testing::Message() << "item type " << T.Type << ", factor " << F);
+            const int32_t W = 37, H = 23;
+            // Mostly the extremes, so that a block sum that wraps shows.
+            const int32_t Src = FilledArray(W, H, T.Type, [&](int32_t X, int32_t Y) {
+                const uint32_t N = NoiseHash(uint32_t(X * 7919 + Y * 131 + F));
+                return N % 4 == 0 ? T.Low : N % 4 == 3 ? std::floor(T.Low + (T.High - T.Low) * (N % 1000) / 999) : T.High;
+            });
+            int32_t Sum = -1;
+            ArrCreate(Sum, W / F, H / F, 1, itFloat64);
+            ASSERT_TRUE(PanormReduceSum(Src, Sum, F));
+            for (int32_t Y = 0; Y < H / F; ++Y)
+                for (int32_t X = 0; X < W / F; ++X) {
+                    double Want = 0; // whole numbers below 2^53: exact
+                    for (int32_t I = 0; I < F; ++I)
+                        for (int32_t J = 0; J < F; ++J)
+                            Want += ItemValue(Src, F * X + J, F * Y + I);
+                    ASSERT_EQ(ItemValue(Sum, X, Y), Want) << X << ", " << Y;
+                }
+            ArrFree(Src);
+            ArrFree(Sum);
+        }
+}
+
 TEST_F(Panorm2Test, PreFilterAveragesTheWindowInsideTheArray)
 {
     const auto V = [](int32_t X, int32_t Y) { return double(NoiseHash(uint32_t(X * 7 + Y * 131)) % 1000); };
