@@ -46,10 +46,16 @@ void PanormCompareSeams(int32_t DataA, int32_t DataB, int32_t AX, int32_t AY, in
             continue;
         const void *PA = ArrGetLine(DataA, int32_t(T) + Y);
         const void *PB = ArrGetLine(DataB, int32_t(T - DY) + Y);
-        if (!PA || !PB || !ArrConvertRun(VA.data(), 0, itFloat64, PA, uint32_t(L), TypeA, uint32_t(W)) ||
-            !ArrConvertRun(VB.data(), 0, itFloat64, PB, uint32_t(L - DX), TypeB, uint32_t(W)))
+        // By columns only the two first and two last columns count: the
+        // items between would add nothing but zeros.
+        const auto Convert = [&](int32_t X, int32_t N) {
+            return ArrConvertRun(VA.data(), uint32_t(X), itFloat64, PA, uint32_t(L + X), TypeA, uint32_t(N)) &&
+                   ArrConvertRun(VB.data(), uint32_t(X), itFloat64, PB, uint32_t(L - DX + X), TypeB, uint32_t(N));
+        };
+        const bool Ends = ByColumns && W > 4;
+        if (!PA || !PB || !(Ends ? Convert(0, 2) && Convert(W - 2, 2) : Convert(0, W)))
             continue;
-        for (int32_t X = 0; X < W; ++X) {
+        for (int32_t X = 0; X < W; X = Ends && X == 1 ? W - 2 : X + 1) {
             const double D = VA[size_t(X)] - VB[size_t(X)];
             const bool First = ByColumns ? X < 2 : RowFirst;
             const bool Last = ByColumns ? X >= W - 2 : RowLast;

@@ -139,6 +139,14 @@ TEST(PanormStitch, SeamComparisonNeedsThreeByThree)
     EXPECT_EQ(Order, -1);
     PanormCompareSeams(A, B, 0, 0, 90, 0, 2, Order);
     EXPECT_EQ(Order, 1);
+    // Three and five columns: the first and last pairs share a column, or
+    // lie next to each other.
+    for (const int32_t BX : {97, 95}) {
+        PanormCompareSeams(A, B, 0, 0, BX, 0, 6, Order);
+        EXPECT_EQ(Order, -1) << BX;
+        PanormCompareSeams(A, B, 0, 0, BX, 0, 2, Order);
+        EXPECT_EQ(Order, 1) << BX;
+    }
 }
 
 TEST(PanormLevel, DoubledSpreadAndTheChainOfCorrections)
