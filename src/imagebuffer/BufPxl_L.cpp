@@ -590,6 +590,7 @@ void BufPxlDone()
         return;
     g_ModuleUp = false;
     BufPxlFreeFillBitmaps();
+    BufPxlKeepRelease();
 }
 
 // ---- the context ------------------------------------------------------------------
@@ -714,6 +715,18 @@ void BufPxlRestoreSaved(int32_t H, const std::vector<TBurnKeep::TPiece> &Pieces)
 namespace {
 size_t KeepMappedLen(size_t Bytes) { return size_t(MemMappedLength(Bytes)); }
 
+// Mapped blocks freed by the last burn and unburn, for the next burn to take
+// at their own length: a series save burns page after page, and a fresh page
+// costs more to write first than the items written into it.
+struct TKeepBlock {
+    void *P;
+    size_t Len;
+};
+// Plain storage: a keep freed while the program ends still finds it.
+constexpr size_t KeepPoolMax = 4;
+TKeepBlock KeepPool[KeepPoolMax];
+size_t KeepPooled = 0;
+
 bool KeepMapped(size_t Bytes)
 {
     return Bytes >= MemHugeBlockSize;
@@ -724,6 +737,13 @@ void *BufPxlKeepAlloc(size_t Bytes)
 {
     if (!KeepMapped(Bytes))
         return ::operator new(Bytes);
+    const size_t Len = KeepMappedLen(Bytes);
+    for (size_t i = 0; i < KeepPooled; ++i)
+        if (KeepPool[i].Len == Len) {
+            void *P = KeepPool[i].P;
+            KeepPool[i] = KeepPool[--KeepPooled];
+            return P;
+        }
     void *P = MemMapHugeBlock(Bytes);
     if (!P)
         throw std::bad_alloc();
@@ -734,10 +754,24 @@ void BufPxlKeepFree(void *P, size_t Bytes)
 {
     if (!P)
         return;
-    if (KeepMapped(Bytes))
-        munmap(P, KeepMappedLen(Bytes));
-    else
+    if (!KeepMapped(Bytes)) {
         ::operator delete(P);
+        return;
+    }
+    const size_t Len = KeepMappedLen(Bytes);
+    if (KeepPooled < KeepPoolMax) {
+        KeepPool[KeepPooled++] = {P, Len};
+        return;
+    }
+    munmap(P, Len);
+}
+
+void BufPxlKeepRelease()
+{
+    while (KeepPooled > 0) {
+        const TKeepBlock &B = KeepPool[--KeepPooled];
+        munmap(B.P, B.Len);
+    }
 }
 
 void BufPxlKeepTrim(void *P, size_t Used, size_t Bytes)

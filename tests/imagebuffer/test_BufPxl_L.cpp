@@ -478,37 +478,44 @@ TEST_F(BufPxlTest, AKeptBurnLeavesThePixelsOfThePointByPointBurn)
 
 // A keep larger than one piece: every item is kept once across the pieces,
 // the closed keep holds its items and places and no more, and the items go
-// back exactly.
+// back exactly. The second burn takes the blocks the first gave back, with
+// what they held: nothing of it may count as seen or kept.
 TEST_F(BufPxlTest, AKeepOfSeveralPiecesPutsEveryItemBack)
 {
     constexpr int32_t W = 1500, H = 1500; // more items than one piece takes
     static_assert(size_t(W) * H > TBurnKeep::MaxPieceItems);
     TBpArr A(W, H, itWord);
     const auto Before = A.Bytes();
-    TCtx C;
-    TBurnKeep K;
-    ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, itWord, 0, 65535, &K));
-    for (int32_t Y = 0; Y < H; Y += 2)
-        BufPxlLine(C.Bp, 0, Y, W - 1, Y, true, true);
-    BufPxlEndBurn(C.Bp);
-    EXPECT_NE(A.Bytes(), Before);
-    BufPxlKeepClose(K);
-    EXPECT_TRUE(K.Seen.empty());
-    ASSERT_EQ(K.Pieces.size(), 2u);
-    size_t Items = 0, Bytes = 0;
-    for (const TBurnKeep::TPiece &P : K.Pieces) {
-        const size_t N = BufPxlKeptItems(P, 2);
-        EXPECT_EQ(P.Items.size(), N * 2);
-        Items += N;
-        Bytes += BufPxlKeptBytes(P);
+    for (const bool Across : {true, false}) {
+        SCOPED_TRACE(Across ? "rows" : "columns");
+        TCtx C;
+        TBurnKeep K;
+        ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, itWord, 0, 65535, &K));
+        for (int32_t V = 0; V < H; V += 2)
+            if (Across)
+                BufPxlLine(C.Bp, 0, V, W - 1, V, true, true);
+            else
+                BufPxlLine(C.Bp, V, 0, V, H - 1, true, true);
+        BufPxlEndBurn(C.Bp);
+        EXPECT_NE(A.Bytes(), Before);
+        BufPxlKeepClose(K);
+        EXPECT_TRUE(K.Seen.empty());
+        ASSERT_EQ(K.Pieces.size(), 2u);
+        size_t Items = 0, Bytes = 0;
+        for (const TBurnKeep::TPiece &P : K.Pieces) {
+            const size_t N = BufPxlKeptItems(P, 2);
+            EXPECT_EQ(P.Items.size(), N * 2);
+            Items += N;
+            Bytes += BufPxlKeptBytes(P);
+        }
+        EXPECT_EQ(Items, size_t(W) * H) << "the halos cover every item";
+        EXPECT_LE(Bytes, Items * (2 + 8)) << "no more than the items and 8 bytes each";
+        {
+            const TArrSession S(A.Handle, ArrSessionRead | ArrSessionWrite);
+            BufPxlRestoreSaved(A.Handle, K.Pieces);
+        }
+        EXPECT_EQ(A.Bytes(), Before);
     }
-    EXPECT_EQ(Items, size_t(W) * H) << "the halos cover every row";
-    EXPECT_LE(Bytes, Items * (2 + 8)) << "no more than the items and 8 bytes each";
-    {
-        const TArrSession S(A.Handle, ArrSessionRead | ArrSessionWrite);
-        BufPxlRestoreSaved(A.Handle, K.Pieces);
-    }
-    EXPECT_EQ(A.Bytes(), Before);
 }
 
 // Places are kept in a short word while x and y fit in 24 bits and a run in
