@@ -1,7 +1,8 @@
 // SPT files: one package of 64 spectra of 65,536 points (each with its own X)
-// written and read back into a package of that shape, against a plain write
-// and read of the same bytes (values and X as singles) in the same folder.
-// Wall time.
+// written, then opened as the graph buffer opens a file: its spectra appended
+// as new ones to an empty package (emptied between rounds, untimed). Against a
+// plain write and read of the same bytes (values and X as singles) in the same
+// folder. Wall time.
 #include "BenchFolder.h"
 #include "core/Array_L.h"
 #include "core/CoreInit.h"
@@ -52,9 +53,11 @@ void BM_SptWriteRead(benchmark::State &State)
     std::iota(All.begin(), All.end(), 0);
     const QString Name = BenchFolder("spt") + "package.spt";
     for (auto _ : State) {
-        // Read over the spectra of the last round, as a reload does.
-        int32_t At = SpcDataBuffGetSpcCount(Dst, 0) > 0 ? 0 : -1;
-        if (!SpcFileWrite(Name, Src, 0, 1, All) || !SpcFileRead(Name, Dst, 0, At))
+        State.PauseTiming();
+        SpcDataBuffSetSpcCount(Dst, 0, 0);
+        State.ResumeTiming();
+        int32_t At = -1;
+        if (!SpcFileWrite(Name, Src, 0, 1, All) || !SpcFileRead(Name, Dst, 0, At) || At != kSpectra - 1)
             State.SkipWithError("SPT file failed");
     }
     State.SetBytesProcessed(int64_t(State.iterations()) * kSptBytes * 2);

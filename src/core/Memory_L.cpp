@@ -4,13 +4,26 @@
 #include "core/Errors_L.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <unordered_map>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PICTORA_MEM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PICTORA_MEM_ASAN 1
+#endif
+#endif
+#ifdef PICTORA_MEM_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 std::vector<tMemHdr> MemTable;
 std::atomic<uint64_t> MemInUse{0};
@@ -60,10 +73,153 @@ void *MemMapHuge(uint64_t Size)
 
 // Blocks of this size are mapped on their own, and so come zero-filled.
 bool MemMappedSize(uint64_t Size, bool Zeroed) { return Size >= (Zeroed ? MemZeroMapSize : MemHugeBlockSize); }
+bool MemCarvedSize(uint64_t Size) { return Size >= MemZeroMapSize && Size < MemHugeBlockSize; }
 
-// Called inside the table lock.
-void *MemAllocRaw(uint64_t Size, bool Zeroed)
+// Granules of a region: bit g is the g-th MemCarveGranule of its 2 MiB.
+constexpr int32_t MemRegionGranules = int32_t(MemHugeBlockSize / MemCarveGranule);
+static_assert(MemRegionGranules == 32, "a region's granules are the bits of a uint32_t");
+
+struct TMemRegion {
+    uint8_t *Base = nullptr;
+    uint32_t Used = 0;
+    // Granules some block had: they may hold its bytes.
+    uint32_t Dirty = 0;
+};
+
+// Regions that hold carved blocks, and at most one empty one kept for the next
+// request. Like MemMapped, kept apart from the table and never forgotten.
+std::vector<std::unique_ptr<TMemRegion>> MemRegions;
+struct TMemCarved {
+    TMemRegion *Region = nullptr;
+    uint32_t Mask = 0;
+};
+std::unordered_map<const void *, TMemCarved> MemCarved;
+
+void MemPoison(const void *P, uint64_t Size)
 {
+#ifdef PICTORA_MEM_ASAN
+    ASAN_POISON_MEMORY_REGION(P, size_t(Size));
+#else
+    (void)P;
+    (void)Size;
+#endif
+}
+
+void MemUnpoison(const void *P, uint64_t Size)
+{
+#ifdef PICTORA_MEM_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(P, size_t(Size));
+#else
+    (void)P;
+    (void)Size;
+#endif
+}
+
+uint32_t MemGranuleMask(uint64_t Size)
+{
+    const uint64_t n = (Size + MemCarveGranule - 1) / MemCarveGranule;
+    return n >= 32 ? ~uint32_t(0) : (uint32_t(1) << n) - 1;
+}
+
+// The lowest free run of Mask's shape in R, shifted into place; 0 when none.
+uint32_t MemFindRun(const TMemRegion &R, uint32_t Mask)
+{
+    if (std::popcount(~R.Used) < std::popcount(Mask))
+        return 0;
+    for (uint32_t M = Mask; M != 0; M <<= 1) {
+        if ((R.Used & M) == 0)
+            return M;
+        if (M & 0x80000000u)
+            break;
+    }
+    return 0;
+}
+
+// A block of Size bytes from a region: partly used regions first, so that the
+// empty one kept and new ones stay whole. Dirty gets the block's granules that
+// may hold old bytes, bit 0 its first. Called inside the table lock.
+void *MemCarve(uint64_t Size, uint32_t &Dirty)
+{
+    const uint32_t Mask = MemGranuleMask(Size);
+    TMemRegion *Into = nullptr;
+    uint32_t Run = 0;
+    for (const bool Empty : {false, true}) {
+        for (const auto &R : MemRegions)
+            if ((R->Used == 0) == Empty && (Run = MemFindRun(*R, Mask)) != 0) {
+                Into = R.get();
+                break;
+            }
+        if (Into)
+            break;
+    }
+    bool Fresh = false;
+    if (!Into) {
+        void *Base = MemMapHugeBlock(MemHugeBlockSize);
+        if (!Base)
+            return nullptr;
+        try {
+            MemRegions.push_back(std::make_unique<TMemRegion>());
+        } catch (const std::bad_alloc &) {
+            munmap(Base, size_t(MemHugeBlockSize));
+            return nullptr;
+        }
+        Into = MemRegions.back().get();
+        Into->Base = static_cast<uint8_t *>(Base);
+        MemPoison(Base, MemHugeBlockSize);
+        Run = Mask;
+        Fresh = true;
+    }
+    const int32_t First = std::countr_zero(Run);
+    void *P = Into->Base + uint64_t(First) * MemCarveGranule;
+    try {
+        MemCarved[P] = {Into, Run};
+    } catch (const std::bad_alloc &) {
+        if (Fresh) {
+            munmap(Into->Base, size_t(MemHugeBlockSize));
+            MemRegions.pop_back();
+        }
+        return nullptr;
+    }
+    Dirty = (Into->Dirty & Run) >> First;
+    Into->Used |= Run;
+    Into->Dirty |= Run;
+    MemUnpoison(P, Size);
+    return P;
+}
+
+// Gives a carved block's granules back. A region left empty is kept when it is
+// the only empty one; otherwise its base is returned for unmapping outside the
+// lock. Called inside the table lock; false when P was not carved.
+bool MemUncarve(const void *P, void *&Unmap)
+{
+    Unmap = nullptr;
+    const auto It = MemCarved.find(P);
+    if (It == MemCarved.end())
+        return false;
+    TMemRegion *R = It->second.Region;
+    R->Used &= ~It->second.Mask;
+    MemPoison(P, uint64_t(std::popcount(It->second.Mask)) * MemCarveGranule);
+    MemCarved.erase(It);
+    if (R->Used != 0)
+        return true;
+    const bool OtherEmpty = std::any_of(MemRegions.begin(), MemRegions.end(),
+                                        [R](const auto &E) { return E.get() != R && E->Used == 0; });
+    if (!OtherEmpty)
+        return true;
+    const auto At = std::find_if(MemRegions.begin(), MemRegions.end(), [R](const auto &E) { return E.get() == R; });
+    Unmap = R->Base;
+    *At = std::move(MemRegions.back());
+    MemRegions.pop_back();
+    return true;
+}
+
+// Called inside the table lock. Dirty: the granules of the block that may
+// hold old bytes (all for the C allocator's, none for a block of its own).
+void *MemAllocRaw(uint64_t Size, bool Zeroed, uint32_t &Dirty)
+{
+    Dirty = 0;
+    if (MemCarvedSize(Size))
+        return MemCarve(Size, Dirty);
     if (MemMappedSize(Size, Zeroed))
         return MemMapHuge(Size);
     if (Size > uint64_t(PTRDIFF_MAX))
@@ -71,29 +227,46 @@ void *MemAllocRaw(uint64_t Size, bool Zeroed)
     void *P = nullptr;
     if (posix_memalign(&P, MemBlockAlignment, size_t(Size)) != 0)
         return nullptr;
+    Dirty = ~uint32_t(0);
     return P;
 }
 
-// The mapped length of P, forgotten; 0 for a block of the C allocator.
-// Called inside the table lock.
-uint64_t MemTakeMapped(const void *P)
+// What returning a block leaves to do outside the lock.
+struct TMemRelease {
+    void *P = nullptr;
+    uint64_t MappedLen = 0; // unmap P for this many bytes
+    bool Free = false;      // a block of the C allocator
+};
+
+// Forgets where P came from. Called inside the table lock.
+TMemRelease MemTakeBlock(void *P)
 {
+    TMemRelease R;
     const auto It = MemMapped.find(P);
-    if (It == MemMapped.end())
-        return 0;
-    const uint64_t Len = It->second;
-    MemMapped.erase(It);
-    return Len;
+    if (It != MemMapped.end()) {
+        R.P = P;
+        R.MappedLen = It->second;
+        MemMapped.erase(It);
+        return R;
+    }
+    void *Unmap = nullptr;
+    if (MemUncarve(P, Unmap)) {
+        R.P = Unmap;
+        R.MappedLen = Unmap ? MemHugeBlockSize : 0;
+        return R;
+    }
+    R.P = P;
+    R.Free = true;
+    return R;
 }
 
-// Returns a block to where it came from; outside the lock, as unmapping a
-// large block takes a while.
-void MemReleaseRaw(void *P, uint64_t MappedLen)
+// Outside the lock, as unmapping takes a while.
+void MemRelease(const TMemRelease &R)
 {
-    if (MappedLen > 0)
-        munmap(P, size_t(MappedLen));
-    else
-        std::free(P);
+    if (R.MappedLen > 0)
+        munmap(R.P, size_t(R.MappedLen));
+    else if (R.Free)
+        std::free(R.P);
 }
 
 void MemTableSetEntry(int32_t Index, void *P, uint64_t Size)
@@ -172,7 +345,7 @@ void MemCallHook(std::unique_lock<std::recursive_mutex> &Lock, uint64_t Needed)
     Lock.lock();
 }
 
-bool MemAllocTracked(void *&P, uint64_t Size, bool Zeroed)
+bool MemAllocTracked(void *&P, uint64_t Size, bool Zeroed, uint32_t &Dirty)
 {
     std::unique_lock<std::recursive_mutex> Lock(MemLock);
     // The limit test and the entry that raises MemInUse happen under one hold
@@ -182,17 +355,19 @@ bool MemAllocTracked(void *&P, uint64_t Size, bool Zeroed)
         if (MemNeededTotal(Size) > MemLimit)
             return false;
     }
-    void *Block = MemAllocRaw(Size, Zeroed);
+    void *Block = MemAllocRaw(Size, Zeroed, Dirty);
     if (!Block) {
         MemCallHook(Lock, MemNeededTotal(Size));
         if (MemNeededTotal(Size) > MemLimit)
             return false;
-        Block = MemAllocRaw(Size, Zeroed);
+        Block = MemAllocRaw(Size, Zeroed, Dirty);
         if (!Block)
             return false;
     }
     if (!MemTableFindFree(Block, Size)) {
-        MemReleaseRaw(Block, MemTakeMapped(Block));
+        const TMemRelease R = MemTakeBlock(Block);
+        Lock.unlock();
+        MemRelease(R);
         return false;
     }
     P = Block;
@@ -243,16 +418,28 @@ bool MemNew(void *&P, uint64_t Size)
     P = nullptr;
     if (Size == 0)
         return false;
-    return MemAllocTracked(P, Size, false);
+    uint32_t Dirty = 0;
+    return MemAllocTracked(P, Size, false, Dirty);
 }
 
 bool MemNewZeroed(void *&P, uint64_t Size)
 {
     P = nullptr;
-    if (Size == 0 || !MemAllocTracked(P, Size, true))
+    uint32_t Dirty = 0;
+    if (Size == 0 || !MemAllocTracked(P, Size, true, Dirty))
         return false;
-    if (!MemMappedSize(Size, true))
-        std::memset(P, 0, size_t(Size));
+    // Only the granules an earlier block had, in runs (a block of the C
+    // allocator is all dirty and smaller than a region).
+    auto *B = static_cast<uint8_t *>(P);
+    while (Dirty != 0) {
+        const int32_t First = std::countr_zero(Dirty);
+        const int32_t Len = std::countr_one(Dirty >> First);
+        const uint64_t From = uint64_t(First) * MemCarveGranule;
+        const uint64_t To = std::min(Size, uint64_t(First + Len) * MemCarveGranule);
+        if (From < To)
+            std::memset(B + From, 0, size_t(To - From));
+        Dirty = Len >= 32 ? 0 : Dirty & ~(((uint32_t(1) << Len) - 1) << First);
+    }
     return true;
 }
 
@@ -260,10 +447,10 @@ bool MemFree(void *&P)
 {
     if (!P)
         return true;
-    uint64_t Mapped = 0;
+    TMemRelease Release;
     {
         std::lock_guard<std::recursive_mutex> Lock(MemLock);
-        Mapped = MemTakeMapped(P);
+        Release = MemTakeBlock(P);
         const auto It = MemIndex.find(P);
         if (It != MemIndex.end()) {
             const int32_t Index = It->second;
@@ -274,7 +461,7 @@ bool MemFree(void *&P)
             MemInUse.fetch_sub(Size);
         }
     }
-    MemReleaseRaw(P, Mapped);
+    MemRelease(Release);
     P = nullptr;
     return true;
 }

@@ -23,9 +23,13 @@ constexpr uint64_t MemBlockAlignment = 64;
 // touch then faults once per 2 MiB instead of once per 4 KiB. The kernel may
 // refuse huge pages; the block works the same without them.
 constexpr uint64_t MemHugeBlockSize = 2097152;
-// Zero-filled blocks of at least this size are mapped too: the kernel hands
-// out zeroed pages, so nothing is cleared and pages never written cost nothing.
+// Blocks from this size up to MemHugeBlockSize are carved from shared 2 MiB
+// regions mapped as above, in MemCarveGranule steps: a fresh block faults
+// once per region, not once per 4 KiB (a fault costs far more than clearing).
+// A region's never-used granules are the kernel's zeros, so zero-filled blocks
+// clear only the granules an earlier block used.
 constexpr uint64_t MemZeroMapSize = 262144;
+constexpr uint64_t MemCarveGranule = 65536;
 
 // Guarded by the table lock; MemInUse, MemBlockCount and MemLimit may be read
 // without it.
@@ -41,13 +45,13 @@ extern std::atomic<uint64_t> MemLimit;
 using TMemLowMemoryHook = std::function<void(uint64_t Needed)>;
 extern TMemLowMemoryHook MemLowMemoryHook;
 
-// Allocates a tracked block of Size bytes (64-byte aligned, 2 MiB aligned from
-// MemHugeBlockSize on); P is nullptr on failure. The limit counts Size
+// Allocates a tracked block of Size bytes (64-byte aligned, 64 KiB aligned from
+// MemZeroMapSize on, 2 MiB aligned from MemHugeBlockSize on); P is nullptr on failure. The limit counts Size
 // exactly, whatever the block's pages round it to. Raises EIntOverflow when MemInUse + Size does not fit 64 bits.
 bool MemNew(void *&P, uint64_t Size);
-// MemNew of a block whose bytes are all zero. Mapped blocks are fresh pages,
-// zero already: only small ones are cleared, so a large block's first write
-// is the only pass that touches its pages.
+// MemNew of a block whose bytes are all zero. Mapped blocks and unused
+// granules are fresh pages, zero already: only the rest is cleared, so a large
+// block's first write is mostly the only pass that touches its pages.
 bool MemNewZeroed(void *&P, uint64_t Size);
 // Frees a block of MemNew, or one of the C allocator, and sets P to nullptr.
 bool MemFree(void *&P);

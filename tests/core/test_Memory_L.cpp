@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -295,6 +296,103 @@ TEST_F(MemoryTest, ZeroedBlocksReadZeroAfterADirtyOne)
     EXPECT_EQ(P, nullptr);
 }
 
+// Mid-size blocks share 2 MiB regions: taken and given back by several
+// threads at once, each block keeps its own bytes while its neighbours are
+// written, freed and taken again (zeroed ones read zero over dirty granules),
+// and the totals come back to where they started.
+TEST_F(MemoryTest, MidSizeBlocksShareRegionsWithoutOverlap)
+{
+    const bool Thp = std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good();
+    const uint64_t InUse0 = MemInUse;
+    const int32_t Count0 = MemBlockCount;
+    const uint64_t Sizes[] = {MemZeroMapSize, MemZeroMapSize + 1, 512 * 1024, 1536 * 1024, MemHugeBlockSize - 1,
+                              5 * MemCarveGranule - 7};
+    constexpr int Threads = 4, Rounds = 60, Keep = 6;
+    std::atomic<int> Bad{0};
+    std::vector<std::thread> Pool;
+    for (int t = 0; t < Threads; ++t)
+        Pool.emplace_back([&, t] {
+            struct TBlock {
+                void *P = nullptr;
+                uint64_t Size = 0;
+                uint8_t Fill = 0;
+            };
+            std::vector<TBlock> Live;
+            const auto Intact = [&](const TBlock &B) {
+                const auto *U = static_cast<const uint8_t *>(B.P);
+                return U[0] == B.Fill && U[B.Size / 2] == B.Fill && U[B.Size - 1] == B.Fill &&
+                       std::count(U, U + B.Size, B.Fill) == int64_t(B.Size);
+            };
+            for (int r = 0; r < Rounds; ++r) {
+                TBlock B;
+                B.Size = Sizes[size_t(r * 7 + t) % std::size(Sizes)];
+                const bool Zeroed = r % 2 == 1;
+                if (!(Zeroed ? MemNewZeroed(B.P, B.Size) : MemNew(B.P, B.Size))) {
+                    ++Bad;
+                    return;
+                }
+                auto *U = static_cast<uint8_t *>(B.P);
+                if (reinterpret_cast<uintptr_t>(B.P) % MemCarveGranule != 0 ||
+                    (Zeroed && std::count(U, U + B.Size, uint8_t(0)) != int64_t(B.Size)))
+                    ++Bad;
+                B.Fill = uint8_t(1 + t * 61 + r);
+                std::memset(U, B.Fill, size_t(B.Size));
+                Live.push_back(B);
+                if (Live.size() > size_t(Keep)) {
+                    const size_t Out = size_t(r) % Live.size();
+                    for (const TBlock &L : Live)
+                        if (!Intact(L))
+                            ++Bad;
+                    MemFree(Live[Out].P);
+                    Live.erase(Live.begin() + std::ptrdiff_t(Out));
+                }
+            }
+            for (TBlock &L : Live) {
+                if (!Intact(L))
+                    ++Bad;
+                MemFree(L.P);
+            }
+        });
+    for (std::thread &T : Pool)
+        T.join();
+    EXPECT_EQ(Bad.load(), 0);
+    EXPECT_EQ(MemInUse, InUse0);
+    EXPECT_EQ(MemBlockCount, Count0);
+
+    void *P = nullptr;
+    ASSERT_TRUE(MemNew(P, 512 * 1024));
+    uint64_t Tracked = 0;
+    EXPECT_TRUE(MemGetBlockSize(P, Tracked));
+    EXPECT_EQ(Tracked, 512u * 1024);
+    if (Thp) {
+        EXPECT_NE(MappingFlags(P).find(" hg"), std::string::npos) << MappingFlags(P);
+    }
+    MemFree(P);
+}
+
+// Regions left empty go back to the system but one: blocks that each need a
+// region of their own, all freed, leave at most one of them mapped.
+TEST_F(MemoryTest, EmptyRegionsAreUnmappedButOne)
+{
+    constexpr int n = 4;
+    std::vector<void *> Blocks(n, nullptr);
+    for (void *&P : Blocks) {
+        ASSERT_TRUE(MemNew(P, MemHugeBlockSize - MemCarveGranule));
+        static_cast<uint8_t *>(P)[0] = 1;
+    }
+    std::vector<uintptr_t> Bases;
+    for (void *P : Blocks)
+        Bases.push_back(reinterpret_cast<uintptr_t>(P) & ~uintptr_t(MemHugeBlockSize - 1));
+    std::sort(Bases.begin(), Bases.end());
+    ASSERT_EQ(std::unique(Bases.begin(), Bases.end()), Bases.end()) << "one region each";
+    for (void *&P : Blocks)
+        MemFree(P);
+    int Mapped = 0;
+    for (const uintptr_t B : Bases)
+        Mapped += msync(reinterpret_cast<void *>(B), 4096, MS_ASYNC) == 0 ? 1 : 0;
+    EXPECT_LE(Mapped, 1);
+}
+
 // The limit compares the bytes asked for, not the pages that hold them.
 TEST_F(MemoryTest, LimitCountsLargeBlocksByTheirSize)
 {
@@ -315,20 +413,24 @@ TEST_F(MemoryTest, LimitCountsLargeBlocksByTheirSize)
 }
 
 // A block outlives the table it was entered in (an owner may free it after
-// the unit's end): it is still unmapped, not handed to the C allocator.
+// the unit's end): it is still unmapped, or given back to its region, not
+// handed to the C allocator.
 TEST(MemoryLargeDeathTest, FreedAfterTheTableWasForgotten)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             void *P = nullptr;
-            if (!MemNew(P, 8 * MiB))
+            void *Mid = nullptr;
+            if (!MemNew(P, 8 * MiB) || !MemNew(Mid, 512 * 1024))
                 std::exit(2);
             static_cast<uint8_t *>(P)[8 * MiB - 1] = 7;
+            static_cast<uint8_t *>(Mid)[512 * 1024 - 1] = 7;
             MemDone();
             MemInit();
             MemFree(P);
-            std::exit(P == nullptr ? 0 : 3);
+            MemFree(Mid);
+            std::exit(P == nullptr && Mid == nullptr ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
 }
