@@ -154,13 +154,19 @@ void FreeSpectrum(TSpcArray &S)
     ReleaseId(S);
 }
 
-// A one-dimensional array of nLen items, kept in memory, zero-filled.
-bool NewArray(int32_t &h, int32_t nLen, int32_t ItemType, int32_t ItemSize = 0)
+// A one-dimensional array of nLen items, kept in memory, zero-filled. A lazy
+// one gets its block from its first session: most spectra never carry a
+// marker, and their marker arrays would be the larger part of a package.
+bool NewArray(int32_t &h, int32_t nLen, int32_t ItemType, int32_t ItemSize = 0, bool Lazy = false)
 {
     h = -1;
     if (!ArrCreate(h, nLen, 1, 1, ItemType, ItemSize))
         return false;
     bool Ok = ArrSetCanBeSwapped(h, false);
+    if (Ok && Lazy) {
+        ArrSetEmpty(h, false);
+        return true;
+    }
     try {
         // A write session allocates the data zero-filled.
         if (Ok) {
@@ -183,7 +189,7 @@ bool CreateSpcArrays(const TSpcDataBuffer &B, int32_t p, int32_t s, TSpcArray &S
     if (Ok && OwnsX(B.ClbrMode, p, s))
         Ok = NewArray(S.hArrX, nLen, Type);
     if (Ok)
-        Ok = NewArray(S.hArrMrk, nLen, itRaw, SpcMarkerItemSize);
+        Ok = NewArray(S.hArrMrk, nLen, itRaw, SpcMarkerItemSize, true);
     if (!Ok) {
         FreeArr(S.hArrY);
         FreeArr(S.hArrX);
@@ -196,9 +202,18 @@ bool CreateSpcArrays(const TSpcDataBuffer &B, int32_t p, int32_t s, TSpcArray &S
     return true;
 }
 
+// An array kept in memory that no session has opened yet: all zero, no block.
+bool NoBlockYet(int32_t h)
+{
+    bool Swapped = true;
+    return h != -1 && !ArrGetData(h) && ArrGetCanBeSwapped(h, Swapped) && !Swapped;
+}
+
 // Gives one array nLen items, keeping the common part and zeroing the rest.
 bool ResizeKeep(int32_t h, int32_t nLen)
 {
+    if (NoBlockYet(h))
+        return ArrResize(h, nLen, 1, 1);
     const int32_t Old = ArrGetWidth(h);
     if (Old == nLen)
         return true;
@@ -811,9 +826,17 @@ bool SpcDataBuffClearMarkers(int32_t Handle, int32_t Pkg_, int32_t Spc_)
     const int32_t h = SpcDataBuffGetArr(Handle, Pkg_, Spc_, SDB_KIND_MRK);
     if (h == -1)
         return false;
+    if (NoBlockYet(h))
+        return true;
     TArrSession Session(h, ArrSessionWrite);
     const std::array<uint8_t, SpcMarkerItemSize> Zero{};
     return Session.Opened() && ArrFill(h, Zero.data());
+}
+
+bool SpcDataBuffMarkersOpened(int32_t Handle, int32_t Pkg_, int32_t Spc_)
+{
+    const int32_t h = SpcDataBuffGetArr(Handle, Pkg_, Spc_, SDB_KIND_MRK);
+    return h != -1 && !NoBlockYet(h);
 }
 
 bool SpcDataBuffCopyMarkers(int32_t DstHandle, int32_t DstPkg, int32_t DstSpc, int32_t SrcHandle, int32_t SrcPkg,

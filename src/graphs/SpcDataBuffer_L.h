@@ -154,6 +154,9 @@ bool SpcDataBuffGetMarker(int32_t Handle, int32_t Pkg, int32_t Spc, int32_t Inde
 bool SpcDataBuffPutMarker(int32_t Handle, int32_t Pkg, int32_t Spc, int32_t Index, const TSpcMarkerItem &Item);
 bool SpcDataBuffClearMarker(int32_t Handle, int32_t Pkg, int32_t Spc, int32_t Index);
 bool SpcDataBuffClearMarkers(int32_t Handle, int32_t Pkg, int32_t Spc);
+// False while no session has opened the spectrum's markers since it was made:
+// they have no block yet and are all empty (reading them needs no scan).
+bool SpcDataBuffMarkersOpened(int32_t Handle, int32_t Pkg, int32_t Spc);
 bool SpcDataBuffCopyMarkers(int32_t DstHandle, int32_t DstPkg, int32_t DstSpc, int32_t SrcHandle, int32_t SrcPkg,
                             int32_t SrcSpc);
 

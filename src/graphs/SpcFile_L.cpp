@@ -140,7 +140,8 @@ bool SptGatherMarkers(int32_t hBuff, int32_t Pkg, int32_t Spc, QByteArray &Out, 
 {
     Count = 0;
     const int32_t h = SpcDataBuffGetArr(hBuff, Pkg, Spc, SDB_KIND_MRK);
-    if (h < 0)
+    // Opening markers never opened would only make a block of zeros to scan.
+    if (h < 0 || !SpcDataBuffMarkersOpened(hBuff, Pkg, Spc))
         return true;
     TArrSession S(h, ArrSessionRead);
     if (!S.Opened())

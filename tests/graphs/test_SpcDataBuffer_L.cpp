@@ -2,6 +2,7 @@
 // validity rules, calibration modes, the X channel numbers, freeing that
 // leaves no array behind, and slot reuse.
 #include "core/Array_L.h"
+#include "core/Memory_L.h"
 #include "graphs/SpcDataBuffer_L.h"
 #include "TestArray.h"
 
@@ -442,6 +443,44 @@ TEST_F(SpcDataBuffTest, MarkerItemsCopyClearAndCutTheirTexts)
     int32_t Short = -1;
     ASSERT_TRUE(SpcDataBuffAllocSpc(h, 0, Short, 2));
     EXPECT_FALSE(SpcDataBuffCopyMarkers(h, 0, Short, h, 0, 0)) << "unequal lengths";
+}
+
+// A spectrum's markers take memory only once a session opens them: made,
+// cleared and grown, a spectrum holds none; opened, they read empty and take
+// a marker at any point of the grown length.
+TEST_F(SpcDataBuffTest, MarkersTakeMemoryOnlyOnceOpened)
+{
+    constexpr int32_t n = 65536;
+    const int32_t h = SpcDataBuffCreate(1, 0, 0, BDT_FLOAT64);
+    const uint64_t InUse0 = MemInUse;
+    int32_t s = -1;
+    ASSERT_TRUE(SpcDataBuffAllocSpc(h, 0, s, n));
+    EXPECT_LT(MemInUse - InUse0, uint64_t(n) * SpcMarkerItemSize);
+    ASSERT_TRUE(SpcDataBuffClearMarkers(h, 0, s));
+    ASSERT_TRUE(SpcDataBuffAllocSpc(h, 0, s, n + 10));
+    const int32_t M = SpcDataBuffGetArr(h, 0, s, SDB_KIND_MRK);
+    EXPECT_EQ(ArrGetWidth(M), n + 10);
+    EXPECT_FALSE(SpcDataBuffMarkersOpened(h, 0, s));
+    EXPECT_LT(MemInUse - InUse0, uint64_t(n) * SpcMarkerItemSize);
+    {
+        const TArrSession S(M, ArrSessionRead);
+        TSpcMarkerItem Item{SpcMrkPeak, "x"};
+        ASSERT_TRUE(SpcDataBuffGetMarker(h, 0, s, n + 9, Item));
+        EXPECT_EQ(Item, TSpcMarkerItem{});
+    }
+    EXPECT_TRUE(SpcDataBuffMarkersOpened(h, 0, s));
+    {
+        const TArrSession S(M, ArrSessionWrite);
+        ASSERT_TRUE(SpcDataBuffPutMarker(h, 0, s, n + 9, {SpcMrkPeak, "p"}));
+    }
+    int32_t t = -1;
+    ASSERT_TRUE(SpcDataBuffAllocSpc(h, 0, t, n + 10));
+    ASSERT_TRUE(SpcDataBuffCopyMarkers(h, 0, t, h, 0, s));
+    const TArrSession S(SpcDataBuffGetArr(h, 0, t, SDB_KIND_MRK), ArrSessionRead);
+    TSpcMarkerItem Item;
+    ASSERT_TRUE(SpcDataBuffGetMarker(h, 0, t, n + 9, Item));
+    EXPECT_EQ(Item, (TSpcMarkerItem{SpcMrkPeak, "p"}));
+    SpcDataBuffFree(h);
 }
 
 TEST_F(SpcDataBuffTest, FilterStateLivesFromBeginToEndOrTheSpectrumsEnd)

@@ -103,10 +103,13 @@ TEST_F(SpcFileTest, MarkersRoundTripThroughTheIndependentReader)
     EXPECT_EQ(M[0].toArray()[0].toArray()[2].toString(), "Cu-L");
     EXPECT_TRUE(M[1].toArray().isEmpty());
 
+    // Markers never opened are neither opened to be written nor on reading.
+    EXPECT_FALSE(SpcDataBuffMarkersOpened(h, 0, 1));
     // Read back after the two spectra: markers land on the new ones.
     int32_t Spc = -1;
     ASSERT_TRUE(SpcFileRead(F, h, 0, Spc));
     EXPECT_EQ(Spc, 3);
+    EXPECT_FALSE(SpcDataBuffMarkersOpened(h, 0, 3));
     const TArrSession S(SpcDataBuffGetArr(h, 0, 2, SDB_KIND_MRK), ArrSessionRead);
     TSpcMarkerItem Item;
     ASSERT_TRUE(SpcDataBuffGetMarker(h, 0, 2, 2, Item));
