@@ -4,7 +4,9 @@
 #include "core/MatFun_L.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -29,35 +31,24 @@ std::vector<double> g_d1Scratch;
 
 bool D1Typed(int32_t Type) { return Type == itFloat32 || Type == itFloat64; }
 
-// One moving-average pass. Dst may be Src (the same items): Hist keeps the w
-// original values before item i, so the sum of every window is taken over the
-// original values in window order.
-// Half width 1, the common case: the original value before item i is held in
-// a register instead of the ring.
-template <class TD, class TS> void D1SmoothRun3(TD *Dst, const TS *Src, int32_t n, bool Smooth)
+// True when no item of the n from P is above Limit in size, none infinite or
+// NaN: the magnitudes compared as bit patterns, which order as the values do,
+// so that the loop has no branch and is vectorised.
+template <class T> bool D1Below(const T *P, int64_t n, double Limit)
 {
-    double Prev = double(Src[0]), Cur = Prev;
-    double Next = double(Src[1]);
-    double Mean = MathSafeAdd(MathSafeAdd(0.0, Cur), Next) / 2;
-    Dst[0] = static_cast<TD>(Smooth ? Mean : Cur - Mean);
-    for (int32_t i = 1; i < n - 1; ++i) {
-        Cur = Next;
-        Next = double(Src[i + 1]);
-        Mean = MathSafeAdd(MathSafeAdd(MathSafeAdd(0.0, Prev), Cur), Next) / 3;
-        Dst[i] = static_cast<TD>(Smooth ? Mean : Cur - Mean);
-        Prev = Cur;
-    }
-    Mean = MathSafeAdd(MathSafeAdd(0.0, Prev), Next) / 2;
-    Dst[n - 1] = static_cast<TD>(Smooth ? Mean : Next - Mean);
+    const uint64_t Lim = std::bit_cast<uint64_t>(Limit), Abs = ~uint64_t(0) >> 1;
+    uint64_t Acc = 0;
+    for (int64_t k = 0; k < n; ++k)
+        Acc |= Lim - (std::bit_cast<uint64_t>(double(P[k])) & Abs);
+    return (Acc >> 63) == 0;
 }
 
+// One moving-average pass of half width w. Dst may be Src (the same items):
+// Hist keeps the w original values before item i, so the sum of every window
+// is taken over the original values in window order.
 template <class TD, class TS>
-void D1SmoothRun(TD *Dst, const TS *Src, int32_t n, int32_t w, bool Smooth, double *Hist)
+void D1SmoothRunW(TD *Dst, const TS *Src, int32_t n, int32_t w, bool Smooth, double *Hist)
 {
-    if (w == 1 && n >= 3) {
-        D1SmoothRun3(Dst, Src, n, Smooth);
-        return;
-    }
     int32_t r = 0; // the ring slot of item i
     for (int32_t i = 0; i < n; ++i) {
         double Sum = 0;
@@ -85,6 +76,93 @@ void D1SmoothRun(TD *Dst, const TS *Src, int32_t n, int32_t w, bool Smooth, doub
             r = 0;
         Dst[i] = static_cast<TD>(Smooth ? Mean : Orig - Mean);
     }
+}
+
+// One pass of the 3-point average over the items [Lo, Hi) of n, In and Out
+// holding the items from Base on; the ends of the data take the two items they
+// have. Each mean is summed from 0 in window order, as every width sums it.
+template <bool Smooth, class TD, class TI>
+void D1Pass3(TD *Out, const TI *In, int32_t Lo, int32_t Hi, int32_t n, int32_t Base)
+{
+    if (Lo == 0) {
+        const double a = double(In[0 - Base]), b = double(In[1 - Base]);
+        const double Mean = MathSafeAdd(MathSafeAdd(0.0, a), b) / 2;
+        Out[0 - Base] = static_cast<TD>(Smooth ? Mean : a - Mean);
+        Lo = 1;
+    }
+    const bool Last = Hi == n;
+    const int64_t e = int64_t(Last ? n - 1 : Hi) - Base;
+    const int64_t b0 = int64_t(Lo) - Base;
+    if (b0 < e && D1Below(In + b0 - 1, e - b0 + 2, 1e38)) {
+        // Every test of the safe sums passes: the plain sums, vectorised.
+        for (int64_t k = b0; k < e; ++k) {
+            const double a = double(In[k - 1]), b = double(In[k]), c = double(In[k + 1]);
+            const double Mean = (((0.0 + a) + b) + c) / 3;
+            Out[k] = static_cast<TD>(Smooth ? Mean : b - Mean);
+        }
+    } else {
+        for (int64_t k = b0; k < e; ++k) {
+            const double a = double(In[k - 1]), b = double(In[k]), c = double(In[k + 1]);
+            const double Mean = MathSafeAdd(MathSafeAdd(MathSafeAdd(0.0, a), b), c) / 3;
+            Out[k] = static_cast<TD>(Smooth ? Mean : b - Mean);
+        }
+    }
+    if (Last) {
+        const double a = double(In[n - 2 - Base]), b = double(In[n - 1 - Base]);
+        const double Mean = MathSafeAdd(MathSafeAdd(0.0, a), b) / 2;
+        Out[n - 1 - Base] = static_cast<TD>(Smooth ? Mean : b - Mean);
+    }
+}
+
+// Passes of the 3-point average, the first from Src, each later one over the
+// last one's items as TD stores them; Dst may be Src. Block by block with every
+// pass in buffers of the block and a margin of one item a pass on each side,
+// so the data is read and written once whatever the number of passes; the
+// margins' sums are the ones a whole-array pass takes.
+template <bool Smooth, class TD, class TS> void D1SmoothPasses3(TD *Dst, const TS *Src, int32_t n, int32_t Passes)
+{
+    const int32_t P = Passes;
+    const int32_t Block = std::max<int32_t>(2048, 16 * P);
+    const size_t Room = size_t(Block) + 2 * size_t(P);
+    std::vector<TS> In(Room), Kept(static_cast<size_t>(P));
+    std::vector<TD> A(Room), B(Room);
+    // The items pass p gives: those of the block and P - p more on each side.
+    const auto Lo = [&](int32_t i0, int32_t p) { return int32_t(std::max<int64_t>(0, int64_t(i0) - (P - p))); };
+    const auto Hi = [&](int32_t i1, int32_t p) { return int32_t(std::min<int64_t>(n, int64_t(i1) + (P - p))); };
+    for (int32_t i0 = 0; i0 < n; i0 += Block) {
+        const int32_t i1 = int32_t(std::min<int64_t>(n, int64_t(i0) + Block));
+        const int32_t Base = Lo(i0, 0);
+        // The source items before i0 as they were: in place, the last block's
+        // results are there now.
+        std::copy(Kept.end() - (i0 - Base), Kept.end(), In.begin());
+        std::copy(Src + i0, Src + Hi(i1, 0), In.begin() + (i0 - Base));
+        if (i1 < n)
+            std::copy(In.begin() + (i1 - P - Base), In.begin() + (i1 - Base), Kept.begin());
+        D1Pass3<Smooth>(A.data(), In.data(), Lo(i0, 1), Hi(i1, 1), n, Base);
+        TD *Cur = A.data(), *Next = B.data();
+        for (int32_t p = 2; p <= P; ++p) {
+            D1Pass3<Smooth>(Next, static_cast<const TD *>(Cur), Lo(i0, p), Hi(i1, p), n, Base);
+            std::swap(Cur, Next);
+        }
+        std::copy(Cur + (i0 - Base), Cur + (i1 - Base), Dst + i0);
+    }
+}
+
+// Moving-average passes of half width w over n items, the first from Src, each
+// later one in place; Hist holds w items.
+template <class TD, class TS>
+void D1SmoothRun(TD *Dst, const TS *Src, int32_t n, int32_t w, int32_t Passes, bool Smooth, double *Hist)
+{
+    if (w == 1 && n >= 3) {
+        if (Smooth)
+            D1SmoothPasses3<true>(Dst, Src, n, Passes);
+        else
+            D1SmoothPasses3<false>(Dst, Src, n, Passes);
+        return;
+    }
+    D1SmoothRunW(Dst, Src, n, w, Smooth, Hist);
+    for (int32_t p = 1; p < Passes; ++p)
+        D1SmoothRunW(Dst, static_cast<const TD *>(Dst), n, w, Smooth, Hist);
 }
 
 using TD1Types = TItemSet<itFloat32, itFloat64>;
@@ -151,6 +229,122 @@ double D1StdDev(const TD1View &V, int32_t Start, int32_t Count)
     return MathSignedSqrt(Sum);
 }
 
+// The items Start..Start+Count-1 of a view, inside it, as Doubles.
+void D1Read(const TD1View &V, int32_t Start, int32_t Count, double *Out)
+{
+    if (V.ItemType() == itFloat64) {
+        std::memcpy(Out, static_cast<const double *>(V.Data()) + Start, sizeof(double) * size_t(Count));
+        return;
+    }
+    const float *P = static_cast<const float *>(V.Data()) + Start;
+    for (int32_t i = 0; i < Count; ++i)
+        Out[i] = double(P[i]);
+}
+
+// Stores Count Doubles from Start on, inside the view, as Put does.
+void D1Write(const TD1View &V, int32_t Start, int32_t Count, const double *In)
+{
+    if (V.ItemType() == itFloat64) {
+        std::memcpy(static_cast<double *>(V.Data()) + Start, In, sizeof(double) * size_t(Count));
+        return;
+    }
+    float *P = static_cast<float *>(V.Data()) + Start;
+    for (int32_t i = 0; i < Count; ++i)
+        P[i] = static_cast<float>(In[i]);
+}
+
+bool D1RunInside(const TD1View &V, int32_t Start, int32_t Count)
+{
+    return Start >= 0 && Count >= 1 && int64_t(Start) + Count <= V.Width();
+}
+
+// Items no larger than this keep every test of the safe operations of a
+// correlation passing: deviations below 3.4e19, their squares and products,
+// over the count and summed, below 3.4e38.
+constexpr double D1CorrBound = 1e18;
+
+// The correlation of A with B over n items as MathD1Correlation takes it:
+// the means summed in item order, the safe sums of the squared deviations and
+// of their products over n, each in item order.
+double D1CorrSafe(const double *A, const double *B, int32_t n)
+{
+    double SA = 0, SB = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        SA += A[i];
+        SB += B[i];
+    }
+    const double mA = SA / n, mB = SB / n;
+    double VA = 0, VB = 0, C = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double a = MathSafeSub(A[i], mA), b = MathSafeSub(B[i], mB);
+        VA = MathSafeAdd(VA, MathSafeDiv(MathSafeSqr(a), n));
+        VB = MathSafeAdd(VB, MathSafeDiv(MathSafeSqr(b), n));
+        C = MathSafeAdd(C, MathSafeDiv(MathSafeMul(a, b), n));
+    }
+    return MathSafeDiv(C, MathSignedSqrt(VA) * MathSignedSqrt(VB));
+}
+
+// The correlations of Y with each of NB runs over n items, all items within
+// D1CorrBound: the safe operations reduce to plain ones, with the same sums in
+// the same order. The terms of a chunk are worked out first, a loop of
+// divisions the compiler vectorises, then added up, every sum a chain of its
+// own beside the others.
+template <int NB> void D1CorrPlain(const double *Y, const std::array<const double *, NB> &B, int32_t n, double *Corr)
+{
+    const double N = n;
+    double SY = 0;
+    std::array<double, NB> SB{};
+    for (int32_t i = 0; i < n; ++i) {
+        SY += Y[i];
+        for (int b = 0; b < NB; ++b)
+            SB[b] += B[b][i];
+    }
+    const double mY = SY / N;
+    std::array<double, NB> mB{}, VB{}, C{};
+    for (int b = 0; b < NB; ++b)
+        mB[b] = SB[b] / N;
+    double VY = 0;
+    constexpr int32_t Chunk = 64;
+    double tY[Chunk], tB[NB][Chunk], tC[NB][Chunk];
+    for (int32_t c0 = 0; c0 < n; c0 += Chunk) {
+        const int32_t m = std::min(Chunk, n - c0);
+        for (int32_t j = 0; j < m; ++j) {
+            const double y = Y[c0 + j] - mY;
+            tY[j] = y * y / N;
+            for (int b = 0; b < NB; ++b) {
+                const double v = B[b][c0 + j] - mB[b];
+                tB[b][j] = v * v / N;
+                tC[b][j] = y * v / N;
+            }
+        }
+        for (int32_t j = 0; j < m; ++j) {
+            VY += tY[j];
+            for (int b = 0; b < NB; ++b) {
+                VB[b] += tB[b][j];
+                C[b] += tC[b][j];
+            }
+        }
+    }
+    const double sY = MathSignedSqrt(VY);
+    for (int b = 0; b < NB; ++b)
+        Corr[b] = MathSafeDiv(C[b], sY * MathSignedSqrt(VB[b]));
+}
+
+// Whether the plain correlation serves runs of n items.
+bool D1CorrPlainFits(const double *Y, const double *B, int32_t n)
+{
+    return D1Below(Y, n, D1CorrBound) && D1Below(B, n, D1CorrBound);
+}
+
+double D1Corr(const double *A, const double *B, int32_t n)
+{
+    if (!D1CorrPlainFits(A, B, n))
+        return D1CorrSafe(A, B, n);
+    double R = 0;
+    D1CorrPlain<1>(A, {B}, n, &R);
+    return R;
+}
+
 } // namespace
 
 double MathD1SumBetween(int32_t h, int32_t First, int32_t Last)
@@ -196,6 +390,13 @@ double MathD1Correlation(int32_t hA, int32_t hB, int32_t StartA, int32_t StartB,
         StartB = 0;
     }
     const TD1View A(hA), B(hB);
+    if (D1RunInside(A, StartA, Count) && D1RunInside(B, StartB, Count)) {
+        std::vector<double> a(static_cast<size_t>(Count)), b(static_cast<size_t>(Count));
+        D1Read(A, StartA, Count, a.data());
+        D1Read(B, StartB, Count, b.data());
+        return D1Corr(a.data(), b.data(), Count);
+    }
+    // Runs past an end: the reads there give 0, a mean of such a run is 0.
     const double mA = D1Mean(A, StartA, Count), mB = D1Mean(B, StartB, Count);
     const double sA = D1StdDev(A, StartA, Count), sB = D1StdDev(B, StartB, Count);
     double Sum = 0;
@@ -268,21 +469,31 @@ bool MathD1PeakParams(int32_t hY, int32_t hX, int32_t Left, int32_t Peak, int32_
                       TPeakParams &Params)
 {
     const TD1View Y(hY), X(hX);
+    return MathD1PeakParams(Y, X, Left, Peak, Right, Net, Params);
+}
+
+bool MathD1PeakParams(const TD1View &Y, const TD1View &X, int32_t Left, int32_t Peak, int32_t Right, bool Net,
+                      TPeakParams &Params)
+{
     if (Left < 0 || Right - Left < 2 || Right > Y.Width() - 1 || Peak < Left || Peak > Right)
         return false;
-    // The net values above the straight baseline from Left to Right.
-    const double yL = Y.At(Left), yR = Y.At(Right);
-    g_d1Scratch.assign(size_t(Right - Left + 1), 0.0);
-    const auto Net_ = [&](int32_t i) -> double & { return g_d1Scratch[size_t(i - Left)]; };
+    // The values, the straight baseline from Left to Right and the net values
+    // above it, each a loop of its own: the baseline's divisions vectorise.
+    const int32_t m = Right - Left + 1;
+    g_d1Scratch.resize(3 * size_t(m));
+    double *const y = g_d1Scratch.data(), *const Base = y + m, *const Net_ = Base + m;
+    D1Read(Y, Left, m, y);
+    const double yL = y[0], yR = y[m - 1], Rise = yR - yL, Span = double(Right - Left);
+    for (int32_t j = 0; j < m; ++j)
+        Base[j] = double(j) * Rise / Span + yL;
+    for (int32_t j = 0; j < m; ++j)
+        Net_[j] = y[j] > Base[j] ? y[j] - Base[j] : 0.0;
+    // A point at or below the baseline adds +0 to the net sum, which does not
+    // change it: the sum only ever holds +0 and positive values.
     double RawSum = 0, NetSum = 0;
-    for (int32_t i = Left; i <= Right; ++i) {
-        const double y = Y.At(i);
-        RawSum += y;
-        const double b = double(i - Left) * (yR - yL) / double(Right - Left) + yL;
-        if (y > b) {
-            NetSum += y - b;
-            Net_(i) = y - b;
-        }
+    for (int32_t j = 0; j < m; ++j) {
+        RawSum += y[j];
+        NetSum += Net_[j];
     }
 
     // Every measurement starts from no crossings: a level it does not cross
@@ -292,20 +503,26 @@ bool MathD1PeakParams(int32_t hY, int32_t hX, int32_t Left, int32_t Peak, int32_
     for (TD1Level &L : S.Levels)
         L = {0, double(Peak), double(Peak), xPeak, xPeak};
     S.Levels[0] = {2, double(Left), double(Right), X.At(Left), X.At(Right)};
-    const double h = Net_(Peak);
+    const double h = Net_[Peak - Left];
     S.NetHeight = h;
+    std::array<double, 7> Level{};
+    for (size_t j = 1; j < Level.size(); ++j)
+        Level[j] = h * MathD1PeakLevels[j];
+    // The levels rise with the fractions (h is +0 or more): a step that
+    // reaches none of them is passed at once.
+    const double Lowest = Level[1], Highest = Level[6];
 
     for (int32_t i = Left + 1; i <= Right; ++i) {
-        const double s0 = Net_(i - 1), s1 = Net_(i);
+        const double s0 = Net_[i - 1 - Left], s1 = Net_[i - Left];
         const double lo = std::min(s0, s1), hi = std::max(s0, s1);
-        if (lo == hi)
+        if (lo == hi || !(Lowest < hi && lo <= Highest))
             continue;
-        const double x0 = X.At(i - 1), x1 = X.At(i);
         for (size_t j = 1; j < S.Levels.size(); ++j) {
-            const double L = h * MathD1PeakLevels[j];
+            const double L = Level[j];
             if (!(lo <= L && L < hi))
                 continue;
             TD1Level &C = S.Levels[j];
+            const double x0 = X.At(i - 1), x1 = X.At(i);
             const double Pos = (i - 1) + (L - s0) / (s1 - s0);
             const double XV = x0 + (x1 - x0) * (L - s0) / (s1 - s0);
             if (i > Peak) {
@@ -346,37 +563,62 @@ bool MathD1PeakParams(int32_t hY, int32_t hX, int32_t Left, int32_t Peak, int32_
 bool MathD1FitGaussLorentz(int32_t hY, int32_t hG, int32_t hL, int32_t Left, int32_t Peak, int32_t Right,
                            double &CorrG, double &CorrL, double &CorrMix)
 {
+    const TD1View Y(hY), G(hG, ArrSessionRead | ArrSessionWrite), L(hL, ArrSessionRead | ArrSessionWrite);
+    return MathD1FitGaussLorentz(Y, G, L, Left, Peak, Right, CorrG, CorrL, CorrMix);
+}
+
+bool MathD1FitGaussLorentz(const TD1View &Y, const TD1View &G, const TD1View &L, int32_t Left, int32_t Peak,
+                           int32_t Right, double &CorrG, double &CorrL, double &CorrMix)
+{
     const TD1LastPeak &S = g_d1Last;
     const TD1Level &Half = S.Levels[MathD1HalfLevel];
-    {
-        const TD1View Y(hY), G(hG, ArrSessionRead | ArrSessionWrite), L(hL, ArrSessionRead | ArrSessionWrite);
-        if (Left < 0 || Right - Left < 2 || Y.Width() != G.Width() || Y.Width() != L.Width() ||
-            Right > Y.Width() - 1 || Peak < Left || Peak > Right)
-            return false;
-        const double g = S.NetHeight;
-        double w = Half.State == 2 ? Half.PosR - Half.PosL : 0.0;
-        if (w == 0)
-            w = 1;
-        const double k = -4 * std::numbers::ln2 / (w * w);
-        const double hw2 = (w / 2) * (w / 2);
-        const double yL = Y.At(Left), yR = Y.At(Right);
-        for (int32_t i = Left; i <= Right; ++i) {
-            const double b = double(i - Left) * (yR - yL) / double(Right - Left) + yL;
-            const double d2 = double(i - Peak) * double(i - Peak);
-            G.Put(i, MathSafeExp(d2 * k) * g + b);
-            L.Put(i, b + hw2 / (d2 + hw2) * g);
-        }
+    if (Left < 0 || Right - Left < 2 || Y.Width() != G.Width() || Y.Width() != L.Width() || Right > Y.Width() - 1 ||
+        Peak < Left || Peak > Right)
+        return false;
+    const double g = S.NetHeight;
+    double w = Half.State == 2 ? Half.PosR - Half.PosL : 0.0;
+    if (w == 0)
+        w = 1;
+    const double k = -4 * std::numbers::ln2 / (w * w);
+    const double hw2 = (w / 2) * (w / 2);
+    const double yL = Y.At(Left), yR = Y.At(Right), Rise = yR - yL, Span = double(Right - Left);
+    const int32_t m = Right - Left + 1, Far = std::max(Peak - Left, Right - Peak);
+    // The profiles, then the three runs as the arrays hold them (they may be
+    // Singles, or one array), then the Gauss terms once for each distance
+    // from the peak: both sides have the same.
+    g_d1Scratch.resize(5 * size_t(m) + size_t(Far) + 1);
+    double *const Gv = g_d1Scratch.data(), *const Lv = Gv + m, *const y = Lv + m, *const gr = y + m, *const lr = gr + m,
+                 *const Ex = lr + m;
+    for (int32_t t = 0; t <= Far; ++t)
+        Ex[t] = MathSafeExp(double(t) * double(t) * k);
+    for (int32_t j = 0; j < m; ++j) {
+        const int32_t d = Left + j - Peak;
+        const double b = double(j) * Rise / Span + yL;
+        const double d2 = double(d) * double(d);
+        Gv[j] = Ex[d < 0 ? -d : d] * g + b;
+        Lv[j] = b + hw2 / (d2 + hw2) * g;
     }
-    CorrG = MathD1Correlation(hY, hG, Left, Left, Right - Left + 1);
-    CorrL = MathD1Correlation(hY, hL, Left, Left, Right - Left + 1);
+    D1Write(G, Left, m, Gv);
+    D1Write(L, Left, m, Lv);
+    D1Read(Y, Left, m, y);
+    D1Read(G, Left, m, gr);
+    D1Read(L, Left, m, lr);
+
+    if (D1CorrPlainFits(y, gr, m) && D1Below(lr, m, D1CorrBound)) {
+        double R[2];
+        D1CorrPlain<2>(y, {gr, lr}, m, R);
+        CorrG = R[0];
+        CorrL = R[1];
+    } else {
+        CorrG = D1CorrSafe(y, gr, m);
+        CorrL = D1CorrSafe(y, lr, m);
+    }
     CorrMix = 0;
     if (Half.State == 2 && std::isfinite(Half.PosL) && std::isfinite(Half.PosR)) {
         const double t = std::nearbyint(Half.PosL), v = std::nearbyint(Half.PosR);
         if (Left < t && t < v && v < Right) {
-            const int32_t T = int32_t(t), V = int32_t(v);
-            CorrMix = (MathD1Correlation(hY, hL, Left, Left, T - Left + 1) + MathD1Correlation(hY, hG, T, T, V - T + 1) +
-                       MathD1Correlation(hY, hL, V, V, Right - V + 1)) /
-                      3;
+            const int32_t T = int32_t(t) - Left, V = int32_t(v) - Left;
+            CorrMix = (D1Corr(y, lr, T + 1) + D1Corr(y + T, gr + T, V - T + 1) + D1Corr(y + V, lr + V, m - V)) / 3;
         }
     }
     return true;
@@ -385,6 +627,15 @@ bool MathD1FitGaussLorentz(int32_t hY, int32_t hG, int32_t hL, int32_t Left, int
 bool MathD1Smooth(int32_t hDst, int32_t hSrc, int32_t HalfWidth, bool Smooth, int32_t DstStart, int32_t SrcStart,
                   int32_t Count)
 {
+    return MathD1SmoothPasses(hDst, hSrc, HalfWidth, Smooth, DstStart, SrcStart, Count, 1);
+}
+
+bool MathD1SmoothPasses(int32_t hDst, int32_t hSrc, int32_t HalfWidth, bool Smooth, int32_t DstStart, int32_t SrcStart,
+                        int32_t Count, int32_t Passes)
+{
+    if (Passes < 1)
+        return false;
+    const int32_t Given = Count, GivenDst = DstStart, GivenSrc = SrcStart;
     int32_t d = DstStart;
     if (Count <= 0) {
         MathD1FitRange(hSrc, SrcStart, Count);
@@ -394,30 +645,44 @@ bool MathD1Smooth(int32_t hDst, int32_t hSrc, int32_t HalfWidth, bool Smooth, in
         return false;
     const int32_t w = std::min(std::max(HalfWidth, 1), (Count - 1) / 2);
     std::vector<double> Hist(static_cast<size_t>(w));
-    const bool Same = hDst == hSrc;
-    const TD1View S(hSrc, Same ? ArrSessionRead | ArrSessionWrite : ArrSessionRead);
-    const TD1View D(hDst, ArrSessionWrite);
-    const bool Inside = SrcStart >= 0 && int64_t(SrcStart) + Count <= S.Width() && d >= 0 &&
-                        int64_t(d) + Count <= D.Width();
-    if (Inside && (!Same || d == SrcStart)) {
-        ItemDispatch<TD1Types>(D.ItemType(), [&](auto TD) {
-            ItemDispatch<TD1Types>(S.ItemType(), [&](auto TS) {
-                using TTD = typename decltype(TD)::type;
-                using TTS = typename decltype(TS)::type;
-                D1SmoothRun(static_cast<TTD *>(D.Data()) + d, static_cast<const TTS *>(S.Data()) + SrcStart, Count, w,
-                            Smooth, Hist.data());
+    {
+        const bool Same = hDst == hSrc;
+        const TD1View S(hSrc, Same ? ArrSessionRead | ArrSessionWrite : ArrSessionRead);
+        const TD1View D(hDst, ArrSessionWrite);
+        const bool Inside = SrcStart >= 0 && int64_t(SrcStart) + Count <= S.Width() && d >= 0 &&
+                            int64_t(d) + Count <= D.Width();
+        // Every later pass smooths the destination's own run in place; a whole
+        // array taken for a count of 0 is the destination's only for one pass.
+        const bool AllHere = Passes == 1 || Given > 0;
+        if (Inside && (!Same || d == SrcStart) && AllHere) {
+            ItemDispatch<TD1Types>(D.ItemType(), [&](auto TD) {
+                ItemDispatch<TD1Types>(S.ItemType(), [&](auto TS) {
+                    using TTD = typename decltype(TD)::type;
+                    using TTS = typename decltype(TS)::type;
+                    D1SmoothRun(static_cast<TTD *>(D.Data()) + d, static_cast<const TTS *>(S.Data()) + SrcStart, Count,
+                                w, Passes, Smooth, Hist.data());
+                });
             });
-        });
-        return true;
+            return true;
+        }
+        if (Passes == 1) {
+            // Runs that pass an end or overlap elsewhere: through copies,
+            // reading 0 outside the source and skipping items outside the
+            // destination.
+            std::vector<double> Src(static_cast<size_t>(Count)), Out(static_cast<size_t>(Count));
+            for (int32_t i = 0; i < Count; ++i)
+                Src[size_t(i)] = S.At(int64_t(SrcStart) + i);
+            D1SmoothRun(Out.data(), Src.data(), Count, w, 1, Smooth, Hist.data());
+            for (int32_t i = 0; i < Count; ++i)
+                D.Put(int64_t(d) + i, Out[size_t(i)]);
+            return true;
+        }
     }
-    // Runs that pass an end or overlap elsewhere: through copies, reading 0
-    // outside the source and skipping items outside the destination.
-    std::vector<double> Src(static_cast<size_t>(Count)), Out(static_cast<size_t>(Count));
-    for (int32_t i = 0; i < Count; ++i)
-        Src[size_t(i)] = S.At(int64_t(SrcStart) + i);
-    D1SmoothRun(Out.data(), Src.data(), Count, w, Smooth, Hist.data());
-    for (int32_t i = 0; i < Count; ++i)
-        D.Put(int64_t(d) + i, Out[size_t(i)]);
+    if (!MathD1SmoothPasses(hDst, hSrc, HalfWidth, Smooth, GivenDst, GivenSrc, Given, 1))
+        return false;
+    for (int32_t p = 1; p < Passes; ++p)
+        if (!MathD1SmoothPasses(hDst, hDst, HalfWidth, Smooth, GivenDst, GivenDst, Given, 1))
+            return false;
     return true;
 }
 

@@ -5,7 +5,7 @@
 // of a peak between two edges, trial Gauss and Lorentz profiles and a moving
 // average. Items are read and written as Double whatever their type; reads
 // outside an array give 0 and writes outside it are skipped. Each measure
-// holds its own sessions. Main thread only: the last peak measured is one
+// holds its own sessions, but for those given views. Main thread only: the last peak measured is one
 // state of the program, which the Gauss and Lorentz trial reads.
 #include "core/Array_L.h"
 
@@ -121,16 +121,27 @@ bool MathD1FindValleysIn(const double *D, int32_t Width, int32_t Peak, int32_t &
 // height the position is the peak point and its X.
 bool MathD1PeakParams(int32_t hY, int32_t hX, int32_t Left, int32_t Peak, int32_t Right, bool Net,
                       TPeakParams &Params);
+// The same over views the caller holds (one session each for many peaks).
+bool MathD1PeakParams(const TD1View &Y, const TD1View &X, int32_t Left, int32_t Peak, int32_t Right, bool Net,
+                      TPeakParams &Params);
 // Gauss and Lorentz profiles of the last measured peak's net height and half
 // width over Left..Right, and their correlations with hY; CorrMix takes
 // Lorentz in the flanks and Gauss in the core.
 bool MathD1FitGaussLorentz(int32_t hY, int32_t hG, int32_t hL, int32_t Left, int32_t Peak, int32_t Right,
                            double &CorrG, double &CorrL, double &CorrMix);
+// The same over views the caller holds, G and L open for writing.
+bool MathD1FitGaussLorentz(const TD1View &Y, const TD1View &G, const TD1View &L, int32_t Left, int32_t Peak,
+                           int32_t Right, double &CorrG, double &CorrL, double &CorrMix);
 // Moving average of 2*HalfWidth+1 points (shrinking at both ends) of Count
 // source items into the destination, or the source minus it. Count <= 0
 // takes the whole source; fewer than 3 items fail. The destination may be the
 // source at the same start (one pass in place).
 bool MathD1Smooth(int32_t hDst, int32_t hSrc, int32_t HalfWidth, bool Smooth, int32_t DstStart, int32_t SrcStart,
                   int32_t Count);
+// Passes (at least 1) of MathD1Smooth: the first from the source, every later
+// one over the destination's run in place, with the same results; a run of
+// width 3 inside both arrays is read and written once for all of them.
+bool MathD1SmoothPasses(int32_t hDst, int32_t hSrc, int32_t HalfWidth, bool Smooth, int32_t DstStart,
+                        int32_t SrcStart, int32_t Count, int32_t Passes);
 // Forgets the last peak and frees the scratch space (program end, tests).
 void MathD1Done();

@@ -48,10 +48,10 @@ int32_t NextEdge(int32_t From)
     return SpcMathNextEdge(g_pkBuff, pkPkg, pkSource, From);
 }
 
-void ClearMarks(int32_t Spc)
+bool ClearMarks(int32_t Spc)
 {
     const TMarkSession M(Spc);
-    SpcMathClearItems(g_pkBuff, pkPkg, Spc);
+    return SpcMathClearItems(g_pkBuff, pkPkg, Spc);
 }
 
 // The source point nearest to X on graph 0 of the viewer, clamped.
@@ -82,12 +82,16 @@ void CopyTexts(int32_t Spc, const QString &Name, TColor Color)
     SpcDataBuffSetSpcColor(g_pkBuff, pkPkg, Spc, int32_t(Color));
 }
 
+// The peaks of the smoothed values marked straight on the source, in place
+// of all its flags: the smoothed copy's own markers are never drawn, and
+// marking there first cost a clear and a copy of every marker item.
 bool MarkPeaks(const TPeakRangeArr &Ranges)
 {
-    ClearMarks(pkSmooth);
+    if (!ClearMarks(pkSource))
+        return false;
     for (const TPeakRange &R : Ranges)
-        SpcMathFindPeaks(g_pkBuff, pkPkg, pkSmooth, R.nMin, R.nMax, g_maxLevel, g_minLevel);
-    return SpcDataBuffCopyMarkers(g_pkBuff, pkPkg, pkSource, g_pkBuff, pkPkg, pkSmooth);
+        SpcMathFindPeaksOn(g_pkBuff, pkPkg, pkSmooth, pkSource, R.nMin, R.nMax, g_maxLevel, g_minLevel);
+    return true;
 }
 
 bool MeasurePeaks(const TPeakRangeArr &Ranges)
@@ -97,30 +101,25 @@ bool MeasurePeaks(const TPeakRangeArr &Ranges)
         const std::vector<int32_t> Peaks = SpcMathListFlags(g_pkBuff, pkPkg, pkSource, R.nMin, R.nMax, SpcMrkPeak);
         Listed.insert(Listed.end(), Peaks.begin(), Peaks.end());
     }
-    g_peaks.assign(Listed.size(), TPeakInfo());
-    // One session per array for the whole loop: the measures' own are nested.
-    const TArrSession SX(SpcDataBuffGetArr(g_pkBuff, pkPkg, pkSource, SDB_KIND_X), ArrSessionRead | ArrSessionWrite);
-    const TArrSession SY(SpcDataBuffGetArr(g_pkBuff, pkPkg, pkSource, SDB_KIND_Y), ArrSessionRead | ArrSessionWrite);
-    const TMarkSession SM(pkSource);
-    for (size_t k = 0; k < Listed.size(); ++k) {
-        const int32_t P = Listed[k];
-        TPeakParams M;
-        double G = 0, L = 0, Mix = 0;
-        if (!SpcMathPeakParams(g_pkBuff, pkPkg, pkSource, P, true, M) ||
-            !SpcMathFitPeak(g_pkBuff, pkPkg, pkSource, g_pkBuff, pkPkg, pkGauss, pkLorentz, P, G, L, Mix))
-            continue;
-        TPeakInfo &E = g_peaks[k];
-        M.dbWaveLen = SpcMathXAt(g_pkBuff, pkPkg, pkSource, M.dbPosInd);
-        E.PeakParams = M;
-        E.nPeakPos = P;
-        E.dPeakGauss = G;
-        E.dPeakLorenz = L;
-        E.dPeakGL = Mix;
-        E.nPeakLeft = PrevEdge(P);
-        E.dPeakLeft = SpcMathXAt(g_pkBuff, pkPkg, pkSource, E.nPeakLeft);
-        E.nPeakRight = NextEdge(P);
-        E.dPeakRight = SpcMathXAt(g_pkBuff, pkPkg, pkSource, E.nPeakRight);
-    }
+    // A peak that cannot be measured keeps a row of zeros. Each row is
+    // written once, when its peak is done: the table is a large block.
+    g_peaks.clear();
+    g_peaks.reserve(Listed.size());
+    SpcMathFitPeaks(g_pkBuff, pkPkg, pkSource, g_pkBuff, pkPkg, pkGauss, pkLorentz, Listed,
+                    [&](size_t k, const TSpcPeakFit &F) {
+                        g_peaks.resize(k);
+                        TPeakInfo &E = g_peaks.emplace_back();
+                        E.PeakParams = F.Params;
+                        E.nPeakPos = Listed[k];
+                        E.dPeakGauss = F.CorrG;
+                        E.dPeakLorenz = F.CorrL;
+                        E.dPeakGL = F.CorrMix;
+                        E.nPeakLeft = F.EdgeL;
+                        E.dPeakLeft = F.XL;
+                        E.nPeakRight = F.EdgeR;
+                        E.dPeakRight = F.XR;
+                    });
+    g_peaks.resize(Listed.size());
     return !Listed.empty();
 }
 

@@ -72,9 +72,8 @@ int32_t SpcMathClampIndex(int64_t i)
 }
 
 // The edges of the marked peak at Peak: the nearest before and after it.
-bool SpcMathPeakEdges(int32_t h, int32_t p, int32_t s, int32_t Peak, int32_t &Left, int32_t &Right)
+bool SpcMathPeakEdgesIn(const TSpcFlagsView &M, int32_t Peak, int32_t &Left, int32_t &Right)
 {
-    const TSpcFlagsView M(h, p, s);
     if (!M.Valid() || !(M.Flags(Peak) & SpcMrkPeak))
         return false;
     Left = Right = -1;
@@ -85,6 +84,30 @@ bool SpcMathPeakEdges(int32_t h, int32_t p, int32_t s, int32_t Peak, int32_t &Le
         if (M.Flags(i) & SpcMrkEdge)
             Right = i;
     return Left >= 0 && Right >= 0;
+}
+
+bool SpcMathPeakEdges(int32_t h, int32_t p, int32_t s, int32_t Peak, int32_t &Left, int32_t &Right)
+{
+    return SpcMathPeakEdgesIn(TSpcFlagsView(h, p, s), Peak, Left, Right);
+}
+
+// SpcMathXAt with the X items read through a view of the X array; positions
+// whose items it does not hold go the long way.
+double SpcMathXAtIn(const TD1View &X, int32_t h, int32_t p, int32_t s, double Pos)
+{
+    if (!(std::fabs(Pos) < 2147483647.0))
+        return 0;
+    const double t = std::trunc(Pos);
+    const int32_t i = int32_t(t);
+    const bool Between = Pos - t > 0;
+    if (i < 0 || int64_t(i) + (Between ? 1 : 0) >= X.Width())
+        return SpcMathXAt(h, p, s, Pos);
+    // As SpcDataBuffGetX reads them: in single precision.
+    const auto At = [&X](int32_t k) { return double(CnvSatSingle(X.At(k))); };
+    if (!Between)
+        return At(i);
+    const double a = At(i), b = At(i + 1);
+    return a + (b - a) * (Pos - t);
 }
 
 } // namespace
@@ -191,6 +214,12 @@ int32_t SpcMathNearestFlag(int32_t h, int32_t p, int32_t s, int32_t At, uint8_t 
 
 bool SpcMathFindPeaks(int32_t h, int32_t p, int32_t s, int32_t From, int32_t To, double MaxValue, double MinValue)
 {
+    return SpcMathFindPeaksOn(h, p, s, s, From, To, MaxValue, MinValue);
+}
+
+bool SpcMathFindPeaksOn(int32_t h, int32_t p, int32_t s, int32_t sMarks, int32_t From, int32_t To, double MaxValue,
+                        double MinValue)
+{
     const int32_t Len = SpcDataBuffGetSpcLen(h, p, s);
     const int32_t hY = SpcDataBuffGetArr(h, p, s, SDB_KIND_Y);
     if (Len <= 0 || hY == -1)
@@ -202,8 +231,8 @@ bool SpcMathFindPeaks(int32_t h, int32_t p, int32_t s, int32_t From, int32_t To,
     if (n <= 2)
         return false;
     const TD1View Y(hY);
-    const TSpcFlagsView M(h, p, s, ArrSessionRead | ArrSessionWrite);
-    if (!M.Valid() || int64_t(From) + n > Y.Width())
+    const TSpcFlagsView M(h, p, sMarks, ArrSessionRead | ArrSessionWrite);
+    if (!M.Valid() || int64_t(From) + n > Y.Width() || int64_t(From) + n > M.Width())
         return false;
     ItemDispatch<TItemSet<itFloat32, itFloat64>>(Y.ItemType(), [&](auto T) {
         using TT = typename decltype(T)::type;
@@ -253,6 +282,36 @@ bool SpcMathFitPeak(int32_t h, int32_t p, int32_t s, int32_t hF, int32_t pF, int
                                  CorrMix);
 }
 
+void SpcMathFitPeaks(int32_t h, int32_t p, int32_t s, int32_t hF, int32_t pF, int32_t sGauss, int32_t sLorentz,
+                     const std::vector<int32_t> &Peaks,
+                     const std::function<void(size_t k, const TSpcPeakFit &Fit)> &Fitted)
+{
+    const int32_t Len = SpcDataBuffGetSpcLen(h, p, s);
+    const bool Lengths = Len > 0 && SpcDataBuffGetSpcLen(hF, pF, sGauss) == Len &&
+                         SpcDataBuffGetSpcLen(hF, pF, sLorentz) == Len;
+    const TSpcFlagsView M(h, p, s);
+    const TD1View Y(SpcDataBuffGetArr(h, p, s, SDB_KIND_Y)), X(SpcDataBuffGetArr(h, p, s, SDB_KIND_X));
+    const uint8_t RW = ArrSessionRead | ArrSessionWrite;
+    const TD1View G(SpcDataBuffGetArr(hF, pF, sGauss, SDB_KIND_Y), RW),
+        L(SpcDataBuffGetArr(hF, pF, sLorentz, SDB_KIND_Y), RW);
+    TSpcPeakFit F;
+    for (size_t k = 0; k < Peaks.size(); ++k) {
+        const int32_t Peak = Peaks[k];
+        int32_t Left = -1, Right = -1;
+        // The fit measures the peak again, with the same values and result.
+        if (!SpcMathPeakEdgesIn(M, Peak, Left, Right) || !MathD1PeakParams(Y, X, Left, Peak, Right, true, F.Params) ||
+            !Lengths || !MathD1FitGaussLorentz(Y, G, L, Left, Peak, Right, F.CorrG, F.CorrL, F.CorrMix))
+            continue;
+        F.Params.dbWaveLen = SpcMathXAtIn(X, h, p, s, F.Params.dbPosInd);
+        const bool OnEdge = (M.Flags(Peak) & SpcMrkEdge) != 0;
+        F.EdgeL = OnEdge ? Peak : Left;
+        F.EdgeR = OnEdge ? Peak : Right;
+        F.XL = SpcMathXAtIn(X, h, p, s, F.EdgeL);
+        F.XR = SpcMathXAtIn(X, h, p, s, F.EdgeR);
+        Fitted(k, F);
+    }
+}
+
 bool SpcMathSmoothRange(int32_t dh, int32_t dp, int32_t ds, int32_t DstIndex, int32_t sh, int32_t sp, int32_t ss,
                         int32_t SrcIndex, int32_t n, int32_t Passes, int32_t Width, bool Smooth)
 {
@@ -273,12 +332,7 @@ bool SpcMathSmoothRange(int32_t dh, int32_t dp, int32_t ds, int32_t DstIndex, in
         return Ok;
     }
     // The first pass reads the source, every later one the destination in place.
-    if (!MathD1Smooth(hD, hS, Width / 2, Smooth, DstIndex, SrcIndex, n))
-        return false;
-    for (int32_t Pass = 1; Pass < Passes; ++Pass)
-        if (!MathD1Smooth(hD, hD, Width / 2, Smooth, DstIndex, DstIndex, n))
-            return false;
-    return true;
+    return MathD1SmoothPasses(hD, hS, Width / 2, Smooth, DstIndex, SrcIndex, n, Passes);
 }
 
 bool SpcMathSmooth(int32_t dh, int32_t dp, int32_t ds, int32_t sh, int32_t sp, int32_t ss, int32_t Passes,

@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Flag operations on one marker item. The caller holds a read and write
@@ -44,6 +45,10 @@ int32_t SpcMathNearestFlag(int32_t h, int32_t p, int32_t s, int32_t At, uint8_t 
 // values lie in MinValue..MaxValue, with their edges; flags already present
 // stay. False for fewer than 3 points.
 bool SpcMathFindPeaks(int32_t h, int32_t p, int32_t s, int32_t From, int32_t To, double MaxValue, double MinValue);
+// The same, the peaks found in the values of spectrum s marked on spectrum
+// sMarks of the package (as long as s).
+bool SpcMathFindPeaksOn(int32_t h, int32_t p, int32_t s, int32_t sMarks, int32_t From, int32_t To, double MaxValue,
+                        double MinValue);
 // Measures the marked peak at Peak between its nearest edges.
 bool SpcMathPeakParams(int32_t h, int32_t p, int32_t s, int32_t Peak, bool Net, TPeakParams &Params);
 // Measures the marked peak and writes its Gauss and Lorentz profiles into
@@ -51,6 +56,21 @@ bool SpcMathPeakParams(int32_t h, int32_t p, int32_t s, int32_t Peak, bool Net, 
 // length), with their correlations with the data.
 bool SpcMathFitPeak(int32_t h, int32_t p, int32_t s, int32_t hF, int32_t pF, int32_t sGauss, int32_t sLorentz,
                     int32_t Peak, double &CorrG, double &CorrL, double &CorrMix);
+// A marked peak measured over its net values and fitted, as SpcMathPeakParams
+// and SpcMathFitPeak give it; Params.dbWaveLen is the X at dbPosInd. EdgeL and
+// EdgeR are the nearest edges at or before and at or after the peak point.
+struct TSpcPeakFit {
+    TPeakParams Params;
+    double CorrG = 0, CorrL = 0, CorrMix = 0;
+    int32_t EdgeL = -1, EdgeR = -1;
+    double XL = 0, XR = 0;
+};
+// Measures and fits the peaks Peaks of spectrum s in order, writing their
+// profiles as SpcMathFitPeak does, under one session per array for them all,
+// and gives Fitted each peak k (of Peaks) that neither refuses.
+void SpcMathFitPeaks(int32_t h, int32_t p, int32_t s, int32_t hF, int32_t pF, int32_t sGauss, int32_t sLorentz,
+                     const std::vector<int32_t> &Peaks,
+                     const std::function<void(size_t k, const TSpcPeakFit &Fit)> &Fitted);
 // Passes moving averages of Width points (odd) of n source values into the
 // destination values; Passes <= 0 copies them. Smooth false keeps each pass's
 // difference from its average instead.

@@ -3,13 +3,17 @@
 // must not carry one peak's crossings into the next measurement.
 #include "graphs/MathD1_L.h"
 
+#include "core/MatFun_L.h"
 #include "PythonRun.h"
 #include "TestArray.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <numbers>
 #include <numeric>
+#include <random>
 
 namespace {
 
@@ -27,6 +31,25 @@ class MathD1Test : public ::testing::Test {
 protected:
     void TearDown() override { MathD1Done(); }
 };
+
+// The correlation written out from its rule: means summed in item order, the
+// safe sums of the squared deviations and of their products over n.
+double RuleCorrelation(const std::vector<double> &A, const std::vector<double> &B, size_t From, size_t n)
+{
+    double SA = 0, SB = 0;
+    for (size_t i = From; i < From + n; ++i) {
+        SA += A[i];
+        SB += B[i];
+    }
+    const double N = double(n), mA = SA / N, mB = SB / N;
+    double VA = 0, VB = 0, C = 0;
+    for (size_t i = From; i < From + n; ++i) {
+        VA = MathSafeAdd(VA, MathSafeDiv(MathSafeSqr(MathSafeSub(A[i], mA)), N));
+        VB = MathSafeAdd(VB, MathSafeDiv(MathSafeSqr(MathSafeSub(B[i], mB)), N));
+        C = MathSafeAdd(C, MathSafeDiv(MathSafeMul(MathSafeSub(A[i], mA), MathSafeSub(B[i], mB)), N));
+    }
+    return MathSafeDiv(C, MathSignedSqrt(VA) * MathSignedSqrt(VB));
+}
 
 TEST_F(MathD1Test, SumsMeansAndExtremesOverRanges)
 {
@@ -69,6 +92,28 @@ TEST_F(MathD1Test, DeviationAndCorrelationAgreeWithPython)
     EXPECT_EQ(MathD1StdDev(C.Handle, 0, 4), 0.0);
     EXPECT_EQ(MathD1Correlation(C.Handle, A.Handle, 0, 0, 4), 0.0);
     EXPECT_EQ(MathD1Correlation(A.Handle, C.Handle, 0, 0, 4), 0.0);
+}
+
+// Bit for bit the rule's sums, on runs longer than any block of the work and
+// on one whose deviation passes the safe square's bound (its term is 0).
+TEST_F(MathD1Test, CorrelationTakesTheRuleSumsInOrder)
+{
+    std::mt19937 Rng(5);
+    std::normal_distribution<double> N(50, 1e3);
+    std::vector<double> a(301), b(301);
+    for (size_t i = 0; i < a.size(); ++i) {
+        a[i] = N(Rng);
+        b[i] = double(float(0.3 * a[i] + N(Rng)));
+    }
+    for (double Far : {0.0, 1e30, -std::numeric_limits<double>::infinity()}) {
+        std::vector<double> A = a;
+        A[77] += Far;
+        const TRun Ra(A), Rb(b, itFloat32);
+        for (auto [From, n] : {std::pair<int32_t, int32_t>{0, 301}, {70, 65}, {3, 2}, {299, 1}})
+            EXPECT_EQ(MathD1Correlation(Ra.Handle, Rb.Handle, From, From, n),
+                      RuleCorrelation(A, b, size_t(From), size_t(n)))
+                << "from " << From << ", " << n << " items, far value " << Far;
+    }
 }
 
 TEST_F(MathD1Test, DifferencesAndTheFirstMaximum)
@@ -183,6 +228,45 @@ TEST_F(MathD1Test, GaussAndLorentzProfilesOfTheMeasuredPeak)
     const TRun Short({1, 2, 1});
     EXPECT_FALSE(MathD1FitGaussLorentz(Short.Handle, G.Handle, L.Handle, 0, 1, 2, CorrG, CorrL, CorrMix))
         << "arrays of different widths";
+}
+
+// A peak far from the middle of its edges on Single arrays: every profile
+// value as the formula gives it, stored as Single, and the three correlations
+// of the rule over what the arrays hold.
+TEST_F(MathD1Test, ProfilesOfAnOffCentrePeakOnSingles)
+{
+    std::vector<double> y(40, 2.0), x(40);
+    for (int32_t i = 0; i < 40; ++i) {
+        x[size_t(i)] = 100 + 0.5 * i;
+        y[size_t(i)] += 0.1 * i + 30 * std::exp(-0.5 * std::pow((i - 9) / 3.0, 2)) + 0.01 * ((i * 7) % 5);
+    }
+    const TRun Y(y, itFloat32), X(x), G(std::vector<double>(40, -1.0), itFloat32), L(std::vector<double>(40, -1.0),
+                                                                                    itFloat32);
+    const std::vector<double> Ys = Y.Grey();
+    const int32_t Left = 1, Peak = 9, Right = 36;
+    TPeakParams P;
+    ASSERT_TRUE(MathD1PeakParams(Y.Handle, X.Handle, Left, Peak, Right, true, P));
+    double CorrG = 0, CorrL = 0, CorrMix = 0;
+    ASSERT_TRUE(MathD1FitGaussLorentz(Y.Handle, G.Handle, L.Handle, Left, Peak, Right, CorrG, CorrL, CorrMix));
+    const double w = P.PixelWidth[5], g = P.dbHeight, k = -4 * std::numbers::ln2 / (w * w), hw2 = (w / 2) * (w / 2);
+    ASSERT_GT(w, 4);
+    std::vector<double> Gw(40, -1.0), Lw(40, -1.0);
+    for (int32_t i = Left; i <= Right; ++i) {
+        const double b = double(i - Left) * (Ys[Right] - Ys[Left]) / double(Right - Left) + Ys[Left];
+        const double d2 = double(i - Peak) * double(i - Peak);
+        Gw[size_t(i)] = double(float(MathSafeExp(d2 * k) * g + b));
+        Lw[size_t(i)] = double(float(b + hw2 / (d2 + hw2) * g));
+    }
+    EXPECT_EQ(G.Grey(), Gw);
+    EXPECT_EQ(L.Grey(), Lw);
+    EXPECT_EQ(CorrG, RuleCorrelation(Ys, Gw, Left, Right - Left + 1));
+    EXPECT_EQ(CorrL, RuleCorrelation(Ys, Lw, Left, Right - Left + 1));
+    // Lorentz in the flanks, Gauss between the half-height points.
+    const int32_t t = int32_t(std::nearbyint(P.dbPosInd - w / 2)), v = int32_t(std::nearbyint(P.dbPosInd + w / 2));
+    ASSERT_TRUE(Left < t && t < v && v < Right);
+    EXPECT_EQ(CorrMix, (RuleCorrelation(Ys, Lw, Left, t - Left + 1) + RuleCorrelation(Ys, Gw, t, v - t + 1) +
+                        RuleCorrelation(Ys, Lw, v, Right - v + 1)) /
+                           3);
 }
 
 TEST_F(MathD1Test, MovingAverageShrinksAtTheEnds)

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
 #include <random>
 
 namespace {
@@ -69,6 +73,17 @@ protected:
         return R;
     }
 };
+
+// The same bits item for item, any NaN matching a NaN.
+testing::AssertionResult SameBits(const std::vector<double> &Got, const std::vector<double> &Want)
+{
+    if (Got.size() != Want.size())
+        return testing::AssertionFailure() << Got.size() << " items, not " << Want.size();
+    for (size_t i = 0; i < Got.size(); ++i)
+        if (!(std::isnan(Got[i]) && std::isnan(Want[i])) && std::memcmp(&Got[i], &Want[i], sizeof(double)) != 0)
+            return testing::AssertionFailure() << "item " << i << ": " << Got[i] << ", not " << Want[i];
+    return testing::AssertionSuccess();
+}
 
 // The search written out as plain loops from its steps, over the whole run.
 void PlainSearch(const std::vector<double> &Y, double Max, double Min, std::vector<int32_t> &Peaks,
@@ -205,6 +220,81 @@ TEST_F(SpcMathTest, MeasuringAndFittingAMarkedPeak)
     EXPECT_FALSE(SpcMathFitPeak(h, 0, 0, h, 0, 1, Short, 11, CorrG, CorrL, CorrMix)) << "lengths differ";
 }
 
+// Every marked peak of a noisy spectrum measured and fitted at once, as one
+// peak at a time gives it: a peak point that is an edge too, peaks without an
+// edge after them, a point without the peak flag, X calibrated unevenly, on
+// Double and Single spectra. Marking from another spectrum's values marks
+// what that spectrum's own search does.
+TEST_F(SpcMathTest, FittingAllPeaksAtOnceAsOneByOne)
+{
+    std::mt19937 Rng(3);
+    std::uniform_real_distribution<double> U(0, 4);
+    const int32_t n = 3000;
+    std::vector<double> Y(n), X(n), Zero(n, 0.0);
+    for (int32_t i = 0; i < n; ++i) {
+        Y[size_t(i)] = 100 + 50 * std::exp(-std::pow(i % 64 - 32, 2) / 32.0) + U(Rng);
+        X[size_t(i)] = 200 + 0.01 * i + 1e-6 * i * i;
+    }
+    for (TBuffDataType Type : {BDT_FLOAT64, BDT_FLOAT32}) {
+        // Values and their marks, the profiles of both ways, a shorter one.
+        const int32_t h = Spectra({Y, Zero, Zero, Zero, Zero, Zero, {1, 2, 3}}, Type);
+        Put(h, 0, SDB_KIND_X, X);
+        ASSERT_TRUE(SpcMathFindPeaks(h, 0, 0, 0, n, 1e9, -1e9));
+        ASSERT_TRUE(SpcMathFindPeaksOn(h, 0, 0, 1, 0, n, 1e9, -1e9));
+        std::vector<int32_t> Peaks = Flagged(h, 0, SpcMrkPeak);
+        const std::vector<int32_t> Edges = Flagged(h, 0, SpcMrkEdge);
+        EXPECT_EQ(Flagged(h, 1, SpcMrkPeak), Peaks);
+        EXPECT_EQ(Flagged(h, 1, SpcMrkEdge), Edges);
+        ASSERT_GT(Peaks.size(), 60u);
+        {
+            const TArrSession M(SpcDataBuffGetArr(h, 0, 0, SDB_KIND_MRK), ArrSessionRead | ArrSessionWrite);
+            ASSERT_TRUE(SpcMathSetEdge(h, 0, 0, Peaks[3], true));
+            ASSERT_TRUE(SpcMathSetEdge(h, 0, 0, Edges.back(), false));
+        }
+        Peaks.insert(Peaks.begin() + 5, Peaks[5] + 1);
+
+        std::vector<std::optional<TSpcPeakFit>> Got(Peaks.size());
+        SpcMathFitPeaks(h, 0, 0, h, 0, 2, 3, Peaks, [&](size_t k, const TSpcPeakFit &F) {
+            ASSERT_LT(k, Got.size());
+            EXPECT_FALSE(Got[k]) << "once a peak";
+            Got[k] = F;
+        });
+        size_t Refused = 0;
+        for (size_t k = 0; k < Peaks.size(); ++k) {
+            const int32_t P = Peaks[k];
+            TPeakParams M;
+            double G = 0, L = 0, Mix = 0;
+            if (!SpcMathPeakParams(h, 0, 0, P, true, M) || !SpcMathFitPeak(h, 0, 0, h, 0, 4, 5, P, G, L, Mix)) {
+                EXPECT_FALSE(Got[k]) << "point " << P;
+                ++Refused;
+                continue;
+            }
+            ASSERT_TRUE(Got[k]) << "point " << P;
+            const TSpcPeakFit &F = *Got[k];
+            EXPECT_EQ(F.Params.dbWaveLen, SpcMathXAt(h, 0, 0, M.dbPosInd)) << P;
+            EXPECT_EQ(F.Params.dbPosInd, M.dbPosInd) << P;
+            EXPECT_EQ(F.Params.dbHeight, M.dbHeight) << P;
+            EXPECT_EQ(F.Params.dbIntegral, M.dbIntegral) << P;
+            EXPECT_EQ(F.Params.PixelWidth, M.PixelWidth) << P;
+            EXPECT_EQ(F.Params.WL_Width, M.WL_Width) << P;
+            EXPECT_EQ((std::array{F.CorrG, F.CorrL, F.CorrMix}), (std::array{G, L, Mix})) << P;
+            EXPECT_EQ(F.EdgeL, SpcMathPrevEdge(h, 0, 0, P)) << P;
+            EXPECT_EQ(F.EdgeR, SpcMathNextEdge(h, 0, 0, P)) << P;
+            EXPECT_EQ(F.XL, SpcMathXAt(h, 0, 0, F.EdgeL)) << P;
+            EXPECT_EQ(F.XR, SpcMathXAt(h, 0, 0, F.EdgeR)) << P;
+        }
+        EXPECT_GE(Refused, 2u) << "the inserted point and the peaks past the last edge";
+        ASSERT_TRUE(Got[3]);
+        EXPECT_EQ(Got[3]->EdgeL, Peaks[3]) << "the peak point is an edge too";
+        EXPECT_TRUE(SameBits(Get(h, 2), Get(h, 4)));
+        EXPECT_TRUE(SameBits(Get(h, 3), Get(h, 5)));
+
+        // Profiles of another length: every fit refuses.
+        SpcMathFitPeaks(h, 0, 0, h, 0, 2, 6, Peaks, [](size_t k, const TSpcPeakFit &) { ADD_FAILURE() << k; });
+        SpcDataBuffFree(h);
+    }
+}
+
 TEST_F(SpcMathTest, SmoothingByPasses)
 {
     const int32_t h = Spectra({{0, 3, 0}, {0, 0, 0}, {9, 9, 9, 9}});
@@ -229,6 +319,7 @@ TEST_F(SpcMathTest, SmoothingByPasses)
 std::vector<double> PlainSmooth(std::vector<double> V, int32_t Passes, int32_t w, bool Smooth, bool Single)
 {
     const int32_t n = int32_t(V.size());
+    w = std::min(std::max(w, 1), (n - 1) / 2);
     for (int32_t Pass = 0; Pass < Passes; ++Pass) {
         std::vector<double> Out(V.size());
         for (int32_t i = 0; i < n; ++i) {
@@ -247,31 +338,39 @@ std::vector<double> PlainSmooth(std::vector<double> V, int32_t Passes, int32_t w
     return V;
 }
 
+// Many passes over runs longer than the blocks the work goes in, with values
+// beyond the safe sum here and there (their windows sum to 0), and the ends.
 TEST_F(SpcMathTest, SmoothingMatchesThePlainLoopsBitForBit)
 {
     std::mt19937 Rng(11);
     std::normal_distribution<double> N(0, 1e3);
-    std::vector<double> V(997);
-    for (double &x : V)
+    std::vector<double> Long(5003);
+    for (double &x : Long)
         x = N(Rng);
-    V[10] = 4e38; // beyond the safe sum: its windows sum to 0
+    Long[10] = 4e38;
+    Long[2047] = std::nan("");
+    Long[4100] = -std::numeric_limits<double>::infinity();
+    const std::vector<double> Short{0, 3, -1, 7};
     struct Case {
         TBuffDataType Type;
         int32_t Passes, Width;
         bool Smooth;
     };
-    for (const Case C : {Case{BDT_FLOAT64, 1, 3, true}, {BDT_FLOAT64, 3, 3, false}, {BDT_FLOAT64, 2, 7, true},
-                         {BDT_FLOAT32, 3, 3, true}, {BDT_FLOAT32, 2, 5, false}}) {
-        const bool Single = C.Type == BDT_FLOAT32;
-        const int32_t h = Spectra({V, std::vector<double>(V.size(), 0.0)}, C.Type);
-        const std::vector<double> In = Get(h, 0);
-        ASSERT_TRUE(SpcMathSmooth(h, 0, 1, h, 0, 0, C.Passes, C.Width, C.Smooth));
-        const std::vector<double> Want = PlainSmooth(In, C.Passes, C.Width / 2, C.Smooth, Single);
-        EXPECT_EQ(Get(h, 1), Want) << C.Passes << " passes of " << C.Width;
-        ASSERT_TRUE(SpcMathSmooth(h, 0, 0, h, 0, 0, C.Passes, C.Width, C.Smooth));
-        EXPECT_EQ(Get(h, 0), Want) << "in place, " << C.Passes << " passes of " << C.Width;
-        SpcDataBuffFree(h);
-    }
+    for (const std::vector<double> &V : {Short, Long})
+        for (const Case C : {Case{BDT_FLOAT64, 1, 3, true}, {BDT_FLOAT64, 3, 3, false}, {BDT_FLOAT64, 2, 7, true},
+                             {BDT_FLOAT32, 3, 3, true}, {BDT_FLOAT32, 2, 5, false}, {BDT_FLOAT64, 10, 3, true},
+                             {BDT_FLOAT64, 150, 3, false}, {BDT_FLOAT32, 10, 3, false}}) {
+            const bool Single = C.Type == BDT_FLOAT32;
+            const int32_t h = Spectra({V, std::vector<double>(V.size(), 0.0)}, C.Type);
+            const std::vector<double> In = Get(h, 0);
+            ASSERT_TRUE(SpcMathSmooth(h, 0, 1, h, 0, 0, C.Passes, C.Width, C.Smooth));
+            const std::vector<double> Want = PlainSmooth(In, C.Passes, C.Width / 2, C.Smooth, Single);
+            EXPECT_TRUE(SameBits(Get(h, 1), Want)) << V.size() << " items, " << C.Passes << " passes of " << C.Width;
+            ASSERT_TRUE(SpcMathSmooth(h, 0, 0, h, 0, 0, C.Passes, C.Width, C.Smooth));
+            EXPECT_TRUE(SameBits(Get(h, 0), Want))
+                << "in place, " << V.size() << " items, " << C.Passes << " passes of " << C.Width;
+            SpcDataBuffFree(h);
+        }
 }
 
 TEST_F(SpcMathTest, XAtAFractionalPoint)
