@@ -2,6 +2,7 @@
 
 #include "core/Array_L.h"
 #include "core/ByteStream_L.h"
+#include "core/Convert_L.h"
 #include "core/Memory_L.h"
 #include "core/Type_H.h"
 #include "files/Tiff_L.h"
@@ -12,7 +13,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -28,59 +35,93 @@ uint32_t SptClbrType(int32_t hBuff)
     }
 }
 
-// Every single of a page in one tracked block: one allocation, mapped with
-// huge pages when large, rather than a fresh one (a fault a page) per strip.
+// Singles in one tracked block, grown as needed.
 class TSptBlock {
 public:
     TSptBlock() = default;
     TSptBlock(const TSptBlock &) = delete;
     TSptBlock &operator=(const TSptBlock &) = delete;
     ~TSptBlock() { MemFree(FData); }
-    bool Alloc(uint64_t Count) { return Count == 0 || MemNew(FData, Count * 4); }
+    bool Reserve(uint64_t Count)
+    {
+        if (Count <= FCount)
+            return true;
+        MemFree(FData);
+        FCount = 0;
+        if (Count > std::numeric_limits<uint64_t>::max() / 4 || !MemNew(FData, Count * 4))
+            return false;
+        FCount = Count;
+        return true;
+    }
     float *At(uint64_t Index) const { return static_cast<float *>(FData) + Index; }
 
 private:
     void *FData = nullptr;
+    uint64_t FCount = 0;
 };
 
-// The first n items of an array as singles into Out (the file stores
-// singles), converted in one run; an array without data gives zeros.
-struct TSptSingles {
-    float *Data = nullptr;
-    int32_t Size = 0;
-    bool Take(int32_t hSrc, int32_t n, float *Out)
+// Singles staged a piece at a time: small enough that a piece converted is
+// still in the cache when it is written, or when it is converted on.
+constexpr uint32_t SptStageItems = 65536;
+
+// Doubles to singles as the copy's table narrows them: clamped to +-3.4e38,
+// a NaN kept. max and min pass their second operand on when either is a
+// NaN, so the vector steps give the loop's bytes.
+void SptNarrow(float *Out, const double *In, uint32_t n)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128d Hi = _mm_set1_pd(CnvSingleLimit), Lo = _mm_set1_pd(-CnvSingleLimit);
+    for (; i + 4 <= n; i += 4) {
+        const __m128d A = _mm_min_pd(Hi, _mm_max_pd(Lo, _mm_loadu_pd(In + i)));
+        const __m128d B = _mm_min_pd(Hi, _mm_max_pd(Lo, _mm_loadu_pd(In + i + 2)));
+        _mm_storeu_ps(Out + i, _mm_movelh_ps(_mm_cvtpd_ps(A), _mm_cvtpd_ps(B)));
+    }
+#endif
+    for (; i < n; ++i) {
+        double X = In[i];
+        X = X > CnvSingleLimit ? CnvSingleLimit : X < -CnvSingleLimit ? -CnvSingleLimit : X;
+        Out[i] = float(X);
+    }
+}
+
+// A page's strips written in order. Singles of other types pass through the
+// stage; arrays holding singles are written from their own memory.
+class TSptStripWriter {
+public:
+    explicit TSptStripWriter(tTiffFile &Tiff) : FTiff(Tiff) {}
+    bool Bytes(const void *P, uint64_t Count) { return Flush() && TiffWriteBuf(FTiff, int64_t(Count), P); }
+    bool Flush()
     {
-        Data = Out;
-        Size = n;
-        if (n == 0)
+        const uint32_t n = std::exchange(FUsed, 0);
+        return n == 0 || TiffWriteBuf(FTiff, int64_t(n) * 4, FStage.At(0));
+    }
+    // The first n items of an array as singles; an array without data gives zeros.
+    bool Singles(int32_t hSrc, int32_t n)
+    {
+        if (n <= 0)
             return true;
         uint64_t Items = 0;
-        if (hSrc < 0 || !ArrGetItemCount(hSrc, Items) || Items < uint64_t(n)) {
-            std::fill_n(Data, n, 0.0f);
-            return hSrc < 0;
-        }
+        if (hSrc < 0 || !ArrGetItemCount(hSrc, Items) || Items < uint64_t(n))
+            return hSrc < 0 && Zeros(n);
         TArrSession S(hSrc, ArrSessionRead);
         if (!S.Opened())
             return false;
         const void *P = ArrGetData(hSrc);
-        if (!P) {
-            std::fill_n(Data, n, 0.0f);
-            return true;
-        }
+        if (!P)
+            return Zeros(n);
         const int32_t Type = ArrGetItemType(hSrc);
-        if (Items == uint64_t(n) && Type == itFloat64) {
-            // As the copy's table narrows a double: clamped to +-3.4e38, NaN kept.
-            const auto *D = static_cast<const double *>(P);
-            float *F = Data;
-            for (int32_t i = 0; i < n; ++i) {
-                double X = D[i];
-                X = X > 3.4e38 ? 3.4e38 : X < -3.4e38 ? -3.4e38 : X;
-                F[i] = float(X);
-            }
-            return true;
-        }
+        if (Items == uint64_t(n) && Type == itFloat32)
+            return Bytes(P, uint64_t(n) * 4);
+        if (Items == uint64_t(n) && Type == itFloat64)
+            return Pieces(n, [P](float *Out, uint32_t At, uint32_t k) {
+                SptNarrow(Out, static_cast<const double *>(P) + At, k);
+                return true;
+            });
         if (Items == uint64_t(n) && ArrRunMatchesCopyVar(itFloat32, Type))
-            return ArrConvertRun(Data, 0, itFloat32, P, 0, Type, uint32_t(n));
+            return Pieces(n, [P, Type](float *Out, uint32_t At, uint32_t k) {
+                return ArrConvertRun(Out, 0, itFloat32, P, At, Type, k);
+            });
         if (Items == uint64_t(n)) {
             // A type without an exact run: through the copy's conversion table.
             TArrOwner Arr(n, 1, 1, itFloat32);
@@ -88,19 +129,48 @@ struct TSptSingles {
                 return false;
             TArrSession T(Arr.Handle(), ArrSessionRead | ArrSessionPointer);
             const void *Q = T.Opened() ? ArrGetData(Arr.Handle()) : nullptr;
-            if (Q)
-                std::memcpy(Data, Q, size_t(n) * 4);
-            return Q != nullptr;
+            return Q && Bytes(Q, uint64_t(n) * 4);
         }
         // A longer array (a shared X): its first n items, each as a double.
-        for (int32_t i = 0; i < n; ++i) {
-            double V = 0;
-            if (!ArrGetDouble(hSrc, i, V))
+        return Pieces(n, [hSrc](float *Out, uint32_t At, uint32_t k) {
+            for (uint32_t i = 0; i < k; ++i) {
+                double V = 0;
+                if (!ArrGetDouble(hSrc, int32_t(At + i), V))
+                    return false;
+                Out[i] = float(V);
+            }
+            return true;
+        });
+    }
+
+private:
+    bool Zeros(int32_t n)
+    {
+        return Pieces(n, [](float *Out, uint32_t, uint32_t k) {
+            std::fill_n(Out, k, 0.0f);
+            return true;
+        });
+    }
+    // Fn(Out, At, k) puts singles At..At+k-1 of n into Out.
+    template <class TFn> bool Pieces(int32_t n, TFn &&Fn)
+    {
+        if (!FStage.Reserve(SptStageItems))
+            return false;
+        for (uint32_t At = 0; At < uint32_t(n);) {
+            if (FUsed == SptStageItems && !Flush())
                 return false;
-            Data[i] = float(V);
+            const uint32_t k = std::min(uint32_t(n) - At, SptStageItems - FUsed);
+            if (!Fn(FStage.At(FUsed), At, k))
+                return false;
+            FUsed += k;
+            At += k;
         }
         return true;
     }
+
+    tTiffFile &FTiff;
+    TSptBlock FStage;
+    uint32_t FUsed = 0;
 };
 
 // Singles into the first items of an array, converted to its type in one run.
@@ -203,7 +273,8 @@ bool SptWritePkg(tTiffFile &Tiff, int32_t hBuff, int32_t Pkg, std::span<const in
         return false;
 
     // Headers carry the current point counts.
-    std::vector<QByteArray> Hdrs;
+    QByteArray Hdrs;
+    Hdrs.reserve(qsizetype(N) * SpcHdrSize);
     std::vector<uint32_t> MrkCounts;
     QByteArray Markers;
     uint32_t Total = 0;
@@ -211,7 +282,7 @@ bool SptWritePkg(tTiffFile &Tiff, int32_t hBuff, int32_t Pkg, std::span<const in
         TSpcHdr H;
         SpcDataBuffGetSpcHdr(hBuff, Pkg, s, H);
         H.nSpcLen = std::max(0, SpcDataBuffGetSpcLen(hBuff, Pkg, s));
-        Hdrs.push_back(SpcHdrToBytes(H));
+        Hdrs += SpcHdrToBytes(H);
         uint32_t c = 0;
         if (!SptGatherMarkers(hBuff, Pkg, s, Markers, c))
             return false;
@@ -221,47 +292,22 @@ bool SptWritePkg(tTiffFile &Tiff, int32_t hBuff, int32_t Pkg, std::span<const in
     if (Total > 0 && (!TiffSetTagData(Tiff, SpcFileTagMrkCounts, ttLong, N, MrkCounts.data(), true) ||
                       !TiffSetTagData(Tiff, SpcFileTagMarkers, ttUndefined, Markers.size(), Markers.constData(), true)))
         return false;
-
-    std::vector<TSptSingles> Ys(static_cast<size_t>(N)), Xs(static_cast<size_t>(N));
-    uint64_t Count = 0;
-    for (const int32_t s : Spectra)
-        Count += uint64_t(std::max(0, SpcDataBuffGetSpcLen(hBuff, Pkg, s))) * (Clbr == SpcClbrTypeMulti ? 2 : 1);
-    if (Clbr == SpcClbrTypeShared && N > 0)
-        Count += uint64_t(std::max(0, SpcDataBuffGetSpcLen(hBuff, Pkg, Spectra[0])));
-    TSptBlock Block;
-    if (!Block.Alloc(Count))
+    if (!TiffWritePage(Tiff))
         return false;
-    uint64_t At = 0;
-    for (int32_t k = 0; k < N; ++k) {
-        const int32_t s = Spectra[size_t(k)];
-        const int32_t n = std::max(0, SpcDataBuffGetSpcLen(hBuff, Pkg, s));
-        if (!Ys[size_t(k)].Take(SpcDataBuffGetArr(hBuff, Pkg, s, SDB_KIND_Y), n, Block.At(At)))
+
+    // Headers; (an empty strip for the shared X); values; X arrays.
+    TSptStripWriter W(Tiff);
+    if (!W.Bytes(Hdrs.constData(), uint64_t(Hdrs.size())))
+        return false;
+    const auto Len = [&](int32_t s) { return std::max(0, SpcDataBuffGetSpcLen(hBuff, Pkg, s)); };
+    for (const int32_t s : Spectra)
+        if (!W.Singles(SpcDataBuffGetArr(hBuff, Pkg, s, SDB_KIND_Y), Len(s)))
             return false;
-        At += uint64_t(n);
-        if (Clbr == SpcClbrTypeMulti || (Clbr == SpcClbrTypeShared && k == 0)) {
-            if (!Xs[size_t(k)].Take(SpcDataBuffGetArr(hBuff, Pkg, s, SDB_KIND_X), n, Block.At(At)))
+    if (Clbr == SpcClbrTypeMulti || (Clbr == SpcClbrTypeShared && N > 0))
+        for (const int32_t s : Clbr == SpcClbrTypeMulti ? Spectra : Spectra.first(1))
+            if (!W.Singles(SpcDataBuffGetArr(hBuff, Pkg, s, SDB_KIND_X), Len(s)))
                 return false;
-            At += uint64_t(n);
-        }
-    }
-    std::vector<const void *> Bufs;
-    std::vector<uint32_t> Sizes;
-    auto Add = [&](const void *P, size_t Bytes) {
-        Bufs.push_back(P);
-        Sizes.push_back(uint32_t(Bytes));
-    };
-    for (const QByteArray &H : Hdrs)
-        Add(H.constData(), size_t(H.size()));
-    if (Clbr == SpcClbrTypeShared)
-        Add(nullptr, 0);
-    for (const TSptSingles &Y : Ys)
-        Add(Y.Data, size_t(Y.Size) * 4);
-    if (Clbr == SpcClbrTypeMulti)
-        for (const TSptSingles &X : Xs)
-            Add(X.Data, size_t(X.Size) * 4);
-    if (Clbr == SpcClbrTypeShared && N > 0)
-        Add(Xs[0].Data, size_t(Xs[0].Size) * 4);
-    return TiffWritePage(Tiff, Bufs, Sizes);
+    return W.Flush();
 }
 
 // One page as read and checked, before anything of the package changes.
@@ -322,7 +368,7 @@ bool SptReadPage(tTiffFile &Tiff, int32_t Page, TSptPage &P)
     Add(HdrBytes.data(), size_t(HdrBytes.size()));
     if (P.Clbr == SpcClbrTypeShared)
         Add(nullptr, 0);
-    if (!P.Block.Alloc(uint64_t(Bytes - int64_t(N) * SpcHdrSize) / 4))
+    if (!P.Block.Reserve(uint64_t(Bytes - int64_t(N) * SpcHdrSize) / 4))
         return false;
     uint64_t At = 0;
     const auto Take = [&](float *&Into, int32_t n) {

@@ -57,6 +57,55 @@ TEST_F(SpcFileTest, WrittenPageCarriesTheTagsStripsAndSingles)
     EXPECT_EQ(Pg["end"].toInt(), J["size"].toInt());
 }
 
+// Spectra longer than the pieces the values pass in, from and into arrays
+// of singles and of doubles, appended or read over an existing spectrum.
+TEST_F(SpcFileTest, LongSpectraRoundTripInEitherValueType)
+{
+    constexpr int32_t n = 150001;
+    std::vector<double> Y(n), X(n);
+    for (int32_t i = 0; i < n; ++i) {
+        Y[size_t(i)] = i * 0.25 - 7;
+        X[size_t(i)] = i * 0.5;
+    }
+    const std::vector<double> Y1{1, 2, 3}, X1{4, 5, 6};
+    for (const TBuffDataType WriteType : {BDT_FLOAT32, BDT_FLOAT64}) {
+        SCOPED_TRACE(int(WriteType));
+        const int32_t h = SpcDataBuffCreate(1, 0, 0, WriteType);
+        SpcDataBuffSetClbrMode(h, SDB_CM_MULTI);
+        AddSpc(h, 0, Y1, X1);
+        AddSpc(h, 0, Y, X);
+        const int32_t List[] = {1, 0};
+        const QString F = Path("long.spt");
+        ASSERT_TRUE(SpcFileWrite(F, h, 0, 1, List));
+        const QJsonObject Pg = ToolJson({"spt-read", F})["pages"].toArray()[0].toObject();
+        EXPECT_EQ(JsonList(Pg["y"].toArray()[0]), Y);
+        EXPECT_EQ(JsonList(Pg["x"].toArray()[0]), X);
+        EXPECT_EQ(JsonList(Pg["y"].toArray()[1]), Y1);
+        EXPECT_EQ(JsonList(Pg["x"].toArray()[1]), X1);
+        SpcDataBuffFree(h);
+
+        struct Read {
+            TBuffDataType Type;
+            int32_t At; // -1 appends after one spectrum, 0 reads over it
+        };
+        for (const Read &R : {Read{BDT_FLOAT32, -1}, Read{BDT_FLOAT64, -1}, Read{BDT_FLOAT64, 0}, Read{BDT_FLOAT32, 0}}) {
+            SCOPED_TRACE(int(R.Type) * 10 + R.At);
+            const int32_t g = SpcDataBuffCreate(1, 0, 0, R.Type);
+            SpcDataBuffSetClbrMode(g, SDB_CM_MULTI);
+            AddSpc(g, 0, std::vector<double>(n + 5, 9.0), std::vector<double>(n + 5, 8.0));
+            int32_t Spc = R.At;
+            ASSERT_TRUE(SpcFileRead(F, g, 0, Spc));
+            const int32_t First = R.At < 0 ? 1 : 0;
+            EXPECT_EQ(Spc, First + 1);
+            EXPECT_EQ(Ys(g, 0, First), Y);
+            EXPECT_EQ(Xs(g, 0, First), X);
+            EXPECT_EQ(Ys(g, 0, First + 1), Y1);
+            EXPECT_EQ(Xs(g, 0, First + 1), X1);
+            SpcDataBuffFree(g);
+        }
+    }
+}
+
 TEST_F(SpcFileTest, SharedAndNoCalibrationStoreOneOrNoXArray)
 {
     struct Case {
