@@ -41,9 +41,18 @@ constexpr uint64_t MiB = 1048576;
 std::recursive_mutex MemLock;
 // Block address -> table index, so that lookups and frees need no table scan.
 std::unordered_map<const void *, int32_t> MemIndex;
-// Mapped (large) blocks -> their mapped length. Kept apart from the table,
-// which MemDone forgets while owners still hold their blocks.
-std::unordered_map<const void *, uint64_t> MemMapped;
+// A mapped block handed out: its mapped length, and how many of its first
+// bytes may hold data (its own size, or more when an earlier owner of its
+// pages had more). The rest are the kernel's zeros.
+struct TMemMappedBlock {
+    uint64_t Len = 0;
+    uint64_t Dirty = 0;
+};
+// Mapped (large) blocks handed out, the table's and the burn keep's. Kept
+// apart from the table, which MemDone forgets while owners still hold their
+// blocks, and never destroyed: an owner may free its block while the program
+// ends.
+std::unordered_map<const void *, TMemMappedBlock> &MemMapped = *new std::unordered_map<const void *, TMemMappedBlock>;
 uint64_t MemComputedLimit = ~uint64_t(0);
 
 uint64_t MemPageSize()
@@ -54,46 +63,6 @@ uint64_t MemPageSize()
     }();
     return Page;
 }
-
-// A mapped block of the table: its length kept for the unmapping.
-void *MemMapHuge(uint64_t Size)
-{
-    void *P = MemMapHugeBlock(Size);
-    if (!P)
-        return nullptr;
-    const uint64_t Len = MemMappedLength(Size);
-    try {
-        MemMapped[P] = Len;
-    } catch (const std::bad_alloc &) {
-        munmap(P, size_t(Len));
-        return nullptr;
-    }
-    return P;
-}
-
-// Blocks of this size are mapped on their own, and so come zero-filled.
-bool MemMappedSize(uint64_t Size, bool Zeroed) { return Size >= (Zeroed ? MemZeroMapSize : MemHugeBlockSize); }
-bool MemCarvedSize(uint64_t Size) { return Size >= MemZeroMapSize && Size < MemHugeBlockSize; }
-
-// Granules of a region: bit g is the g-th MemCarveGranule of its 2 MiB.
-constexpr int32_t MemRegionGranules = int32_t(MemHugeBlockSize / MemCarveGranule);
-static_assert(MemRegionGranules == 32, "a region's granules are the bits of a uint32_t");
-
-struct TMemRegion {
-    uint8_t *Base = nullptr;
-    uint32_t Used = 0;
-    // Granules some block had: they may hold its bytes.
-    uint32_t Dirty = 0;
-};
-
-// Regions that hold carved blocks, and at most one empty one kept for the next
-// request. Like MemMapped, kept apart from the table and never forgotten.
-std::vector<std::unique_ptr<TMemRegion>> MemRegions;
-struct TMemCarved {
-    TMemRegion *Region = nullptr;
-    uint32_t Mask = 0;
-};
-std::unordered_map<const void *, TMemCarved> MemCarved;
 
 void MemPoison(const void *P, uint64_t Size)
 {
@@ -114,6 +83,187 @@ void MemUnpoison(const void *P, uint64_t Size)
     (void)Size;
 #endif
 }
+
+// The shadow of unmapped pages is cleared, or whatever is mapped there next
+// would read as poisoned.
+void MemUnmap(void *P, uint64_t Len)
+{
+    MemUnpoison(P, Len);
+    munmap(P, size_t(Len));
+}
+
+// Mapped blocks given back lately, for a later request of the same mapped
+// length: their pages are faulted in already, where a fresh huge page is
+// cleared (and often compacted for) at its first write. Oldest first. Plain
+// storage, like MemMapped usable while the program ends; guarded by the lock.
+struct TMemCached {
+    void *P;
+    uint64_t Len;
+    uint64_t Dirty;
+};
+constexpr int32_t MemCacheMax = 256;
+// Larger blocks are whole images, seldom asked for again at their length.
+constexpr uint64_t MemCacheBlockMax = 64 * MiB;
+TMemCached MemCache[MemCacheMax];
+int32_t MemCached = 0;
+uint64_t MemCachedBytes = 0;
+
+// The most the cache holds: an eighth of the limit, at most 1 GiB.
+uint64_t MemCacheCap() { return std::min<uint64_t>(MemLimit / 8, GiB); }
+
+// Blocks to unmap outside the lock: a cached block given back may push older
+// ones out.
+struct TMemRelease {
+    static constexpr int32_t Max = 8;
+    void *Free = nullptr; // a block of the C allocator
+    TMemCached Unmap[Max];
+    int32_t Count = 0;
+    bool Full() const { return Count == Max; }
+    void Add(void *P, uint64_t Len) { Unmap[Count++] = {P, Len, 0}; }
+};
+
+// Outside the lock, as unmapping takes a while.
+void MemRelease(const TMemRelease &R)
+{
+    std::free(R.Free);
+    for (int32_t i = 0; i < R.Count; ++i)
+        MemUnmap(R.Unmap[i].P, R.Unmap[i].Len);
+}
+
+void MemCacheEvictOldest(TMemRelease &R)
+{
+    const TMemCached Old = MemCache[0];
+    std::memmove(MemCache, MemCache + 1, sizeof(TMemCached) * size_t(MemCached - 1));
+    --MemCached;
+    MemCachedBytes -= Old.Len;
+    R.Add(Old.P, Old.Len);
+}
+
+// The newest cached block of mapped length Len, out of the cache; Dirty gets
+// how many of its first bytes may hold old data.
+void *MemCacheTake(uint64_t Len, uint64_t &Dirty)
+{
+    for (int32_t i = MemCached - 1; i >= 0; --i)
+        if (MemCache[i].Len == Len) {
+            void *P = MemCache[i].P;
+            Dirty = MemCache[i].Dirty;
+            std::memmove(MemCache + i, MemCache + i + 1, sizeof(TMemCached) * size_t(MemCached - 1 - i));
+            --MemCached;
+            MemCachedBytes -= Len;
+            return P;
+        }
+    return nullptr;
+}
+
+// Keeps a mapped block given back for reuse, the oldest ones making room,
+// as long as the blocks in use and those kept stay under the limit; else it
+// goes to R for unmapping.
+void MemCacheGive(void *P, uint64_t Len, uint64_t Dirty, TMemRelease &R)
+{
+    const uint64_t Cap = MemCacheCap(), InUse = MemInUse, Limit = MemLimit;
+    if (Len <= MemCacheBlockMax && Len <= Cap && Len <= Limit && InUse <= Limit - Len) {
+        const auto Fits = [&] {
+            return MemCached < MemCacheMax && MemCachedBytes + Len <= Cap && MemCachedBytes <= Limit - Len - InUse;
+        };
+        // One place stays for P itself.
+        while (!Fits() && MemCached > 0 && R.Count < TMemRelease::Max - 1)
+            MemCacheEvictOldest(R);
+        if (Fits()) {
+            MemPoison(P, Len);
+            MemCache[MemCached++] = {P, Len, std::min(Dirty, Len)};
+            MemCachedBytes += Len;
+            return;
+        }
+    }
+    R.Add(P, Len);
+}
+
+// Unmaps cached blocks, oldest first, while Over() holds; the lock is let go
+// around each batch of unmapping.
+template <class TOver>
+void MemCacheDrop(std::unique_lock<std::recursive_mutex> &Lock, const TOver &Over)
+{
+    while (MemCached > 0 && Over()) {
+        TMemRelease R;
+        while (MemCached > 0 && !R.Full() && Over())
+            MemCacheEvictOldest(R);
+        Lock.unlock();
+        MemRelease(R);
+        Lock.lock();
+    }
+}
+
+void MemCacheDropAll(std::unique_lock<std::recursive_mutex> &Lock)
+{
+    MemCacheDrop(Lock, [] { return true; });
+}
+
+// The blocks in use and those cached together within the limit.
+void MemCacheDropOverLimit(std::unique_lock<std::recursive_mutex> &Lock)
+{
+    MemCacheDrop(Lock, [] {
+        const uint64_t InUse = MemInUse, Limit = MemLimit;
+        return InUse > Limit || MemCachedBytes > Limit - InUse;
+    });
+}
+
+// Pages for Size bytes: a cached block of their length, or a new mapping
+// (Old 0: nothing in it was written).
+void *MemMapPages(uint64_t Size, uint64_t &Old)
+{
+    Old = 0;
+    if (void *P = MemCacheTake(MemMappedLength(Size), Old))
+        return P;
+    return MemMapHugeBlock(Size);
+}
+
+// A mapped block of Size bytes: a cached one of its length, or a new mapping.
+// Dirty gets how many of its first Size bytes may hold old data. Called
+// inside the lock.
+void *MemMapTakeLocked(uint64_t Size, uint64_t &Dirty)
+{
+    Dirty = 0;
+    const uint64_t Len = MemMappedLength(Size);
+    uint64_t Old = 0;
+    void *P = MemMapPages(Size, Old);
+    if (!P)
+        return nullptr;
+    try {
+        MemMapped[P] = {Len, std::max(Old, Size)};
+    } catch (const std::bad_alloc &) {
+        MemUnmap(P, Len);
+        return nullptr;
+    }
+    // The bytes past Size are no one's.
+    MemUnpoison(P, Size);
+    MemPoison(static_cast<uint8_t *>(P) + Size, Len - Size);
+    Dirty = std::min(Old, Size);
+    return P;
+}
+
+// Blocks of this size are mapped on their own, and so come zero-filled.
+bool MemMappedSize(uint64_t Size, bool Zeroed) { return Size >= (Zeroed ? MemZeroMapSize : MemHugeBlockSize); }
+bool MemCarvedSize(uint64_t Size) { return Size >= MemZeroMapSize && Size < MemHugeBlockSize; }
+
+// Granules of a region: bit g is the g-th MemCarveGranule of its 2 MiB.
+constexpr int32_t MemRegionGranules = int32_t(MemHugeBlockSize / MemCarveGranule);
+static_assert(MemRegionGranules == 32, "a region's granules are the bits of a uint32_t");
+
+struct TMemRegion {
+    uint8_t *Base = nullptr;
+    uint32_t Used = 0;
+    // Granules some block had: they may hold its bytes.
+    uint32_t Dirty = 0;
+};
+
+// Regions that hold carved blocks, and at most one empty one kept for the next
+// request. Like MemMapped, kept apart from the table and never destroyed.
+std::vector<std::unique_ptr<TMemRegion>> &MemRegions = *new std::vector<std::unique_ptr<TMemRegion>>;
+struct TMemCarved {
+    TMemRegion *Region = nullptr;
+    uint32_t Mask = 0;
+};
+std::unordered_map<const void *, TMemCarved> &MemCarved = *new std::unordered_map<const void *, TMemCarved>;
 
 uint32_t MemGranuleMask(uint64_t Size)
 {
@@ -154,17 +304,19 @@ void *MemCarve(uint64_t Size, uint32_t &Dirty)
     }
     bool Fresh = false;
     if (!Into) {
-        void *Base = MemMapHugeBlock(MemHugeBlockSize);
+        uint64_t Old = 0;
+        void *Base = MemMapPages(MemHugeBlockSize, Old);
         if (!Base)
             return nullptr;
         try {
             MemRegions.push_back(std::make_unique<TMemRegion>());
         } catch (const std::bad_alloc &) {
-            munmap(Base, size_t(MemHugeBlockSize));
+            MemUnmap(Base, MemHugeBlockSize);
             return nullptr;
         }
         Into = MemRegions.back().get();
         Into->Base = static_cast<uint8_t *>(Base);
+        Into->Dirty = MemGranuleMask(Old);
         MemPoison(Base, MemHugeBlockSize);
         Run = Mask;
         Fresh = true;
@@ -175,7 +327,7 @@ void *MemCarve(uint64_t Size, uint32_t &Dirty)
         MemCarved[P] = {Into, Run};
     } catch (const std::bad_alloc &) {
         if (Fresh) {
-            munmap(Into->Base, size_t(MemHugeBlockSize));
+            MemUnmap(Into->Base, MemHugeBlockSize);
             MemRegions.pop_back();
         }
         return nullptr;
@@ -188,11 +340,10 @@ void *MemCarve(uint64_t Size, uint32_t &Dirty)
 }
 
 // Gives a carved block's granules back. A region left empty is kept when it is
-// the only empty one; otherwise its base is returned for unmapping outside the
-// lock. Called inside the table lock; false when P was not carved.
-bool MemUncarve(const void *P, void *&Unmap)
+// the only empty one; otherwise it goes to the cache like a mapped block (or
+// to R). Called inside the table lock; false when P was not carved.
+bool MemUncarve(const void *P, TMemRelease &Release)
 {
-    Unmap = nullptr;
     const auto It = MemCarved.find(P);
     if (It == MemCarved.end())
         return false;
@@ -207,66 +358,50 @@ bool MemUncarve(const void *P, void *&Unmap)
     if (!OtherEmpty)
         return true;
     const auto At = std::find_if(MemRegions.begin(), MemRegions.end(), [R](const auto &E) { return E.get() == R; });
-    Unmap = R->Base;
+    const uint64_t Dirty = uint64_t(32 - std::countl_zero(R->Dirty)) * MemCarveGranule;
+    MemCacheGive(R->Base, MemHugeBlockSize, Dirty, Release);
     *At = std::move(MemRegions.back());
     MemRegions.pop_back();
     return true;
 }
 
-// Called inside the table lock. Dirty: the granules of the block that may
-// hold old bytes (all for the C allocator's, none for a block of its own).
-void *MemAllocRaw(uint64_t Size, bool Zeroed, uint32_t &Dirty)
+// What of a new block may hold old bytes: its first Prefix bytes, and the
+// granules of Granules (bit 0 its first).
+struct TMemDirt {
+    uint64_t Prefix = 0;
+    uint32_t Granules = 0;
+};
+
+// Called inside the table lock.
+void *MemAllocRaw(uint64_t Size, bool Zeroed, TMemDirt &Dirt)
 {
-    Dirty = 0;
+    Dirt = {};
     if (MemCarvedSize(Size))
-        return MemCarve(Size, Dirty);
+        return MemCarve(Size, Dirt.Granules);
     if (MemMappedSize(Size, Zeroed))
-        return MemMapHuge(Size);
+        return MemMapTakeLocked(Size, Dirt.Prefix);
     if (Size > uint64_t(PTRDIFF_MAX))
         return nullptr;
     void *P = nullptr;
     if (posix_memalign(&P, MemBlockAlignment, size_t(Size)) != 0)
         return nullptr;
-    Dirty = ~uint32_t(0);
+    Dirt.Prefix = Size;
     return P;
 }
 
-// What returning a block leaves to do outside the lock.
-struct TMemRelease {
-    void *P = nullptr;
-    uint64_t MappedLen = 0; // unmap P for this many bytes
-    bool Free = false;      // a block of the C allocator
-};
-
-// Forgets where P came from. Called inside the table lock.
-TMemRelease MemTakeBlock(void *P)
+// Forgets where P came from; what is left to do goes to R for outside the
+// lock. Called inside the table lock.
+void MemTakeBlock(void *P, TMemRelease &R)
 {
-    TMemRelease R;
     const auto It = MemMapped.find(P);
     if (It != MemMapped.end()) {
-        R.P = P;
-        R.MappedLen = It->second;
+        const TMemMappedBlock B = It->second;
         MemMapped.erase(It);
-        return R;
+        MemCacheGive(P, B.Len, B.Dirty, R);
+        return;
     }
-    void *Unmap = nullptr;
-    if (MemUncarve(P, Unmap)) {
-        R.P = Unmap;
-        R.MappedLen = Unmap ? MemHugeBlockSize : 0;
-        return R;
-    }
-    R.P = P;
-    R.Free = true;
-    return R;
-}
-
-// Outside the lock, as unmapping takes a while.
-void MemRelease(const TMemRelease &R)
-{
-    if (R.MappedLen > 0)
-        munmap(R.P, size_t(R.MappedLen));
-    else if (R.Free)
-        std::free(R.P);
+    if (!MemUncarve(P, R))
+        R.Free = P;
 }
 
 void MemTableSetEntry(int32_t Index, void *P, uint64_t Size)
@@ -345,7 +480,7 @@ void MemCallHook(std::unique_lock<std::recursive_mutex> &Lock, uint64_t Needed)
     Lock.lock();
 }
 
-bool MemAllocTracked(void *&P, uint64_t Size, bool Zeroed, uint32_t &Dirty)
+bool MemAllocTracked(void *&P, uint64_t Size, bool Zeroed, TMemDirt &Dirty)
 {
     std::unique_lock<std::recursive_mutex> Lock(MemLock);
     // The limit test and the entry that raises MemInUse happen under one hold
@@ -356,6 +491,10 @@ bool MemAllocTracked(void *&P, uint64_t Size, bool Zeroed, uint32_t &Dirty)
             return false;
     }
     void *Block = MemAllocRaw(Size, Zeroed, Dirty);
+    if (!Block && MemCached > 0) {
+        MemCacheDropAll(Lock);
+        Block = MemAllocRaw(Size, Zeroed, Dirty);
+    }
     if (!Block) {
         MemCallHook(Lock, MemNeededTotal(Size));
         if (MemNeededTotal(Size) > MemLimit)
@@ -365,12 +504,14 @@ bool MemAllocTracked(void *&P, uint64_t Size, bool Zeroed, uint32_t &Dirty)
             return false;
     }
     if (!MemTableFindFree(Block, Size)) {
-        const TMemRelease R = MemTakeBlock(Block);
+        TMemRelease R;
+        MemTakeBlock(Block, R);
         Lock.unlock();
         MemRelease(R);
         return false;
     }
     P = Block;
+    MemCacheDropOverLimit(Lock);
     return true;
 }
 
@@ -418,19 +559,22 @@ bool MemNew(void *&P, uint64_t Size)
     P = nullptr;
     if (Size == 0)
         return false;
-    uint32_t Dirty = 0;
+    TMemDirt Dirty;
     return MemAllocTracked(P, Size, false, Dirty);
 }
 
 bool MemNewZeroed(void *&P, uint64_t Size)
 {
     P = nullptr;
-    uint32_t Dirty = 0;
-    if (Size == 0 || !MemAllocTracked(P, Size, true, Dirty))
+    TMemDirt Dirt;
+    if (Size == 0 || !MemAllocTracked(P, Size, true, Dirt))
         return false;
-    // Only the granules an earlier block had, in runs (a block of the C
-    // allocator is all dirty and smaller than a region).
+    // Only what an earlier owner of the pages wrote: clearing pages already
+    // faulted in costs less than faulting fresh ones.
     auto *B = static_cast<uint8_t *>(P);
+    std::memset(B, 0, size_t(std::min(Dirt.Prefix, Size)));
+    // The granules an earlier block had, in runs.
+    uint32_t Dirty = Dirt.Granules;
     while (Dirty != 0) {
         const int32_t First = std::countr_zero(Dirty);
         const int32_t Len = std::countr_one(Dirty >> First);
@@ -450,7 +594,7 @@ bool MemFree(void *&P)
     TMemRelease Release;
     {
         std::lock_guard<std::recursive_mutex> Lock(MemLock);
-        Release = MemTakeBlock(P);
+        // Out of the totals first: the cache may keep what is no longer in use.
         const auto It = MemIndex.find(P);
         if (It != MemIndex.end()) {
             const int32_t Index = It->second;
@@ -460,6 +604,7 @@ bool MemFree(void *&P)
             MemBlockCount.fetch_sub(1);
             MemInUse.fetch_sub(Size);
         }
+        MemTakeBlock(P, Release);
     }
     MemRelease(Release);
     P = nullptr;
@@ -596,8 +741,21 @@ int64_t MemComputeLimit()
 
 void MemSetLimit(uint64_t Limit)
 {
-    std::lock_guard<std::recursive_mutex> Lock(MemLock);
+    std::unique_lock<std::recursive_mutex> Lock(MemLock);
     MemLimit = Limit;
+    MemCacheDropOverLimit(Lock);
+}
+
+void MemReleaseCached()
+{
+    std::unique_lock<std::recursive_mutex> Lock(MemLock);
+    MemCacheDropAll(Lock);
+}
+
+uint64_t MemCachedSize()
+{
+    std::lock_guard<std::recursive_mutex> Lock(MemLock);
+    return MemCachedBytes;
 }
 
 void MemResetLimit() { MemSetLimit(MemComputedLimit); }
@@ -617,7 +775,8 @@ void MemInit()
 void MemDone()
 {
     // Blocks still in use are left to their owners.
-    std::lock_guard<std::recursive_mutex> Lock(MemLock);
+    std::unique_lock<std::recursive_mutex> Lock(MemLock);
+    MemCacheDropAll(Lock);
     MemTable.clear();
     MemTable.shrink_to_fit();
     MemIndex.clear();
@@ -629,8 +788,8 @@ void MemDone()
 
 uint64_t MemMappedLength(uint64_t Size)
 {
-    const uint64_t Page = MemPageSize();
-    return (Size + Page - 1) / Page * Page;
+    // Whole 2 MiB, so that the block's last pages can be huge too.
+    return (Size + MemHugeBlockSize - 1) / MemHugeBlockSize * MemHugeBlockSize;
 }
 
 void *MemMapHugeBlock(uint64_t Size)
@@ -638,6 +797,8 @@ void *MemMapHugeBlock(uint64_t Size)
     if (Size > uint64_t(PTRDIFF_MAX) - 2 * MemHugeBlockSize)
         return nullptr;
     const uint64_t Page = MemPageSize(), Len = MemMappedLength(Size);
+    if (Len == 0)
+        return nullptr;
     const uint64_t Span = Len + MemHugeBlockSize - Page;
     void *M = mmap(nullptr, size_t(Span), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (M == MAP_FAILED)
@@ -653,4 +814,51 @@ void *MemMapHugeBlock(uint64_t Size)
     // Refused where the kernel has no huge pages: the block keeps small ones.
     madvise(P, size_t(Len), MADV_HUGEPAGE);
     return P;
+}
+
+void *MemMapTake(uint64_t Size)
+{
+    if (Size == 0)
+        return nullptr;
+    std::unique_lock<std::recursive_mutex> Lock(MemLock);
+    uint64_t Dirty = 0;
+    void *P = MemMapTakeLocked(Size, Dirty);
+    if (!P && MemCached > 0) {
+        MemCacheDropAll(Lock);
+        P = MemMapTakeLocked(Size, Dirty);
+    }
+    return P;
+}
+
+void MemMapGive(void *P)
+{
+    if (!P)
+        return;
+    TMemRelease R;
+    {
+        std::lock_guard<std::recursive_mutex> Lock(MemLock);
+        const auto It = MemMapped.find(P);
+        if (It == MemMapped.end())
+            return;
+        const TMemMappedBlock B = It->second;
+        MemMapped.erase(It);
+        MemCacheGive(P, B.Len, B.Dirty, R);
+    }
+    MemRelease(R);
+}
+
+void MemMapTrim(void *P, uint64_t Used)
+{
+    uint64_t Len = 0;
+    {
+        std::lock_guard<std::recursive_mutex> Lock(MemLock);
+        const auto It = MemMapped.find(P);
+        if (It == MemMapped.end())
+            return;
+        Len = It->second.Len;
+    }
+    const uint64_t Page = MemPageSize();
+    const uint64_t From = Used > Len ? Len : (Used + Page - 1) / Page * Page;
+    if (From < Len)
+        madvise(static_cast<uint8_t *>(P) + From, size_t(Len - From), MADV_DONTNEED);
 }

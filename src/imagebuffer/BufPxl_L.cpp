@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <bit>
 #include <new>
-#include <sys/mman.h>
 #include <utility>
 #include <cstdlib>
 #include <iterator>
@@ -590,7 +589,6 @@ void BufPxlDone()
         return;
     g_ModuleUp = false;
     BufPxlFreeFillBitmaps();
-    BufPxlKeepRelease();
 }
 
 // ---- the context ------------------------------------------------------------------
@@ -713,38 +711,20 @@ void BufPxlRestoreSaved(int32_t H, const std::vector<TBurnKeep::TPiece> &Pieces)
 }
 
 namespace {
-size_t KeepMappedLen(size_t Bytes) { return size_t(MemMappedLength(Bytes)); }
-
-// Mapped blocks freed by the last burn and unburn, for the next burn to take
-// at their own length: a series save burns page after page, and a fresh page
-// costs more to write first than the items written into it.
-struct TKeepBlock {
-    void *P;
-    size_t Len;
-};
-// Plain storage: a keep freed while the program ends still finds it.
-constexpr size_t KeepPoolMax = 4;
-TKeepBlock KeepPool[KeepPoolMax];
-size_t KeepPooled = 0;
-
 bool KeepMapped(size_t Bytes)
 {
     return Bytes >= MemHugeBlockSize;
 }
 } // namespace
 
+// Mapped blocks come through the memory module's cache: a series save burns
+// page after page, and a fresh page costs more to write first than the items
+// written into it.
 void *BufPxlKeepAlloc(size_t Bytes)
 {
     if (!KeepMapped(Bytes))
         return ::operator new(Bytes);
-    const size_t Len = KeepMappedLen(Bytes);
-    for (size_t i = 0; i < KeepPooled; ++i)
-        if (KeepPool[i].Len == Len) {
-            void *P = KeepPool[i].P;
-            KeepPool[i] = KeepPool[--KeepPooled];
-            return P;
-        }
-    void *P = MemMapHugeBlock(Bytes);
+    void *P = MemMapTake(Bytes);
     if (!P)
         throw std::bad_alloc();
     return P;
@@ -754,33 +734,16 @@ void BufPxlKeepFree(void *P, size_t Bytes)
 {
     if (!P)
         return;
-    if (!KeepMapped(Bytes)) {
+    if (!KeepMapped(Bytes))
         ::operator delete(P);
-        return;
-    }
-    const size_t Len = KeepMappedLen(Bytes);
-    if (KeepPooled < KeepPoolMax) {
-        KeepPool[KeepPooled++] = {P, Len};
-        return;
-    }
-    munmap(P, Len);
-}
-
-void BufPxlKeepRelease()
-{
-    while (KeepPooled > 0) {
-        const TKeepBlock &B = KeepPool[--KeepPooled];
-        munmap(B.P, B.Len);
-    }
+    else
+        MemMapGive(P);
 }
 
 void BufPxlKeepTrim(void *P, size_t Used, size_t Bytes)
 {
-    if (!P || !KeepMapped(Bytes))
-        return;
-    const size_t From = KeepMappedLen(Used), To = KeepMappedLen(Bytes);
-    if (To > From)
-        madvise(static_cast<uint8_t *>(P) + From, To - From, MADV_DONTNEED);
+    if (P && KeepMapped(Bytes))
+        MemMapTrim(P, Used);
 }
 
 void BufPxlKeepClose(TBurnKeep &Keep)

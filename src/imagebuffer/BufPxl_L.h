@@ -91,12 +91,10 @@ void BufPxlForget(tBufPxl &Bp);
 // Blocks of a burn's keep: from MemHugeBlockSize on mapped on their own,
 // 2 MiB aligned and advised to take huge pages (first writes to fresh small
 // pages cost far more than the items written); smaller ones from the heap.
-// A few freed mapped blocks are kept for the next burn, which takes one of
-// the same length before mapping a new one; BufPxlKeepRelease (and the
-// module's end) gives them back.
+// Freed mapped blocks go to the memory module's cache, where the next burn
+// finds them (MemReleaseCached gives them back).
 void *BufPxlKeepAlloc(size_t Bytes);
 void BufPxlKeepFree(void *P, size_t Bytes);
-void BufPxlKeepRelease();
 // Gives back the pages of a mapped block past its first Used bytes; they
 // read as zero afterwards. Nothing for a heap block.
 void BufPxlKeepTrim(void *P, size_t Used, size_t Bytes);

@@ -1,5 +1,6 @@
 #include "core/Errors_L.h"
 #include "core/Memory_L.h"
+#include "core/MemoryMap_L.h"
 
 #include <gtest/gtest.h>
 
@@ -219,8 +220,9 @@ TEST_F(MemoryTest, TableGrowsBy512WhenFull)
     EXPECT_EQ(MemBlockCount, Live);
 }
 
-// The VmFlags of the mapping holding P ("" when none is found).
-std::string MappingFlags(const void *P)
+// The VmFlags of the mapping holding P ("" when none is found); End gets
+// where that mapping ends.
+std::string MappingFlags(const void *P, uintptr_t *End = nullptr)
 {
     std::ifstream Maps("/proc/self/smaps");
     const uintptr_t A = reinterpret_cast<uintptr_t>(P);
@@ -232,12 +234,20 @@ std::string MappingFlags(const void *P)
         std::istringstream S(Line);
         if (S >> std::hex >> Lo >> Dash >> Hi && Dash == '-') {
             Inside = A >= Lo && A < Hi;
+            if (Inside && End)
+                *End = uintptr_t(Hi);
             continue;
         }
         if (Inside && Line.rfind("VmFlags:", 0) == 0)
             return Line;
     }
     return {};
+}
+
+bool Mapped(const void *P)
+{
+    const uintptr_t Page = uintptr_t(sysconf(_SC_PAGE_SIZE));
+    return msync(reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(P) & ~(Page - 1)), Page, MS_ASYNC) == 0;
 }
 
 // Large blocks are aligned for huge pages and advised to take them, while the
@@ -259,7 +269,11 @@ TEST_F(MemoryTest, LargeBlocksAreAlignedAndCountedExactly)
         B[Size - 1] = 2;
         EXPECT_EQ(B[0] + B[Size - 1], 3);
         if (Thp) {
-            EXPECT_NE(MappingFlags(P).find(" hg"), std::string::npos) << Size << ": " << MappingFlags(P);
+            // Advised up to the next 2 MiB, so that the last pages can be huge too.
+            uintptr_t End = 0;
+            EXPECT_NE(MappingFlags(P, &End).find(" hg"), std::string::npos) << Size << ": " << MappingFlags(P);
+            const uintptr_t Whole = (reinterpret_cast<uintptr_t>(P) + Size + MemHugeBlockSize - 1) & ~(MemHugeBlockSize - 1);
+            EXPECT_GE(End, Whole) << Size;
         }
         EXPECT_TRUE(MemFree(P));
         EXPECT_EQ(MemInUse, InUse0);
@@ -296,17 +310,18 @@ TEST_F(MemoryTest, ZeroedBlocksReadZeroAfterADirtyOne)
     EXPECT_EQ(P, nullptr);
 }
 
-// Mid-size blocks share 2 MiB regions: taken and given back by several
-// threads at once, each block keeps its own bytes while its neighbours are
-// written, freed and taken again (zeroed ones read zero over dirty granules),
-// and the totals come back to where they started.
+// Mid-size blocks share 2 MiB regions and large ones come back from the
+// cache: taken and given back by several threads at once, each block keeps
+// its own bytes while its neighbours are written, freed and taken again
+// (zeroed ones read zero over dirty granules and reused pages), and the
+// totals come back to where they started.
 TEST_F(MemoryTest, MidSizeBlocksShareRegionsWithoutOverlap)
 {
     const bool Thp = std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good();
     const uint64_t InUse0 = MemInUse;
     const int32_t Count0 = MemBlockCount;
     const uint64_t Sizes[] = {MemZeroMapSize, MemZeroMapSize + 1, 512 * 1024, 1536 * 1024, MemHugeBlockSize - 1,
-                              5 * MemCarveGranule - 7};
+                              5 * MemCarveGranule - 7, MemHugeBlockSize + 4099, 2 * MemHugeBlockSize - 64};
     constexpr int Threads = 4, Rounds = 60, Keep = 6;
     std::atomic<int> Bad{0};
     std::vector<std::thread> Pool;
@@ -370,8 +385,9 @@ TEST_F(MemoryTest, MidSizeBlocksShareRegionsWithoutOverlap)
     MemFree(P);
 }
 
-// Regions left empty go back to the system but one: blocks that each need a
-// region of their own, all freed, leave at most one of them mapped.
+// Regions left empty go back to the system but one, through the cache:
+// blocks that each need a region of their own, all freed, leave at most one
+// of them mapped once the cache lets go.
 TEST_F(MemoryTest, EmptyRegionsAreUnmappedButOne)
 {
     constexpr int n = 4;
@@ -387,10 +403,119 @@ TEST_F(MemoryTest, EmptyRegionsAreUnmappedButOne)
     ASSERT_EQ(std::unique(Bases.begin(), Bases.end()), Bases.end()) << "one region each";
     for (void *&P : Blocks)
         MemFree(P);
-    int Mapped = 0;
+    MemReleaseCached();
+    EXPECT_EQ(MemCachedSize(), 0u);
+    int Left = 0;
     for (const uintptr_t B : Bases)
-        Mapped += msync(reinterpret_cast<void *>(B), 4096, MS_ASYNC) == 0 ? 1 : 0;
-    EXPECT_LE(Mapped, 1);
+        Left += Mapped(reinterpret_cast<void *>(B)) ? 1 : 0;
+    EXPECT_LE(Left, 1);
+}
+
+// A large block given back is kept: the next request of its mapped length,
+// from the table or from a container's own blocks, gets the same pages. A
+// zero-filled one reads zero over all that earlier owners wrote, also past
+// the size of the owner just before it.
+TEST_F(MemoryTest, GivenBackBlocksAreReusedAndZeroedWhereWritten)
+{
+    MemSetLimit(~uint64_t(0));
+    MemReleaseCached();
+    enum TFrom { Table, TableZeroed, Own };
+    const auto Take = [](TFrom F, uint64_t Size) {
+        void *P = nullptr;
+        if (F == Own)
+            P = MemMapTake(Size);
+        else if (!(F == Table ? MemNew(P, Size) : MemNewZeroed(P, Size)))
+            P = nullptr;
+        return P;
+    };
+    const auto Give = [](TFrom F, void *P) {
+        if (F == Own)
+            MemMapGive(P);
+        else
+            MemFree(P);
+    };
+    const uint64_t Big = 2 * MemHugeBlockSize, Small = MemHugeBlockSize + 5;
+    struct Case {
+        TFrom Dirty, Between, Zeroed;
+    };
+    const Case Cases[] = {{Table, TableZeroed, TableZeroed}, {Own, Own, TableZeroed}, {Table, Own, TableZeroed},
+                          {Own, TableZeroed, TableZeroed}};
+    for (const Case &C : Cases) {
+        const uint64_t InUse0 = MemInUse;
+        void *A = Take(C.Dirty, Big);
+        ASSERT_NE(A, nullptr);
+        std::memset(A, 0xAB, size_t(Big));
+        Give(C.Dirty, A);
+        EXPECT_EQ(MemCachedSize(), Big);
+        // Smaller, the same mapped length: the same pages, written only in part.
+        void *B = Take(C.Between, Small);
+        EXPECT_EQ(B, A);
+        EXPECT_EQ(MemCachedSize(), 0u);
+        const auto *U = static_cast<const uint8_t *>(B);
+        if (C.Between == TableZeroed) {
+            EXPECT_EQ(std::count(U, U + Small, uint8_t(0)), int64_t(Small));
+        }
+        std::memset(B, 0xCD, size_t(Small));
+        Give(C.Between, B);
+        void *Z = Take(C.Zeroed, Big);
+        EXPECT_EQ(Z, A);
+        U = static_cast<const uint8_t *>(Z);
+        EXPECT_EQ(std::count(U, U + Big, uint8_t(0)), int64_t(Big));
+        EXPECT_EQ(MemInUse, InUse0 + Big);
+        Give(C.Zeroed, Z);
+        EXPECT_EQ(MemInUse, InUse0);
+    }
+    // Another mapped length maps new pages, leaving the kept block.
+    void *Other = Take(Table, 3 * MemHugeBlockSize);
+    ASSERT_NE(Other, nullptr);
+    EXPECT_EQ(MemCachedSize(), Big);
+    MemFree(Other);
+    MemReleaseCached();
+    EXPECT_EQ(MemCachedSize(), 0u);
+    EXPECT_EQ(MemMapTake(0), nullptr);
+}
+
+// The cache keeps the newest blocks, within an eighth of the limit, and the
+// blocks in use and those kept together within the limit: a lower limit or
+// a request that needs the room unmaps the oldest ones first.
+TEST_F(MemoryTest, CacheStaysWithinItsShareOfTheLimit)
+{
+    MemReleaseCached();
+    if (MemInUse >= 8 * MiB)
+        GTEST_SKIP() << "the cache's share depends on the blocks in use";
+    const uint64_t Block = MemHugeBlockSize;
+    MemSetLimit(MemInUse + 64 * MiB); // a cache of 8 MiB up to 9 MiB
+    std::vector<void *> Blocks(6, nullptr);
+    for (void *&P : Blocks) {
+        ASSERT_TRUE(MemNew(P, Block));
+        static_cast<uint8_t *>(P)[0] = 1;
+    }
+    const std::vector<void *> Was = Blocks;
+    for (void *&P : Blocks)
+        MemFree(P);
+    EXPECT_EQ(MemCachedSize(), 4 * Block);
+    EXPECT_FALSE(Mapped(Was[0]));
+    EXPECT_FALSE(Mapped(Was[1]));
+    EXPECT_TRUE(Mapped(Was[2]));
+    void *P = nullptr;
+    ASSERT_TRUE(MemNew(P, Block));
+    EXPECT_EQ(P, Was[5]); // the newest
+    MemFree(P);
+
+    // Requests in use push the kept blocks out as the limit comes near.
+    void *Held = nullptr;
+    ASSERT_TRUE(MemNew(Held, 58 * MiB));
+    EXPECT_EQ(MemCachedSize(), 3 * Block);
+    // A block that would pass the limit with those kept is unmapped.
+    void *Big = nullptr;
+    ASSERT_TRUE(MemNew(Big, 5 * MiB + 1));
+    EXPECT_EQ(MemCachedSize(), 0u);
+    MemFree(Big);
+    EXPECT_EQ(MemCachedSize(), 6 * MiB);
+    MemFree(Held);
+    EXPECT_EQ(MemCachedSize(), 6 * MiB); // 58 MiB: past an eighth of the limit
+    MemSetLimit(MemInUse + 4 * MiB);
+    EXPECT_EQ(MemCachedSize(), 0u);
 }
 
 // The limit compares the bytes asked for, not the pages that hold them.
@@ -431,6 +556,28 @@ TEST(MemoryLargeDeathTest, FreedAfterTheTableWasForgotten)
             MemFree(P);
             MemFree(Mid);
             std::exit(P == nullptr && Mid == nullptr ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The module's end gives the kept blocks back.
+TEST(MemoryLargeDeathTest, EndUnmapsTheKeptBlocks)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            MemSetLimit(~uint64_t(0));
+            MemReleaseCached();
+            void *P = nullptr;
+            if (!MemNew(P, 8 * MiB))
+                std::exit(2);
+            void *Was = P;
+            static_cast<uint8_t *>(P)[0] = 7;
+            MemFree(P);
+            if (MemCachedSize() != 8 * MiB || !Mapped(Was))
+                std::exit(3);
+            MemDone();
+            std::exit(MemCachedSize() == 0 && !Mapped(Was) ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "");
 }
