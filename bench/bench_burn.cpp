@@ -75,6 +75,10 @@ struct TBurnBench {
             }
         }
         Copy.resize(size_t(ArrGetDataSize(I.hImgZ)));
+        // The program has drawn text before it saves: fonts are found and
+        // loaded at the first text, some 200 ms, once per process.
+        ImgToolsBurn(&Buff, 0, itWord);
+        ImgToolsUnburn(&Buff, 0);
     }
     ~TBurnBench() { ArrFree(Buff.ImgArr[0].hImgZ); }
 

@@ -288,7 +288,9 @@ void KeepItems(TBurnKeep &K, size_t Size, const uint8_t *Line, int32_t X, int32_
 {
     while (N > 0) {
         KeepRoom(K, Size);
-        size_t Take = std::min(N, (K.Items.capacity() - K.Items.size()) / Size);
+        // Nearly always the piece has room for the whole run: no division.
+        const size_t Room = K.Items.capacity() - K.Items.size();
+        size_t Take = Room >= N * Size ? N : Room / Size;
         if (K.LastY != Y || K.LastEndX != X || !KeepGrow(K, Take)) {
             K.LastAt = K.Where.size();
             if (uint64_t(X) < TBurnKeep::ShortLimit && uint64_t(Y) < TBurnKeep::ShortLimit) {
@@ -357,12 +359,31 @@ inline void KeepAndBurn(TBurnKeep &K, const TBurnTarget &T, uint8_t *Line, int32
     CopyItem(P, T.Item, Size);
 }
 
-// The target's value over the items X0..X1 (inclusive) of Line.
+template <class TWord>
+inline void FillWords(uint8_t *P, const uint8_t *Item, size_t N)
+{
+    TWord V;
+    std::memcpy(&V, Item, sizeof(V));
+    for (size_t i = 0; i < N; ++i, P += sizeof(V))
+        std::memcpy(P, &V, sizeof(V));
+}
+
+// The target's value over the items X0..X1 (inclusive) of Line; the common
+// sizes as a loop of plain stores.
 inline void FillItems(const TBurnTarget &T, uint8_t *Line, int32_t X0, int32_t X1)
 {
-    const size_t Size = size_t(T.ItemSize);
-    for (uint8_t *P = Line + size_t(X0) * Size, *End = Line + (size_t(X1) + 1) * Size; P < End; P += Size)
-        CopyItem(P, T.Item, Size);
+    const size_t Size = size_t(T.ItemSize), N = size_t(X1 - X0) + 1;
+    uint8_t *P = Line + size_t(X0) * Size;
+    switch (Size) {
+    case 1: std::memset(P, T.Item[0], N); return;
+    case 2: FillWords<uint16_t>(P, T.Item, N); return;
+    case 4: FillWords<uint32_t>(P, T.Item, N); return;
+    case 8: FillWords<uint64_t>(P, T.Item, N); return;
+    default:
+        for (size_t i = 0; i < N; ++i, P += Size)
+            std::memcpy(P, T.Item, Size);
+        return;
+    }
 }
 
 // Saves item X of Line and writes the target's value over it; outside the
@@ -829,6 +850,25 @@ void BufPxlPutPixel(tBufPxl &Bp, int32_t X, int32_t Y)
     BurnPixel(Bp, T, T.Line(Y), X, Y);
 }
 
+namespace {
+// The first pixel from X on (before End) at least half opaque, End when none:
+// a text's surface is mostly clear, so eight pixels are looked at at once
+// (alpha >= 128 is the top bit of each pixel).
+int32_t NextOpaque(const QRgb *L, int32_t X, int32_t End)
+{
+    constexpr uint64_t Tops = 0x8000000080000000ull;
+    for (; X + 8 <= End; X += 8) {
+        uint64_t W[4];
+        std::memcpy(W, L + X, sizeof(W));
+        if ((W[0] | W[1] | W[2] | W[3]) & Tops)
+            break;
+    }
+    while (X < End && qAlpha(L[X]) < 128)
+        ++X;
+    return X;
+}
+} // namespace
+
 void BufPxlBurnSurface(tBufPxl &Bp, int32_t Left, int32_t Top, const QImage &Surf)
 {
     if (!Bp.BurnPxl || Surf.isNull())
@@ -867,10 +907,9 @@ void BufPxlBurnSurface(tBufPxl &Bp, int32_t Left, int32_t Top, const QImage &Sur
             const int32_t XE = int32_t(std::clamp<int64_t>(int64_t(T.Width) - Left, 0, W));
             const size_t Size = size_t(T.ItemSize);
             for (int32_t X = XS; X < XE;) {
-                if (qAlpha(L[X]) < 128) {
-                    ++X;
-                    continue;
-                }
+                X = NextOpaque(L, X, XE);
+                if (X >= XE)
+                    break;
                 int32_t E = X + 1;
                 while (E < XE && qAlpha(L[E]) >= 128)
                     ++E;

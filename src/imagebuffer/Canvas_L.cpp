@@ -6,6 +6,9 @@
 #include "imagebuffer/Geometry_L.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QFontMetrics>
@@ -14,7 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <functional>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Colours
@@ -151,7 +156,7 @@ QPen QtPen(const TCanvasPen &Pen)
     return P;
 }
 
-QFont QtFont(const TCanvasFont &F, bool Aliased)
+QFont MakeQtFont(const TCanvasFont &F, bool Aliased)
 {
     QFont Font;
     if (!F.Name.isEmpty())
@@ -167,6 +172,53 @@ QFont QtFont(const TCanvasFont &F, bool Aliased)
     if (Aliased)
         Font.setStyleStrategy(QFont::NoAntialias);
     return Font;
+}
+
+// A fresh QFont is matched to its glyph engine again at its first use, and a
+// text is shaped anew at each measuring: canvases draw with a handful of
+// fonts, so each is made once per thread and keeps the sizes of the texts it
+// measured. A change of the application's font, which fonts without a name
+// or size take from, starts afresh.
+struct TFontSlot {
+    QString Name;
+    int32_t Height = 0;
+    uint8_t Style = 0;
+    bool Aliased = false;
+    QFont Font;
+    QFontMetrics Metrics{QFont()};
+    QHash<QString, QSize> Blocks;
+};
+
+constexpr qsizetype FontSlotsMax = 16;
+constexpr qsizetype BlocksPerSlotMax = 1024;
+
+TFontSlot &FontSlotOf(const TCanvasFont &F, bool Aliased)
+{
+    thread_local std::vector<TFontSlot> Slots;
+    thread_local QFont AppFont;
+    const QFont App;
+    if (!(App == AppFont)) {
+        Slots.clear();
+        AppFont = App;
+    }
+    for (TFontSlot &S : Slots)
+        if (S.Height == F.Height && S.Style == F.Style && S.Aliased == Aliased && S.Name == F.Name)
+            return S;
+    if (qsizetype(Slots.size()) >= FontSlotsMax)
+        Slots.erase(Slots.begin());
+    TFontSlot &S = Slots.emplace_back();
+    S.Name = F.Name;
+    S.Height = F.Height;
+    S.Style = F.Style;
+    S.Aliased = Aliased;
+    S.Font = MakeQtFont(F, Aliased);
+    S.Metrics = QFontMetrics(S.Font);
+    return S;
+}
+
+QFont QtFont(const TCanvasFont &F, bool Aliased)
+{
+    return FontSlotOf(F, Aliased).Font;
 }
 
 // How a drawing call paints.
@@ -456,12 +508,12 @@ void TCanvas::TextOut(int32_t X, int32_t Y, const QString &Text)
 
 int32_t TCanvas::TextWidth(const QString &Text) const
 {
-    return QFontMetrics(QtFont(Font, false)).horizontalAdvance(Text);
+    return FontSlotOf(Font, false).Metrics.horizontalAdvance(Text);
 }
 
 int32_t TCanvas::TextHeight(const QString &) const
 {
-    return QFontMetrics(QtFont(Font, false)).height();
+    return FontSlotOf(Font, false).Metrics.height();
 }
 
 namespace {
@@ -488,12 +540,18 @@ void TCanvas::FillRectBlend(const TRect &R, int32_t Alpha)
 
 QSize TCanvas::TextBlockSize(const QString &Text) const
 {
-    const QFontMetrics M(QtFont(Font, false));
+    TFontSlot &S = FontSlotOf(Font, false);
+    if (const auto It = S.Blocks.constFind(Text); It != S.Blocks.cend())
+        return *It;
     const QStringList Lines = TextLines(Text);
     int W = 0;
     for (const QString &L : Lines)
-        W = std::max(W, M.horizontalAdvance(L));
-    return QSize(W, int(Lines.size()) * M.lineSpacing());
+        W = std::max(W, S.Metrics.horizontalAdvance(L));
+    const QSize Size(W, int(Lines.size()) * S.Metrics.lineSpacing());
+    if (S.Blocks.size() >= BlocksPerSlotMax)
+        S.Blocks.clear();
+    S.Blocks.insert(Text, Size);
+    return Size;
 }
 
 void TCanvas::TextBlock(const TRect &R, const QString &Text, bool Centre)
@@ -848,6 +906,36 @@ bool CanvasSetFontAngle(TCanvas &Canvas, int32_t Angle)
 void CanvasClipRect(TCanvas &Canvas, const TRect &R)
 {
     Canvas.SetClipRect(TRect{R.Left, R.Top, R.Right + 1, R.Bottom + 1});
+}
+
+// The raster engine hands a fill of many spans to the global pool in parts
+// and waits for them, unless it already runs on one of the pool's threads;
+// on a busy machine those waits cost several times the fill itself (a water
+// mark's large glyphs, drawn as outlines). Run there, it fills at once.
+void CanvasPaintInPool(const std::function<void()> &Paint)
+{
+    QThreadPool *Pool = QThreadPool::globalInstance();
+    if (!Pool || Pool->contains(QThread::currentThread())) {
+        Paint();
+        return;
+    }
+    QSemaphore Done;
+    std::exception_ptr Error;
+    const bool Started = Pool->tryStart([&] {
+        try {
+            Paint();
+        } catch (...) {
+            Error = std::current_exception();
+        }
+        Done.release();
+    });
+    if (!Started) {
+        Paint();
+        return;
+    }
+    Done.acquire();
+    if (Error)
+        std::rethrow_exception(Error);
 }
 
 void BmpReplaceColor(TColor OldColor, TColor NewColor, TBitmap *Bitmap)

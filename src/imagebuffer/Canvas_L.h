@@ -22,6 +22,7 @@
 #include <QtGui/QImage>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 class QPainter;
@@ -239,6 +240,11 @@ void CanvasDrawCutRect(int32_t L, int32_t T, int32_t R, int32_t B, int32_t C, TC
 bool CanvasSetFontAngle(TCanvas &Canvas, int32_t Angle);
 // Drawing on the canvas limited to R, whose right and bottom are inclusive.
 void CanvasClipRect(TCanvas &Canvas, const TRect &R);
+
+// Runs Paint, a drawing on an image the caller owns, on a free thread of
+// Qt's global pool and waits for it; on the calling thread when none is free
+// or it is one of the pool's. Paint's exception comes back here.
+void CanvasPaintInPool(const std::function<void()> &Paint);
 // Replaces OldColor by NewColor in the bitmap's pixels; nullptr and empty
 // bitmaps are left alone.
 void BmpReplaceColor(TColor OldColor, TColor NewColor, TBitmap *Bitmap);

@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr int32_t PoolPaintRows = 128;
+
 bool BurnsColour(int32_t Type) { return Type >= itRGB24 && Type <= itRGBF32; }
 
 // The box of a text at (X, Y), or false when it lies beyond the 32-bit range.
@@ -70,7 +72,13 @@ void ToolBurnPainted(tBufPxl &Ctx, const TRect &S, const std::function<void(TCan
     SC.Aliased = true;
     if (Ctx.bpCanvas)
         SC.Pen = Ctx.bpCanvas->Pen;
-    Paint(SC, TRect{S.Left - Part.Left, S.Top - Part.Top, S.Right - Part.Left, S.Bottom - Part.Top});
+    const auto Draw = [&] { Paint(SC, TRect{S.Left - Part.Left, S.Top - Part.Top, S.Right - Part.Left, S.Bottom - Part.Top}); };
+    // Fills over many rows are what the raster engine splits over the pool;
+    // a few rows are not worth handing to another thread.
+    if (Surf.height() >= PoolPaintRows)
+        CanvasPaintInPool(Draw);
+    else
+        Draw();
     BufPxlBurnSurface(Ctx, Part.Left, Part.Top, Surf);
 }
 

@@ -655,15 +655,12 @@ bool ImgToolGetOrdinal(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &Or
     const PToolImg T = ImgToolGet(Buff, Index, Tool);
     if (!T)
         return false;
-    int32_t I = -1, K = 0;
-    while (ImgToolFindNext(Buff, Index, T->TypeTool, -1, I)) {
-        if (I == Tool) {
-            Ordinal = K;
-            return true;
-        }
-        ++K;
-    }
-    return false;
+    // Every number box and label asks this: one pass over the tools before
+    // it, not a search call per tool of its type.
+    const tToolImgArr &L = ListOf(Buff, Index);
+    Ordinal = int32_t(std::count_if(L.begin(), L.begin() + Tool,
+                                    [&](const TToolImgPtr &E) { return TypeMatches(E, T->TypeTool, -1); }));
+    return true;
 }
 
 // ---------------------------------------------------------------------------

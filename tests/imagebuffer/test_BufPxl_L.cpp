@@ -585,6 +585,51 @@ TEST_F(BufPxlTest, KeptRunsPastTheShortFormStillComeBackExactly)
 // An array whose swap file cannot be written when the line's write session
 // closes: the failure is raised, the burnt pixels stay in memory and saved,
 // and no session stays open.
+// A text surface is burnt where its pixels are at least half opaque, kept or
+// not; clear pixels are passed over in blocks, so the opaque ones sit at
+// every place of a block, at the row's ends and past the array's edge.
+TEST_F(BufPxlTest, SurfaceBurnsItsHalfOpaquePixelsWhereverTheyLie)
+{
+    constexpr int32_t W = 37, Left = 3, Top = 1, ArrW = 38;
+    QImage S(W, 3, QImage::Format_ARGB32);
+    S.fill(0);
+    const auto Put = [&](int32_t X, int32_t Y, int32_t Alpha) { S.setPixel(X, Y, qRgba(255, 255, 255, Alpha)); };
+    for (const int32_t X : {0, 7, 8, 9, 15, 16, 23, 31, 32, 36})
+        Put(X, 0, 255);
+    Put(3, 0, 127);
+    Put(20, 0, 128);
+    for (int32_t X = 10; X <= 25; ++X)
+        Put(X, 2, 200);
+    Put(26, 2, 127);
+    Put(33, 2, 128); // column 36 of the array
+    Put(35, 2, 255); // column 38: past the array
+    for (const bool Keep : {false, true}) {
+        SCOPED_TRACE(Keep ? "kept" : "saved in the context");
+        TBpArr A(ArrW, 5, itByte, 7);
+        const auto Before = A.Bytes();
+        TCtx C;
+        TBurnKeep K;
+        ASSERT_TRUE(BufPxlBeginBurn(C.Bp, A.Handle, itByte, 0, 255, Keep ? &K : nullptr));
+        BufPxlBurnSurface(C.Bp, Left, Top, S);
+        BufPxlEndBurn(C.Bp);
+        const auto After = A.Bytes();
+        for (int32_t Y = 0; Y < 5; ++Y)
+            for (int32_t X = 0; X < ArrW; ++X) {
+                const int32_t SX = X - Left, SY = Y - Top;
+                const bool Opaque = SX >= 0 && SX < W && SY >= 0 && SY < 3 && qAlpha(S.pixel(SX, SY)) >= 128;
+                EXPECT_EQ(After[size_t(Y * ArrW + X)], Opaque ? 255 : 7) << X << "," << Y;
+            }
+        if (Keep) {
+            const TArrSession Hold(A.Handle, ArrSessionRead | ArrSessionWrite);
+            BufPxlKeepClose(K);
+            BufPxlRestoreSaved(A.Handle, K.Pieces);
+        } else {
+            Restore(A, C.Bp);
+        }
+        EXPECT_EQ(A.Bytes(), Before);
+    }
+}
+
 TEST_F(BufPxlTest, FailedWriteCloseOfALineIsRaised)
 {
     testutil::TBlockedSwap Swap;

@@ -2,12 +2,17 @@
 
 #include "core/Errors_L.h"
 
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -197,6 +202,101 @@ TEST(CanvasDrawing, TextIsDrawnAndTurned)
     EXPECT_GT(TH, TW);
     EXPECT_GT(F.TextWidth("WWW"), 0);
     EXPECT_GT(F.TextHeight("WWW"), 0);
+}
+
+// Fonts and the sizes of measured texts are kept between calls: every size
+// must be what a font made afresh measures, for fonts one field apart and
+// texts asked again in another order.
+TEST(CanvasText, BlockSizeIsWhatAFreshFontMeasures)
+{
+    struct TFontCase {
+        int32_t Height;
+        uint8_t Style;
+    };
+    const TFontCase Fonts[] = {{-11, 0}, {-11, fsBold}, {-11, fsItalic}, {-12, 0}, {15, 0}, {0, 0}};
+    const QString Texts[] = {"W", "WWW", "1L", "Line one\r\nthe longer line two", "a\rb\nc", ""};
+    const auto Fresh = [](const TFontCase &F, const QString &Text) {
+        QFont Q;
+        if (F.Height < 0)
+            Q.setPixelSize(-F.Height);
+        else if (F.Height > 0)
+            Q.setPixelSize(F.Height * 4 / 5);
+        Q.setBold(F.Style & fsBold);
+        Q.setItalic(F.Style & fsItalic);
+        const QFontMetrics M(Q);
+        QString T = Text;
+        T.replace("\r\n", "\n").replace('\r', '\n');
+        const QStringList Lines = T.split('\n');
+        int W = 0;
+        for (const QString &L : Lines)
+            W = std::max(W, M.horizontalAdvance(L));
+        return QSize(W, int(Lines.size()) * M.lineSpacing());
+    };
+    for (int Round = 0; Round < 2; ++Round)
+        for (const QString &Text : Texts)
+            for (const TFontCase &F : Fonts) {
+                TCanvas C;
+                C.Font.Height = F.Height;
+                C.Font.Style = F.Style;
+                EXPECT_EQ(C.TextBlockSize(Text), Fresh(F, Text))
+                    << F.Height << " " << int(F.Style) << " '" << Text.toStdString() << "' round " << Round;
+            }
+    // Bold widens "WWW" in any family: the fonts were told apart.
+    TCanvas Plain, Bold;
+    Bold.Font.Style = fsBold;
+    EXPECT_NE(Plain.TextBlockSize("WWWWWWWW").width(), Bold.TextBlockSize("WWWWWWWW").width());
+}
+
+// A font without a size takes the application's: a new application font
+// is measured at once.
+TEST(CanvasText, FollowsTheApplicationFont)
+{
+    const QFont Old = QGuiApplication::font();
+    TCanvas C;
+    C.Font.Height = 0;
+    const QSize Before = C.TextBlockSize("WWW");
+    QFont Big = Old;
+    Big.setPixelSize(std::max(Before.height(), 10) * 3);
+    QGuiApplication::setFont(Big);
+    const QSize Large = C.TextBlockSize("WWW");
+    QGuiApplication::setFont(Old);
+    EXPECT_GT(Large.height(), Before.height());
+    EXPECT_GT(Large.width(), Before.width());
+    EXPECT_EQ(C.TextBlockSize("WWW"), Before);
+}
+
+// Large turned glyphs drawn on a pool thread land as drawn here; a paint
+// that raises raises here; on a pool thread the paint runs in place.
+TEST(CanvasPool, PaintsAsOnTheCallingThread)
+{
+    const auto Draw = [](QImage &Img) {
+        TCanvas C(&Img);
+        C.Aliased = true;
+        C.Font.Height = -160;
+        C.Font.Color = clWhite;
+        C.Brush.Style = bsClear;
+        CanvasSetFontAngle(C, 70);
+        C.TextOut(10, 200, "Wasp 18");
+        CanvasSetFontAngle(C, 0);
+        C.TextOut(30, 240, "line\ttwo");
+    };
+    QImage Here(900, 480, QImage::Format_ARGB32), Pooled(900, 480, QImage::Format_ARGB32);
+    Here.fill(0);
+    Pooled.fill(0);
+    Draw(Here);
+    CanvasPaintInPool([&] { Draw(Pooled); });
+    EXPECT_GT(Painted(Here, 0).size(), 5000u);
+    EXPECT_TRUE(Here == Pooled);
+
+    EXPECT_THROW(CanvasPaintInPool([] { throw std::runtime_error("paint"); }), std::runtime_error);
+    QThread *Caller = nullptr, *Ran = nullptr;
+    QThreadPool::globalInstance()->start([&] {
+        Caller = QThread::currentThread();
+        CanvasPaintInPool([&] { Ran = QThread::currentThread(); });
+    });
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_NE(Caller, nullptr);
+    EXPECT_EQ(Ran, Caller);
 }
 
 TEST(CanvasDrawing, ClipAndPenModes)
