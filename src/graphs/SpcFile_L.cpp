@@ -205,6 +205,88 @@ bool SptPutSingles(int32_t hDst, const float *Values, int32_t n)
     return Ses.Open({Tmp.Handle()}, hDst) && ArrCopyItems(hDst, 0, Tmp.Handle(), 0, int32_t(m));
 }
 
+// A page's value strips taken in order, each once: from the file (read
+// straight into arrays of singles, through the stage into others), or from
+// the whole rest of the page read at once.
+class TSptStripReader {
+public:
+    explicit TSptStripReader(tTiffFile &Tiff) : FTiff(Tiff) {}
+    // From here on the singles come from memory.
+    bool ReadWhole(uint64_t Count)
+    {
+        if (FWhole)
+            return true;
+        FWhole = FBlock.Reserve(Count) && TiffReadBuf(FTiff, int64_t(Count) * 4, FBlock.At(0));
+        FAt = 0;
+        FEnd = FWhole ? Count : 0;
+        return FWhole;
+    }
+    // The next n singles in one piece, valid until the next take.
+    const float *Take(uint32_t n)
+    {
+        if (FWhole) {
+            if (FEnd - FAt < n)
+                return nullptr;
+            FAt += n;
+            return FBlock.At(FAt - n);
+        }
+        return FBlock.Reserve(std::max(n, SptStageItems)) && TiffReadBuf(FTiff, int64_t(n) * 4, FBlock.At(0))
+                   ? FBlock.At(0)
+                   : nullptr;
+    }
+    // The next n singles into the first items of an array (those past its
+    // end are skipped).
+    bool Put(int32_t hDst, int32_t n)
+    {
+        if (n <= 0)
+            return true;
+        uint64_t Items = 0;
+        if (hDst >= 0 && !ArrGetItemCount(hDst, Items))
+            return false;
+        const uint32_t m = hDst < 0 ? 0 : uint32_t(std::min<uint64_t>(Items, uint64_t(n)));
+        if (m == 0)
+            return Skip(uint32_t(n));
+        const int32_t Type = ArrGetItemType(hDst);
+        if (!ArrRunMatchesCopyVar(Type, itFloat32)) {
+            const float *V = Take(uint32_t(n));
+            return V && SptPutSingles(hDst, V, n);
+        }
+        TArrSession S(hDst, ArrSessionRead | ArrSessionWrite);
+        void *P = S.Opened() ? ArrGetData(hDst) : nullptr;
+        if (!P)
+            return false;
+        if (!FWhole && Type == itFloat32) {
+            if (!TiffReadBuf(FTiff, int64_t(m) * 4, P))
+                return false;
+        } else {
+            for (uint32_t At = 0; At < m;) {
+                const uint32_t k = FWhole ? m : std::min(m - At, SptStageItems);
+                const float *V = Take(k);
+                if (!V || !ArrConvertRun(P, At, Type, V, 0, itFloat32, k))
+                    return false;
+                At += k;
+            }
+        }
+        return Skip(uint32_t(n) - m);
+    }
+
+private:
+    bool Skip(uint32_t n)
+    {
+        if (n == 0)
+            return true;
+        if (FWhole)
+            return Take(n) != nullptr;
+        const int64_t At = TiffGetPos(FTiff);
+        return At >= 0 && At + int64_t(n) * 4 <= FTiff.SourceSize && TiffSeek(FTiff, At + int64_t(n) * 4);
+    }
+
+    tTiffFile &FTiff;
+    TSptBlock FBlock;
+    bool FWhole = false;
+    uint64_t FAt = 0, FEnd = 0;
+};
+
 // The non-empty markers of a spectrum as stored records.
 bool SptGatherMarkers(int32_t hBuff, int32_t Pkg, int32_t Spc, QByteArray &Out, uint32_t &Count)
 {
@@ -310,13 +392,14 @@ bool SptWritePkg(tTiffFile &Tiff, int32_t hBuff, int32_t Pkg, std::span<const in
     return W.Flush();
 }
 
-// One page as read and checked, before anything of the package changes.
+// One page's headers and markers as read and checked, and where its values
+// lie, before anything of the package changes.
 struct TSptPage {
     uint32_t Clbr = 0;
     QByteArray Name;
     std::vector<TSpcHdr> Hdrs;
-    TSptBlock Block;
-    std::vector<float *> Ys, Xs; // Xs: per spectrum (1), one (2), none (0)
+    int64_t ValuesAt = 0;
+    uint64_t Values = 0; // singles from ValuesAt on
     std::vector<uint32_t> MrkCounts;
     QByteArray Markers;
 };
@@ -356,32 +439,8 @@ bool SptReadPage(tTiffFile &Tiff, int32_t Page, TSptPage &P)
         Bytes += int64_t(P.Hdrs[0].nSpcLen) * 4;
     if (Bytes > Left || Bytes > std::numeric_limits<uint32_t>::max())
         return false;
-
-    P.Ys.resize(size_t(N));
-    P.Xs.resize(P.Clbr == SpcClbrTypeMulti ? size_t(N) : P.Clbr == SpcClbrTypeShared ? 1 : 0);
-    std::vector<void *> Bufs;
-    std::vector<uint32_t> Sizes;
-    auto Add = [&](void *B, size_t Size) {
-        Bufs.push_back(B);
-        Sizes.push_back(uint32_t(Size));
-    };
-    Add(HdrBytes.data(), size_t(HdrBytes.size()));
-    if (P.Clbr == SpcClbrTypeShared)
-        Add(nullptr, 0);
-    if (!P.Block.Reserve(uint64_t(Bytes - int64_t(N) * SpcHdrSize) / 4))
-        return false;
-    uint64_t At = 0;
-    const auto Take = [&](float *&Into, int32_t n) {
-        Into = P.Block.At(At);
-        At += uint64_t(n);
-        Add(Into, size_t(n) * 4);
-    };
-    for (int32_t i = 0; i < N; ++i)
-        Take(P.Ys[size_t(i)], P.Hdrs[size_t(i)].nSpcLen);
-    for (size_t i = 0; i < P.Xs.size(); ++i)
-        Take(P.Xs[i], P.Hdrs[i].nSpcLen);
-    if (!TiffReadStrips(Tiff, Page, Bufs, Sizes))
-        return false;
+    P.ValuesAt = int64_t(First) + int64_t(N) * SpcHdrSize;
+    P.Values = uint64_t(Bytes - int64_t(N) * SpcHdrSize) / 4;
 
     // Markers: one count per spectrum, the records all in the tag.
     int32_t Type = 0;
@@ -409,37 +468,71 @@ bool SptReadPage(tTiffFile &Tiff, int32_t Page, TSptPage &P)
     return true;
 }
 
-// The checked page into the package, at start index a.
-bool SptApplyPage(const TSptPage &P, int32_t hBuff, int32_t iPkg, int32_t a)
+// The checked page into the package, at start index a. Spectra the page
+// makes take their values straight from the file, and are dropped again when
+// a read fails; spectra it overwrites, and X arrays it does not make, change
+// only once the whole page has been read.
+bool SptApplyPage(tTiffFile &Tiff, const TSptPage &P, int32_t hBuff, int32_t iPkg, int32_t a)
 {
     const int32_t N = int32_t(P.Hdrs.size());
+    const int32_t C0 = SpcDataBuffGetSpcCount(hBuff, iPkg);
     std::vector<int32_t> t(static_cast<size_t>(N));
     // Spectra made here have no markers yet: clearing them would only touch
     // pages that are still the kernel's zeros.
     std::vector<char> Made(static_cast<size_t>(N));
+    bool AllMade = true;
     for (int32_t i = 0; i < N; ++i) {
         t[size_t(i)] = a < 0 ? -1 : a + i;
         Made[size_t(i)] = !SpcDataBuffIsValidSpc(hBuff, iPkg, t[size_t(i)]);
+        AllMade = AllMade && Made[size_t(i)];
+    }
+    TSptStripReader R(Tiff);
+    if (!TiffSeek(Tiff, P.ValuesAt) || (!AllMade && !R.ReadWhole(P.Values)))
+        return false;
+    const auto Fail = [&] {
+        if (SpcDataBuffGetSpcCount(hBuff, iPkg) > C0)
+            SpcDataBuffSetSpcCount(hBuff, iPkg, C0);
+        return false;
+    };
+    bool OwnX = true;
+    for (int32_t i = 0; i < N; ++i) {
         if (!SpcDataBuffAllocSpc(hBuff, iPkg, t[size_t(i)], P.Hdrs[size_t(i)].nSpcLen))
-            return false;
+            return Fail();
+        const int32_t s = t[size_t(i)];
+        OwnX = OwnX && (SpcDataBuffGetArr(hBuff, iPkg, s, SDB_KIND_X) < 0 ||
+                        SpcDataBuffIsArrValid(hBuff, iPkg, s, SDB_KIND_X));
+    }
+    if (!OwnX && !R.ReadWhole(P.Values))
+        return Fail();
+    for (int32_t i = 0; i < N; ++i) {
+        const int32_t s = t[size_t(i)];
+        SpcDataBuffSetSpcHdr(hBuff, iPkg, s, P.Hdrs[size_t(i)]);
+        if (!R.Put(SpcDataBuffGetArr(hBuff, iPkg, s, SDB_KIND_Y), P.Hdrs[size_t(i)].nSpcLen))
+            return Fail();
+    }
+    // X the page does not store: channel numbers; the shared X where it fits.
+    const int32_t XLen = P.Hdrs[0].nSpcLen;
+    const float *Shared = nullptr;
+    if (P.Clbr == SpcClbrTypeShared && !(Shared = R.Take(uint32_t(XLen))) && XLen > 0)
+        return Fail();
+    for (int32_t i = 0; i < N; ++i) {
+        const int32_t s = t[size_t(i)];
+        const int32_t n = P.Hdrs[size_t(i)].nSpcLen;
+        const int32_t hX = SpcDataBuffGetArr(hBuff, iPkg, s, SDB_KIND_X);
+        bool Ok = true;
+        if (P.Clbr == SpcClbrTypeMulti)
+            Ok = R.Put(hX, n);
+        else if (P.Clbr == SpcClbrTypeShared && XLen == n)
+            Ok = SptPutSingles(hX, Shared, n);
+        else if (SpcDataBuffIsArrValid(hBuff, iPkg, s, SDB_KIND_X))
+            SpcDataBuffFillX(hBuff, iPkg, s, 0);
+        if (!Ok)
+            return Fail();
     }
     int64_t MrkAt = 0;
     for (int32_t i = 0; i < N; ++i) {
         const int32_t s = t[size_t(i)];
         const int32_t n = P.Hdrs[size_t(i)].nSpcLen;
-        SpcDataBuffSetSpcHdr(hBuff, iPkg, s, P.Hdrs[size_t(i)]);
-        if (!SptPutSingles(SpcDataBuffGetArr(hBuff, iPkg, s, SDB_KIND_Y), P.Ys[size_t(i)], n))
-            return false;
-        // X the page does not store: channel numbers; the shared X where it fits.
-        const float *X = P.Clbr == SpcClbrTypeMulti ? P.Xs[size_t(i)] : P.Clbr == SpcClbrTypeShared ? P.Xs[0] : nullptr;
-        const int32_t XLen = P.Clbr == SpcClbrTypeShared ? P.Hdrs[0].nSpcLen : n;
-        const int32_t hX = SpcDataBuffGetArr(hBuff, iPkg, s, SDB_KIND_X);
-        if (X && XLen == n) {
-            if (!SptPutSingles(hX, X, n))
-                return false;
-        } else if (SpcDataBuffIsArrValid(hBuff, iPkg, s, SDB_KIND_X)) {
-            SpcDataBuffFillX(hBuff, iPkg, s, 0);
-        }
         if (!Made[size_t(i)])
             SpcDataBuffClearMarkers(hBuff, iPkg, s);
         const uint32_t c = P.MrkCounts.empty() ? 0 : P.MrkCounts[size_t(i)];
@@ -447,13 +540,13 @@ bool SptApplyPage(const TSptPage &P, int32_t hBuff, int32_t iPkg, int32_t a)
         if (c > 0 && hM >= 0) {
             TArrSession S(hM, ArrSessionWrite);
             for (uint32_t k = 0; k < c && S.Opened(); ++k) {
-                const char *R = P.Markers.constData() + (MrkAt + k) * SpcFileMarkerSize;
-                TByteReader Rd(R, SpcFileMarkerSize);
+                const char *Rec = P.Markers.constData() + (MrkAt + k) * SpcFileMarkerSize;
+                TByteReader Rd(Rec, SpcFileMarkerSize);
                 int32_t Point = 0;
                 TSpcMarkerItem Item;
                 Rd.ReadI32(Point);
                 Rd.ReadU32(Item.dwMrkFlag);
-                Item.stInscription = QByteArray(R + 8, qsizetype(strnlen(R + 8, SpcMarkerTextMax)));
+                Item.stInscription = QByteArray(Rec + 8, qsizetype(strnlen(Rec + 8, SpcMarkerTextMax)));
                 // A record off its spectrum is left out.
                 if (Point >= 0 && Point < n && Item.dwMrkFlag != 0)
                     SpcDataBuffPutMarker(hBuff, iPkg, s, Point, Item);
@@ -520,7 +613,7 @@ bool SpcFileRead(const QString &FileName, int32_t hBuff, int32_t iPkg, int32_t &
     bool Ok = false;
     for (int32_t Page = 0; Page < Pages && !Ok; ++Page) {
         TSptPage P;
-        Ok = SptReadPage(Tiff, Page, P) && SptApplyPage(P, hBuff, iPkg, iSpc);
+        Ok = SptReadPage(Tiff, Page, P) && SptApplyPage(Tiff, P, hBuff, iPkg, iSpc);
     }
     TiffClose(Tiff, true);
     if (!Ok)
