@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 
 #include <QtCore/QtEndian>
+#include <cstring>
 #include <limits>
 
 // Stored tool record, 645 bytes, packed, little-endian:
@@ -112,8 +113,8 @@ void ToolImgFileToTool(const tToolImgFile &Rec, TToolImg &Tool)
     Tool.iActPoint = Rec.iActPoint;
     Tool.Color = Rec.Color;
     Tool.Params = Rec.Params;
-    Tool.TxtParam = PlatAnsiToString(Rec.TxtFileParam);
-    Tool.FontName = PlatAnsiToString(Rec.FontName);
+    PlatAnsiToString(Rec.TxtFileParam, Tool.TxtParam);
+    PlatAnsiToString(Rec.FontName, Tool.FontName);
     Tool.FontSize = Rec.FontSize;
     Tool.FontStyle = Rec.FontStyle;
     Tool.Select = Rec.Select;
@@ -165,41 +166,78 @@ void ToolImgFileWrite(TByteWriter &W, const tToolImgFile &Rec)
     W.WriteZeros(static_cast<int64_t>(Rec.DataReserv.size()));
 }
 
+namespace {
+
+// Where the fields the readers decode lie in a record (the layout above).
+enum : int32_t {
+    ofTypeTool = 0, ofSubType = 4, ofFlagsTool = 8, ofActPoint = 12, ofColor = 16, ofParams = 20,
+    ofTxtFileParam = 52, ofFontName = 308, ofFontSize = 564, ofFontStyle = 568, ofSelect = 569,
+    ofActive = 573, ofNumPoint = 577, ofFontColor = 581, ofBkgColor = 585, ofRotAngle = 589,
+    ofGroupIndex = 597, ofTagLen = 601, ofWideLen = 605, ofSpcLen = 609, ofBkgColorVisible = 613,
+    ofPntrVis = 614, ofPntrFill = 615, ofPntrWidth = 616, ofBorderVis = 620, ofTextVis = 621,
+    ofNumSegments = 622, ofDataReserv = 626
+};
+static_assert(ofDataReserv + int32_t(sizeof(tToolImgFile::DataReserv)) == ToolImgFileSize);
+
+template <typename T>
+T FieldAt(const uint8_t *Rec, int32_t At)
+{
+    T V;
+    std::memcpy(&V, Rec + At, sizeof(T));
+    return V;
+}
+
+// A short-string field into Dst, in the storage Dst has when it is its own
+// and large enough. Its length byte never exceeds the field's 255 characters.
+void ShortStrAt(const uint8_t *Rec, int32_t At, QByteArray &Dst)
+{
+    const int32_t N = Rec[At];
+    if (N == 0) {
+        Dst.truncate(0);
+        return;
+    }
+    Dst.resize(N);
+    std::memcpy(Dst.data(), Rec + At + 1, size_t(N));
+}
+
+} // namespace
+
 bool ToolImgFileRead(TByteReader &R, tToolImgFile &Rec)
 {
-    if (!R.Has(ToolImgFileSize))
+    // The whole record at once, then its fields at their offsets: one check
+    // instead of one per field. Rec's texts are refilled in the storage they
+    // have, so a record read over and over into one Rec allocates nothing.
+    uint8_t P[ToolImgFileSize];
+    if (!R.Has(ToolImgFileSize) || !R.ReadBytes(P, ToolImgFileSize))
         return false;
-    tToolImgFile T;
-    R.ReadI32(T.TypeTool);
-    R.ReadI32(T.SubType);
-    R.ReadI32(T.FlagsTool);
-    R.ReadI32(T.iActPoint);
-    R.ReadU32(T.Color);
-    for (double &P : T.Params)
-        R.ReadF64(P);
-    R.ReadShortStr(T.TxtFileParam, ToolImgFileShortStrMax);
-    R.ReadShortStr(T.FontName, ToolImgFileShortStrMax);
-    R.ReadI32(T.FontSize);
-    R.ReadU8(T.FontStyle);
-    R.ReadI32(T.Select);
-    R.ReadI32(T.Active);
-    R.ReadI32(T.NumPoint);
-    R.ReadU32(T.FontColor);
-    R.ReadU32(T.BkgColor);
-    R.ReadF64(T.RotAngle);
-    R.ReadI32(T.GroupIndex);
-    R.ReadI32(T.TagLen);
-    R.ReadI32(T.WideLen);
-    R.ReadI32(T.SpcLen);
-    R.ReadBool8(T.BkgColorVisible);
-    R.ReadBool8(T.MarkerParams.bPntrVis);
-    R.ReadBool8(T.MarkerParams.bPntrFill);
-    R.ReadI32(T.MarkerParams.nPntrWidth);
-    R.ReadBool8(T.MarkerParams.bBorderVis);
-    R.ReadBool8(T.MarkerParams.bTextVis);
-    R.ReadI32(T.NumSegments);
-    R.ReadBytes(T.DataReserv.data(), static_cast<int64_t>(T.DataReserv.size()));
-    Rec = std::move(T);
+    Rec.TypeTool = FieldAt<int32_t>(P, ofTypeTool);
+    Rec.SubType = FieldAt<int32_t>(P, ofSubType);
+    Rec.FlagsTool = FieldAt<int32_t>(P, ofFlagsTool);
+    Rec.iActPoint = FieldAt<int32_t>(P, ofActPoint);
+    Rec.Color = FieldAt<uint32_t>(P, ofColor);
+    std::memcpy(Rec.Params.data(), P + ofParams, sizeof(Rec.Params));
+    ShortStrAt(P, ofTxtFileParam, Rec.TxtFileParam);
+    ShortStrAt(P, ofFontName, Rec.FontName);
+    Rec.FontSize = FieldAt<int32_t>(P, ofFontSize);
+    Rec.FontStyle = P[ofFontStyle];
+    Rec.Select = FieldAt<int32_t>(P, ofSelect);
+    Rec.Active = FieldAt<int32_t>(P, ofActive);
+    Rec.NumPoint = FieldAt<int32_t>(P, ofNumPoint);
+    Rec.FontColor = FieldAt<uint32_t>(P, ofFontColor);
+    Rec.BkgColor = FieldAt<uint32_t>(P, ofBkgColor);
+    Rec.RotAngle = FieldAt<double>(P, ofRotAngle);
+    Rec.GroupIndex = FieldAt<int32_t>(P, ofGroupIndex);
+    Rec.TagLen = FieldAt<int32_t>(P, ofTagLen);
+    Rec.WideLen = FieldAt<int32_t>(P, ofWideLen);
+    Rec.SpcLen = FieldAt<int32_t>(P, ofSpcLen);
+    Rec.BkgColorVisible = P[ofBkgColorVisible] != 0;
+    Rec.MarkerParams.bPntrVis = P[ofPntrVis] != 0;
+    Rec.MarkerParams.bPntrFill = P[ofPntrFill] != 0;
+    Rec.MarkerParams.nPntrWidth = FieldAt<int32_t>(P, ofPntrWidth);
+    Rec.MarkerParams.bBorderVis = P[ofBorderVis] != 0;
+    Rec.MarkerParams.bTextVis = P[ofTextVis] != 0;
+    Rec.NumSegments = FieldAt<int32_t>(P, ofNumSegments);
+    std::memcpy(Rec.DataReserv.data(), P + ofDataReserv, Rec.DataReserv.size());
     return true;
 }
 
@@ -212,12 +250,12 @@ void ToolWriteWideStr(TByteWriter &W, const QString &S)
         W.WriteU16(C.unicode());
 }
 
-// Reads N code units into S, reusing its storage when it has enough; N has
-// been checked against the bytes left.
+// Reads N code units into S, reusing its storage when it is its own and has
+// enough; N has been checked against the bytes left.
 static void ReadUnits(TByteReader &R, int32_t N, QString &S)
 {
     if (N == 0) {
-        S.clear();
+        S.truncate(0);
         return;
     }
     S.resize(N);

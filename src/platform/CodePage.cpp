@@ -56,13 +56,27 @@ QByteArray MapCase(const QByteArray &Ansi, bool Upper)
 
 } // namespace
 
+static void AnsiToUnits(const QByteArray &Ansi, QChar *d)
+{
+    for (qsizetype i = 0; i < Ansi.size(); ++i)
+        d[i] = QChar(ByteToUnit(static_cast<unsigned char>(Ansi[i])));
+}
+
 QString PlatAnsiToString(const QByteArray &Ansi)
 {
     QString R(Ansi.size(), Qt::Uninitialized);
-    QChar *d = R.data();
-    for (qsizetype i = 0; i < Ansi.size(); ++i)
-        d[i] = QChar(ByteToUnit(static_cast<unsigned char>(Ansi[i])));
+    AnsiToUnits(Ansi, R.data());
     return R;
+}
+
+void PlatAnsiToString(const QByteArray &Ansi, QString &Into)
+{
+    if (Ansi.isEmpty()) {
+        Into.truncate(0);
+        return;
+    }
+    Into.resize(Ansi.size());
+    AnsiToUnits(Ansi, Into.data());
 }
 
 QByteArray PlatStringToAnsi(const QString &Text)

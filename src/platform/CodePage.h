@@ -8,6 +8,9 @@
 // ANSI bytes to a string. Every byte maps to one UTF-16 code unit; the five
 // unassigned bytes map to the C1 control code of the same value.
 QString PlatAnsiToString(const QByteArray &Ansi);
+// The same into Into, in the storage it has when that is its own and large
+// enough: records read one after another into the same strings allocate nothing.
+void PlatAnsiToString(const QByteArray &Ansi, QString &Into);
 // A string to ANSI bytes; characters the code page cannot hold become "?".
 QByteArray PlatStringToAnsi(const QString &Text);
 // The code page's upper-casing of one ANSI text (letters with an upper-case

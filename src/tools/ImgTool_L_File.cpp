@@ -51,97 +51,94 @@ bool ReadHeader(TByteReader &R, bool &WithTexts, int32_t &Count)
     return R.ReadI32(Size) && R.ReadI32(Count) && Count >= 0;
 }
 
-// Where a text after the points lies: the offset of its count, taken only
-// when it matched what the record wants. Nothing is decoded here.
-struct TTextAt {
-    int64_t At = -1; // -1: not taken
-};
-
-// Passes over a text after the points. It is taken when Wanted is negative
-// (any length) or equals its count. False when the count is negative or
-// beyond the end: the stream cannot be followed past it.
-bool LocateText(TByteReader &R, int32_t Wanted, TTextAt &Text)
+// Follows a text after the points, into Into when one is given and the text
+// is taken: when Wanted (the length its record gives) is negative or equals
+// its count, and, with EmptyKeeps, only when it has units. False when its
+// count is negative or beyond the end: the stream cannot be followed past it.
+bool FollowText(TByteReader &R, int32_t Wanted, QString *Into, bool EmptyKeeps = false)
 {
     const int64_t At = R.Pos();
     int32_t N = 0;
     if (!R.ReadI32(N) || N < 0 || !R.Has(2 * int64_t(N)))
         return false;
-    if (Wanted < 0 || N == Wanted)
-        Text.At = At;
+    if (Into && (Wanted < 0 || N == Wanted) && !(EmptyKeeps && N == 0)) {
+        R.Seek(At);
+        return ToolReadWideStr(R, *Into);
+    }
     return R.Skip(2 * int64_t(N));
 }
 
-// One entry as it stands in the stream: its record, and where its points
-// and texts lie in the stream's bytes.
-struct TEntry {
-    tToolImgFile Rec;
-    int64_t PointsAt = 0;
-    int32_t PointsRead = 0;
-    TTextAt Tag, TxtParam, WideParam;
-    bool Whole = true;   // every point was read
-    bool Broken = false; // the stream cannot be followed past this entry
+// Follows N points, into Into (in the storage it has) when one is given. Only
+// the points the bytes hold are read; false when some are missing.
+bool FollowPoints(TByteReader &R, int32_t N, TDynDoublePointArr *Into)
+{
+    const int64_t Have = N < 0 ? 0 : std::min<int64_t>(N, R.Left() / 8);
+    if (!Into)
+        return R.Skip(8 * Have) && Have == N;
+    Into->resize(size_t(Have));
+    // In blocks through a buffer on the stack, converted as they come.
+    constexpr int64_t Block = 256;
+    int32_t XY[2 * Block];
+    for (int64_t K = 0; K < Have; K += Block) {
+        const int64_t M = std::min(Block, Have - K);
+        R.ReadI32Array(XY, 2 * M);
+        for (int64_t J = 0; J < M; ++J)
+            (*Into)[size_t(K + J)] = TDoublePoint(XY[2 * J], XY[2 * J + 1]);
+    }
+    return Have == N;
+}
+
+// What a record says follows it.
+struct TTail {
+    int32_t NumPoint = 0;
+    int32_t TagLen = 0;
+    int32_t WideLen = 0;
 };
 
-// Follows the points and texts after a record.
-void LocateTail(TByteReader &R, bool WithTexts, TEntry &E)
+// Follows the points and texts after a record. With Into, the points there
+// are and the texts taken go into that tool: Tag and WideParam stay empty
+// unless taken, TxtParam keeps the record's cut text when the stream's is
+// empty. False: the stream cannot be followed past this entry.
+bool FollowTail(TByteReader &R, bool WithTexts, const TTail &Tail, TToolImg *Into)
 {
-    const int32_t N = E.Rec.NumPoint;
-    if (N < 0) {
-        E.Whole = false;
-        E.Broken = true;
-        return;
+    if (Into) {
+        Into->Tag.truncate(0);
+        Into->WideParam.truncate(0);
     }
-    // Only the points the bytes hold are read; the rest are missing.
-    const int64_t Have = std::min<int64_t>(N, R.Left() / 8);
-    E.PointsAt = R.Pos();
-    E.PointsRead = int32_t(Have);
-    R.Skip(8 * Have);
-    if (Have < N) {
-        E.Whole = false;
-        E.Broken = true;
-        return;
-    }
-    bool Ok = LocateText(R, E.Rec.TagLen, E.Tag);
-    if (Ok && WithTexts)
-        Ok = LocateText(R, -1, E.TxtParam) && LocateText(R, E.Rec.WideLen, E.WideParam);
-    if (!Ok) {
-        E.Whole = false;
-        E.Broken = true;
-    }
+    if (!FollowPoints(R, Tail.NumPoint, Into ? &Into->DblCoord : nullptr) ||
+        !FollowText(R, Tail.TagLen, Into ? &Into->Tag : nullptr))
+        return false;
+    return !WithTexts || (FollowText(R, -1, Into ? &Into->TxtParam : nullptr, true) &&
+                          FollowText(R, Tail.WideLen, Into ? &Into->WideParam : nullptr));
 }
 
-// A located text into S; an untaken one leaves S empty.
-void TakeText(const QByteArray &Bytes, TTextAt Text, QString &S)
-{
-    TByteReader R(Bytes);
-    if (Text.At < 0 || !R.Seek(Text.At) || !ToolReadWideStr(R, S))
-        S = QString();
-}
+TTail TailOf(const tToolImgFile &Rec) { return {Rec.NumPoint, Rec.TagLen, Rec.WideLen}; }
 
-// The entry's points into the tool, reusing the storage it has.
-void TakePoints(const QByteArray &Bytes, const TEntry &E, TDynDoublePointArr &Points)
+// Follows Count entries from R's position without decoding them (R is a
+// copy): true when every one is whole.
+bool EntriesWhole(TByteReader R, bool WithTexts, int32_t Count)
 {
-    thread_local std::vector<int32_t> XY;
-    XY.resize(size_t(2 * E.PointsRead));
-    TByteReader R(Bytes);
-    R.Seek(E.PointsAt);
-    R.ReadI32Array(XY.data(), 2 * int64_t(E.PointsRead));
-    Points.resize(size_t(E.PointsRead));
-    for (size_t K = 0; K < Points.size(); ++K)
-        Points[K] = TDoublePoint(XY[2 * K], XY[2 * K + 1]);
+    tToolImgFile Rec;
+    for (int32_t I = 0; I < Count; ++I)
+        if (!ToolImgFileRead(R, Rec) || !FollowTail(R, WithTexts, TailOf(Rec), nullptr))
+            return false;
+    return true;
 }
 
 // A tool of the list being replaced made fresh, as ToolRecInit makes it, but
-// with the storage of its points, Tag and WideParam kept: the entry that
-// refills the tool sets all three.
+// with the storage of its points and texts kept: the entry that refills the
+// tool sets them all.
 void RecycleTool(TToolImg &T)
 {
     TDynDoublePointArr Points = std::move(T.DblCoord);
-    QString Tag = std::move(T.Tag), Wide = std::move(T.WideParam);
+    QString Tag = std::move(T.Tag), Wide = std::move(T.WideParam), Txt = std::move(T.TxtParam),
+            Font = std::move(T.FontName);
     ToolRecInit(T);
     T.DblCoord = std::move(Points);
     T.Tag = std::move(Tag);
     T.WideParam = std::move(Wide);
+    T.TxtParam = std::move(Txt);
+    T.FontName = std::move(Font);
 }
 
 // The number of points a tool of this type keeps after reading; -1 any.
@@ -278,31 +275,17 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
         In.Finish(false);
         return false;
     }
-    bool Broken = false;
     if (!Add) {
         // No more entries than the file can hold: a list longer than the
         // stream would end in records no entry filled.
         const int64_t Declared = std::min<int64_t>(Count, ToolListMaxCount);
         Count = int32_t(std::min<int64_t>(Declared, R.Left() / ToolImgFileSize));
-        Broken = Count < Declared; // the file ends before its records do
-    }
-    // The stream is followed to its end before any tool changes, so a
-    // replace-read of a broken stream leaves the image's tools as they were.
-    std::vector<TEntry> Entries;
-    Entries.reserve(size_t(std::min<int64_t>(Count, R.Left() / ToolImgFileSize)));
-    for (int32_t I = 0; I < Count && !Broken; ++I) {
-        TEntry &E = Entries.emplace_back();
-        if (!ToolImgFileRead(R, E.Rec)) {
-            Entries.pop_back();
-            Broken = true; // what follows is shorter than a record
-            break;
+        // The stream is followed to its end before any tool changes, so a
+        // replace-read of a broken stream leaves the image's tools as they were.
+        if (Count < Declared || !EntriesWhole(R, WithTexts, Count)) {
+            In.Finish(false);
+            return false;
         }
-        LocateTail(R, WithTexts, E);
-        Broken = E.Broken;
-    }
-    if (!Add && Broken) {
-        In.Finish(false);
-        return false;
     }
 
     tImg &Img = Buff->ImgArr[size_t(Index)];
@@ -315,20 +298,26 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
     int32_t CurType = -1, CurGroup = 0;
     ImgToolGetCurrTypeGroup(Buff, Index, CurType, CurGroup);
 
+    // One record read into over and over: its texts keep their storage.
+    tToolImgFile Rec;
     bool LastWhole = false;
-    for (size_t I = 0; I < Entries.size(); ++I) {
-        const TEntry &E = Entries[I];
-        const bool Listed = TypeListed(Types, E.Rec.TypeTool);
-        int32_t Target = int32_t(I);
+    for (int32_t I = 0; I < Count; ++I) {
+        if (!ToolImgFileRead(R, Rec))
+            break; // what follows is shorter than a record
+        const bool Listed = TypeListed(Types, Rec.TypeTool);
+        int32_t Target = I;
         if (Add)
-            Target = Listed ? ImgToolCreate(Buff, Index, E.Rec.TypeTool, E.Rec.SubType) : -1;
-        if (Target < 0)
+            Target = Listed ? ImgToolCreate(Buff, Index, Rec.TypeTool, Rec.SubType) : -1;
+        if (Target < 0) {
+            if (!FollowTail(R, WithTexts, TailOf(Rec), nullptr))
+                break;
             continue;
+        }
         TToolImgPtr &Slot = List[size_t(Target)];
         if (!Slot) {
             Slot = TToolImgPtr(std::make_unique<TToolImg>());
             ToolRecInit(*Slot);
-        } else if (I < Kept) {
+        } else if (size_t(I) < Kept) {
             if (Listed)
                 RecycleTool(*Slot);
             else
@@ -337,6 +326,7 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
         if (!Listed) {
             // Replacing: an entry of a type not asked for leaves a free slot.
             Slot->TypeTool = ToolTypeFree;
+            FollowTail(R, WithTexts, TailOf(Rec), nullptr);
             continue;
         }
         TToolImg &T = *Slot;
@@ -344,22 +334,16 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
             T.ToolUID = ++Img.DataHdrImg.ToolsUID;
         // The stream does not carry the segment count back.
         const int32_t Segments = T.NumSegments;
-        ToolImgFileToTool(E.Rec, T);
+        ToolImgFileToTool(Rec, T);
         T.NumSegments = Segments;
-        // An empty text here keeps the record's cut one.
-        QString Txt;
-        TakeText(In.Bytes, E.TxtParam, Txt);
-        if (!Txt.isEmpty())
-            T.TxtParam = std::move(Txt);
-        TakeText(In.Bytes, E.Tag, T.Tag);
-        TakeText(In.Bytes, E.WideParam, T.WideParam);
-        T.Visible = E.Rec.TypeTool == CurType ? -1 : 0;
-        TakePoints(In.Bytes, E, T.DblCoord);
+        LastWhole = FollowTail(R, WithTexts, TailOf(Rec), &T);
+        T.Visible = Rec.TypeTool == CurType ? -1 : 0;
         const int32_t Fixed = StreamPointCount(T.TypeTool);
         if (Fixed >= 0)
             T.DblCoord.resize(size_t(Fixed), TDoublePoint{0, 0});
         ToolColorGridAttachRead(T, Add);
-        LastWhole = E.Whole;
+        if (!LastWhole)
+            break;
     }
     In.Finish(LastWhole);
     return LastWhole;
@@ -381,14 +365,11 @@ bool ToolsFileReadRecords(const QString &FileName, tToolsImgFile &Records)
     Records.resize(size_t(std::min(Count, ToolsFileMaxRecords + 1)));
     bool Broken = false;
     for (tToolImgFile &Rec : Records) {
-        TEntry E;
-        if (Broken || !ToolImgFileRead(R, E.Rec)) {
+        if (Broken || !ToolImgFileRead(R, Rec)) {
             Rec.TypeTool = ToolTypeFree;
             continue;
         }
-        Rec = E.Rec;
-        LocateTail(R, WithTexts, E);
-        if (E.Broken) {
+        if (!FollowTail(R, WithTexts, TailOf(Rec), nullptr)) {
             Result = false;
             Broken = true;
         }

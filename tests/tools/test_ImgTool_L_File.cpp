@@ -15,6 +15,7 @@
 #include <QtCore/QtEndian>
 
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -241,7 +242,7 @@ void DirtyTool(TToolImg &T, tImgBuff &From)
 {
     T.TypeTool = ttPolygon;
     T.DblCoord.assign(50, {3, 4});
-    T.TxtParam = "old text", T.WideParam = QString(40, 'w'), T.Tag = QString(30, 't');
+    T.TxtParam = "old text", T.WideParam = QString(40, 'w'), T.Tag = QString(30, 't'), T.FontName = "Courier";
     T.TxtLegend = "leg", T.TxtLegLen = "len", T.TxtLegArea = "area", T.TxtLegSum = "sum", T.SpcTag = "spc";
     T.ToolUID = 77, T.Hitplace = 3, T.Visible = -1, T.IsCreating = true, T.OldParam1 = 2;
     T.OldPoint1 = {1, 2}, T.OldPoint2 = {3, 4};
@@ -632,17 +633,22 @@ TEST_F(ToolsFileTest, BrokenStreamsAreRefusedWithNothingLost)
         EXPECT_EQ(Read, QByteArray(C.What) == "record cut");
     }
 
-    // A tag whose length disagrees with the record is not taken; the entry
-    // is followed all the same.
-    const int32_t I = AddImage(40, 30);
-    QByteArray Odd = Patch(Rec + 601, 3);
-    QBuffer B;
-    B.setData(Odd);
-    B.open(QIODevice::ReadOnly);
-    EXPECT_TRUE(ImgToolReadFile(&Buff, I, {}, false, B));
-    EXPECT_TRUE(B.atEnd());
-    EXPECT_EQ(Tool(I, 0).Tag, "");
-    EXPECT_EQ(Tool(I, 0).DblCoord.size(), 3u);
+    // A tag whose length disagrees with the record is not taken, one whose
+    // record gives no length is; the entry is followed all the same, also
+    // over a tool that had a tag.
+    for (const auto &[TagLen, Tag] : {std::pair{3, ""}, std::pair{-1, "ab"}}) {
+        SCOPED_TRACE(TagLen);
+        const int32_t I = AddImage(40, 30);
+        Create(I, ttCursor);
+        Tool(I, 0).Tag = "old";
+        QBuffer B;
+        B.setData(Patch(Rec + 601, TagLen));
+        B.open(QIODevice::ReadOnly);
+        EXPECT_TRUE(ImgToolReadFile(&Buff, I, {}, false, B));
+        EXPECT_TRUE(B.atEnd());
+        EXPECT_EQ(Tool(I, 0).Tag, Tag);
+        EXPECT_EQ(Tool(I, 0).DblCoord.size(), 3u);
+    }
 }
 
 // ---------------------------------------------------------------------------
