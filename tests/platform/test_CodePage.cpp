@@ -19,6 +19,30 @@ TEST(CodePage, MapsTheWindowsRangeNotLatin1)
     EXPECT_EQ(PlatStringToAnsi(QString::fromUtf16(u"\u2026")), QByteArray("\x85"));
 }
 
+TEST(CodePage, IntoAStringReusesItsOwnStorageAndNeverAShareOfIt)
+{
+    const QByteArray Euro("\x80x", 2);
+    QString Into = QStringLiteral("a longer old text");
+    Into.detach();
+    const QChar *Storage = Into.constData();
+    PlatAnsiToString(Euro, Into);
+    EXPECT_EQ(Into, PlatAnsiToString(Euro));
+    EXPECT_EQ(Into.constData(), Storage);
+    PlatAnsiToString(QByteArray(), Into);
+    EXPECT_TRUE(Into.isEmpty());
+
+    // A string sharing its characters with another leaves the other alone,
+    // whether it is refilled or emptied.
+    for (const QByteArray &Ansi : {Euro, QByteArray()}) {
+        QString Other = QStringLiteral("kept");
+        Other.detach();
+        QString Share = Other;
+        PlatAnsiToString(Ansi, Share);
+        EXPECT_EQ(Share, PlatAnsiToString(Ansi));
+        EXPECT_EQ(Other, QStringLiteral("kept"));
+    }
+}
+
 TEST(CodePage, UnmappableCharactersBecomeOneQuestionMark)
 {
     // A Greek letter and a character outside the basic plane.
