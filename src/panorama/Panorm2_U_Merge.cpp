@@ -11,6 +11,10 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // The items the merge search measures.
@@ -83,6 +87,113 @@ bool WholeValues(const std::vector<const T *> &Rows, int32_t X0, int32_t X1, int
     return true;
 }
 
+// The extremes of the items of Rows Y0 .. Y1 - 1 in columns X0 .. X1 - 1.
+template <class T> void Extremes(const std::vector<const T *> &Rows, int32_t X0, int32_t X1, int32_t Y0, int32_t Y1, T &Lo, T &Hi)
+{
+    for (int32_t Y = Y0; Y < Y1; ++Y) {
+        const T *Row = Rows[size_t(Y)];
+        T L = Lo, H = Hi;
+        for (int32_t X = X0; X < X1; ++X) {
+            L = Row[X] < L ? Row[X] : L;
+            H = Row[X] > H ? Row[X] : H;
+        }
+        Lo = L, Hi = H;
+    }
+}
+
+// The squared differences of N pairs of 16-bit items that differ by at most
+// 32767: the difference wraps to the right signed word, and a pairwise
+// multiply-add of two such squares stays below 2^31. A 32-bit lane takes
+// Flush of those sums before it is widened.
+[[gnu::always_inline]] inline uint64_t WordSquaresTail(const uint16_t *A, const uint16_t *B, int32_t X, int32_t N)
+{
+    uint64_t S = 0;
+    for (; X < N; ++X) {
+        const int32_t D = int16_t(uint16_t(A[X] - B[X]));
+        S += uint32_t(D * D);
+    }
+    return S;
+}
+
+using TWordSquaresFn = uint64_t (*)(const uint16_t *, const uint16_t *, int32_t, int32_t);
+
+uint64_t WordSquaresBase(const uint16_t *A, const uint16_t *B, int32_t N, int32_t)
+{
+    return WordSquaresTail(A, B, 0, N);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) uint64_t WordSquaresAVX2(const uint16_t *A, const uint16_t *B, int32_t N, int32_t Flush)
+{
+    const __m256i Low32 = _mm256_set1_epi64x(0xFFFFFFFF);
+    __m256i Wide = _mm256_setzero_si256();
+    const int32_t NV = N / 16 * 16;
+    for (int32_t X = 0; X < NV;) {
+        const int32_t End = NV - X > Flush * 16 ? X + Flush * 16 : NV;
+        __m256i Acc = _mm256_setzero_si256();
+        for (; X < End; X += 16) {
+            const __m256i D = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(A + X)),
+                                               _mm256_loadu_si256(reinterpret_cast<const __m256i *>(B + X)));
+            Acc = _mm256_add_epi32(Acc, _mm256_madd_epi16(D, D));
+        }
+        Wide = _mm256_add_epi64(Wide, _mm256_add_epi64(_mm256_and_si256(Acc, Low32), _mm256_srli_epi64(Acc, 32)));
+    }
+    const __m128i H = _mm_add_epi64(_mm256_castsi256_si128(Wide), _mm256_extracti128_si256(Wide, 1));
+    return uint64_t(_mm_cvtsi128_si64(H)) + uint64_t(_mm_extract_epi64(H, 1)) + WordSquaresTail(A, B, NV, N);
+}
+#endif
+
+TWordSquaresFn WordSquaresFor()
+{
+#if defined(__x86_64__)
+    if (ArrWideVectors())
+        return &WordSquaresAVX2;
+#endif
+    return &WordSquaresBase;
+}
+
+// The squared differences of N pairs whose every partial sum is a whole
+// number below 2^53, so that lanes may add them in any order.
+template <class T> [[gnu::always_inline]] inline double ExactSquaresBody(const T *A, const T *B, int32_t N)
+{
+    constexpr int32_t L = 8;
+    double R[L] = {};
+    int32_t X = 0;
+    for (; X + L <= N; X += L)
+        for (int32_t I = 0; I < L; ++I) {
+            const double E = double(A[X + I]) - double(B[X + I]);
+            R[I] += E * E;
+        }
+    for (; X < N; ++X) {
+        const double E = double(A[X]) - double(B[X]);
+        R[0] += E * E;
+    }
+    return ((R[0] + R[1]) + (R[2] + R[3])) + ((R[4] + R[5]) + (R[6] + R[7]));
+}
+
+template <class T> using TExactSquaresFn = double (*)(const T *, const T *, int32_t);
+
+template <class T> double ExactSquaresBase(const T *A, const T *B, int32_t N)
+{
+    return ExactSquaresBody(A, B, N);
+}
+
+#if defined(__x86_64__)
+template <class T> __attribute__((target("avx2"))) double ExactSquaresAVX2(const T *A, const T *B, int32_t N)
+{
+    return ExactSquaresBody(A, B, N);
+}
+#endif
+
+template <class T> TExactSquaresFn<T> ExactSquaresFor()
+{
+#if defined(__x86_64__)
+    if (ArrWideVectors())
+        return &ExactSquaresAVX2<T>;
+#endif
+    return &ExactSquaresBase<T>;
+}
+
 template <class T> struct TPairKernel {
     std::vector<const T *> A, B;
     int32_t WA = 0, HA = 0, WB = 0, HB = 0;
@@ -113,23 +224,63 @@ template <class T> struct TPairKernel {
     // the candidates read are whole and close enough.
     bool ExactOver(int32_t KX0, int32_t KX1, int32_t KY0, int32_t KY1) const
     {
-        if (KX0 > KX1 || KY0 > KY1)
+        TOverlap U, UB;
+        if (!Reach(KX0, KX1, KY0, KY1, U, UB))
             return false;
-        const TOverlap U{std::max(0, KX0), std::min(WA, KX1 + WB), std::max(0, KY0), std::min(HA, KY1 + HB)};
-        if (U.Count() == 0)
-            return false;
-        const int32_t BX0 = std::max(0, U.X0 - KX1), BX1 = std::min(WB, U.X1 - KX0);
-        const int32_t BY0 = std::max(0, U.Y0 - KY1), BY1 = std::min(HB, U.Y1 - KY0);
         double LoA = HUGE_VAL, HiA = -HUGE_VAL, LoB = HUGE_VAL, HiB = -HUGE_VAL;
-        if (!WholeValues(A, U.X0, U.X1, U.Y0, U.Y1, LoA, HiA) || !WholeValues(B, BX0, BX1, BY0, BY1, LoB, HiB))
+        if (!WholeValues(A, U.X0, U.X1, U.Y0, U.Y1, LoA, HiA) || !WholeValues(B, UB.X0, UB.X1, UB.Y0, UB.Y1, LoB, HiB))
             return false;
         const double E = std::max({HiA - LoB, HiB - LoA, 0.0});
         return E * E * double(U.Count()) <= 4503599627370496.0;
     }
 
+    // The pixels of A (U) and of B (UB) that B's origins KX0 .. KX1,
+    // KY0 .. KY1 pair at all; false when none.
+    bool Reach(int32_t KX0, int32_t KX1, int32_t KY0, int32_t KY1, TOverlap &U, TOverlap &UB) const
+    {
+        if (KX0 > KX1 || KY0 > KY1)
+            return false;
+        U = {std::max(0, KX0), std::min(WA, KX1 + WB), std::max(0, KY0), std::min(HA, KY1 + HB)};
+        if (U.Count() == 0)
+            return false;
+        UB = {std::max(0, U.X0 - KX1), std::min(WB, U.X1 - KX0), std::max(0, U.Y0 - KY1), std::min(HB, U.Y1 - KY0)};
+        return true;
+    }
+
+    // For 16-bit items: how many pairwise sums a 32-bit lane may take when
+    // no pair of those origins differs by more than 32767; 0 otherwise.
+    int32_t Flush = 0;
+    // The row kernels for the machine's vector width.
+    const TWordSquaresFn WordRow = WordSquaresFor();
+    const TExactSquaresFn<T> ExactRow = ExactSquaresFor<T>();
+
+    void NarrowOver(int32_t KX0, int32_t KX1, int32_t KY0, int32_t KY1)
+    {
+        TOverlap U, UB;
+        if (!Reach(KX0, KX1, KY0, KY1, U, UB) || UB.Count() == 0)
+            return;
+        T LoA = A[size_t(U.Y0)][U.X0], HiA = LoA, LoB = B[size_t(UB.Y0)][UB.X0], HiB = LoB;
+        Extremes(A, U.X0, U.X1, U.Y0, U.Y1, LoA, HiA);
+        Extremes(B, UB.X0, UB.X1, UB.Y0, UB.Y1, LoB, HiB);
+        const int64_t E = std::max({int64_t(HiA) - LoB, int64_t(HiB) - LoA, int64_t(0)});
+        if (E <= 32767)
+            Flush = int32_t(std::min<int64_t>(int64_t(UINT32_MAX) / std::max<int64_t>(2 * E * E, 1), 1 << 20));
+    }
+
     double Squares(const TOverlap &O, int32_t KX, int32_t KY, double MA, double MB) const
     {
         if constexpr (std::is_same_v<TPairAcc<T>, int64_t>) {
+            if constexpr (sizeof(T) == 2) {
+                if (Flush > 0 && MA == 0 && MB == 0) {
+                    uint64_t S = 0;
+                    for (int32_t Y = O.Y0; Y < O.Y1; ++Y) {
+                        const T *PA = A[size_t(Y)], *PB = B[size_t(Y - KY)] - KX;
+                        S += WordRow(reinterpret_cast<const uint16_t *>(PA + O.X0), reinterpret_cast<const uint16_t *>(PB + O.X0),
+                                 O.X1 - O.X0, Flush);
+                    }
+                    return double(S);
+                }
+            }
             if (MA == 0 && MB == 0) {
                 // |a - b| fits 16 bits and its square 32: the loop vectorises.
                 uint64_t S = 0;
@@ -150,18 +301,7 @@ template <class T> struct TPairKernel {
                 double S = 0;
                 for (int32_t Y = O.Y0; Y < O.Y1; ++Y) {
                     const T *PA = A[size_t(Y)], *PB = B[size_t(Y - KY)] - KX;
-                    double R[4] = {0, 0, 0, 0};
-                    int32_t X = O.X0;
-                    for (; X + 4 <= O.X1; X += 4)
-                        for (int32_t I = 0; I < 4; ++I) {
-                            const double E = double(PA[X + I]) - double(PB[X + I]);
-                            R[I] += E * E;
-                        }
-                    for (; X < O.X1; ++X) {
-                        const double E = double(PA[X]) - double(PB[X]);
-                        R[0] += E * E;
-                    }
-                    S += (R[0] + R[1]) + (R[2] + R[3]);
+                    S += ExactRow(PA + O.X0, PB + O.X0, O.X1 - O.X0);
                 }
                 return S;
             }
@@ -406,6 +546,9 @@ void PanormFindMerge(int32_t hMaster, int32_t hSlave, int32_t Side, int32_t Zoom
             if constexpr (std::is_floating_point_v<T>)
                 if (!ZeroMean)
                     K.Exact = K.ExactOver(KX0, KX1, KY0, KY1);
+            if constexpr (std::is_integral_v<T> && sizeof(T) == 2)
+                if (!ZeroMean)
+                    K.NarrowOver(KX0, KX1, KY0, KY1);
             double MA = 0, MB = 0;
             if (ZeroMean) {
                 double SA = 0, SB = 0, N = 0;

@@ -174,7 +174,10 @@ TEST_F(Panorm2Test, MergeSearchTiesWindowsAndEmptyOverlaps)
 // Whatever the items and values, a candidate's score is its squared
 // differences added row by row, left to right, in double, over its pixel
 // count, and the first lowest score wins: full-range integers, negative ones,
-// whole doubles small and too large for an exact sum, fractions.
+// 16-bit items whose differences just fit a signed word (so that a 32-bit
+// lane holds only two squares), whole doubles small and too large for an
+// exact sum, fractions; on a side with short rows and on one with rows
+// longer than a vector, with and without the wider vectors.
 TEST_F(Panorm2Test, MergeScoresAreRowByRowSumsForEveryItemType)
 {
     constexpr int32_t W = 60, H = 40;
@@ -182,46 +185,72 @@ TEST_F(Panorm2Test, MergeScoresAreRowByRowSumsForEveryItemType)
         int32_t Type;
         double Lo, Hi;
         bool Whole;
+        // The master near Lo, the slave near Hi: every square is close to
+        // the largest.
+        bool Apart = false;
     };
     const TCase Cases[] = {{itWord, 0, 65535, true},         {itInt16, -32768, 32767, true},
-                           {itByte, 0, 255, true},           {itFloat64, 0, 4000, true},
-                           {itFloat64, 0, 9e12, true},       {itFloat64, -1, 1, false},
-                           {itFloat32, -1000, 1000, false}};
+                           {itWord, 0, 32767, true},         {itInt16, -16384, 16383, true},
+                           {itWord, 0, 32767, true, true},   {itInt16, -16384, 16383, true, true},
+                           {itWord, 30000, 30300, true},     {itByte, 0, 255, true},
+                           {itFloat64, 0, 4000, true},       {itFloat64, 0, 9e12, true},
+                           {itFloat64, -1, 1, false},        {itFloat32, -1000, 1000, false}};
     uint32_t Seed = 1;
-    for (const TCase &C : Cases) {
+    struct TRun {
+        bool Wide;
+        int32_t Side;
+        TCase C;
+    };
+    std::vector<TRun> Runs;
+    for (const bool Wide : {true, false})
+        for (const int32_t Side : {PnrmSideRight, PnrmSideBottom})
+            for (const TCase &C : Cases)
+                Runs.push_back({Wide, Side, C});
+    for (const auto &[Wide, Side, C] : Runs) {
+        const bool Was = ArrAllowWideVectors(Wide);
         const auto Value = [&](int32_t, int32_t) {
             Seed = Seed * 1664525u + 1013904223u;
             const double V = C.Lo + (C.Hi - C.Lo) * (Seed >> 8) / 16777215.0;
             return C.Whole ? std::round(V) : V;
         };
-        const int32_t Master = FilledArray(W, H, C.Type, Value), Slave = FilledArray(W, H, C.Type, Value);
+        const auto Near = [&](double V) -> std::function<double(int32_t, int32_t)> {
+            return [&, V](int32_t, int32_t) {
+                Seed = Seed * 1664525u + 1013904223u;
+                return V + (V == C.Lo ? 1 : -1) * double(Seed >> 31);
+            };
+        };
+        const int32_t Master = FilledArray(W, H, C.Type, C.Apart ? Near(C.Lo) : std::function<double(int32_t, int32_t)>(Value));
+        const int32_t Slave = FilledArray(W, H, C.Type, C.Apart ? Near(C.Hi) : std::function<double(int32_t, int32_t)>(Value));
         std::vector<double> A(size_t(W * H)), B(size_t(W * H));
         for (int32_t Y = 0; Y < H; ++Y)
             for (int32_t X = 0; X < W; ++X) {
                 A[size_t(Y * W + X)] = ItemValue(Master, X, Y);
                 B[size_t(Y * W + X)] = ItemValue(Slave, X, Y);
             }
-        // The coarse window of the right side: kx 54 .. 58, ky -4 .. 4.
+        // The coarse window of the right side: kx 54 .. 58, ky -4 .. 4; of
+        // the bottom: kx -6 .. 6, ky 36 .. 38.
+        const bool Right = Side == PnrmSideRight;
         double Best = 1.7e308;
         TPoint Want{-1, -1};
-        for (int32_t KY = -4; KY <= 4; ++KY)
-            for (int32_t KX = W - 6; KX <= W - 2; ++KX) {
+        for (int32_t KY = Right ? -4 : H - 4; KY <= (Right ? 4 : H - 2); ++KY)
+            for (int32_t KX = Right ? W - 6 : -6; KX <= (Right ? W - 2 : 6); ++KX) {
                 double S = 0;
                 for (int32_t Y = std::max(0, KY); Y < std::min(H, KY + H); ++Y)
-                    for (int32_t X = KX; X < W; ++X) {
+                    for (int32_t X = std::max(0, KX); X < std::min(W, KX + W); ++X) {
                         const double E = A[size_t(Y * W + X)] - B[size_t((Y - KY) * W + X - KX)];
                         S += E * E;
                     }
-                const double Score = S / double((W - KX) * (H - std::abs(KY)));
+                const double Score = S / double((W - std::abs(KX)) * (H - std::abs(KY)));
                 if (Score < Best)
                     Best = Score, Want = {KX, KY};
             }
         TPoint Shift, Raw;
         int32_t Prev = -1, Area = 0;
         double Coeff = 0;
-        PanormFindMerge(Master, Slave, PnrmSideRight, 1, Shift, Prev, Coeff, Area, Raw);
-        EXPECT_EQ(Raw, Want) << C.Type << " " << C.Hi;
-        EXPECT_EQ(Coeff, Best) << C.Type << " " << C.Hi;
+        PanormFindMerge(Master, Slave, Side, 1, Shift, Prev, Coeff, Area, Raw);
+        ArrAllowWideVectors(Was);
+        EXPECT_EQ(Raw, Want) << C.Type << " " << C.Hi << " side " << Side << " wide " << Wide;
+        EXPECT_EQ(Coeff, Best) << C.Type << " " << C.Hi << " side " << Side << " wide " << Wide;
         ArrFree(Master);
         ArrFree(Slave);
     }
