@@ -365,17 +365,39 @@ void PanormCalcContrast(PPnrmItem Item)
     std::fill(Lo, Lo + 4, 1.7e308);
     std::fill(Hi, Hi + 4, -1.7e308);
     std::vector<double> &Info = Item->ContrastInfo;
-    // The stripes holding a pixel: one of top and bottom, one of left and right.
-    const auto Stripes = [&](int32_t X, int32_t Y, int32_t &R, int32_t &C) {
-        R = Y <= Bound[PnrmSideTop] ? PnrmSideTop : Y >= Bound[PnrmSideBottom] ? PnrmSideBottom : -1;
-        C = X <= Bound[PnrmSideLeft] ? PnrmSideLeft : X >= Bound[PnrmSideRight] ? PnrmSideRight : -1;
+    // Of a row's pixels from X0 on, every one lies in the row's stripe R when
+    // it has one; those up to the left bound in the left stripe, the others
+    // from the right bound in the right one. Each stripe's sums take its
+    // pixels one at a time, row by row, left to right: fractional values
+    // give other bits in another order.
+    const int32_t X0 = Calc == ctDiffNeigbours ? 1 : 0;
+    const int32_t LeftEnd = int32_t(std::clamp<int64_t>(int64_t(Bound[PnrmSideLeft]) + 1, X0, CX));
+    const int32_t RightBegin = std::clamp(Bound[PnrmSideRight], LeftEnd, CX);
+    const auto RowStripe = [&](int32_t Y) {
+        return Y <= Bound[PnrmSideTop] ? PnrmSideTop : Y >= Bound[PnrmSideBottom] ? PnrmSideBottom : -1;
     };
-    const auto Note = [&](int32_t K, double V) {
-        Count[K] += 1;
-        Lo[K] = std::min(Lo[K], V);
-        Hi[K] = std::max(Hi[K], V);
+    // Fn(K, From, To) for the runs of row Y.
+    const auto Runs = [&](int32_t Y, const auto &Fn) {
+        const int32_t R = RowStripe(Y);
+        if (R >= 0 && X0 < CX)
+            Fn(R, X0, CX);
+        if (X0 < LeftEnd)
+            Fn(PnrmSideLeft, X0, LeftEnd);
+        if (RightBegin < CX)
+            Fn(PnrmSideRight, RightBegin, CX);
     };
-    std::vector<double> CurBuf(static_cast<size_t>(CX)), PrevBuf(static_cast<size_t>(CX));
+    const bool Columns = X0 < LeftEnd || RightBegin < CX;
+    const auto Needed = [&](int32_t Y) { return Columns || RowStripe(Y) >= 0; };
+    const auto Note = [&](int32_t K, const double *V, int32_t From, int32_t To) {
+        Count[K] += double(To - From);
+        double L = Lo[K], H = Hi[K];
+        for (int32_t X = From; X < To; ++X) {
+            L = std::min(L, V[X]);
+            H = std::max(H, V[X]);
+        }
+        Lo[K] = L, Hi[K] = H;
+    };
+    std::vector<double> CurBuf(static_cast<size_t>(CX)), PrevBuf(static_cast<size_t>(CX)), D(static_cast<size_t>(CX));
     const double *Cur = nullptr, *Prev = nullptr;
     if (Calc == ctDiffNeigbours) {
         for (int32_t Y = 0; Y < CY; ++Y) {
@@ -383,21 +405,24 @@ void PanormCalcContrast(PPnrmItem Item)
             Prev = Cur;
             if (!(Cur = ReadRow(Handle, Type, Y, CurBuf)))
                 return;
-            for (int32_t X = 1; X < CX; ++X) {
-                int32_t R = -1, C = -1;
-                Stripes(X, Y, R, C);
-                if (R < 0 && C < 0)
-                    continue;
-                const double V = Cur[size_t(X)];
-                double D = std::abs(V - Cur[size_t(X - 1)]);
-                if (Y > 0)
-                    D = D + std::abs(V - Prev[size_t(X)]) + std::abs(V - Prev[size_t(X - 1)]);
-                for (const int32_t K : {R, C})
-                    if (K >= 0) {
-                        Info[size_t(K)] += D;
-                        Note(K, V);
-                    }
-            }
+            if (!Needed(Y))
+                continue;
+            double *Dv = D.data();
+            if (Y > 0)
+                for (int32_t X = 1; X < CX; ++X) {
+                    const double V = Cur[X];
+                    Dv[X] = std::abs(V - Cur[X - 1]) + std::abs(V - Prev[X]) + std::abs(V - Prev[X - 1]);
+                }
+            else
+                for (int32_t X = 1; X < CX; ++X)
+                    Dv[X] = std::abs(Cur[X] - Cur[X - 1]);
+            Runs(Y, [&](int32_t K, int32_t From, int32_t To) {
+                double S = Info[size_t(K)];
+                for (int32_t X = From; X < To; ++X)
+                    S += Dv[X];
+                Info[size_t(K)] = S;
+                Note(K, Cur, From, To);
+            });
         }
     } else {
         for (int32_t Pass = 0; Pass < 2; ++Pass) {
@@ -408,21 +433,23 @@ void PanormCalcContrast(PPnrmItem Item)
             for (int32_t Y = 0; Y < CY; ++Y) {
                 if (!(Cur = ReadRow(Handle, Type, Y, CurBuf)))
                     return;
-                for (int32_t X = 0; X < CX; ++X) {
-                    int32_t R = -1, C = -1;
-                    Stripes(X, Y, R, C);
-                    const double V = Cur[size_t(X)];
-                    for (const int32_t K : {R, C}) {
-                        if (K < 0)
-                            continue;
-                        if (Pass == 0) {
-                            Sum[K] += V;
-                            Note(K, V);
-                        } else {
-                            Info[size_t(K)] += std::abs(V - Mean[K]);
-                        }
+                if (!Needed(Y))
+                    continue;
+                Runs(Y, [&](int32_t K, int32_t From, int32_t To) {
+                    if (Pass == 0) {
+                        double S = Sum[K];
+                        for (int32_t X = From; X < To; ++X)
+                            S += Cur[X];
+                        Sum[K] = S;
+                        Note(K, Cur, From, To);
+                    } else {
+                        double S = Info[size_t(K)];
+                        const double M = Mean[K];
+                        for (int32_t X = From; X < To; ++X)
+                            S += std::abs(Cur[X] - M);
+                        Info[size_t(K)] = S;
                     }
-                }
+                });
             }
         }
     }

@@ -316,6 +316,85 @@ TEST_F(Panorm2Test, ContrastMeasuresOnlyTheListedStripes)
     ArrFree(A);
 }
 
+// Each stripe's sums take its pixels one at a time, row by row, left to
+// right: on fractional values (where the order of adding shows) the results
+// are those of that walk to the last bit, for both measures, with the
+// stripes of opposite sides crossing at large overlaps.
+TEST_F(Panorm2Test, ContrastSumsFollowThePixelWalk)
+{
+    constexpr int32_t W = 23, H = 17;
+    uint32_t Seed = 5;
+    const auto Value = [&](int32_t, int32_t) {
+        Seed = Seed * 1664525u + 1013904223u;
+        return 1000.0 * (Seed >> 8) / 16777215.0 - 300;
+    };
+    const int32_t A = FilledArray(W, H, itFloat64, Value);
+    std::vector<double> P(size_t(W * H));
+    for (int32_t Y = 0; Y < H; ++Y)
+        for (int32_t X = 0; X < W; ++X)
+            P[size_t(Y * W + X)] = ItemValue(A, X, Y);
+    const auto V = [&](int32_t X, int32_t Y) { return P[size_t(Y * W + X)]; };
+    // The walk over every pixel.
+    const auto Walk = [&](int32_t Calc, const std::vector<int32_t> &Sides, int32_t Ov) {
+        int32_t Bound[4] = {-1, -1, W, H};
+        for (const int32_t K : Sides) {
+            const int32_t Len = K == PnrmSideLeft || K == PnrmSideRight ? W : H;
+            const double Part = double(Len * 2 * Ov) / 100;
+            Bound[K] = int32_t(std::trunc(K == PnrmSideLeft || K == PnrmSideTop ? Part : Len - Part));
+        }
+        std::vector<double> Info(4, 0.0), Sum(4, 0.0), Count(4, 0.0), Lo(4, 1.7e308), Hi(4, -1.7e308), Mean(4, 0.0);
+        for (int32_t Pass = 0; Pass < (Calc == ctDiffAverage ? 2 : 1); ++Pass) {
+            for (int32_t K = 0; K < 4 && Pass == 1; ++K)
+                Mean[size_t(K)] = Count[size_t(K)] > 0 ? Sum[size_t(K)] / Count[size_t(K)] : 0;
+            for (int32_t Y = 0; Y < H; ++Y)
+                for (int32_t X = Calc == ctDiffNeigbours ? 1 : 0; X < W; ++X) {
+                    const int32_t R = Y <= Bound[1] ? 1 : Y >= Bound[3] ? 3 : -1;
+                    const int32_t C = X <= Bound[0] ? 0 : X >= Bound[2] ? 2 : -1;
+                    for (const int32_t K : {R, C}) {
+                        if (K < 0)
+                            continue;
+                        const size_t k = size_t(K);
+                        if (Calc == ctDiffNeigbours) {
+                            double D = std::abs(V(X, Y) - V(X - 1, Y));
+                            if (Y > 0)
+                                D = D + std::abs(V(X, Y) - V(X, Y - 1)) + std::abs(V(X, Y) - V(X - 1, Y - 1));
+                            Info[k] += D;
+                        } else if (Pass == 0) {
+                            Sum[k] += V(X, Y);
+                        } else {
+                            Info[k] += std::abs(V(X, Y) - Mean[k]);
+                            continue;
+                        }
+                        Count[k] += 1;
+                        Lo[k] = std::min(Lo[k], V(X, Y));
+                        Hi[k] = std::max(Hi[k], V(X, Y));
+                    }
+                }
+        }
+        for (size_t K = 0; K < 4; ++K)
+            if (Count[K] > 0)
+                Info[K] = Info[K] / (Hi[K] - Lo[K]) / Count[K];
+        return Info;
+    };
+    TPnrmItem I;
+    I.hImg = {A, A};
+    I.Size = {{W, H}, {W, H}};
+    PnrmCurScheme->nLevelForFindContrast = 1;
+    PnrmCurScheme->bNormalizeContrastCoeffs = true;
+    const std::vector<std::vector<int32_t>> SideSets = {
+        {PnrmSideTop, PnrmSideBottom, PnrmSideLeft, PnrmSideRight}, {PnrmSideBottom, PnrmSideRight}, {PnrmSideLeft}};
+    for (const int32_t Calc : {ctDiffNeigbours, ctDiffAverage})
+        for (const int32_t Ov : {10, 30, 45})
+            for (const std::vector<int32_t> &Sides : SideSets) {
+                PnrmCurScheme->PnrmContrastCalcType = TPnrmContrastCalcType(Calc);
+                Overlapping = Ov;
+                I.Neighbours = Sides;
+                PanormCalcContrast(&I);
+                EXPECT_EQ(I.ContrastInfo, Walk(Calc, Sides, Ov)) << Calc << " " << Ov << " " << Sides.size();
+            }
+    ArrFree(A);
+}
+
 TEST_F(Panorm2Test, ChainGrowsAlongTheStrongestEdges)
 {
     // 3 x 2 grid; edge strengths set by hand.
