@@ -319,7 +319,7 @@ void KeepItems(TBurnKeep &K, size_t Size, const uint8_t *Line, int32_t X, int32_
 
 // Keeps the items X0..X1 (inclusive, inside the line) of row Y that the burn
 // has not overwritten before, and marks them all as seen.
-void KeepSpan(TBurnKeep &K, const TBurnTarget &T, const uint8_t *Line, int32_t X0, int32_t X1, int32_t Y)
+void KeepSpanBits(TBurnKeep &K, const TBurnTarget &T, const uint8_t *Line, int32_t X0, int32_t X1, int32_t Y)
 {
     const uint64_t Row = uint64_t(Y) * uint64_t(T.Width);
     uint64_t B = Row + uint64_t(X0);
@@ -341,6 +341,35 @@ void KeepSpan(TBurnKeep &K, const TBurnTarget &T, const uint8_t *Line, int32_t X
     }
 }
 
+// The same; a short span whose items are all fresh, within one word of
+// seen-bits, away from the last run and with room in the piece, as one
+// short word without a call: a steep line's band keeps a few items a row.
+inline void KeepSpan(TBurnKeep &K, const TBurnTarget &T, const uint8_t *Line, int32_t X0, int32_t X1, int32_t Y)
+{
+    const uint64_t B = uint64_t(Y) * uint64_t(T.Width) + uint64_t(X0);
+    const uint64_t N = uint64_t(X1 - X0) + 1;
+    const unsigned Sh = unsigned(B & 63);
+    const size_t Size = size_t(T.ItemSize), Bytes = size_t(N) * Size;
+    if (N <= 16 && Sh + N <= 64 && uint64_t(X1) < TBurnKeep::ShortLimit && uint64_t(Y) < TBurnKeep::ShortLimit &&
+        (K.LastY != Y || K.LastEndX != X0) && K.Where.capacity() - K.Where.size() >= 2 &&
+        K.Items.capacity() - K.Items.size() >= Bytes) {
+        uint64_t &Word = K.Seen[size_t(B >> 6)];
+        const uint64_t Mask = ((uint64_t(1) << N) - 1) << Sh;
+        if (!(Word & Mask)) {
+            Word |= Mask;
+            K.LastAt = K.Where.size();
+            K.Where.push_back(uint64_t(X0) | uint64_t(Y) << 24 | (N - 1) << 48);
+            const size_t At = K.Items.size();
+            K.Items.resize(At + Bytes);
+            CopyBytes(K.Items.data() + At, Line + size_t(X0) * Size, Bytes);
+            K.LastY = Y;
+            K.LastEndX = X1 + 1;
+            return;
+        }
+    }
+    KeepSpanBits(K, T, Line, X0, X1, Y);
+}
+
 // Keeps item X of Line the first time the burn overwrites it, then writes
 // the target's value over it; nothing outside the line.
 inline void KeepAndBurn(TBurnKeep &K, const TBurnTarget &T, uint8_t *Line, int32_t X, int32_t Y)
@@ -359,13 +388,27 @@ inline void KeepAndBurn(TBurnKeep &K, const TBurnTarget &T, uint8_t *Line, int32
     CopyItem(P, T.Item, Size);
 }
 
+// A long span is written 32 bytes at a time, its tail as the last 32 bytes
+// (they start on an item's boundary, so the overlap writes the same items).
 template <class TWord>
 inline void FillWords(uint8_t *P, const uint8_t *Item, size_t N)
 {
     TWord V;
     std::memcpy(&V, Item, sizeof(V));
-    for (size_t i = 0; i < N; ++i, P += sizeof(V))
-        std::memcpy(P, &V, sizeof(V));
+    constexpr size_t Block = 32, PerBlock = Block / sizeof(TWord);
+    if (N < PerBlock) {
+        for (size_t i = 0; i < N; ++i, P += sizeof(V))
+            std::memcpy(P, &V, sizeof(V));
+        return;
+    }
+    TWord Pattern[PerBlock];
+    for (TWord &W : Pattern)
+        W = V;
+    uint8_t *const End = P + N * sizeof(TWord);
+    for (; End - P >= ptrdiff_t(Block); P += Block)
+        std::memcpy(P, Pattern, Block);
+    if (P != End)
+        std::memcpy(End - Block, Pattern, Block);
 }
 
 // The target's value over the items X0..X1 (inclusive) of Line; the common
@@ -485,10 +528,19 @@ void HaloRows(TBurnKeep &K, const TBurnTarget &T, const TBurnTarget *Core, int32
         Fetch(i);
     for (int32_t i = -1; i <= N; ++i) {
         Fetch(i + Ahead);
+        // The band's row i spans the runs of rows i - 1 .. i + 1.
         int32_t Lo = INT32_MAX, Hi = INT32_MIN;
-        for (int32_t j = std::max(i - 1, 0); j <= std::min(i + 1, N - 1); ++j) {
-            Lo = std::min(Lo, Runs[size_t(j)].Lo);
-            Hi = std::max(Hi, Runs[size_t(j)].Hi);
+        if (i > 0) {
+            Lo = Runs[size_t(i - 1)].Lo;
+            Hi = Runs[size_t(i - 1)].Hi;
+        }
+        if (i >= 0 && i < N) {
+            Lo = std::min(Lo, Runs[size_t(i)].Lo);
+            Hi = std::max(Hi, Runs[size_t(i)].Hi);
+        }
+        if (i + 1 < N) {
+            Lo = std::min(Lo, Runs[size_t(i + 1)].Lo);
+            Hi = std::max(Hi, Runs[size_t(i + 1)].Hi);
         }
         const int32_t Row = i < 0 ? Runs[0].Y - Dir : i >= N ? Runs[size_t(N - 1)].Y + Dir : Runs[size_t(i)].Y;
         uint8_t *Line = T.Line(Row);
@@ -708,7 +760,7 @@ void BufPxlRestoreSaved(int32_t H, const TBurnKeep::TWhere &Where, const TBurnKe
         const uint8_t *From;
         size_t Bytes;
     };
-    constexpr size_t Ahead = 48;
+    constexpr size_t Ahead = 64; // a power of two: the ring is indexed by a mask
     TCopy Ring[Ahead];
     size_t Queued = 0;
     BufPxlKeptRuns(Where, Items, Size, [&](int32_t X, int32_t Y, size_t N, const uint8_t *From) {

@@ -476,6 +476,39 @@ TEST_F(BufPxlTest, AKeptBurnLeavesThePixelsOfThePointByPointBurn)
     }
 }
 
+// Long rows of a band are written in blocks with an overlapping tail, short
+// spans item by item: every item size and span length must leave the pixels
+// of the point-by-point burn and come back exactly.
+TEST_F(BufPxlTest, AKeptBurnOfAnySpanAndItemSizeLeavesThePlainPixels)
+{
+    for (const int32_t Type : {itByte, itWord, itFloat32, itFloat64, itRGB24}) {
+        for (const int32_t Len : {0, 1, 3, 7, 8, 15, 16, 17, 31, 33, 40, 63, 64, 65, 78}) {
+            SCOPED_TRACE(testing::Message() << "type " << Type << ", length " << Len);
+            TBpArr Plain(80, 9, Type), Kept(80, 9, Type);
+            const auto Before = Kept.Bytes();
+            TCtx C1, C2;
+            TBurnKeep K;
+            ASSERT_TRUE(BufPxlBeginBurn(C1.Bp, Plain.Handle, Type, 0, 255));
+            ASSERT_TRUE(BufPxlBeginBurn(C2.Bp, Kept.Handle, Type, 0, 255, &K));
+            // Along a row, then a steep stroke over it.
+            for (tBufPxl *Bp : {&C1.Bp, &C2.Bp}) {
+                BufPxlLine(*Bp, 1, 2, 1 + Len, 2, true, true);
+                BufPxlLine(*Bp, 1 + Len / 2, 0, 2 + Len / 2, 8, true, true);
+            }
+            BufPxlEndBurn(C2.Bp);
+            EXPECT_EQ(Kept.Bytes(), Plain.Bytes());
+            {
+                const TArrSession S(Kept.Handle, ArrSessionRead | ArrSessionWrite);
+                BufPxlKeepClose(K);
+                BufPxlRestoreSaved(Kept.Handle, K.Pieces);
+            }
+            EXPECT_EQ(Kept.Bytes(), Before);
+            BufPxlEndBurn(C1.Bp);
+            Restore(Plain, C1.Bp);
+        }
+    }
+}
+
 // A keep larger than one piece: every item is kept once across the pieces,
 // the closed keep holds its items and places and no more, and the items go
 // back exactly. The second burn takes the blocks the first gave back, with
