@@ -113,6 +113,17 @@ struct TBurnTarget {
         return FBase + ptrdiff_t(Y) * FStride;
     }
 
+    // Line 0 and the distance from one line to the next; false when plane 0
+    // holds no data.
+    bool Rows(uint8_t *&Base, ptrdiff_t &Stride) const
+    {
+        if (!Line(0))
+            return false;
+        Base = FBase;
+        Stride = FStride;
+        return true;
+    }
+
 private:
     mutable uint8_t *FBase = nullptr;
     mutable ptrdiff_t FStride = 0;
@@ -344,12 +355,14 @@ void KeepSpanBits(TBurnKeep &K, const TBurnTarget &T, const uint8_t *Line, int32
 // The same; a short span whose items are all fresh, within one word of
 // seen-bits, away from the last run and with room in the piece, as one
 // short word without a call: a steep line's band keeps a few items a row.
+// S is the item size when the caller knows it, 0 for the target's.
+template <size_t S = 0>
 inline void KeepSpan(TBurnKeep &K, const TBurnTarget &T, const uint8_t *Line, int32_t X0, int32_t X1, int32_t Y)
 {
     const uint64_t B = uint64_t(Y) * uint64_t(T.Width) + uint64_t(X0);
     const uint64_t N = uint64_t(X1 - X0) + 1;
     const unsigned Sh = unsigned(B & 63);
-    const size_t Size = size_t(T.ItemSize), Bytes = size_t(N) * Size;
+    const size_t Size = S ? S : size_t(T.ItemSize), Bytes = size_t(N) * Size;
     if (N <= 16 && Sh + N <= 64 && uint64_t(X1) < TBurnKeep::ShortLimit && uint64_t(Y) < TBurnKeep::ShortLimit &&
         (K.LastY != Y || K.LastEndX != X0) && K.Where.capacity() - K.Where.size() >= 2 &&
         K.Items.capacity() - K.Items.size() >= Bytes) {
@@ -412,10 +425,11 @@ inline void FillWords(uint8_t *P, const uint8_t *Item, size_t N)
 }
 
 // The target's value over the items X0..X1 (inclusive) of Line; the common
-// sizes as a loop of plain stores.
+// sizes as a loop of plain stores. S as for KeepSpan.
+template <size_t S = 0>
 inline void FillItems(const TBurnTarget &T, uint8_t *Line, int32_t X0, int32_t X1)
 {
-    const size_t Size = size_t(T.ItemSize), N = size_t(X1 - X0) + 1;
+    const size_t Size = S ? S : size_t(T.ItemSize), N = size_t(X1 - X0) + 1;
     uint8_t *P = Line + size_t(X0) * Size;
     switch (Size) {
     case 1: std::memset(P, T.Item[0], N); return;
@@ -490,8 +504,9 @@ void LineOnCanvas(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2)
 // the line itself is burnt in its own value over the band's row right after
 // it: the band's rows are each other's, so the pixels end as when the whole
 // band is burnt first.
-void HaloRows(TBurnKeep &K, const TBurnTarget &T, const TBurnTarget *Core, int32_t X1, int32_t Y1, int32_t X2,
-              int32_t Y2, const TRect &Box)
+template <size_t S>
+void HaloRowsOf(TBurnKeep &K, const TBurnTarget &T, const TBurnTarget *Core, int32_t X1, int32_t Y1, int32_t X2,
+                int32_t Y2, const TRect &Box)
 {
     struct TRun {
         int32_t Y, Lo, Hi;
@@ -506,8 +521,13 @@ void HaloRows(TBurnKeep &K, const TBurnTarget &T, const TBurnTarget *Core, int32
         }
     });
     const int32_t N = int32_t(Runs.size());
-    if (N == 0)
+    uint8_t *Base = nullptr;
+    ptrdiff_t Stride = 0;
+    if (N == 0 || !T.Rows(Base, Stride))
         return;
+    const auto LineOf = [&](int32_t Y) -> uint8_t * {
+        return uint32_t(Y) < uint32_t(T.Height) ? Base + ptrdiff_t(Y) * Stride : nullptr;
+    };
     const int32_t Dir = N > 1 ? Runs[1].Y - Runs[0].Y : 1;
     // A steep line meets a new cache line in every row, of the pixels and of
     // the seen-bits alike: those of the rows ahead are fetched while this
@@ -519,8 +539,8 @@ void HaloRows(TBurnKeep &K, const TBurnTarget &T, const TBurnTarget *Core, int32
             return;
         const TRun &R = Runs[size_t(i)];
         const int32_t X = std::clamp(R.Lo, 0, T.Width - 1);
-        if (uint8_t *L = T.Line(R.Y)) {
-            __builtin_prefetch(L + size_t(X) * size_t(T.ItemSize), 1);
+        if (uint8_t *L = LineOf(R.Y)) {
+            __builtin_prefetch(L + size_t(X) * (S ? S : size_t(T.ItemSize)), 1);
             __builtin_prefetch(&K.Seen[size_t((uint64_t(R.Y) * W + uint64_t(X)) >> 6)], 1);
         }
     };
@@ -543,19 +563,33 @@ void HaloRows(TBurnKeep &K, const TBurnTarget &T, const TBurnTarget *Core, int32
             Hi = std::max(Hi, Runs[size_t(i + 1)].Hi);
         }
         const int32_t Row = i < 0 ? Runs[0].Y - Dir : i >= N ? Runs[size_t(N - 1)].Y + Dir : Runs[size_t(i)].Y;
-        uint8_t *Line = T.Line(Row);
+        uint8_t *Line = LineOf(Row);
         if (!Line)
             continue;
         const int32_t From = std::max(Lo - 1, 0), To = std::min(Hi + 1, T.Width - 1);
         if (From > To)
             continue;
-        KeepSpan(K, T, Line, From, To, Row);
-        FillItems(T, Line, From, To);
+        KeepSpan<S>(K, T, Line, From, To, Row);
+        FillItems<S>(T, Line, From, To);
         if (Core && i >= 0 && i < N) {
             const int32_t CFrom = std::max(Runs[size_t(i)].Lo, 0), CTo = std::min(Runs[size_t(i)].Hi, T.Width - 1);
             if (CFrom <= CTo)
-                FillItems(*Core, Line, CFrom, CTo);
+                FillItems<S>(*Core, Line, CFrom, CTo);
         }
+    }
+}
+
+// The common item sizes each with its own copy: a steep line's rows are a
+// few items each, where the size's switches cost as much as the writes.
+void HaloRows(TBurnKeep &K, const TBurnTarget &T, const TBurnTarget *Core, int32_t X1, int32_t Y1, int32_t X2,
+              int32_t Y2, const TRect &Box)
+{
+    switch (T.ItemSize) {
+    case 1: HaloRowsOf<1>(K, T, Core, X1, Y1, X2, Y2, Box); return;
+    case 2: HaloRowsOf<2>(K, T, Core, X1, Y1, X2, Y2, Box); return;
+    case 4: HaloRowsOf<4>(K, T, Core, X1, Y1, X2, Y2, Box); return;
+    case 8: HaloRowsOf<8>(K, T, Core, X1, Y1, X2, Y2, Box); return;
+    default: HaloRowsOf<0>(K, T, Core, X1, Y1, X2, Y2, Box); return;
     }
 }
 
