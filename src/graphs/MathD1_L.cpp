@@ -34,7 +34,7 @@ bool D1Typed(int32_t Type) { return Type == itFloat32 || Type == itFloat64; }
 // True when no item of the n from P is above Limit in size, none infinite or
 // NaN: the magnitudes compared as bit patterns, which order as the values do,
 // so that the loop has no branch and is vectorised.
-template <class T> bool D1Below(const T *P, int64_t n, double Limit)
+template <class T> [[gnu::always_inline]] inline bool D1Below(const T *P, int64_t n, double Limit)
 {
     const uint64_t Lim = std::bit_cast<uint64_t>(Limit), Abs = ~uint64_t(0) >> 1;
     uint64_t Acc = 0;
@@ -78,11 +78,18 @@ void D1SmoothRunW(TD *Dst, const TS *Src, int32_t n, int32_t w, bool Smooth, dou
     }
 }
 
+// Items up to this size keep every safe sum of a 3-point mean passing (the
+// sums stay below 3.4e38), and their means stay within it.
+constexpr double D1Pass3Bound = 1e38;
+
 // One pass of the 3-point average over the items [Lo, Hi) of n, In and Out
 // holding the items from Base on; the ends of the data take the two items they
 // have. Each mean is summed from 0 in window order, as every width sums it.
+// Plain: the caller knows that no item read is beyond D1Pass3Bound; else they
+// are looked at here.
 template <bool Smooth, class TD, class TI>
-void D1Pass3(TD *Out, const TI *In, int32_t Lo, int32_t Hi, int32_t n, int32_t Base)
+[[gnu::always_inline]] inline void D1Pass3(TD *Out, const TI *In, int32_t Lo, int32_t Hi, int32_t n, int32_t Base,
+                                           bool Plain)
 {
     if (Lo == 0) {
         const double a = double(In[0 - Base]), b = double(In[1 - Base]);
@@ -93,7 +100,7 @@ void D1Pass3(TD *Out, const TI *In, int32_t Lo, int32_t Hi, int32_t n, int32_t B
     const bool Last = Hi == n;
     const int64_t e = int64_t(Last ? n - 1 : Hi) - Base;
     const int64_t b0 = int64_t(Lo) - Base;
-    if (b0 < e && D1Below(In + b0 - 1, e - b0 + 2, 1e38)) {
+    if (b0 < e && (Plain || D1Below(In + b0 - 1, e - b0 + 2, D1Pass3Bound))) {
         // Every test of the safe sums passes: the plain sums, vectorised.
         for (int64_t k = b0; k < e; ++k) {
             const double a = double(In[k - 1]), b = double(In[k]), c = double(In[k + 1]);
@@ -119,7 +126,8 @@ void D1Pass3(TD *Out, const TI *In, int32_t Lo, int32_t Hi, int32_t n, int32_t B
 // pass in buffers of the block and a margin of one item a pass on each side,
 // so the data is read and written once whatever the number of passes; the
 // margins' sums are the ones a whole-array pass takes.
-template <bool Smooth, class TD, class TS> void D1SmoothPasses3(TD *Dst, const TS *Src, int32_t n, int32_t Passes)
+template <bool Smooth, class TD, class TS>
+[[gnu::always_inline]] inline void D1SmoothPasses3Body(TD *Dst, const TS *Src, int32_t n, int32_t Passes)
 {
     const int32_t P = Passes;
     const int32_t Block = std::max<int32_t>(2048, 16 * P);
@@ -131,21 +139,49 @@ template <bool Smooth, class TD, class TS> void D1SmoothPasses3(TD *Dst, const T
     const auto Hi = [&](int32_t i1, int32_t p) { return int32_t(std::min<int64_t>(n, int64_t(i1) + (P - p))); };
     for (int32_t i0 = 0; i0 < n; i0 += Block) {
         const int32_t i1 = int32_t(std::min<int64_t>(n, int64_t(i0) + Block));
-        const int32_t Base = Lo(i0, 0);
+        const int32_t Base = Lo(i0, 0), Top = Hi(i1, 0);
         // The source items before i0 as they were: in place, the last block's
         // results are there now.
         std::copy(Kept.end() - (i0 - Base), Kept.end(), In.begin());
-        std::copy(Src + i0, Src + Hi(i1, 0), In.begin() + (i0 - Base));
+        std::copy(Src + i0, Src + Top, In.begin() + (i0 - Base));
         if (i1 < n)
             std::copy(In.begin() + (i1 - P - Base), In.begin() + (i1 - Base), Kept.begin());
-        D1Pass3<Smooth>(A.data(), In.data(), Lo(i0, 1), Hi(i1, 1), n, Base);
+        // Means never leave the range of the items they are taken of: the
+        // block's source items looked at once serve every pass (differences
+        // can grow, so those are looked at pass by pass).
+        const bool Plain = Smooth && D1Below(In.data(), Top - Base, D1Pass3Bound);
+        D1Pass3<Smooth>(A.data(), In.data(), Lo(i0, 1), Hi(i1, 1), n, Base, Plain);
         TD *Cur = A.data(), *Next = B.data();
         for (int32_t p = 2; p <= P; ++p) {
-            D1Pass3<Smooth>(Next, static_cast<const TD *>(Cur), Lo(i0, p), Hi(i1, p), n, Base);
+            D1Pass3<Smooth>(Next, static_cast<const TD *>(Cur), Lo(i0, p), Hi(i1, p), n, Base, Plain);
             std::swap(Cur, Next);
         }
         std::copy(Cur + (i0 - Base), Cur + (i1 - Base), Dst + i0);
     }
+}
+
+template <bool Smooth, class TD, class TS> void D1SmoothPasses3(TD *Dst, const TS *Src, int32_t n, int32_t Passes)
+{
+    D1SmoothPasses3Body<Smooth>(Dst, Src, n, Passes);
+}
+
+#if defined(__x86_64__)
+// The same passes in AVX2's wider vectors: the same IEEE operations on every
+// item (nothing is contracted), so the same bits, twice the divisions a cycle.
+template <bool Smooth, class TD, class TS>
+__attribute__((target("avx2"))) void D1SmoothPasses3Wide(TD *Dst, const TS *Src, int32_t n, int32_t Passes)
+{
+    D1SmoothPasses3Body<Smooth>(Dst, Src, n, Passes);
+}
+#endif
+
+template <bool Smooth, class TD, class TS> void D1SmoothPasses3Any(TD *Dst, const TS *Src, int32_t n, int32_t Passes)
+{
+#if defined(__x86_64__)
+    if (ArrWideVectors())
+        return D1SmoothPasses3Wide<Smooth>(Dst, Src, n, Passes);
+#endif
+    D1SmoothPasses3<Smooth>(Dst, Src, n, Passes);
 }
 
 // Moving-average passes of half width w over n items, the first from Src, each
@@ -155,9 +191,9 @@ void D1SmoothRun(TD *Dst, const TS *Src, int32_t n, int32_t w, int32_t Passes, b
 {
     if (w == 1 && n >= 3) {
         if (Smooth)
-            D1SmoothPasses3<true>(Dst, Src, n, Passes);
+            D1SmoothPasses3Any<true>(Dst, Src, n, Passes);
         else
-            D1SmoothPasses3<false>(Dst, Src, n, Passes);
+            D1SmoothPasses3Any<false>(Dst, Src, n, Passes);
         return;
     }
     D1SmoothRunW(Dst, Src, n, w, Smooth, Hist);
@@ -289,7 +325,8 @@ double D1CorrSafe(const double *A, const double *B, int32_t n)
 // the same order. The terms of a chunk are worked out first, a loop of
 // divisions the compiler vectorises, then added up, every sum a chain of its
 // own beside the others.
-template <int NB> void D1CorrPlain(const double *Y, const std::array<const double *, NB> &B, int32_t n, double *Corr)
+template <int NB>
+[[gnu::always_inline]] inline void D1CorrPlain(const double *Y, const std::array<const double *, NB> &B, int32_t n, double *Corr)
 {
     const double N = n;
     double SY = 0;
@@ -472,20 +509,41 @@ bool MathD1PeakParams(int32_t hY, int32_t hX, int32_t Left, int32_t Peak, int32_
     return MathD1PeakParams(Y, X, Left, Peak, Right, Net, Params);
 }
 
-bool MathD1PeakParams(const TD1View &Y, const TD1View &X, int32_t Left, int32_t Peak, int32_t Right, bool Net,
-                      TPeakParams &Params)
+namespace {
+
+bool D1PeakRunFits(const TD1View &Y, int32_t Left, int32_t Peak, int32_t Right)
 {
-    if (Left < 0 || Right - Left < 2 || Right > Y.Width() - 1 || Peak < Left || Peak > Right)
-        return false;
+    return Left >= 0 && Right - Left >= 2 && Right <= Y.Width() - 1 && Peak >= Left && Peak <= Right;
+}
+
+// Count items of a view from Start as Doubles: the array's own when it holds
+// Doubles, else converted into Buf.
+const double *D1Items(const TD1View &V, int32_t Start, int32_t Count, double *Buf)
+{
+    if (V.ItemType() == itFloat64)
+        return static_cast<const double *>(V.Data()) + Start;
+    D1Read(V, Start, Count, Buf);
+    return Buf;
+}
+
+// The straight baseline of the m items y from the first to the last.
+[[gnu::always_inline]] inline void D1Baseline(const double *y, int32_t m, double *Base)
+{
+    const double yL = y[0], Rise = y[m - 1] - yL, Span = double(m - 1);
+    for (int32_t j = 0; j < m; ++j)
+        Base[j] = double(j) * Rise / Span + yL;
+}
+
+// Measures the peak at Peak over the m = Right - Left + 1 items y from Left
+// on, as MathD1PeakParams does; Base and Net take m items each.
+[[gnu::always_inline]] inline void D1MeasureRun(const double *y, double *Base, double *Net_, const TD1View &X,
+                                                int32_t Left, int32_t Peak, int32_t Right, bool Net,
+                                                TPeakParams &Params)
+{
     // The values, the straight baseline from Left to Right and the net values
     // above it, each a loop of its own: the baseline's divisions vectorise.
     const int32_t m = Right - Left + 1;
-    g_d1Scratch.resize(3 * size_t(m));
-    double *const y = g_d1Scratch.data(), *const Base = y + m, *const Net_ = Base + m;
-    D1Read(Y, Left, m, y);
-    const double yL = y[0], yR = y[m - 1], Rise = yR - yL, Span = double(Right - Left);
-    for (int32_t j = 0; j < m; ++j)
-        Base[j] = double(j) * Rise / Span + yL;
+    D1Baseline(y, m, Base);
     for (int32_t j = 0; j < m; ++j)
         Net_[j] = y[j] > Base[j] ? y[j] - Base[j] : 0.0;
     // A point at or below the baseline adds +0 to the net sum, which does not
@@ -503,39 +561,49 @@ bool MathD1PeakParams(const TD1View &Y, const TD1View &X, int32_t Left, int32_t 
     for (TD1Level &L : S.Levels)
         L = {0, double(Peak), double(Peak), xPeak, xPeak};
     S.Levels[0] = {2, double(Left), double(Right), X.At(Left), X.At(Right)};
-    const double h = Net_[Peak - Left];
+    const int32_t P = Peak - Left;
+    const double h = Net_[P];
     S.NetHeight = h;
     std::array<double, 7> Level{};
     for (size_t j = 1; j < Level.size(); ++j)
         Level[j] = h * MathD1PeakLevels[j];
-    // The levels rise with the fractions (h is +0 or more): a step that
-    // reaches none of them is passed at once.
-    const double Lowest = Level[1], Highest = Level[6];
-
-    for (int32_t i = Left + 1; i <= Right; ++i) {
-        const double s0 = Net_[i - 1 - Left], s1 = Net_[i - Left];
-        const double lo = std::min(s0, s1), hi = std::max(s0, s1);
-        if (lo == hi || !(Lowest < hi && lo <= Highest))
-            continue;
-        for (size_t j = 1; j < S.Levels.size(); ++j) {
-            const double L = Level[j];
-            if (!(lo <= L && L < hi))
-                continue;
-            TD1Level &C = S.Levels[j];
-            const double x0 = X.At(i - 1), x1 = X.At(i);
-            const double Pos = (i - 1) + (L - s0) / (s1 - s0);
-            const double XV = x0 + (x1 - x0) * (L - s0) / (s1 - s0);
-            if (i > Peak) {
-                if (C.State == 1) {
-                    C.State = 2;
-                    C.PosR = Pos;
-                    C.XR = XV;
-                }
-            } else if (C.State == 0) {
-                C.State = 1;
-                C.PosL = Pos;
-                C.XL = XV;
-            }
+    // A level is crossed between two points when exactly one of them is above
+    // it (net values are never NaN); the crossing is where the line between
+    // them meets it.
+    const auto Cross = [&](int32_t j, int32_t i, double &Pos, double &XV) {
+        const double L = Level[size_t(j)], s0 = Net_[i - 1], s1 = Net_[i];
+        const double x0 = X.At(int64_t(Left) + i - 1), x1 = X.At(int64_t(Left) + i);
+        Pos = (Left + i - 1) + (L - s0) / (s1 - s0);
+        XV = x0 + (x1 - x0) * (L - s0) / (s1 - s0);
+    };
+    // The levels rise with the fractions (h is +0 or more, the first net
+    // value +0, below or at all of them): going right from the left edge, a
+    // level's first crossing is the first point above it, and those of higher
+    // levels come no earlier.
+    int32_t Up = 1;
+    for (int32_t i = 1; i <= P && Up < 7; ++i)
+        for (; Up < 7 && Net_[i] > Level[size_t(Up)]; ++Up) {
+            TD1Level &C = S.Levels[size_t(Up)];
+            C.State = 1;
+            Cross(Up, i, C.PosL, C.XL);
+        }
+    // Right of the peak, the levels crossed on the left: those the peak point
+    // is above are crossed at the first point at or below them (the highest
+    // first), the others at the first point above them (the lowest first).
+    int32_t Hi = 1;
+    while (Hi < Up && Net_[P] > Level[size_t(Hi)])
+        ++Hi;
+    int32_t Down = Hi - 1, Rise = Hi;
+    for (int32_t i = P + 1; i < m && (Down >= 1 || Rise < Up); ++i) {
+        for (; Down >= 1 && !(Net_[i] > Level[size_t(Down)]); --Down) {
+            TD1Level &C = S.Levels[size_t(Down)];
+            C.State = 2;
+            Cross(Down, i, C.PosR, C.XR);
+        }
+        for (; Rise < Up && Net_[i] > Level[size_t(Rise)]; ++Rise) {
+            TD1Level &C = S.Levels[size_t(Rise)];
+            C.State = 2;
+            Cross(Rise, i, C.PosR, C.XR);
         }
     }
 
@@ -548,7 +616,7 @@ bool MathD1PeakParams(const TD1View &Y, const TD1View &X, int32_t Left, int32_t 
         }
     }
     Params.dbIntegral = Net ? NetSum : RawSum;
-    Params.dbHeight = Net ? h : Y.At(Peak);
+    Params.dbHeight = Net ? h : y[P];
     const TD1Level &Half = S.Levels[MathD1HalfLevel];
     if (Half.State == 2) {
         Params.dbWaveLen = Half.XL + (Half.XR - Half.XL) / 2;
@@ -557,54 +625,66 @@ bool MathD1PeakParams(const TD1View &Y, const TD1View &X, int32_t Left, int32_t 
         Params.dbWaveLen = xPeak;
         Params.dbPosInd = Peak;
     }
-    return true;
 }
 
-bool MathD1FitGaussLorentz(int32_t hY, int32_t hG, int32_t hL, int32_t Left, int32_t Peak, int32_t Right,
-                           double &CorrG, double &CorrL, double &CorrMix)
+// D1Corr of a part of runs that fit the plain sums (Plain), which then fits
+// them too.
+[[gnu::always_inline]] inline double D1CorrIn(bool Plain, const double *A, const double *B, int32_t n)
 {
-    const TD1View Y(hY), G(hG, ArrSessionRead | ArrSessionWrite), L(hL, ArrSessionRead | ArrSessionWrite);
-    return MathD1FitGaussLorentz(Y, G, L, Left, Peak, Right, CorrG, CorrL, CorrMix);
+    if (!Plain)
+        return D1Corr(A, B, n);
+    double R = 0;
+    D1CorrPlain<1>(A, {B}, n, &R);
+    return R;
 }
 
-bool MathD1FitGaussLorentz(const TD1View &Y, const TD1View &G, const TD1View &L, int32_t Left, int32_t Peak,
-                           int32_t Right, double &CorrG, double &CorrL, double &CorrMix)
+// The Gauss and Lorentz profiles of the last measured peak over Left..Right
+// above the baseline Base, written into G and L, and the correlations of Y's
+// items with them as the arrays then hold them. y: Y's items from Left on
+// when they are the array's own and G and L are other arrays, else null (they
+// are read after the profiles are written, which may change them).
+[[gnu::always_inline]] inline void D1FitRun(const TD1View &Y, const TD1View &G, const TD1View &L, const double *y,
+                                            const double *Base, int32_t Left, int32_t Peak, int32_t Right,
+                                            double *Room, double &CorrG, double &CorrL, double &CorrMix)
 {
     const TD1LastPeak &S = g_d1Last;
     const TD1Level &Half = S.Levels[MathD1HalfLevel];
-    if (Left < 0 || Right - Left < 2 || Y.Width() != G.Width() || Y.Width() != L.Width() || Right > Y.Width() - 1 ||
-        Peak < Left || Peak > Right)
-        return false;
     const double g = S.NetHeight;
     double w = Half.State == 2 ? Half.PosR - Half.PosL : 0.0;
     if (w == 0)
         w = 1;
     const double k = -4 * std::numbers::ln2 / (w * w);
     const double hw2 = (w / 2) * (w / 2);
-    const double yL = Y.At(Left), yR = Y.At(Right), Rise = yR - yL, Span = double(Right - Left);
     const int32_t m = Right - Left + 1, Far = std::max(Peak - Left, Right - Peak);
-    // The profiles, then the three runs as the arrays hold them (they may be
-    // Singles, or one array), then the Gauss terms once for each distance
-    // from the peak: both sides have the same.
-    g_d1Scratch.resize(5 * size_t(m) + size_t(Far) + 1);
-    double *const Gv = g_d1Scratch.data(), *const Lv = Gv + m, *const y = Lv + m, *const gr = y + m, *const lr = gr + m,
-                 *const Ex = lr + m;
+    // The profiles' terms once for each distance from the peak (both sides
+    // have the same), then the profiles; then the three runs as the arrays
+    // hold them (they may be Singles, or one array).
+    double *const Gv = Room, *const Lv = Gv + m, *const Gd = Lv + m, *const Ld = Gd + Far + 1;
+    double *const Buf = Ld + Far + 1;
     for (int32_t t = 0; t <= Far; ++t)
-        Ex[t] = MathSafeExp(double(t) * double(t) * k);
+        Gd[t] = MathSafeExp(double(t) * double(t) * k) * g;
+    for (int32_t t = 0; t <= Far; ++t) {
+        const double d2 = double(t) * double(t);
+        Ld[t] = hw2 / (d2 + hw2) * g;
+    }
     for (int32_t j = 0; j < m; ++j) {
-        const int32_t d = Left + j - Peak;
-        const double b = double(j) * Rise / Span + yL;
-        const double d2 = double(d) * double(d);
-        Gv[j] = Ex[d < 0 ? -d : d] * g + b;
-        Lv[j] = b + hw2 / (d2 + hw2) * g;
+        const int32_t d = Left + j - Peak, t = d < 0 ? -d : d;
+        Gv[j] = Gd[t] + Base[j];
+        Lv[j] = Base[j] + Ld[t];
     }
     D1Write(G, Left, m, Gv);
     D1Write(L, Left, m, Lv);
-    D1Read(Y, Left, m, y);
-    D1Read(G, Left, m, gr);
-    D1Read(L, Left, m, lr);
+    if (!y) {
+        D1Read(Y, Left, m, Buf);
+        y = Buf;
+    }
+    // G holds its profile unless it is L, written after it.
+    const bool GOwn = G.ItemType() == itFloat64 && G.Data() != L.Data();
+    const double *const gr = GOwn ? Gv : (D1Read(G, Left, m, Buf + m), Buf + m);
+    const double *const lr = L.ItemType() == itFloat64 ? Lv : (D1Read(L, Left, m, Buf + 2 * m), Buf + 2 * m);
 
-    if (D1CorrPlainFits(y, gr, m) && D1Below(lr, m, D1CorrBound)) {
+    const bool Plain = D1Below(y, m, D1CorrBound) && D1Below(gr, m, D1CorrBound) && D1Below(lr, m, D1CorrBound);
+    if (Plain) {
         double R[2];
         D1CorrPlain<2>(y, {gr, lr}, m, R);
         CorrG = R[0];
@@ -618,10 +698,106 @@ bool MathD1FitGaussLorentz(const TD1View &Y, const TD1View &G, const TD1View &L,
         const double t = std::nearbyint(Half.PosL), v = std::nearbyint(Half.PosR);
         if (Left < t && t < v && v < Right) {
             const int32_t T = int32_t(t) - Left, V = int32_t(v) - Left;
-            CorrMix = (D1Corr(y, lr, T + 1) + D1Corr(y + T, gr + T, V - T + 1) + D1Corr(y + V, lr + V, m - V)) / 3;
+            CorrMix = (D1CorrIn(Plain, y, lr, T + 1) + D1CorrIn(Plain, y + T, gr + T, V - T + 1) +
+                       D1CorrIn(Plain, y + V, lr + V, m - V)) /
+                      3;
         }
     }
+}
+
+// Room for D1FitRun over Left..Right.
+size_t D1FitRoom(int32_t Left, int32_t Peak, int32_t Right)
+{
+    const size_t m = size_t(Right - Left + 1);
+    return 5 * m + 2 * (size_t(std::max(Peak - Left, Right - Peak)) + 1);
+}
+
+bool D1FitViewsFit(const TD1View &Y, const TD1View &G, const TD1View &L, int32_t Left, int32_t Peak, int32_t Right)
+{
+    return D1PeakRunFits(Y, Left, Peak, Right) && Y.Width() == G.Width() && Y.Width() == L.Width();
+}
+
+// MathD1PeakParams (net) and MathD1FitGaussLorentz one after the other, the
+// fit on the measure's baseline (the same values).
+[[gnu::always_inline]] inline bool D1MeasureFitBody(const TD1View &Y, const TD1View &X, const TD1View &G,
+                                                    const TD1View &L, int32_t Left, int32_t Peak, int32_t Right,
+                                                    TPeakParams &Params, double &CorrG, double &CorrL,
+                                                    double &CorrMix)
+{
+    if (!D1PeakRunFits(Y, Left, Peak, Right))
+        return false;
+    const int32_t m = Right - Left + 1;
+    g_d1Scratch.resize(3 * size_t(m) + D1FitRoom(Left, Peak, Right));
+    double *const Base = g_d1Scratch.data(), *const Net_ = Base + m, *const Buf = Net_ + m, *const Room = Buf + m;
+    const double *const y = D1Items(Y, Left, m, Buf);
+    D1MeasureRun(y, Base, Net_, X, Left, Peak, Right, true, Params);
+    if (!D1FitViewsFit(Y, G, L, Left, Peak, Right))
+        return false;
+    const bool Own = y != Buf && Y.Data() != G.Data() && Y.Data() != L.Data() && G.Data() != L.Data();
+    D1FitRun(Y, G, L, Own ? y : nullptr, Base, Left, Peak, Right, Room, CorrG, CorrL, CorrMix);
     return true;
+}
+
+bool D1MeasureFitBase(const TD1View &Y, const TD1View &X, const TD1View &G, const TD1View &L, int32_t Left,
+                      int32_t Peak, int32_t Right, TPeakParams &Params, double &CorrG, double &CorrL, double &CorrMix)
+{
+    return D1MeasureFitBody(Y, X, G, L, Left, Peak, Right, Params, CorrG, CorrL, CorrMix);
+}
+
+#if defined(__x86_64__)
+// In AVX2's wider vectors: the same IEEE operations on every item, the same
+// bits, twice the divisions a cycle.
+__attribute__((target("avx2"))) bool D1MeasureFitWide(const TD1View &Y, const TD1View &X, const TD1View &G,
+                                                      const TD1View &L, int32_t Left, int32_t Peak, int32_t Right,
+                                                      TPeakParams &Params, double &CorrG, double &CorrL,
+                                                      double &CorrMix)
+{
+    return D1MeasureFitBody(Y, X, G, L, Left, Peak, Right, Params, CorrG, CorrL, CorrMix);
+}
+#endif
+
+} // namespace
+
+bool MathD1PeakParams(const TD1View &Y, const TD1View &X, int32_t Left, int32_t Peak, int32_t Right, bool Net,
+                      TPeakParams &Params)
+{
+    if (!D1PeakRunFits(Y, Left, Peak, Right))
+        return false;
+    const int32_t m = Right - Left + 1;
+    g_d1Scratch.resize(3 * size_t(m));
+    double *const Base = g_d1Scratch.data(), *const Net_ = Base + m, *const Buf = Net_ + m;
+    D1MeasureRun(D1Items(Y, Left, m, Buf), Base, Net_, X, Left, Peak, Right, Net, Params);
+    return true;
+}
+
+bool MathD1FitGaussLorentz(int32_t hY, int32_t hG, int32_t hL, int32_t Left, int32_t Peak, int32_t Right,
+                           double &CorrG, double &CorrL, double &CorrMix)
+{
+    const TD1View Y(hY), G(hG, ArrSessionRead | ArrSessionWrite), L(hL, ArrSessionRead | ArrSessionWrite);
+    return MathD1FitGaussLorentz(Y, G, L, Left, Peak, Right, CorrG, CorrL, CorrMix);
+}
+
+bool MathD1FitGaussLorentz(const TD1View &Y, const TD1View &G, const TD1View &L, int32_t Left, int32_t Peak,
+                           int32_t Right, double &CorrG, double &CorrL, double &CorrMix)
+{
+    if (!D1FitViewsFit(Y, G, L, Left, Peak, Right))
+        return false;
+    const int32_t m = Right - Left + 1;
+    g_d1Scratch.resize(2 * size_t(m) + D1FitRoom(Left, Peak, Right));
+    double *const Base = g_d1Scratch.data(), *const Buf = Base + m, *const Room = Buf + m;
+    D1Baseline(D1Items(Y, Left, m, Buf), m, Base);
+    D1FitRun(Y, G, L, nullptr, Base, Left, Peak, Right, Room, CorrG, CorrL, CorrMix);
+    return true;
+}
+
+bool MathD1MeasureFit(const TD1View &Y, const TD1View &X, const TD1View &G, const TD1View &L, int32_t Left,
+                      int32_t Peak, int32_t Right, TPeakParams &Params, double &CorrG, double &CorrL, double &CorrMix)
+{
+#if defined(__x86_64__)
+    if (ArrWideVectors())
+        return D1MeasureFitWide(Y, X, G, L, Left, Peak, Right, Params, CorrG, CorrL, CorrMix);
+#endif
+    return D1MeasureFitBase(Y, X, G, L, Left, Peak, Right, Params, CorrG, CorrL, CorrMix);
 }
 
 bool MathD1Smooth(int32_t hDst, int32_t hSrc, int32_t HalfWidth, bool Smooth, int32_t DstStart, int32_t SrcStart,

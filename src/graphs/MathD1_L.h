@@ -132,6 +132,10 @@ bool MathD1FitGaussLorentz(int32_t hY, int32_t hG, int32_t hL, int32_t Left, int
 // The same over views the caller holds, G and L open for writing.
 bool MathD1FitGaussLorentz(const TD1View &Y, const TD1View &G, const TD1View &L, int32_t Left, int32_t Peak,
                            int32_t Right, double &CorrG, double &CorrL, double &CorrMix);
+// MathD1PeakParams (net) and then MathD1FitGaussLorentz, with the same
+// results, sharing what both work out.
+bool MathD1MeasureFit(const TD1View &Y, const TD1View &X, const TD1View &G, const TD1View &L, int32_t Left,
+                      int32_t Peak, int32_t Right, TPeakParams &Params, double &CorrG, double &CorrL, double &CorrMix);
 // Moving average of 2*HalfWidth+1 points (shrinking at both ends) of Count
 // source items into the destination, or the source minus it. Count <= 0
 // takes the whole source; fewer than 3 items fail. The destination may be the

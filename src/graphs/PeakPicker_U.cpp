@@ -108,16 +108,10 @@ bool MeasurePeaks(const TPeakRangeArr &Ranges)
     SpcMathFitPeaks(g_pkBuff, pkPkg, pkSource, g_pkBuff, pkPkg, pkGauss, pkLorentz, Listed,
                     [&](size_t k, const TSpcPeakFit &F) {
                         g_peaks.resize(k);
-                        TPeakInfo &E = g_peaks.emplace_back();
-                        E.PeakParams = F.Params;
-                        E.nPeakPos = Listed[k];
-                        E.dPeakGauss = F.CorrG;
-                        E.dPeakLorenz = F.CorrL;
-                        E.dPeakGL = F.CorrMix;
-                        E.nPeakLeft = F.EdgeL;
-                        E.dPeakLeft = F.XL;
-                        E.nPeakRight = F.EdgeR;
-                        E.dPeakRight = F.XR;
+                        // Built whole in its place: a row cleared first and
+                        // then filled cost a string store of 200 bytes each.
+                        g_peaks.emplace_back(F.Params, Listed[k], F.EdgeL, F.EdgeR, F.XL, F.XR, F.CorrG, F.CorrL,
+                                             F.CorrMix);
                     });
     g_peaks.resize(Listed.size());
     return !Listed.empty();

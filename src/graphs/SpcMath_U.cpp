@@ -298,9 +298,15 @@ void SpcMathFitPeaks(int32_t h, int32_t p, int32_t s, int32_t hF, int32_t pF, in
     for (size_t k = 0; k < Peaks.size(); ++k) {
         const int32_t Peak = Peaks[k];
         int32_t Left = -1, Right = -1;
-        // The fit measures the peak again, with the same values and result.
-        if (!SpcMathPeakEdgesIn(M, Peak, Left, Right) || !MathD1PeakParams(Y, X, Left, Peak, Right, true, F.Params) ||
-            !Lengths || !MathD1FitGaussLorentz(Y, G, L, Left, Peak, Right, F.CorrG, F.CorrL, F.CorrMix))
+        if (!SpcMathPeakEdgesIn(M, Peak, Left, Right))
+            continue;
+        // Without profiles to write the peak is still measured: it is the
+        // last one, which a later fit takes.
+        if (!Lengths) {
+            MathD1PeakParams(Y, X, Left, Peak, Right, true, F.Params);
+            continue;
+        }
+        if (!MathD1MeasureFit(Y, X, G, L, Left, Peak, Right, F.Params, F.CorrG, F.CorrL, F.CorrMix))
             continue;
         F.Params.dbWaveLen = SpcMathXAtIn(X, h, p, s, F.Params.dbPosInd);
         const bool OnEdge = (M.Flags(Peak) & SpcMrkEdge) != 0;

@@ -203,6 +203,147 @@ TEST_F(MathD1Test, AMeasurementKeepsNoCrossingOfAnEarlierPeak)
     EXPECT_EQ(P.dbWaveLen, 1.0);
 }
 
+// The crossings of the levels as the rule states them: going right from the
+// left edge, a segment whose lower end is at or below a level and whose
+// upper end is above it meets the level; the first such segment up to the
+// peak is the left crossing, the first after it the right one.
+struct TRuleCrossing {
+    bool Both = false;
+    double PosL = 0, PosR = 0, XL = 0, XR = 0;
+};
+std::array<TRuleCrossing, 7> RuleCrossings(const std::vector<double> &y, const std::vector<double> &x, int32_t Left,
+                                           int32_t Peak, int32_t Right)
+{
+    const int32_t m = Right - Left + 1;
+    std::vector<double> Net(size_t(m), 0.0);
+    for (int32_t j = 0; j < m; ++j) {
+        const double b = double(j) * (y[size_t(Right)] - y[size_t(Left)]) / double(Right - Left) + y[size_t(Left)];
+        Net[size_t(j)] = y[size_t(Left + j)] > b ? y[size_t(Left + j)] - b : 0.0;
+    }
+    std::array<TRuleCrossing, 7> C{};
+    std::array<int, 7> State{};
+    for (size_t l = 1; l < 7; ++l) {
+        const double L = Net[size_t(Peak - Left)] * MathD1PeakLevels[l];
+        for (int32_t i = Left + 1; i <= Right; ++i) {
+            const double s0 = Net[size_t(i - 1 - Left)], s1 = Net[size_t(i - Left)];
+            if (!(std::min(s0, s1) <= L && L < std::max(s0, s1)))
+                continue;
+            const double Pos = (i - 1) + (L - s0) / (s1 - s0);
+            const double XV = x[size_t(i - 1)] + (x[size_t(i)] - x[size_t(i - 1)]) * (L - s0) / (s1 - s0);
+            if (i <= Peak && State[l] == 0) {
+                State[l] = 1;
+                C[l].PosL = Pos;
+                C[l].XL = XV;
+            } else if (i > Peak && State[l] == 1) {
+                State[l] = 2;
+                C[l].Both = true;
+                C[l].PosR = Pos;
+                C[l].XR = XV;
+                break;
+            }
+        }
+    }
+    return C;
+}
+
+// Noisy peaks whose net values cross a level several times on each side,
+// peak points that are not the highest, lie at the foot or in a dip (no
+// height: every level at 0, crossed where the net values rise above it),
+// flat runs: the widths at every level and the middle at half height are
+// where the rule puts the crossings.
+TEST_F(MathD1Test, NoisyPeaksAreCrossedWhereTheRuleSays)
+{
+    std::mt19937 Rng(7);
+    std::uniform_real_distribution<double> U(-1, 1);
+    const int32_t n = 4000;
+    std::vector<double> y(n), x(n);
+    for (int32_t i = 0; i < n; ++i) {
+        const double d = (i % 40 - 20) / 4.0;
+        y[size_t(i)] = 10 + 20 * std::exp(-0.5 * d * d) + 6 * U(Rng);
+        if (i % 400 < 40)
+            y[size_t(i)] = std::floor(y[size_t(i)] / 8) * 8;
+        if (i % 120 == 20)
+            y[size_t(i)] = -50; // a peak point of no height, between net values above 0
+        x[size_t(i)] = 50 + 0.3 * i + 0.001 * (i % 7);
+    }
+    const TRun Y(y), X(x);
+    int32_t Widths = 0, Flat = 0;
+    for (int32_t Left = 0; Left + 40 < n; Left += 40) {
+        const int32_t Right = Left + 30 + Left / 40 % 10;
+        for (const int32_t Peak : {Left + 20, Left + 17 + Left / 40 % 7, Left + 1, Right}) {
+            TPeakParams P;
+            ASSERT_TRUE(MathD1PeakParams(Y.Handle, X.Handle, Left, Peak, Right, true, P));
+            const std::array<TRuleCrossing, 7> C = RuleCrossings(y, x, Left, Peak, Right);
+            for (size_t l = 1; l < 7; ++l) {
+                SCOPED_TRACE(testing::Message() << "peak " << Peak << " in " << Left << ".." << Right << " level " << l);
+                EXPECT_EQ(P.PixelWidth[l], C[l].Both ? C[l].PosR - C[l].PosL : 0.0);
+                EXPECT_EQ(P.WL_Width[l], C[l].Both ? std::fabs(C[l].XR - C[l].XL) : 0.0);
+                Widths += C[l].Both;
+            }
+            const TRuleCrossing &H = C[MathD1HalfLevel];
+            EXPECT_EQ(P.dbPosInd, H.Both ? H.PosL + (H.PosR - H.PosL) / 2 : double(Peak)) << Peak;
+            EXPECT_EQ(P.dbWaveLen, H.Both ? H.XL + (H.XR - H.XL) / 2 : x[size_t(Peak)]) << Peak;
+            Flat += P.dbHeight == 0 && C[1].Both;
+        }
+    }
+    EXPECT_GT(Widths, 500);
+    EXPECT_GT(Flat, 10) << "peak points of no height crossed on both sides";
+}
+
+// Measuring and fitting in one (as a search does for all its peaks) gives
+// what the two give one after the other, also when the profiles go into one
+// array or into the values themselves, on Doubles and Singles, with the
+// baseline and the wider vectors alike.
+TEST_F(MathD1Test, MeasureAndFitInOneAsOneAfterTheOther)
+{
+    std::vector<double> y(300), x(300);
+    for (int32_t i = 0; i < 300; ++i) {
+        y[size_t(i)] = 5 + 40 * std::exp(-std::pow((i % 50 - 25) / 5.0, 2)) + (i * 37 % 11) * 0.3;
+        x[size_t(i)] = 10 + 0.25 * i;
+    }
+    y[130] = 3e18; // past the bound of the plain sums
+    enum Into { Apart, OneArray, Values };
+    int32_t Mixed = 0;
+    for (const int32_t Type : {itFloat64, itFloat32})
+        for (const Into To : {Apart, OneArray, Values})
+            testutil::ForBothVectorWidths([&] {
+                SCOPED_TRACE(testing::Message() << "type " << Type << ", into " << int(To));
+                const TRun X(x);
+                TRun Y1(y, Type), G1(std::vector<double>(300, 0.0), Type), L1(std::vector<double>(300, 0.0), Type);
+                TRun Y2(y, Type), G2(std::vector<double>(300, 0.0), Type), L2(std::vector<double>(300, 0.0), Type);
+                const auto Pick = [To](TRun &Y, TRun &G, TRun &L) {
+                    return std::array{Y.Handle, To == Values ? Y.Handle : G.Handle,
+                                      To == Apart ? L.Handle : To == OneArray ? G.Handle : Y.Handle};
+                };
+                const std::array<int32_t, 3> A1 = Pick(Y1, G1, L1), A2 = Pick(Y2, G2, L2);
+                const TD1View Y(A1[0]), XV(X.Handle), G(A1[1], ArrSessionRead | ArrSessionWrite),
+                    L(A1[2], ArrSessionRead | ArrSessionWrite);
+                for (const auto [Left, Peak, Right] :
+                     {std::array{2, 25, 48}, {51, 77, 99}, {100, 126, 149}, {60, 75, 78}, {150, 170, 199}}) {
+                    TPeakParams P1, P2;
+                    std::array<double, 3> C1{}, C2{};
+                    ASSERT_TRUE(MathD1MeasureFit(Y, XV, G, L, Left, Peak, Right, P1, C1[0], C1[1], C1[2]));
+                    ASSERT_TRUE(MathD1PeakParams(A2[0], X.Handle, Left, Peak, Right, true, P2));
+                    ASSERT_TRUE(MathD1FitGaussLorentz(A2[0], A2[1], A2[2], Left, Peak, Right, C2[0], C2[1], C2[2]));
+                    EXPECT_EQ(P1.PixelWidth, P2.PixelWidth) << Peak;
+                    EXPECT_EQ(P1.WL_Width, P2.WL_Width) << Peak;
+                    EXPECT_EQ((std::array{P1.dbPosInd, P1.dbWaveLen, P1.dbHeight, P1.dbIntegral}),
+                              (std::array{P2.dbPosInd, P2.dbWaveLen, P2.dbHeight, P2.dbIntegral}))
+                        << Peak;
+                    EXPECT_EQ(C1, C2) << Peak;
+                    // One array holds the Lorentz profile, written last:
+                    // both correlations are taken with it.
+                    if (To != Apart)
+                        EXPECT_EQ(C1[0], C1[1]) << Peak;
+                    Mixed += C1[2] != 0;
+                }
+                EXPECT_EQ(Y1.Grey(), Y2.Grey());
+                EXPECT_EQ(G1.Grey(), G2.Grey());
+                EXPECT_EQ(L1.Grey(), L2.Grey());
+            });
+    EXPECT_GT(Mixed, 20) << "flanks and core fitted apart";
+}
+
 TEST_F(MathD1Test, GaussAndLorentzProfilesOfTheMeasuredPeak)
 {
     const TRun Y({1, 1, 3, 5, 3, 1, 1}), X({0, 1, 2, 3, 4, 5, 6});

@@ -5,6 +5,7 @@
 
 #include "core/MatFun_L.h"
 #include "graphs/SpcDataBuffer_L.h"
+#include "TestArray.h"
 
 #include <gtest/gtest.h>
 
@@ -235,7 +236,7 @@ TEST_F(SpcMathTest, FittingAllPeaksAtOnceAsOneByOne)
         Y[size_t(i)] = 100 + 50 * std::exp(-std::pow(i % 64 - 32, 2) / 32.0) + U(Rng);
         X[size_t(i)] = 200 + 0.01 * i + 1e-6 * i * i;
     }
-    for (TBuffDataType Type : {BDT_FLOAT64, BDT_FLOAT32}) {
+    for (TBuffDataType Type : {BDT_FLOAT64, BDT_FLOAT32}) testutil::ForBothVectorWidths([&] {
         // Values and their marks, the profiles of both ways, a shorter one.
         const int32_t h = Spectra({Y, Zero, Zero, Zero, Zero, Zero, {1, 2, 3}}, Type);
         Put(h, 0, SDB_KIND_X, X);
@@ -292,7 +293,7 @@ TEST_F(SpcMathTest, FittingAllPeaksAtOnceAsOneByOne)
         // Profiles of another length: every fit refuses.
         SpcMathFitPeaks(h, 0, 0, h, 0, 2, 6, Peaks, [](size_t k, const TSpcPeakFit &) { ADD_FAILURE() << k; });
         SpcDataBuffFree(h);
-    }
+    });
 }
 
 TEST_F(SpcMathTest, SmoothingByPasses)
@@ -356,21 +357,24 @@ TEST_F(SpcMathTest, SmoothingMatchesThePlainLoopsBitForBit)
         int32_t Passes, Width;
         bool Smooth;
     };
-    for (const std::vector<double> &V : {Short, Long})
-        for (const Case C : {Case{BDT_FLOAT64, 1, 3, true}, {BDT_FLOAT64, 3, 3, false}, {BDT_FLOAT64, 2, 7, true},
-                             {BDT_FLOAT32, 3, 3, true}, {BDT_FLOAT32, 2, 5, false}, {BDT_FLOAT64, 10, 3, true},
-                             {BDT_FLOAT64, 150, 3, false}, {BDT_FLOAT32, 10, 3, false}}) {
-            const bool Single = C.Type == BDT_FLOAT32;
-            const int32_t h = Spectra({V, std::vector<double>(V.size(), 0.0)}, C.Type);
-            const std::vector<double> In = Get(h, 0);
-            ASSERT_TRUE(SpcMathSmooth(h, 0, 1, h, 0, 0, C.Passes, C.Width, C.Smooth));
-            const std::vector<double> Want = PlainSmooth(In, C.Passes, C.Width / 2, C.Smooth, Single);
-            EXPECT_TRUE(SameBits(Get(h, 1), Want)) << V.size() << " items, " << C.Passes << " passes of " << C.Width;
-            ASSERT_TRUE(SpcMathSmooth(h, 0, 0, h, 0, 0, C.Passes, C.Width, C.Smooth));
-            EXPECT_TRUE(SameBits(Get(h, 0), Want))
-                << "in place, " << V.size() << " items, " << C.Passes << " passes of " << C.Width;
-            SpcDataBuffFree(h);
-        }
+    testutil::ForBothVectorWidths([&] {
+        for (const std::vector<double> &V : {Short, Long})
+            for (const Case C : {Case{BDT_FLOAT64, 1, 3, true}, {BDT_FLOAT64, 3, 3, false}, {BDT_FLOAT64, 2, 7, true},
+                                 {BDT_FLOAT32, 3, 3, true}, {BDT_FLOAT32, 2, 5, false}, {BDT_FLOAT64, 10, 3, true},
+                                 {BDT_FLOAT64, 150, 3, false}, {BDT_FLOAT32, 10, 3, false}, {BDT_FLOAT32, 12, 3, true}}) {
+                const bool Single = C.Type == BDT_FLOAT32;
+                const int32_t h = Spectra({V, std::vector<double>(V.size(), 0.0)}, C.Type);
+                const std::vector<double> In = Get(h, 0);
+                ASSERT_TRUE(SpcMathSmooth(h, 0, 1, h, 0, 0, C.Passes, C.Width, C.Smooth));
+                const std::vector<double> Want = PlainSmooth(In, C.Passes, C.Width / 2, C.Smooth, Single);
+                EXPECT_TRUE(SameBits(Get(h, 1), Want))
+                    << V.size() << " items, " << C.Passes << " passes of " << C.Width;
+                ASSERT_TRUE(SpcMathSmooth(h, 0, 0, h, 0, 0, C.Passes, C.Width, C.Smooth));
+                EXPECT_TRUE(SameBits(Get(h, 0), Want))
+                    << "in place, " << V.size() << " items, " << C.Passes << " passes of " << C.Width;
+                SpcDataBuffFree(h);
+            }
+    });
 }
 
 TEST_F(SpcMathTest, XAtAFractionalPoint)
