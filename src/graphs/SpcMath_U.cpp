@@ -234,6 +234,9 @@ bool SpcMathFindPeaksOn(int32_t h, int32_t p, int32_t s, int32_t sMarks, int32_t
     const TSpcFlagsView M(h, p, sMarks, ArrSessionRead | ArrSessionWrite);
     if (!M.Valid() || int64_t(From) + n > Y.Width() || int64_t(From) + n > M.Width())
         return false;
+    // Each peak found and its edges, kept from search to search.
+    thread_local std::vector<int32_t> Found;
+    Found.clear();
     ItemDispatch<TItemSet<itFloat32, itFloat64>>(Y.ItemType(), [&](auto T) {
         using TT = typename decltype(T)::type;
         const TT *V = static_cast<const TT *>(Y.Data()) + From;
@@ -242,14 +245,19 @@ bool SpcMathFindPeaksOn(int32_t h, int32_t p, int32_t s, int32_t sMarks, int32_t
         int32_t k = 0, Pos = 0, Left = 0, Right = 0;
         while (k < n && MathD1FindMaxBy(D, Pos, k, n - k)) {
             const double v = double(V[Pos]);
-            if (v >= MinValue && v <= MaxValue && MathD1FindValleysBy(D, n, Pos, Left, Right)) {
-                M.Add(int64_t(From) + Pos, SpcMrkPeak);
-                M.Add(int64_t(From) + Left, SpcMrkEdge);
-                M.Add(int64_t(From) + Right, SpcMrkEdge);
-            }
+            if (v >= MinValue && v <= MaxValue && MathD1FindValleysBy(D, n, Pos, Left, Right))
+                Found.insert(Found.end(), {Pos, Left, Right});
             k = Pos + 1;
         }
     });
+    // Marked after the search, in a loop of their own: the marker items are
+    // far apart in a large block, and their reads then overlap instead of
+    // each waiting behind the search's branches.
+    for (size_t q = 0; q < Found.size(); q += 3) {
+        M.Add(int64_t(From) + Found[q], SpcMrkPeak);
+        M.Add(int64_t(From) + Found[q + 1], SpcMrkEdge);
+        M.Add(int64_t(From) + Found[q + 2], SpcMrkEdge);
+    }
     return true;
 }
 
