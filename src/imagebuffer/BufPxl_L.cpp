@@ -260,11 +260,17 @@ inline void CopyTwoWords(uint8_t *Dst, const uint8_t *Src, size_t N)
     std::memcpy(Dst + N - sizeof(TWord), &B, sizeof(TWord));
 }
 
+struct TBytes16 {
+    uint64_t Lo, Hi;
+};
+
 // Bytes from Src to Dst: the few bytes of a short run without a call.
 inline void CopyBytes(uint8_t *Dst, const uint8_t *Src, size_t N)
 {
-    if (N > 16)
+    if (N > 32)
         std::memcpy(Dst, Src, N);
+    else if (N >= 16)
+        CopyTwoWords<TBytes16>(Dst, Src, N);
     else if (N >= 8)
         CopyTwoWords<uint64_t>(Dst, Src, N);
     else if (N >= 4)
@@ -403,20 +409,22 @@ inline void KeepAndBurn(TBurnKeep &K, const TBurnTarget &T, uint8_t *Line, int32
 
 // A long span is written 32 bytes at a time, its tail as the last 32 bytes
 // (they start on an item's boundary, so the overlap writes the same items).
+// Items of at most 8 bytes: every move of CopyBytes is a multiple of them.
 template <class TWord>
 inline void FillWords(uint8_t *P, const uint8_t *Item, size_t N)
 {
     TWord V;
     std::memcpy(&V, Item, sizeof(V));
     constexpr size_t Block = 32, PerBlock = Block / sizeof(TWord);
-    if (N < PerBlock) {
-        for (size_t i = 0; i < N; ++i, P += sizeof(V))
-            std::memcpy(P, &V, sizeof(V));
-        return;
-    }
     TWord Pattern[PerBlock];
     for (TWord &W : Pattern)
         W = V;
+    // A short span as the overlapping moves of CopyBytes: each starts on an
+    // item's boundary of the pattern.
+    if (N < PerBlock) {
+        CopyBytes(P, reinterpret_cast<const uint8_t *>(Pattern), N * sizeof(TWord));
+        return;
+    }
     uint8_t *const End = P + N * sizeof(TWord);
     for (; End - P >= ptrdiff_t(Block); P += Block)
         std::memcpy(P, Pattern, Block);
