@@ -101,95 +101,164 @@ template <class T> void Extremes(const std::vector<const T *> &Rows, int32_t X0,
     }
 }
 
-// The squared differences of N pairs of 16-bit items that differ by at most
-// 32767: the difference wraps to the right signed word, and a pairwise
-// multiply-add of two such squares stays below 2^31. A 32-bit lane takes
-// Flush of those sums before it is widened.
-[[gnu::always_inline]] inline uint64_t WordSquaresTail(const uint16_t *A, const uint16_t *B, int32_t X, int32_t N)
+// Runs of N pairs in Rows rows: row r pairs A[r] + AOff .. with B[r] + BOff ...
+template <class T> struct TRowRuns {
+    const T *const *A;
+    const T *const *B;
+    int32_t Rows;
+    ptrdiff_t AOff, BOff;
+    int32_t N;
+};
+
+// The squared differences of 16-bit items that differ by at most 32767: the
+// difference wraps to the right signed word, and a pairwise multiply-add of
+// two such squares stays below 2^31. A 32-bit lane takes Flush of those
+// sums before it is widened.
+template <class T> using TWordSquaresFn = uint64_t (*)(const TRowRuns<T> &, int32_t);
+
+template <class T> uint64_t WordSquaresBase(const TRowRuns<T> &R, int32_t)
 {
     uint64_t S = 0;
-    for (; X < N; ++X) {
-        const int32_t D = int16_t(uint16_t(A[X] - B[X]));
-        S += uint32_t(D * D);
+    for (int32_t Y = 0; Y < R.Rows; ++Y) {
+        const T *A = R.A[Y] + R.AOff, *B = R.B[Y] + R.BOff;
+        uint64_t Row = 0;
+        for (int32_t X = 0; X < R.N; ++X) {
+            const int32_t D = int16_t(uint16_t(A[X] - B[X]));
+            Row += uint32_t(D * D);
+        }
+        S += Row;
     }
     return S;
 }
 
-using TWordSquaresFn = uint64_t (*)(const uint16_t *, const uint16_t *, int32_t, int32_t);
-
-uint64_t WordSquaresBase(const uint16_t *A, const uint16_t *B, int32_t N, int32_t)
-{
-    return WordSquaresTail(A, B, 0, N);
-}
-
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) uint64_t WordSquaresAVX2(const uint16_t *A, const uint16_t *B, int32_t N, int32_t Flush)
+// Lanes from 16 - K on: the last K items of a vector.
+alignas(32) constexpr int16_t WordLastLanes[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+                                                   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+alignas(32) constexpr int64_t DoubleLastLanes[8] = {0, 0, 0, 0, -1, -1, -1, -1};
+
+template <class T> __attribute__((target("avx2"))) uint64_t WordSquaresAVX2(const TRowRuns<T> &R, int32_t Flush)
 {
     const __m256i Low32 = _mm256_set1_epi64x(0xFFFFFFFF);
-    __m256i Wide = _mm256_setzero_si256();
-    const int32_t NV = N / 16 * 16;
-    for (int32_t X = 0; X < NV;) {
-        const int32_t End = NV - X > Flush * 16 ? X + Flush * 16 : NV;
-        __m256i Acc = _mm256_setzero_si256();
-        for (; X < End; X += 16) {
-            const __m256i D = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(A + X)),
-                                               _mm256_loadu_si256(reinterpret_cast<const __m256i *>(B + X)));
-            Acc = _mm256_add_epi32(Acc, _mm256_madd_epi16(D, D));
+    const int32_t N = R.N, NV = N / 16 * 16, Rest = N - NV;
+    // A row of 16 or more ends with one vector over its last 16 items, the
+    // ones counted already masked off.
+    const bool Masked = NV > 0 && Rest > 0;
+    const __m256i Last = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(WordLastLanes + Rest));
+    __m256i Wide = _mm256_setzero_si256(), Acc = _mm256_setzero_si256();
+    int32_t Left = Flush;
+    const auto Add = [&](__m256i D) __attribute__((target("avx2"))) {
+        if (Left == 0) {
+            Wide = _mm256_add_epi64(Wide, _mm256_add_epi64(_mm256_and_si256(Acc, Low32), _mm256_srli_epi64(Acc, 32)));
+            Acc = _mm256_setzero_si256();
+            Left = Flush;
         }
-        Wide = _mm256_add_epi64(Wide, _mm256_add_epi64(_mm256_and_si256(Acc, Low32), _mm256_srli_epi64(Acc, 32)));
+        Acc = _mm256_add_epi32(Acc, _mm256_madd_epi16(D, D));
+        --Left;
+    };
+    uint64_t S = 0;
+    for (int32_t Y = 0; Y < R.Rows; ++Y) {
+        const T *A = R.A[Y] + R.AOff, *B = R.B[Y] + R.BOff;
+        const auto Diff = [&](int32_t X) __attribute__((target("avx2"))) {
+            return _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(A + X)),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(B + X)));
+        };
+        for (int32_t X = 0; X < NV; X += 16)
+            Add(Diff(X));
+        if (Masked) {
+            Add(_mm256_and_si256(Diff(N - 16), Last));
+        } else {
+            for (int32_t X = NV; X < N; ++X) {
+                const int32_t D = int16_t(uint16_t(A[X] - B[X]));
+                S += uint32_t(D * D);
+            }
+        }
     }
+    Wide = _mm256_add_epi64(Wide, _mm256_add_epi64(_mm256_and_si256(Acc, Low32), _mm256_srli_epi64(Acc, 32)));
     const __m128i H = _mm_add_epi64(_mm256_castsi256_si128(Wide), _mm256_extracti128_si256(Wide, 1));
-    return uint64_t(_mm_cvtsi128_si64(H)) + uint64_t(_mm_extract_epi64(H, 1)) + WordSquaresTail(A, B, NV, N);
+    return S + uint64_t(_mm_cvtsi128_si64(H)) + uint64_t(_mm_extract_epi64(H, 1));
 }
 #endif
 
-TWordSquaresFn WordSquaresFor()
+template <class T> TWordSquaresFn<T> WordSquaresFor()
 {
 #if defined(__x86_64__)
     if (ArrWideVectors())
-        return &WordSquaresAVX2;
+        return &WordSquaresAVX2<T>;
 #endif
-    return &WordSquaresBase;
+    return &WordSquaresBase<T>;
 }
 
-// The squared differences of N pairs whose every partial sum is a whole
+// The squared differences of pairs whose every partial sum is a whole
 // number below 2^53, so that lanes may add them in any order.
-template <class T> [[gnu::always_inline]] inline double ExactSquaresBody(const T *A, const T *B, int32_t N)
+template <class T> using TExactSquaresFn = double (*)(const TRowRuns<T> &);
+
+template <class T> double ExactSquaresBase(const TRowRuns<T> &R)
 {
-    constexpr int32_t L = 8;
-    double R[L] = {};
-    int32_t X = 0;
-    for (; X + L <= N; X += L)
-        for (int32_t I = 0; I < L; ++I) {
-            const double E = double(A[X + I]) - double(B[X + I]);
-            R[I] += E * E;
+    double S = 0;
+    for (int32_t Y = 0; Y < R.Rows; ++Y) {
+        const T *A = R.A[Y] + R.AOff, *B = R.B[Y] + R.BOff;
+        double L[4] = {0, 0, 0, 0};
+        int32_t X = 0;
+        for (; X + 4 <= R.N; X += 4)
+            for (int32_t I = 0; I < 4; ++I) {
+                const double E = double(A[X + I]) - double(B[X + I]);
+                L[I] += E * E;
+            }
+        for (; X < R.N; ++X) {
+            const double E = double(A[X]) - double(B[X]);
+            L[0] += E * E;
         }
-    for (; X < N; ++X) {
-        const double E = double(A[X]) - double(B[X]);
-        R[0] += E * E;
+        S += (L[0] + L[1]) + (L[2] + L[3]);
     }
-    return ((R[0] + R[1]) + (R[2] + R[3])) + ((R[4] + R[5]) + (R[6] + R[7]));
-}
-
-template <class T> using TExactSquaresFn = double (*)(const T *, const T *, int32_t);
-
-template <class T> double ExactSquaresBase(const T *A, const T *B, int32_t N)
-{
-    return ExactSquaresBody(A, B, N);
+    return S;
 }
 
 #if defined(__x86_64__)
-template <class T> __attribute__((target("avx2"))) double ExactSquaresAVX2(const T *A, const T *B, int32_t N)
+__attribute__((target("avx2"))) double ExactSquaresAVX2(const TRowRuns<double> &R)
 {
-    return ExactSquaresBody(A, B, N);
+    const int32_t N = R.N, N8 = N / 8 * 8, N4 = N / 4 * 4, Rest = N - N4;
+    const bool Masked = N4 > 0 && Rest > 0;
+    const __m256d Last = _mm256_castsi256_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(DoubleLastLanes + Rest)));
+    __m256d S0 = _mm256_setzero_pd(), S1 = _mm256_setzero_pd();
+    double S = 0;
+    for (int32_t Y = 0; Y < R.Rows; ++Y) {
+        const double *A = R.A[Y] + R.AOff, *B = R.B[Y] + R.BOff;
+        const auto Diff = [&](int32_t X) __attribute__((target("avx2"))) {
+            return _mm256_sub_pd(_mm256_loadu_pd(A + X), _mm256_loadu_pd(B + X));
+        };
+        int32_t X = 0;
+        for (; X < N8; X += 8) {
+            const __m256d E0 = Diff(X), E1 = Diff(X + 4);
+            S0 = _mm256_add_pd(S0, _mm256_mul_pd(E0, E0));
+            S1 = _mm256_add_pd(S1, _mm256_mul_pd(E1, E1));
+        }
+        if (X < N4) {
+            const __m256d E = Diff(X);
+            S0 = _mm256_add_pd(S0, _mm256_mul_pd(E, E));
+        }
+        if (Masked) {
+            const __m256d E = _mm256_and_pd(Diff(N - 4), Last);
+            S1 = _mm256_add_pd(S1, _mm256_mul_pd(E, E));
+        } else {
+            for (X = N4; X < N; ++X) {
+                const double E = A[X] - B[X];
+                S += E * E;
+            }
+        }
+    }
+    alignas(32) double L[4];
+    _mm256_store_pd(L, _mm256_add_pd(S0, S1));
+    return S + ((L[0] + L[1]) + (L[2] + L[3]));
 }
 #endif
 
 template <class T> TExactSquaresFn<T> ExactSquaresFor()
 {
 #if defined(__x86_64__)
-    if (ArrWideVectors())
-        return &ExactSquaresAVX2<T>;
+    if constexpr (std::is_same_v<T, double>)
+        if (ArrWideVectors())
+            return &ExactSquaresAVX2;
 #endif
     return &ExactSquaresBase<T>;
 }
@@ -251,8 +320,14 @@ template <class T> struct TPairKernel {
     // no pair of those origins differs by more than 32767; 0 otherwise.
     int32_t Flush = 0;
     // The row kernels for the machine's vector width.
-    const TWordSquaresFn WordRow = WordSquaresFor();
-    const TExactSquaresFn<T> ExactRow = ExactSquaresFor<T>();
+    const TWordSquaresFn<T> WordRows = WordSquaresFor<T>();
+    const TExactSquaresFn<T> ExactRows = ExactSquaresFor<T>();
+
+    // The runs of a candidate's overlap.
+    TRowRuns<T> RunsOf(const TOverlap &O, int32_t KX, int32_t KY) const
+    {
+        return {A.data() + O.Y0, B.data() + (O.Y0 - KY), O.Y1 - O.Y0, O.X0, ptrdiff_t(O.X0) - KX, O.X1 - O.X0};
+    }
 
     void NarrowOver(int32_t KX0, int32_t KX1, int32_t KY0, int32_t KY1)
     {
@@ -271,15 +346,8 @@ template <class T> struct TPairKernel {
     {
         if constexpr (std::is_same_v<TPairAcc<T>, int64_t>) {
             if constexpr (sizeof(T) == 2) {
-                if (Flush > 0 && MA == 0 && MB == 0) {
-                    uint64_t S = 0;
-                    for (int32_t Y = O.Y0; Y < O.Y1; ++Y) {
-                        const T *PA = A[size_t(Y)], *PB = B[size_t(Y - KY)] - KX;
-                        S += WordRow(reinterpret_cast<const uint16_t *>(PA + O.X0), reinterpret_cast<const uint16_t *>(PB + O.X0),
-                                 O.X1 - O.X0, Flush);
-                    }
-                    return double(S);
-                }
+                if (Flush > 0 && MA == 0 && MB == 0)
+                    return double(WordRows(RunsOf(O, KX, KY), Flush));
             }
             if (MA == 0 && MB == 0) {
                 // |a - b| fits 16 bits and its square 32: the loop vectorises.
@@ -297,14 +365,8 @@ template <class T> struct TPairKernel {
             }
         }
         if constexpr (std::is_floating_point_v<T>) {
-            if (Exact && MA == 0 && MB == 0) {
-                double S = 0;
-                for (int32_t Y = O.Y0; Y < O.Y1; ++Y) {
-                    const T *PA = A[size_t(Y)], *PB = B[size_t(Y - KY)] - KX;
-                    S += ExactRow(PA + O.X0, PB + O.X0, O.X1 - O.X0);
-                }
-                return S;
-            }
+            if (Exact && MA == 0 && MB == 0)
+                return ExactRows(RunsOf(O, KX, KY));
         }
         double S = 0;
         for (int32_t Y = O.Y0; Y < O.Y1; ++Y) {

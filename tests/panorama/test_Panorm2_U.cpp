@@ -188,11 +188,15 @@ TEST_F(Panorm2Test, MergeScoresAreRowByRowSumsForEveryItemType)
         // The master near Lo, the slave near Hi: every square is close to
         // the largest.
         bool Apart = false;
+        // The slave is the master seen from a candidate whose rows do not
+        // end on a whole vector, plus or minus one.
+        bool Shifted = false;
     };
     const TCase Cases[] = {{itWord, 0, 65535, true},         {itInt16, -32768, 32767, true},
                            {itWord, 0, 32767, true},         {itInt16, -16384, 16383, true},
                            {itWord, 0, 32767, true, true},   {itInt16, -16384, 16383, true, true},
                            {itWord, 30000, 30300, true},     {itByte, 0, 255, true},
+                           {itWord, 0, 32767, true, false, true}, {itFloat64, 0, 4000, true, false, true},
                            {itFloat64, 0, 4000, true},       {itFloat64, 0, 9e12, true},
                            {itFloat64, -1, 1, false},        {itFloat32, -1000, 1000, false}};
     uint32_t Seed = 1;
@@ -220,7 +224,17 @@ TEST_F(Panorm2Test, MergeScoresAreRowByRowSumsForEveryItemType)
             };
         };
         const int32_t Master = FilledArray(W, H, C.Type, C.Apart ? Near(C.Lo) : std::function<double(int32_t, int32_t)>(Value));
-        const int32_t Slave = FilledArray(W, H, C.Type, C.Apart ? Near(C.Hi) : std::function<double(int32_t, int32_t)>(Value));
+        const TPoint At = Side == PnrmSideRight ? TPoint{W - 5, 1} : TPoint{-3, H - 3};
+        const auto Seen = [&](int32_t X, int32_t Y) {
+            const int32_t MX = X + At.X, MY = Y + At.Y;
+            Seed = Seed * 1664525u + 1013904223u;
+            const double Noise = double(Seed >> 31) - double((Seed >> 30) & 1);
+            return MX >= 0 && MY >= 0 && MX < W && MY < H ? ItemValue(Master, MX, MY) + Noise : Value(X, Y);
+        };
+        const int32_t Slave = FilledArray(W, H, C.Type,
+                                          C.Apart     ? Near(C.Hi)
+                                          : C.Shifted ? std::function<double(int32_t, int32_t)>(Seen)
+                                                      : std::function<double(int32_t, int32_t)>(Value));
         std::vector<double> A(size_t(W * H)), B(size_t(W * H));
         for (int32_t Y = 0; Y < H; ++Y)
             for (int32_t X = 0; X < W; ++X) {
@@ -249,6 +263,8 @@ TEST_F(Panorm2Test, MergeScoresAreRowByRowSumsForEveryItemType)
         double Coeff = 0;
         PanormFindMerge(Master, Slave, Side, 1, Shift, Prev, Coeff, Area, Raw);
         ArrAllowWideVectors(Was);
+        if (C.Shifted)
+            EXPECT_EQ(Want, At) << "the fixture's best candidate";
         EXPECT_EQ(Raw, Want) << C.Type << " " << C.Hi << " side " << Side << " wide " << Wide;
         EXPECT_EQ(Coeff, Best) << C.Type << " " << C.Hi << " side " << Side << " wide " << Wide;
         ArrFree(Master);
