@@ -400,7 +400,8 @@ void TGraphChartView::UpdateAxes()
         Fill(AY, {});
         return;
     }
-    Fill(AX, V->GetAxisLabels(true, V->PlotRect.width()));
+    const QFontMetricsF Metrics(AX->labelsFont());
+    Fill(AX, V->GetAxisLabels(true, V->PlotRect.width(), [&](const QString &T) { return Metrics.horizontalAdvance(T); }));
     Fill(AY, V->GetAxisLabels(false, V->PlotRect.height()));
     // Categories widen the axis to their last value; the range is the
     // viewer's.

@@ -344,7 +344,8 @@ QString TCustomGraphViewer::AxisLabelFormat(int32_t Precision)
     return QStringLiteral("0.") + QString(std::clamp(Precision, 0, 15), QLatin1Char('#'));
 }
 
-std::vector<TCustomGraphViewer::TAxisLabel> TCustomGraphViewer::GetAxisLabels(bool Bottom, double Pixels) const
+std::vector<TCustomGraphViewer::TAxisLabel>
+TCustomGraphViewer::GetAxisLabels(bool Bottom, double Pixels, const std::function<double(const QString &)> &TextWidth) const
 {
     std::vector<TAxisLabel> R;
     const double Lo = Bottom ? dVisMinX : dVisMinY, Hi = Bottom ? dVisMaxX : dVisMinY + (dVisMaxY - dVisMinY);
@@ -353,30 +354,54 @@ std::vector<TCustomGraphViewer::TAxisLabel> TCustomGraphViewer::GetAxisLabels(bo
         return R;
     // About one label per 80 pixels across, one per 30 up.
     const double Want = std::clamp(Pixels / (Bottom ? 80.0 : 30.0), 2.0, 50.0);
-    const double Raw = Span / Want, Mag = std::pow(10.0, std::floor(std::log10(Raw))), F = Raw / Mag;
-    double Step = (F <= 1 ? 1 : F <= 2 ? 2 : F <= 5 ? 5 : 10) * Mag;
+    const double Raw = Span / Want;
+    double Mag = std::pow(10.0, std::floor(std::log10(Raw)));
+    const double F = Raw / Mag;
+    double Nice = F <= 1 ? 1 : F <= 2 ? 2 : F <= 5 ? 5 : 10;
+    if (Nice == 10) {
+        Nice = 1;
+        Mag *= 10;
+    }
     const TViewerGraph *G = Bottom && IsValidGraph(nActGraph) && !GraphArr[size_t(nActGraph)].bClbrMonotone
                                 ? &GraphArr[size_t(nActGraph)]
                                 : nullptr;
-    // Point indexes: whole steps only.
-    if (G)
-        Step = std::max(1.0, std::ceil(Step));
-    const double First = std::ceil(Lo / Step), Last = std::floor(Hi / Step);
-    if (!(Last - First < 200))
-        return R;
     const int32_t Prec = Bottom ? nPrecisionAxisX : nPrecisionAxisY;
-    for (double k = First; k <= Last; ++k) {
-        const double V = k * Step;
-        QString T;
-        if (G) {
-            if (V < 0 || V >= double(G->Points.size()))
-                continue;
-            T = ShortText(G->Points[size_t(V)].dClbrX, Prec);
-        } else
-            T = ShortText(V, Prec);
-        // Labels are the axis' keys: a text that repeats is left out.
-        if (std::none_of(R.begin(), R.end(), [&](const TAxisLabel &L) { return L.stText == T; }))
-            R.push_back({V, T});
+    const auto Build = [&](double Step) {
+        R.clear();
+        const double First = std::ceil(Lo / Step), Last = std::floor(Hi / Step);
+        if (!(Last - First < 200))
+            return;
+        for (double k = First; k <= Last; ++k) {
+            const double V = k * Step;
+            QString T;
+            if (G) {
+                if (V < 0 || V >= double(G->Points.size()))
+                    continue;
+                T = ShortText(G->Points[size_t(V)].dClbrX, Prec);
+            } else
+                T = ShortText(V, Prec);
+            // Labels are the axis' keys: a text that repeats is left out.
+            if (std::none_of(R.begin(), R.end(), [&](const TAxisLabel &L) { return L.stText == T; }))
+                R.push_back({V, T});
+        }
+    };
+    // The chart gives each label an equal share of the axis, less padding,
+    // and cuts a longer one short.
+    const auto Crowded = [&] {
+        const double Share = Pixels / double(R.size() + 1) - 12;
+        return std::any_of(R.begin(), R.end(), [&](const TAxisLabel &L) { return TextWidth(L.stText) > Share; });
+    };
+    for (int32_t Tries = 0;; ++Tries) {
+        double Step = Nice * Mag;
+        // Point indexes: whole steps only.
+        if (G)
+            Step = std::max(1.0, std::ceil(Step));
+        Build(Step);
+        if (!Bottom || !TextWidth || R.size() < 2 || Tries == 30 || !Crowded())
+            break;
+        Nice = Nice == 1 ? 2 : Nice == 2 ? 5 : 1;
+        if (Nice == 1)
+            Mag *= 10;
     }
     return R;
 }

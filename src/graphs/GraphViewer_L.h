@@ -292,11 +292,14 @@ struct TCustomGraphViewer {
     // The labels of the bottom (or left) axis over Pixels: round steps of
     // the visible range in short text, or, on the bottom axis of a graph
     // whose calibration is not even, the calibrated X of every n-th point.
+    // With TextWidth (a label's width in pixels), the step of bottom labels
+    // grows to the next round one until each fits its share of the axis.
     struct TAxisLabel {
         double dValue;
         QString stText;
     };
-    std::vector<TAxisLabel> GetAxisLabels(bool Bottom, double Pixels) const;
+    std::vector<TAxisLabel> GetAxisLabels(bool Bottom, double Pixels,
+                                          const std::function<double(const QString &)> &TextWidth = {}) const;
 
     // Cursors.
     bool IsValidCursor(int32_t c) const { return c >= 0 && c < int32_t(CursorArr.size()); }

@@ -122,7 +122,8 @@ bool SpcBuffPutY(int32_t nSpc, int32_t i, double y);
 // ---- opening and saving by the format table (results -1 success, 0 failure) ----
 // Reads FileName, or every file chosen in the open dialog when it is empty,
 // into package nPkg (nSpc -1 appends each file). The outcome of the last
-// file whose extension a reader takes; other files are skipped.
+// file whose extension a reader takes; other files are skipped. A file that
+// its reader refuses is shown as "Can not open spectra".
 bool SpcBuffOpenFile(int32_t hBuff, int32_t nPkg, int32_t nSpc, const QString &FileName);
 // Saves spectrum iSpc of package iPkg (iSpc -1: all of the package; iPkg -1:
 // every package with the first package's spectrum list) into FileName by its

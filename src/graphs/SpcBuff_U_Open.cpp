@@ -79,7 +79,12 @@ bool SpcBuffOpenFile(int32_t hBuff, int32_t nPkg, int32_t nSpc, const QString &F
             continue;
         int32_t s = nSpc;
         Result = F->Read(hBuff, nPkg, s, Name) == -1;
-        if (!Result || hBuff != SpcBuffGetHandle())
+        if (!Result) {
+            // A file the user chose that gives nothing must not pass unnoticed.
+            MsgError({LngTranslate(QStringLiteral("<$Can not open spectra$>"))}, {}, QDir::toNativeSeparators(Name));
+            continue;
+        }
+        if (hBuff != SpcBuffGetHandle())
             continue;
         SpcBuffRebuildList();
         SpcBuffSetActiveSpc(hBuff, nPkg, s);

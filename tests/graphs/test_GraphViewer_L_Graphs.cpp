@@ -621,6 +621,23 @@ TEST(GraphViewerAxes, LabelsOfEvenAndUnevenCalibrations)
     ASSERT_EQ(L.size(), 6u);
     EXPECT_EQ(L[3].dValue, 3);
     EXPECT_EQ(L[3].stText, QStringLiteral("8"));
+    // Long labels on a narrow axis: fewer of them, at a round step, each
+    // within its share of the axis; short ones keep the step of their room.
+    TCustomGraphViewer W = Line();
+    W.nPrecisionAxisX = 0;
+    W.dVisMinX = 0;
+    W.dVisMaxX = 2.7e8;
+    const auto Chars = [](const QString &T) { return 7.0 * double(T.size()); };
+    const auto Plain = W.GetAxisLabels(true, 440);
+    const auto Wide = W.GetAxisLabels(true, 440, Chars);
+    ASSERT_EQ(Plain.size(), 6u); // 0 .. 2.5e8 by 5e7
+    ASSERT_EQ(Wide.size(), 3u);  // 0, 1e8, 2e8
+    EXPECT_EQ(Wide[1].dValue, 1e8);
+    for (const auto &L : Wide)
+        EXPECT_LE(Chars(L.stText), 440.0 / double(Wide.size() + 1) - 12) << L.stText.toStdString();
+    W.dVisMaxX = 2.7;
+    W.nPrecisionAxisX = 1;
+    EXPECT_EQ(W.GetAxisLabels(true, 440, Chars).size(), W.GetAxisLabels(true, 440).size());
     // Nothing for a range that cannot be drawn.
     U.dVisMaxX = NAN;
     EXPECT_TRUE(U.GetAxisLabels(true, 1000).empty());

@@ -123,11 +123,19 @@ TEST_F(SpcOpenSaveTest, OpenReportsTheLastRecognisedFile)
     Named("one", {1, 2});
     ASSERT_EQ(SpcBuffWriteTxt(Path("t.TxT"), h, 0, 0), -1);
     testutil::WriteFileBytes(Path("broken.spt"), "II*\0");
+    // Two columns of numbers, but no point count: the reader takes nothing.
+    testutil::WriteFileBytes(Path("bare.txt"), "1 2\n3 4\n");
+    testutil::TMessageCatcher Msgs;
     EXPECT_TRUE(SpcBuffOpenFile(h, 0, -1, Path("t.TxT")));
     EXPECT_FALSE(SpcBuffOpenFile(h, 0, -1, Path("broken.spt")));
+    EXPECT_FALSE(SpcBuffOpenFile(h, 0, -1, Path("bare.txt")));
     EXPECT_FALSE(SpcBuffOpenFile(h, 0, -1, Path("t.msa")));
     EXPECT_FALSE(SpcBuffOpenFile(h, 0, -1, Path("t.unknown")));
     EXPECT_EQ(SpcBuffGetSpcCount(h, 0), 2);
+    // Each refused file is named to the user; a skipped one is not.
+    EXPECT_EQ(Msgs.Messages, (QStringList{"Can not open spectra|" + Path("broken.spt"),
+                                          "Can not open spectra|" + Path("bare.txt"),
+                                          "Can not open spectra|" + Path("t.msa")}));
 }
 
 TEST_F(SpcOpenSaveTest, FormatsOfOneSpectrumRefuseSeveral)
