@@ -5,6 +5,7 @@
 #include "graphs/SpcBuff_F.h"
 
 #include "DialogDriver.h"
+#include "MessageCatcher.h"
 #include "core/Events_H.h"
 #include "graphs/BuffSpectraViewer_U.h"
 #include "graphs/CustomGraphViewer_L.h"
@@ -175,8 +176,10 @@ TEST_F(SpcBuffWndTest, DroppedFilesOpenInOrder)
     QDragMoveEvent Move(P, Qt::CopyAction, &Mime, Qt::LeftButton, {});
     QApplication::sendEvent(Target, &Move);
     QDropEvent Drop(P, Qt::CopyAction, &Mime, Qt::LeftButton, {});
+    testutil::TMessageCatcher Msgs;
     QApplication::sendEvent(Target, &Drop);
-    // The MSA file is offered but not read.
+    // The MSA file is offered but not read: the user is told.
+    EXPECT_EQ(Msgs.Messages, QStringList{"Can not open spectra|" + Msa});
     ASSERT_EQ(SpcBuffGetSpcCount(h, 0), 6);
     QStringList Names;
     for (int32_t i = 3; i < 6; ++i)

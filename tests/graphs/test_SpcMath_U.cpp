@@ -1,4 +1,4 @@
-// Peak search, measure, fit and smoothing on spectra: the Part's small
+// Peak search, measure, fit and smoothing on spectra: small worked
 // fixtures, plain loops written here from the steps of the search, and the
 // reversible smoothing that gives a Double spectrum back bit for bit.
 #include "graphs/SpcMath_U.h"
