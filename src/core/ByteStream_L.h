@@ -61,6 +61,19 @@ public:
     // A short string of a field of 1 + Max bytes: the length byte, cut to Max,
     // then the characters; the bytes after them are skipped.
     bool ReadShortStr(QByteArray &Dst, int32_t Max);
+    // The next N bytes where they lie, the position moved past them: read
+    // without a copy, valid as long as the bytes read are. Null (and the
+    // reader failed) when fewer are left.
+    const uint8_t *TakeInPlace(int64_t N)
+    {
+        if (!Has(N)) {
+            FFailed = true;
+            return nullptr;
+        }
+        const uint8_t *P = FData + FPos;
+        FPos += N;
+        return P;
+    }
 
 private:
     bool Take(void *Dst, int64_t N);

@@ -204,12 +204,12 @@ void ShortStrAt(const uint8_t *Rec, int32_t At, QByteArray &Dst)
 
 bool ToolImgFileRead(TByteReader &R, tToolImgFile &Rec)
 {
-    // The whole record at once, then its fields at their offsets: one check
-    // instead of one per field. Rec's texts are refilled in the storage they
+    // The whole record checked at once, then its fields taken where they lie:
+    // one check instead of one per field, no copy of the record. Rec's texts are refilled in the storage they
     // have, so a record read over and over into one Rec allocates nothing.
-    uint8_t P[ToolImgFileSize];
-    if (!R.Has(ToolImgFileSize) || !R.ReadBytes(P, ToolImgFileSize))
+    if (!R.Has(ToolImgFileSize))
         return false;
+    const uint8_t *P = R.TakeInPlace(ToolImgFileSize);
     Rec.TypeTool = FieldAt<int32_t>(P, ofTypeTool);
     Rec.SubType = FieldAt<int32_t>(P, ofSubType);
     Rec.FlagsTool = FieldAt<int32_t>(P, ofFlagsTool);
@@ -238,6 +238,17 @@ bool ToolImgFileRead(TByteReader &R, tToolImgFile &Rec)
     Rec.MarkerParams.bTextVis = P[ofTextVis] != 0;
     Rec.NumSegments = FieldAt<int32_t>(P, ofNumSegments);
     std::memcpy(Rec.DataReserv.data(), P + ofDataReserv, Rec.DataReserv.size());
+    return true;
+}
+
+bool ToolImgFileReadTail(TByteReader &R, tToolImgFileTail &Tail)
+{
+    if (!R.Has(ToolImgFileSize))
+        return false;
+    const uint8_t *P = R.TakeInPlace(ToolImgFileSize);
+    Tail.NumPoint = FieldAt<int32_t>(P, ofNumPoint);
+    Tail.TagLen = FieldAt<int32_t>(P, ofTagLen);
+    Tail.WideLen = FieldAt<int32_t>(P, ofWideLen);
     return true;
 }
 

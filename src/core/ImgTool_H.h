@@ -197,6 +197,16 @@ void ToolImgFileWrite(TByteWriter &W, const tToolImgFile &Rec);
 // returns false and changes neither Rec nor the reader's position.
 bool ToolImgFileRead(TByteReader &R, tToolImgFile &Rec);
 
+// What a record says follows it: points, then Tag and WideParam code units.
+struct tToolImgFileTail {
+    int32_t NumPoint = 0;
+    int32_t TagLen = 0;
+    int32_t WideLen = 0;
+};
+// Reads only those counts of the next record and passes over the rest of it
+// unread (a stream checked before it is decoded); false as ToolImgFileRead.
+bool ToolImgFileReadTail(TByteReader &R, tToolImgFileTail &Tail);
+
 // A text after the record: an int32 count of UTF-16 code units, then the
 // units (nothing after a count of 0).
 void ToolWriteWideStr(TByteWriter &W, const QString &S);

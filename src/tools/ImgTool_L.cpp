@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <type_traits>
 
 bool ToolSyncEnabled = false;
 double ImgToolLastCircleRadius = 10.0;
@@ -141,16 +143,13 @@ bool ToolTypeIsProtected(int32_t ToolType)
 
 bool ToolRecInit(TToolImg &Tool)
 {
-    // Copied from one made once: no kilobyte temporary zeroed and destroyed per call.
-    static const TToolImg Fresh = [] {
-        TToolImg T;
-        T.nImageFrom = -1;
-        return T;
-    }();
-    Tool = Fresh;
-    // Assigning an empty list keeps the old storage; a fresh record owns none.
-    Tool.DblCoord.shrink_to_fit();
-    Tool.BufPxl.PxlArr.shrink_to_fit();
+    // Made again where it lies: the old record's storage is given back and
+    // the fresh one is built empty, cheaper than assigning a model record
+    // member by member (a kilobyte of fields, a dozen strings and lists).
+    static_assert(std::is_nothrow_default_constructible_v<TToolImg>);
+    std::destroy_at(&Tool);
+    std::construct_at(&Tool);
+    Tool.nImageFrom = -1;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -76,30 +77,22 @@ bool FollowPoints(TByteReader &R, int32_t N, TDynDoublePointArr *Into)
     if (!Into)
         return R.Skip(8 * Have) && Have == N;
     Into->resize(size_t(Have));
-    // In blocks through a buffer on the stack, converted as they come.
-    constexpr int64_t Block = 256;
-    int32_t XY[2 * Block];
-    for (int64_t K = 0; K < Have; K += Block) {
-        const int64_t M = std::min(Block, Have - K);
-        R.ReadI32Array(XY, 2 * M);
-        for (int64_t J = 0; J < M; ++J)
-            (*Into)[size_t(K + J)] = TDoublePoint(XY[2 * J], XY[2 * J + 1]);
+    // Converted where they lie in the stream.
+    const uint8_t *XY = R.TakeInPlace(8 * Have);
+    TDoublePoint *Dst = Into->data();
+    for (int64_t K = 0; K < Have; ++K) {
+        int32_t V[2];
+        std::memcpy(V, XY + 8 * K, sizeof(V));
+        Dst[K] = TDoublePoint(V[0], V[1]);
     }
     return Have == N;
 }
-
-// What a record says follows it.
-struct TTail {
-    int32_t NumPoint = 0;
-    int32_t TagLen = 0;
-    int32_t WideLen = 0;
-};
 
 // Follows the points and texts after a record. With Into, the points there
 // are and the texts taken go into that tool: Tag and WideParam stay empty
 // unless taken, TxtParam keeps the record's cut text when the stream's is
 // empty. False: the stream cannot be followed past this entry.
-bool FollowTail(TByteReader &R, bool WithTexts, const TTail &Tail, TToolImg *Into)
+bool FollowTail(TByteReader &R, bool WithTexts, const tToolImgFileTail &Tail, TToolImg *Into)
 {
     if (Into) {
         Into->Tag.truncate(0);
@@ -112,15 +105,16 @@ bool FollowTail(TByteReader &R, bool WithTexts, const TTail &Tail, TToolImg *Int
                           FollowText(R, Tail.WideLen, Into ? &Into->WideParam : nullptr));
 }
 
-TTail TailOf(const tToolImgFile &Rec) { return {Rec.NumPoint, Rec.TagLen, Rec.WideLen}; }
+tToolImgFileTail TailOf(const tToolImgFile &Rec) { return {Rec.NumPoint, Rec.TagLen, Rec.WideLen}; }
 
 // Follows Count entries from R's position without decoding them (R is a
-// copy): true when every one is whole.
+// copy): true when every one is whole. Only the counts are read, not the
+// records' other fields, points or texts.
 bool EntriesWhole(TByteReader R, bool WithTexts, int32_t Count)
 {
-    tToolImgFile Rec;
+    tToolImgFileTail Tail;
     for (int32_t I = 0; I < Count; ++I)
-        if (!ToolImgFileRead(R, Rec) || !FollowTail(R, WithTexts, TailOf(Rec), nullptr))
+        if (!ToolImgFileReadTail(R, Tail) || !FollowTail(R, WithTexts, Tail, nullptr))
             return false;
     return true;
 }

@@ -97,6 +97,12 @@ TEST(ByteStream, CountsAreCheckedBeforeAnyAllocation)
         EXPECT_EQ(Out.size(), C.Ok ? C.N : 0) << C.N;
         TByteReader R2(Buf);
         EXPECT_EQ(R2.Skip(C.N), C.Ok) << C.N;
+        // Bytes taken in place are the reader's own, and only whole.
+        TByteReader R3(Buf);
+        EXPECT_EQ(R3.TakeInPlace(C.N), C.Ok ? reinterpret_cast<const uint8_t *>(Buf.constData()) : nullptr)
+            << C.N;
+        EXPECT_EQ(R3.Pos(), C.Ok ? C.N : 0) << C.N;
+        EXPECT_EQ(R3.Failed(), !C.Ok) << C.N;
     }
     TByteReader R(Buf);
     EXPECT_TRUE(R.Has(4));
