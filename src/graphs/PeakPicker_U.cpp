@@ -108,10 +108,10 @@ bool MeasurePeaks(const TPeakRangeArr &Ranges)
     SpcMathFitPeaks(g_pkBuff, pkPkg, pkSource, g_pkBuff, pkPkg, pkGauss, pkLorentz, Listed,
                     [&](size_t k, const TSpcPeakFit &F) {
                         g_peaks.resize(k);
-                        // Built whole in its place: a row cleared first and
-                        // then filled cost a string store of 200 bytes each.
-                        g_peaks.emplace_back(F.Params, Listed[k], F.EdgeL, F.EdgeR, F.XL, F.XR, F.CorrG, F.CorrL,
-                                             F.CorrMix);
+                        // Built whole: a row cleared first and then filled
+                        // cost a string store of 200 bytes each.
+                        g_peaks.push_back(TPeakInfo{F.Params, Listed[k], F.EdgeL, F.EdgeR, F.XL, F.XR, F.CorrG,
+                                                    F.CorrL, F.CorrMix});
                     });
     g_peaks.resize(Listed.size());
     return !Listed.empty();
