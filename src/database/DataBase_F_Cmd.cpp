@@ -82,8 +82,13 @@ void TDataBaseForm::InsertFiles(const QString &Title, const QString &Filter, boo
 {
     QTreeWidgetItem *Node = tvFolders->currentItem();
     const int32_t FolderID = Node ? Node->data(0, DbFolderRole).toInt() : 0;
-    if (FolderID <= 0 || !Db.IsOpen() || Db.FReadOnly)
+    if (!Db.IsOpen() || Db.FReadOnly)
         return;
+    // Files live in folders only: say so rather than let the click pass unseen.
+    if (FolderID <= 0) {
+        DbCmdError({CmdTr("<$Choose the folder to add files to.$>")});
+        return;
+    }
     const QStringList Files = ChooseFiles(Title, Filter, Spectra);
     if (Files.isEmpty())
         return;

@@ -191,6 +191,15 @@ TEST_F(DbEditTest, NewFolderBesideNewSubFolderUnder)
                    "p.ID = f.ParentFolder ORDER BY f.ID"),
               "New Folder<\nNew Folder1<\nNew Folder<New Folder");
     EXPECT_EQ(W.tvFolders->currentItem()->parent()->text(0), "New Folder");
+
+    // Files go into folders only: with the catalogue's top chosen, adding
+    // from files says so and opens no dialog.
+    W.tvFolders->setCurrentItem(W.tvFolders->topLevelItem(0));
+    for (QAction *A : {W.actInsertFileImageToFolder, W.actInsertDocumentToFolder, W.actInsertFileToFolder,
+                       W.actInsertSpectraFromFile})
+        A->trigger();
+    EXPECT_EQ(Errors, QStringList(4, "Choose the folder to add files to."));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM FilesTable"), "0");
 }
 
 TEST_F(DbEditTest, NewDatabaseMakesACatalogueAndNeverReplacesAFile)
