@@ -308,6 +308,24 @@ void ArrFree(int32_t Handle)
     H->bUsed = false;
 }
 
+bool ArrAllocUncleared(int32_t Handle)
+{
+    TCritSectGuard Guard(ArrSessionLock);
+    TArrayHeader *H = ArrHeaderOf(Handle);
+    if (!H)
+        return false;
+    if (H->pArrData)
+        return true;
+    // A fresh block would hide the data kept in the file.
+    if (H->bCanBeSwapped && H->nFileID != -1)
+        return false;
+    try {
+        return ArrAllocData(Handle, uint64_t(ArrCalcDataSize(Handle)), false);
+    } catch (...) {
+        return false;
+    }
+}
+
 namespace {
 
 // The common part of ArrResize and ArrReshape once the new shape is known.

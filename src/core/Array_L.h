@@ -48,6 +48,13 @@ void ArrFree(int32_t Handle);
 // The contents are not kept. On a failed allocation the array keeps its
 // dimensions, holds no data, reads as empty and the result is false.
 bool ArrResize(int32_t Handle, int32_t LenX, int32_t LenY, int32_t LenZ);
+// Gives an array that holds no data its block now, without clearing it: its
+// items hold whatever earlier blocks left there until they are written. For a
+// caller that writes every item before anything reads one (the first session
+// of everyone else gets a zero-filled block). True when the array holds a
+// block afterwards, also one it held before; false, changing nothing, for an
+// invalid handle, an array whose data waits in its swap file, or no memory.
+bool ArrAllocUncleared(int32_t Handle);
 // ItemType -1 keeps the type; a dimension below 1 keeps its value.
 bool ArrReshape(int32_t Handle, int32_t LenX, int32_t LenY, int32_t LenZ, int32_t ItemType,
                 int32_t ItemSize = 0);

@@ -141,8 +141,11 @@ std::vector<TPoint> PanormLevelSizes(TPoint Size0, const TPnrmScheme &Scheme);
 int32_t PanormLevelItemType(const TPnrmScheme &Scheme, int32_t TileType);
 // The level a level is reduced from, and by which factor.
 void PanormLevelSource(const TPnrmScheme &Scheme, int32_t Level, int32_t &Source, int32_t &Factor);
-// Makes the own level buffers First .. Sizes.size() - 1 of TileTotal empty,
-// swappable images of Type; Made after each. False when one cannot be made.
+// Makes the own level buffers First .. Sizes.size() - 1 of TileTotal
+// swappable images of Type; Made after each. Level 0's images are empty;
+// those of the levels from 1 on hold uncleared blocks, for the reduction
+// writes every item before anything reads one. False when a buffer or a block
+// cannot be made.
 bool PanormMakeLevelBuffers(int32_t First, const std::vector<TPoint> &Sizes, int32_t TileTotal, int32_t Type,
                             const std::function<void()> &Made);
 // Destroys the own level buffers ("PNRMBUFF" and the level) and empties

@@ -61,11 +61,21 @@ bool PanormMakeLevelBuffers(int32_t First, const std::vector<TPoint> &Sizes, int
         B->AssingServers();
         if (!ImgBuffCreate(B, TileTotal, Sizes[L].X, Sizes[L].Y, QStringLiteral("PNRMBUFF%1").arg(L), Type, false))
             return false;
-        for (int32_t I = 0; I < TileTotal && I < int32_t(B->ImgArr.size()); ++I)
-            for (const int32_t H : {B->ImgArr[size_t(I)].hImgZ, B->ImgArr[size_t(I)].hImgX, B->ImgArr[size_t(I)].hImgY}) {
+        // The reduction writes every item of a level from 1 on: its blocks
+        // come uncleared now, so that a block given back by an earlier align
+        // is not zero-filled only to be overwritten, and fresh pages are
+        // first touched by whoever writes them. Level 0's copy reshapes its
+        // arrays, which gives them new blocks.
+        const bool Reduced = L >= 1 && Sizes[L].X >= 1 && Sizes[L].Y >= 1;
+        for (int32_t I = 0; I < TileTotal && I < int32_t(B->ImgArr.size()); ++I) {
+            const tImg &S = B->ImgArr[size_t(I)];
+            for (const int32_t H : {S.hImgZ, S.hImgX, S.hImgY}) {
                 ArrClear(H);
                 ArrSetCanBeSwapped(H, true);
             }
+            if (Reduced && !ArrAllocUncleared(S.hImgZ))
+                return false;
+        }
         if (Made)
             Made();
     }

@@ -528,6 +528,34 @@ TEST_F(ArrayTest, ClearFreesOrZeroesTheData)
     ArrCloseSession(h, ArrSessionPointer);
 }
 
+// A block given uncleared is the array's at once: a session neither replaces
+// nor clears it, and asking again keeps it. Without memory nothing changes.
+TEST_F(ArrayTest, UnclearedBlockIsKeptBySessions)
+{
+    EXPECT_FALSE(ArrAllocUncleared(-1));
+    const int32_t Big = Make(1024, 1024, 1, itFloat64);
+    MemSetLimit(MemInUse + 4096);
+    EXPECT_FALSE(ArrAllocUncleared(Big));
+    EXPECT_EQ(ArrGetData(Big), nullptr);
+    EXPECT_TRUE(ArrIsEmpty(Big));
+    MemResetLimit();
+
+    for (const int32_t h : {Make(64, 64, 1, itWord), Big}) {
+        ASSERT_TRUE(ArrAllocUncleared(h));
+        void *P = ArrGetData(h);
+        ASSERT_NE(P, nullptr);
+        EXPECT_FALSE(ArrIsEmpty(h));
+        std::memset(P, 0x5A, size_t(ArrGetDataSize(h)));
+        ASSERT_TRUE(ArrOpenSession(h, ArrSessionWrite));
+        EXPECT_EQ(ArrGetData(h), P);
+        EXPECT_TRUE(AllBytes(h, 0x5A));
+        ArrCloseSession(h, ArrSessionWrite);
+        EXPECT_TRUE(ArrAllocUncleared(h));
+        EXPECT_EQ(ArrGetData(h), P);
+        EXPECT_TRUE(AllBytes(h, 0x5A));
+    }
+}
+
 // A failed open gives back what it took, and releases the session lock.
 TEST_F(ArrayTest, OpenWithoutMemoryRollsBackAndDumpsTheTable)
 {

@@ -595,6 +595,17 @@ TEST_F(SwapTest, ClearOfASwappedOutArrayLeavesItEmpty)
     ArrCloseSession(h, ArrSessionWrite);
 }
 
+TEST_F(SwapTest, UnclearedBlockNeverHidesSwappedOutData)
+{
+    const int32_t h = Make(16, 8, 1, itWord);
+    WritePattern(h, 6);
+    SwapOutAll();
+    ASSERT_EQ(ArrGetData(h), nullptr);
+    EXPECT_FALSE(ArrAllocUncleared(h));
+    EXPECT_EQ(ArrGetData(h), nullptr);
+    EXPECT_TRUE(HasPattern(h, 6));
+}
+
 TEST_F(SwapTest, AFreedArrayGivesItsFileBack)
 {
     ArrSwapInfoHook = [](int32_t h, uintptr_t, intptr_t) {

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -688,6 +689,36 @@ TEST_F(Panorm2Test, AnyNumberOfWorkersGivesTheSameAlignment)
             EXPECT_EQ(PnrmAlignLog, Log) << N << " workers";
             EXPECT_FALSE(WorkerLeft());
         }
+    }
+}
+
+// The reduced levels take blocks without clearing them: blocks of their sizes
+// given back full of junk (NaN as Double) change nothing a later align finds.
+TEST_F(Panorm2Test, JunkLeftInFreedBlocksNeverReachesAnAlign)
+{
+    for (const int32_t Scheme : {0, 1, 2}) {
+        PnrmSelectScheme(Scheme);
+        TKnownPanorama K(3, 2);
+        QString Reason;
+        ASSERT_EQ(PanormAlignRun(nullptr, Reason), TPanormAlignResult::Done) << Reason.toStdString();
+        const std::vector<TPoint> Shifts = K.Shifts();
+        const QStringList Log = PnrmAlignLog;
+
+        std::vector<int32_t> Junk;
+        for (const TPoint Size : PanormLevelSizes({TKnownPanorama::Side, TKnownPanorama::Side}, *PnrmCurScheme))
+            for (const int32_t Type : {itWord, itFloat64})
+                for (int32_t I = 0; I < 12; ++I) {
+                    Junk.push_back(-1);
+                    ASSERT_TRUE(ArrCreate(Junk.back(), Size.X, Size.Y, 1, Type));
+                    const TArrSession S(Junk.back(), ArrSessionWrite);
+                    std::memset(ArrGetData(Junk.back()), 0xFF, size_t(ArrGetDataSize(Junk.back())));
+                }
+        for (const int32_t H : Junk)
+            ArrFree(H);
+
+        ASSERT_EQ(PanormAlignRun(nullptr, Reason), TPanormAlignResult::Done) << Reason.toStdString();
+        EXPECT_EQ(K.Shifts(), Shifts) << "scheme " << Scheme + 1;
+        EXPECT_EQ(PnrmAlignLog, Log) << "scheme " << Scheme + 1;
     }
 }
 
