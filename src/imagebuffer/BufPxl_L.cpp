@@ -129,86 +129,116 @@ private:
     mutable ptrdiff_t FStride = 0;
 };
 
-// Visits the points of the line from (X1, Y1) to (X2, Y2), both ends
-// included, that lie inside Box (inclusive), in order from the first end.
-// The line steps along its longer axis (along y when both are equal) and the
-// other coordinate follows the usual integer error term, e = 2*dy - dx at the
+// The points of the line from (X1, Y1) to (X2, Y2), both ends included,
+// that lie inside Box (inclusive), in order from the first end. The line
+// steps along its longer axis (along y when both are equal) and the other
+// coordinate follows the usual integer error term, e = 2*dy - dx at the
 // start. Point k lies k steps along the major axis and floor((2*dm*k + n) /
 // (2*n)) along the minor one, so the part inside the box is found without
 // walking the part outside.
+struct TLineSteps {
+    bool XMajor = false;
+    int64_t N = 0, DM = 0;   // steps along the major axis, and along the minor one
+    int64_t SM = 1, SN = 1;  // their directions
+    int64_t N1 = 0;          // minor coordinate of the first end
+    int64_t KFirst = 0, KLast = 0; // the steps inside the box
+    int64_t M = 0, Mn = 0, E = 0; // at the current step: major and minor coordinates, error term
+    int64_t Up = 0, Down = 0;      // the error term's changes without and with a minor step
+
+    // False when no point lies inside Box; else the state is at KFirst.
+    bool Start(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, const TRect &Box)
+    {
+        if (Box.Right < Box.Left || Box.Bottom < Box.Top)
+            return false;
+        const int64_t DX = std::abs(int64_t(X2) - X1), DY = std::abs(int64_t(Y2) - Y1);
+        const int64_t SX = X2 < X1 ? -1 : 1, SY = Y2 < Y1 ? -1 : 1;
+        XMajor = DY < DX;
+        N = XMajor ? DX : DY;
+        DM = XMajor ? DY : DX;
+        const int64_t M1 = XMajor ? X1 : Y1;
+        N1 = XMajor ? Y1 : X1;
+        SM = XMajor ? SX : SY;
+        SN = XMajor ? SY : SX;
+        const int64_t Lo1 = XMajor ? Box.Left : Box.Top, Hi1 = XMajor ? Box.Right : Box.Bottom;
+        const int64_t Lo2 = XMajor ? Box.Top : Box.Left, Hi2 = XMajor ? Box.Bottom : Box.Right;
+
+        // Steps whose major coordinate lies in the box.
+        int64_t KLo = SM > 0 ? Lo1 - M1 : M1 - Hi1;
+        int64_t KHi = SM > 0 ? Hi1 - M1 : M1 - Lo1;
+        KLo = std::max<int64_t>(KLo, 0);
+        KHi = std::min<int64_t>(KHi, N);
+        if (KLo > KHi)
+            return false;
+        const int64_t GLo = SN > 0 ? Lo2 - N1 : N1 - Hi2;
+        const int64_t GHi = SN > 0 ? Hi2 - N1 : N1 - Lo2;
+        if (G(KHi) < GLo || G(KLo) > GHi)
+            return false;
+        // First step with G >= GLo, last step with G <= GHi.
+        int64_t A = KLo, B = KHi;
+        while (A < B) {
+            const int64_t Mid = A + (B - A) / 2;
+            if (G(Mid) >= GLo)
+                B = Mid;
+            else
+                A = Mid + 1;
+        }
+        KFirst = A;
+        A = KLo;
+        B = KHi;
+        while (A < B) {
+            const int64_t Mid = A + (B - A + 1) / 2;
+            if (G(Mid) <= GHi)
+                A = Mid;
+            else
+                B = Mid - 1;
+        }
+        KLast = A;
+        if (KFirst > KLast)
+            return false;
+        M = M1 + SM * KFirst;
+        const int64_t Off = G(KFirst);
+        Mn = N1 + SN * Off;
+        Up = 2 * DM;
+        Down = 2 * DM - 2 * N;
+        E = int64_t(__int128(2) * DM * (KFirst + 1) - N - __int128(2) * N * Off);
+        return true;
+    }
+
+    // Minor offset after K steps; never decreasing in K.
+    int64_t G(int64_t K) const
+    {
+        if (N == 0)
+            return 0;
+        return int64_t((__int128(2) * DM * K + N) / (__int128(2) * N));
+    }
+    int64_t Minor() const { return Mn; }
+    void Step()
+    {
+        M += SM;
+        if (E < 0) {
+            E += Up;
+        } else {
+            Mn += SN;
+            E += Down;
+        }
+    }
+};
+
 template <class TVisit>
 void BufPxlLineVisit(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, const TRect &Box,
                      TVisit &&Visit)
 {
-    if (Box.Right < Box.Left || Box.Bottom < Box.Top)
+    TLineSteps L;
+    if (!L.Start(X1, Y1, X2, Y2, Box))
         return;
-    const int64_t DX = std::abs(int64_t(X2) - X1), DY = std::abs(int64_t(Y2) - Y1);
-    const int64_t SX = X2 < X1 ? -1 : 1, SY = Y2 < Y1 ? -1 : 1;
-    const bool XMajor = DY < DX;
-    const int64_t N = XMajor ? DX : DY, DM = XMajor ? DY : DX;
-    const int64_t M1 = XMajor ? X1 : Y1, N1 = XMajor ? Y1 : X1;
-    const int64_t SM = XMajor ? SX : SY, SN = XMajor ? SY : SX;
-    const int64_t Lo1 = XMajor ? Box.Left : Box.Top, Hi1 = XMajor ? Box.Right : Box.Bottom;
-    const int64_t Lo2 = XMajor ? Box.Top : Box.Left, Hi2 = XMajor ? Box.Bottom : Box.Right;
-
-    // Steps whose major coordinate lies in the box.
-    int64_t KLo = SM > 0 ? Lo1 - M1 : M1 - Hi1;
-    int64_t KHi = SM > 0 ? Hi1 - M1 : M1 - Lo1;
-    KLo = std::max<int64_t>(KLo, 0);
-    KHi = std::min<int64_t>(KHi, N);
-    if (KLo > KHi)
-        return;
-    // Minor offset after K steps; never decreasing in K.
-    const auto G = [&](int64_t K) -> int64_t {
-        if (N == 0)
-            return 0;
-        return int64_t((__int128(2) * DM * K + N) / (__int128(2) * N));
-    };
-    const int64_t GLo = SN > 0 ? Lo2 - N1 : N1 - Hi2;
-    const int64_t GHi = SN > 0 ? Hi2 - N1 : N1 - Lo2;
-    if (G(KHi) < GLo || G(KLo) > GHi)
-        return;
-    // First step with G >= GLo, last step with G <= GHi.
-    int64_t A = KLo, B = KHi;
-    while (A < B) {
-        const int64_t Mid = A + (B - A) / 2;
-        if (G(Mid) >= GLo)
-            B = Mid;
+    for (int64_t K = L.KFirst;; ++K) {
+        if (L.XMajor)
+            Visit(int32_t(L.M), int32_t(L.Minor()));
         else
-            A = Mid + 1;
-    }
-    const int64_t KFirst = A;
-    A = KLo;
-    B = KHi;
-    while (A < B) {
-        const int64_t Mid = A + (B - A + 1) / 2;
-        if (G(Mid) <= GHi)
-            A = Mid;
-        else
-            B = Mid - 1;
-    }
-    const int64_t KLast = A;
-    if (KFirst > KLast)
-        return;
-
-    int64_t M = M1 + SM * KFirst;
-    int64_t Off = G(KFirst);
-    int64_t E = int64_t(__int128(2) * DM * (KFirst + 1) - N - __int128(2) * N * Off);
-    for (int64_t K = KFirst;; ++K) {
-        const int64_t Minor = N1 + SN * Off;
-        if (XMajor)
-            Visit(int32_t(M), int32_t(Minor));
-        else
-            Visit(int32_t(Minor), int32_t(M));
-        if (K == KLast)
+            Visit(int32_t(L.Minor()), int32_t(L.M));
+        if (K == L.KLast)
             break;
-        M += SM;
-        if (E < 0) {
-            E += 2 * DM;
-        } else {
-            ++Off;
-            E += 2 * DM - 2 * N;
-        }
+        L.Step();
     }
 }
 
@@ -312,7 +342,7 @@ void KeepItems(TBurnKeep &K, size_t Size, const uint8_t *Line, int32_t X, int32_
             K.LastAt = K.Where.size();
             if (uint64_t(X) < TBurnKeep::ShortLimit && uint64_t(Y) < TBurnKeep::ShortLimit) {
                 Take = std::min<size_t>(Take, TBurnKeep::ShortCount);
-                K.Where.push_back(uint64_t(X) | uint64_t(Y) << 24 | uint64_t(Take - 1) << 48);
+                K.Where.push_back(TBurnKeep::ShortWord(uint64_t(X), uint64_t(Y), Take));
             } else {
                 const uint64_t Place = TBurnKeep::LongRun | uint64_t(uint32_t(Y)) << 32 | uint32_t(X);
                 if (Take == 1)
@@ -358,36 +388,97 @@ void KeepSpanBits(TBurnKeep &K, const TBurnTarget &T, const uint8_t *Line, int32
     }
 }
 
-// The same; a short span whose items are all fresh, within one word of
-// seen-bits, away from the last run and with room in the piece, as one
-// short word without a call: a steep line's band keeps a few items a row.
-// S is the item size when the caller knows it, 0 for the target's.
+// The piece being filled, held in locals while a loop keeps spans: the
+// places, items and seen-bits are reached without going through the keep's
+// fields, which every item written might alias (so everything here is
+// inlined, and the cursor's own address never taken). Commit before anything
+// else touches the keep. S is the item size when the caller knows it, 0 for
+// the target's.
 template <size_t S = 0>
-inline void KeepSpan(TBurnKeep &K, const TBurnTarget &T, const uint8_t *Line, int32_t X0, int32_t X1, int32_t Y)
-{
-    const uint64_t B = uint64_t(Y) * uint64_t(T.Width) + uint64_t(X0);
-    const uint64_t N = uint64_t(X1 - X0) + 1;
-    const unsigned Sh = unsigned(B & 63);
-    const size_t Size = S ? S : size_t(T.ItemSize), Bytes = size_t(N) * Size;
-    if (N <= 16 && Sh + N <= 64 && uint64_t(X1) < TBurnKeep::ShortLimit && uint64_t(Y) < TBurnKeep::ShortLimit &&
-        (K.LastY != Y || K.LastEndX != X0) && K.Where.capacity() - K.Where.size() >= 2 &&
-        K.Items.capacity() - K.Items.size() >= Bytes) {
-        uint64_t &Word = K.Seen[size_t(B >> 6)];
-        const uint64_t Mask = ((uint64_t(1) << N) - 1) << Sh;
-        if (!(Word & Mask)) {
-            Word |= Mask;
-            K.LastAt = K.Where.size();
-            K.Where.push_back(uint64_t(X0) | uint64_t(Y) << 24 | (N - 1) << 48);
-            const size_t At = K.Items.size();
-            K.Items.resize(At + Bytes);
-            CopyBytes(K.Items.data() + At, Line + size_t(X0) * Size, Bytes);
-            K.LastY = Y;
-            K.LastEndX = X1 + 1;
-            return;
+class TKeepCursor {
+public:
+    static constexpr size_t MaxFast = 64; // items of a span kept without a call
+
+    [[gnu::always_inline]] inline TKeepCursor(TBurnKeep &K, const TBurnTarget &T) : FK(K), FT(T) { Load(); }
+    TKeepCursor(const TKeepCursor &) = delete;
+    TKeepCursor &operator=(const TKeepCursor &) = delete;
+
+    // Keeps the items X0..X1 (inclusive, inside the line) of row Y that the
+    // burn has not overwritten before, and marks them all as seen. A span of
+    // fresh items, within two words of seen-bits, away from the last run and
+    // with room in the piece is one short word without a call: a line's band
+    // keeps a few items a row. Alone says that X1 and Y fit a short word and
+    // that the last run is not on row Y.
+    template <bool Alone = false>
+    [[gnu::always_inline]] inline void Span(const uint8_t *Line, int32_t X0, int32_t X1, int32_t Y)
+    {
+        const uint64_t B = uint64_t(Y) * FWidth + uint64_t(X0);
+        const uint64_t N = uint64_t(X1 - X0) + 1;
+        const size_t Size = S ? S : FSize, Bytes = size_t(N) * Size;
+        if (FRoom > 0 && N <= MaxFast &&
+            (Alone || (uint64_t(X1) < TBurnKeep::ShortLimit && uint64_t(Y) < TBurnKeep::ShortLimit &&
+                       (FLastY != Y || FLastEndX != X0)))) {
+            uint64_t *Word = FSeen + (B >> 6);
+            const unsigned Sh = unsigned(B & 63);
+            const uint64_t Mask = ~uint64_t(0) >> (64 - N);
+            const uint64_t Lo = Mask << Sh;
+            // The second word only when the span reaches it: it may lie past the bits.
+            const bool Two = Sh + N > 64;
+            const uint64_t Hi = Two ? Mask >> (64 - Sh) : 0;
+            if (!(Word[0] & Lo) && (!Two || !(Word[1] & Hi))) {
+                Word[0] |= Lo;
+                if (Two)
+                    Word[1] |= Hi;
+                *FW++ = TBurnKeep::ShortWord(uint64_t(X0), uint64_t(Y), N);
+                CopyBytes(FI, Line + size_t(X0) * Size, Bytes);
+                FI += Bytes;
+                --FRoom;
+                FLastY = Y;
+                FLastEndX = X1 + 1;
+                return;
+            }
         }
+        Commit();
+        KeepSpanBits(FK, FT, Line, X0, X1, Y);
+        Load();
     }
-    KeepSpanBits(K, T, Line, X0, X1, Y);
-}
+
+    [[gnu::always_inline]] inline void Commit()
+    {
+        const size_t Words = size_t(FW - FK.Where.data());
+        if (Words != FK.Where.size())
+            FK.LastAt = Words - 1;
+        FK.Where.SetSize(Words);
+        FK.Items.SetSize(size_t(FI - FK.Items.data()));
+        FK.LastY = FLastY;
+        FK.LastEndX = FLastEndX;
+    }
+
+private:
+    TBurnKeep &FK;
+    const TBurnTarget &FT;
+    uint64_t FWidth = uint64_t(FT.Width);
+    size_t FSize = size_t(FT.ItemSize);
+    uint64_t *FSeen = nullptr;
+    uint64_t *FW = nullptr;
+    uint8_t *FI = nullptr;
+    // Fast spans the piece surely has room for: a word each and a run's
+    // items, with a word to spare as the general path wants.
+    size_t FRoom = 0;
+    int32_t FLastY = -1, FLastEndX = -1;
+
+    [[gnu::always_inline]] inline void Load()
+    {
+        const size_t Size = S ? S : FSize;
+        FSeen = FK.Seen.data();
+        FW = FK.Where.data() + FK.Where.size();
+        FI = FK.Items.data() + FK.Items.size();
+        const size_t Words = FK.Where.capacity() - FK.Where.size();
+        FRoom = std::min(Words > 0 ? Words - 1 : 0, (FK.Items.capacity() - FK.Items.size()) / (MaxFast * Size));
+        FLastY = FK.LastY;
+        FLastEndX = FK.LastEndX;
+    }
+};
 
 // Keeps item X of Line the first time the burn overwrites it, then writes
 // the target's value over it; nothing outside the line.
@@ -407,49 +498,61 @@ inline void KeepAndBurn(TBurnKeep &K, const TBurnTarget &T, uint8_t *Line, int32
     CopyItem(P, T.Item, Size);
 }
 
-// A long span is written 32 bytes at a time, its tail as the last 32 bytes
-// (they start on an item's boundary, so the overlap writes the same items).
-// Items of at most 8 bytes: every move of CopyBytes is a multiple of them.
-template <class TWord>
-inline void FillWords(uint8_t *P, const uint8_t *Item, size_t N)
-{
-    TWord V;
-    std::memcpy(&V, Item, sizeof(V));
-    constexpr size_t Block = 32, PerBlock = Block / sizeof(TWord);
-    TWord Pattern[PerBlock];
-    for (TWord &W : Pattern)
-        W = V;
-    // A short span as the overlapping moves of CopyBytes: each starts on an
-    // item's boundary of the pattern.
-    if (N < PerBlock) {
-        CopyBytes(P, reinterpret_cast<const uint8_t *>(Pattern), N * sizeof(TWord));
-        return;
-    }
-    uint8_t *const End = P + N * sizeof(TWord);
-    for (; End - P >= ptrdiff_t(Block); P += Block)
-        std::memcpy(P, Pattern, Block);
-    if (P != End)
-        std::memcpy(End - Block, Pattern, Block);
-}
-
-// The target's value over the items X0..X1 (inclusive) of Line; the common
-// sizes as a loop of plain stores. S as for KeepSpan.
+// A target's value over spans of items, its 32-byte pattern made once. A
+// long span is written 32 bytes at a time, its tail as the last 32 bytes
+// (they start on an item's boundary, so the overlap writes the same items);
+// a short one as the overlapping moves of CopyBytes, each of which starts
+// on an item's boundary of the pattern. The other sizes item by item. S as
+// for TKeepCursor.
 template <size_t S = 0>
-inline void FillItems(const TBurnTarget &T, uint8_t *Line, int32_t X0, int32_t X1)
-{
-    const size_t Size = S ? S : size_t(T.ItemSize), N = size_t(X1 - X0) + 1;
-    uint8_t *P = Line + size_t(X0) * Size;
-    switch (Size) {
-    case 1: std::memset(P, T.Item[0], N); return;
-    case 2: FillWords<uint16_t>(P, T.Item, N); return;
-    case 4: FillWords<uint32_t>(P, T.Item, N); return;
-    case 8: FillWords<uint64_t>(P, T.Item, N); return;
-    default:
-        for (size_t i = 0; i < N; ++i, P += Size)
-            std::memcpy(P, T.Item, Size);
-        return;
+class TItemFill {
+public:
+    [[gnu::always_inline]] inline explicit TItemFill(const TBurnTarget &T) : FSize(S ? S : size_t(T.ItemSize))
+    {
+        if (Patterned())
+            for (size_t i = 0; i < sizeof(FPattern); i += FSize)
+                std::memcpy(FPattern + i, T.Item, FSize);
+        else
+            std::memcpy(FPattern, T.Item, std::min(FSize, sizeof(FPattern)));
     }
-}
+
+    // Items X0..X1 (inclusive) of Line.
+    [[gnu::always_inline]] inline void Fill(uint8_t *Line, int32_t X0, int32_t X1) const
+    {
+        const size_t Size = S ? S : FSize, N = size_t(X1 - X0) + 1, Bytes = N * Size;
+        uint8_t *P = Line + size_t(X0) * Size;
+        if (!Patterned()) {
+            for (size_t i = 0; i < N; ++i, P += Size)
+                std::memcpy(P, FPattern, Size);
+            return;
+        }
+        constexpr size_t Block = sizeof(FPattern);
+        if (Bytes <= Block) {
+            CopyBytes(P, FPattern, Bytes);
+            return;
+        }
+        uint8_t *const End = P + Bytes;
+        for (; End - P >= ptrdiff_t(Block); P += Block)
+            std::memcpy(P, FPattern, Block);
+        if (P != End)
+            std::memcpy(End - Block, FPattern, Block);
+    }
+
+    // Item X of Line.
+    [[gnu::always_inline]] inline void Put(uint8_t *Line, int32_t X) const
+    {
+        const size_t Size = S ? S : FSize;
+        CopyItem(Line + size_t(X) * Size, FPattern, Size);
+    }
+
+private:
+    size_t FSize;
+    alignas(32) uint8_t FPattern[32]{};
+
+    // The sizes whose items tile 32 bytes.
+    static constexpr bool Tiles(size_t Size) { return Size == 1 || Size == 2 || Size == 4 || Size == 8; }
+    bool Patterned() const { return S ? Tiles(S) : Tiles(FSize); }
+};
 
 // Saves item X of Line and writes the target's value over it; outside the
 // line (or without one) the entry is saved with a zero value and nothing is
@@ -506,85 +609,167 @@ void LineOnCanvas(tBufPxl &Bp, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2)
     C->LineTo(X2, Y2);
 }
 
+// The runs of a line's points row by row, in the order of the points: one
+// point a row for a line steeper than 45 degrees, a run of neighbours for a
+// flatter one.
+struct TLineRun {
+    int32_t Y, Lo, Hi;
+};
+
+template <bool XMajor>
+class TLineRowRuns {
+public:
+    // Whether the run Next gives now is the last.
+    bool AtLast() const { return FDone; }
+
+    [[gnu::always_inline]] inline explicit TLineRowRuns(const TLineSteps &L) : FL(L), FK(L.KFirst) {}
+
+    // The next run; false after the last.
+    [[gnu::always_inline]] inline bool Next(TLineRun &R)
+    {
+        if (FDone)
+            return false;
+        const int32_t Major = int32_t(FL.M), Minor = int32_t(FL.Minor());
+        R = XMajor ? TLineRun{Minor, Major, Major} : TLineRun{Major, Minor, Minor};
+        for (;;) {
+            if (FK == FL.KLast) {
+                FDone = true;
+                return true;
+            }
+            const int64_t Row = FL.Mn;
+            FL.Step();
+            ++FK;
+            if (!XMajor || FL.Mn != Row)
+                return true;
+            R.Lo = std::min(R.Lo, int32_t(FL.M));
+            R.Hi = std::max(R.Hi, int32_t(FL.M));
+        }
+    }
+
+private:
+    TLineSteps FL; // a copy: its steps stay in registers
+    int64_t FK;
+    bool FDone = false;
+};
+
 // The white band of a line, burnt into a keep: the 3 x 3 blocks of its
 // points cover one run of each row, so each row is burnt once from end to
-// end. The points' y changes by at most one from one to the next. With Core
-// the line itself is burnt in its own value over the band's row right after
-// it: the band's rows are each other's, so the pixels end as when the whole
-// band is burnt first.
+// end, taken from the runs of the row and its two neighbours as the line's
+// points are stepped. With Core the line itself is burnt in its own value
+// over the band's row right after it: the band's rows are each other's, so
+// the pixels end as when the whole band is burnt first.
+template <size_t S, bool XMajor>
+void HaloBand(TBurnKeep &K, const TBurnTarget &T, const TBurnTarget *Core, TLineSteps &L, uint8_t *Base,
+              ptrdiff_t Stride, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2)
+{
+    TKeepCursor<S> Keep(K, T);
+    const TItemFill<S> Band(T), CoreFill(Core ? *Core : T);
+    const int32_t W = T.Width, H = T.Height;
+    const auto Burn = [&](int32_t Row, int32_t Lo, int32_t Hi, const TLineRun *Line) __attribute__((always_inline)) {
+        if (uint32_t(Row) >= uint32_t(H))
+            return;
+        uint8_t *P = Base + ptrdiff_t(Row) * Stride;
+        const int32_t From = std::max(Lo - 1, 0), To = std::min(Hi + 1, W - 1);
+        if (From > To)
+            return;
+        Keep.Span(P, From, To, Row);
+        Band.Fill(P, From, To);
+        if (Core && Line) {
+            const int32_t CFrom = std::max(Line->Lo, 0), CTo = std::min(Line->Hi, W - 1);
+            if (CFrom <= CTo)
+                CoreFill.Fill(P, CFrom, CTo);
+        }
+    };
+    // A steep line meets a new cache line in every row, of the pixels and of
+    // the seen-bits alike: those of the rows ahead are fetched while this
+    // one is burnt, where the line crosses them. Inlined first: a function
+    // that only fetches counts as one without effects, and its calls are
+    // dropped.
+    constexpr int32_t Ahead = 32;
+    const uint64_t *Seen = K.Seen.data();
+    const size_t Size = S ? S : size_t(T.ItemSize);
+    // x where the line crosses the rows, in 1/65536 of a pixel.
+    const double Slope = Y2 != Y1 ? double(int64_t(X2) - X1) / double(int64_t(Y2) - Y1) : 0;
+    const int64_t Step = int64_t(std::clamp(Slope, -double(INT32_MAX), double(INT32_MAX)) * 65536);
+    const auto Fetch = [&](int64_t Row, int64_t X) __attribute__((always_inline)) {
+        if (uint64_t(Row) >= uint64_t(H))
+            return;
+        const size_t At = size_t(std::clamp<int64_t>(X >> 16, 0, W - 1));
+        __builtin_prefetch(Base + ptrdiff_t(Row) * Stride + At * Size, 1);
+        __builtin_prefetch(Seen + ((uint64_t(Row) * uint64_t(W) + At) >> 6), 1);
+    };
+
+    TLineRowRuns<XMajor> Runs(L);
+    TLineRun Prev{}, Cur{}, Next{};
+    Runs.Next(Cur);
+    bool HasNext = Runs.Next(Next);
+    const int32_t Dir = HasNext ? Next.Y - Cur.Y : 1;
+    int64_t FetchX = int64_t(std::clamp(X1 + (double(Cur.Y) - Y1) * Slope, -1e15, 1e15) * 65536);
+    int64_t FetchRow = Cur.Y;
+    const int64_t FetchStep = Dir * Step;
+    for (int32_t i = 0; i < Ahead; ++i, FetchRow += Dir, FetchX += FetchStep)
+        Fetch(FetchRow, FetchX);
+    // The rows between the first and the last of a steep line: inside the
+    // array (its points lie at most one pixel outside, and these are not the
+    // end ones), one point each and each on a row of its own.
+    const bool Short = uint64_t(W) <= TBurnKeep::ShortLimit && uint64_t(H) <= TBurnKeep::ShortLimit;
+
+    Burn(Cur.Y - Dir, Cur.Lo, Cur.Hi, nullptr);
+    for (bool HasPrev = false;;) {
+        if (!XMajor && Short && HasPrev && HasNext) {
+            while (!Runs.AtLast()) {
+                Fetch(FetchRow, FetchX);
+                FetchRow += Dir;
+                FetchX += FetchStep;
+                uint8_t *P = Base + ptrdiff_t(Cur.Y) * Stride;
+                const int32_t From = std::max(std::min(Prev.Lo, Next.Lo) - 1, 0);
+                const int32_t To = std::min(std::max(Prev.Hi, Next.Hi) + 1, W - 1);
+                Keep.template Span<true>(P, From, To, Cur.Y);
+                Band.Fill(P, From, To);
+                if (Core && uint32_t(Cur.Lo) < uint32_t(W))
+                    CoreFill.Put(P, Cur.Lo);
+                Prev = Cur;
+                Cur = Next;
+                Runs.Next(Next);
+            }
+        }
+        Fetch(FetchRow, FetchX);
+        FetchRow += Dir;
+        FetchX += FetchStep;
+        int32_t Lo = Cur.Lo, Hi = Cur.Hi;
+        if (HasPrev) {
+            Lo = std::min(Lo, Prev.Lo);
+            Hi = std::max(Hi, Prev.Hi);
+        }
+        if (HasNext) {
+            Lo = std::min(Lo, Next.Lo);
+            Hi = std::max(Hi, Next.Hi);
+        }
+        Burn(Cur.Y, Lo, Hi, &Cur);
+        if (!HasNext)
+            break;
+        Prev = Cur;
+        Cur = Next;
+        HasPrev = true;
+        HasNext = Runs.Next(Next);
+    }
+    Burn(Cur.Y + Dir, Cur.Lo, Cur.Hi, nullptr);
+    Keep.Commit();
+}
+
 template <size_t S>
 void HaloRowsOf(TBurnKeep &K, const TBurnTarget &T, const TBurnTarget *Core, int32_t X1, int32_t Y1, int32_t X2,
                 int32_t Y2, const TRect &Box)
 {
-    struct TRun {
-        int32_t Y, Lo, Hi;
-    };
-    std::vector<TRun> Runs;
-    BufPxlLineVisit(X1, Y1, X2, Y2, Box, [&](int32_t X, int32_t Y) {
-        if (Runs.empty() || Runs.back().Y != Y)
-            Runs.push_back({Y, X, X});
-        else {
-            Runs.back().Lo = std::min(Runs.back().Lo, X);
-            Runs.back().Hi = std::max(Runs.back().Hi, X);
-        }
-    });
-    const int32_t N = int32_t(Runs.size());
+    TLineSteps L;
     uint8_t *Base = nullptr;
     ptrdiff_t Stride = 0;
-    if (N == 0 || !T.Rows(Base, Stride))
+    if (!L.Start(X1, Y1, X2, Y2, Box) || !T.Rows(Base, Stride))
         return;
-    const auto LineOf = [&](int32_t Y) -> uint8_t * {
-        return uint32_t(Y) < uint32_t(T.Height) ? Base + ptrdiff_t(Y) * Stride : nullptr;
-    };
-    const int32_t Dir = N > 1 ? Runs[1].Y - Runs[0].Y : 1;
-    // A steep line meets a new cache line in every row, of the pixels and of
-    // the seen-bits alike: those of the rows ahead are fetched while this
-    // one is burnt.
-    constexpr int32_t Ahead = 32;
-    const uint64_t W = uint64_t(T.Width);
-    const auto Fetch = [&](int32_t i) {
-        if (i >= N)
-            return;
-        const TRun &R = Runs[size_t(i)];
-        const int32_t X = std::clamp(R.Lo, 0, T.Width - 1);
-        if (uint8_t *L = LineOf(R.Y)) {
-            __builtin_prefetch(L + size_t(X) * (S ? S : size_t(T.ItemSize)), 1);
-            __builtin_prefetch(&K.Seen[size_t((uint64_t(R.Y) * W + uint64_t(X)) >> 6)], 1);
-        }
-    };
-    for (int32_t i = 0; i < Ahead; ++i)
-        Fetch(i);
-    for (int32_t i = -1; i <= N; ++i) {
-        Fetch(i + Ahead);
-        // The band's row i spans the runs of rows i - 1 .. i + 1.
-        int32_t Lo = INT32_MAX, Hi = INT32_MIN;
-        if (i > 0) {
-            Lo = Runs[size_t(i - 1)].Lo;
-            Hi = Runs[size_t(i - 1)].Hi;
-        }
-        if (i >= 0 && i < N) {
-            Lo = std::min(Lo, Runs[size_t(i)].Lo);
-            Hi = std::max(Hi, Runs[size_t(i)].Hi);
-        }
-        if (i + 1 < N) {
-            Lo = std::min(Lo, Runs[size_t(i + 1)].Lo);
-            Hi = std::max(Hi, Runs[size_t(i + 1)].Hi);
-        }
-        const int32_t Row = i < 0 ? Runs[0].Y - Dir : i >= N ? Runs[size_t(N - 1)].Y + Dir : Runs[size_t(i)].Y;
-        uint8_t *Line = LineOf(Row);
-        if (!Line)
-            continue;
-        const int32_t From = std::max(Lo - 1, 0), To = std::min(Hi + 1, T.Width - 1);
-        if (From > To)
-            continue;
-        KeepSpan<S>(K, T, Line, From, To, Row);
-        FillItems<S>(T, Line, From, To);
-        if (Core && i >= 0 && i < N) {
-            const int32_t CFrom = std::max(Runs[size_t(i)].Lo, 0), CTo = std::min(Runs[size_t(i)].Hi, T.Width - 1);
-            if (CFrom <= CTo)
-                FillItems<S>(*Core, Line, CFrom, CTo);
-        }
-    }
+    if (L.XMajor)
+        HaloBand<S, true>(K, T, Core, L, Base, Stride, X1, Y1, X2, Y2);
+    else
+        HaloBand<S, false>(K, T, Core, L, Base, Stride, X1, Y1, X2, Y2);
 }
 
 // The common item sizes each with its own copy: a steep line's rows are a
@@ -789,34 +974,53 @@ void BufPxlRestore(tBufPxl &Bp, int32_t H)
     Bp.NumPxl = 0;
 }
 
+namespace {
+// S as for TKeepCursor.
+template <size_t S>
+void RestoreRuns(const TBurnTarget &T, uint8_t *Base, ptrdiff_t Stride, const TBurnKeep::TWhere &Where,
+                 const TBurnKeep::TItems &Items)
+{
+    const size_t Size = S ? S : size_t(T.ItemSize);
+    const uint64_t W = uint64_t(T.Width), H = uint64_t(T.Height);
+    const uint64_t *At = Where.data(), *const End = At + Where.size();
+    const uint8_t *From = Items.data();
+    size_t Left = Items.size();
+    // Runs of steep lines lie a row apart: the place of the run some words
+    // ahead is fetched while this one is written. It is read as a short
+    // word; a wrong guess fetches a line for nothing.
+    constexpr ptrdiff_t Ahead = 32;
+    while (At != End) {
+        if (End - At > Ahead) {
+            const uint64_t A = At[Ahead];
+            const uint64_t X = A & (TBurnKeep::ShortLimit - 1), Y = (A >> 24) & (TBurnKeep::ShortLimit - 1);
+            if (X < W && Y < H)
+                __builtin_prefetch(Base + ptrdiff_t(Y) * Stride + X * Size, 1);
+        }
+        uint64_t X, Y, N;
+        if (!BufPxlKeptRun(At, End, X, Y, N) || N > Left / Size)
+            return;
+        if (X < W && Y < H)
+            CopyBytes(Base + ptrdiff_t(Y) * Stride + X * Size, From, size_t(std::min(N, W - X)) * Size);
+        From += size_t(N) * Size;
+        Left -= size_t(N) * Size;
+    }
+}
+} // namespace
+
 void BufPxlRestoreSaved(int32_t H, const TBurnKeep::TWhere &Where, const TBurnKeep::TItems &Items)
 {
     TBurnTarget T;
-    if (!T.Open(H))
+    uint8_t *Base = nullptr;
+    ptrdiff_t Stride = 0;
+    if (!T.Open(H) || !T.Rows(Base, Stride))
         return;
-    const size_t Size = size_t(T.ItemSize);
-    // Runs of steep lines lie a row apart: the places of the runs ahead are
-    // fetched while one is written.
-    struct TCopy {
-        uint8_t *To;
-        const uint8_t *From;
-        size_t Bytes;
-    };
-    constexpr size_t Ahead = 64; // a power of two: the ring is indexed by a mask
-    TCopy Ring[Ahead];
-    size_t Queued = 0;
-    BufPxlKeptRuns(Where, Items, Size, [&](int32_t X, int32_t Y, size_t N, const uint8_t *From) {
-        uint8_t *L = T.Line(Y);
-        if (!L || X < 0 || X >= T.Width)
-            return;
-        TCopy &C = Ring[Queued++ % Ahead];
-        if (Queued > Ahead)
-            CopyBytes(C.To, C.From, C.Bytes);
-        C = {L + size_t(X) * Size, From, std::min<size_t>(N, size_t(T.Width - X)) * Size};
-        __builtin_prefetch(C.To, 1);
-    });
-    for (size_t i = Queued > Ahead ? Queued - Ahead : 0; i < Queued; ++i)
-        CopyBytes(Ring[i % Ahead].To, Ring[i % Ahead].From, Ring[i % Ahead].Bytes);
+    switch (T.ItemSize) {
+    case 1: RestoreRuns<1>(T, Base, Stride, Where, Items); return;
+    case 2: RestoreRuns<2>(T, Base, Stride, Where, Items); return;
+    case 4: RestoreRuns<4>(T, Base, Stride, Where, Items); return;
+    case 8: RestoreRuns<8>(T, Base, Stride, Where, Items); return;
+    default: RestoreRuns<0>(T, Base, Stride, Where, Items); return;
+    }
 }
 
 void BufPxlRestoreSaved(int32_t H, const std::vector<TBurnKeep::TPiece> &Pieces)
@@ -1000,6 +1204,7 @@ void BufPxlBurnSurface(tBufPxl &Bp, int32_t Left, int32_t Top, const QImage &Sur
             const int32_t XS = int32_t(std::clamp<int64_t>(-int64_t(Left), 0, W));
             const int32_t XE = int32_t(std::clamp<int64_t>(int64_t(T.Width) - Left, 0, W));
             const size_t Size = size_t(T.ItemSize);
+            TKeepCursor<> Keep(*Bp.Keep, T);
             for (int32_t X = XS; X < XE;) {
                 X = NextOpaque(L, X, XE);
                 if (X >= XE)
@@ -1007,12 +1212,13 @@ void BufPxlBurnSurface(tBufPxl &Bp, int32_t Left, int32_t Top, const QImage &Sur
                 int32_t E = X + 1;
                 while (E < XE && qAlpha(L[E]) >= 128)
                     ++E;
-                KeepSpan(*Bp.Keep, T, Line, Left + X, Left + E - 1, int32_t(AY));
+                Keep.Span(Line, Left + X, Left + E - 1, int32_t(AY));
                 for (uint8_t *P = Line + (size_t(Left) + size_t(X)) * Size; X < E; ++X, P += Size) {
                     SetColour(L[X]);
                     CopyItem(P, T.Item, Size);
                 }
             }
+            Keep.Commit();
             continue;
         }
         for (int32_t X = 0; X < W && int64_t(Left) + X <= INT32_MAX; ++X) {

@@ -23,8 +23,10 @@
 
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <utility>
 #include <vector>
@@ -123,6 +125,97 @@ struct TBurnKeepAlloc {
     bool operator==(const TBurnKeepAlloc<U> &) const noexcept { return true; }
 };
 
+// A growing block of plain items in blocks of BufPxlKeepAlloc, its new
+// items left unset. A writer may fill the room past its end through data()
+// and take it in with SetSize, so that a hot loop holds its place in a
+// register instead of the block's fields.
+template <class T>
+class TKeepBuf {
+public:
+    using value_type = T;
+    TKeepBuf() = default;
+    TKeepBuf(TKeepBuf &&O) noexcept
+        : FData(std::exchange(O.FData, nullptr)), FSize(std::exchange(O.FSize, 0)), FCap(std::exchange(O.FCap, 0))
+    {
+    }
+    TKeepBuf &operator=(TKeepBuf &&O) noexcept
+    {
+        if (this != &O) {
+            Free();
+            FData = std::exchange(O.FData, nullptr);
+            FSize = std::exchange(O.FSize, 0);
+            FCap = std::exchange(O.FCap, 0);
+        }
+        return *this;
+    }
+    TKeepBuf(const TKeepBuf &) = delete;
+    TKeepBuf &operator=(const TKeepBuf &) = delete;
+    ~TKeepBuf() { Free(); }
+
+    T *data() noexcept { return FData; }
+    const T *data() const noexcept { return FData; }
+    size_t size() const noexcept { return FSize; }
+    size_t capacity() const noexcept { return FCap; }
+    bool empty() const noexcept { return FSize == 0; }
+    T &operator[](size_t i) noexcept { return FData[i]; }
+    const T &operator[](size_t i) const noexcept { return FData[i]; }
+    const T *begin() const noexcept { return FData; }
+    const T *end() const noexcept { return FData + FSize; }
+
+    void reserve(size_t N)
+    {
+        if (N > FCap)
+            Move(N);
+    }
+    void push_back(T V)
+    {
+        if (FSize == FCap)
+            Move(std::max<size_t>(16, FCap * 2));
+        FData[FSize++] = V;
+    }
+    // Grown items are unset: the caller writes them.
+    void resize(size_t N)
+    {
+        reserve(N);
+        FSize = N;
+    }
+    // The first N items (N at most the capacity) are the contents.
+    void SetSize(size_t N) noexcept { FSize = N; }
+    void shrink_to_fit()
+    {
+        if (FCap == FSize)
+            return;
+        if (FSize == 0)
+            Free();
+        else
+            Move(FSize);
+    }
+
+private:
+    T *FData = nullptr;
+    size_t FSize = 0;
+    size_t FCap = 0;
+
+    void Move(size_t Cap)
+    {
+        T *P = static_cast<T *>(BufPxlKeepAlloc(Cap * sizeof(T)));
+        if (FSize)
+            std::memcpy(P, FData, FSize * sizeof(T));
+        const size_t Size = FSize;
+        Free();
+        FData = P;
+        FSize = Size;
+        FCap = Cap;
+    }
+    void Free() noexcept
+    {
+        if (FData)
+            BufPxlKeepFree(FData, FCap * sizeof(T));
+        FData = nullptr;
+        FSize = FCap = 0;
+    }
+};
+
 // What a burn through many contexts overwrote: every item of the array once,
 // as it was before its first write, with its place; items outside the array
 // are not kept. BufPxlRestoreSaved puts them back.
@@ -133,12 +226,14 @@ struct TBurnKeepAlloc {
 // set) holds X in bits 0..30 and Y in 32..62, with bit 31 set when a word
 // with the count follows. Never more than 8 bytes per item besides the item.
 struct TBurnKeep {
-    using TWhere = std::vector<uint64_t, TBurnKeepAlloc<uint64_t>>;
-    using TItems = std::vector<uint8_t, TBurnKeepAlloc<uint8_t>>;
+    using TWhere = TKeepBuf<uint64_t>;
+    using TItems = TKeepBuf<uint8_t>;
     static constexpr uint64_t LongRun = uint64_t(1) << 63;
     static constexpr uint64_t CountFollows = uint64_t(1) << 31;
     static constexpr uint64_t ShortLimit = uint64_t(1) << 24; // X and Y of a short word stay below
     static constexpr uint64_t ShortCount = uint64_t(1) << 15; // its count at most
+    // The short word of a run: X, Y below ShortLimit, 1 <= N <= ShortCount.
+    static constexpr uint64_t ShortWord(uint64_t X, uint64_t Y, uint64_t N) { return X | Y << 24 | (N - 1) << 48; }
     // The piece being filled, reserved whole for PieceItems items; a full
     // piece is moved to Pieces, so a growing burn never copies what it kept.
     TWhere Where;
@@ -161,6 +256,31 @@ struct TBurnKeep {
     size_t LastAt = 0;
 };
 
+// The run whose words start at At (before End): its place and count, At
+// moved past its words. False, At left, when its count word is missing.
+inline bool BufPxlKeptRun(const uint64_t *&At, const uint64_t *End, uint64_t &X, uint64_t &Y, uint64_t &N)
+{
+    const uint64_t W = *At;
+    if (!(W & TBurnKeep::LongRun)) {
+        X = W & (TBurnKeep::ShortLimit - 1);
+        Y = (W >> 24) & (TBurnKeep::ShortLimit - 1);
+        N = (W >> 48) + 1;
+        ++At;
+        return true;
+    }
+    X = W & 0x7FFFFFFF;
+    Y = (W >> 32) & 0x7FFFFFFF;
+    N = 1;
+    if (W & TBurnKeep::CountFollows) {
+        if (End - At < 2)
+            return false;
+        N = At[1];
+        ++At;
+    }
+    ++At;
+    return true;
+}
+
 // Calls Run(X, Y, Count, Items) for each run of kept places, in the order kept;
 // Items points at the run's first item, of ItemSize bytes each. Stops at a
 // run that Items does not hold whole.
@@ -168,27 +288,18 @@ template <class TRun>
 void BufPxlKeptRuns(const TBurnKeep::TWhere &Where, const TBurnKeep::TItems &Items, size_t ItemSize,
                     TRun &&Run)
 {
-    size_t At = 0;
-    for (size_t i = 0; i < Where.size(); ++i) {
-        const uint64_t W = Where[i];
-        uint64_t X, Y, N = 1;
-        if (!(W & TBurnKeep::LongRun)) {
-            X = W & (TBurnKeep::ShortLimit - 1);
-            Y = (W >> 24) & (TBurnKeep::ShortLimit - 1);
-            N = (W >> 48) + 1;
-        } else {
-            X = W & 0x7FFFFFFF;
-            Y = (W >> 32) & 0x7FFFFFFF;
-            if (W & TBurnKeep::CountFollows) {
-                if (++i >= Where.size())
-                    return;
-                N = Where[i];
-            }
-        }
-        if (ItemSize == 0 || N > (Items.size() - At) / ItemSize)
+    if (ItemSize == 0)
+        return;
+    const uint64_t *At = Where.data(), *const End = At + Where.size();
+    const uint8_t *From = Items.data();
+    size_t Left = Items.size();
+    while (At != End) {
+        uint64_t X, Y, N;
+        if (!BufPxlKeptRun(At, End, X, Y, N) || N > Left / ItemSize)
             return;
-        Run(int32_t(X), int32_t(Y), size_t(N), Items.data() + At);
-        At += size_t(N) * ItemSize;
+        Run(int32_t(X), int32_t(Y), size_t(N), From);
+        From += size_t(N) * ItemSize;
+        Left -= size_t(N) * ItemSize;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <random>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -506,6 +507,70 @@ TEST_F(BufPxlTest, AKeptBurnOfAnySpanAndItemSizeLeavesThePlainPixels)
             BufPxlEndBurn(C1.Bp);
             Restore(Plain, C1.Bp);
         }
+    }
+}
+
+// Many lines of every slope over each other and past the edges, for each
+// item size: the band rows between a line's ends take a shorter way than its
+// end rows and the rows that meet earlier lines. The pixels must be those of
+// the point-by-point burn, each overwritten item kept once with its former
+// value, and the array must come back exactly.
+TEST_F(BufPxlTest, ManyCrossingLinesKeepEachItemOnceAndComeBack)
+{
+    constexpr int32_t W = 61, H = 47;
+    std::mt19937 Rng(5);
+    std::uniform_int_distribution<int32_t> X(-6, W + 5), Y(-6, H + 5);
+    std::vector<std::array<int32_t, 4>> Lines(120);
+    for (auto &L : Lines)
+        L = {X(Rng), Y(Rng), X(Rng), Y(Rng)};
+    // Steep and flat ones along the edges and through the corners.
+    Lines.push_back({-1, -1, W, H});
+    Lines.push_back({0, H - 1, 1, 0});
+    Lines.push_back({W - 1, 0, W - 1, H - 1});
+    Lines.push_back({-1, 3, W, 5});
+    for (const int32_t Type : {itByte, itWord, itFloat32, itFloat64, itRGB24}) {
+        SCOPED_TRACE(testing::Message() << "type " << Type);
+        TBpArr Plain(W, H, Type), Kept(W, H, Type);
+        const auto Before = Kept.Bytes();
+        const size_t Size = Before.size() / (size_t(W) * H);
+        TCtx C1, C2;
+        TBurnKeep K;
+        ASSERT_TRUE(BufPxlBeginBurn(C1.Bp, Plain.Handle, Type, 0, 255));
+        ASSERT_TRUE(BufPxlBeginBurn(C2.Bp, Kept.Handle, Type, 0, 255, &K));
+        for (size_t i = 0; i < Lines.size(); ++i) {
+            const auto &L = Lines[i];
+            // Now and then a line without its core or without its band.
+            const bool Halo = i % 7 != 3, Core = i % 11 != 5;
+            BufPxlLine(C1.Bp, L[0], L[1], L[2], L[3], Halo, Core);
+            BufPxlLine(C2.Bp, L[0], L[1], L[2], L[3], Halo, Core);
+        }
+        BufPxlEndBurn(C2.Bp);
+        ASSERT_EQ(Kept.Bytes(), Plain.Bytes());
+        BufPxlKeepClose(K);
+        const auto Burnt = Kept.Bytes();
+        std::vector<std::pair<int32_t, int32_t>> Where;
+        for (const TBurnKeep::TPiece &P : K.Pieces)
+            BufPxlKeptRuns(P.Where, P.Items, Size, [&](int32_t X0, int32_t Y0, size_t N, const uint8_t *Item) {
+                for (size_t i = 0; i < N; ++i) {
+                    Where.emplace_back(X0 + int32_t(i), Y0);
+                    const size_t At = (size_t(Y0) * W + size_t(X0) + i) * Size;
+                    EXPECT_EQ(std::memcmp(Item + i * Size, Before.data() + At, Size), 0) << X0 + i << "," << Y0;
+                }
+            });
+        std::sort(Where.begin(), Where.end());
+        EXPECT_EQ(std::adjacent_find(Where.begin(), Where.end()), Where.end()) << "an item kept twice";
+        size_t Changed = 0;
+        for (size_t i = 0; i < Burnt.size(); i += Size)
+            Changed += std::memcmp(Burnt.data() + i, Before.data() + i, Size) != 0;
+        EXPECT_GE(Where.size(), Changed);
+        {
+            const TArrSession S(Kept.Handle, ArrSessionRead | ArrSessionWrite);
+            BufPxlRestoreSaved(Kept.Handle, K.Pieces);
+        }
+        EXPECT_TRUE(Kept.Bytes() == Before);
+        BufPxlEndBurn(C1.Bp);
+        Restore(Plain, C1.Bp);
+        EXPECT_TRUE(Plain.Bytes() == Before);
     }
 }
 
