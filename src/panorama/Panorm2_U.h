@@ -45,9 +45,10 @@ void PanormFindMerge(int32_t hMaster, int32_t hSlave, int32_t Side, int32_t Zoom
 // Dst(x, y) := Src(F x, F y) (Resample) or the undivided sum of the F x F
 // block there (Sum), for x < W div F, y < H div F, converted to Dst's item
 // type. False, writing nothing, for F < 1, an invalid array or a Dst too
-// small.
-bool PanormReduceResample(int32_t Src, int32_t Dst, int32_t Factor);
-bool PanormReduceSum(int32_t Src, int32_t Dst, int32_t Factor);
+// small. The rows are split over up to Workers workers (0: as many as the
+// machine has); the result is the same on any number.
+bool PanormReduceResample(int32_t Src, int32_t Dst, int32_t Factor, int32_t Workers = 0);
+bool PanormReduceSum(int32_t Src, int32_t Dst, int32_t Factor, int32_t Workers = 0);
 // Moving average of (2 Radius + 1)^2 items in place, every mean over the
 // items inside the array. False, unchanged, for an array not of Double
 // items or another filter.
@@ -74,10 +75,15 @@ std::vector<std::vector<int32_t>> PanormDealUnits(int32_t Units, int32_t T);
 bool PanormFilterUnit(TPnrmItem &Item, const std::vector<TPnrmFilter> &Filters, int32_t Radius,
                       const std::function<bool()> &Next);
 bool PanormMergeUnit(TContrastChainItem &Link, const std::function<bool()> &Next);
+// The item's levels 1 .. of the current scheme, each from its source level,
+// the rows of a level split over up to Workers workers (0: the machine's).
+// Raises "Not enough memory" when a level cannot be made.
+bool PanormReduceUnit(TPnrmItem &Item, int32_t Workers, const std::function<bool()> &Next);
+[[noreturn]] void PanormNoMemory();
 
 // One worker's share of a step.
 struct TPnrmWorkList {
-    enum TKind { Filter, Contrast, Merge } Kind = Filter;
+    enum TKind { Filter, Reduce, Contrast, Merge } Kind = Filter;
     std::vector<PPnrmItem> Items;
     std::vector<PContrastChainItem> Links;
     std::vector<TPnrmFilter> Filters;

@@ -93,11 +93,6 @@ QString Refuse(const char *Text)
     return LngTranslate(QString::fromLatin1(Text));
 }
 
-[[noreturn]] void NoMemory()
-{
-    throw EPictoraError(LngTranslate(QStringLiteral("<$Not enough memory to perform operation$>")).toStdString());
-}
-
 } // namespace
 
 QString PanormAlignRefusal()
@@ -196,7 +191,7 @@ TPanormAlignResult PanormAlignRun(IPanormAlignDriver *Driver, QString &Reason)
     int32_t Made = 0;
     const int32_t Own = L - First;
     if (!PanormMakeLevelBuffers(First, Sizes, N, Type, [&] { Report(B + 3.0 * ++Made / Own, 11); }))
-        NoMemory();
+        PanormNoMemory();
     B += 3;
     Report(B, 11);
     if (Stopped())
@@ -224,10 +219,10 @@ TPanormAlignResult PanormAlignRun(IPanormAlignDriver *Driver, QString &Reason)
             const int32_t Src = ImgGetDataHandle(ActImgBuff, PnrmTileImg[size_t(I)]);
             const int32_t Dst = ImgGetDataHandle(PnrmLevelImages[0], I);
             if (!ArrReshape(Dst, Size0.X, Size0.Y, 1, Type))
-                NoMemory();
+                PanormNoMemory();
             TArrSessions Copy;
             if (!Copy.Open({Src}, Dst) || !ArrCopyData(Dst, Src) || !Copy.Close())
-                NoMemory();
+                PanormNoMemory();
             Report(B + 15.0 * (I + 1) / N, 14);
             if (Stopped())
                 return TPanormAlignResult::Cancelled;
@@ -266,19 +261,19 @@ TPanormAlignResult PanormAlignRun(IPanormAlignDriver *Driver, QString &Reason)
 
     if (Stopped())
         return TPanormAlignResult::Cancelled;
-    int32_t Reduced = 0;
-    for (int32_t Lv = 1; Lv < L; ++Lv) {
-        int32_t Source = 0, Factor = 1;
-        PanormLevelSource(S, Lv, Source, Factor);
-        for (int32_t I = 0; I < N; ++I) {
-            TPnrmItem &It = Tile(I);
-            const bool Ok = S.nPnrmZoomType == pzSumming
-                                ? PanormReduceSum(It.hImg[size_t(Source)], It.hImg[size_t(Lv)], Factor)
-                                : PanormReduceResample(It.hImg[size_t(Source)], It.hImg[size_t(Lv)], Factor);
-            if (!Ok)
-                NoMemory();
-            Report(B + 10.0 * ++Reduced / (double(L - 1) * N), 17);
-            if (Stopped())
+    if (L > 1) {
+        PnrmWorkDone = 0;
+        const double Levels = double(L - 1) * N;
+        if (T <= 1) {
+            for (int32_t I = 0; I < N; ++I)
+                if (!PanormReduceUnit(Tile(I), 0, [&] {
+                        Report(B + 10.0 * double(++PnrmWorkDone) / Levels, 17);
+                        return !Stopped();
+                    }))
+                    return TPanormAlignResult::Cancelled;
+        } else {
+            Deal(TPnrmWorkList::Reduce, N, [&](TPnrmWorkList &W, int32_t U) { W.Items.push_back(&Tile(U)); });
+            if (!Run.Pool.Wait([&] { Report(B + 10.0 * double(PnrmWorkDone) / Levels, 17); }))
                 return TPanormAlignResult::Cancelled;
         }
     }

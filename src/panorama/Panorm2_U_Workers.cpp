@@ -3,8 +3,10 @@
 // progress alive.
 #include "panorama/Panorm2_U.h"
 
+#include "core/Errors_L.h"
 #include "core/Service_L.h"
 #include "imagebuffer/Thread_L.h"
+#include "services/LanguageTranslator_L.h"
 
 #include <algorithm>
 #include <exception>
@@ -31,6 +33,16 @@ void RunList(TPnrmWorkList *L, const std::function<bool()> &Go)
             if (!Go())
                 break;
         }
+        break;
+    case TPnrmWorkList::Reduce:
+        // A worker makes its tiles' levels alone, so that it also first
+        // touches their pages, and a level is made while its source is warm.
+        for (PPnrmItem I : L->Items)
+            if (!PanormReduceUnit(*I, 1, [&] {
+                    PnrmWorkDone.fetch_add(1);
+                    return Go();
+                }))
+                break;
         break;
     case TPnrmWorkList::Contrast:
         for (PPnrmItem I : L->Items) {
@@ -92,6 +104,30 @@ bool PanormFilterUnit(TPnrmItem &Item, const std::vector<TPnrmFilter> &Filters, 
             return false;
     }
     return true;
+}
+
+bool PanormReduceUnit(TPnrmItem &Item, int32_t Workers, const std::function<bool()> &Next)
+{
+    const TPnrmScheme *S = PnrmCurScheme;
+    if (!S)
+        return true;
+    for (int32_t Lv = 1; Lv < S->nPnrmZoomLevelNum && size_t(Lv) < Item.hImg.size(); ++Lv) {
+        int32_t Source = 0, Factor = 1;
+        PanormLevelSource(*S, Lv, Source, Factor);
+        const int32_t From = Item.hImg[size_t(Source)], To = Item.hImg[size_t(Lv)];
+        const bool Ok = S->nPnrmZoomType == pzSumming ? PanormReduceSum(From, To, Factor, Workers)
+                                                       : PanormReduceResample(From, To, Factor, Workers);
+        if (!Ok)
+            PanormNoMemory();
+        if (!Next())
+            return false;
+    }
+    return true;
+}
+
+void PanormNoMemory()
+{
+    throw EPictoraError(LngTranslate(QStringLiteral("<$Not enough memory to perform operation$>")).toStdString());
 }
 
 bool PanormMergeUnit(TContrastChainItem &Link, const std::function<bool()> &Next)

@@ -499,29 +499,80 @@ TEST_F(Panorm2Test, SummedLevelsAreExactSumsOfIntegerItems)
                  {itInt16, -32768, 32767},
                  {itWord32, 0, 4294967295.0},
                  {itInt32, -2147483648.0, 2147483647.0}};
-    for (const auto &T : Types)
-        for (const int32_t F : {1, 2, 3, 7}) {
-            SCOPED_TRACE(testing::Message() << "item type " << T.Type << ", factor " << F);
-            const int32_t W = 37, H = 23;
-            // Mostly the extremes, so that a block sum that wraps shows.
-            const int32_t Src = FilledArray(W, H, T.Type, [&](int32_t X, int32_t Y) {
-                const uint32_t N = NoiseHash(uint32_t(X * 7919 + Y * 131 + F));
-                return N % 4 == 0 ? T.Low : N % 4 == 3 ? std::floor(T.Low + (T.High - T.Low) * (N % 1000) / 999) : T.High;
-            });
-            int32_t Sum = -1;
-            ArrCreate(Sum, W / F, H / F, 1, itFloat64);
-            ASSERT_TRUE(PanormReduceSum(Src, Sum, F));
-            for (int32_t Y = 0; Y < H / F; ++Y)
-                for (int32_t X = 0; X < W / F; ++X) {
-                    double Want = 0; // whole numbers below 2^53: exact
-                    for (int32_t I = 0; I < F; ++I)
-                        for (int32_t J = 0; J < F; ++J)
-                            Want += ItemValue(Src, F * X + J, F * Y + I);
-                    ASSERT_EQ(ItemValue(Sum, X, Y), Want) << X << ", " << Y;
-                }
-            ArrFree(Src);
-            ArrFree(Sum);
-        }
+    for (const bool Wide : {true, false})
+        for (const auto &T : Types)
+            for (const int32_t F : {1, 2, 3, 4, 7}) {
+                SCOPED_TRACE(testing::Message() << "item type " << T.Type << ", factor " << F << ", wide " << Wide);
+                const bool Was = ArrAllowWideVectors(Wide);
+                const int32_t W = 37, H = 23;
+                // Mostly the extremes, so that a block sum that wraps shows.
+                const int32_t Src = FilledArray(W, H, T.Type, [&](int32_t X, int32_t Y) {
+                    const uint32_t N = NoiseHash(uint32_t(X * 7919 + Y * 131 + F));
+                    return N % 4 == 0 ? T.Low : N % 4 == 3 ? std::floor(T.Low + (T.High - T.Low) * (N % 1000) / 999) : T.High;
+                });
+                int32_t Sum = -1;
+                ArrCreate(Sum, W / F, H / F, 1, itFloat64);
+                ASSERT_TRUE(PanormReduceSum(Src, Sum, F));
+                ArrAllowWideVectors(Was);
+                for (int32_t Y = 0; Y < H / F; ++Y)
+                    for (int32_t X = 0; X < W / F; ++X) {
+                        double Want = 0; // whole numbers below 2^53: exact
+                        for (int32_t I = 0; I < F; ++I)
+                            for (int32_t J = 0; J < F; ++J)
+                                Want += ItemValue(Src, F * X + J, F * Y + I);
+                        ASSERT_EQ(ItemValue(Sum, X, Y), Want) << X << ", " << Y;
+                    }
+                ArrFree(Src);
+                ArrFree(Sum);
+            }
+}
+
+// Doubles, Singles and 64-bit integers round: each block is one sum from 0,
+// row by row and item by item, whatever the vectors, the factor's loop and
+// the number of workers; a Single level gets that sum rounded once.
+TEST_F(Panorm2Test, SummedLevelsOfRoundingItemsAddEachBlockInOneOrder)
+{
+    uint32_t Seed = 12345;
+    // Magnitudes far apart, so that another order of the adds rounds
+    // differently.
+    const auto Value = [&](int32_t Type) {
+        return [&Seed, Type](int32_t, int32_t) {
+            Seed = Seed * 1664525u + 1013904223u;
+            const double Sign = (Seed >> 31) ? -1.0 : 1.0;
+            if (Type == itInt64)
+                return Sign * ((Seed >> 29) & 1 ? std::ldexp(1.0, 60) : double((Seed >> 8) % 1000));
+            const double V = Sign * std::ldexp(1.0 + double((Seed >> 8) & 0xFFFF) / 65536.0, int32_t((Seed >> 4) % 60) - 30);
+            return Type == itFloat32 ? double(float(V)) : V;
+        };
+    };
+    const int32_t W = 53, H = 17;
+    for (const int32_t Type : {itFloat64, itFloat32, itInt64}) {
+        const int32_t Src = FilledArray(W, H, Type, Value(Type));
+        for (const int32_t F : {1, 2, 3, 4, 5})
+            for (const int32_t DstType : {itFloat64, itFloat32})
+                for (const bool Wide : {true, false})
+                    for (const int32_t Workers : {1, 0}) {
+                        SCOPED_TRACE(testing::Message() << "item type " << Type << ", factor " << F << ", level type "
+                                                        << DstType << ", wide " << Wide << ", workers " << Workers);
+                        int32_t Sum = -1;
+                        ArrCreate(Sum, W / F, H / F, 1, DstType);
+                        const bool Was = ArrAllowWideVectors(Wide);
+                        ASSERT_TRUE(PanormReduceSum(Src, Sum, F, Workers));
+                        ArrAllowWideVectors(Was);
+                        for (int32_t Y = 0; Y < H / F; ++Y)
+                            for (int32_t X = 0; X < W / F; ++X) {
+                                double Want = 0;
+                                for (int32_t I = 0; I < F; ++I)
+                                    for (int32_t J = 0; J < F; ++J)
+                                        Want = Want + ItemValue(Src, F * X + J, F * Y + I);
+                                if (DstType == itFloat32)
+                                    Want = double(float(Want));
+                                ASSERT_EQ(ItemValue(Sum, X, Y), Want) << X << ", " << Y;
+                            }
+                        ArrFree(Sum);
+                    }
+        ArrFree(Src);
+    }
 }
 
 TEST_F(Panorm2Test, PreFilterAveragesTheWindowInsideTheArray)
