@@ -5,6 +5,7 @@
 #include "panorama/Panorm2_U.h"
 
 #include "core/Array_L.h"
+#include "core/Convert_L.h"
 #include "core/Errors_L.h"
 #include "core/Format_L.h"
 #include "core/Img_H.h"
@@ -23,7 +24,13 @@
 #include "services/PrgrsBar_L.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <memory>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -207,6 +214,117 @@ TSeam CentreSeam(int32_t A, int32_t B, bool Vertical, bool WholeStripe)
     return M;
 }
 
+// One tile of a levelling pass: the coefficients of its lines (rows by
+// rows, columns by columns) and its session for reading and writing.
+struct TLevelTile {
+    int32_t Tile = 0, Handle = -1, W = 0, H = 0, ItemType = 0;
+    std::vector<double> KA, KB;
+    std::unique_ptr<TArrSession> Session;
+};
+
+#if defined(__x86_64__)
+// Words plus their line in one pass, each sum saturated and rounded half to
+// even as CnvDoubleToWord does; the line is KA[x] * A + KB[x] (ByColumns)
+// or A * x + B, a product and a sum as the row of doubles takes it. Sums
+// must not be NaN: the caller passes finite coefficients only.
+template <bool ByColumns>
+__attribute__((target("avx2"))) void WordPlusLineAVX2(uint16_t *Row, int32_t W, const double *KA, const double *KB,
+                                                      double A, double B)
+{
+    const __m256d Zero = _mm256_setzero_pd(), Top = _mm256_set1_pd(65535.0);
+    const __m256d VA = _mm256_set1_pd(A), VB = _mm256_set1_pd(B), Four = _mm256_set1_pd(4.0),
+                  Eight = _mm256_set1_pd(8.0);
+    __m256d At = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    int32_t X = 0;
+    for (; X + 8 <= W; X += 8) {
+        const __m256i Items = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(Row + X)));
+        __m256d L0, L1;
+        if constexpr (ByColumns) {
+            L0 = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(KA + X), VA), _mm256_loadu_pd(KB + X));
+            L1 = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(KA + X + 4), VA), _mm256_loadu_pd(KB + X + 4));
+        } else {
+            L0 = _mm256_add_pd(_mm256_mul_pd(VA, At), VB);
+            L1 = _mm256_add_pd(_mm256_mul_pd(VA, _mm256_add_pd(At, Four)), VB);
+            At = _mm256_add_pd(At, Eight);
+        }
+        const __m256d V0 = _mm256_add_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(Items)), L0);
+        const __m256d V1 = _mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(Items, 1)), L1);
+        // Rounded in the default mode, which is halves to even.
+        const __m128i R0 = _mm256_cvtpd_epi32(_mm256_min_pd(_mm256_max_pd(V0, Zero), Top));
+        const __m128i R1 = _mm256_cvtpd_epi32(_mm256_min_pd(_mm256_max_pd(V1, Zero), Top));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(Row + X), _mm_packus_epi32(R0, R1));
+    }
+    for (; X < W; ++X) {
+        const double L = ByColumns ? KA[X] * A + KB[X] : A * X + B;
+        Row[X] = CnvDoubleToWord(double(Row[X]) + L);
+    }
+}
+#endif
+
+// Adds every tile's lines to its pixels, the rows of all of Group's tiles
+// split over the workers. Word tiles with finite coefficients take one pass
+// over each row where the processor has AVX2; the others go through a row
+// of doubles and the item conversions.
+void LevelTiles(const std::vector<TLevelTile> &Group, bool Vertical)
+{
+    if (Group.empty())
+        return;
+    std::vector<int64_t> Start(Group.size() + 1, 0);
+    std::vector<char> Fused(Group.size(), 0);
+    for (size_t I = 0; I < Group.size(); ++I) {
+        const TLevelTile &J = Group[I];
+        Start[I + 1] = Start[I] + J.H;
+#if defined(__x86_64__)
+        const auto Finite = [](const std::vector<double> &V) {
+            return std::all_of(V.begin(), V.end(), [](double D) { return std::isfinite(D); });
+        };
+        Fused[I] = J.ItemType == itWord && ArrWideVectors() && Finite(J.KA) && Finite(J.KB);
+#endif
+    }
+    const int64_t Rows = Start.back();
+    if (Rows > INT32_MAX)
+        return;
+    const int32_t Bands = ThreadWorkerCount(Rows);
+    ThreadRunBands(Bands, [&](int32_t K) {
+        const TBand Band = ThreadBand(int32_t(Rows), Bands, K);
+        std::vector<double> Row;
+        size_t I = size_t(std::upper_bound(Start.begin(), Start.end(), int64_t(Band.First)) - Start.begin()) - 1;
+        for (int64_t G = Band.First; G < int64_t(Band.First) + Band.Count; ++G) {
+            while (G >= Start[I + 1])
+                ++I;
+            const TLevelTile &J = Group[I];
+            const int32_t Y = int32_t(G - Start[I]), W = J.W;
+            void *Line = ArrGetLine(J.Handle, Y);
+            if (!Line)
+                continue;
+#if defined(__x86_64__)
+            if (Fused[I]) {
+                if (Vertical)
+                    WordPlusLineAVX2<true>(static_cast<uint16_t *>(Line), W, J.KA.data(), J.KB.data(), double(Y), 0);
+                else
+                    WordPlusLineAVX2<false>(static_cast<uint16_t *>(Line), W, nullptr, nullptr, J.KA[size_t(Y)],
+                                            J.KB[size_t(Y)]);
+                continue;
+            }
+#endif
+            Row.resize(size_t(W));
+            if (!ArrConvertRun(Row.data(), 0, itFloat64, Line, 0, J.ItemType, uint32_t(W)))
+                continue;
+            double *R = Row.data();
+            if (Vertical) {
+                const double At = Y;
+                for (int32_t X = 0; X < W; ++X)
+                    R[X] += J.KA[size_t(X)] * At + J.KB[size_t(X)];
+            } else {
+                const double A = J.KA[size_t(Y)], B = J.KB[size_t(Y)];
+                for (int32_t X = 0; X < W; ++X)
+                    R[X] += A * X + B;
+            }
+            ArrConvertRun(Line, 0, J.ItemType, Row.data(), 0, itFloat64, uint32_t(W));
+        }
+    });
+}
+
 } // namespace
 
 void PanormCalcMergeStripes()
@@ -365,12 +483,26 @@ void PanormGrayLeveling(bool Vertical)
     LogPhaseName(Vertical);
     PnrmGrayDebugLog.append(Format(QStringLiteral("Image | %7s | %7s"), QStringLiteral("x1"), QStringLiteral("x2")));
     const int32_t Near = Vertical ? PnrmSideTop : PnrmSideLeft, Far = Vertical ? PnrmSideBottom : PnrmSideRight;
-    std::vector<double> KA, KB;
+    // Tiles are levelled a group at a time, the rows of the whole group
+    // split over the workers: a worker's band crosses from tile to tile.
+    const size_t GroupMost = size_t(ThreadWorkerCount(PnrmMaxTiles));
+    std::vector<TLevelTile> Group;
+    const auto Flush = [&] {
+        LevelTiles(Group, Vertical);
+        for (TLevelTile &J : Group) {
+            J.Session.reset();
+            ImgSetStatDefined(ActImgBuff, TileImg(J.Tile), false);
+            PrgrsUpdate(int32_t(std::nearbyint(100.0 / N * J.Tile)), 100, false);
+        }
+        if (!Group.empty())
+            PanormProcessMessages();
+        Group.clear();
+    };
     for (int32_t T = 0; T < N; ++T) {
         if (!TileValid(T))
             continue;
         const int32_t A = ImgGetDataHandle(ActImgBuff, TileImg(T));
-        const int32_t W = ArrGetWidth(A), H = ArrGetHeight(A), ItemType = ArrGetItemType(A);
+        const int32_t W = ArrGetWidth(A), H = ArrGetHeight(A);
         const TDataHdrImg &Hd = Hdr(T);
         double X1 = 0, X2 = 0;
         if (Type == cctAvrgByBorderLine) {
@@ -386,43 +518,36 @@ void PanormGrayLeveling(bool Vertical)
         const TDynDoubleArr &C1 = Hd.EqualizeLines[size_t(Near)], &C2 = Hd.EqualizeLines[size_t(Far)];
         if (C1.size() != Lines || C2.size() != Lines)
             continue;
-        KA.assign(Lines, 0.0);
-        KB.assign(Lines, 0.0);
+        // An array twice in one group would be written by two workers; the
+        // rows of a group are counted in 32 bits.
+        int64_t Rows = H;
+        for (const TLevelTile &J : Group)
+            Rows += J.H;
+        if (Rows > INT32_MAX ||
+            std::any_of(Group.begin(), Group.end(), [A](const TLevelTile &J) { return J.Handle == A; }))
+            Flush();
+        TLevelTile J;
+        J.Tile = T;
+        J.Handle = A;
+        J.W = W;
+        J.H = H;
+        J.ItemType = ArrGetItemType(A);
+        J.KA.assign(Lines, 0.0);
+        J.KB.assign(Lines, 0.0);
         for (size_t L = 0; L < Lines; ++L) {
             if (X1 == X2)
-                KB[L] = (C1[L] + C2[L]) / 2;
+                J.KB[L] = (C1[L] + C2[L]) / 2;
             else
-                GeoLineCoeffs(X1, C1[L], X2, C2[L], KA[L], KB[L]);
+                GeoLineCoeffs(X1, C1[L], X2, C2[L], J.KA[L], J.KB[L]);
         }
-        const TArrSession S(A, ArrSessionRead | ArrSessionWrite);
-        if (!S.Opened())
+        J.Session = std::make_unique<TArrSession>(A, ArrSessionRead | ArrSessionWrite);
+        if (!J.Session->Opened())
             continue;
-        // Rows are independent: split over the workers.
-        const int32_t Bands = ThreadWorkerCount(H);
-        ThreadRunBands(Bands, [&](int32_t K) {
-            const TBand Band = ThreadBand(H, Bands, K);
-            std::vector<double> Row(static_cast<size_t>(W));
-            for (int32_t Y = Band.First; Y < Band.First + Band.Count; ++Y) {
-                void *Line = ArrGetLine(A, Y);
-                if (!Line || !ArrConvertRun(Row.data(), 0, itFloat64, Line, 0, ItemType, uint32_t(W)))
-                    continue;
-                double *R = Row.data();
-                if (Vertical) {
-                    const double At = Y;
-                    for (int32_t X = 0; X < W; ++X)
-                        R[X] += KA[size_t(X)] * At + KB[size_t(X)];
-                } else {
-                    const double A = KA[size_t(Y)], B = KB[size_t(Y)];
-                    for (int32_t X = 0; X < W; ++X)
-                        R[X] += A * X + B;
-                }
-                ArrConvertRun(Line, 0, ItemType, Row.data(), 0, itFloat64, uint32_t(W));
-            }
-        });
-        ImgSetStatDefined(ActImgBuff, TileImg(T), false);
-        PrgrsUpdate(int32_t(std::nearbyint(100.0 / N * T)), 100, false);
-        PanormProcessMessages();
+        Group.push_back(std::move(J));
+        if (Group.size() >= GroupMost)
+            Flush();
     }
+    Flush();
     EvtPostWnd(ActImgBuff, EvtWndRender, ImgBuffGetActive(ActImgBuff));
 }
 

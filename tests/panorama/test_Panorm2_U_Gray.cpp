@@ -2,6 +2,7 @@
 // the levelling pass and its debug lines.
 #include "panorama/Panorm2_U.h"
 
+#include "KnownPanorama.h"
 #include "PanoramaTestBuffer.h"
 
 #include "core/Errors_L.h"
@@ -11,6 +12,8 @@
 #include "panorama/PanormTiles_L.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -89,6 +92,53 @@ TEST_F(Panorm2GrayTest, ColumnPassOnByteTilesGoesThroughTheConversion)
     EXPECT_EQ(S.P.Pixel(0, 3, 45), 225);
     EXPECT_EQ(S.P.Pixel(1, 3, 5), 225);
     EXPECT_EQ(S.P.Pixel(0, 3, 0), 250);
+}
+
+// Word tiles take a one-pass row where the processor has wide vectors: the
+// pixels come out as through the row of doubles and the item conversion,
+// halves to even, both ends saturated, and a tile with a line that is not
+// finite as before too.
+TEST_F(Panorm2GrayTest, WordRowsLevelAsThroughTheConversion)
+{
+    const std::vector<double> Lines{0.5, -0.5, 1.5, 2.25, -70000, 70000, 1234.75, -3.5, 65535.5, -65535.5};
+    for (const bool Vertical : {false, true})
+        for (const bool NotFinite : {false, true}) {
+            std::vector<std::vector<double>> Got;
+            for (const bool Wide : {true, false}) {
+                PnrmGrayLevelCalcType = cctAvrgByCentralLine;
+                // 61 items a line: whole vectors and a tail.
+                const int32_t Nx = Vertical ? 1 : 2, Ny = Vertical ? 2 : 1, W = 61, H = Vertical ? 40 : 13;
+                TSeamTiles S(Nx, Ny, W, H, {0, 0}, itWord, [&](int32_t T) {
+                    return Vertical ? TPoint{0, -10 * T} : TPoint{-10 * T, 0};
+                });
+                for (int32_t T = 0; T < 2; ++T)
+                    S.P.FillImage(T, [T](int32_t X, int32_t Y) {
+                        const uint32_t N = testutil::NoiseHash(uint32_t(X * 31 + Y * 977 + T * 7));
+                        return N % 5 == 0 ? 0.0 : N % 5 == 1 ? 65535.0 : double(N % 65536);
+                    });
+                PanormGrayCoeffs(false);
+                const int32_t Near = Vertical ? PnrmSideTop : PnrmSideLeft, Far = Vertical ? PnrmSideBottom : PnrmSideRight;
+                for (int32_t T = 0; T < 2; ++T) {
+                    TDataHdrImg &Hd = S.P.Buff->ImgArr[size_t(T)].DataHdrImg;
+                    for (size_t L = 0; L < Hd.EqualizeLines[size_t(Near)].size(); ++L) {
+                        Hd.EqualizeLines[size_t(Near)][L] = Lines[L % Lines.size()];
+                        Hd.EqualizeLines[size_t(Far)][L] = -Lines[(L + 3) % Lines.size()] / 3;
+                    }
+                    if (NotFinite && T == 1)
+                        Hd.EqualizeLines[size_t(Far)][2] = std::numeric_limits<double>::infinity();
+                }
+                const bool Was = ArrAllowWideVectors(Wide);
+                PanormGrayLeveling(Vertical);
+                ArrAllowWideVectors(Was);
+                std::vector<double> Pixels;
+                for (int32_t T = 0; T < 2; ++T)
+                    for (int32_t Y = 0; Y < H; ++Y)
+                        for (int32_t X = 0; X < W; ++X)
+                            Pixels.push_back(S.P.Pixel(T, X, Y));
+                Got.push_back(Pixels);
+            }
+            EXPECT_EQ(Got[0], Got[1]) << "by columns " << Vertical << ", not finite " << NotFinite;
+        }
 }
 
 TEST_F(Panorm2GrayTest, SeamLinesOfEachMethod)
