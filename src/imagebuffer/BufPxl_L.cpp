@@ -709,25 +709,34 @@ void HaloBand(TBurnKeep &K, const TBurnTarget &T, const TBurnTarget *Core, TLine
     const int64_t FetchStep = Dir * Step;
     for (int32_t i = 0; i < Ahead; ++i, FetchRow += Dir, FetchX += FetchStep)
         Fetch(FetchRow, FetchX);
-    // The rows between the first and the last of a steep line: inside the
-    // array (its points lie at most one pixel outside, and these are not the
-    // end ones), one point each and each on a row of its own.
+    // The rows between a line's first and last: inside the array (its points
+    // lie at most one pixel outside, and these are not the end ones), and
+    // each on a row of its own.
     const bool Short = uint64_t(W) <= TBurnKeep::ShortLimit && uint64_t(H) <= TBurnKeep::ShortLimit;
 
     Burn(Cur.Y - Dir, Cur.Lo, Cur.Hi, nullptr);
     for (bool HasPrev = false;;) {
-        if (!XMajor && Short && HasPrev && HasNext) {
+        if (Short && HasPrev && HasNext) {
             while (!Runs.AtLast()) {
                 Fetch(FetchRow, FetchX);
                 FetchRow += Dir;
                 FetchX += FetchStep;
                 uint8_t *P = Base + ptrdiff_t(Cur.Y) * Stride;
+                // The runs of neighbouring rows touch: the three make one.
                 const int32_t From = std::max(std::min(Prev.Lo, Next.Lo) - 1, 0);
                 const int32_t To = std::min(std::max(Prev.Hi, Next.Hi) + 1, W - 1);
                 Keep.template Span<true>(P, From, To, Cur.Y);
                 Band.Fill(P, From, To);
-                if (Core && uint32_t(Cur.Lo) < uint32_t(W))
-                    CoreFill.Put(P, Cur.Lo);
+                if (!Core)
+                    ;
+                else if (!XMajor) {
+                    if (uint32_t(Cur.Lo) < uint32_t(W))
+                        CoreFill.Put(P, Cur.Lo);
+                } else {
+                    const int32_t CFrom = std::max(Cur.Lo, 0), CTo = std::min(Cur.Hi, W - 1);
+                    if (CFrom <= CTo)
+                        CoreFill.Fill(P, CFrom, CTo);
+                }
                 Prev = Cur;
                 Cur = Next;
                 Runs.Next(Next);
