@@ -31,6 +31,18 @@ namespace {
 
 constexpr int32_t PixelFormatBits = fhiData8 | fhiFloat32 | fhiFloat64 | fhiData16;
 
+// The cleared preview a new slot starts with, shared until a slot draws into
+// its own: a buffer of a hundred images makes no hundred bitmaps to fill.
+const QImage &BlankPreview()
+{
+    static const QImage Blank = [] {
+        QImage I(ImgPreviewBmpSize, ImgPreviewBmpSize, QImage::Format_RGB32);
+        I.fill(QColor(0xC0, 0xC0, 0xC0));
+        return I;
+    }();
+    return Blank;
+}
+
 // Names of buffers whose images stay in memory: reference and working images
 // that are read all the time.
 bool ImgNeverSwapped(const QString &BuffName)
@@ -187,8 +199,7 @@ bool ImgInit(PImgBuffer Buff, int32_t Index, int32_t Width, int32_t Height)
     O.OverlayColor = 0x00FF00;
     O.nPermanentToolsCount = 0;
     delete O.PreviewBmp;
-    O.PreviewBmp = new QImage(ImgPreviewBmpSize, ImgPreviewBmpSize, QImage::Format_RGB32);
-    ImgClearPreview(Buff, Index);
+    O.PreviewBmp = new QImage(BlankPreview());
 
     for (int32_t Type : {ttCursor, ttMetric, ttLegend}) {
         ImgToolCreate(Buff, Index, Type, -1);

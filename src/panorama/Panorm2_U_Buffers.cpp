@@ -13,6 +13,11 @@ namespace {
 
 // The records of the own level buffers; PnrmLevelImages points at them.
 std::vector<std::unique_ptr<tImgBuff>> PnrmOwnLevels;
+// The slot storage of the level buffers destroyed last, for the next align's:
+// a hundred image records are megabytes, whose fresh pages each align would
+// fault in again. Kept up to a bound.
+std::vector<tImgArr> PnrmSpareSlots;
+constexpr size_t PnrmSpareSlotBytes = size_t(64) << 20;
 
 int32_t FactorOf(const TPnrmScheme &S, int32_t L)
 {
@@ -57,6 +62,10 @@ bool PanormMakeLevelBuffers(int32_t First, const std::vector<TPoint> &Sizes, int
     for (size_t L = size_t(std::max(First, 0)); L < Sizes.size(); ++L) {
         PnrmOwnLevels.push_back(std::make_unique<tImgBuff>());
         tImgBuff *B = PnrmOwnLevels.back().get();
+        if (!PnrmSpareSlots.empty()) {
+            B->ImgArr = std::move(PnrmSpareSlots.back());
+            PnrmSpareSlots.pop_back();
+        }
         PnrmLevelImages[L] = B;
         B->AssingServers();
         if (!ImgBuffCreate(B, TileTotal, Sizes[L].X, Sizes[L].Y, QStringLiteral("PNRMBUFF%1").arg(L), Type, false))
@@ -84,8 +93,18 @@ bool PanormMakeLevelBuffers(int32_t First, const std::vector<TPoint> &Sizes, int
 
 void PanormFreeLevelBuffers()
 {
-    for (auto &B : PnrmOwnLevels)
+    if (!PnrmOwnLevels.empty())
+        PnrmSpareSlots.clear();
+    size_t Kept = 0;
+    for (auto &B : PnrmOwnLevels) {
         ImgBuffDestroy(B.get());
+        B->ImgArr.clear();
+        const size_t Bytes = B->ImgArr.capacity() * sizeof(tImg);
+        if (Kept + Bytes <= PnrmSpareSlotBytes) {
+            Kept += Bytes;
+            PnrmSpareSlots.push_back(std::move(B->ImgArr));
+        }
+    }
     PnrmOwnLevels.clear();
     PnrmLevelImages.clear();
 }
