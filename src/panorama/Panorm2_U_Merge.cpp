@@ -450,14 +450,17 @@ void PanormCalcContrast(PPnrmItem Item)
     };
     const bool Columns = X0 < LeftEnd || RightBegin < CX;
     const auto Needed = [&](int32_t Y) { return Columns || RowStripe(Y) >= 0; };
-    const auto Note = [&](int32_t K, const double *V, int32_t From, int32_t To) {
+    // Acc takes Add's items one at a time, left to right, and stripe K's
+    // range V's: one pass, paced by the chain of adds.
+    const auto AddAndNote = [&](double &Acc, int32_t K, const double *Add, const double *V, int32_t From, int32_t To) {
         Count[K] += double(To - From);
-        double L = Lo[K], H = Hi[K];
+        double S = Acc, L = Lo[K], H = Hi[K];
         for (int32_t X = From; X < To; ++X) {
+            S += Add[X];
             L = std::min(L, V[X]);
             H = std::max(H, V[X]);
         }
-        Lo[K] = L, Hi[K] = H;
+        Acc = S, Lo[K] = L, Hi[K] = H;
     };
     std::vector<double> CurBuf(static_cast<size_t>(CX)), PrevBuf(static_cast<size_t>(CX)), D(static_cast<size_t>(CX));
     const double *Cur = nullptr, *Prev = nullptr;
@@ -469,22 +472,25 @@ void PanormCalcContrast(PPnrmItem Item)
                 return;
             if (!Needed(Y))
                 continue;
+            // The differences where a run of the row needs them.
             double *Dv = D.data();
-            if (Y > 0)
-                for (int32_t X = 1; X < CX; ++X) {
-                    const double V = Cur[X];
-                    Dv[X] = std::abs(V - Cur[X - 1]) + std::abs(V - Prev[X]) + std::abs(V - Prev[X - 1]);
-                }
-            else
-                for (int32_t X = 1; X < CX; ++X)
-                    Dv[X] = std::abs(Cur[X] - Cur[X - 1]);
-            Runs(Y, [&](int32_t K, int32_t From, int32_t To) {
-                double S = Info[size_t(K)];
-                for (int32_t X = From; X < To; ++X)
-                    S += Dv[X];
-                Info[size_t(K)] = S;
-                Note(K, Cur, From, To);
-            });
+            const auto Diffs = [&](int32_t From, int32_t To) {
+                if (Y > 0)
+                    for (int32_t X = From; X < To; ++X) {
+                        const double V = Cur[X];
+                        Dv[X] = std::abs(V - Cur[X - 1]) + std::abs(V - Prev[X]) + std::abs(V - Prev[X - 1]);
+                    }
+                else
+                    for (int32_t X = From; X < To; ++X)
+                        Dv[X] = std::abs(Cur[X] - Cur[X - 1]);
+            };
+            if (RowStripe(Y) >= 0) {
+                Diffs(1, CX);
+            } else {
+                Diffs(1, LeftEnd);
+                Diffs(RightBegin, CX);
+            }
+            Runs(Y, [&](int32_t K, int32_t From, int32_t To) { AddAndNote(Info[size_t(K)], K, Dv, Cur, From, To); });
         }
     } else {
         for (int32_t Pass = 0; Pass < 2; ++Pass) {
@@ -499,11 +505,7 @@ void PanormCalcContrast(PPnrmItem Item)
                     continue;
                 Runs(Y, [&](int32_t K, int32_t From, int32_t To) {
                     if (Pass == 0) {
-                        double S = Sum[K];
-                        for (int32_t X = From; X < To; ++X)
-                            S += Cur[X];
-                        Sum[K] = S;
-                        Note(K, Cur, From, To);
+                        AddAndNote(Sum[K], K, Cur, Cur, From, To);
                     } else {
                         double S = Info[size_t(K)];
                         const double M = Mean[K];
