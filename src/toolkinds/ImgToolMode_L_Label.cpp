@@ -131,9 +131,13 @@ void ToolMeasureText(PImgBuffer Buff, int32_t Index, int32_t Tool)
     const bool Values = Type == ttCursor || Type == ttGrid || LineLike || Type == ttRectangle ||
                         Type == ttLineStripe || Type == ttEllipse || Type == ttStripe || Type == ttDblCircle ||
                         Type == ttCircle || Type == ttSector;
-    if (Values && Type != ttCursor && Type != ttGrid)
-        ImgToolGetInfo(Buff, Index, Tool, LineLike ? W.S || W.A : W.S, I);
     const bool SumOn = LineLike ? W.S || W.A : W.S;
+    // A line's label without sums shows its length alone: the readout with
+    // its texts is not made for it.
+    if (Type == ttLine && !SumOn)
+        I.ToolLength = ImgToolGetLength(Buff, Index, Tool);
+    else if (Values && Type != ttCursor && Type != ttGrid)
+        ImgToolGetInfo(Buff, Index, Tool, SumOn, I);
     switch (Type) {
     case ttCursor:
     case ttGrid:

@@ -134,6 +134,9 @@ void ImgToolSetInfo(PImgBuffer Buff, int32_t Index, const tInfoTool &Info);
 // parameters are not finite, and for an invalid image. Always true.
 // The one-line text is not built here.
 bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat, tInfoTool &Info);
+// The ToolLength of ImgToolGetInfo for a Line (from point 0 to point 1),
+// without the rest of its values and texts: a label needs no more.
+double ImgToolGetLength(PImgBuffer Buff, int32_t Index, int32_t Tool);
 // The profile sample positions of the two marks of a Line or LineStripe at
 // the distances Params[1] (First) and Params[2] (Second) from point 0: the
 // steps of the longer axis from point 0 to each mark. False, with 0 and 0,

@@ -183,7 +183,28 @@ QString PolyInfo(const TInfoCtx &C, const TToolImg &T, bool Polygon, bool WithSt
     return XY("X0:", "Y0:", At(A)) + XY("X1:", "Y1:", Q2);
 }
 
+// The length from point 0 to point 1, from the centre to point 1 on an
+// image with a centre and a unit.
+double SegmentLength(const TInfoCtx &C, const TPoint &P0, const TPoint &P1)
+{
+    int32_t Cx = 0, Cy = 0;
+    ImgGetCenter(C.Buff, C.Index, Cx, Cy);
+    if (ImgHasCenterFlag(C.Buff, C.Index) && C.U != 0)
+        return C.Len(NumRoundSatExt(std::hypot(double(P1.X) - Cx, double(P1.Y) - Cy)));
+    return C.D(P0, P1);
+}
+
 } // namespace
+
+double ImgToolGetLength(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    if (!Buff || !ImgIndexValid(Buff, Index))
+        return 0;
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!T || !ParamUsable(T->Params[0]) || !ParamUsable(T->Params[1]))
+        return 0;
+    return SegmentLength(TInfoCtx{Buff, Index, ImgGetUnitX(Buff, Index)}, InfoPoint(*T, 0), InfoPoint(*T, 1));
+}
 
 bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat, tInfoTool &Info)
 {
@@ -218,14 +239,13 @@ bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat,
         MY1 = C.Y(NumRoundSat(double(Cy) - P0.Y));
         MX2 = C.X(double(Cx) - P1.X);
         MY2 = C.Y(NumRoundSat(double(Cy) - P1.Y));
-        L = C.Len(NumRoundSatExt(std::hypot(double(P1.X) - Cx, double(P1.Y) - Cy)));
     } else {
         MX1 = C.X(P0.X);
         MY1 = C.Y(P0.Y);
         MX2 = C.X(P1.X);
         MY2 = C.Y(P1.Y);
-        L = C.D(P0, P1);
     }
+    L = SegmentLength(C, P0, P1);
     const double R1 = C.Len(NumRoundSat(p0)), R2 = C.Len(NumRoundSat(p1));
     double A = 0;
     ImgToolGetAngle(Buff, Index, Tool, A);

@@ -203,6 +203,39 @@ TEST_F(ToolInfo, SummaryOfTheCurrentTypeWithoutATool)
     EXPECT_EQ(Text(99), "Cursor");
 }
 
+// A line's label takes its length without the readout: it must be the
+// readout's length in pixels, in a unit, and from the centre of a centred
+// image, and 0 where the readout is cleared.
+TEST_F(ToolInfo, LineLengthAloneIsTheReadoutsLength)
+{
+    Current(ttLine);
+    const int32_t L = Make(ttLine, {{10, 20}, {13, 24}, {0, 0}});
+    const int32_t Far = Make(ttLine, {{95, 2}, {1, 57}, {0, 0}});
+    EXPECT_EQ(ImgToolGetLength(&Buff, I, L), 5);
+    tImg &Img = Buff.ImgArr[size_t(I)];
+    for (const int32_t Stage : {0, 1, 2}) {
+        SCOPED_TRACE(Stage);
+        if (Stage == 1) {
+            Img.DataHdrImg.UnitX = Img.DataHdrImg.UnitY = 3;
+            DefMetricUnit = 3;
+            ImgSetPixelSizeX(&Buff, I, 0.5);
+            ImgSetPixelSizeY(&Buff, I, 0.25);
+        }
+        if (Stage == 2) {
+            Img.FileHdrImg.Flags |= fhiFFTCentred;
+            Img.DataHdrImg.nCenterDX = 7;
+        }
+        for (const int32_t T : {L, Far})
+            EXPECT_DOUBLE_EQ(ImgToolGetLength(&Buff, I, T), Info(T).ToolLength) << T;
+    }
+    EXPECT_NE(ImgToolGetLength(&Buff, I, Far), ImgMetricDistance(&Buff, I, {95, 2}, {1, 57}, 3, 3))
+        << "measured from the centre";
+    Tool(I, L).Params[1] = std::nan("");
+    EXPECT_EQ(ImgToolGetLength(&Buff, I, L), 0);
+    EXPECT_EQ(ImgToolGetLength(&Buff, I, 99), 0);
+    EXPECT_EQ(ImgToolGetLength(&Buff, 7, 0), 0);
+}
+
 TEST_F(ToolInfo, ParamsNoPixelCountCanHoldLeaveTheReadoutCleared)
 {
     Current(ttCircle);
