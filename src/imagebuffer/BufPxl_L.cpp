@@ -407,8 +407,9 @@ public:
     // burn has not overwritten before, and marks them all as seen. A span of
     // fresh items, within two words of seen-bits, away from the last run and
     // with room in the piece is one short word without a call: a line's band
-    // keeps a few items a row. Alone says that X1 and Y fit a short word and
-    // that the last run is not on row Y.
+    // keeps a few items a row. Alone: the caller knows that X1 and Y fit a
+    // short word, and a run kept right before on row Y is not grown (the
+    // span then starts a run of its own, which puts back the same items).
     template <bool Alone = false>
     [[gnu::always_inline]] inline void Span(const uint8_t *Line, int32_t X0, int32_t X1, int32_t Y)
     {
