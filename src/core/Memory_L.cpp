@@ -611,6 +611,17 @@ bool MemFree(void *&P)
     return true;
 }
 
+void MemAdviseHugePages(const void *P, uint64_t Size)
+{
+    const uintptr_t From = reinterpret_cast<uintptr_t>(P);
+    if (!P || Size > UINTPTR_MAX - From)
+        return;
+    const uintptr_t First = (From + MemHugeBlockSize - 1) & ~uintptr_t(MemHugeBlockSize - 1);
+    const uintptr_t End = (From + Size) & ~uintptr_t(MemHugeBlockSize - 1);
+    if (First < End)
+        madvise(reinterpret_cast<void *>(First), size_t(End - First), MADV_HUGEPAGE);
+}
+
 uint64_t MemGetAvailable()
 {
     std::lock_guard<std::recursive_mutex> Lock(MemLock);

@@ -55,6 +55,11 @@ bool MemNew(void *&P, uint64_t Size);
 bool MemNewZeroed(void *&P, uint64_t Size);
 // Frees a block of MemNew, or one of the C allocator, and sets P to nullptr.
 bool MemFree(void *&P);
+// Offers huge pages to the whole 2 MiB pages inside the Size bytes at P, of
+// any mapping (a block of the C allocator too), before they are first
+// touched: each then faults once instead of 512 times. The contents stay;
+// the kernel may refuse.
+void MemAdviseHugePages(const void *P, uint64_t Size);
 uint64_t MemGetAvailable();
 bool MemTableFind(const void *P, uint64_t &Size, int32_t &Index);
 bool MemGetBlockSize(const void *P, uint64_t &Size);

@@ -5,6 +5,7 @@
 
 #include "core/Array_L.h"
 #include "core/Img_H.h"
+#include "core/Memory_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 
 #include <memory>
@@ -65,6 +66,10 @@ bool PanormMakeLevelBuffers(int32_t First, const std::vector<TPoint> &Sizes, int
         if (!PnrmSpareSlots.empty()) {
             B->ImgArr = std::move(PnrmSpareSlots.back());
             PnrmSpareSlots.pop_back();
+        } else if (TileTotal > 0) {
+            // The first align's records: fresh pages, faulted in fewer times.
+            B->ImgArr.reserve(size_t(TileTotal));
+            MemAdviseHugePages(B->ImgArr.data(), B->ImgArr.capacity() * sizeof(tImg));
         }
         PnrmLevelImages[L] = B;
         B->AssingServers();

@@ -285,6 +285,35 @@ TEST_F(MemoryTest, LargeBlocksAreAlignedAndCountedExactly)
     MemFree(Small);
 }
 
+// Huge-page advice changes no byte, whether the range holds whole 2 MiB pages
+// (a block of the C allocator or a mapping, written before and after) or none.
+TEST_F(MemoryTest, HugePageAdviceKeepsTheBytes)
+{
+    MemAdviseHugePages(nullptr, 8 * MiB);
+    std::vector<uint8_t> Small(100, 7);
+    MemAdviseHugePages(Small.data(), Small.size());
+    MemAdviseHugePages(Small.data(), 0);
+    EXPECT_EQ(std::count(Small.begin(), Small.end(), 7), 100);
+
+    for (const uint64_t Size : {5 * MiB + 123, 8 * MiB}) {
+        std::vector<uint8_t> Heap(Size);
+        void *Mapped = MemMapTake(Size);
+        ASSERT_NE(Mapped, nullptr);
+        for (uint8_t *P : {Heap.data(), static_cast<uint8_t *>(Mapped)}) {
+            for (uint64_t I = 0; I < Size / 2; ++I)
+                P[I] = uint8_t(I * 7 + 1);
+            MemAdviseHugePages(P, Size);
+            for (uint64_t I = Size / 2; I < Size; ++I)
+                P[I] = uint8_t(I * 7 + 1);
+            uint64_t Wrong = 0;
+            for (uint64_t I = 0; I < Size; ++I)
+                Wrong += P[I] != uint8_t(I * 7 + 1);
+            EXPECT_EQ(Wrong, 0u) << Size;
+        }
+        MemMapGive(Mapped);
+    }
+}
+
 // Zeroed blocks read zero in every byte, also where the block before them
 // of that size was written all over and given back (the C allocator may hand
 // the same bytes out again; a mapping never does), and they are tracked as
