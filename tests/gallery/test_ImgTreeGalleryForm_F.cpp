@@ -20,6 +20,7 @@
 #include "print/RtfDoc_L.h"
 #include "services/Drag_L.h"
 #include "services/RecentFiles_L.h"
+#include "services/WndFunc_L.h"
 #include "imagewindow/ImgWnd_U.h"
 
 #include <QtCore/QScopeGuard>
@@ -181,6 +182,8 @@ TEST_F(GalleryWndTest, ANewGalleryOpensInTheFreeWorkArea)
     });
     ImgWndDefaultLeft = 310;
     ImgWndDefaultTop = 140;
+    // Galleries of earlier tests left their places in the window registry.
+    WndInit();
     GalleryCreateWnd(1, 0);
     TImgTreeGalleryForm *F1 = Form(1);
     ASSERT_NE(F1, nullptr);
