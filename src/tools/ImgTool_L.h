@@ -132,7 +132,8 @@ void ImgToolSetInfo(PImgBuffer Buff, int32_t Index, const tInfoTool &Info);
 // angle, area; the sum, minimum and maximum of the covered pixels only with
 // WithStat). Every field 0 for an invalid tool or one whose first two
 // parameters are not finite, and for an invalid image. Always true.
-// The one-line text is not built here.
+// ToolCoordInf gets the translated one-line text; with no such tool it gets
+// the name and count of the image's current tool type instead.
 bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat, tInfoTool &Info);
 // The ToolLength of ImgToolGetInfo for a Line (from point 0 to point 1),
 // without the rest of its values and texts: a label needs no more.

@@ -333,8 +333,9 @@ TEST_F(MathD1Test, MeasureAndFitInOneAsOneAfterTheOther)
                     EXPECT_EQ(C1, C2) << Peak;
                     // One array holds the Lorentz profile, written last:
                     // both correlations are taken with it.
-                    if (To != Apart)
+                    if (To != Apart) {
                         EXPECT_EQ(C1[0], C1[1]) << Peak;
+                    }
                     Mixed += C1[2] != 0;
                 }
                 EXPECT_EQ(Y1.Grey(), Y2.Grey());

@@ -264,8 +264,9 @@ TEST_F(Panorm2Test, MergeScoresAreRowByRowSumsForEveryItemType)
         double Coeff = 0;
         PanormFindMerge(Master, Slave, Side, 1, Shift, Prev, Coeff, Area, Raw);
         ArrAllowWideVectors(Was);
-        if (C.Shifted)
+        if (C.Shifted) {
             EXPECT_EQ(Want, At) << "the fixture's best candidate";
+        }
         EXPECT_EQ(Raw, Want) << C.Type << " " << C.Hi << " side " << Side << " wide " << Wide;
         EXPECT_EQ(Coeff, Best) << C.Type << " " << C.Hi << " side " << Side << " wide " << Wide;
         ArrFree(Master);
