@@ -15,11 +15,13 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QGraphicsLayout>
 #include <QtWidgets/QGraphicsSimpleTextItem>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -289,7 +291,8 @@ TGraphChartView::TGraphChartView(int32_t iWnd, QWidget *Parent) : QChartView(new
     chart()->setPlotAreaBackgroundVisible(false);
     setBackgroundBrush(Qt::white);
     chart()->legend()->hide();
-    chart()->setMargins(QMargins(5, 5, 5, 5));
+    FRightMargin = TCustomGraphViewer::SideMargin;
+    chart()->setMargins(QMargins(5, 5, FRightMargin, 5));
     auto *X = new QCategoryAxis(chart());
     auto *Y = new QCategoryAxis(chart());
     X->setObjectName(QStringLiteral("AxisX"));
@@ -374,12 +377,53 @@ void TGraphChartView::UpdateFromViewer()
     FFoot->setText(V->GetViewInfo());
     FFoot->setVisible(FFootVisible);
     const int32_t Foot = FFootVisible ? int32_t(std::ceil(QFontMetricsF(FFoot->font()).height())) + 2 : 0;
-    C->setMargins(QMargins(TCustomGraphViewer::SideMargin, V->TopMargin(), TCustomGraphViewer::SideMargin,
+    // A zoom or a new precision starts the room for the last label afresh;
+    // a pan keeps it, so the plot does not change width as labels pass.
+    const std::pair<double, int32_t> Scale{V->dVisMaxX - V->dVisMinX, V->nPrecisionAxisX};
+    if (Scale != FMarginScale) {
+        FMarginScale = Scale;
+        FRightMargin = TCustomGraphViewer::SideMargin;
+    }
+    C->setMargins(QMargins(TCustomGraphViewer::SideMargin, V->TopMargin(), FRightMargin,
                            TCustomGraphViewer::SideMargin + Foot));
+    // The plot's place is needed now, not at the next event loop.
+    if (QGraphicsLayout *L = C->layout())
+        L->activate();
     FFoot->setPos(TCustomGraphViewer::SideMargin, std::max(0.0, C->size().height() - Foot));
     SyncPlotRect();
     UpdateAxes();
+    // The last bottom label is centred on its value at the plot's right end:
+    // the right margin grows until the label stands whole in the view. It
+    // only grows until the next resize or zoom, so a narrower plot whose
+    // labels no longer need the room does not flip back and forth. The
+    // series follow the new plot's pixel columns.
+    const int32_t Fit = std::min(FRightMargin + int32_t(std::ceil(LabelOverflow())),
+                                 std::max(int32_t(TCustomGraphViewer::SideMargin), viewport()->width() / 4));
+    if (Fit > FRightMargin && !FFitting) {
+        FRightMargin = Fit;
+        FFitting = true;
+        UpdateFromViewer();
+        FFitting = false;
+        return;
+    }
     viewport()->update();
+}
+
+double TGraphChartView::LabelOverflow() const
+{
+    const TCustomGraphViewer *V = GraphViewerGet(FWnd);
+    auto *AX = qobject_cast<QCategoryAxis *>(chart()->axes(Qt::Horizontal).value(0));
+    const double Span = V ? V->dVisMaxX - V->dVisMinX : 0;
+    double Reach = -std::numeric_limits<double>::infinity();
+    if (!AX || !(Span > 0) || !std::isfinite(Span) || !(V->PlotRect.width() > 0))
+        return 0;
+    const QFontMetricsF Metrics(AX->labelsFont());
+    for (const QString &T : AX->categoriesLabels()) {
+        const double X = V->PlotRect.left() + (AX->endValue(T) - V->dVisMinX) / Span * V->PlotRect.width();
+        // A pixel beyond the text: antialiased glyphs reach a little past it.
+        Reach = std::max(Reach, X + Metrics.horizontalAdvance(T) / 2 + 1);
+    }
+    return std::isfinite(Reach) ? Reach - viewport()->width() : 0;
 }
 
 void TGraphChartView::UpdateAxes()
@@ -454,6 +498,7 @@ void TGraphChartView::drawForeground(QPainter *Painter, const QRectF &Rect)
 void TGraphChartView::resizeEvent(QResizeEvent *Event)
 {
     QChartView::resizeEvent(Event);
+    FRightMargin = TCustomGraphViewer::SideMargin;
     SyncPlotRect();
     // New pixel columns: the decimation and the labels follow.
     UpdateFromViewer();

@@ -6,6 +6,7 @@
 #include <QtCharts/QChartView>
 
 #include <cstdint>
+#include <utility>
 
 class QGraphicsSimpleTextItem;
 
@@ -39,7 +40,13 @@ protected:
 private:
     void SyncPlotRect();
     void UpdateAxes();
+    // Pixels the bottom axis' labels reach past the view's right edge;
+    // negative when they all stand inside it.
+    double LabelOverflow() const;
     int32_t FWnd;
+    int32_t FRightMargin = 0;
+    std::pair<double, int32_t> FMarginScale{0, -1};
+    bool FFitting = false;
     QGraphicsSimpleTextItem *FFoot = nullptr;
     bool FFootVisible = true;
 };

@@ -6,6 +6,7 @@
 #include "graphs/CustomGraphViewer_View.h"
 #include "render/Palette_L.h"
 
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
@@ -425,6 +426,43 @@ TEST_F(GraphViewTest, StripesColourRangesAndTheirOrder)
     EXPECT_TRUE(Near(Flat.pixelColor(In), Qt::white, 5));
     EXPECT_TRUE(Near(Flat.pixelColor(int(V.PixelX(25)), int(Band)), Qt::red, 10));
     EXPECT_EQ(Count(Flat, Plot(), Qt::yellow, 10), 0);
+}
+
+// The last bottom label is centred on its value; at the plot's right end
+// it stands whole in the view, its right end clear of the edge, on narrow
+// and wide windows, and after the window is made narrower again.
+TEST_F(GraphViewTest, LastBottomLabelStandsWholeInTheView)
+{
+    TSpcToGraphPrm P;
+    for (int i = 0; i <= 100; ++i)
+        P.PointsArr.push_back({i * 3e6, double(i), double(i), kRed});
+    P.Color = kRed;
+    ASSERT_TRUE(GraphViewerPutSpc(Handle, P));
+    Viewer().CursorArr[0].bVisible = false;
+    Viewer().nPrecisionAxisX = 0;
+    int AtTheEnd = 0;
+    for (const int Width : {360, 520, 800, 440, 520}) {
+        Form->resize(Width, 380);
+        QApplication::processEvents();
+        Settle();
+        SCOPED_TRACE(Width);
+        const TCustomGraphViewer &V = Viewer();
+        auto *AX = qobject_cast<QCategoryAxis *>(View()->chart()->axes(Qt::Horizontal).value(0));
+        ASSERT_FALSE(AX->categoriesLabels().isEmpty());
+        const double Last = AX->endValue(AX->categoriesLabels().last());
+        AtTheEnd += Last == V.dVisMaxX;
+        const QImage I = Shot();
+        const int Top = int(V.PlotRect.bottom()) + 3, Rows = QFontMetrics(View()->font()).height() + 4;
+        int Right = -1;
+        for (int y = Top; y < std::min(I.height(), Top + Rows); ++y)
+            for (int x = 0; x < I.width(); ++x)
+                if (qGray(I.pixel(x, y)) < 128)
+                    Right = std::max(Right, x);
+        // The last label's right half is drawn, and ends inside the view.
+        EXPECT_GT(Right, int(V.PixelX(Last)) + 5);
+        EXPECT_LT(Right, I.width() - 2);
+    }
+    EXPECT_GE(AtTheEnd, 2) << "the last label stood at the plot's end on no window";
 }
 
 TEST_F(GraphViewTest, LegendShowsAndHidesGraphs)
