@@ -291,8 +291,7 @@ TGraphChartView::TGraphChartView(int32_t iWnd, QWidget *Parent) : QChartView(new
     chart()->setPlotAreaBackgroundVisible(false);
     setBackgroundBrush(Qt::white);
     chart()->legend()->hide();
-    FRightMargin = TCustomGraphViewer::SideMargin;
-    chart()->setMargins(QMargins(5, 5, FRightMargin, 5));
+    chart()->setMargins(QMargins(5, 5, 5, 5));
     auto *X = new QCategoryAxis(chart());
     auto *Y = new QCategoryAxis(chart());
     X->setObjectName(QStringLiteral("AxisX"));
@@ -380,11 +379,12 @@ void TGraphChartView::UpdateFromViewer()
     // A zoom or a new precision starts the room for the last label afresh;
     // a pan keeps it, so the plot does not change width as labels pass.
     const std::pair<double, int32_t> Scale{V->dVisMaxX - V->dVisMinX, V->nPrecisionAxisX};
+    int32_t Right = C->margins().right();
     if (Scale != FMarginScale) {
         FMarginScale = Scale;
-        FRightMargin = TCustomGraphViewer::SideMargin;
+        Right = TCustomGraphViewer::SideMargin;
     }
-    C->setMargins(QMargins(TCustomGraphViewer::SideMargin, V->TopMargin(), FRightMargin,
+    C->setMargins(QMargins(TCustomGraphViewer::SideMargin, V->TopMargin(), Right,
                            TCustomGraphViewer::SideMargin + Foot));
     // The plot's place is needed now, not at the next event loop.
     if (QGraphicsLayout *L = C->layout())
@@ -397,10 +397,12 @@ void TGraphChartView::UpdateFromViewer()
     // only grows until the next resize or zoom, so a narrower plot whose
     // labels no longer need the room does not flip back and forth. The
     // series follow the new plot's pixel columns.
-    const int32_t Fit = std::min(FRightMargin + int32_t(std::ceil(LabelOverflow())),
+    const int32_t Fit = std::min(Right + int32_t(std::ceil(LabelOverflow())),
                                  std::max(int32_t(TCustomGraphViewer::SideMargin), viewport()->width() / 4));
-    if (Fit > FRightMargin && !FFitting) {
-        FRightMargin = Fit;
+    if (Fit > Right && !FFitting) {
+        QMargins M = C->margins();
+        M.setRight(Fit);
+        C->setMargins(M);
         FFitting = true;
         UpdateFromViewer();
         FFitting = false;
@@ -498,7 +500,9 @@ void TGraphChartView::drawForeground(QPainter *Painter, const QRectF &Rect)
 void TGraphChartView::resizeEvent(QResizeEvent *Event)
 {
     QChartView::resizeEvent(Event);
-    FRightMargin = TCustomGraphViewer::SideMargin;
+    QMargins M = chart()->margins();
+    M.setRight(TCustomGraphViewer::SideMargin);
+    chart()->setMargins(M);
     SyncPlotRect();
     // New pixel columns: the decimation and the labels follow.
     UpdateFromViewer();

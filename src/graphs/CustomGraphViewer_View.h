@@ -44,7 +44,6 @@ private:
     // negative when they all stand inside it.
     double LabelOverflow() const;
     int32_t FWnd;
-    int32_t FRightMargin = 0;
     std::pair<double, int32_t> FMarginScale{0, -1};
     bool FFitting = false;
     QGraphicsSimpleTextItem *FFoot = nullptr;
