@@ -188,12 +188,32 @@ void CheckLastSession()
                                  FloatToStr(PlatNow()));
 }
 
+// A hand-over never replaces what the buffer holds: it opens from the active
+// image when neither it nor any image after it holds data, else after the
+// last image with data, one image added when that is the buffer's last (the
+// open adds what else it needs). -1 when no image can be added.
+int32_t HandOverTarget(PImgBuffer B)
+{
+    const int32_t N = ImgBuffGetCount(B);
+    int32_t Last = N - 1;
+    while (Last >= 0 && ImgIsEmpty(B, Last))
+        --Last;
+    const int32_t Active = ImgBuffGetActive(B);
+    if (Last < Active)
+        return Active;
+    if (Last + 1 < N)
+        return Last + 1;
+    return ImgBuffAddImage(B) && ImgBuffGetCount(B) > N ? N : -1;
+}
+
 void OpenInto(const QString &FileName)
 {
     PImgBuffer B = ActImgBuff;
     if (B == nullptr || !MainOpenImageHook)
         return;
-    MainOpenImageHook(B, ImgBuffGetActive(B), FileName);
+    const int32_t Index = HandOverTarget(B);
+    if (Index >= 0)
+        MainOpenImageHook(B, Index, FileName);
 }
 
 // 3236: the files the pending command text names.

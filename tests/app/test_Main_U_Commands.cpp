@@ -234,7 +234,8 @@ TEST_F(MainRun, PendingCommandLineOpensFilesAndFolders)
 
 // The program's own hook: a second start's "/file:" opens that file into
 // the active image, and the files of a "/dir:" come as a list handed over
-// (the path of files dropped on the Buffers window) into the next images.
+// (the path of files dropped on the Buffers window) into the next images;
+// neither replaces an image that holds data.
 TEST_F(MainRun, HandedOverFilesReallyOpen)
 {
     const QString Dir = testutil::MakeTempFolder("hand over");
@@ -246,6 +247,8 @@ TEST_F(MainRun, HandedOverFilesReallyOpen)
         Info.FileNameImg = Dir + N;
         ASSERT_TRUE(ImgFileSaveTiff(B, 3, itWord, Info));
     }
+    // The saves wrote into image 4: every image is free again.
+    ImgBuffClearAll(B, false);
     MainCreateRecentLists();
     MainHandOver(MainJoinCmdLine({QCoreApplication::applicationFilePath(), "/file:" + Dir + "/one.tif"}));
     Drain();
@@ -253,14 +256,29 @@ TEST_F(MainRun, HandedOverFilesReallyOpen)
     EXPECT_EQ(MainRecentFiles()->GetRecentFile(1), Dir + "/one.tif");
     EXPECT_TRUE(ProgPendingCmdLine.isEmpty()) << "taken, so that the start-up's own 3236 opens it no second time";
     MainFreeRecentLists();
+    const auto DiskNames = [&](int32_t From, int32_t To) {
+        QStringList Disk;
+        for (int32_t I = From; I <= To; ++I)
+            Disk << QFileInfo(ImgSlot(B, I).OprHdrImg.DiskFileName).fileName();
+        Disk.sort();
+        return Disk;
+    };
+    // Image 2 holds one.tif: the folder goes into the free images after it.
     ImgBuffSelect(B, 0);
     MainHandOver(MainJoinCmdLine({QCoreApplication::applicationFilePath(), "/dir:" + Dir + "/sub"}));
     Drain();
-    QStringList Disk;
-    for (int32_t I = 0; I < 2; ++I)
-        Disk << QFileInfo(ImgSlot(B, I).OprHdrImg.DiskFileName).fileName();
-    Disk.sort();
-    EXPECT_EQ(Disk, (QStringList{"a.tif", "b.tif"}));
+    ASSERT_EQ(ImgBuffGetCount(B), 4);
+    EXPECT_TRUE(ImgIsEmpty(B, 0));
+    EXPECT_EQ(ImgSlot(B, 1).OprHdrImg.DiskFileName, Dir + "/one.tif");
+    EXPECT_EQ(DiskNames(2, 3), (QStringList{"a.tif", "b.tif"}));
+    // Every image from the active one on holds data: the buffer grows.
+    ImgBuffSelect(B, 0);
+    MainHandOver(MainJoinCmdLine({QCoreApplication::applicationFilePath(), "/dir:" + Dir + "/sub"}));
+    Drain();
+    ASSERT_EQ(ImgBuffGetCount(B), 6);
+    EXPECT_EQ(ImgSlot(B, 1).OprHdrImg.DiskFileName, Dir + "/one.tif");
+    EXPECT_EQ(DiskNames(2, 3), (QStringList{"a.tif", "b.tif"}));
+    EXPECT_EQ(DiskNames(4, 5), (QStringList{"a.tif", "b.tif"}));
     EXPECT_TRUE(MainFilesToOpen.isEmpty());
     EXPECT_TRUE(Catcher.Messages.isEmpty()) << Catcher.Messages.join(",").toStdString();
 }

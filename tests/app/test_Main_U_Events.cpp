@@ -1286,9 +1286,13 @@ TEST_F(MainRun, OpenedImageShowsAgainAfterItsWindowWasClosed)
         ProgPendingCmdLine = QStringLiteral("/file:") + File;
         EvtPost(CommonServerID, EvtCmdOpenPending);
         Timer();
-        ASSERT_TRUE(ImgWndIsVisible(B, I)) << "command line";
-        if (ImgHasWnd(B, I))
-            ImgWndDestroy(B, I);
+        // The image holds data, so the command line opens into a new one.
+        const int32_t K = ImgBuffGetActive(B);
+        ASSERT_NE(K, I);
+        ASSERT_TRUE(ImgWndIsVisible(B, K)) << "command line";
+        for (const int32_t J : {I, K})
+            if (ImgHasWnd(B, J))
+                ImgWndDestroy(B, J);
     }
 }
 
