@@ -472,6 +472,12 @@ void TMainForm::MainUpdateHardwareMenu()
     ShowMenuIfItems("mnuHardware");
 }
 
+void TMainForm::MainEnableMagnBox(bool Enabled)
+{
+    if (auto *Box = findChild<QComboBox *>(QStringLiteral("cmbxMagnif")))
+        Box->setEnabled(Enabled);
+}
+
 void TMainForm::MainCheckToolTypeMenu()
 {
     tImgBuff *B = ActImgBuff;

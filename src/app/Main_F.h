@@ -65,6 +65,8 @@ public:
     int32_t RowHeight() const { return FRowHeight; }
     void MainUpdateHardwareMenu();
     void MainCheckToolTypeMenu();
+    // Buffer events 1068 and 1069: the calibration holds the magnification.
+    void MainEnableMagnBox(bool Enabled);
     // Exposure list steps of the (hidden) exposure box.
     void MainExpStepDown();
     void MainExpStepUp();

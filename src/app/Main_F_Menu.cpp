@@ -175,9 +175,10 @@ void TMainForm::CreateMenus()
         ToolPropsWatcher.reset();
         SettingsWatchToolProps();
     });
-    AddItem(File, "mniStoreDefaultSettings", "Store Default Settings");
+    AddItem(File, "mniStoreDefaultSettings", "Store Default Settings", [] { MainCreateRestorePoint(); });
     AddItem(File, "mniResetconfigs", "Restore Default Settings", [] {
-        MsgConfirm({LngTranslate(QStringLiteral("<$Are you sure to reset ALL configurations?$>"))});
+        if (MsgConfirm({LngTranslate(QStringLiteral("<$Are you sure to reset ALL configurations?$>"))}))
+            MainRestoreDefaults();
     });
     AddSeparator(File);
     AddItem(File, "mniProgExit", "Exit", [this] { close(); });

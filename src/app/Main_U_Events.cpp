@@ -313,6 +313,11 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         ImgSetHistDefined(B, I, false);
         EvtPostBuf(B, EvtBufRangeChanged, I);
         break;
+    case EvtBufMagnBoxDisable:
+    case EvtBufMagnBoxEnable:
+        if (auto *Form = dynamic_cast<TMainForm *>(MainMsgTarget.data()))
+            Form->MainEnableMagnBox(EventID == EvtBufMagnBoxEnable);
+        break;
     case EvtBufToolsChanged:
         if (SpcImgViewerVisible(B->nSpcWnd) && ProfileToolCurrent(B, I))
             SpcImgUpdateTool(B, I);

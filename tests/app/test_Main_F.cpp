@@ -8,6 +8,7 @@
 #include "app/ProgMain.h"
 #include "app/SelectSaveType_F.h"
 #include "app/Settings_U.h"
+#include "core/Config_H.h"
 #include "core/Errors_L.h"
 #include "core/Events_H.h"
 #include "core/Sensor_H.h"
@@ -25,6 +26,7 @@
 #include "MessageBoxDriver.h"
 #include "MessageCatcher.h"
 #include "TestBuffers.h"
+#include "TestUtil.h"
 
 #include "gallery/ImgBuff_F.h"
 #include "imagewindow/ImgWnd_U.h"
@@ -437,6 +439,31 @@ TEST_F(MainFormTest, LanguageOfTheConfigurationIsCheckedWhateverItsCase)
     EXPECT_TRUE(M->actions().last()->isChecked());
     LngLanguages = SavedLangs;
     ProgLanguage = SavedLang;
+}
+
+// Store Default Settings keeps the settings folder as the restore point;
+// Restore Default Settings brings it back only when the question is answered
+// Yes.
+TEST_F(MainFormTest, DefaultSettingsItemsStoreAndRestore)
+{
+    const TKeep<QString> Root(ProgSettingsRoot, MakeTempFolder("defaults") + "/");
+    const TKeep<QString> Folder(ProgSettingsFolder, CfgMakeSettingsFolder(ProgSettingsRoot));
+    ASSERT_TRUE(MainStoreSettingsFiles(false));
+    TMainForm &F = Make(false);
+    const QString Global = ProgSettingsFolder + "Pictora.xml";
+    F.Item("mniStoreDefaultSettings")->trigger();
+    ASSERT_TRUE(QFileInfo::exists(ProgSettingsRoot + "pctv_Default/Pictora.xml"));
+
+    QFile::remove(Global);
+    {
+        TMessageCatcher No; // every question answered No
+        F.Item("mniResetconfigs")->trigger();
+        EXPECT_EQ(No.Messages, QStringList{"Are you sure to reset ALL configurations?"});
+    }
+    EXPECT_FALSE(QFileInfo::exists(Global));
+    OnMessageBox([](TMessagesForm &B) { B.btnMsg1->click(); });
+    F.Item("mniResetconfigs")->trigger();
+    EXPECT_TRUE(QFileInfo::exists(Global));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The event servers of the running program and the handlers of the buffer
 // and window channels.
 #include "MainRunFixture.h"
+#include "app/Main_F.h"
 #include "TestUtil.h"
 
 #include "FileDialogDriver.h"
@@ -61,6 +62,7 @@
 #include "toolkinds/SetMarker_F.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 
 namespace {
 
@@ -269,6 +271,22 @@ TEST_F(MainRun, SaveGroupAndMetricUnitGoWhereTheySay)
     Buf(EvtBufMetricUnitChanged, &TmpImgBuff, 4, 2);
     EXPECT_EQ(Queued(EvtBufMetricUnitSpread, ActImgBuff, 4), 1);
     EXPECT_EQ(Queued(EvtBufMetricUnitSpread, &TmpImgBuff, 4), 0);
+}
+
+// The calibration window holds the magnification while it edits: 1068
+// disables the main window's magnification box, 1069 enables it again.
+TEST_F(MainRun, MagnificationBoxFollowsTheCalibration)
+{
+    TMainForm Form;
+    MainMsgTarget = &Form;
+    auto *Box = Form.findChild<QComboBox *>(QStringLiteral("cmbxMagnif"));
+    ASSERT_NE(Box, nullptr);
+    ASSERT_TRUE(Box->isEnabled());
+    Buf(EvtBufMagnBoxDisable, B, 0);
+    EXPECT_FALSE(Box->isEnabled());
+    Buf(EvtBufMagnBoxEnable, B, 0);
+    EXPECT_TRUE(Box->isEnabled());
+    MainMsgTarget = nullptr;
 }
 
 TEST_F(MainRun, ApplyRangeToSelectedAndKeepMode)
