@@ -18,6 +18,7 @@
 #include "app/ProgMain.h"
 #include "print/ReportProg_L.h"
 #include "print/TxtBuff_L.h"
+#include "imagewindow/LUTSelect_U.h"
 #include "services/About_F.h"
 #include "services/ChmHelp_L.h"
 #include "services/EventProc_L.h"
@@ -234,7 +235,7 @@ void TMainForm::CreateMenus()
     AddItem(Image, "mniPanorama", "Panorama", [] { Cmd(EvtCmdShowPanorama, 0, -1); });
     AddItem(Image, "mniAdjust", "Brightness && Contrast", [] { Cmd(EvtCmdShowContrast, EvtBufPrm(B()), -1); });
     AddItem(Image, "mniColorBalance", "Color Balance");
-    AddItem(Image, "mniLUT", "LUT");
+    AddItem(Image, "mniLUT", "LUT", [] { LutShow(); });
 
     // ---- Buffer ----
     QMenu *Buf = AddMenu(nullptr, "mnuBuffer", "Buffer");
@@ -443,7 +444,7 @@ void TMainForm::MainApplyMenuVisibility()
     SetShown("mnuLanguage", ProgServiceView && Lng && Lng->actions().size() > 1);
     for (const char *N : {"mniCopy", "mniPaste", "mniIMGinfo", "mniIMGcalibr", "mniImgTools",
                           "mnuImgGallery", "mmiNewGallery", "mmiOpenGallery", "mnuLastopened", "mniAdjust",
-                          "mniScaleVisible", "mniDrawingScaleBurnOnSave", "mniPanorama"})
+                          "mniScaleVisible", "mniDrawingScaleBurnOnSave", "mniPanorama", "mniLUT"})
         SetShown(N, true);
     ShowMenuIfItems("mnuImage");
     for (const char *N : {"mnuMeasure", "mniStatistic", "mniMeasureGraph"})

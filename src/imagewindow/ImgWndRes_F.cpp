@@ -9,6 +9,7 @@
 #include "imagebuffer/ImgView_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "imagewindow/LUTSelect_U.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Mouse_L.h"
@@ -318,6 +319,7 @@ void TImgWndResForm::BuildImageMenus()
               {"mniContrastLine", "Line", 7, rfRadio},
               {"mniContrastHandy", "Manual", 8, rfRadio},
               {"mniContrastActTool", "Tool", 9, rfRadio}}},
+            {"mniLUT", "LUT..."},
             {"N1", "-"},
             {"pmiGraph", "Graph...", 0, rfHidden},
             {"pmiView", "View", 0, 0,
@@ -387,6 +389,7 @@ void TImgWndResForm::BuildImageMenus()
         if (const TCur C = Current(); C.B)
             ImgBuffSetPnlFileVis(C.B, !FilePanelShown(*this));
     });
+    OnClick(*this, "mniLUT", [](QAction *) { LutShow(); });
     OnClick(*this, "mniTools", [](QAction *) {
         if (const TCur C = Current(); C.B)
             EvtPostBuf(C.B, EvtBufShowToolProps, C.I);

@@ -77,6 +77,14 @@ QWidget *LutFormCreate()
     return LUTForm;
 }
 
+void LutShow()
+{
+    QWidget *F = LutFormCreate();
+    F->show();
+    F->raise();
+    F->activateWindow();
+}
+
 void LutRegisterCreator() { WndRegisterCreator([] { return LutFormCreate(); }, QString::fromLatin1(LutFormGUID)); }
 
 void LutSetSelIndex(int32_t Index)

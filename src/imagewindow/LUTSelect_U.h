@@ -18,6 +18,9 @@ extern int32_t LutImgIndex;  // the image worked on, -1 none
 
 // Creates the window when it does not exist; the registry's create function.
 QWidget *LutFormCreate();
+// Creates the window when needed and shows it in front (Image > LUT, the
+// image window's LUT... item); every show reads the active image's palette.
+void LutShow();
 // Enters LutFormCreate in the window registry.
 void LutRegisterCreator();
 void LutSelectPalette(int32_t Index);

@@ -30,6 +30,9 @@
 
 #include "gallery/ImgBuff_F.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "imagewindow/LUTSelect_F.h"
+#include "imagewindow/LUTSelect_U.h"
+#include "render/Palette_L.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -464,6 +467,19 @@ TEST_F(MainFormTest, DefaultSettingsItemsStoreAndRestore)
     OnMessageBox([](TMessagesForm &B) { B.btnMsg1->click(); });
     F.Item("mniResetconfigs")->trigger();
     EXPECT_TRUE(QFileInfo::exists(Global));
+}
+
+// The Image menu shows "LUT", which opens the LUT window.
+TEST_F(MainFormTest, ImageMenuOpensTheLutWindow)
+{
+    TMainForm &F = Make(false);
+    F.MainOnProgMessage(13);
+    ASSERT_TRUE(Shown("mniLUT"));
+    F.Item("mniLUT")->trigger();
+    ASSERT_TRUE(LUTForm);
+    EXPECT_TRUE(LUTForm->isVisible());
+    LutDone();
+    PalListDone();
 }
 
 // ---------------------------------------------------------------------------

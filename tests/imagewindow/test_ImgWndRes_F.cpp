@@ -6,6 +6,9 @@
 #include "core/Metric_H.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagewindow/ImgWndRes_F.h"
+#include "imagewindow/LUTSelect_F.h"
+#include "imagewindow/LUTSelect_U.h"
+#include "render/Palette_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtCore/QTimer>
@@ -108,6 +111,18 @@ TEST_F(ImgWndRes, TheImageMenuShowsItsItemsAndEndsACreation)
     Item("mniOpen")->trigger();
     Item("mniSave")->trigger();
     EXPECT_EQ(EventIds(Got()), (std::vector<intptr_t>{EvtBufShowToolProps, EvtWndOpenFile, EvtWndSaveFile}));
+}
+
+// "LUT..." beside Contrast opens the LUT window in front.
+TEST_F(ImgWndRes, TheLutItemOpensTheLutWindow)
+{
+    Prepare(F->ImgPopupMenu);
+    ASSERT_TRUE(Item("mniLUT")->isVisible());
+    Item("mniLUT")->trigger();
+    ASSERT_TRUE(LUTForm);
+    EXPECT_TRUE(LUTForm->isVisible());
+    LutDone();
+    PalListDone();
 }
 
 TEST_F(ImgWndRes, TheFileItemFollowsTheLastActivatedWindowWhileItLives)
