@@ -691,13 +691,19 @@ void TImgBuffForm::BuildMenus()
             EndInplaceEdit(true);
         });
     }
-    connect(pmImgPanelsVis, &QMenu::aboutToShow, this, [this] {
+    const auto CheckPanels = [this] {
         const QList<QAction *> A = pmImgPanelsVis->actions();
         const bool S[] = {ImgBuffWndSwitches.PreviewBtnVisible, ImgBuffWndSwitches.HistogVisible,
                           ImgBuffWndSwitches.NameVisible, ImgBuffWndSwitches.CalcVisible};
         for (int32_t i = 0; i < 4 && i < A.size(); ++i)
             A[i]->setChecked(S[i]);
-    });
+    };
+    connect(pmImgPanelsVis, &QMenu::aboutToShow, this, CheckPanels);
+    // The menu's own button stays hidden: the image list's menu carries the
+    // same items, so the panels (the calculator among them) can be reached.
+    PopMenuBuffImg->addSeparator()->setObjectName(QStringLiteral("SeparatorPanels"));
+    PopMenuBuffImg->addActions(pmImgPanelsVis->actions());
+    connect(PopMenuBuffImg, &QMenu::aboutToShow, this, CheckPanels);
 }
 
 void TImgBuffForm::BuildList()

@@ -215,6 +215,42 @@ TEST_F(BuffersFormTest, ToolBarAndMenusPostTheirBufferEvents)
     EXPECT_TRUE(Catch.Messages.contains(QStringLiteral("Unlock the image to convert!")));
 }
 
+// The image list's menu carries the panel items: checked as the panels
+// show, each sends its panel event with the state asked for.
+TEST_F(BuffersFormTest, ImageListMenuSwitchesThePanels)
+{
+    PImgBuffer B = Make(3, 3, 2, itWord);
+    TImgBuffForm *F = Open(B);
+    ImgBuffWndSwitches.PreviewBtnVisible = true;
+    ImgBuffWndSwitches.HistogVisible = false;
+    ImgBuffWndSwitches.NameVisible = true;
+    ImgBuffWndSwitches.CalcVisible = false;
+    emit F->PopMenuBuffImg->aboutToShow();
+    struct TCase {
+        const char *Name;
+        intptr_t Event;
+        bool Checked;
+    };
+    const TCase Cases[] = {{"mniPanelPreview", EvtBufPanelPreview, true},
+                           {"mniPanelHistogram", EvtBufPanelHistogram, false},
+                           {"mniPanelName", EvtBufPanelDefaultName, true},
+                           {"mniPanelCalculator", EvtBufPanelCalculator, false}};
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QList<QAction *> In = F->PopMenuBuffImg->actions();
+        const auto It = std::find_if(In.begin(), In.end(), [&](QAction *X) { return X->objectName() == C.Name; });
+        ASSERT_NE(It, In.end());
+        QAction *A = *It;
+        EXPECT_TRUE(A->isVisible());
+        EXPECT_EQ(A->isChecked(), C.Checked);
+        Events.Delivered();
+        A->trigger();
+        const auto Sent = BufEvents(C.Event);
+        ASSERT_EQ(Sent.size(), 1u);
+        EXPECT_EQ(Sent[0].P2, C.Checked ? 0 : 1);
+    }
+}
+
 TEST_F(BuffersFormTest, WindowKeysLeaveTextFieldsAloneAndTheWheelStopsAtTheEnds)
 {
     PImgBuffer B = Make(3, 3, 2, itWord);
