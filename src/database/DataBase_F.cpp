@@ -34,6 +34,7 @@
 #include <QtGui/QDesktopServices>
 #include <QtGui/QDrag>
 #include <QtGui/QPainter>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QShowEvent>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlRecord>
@@ -284,6 +285,30 @@ QString DbNumber(double V) { return StrFloatToText(V, 7, DigitsPrecision, true);
 } // namespace
 
 // ---------------------------------------------------------------------------
+// keys
+
+bool TDataBaseForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() != QEvent::KeyRelease)
+        return QMainWindow::eventFilter(Watched, Event);
+    const auto *K = static_cast<QKeyEvent *>(Event);
+    // An editor open on a label takes its keys itself: they never come here.
+    if (K->isAutoRepeat())
+        return QMainWindow::eventFilter(Watched, Event);
+    if (K->key() == Qt::Key_Delete) {
+        QAction *Act = Watched == tvFolders ? actDeleteFolder : Watched == lvFolderItems ? actDeleteFile : actDeleteField;
+        if (Act)
+            Act->trigger();
+        return true;
+    }
+    if (K->key() == Qt::Key_F5 && Watched == tvFolders) {
+        UpdateFoldersTree();
+        return true;
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+// ---------------------------------------------------------------------------
 // creation
 
 TDataBaseForm::TDataBaseForm(QWidget *Parent) : QMainWindow(Parent)
@@ -337,6 +362,9 @@ TDataBaseForm::TDataBaseForm(QWidget *Parent) : QMainWindow(Parent)
     BuildActions();
     BuildMenus();
     BuildFileSortMenu();
+    for (QWidget *W : {static_cast<QWidget *>(tvFolders), static_cast<QWidget *>(lvFolderItems),
+                       static_cast<QWidget *>(lvDetails)})
+        W->installEventFilter(this);
 
     connect(tvFolders, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *Node, QTreeWidgetItem *) { UpdateFolderView(Node); });

@@ -215,6 +215,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *Event) override;
+    // Delete in the tree, the file list and the details, F5 in the tree.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
     void hideEvent(QHideEvent *Event) override;
 
 private:

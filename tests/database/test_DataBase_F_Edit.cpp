@@ -178,6 +178,46 @@ TEST_F(DbEditTest, DeleteFolderTakesItsTree)
     EXPECT_EQ(W.tvFolders->topLevelItem(0)->childCount(), 1);
 }
 
+// Delete in the tree, the file list and the details runs that pane's delete
+// command; F5 in the tree sorts it again.
+TEST_F(DbEditTest, DeleteAndF5KeysOfThePanes)
+{
+    Create();
+    const int32_t A = Db.AddSubFolderToFolder(0, "A");
+    Db.AddSubFolderToFolder(0, "B");
+    ASSERT_TRUE(Db.AddFilesToFolder(A, {Source("x.txt", "x")}).Committed);
+    TDataBaseForm &W = Show();
+    Choose("A");
+    SelectFiles({"x"});
+    struct TCase {
+        QWidget *Pane;
+        QAction *Act;
+    };
+    for (const TCase &C : {TCase{W.lvFolderItems, W.actDeleteFile}, TCase{W.lvDetails, W.actDeleteField},
+                           TCase{W.tvFolders, W.actDeleteFolder}}) {
+        SCOPED_TRACE(C.Pane->objectName().toStdString());
+        int Runs = 0;
+        const QMetaObject::Connection Seen = QObject::connect(C.Act, &QAction::triggered, [&Runs] { ++Runs; });
+        Answer = false;
+        QTest::keyClick(C.Pane, Qt::Key_Delete);
+        EXPECT_EQ(Runs, 1);
+        QObject::disconnect(Seen);
+    }
+    EXPECT_EQ(Questions.size(), 2) << Questions.join('\n').toStdString(); // the file and the folder
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM FilesTable"), "1");
+
+    // The tree out of order comes back sorted.
+    FolderSortField = "Name";
+    FolderSortAscending = true;
+    QTreeWidgetItem *Top = W.tvFolders->topLevelItem(0);
+    ASSERT_EQ(Top->childCount(), 2);
+    Top->insertChild(0, Top->takeChild(1));
+    ASSERT_EQ(Top->child(0)->text(0), "B");
+    QTest::keyClick(W.tvFolders, Qt::Key_F5);
+    EXPECT_EQ(Top->child(0)->text(0), "A");
+    EXPECT_EQ(Top->child(1)->text(0), "B");
+}
+
 TEST_F(DbEditTest, NewFolderBesideNewSubFolderUnder)
 {
     Create();
