@@ -123,7 +123,8 @@ bool SpcBuffPutY(int32_t nSpc, int32_t i, double y);
 // Reads FileName, or every file chosen in the open dialog when it is empty,
 // into package nPkg (nSpc -1 appends each file). The outcome of the last
 // file whose extension a reader takes; other files are skipped. A file that
-// its reader refuses is shown as "Can not open spectra".
+// its reader refuses is shown as "Can not open spectra" with the reader's
+// reason.
 bool SpcBuffOpenFile(int32_t hBuff, int32_t nPkg, int32_t nSpc, const QString &FileName);
 // Saves spectrum iSpc of package iPkg (iSpc -1: all of the package; iPkg -1:
 // every package with the first package's spectrum list) into FileName by its
@@ -179,6 +180,9 @@ void SpcBuffWndBringUp();
 // the index is written back). Refused when the count is no whole number or
 // more than the file has lines.
 int32_t SpcBuffReadTxt(int32_t hBuff, int32_t iPkg, int32_t &iSpc, const QString &FileName);
+// Why the last reader refused its file (translated), empty when it gave no
+// reason; SpcBuffOpenFile clears it before each read and shows it.
+extern QString SpcBuffReadRefusal;
 // Spectrum iSpc as a text file: key lines, then "X  Y" lines of the shortest
 // texts that give back each single. The file is replaced only when whole.
 int32_t SpcBuffWriteTxt(const QString &FileName, int32_t hBuff, int32_t iPkg, int32_t iSpc);

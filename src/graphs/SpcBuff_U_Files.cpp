@@ -11,6 +11,7 @@
 #include "graphs/TextFileD1_L.h"
 #include "platform/CodePage.h"
 #include "platform/FormatSettings.h"
+#include "services/LanguageTranslator_L.h"
 #include "services/ProgVersion_L.h"
 
 #include <QtCore/QFile>
@@ -45,11 +46,25 @@ bool SpcTxtKey(const QStringList &A, const QStringList &W, const QString &Key, Q
 
 } // namespace
 
+QString SpcBuffReadRefusal;
+
+namespace {
+
+int32_t SpcTxtRefused(const char *Reason)
+{
+    SpcBuffReadRefusal = LngTranslate(QString::fromLatin1(Reason));
+    return 0;
+}
+
+} // namespace
+
 int32_t SpcBuffReadTxt(int32_t hBuff, int32_t iPkg, int32_t &iSpc, const QString &FileName)
 {
     QFile F(FileName);
-    if (!SpcDataBuffIsValidPkg(hBuff, iPkg) || !F.open(QIODevice::ReadOnly))
+    if (!SpcDataBuffIsValidPkg(hBuff, iPkg))
         return 0;
+    if (!F.open(QIODevice::ReadOnly))
+        return SpcTxtRefused("<$The file can not be read.$>");
     const QByteArray Bytes = F.readAll();
     const QStringList A = TxtD1SplitLines(Bytes, false);
     QStringList W;
@@ -59,14 +74,16 @@ int32_t SpcBuffReadTxt(int32_t hBuff, int32_t iPkg, int32_t &iSpc, const QString
         W = TxtD1SplitLines(Bytes, true);
         Lines = &W;
         if (!TxtD1FindKey(W, "NumberPoints", Text))
-            return 0;
+            return SpcTxtRefused("<$No NumberPoints line among the first lines.$>");
     } else {
         W = TxtD1SplitLines(Bytes, true);
     }
     // Each point needs a line of its own.
     int32_t n = 0;
-    if (!TryStrToInt(Text, n) || n <= 0 || n > Lines->size())
-        return 0;
+    if (!TryStrToInt(Text, n) || n <= 0)
+        return SpcTxtRefused("<$NumberPoints is not a count of points.$>");
+    if (n > Lines->size())
+        return SpcTxtRefused("<$NumberPoints counts more points than the file has lines.$>");
     int32_t s = iSpc;
     if (!SpcDataBuffAllocSpc(hBuff, iPkg, s, n))
         return 0;

@@ -78,10 +78,14 @@ bool SpcBuffOpenFile(int32_t hBuff, int32_t nPkg, int32_t nSpc, const QString &F
         if (!F || !F->Read)
             continue;
         int32_t s = nSpc;
+        SpcBuffReadRefusal.clear();
         Result = F->Read(hBuff, nPkg, s, Name) == -1;
         if (!Result) {
             // A file the user chose that gives nothing must not pass unnoticed.
-            MsgError({LngTranslate(QStringLiteral("<$Can not open spectra$>"))}, {}, QDir::toNativeSeparators(Name));
+            QStringList Lines{LngTranslate(QStringLiteral("<$Can not open spectra$>"))};
+            if (!SpcBuffReadRefusal.isEmpty())
+                Lines << SpcBuffReadRefusal;
+            MsgError(Lines, {}, QDir::toNativeSeparators(Name));
             continue;
         }
         if (hBuff != SpcBuffGetHandle())

@@ -133,9 +133,23 @@ TEST_F(SpcOpenSaveTest, OpenReportsTheLastRecognisedFile)
     EXPECT_FALSE(SpcBuffOpenFile(h, 0, -1, Path("t.unknown")));
     EXPECT_EQ(SpcBuffGetSpcCount(h, 0), 2);
     // Each refused file is named to the user; a skipped one is not.
-    EXPECT_EQ(Msgs.Messages, (QStringList{"Can not open spectra|" + Path("broken.spt"),
-                                          "Can not open spectra|" + Path("bare.txt"),
-                                          "Can not open spectra|" + Path("t.msa")}));
+    EXPECT_EQ(Msgs.Messages,
+              (QStringList{"Can not open spectra|" + Path("broken.spt"),
+                           "Can not open spectra|No NumberPoints line among the first lines.|" + Path("bare.txt"),
+                           "Can not open spectra|" + Path("t.msa")}));
+    // A count the lines cannot hold, or no count at all, says so.
+    struct TCase {
+        const char *Text, *Reason;
+    };
+    const TCase Cases[] = {{"NumberPoints=5\n1 2\n", "NumberPoints counts more points than the file has lines."},
+                           {"NumberPoints=x\n1 2\n", "NumberPoints is not a count of points."},
+                           {"NumberPoints=0\n1 2\n", "NumberPoints is not a count of points."}};
+    for (const TCase &C : Cases) {
+        Msgs.Messages.clear();
+        testutil::WriteFileBytes(Path("count.txt"), C.Text);
+        EXPECT_FALSE(SpcBuffOpenFile(h, 0, -1, Path("count.txt")));
+        EXPECT_EQ(Msgs.Messages, QStringList{"Can not open spectra|" + QString(C.Reason) + "|" + Path("count.txt")});
+    }
 }
 
 TEST_F(SpcOpenSaveTest, FormatsOfOneSpectrumRefuseSeveral)
