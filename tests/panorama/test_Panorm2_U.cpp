@@ -774,6 +774,30 @@ TEST_F(Panorm2Test, JunkLeftInFreedBlocksNeverReachesAnAlign)
     }
 }
 
+// Aligns of the same tiles at other overlaps, by other schemes and on
+// other numbers of workers before leave no trace in the next one.
+TEST_F(Panorm2Test, AnAlignDependsOnNoEarlierOne)
+{
+    TKnownPanorama K(3, 2);
+    QString Reason;
+    ASSERT_EQ(PanormAlignRun(nullptr, Reason), TPanormAlignResult::Done) << Reason.toStdString();
+    const std::vector<TPoint> Shifts = K.Shifts();
+    const QStringList Log = PnrmAlignLog;
+    for (const uint32_t N : {1u, 4u})
+        for (const int32_t Percent : {30, 20})
+            for (const int32_t Scheme : {0, 2}) {
+                testutil::TProcessors Cores(N);
+                PnrmSelectScheme(Scheme);
+                Overlapping = Percent;
+                ASSERT_EQ(PanormAlignRun(nullptr, Reason), TPanormAlignResult::Done) << Reason.toStdString();
+                PnrmSelectScheme(1);
+                Overlapping = 10;
+                ASSERT_EQ(PanormAlignRun(nullptr, Reason), TPanormAlignResult::Done) << Reason.toStdString();
+                EXPECT_EQ(K.Shifts(), Shifts) << N << " workers, " << Percent << " %, scheme " << Scheme + 1;
+                EXPECT_EQ(PnrmAlignLog, Log);
+            }
+}
+
 TEST_F(Panorm2Test, CancelAtAnyStepGivesTheTilesBack)
 {
     for (const uint32_t N : {1u, 4u})
