@@ -120,20 +120,35 @@ QString PanormAlignRefusal()
     const int32_t N = TileTotal();
     if (NxPnrm < 1 || NyPnrm < 1 || N > PnrmMaxTiles || PnrmTileCount != N)
         return Refuse("<$Place images again, please$>");
-    int32_t W = 0, H = 0;
+    // A tile that cannot be measured is named by its image number and cell.
+    const auto Named = [](const char *Text, const QString &Which) { return Refuse(Text) + QLatin1Char('\n') + Which; };
+    const int32_t I0 = PnrmTileImg[0];
+    int32_t W = 0, H = 0, Type0 = 0;
     for (int32_t T = 0; T < N; ++T) {
-        const int32_t I = PnrmTileImg[size_t(T)];
-        int32_t TW = 0, TH = 0;
-        if (!ImgIndexValid(ActImgBuff, I) || !ImgGetSize(ActImgBuff, I, TW, TH) ||
-            !ArrIsValid(ImgGetDataHandle(ActImgBuff, I)))
+        const int32_t I = PnrmTileImg[size_t(T)], Col = T % NxPnrm + 1, Row = T / NxPnrm + 1;
+        if (!ImgIndexValid(ActImgBuff, I) || !ArrIsValid(ImgGetDataHandle(ActImgBuff, I)))
             return Refuse("<$Place images again, please$>");
+        // Never written, an image has no pixels to reduce or compare.
+        if (ImgIsEmpty(ActImgBuff, I))
+            return Named("<$Image can not be empty!$>",
+                         LngTranslateFmt(QStringLiteral("<$Image %d (column %d, row %d)$>"), {I + 1, Col, Row}));
+        int32_t TW = 0, TH = 0;
+        ImgGetSize(ActImgBuff, I, TW, TH);
+        const int32_t Type = ArrGetItemType(ImgGetDataHandle(ActImgBuff, I));
         if (T == 0)
-            W = TW, H = TH;
+            W = TW, H = TH, Type0 = Type;
         if (TW != W || TH != H)
-            return Refuse("<$Images are not equal-sized!$>");
-        if (ItemTypeIsColour(ArrGetItemType(ImgGetDataHandle(ActImgBuff, I))) ||
-            ArrGetItemType(ImgGetDataHandle(ActImgBuff, I)) != ArrGetItemType(ImgGetDataHandle(ActImgBuff, PnrmTileImg[0])))
-            return Refuse("<$Only gray images of one item type can be aligned.$>");
+            return Named("<$Images are not equal-sized!$>",
+                         LngTranslateFmt(QStringLiteral("<$Image %d (column %d, row %d) is %d x %d, image %d is %d x %d$>"),
+                                         {I + 1, Col, Row, TW, TH, I0 + 1, W, H}));
+        if (ItemTypeIsColour(Type))
+            return Named("<$Only gray images of one item type can be aligned.$>",
+                         LngTranslateFmt(QStringLiteral("<$Image %d (column %d, row %d) holds colour items$>"),
+                                         {I + 1, Col, Row}));
+        if (Type != Type0)
+            return Named("<$Only gray images of one item type can be aligned.$>",
+                         LngTranslateFmt(QStringLiteral("<$Image %d (column %d, row %d) holds other items than image %d$>"),
+                                         {I + 1, Col, Row, I0 + 1}));
     }
     // The coarse window needs two columns (rows) of candidates.
     const TPoint C = PanormLevelSizes({W, H}, *S).back();

@@ -887,6 +887,7 @@ void PanormFormInit()
 
 void PanormFormDone()
 {
+    PanormForgetUnlevelled();
     delete PanoramForm.data();
     PanoramForm = nullptr;
 }

@@ -93,8 +93,13 @@ QString PanormClockText(int64_t Ms);
 extern std::function<void(int32_t Position, int32_t Step)> PanormAlignProgressHook;
 // The align by the current scheme behind the progress window, then the
 // gray leveling, equalisation and stitch that are switched on. Cancel or a
-// failure leave the tiles as they were before it.
+// failure leave the tiles as they were before it. Tiles that still hold
+// what the last align's automatic gray leveling wrote are aligned and
+// levelled from their pixels before it, so an align never depends on an
+// earlier one.
 void PanormAlignByScheme();
+// Frees the tiles' pixels kept from before the last automatic gray leveling.
+void PanormForgetUnlevelled();
 // The older align: the band from the overlap, the pair or the whole grid.
 void PanormAlignOld();
 // Median range (when switched on), the tiles' equalisation, the view.

@@ -774,6 +774,30 @@ TEST_F(Panorm2Test, JunkLeftInFreedBlocksNeverReachesAnAlign)
     }
 }
 
+// Aligns of the same tiles at other overlaps, by other schemes and on
+// other numbers of workers before leave no trace in the next one.
+TEST_F(Panorm2Test, AnAlignDependsOnNoEarlierOne)
+{
+    TKnownPanorama K(3, 2);
+    QString Reason;
+    ASSERT_EQ(PanormAlignRun(nullptr, Reason), TPanormAlignResult::Done) << Reason.toStdString();
+    const std::vector<TPoint> Shifts = K.Shifts();
+    const QStringList Log = PnrmAlignLog;
+    for (const uint32_t N : {1u, 4u})
+        for (const int32_t Percent : {30, 20})
+            for (const int32_t Scheme : {0, 2}) {
+                testutil::TProcessors Cores(N);
+                PnrmSelectScheme(Scheme);
+                Overlapping = Percent;
+                ASSERT_EQ(PanormAlignRun(nullptr, Reason), TPanormAlignResult::Done) << Reason.toStdString();
+                PnrmSelectScheme(1);
+                Overlapping = 10;
+                ASSERT_EQ(PanormAlignRun(nullptr, Reason), TPanormAlignResult::Done) << Reason.toStdString();
+                EXPECT_EQ(K.Shifts(), Shifts) << N << " workers, " << Percent << " %, scheme " << Scheme + 1;
+                EXPECT_EQ(PnrmAlignLog, Log);
+            }
+}
+
 TEST_F(Panorm2Test, CancelAtAnyStepGivesTheTilesBack)
 {
     for (const uint32_t N : {1u, 4u})
@@ -832,6 +856,42 @@ TEST_F(Panorm2Test, AFailingWorkerEndsTheRunWithItsError)
     }
 }
 
+// Tiles the align cannot measure are refused before anything changes, by a
+// reason that names the image: one never written (of the right size, but
+// without pixels), one of another size, one of another item type.
+TEST_F(Panorm2Test, TilesThatCannotBeMeasuredAreRefusedByName)
+{
+    struct TCase {
+        const char *Text;
+        int32_t Unwritten;
+        std::function<void(TPanoramaBuffer &)> Break;
+    };
+    const TCase Cases[] = {
+        {"Image can not be empty!\nImage 3 (column 1, row 2)", 2, [](TPanoramaBuffer &) {}},
+        {"Image can not be empty!\nImage 1 (column 1, row 1)", 0, [](TPanoramaBuffer &) {}},
+        {"Images are not equal-sized!\nImage 4 (column 2, row 2) is 256 x 240, image 1 is 256 x 256", -1,
+         [](TPanoramaBuffer &P) { ArrReshape(ImgGetDataHandle(P.Buff, 3), 256, 240, 1, itWord); }},
+        {"Only gray images of one item type can be aligned.\nImage 2 (column 2, row 1) holds other items than image 1", -1,
+         [](TPanoramaBuffer &P) { ArrReshape(ImgGetDataHandle(P.Buff, 1), 256, 256, 1, itFloat32); }},
+    };
+    for (const TCase &C : Cases) {
+        TPanoramaBuffer P(4, 256, 256);
+        for (int32_t I = 0; I < 4; ++I)
+            if (I != C.Unwritten)
+                P.FillImage(I, [](int32_t X, int32_t Y) { return std::round(4000 * SmoothTexture(X, Y)); });
+        PanormPlace(2, 2, 0, 0);
+        ImgSetMountShift(P.Buff, 1, 3, 4);
+        C.Break(P);
+        QString Reason;
+        EXPECT_EQ(PanormAlignRun(nullptr, Reason), TPanormAlignResult::Refused) << C.Text;
+        EXPECT_EQ(Reason.toStdString(), C.Text);
+        int32_t X = 0, Y = 0;
+        ImgGetMountShift(P.Buff, 1, X, Y);
+        EXPECT_EQ(std::pair(X, Y), std::pair(3, 4)) << C.Text;
+        EXPECT_FALSE(LevelBufferLeft()) << C.Text;
+    }
+}
+
 TEST_F(Panorm2Test, UnusableSchemesAndPlacementsAreRefusedUntouched)
 {
     TKnownPanorama K(2, 1);
@@ -863,3 +923,4 @@ TEST_F(Panorm2Test, UnusableSchemesAndPlacementsAreRefusedUntouched)
 }
 
 } // namespace
+

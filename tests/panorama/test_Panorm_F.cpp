@@ -157,6 +157,100 @@ TEST_F(PanormFormTest, PlaceAlignAndStitchThroughTheButtons)
     EXPECT_EQ(Msgs.Messages.size(), 1);
 }
 
+// Four tiles of 256 x 256 cut from a gradient with a little smooth texture,
+// overlapping by 81 pixels. An align at 10 % cannot find that overlap, and
+// its automatic gray leveling then "removes" steps at false seams from the
+// tiles; an align at 30 % after it must still find the cuts and level the
+// tiles exactly as a first align at 30 % does, and a cancelled align or the
+// user's own change of a tile in between must not undo what they should keep.
+TEST_F(PanormFormTest, AnAlignDependsOnNoEarlierOne)
+{
+    TMessageCatcher Msgs;
+    const TPoint Cuts[4] = {{0, 0}, {175, 0}, {0, 175}, {175, 175}};
+    const auto Cut = [&](int32_t I, int32_t X, int32_t Y) {
+        X += Cuts[I].X, Y += Cuts[I].Y;
+        return std::round(500 + 2 * X + Y + 300 * testutil::SmoothTexture(X, Y));
+    };
+    TPanoramaBuffer P(4, 256, 256, Cut);
+    ASSERT_TRUE(AutoGrayLeveling);
+    const auto Align = [&](int32_t Percent) {
+        F->btnNxImg->setValue(2);
+        F->btnNyImg->setValue(2);
+        F->btnPlacePnrm->click();
+        F->edPercentPnrm->setText(QString::number(Percent));
+        QTest::keyClick(F->edPercentPnrm, Qt::Key_Return);
+        F->btnMount->click();
+    };
+    // Every tile's position against tile 0's, and its pixels.
+    const auto Placed = [&] {
+        std::vector<TPoint> R;
+        for (int32_t I = 1; I < 4; ++I)
+            R.push_back({Shift(I).X - Shift(0).X + I % 2 * 256, Shift(I).Y - Shift(0).Y + I / 2 * 256});
+        return R;
+    };
+    const auto Pixels = [&](int32_t I) {
+        std::vector<double> V;
+        for (int32_t Y = 0; Y < 256; ++Y)
+            for (int32_t X = 0; X < 256; ++X)
+                V.push_back(P.Pixel(I, X, Y));
+        return V;
+    };
+    const std::vector<TPoint> AtCuts{{175, 0}, {0, 175}, {175, 175}};
+
+    Align(30);
+    ASSERT_EQ(Placed(), AtCuts);
+    std::vector<std::vector<double>> First;
+    for (int32_t I = 0; I < 4; ++I)
+        First.push_back(Pixels(I));
+
+    for (int32_t Earlier = 1; Earlier <= 2; ++Earlier) {
+        Align(10);
+        ASSERT_NE(Placed(), AtCuts) << "the fixture's align at 10 %";
+        Align(30);
+        EXPECT_EQ(Placed(), AtCuts) << Earlier << " earlier aligns at 10 %";
+        for (int32_t I = 0; I < 4; ++I)
+            EXPECT_EQ(Pixels(I), First[size_t(I)]) << "tile " << I;
+    }
+    const int32_t Before = ImgBuffGetCount(P.Buff);
+    F->btnBuildPnrmImage->click();
+    int32_t W = 0, H = 0;
+    ImgGetSize(P.Buff, Before, W, H);
+    EXPECT_EQ(std::pair(W, H), std::pair(431, 431));
+
+    // A cancelled align leaves the tiles as the align at 10 % levelled them,
+    // and the next align still starts from before that leveling.
+    Align(10);
+    const std::vector<TPoint> Wrong = Placed();
+    const std::vector<double> Levelled = Pixels(1);
+    PanormAlignProgressHook = [](int32_t, int32_t Step) {
+        if (Step == 18)
+            PanormCancelAlign();
+    };
+    F->btnMount->click();
+    PanormAlignProgressHook = nullptr;
+    EXPECT_EQ(Placed(), Wrong);
+    EXPECT_EQ(Pixels(1), Levelled);
+    Align(30);
+    EXPECT_EQ(Placed(), AtCuts);
+    EXPECT_EQ(Pixels(1), First[1]);
+
+    // Without the leveling, the tiles come back as they were cut, but a
+    // tile the user changed since keeps the change.
+    Align(10);
+    AutoGrayLeveling = 0;
+    P.FillImage(1, [&](int32_t X, int32_t Y) { return Cut(1, X, Y) + 1; });
+    Align(30);
+    EXPECT_EQ(Placed(), AtCuts);
+    for (int32_t I = 0; I < 4; ++I) {
+        std::vector<double> Want;
+        for (int32_t Y = 0; Y < 256; ++Y)
+            for (int32_t X = 0; X < 256; ++X)
+                Want.push_back(Cut(I, X, Y) + (I == 1 ? 1 : 0));
+        EXPECT_EQ(Pixels(I), Want) << "tile " << I;
+    }
+    EXPECT_TRUE(Msgs.Messages.isEmpty()) << Msgs.Messages.join(';').toStdString();
+}
+
 TEST_F(PanormFormTest, OverlapEditAndItsUpDown)
 {
     const std::pair<const char *, int32_t> Cases[] = {{"12abc", 12}, {"abc", 0}, {"45", 30}, {"7", 7}};
