@@ -1,7 +1,8 @@
 // Region statistics of an 8192 x 8192 Word array: the full statistics record
 // and the 65536-bin histogram over all workers (and over one, for scale),
 // apart and from one pass (also on smooth data),
-// statistics inside a polygon of 1000 vertices covering half the image,
+// statistics inside a polygon of 1000 vertices covering half the image and
+// inside a disc and an ellipse of the same area,
 // against a plain single-thread sum loop over the same bytes and a memcpy of
 // them on one thread and on all workers (AllCores). Bytes processed are the array's bytes (the polygon's: its pixels'),
 // so the rates compare directly. On a 512 x 512 image: what starting and
@@ -170,6 +171,36 @@ void BM_StatPolygon(benchmark::State &State)
     State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(S.Num) * 2);
 }
 
+// A disc and a turned ellipse about the centre, each with half the image's
+// area, counted a row span at a time.
+void BM_StatCircle(benchmark::State &State)
+{
+    const int32_t H = Image();
+    const int32_t R = int32_t(kSide * std::sqrt(0.5 / std::numbers::pi));
+    TStatPrmImg S;
+    for (auto _ : State) {
+        StatCircle(H, kSide / 2, kSide / 2, 0, R, S);
+        benchmark::DoNotOptimize(S);
+    }
+    State.counters["pixels"] = double(S.Num);
+    State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(S.Num) * 2);
+}
+
+void BM_StatEllipse(benchmark::State &State)
+{
+    const int32_t H = Image();
+    // Semi-axes a = 2b with pi a b = half the image.
+    const double B = kSide * std::sqrt(0.25 / std::numbers::pi), A = 2 * B;
+    const int32_t DX = int32_t(A * 0.8), DY = int32_t(A * 0.6);
+    TStatPrmImg S;
+    for (auto _ : State) {
+        StatEllipse(H, kSide / 2 - DX, kSide / 2 - DY, kSide / 2 + DX, kSide / 2 + DY, int32_t(B), S);
+        benchmark::DoNotOptimize(S);
+    }
+    State.counters["pixels"] = double(S.Num);
+    State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(S.Num) * 2);
+}
+
 void BM_PlainSumLoop(benchmark::State &State)
 {
     const int32_t H = Image();
@@ -252,6 +283,8 @@ BENCHMARK(BM_StatAndHistogram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(BM_StatAndHistogramSmooth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StatThenHistogram)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StatPolygon)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StatCircle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StatEllipse)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainSumLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyWordImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyWordImageAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();

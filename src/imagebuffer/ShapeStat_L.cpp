@@ -299,20 +299,138 @@ private:
     tPlgnObj *FObj = nullptr;
 };
 
-// Adds the pixels of the polygon to Stat as it stands.
-void ScanPolygonInto(int32_t Src, std::span<const TPoint> Pts, TStatPrmImg &Stat)
+// Adds the pixels that Spans visits, as (row, first column, last column)
+// inside the array, to Stat as it stands.
+template <class FSpans> void ScanSpansInto(int32_t Src, TStatPrmImg &Stat, FSpans &&Spans)
 {
     if (ArrIsEmpty(Src))
         return;
     int32_t W = 0, H = 0;
     ArrGetSize(Src, W, H);
-    TPolygonScan Scan(Pts, W, H);
     WithPixelSource(Src, [&](auto &Px) {
         Stat.ItIsRGB = Px.IsRGB();
         TImgAcc Acc(Stat);
-        Scan.ForEachSpan(W, H, [&](int32_t Y, int32_t X1, int32_t X2) { Px.AddSpan(Acc, Y, X1, X2); });
+        Spans(W, H, [&](int32_t Y, int32_t X1, int32_t X2) { Px.AddSpan(Acc, Y, X1, X2); });
     });
 }
+
+// Adds the pixels of the polygon to Stat as it stands.
+void ScanPolygonInto(int32_t Src, std::span<const TPoint> Pts, TStatPrmImg &Stat)
+{
+    ScanSpansInto(Src, Stat, [&](int32_t W, int32_t H, auto &&Visit) {
+        TPolygonScan Scan(Pts, W, H);
+        Scan.ForEachSpan(W, H, Visit);
+    });
+}
+
+// The largest k with k * k <= N, for 0 <= N < 2^63.
+int64_t ShapeISqrt(int64_t N)
+{
+    int64_t K = int64_t(std::sqrt(double(N)));
+    while (K > 0 && K * K > N)
+        --K;
+    while ((K + 1) * (K + 1) <= N)
+        ++K;
+    return K;
+}
+
+// Columns X1..X2 of row Y cut to 0..W-1, visited when any is left.
+template <class F> void ShapeVisitCut(int64_t Y, int64_t X1, int64_t X2, int32_t W, F &&Visit)
+{
+    X1 = std::max<int64_t>(X1, 0);
+    X2 = std::min<int64_t>(X2, int64_t(W) - 1);
+    if (X1 <= X2)
+        Visit(int32_t(Y), int32_t(X1), int32_t(X2));
+}
+
+// The pixels whose centres lie at most ROut from (CX, CY) and, when RIn is
+// above 0, more than RIn from it: a disc, or a ring whose hole is the disc
+// of RIn, so that the disc of RIn and the ring make the disc of ROut.
+template <class F>
+void RingSpans(int64_t CX, int64_t CY, int64_t RIn, int64_t ROut, int32_t W, int32_t H, F &&Visit)
+{
+    const int64_t Top = std::max<int64_t>(CY - ROut, 0), Bottom = std::min<int64_t>(CY + ROut, int64_t(H) - 1);
+    for (int64_t Y = Top; Y <= Bottom; ++Y) {
+        const int64_t DY2 = (Y - CY) * (Y - CY);
+        const int64_t KOut = ShapeISqrt(ROut * ROut - DY2);
+        if (RIn <= 0 || DY2 > RIn * RIn) {
+            ShapeVisitCut(Y, CX - KOut, CX + KOut, W, Visit);
+        } else {
+            const int64_t KIn = ShapeISqrt(RIn * RIn - DY2);
+            ShapeVisitCut(Y, CX - KOut, CX - KIn - 1, W, Visit);
+            ShapeVisitCut(Y, CX + KIn + 1, CX + KOut, W, Visit);
+        }
+    }
+}
+
+// The ellipse with the segment (X1, Y1)-(X2, Y2) as its axis and semi-axis
+// B across it: the ellipse inscribed in the stripe of half-width B around
+// the segment. Its pixels are those whose centres lie inside or on it.
+class TEllipseMask {
+public:
+    TEllipseMask(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t B)
+        : FSX(int64_t(X1) + X2), FSY(int64_t(Y1) + Y2), FDX(int64_t(X2) - X1), FDY(int64_t(Y2) - Y1),
+          FM(FDX * FDX + FDY * FDY), FB2(double(B) * B)
+    {
+    }
+    bool Empty() const { return FM == 0 || FB2 == 0; }
+
+    // With t = 2x - (X1 + X2), s = 2y - (Y1 + Y2), U = t DX + s DY and
+    // V = s DX - t DY (both 2 L times the pixel's coordinates along and
+    // across the axis, L the segment's length), the pixel is inside when
+    // U^2 / L^4 + V^2 / (4 L^2 B^2) <= 1, that is 4 B^2 U^2 + M V^2 <= 4 M^2 B^2
+    // with M = L^2: whole numbers, exact in long double at any usual size.
+    bool Inside(int64_t X, int64_t Y) const
+    {
+        const long double T = 2 * X - FSX, S = 2 * Y - FSY;
+        const long double U = T * FDX + S * FDY, V = S * FDX - T * FDY;
+        const long double M = FM, B2 = FB2;
+        return 4 * B2 * U * U + M * V * V <= 4 * M * M * B2;
+    }
+
+    template <class F> void Spans(int32_t W, int32_t H, F &&Visit) const
+    {
+        if (Empty())
+            return;
+        const long double M = FM, B2 = FB2, DX = FDX, DY = FDY;
+        // Half the height of the bounding box: sqrt(a^2 sin^2 + b^2 cos^2).
+        const long double HalfH = std::sqrt(DY * DY / 4 + B2 * DX * DX / M);
+        const long double CY = FSY / 2.0L;
+        const int64_t Top = std::max<int64_t>(int64_t(std::floor(std::max(CY - HalfH, -1.0L))) - 1, 0);
+        const int64_t Bottom =
+            std::min<int64_t>(int64_t(std::ceil(std::min(CY + HalfH, (long double)H))) + 1, int64_t(H) - 1);
+        // The inequality as a t^2 + b t + c <= 0 in t for the row's s.
+        const long double A = 4 * B2 * DX * DX + M * DY * DY;
+        for (int64_t Y = Top; Y <= Bottom; ++Y) {
+            const long double S = 2 * Y - FSY;
+            const long double Bq = 2 * S * DX * DY * (4 * B2 - M);
+            const long double Cq = S * S * (4 * B2 * DY * DY + M * DX * DX) - 4 * M * M * B2;
+            const long double Mid = -Bq / (2 * A), Disc = Bq * Bq - 4 * A * Cq;
+            const long double Half = Disc > 0 ? std::sqrt(Disc) / (2 * A) : 0;
+            // From t back to columns; the ends are then settled by the exact
+            // test (a row of a convex shape is one run).
+            const long double Lo = (Mid - Half + FSX) / 2, Hi = (Mid + Half + FSX) / 2;
+            int64_t XL = int64_t(std::ceil(std::clamp(Lo, -1.0L, (long double)W)));
+            int64_t XH = int64_t(std::floor(std::clamp(Hi, -1.0L, (long double)W)));
+            XL = std::max<int64_t>(XL, 0);
+            XH = std::min<int64_t>(XH, int64_t(W) - 1);
+            while (XL > 0 && Inside(XL - 1, Y))
+                --XL;
+            while (XL <= XH && !Inside(XL, Y))
+                ++XL;
+            while (XH < int64_t(W) - 1 && XH + 1 >= XL && Inside(XH + 1, Y))
+                ++XH;
+            while (XH >= XL && !Inside(XH, Y))
+                --XH;
+            if (XL <= XH)
+                Visit(int32_t(Y), int32_t(XL), int32_t(XH));
+        }
+    }
+
+private:
+    int64_t FSX, FSY, FDX, FDY, FM;
+    double FB2;
+};
 
 int32_t RoundInt(double V)
 {
@@ -406,9 +524,8 @@ void StatCircle(int32_t Src, int32_t CX, int32_t CY, int32_t RInner, int32_t ROu
     ZeroStat(Stat);
     if (ROuter <= 0)
         return;
-    TDynPointArr Pts;
-    GeoSectorPoints(CX, CY, std::max(RInner, 0), ROuter, 0, 2 * std::numbers::pi, Pts, false);
-    ScanPolygonInto(Src, Pts, Stat);
+    const int64_t RIn = std::max(std::min(RInner, ROuter), 0), ROut = std::max(RInner, ROuter);
+    ScanSpansInto(Src, Stat, [&](int32_t W, int32_t H, auto &&Visit) { RingSpans(CX, CY, RIn, ROut, W, H, Visit); });
 }
 
 void StatSector(int32_t Src, int32_t CX, int32_t CY, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
@@ -439,15 +556,8 @@ void StatEllipse(int32_t Src, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, in
                  TStatPrmImg &Stat)
 {
     ZeroStat(Stat);
-    TPoint C0, C1, C2, C3;
-    GeoStripeCorners(X1, Y1, X2, Y2, HalfWidth, C0, C1, C2, C3);
-    const double A = std::nearbyint(PointDistance(C0, C1) / 2);
-    const double B = std::nearbyint(PointDistance(C1, C2) / 2);
-    const int32_t CX = int32_t((int64_t(X1) + X2) / 2), CY = int32_t((int64_t(Y1) + Y2) / 2);
-    const double Rot = -GeoVectorAngle(double(X2) - X1, double(Y2) - Y1);
-    TDynPointArr Pts;
-    GeoEllipseArcPoints(CX, CY, A, B, 0, 2 * std::numbers::pi, Rot, Pts);
-    ScanPolygonInto(Src, Pts, Stat);
+    const TEllipseMask E(X1, Y1, X2, Y2, HalfWidth);
+    ScanSpansInto(Src, Stat, [&](int32_t W, int32_t H, auto &&Visit) { E.Spans(W, H, Visit); });
 }
 
 void StatPolygon(int32_t Src, std::span<const TPoint> Points, TStatPrmImg &Stat)

@@ -3,8 +3,9 @@
 // lines, polylines, stripes, quadrilaterals, circles and rings, sectors,
 // ellipses and polygons, and the number of pixels inside a polygon.
 //
-// Every shape but the line becomes a polygon of integer points whose scan
-// conversion (tPlgnObj) gives the pixels. Each pixel inside the array is taken
+// A disc, a ring and an ellipse hold the pixels whose centres lie inside or
+// on them, found a row at a time; the other shapes but the line become a
+// polygon of integer points whose scan conversion (tPlgnObj) gives the pixels. Each pixel inside the array is taken
 // in with the running accumulator of StatAddValue (rows top to bottom, columns
 // left to right), at its column and row; pixels outside the array are never
 // read. A colour source sets ItIsRGB and fills R, G, B as well. None of these
@@ -30,8 +31,10 @@ void StatStripe(int32_t Src, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int
 // The quadrilateral with these corners in order.
 void StatQuad(int32_t Src, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3,
               int32_t X4, int32_t Y4, TStatPrmImg &Stat, bool Clear);
-// The ring between the two radii about (CX, CY), a disc for RInner 0. Stat is
-// zeroed; an outer radius of 0 or less leaves it so.
+// The pixels at most the larger radius from (CX, CY) and, when the smaller
+// is above 0, more than the smaller from it: a disc for RInner 0, else the
+// ring around the inner disc. Stat is zeroed; an outer radius of 0 or less
+// leaves it so.
 void StatCircle(int32_t Src, int32_t CX, int32_t CY, int32_t RInner, int32_t ROuter,
                 TStatPrmImg &Stat);
 // The circular sector about (CX, CY) from the direction of (X2, Y2) to that of
@@ -40,7 +43,9 @@ void StatCircle(int32_t Src, int32_t CX, int32_t CY, int32_t RInner, int32_t ROu
 void StatSector(int32_t Src, int32_t CX, int32_t CY, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
                 TStatPrmImg &Stat);
 // The ellipse inscribed in the stripe of half-width HalfWidth around the
-// segment. Stat is zeroed first.
+// segment: centred on its middle, semi-axes half its length and HalfWidth.
+// A segment of no length or a half-width of 0 holds nothing. Stat is zeroed
+// first.
 void StatEllipse(int32_t Src, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t HalfWidth,
                  TStatPrmImg &Stat);
 // The pixels inside the polygon closed from the last point back to the first.

@@ -109,8 +109,9 @@ void RectAlign(const TCur &C, int32_t Tool, int32_t Pos)
     const double RW = std::abs(P[1].X - P[0].X), RH = std::abs(P[1].Y - P[0].Y);
     const bool Left = Pos >= 1 && Pos <= 3, Right = Pos >= 5 && Pos <= 7;
     const bool Top = Pos == 1 || Pos == 7 || Pos == 8, Bottom = Pos >= 3 && Pos <= 5;
-    const double L = Left ? 0 : Right ? W - 1 - RW : std::floor((W - 1 - RW) / 2);
-    const double T = Top ? 0 : Bottom ? H - 1 - RH : std::floor((H - 1 - RH) / 2);
+    // A middle position puts the near corner at (size - extent) div 2.
+    const double L = Left ? 0 : Right ? W - 1 - RW : std::trunc((W - RW) / 2);
+    const double T = Top ? 0 : Bottom ? H - 1 - RH : std::trunc((H - RH) / 2);
     for (TDoublePoint &Q : P) {
         Q.X += L - L0;
         Q.Y += T - T0;

@@ -143,8 +143,8 @@ void ImgWndSetLegendWideParam(PImgBuffer Buff, bool On);
 // Sizes the image's rectangle ToolIndex (-1: the active one, a new one when
 // creation is armed or there is none): Code -1 the whole image, -2..-4 a
 // centred square of side width div 2..4, 0..127 the centred custom size of
-// that index in RectCustomSizes (cut to the image), above 127 a centred
-// square of that side; a square larger than the image becomes the whole
+// that index in RectCustomSizes, above 127 a centred square of that side;
+// a size with a side beyond the image's smaller side becomes the whole
 // image. Other codes size nothing. True when a rectangle was found or made.
 bool ImgWndRectSetSize(PImgBuffer Buff, int32_t Index, int32_t ToolIndex, int32_t Code);
 // Reshapes the active polygon and every other selected polygon into a

@@ -137,38 +137,35 @@ bool ImgWndRectSetSize(PImgBuffer Buff, int32_t Index, int32_t ToolIndex, int32_
         return false;
     const TToolImgGeo G = ToolImgGeoOf(Buff, Index);
     const int32_t W = G.W, H = G.H;
-    int32_t Side = 0;
-    int32_t CW = 0, CH = 0; // a custom size
+    // The size asked for; -1 the whole image.
+    int32_t SW = 0, SH = 0;
     if (Code == -1)
-        Side = -1;
+        SW = SH = -1;
     else if (Code <= -2 && Code >= -4)
-        Side = W / -Code;
+        SW = SH = W / -Code;
     else if (Code > 127)
-        Side = Code;
+        SW = SH = Code;
     else if (Code >= 0 && Code < int32_t(RectCustomSizes.size())) {
-        CW = std::min(RectCustomSizes[size_t(Code)].X, W);
-        CH = std::min(RectCustomSizes[size_t(Code)].Y, H);
-        if (CW <= 0 || CH <= 0)
+        SW = RectCustomSizes[size_t(Code)].X;
+        SH = RectCustomSizes[size_t(Code)].Y;
+        if (SW <= 0 || SH <= 0)
             return true;
     } else
         return true;
     auto &P = R->DblCoord;
-    if (CW > 0) {
-        const int32_t L = (W - CW) / 2, T = (H - CH) / 2;
-        P[0] = {double(L), double(T)};
-        P[1] = {double(L + CW - 1), double(T + CH - 1)};
-        R->Params[0] = CW;
-        R->Params[1] = CH;
-    } else if (Side < 0 || Side > std::min(W, H)) {
+    // A size beyond the image's smaller side gives the whole image, a custom
+    // size as much as a square.
+    if (SW < 0 || std::min(W, H) < SW || std::min(W, H) < SH) {
         P[0] = {0, 0};
         P[1] = {double(W - 1), double(H - 1)};
         R->Params[0] = W;
         R->Params[1] = H;
     } else {
-        const int32_t L = (W - Side) / 2, T = (H - Side) / 2;
+        const int32_t L = (W - SW) / 2, T = (H - SH) / 2;
         P[0] = {double(L), double(T)};
-        P[1] = {double(L + Side - 1), double(T + Side - 1)};
-        R->Params[0] = R->Params[1] = Side;
+        P[1] = {double(L + SW - 1), double(T + SH - 1)};
+        R->Params[0] = SW;
+        R->Params[1] = SH;
     }
     R->RotAngle = 0;
     ToolRotateAbout(*R, P[0].X, P[0].Y, 0);

@@ -183,21 +183,22 @@ TEST(ShapeStatRound, CircleRingSectorEllipse)
 
     TStatPrmImg Disc, Ring, Sector, Half, Ellipse;
     StatCircle(A.Handle, 30, 30, 0, 10, Disc);
-    EXPECT_EQ(Disc.Num, uint64_t(PolygonPixelCount(A.Handle, Outline)));
-    // The outline's pixels are inside: about a disc of radius 10.5.
-    EXPECT_NEAR(double(Disc.Num), std::numbers::pi * 10.5 * 10.5, 20);
+    EXPECT_EQ(Disc.Num, 317u); // the pixels within 10 of the centre
     EXPECT_NEAR(Disc.Xcm, 30, 0.5);
     EXPECT_NEAR(Disc.Ycm, 30, 0.5);
 
-    // The hole keeps the inner outline's pixels: about a disc of radius 4.5.
+    // The hole is the disc of the inner radius: the two make the outer disc.
     StatCircle(A.Handle, 30, 30, 5, 10, Ring);
-    EXPECT_NEAR(double(Disc.Num - Ring.Num), std::numbers::pi * 4.5 * 4.5, 10);
+    TStatPrmImg Hole;
+    StatCircle(A.Handle, 30, 30, 0, 5, Hole);
+    EXPECT_EQ(Ring.Num + Hole.Num, Disc.Num);
     StatCircle(A.Handle, 30, 30, 5, 0, Ring);
     EXPECT_EQ(Ring.Num, 0u);
 
-    // Both points in one direction: the whole disc.
+    // Both points in one direction: the whole disc. The sector is still the
+    // scan of its outline polygon, whose rim pixels add a tenth at this radius.
     StatSector(A.Handle, 30, 30, 40, 30, 45, 30, Sector);
-    EXPECT_NEAR(double(Sector.Num), double(Disc.Num), 0.05 * double(Disc.Num));
+    EXPECT_NEAR(double(Sector.Num), double(Disc.Num), 0.1 * double(Disc.Num));
     EXPECT_NEAR(Sector.Xcm, 30, 0.5);
     // From the direction of the second point to that of the first, radius of
     // the nearer: a half disc below the centre (+y).
@@ -216,6 +217,103 @@ TEST(ShapeStatRound, CircleRingSectorEllipse)
     StatEllipse(A.Handle, 40, 10, 40, 30, 5, Ellipse);
     EXPECT_NEAR(double(Ellipse.Num), std::numbers::pi * 10 * 5, 30);
     EXPECT_NEAR(Ellipse.Ycm, 20, 0.5);
+}
+
+// Which pixels a round shape or a polygon holds, against masks written from
+// the shapes' definitions: a disc holds the pixels whose centres lie at most
+// r from its centre, a ring those of the outer disc beyond the inner one,
+// an ellipse those on or inside the ellipse with the segment as its axis and
+// the half-width as its other semi-axis; a polygon the spans of its scan
+// conversion (the diamond's listed row by row). Count, extremes, sum, mean
+// and spread must be those of exactly the masked pixels.
+TEST(ShapeStatRound, PixelsAreThoseOfTheShapesMask)
+{
+    const int32_t W = 512, H = 480;
+    const auto Value = [](int32_t X, int32_t Y) { return double((X * 37 + Y * 101 + (X * Y) % 13) % 4001); };
+    TShapeArr A(W, H, itWord, Value);
+    using TMask = std::function<bool(int32_t, int32_t)>;
+    const auto Disc = [](double CX, double CY, double R) {
+        return TMask([=](int32_t X, int32_t Y) { return (X - CX) * (X - CX) + (Y - CY) * (Y - CY) <= R * R; });
+    };
+    const auto Ring = [&](double CX, double CY, double RIn, double ROut) {
+        const TMask Out = Disc(CX, CY, ROut), In = Disc(CX, CY, RIn);
+        return TMask([=](int32_t X, int32_t Y) { return Out(X, Y) && !In(X, Y); });
+    };
+    const auto Ellipse = [](double X1, double Y1, double X2, double Y2, double B) {
+        const double L = std::hypot(X2 - X1, Y2 - Y1), C = (X2 - X1) / L, S = (Y2 - Y1) / L;
+        const double CX = (X1 + X2) / 2, CY = (Y1 + Y2) / 2, Ax = L / 2;
+        return TMask([=](int32_t X, int32_t Y) {
+            const double U = (X - CX) * C + (Y - CY) * S, V = -(X - CX) * S + (Y - CY) * C;
+            return U * U / (Ax * Ax) + V * V / (B * B) <= 1 + 1e-12;
+        });
+    };
+    const std::vector<std::pair<int32_t, int32_t>> DiamondSpans = {{4, 5}, {3, 6}, {2, 7}, {1, 8}, {0, 9},
+                                                                   {0, 9}, {1, 8}, {2, 7}, {3, 6}, {4, 5}};
+    const TMask Diamond = [&](int32_t X, int32_t Y) {
+        const int32_t DX = X - 100, DY = Y - 200;
+        return DY >= 0 && DY < 10 && DX >= DiamondSpans[size_t(DY)].first && DX <= DiamondSpans[size_t(DY)].second;
+    };
+    const struct {
+        const char *Name;
+        std::function<void(TStatPrmImg &)> Count;
+        TMask Mask;
+        uint64_t Num; // 0: not pinned
+    } Cases[] = {
+        {"disc r 100", [&](TStatPrmImg &S) { StatCircle(A.Handle, 256, 256, 0, 100, S); }, Disc(256, 256, 100), 31417},
+        {"disc r 1", [&](TStatPrmImg &S) { StatCircle(A.Handle, 30, 40, 0, 1, S); }, Disc(30, 40, 1), 5},
+        {"disc over the corner", [&](TStatPrmImg &S) { StatCircle(A.Handle, 3, 470, 0, 25, S); }, Disc(3, 470, 25), 0},
+        {"ring 40..100", [&](TStatPrmImg &S) { StatCircle(A.Handle, 256, 256, 40, 100, S); }, Ring(256, 256, 40, 100), 0},
+        {"ring radii swapped", [&](TStatPrmImg &S) { StatCircle(A.Handle, 256, 256, 100, 40, S); },
+         Ring(256, 256, 40, 100), 0},
+        {"ellipse along x", [&](TStatPrmImg &S) { StatEllipse(A.Handle, 100, 100, 160, 100, 20, S); },
+         Ellipse(100, 100, 160, 100, 20), 0},
+        {"ellipse turned", [&](TStatPrmImg &S) { StatEllipse(A.Handle, 50, 60, 200, 140, 25, S); },
+         Ellipse(50, 60, 200, 140, 25), 0},
+        {"ellipse upright, odd length", [&](TStatPrmImg &S) { StatEllipse(A.Handle, 300, 50, 300, 151, 7, S); },
+         Ellipse(300, 50, 300, 151, 7), 0},
+        {"ellipse wider than long", [&](TStatPrmImg &S) { StatEllipse(A.Handle, 400, 300, 410, 290, 40, S); },
+         Ellipse(400, 300, 410, 290, 40), 0},
+        {"ellipse over the edge", [&](TStatPrmImg &S) { StatEllipse(A.Handle, -30, 400, 60, 480, 30, S); },
+         Ellipse(-30, 400, 60, 480, 30), 0},
+        {"diamond", [&](TStatPrmImg &S) { StatPolygon(A.Handle, std::vector<TPoint>{{105, 200}, {110, 205}, {105, 210}, {100, 205}}, S); },
+         Diamond, 60},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        uint64_t N = 0;
+        double Sum = 0, Sum2 = 0, Min = 1e300, Max = -1e300;
+        for (int32_t Y = 0; Y < H; ++Y)
+            for (int32_t X = 0; X < W; ++X)
+                if (C.Mask(X, Y)) {
+                    const double V = Value(X, Y);
+                    ++N;
+                    Sum += V;
+                    Sum2 += V * V;
+                    Min = std::min(Min, V);
+                    Max = std::max(Max, V);
+                }
+        ASSERT_GT(N, 0u);
+        if (C.Num) {
+            EXPECT_EQ(N, C.Num);
+        }
+        TStatPrmImg S;
+        C.Count(S);
+        EXPECT_EQ(S.Num, N);
+        EXPECT_EQ(S.Sum, Sum);
+        EXPECT_EQ(S.Min, Min);
+        EXPECT_EQ(S.Max, Max);
+        const double Mean = Sum / double(N);
+        EXPECT_NEAR(S.Mean, Mean, 1e-9 * Mean);
+        EXPECT_NEAR(S.Rms, std::sqrt(Sum2 / double(N) - Mean * Mean), 1e-6);
+    }
+    // A zero outer radius, a zero half-width and a segment of no length hold nothing.
+    TStatPrmImg S;
+    StatCircle(A.Handle, 256, 256, 10, 0, S);
+    EXPECT_EQ(S.Num, 0u);
+    StatEllipse(A.Handle, 100, 100, 160, 100, 0, S);
+    EXPECT_EQ(S.Num, 0u);
+    StatEllipse(A.Handle, 100, 100, 100, 100, 9, S);
+    EXPECT_EQ(S.Num, 0u);
 }
 
 // StatAddValue for every pixel of the polygon inside the array, in row order.

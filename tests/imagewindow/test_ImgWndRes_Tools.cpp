@@ -204,6 +204,60 @@ TEST_F(ImgWndResTools, RectangleSizesAndCustomSizes)
     EXPECT_EQ(Custom->actions().first()->text(), QStringLiteral("157 x 5 pixels"));
 }
 
+// A custom size with a side beyond the image's smaller side covers the whole
+// image, like a square beyond it; a smaller one is centred.
+TEST_F(ImgWndResTools, CustomSizesBeyondTheImageCoverIt)
+{
+    const int32_t R = NewTool(ttRectangle, {{10, 10}, {20, 20}});
+    RectCustomSizes = {TPoint{150, 20}, TPoint{20, 150}, TPoint{60, 40}, TPoint{80, 80}, TPoint{81, 10}};
+    const struct {
+        int32_t Code;
+        TDoublePoint P0, P1;
+        double W, H;
+    } Cases[] = {
+        {0, {0, 0}, {99, 79}, 100, 80},  {1, {0, 0}, {99, 79}, 100, 80},   {2, {20, 20}, {79, 59}, 60, 40},
+        {3, {10, 0}, {89, 79}, 80, 80},  {4, {0, 0}, {99, 79}, 100, 80},   {200, {0, 0}, {99, 79}, 100, 80},
+        {-2, {25, 15}, {74, 64}, 50, 50},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Code);
+        ImgToolGet(B, 0, R)->DblCoord = {{10, 10}, {20, 20}};
+        ASSERT_TRUE(ImgWndRectSetSize(B, 0, R, C.Code));
+        const TToolImg &T = *ImgToolGet(B, 0, R);
+        EXPECT_EQ(T.DblCoord[0], C.P0);
+        EXPECT_EQ(T.DblCoord[1], C.P1);
+        EXPECT_EQ(T.Params[0], C.W);
+        EXPECT_EQ(T.Params[1], C.H);
+    }
+}
+
+// Every position keeps the extent (point 1 - point 0); a middle position
+// puts point 0 at (size - extent) div 2 on its axis.
+TEST_F(ImgWndResTools, RectanglePositionsKeepTheExtent)
+{
+    const int32_t R = NewTool(ttRectangle);
+    const struct {
+        const char *Item;
+        TDoublePoint Even, Odd; // point 0 for the extents 20 x 10 and 19 x 9 on 100 x 80
+    } Cases[] = {
+        {"mniRectLeftTop", {0, 0}, {0, 0}},          {"mniRectLeftCenter", {0, 35}, {0, 35}},
+        {"mniRectLeftBottom", {0, 69}, {0, 70}},     {"mniRectBottomCenter", {40, 69}, {40, 70}},
+        {"mniRectRightBottom", {79, 69}, {80, 70}},  {"mniRectRightCenter", {79, 35}, {80, 35}},
+        {"mniRectRightTop", {79, 0}, {80, 0}},       {"mniRectTopCenter", {40, 0}, {40, 0}},
+        {"mniRectCenter", {40, 35}, {40, 35}},
+    };
+    for (const auto &C : Cases)
+        for (const bool Even : {true, false}) {
+            SCOPED_TRACE(testing::Message() << C.Item << (Even ? " even" : " odd"));
+            const TDoublePoint Ext = Even ? TDoublePoint{20, 10} : TDoublePoint{19, 9};
+            ImgToolGet(B, 0, R)->DblCoord = {{7, 3}, {7 + Ext.X, 3 + Ext.Y}};
+            Item(C.Item)->trigger();
+            const TDoublePoint Want = Even ? C.Even : C.Odd;
+            EXPECT_EQ(ImgToolGet(B, 0, R)->DblCoord[0], Want);
+            EXPECT_EQ(ImgToolGet(B, 0, R)->DblCoord[1], (TDoublePoint{Want.X + Ext.X, Want.Y + Ext.Y}));
+        }
+}
+
 TEST_F(ImgWndResTools, TheCustomSizeDialogTakesWholeNumbersOnly)
 {
     TCustomModesForm *D = CustomModesFormGet();
