@@ -37,6 +37,7 @@
 #include "imagewindow/ImgWnd_U.h"
 #include "imagewindow/PolygnGroup_U.h"
 #include "measure/MeasureInit.h"
+#include "measure/Measuring_U.h"
 #include "panorama/FFTWrapper_L.h"
 #include "panorama/Panorm2_H.h"
 #include "panorama/Panorm_F.h"
@@ -211,12 +212,21 @@ void ProgInstallHooks()
     ImgFileAddRecentHook = MainAddRecentFile;
     // image buffers: the region of a tool is its outline from the tool model
     ImgTransferToolOutline = ImgToolGetOutline;
+    // measurement: the Summary held back while the program was busy is built
+    // once it is not; after the operation's own clean-up when a main window
+    // takes the call
+    ImgBusyClearedHook = [] {
+        const auto Update = [] { MeasureUpdateSummary(false); };
+        if (!TMainForm::MainPostCall(Update))
+            Update();
+    };
     // Two are installed later, by the deferred start-up, when what they call is ready: ArrSwapInfoHook
     // once the old cache files are gone, HookDeviceChangeProc once the command channel exists.
 }
 
 void ProgRemoveHooks()
 {
+    ImgBusyClearedHook = nullptr;
     ImgTransferToolOutline = nullptr;
     ImgFileAddRecentHook = nullptr;
     MainBuffersPopupHook = nullptr;

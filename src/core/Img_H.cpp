@@ -21,6 +21,8 @@ tImgBuff SpareImgBuff1;
 tImgBuff SpareImgBuff2;
 tImgBuff SpareImgBuff3;
 PImgBuffer ActImgBuff = nullptr;
+int32_t ImgBusyFlag = 0;
+std::function<void()> ImgBusyClearedHook;
 PImgBuffer WndImgBuff = &MainImgBuff;
 PImgBuffer PrevWndImgBuff = &MainImgBuff;
 int32_t WndImgIndex = 0;

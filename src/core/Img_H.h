@@ -17,6 +17,7 @@
 #include <QtCore/QString>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -570,6 +571,12 @@ extern tImgBuff SpareImgBuff1;
 extern tImgBuff SpareImgBuff2;
 extern tImgBuff SpareImgBuff3;
 extern PImgBuffer ActImgBuff;     // the current buffer
+// The program-wide busy flag, non-zero while a long operation runs (the
+// panorama's align): meanwhile the measurement Summary only marks the rows
+// that changed. Clearing it calls ImgBusyClearedHook, which brings what was
+// held back up to date.
+extern int32_t ImgBusyFlag;
+extern std::function<void()> ImgBusyClearedHook;
 extern PImgBuffer WndImgBuff;     // buffer of the image window activated last
 extern PImgBuffer PrevWndImgBuff; // WndImgBuff before the last activation
 extern int32_t WndImgIndex;

@@ -1166,14 +1166,17 @@ void TDataBaseForm::OpenStored(const QString &Path)
         if (!Private || !Opened)
             return;
         QDir::setCurrent(Current);
-        // Every page read from the private copy forgets where it came from.
+        // Every page read from the private copy forgets where it came from,
+        // its file name too: the copy is deleted with the catalogue, and a
+        // later save would write its path into the image's header.
         const QString Dir = QDir(QFileInfo(Path).absolutePath()).canonicalPath();
         for (int32_t K = 0; K < ImgBuffGetCount(B); ++K) {
-            const QString From = B->ImgArr[size_t(K)].OprHdrImg.FilePath;
-            if (!From.isEmpty() && QDir(From).canonicalPath() == Dir) {
+            tOprHdrImg &Opr = B->ImgArr[size_t(K)].OprHdrImg;
+            if (!Opr.FilePath.isEmpty() && QDir(Opr.FilePath).canonicalPath() == Dir) {
                 const QString Name = ImgGetName(B, K);
                 ImgClearName(B, K);
                 ImgSetNameText(B, K, Name);
+                Opr.DiskFileName.clear();
             }
         }
     } else if (DbIsSupportedSpectrumFile(Path)) {

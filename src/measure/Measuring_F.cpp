@@ -953,6 +953,20 @@ void MeasureUpdateSummary(bool NeedUpdate)
     const int32_t Img = ImgBuffGetActive(B);
     if (!ImgIndexValid(B, Img))
         return;
+    // A long operation changes tools many times: each change only marks its
+    // row, and the list is built once the operation ends.
+    if (ImgBusyFlag != 0) {
+        for (TMeasureDataTool &R : MeasureRowList) {
+            if (R.Buff != B || R.nImg != Img)
+                continue;
+            const int32_t Tool = ImgToolFindByUID(B, Img, uint32_t(R.nGUIDTool));
+            if (Tool < 0)
+                continue;
+            R.bVisTool = ImgToolGetVisible(B, Img, Tool);
+            R.bNeedUpdate = true;
+        }
+        return;
+    }
     const TQuietSelection Quiet(F);
     const int32_t S = ImgBuffCountSelected(B, 0);
     F->setWindowTitle(SummaryCaption(B, Img, S));
@@ -991,7 +1005,7 @@ void MeasureUpdateToolRow(PImgBuffer Buff, int32_t Img, int32_t Tool)
     TMeasuringForm *F = MeasuringForm;
     if (Buff != ActImgBuff || !F || !ImgIndexValid(Buff, Img))
         return;
-    if (!F->isVisible() || !F->ShowsSummary()) {
+    if (!F->isVisible() || !F->ShowsSummary() || ImgBusyFlag != 0) {
         MeasureMarkToolRow(Buff, Img, Tool);
         return;
     }

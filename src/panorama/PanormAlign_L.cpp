@@ -107,11 +107,15 @@ QString SideName(int32_t Code)
 void PanormSetBusy()
 {
     ProgIsBusy = true;
+    ImgBusyFlag = 1;
 }
 
 void PanormClearBusy()
 {
     ProgIsBusy = false;
+    ImgBusyFlag = 0;
+    if (ImgBusyClearedHook)
+        ImgBusyClearedHook();
 }
 
 TPanormBusyGuard::TPanormBusyGuard()

@@ -25,10 +25,23 @@ struct TSheetCell {
     int32_t Style = 0;
 };
 
+// A chart of a range of the sheet, series by column.
+struct TSheetChart {
+    QString Name;
+    lxw_chart_type Type = LXW_CHART_COLUMN;
+    // The range; its first row names the series and its first column holds
+    // the categories when they hold no numbers.
+    int32_t Row1 = 1, Col1 = 1, Row2 = 1, Col2 = 1;
+    bool NamesRow = false, CategoriesCol = false;
+    // The cells whose top left corners the chart's corners lie on.
+    int32_t TopRow = 1, LeftCol = 1, BottomRow = 1, RightCol = 1;
+};
+
 struct TSheet {
     QString Name;
     std::map<std::pair<int32_t, int32_t>, TSheetCell> Cells; // (row, column)
     std::map<int32_t, double> ColWidths;                     // in characters
+    std::vector<TSheetChart> Charts;
 };
 
 struct TWorkbook {
@@ -54,6 +67,44 @@ bool SheetCellValid(int32_t Row, int32_t Col)
 {
     return Row >= 1 && Row <= SheetMaxRows && Col >= 1 && Col <= SheetMaxCols;
 }
+
+bool SheetValueIsNumber(const QVariant &V)
+{
+    const int T = V.typeId();
+    return T == QMetaType::Double || T == QMetaType::Int || T == QMetaType::LongLong || T == QMetaType::UInt ||
+           T == QMetaType::Float;
+}
+
+// The sheet's own chart type codes that have a kind of chart here.
+bool SheetChartType(int32_t Code, lxw_chart_type &Type)
+{
+    static const std::pair<int32_t, lxw_chart_type> Types[] = {
+        {51, LXW_CHART_COLUMN},   {52, LXW_CHART_COLUMN_STACKED}, {53, LXW_CHART_COLUMN_STACKED_PERCENT},
+        {57, LXW_CHART_BAR},      {58, LXW_CHART_BAR_STACKED},    {4, LXW_CHART_LINE},
+        {5, LXW_CHART_PIE},       {-4169, LXW_CHART_SCATTER},     {1, LXW_CHART_AREA},
+    };
+    for (const auto &[C, T] : Types)
+        if (C == Code) {
+            Type = T;
+            return true;
+        }
+    return false;
+}
+
+// Pixels of a column and of a row as the written file measures them: a
+// width of w characters is w * 7 + 5 pixels (w * 12 below one), the default
+// 64; rows keep their default 20.
+uint32_t SheetColPixels(const TSheet &S, int32_t Col)
+{
+    const auto It = S.ColWidths.find(Col);
+    if (It == S.ColWidths.end())
+        return 64;
+    const double W = It->second;
+    if (W <= 0)
+        return 0;
+    return W < 1 ? uint32_t(W * 12 + 0.5) : uint32_t(W * 7 + 0.5) + 5;
+}
+constexpr uint32_t SheetRowPixels = 20;
 
 TWorkbook *ActiveBook()
 {
@@ -89,7 +140,7 @@ TWorkbook &AddBook()
 {
     TWorkbook B;
     B.Name = NewBookName();
-    B.Sheets.push_back({QStringLiteral("Sheet1"), {}, {}});
+    B.Sheets.push_back({QStringLiteral("Sheet1"), {}, {}, {}});
     g_sheetApp->Books.push_back(std::move(B));
     g_sheetApp->Active = g_sheetApp->Books.size() - 1;
     return g_sheetApp->Books.back();
@@ -121,6 +172,38 @@ lxw_format *CellFormat(lxw_workbook *W, std::map<std::pair<uint32_t, int32_t>, l
     return F;
 }
 
+bool WriteChart(lxw_workbook *W, lxw_worksheet *WS, const TSheet &S, const TSheetChart &C)
+{
+    lxw_chart *Chart = workbook_add_chart(W, uint8_t(C.Type));
+    if (!Chart)
+        return false;
+    const lxw_row_t First = lxw_row_t(C.Row1 - 1 + (C.NamesRow ? 1 : 0)), Last = lxw_row_t(C.Row2 - 1);
+    for (int32_t Col = C.Col1 + (C.CategoriesCol ? 1 : 0); Col <= C.Col2; ++Col) {
+        lxw_chart_series *Series = chart_add_series(Chart, nullptr, nullptr);
+        if (!Series)
+            return false;
+        chart_series_set_values(Series, WS->name, First, lxw_col_t(Col - 1), Last, lxw_col_t(Col - 1));
+        if (C.CategoriesCol)
+            chart_series_set_categories(Series, WS->name, First, lxw_col_t(C.Col1 - 1), Last,
+                                        lxw_col_t(C.Col1 - 1));
+        // An empty cell above leaves the series its numbered name.
+        const auto Above = S.Cells.find({C.Row1, Col});
+        if (C.NamesRow && Above != S.Cells.end() && !Above->second.Value.toString().isEmpty())
+            chart_series_set_name_range(Series, WS->name, lxw_row_t(C.Row1 - 1), lxw_col_t(Col - 1));
+    }
+    // Sized to reach the top left corner of its last cell; the file
+    // anchors it to the cells, so it moves and sizes with them.
+    uint32_t Width = 0;
+    for (int32_t Col = C.LeftCol; Col < C.RightCol; ++Col)
+        Width += SheetColPixels(S, Col);
+    const uint32_t Height = uint32_t(C.BottomRow - C.TopRow) * SheetRowPixels;
+    lxw_chart_options Opt{};
+    Opt.x_scale = std::max<uint32_t>(Width, 1) / 480.0; // the default size is 480 x 288
+    Opt.y_scale = std::max<uint32_t>(Height, 1) / 288.0;
+    return worksheet_insert_chart_opt(WS, lxw_row_t(C.TopRow - 1), lxw_col_t(C.LeftCol - 1), Chart, &Opt) ==
+           LXW_NO_ERROR;
+}
+
 bool WriteBook(const TWorkbook &B, const QString &FileName)
 {
     QDir().mkpath(QFileInfo(FileName).absolutePath());
@@ -145,9 +228,7 @@ bool WriteBook(const TWorkbook &B, const QString &FileName)
             const lxw_row_t R = lxw_row_t(Pos.first - 1);
             const lxw_col_t Col = lxw_col_t(Pos.second - 1);
             lxw_format *F = CellFormat(W, Formats, C);
-            const int T = C.Value.typeId();
-            if (T == QMetaType::Double || T == QMetaType::Int || T == QMetaType::LongLong ||
-                T == QMetaType::UInt || T == QMetaType::Float) {
+            if (SheetValueIsNumber(C.Value)) {
                 worksheet_write_number(WS, R, Col, C.Value.toDouble(), F);
             } else {
                 const QString Text = C.Value.toString();
@@ -157,6 +238,9 @@ bool WriteBook(const TWorkbook &B, const QString &FileName)
                     worksheet_write_string(WS, R, Col, Text.toUtf8().constData(), F);
             }
         }
+        for (const TSheetChart &C : S.Charts)
+            if (!WriteChart(W, WS, S, C))
+                return false;
     }
     // The sheet active in the stand-in is the one the file opens on.
     if (ActiveWS)
@@ -253,6 +337,17 @@ bool ExcelQuit()
     g_sheetApp.reset();
     g_sheetHeld = false;
     return true;
+}
+
+QString ExcelGetVersion()
+{
+    // Asking holds a spreadsheet, without a workbook, like a start that is
+    // not shown.
+    if (!ExcelConnect()) {
+        g_sheetApp.emplace();
+        g_sheetHeld = true;
+    }
+    return QString::fromLatin1(lxw_version());
 }
 
 QString ExcelGetFileExt()
@@ -371,7 +466,7 @@ bool ExcelAddWorksheet()
         AddBook();
         return true;
     }
-    B->Sheets.push_back({QStringLiteral("Sheet%1").arg(B->Sheets.size() + 1), {}, {}});
+    B->Sheets.push_back({QStringLiteral("Sheet%1").arg(B->Sheets.size() + 1), {}, {}, {}});
     B->Active = B->Sheets.size() - 1;
     return true;
 }
@@ -427,6 +522,8 @@ bool ExcelGetUsedRange(int32_t &Row, int32_t &Col, int32_t &RowCount, int32_t &C
 bool ExcelSetCell(int32_t Col, int32_t Row, const QString &Value)
 {
     ExcelStart(true);
+    if (g_sheetApp->Books.empty() && !ExcelOpenOrCreateWorkbook(QString(), QString()))
+        return false;
     TSheet *S = ActiveSheet();
     if (!S || !SheetCellValid(Row, Col))
         return false;
@@ -528,7 +625,7 @@ bool ExcelSetRowColor(int32_t Row, uint32_t Color, int32_t LastCol)
 }
 
 bool ExcelPutTable(const std::vector<std::vector<QVariant>> &Table, int32_t, int32_t Cols, int32_t Rows,
-                   int32_t Col0, int32_t Row0, bool, bool Clear, const QString &Caption,
+                   int32_t Col0, int32_t Row0, bool Chart, bool Clear, const QString &Caption,
                    const QString &WorkbookName, const QString &SheetName)
 {
     ExcelStart(true);
@@ -549,6 +646,47 @@ bool ExcelPutTable(const std::vector<std::vector<QVariant>> &Table, int32_t, int
     for (int32_t r = 0; r < Rows; ++r)
         for (int32_t c = 0; c < Cols; ++c)
             S->Cells[{Row0 + 1 + r, Col0 + c}].Value = Table[size_t(r)][size_t(c)];
+    QString ChartName;
+    return !Chart || ExcelAddChart(ChartName, Caption, 51, Row0, Col0, int32_t(LastRow), int32_t(LastCol), Clear);
+}
+
+bool ExcelAddChart(QString &ChartName, const QString &, int32_t ChartType, int32_t Row1, int32_t Col1,
+                   int32_t Row2, int32_t Col2, bool Clear)
+{
+    TSheetChart C;
+    if (!ActiveSheet() || !SheetChartType(ChartType, C.Type) || !SheetCellValid(Row1, Col1) ||
+        !SheetCellValid(Row2, Col2) || Row2 < Row1 || Col2 < Col1)
+        return false;
+    // One empty column right of the table; four columns wider than it and
+    // as high as it, measured to the top left corner of the last cell.
+    const int32_t Cc = Col2 + 2, W = Col2 - Col1 + 5, H = Row2 - Row1 + 1;
+    if (!SheetCellValid(Row1 + H, Cc + W))
+        return false;
+    if (Clear)
+        ExcelClearRange(Row1, Cc, Row1 + H, Cc + W, QString(), QString());
+    if (!ExcelSelectRange(QString(), QString(), Row1, Col1, Row2, Col2))
+        return false;
+    TSheet *S = ActiveSheet();
+    const auto HasNumber = [S](int32_t R1, int32_t C1, int32_t R2, int32_t C2) {
+        for (const auto &[Pos, Cell] : S->Cells)
+            if (Pos.first >= R1 && Pos.first <= R2 && Pos.second >= C1 && Pos.second <= C2 &&
+                SheetValueIsNumber(Cell.Value))
+                return true;
+        return false;
+    };
+    C.Row1 = Row1;
+    C.Col1 = Col1;
+    C.Row2 = Row2;
+    C.Col2 = Col2;
+    C.NamesRow = Row2 > Row1 && !HasNumber(Row1, Col1, Row1, Col2);
+    C.CategoriesCol = Col2 > Col1 && !HasNumber(Row1 + (C.NamesRow ? 1 : 0), Col1, Row2, Col1);
+    C.TopRow = Row1;
+    C.LeftCol = Cc;
+    C.BottomRow = Row1 + H;
+    C.RightCol = Cc + W;
+    C.Name = QStringLiteral("Chart %1").arg(S->Charts.size() + 1);
+    S->Charts.push_back(C);
+    ChartName = C.Name;
     return true;
 }
 
@@ -562,7 +700,7 @@ bool ExcelOpenWorkbook(const QString &FileName, QStringList *Unkept, QString *Er
     TWorkbook B;
     B.Name = QFileInfo(FileName).fileName();
     for (TExcelFileSheet &S : File.Sheets) {
-        TSheet Sheet{S.Name, {}, {}};
+        TSheet Sheet{S.Name, {}, {}, {}};
         for (auto &[R, C, V] : S.Cells)
             Sheet.Cells[{R, C}].Value = std::move(V);
         B.Sheets.push_back(std::move(Sheet));
@@ -596,7 +734,7 @@ bool ExcelInsertSheet()
             break;
     }
     const size_t At = std::min(B->Active, B->Sheets.size());
-    B->Sheets.insert(B->Sheets.begin() + std::ptrdiff_t(At), TSheet{Name, {}, {}});
+    B->Sheets.insert(B->Sheets.begin() + std::ptrdiff_t(At), TSheet{Name, {}, {}, {}});
     B->Active = At;
     return true;
 }

@@ -37,6 +37,9 @@ bool ExcelSetVisible(bool Visible);
 bool ExcelGetVisible(bool &Visible);
 // Closes every workbook without writing it and ends the spreadsheet.
 bool ExcelQuit();
+// The version of the library that writes the workbooks; holds a
+// spreadsheet (without a workbook) when none is held.
+QString ExcelGetVersion();
 QString ExcelGetFileExt();
 
 // ---- workbooks ----
@@ -80,11 +83,23 @@ bool ExcelSetRangeColor(uint32_t Color, const QString &WorkbookName, const QStri
                         int32_t Row1, int32_t Col1, int32_t Row2, int32_t Col2);
 // Table[r][c] into rows Row0 + 1 .. Row0 + Rows and columns Col0 ..
 // Col0 + Cols - 1 (the row Row0 holds the caption when there is one). Texts,
-// integers and doubles; anything else is written as its text. Charts are not
-// drawn. False for a table smaller than Rows x Cols or outside the sheet.
+// integers and doubles; anything else is written as its text. Chart: a
+// clustered column chart of the caption and table beside them. False for a
+// table smaller than Rows x Cols or outside the sheet, or a chart that does
+// not fit.
 bool ExcelPutTable(const std::vector<std::vector<QVariant>> &Table, int32_t VarType, int32_t Cols,
                    int32_t Rows, int32_t Col0, int32_t Row0, bool Chart, bool Clear,
                    const QString &Caption, const QString &WorkbookName, const QString &SheetName);
+// A chart of the range Row1..Row2 x Col1..Col2 of the active sheet, one
+// series per column (the first row names them and the first column holds
+// the categories when they hold no numbers), placed one empty column to the
+// right of the range: from the top left corner of cell (Row1, Col2 + 2) to
+// that of (Row1 + rows, Col2 + 2 + columns + 4). Clear empties the cells
+// under it first. ChartType is the sheet's code (51 clustered columns; also
+// 52, 53, 57, 58, 4, 5, -4169, 1). Caption is not used. False for an unknown
+// type or a chart beyond the sheet.
+bool ExcelAddChart(QString &ChartName, const QString &Caption, int32_t ChartType, int32_t Row1, int32_t Col1,
+                   int32_t Row2, int32_t Col2, bool Clear);
 
 // ---- workbook files ----
 // The cell values of a workbook file, sheet by sheet in the workbook's order.

@@ -43,6 +43,7 @@
 #include "measure/ImgCalibr_L.h"
 #include "measure/Measuring_F.h"
 #include "measure/Measuring_U.h"
+#include "panorama/PanormAlign_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/TEM_H.h"
 #include <QtWidgets/QCheckBox>
@@ -51,6 +52,7 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
 #include "imagebuffer/ImgCopy_L.h"
 #include "imagewindow/BrightnessAndContrast_F.h"
 #include "imagewindow/BrightnessAndContrast_U.h"
@@ -232,6 +234,44 @@ TEST_F(MainRun, ARenamedActiveImageRenamesTheMeasurementWindow)
     ImgSetName(B, 1, QStringLiteral("/tmp/third.tif"), QString());
     Drain();
     EXPECT_TRUE(MeasuringForm->windowTitle().endsWith(QStringLiteral(" - second")));
+}
+
+// A long operation changes tools many times: the Summary only marks its
+// rows meanwhile and builds its list once, when the program is busy no more.
+TEST_F(MainRun, TheSummaryIsBuiltWhenTheProgramIsNoLongerBusy)
+{
+    ProgInstallHooks();
+    ImgBuffActivate(B, 2, 0);
+    ImgToolListClear(B, 2);
+    Drain();
+    MeasureShowForm();
+    MeasureUpdateActive();
+    Drain();
+    ASSERT_TRUE(MeasuringForm && MeasuringForm->isVisible());
+    const auto Closer = qScopeGuard([] {
+        MeasuringForm->close();
+        PanormClearBusy();
+        ImgBusyClearedHook = nullptr;
+    });
+    MeasuringForm->pgMeasure->setCurrentWidget(MeasuringForm->tsSummary);
+    MeasureUpdateSummary(false);
+    QTreeWidget *L = MeasuringForm->lvSummary;
+    const int N = L->topLevelItemCount();
+
+    PanormSetBusy();
+    ImgSlot(B, 2).OprHdrImg.CurrTypeTool = ttLine;
+    const int32_t T = ImgToolCreate(B, 2, ttLine, -1);
+    ASSERT_GE(T, 0);
+    ImgToolGet(B, 2, T)->DblCoord = {{0, 0}, {3, 4}, {0, 0}};
+    ImgToolSetVisible(B, 2, T, true);
+    ASSERT_TRUE(Buf(EvtBufToolChanging, B, 2, T));
+    ASSERT_TRUE(Buf(EvtBufToolChanging, B, 2, -1));
+    Drain();
+    EXPECT_EQ(L->topLevelItemCount(), N) << "listed while busy";
+
+    PanormClearBusy();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return L->topLevelItemCount() == N + 1; }, 5000))
+        << L->topLevelItemCount();
 }
 
 TEST_F(MainRun, DataChangedWhileStartingOnlyForActiveImage)

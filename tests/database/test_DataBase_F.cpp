@@ -647,10 +647,15 @@ TEST_F(DbFormTest, DoubleClickOpensImagesIntoTheBufferAndDocumentsOnTheDesktop)
             EXPECT_EQ(Buff->ImgArr[size_t(K)].DataHdrImg.DataExposure, 1500 * (K + 1));
             EXPECT_EQ(ImgGetName(Buff, K), QStringLiteral("Run_%1").arg(K + 1));
             const QString Folder = Buff->ImgArr[size_t(K)].OprHdrImg.FilePath;
-            if (Protected)
+            const QString Disk = Buff->ImgArr[size_t(K)].OprHdrImg.DiskFileName;
+            if (Protected) {
                 EXPECT_TRUE(Folder.isEmpty()) << "a deciphered copy is no place to save to: " << Folder.toStdString();
-            else
+                // Deleted with the catalogue: a later save must not name it in the header.
+                EXPECT_TRUE(Disk.isEmpty()) << Disk.toStdString();
+            } else {
                 EXPECT_EQ(QDir(Folder).canonicalPath(), QDir(Files + "A").canonicalPath());
+                EXPECT_EQ(QFileInfo(Disk).canonicalPath(), QDir(Files + "A").canonicalPath());
+            }
         }
         // Anything else goes to the desktop; a refusal is reported.
         F->lvFolderItems->setCurrentRow(3);

@@ -26,6 +26,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QClipboard>
 #include <QtPrintSupport/QPrinter>
@@ -293,6 +294,46 @@ TEST_F(MeasuringWindow, TheSummaryListsTheSelectedImagesInOrderAndByColour)
     for (int i = 0; i < L->topLevelItemCount(); ++i)
         Counted += L->topLevelItem(i)->text(2).toInt();
     EXPECT_EQ(Counted, 2) << "the Rectangle and the Circle; a Line is not counted";
+}
+
+TEST_F(MeasuringWindow, WhileTheProgramIsBusyTheSummaryOnlyMarksItsRows)
+{
+    TMeasuringForm &F = Show();
+    F.pgMeasure->setCurrentWidget(F.tsSummary);
+    Pump();
+    MeasureUpdateSummary(false);
+    QTreeWidget *L = F.lvSummary;
+    const auto Texts = [L] {
+        QStringList T;
+        for (int i = 0; i < L->topLevelItemCount(); ++i)
+            for (int c = 0; c < L->columnCount(); ++c)
+                T << L->topLevelItem(i)->text(c);
+        return T;
+    };
+    const QStringList Before = Texts();
+    const int N = L->topLevelItemCount();
+    const auto Idle = qScopeGuard([] { ImgBusyFlag = 0; });
+
+    ImgBusyFlag = 1;
+    // A moved Line and a new Rectangle: the Line's row is marked, nothing is listed.
+    ImgToolSetDblPoint(B, 0, Line, 1, 40, 50);
+    MeasureUpdateToolRow(B, 0, Line);
+    const int32_t Rect = Tool(0, ttRectangle, {{10, 10}, {19, 19}});
+    MeasureUpdateToolRow(B, 0, Rect);
+    MeasureUpdateSummary(true);
+    EXPECT_EQ(Texts(), Before);
+    const int32_t Row = MeasureFindRow(B, 0, int32_t(ImgToolGetUID(B, 0, Line)));
+    ASSERT_GE(Row, 0);
+    EXPECT_TRUE(MeasureRowList[size_t(Row)].bNeedUpdate);
+    EXPECT_TRUE(MeasureRowList[size_t(Row)].bVisTool);
+    EXPECT_LT(MeasureFindRow(B, 0, int32_t(ImgToolGetUID(B, 0, Rect))), 0);
+
+    // Busy no more: the next refresh lists both as they are now.
+    ImgBusyFlag = 0;
+    MeasureUpdateSummary(false);
+    EXPECT_EQ(L->topLevelItemCount(), N + 1);
+    EXPECT_NE(Texts(), Before);
+    EXPECT_FALSE(MeasureRowList[size_t(MeasureFindRow(B, 0, int32_t(ImgToolGetUID(B, 0, Line))))].bNeedUpdate);
 }
 
 TEST_F(MeasuringWindow, TheSummaryGoesToTheClipboardAndTheSpreadsheetAsThePageShowsIt)

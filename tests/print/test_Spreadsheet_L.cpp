@@ -6,6 +6,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +116,116 @@ TEST_F(Spreadsheet, ATableBelowItsCaptionReadsBackFromTheShownWorkbook)
     ASSERT_TRUE(ExcelSetCell(4, 10, "y"));
     ASSERT_TRUE(ExcelGetUsedRange(R, C, NR, NC, "", ""));
     EXPECT_EQ(std::vector<int32_t>({R, C, NR, NC}), std::vector<int32_t>({3, 2, 8, 3}));
+}
+
+// Prints each chart of the workbook's first sheet: its kind, each series'
+// name, categories and values, and the cells (column, row, from 0) and
+// offsets of its corners, read through the sheet's drawing.
+const char *const PyWorkbookCharts = R"(
+import sys, zipfile, posixpath, xml.etree.ElementTree as ET
+R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}'
+C = '{http://schemas.openxmlformats.org/drawingml/2006/chart}'
+X = '{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}'
+z = zipfile.ZipFile(sys.argv[1])
+def rels(part):
+    d, n = posixpath.split(part)
+    r = ET.fromstring(z.read(posixpath.join(d, '_rels', n + '.rels')))
+    return {e.get('Id'): posixpath.normpath(posixpath.join(d, e.get('Target'))) for e in r}
+sheet = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
+for d in sheet.iter('{http://schemas.openxmlformats.org/spreadsheetml/2006/main}drawing'):
+    drawing = rels('xl/worksheets/sheet1.xml')[d.get(R + 'id')]
+    targets = rels(drawing)
+    for a in ET.fromstring(z.read(drawing)).findall(X + 'twoCellAnchor'):
+        corner = lambda e: ','.join(a.find(X + e + '/' + X + k).text for k in ('col', 'colOff', 'row', 'rowOff'))
+        chart = ET.fromstring(z.read(targets[a.find('.//' + C + 'chart').get(R + 'id')]))
+        plot = chart.find(C + 'chart/' + C + 'plotArea')
+        for kind in plot:
+            if not kind.tag.endswith('Chart'):
+                continue
+            v = lambda t: (kind.find(C + t).get('val') if kind.find(C + t) is not None else '')
+            print('chart', kind.tag[len(C):], v('barDir'), v('grouping'), 'from', corner('from'), 'to', corner('to'))
+            for ser in kind.findall(C + 'ser'):
+                f = lambda t: (ser.find(C + t + '//' + C + 'f').text if ser.find(C + t + '//' + C + 'f') is not None else '-')
+                print('series', f('tx'), f('cat'), f('val'))
+)";
+
+std::string JoinLines(const QStringList &Lines)
+{
+    return (Lines.join('\n') + '\n').toStdString();
+}
+
+TEST_F(Spreadsheet, ATableWithAChartGetsAClusteredColumnChartBesideIt)
+{
+    ASSERT_TRUE(ExcelStart(false));
+    // Under the chart's place, cleared with the table; beyond it, kept.
+    ASSERT_TRUE(ExcelSetCell(8, 5, "under the chart"));
+    ASSERT_TRUE(ExcelSetCell(14, 3, "beyond it"));
+    // The caption at B3, the table at B4:D6; the chart from F3 to the top
+    // left corner of M7: one empty column, the table's width + 4, its height.
+    ASSERT_TRUE(ExcelPutTable({{"a", 1, 2.5}, {"b", 3, 4}, {"c", 5, 6}}, 12, 3, 3, 2, 3, true, true, "Caption",
+                              "", ""));
+    QVariant V;
+    ASSERT_TRUE(ExcelGetCellValue(8, 5, V));
+    EXPECT_FALSE(V.isValid());
+    // A wider column under the chart widens the chart, not its cells.
+    ASSERT_TRUE(ExcelSelectRange("", "", 1, 9, 1, 9));
+    ASSERT_TRUE(ExcelSetColumnWidth(20, "", ""));
+    ASSERT_TRUE(ExcelSetVisible(true));
+    ASSERT_EQ(Opened.size(), 1);
+    EXPECT_EQ(testutil::PythonRun(PyWorkbookCharts, {Opened[0]}).toStdString(),
+              JoinLines({"chart barChart col clustered from 5,0,2,0 to 12,0,6,0",
+                           "series - Sheet1!$B$4:$B$6 Sheet1!$C$4:$C$6",
+                           "series - Sheet1!$B$4:$B$6 Sheet1!$D$4:$D$6"}));
+    EXPECT_TRUE(QString::fromUtf8(testutil::PythonRun(testutil::PyWorkbookCells, {Opened[0]}))
+                    .split('\n', Qt::SkipEmptyParts)
+                    .contains("N3=beyond it"));
+}
+
+TEST_F(Spreadsheet, AChartNamesItsSeriesByTheRowAboveAndRefusesWhatItCannotDraw)
+{
+    ASSERT_TRUE(ExcelStart(false));
+    // Numbers only: every column a series, no names, no categories.
+    ASSERT_TRUE(ExcelPutTable({{1, 2}, {3, 4}}, 5, 2, 2, 1, 1, false, false, "", "", ""));
+    ASSERT_TRUE(ExcelSetCell(2, 1, "y"));
+    QString Name;
+    ASSERT_TRUE(ExcelAddChart(Name, "", 4, 2, 1, 3, 2, false));
+    EXPECT_EQ(Name, "Chart 1");
+    ExcelAddWorksheet();
+    ASSERT_TRUE(ExcelActivateSheet("Sheet1"));
+    // Texts above the numbers name the series.
+    ASSERT_TRUE(ExcelAddChart(Name, "", 51, 1, 1, 3, 2, false));
+    EXPECT_EQ(Name, "Chart 2");
+    // Unknown kinds and charts beyond the sheet are refused.
+    EXPECT_FALSE(ExcelAddChart(Name, "", 12345, 1, 1, 3, 2, false));
+    EXPECT_FALSE(ExcelAddChart(Name, "", 51, 1, 16380, 3, 16380, false));
+    EXPECT_FALSE(ExcelAddChart(Name, "", 51, 3, 1, 1, 2, false));
+    EXPECT_EQ(Name, "Chart 2");
+    ASSERT_TRUE(ExcelActivateSheet("Sheet1"));
+    const QString File = ExcelReportsFolder() + "charts.xlsx";
+    ASSERT_TRUE(ExcelSaveActiveWorkbookAs(File));
+    EXPECT_EQ(testutil::PythonRun(PyWorkbookCharts, {File}).toStdString(),
+              JoinLines({"chart lineChart  standard from 3,0,1,0 to 9,0,3,0", "series - - Sheet1!$A$2:$A$3",
+                           "series - - Sheet1!$B$2:$B$3", "chart barChart col clustered from 3,0,0,0 to 9,0,3,0",
+                           "series - - Sheet1!$A$2:$A$3", "series Sheet1!$B$1 - Sheet1!$B$2:$B$3"}));
+    // The workbook read back says it holds charts that it cannot keep.
+    QStringList Unkept;
+    ASSERT_TRUE(ExcelOpenWorkbook(File, &Unkept));
+    EXPECT_TRUE(Unkept.contains("charts"));
+}
+
+TEST_F(Spreadsheet, TheVersionIsTheWritersAndAskingForItHoldsASpreadsheet)
+{
+    ASSERT_FALSE(ExcelIsActive());
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+\\.\\d+$").match(ExcelGetVersion()).hasMatch())
+        << ExcelGetVersion().toStdString();
+    EXPECT_TRUE(ExcelIsActive());
+    EXPECT_EQ(ExcelGetWorkbookCount(), 0);
+    bool Visible = true;
+    ASSERT_TRUE(ExcelGetVisible(Visible));
+    EXPECT_FALSE(Visible);
+    // A cell written then finds a workbook to go into.
+    ASSERT_TRUE(ExcelSetCell(1, 1, "x"));
+    EXPECT_EQ(ExcelGetWorkbookCount(), 1);
 }
 
 } // namespace

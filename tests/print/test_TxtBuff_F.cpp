@@ -11,6 +11,7 @@
 #include "print/ReportProg_L.h"
 #include "print/Spreadsheet_L.h"
 #include "print/Word_l.h"
+#include "services/WndFunc_L.h"
 #include "services/EventProc_L.h"
 #include "services/Resource_F.h"
 #include "services/Service_L_Ctrl.h"
@@ -136,6 +137,8 @@ TEST_F(TxtBuffTest, TheWindowOpensBelowTheMainWindow)
     const QPoint Saved(ImgWndDefaultLeft, ImgWndDefaultTop);
     ImgWndDefaultLeft = 7;
     ImgWndDefaultTop = 96; // the main window's bottom edge
+    // Editors of earlier tests left their places in the window registry.
+    WndInit();
     TxtBuffShow();
     ASSERT_FALSE(TxtEditorForm.isNull());
     EXPECT_EQ(TxtEditorForm->pos(), QPoint(7, 96));
