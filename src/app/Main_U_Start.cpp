@@ -101,7 +101,6 @@ void LoadConfigurations()
     CfgArr[0].cfgModeToolVisible = true;
     CfgFillBox();
     CfgApply(0);
-    DefMetricUnit = 3;
     if (ActImgBuff)
         ImgWndShow(ActImgBuff, 0, true);
 }

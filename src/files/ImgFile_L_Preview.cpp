@@ -310,11 +310,14 @@ bool ImgFileReadHeader(const QString &FileName, int32_t &ImageCount, TFileHdrImg
         }
     }
     if (!Done) {
-        // Any other picture: the headers made from the library's description.
-        // The program's scratch buffer is left alone.
+        // Any other picture: the headers made from the description of the
+        // reader that opens it (libtiff's for TIFF pages, whose floats the
+        // general readers would describe as 8-bit pictures). The program's
+        // scratch buffer is left alone.
         ImageCount = ForeignImageCount(FileName);
         TImageFileInfo Info;
-        if (ImageCount > 0 && ImgCnvrLoadPreview(FileName, 32, 32, nullptr, Info, 0)) {
+        TBitmap Small;
+        if (ImageCount > 0 && ImgImportLoadPreview(FileName, &Small, Info, 0, 32, 32)) {
             FileHdr.LenSeries = ImageCount;
             DataHdr.DateTime = FileDateTimeOfName(FileName);
             DataHdr.Xsize = Info.iWidth;

@@ -157,6 +157,7 @@ bool ImgFileReadRaw(PImgBuffer Buff, int32_t Index, const QString &FileName, int
     }
     if (!Ok)
         return false;
+    ImgDataHdrRenew(Buff, Index);
     ImgSetName(Buff, Index, FileName);
     ImgSetNumBits(Buff, Index, H.ItemType == itByte || H.ItemType == itRGB24 ? 8 : 16);
     return true;

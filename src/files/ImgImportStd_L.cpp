@@ -8,6 +8,7 @@
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/Img_L.h"
 #include "imagebuffer/PalBitmap_L.h"
 #include "render/DrawImg_L.h"
 #include "services/LanguageTranslator_L.h"
@@ -165,6 +166,7 @@ bool ImgStdImportFile(const QString &FileName, PImgBuffer Buffer, int32_t Index,
         AsGrey = AsGrey || ImgImportPaletteIsGrey(Pal);
     if (!ImgImportPutImage(Buffer, Index, Img, AsGrey, false))
         return false;
+    ImgDataHdrRenew(Buffer, Index);
     ImgSetNumBits(Buffer, Index, 8);
     ImgImportCompleteHeader(Buffer, Index, FileName, 0, 255);
     TDataHdrImg &H = Buffer->ImgArr[size_t(Index)].DataHdrImg;

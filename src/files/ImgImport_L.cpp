@@ -98,6 +98,7 @@ bool CameraRead(const QString &FileName, PImgBuffer Buffer, int32_t Index, int32
         const QByteArray Hdr = F.read(HeaderSize);
         if (Hdr.size() != HeaderSize || !Pixels(F, Hdr, Size))
             return false;
+        ImgDataHdrRenew(Buffer, Index);
         ImgSetName(Buffer, Index, FileName);
         TDataHdrImg &H = Buffer->ImgArr[size_t(Index)].DataHdrImg;
         H.DateTime = FileDateTimeOfName(FileName);
@@ -183,17 +184,25 @@ bool ImportForeignTiff(TTiffForeign &Tiff, PImgBuffer Buffer, int32_t Index, flo
         Ok = Ok && ImgSetSize(Buffer, Index, W, Ht, Type) && ImgFileTakePixels(ImgGetDataHandle(Buffer, Index), h);
         ArrFree(h);
     }
-    if (!Ok)
-        return false;
-    switch (Type) {
+    return Ok;
+}
+
+// The significant bits of a foreign page's item type; 0 (found later from
+// the values) for the others. Grey floats have all the bits of their
+// samples: a bit depth found from their largest value would call -2.5 .. 4.5
+// an 8-bit image.
+void ImportForeignNumBits(PImgBuffer Buffer, int32_t Index)
+{
+    switch (ArrGetItemType(ImgGetDataHandle(Buffer, Index))) {
     case itByte:
     case itRGB24: ImgSetNumBits(Buffer, Index, 8); break;
     case itWord:
     case itInt16:
     case itRGB48: ImgSetNumBits(Buffer, Index, 16); break;
+    case itFloat32: ImgSetNumBits(Buffer, Index, 32); break;
+    case itFloat64: ImgSetNumBits(Buffer, Index, 64); break;
     default: Buffer->ImgArr[size_t(Index)].DataHdrImg.NumBits = 0; break;
     }
-    return true;
 }
 
 // A 16-bit grey picture as Word with its full values; High becomes the
@@ -568,13 +577,14 @@ bool ImgImportFile(const QString &FileName, PImgBuffer Buffer, int32_t Index, bo
             AsGrey = AsGrey || ImgImportPaletteIsGrey(Pal);
 
         tImg &Slot = Buffer->ImgArr[size_t(Index)];
-        if (Slot.DataHdrImg.Extension)
-            Slot.DataHdrImg.Extension->Clear();
-        ImgDataHdrClearTexts(Slot.DataHdrImg);
+        // The file's image, not the one the slot held: its pixel size,
+        // magnification and the rest start afresh.
+        ImgDataHdrRenew(Buffer, Index);
         bool Grey = false;
         const QImage::Format Depth = Gfl ? Gfl->Image.format() : QImage::Format_Invalid;
         if (Foreign) {
             // The pixels are in place; the bits of the item type.
+            ImportForeignNumBits(Buffer, Index);
         } else if (!AsGrey && Depth == QImage::Format_Grayscale16) {
             // Sixteen-bit grey keeps its full values.
             if (!ImportWide(Buffer, Index, Gfl->Image, High))

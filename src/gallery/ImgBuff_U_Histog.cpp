@@ -1,5 +1,7 @@
 #include "gallery/ImgBuff_U.h"
 
+#include "core/Array_L.h"
+#include "core/Format_L.h"
 #include "core/MatFun_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
@@ -73,9 +75,15 @@ bool ImgBuffRangeTexts(PImgBuffer Buff, TImgBuffRangeTexts &Texts)
         return false;
     double Min = 0, Max = 0;
     ImgGetVisRange(Buff, A, Min, Max);
-    Texts.Min = RoundedText(ImgCalibrateIntens(Buff, A, Min));
-    Texts.Centre = RoundedText(ImgCalibrateIntens(Buff, A, (Min + Max) / 2));
-    Texts.Max = RoundedText(ImgCalibrateIntens(Buff, A, Max));
+    // Whole numbers for whole-number pixels; floats keep their fractions,
+    // which rounding would turn -2.5 .. 4.5 into -2 .. 4.
+    const int32_t Type = ArrGetItemType(ImgGetDataHandle(Buff, A));
+    QString (*const Text)(double) = Type == itFloat32 || Type == itFloat64 || Type == itRGBF32
+                                        ? +[](double V) { return FloatToStrF(V, ffGeneral, 7, 0); }
+                                        : RoundedText;
+    Texts.Min = Text(ImgCalibrateIntens(Buff, A, Min));
+    Texts.Centre = Text(ImgCalibrateIntens(Buff, A, (Min + Max) / 2));
+    Texts.Max = Text(ImgCalibrateIntens(Buff, A, Max));
     // 2^bits as a double: any bit count gives a finite or infinite divisor.
     const double Full = std::ldexp(1.0, std::clamp(ImgGetNumBits(Buff, A), -2000, 2000));
     const double PMin = RoundedPercent(Min, Full), PMax = RoundedPercent(Max, Full);

@@ -320,21 +320,29 @@ void ImgClear(PImgBuffer Buff, int32_t Index, int32_t Width, int32_t Height)
     O.dShiftedMax = 0;
     ImgClearPreview(Buff, Index);
 
-    TDataHdrImg &D = S.DataHdrImg;
-    D.bIsHistDefined = 0;
-    ImgDataHdrInit(D);
-    ImgDataHdrSetNewDefaults(Buff, Index, ArrGetItemType(S.hImgZ));
-    D.MountShiftX = 0;
-    D.MountShiftY = 0;
-    D.bWasShifted = 0;
-    D.ShiftedColumns.clear();
-    D.ShiftedRows.clear();
-    D.OmeInfo.reset();
-    ExtContainerClear(D.Extension);
+    ImgDataHdrRenew(Buff, Index);
 
     ImgToolDeleteAll(Buff, Index);
 
     EvtPostBuf(Buff, EvtBufImgCleared, Index);
+}
+
+void ImgDataHdrRenew(PImgBuffer Buff, int32_t Index)
+{
+    tImg &S = Buff->ImgArr[Index];
+    TDataHdrImg &D = S.DataHdrImg;
+    // What belongs to the slot rather than to the image: the container, the
+    // ids the slot's tools already carry, the cached item type.
+    const PExtContainer Extension = D.Extension;
+    const uint32_t ToolsUID = D.ToolsUID;
+    const int32_t DataType = D.nDataType;
+    D = TDataHdrImg();
+    D.Extension = Extension;
+    D.ToolsUID = ToolsUID;
+    D.nDataType = DataType;
+    ImgDataHdrInit(D);
+    ImgDataHdrSetNewDefaults(Buff, Index, ArrGetItemType(S.hImgZ));
+    ExtContainerClear(D.Extension);
 }
 
 // ---------------------------------------------------------------------------

@@ -31,6 +31,10 @@ bool ImgSetSize(PImgBuffer Buff, int32_t Index, int32_t Width, int32_t Height, i
 // Empties the image at Width x Height (below 1: the sensor's normal size) and
 // gives it the defaults of a new image; nothing for a locked image.
 void ImgClear(PImgBuffer Buff, int32_t Index, int32_t Width, int32_t Height);
+// The data header of a new image in place of the slot's (its extension
+// container kept, emptied): nothing of the image it held before, such as
+// its pixel size or magnification, stays with what is read into it next.
+void ImgDataHdrRenew(PImgBuffer Buff, int32_t Index);
 
 // The pixel array's size, also stored in Xsize / Ysize.
 int32_t ImgUpdateWidth(PImgBuffer Buff, int32_t Index);

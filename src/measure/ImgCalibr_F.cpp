@@ -9,6 +9,7 @@
 #include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "measure/ImgCalibr_L.h"
 #include "platform/FormatSettings.h"
 #include "platform/Messages.h"
 #include "services/EventProc_L.h"
@@ -144,7 +145,8 @@ TImgCalibrForm::TImgCalibrForm(QWidget *Parent)
         CalibrShowImageDistance();
     });
     connect(btnMetrCalibr, &QPushButton::clicked, this, [this] {
-        if (FMagnTable && !cmbxCurrMagn->currentText().isEmpty())
+        // A text that is no magnification is not given to the image.
+        if (FMagnTable && MagnTextUsable(cmbxCurrMagn->currentText()))
             CalibrSetMagnification(*FMagnTable, cmbxCurrMagn->currentText());
         CalibrApply();
     });

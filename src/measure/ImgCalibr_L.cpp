@@ -26,12 +26,13 @@ bool ScaleUsable(double S)
     return S > 0 && std::isfinite(S);
 }
 
+} // namespace
+
 // The ordinal gate of every magnification: "1", "09000" and "1,5" fail it.
-bool MagnPastOne(const QString &M)
+bool MagnTextUsable(const QString &M)
 {
     return M.compare(QLatin1String("1.0")) > 0;
 }
-} // namespace
 
 bool CalibrSameValue(double A, double B, int32_t Decimals)
 {
@@ -81,7 +82,7 @@ void MagnTableAddValue(TMagnTable &Table, const TMagnItem &Item)
         MsgError({LngTranslate(QStringLiteral("<$Invalid calibration.$>"))});
         return;
     }
-    if (!MagnPastOne(Magn)) {
+    if (!MagnTextUsable(Magn)) {
         MsgError({LngFormatTranslate(QStringLiteral("<$Active image has not any %s.$>"), {T})});
         return;
     }
@@ -124,7 +125,7 @@ void MagnTableRefitAuto(TMagnTable &Table, int32_t K)
     const int32_t Count = int32_t(Items.size());
     const auto Refit = [&](int32_t j) {
         TMagnItem &It = Items[size_t(j)];
-        if (!MagnPastOne(It.MagnValue))
+        if (!MagnTextUsable(It.MagnValue))
             return; // never looked up, nothing to fit
         const double S = MagnTableGetCalibr(Table, It.MagnValue);
         if (ScaleUsable(S) && S != It.MetricCalibr) {
@@ -157,7 +158,7 @@ TMagnItem MagnItemMake(const QString &MagnValue, const QString &MagnUnits, doubl
 double MagnTableGetCalibr(const TMagnTable &Table, const QString &M)
 {
     // An ordinal test on purpose: "1", "09000" and "1,5" are no magnifications.
-    if (Table.Items.empty() || !MagnPastOne(M))
+    if (Table.Items.empty() || !MagnTextUsable(M))
         return 1.0;
 
     double Sx = 0, Sy = 0, Sxx = 0, Sxy = 0;

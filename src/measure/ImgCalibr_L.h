@@ -10,6 +10,10 @@
 // Equal without regard to case.
 bool MagnTextEqual(const QString &A, const QString &B);
 
+// Whether M names a magnification at all: ordered after "1.0" in plain
+// ordinal text order (so "1", "09000", "1,5" and an empty text do not).
+bool MagnTextUsable(const QString &M);
+
 TMagnItem MagnItemMake(const QString &MagnValue, const QString &MagnUnits, double MetricCalibr,
                        bool MagnAutoFlag);
 

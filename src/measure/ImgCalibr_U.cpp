@@ -38,6 +38,15 @@ void CalibrPoints(PImgBuffer B, int32_t I, int32_t Tool, TPoint &A, TPoint &E)
     E = ImgToolGetPoint(B, I, Tool, 1);
 }
 
+// The image's tools, window and the main window's scale follow a new
+// calibration.
+void CalibrShowNewScale(PImgBuffer B, int32_t I)
+{
+    ImgToolNotifyActiveChanged(B, I, false);
+    ImgWndRepaint(B, I);
+    EvtPost(CalibrCommonServer(), EvtCmdMagnification, EvtBufPrm(B), I);
+}
+
 } // namespace
 
 bool CalibrActiveImage(PImgBuffer &B, int32_t &I)
@@ -157,9 +166,7 @@ void CalibrStoreInTable(TMagnTable &Table, const QString &M, double Scale, bool 
         It.MagnAutoFlag = std::fabs(It.MetricCalibr) == 1.0 || Scale == 0;
         MagnTableRefitAuto(Table, K);
     }
-    ImgToolNotifyActiveChanged(B, I, false);
-    ImgWndRepaint(B, I);
-    EvtPost(CalibrCommonServer(), EvtCmdMagnification, EvtBufPrm(B), I);
+    CalibrShowNewScale(B, I);
 }
 
 bool CalibrApplyText(TMagnTable &Table, const QString &DistText, const QString &MagnText)
@@ -183,8 +190,13 @@ bool CalibrApplyText(TMagnTable &Table, const QString &DistText, const QString &
     ImgSetUnitY(B, I, DefMetricUnit);
     ImgSetPixelSizeX(B, I, Cx);
     ImgSetPixelSizeY(B, I, Cy);
-    const QString M = MagnText.isEmpty() ? ImgGetMagnName(B, I) : MagnText;
-    CalibrStoreInTable(Table, M, Cx, false);
+    // The table keeps scales by magnification; an image without one keeps
+    // its pixel size itself, and nothing is made up for the table.
+    const QString M = MagnTextUsable(MagnText) ? MagnText : ImgGetMagnName(B, I);
+    if (MagnTextUsable(M))
+        CalibrStoreInTable(Table, M, Cx, false);
+    else
+        CalibrShowNewScale(B, I);
     ImgToolNotifyActiveChanged(B, I, false);
     EvtPostBuf(B, EvtBufImgCleared, I);
     if (MainCfgSettings.PromptSaveOnCalibrate) {

@@ -41,8 +41,9 @@ void CalibrStoreInTable(TMagnTable &Table, const QString &M, double Scale, bool 
 // The calibration of the dialog: the first number of DistText (in
 // DefMetricUnit, reciprocal under the inverse rule) becomes the length of the
 // tool; the image gets its units and pixel size, the table the scale under
-// MagnText (the image's magnification when empty). False, with a message,
-// when refused; the image and table are then unchanged.
+// MagnText (the image's magnification when MagnText is none), unless neither
+// is a magnification. False, with a message, when refused; the image and
+// table are then unchanged.
 bool CalibrApplyText(TMagnTable &Table, const QString &DistText, const QString &MagnText);
 
 // The dialog (ImgCalibr_F): created once, on top without taking the focus.

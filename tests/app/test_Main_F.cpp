@@ -11,6 +11,7 @@
 #include "core/Config_H.h"
 #include "core/Errors_L.h"
 #include "core/Events_H.h"
+#include "core/Metric_H.h"
 #include "core/Sensor_H.h"
 #include "core/Service_L.h"
 #include "services/LanguageTranslator_L.h"
@@ -216,13 +217,16 @@ TEST_F(MainFormTest, StartUpMessageEndsTheStartingState)
     TMainForm &F = Make();
     ScannedBuffer(2, 0);
     ProgIsStarting = true;
+    TKeep<int32_t> Unit(DefMetricUnit, 3);
     TMessageCatcher Catcher; // the whole start-up runs
     PlatPostMessage(&F, MainMsgDeferredStartUp);
     QApplication::processEvents();
     EXPECT_FALSE(ProgIsStarting);
-    // No configuration was stored: the one made shows the tool-mode bar.
+    // No configuration was stored: the one made shows the tool-mode bar, and
+    // lengths in pixels until an image is calibrated in a unit.
     ASSERT_EQ(CfgCount, 1);
     EXPECT_TRUE(CfgArr[0].cfgModeToolVisible);
+    EXPECT_EQ(DefMetricUnit, 0);
     EXPECT_EQ(MainMsgTarget, &F);
     EXPECT_EQ(MainTaskbarMsg, 0);
     // The start-up broadcasts reach the menus: "Open" is shown.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace foreign {
@@ -171,6 +172,36 @@ private:
 };
 
 // W x H samples of 16 bits in the given order.
+// A little-endian TIFF of W x H 32-bit float grey samples V in one strip,
+// as other programs write them.
+inline void FloatTiff(const QString &Name, int W, int H, const std::vector<float> &V)
+{
+    QByteArray B("II*\0", 4);
+    const auto U16 = [&B](uint16_t X) { B.append(char(X & 0xFF)).append(char(X >> 8)); };
+    const auto U32 = [&U16](uint32_t X) { U16(uint16_t(X & 0xFFFF)), U16(uint16_t(X >> 16)); };
+    const uint32_t Data = 8, Bytes = uint32_t(V.size() * 4);
+    U32(Data + Bytes);
+    B.append(reinterpret_cast<const char *>(V.data()), qsizetype(Bytes));
+    const std::vector<std::pair<uint16_t, uint32_t>> Tags = {
+        {256, uint32_t(W)}, {257, uint32_t(H)}, {258, 32}, {259, 1}, {262, 1}, {273, Data},
+        {277, 1},           {278, uint32_t(H)}, {279, Bytes}, {339, 3}};
+    U16(uint16_t(Tags.size()));
+    for (const auto &[Tag, Value] : Tags) {
+        const bool Short = Tag == 258 || Tag == 259 || Tag == 262 || Tag == 277 || Tag == 339;
+        U16(Tag);
+        U16(Short ? 3 : 4);
+        U32(1);
+        if (Short) {
+            U16(uint16_t(Value));
+            U16(0);
+        } else {
+            U32(Value);
+        }
+    }
+    U32(0);
+    WriteBytes(Name, B);
+}
+
 inline QByteArray Samples16(const std::vector<uint16_t> &V, bool BigEndian)
 {
     QByteArray B;

@@ -17,8 +17,10 @@
 #include "core/Metric_H.h"
 #include "files/ImgCnvr_L.h"
 #include "files/ImgTiff_L.h"
+#include "measure/ImgCalibr_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/Img_L.h"
@@ -457,6 +459,96 @@ TEST_F(ImgFileOpenTest, AppendedInfoBlockComesBack)
     EXPECT_EQ(N, 1);
     EXPECT_TRUE(ImgToolCount(Buff, 4, ttWaterMark, -1, N));
     EXPECT_EQ(N, 1);
+}
+
+// A file opened into a calibrated image has the calibration the file
+// carries, never the one of the image it replaces: another program's file
+// carries none, an own file or an info block its stored pixel size, or a
+// magnification the table knows.
+TEST_F(ImgFileOpenTest, AnOpenedImageHasTheCalibrationOfItsFileOnly)
+{
+    testutil::TKeep<TMagnTable> KeepTable(MagnTable);
+    MagnTable.Items.clear();
+    MagnTable.Items.push_back(MagnItemMake("50000", "nm", 4e-6, false));
+    const auto Calibrate = [this] {
+        TDataHdrImg &H = Buff->ImgArr[3].DataHdrImg;
+        H.MetricCoeffX = H.MetricCoeffY = 5e-7f;
+        H.dCalibrOffsetX = H.dCalibrOffsetY = 2;
+        ImgSetMagnification(Buff, 3, "25000");
+    };
+    const QString Png = Dir + "a.png", Jpg = Dir + "a.jpg", T16 = Dir + "t16.tif",
+                  Lzw = Dir + "lzw.tif";
+    foreign::Convert({"-size", "9x6", "gradient:white-black", Png});
+    foreign::Convert({"-size", "9x6", "gradient:white-black", Jpg});
+    foreign::Convert({"-size", "9x6", "gradient:white-black", "-depth", "16", "-compress", "none", T16});
+    foreign::Convert({"-size", "9x6", "gradient:white-black", "-depth", "8", "-compress", "lzw", Lzw});
+    ImgTestFill(Buff, 1, 4);
+    tSaveImgInfo Raw;
+    Raw.FileNameImg = Dir + "plain.rawvo";
+    ASSERT_TRUE(ImgFileWriteRaw(Buff, 1, Raw));
+    for (const QString &File : {Png, Jpg, T16, Lzw, Raw.FileNameImg, OwnTiff(1, 4, "plain.tif")}) {
+        Calibrate();
+        ASSERT_TRUE(ImgFileOpen(Buff, 3, File)) << File.toStdString();
+        const TDataHdrImg &H = Buff->ImgArr[3].DataHdrImg;
+        EXPECT_EQ(ImgGetPixelSizeX(Buff, 3), 1.0) << File.toStdString();
+        EXPECT_EQ(ImgGetPixelSizeY(Buff, 3), 1.0) << File.toStdString();
+        EXPECT_NE(ImgGetMagnName(Buff, 3), "25000") << File.toStdString();
+        EXPECT_EQ(H.dCalibrOffsetX, 0) << File.toStdString();
+    }
+
+    // What the file carries: a stored pixel size, or a magnification.
+    Buff->ImgArr[1].DataHdrImg.MetricCoeffX = Buff->ImgArr[1].DataHdrImg.MetricCoeffY = 2e-6f;
+    const QString Sized = OwnTiff(1, 5, "sized.tif");
+    Buff->ImgArr[1].DataHdrImg.MetricCoeffX = Buff->ImgArr[1].DataHdrImg.MetricCoeffY = 1;
+    ImgSetMagnification(Buff, 1, "50000");
+    const QString Magn = Dir + "magn.jpg";
+    foreign::Convert({"-size", "9x6", "gradient:white-black", Magn});
+    ImgFileAppendInfo(Magn, Buff, 1);
+    Calibrate();
+    ASSERT_TRUE(ImgFileOpen(Buff, 3, Sized));
+    EXPECT_FLOAT_EQ(float(ImgGetPixelSizeX(Buff, 3)), 2e-6f);
+    Calibrate();
+    ASSERT_TRUE(ImgFileOpen(Buff, 3, Magn));
+    EXPECT_EQ(ImgGetMagnName(Buff, 3), "50000");
+    EXPECT_DOUBLE_EQ(ImgGetPixelSizeX(Buff, 3), 4e-6);
+}
+
+// A float image keeps its fractions and the bits of its samples: its data
+// and display ranges are its smallest and largest values, whatever the
+// buffer's contrast mode makes of them.
+TEST_F(ImgFileOpenTest, AFloatImageKeepsItsFractionsAndItsBits)
+{
+    const QString File = Dir + "float.tif";
+    foreign::FloatTiff(File, 4, 2, {-2.5f, -1.5f, -0.5f, 0.5f, 1.5f, 2.5f, 3.5f, 4.5f});
+    // What the gallery and the file dialogs read of the file.
+    int32_t Count = 0;
+    TFileHdrImg FH;
+    TDataHdrImg DH;
+    ASSERT_TRUE(ImgFileReadHeader(File, Count, FH, DH, nullptr, 0));
+    EXPECT_EQ(DH.NumBits, 32);
+    TBitmap *Preview = nullptr;
+    TImageFileInfo Info;
+    ASSERT_TRUE(ImgFileLoadPreview(File, Preview, Info, Count, 16, 16, 0));
+    delete Preview;
+    EXPECT_EQ(Info.iBitsPerPixel, 32u);
+
+    ASSERT_TRUE(ImgFileOpen(Buff, 2, File));
+    ASSERT_EQ(ArrGetItemType(ImgGetDataHandle(Buff, 2)), itFloat32);
+    EXPECT_EQ(ImgGetNumBits(Buff, 2), 32);
+    double Lo = 0, Hi = 0, Mean = 0;
+    ImgGetMinMaxMean(Buff, 2, Lo, Hi, Mean);
+    EXPECT_EQ(Lo, -2.5);
+    EXPECT_EQ(Hi, 4.5);
+    for (const int32_t Mode : {cmNone, cmMinMax}) {
+        Buff->ContrastMode = Mode;
+        ImgUpdateDisplayRange(Buff, 2, true);
+        ImgGetRangeZ(Buff, 2, Lo, Hi);
+        EXPECT_EQ(Lo, -2.5) << Mode;
+        EXPECT_EQ(Hi, 4.5) << Mode;
+        ImgGetVisRange(Buff, 2, Lo, Hi);
+        EXPECT_EQ(Lo, -2.5) << Mode;
+        EXPECT_EQ(Hi, 4.5) << Mode;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -45,6 +45,12 @@ TEST_F(BuffersOpsTest, RangeTextsAreIntegersAndPercentOfTheBitDepth)
         EXPECT_EQ((QStringList{T.Min, T.Centre, T.Max, T.PercentMin, T.PercentCentre, T.PercentMax}), C.Texts)
             << C.Max;
     }
+    // A float image shows its fractions.
+    Fill(B, 0, 4, 2, itFloat32, [](int32_t x, int32_t y) { return x + 4 * y - 2.5; });
+    ImgSetVisRange(B, 0, -2.5, 4.5);
+    TImgBuffRangeTexts T;
+    ASSERT_TRUE(ImgBuffRangeTexts(B, T));
+    EXPECT_EQ((QStringList{T.Min, T.Centre, T.Max}), (QStringList{"-2.5", "1", "4.5"}));
 }
 
 TEST_F(BuffersOpsTest, TheHistogramIgnoresTheEndBinsAndPostsAroundThePaint)

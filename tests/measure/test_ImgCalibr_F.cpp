@@ -25,6 +25,8 @@
 #include <QtWidgets/QTabWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace testutil;
 
 namespace {
@@ -144,6 +146,42 @@ TEST_F(CalibrDialog, RefusalsTellWhyAndChangeNothing)
         EXPECT_EQ(ImgGetPixelSizeX(B, 0), Size) << C.Name;
         EXPECT_TRUE(MagnTable.Items.empty()) << C.Name;
     }
+}
+
+// An image without a magnification is calibrated all the same: the length
+// gives it its own pixel size, without a word and without a table entry,
+// whether the box holds the dialog's "1" or the image's "None". An image with
+// one keeps it, and the table gets the scale under it.
+TEST_F(CalibrDialog, AnImageWithoutMagnificationKeepsItsOwnPixelSize)
+{
+    ImgSetMagnification(B, 0, QString());
+    TImgCalibrForm &F = Show(200);
+    EXPECT_EQ(F.btnImgMagn->text(), "None");
+    int32_t Round = 0;
+    for (const auto &Choose : std::vector<std::function<void()>>{
+             [&F] { F.cmbxCurrMagn->setEditText("1"); }, [&F] { F.btnImgMagn->click(); }}) {
+        ImgSetPixelSizeX(B, 0, 1);
+        ImgSetPixelSizeY(B, 0, 1);
+        TMessageBoxCollector Boxes;
+        Choose();
+        F.edCurMetricDist->clear();
+        QTest::keyClicks(F.edCurMetricDist, "100");
+        F.btnMetrCalibr->click();
+        EXPECT_EQ(Boxes.Texts, QStringList()) << Round;
+        EXPECT_NEAR(ImgGetPixelSizeX(B, 0), 100e-6 / 200, 1e-13) << Round;
+        EXPECT_NEAR(ImgGetPixelSizeY(B, 0), 100e-6 / 200, 1e-13) << Round;
+        EXPECT_EQ(ImgGetMagnName(B, 0), "") << Round;
+        EXPECT_TRUE(MagnTable.Items.empty()) << Round;
+        ++Round;
+    }
+
+    ImgSetMagnification(B, 0, QStringLiteral("25000"));
+    TMessageBoxCollector Boxes;
+    Calibrate(F, "100", "1");
+    EXPECT_EQ(Boxes.Texts, QStringList());
+    EXPECT_EQ(ImgGetMagnName(B, 0), "25000");
+    ASSERT_EQ(MagnTable.Items.size(), 1u);
+    EXPECT_EQ(MagnTable.Items[0].MagnValue, "25000");
 }
 
 TEST_F(CalibrDialog, FollowsTheImageAndTheProgramsMessages)
