@@ -9,6 +9,8 @@
 // image slot, raw and packed (deflate), into a fresh slot (its memory new to
 // the process) and into a slot that holds an image of that size already,
 // against a plain read() of the file's bytes into memory the process holds;
+// a packed file of random values (no strip packs smaller) opened on all
+// workers and on one;
 // and the image saved raw against a plain write() of its bytes into a fresh
 // file (each replacing the previous one). Wall time throughout.
 #include "BenchWorkers.h"
@@ -209,12 +211,41 @@ QString SavedImage(int32_t Encoding)
     return ImgFileSaveTiff(B, 0, itWord, Info) ? Name : QString();
 }
 
+// The image's size in random values, saved packed (deflate): no strip packs
+// smaller than it is.
+QString SavedRandomImage()
+{
+    static const QString Saved = [] {
+        PImgBuffer B = Slots();
+        const int32_t H = B->ImgArr[0].hImgZ;
+        const auto Fill = [&](bool Random) {
+            ArrOpenSession(H, ArrSessionWrite);
+            auto *P = static_cast<uint16_t *>(ArrGetData(H));
+            if (Random) {
+                std::mt19937 Rng(7);
+                for (int64_t i = 0; i < int64_t(kSide) * kSide; ++i)
+                    P[i] = uint16_t(Rng());
+            } else {
+                std::memcpy(P, ArrGetData(BenchImage()), size_t(kBytes));
+            }
+            ArrCloseSession(H, ArrSessionWrite);
+        };
+        Fill(true);
+        B->ImgArr[0].DataHdrImg.EncryptMode = 3;
+        tSaveImgInfo Info;
+        Info.FileNameImg = BenchFolder("tiff") + "random3.tif";
+        const bool Ok = ImgFileSaveTiff(B, 0, itWord, Info);
+        Fill(false);
+        return Ok ? Info.FileNameImg : QString();
+    }();
+    return Saved;
+}
+
 // Held: the slot keeps an image of the file's size between the opens; else
 // it is made small before each (untimed), so every open takes new memory.
-void OpenImage(benchmark::State &State, int32_t Encoding, bool Held)
+void OpenFile(benchmark::State &State, const QString &Name, bool Held)
 {
     PImgBuffer B = Slots();
-    const QString Name = SavedImage(Encoding);
     if (Name.isEmpty() || !ImgFileReadTiff(B, 1, Name, 0)) {
         State.SkipWithError("image not saved or not opened");
         return;
@@ -232,10 +263,20 @@ void OpenImage(benchmark::State &State, int32_t Encoding, bool Held)
     State.SetBytesProcessed(int64_t(State.iterations()) * kBytes);
 }
 
+void OpenImage(benchmark::State &State, int32_t Encoding, bool Held) { OpenFile(State, SavedImage(Encoding), Held); }
+
 void BM_ImgOpenRawFresh(benchmark::State &State) { OpenImage(State, 0, false); }
 void BM_ImgOpenRawHeld(benchmark::State &State) { OpenImage(State, 0, true); }
 void BM_ImgOpenDeflateFresh(benchmark::State &State) { OpenImage(State, 3, false); }
 void BM_ImgOpenDeflateHeld(benchmark::State &State) { OpenImage(State, 3, true); }
+// Random values on all workers (0) and on one; fresh (0) and held (1).
+void BM_ImgOpenDeflateRandom(benchmark::State &State)
+{
+    const QString Name = SavedRandomImage();
+    const TBenchWorkers Workers(State.range(0));
+    OpenFile(State, Name, State.range(1) != 0);
+    State.counters["workers"] = double(ThreadWorkerCount(kSide));
+}
 
 // The raw file's bytes by read() into a block the process holds.
 void BM_ImgPlainRead(benchmark::State &State)
@@ -296,5 +337,10 @@ BENCHMARK(BM_ImgOpenRawFresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(BM_ImgOpenRawHeld)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_ImgOpenDeflateFresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ImgOpenDeflateHeld)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ImgOpenDeflateRandom)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(BM_ImgPlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_ImgSaveRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

@@ -152,6 +152,13 @@ int FuzzOpenFile(const uint8_t *Data, size_t Size)
             int32_t Count = 0;
             ImgFileLoadPreview(File, Thumb, Info, Count, 48, 48, Page);
             delete Thumb;
+            // The headers and tools as the gallery, the finder and the
+            // database read them.
+            TFileHdrImg FileHdr;
+            TDataHdrImg DataHdr;
+            tOprHdrImg Opr;
+            QString Reason;
+            ImgFileReadHeader(File, Count, FileHdr, DataHdr, &Opr, Page, &Reason);
         }
         ImgFileOpenImageCount(File);
         ImgFileOpenSeries(FuzzImages(), File, 0);

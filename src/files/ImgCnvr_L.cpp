@@ -251,7 +251,8 @@ int32_t ImgCnvrGetImageCount(const QString &FileName)
 {
     if (!GflIsLoaded())
         return 1;
-    // GIF frames without decoding them, TIFF pages as the TIFF reader finds them.
+    // GIF frames without decoding them, TIFF pages as the TIFF reader finds
+    // them: none when it cannot read the file past its signature.
     if (IsGifFile(FileName))
         return std::max(1, ImgCnvrGifCount(FileName));
     QImageReader Reader;
@@ -259,7 +260,7 @@ int32_t ImgCnvrGetImageCount(const QString &FileName)
     if (!Reader.canRead())
         return 0;
     if (Reader.format() == "tiff")
-        return std::max(1, TTiffForeign::PageCount(FileName));
+        return TTiffForeign::PageCount(FileName);
     return std::max(1, Reader.imageCount());
 }
 

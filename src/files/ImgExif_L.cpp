@@ -11,7 +11,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QtEndian>
 
 #include <cmath>
@@ -538,16 +537,9 @@ QByteArray ExifGetUserComment(const TExif &Exif)
 
 TDateTime ExifGetDateTime(const TExif &Exif, TDateTime Current)
 {
-    static const QRegularExpression Re(
-        QStringLiteral("^(\\d{1,4}):(\\d{1,2}):(\\d{1,2}) (\\d{1,2}):(\\d{1,2}):(\\d{1,2})$"));
-    const QRegularExpressionMatch M = Re.match(QString::fromLatin1(ExifTextOf(Exif.ExifTags0, ExifTagDateTime)));
-    if (!M.hasMatch())
-        return Current;
-    const QDate D(M.captured(1).toInt(), M.captured(2).toInt(), M.captured(3).toInt());
-    const QTime T(M.captured(4).toInt(), M.captured(5).toInt(), M.captured(6).toInt());
-    if (!D.isValid() || !T.isValid())
-        return Current;
-    return PlatDateTimeFromQt(QDateTime(D, T));
+    TDateTime Value = Current;
+    TiffDateTimeRead(ExifTextOf(Exif.ExifTags0, ExifTagDateTime), Value);
+    return Value;
 }
 
 // ---------------------------------------------------------------------------
@@ -562,8 +554,7 @@ void ExifFillFromImage(TExif &Exif, PImgBuffer Buff, int32_t Index)
     TDateTime When = ImgGetDateTime(Buff, Index);
     if (When == 0)
         When = PlatNow();
-    ExifSetText(Exif.ExifTags0, ExifTagDateTime,
-                PlatStringToAnsi(PlatFormatDateTime(QStringLiteral("yyyy\":\"mm\":\"dd hh\":\"nn\":\"ss"), When)));
+    ExifSetText(Exif.ExifTags0, ExifTagDateTime, TiffDateTimeText(When));
     ExifSetText(Exif.ExifTags0, ExifTagArtist, D.AuthorCreator);
 
     const int32_t E = Exif.ExifIndexExif(ExifTagExposureTime);

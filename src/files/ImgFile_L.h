@@ -219,9 +219,11 @@ int32_t ImgFileGetImageCount(const QString &FileName);
 bool ImgFileLoadPreview(const QString &FileName, TBitmap *&Bitmap, TImageFileInfo &Info, int32_t &ImageCount,
                         int32_t Width, int32_t Height, int32_t PageIndex);
 // The headers of image Index, and its tools into Opr when given; true when
-// the file holds at least one image.
+// the file holds that image with a size. False, with the initial headers and
+// the reason in Reason when given, for a file that is no image or whose
+// header cannot be read.
 bool ImgFileReadHeader(const QString &FileName, int32_t &ImageCount, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
-                       tOprHdrImg *Opr, int32_t Index);
+                       tOprHdrImg *Opr, int32_t Index, QString *Reason = nullptr);
 
 // ---------------------------------------------------------------------------
 // Reading own image files.

@@ -419,10 +419,8 @@ bool ImgFileWriteTiff(PImgBuffer Buff, int32_t Index, int32_t Flags, int32_t Dat
         TiffSetTagData(Tiff, tgExtension, ttByte, Ext.size(), Ext.constData(), Prv);
 
     TiffSetTagAnsi(Tiff, TiffTagArtist, D.AuthorCreator, Std);
-    TFormatSettings Fs = FormatSettings;
-    Fs.DateSeparator = QLatin1Char('/');
-    TiffSetTagAnsi(Tiff, TiffTagDateTime, Ansi(PlatFormatDateTime(QStringLiteral("dd/mm/yyyy hh:mm:ss"), D.DateTime, Fs)),
-                   Std);
+    // Other programs read the standard's form only.
+    TiffSetTagAnsi(Tiff, TiffTagDateTime, TiffDateTimeText(D.DateTime), Std);
     TiffSetTagAnsi(Tiff, TiffTagDocumentName, Ansi(O.NameImg), Std);
     TiffSetTagAnsi(Tiff, TiffTagMake, Ansi(D.MicroscopeType), Std);
     TiffSetTagAnsi(Tiff, TiffTagModel, D.CameraType, Std);
@@ -637,6 +635,9 @@ bool ImgFileReadTiffHeader(TFileHdrImg &FileHdr, TDataHdrImg &D, QImage *Bitmap,
         D.DataInfo.fill('\0');
         D.DataInfoW.fill(u'\0');
         ReadPageFields(R, D);
+        // A page without the private date keeps the one of its DateTime text.
+        if (!R.Has(tgDateTime))
+            TiffDateTimeRead(R.AnsiTag(TiffTagDateTime, Std), D.DateTime);
         if (const QByteArray Pal = R.Bytes(tgRangePal); !Pal.isEmpty())
             RangePalLoadFromBytes(D.RangePalette, Pal);
         D.AuthorCreator = R.AnsiTag(TiffTagArtist, Std);

@@ -9,6 +9,8 @@
 #include "files/FileFormat_L.h"
 #include "files/ImgCnvr_L.h"
 #include "files/ImgImport_L.h"
+#include "files/ImgLibGfl_L.h"
+#include "files/ImgTiff_L.h"
 #include "files/Tiff_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/Img_L.h"
@@ -279,15 +281,80 @@ bool ImgFileLoadPreview(const QString &FileName, TBitmap *&Bitmap, TImageFileInf
     return true;
 }
 
+namespace {
+
+// Why a file the library could not describe is no image: libtiff's own word
+// on a TIFF page, else the general one.
+QString NoPictureReason(const QString &FileName, int32_t Index)
+{
+    if (ImgFileIsTiffExt(ImgFileUpperExt(FileName))) {
+        QFile F(FileName);
+        TTiffForeign Tiff;
+        if (F.open(QIODevice::ReadOnly) && Tiff.Open(F, FileName, std::max(Index, 0)) == TTiffForeign::orRefused &&
+            !Tiff.Reason().isEmpty())
+            return Tiff.Reason();
+    }
+    return QStringLiteral("the file holds no picture that can be read");
+}
+
+// The headers made from the library's description of image 0.
+// The description of the reader that opens the file: libtiff's for TIFF
+// pages, whose floats the general readers would describe as 8-bit pictures.
+bool HeaderFromLibrary(const QString &FileName, int32_t ImageCount, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr)
+{
+    TImageFileInfo Info;
+    TBitmap Small;
+    if (!ImgImportLoadPreview(FileName, &Small, Info, 0, 32, 32))
+        return false;
+    FileHdr.LenSeries = ImageCount;
+    DataHdr.DateTime = FileDateTimeOfName(FileName);
+    DataHdr.Xsize = Info.iWidth;
+    DataHdr.Ysize = Info.iHeight;
+    DataHdr.NumBits = int32_t(Info.iBitsPerPixel);
+    static const struct {
+        uint32_t Bits;
+        int32_t IndexPalette, Flags;
+    } Kinds[] = {{8, 0, fhiData8},    {16, 0, fhiData16}, {24, ImgPaletteRGB, fhiData8},
+                 {32, 0, fhiFloat32}, {48, ImgPaletteRGB, fhiData16},
+                 {64, 0, fhiFloat64}};
+    // An alpha channel holds no data: RGBA is colour of its channels'
+    // depth, grey with alpha is grey.
+    const uint32_t Comps = Info.iComponentsPerPixel;
+    const uint32_t Channels = Comps >= 3 ? 3 : std::min(Comps, 1u);
+    const uint32_t Bits = Info.iBitsPerPixel * Channels;
+    for (const auto &K : Kinds)
+        if (K.Bits == Bits) {
+            DataHdr.IndexPalette = K.IndexPalette;
+            FileHdr.Flags = K.Flags;
+        }
+    DataHdr.HorzGrpImg = 1;
+    DataHdr.VertGrpImg = 1;
+    return true;
+}
+
+} // namespace
+
 bool ImgFileReadHeader(const QString &FileName, int32_t &ImageCount, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr,
-                       tOprHdrImg *Opr, int32_t Index)
+                       tOprHdrImg *Opr, int32_t Index, QString *Reason)
 {
     DataHdr.Extension.reset();
     ImgDataHdrInit(DataHdr);
     ImgFileHdrInit(FileHdr);
     ImageCount = 0;
-    if (FileSizeOfName(FileName) <= 0)
+    // No image: the headers go back to their initial values, and the caller
+    // learns why when it asks.
+    const auto Fail = [&](const QString &Why) {
+        ImgDataHdrInit(DataHdr);
+        ImgFileHdrInit(FileHdr);
+        ImageCount = 0;
+        if (Reason)
+            *Reason = Why;
         return false;
+    };
+    if (Reason)
+        Reason->clear();
+    if (FileSizeOfName(FileName) <= 0)
+        return Fail(QStringLiteral("the file is empty or missing"));
     const TFileFormat *Row = FileFormats().FormatOfName(FileName);
     TBitmap Scratch;
     Scratch.SetSize(32, 32);
@@ -295,7 +362,11 @@ bool ImgFileReadHeader(const QString &FileName, int32_t &ImageCount, TFileHdrImg
     if (Row && Row->ReadContainer) {
         bool Read = false;
         const int32_t Pages = Row->ReadContainer(FileName, Index, FileHdr, DataHdr, &Scratch, Opr, Read);
-        if (Pages >= 0) {
+        if (Pages >= 0 && (Index < 0 || Index >= Pages))
+            return Fail(QStringLiteral("the file has no image %1").arg(Index + 1));
+        // A page the container holds but cannot read (another program's
+        // pixels) is described by the library below.
+        if (Read) {
             ImageCount = Pages;
             Done = true;
         }
@@ -310,38 +381,20 @@ bool ImgFileReadHeader(const QString &FileName, int32_t &ImageCount, TFileHdrImg
         }
     }
     if (!Done) {
-        // Any other picture: the headers made from the description of the
-        // reader that opens it (libtiff's for TIFF pages, whose floats the
-        // general readers would describe as 8-bit pictures). The program's
-        // scratch buffer is left alone.
+        // Any other picture: the headers made from the library's description.
+        // The program's scratch buffer is left alone. Without the library
+        // only the count is known.
         ImageCount = ForeignImageCount(FileName);
-        TImageFileInfo Info;
-        TBitmap Small;
-        if (ImageCount > 0 && ImgImportLoadPreview(FileName, &Small, Info, 0, 32, 32)) {
-            FileHdr.LenSeries = ImageCount;
-            DataHdr.DateTime = FileDateTimeOfName(FileName);
-            DataHdr.Xsize = Info.iWidth;
-            DataHdr.Ysize = Info.iHeight;
-            DataHdr.NumBits = int32_t(Info.iBitsPerPixel);
-            static const struct {
-                uint32_t Bits;
-                int32_t IndexPalette, Flags;
-            } Kinds[] = {{8, 0, fhiData8},           {16, 0, fhiData16}, {24, ImgPaletteRGB, fhiData8},
-                         {32, 0, fhiFloat32},        {48, ImgPaletteRGB, fhiData16},
-                         {64, 0, fhiFloat64}};
-            // An alpha channel holds no data: RGBA is colour of its channels'
-            // depth, grey with alpha is grey.
-            const uint32_t Comps = Info.iComponentsPerPixel;
-            const uint32_t Channels = Comps >= 3 ? 3 : std::min(Comps, 1u);
-            const uint32_t Bits = Info.iBitsPerPixel * Channels;
-            for (const auto &K : Kinds)
-                if (K.Bits == Bits) {
-                    DataHdr.IndexPalette = K.IndexPalette;
-                    FileHdr.Flags = K.Flags;
-                }
-            DataHdr.HorzGrpImg = 1;
-            DataHdr.VertGrpImg = 1;
-        }
+        if (ImageCount <= 0)
+            return Fail(NoPictureReason(FileName, Index));
+        if (!GflIsLoaded())
+            return true;
+        if (!HeaderFromLibrary(FileName, ImageCount, FileHdr, DataHdr))
+            return Fail(NoPictureReason(FileName, Index));
     }
-    return ImageCount > 0;
+    if (ImageCount <= 0)
+        return Fail(QStringLiteral("the file holds no image"));
+    if (DataHdr.Xsize <= 0 || DataHdr.Ysize <= 0)
+        return Fail(QStringLiteral("the image has no size"));
+    return true;
 }

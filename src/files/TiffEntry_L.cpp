@@ -1,5 +1,9 @@
 #include "files/TiffEntry_L.h"
 
+#include "platform/FormatSettings.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QtEndian>
 
 #include <algorithm>
@@ -59,4 +63,41 @@ void TiffFieldEncode(const tTiffField &F, bool BigEndian, uint8_t *P)
     }
     const uint32_t Raw = BigEndian ? TiffTurnField(F.Offset, F) : F.Offset;
     qToLittleEndian(Raw, P + 8);
+}
+
+QByteArray TiffDateTimeText(double Value)
+{
+    return PlatFormatDateTime(QStringLiteral("yyyy\":\"mm\":\"dd hh\":\"nn\":\"ss"), Value).toLatin1();
+}
+
+bool TiffDateTimeRead(const QByteArray &Text, double &Value)
+{
+    static const QRegularExpression Standard(
+        QStringLiteral("^(\\d{1,4}):(\\d{1,2}):(\\d{1,2}) (\\d{1,2}):(\\d{1,2}):(\\d{1,2})$"));
+    // The older form took the time separator of the machine it was written on.
+    static const QRegularExpression Older(
+        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{1,4}) (\\d{1,2})[:.](\\d{1,2})[:.](\\d{1,2})$"));
+    QByteArray T = Text;
+    while (T.endsWith('\0'))
+        T.chop(1);
+    const QString S = QString::fromLatin1(T);
+    int Year = 0, Month = 0, Day = 0;
+    QRegularExpressionMatch M = Standard.match(S);
+    if (M.hasMatch()) {
+        Year = M.captured(1).toInt();
+        Month = M.captured(2).toInt();
+        Day = M.captured(3).toInt();
+    } else if (M = Older.match(S); M.hasMatch()) {
+        Day = M.captured(1).toInt();
+        Month = M.captured(2).toInt();
+        Year = M.captured(3).toInt();
+    } else {
+        return false;
+    }
+    const QDate D(Year, Month, Day);
+    const QTime Tm(M.captured(4).toInt(), M.captured(5).toInt(), M.captured(6).toInt());
+    if (!D.isValid() || !Tm.isValid())
+        return false;
+    Value = PlatDateTimeFromQt(QDateTime(D, Tm));
+    return true;
 }

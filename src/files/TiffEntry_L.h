@@ -2,6 +2,8 @@
 // One TIFF directory entry and the sizes of the field types: the one codec of
 // the 12-byte entries that the own container, the reader of other programs'
 // TIFF files and the EXIF blocks read and write, in either byte order.
+#include <QtCore/QByteArray>
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -43,3 +45,11 @@ using tTiffFields = std::vector<tTiffField>;
 void TiffFieldDecode(const uint8_t *P, bool BigEndian, tTiffField &F);
 // The entry as 12 bytes at P.
 void TiffFieldEncode(const tTiffField &F, bool BigEndian, uint8_t *P);
+
+// The DateTime text (tag 306) of a date-time (days since 1899-12-30):
+// "YYYY:MM:DD HH:MM:SS", 19 characters.
+QByteArray TiffDateTimeText(double Value);
+// The date-time of a DateTime text, in that form or in the "dd/mm/yyyy
+// hh:mm:ss" that files of the program once held; false, Value untouched, for
+// any other text or a date that does not exist.
+bool TiffDateTimeRead(const QByteArray &Text, double &Value);

@@ -46,7 +46,7 @@ protected:
     {
         tImg &S = Buff->ImgArr[0];
         TDataHdrImg &D = S.DataHdrImg;
-        D.DateTime = 45356.5882986111; // 05/03/2024 14:07:09
+        D.DateTime = 45356.5882986111; // 2024-03-05 14:07:09
         DataHdrImgSetDataInfo(D, "abc");
         D.LongComment.clear();
         D.DataExposure = 250;
@@ -158,7 +158,7 @@ TEST_F(PageTest, PageOfAFullySetImageTagByTag)
     EXPECT_EQ(Val(P + 3), std::vector<uint32_t>{3});
     EXPECT_EQ(Val(P + 7)[0], uint32_t(fhiData16 | ImgTiffFlagsSave));
     EXPECT_EQ(Text(TiffTagSoftware), ("Pictora Viewer " + ProgVersionText).toLatin1());
-    EXPECT_EQ(Text(TiffTagDateTime), "05/03/2024 14:07:09");
+    EXPECT_EQ(Text(TiffTagDateTime), "2024:03:05 14:07:09");
     EXPECT_EQ(Text(TiffTagMake), "LIBRA 200");
     EXPECT_EQ(Text(TiffTagModel), "CCD-1");
     // An empty LongComment: the description is DataInfo, which then fills it.

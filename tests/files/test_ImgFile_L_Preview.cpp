@@ -365,3 +365,34 @@ TEST_F(PreviewTest, ForeignTiffSeriesPagesShowEachTheirPicture)
         EXPECT_GT(Level(C.Bright, C.Channel), Level(C.Dark, C.Channel) + 150);
     }
 }
+
+// A TIFF signature with nothing readable after it, and a directory past the
+// end of the file, are no images: the header read fails and says why.
+TEST_F(PreviewTest, UnreadableTiffHeadersAreNoImage)
+{
+    QByteArray Ff("II*\0", 4);
+    Ff += QByteArray(60, '\xff');
+    QByteArray Past("II*\0", 4);
+    Past += QByteArray("\x00\x00\x01\x00", 4); // directory at 65536
+    Past += QByteArray(100, '\0');
+    QByteArray PastBig("MM\0*", 4);
+    PastBig += QByteArray("\x7f\xff\xff\xf0", 4);
+    PastBig += QByteArray(100, '\0');
+    const struct {
+        const char *Name;
+        QByteArray Bytes;
+    } Cases[] = {{"ff.tif", Ff}, {"past.tif", Past}, {"pastbig.tiff", PastBig}, {"ff.tiff", Ff}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString Name = Dir + "/" + C.Name;
+        foreign::WriteBytes(Name, C.Bytes);
+        TFileHdrImg F;
+        TDataHdrImg D;
+        int32_t Count = -1;
+        QString Reason;
+        EXPECT_FALSE(ImgFileReadHeader(Name, Count, F, D, nullptr, 0, &Reason));
+        EXPECT_EQ(Count, 0);
+        EXPECT_FALSE(Reason.isEmpty());
+        EXPECT_EQ(ImgFileGetImageCount(Name), 0);
+    }
+}

@@ -9,6 +9,7 @@
 #include "TestUtil.h"
 #include "ForeignFixtures.h"
 #include "PythonRun.h"
+#include "TiffTestDirs.h"
 
 #include "core/Array_L.h"
 #include "core/Errors_L.h"
@@ -16,7 +17,9 @@
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/Img_L.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QtEndian>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -131,6 +134,45 @@ TEST_F(OwnTiffTest, OtherReadersTakeRawAndPackedPagesWhole)
                         Pairs);
     for (size_t i = 0; i < Wants.size(); ++i)
         EXPECT_EQ(ReadFileBytes(Pairs[qsizetype(2 * i + 1)]), Wants[i]) << Pairs[qsizetype(2 * i)].toStdString();
+}
+
+// The standard DateTime tag holds "YYYY:MM:DD HH:MM:SS" as other programs
+// read it; a page without the private date takes its date from that text, in
+// that form or in the day-first one older files hold.
+TEST_F(OwnTiffTest, DateTimeTagIsInTheStandardFormAndReadInBothForms)
+{
+    Buff->ImgArr[0].DataHdrImg.DateTime = PlatDateTimeFromQt(QDateTime(QDate(2019, 3, 7), QTime(14, 5, 9)));
+    ImgTestFill(Buff, 0, itWord);
+    tSaveImgInfo Info;
+    Info.FileNameImg = Dir + "dated.tif";
+    ASSERT_TRUE(ImgFileSaveTiff(Buff, 0, itWord, Info));
+    const auto Tinfo = foreign::Run("tiffinfo", {Info.FileNameImg});
+    EXPECT_TRUE(Tinfo.Out.contains("DateTime: 2019:03:07 14:05:09\n")) << Tinfo.Out.toStdString();
+    const QByteArray Py = testutil::PythonRun("import sys, tifffile\n"
+                                              "t = tifffile.TiffFile(sys.argv[1]).pages[0].tags['DateTime']\n"
+                                              "print(t.count, t.value)\n",
+                                              {Info.FileNameImg});
+    EXPECT_EQ(Py.trimmed(), "20 2019:03:07 14:05:09");
+
+    const QByteArray Saved = ReadFileBytes(Info.FileNameImg);
+    const auto Pages = TiffTestPages(Saved);
+    ASSERT_EQ(Pages.size(), 1u);
+    ASSERT_EQ(Pages[0].Entries.count(TiffBaseWritten + 8), 1u);
+    ASSERT_EQ(Pages[0].Entries.count(306), 1u);
+    const tTiffTestEntry Text = Pages[0].Entries.at(306);
+    ASSERT_EQ(Text.Count, 20u);
+    for (const char *Form : {"2019:03:07 14:05:09", "07/03/2019 14:05:09", "07/03/2019 14.05.09"}) {
+        SCOPED_TRACE(Form);
+        QByteArray B = Saved;
+        // The private date holds no value.
+        qToLittleEndian<uint32_t>(0, B.data() + Pages[0].Entries.at(TiffBaseWritten + 8).At + 4);
+        B.replace(qsizetype(Text.Value), 19, Form);
+        const QString Name = Dir + "undated.tif";
+        testutil::WriteFileBytes(Name, B);
+        ASSERT_TRUE(ImgFileReadTiff(Buff, 1, Name, 0));
+        EXPECT_EQ(PlatDateTimeToQt(Buff->ImgArr[1].DataHdrImg.DateTime).toString("yyyy-MM-dd HH:mm:ss"),
+                  "2019-03-07 14:05:09");
+    }
 }
 
 TEST_F(OwnTiffTest, Rgbf32IsRefusedAndLeavesNoFile)

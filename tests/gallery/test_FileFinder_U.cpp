@@ -164,13 +164,15 @@ TEST_F(FileSearchTest, HeaderCriteria)
     });
     Tiff("rgb.tif", itRGB24, 7, 6);
     Plain("bad.tif");
+    // A TIFF signature and nothing readable after it: no image of any size.
+    testutil::WriteFileBytes(Root + "sig.tif", QByteArray("II*\0", 4) + QByteArray(60, '\xff'));
     const TFindImgPrms Base = Masks("*.tif;");
     struct TCase {
         const char *What;
         std::function<void(TFindImgPrms &)> Set;
         QStringList Want;
     } Cases[] = {
-        {"none on: unreadable kept", [](TFindImgPrms &) {}, {"bad.tif", "g16.tif", "g8.tif", "rgb.tif"}},
+        {"none on: unreadable kept", [](TFindImgPrms &) {}, {"bad.tif", "g16.tif", "g8.tif", "rgb.tif", "sig.tif"}},
         {"HV 1-500 kV", [](TFindImgPrms &P) { P.bSearchHV = true, P.HVMin = 1, P.HVMax = 500; },
          {"g16.tif", "g8.tif"}},
         {"HV 201-500 kV", [](TFindImgPrms &P) { P.bSearchHV = true, P.HVMin = 201, P.HVMax = 500; }, {}},
