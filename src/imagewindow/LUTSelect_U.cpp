@@ -4,6 +4,7 @@
 #include "core/RangePalette_H.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "imagewindow/LUTSelect_F.h"
 #include "imagewindow/PaletteEdit_U.h"
 #include "imagewindow/SelectPalette_F.h"
@@ -79,7 +80,12 @@ QWidget *LutFormCreate()
 
 void LutShow()
 {
+    const bool New = !LUTForm;
     QWidget *F = LutFormCreate();
+    // A first show without a stored place goes below the main window, not
+    // over it.
+    if (New)
+        WndPlaceNewForm(F, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop));
     F->show();
     F->raise();
     F->activateWindow();

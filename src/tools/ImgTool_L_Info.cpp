@@ -323,39 +323,22 @@ bool ImgToolGetInfo(PImgBuffer Buff, int32_t Index, int32_t Tool, bool WithStat,
         // Sizes are lengths: no origin or offset, the height on the y axis.
         const double RW = C.Len(NumRoundSat(p0)), RH = C.LenY(NumRoundSat(p1));
         Info.ToolAngle = A;
+        Info.ToolArea = RW * RH;
         Info.ToolLength = RW;
         Info.ToolThickness = RH;
         Info.ToolPerimeter = RW + RW + RH + RH;
         Txt = Tr("<$Rect$>") + Pre + "(X:" + Num(Info.ToolMetricX1) + " Y:" + Num(Info.ToolMetricY1) + ")" +
               Tr(" <$W:$>") + Num(RW) + Tr(" <$H:$>") + Num(RH) + AngleText;
-        // The rectangle holds the pixels from corner to corner, both included;
-        // its area is theirs, as its statistics are, so that the two and the
-        // Area Quota describe one set of pixels.
-        const TPoint Quad[5] = {Cs[0], Cs[3], Cs[1], Cs[2], Cs[0]};
-        double Pixels = 0;
-        if (T.RotAngle != 0) {
+        if (Stat) {
             // A turned rectangle counts its own pixels, not its bounding box.
-            if (Stat) {
+            if (T.RotAngle != 0) {
                 StatQuad(Src, Cs[0].X, Cs[0].Y, Cs[3].X, Cs[3].Y, Cs[1].X, Cs[1].Y, Cs[2].X, Cs[2].Y, S, true);
-                Pixels = double(S.Num);
             } else {
-                Pixels = PolygonPixelCount(Src, Quad);
-            }
-        } else {
-            const auto Inside = [](int32_t A, int32_t B, int32_t Size) {
-                const int64_t Lo = std::max<int64_t>(std::min(A, B), 0);
-                const int64_t Hi = std::min<int64_t>(std::max(A, B), int64_t(Size) - 1);
-                return double(std::max<int64_t>(Hi - Lo + 1, 0));
-            };
-            Pixels = Inside(Cs[0].X, Cs[1].X, W) * Inside(Cs[0].Y, Cs[1].Y, H);
-            if (Stat) {
                 const int32_t L0 = std::min(Cs[0].X, Cs[1].X), T0 = std::min(Cs[0].Y, Cs[1].Y);
                 StatArrRect(Src, S, L0, T0, std::abs(Cs[1].X - Cs[0].X) + 1, std::abs(Cs[1].Y - Cs[0].Y) + 1);
             }
-        }
-        Info.ToolArea = Pixels * C.Len(100) * C.LenY(100) / 10000;
-        if (Stat)
             TakeStat(Info, S);
+        }
         break;
     }
     case ttStripe: {

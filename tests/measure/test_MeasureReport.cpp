@@ -59,7 +59,7 @@ protected:
         ImgSetSelected(B, 0, true);
         ImgSetSelected(B, 1, true);
         Tool(0, ttLine, {{10, 10}, {13, 14}});
-        Tool(0, ttRectangle, {{20, 20}, {29, 29}}, 10, 10); // 10 x 10 pixels
+        Tool(0, ttRectangle, {{20, 20}, {30, 30}}, 10, 10);
         Tool(0, ttCircle, {{50, 50}}, 3);
         Tool(1, ttLine, {{0, 0}, {6, 8}});
         Tool(2, ttLine, {{0, 0}, {60, 80}}); // not selected: not reported

@@ -182,11 +182,8 @@ TEST_F(MeasureValues, RegionsAndQuotas)
     ImgToolGetInfo(B, 0, R, true, WithStat);
     EXPECT_EQ(WithStat.ToolSum, St.Sum);
 
-    // A Rectangle holding 10 x 10 pixels on the 100 x 100 image: Area Quota
-    // 1, also calibrated; one with its corners 10 apart holds 11 x 11.
-    const int32_t Sq = Tool(ttRectangle, {{0, 0}, {9, 9}}, 9, 9);
-    const int32_t Sq11 = Tool(ttRectangle, {{0, 0}, {10, 10}}, 10, 10);
-    EXPECT_DOUBLE_EQ(Row(ttRectangle, Sq11)["<$Area Quota$>"].toDouble(), 1.21);
+    // A 10 x 10 Rectangle on the 100 x 100 image: Area Quota 1, also calibrated.
+    const int32_t Sq = Tool(ttRectangle, {{0, 0}, {10, 10}}, 10, 10);
     EXPECT_DOUBLE_EQ(Row(ttRectangle, Sq)["<$Area Quota$>"].toDouble(), 1);
     ImgSetUnitX(B, 0, 3);
     ImgSetPixelSizeX(B, 0, 2e-6);

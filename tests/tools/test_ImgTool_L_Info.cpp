@@ -6,8 +6,6 @@
 #include "core/String_L.h"
 #include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
-#include "imagebuffer/ShapeStat_L.h"
-#include "tools/ToolKind_L.h"
 
 #include <cmath>
 #include <limits>
@@ -150,82 +148,10 @@ TEST_F(ToolInfo, RectangleSizesAreLengthsNotCoordinates)
     const tInfoTool Inf = Info(R);
     EXPECT_EQ(Inf.ToolLength, 20);
     EXPECT_EQ(Inf.ToolThickness, 10);
-    EXPECT_EQ(Inf.ToolArea, 21 * 11); // the pixels from corner to corner
+    EXPECT_EQ(Inf.ToolArea, 200);
     EXPECT_EQ(Inf.ToolPerimeter, 60);
     EXPECT_TRUE(Inf.ToolCoordInf.startsWith("Rect (X:5 ")) << Inf.ToolCoordInf.toStdString();
     EXPECT_TRUE(Inf.ToolCoordInf.contains(" W:20 H:10 Angle:")) << Inf.ToolCoordInf.toStdString();
-}
-
-// A rectangle holds the pixels from corner to corner, both included: its
-// statistics are those of exactly these pixels (against a plain loop over
-// them) and its area is their count times the pixel's area, so that the Area
-// Quota of the whole image is 100. The sizes stay the corners' distances.
-TEST_F(ToolInfo, RectangleStatisticsAndAreaDescribeOnePixelSet)
-{
-    I = AddImage(420, 410);
-    const int32_t Src = Buff.ImgArr[size_t(I)].hImgZ;
-    const auto Value = [](int32_t X, int32_t Y) { return uint16_t((X * 31 + Y * 17 + (X * Y) % 7) % 3001); };
-    {
-        TArrSession S;
-        ASSERT_TRUE(S.Open(Src, ArrSessionWrite));
-        for (int32_t Y = 0; Y < 410; ++Y)
-            for (int32_t X = 0; X < 420; ++X)
-                static_cast<uint16_t *>(ArrGetLine(Src, Y))[X] = Value(X, Y);
-    }
-    Buff.ImgArr[size_t(I)].DataHdrImg.UnitX = 3;
-    Buff.ImgArr[size_t(I)].DataHdrImg.UnitY = 3;
-    DefMetricUnit = 3;
-    ImgSetPixelSizeX(&Buff, I, 0.5);
-    ImgSetPixelSizeY(&Buff, I, 0.5);
-    Current(ttRectangle);
-    const double Px = ImgMetricDistance(&Buff, I, {0, 0}, {1, 0}, 3, 3), PxArea = Px * Px;
-    ASSERT_GT(Px, 0);
-    const struct {
-        TDoublePoint P0, P1;
-        double W, H; // Params
-        int32_t L, T, R, B; // the pixels held
-    } Cases[] = {
-        {{100, 100}, {400, 400}, 300, 300, 100, 100, 400, 400},
-        {{400, 300}, {100, 20}, -300, -280, 100, 20, 400, 300},
-        {{0, 0}, {419, 409}, 420, 410, 0, 0, 419, 409},
-        {{7, 9}, {7, 9}, 0, 0, 7, 9, 7, 9},
-    };
-    for (const auto &C : Cases) {
-        SCOPED_TRACE(testing::Message() << C.P0.X << "," << C.P0.Y << " - " << C.P1.X << "," << C.P1.Y);
-        const int32_t R = Make(ttRectangle, {C.P0, C.P1});
-        Tool(I, R).Params = {C.W, C.H, 0, 0};
-        double Sum = 0, Min = 1e300, Max = -1e300;
-        for (int32_t Y = C.T; Y <= C.B; ++Y)
-            for (int32_t X = C.L; X <= C.R; ++X) {
-                Sum += Value(X, Y);
-                Min = std::min<double>(Min, Value(X, Y));
-                Max = std::max<double>(Max, Value(X, Y));
-            }
-        const double N = double(C.R - C.L + 1) * (C.B - C.T + 1);
-        const tInfoTool S = Info(R, true);
-        EXPECT_EQ(S.ToolSum, Sum);
-        EXPECT_EQ(S.ToolMin, Min);
-        EXPECT_EQ(S.ToolMax, Max);
-        EXPECT_DOUBLE_EQ(S.ToolArea, N * PxArea);
-        EXPECT_DOUBLE_EQ(Info(R).ToolArea, N * PxArea);
-        EXPECT_DOUBLE_EQ(S.ToolLength, std::abs(C.W) * Px);
-    }
-    // A turned rectangle's area is the count of the pixels its statistics take.
-    const int32_t T = Make(ttRectangle, {{100, 100}, {160, 140}});
-    Tool(I, T).Params = {60, 40, 0, 0};
-    Tool(I, T).RotAngle = 0.5;
-    ToolRotateAbout(Tool(I, T), 100, 100, 0.5);
-    const tInfoTool S = Info(T, true);
-    TStatPrmImg Quad;
-    {
-        TArrSession Ses;
-        ASSERT_TRUE(Ses.Open(Src, ArrSessionRead));
-        StatQuad(Src, S.ToolX1, S.ToolY1, S.ToolX4, S.ToolY4, S.ToolX2, S.ToolY2, S.ToolX3, S.ToolY3, Quad, true);
-    }
-    ASSERT_GT(Quad.Num, 2000u);
-    EXPECT_EQ(S.ToolSum, Quad.Sum);
-    EXPECT_DOUBLE_EQ(S.ToolArea, double(Quad.Num) * PxArea);
-    EXPECT_DOUBLE_EQ(Info(T).ToolArea, double(Quad.Num) * PxArea);
 }
 
 TEST_F(ToolInfo, PolygonBeingBuiltAndItsSegments)

@@ -190,8 +190,8 @@ xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
 xdotool key --clearmodifiers alt+i
 sleep 0.5
 shot 02-image-menu
-# "Brightness & Contrast" is the menu's last item.
-xdotool key Up Return
+# "Brightness & Contrast" comes right before the menu's last item, "LUT".
+xdotool key Up Up Return
 if BCWIN=$(wait_window '^Brightness & Contrast' 10); then
   xdotool windowmove "$BCWIN" 900 300
   xdotool windowactivate --sync "$BCWIN" 2>/dev/null
