@@ -16,6 +16,7 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "app/ProgMain.h"
+#include "print/PrintPreview_U.h"
 #include "print/ReportProg_L.h"
 #include "print/TxtBuff_L.h"
 #include "imagewindow/LUTSelect_U.h"
@@ -167,6 +168,7 @@ void TMainForm::CreateMenus()
     AddItem(File, "mniExport", "Export", [] { EvtPostBuf(B(), EvtBufSave, A(), -2); });
     AddItem(File, "mniSnapshot", "Snapshot", [] { EvtPostBuf(B(), EvtBufSnapshot, A()); });
     AddItem(File, "mniPrint", "Print", [] { EvtPostBuf(B(), EvtBufPrint, -1, 1, 1); });
+    AddItem(File, "mniPrinterSetup", "Printer Setup", [] { PrintPrinterSetup(); });
     AddItem(File, "mniTextEditor", "Text Editor", [] { TxtBuffShow(); });
     AddItem(File, "mniDatabase", "Database", [] { Cmd(EvtCmdShowDatabase, EvtBufPrm(B()), -1); });
     AddMenu(File, "mnuLanguage", "Language");
@@ -436,7 +438,7 @@ void TMainForm::ApplyMeasureItems()
 void TMainForm::MainApplyMenuVisibility()
 {
     for (const char *N : {"mniImageLoad", "mnuRecentFiles", "mniSnapshot", "mnuSave", "mniExport",
-                          "mniPrint", "mniTextEditor"})
+                          "mniPrint", "mniPrinterSetup", "mniTextEditor"})
         SetShown(N, true);
     for (const char *N : {"mnuImageSave", "SelectedImages1", "mniGroup", "mniSaveImgSer", "mniMovie"})
         SetShown(N, true);

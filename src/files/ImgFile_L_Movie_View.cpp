@@ -184,7 +184,7 @@ void ImgFileCopyToClipboard(PImgBuffer Buffer, int32_t Index, bool Ask)
         QImage Img(W, H, QImage::Format_RGB32);
         Img.fill(Qt::white);
         QPainter P(&Img);
-        P.drawPicture(0, 0, *Pic);
+        CanvasPlayPicture(P, *Pic);
         P.end();
         Mime->setImageData(Img);
     }
@@ -336,7 +336,7 @@ bool ImgFileSaveSnapshot(PImgBuffer Buffer, int32_t Index, const QString &FileNa
         QImage Img(W, H, QImage::Format_RGB32);
         Img.fill(Qt::white);
         QPainter P(&Img);
-        Pic->play(&P);
+        CanvasPlayPicture(P, *Pic);
         P.end();
         TBitmap Bmp;
         Bmp.SetImage(Img);

@@ -2,6 +2,7 @@
 // print page and the picture drawn over an image.
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/CustomGraphViewer_View.h"
+#include "imagebuffer/Canvas_L.h"
 #include "print/PrintPreview_U.h"
 #include "print/Spreadsheet_L.h"
 #include "services/LanguageTranslator_L.h"
@@ -191,7 +192,7 @@ bool GraphViewerCopyToCanvas(int32_t iWnd, const QRect &Rect, QPainter &Painter,
     QPicture Pic;
     if (!GraphViewerCopyToMetafile(iWnd, Rect, &Pic, DrawGrid, GraphColor, UseGraphColor))
         return false;
-    Painter.drawPicture(0, 0, Pic);
+    CanvasPlayPicture(Painter, Pic);
     return true;
 }
 
@@ -290,17 +291,21 @@ void GraphViewerPrintObject(int32_t iWnd, bool AddToCurr)
             }
         OutSettle(*C);
         const double s = OutDisplayScale();
+        const QSize Drawn(int(std::nearbyint(Size.width() * s)), int(std::nearbyint(Size.height() * s)));
         QPicture Pic;
         {
             QPainter Pt(&Pic);
-            Pt.scale(std::nearbyint(Size.width() * s) / Size.width(), std::nearbyint(Size.height() * s) / Size.height());
+            Pt.scale(double(Drawn.width()) / Size.width(), double(Drawn.height()) / Size.height());
             C->QWidget::render(&Pt, QPoint(), QRegion(), QWidget::DrawChildren);
         }
-        Pic.setBoundingRect(QRect(QPoint(0, 0), Size));
+        // The page fits what was drawn: the chart whole at any display scale.
+        Pic.setBoundingRect(QRect(QPoint(0, 0), Drawn));
         P.Prepare();
         P.SetPrintObj(n, &Pic);
         if (GraphViewerPrintFieldsHook)
             GraphViewerPrintFieldsHook(n);
+        // The fields are the active image's; the title is the graph's own.
+        P.SetTitle(n, GraphViewerGetCaption(iWnd));
         P.SetObjNum(n + 1);
         P.ShowPreview(false);
     }

@@ -14,6 +14,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QPen>
+#include <QtGui/QPicture>
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,18 @@ TColor QRgbToTColor(QRgb Rgb)
 {
     return static_cast<TColor>(qRed(Rgb)) | (static_cast<TColor>(qGreen(Rgb)) << 8) |
            (static_cast<TColor>(qBlue(Rgb)) << 16);
+}
+
+void CanvasPlayPicture(QPainter &Painter, const QPicture &Picture)
+{
+    const QPaintDevice *Dev = Painter.device();
+    const int Dx = Dev ? Dev->logicalDpiX() : 0, Dy = Dev ? Dev->logicalDpiY() : 0;
+    Painter.save();
+    // The playing scales by the device's over the picture's pixels per inch.
+    if (Dx > 0 && Dy > 0)
+        Painter.scale(double(Picture.logicalDpiX()) / Dx, double(Picture.logicalDpiY()) / Dy);
+    Painter.drawPicture(0, 0, Picture);
+    Painter.restore();
 }
 
 QColor TColorToQColor(TColor Color)

@@ -27,6 +27,7 @@
 
 class QPainter;
 class QColor;
+class QPicture;
 
 // 0x00BBGGRR <-> 0xAARRGGBB (alpha 255; the top byte of the colour is ignored).
 QRgb TColorToQRgb(TColor Color);
@@ -244,6 +245,10 @@ void CanvasClipRect(TCanvas &Canvas, const TRect &R);
 // Runs Paint, a drawing on an image the caller owns, on a free thread of
 // Qt's global pool and waits for it; on the calling thread when none is free
 // or it is one of the pool's. Paint's exception comes back here.
+// Plays a picture with one of its units to one unit of the painter's
+// coordinates on a device of any resolution: played as it is, a picture
+// grows with the device's pixels per inch (six times on a 600-dpi printer).
+void CanvasPlayPicture(QPainter &Painter, const QPicture &Picture);
 void CanvasPaintInPool(const std::function<void()> &Paint);
 // Replaces OldColor by NewColor in the bitmap's pixels; nullptr and empty
 // bitmaps are left alone.

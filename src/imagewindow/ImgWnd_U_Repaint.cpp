@@ -3,6 +3,7 @@
 
 #include "core/Array_L.h"
 #include "gallery/ImgBuff_U.h"
+#include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -86,7 +87,7 @@ void Compose(PImgBuffer Buff, int32_t Index, TImgWnd *W, int32_t OffsX, int32_t 
             Pa.translate(P.Left - V.Left, P.Top - V.Top);
             Pa.scale(double(P.Right - P.Left) / Box.width(), double(P.Bottom - P.Top) / Box.height());
             Pa.translate(-Box.topLeft());
-            Img.OprHdrImg.OverlayImg->play(&Pa);
+            CanvasPlayPicture(Pa, *Img.OprHdrImg.OverlayImg);
         }
     }
     W->PntBoxImg->update();

@@ -117,7 +117,7 @@ void DrawOverlay(QPainter &P, const tImg &Img, const QRect &Into)
     P.translate(Into.topLeft());
     P.scale(double(Into.width()) / Box.width(), double(Into.height()) / Box.height());
     P.translate(-Box.topLeft());
-    Img.OprHdrImg.OverlayImg->play(&P);
+    CanvasPlayPicture(P, *Img.OprHdrImg.OverlayImg);
     P.restore();
 }
 

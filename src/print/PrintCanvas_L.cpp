@@ -1,5 +1,7 @@
 #include "print/PrintCanvas_L.h"
 
+#include "imagebuffer/Canvas_L.h"
+
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QPicture>
@@ -134,7 +136,7 @@ void TPrintPainterCanvas::DrawPicture(const TPrRect &R, const QPicture &Picture)
     FPainter.translate(R.Left, R.Top);
     FPainter.scale(double(R.Right - R.Left) / B.width(), double(R.Bottom - R.Top) / B.height());
     FPainter.translate(-B.left(), -B.top());
-    FPainter.drawPicture(0, 0, Picture);
+    CanvasPlayPicture(FPainter, Picture);
     FPainter.restore();
 }
 

@@ -33,13 +33,33 @@ struct TPrinterCaps {
     int32_t OffsetX = 0, OffsetY = 0;              // its top-left on the paper
 };
 // Measures the printer: false when there is none. The default reads
-// PrintPrinter() when a printer is installed or it prints to a PDF file;
-// tests give fixed measures.
+// PrintPrinter(), an installed printer or its PDF output; tests give fixed
+// measures.
 extern std::function<bool(TPrinterCaps &Caps)> PrintPrinterCapsHook;
-// The print module's one printer.
+// The print module's one printer; with no printer installed it prints to a
+// PDF file.
 QPrinter &PrintPrinter();
-// Whether PrintPrinter() can print: a printer installed, or a PDF file named.
+// Whether a printer is installed; tests answer it.
+extern std::function<bool()> PrintPrinterInstalledHook;
+bool PrintPrinterInstalled();
+// Whether PrintPrinter() can print: to an installed printer or, without
+// one, to a PDF file (whose name is asked when a job starts).
 bool PrintPrinterReady();
+// The shared print dialog on a printer: true when confirmed. Without a
+// printer installed it offers the PDF output and its file name. Tests
+// answer it.
+extern std::function<bool(QPrinter &Printer)> PrintDialogHook;
+// Readies PrintPrinter() for one job. With no printer installed and no PDF
+// file chosen in Printer Setup, the print dialog asks for the PDF file (the
+// last one offered again), for this job only; false when the user cancels.
+bool PrintBeginJob();
+// Ends what PrintBeginJob began: a file name asked for the job is forgotten.
+void PrintEndJob();
+// Whether the last PrintBeginJob was refused by the user; asked once.
+bool PrintJobCancelled();
+// Printer Setup: the shared print dialog; a confirmed choice stays for later
+// jobs and the print preview is measured and laid out again.
+bool PrintPrinterSetup();
 // Asks for the file the page is saved to ("" none); tests answer it.
 extern std::function<QString(const QString &Folder, const QString &Filter)> PrintSaveNameHook;
 
@@ -181,6 +201,8 @@ public:
     // per inch when ForScreen; false, with both pixels-per-mm factors 1 and
     // the other measures kept, when there is no printer.
     bool UpdatePrinterInfo(bool ForScreen);
+    // Another printer or paper was chosen: measured and laid out again.
+    void PrinterChanged();
     int32_t PageHeightFromWidth(int32_t W) const;
     int32_t PageWidthFromHeight(int32_t H) const;
     // Places the paper in a paint area of ClientW x ClientH pixels.
@@ -236,7 +258,11 @@ private:
     TPrintMeasures FMeasures;
     int32_t FObjDecCoeff = 0;
     void ConnectForms();
-    void RecordPage(QPicture &Pic, bool Frames);
+    int32_t MarginPixelsOf(const TPrintMeasures &M, TPrintMargin Side) const;
+    // The page on a painter whose coordinates are device pixels of the paper
+    // measured by M, origin at its corner; Frames adds the paper's edge and
+    // the margins.
+    void DrawPageOn(QPainter &P, const TPrintMeasures &M, bool Frames);
     TPrintViewForm *FViewForm = nullptr;
     TPrintSettingsForm *FSettingsForm = nullptr;
     bool FWrapComment = false;

@@ -7,7 +7,6 @@
 #include "print/PrintView_F.h"
 #include "services/LanguageTranslator_L.h"
 
-#include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
@@ -72,11 +71,8 @@ void TPrintObject::ConnectForms()
     };
     V.OnSettingsClick = [this] { ShowSettings(); };
     V.OnPrinterSetupExecute = [this] {
-        QPrintDialog D(&PrintPrinter(), FViewForm);
-        if (D.exec() == QDialog::Accepted && UpdatePrinterInfo(true)) {
-            FLaidW = -1;
-            Invalidate();
-        }
+        if (PrintPrinterSetup())
+            PrinterChanged();
     };
     V.OnPrintClick = [this] { PrintPage(); };
     V.OnSavePreview = [this] { SaveAsMetafile(); };

@@ -4,6 +4,7 @@
 
 #include "core/Config_H.h"
 #include "core/File_L.h"
+#include "imagebuffer/Canvas_L.h"
 #include "print/PrintView_F.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Mouse_L.h"
@@ -13,12 +14,15 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
+#include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
 #include <QtSvg/QSvgGenerator>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // a * b / c rounded, in 64 bits.
@@ -58,10 +62,36 @@ QString AskSaveName(const QString &Folder, const QString &Filter)
     D.setDefaultSuffix(QStringLiteral("svg"));
     return D.exec() == QDialog::Accepted && !D.selectedFiles().isEmpty() ? D.selectedFiles().first() : QString();
 }
+
+bool ShowPrintDialog(QPrinter &Printer)
+{
+    QPrintDialog D(&Printer, QApplication::activeWindow());
+    return D.exec() == QDialog::Accepted;
+}
+
+// The PDF file a job asked for (forgotten at its end) and the last one
+// offered.
+bool g_JobAskedFile = false;
+bool g_JobCancelled = false;
+QString g_LastPdfFile;
+
+// Without a printer the dialog shows the PDF output, named as last time.
+void OfferPdfOutput(QPrinter &P)
+{
+    if (PrintPrinterInstalled())
+        return;
+    P.setOutputFormat(QPrinter::PdfFormat);
+    if (P.outputFileName().isEmpty()) {
+        const QString Folder = ProgDocFolder.isEmpty() ? QDir::homePath() + QLatin1Char('/') : ProgDocFolder;
+        P.setOutputFileName(g_LastPdfFile.isEmpty() ? Folder + QStringLiteral("print.pdf") : g_LastPdfFile);
+    }
+}
 } // namespace
 
 std::function<bool(TPrinterCaps &)> PrintPrinterCapsHook = ReadPrinterCaps;
 std::function<QString(const QString &, const QString &)> PrintSaveNameHook = AskSaveName;
+std::function<bool()> PrintPrinterInstalledHook = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
+std::function<bool(QPrinter &)> PrintDialogHook = ShowPrintDialog;
 
 QPrinter &PrintPrinter()
 {
@@ -76,27 +106,67 @@ QPrinter &PrintPrinter()
     return *P;
 }
 
+bool PrintPrinterInstalled() { return PrintPrinterInstalledHook && PrintPrinterInstalledHook(); }
+
 bool PrintPrinterReady()
 {
     QPrinter &P = PrintPrinter();
-    if (P.outputFormat() == QPrinter::PdfFormat)
-        return !P.outputFileName().isEmpty();
-    return !QPrinterInfo::availablePrinterNames().isEmpty();
+    if (P.outputFormat() == QPrinter::PdfFormat || PrintPrinterInstalled())
+        return true;
+    // The printer chosen is gone: its PDF output stands in.
+    P.setOutputFormat(QPrinter::PdfFormat);
+    return true;
 }
 
-bool TPrintObject::UpdatePrinterInfo(bool ForScreen)
+bool PrintBeginJob()
 {
-    TPrintMeasures &M = FMeasures;
-    M.XPixPrmm = M.YPixPrmm = 1;
-    TPrinterCaps C;
-    if (!PrintPrinterCapsHook || !PrintPrinterCapsHook(C) || C.LogPixelsX <= 0 || C.LogPixelsY <= 0 ||
-        C.PhysicalWidth <= 0 || C.PhysicalHeight <= 0) {
-        // Unmeasured, no margin is clamped against bounds of 0.
-        M.Measured = false;
+    g_JobAskedFile = g_JobCancelled = false;
+    QPrinter &P = PrintPrinter();
+    PrintPrinterReady();
+    if (P.outputFormat() != QPrinter::PdfFormat || !P.outputFileName().isEmpty())
+        return true;
+    OfferPdfOutput(P);
+    if (!PrintDialogHook || !PrintDialogHook(P) || P.outputFileName().isEmpty() ||
+        P.outputFormat() != QPrinter::PdfFormat) {
+        if (P.outputFormat() == QPrinter::PdfFormat)
+            P.setOutputFileName(QString());
+        g_JobCancelled = P.outputFormat() == QPrinter::PdfFormat;
+        return !g_JobCancelled;
+    }
+    g_JobAskedFile = true;
+    g_LastPdfFile = P.outputFileName();
+    return true;
+}
+
+void PrintEndJob()
+{
+    if (std::exchange(g_JobAskedFile, false))
+        PrintPrinter().setOutputFileName(QString());
+}
+
+bool PrintJobCancelled() { return std::exchange(g_JobCancelled, false); }
+
+bool PrintPrinterSetup()
+{
+    QPrinter &P = PrintPrinter();
+    PrintPrinterReady();
+    const QString Before = P.outputFileName();
+    OfferPdfOutput(P);
+    if (!PrintDialogHook || !PrintDialogHook(P)) {
+        P.setOutputFileName(Before);
         return false;
     }
-    // A printer coarser than the screen still gets a scale of 1.
-    const int32_t B = ForScreen ? std::max(1, C.LogPixelsX / std::max(1, FScreenPpi)) : 1;
+    if (P.outputFormat() == QPrinter::PdfFormat && !P.outputFileName().isEmpty())
+        g_LastPdfFile = P.outputFileName();
+    if (PrintObject)
+        PrintObject->PrinterChanged();
+    return true;
+}
+
+namespace {
+// The printer's measures divided by the preview scale B.
+void ScaleCaps(const TPrinterCaps &C, int32_t B, TPrintMeasures &M)
+{
     M.Measured = true;
     M.XPixPrInch = C.LogPixelsX / B;
     M.YPixPrInch = C.LogPixelsY / B;
@@ -110,13 +180,44 @@ bool TPrintObject::UpdatePrinterInfo(bool ForScreen)
     M.GutterTop = C.OffsetY / B;
     M.GutterRight = M.PhysicalWidth - M.PrintableWidth - M.GutterLeft;
     M.GutterBottom = M.PhysicalHeight - M.PrintableHeight - M.GutterTop;
+}
+
+bool ReadCaps(TPrinterCaps &C)
+{
+    return PrintPrinterCapsHook && PrintPrinterCapsHook(C) && C.LogPixelsX > 0 && C.LogPixelsY > 0 &&
+           C.PhysicalWidth > 0 && C.PhysicalHeight > 0;
+}
+} // namespace
+
+bool TPrintObject::UpdatePrinterInfo(bool ForScreen)
+{
+    TPrintMeasures &M = FMeasures;
+    M.XPixPrmm = M.YPixPrmm = 1;
+    TPrinterCaps C;
+    if (!ReadCaps(C)) {
+        // Unmeasured, no margin is clamped against bounds of 0.
+        M.Measured = false;
+        return false;
+    }
+    // A printer coarser than the screen still gets a scale of 1.
+    ScaleCaps(C, ForScreen ? std::max(1, C.LogPixelsX / std::max(1, FScreenPpi)) : 1, M);
     FNeedUpdateMetaFile = true;
     return true;
 }
 
-int32_t TPrintObject::MarginPixels(TPrintMargin Side) const
+void TPrintObject::PrinterChanged()
 {
-    const double PerMm = Side == pmLeft || Side == pmRight ? FMeasures.XPixPrmm : FMeasures.YPixPrmm;
+    if (!UpdatePrinterInfo(true))
+        return;
+    FLaidW = -1;
+    Invalidate();
+}
+
+int32_t TPrintObject::MarginPixels(TPrintMargin Side) const { return MarginPixelsOf(FMeasures, Side); }
+
+int32_t TPrintObject::MarginPixelsOf(const TPrintMeasures &M, TPrintMargin Side) const
+{
+    const double PerMm = Side == pmLeft || Side == pmRight ? M.XPixPrmm : M.YPixPrmm;
     return int32_t(FPrintMargin[size_t(Side)] * PerMm);
 }
 
@@ -149,27 +250,21 @@ void TPrintObject::LayoutPreview(int32_t ClientW, int32_t ClientH)
 QSize TPrintObject::PageSize() const { return QSize(FPageSizeX, FPageSizeY); }
 QPoint TPrintObject::VirtualOffset() const { return QPoint(FVirtualOffsetX, FVirtualOffsetY); }
 
-void TPrintObject::RecordPage(QPicture &Pic, bool Frames)
+void TPrintObject::DrawPageOn(QPainter &P, const TPrintMeasures &M, bool Frames)
 {
-    const TPrintMeasures &M = FMeasures;
-    const int32_t ML = MarginPixels(pmLeft), MR = MarginPixels(pmRight);
-    const int32_t MT = MarginPixels(pmTop), MB = MarginPixels(pmBottom);
+    const int32_t ML = MarginPixelsOf(M, pmLeft), MR = MarginPixelsOf(M, pmRight);
+    const int32_t MT = MarginPixelsOf(M, pmTop), MB = MarginPixelsOf(M, pmBottom);
     const int32_t W = M.PhysicalWidth - ML - MR, H = M.PhysicalHeight - MT - MB;
-    Pic = QPicture();
-    {
-        QPainter P(&Pic);
-        if (Frames) {
-            P.setPen(QPen(Qt::black, 0, Qt::SolidLine));
-            P.drawRect(0, 0, M.PhysicalWidth - 1, M.PhysicalHeight - 1);
-            P.setPen(QPen(Qt::black, 0, Qt::DashLine));
-            P.drawRect(ML, MT, W - 1, H - 1);
-            P.setPen(Qt::NoPen);
-        }
-        TPrintPainterCanvas C(P, M.XPixPrInch, M.YPixPrInch, {0, 0, M.PhysicalWidth, M.PhysicalHeight});
-        C.SetOrigin(ML, MT);
-        DrawPage(C, ML, MT, W, H, M.YPixPrmm);
+    if (Frames) {
+        P.setPen(QPen(Qt::black, 0, Qt::SolidLine));
+        P.drawRect(0, 0, M.PhysicalWidth - 1, M.PhysicalHeight - 1);
+        P.setPen(QPen(Qt::black, 0, Qt::DashLine));
+        P.drawRect(ML, MT, W - 1, H - 1);
+        P.setPen(Qt::NoPen);
     }
-    Pic.setBoundingRect(QRect(0, 0, M.PhysicalWidth, M.PhysicalHeight));
+    TPrintPainterCanvas C(P, M.XPixPrInch, M.YPixPrInch, {0, 0, M.PhysicalWidth, M.PhysicalHeight});
+    C.SetOrigin(ML, MT);
+    DrawPage(C, ML, MT, W, H, M.YPixPrmm);
 }
 
 void TPrintObject::PaintPreview(QPainter &Painter, const QRect &Clip)
@@ -189,16 +284,28 @@ void TPrintObject::PaintPreview(QPainter &Painter, const QRect &Clip)
         return;
     const auto Busy = MouseHourGlass();
     if (FNeedUpdateMetaFile) {
-        RecordPage(FPageCache, true);
+        // Laid out at the printer's own resolution, as PrintPage lays it
+        // out: the preview shows the printed page, only smaller.
+        TPrintMeasures Pm = FMeasures;
+        TPrinterCaps Caps;
+        if (ReadCaps(Caps))
+            ScaleCaps(Caps, 1, Pm);
+        FPageCache = QPicture();
+        {
+            QPainter Rec(&FPageCache);
+            DrawPageOn(Rec, Pm, true);
+        }
+        FPageCache.setBoundingRect(QRect(0, 0, Pm.PhysicalWidth, Pm.PhysicalHeight));
         FNeedUpdateMetaFile = false;
     }
     Painter.save();
     Painter.setClipRect(P);
     Painter.translate(FVirtualOffsetX, FVirtualOffsetY);
-    Painter.scale(double(FPageSizeX) / FMeasures.PhysicalWidth, double(FPageSizeY) / FMeasures.PhysicalHeight);
+    const QRect Paper = FPageCache.boundingRect();
+    Painter.scale(double(FPageSizeX) / std::max(1, Paper.width()), double(FPageSizeY) / std::max(1, Paper.height()));
     Painter.setRenderHint(QPainter::Antialiasing);
     Painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    Painter.drawPicture(0, 0, FPageCache);
+    CanvasPlayPicture(Painter, FPageCache);
     Painter.restore();
 }
 
@@ -206,6 +313,10 @@ bool TPrintObject::PrintPage()
 {
     if (!UpdatePrinterInfo(false))
         return false;
+    if (!PrintBeginJob()) {
+        UpdatePrinterInfo(true);
+        return false;
+    }
     bool Ok = false;
     {
         const auto Busy = MouseHourGlass();
@@ -213,19 +324,12 @@ bool TPrintObject::PrintPage()
         Pr.setFullPage(true);
         QPainter P;
         if (P.begin(&Pr)) {
-            const TPrintMeasures &M = FMeasures;
-            const int32_t ML = MarginPixels(pmLeft), MR = MarginPixels(pmRight);
-            const int32_t MT = MarginPixels(pmTop), MB = MarginPixels(pmBottom);
-            const int32_t W = M.PhysicalWidth - M.GutterLeft - M.GutterRight - ML - MR;
-            const int32_t H = M.PhysicalHeight - M.GutterTop - M.GutterBottom - MT - MB;
-            {
-                TPrintPainterCanvas C(P, M.XPixPrInch, M.YPixPrInch, {0, 0, M.PhysicalWidth, M.PhysicalHeight});
-                C.SetOrigin(M.GutterLeft + ML, M.GutterTop + MT);
-                DrawPage(C, M.GutterLeft + ML, M.GutterTop + MT, W, H, M.YPixPrmm);
-            }
+            // The same page as the preview's, at the printer's resolution.
+            DrawPageOn(P, FMeasures, false);
             Ok = P.end();
         }
     }
+    PrintEndJob();
     if (!Ok)
         MsgError({LngTranslate(QStringLiteral("<$The page could not be printed.$>"))});
     UpdatePrinterInfo(true);
@@ -239,8 +343,6 @@ bool TPrintObject::SaveAsSvg(const QString &FileName)
     if (!FMeasures.Measured && !UpdatePrinterInfo(true))
         return false;
     const TPrintMeasures &M = FMeasures;
-    const int32_t ML = MarginPixels(pmLeft), MR = MarginPixels(pmRight);
-    const int32_t MT = MarginPixels(pmTop), MB = MarginPixels(pmBottom);
     QBuffer Out;
     Out.open(QIODevice::WriteOnly);
     QSvgGenerator G;
@@ -253,11 +355,7 @@ bool TPrintObject::SaveAsSvg(const QString &FileName)
         QPainter P;
         if (!P.begin(&G))
             return false;
-        {
-            TPrintPainterCanvas C(P, M.XPixPrInch, M.YPixPrInch, {0, 0, M.PhysicalWidth, M.PhysicalHeight});
-            C.SetOrigin(ML, MT);
-            DrawPage(C, ML, MT, M.PhysicalWidth - ML - MR, M.PhysicalHeight - MT - MB, M.YPixPrmm);
-        }
+        DrawPageOn(P, M, false);
         P.end();
     }
     return FileSaveAtomic(FileName, Out.data());

@@ -23,10 +23,11 @@
 #include <QtWidgets/QTextEdit>
 
 namespace {
-// The print module's printer, as chosen in Printer Setup.
+// The print module's printer, as chosen in Printer Setup; without a printer
+// the PDF file is asked for this job.
 bool TxtPrintModulePrinter(QPrinter &Printer)
 {
-    if (!PrintPrinterReady())
+    if (!PrintBeginJob())
         return false;
     const QPrinter &P = PrintPrinter();
     Printer.setOutputFormat(P.outputFormat());
@@ -35,6 +36,7 @@ bool TxtPrintModulePrinter(QPrinter &Printer)
     else
         Printer.setPrinterName(P.printerName());
     Printer.setPageLayout(P.pageLayout());
+    PrintEndJob();
     return true;
 }
 
@@ -60,6 +62,13 @@ std::function<bool(const QString &)> TxtBuffOpenDocumentHook = [](const QString 
     return QDesktopServices::openUrl(QUrl::fromLocalFile(F));
 };
 std::function<bool(QPrinter &)> TxtBuffPrinterHook = TxtPrintModulePrinter;
+
+void TxtBuffNoPrinter()
+{
+    // A user who declined the PDF file has been answered already.
+    if (!PrintJobCancelled())
+        MsgError({LngTranslate(QStringLiteral("<$No printer installed!$>"))});
+}
 
 QString TxtBuffTableText(const TStrGridTable &T)
 {
@@ -146,7 +155,7 @@ bool TxtBuffPrintTable(const TStrGridTable &T)
 {
     QPrinter Printer;
     if (!TxtBuffPrinterHook || !TxtBuffPrinterHook(Printer)) {
-        MsgError({LngTranslate(QStringLiteral("<$No printer installed!$>"))});
+        TxtBuffNoPrinter();
         return false;
     }
     if (!TxtBuffCopyTable(T))

@@ -23,7 +23,6 @@
 #include <QtGui/QTextDocumentFragment>
 #include <QtGui/QTextFrame>
 #include <QtGui/QTextTable>
-#include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QTextEdit>
 
@@ -74,10 +73,7 @@ void TxtPlainToScratch(TTxtEditorForm &F, const QString &Text)
 
 } // namespace
 
-std::function<void()> TxtBuffPrinterSetupHook = [] {
-    QPrintDialog D(&PrintPrinter(), TxtEditorForm);
-    D.exec();
-};
+std::function<void()> TxtBuffPrinterSetupHook = [] { PrintPrinterSetup(); };
 
 QString TxtBuffDocText(const QTextDocument &Doc)
 {
@@ -142,7 +138,7 @@ void TxtBuffPrint()
     TTxtEditorForm &F = *TxtEditorForm;
     QPrinter Printer;
     if (!TxtBuffPrinterHook || !TxtBuffPrinterHook(Printer)) {
-        MsgError({LngTranslate(QStringLiteral("<$No printer installed!$>"))});
+        TxtBuffNoPrinter();
         return;
     }
     const QTextCursor C = F.TextBuffREdit->textCursor();

@@ -78,9 +78,12 @@ bool TxtBuffClipboardToWordPad();
 extern std::function<bool()> TxtBuffWordInstalledHook;
 // Opens a written document; the default hands it to the desktop.
 extern std::function<bool(const QString &FileName)> TxtBuffOpenDocumentHook;
-// Sets up the printer the window prints on; false: there is none. The
-// default takes the print module's printer (PrintPrinter).
+// Sets up the printer the window prints on; false: there is none, or the
+// user declined the PDF file offered in its place. The default takes the
+// print module's printer (PrintPrinter, PrintBeginJob).
 extern std::function<bool(QPrinter &Printer)> TxtBuffPrinterHook;
+// Says "No printer installed!", unless the user declined the PDF file.
+void TxtBuffNoPrinter();
 // The font dialog of the window: true with the chosen font.
 extern std::function<bool(QFont &Font)> TxtBuffFontDialogHook;
 // The shared print dialog (Printer Setup, right click on Print).

@@ -21,6 +21,7 @@
 #include "services/RecentFiles_L.h"
 #include "services/Service_L_Ctrl.h"
 #include "platform/Messages.h"
+#include "print/PrintPreview_U.h"
 
 #include "DialogDriver.h"
 #include "EventRecorder.h"
@@ -36,6 +37,7 @@
 #include "render/Palette_L.h"
 
 #include <QtCore/QDir>
+#include <QtPrintSupport/QPrinter>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -381,7 +383,7 @@ TEST_F(MainFormTest, ServiceViewTwiceOpensSettingsOnceAndRestoresTheMenus)
     EXPECT_FALSE(Shown("mniResetconfigs"));
     EXPECT_TRUE(Shown("mniStoreConfig"));
     for (const char *N : {"mniImageLoad", "mnuRecentFiles", "mnuSave", "mniExport", "mniSnapshot", "mniPrint",
-                          "mniTextEditor", "mniCopy", "mniPaste", "mniIMGinfo", "mniIMGcalibr", "mniImgTools",
+                          "mniPrinterSetup", "mniTextEditor", "mniCopy", "mniPaste", "mniIMGinfo", "mniIMGcalibr", "mniImgTools",
                           "mnuImgGallery", "mniAdjust", "mnuImage", "mnuMeasure", "mniStatistic",
                           "mniMeasureGraph", "mniPanorama", "mniDatabase", "mnuWindow", "mnuHelp"})
         EXPECT_TRUE(Shown(N)) << N;
@@ -543,6 +545,27 @@ TEST_F(MainFormTest, MenuItemsPostTheirEvents)
         EXPECT_EQ(Q[0], C.Event) << C.Item;
         Channels.Delivered();
     }
+}
+
+// File > Printer Setup shows the shared print dialog; without a printer it
+// offers the PDF output.
+TEST_F(MainFormTest, PrinterSetupIsInTheFileMenu)
+{
+    TMainForm &F = Make(false);
+    testutil::TKeep<std::function<bool()>> NoPrinter(PrintPrinterInstalledHook, [] { return false; });
+    int Shown = 0;
+    testutil::TKeep<std::function<bool(QPrinter &)>> Dialog(PrintDialogHook, [&Shown](QPrinter &Pr) {
+        ++Shown;
+        EXPECT_EQ(Pr.outputFormat(), QPrinter::PdfFormat);
+        return false;
+    });
+    QAction *Item = F.Item(QStringLiteral("mniPrinterSetup"));
+    ASSERT_NE(Item, nullptr);
+    EXPECT_EQ(Item->text(), "Printer Setup");
+    ASSERT_NE(F.Menu(QStringLiteral("mnuFile")), nullptr);
+    EXPECT_TRUE(F.Menu(QStringLiteral("mnuFile"))->actions().contains(Item)) << "in the File menu";
+    Item->trigger();
+    EXPECT_EQ(Shown, 1);
 }
 
 // The menu's shortcuts work from every window of the program, as the main

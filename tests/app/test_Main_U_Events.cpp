@@ -1,6 +1,7 @@
 // The event servers of the running program and the handlers of the buffer
 // and window channels.
 #include "MainRunFixture.h"
+#include "PageCompare.h"
 #include "app/Main_F.h"
 #include "TestUtil.h"
 
@@ -900,6 +901,59 @@ TEST_F(MainRun, ContrastWindowFollowsTheActiveImage)
     EXPECT_FALSE(BCFormIsShowing());
     EXPECT_EQ(ImgBCFormShowing(), 0);
     BCDone();
+}
+
+// No printer installed: File > Print goes on to the preview (its Print
+// offers the PDF file) instead of refusing, and File > Printer Setup shows
+// the print dialog with the PDF output.
+TEST_F(MainRun, WithoutPrinterFilePrintShowsThePreview)
+{
+    testutil::TKeep<std::function<bool()>> NoPrinter(PrintPrinterInstalledHook, [] { return false; });
+    ASSERT_FALSE(MainPrinterInstalledHook);
+    ASSERT_TRUE(MainPrintImages(B, 0, 0, 0));
+    EXPECT_TRUE(PrintObject->Visible());
+    EXPECT_TRUE(Catcher.Messages.isEmpty()) << Catcher.Messages.join('\n').toStdString();
+    PrintObject->HidePreview();
+}
+
+// Four selected images with rulers shown, printed to PDF files at 300 and
+// 600 dpi: the page is the preview, cell by cell (each picture whole, its
+// rulers as narrow as the preview shows them).
+TEST_F(MainRun, PrintedPageOfImagesWithRulersIsThePreview)
+{
+    if (testutil::PdfToPpm().isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    MainPrinterInstalledHook = [] { return true; };
+    ImgBuffSetRulerVisible(B, true);
+    for (int32_t J = 0; J < ImgBuffGetCount(B); ++J) {
+        const int32_t H = ImgGetDataHandle(B, J);
+        int32_t W = 0, Hh = 0;
+        ASSERT_TRUE(ArrGetSize(H, W, Hh));
+        {
+            const TArrSession S(H, ArrSessionWrite);
+            for (int32_t y = 0; y < Hh; ++y)
+                for (int32_t x = 0; x < W; ++x)
+                    ArrPutDoubleXY(H, x, y, (x < W / 2 ? 0 : 100) + (y < Hh / 2 ? 0 : 200));
+        }
+        ImgSetVisRange(B, J, 0, 300);
+        ImgSetSelected(B, J, J < 4);
+    }
+    const QString Dir = testutil::MakeTempFolder("ruled");
+    for (const int Dpi : {300, 600}) {
+        SCOPED_TRACE(Dpi);
+        PrintPrinter().setOutputFormat(QPrinter::PdfFormat);
+        PrintPrinter().setResolution(Dpi);
+        const QString Pdf = Dir + QStringLiteral("/page%1.pdf").arg(Dpi);
+        PrintPrinter().setOutputFileName(Pdf);
+        ASSERT_TRUE(MainPrintImages(B, -1, 0, 0));
+        ASSERT_EQ(PrintObject->ObjNum(), 4);
+        testutil::ExpectPrintedIsPreview(*PrintObject, Pdf);
+        PrintObject->HidePreview();
+    }
+    PrintPrinter().setOutputFileName(QString());
+    PrintPrinter().setResolution(600);
+    ImgBuffSetRulerVisible(B, false);
+    MainPrinterInstalledHook = nullptr;
 }
 
 // Snapshots render through command 3127; printed images carry them, with

@@ -10,6 +10,7 @@
 #include "print/Spreadsheet_L.h"
 
 #include "MessageCatcher.h"
+#include "PageCompare.h"
 #include "PythonRun.h"
 
 #include <QtCore/QMimeData>
@@ -118,6 +119,38 @@ TEST_F(GraphOutputTest, PrintPutsTheChartOnThePageAndPdfReadsItBack)
     ASSERT_TRUE(Text.waitForFinished(30000));
     const QString Out = QString::fromUtf8(Text.readAllStandardOutput());
     EXPECT_TRUE(Out.contains(QStringLiteral("Carbon K edge"))) << Out.toStdString();
+}
+
+// The chart printed to PDF files at 300 and 600 dpi is the preview's page,
+// cell by cell: the chart stays in its box, the texts beside it readable;
+// the page's title is the graph window's.
+TEST_F(GraphOutputTest, PrintedChartIsThePreviewAtEveryPrinterResolution)
+{
+    if (testutil::PdfToPpm().isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    // The fields hook of the program writes an image's name as the title.
+    GraphViewerPrintFieldsHook = [](int32_t Obj) { PrintObject->SetTitle(Obj, QStringLiteral("image7")); };
+    for (const char *F : {"Exposure", "Size", "Mean"})
+        PrintObject->AddField(QString::fromLatin1(F), 0);
+    QTemporaryDir Dir;
+    for (const int Dpi : {300, 600}) {
+        SCOPED_TRACE(Dpi);
+        const QString Pdf = Dir.filePath(QStringLiteral("chart%1.pdf").arg(Dpi));
+        PrintPrinter().setOutputFormat(QPrinter::PdfFormat);
+        PrintPrinter().setResolution(Dpi);
+        PrintPrinter().setOutputFileName(Pdf);
+        GraphViewerPrintObject(h, false);
+        ASSERT_TRUE(PrintObject->Visible());
+        EXPECT_EQ(PrintObject->GetTitle(0), "Graph TOOLS");
+        for (int32_t Fd = 2; Fd < 5; ++Fd)
+            PrintObject->SetField(0, Fd, QStringLiteral("field text %1").arg(Fd));
+        PrintObject->SetComment(0, QStringLiteral("a comment below the fields"));
+        PrintObject->Invalidate();
+        testutil::ExpectPrintedIsPreview(*PrintObject, Pdf);
+        PrintObject->HidePreview();
+    }
+    PrintPrinter().setOutputFileName(QString());
+    PrintPrinter().setResolution(600);
 }
 
 TEST_F(GraphOutputTest, PrintWithoutPrinterOrOnAFullPageKeepsThePage)

@@ -7,6 +7,7 @@
 #include "print/PrintView_F.h"
 
 #include "MessageBoxDriver.h"
+#include "PageCompare.h"
 #include "PythonRun.h"
 #include "TestUtil.h"
 
@@ -308,6 +309,115 @@ TEST(PrintOutput, PdfHoldsTheTextsInOrderAndThePictureWhereLaidOut)
     EXPECT_LT(In.green(), 60);
     EXPECT_EQ(Img.pixelColor(At50(QPoint(R.left() - 60, R.center().y()))), QColor(Qt::white));
     EXPECT_EQ(Img.pixelColor(At50(QPoint(R.center().x(), R.top() - 30))), QColor(Qt::white));
+    P.HidePreview();
+}
+
+// A picture as an image window's snapshot holds it: two yellow ruler bands
+// with their labels, the image (four coloured quarters) and a tool line.
+QPicture SnapshotLike()
+{
+    QPicture P;
+    {
+        QPainter Pt(&P);
+        QImage Band(400, 40, QImage::Format_RGB32);
+        Band.fill(QColor(255, 255, 0));
+        {
+            QPainter B(&Band);
+            QFont F(QStringLiteral("Arial"));
+            F.setPixelSize(12);
+            B.setFont(F);
+            B.drawText(4, 30, QStringLiteral("0"));
+            B.drawText(300, 30, QStringLiteral("100"));
+        }
+        Pt.drawImage(60, 0, Band);
+        Pt.drawImage(0, 40, Band.transformed(QTransform().rotate(90)).scaled(60, 300));
+        QImage Img(400, 300, QImage::Format_RGB32);
+        Img.fill(Qt::black);
+        {
+            QPainter I(&Img);
+            I.fillRect(0, 0, 200, 150, QColor(220, 0, 0));
+            I.fillRect(200, 0, 200, 150, QColor(0, 160, 0));
+            I.fillRect(0, 150, 200, 150, QColor(0, 0, 220));
+            I.setPen(QPen(Qt::white, 6));
+            I.drawLine(20, 280, 380, 170);
+        }
+        Pt.drawImage(QRect(60, 40, 400, 300), Img);
+    }
+    P.setBoundingRect(QRect(0, 0, 460, 340));
+    return P;
+}
+
+TEST(PrintOutput, PrintedPageIsThePreviewAtEveryPrinterResolution)
+{
+    if (testutil::PdfToPpm().isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    for (const int Dpi : {300, 600}) {
+        SCOPED_TRACE(Dpi);
+        TPdfPrinter Pdf("page.pdf");
+        PrintPrinter().setResolution(Dpi);
+        TPrintObject P;
+        const QPicture Pic = SnapshotLike();
+        P.Prepare();
+        P.SetPrintObj(0, &Pic);
+        P.SetTitle(0, QStringLiteral("Ruled"));
+        P.SetObjNum(1);
+        P.ShowPreview(false);
+        testutil::ExpectPrintedIsPreview(P, Pdf.File);
+        P.HidePreview();
+    }
+    PrintPrinter().setResolution(600);
+}
+
+// With no printer installed the Print button offers the print dialog's PDF
+// output and asks for the file: the page goes there, the name serves that
+// job only (the next job asks again, offering it), and declining prints
+// nothing and says nothing. A file chosen in Printer Setup is printed to
+// without asking.
+TEST(PrintOutput, WithoutPrinterPrintAsksForThePdfFile)
+{
+    if (testutil::PdfToPpm().isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    testutil::TKeep<std::function<bool()>> NoPrinter(PrintPrinterInstalledHook, [] { return false; });
+    const QString Dir = testutil::MakeTempFolder("offer");
+    QStringList Offered;
+    QString Answer;
+    testutil::TKeep<std::function<bool(QPrinter &)>> Dialog(PrintDialogHook, [&](QPrinter &Pr) {
+        EXPECT_EQ(Pr.outputFormat(), QPrinter::PdfFormat);
+        Offered << Pr.outputFileName();
+        if (Answer.isEmpty())
+            return false;
+        Pr.setOutputFileName(Answer);
+        return true;
+    });
+    PrintPrinter().setOutputFileName(QString());
+    TPrintObject P;
+    FillOne(P);
+    P.ShowPreview(false);
+    Answer = Dir + "/first.pdf";
+    testutil::TMessageBoxCollector Boxes;
+    P.ViewForm()->PrintBtn->click();
+    ASSERT_EQ(Offered.size(), 1);
+    EXPECT_TRUE(Offered[0].endsWith("print.pdf")) << Offered[0].toStdString();
+    ASSERT_TRUE(QFile::exists(Answer));
+    EXPECT_TRUE(RunTool(QStandardPaths::findExecutable("pdftotext"), {Answer, "-"}).contains("GoldGrid"));
+    EXPECT_TRUE(PrintPrinter().outputFileName().isEmpty()) << "asked for that job only";
+
+    // The next job asks again, offering the last file; declined, nothing.
+    Answer.clear();
+    EXPECT_FALSE(P.PrintPage());
+    ASSERT_EQ(Offered.size(), 2);
+    EXPECT_EQ(Offered[1], Dir + "/first.pdf");
+    EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join('\n').toStdString();
+
+    // Printer Setup: the file chosen there is kept and printed to.
+    Answer = Dir + "/setup.pdf";
+    P.ViewForm()->PrintSetupBtn->click();
+    ASSERT_EQ(Offered.size(), 3);
+    EXPECT_EQ(PrintPrinter().outputFileName(), Answer);
+    ASSERT_TRUE(P.PrintPage());
+    EXPECT_EQ(Offered.size(), 3) << "not asked again";
+    EXPECT_TRUE(QFile::exists(Answer));
+    PrintPrinter().setOutputFileName(QString());
     P.HidePreview();
 }
 

@@ -6,8 +6,10 @@
 #include "imagewindow/ImgWnd_U.h"
 #include "FileDialogDriver.h"
 #include "MessageBoxDriver.h"
+#include "TestUtil.h"
 #include "PythonRun.h"
 #include "TestGrid.h"
+#include "print/PrintPreview_U.h"
 #include "print/ReportProg_L.h"
 #include "print/Spreadsheet_L.h"
 #include "print/Word_l.h"
@@ -15,6 +17,7 @@
 #include "services/EventProc_L.h"
 #include "services/Resource_F.h"
 #include "services/Service_L_Ctrl.h"
+#include "services/WndFunc_L.h"
 #include "core/Service_L.h"
 
 #include <QtCore/QDir>
@@ -70,6 +73,8 @@ protected:
     void SetUp() override
     {
         TxtBuffDone();
+        // A window of an earlier test leaves no place behind for this one's.
+        WndInit();
         TxtBuffInit();
         SavedPrinter = TxtBuffPrinterHook;
         SavedWord = TxtBuffWordInstalledHook;
@@ -446,6 +451,50 @@ TEST_F(TxtBuffTest, APrintedSelectionIsIndentedBehindABlankLine)
     TxtBuffPrint();
     EXPECT_EQ(Boxes.Texts, QStringList{"No printer installed!"});
     EXPECT_FALSE(QFile::exists(Pdf));
+}
+
+// No printer installed: Print and a table's print offer the PDF output and
+// ask for its file; declined, nothing is printed and nothing said.
+TEST_F(TxtBuffTest, WithoutPrinterPrintsGoToTheAskedPdfFile)
+{
+    testutil::TKeep<std::function<bool()>> NoPrinter(PrintPrinterInstalledHook, [] { return false; });
+    QString Answer;
+    int Asked = 0;
+    testutil::TKeep<std::function<bool(QPrinter &)>> Dialog(PrintDialogHook, [&](QPrinter &Pr) {
+        ++Asked;
+        EXPECT_EQ(Pr.outputFormat(), QPrinter::PdfFormat);
+        Pr.setOutputFileName(Answer);
+        return !Answer.isEmpty();
+    });
+    PrintPrinter().setOutputFileName(QString());
+    TxtBuffAddLine("printed without a printer");
+    Answer = Dir.filePath("text.pdf");
+    testutil::TMessageBoxCollector Boxes;
+    TxtBuffPrint();
+    EXPECT_EQ(Asked, 1);
+    ASSERT_TRUE(QFile::exists(Answer));
+    if (HaveTool("pdftotext")) {
+        QProcess T;
+        T.start("pdftotext", {Answer, "-"});
+        ASSERT_TRUE(T.waitForFinished(30000));
+        EXPECT_TRUE(T.readAllStandardOutput().contains("printed without a printer"));
+    }
+    TStrGridTable Tab;
+    Tab.nLenX = 1;
+    Tab.nLenY = 1;
+    Tab.StrArray = {{"cell"}};
+    Tab.ParamsArr = {1};
+    Answer = Dir.filePath("table.pdf");
+    EXPECT_TRUE(TxtBuffPrintTable(Tab));
+    EXPECT_EQ(Asked, 2);
+    EXPECT_TRUE(QFile::exists(Answer));
+
+    Answer.clear();
+    TxtBuffPrint();
+    EXPECT_FALSE(TxtBuffPrintTable(Tab));
+    EXPECT_EQ(Asked, 4);
+    EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join('\n').toStdString();
+    EXPECT_TRUE(PrintPrinter().outputFileName().isEmpty());
 }
 
 TEST_F(TxtBuffTest, AFontChangeKeepsTheText)
