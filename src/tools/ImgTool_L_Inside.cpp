@@ -248,7 +248,9 @@ bool BoundRect(PImgBuffer Buff, int32_t Index, int32_t Tool, TRect &Rect)
         return false;
     const TToolImg &T = *PT;
     const auto &P = T.DblCoord;
-    if (T.TypeTool == ToolTypeFree || P.size() < std::max<size_t>(ToolKindMinPoints(T.TypeTool), 1))
+    // The Line's rule reads the points it has; the others read a fixed number.
+    const size_t Need = T.TypeTool == ttLine ? 1 : std::max<size_t>(ToolKindMinPoints(T.TypeTool), 1);
+    if (T.TypeTool == ToolTypeFree || P.size() < Need)
         return false;
     switch (T.TypeTool) {
     case ttCursor: {
