@@ -176,17 +176,19 @@ TEST_F(ToolFrame, PickDistanceFollowsZoomAndComesBack)
 
 // A tool whose numbers leave the pixel range makes its kind's hit test
 // raise: it is not under the mouse, and the walk goes on to the next tool.
+int32_t RaisingTool = -1;
+
 TEST_F(ToolFrame, AToolWhoseHitTestRaisesIsSkipped)
 {
     const int32_t Broken = New(ttLine), Sound = New(ttLine);
+    RaisingTool = Broken;
     ToolKindRegister(ttLine, {.HitTest = [](PImgBuffer, int32_t, int32_t Tool, int32_t, int32_t, TCanvas *,
                                             int32_t &Place) -> bool {
-                                  if (Tool == 0)
+                                  if (Tool == RaisingTool)
                                       throw ERangeError();
                                   Place = 5;
                                   return true;
                               }});
-    ASSERT_EQ(Broken, 0);
     SetZoom(2);
     int32_t Tool = -1;
     EXPECT_TRUE(ToolHitTestType(Buff, 0, ttLine, 10, 10, Tool));

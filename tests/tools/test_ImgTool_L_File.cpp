@@ -110,6 +110,19 @@ protected:
         Result = ImgToolWriteFile(&Buff, I, Types, B, Written);
         return B.data();
     }
+    // The tools of Src's first image written as a stream and read in place of
+    // the tools of a new 40 x 30 image; that image's index.
+    int32_t ThroughStream(tImgBuff &Src)
+    {
+        QBuffer B;
+        B.open(QIODevice::ReadWrite);
+        int32_t N = 0;
+        EXPECT_TRUE(ImgToolWriteFile(&Src, 0, {}, B, N));
+        B.seek(0);
+        const int32_t I = AddImage(40, 30);
+        EXPECT_TRUE(ImgToolReadFile(&Buff, I, {}, false, B));
+        return I;
+    }
     QJsonObject ReadByPython(const QByteArray &Stream)
     {
         const QString Path = Dir + "s.tls";
@@ -546,13 +559,7 @@ TEST_F(ToolsFileTest, EveryTypeReadsBackWithItsOwnPointCount)
         T.Params[0] = 2;
         L.emplace_back(T);
     }
-    QBuffer B;
-    B.open(QIODevice::ReadWrite);
-    int32_t N = 0;
-    ASSERT_TRUE(ImgToolWriteFile(&Src, 0, {}, B, N));
-    ASSERT_TRUE(B.seek(0));
-    const int32_t I = AddImage(40, 30);
-    ASSERT_TRUE(ImgToolReadFile(&Buff, I, {}, false, B));
+    const int32_t I = ThroughStream(Src);
     ASSERT_EQ(List(I).size(), Want.size());
     for (size_t K = 0; K < Want.size(); ++K) {
         EXPECT_EQ(Tool(I, int32_t(K)).TypeTool, Want[K].first);
@@ -686,14 +693,8 @@ TEST_F(ToolsFileTest, NumbersBeyondThePixelRangeAreBroughtWithinIt)
                     (Where < 4 ? T.Params[size_t(Where)] : Where == 4 ? T.RotAngle : T.DblCoord[0].X) = C.V;
                     L.emplace_back(T);
                 }
-            QBuffer B;
-            B.open(QIODevice::ReadWrite);
-            int32_t N = 0;
-            ASSERT_TRUE(ImgToolWriteFile(&Src, 0, {}, B, N));
-            ASSERT_TRUE(B.seek(0));
             Buff.ImgArr.clear();
-            const int32_t I = AddImage(40, 30);
-            ASSERT_TRUE(ImgToolReadFile(&Buff, I, {}, false, B));
+            const int32_t I = ThroughStream(Src);
             ASSERT_EQ(List(I).size(), L.size());
             // Points are stored as whole pixels: one beyond the int32 range
             // comes as its limit, and a NaN as 0.
