@@ -1,7 +1,7 @@
 // The Measurement window's logic over tools of any content: a tools stream
 // read into a 64 x 64 image, each tool's rows, region and summary row taken,
 // and a value from the bytes (and NaN, infinities, 1e308) typed into every
-// editable row. No typed value may move a point beyond ten image sizes.
+// editable row. No typed value may move a coordinate beyond ten image sizes.
 #include "FuzzEntry.h"
 
 #include "imagebuffer/ImgBuff_L.h"
@@ -74,10 +74,14 @@ int FuzzMeasureTool(const uint8_t *Data, size_t Size)
                 bool Repaint = false;
                 MeasureApplyValue(B, 0, QLatin1String(R.Ident), V, Repaint);
                 const std::vector<TDoublePoint> After = Points(B, T);
-                for (size_t k = 0; k < After.size(); ++k)
-                    if ((k >= Before.size() || !(After[k] == Before[k])) &&
-                        !MeasureInImageRange(B, 0, After[k].X, After[k].Y))
+                // Only a coordinate the value changed counts: a Rectangle's
+                // edge typed anew leaves its far other edges where they were.
+                for (size_t k = 0; k < After.size(); ++k) {
+                    const bool New = k >= Before.size();
+                    if (((New || After[k].X != Before[k].X) && !MeasureInImageRange(B, 0, After[k].X, 0)) ||
+                        ((New || After[k].Y != Before[k].Y) && !MeasureInImageRange(B, 0, 0, After[k].Y)))
                         std::abort();
+                }
             }
         }
     }

@@ -912,6 +912,7 @@ void ImgFileReadTiffTools(tOprHdrImg &Opr, tTiffFile &Tiff, int32_t Page)
             if (X.Params[1] == 0)
                 X.Params[1] = std::nearbyint(X.DblCoord[1].Y) - std::nearbyint(X.DblCoord[0].Y);
         }
+        ToolClampReadValues(X);
         ToolColorGridAttachRead(X);
     }
     Apply(tgToolNumSegments, 0, [](TToolImg &X, int32_t V) { X.NumSegments = V; });

@@ -3,11 +3,13 @@
 // before anything is stored; a refused value stores nothing at all.
 #include "measure/Measuring_U.h"
 
+#include "core/Errors_L.h"
 #include "core/Metric_H.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <cmath>
 #include <numbers>
@@ -49,6 +51,7 @@ struct TEdit {
         ImgToolGetDblPoint(B, I, K, k, R);
         return R;
     }
+    bool Has(int32_t k) const { return k < ImgToolGetPointCount(B, I, K); }
     void Set(int32_t k, const TDoublePoint &Q) const { ImgToolSetDblPointRec(B, I, K, k, Q); }
     double Param(int32_t k) const { return ImgToolGetParam(B, I, K, k); }
     void SetParam(int32_t k, double V) const { ImgToolSetParam(B, I, K, k, V); }
@@ -81,11 +84,11 @@ bool Stretch(const TDoublePoint &C, TDoublePoint &P, double R)
     return true;
 }
 
-// Stores the points when every one passes the test.
+// Stores the points when the tool has them all and every one passes the test.
 bool StoreAll(const TEdit &E, std::initializer_list<std::pair<int32_t, TDoublePoint>> Points)
 {
     for (const auto &[k, Q] : Points)
-        if (!E.In(Q))
+        if (!E.Has(k) || !E.In(Q))
             return false;
     for (const auto &[k, Q] : Points)
         E.Set(k, Q);
@@ -319,8 +322,8 @@ bool EditNumber(const TEdit &E, const QString &Id, double V, bool &Known)
         }
         case ttRectangle: {
             TDoublePoint Q = P1;
-            DoublePolygonRotate({&Q, 1}, 1, P0.X, P0.Y, -ImgToolGetRotAngle(E.B, E.I, E.K));
-            DoublePolygonRotate({&Q, 1}, 1, P0.X, P0.Y, A);
+            DoublePolygonRotate({&Q, 1}, 0, P0.X, P0.Y, -ImgToolGetRotAngle(E.B, E.I, E.K));
+            DoublePolygonRotate({&Q, 1}, 0, P0.X, P0.Y, A);
             if (!StoreAll(E, {{1, Q}}))
                 return false;
             ImgToolSetRotAngle(E.B, E.I, E.K, A);
@@ -397,20 +400,26 @@ TMeasureEdit MeasureApplyValue(PImgBuffer Buff, int32_t Img, const QString &Iden
     bool Known = false;
     bool Ok = false;
     const double Value = V.toDouble(&Ok);
-    if (!Ok || !std::isfinite(Value)) {
+    // A tool short of the points its kind reads (a damaged tools file) takes
+    // no value: the rows would read and store points it does not have.
+    const bool Short = E.K >= 0 && size_t(ImgToolGetPointCount(Buff, Img, E.K)) < ToolKindMinPoints(E.T);
+    if (!Ok || !std::isfinite(Value) || Short) {
         Known = true; // no length, point or angle comes of it
         Ok = false;
-    } else if (Ident == QLatin1String("Measure.Width") || Ident == QLatin1String("Measure.Height")) {
-        if (E.T == ttRectangle && E.K >= 0) {
-            const TMeasureEdit Res = EditRectSide(E, Ident.endsWith(QLatin1String("Width")), Value);
-            Repaint = true;
-            if (Res != meRefused)
-                return Res;
-            return meRefused;
-        }
-        Ok = EditNumber(E, Ident, Value, Known);
     } else {
-        Ok = EditNumber(E, Ident, Value, Known);
+        try {
+            if (E.T == ttRectangle && E.K >= 0 &&
+                (Ident == QLatin1String("Measure.Width") || Ident == QLatin1String("Measure.Height"))) {
+                Repaint = true;
+                return EditRectSide(E, Ident.endsWith(QLatin1String("Width")), Value);
+            }
+            Ok = EditNumber(E, Ident, Value, Known);
+        } catch (const EPictoraError &) {
+            // A tool whose numbers lie beyond the pixel range: every value is
+            // tested before it is stored, so nothing has changed.
+            Known = true;
+            Ok = false;
+        }
     }
     if (!Known)
         return meNone;

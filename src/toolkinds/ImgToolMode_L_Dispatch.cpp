@@ -1,5 +1,6 @@
 #include "toolkinds/ImgToolMode_L.h"
 
+#include "core/Errors_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
@@ -149,7 +150,15 @@ bool ToolKindHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, in
     // The window's canvas is lent to the tools for the test only: a tool
     // copied meanwhile must not keep a canvas that may go away.
     const TToolsCanvasScope Lent(Buff, Index, Canvas);
-    return K->HitTest(Buff, Index, Tool, X, Y, Canvas, HitPlace);
+    try {
+        return K->HitTest(Buff, Index, Tool, X, Y, Canvas, HitPlace);
+    } catch (const EPictoraError &) {
+        // Numbers beyond the pixel range (the readers bring a file's within
+        // it; other sources may not): such a tool is skipped, as it would
+        // otherwise raise on every move of the mouse.
+        HitPlace = 0;
+        return false;
+    }
 }
 
 bool ToolHitTestType(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t WindowX, int32_t WindowY,

@@ -680,6 +680,17 @@ constexpr int32_t ToolsFileMaxRecords = 32767;
 // A (tool type, count) pair: X the type, Y the count.
 using TToolTypeCount = TPoint;
 
+// The largest coordinate or parameter a tool read from outside bytes keeps:
+// beyond every image, and small enough that no rule of a kind overflows the
+// pixel range over it.
+constexpr double ToolReadValueMax = 16777216.0;
+// Brings the numbers of a tool read from outside bytes (a tools stream, the
+// tools stored in an image's file) within what the kinds can hold, so that
+// the tool stays and no hit test raises over it: a point coordinate, a
+// parameter or the turn that is not a number becomes 0, one beyond
+// +-ToolReadValueMax that limit. True when something changed.
+bool ToolClampReadValues(TToolImg &Tool);
+
 // Writes the visible tools of the listed types; Written receives their
 // number. Nothing is written without visible tools. True when every visible
 // tool was written; on a failed write the position goes back to the start.

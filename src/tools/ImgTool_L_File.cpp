@@ -203,7 +203,29 @@ bool WriteStream(QIODevice &File, QByteArray &Bytes, int32_t Count)
 
 bool ImageValid(PImgBuffer Buff, int32_t Index) { return Buff && ImgIndexValid(Buff, Index); }
 
+bool ClampReadValue(double &V)
+{
+    const double C = V == V ? std::clamp(V, -ToolReadValueMax, ToolReadValueMax) : 0.0;
+    if (C == V)
+        return false;
+    V = C;
+    return true;
+}
+
 } // namespace
+
+bool ToolClampReadValues(TToolImg &Tool)
+{
+    bool Changed = false;
+    for (TDoublePoint &P : Tool.DblCoord) {
+        Changed |= ClampReadValue(P.X);
+        Changed |= ClampReadValue(P.Y);
+    }
+    for (double &V : Tool.Params)
+        Changed |= ClampReadValue(V);
+    Changed |= ClampReadValue(Tool.RotAngle);
+    return Changed;
+}
 
 bool ImgToolCountVisible(PImgBuffer Buff, int32_t Index, int32_t &Count)
 {
@@ -335,6 +357,7 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
         const int32_t Fixed = StreamPointCount(T.TypeTool);
         if (Fixed >= 0)
             T.DblCoord.resize(size_t(Fixed), TDoublePoint{0, 0});
+        ToolClampReadValues(T);
         ToolColorGridAttachRead(T, Add);
         if (!LastWhole)
             break;

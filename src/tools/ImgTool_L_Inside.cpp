@@ -24,13 +24,6 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-// A record short of the points its type needs is left alone by every rule.
-size_t MinPoints(int32_t Type)
-{
-    const TToolKind *K = ToolKindFind(Type);
-    return K ? K->MinPoints : 0;
-}
-
 bool PixelCoord(double V)
 {
     const double R = std::nearbyint(V);
@@ -189,7 +182,7 @@ void ImgToolCenterOnImage(PImgBuffer Buff, int32_t Index, int32_t Tool)
         return;
     ImgToolClearLegendCache(Buff, Index, Tool);
     TToolImg &T = *PT;
-    if (T.TypeTool == ToolTypeFree || T.DblCoord.size() < MinPoints(T.TypeTool))
+    if (T.TypeTool == ToolTypeFree || T.DblCoord.size() < ToolKindMinPoints(T.TypeTool))
         return;
     int32_t CX = 0, CY = 0;
     ImgGetCenter(Buff, Index, CX, CY);
@@ -255,7 +248,9 @@ bool BoundRect(PImgBuffer Buff, int32_t Index, int32_t Tool, TRect &Rect)
         return false;
     const TToolImg &T = *PT;
     const auto &P = T.DblCoord;
-    if (T.TypeTool == ToolTypeFree || P.size() < std::max<size_t>(MinPoints(T.TypeTool), 1))
+    // The Line's rule reads the points it has; the others read a fixed number.
+    const size_t Need = T.TypeTool == ttLine ? 1 : std::max<size_t>(ToolKindMinPoints(T.TypeTool), 1);
+    if (T.TypeTool == ToolTypeFree || P.size() < Need)
         return false;
     switch (T.TypeTool) {
     case ttCursor: {

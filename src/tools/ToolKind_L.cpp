@@ -81,6 +81,12 @@ const TToolKind *ToolKindFind(int32_t ToolType)
     return &g_kinds[size_t(ToolType)];
 }
 
+size_t ToolKindMinPoints(int32_t ToolType)
+{
+    const TToolKind *K = ToolKindFind(ToolType);
+    return K ? K->MinPoints : 0;
+}
+
 // ---------------------------------------------------------------------------
 
 void ToolMoveAll(TToolImg &T, double DX, double DY)

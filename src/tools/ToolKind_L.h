@@ -137,6 +137,8 @@ void ToolKindClearAll();
 // The record of a tool type; nullptr for a type without a registered kind.
 // Valid until the next registration of that type.
 const TToolKind *ToolKindFind(int32_t ToolType);
+// The MinPoints of the type's kind; 0 for a type without a kind.
+size_t ToolKindMinPoints(int32_t ToolType);
 
 // ---------------------------------------------------------------------------
 // Geometry the rules of several kinds share.

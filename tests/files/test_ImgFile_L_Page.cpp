@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -393,6 +394,41 @@ TEST_F(PageTest, IncompleteToolTagsOfOtherWritersAreReadSafely)
     // More than the list can hold.
     O = ReadTools(CraftPage(Tools(10001), "d.tif"));
     EXPECT_EQ(O.ToolImgArr.size(), 10000u);
+}
+
+// Numbers no image holds, as a damaged page gives them: the tools stay, with
+// their numbers brought within the pixel range as a tools file's are.
+TEST_F(PageTest, ToolNumbersBeyondThePixelRangeAreBroughtWithinIt)
+{
+    const double NaN = std::numeric_limits<double>::quiet_NaN(), Inf = std::numeric_limits<double>::infinity();
+    const tOprHdrImg O = ReadTools(CraftPage([&](tTiffFile &T) {
+        TiffSetTagShort(T, 100, 3, true);
+        TiffSetTagLong(T, 101, int32_t(TiffToolsMarker), true);
+        const uint32_t Types[3] = {ttRectangle, ttEllipse, ttWaterMark}, Points[3] = {2, 3, 2};
+        TiffSetTagData(T, 102, ttLong, 3, Types, true);
+        TiffSetTagData(T, 105, ttLong, 3, Points, true);
+        const double Pts[14] = {NaN, 1, 2, 3, 1e300, 2, 3, 4, 5, 6, -Inf, 2, 3, 4};
+        TiffSetTagData(T, 240, ttUndefined, 112, Pts, true);
+        const double Params[12] = {NaN, Inf, 0, 0, 1e308, 2, 3, 4, -1e308, NaN, 0, 0};
+        TiffSetTagData(T, 110, ttDouble, 12, Params, true);
+        const double Turns[3] = {Inf, NaN, -1e300};
+        TiffSetTagData(T, 121, ttDouble, 3, Turns, true);
+    }));
+    ASSERT_EQ(O.ToolImgArr.size(), 3u);
+    const double Max = ToolReadValueMax;
+    const TToolImg &R = *O.ToolImgArr[0], &E = *O.ToolImgArr[1], &W = *O.ToolImgArr[2];
+    EXPECT_EQ(R.TypeTool, ttRectangle);
+    EXPECT_EQ(R.DblCoord, (TDynDoublePointArr{{0, 1}, {2, 3}, {0, 0}, {0, 0}}));
+    EXPECT_EQ(R.Params[0], 0);
+    EXPECT_EQ(R.Params[1], Max);
+    EXPECT_EQ(R.RotAngle, Max);
+    EXPECT_EQ(E.DblCoord, (TDynDoublePointArr{{Max, 2}, {3, 4}, {5, 6}}));
+    EXPECT_EQ(E.Params, (std::array<double, 4>{Max, 2, 3, 4}));
+    EXPECT_EQ(E.RotAngle, 0);
+    EXPECT_EQ(W.DblCoord, (TDynDoublePointArr{{-Max, 2}, {3, 4}}));
+    EXPECT_EQ(W.Params[0], -Max);
+    EXPECT_EQ(W.Params[1], 0);
+    EXPECT_EQ(W.RotAngle, -Max);
 }
 
 TEST_F(PageTest, ColorGridsReadFromAPageGetUnmarkedNodesBetweenTheirCorners)

@@ -386,6 +386,40 @@ TEST_F(MeasureRows, ATurnedEllipseStoresBothPointsOrNone)
     EXPECT_EQ(P(F, 1), F1);
 }
 
+TEST_F(MeasureRows, ATypedAngleTurnsARectangleAboutItsFirstPoint)
+{
+    const int32_t R = Tool(ttRectangle, {{10, 10}, {30, 20}});
+    EXPECT_EQ(Type("Angle.Value", 90), meApplied);
+    EXPECT_NEAR(P(R, 1).X, 20, 1e-9);
+    EXPECT_NEAR(P(R, 1).Y, -10, 1e-9);
+    EXPECT_DOUBLE_EQ(ImgToolGetRotAngle(B, 0, R), std::numbers::pi / 2);
+    // Back to 0: the turn it had is taken off first.
+    EXPECT_EQ(Type("Angle.Value", 0), meApplied);
+    EXPECT_NEAR(P(R, 1).X, 30, 1e-9);
+    EXPECT_NEAR(P(R, 1).Y, 20, 1e-9);
+    EXPECT_EQ(ImgToolGetRotAngle(B, 0, R), 0);
+}
+
+TEST_F(MeasureRows, ToolsShortOfTheirPointsRefuseEveryValue)
+{
+    // As a damaged tools file can leave them: a Line of one point, a Polygon
+    // of one point.
+    const int32_t L = Tool(ttLine, {{10, 10}, {30, 20}});
+    ImgToolSetPointCount(B, 0, L, 1);
+    const double Len = ImgToolGetParam(B, 0, L, 3);
+    for (const char *Row : {"Measure.Length", "Angle.Value", "Measure.Coord.X1"}) {
+        SCOPED_TRACE(Row);
+        EXPECT_EQ(Type(Row, 5), meRefused);
+        EXPECT_EQ(ImgToolGetPointCount(B, 0, L), 1);
+        EXPECT_EQ(ImgToolGetParam(B, 0, L, 3), Len);
+    }
+    const int32_t G = Tool(ttPolygon, {{10, 10}});
+    ImgToolSetPointCount(B, 0, G, 1);
+    EXPECT_EQ(Type("Measure.Coord.X1", 5), meRefused);
+    EXPECT_EQ(Type("Measure.Coord.X0", 5), meApplied) << "the point it has moves";
+    EXPECT_EQ(P(G, 0), TDoublePoint(5, 10));
+}
+
 TEST_F(MeasureRows, TextAndRowsWithoutATool)
 {
     const int32_t M = Tool(ttMarker, {{20, 20}});

@@ -174,15 +174,30 @@ TEST_F(ToolFrame, PickDistanceFollowsZoomAndComesBack)
     EXPECT_EQ(ToolPickDistance, 7);
 }
 
-TEST_F(ToolFrame, PickDistanceComesBackWhenAKindThrows)
+// A tool whose numbers leave the pixel range makes its kind's hit test
+// raise: it is not under the mouse, and the walk goes on to the next tool.
+int32_t RaisingTool = -1;
+
+TEST_F(ToolFrame, AToolWhoseHitTestRaisesIsSkipped)
 {
-    New(ttLine);
-    ToolKindRegister(ttLine, {.HitTest = [](PImgBuffer, int32_t, int32_t, int32_t, int32_t, TCanvas *,
-                                            int32_t &) -> bool { throw ERangeError(); }});
+    const int32_t Broken = New(ttLine), Sound = New(ttLine);
+    RaisingTool = Broken;
+    ToolKindRegister(ttLine, {.HitTest = [](PImgBuffer, int32_t, int32_t Tool, int32_t, int32_t, TCanvas *,
+                                            int32_t &Place) -> bool {
+                                  if (Tool == RaisingTool)
+                                      throw ERangeError();
+                                  Place = 5;
+                                  return true;
+                              }});
     SetZoom(2);
     int32_t Tool = -1;
-    EXPECT_THROW(ToolHitTestType(Buff, 0, ttLine, 10, 10, Tool), ERangeError);
+    EXPECT_TRUE(ToolHitTestType(Buff, 0, ttLine, 10, 10, Tool));
+    EXPECT_EQ(Tool, Sound);
+    EXPECT_EQ(ImgToolStateGet()->MouseToolPos, 5);
     EXPECT_EQ(ToolPickDistance, 7);
+    int32_t Place = -1;
+    EXPECT_FALSE(ToolKindHitTest(Buff, 0, Broken, 10, 10, Place));
+    EXPECT_EQ(Place, 0);
 }
 
 TEST_F(ToolFrame, FirstVisibleToolOfTheTypeIsFound)

@@ -5,6 +5,7 @@
 #include "PythonRun.h"
 #include "TestUtil.h"
 #include "ToolFixture.h"
+#include "tools/ToolKind_L.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
@@ -14,6 +15,9 @@
 #include <QtCore/QStringList>
 #include <QtCore/QtEndian>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -105,6 +109,19 @@ protected:
         B.open(QIODevice::ReadWrite);
         Result = ImgToolWriteFile(&Buff, I, Types, B, Written);
         return B.data();
+    }
+    // The tools of Src's first image written as a stream and read in place of
+    // the tools of a new 40 x 30 image; that image's index.
+    int32_t ThroughStream(tImgBuff &Src)
+    {
+        QBuffer B;
+        B.open(QIODevice::ReadWrite);
+        int32_t N = 0;
+        EXPECT_TRUE(ImgToolWriteFile(&Src, 0, {}, B, N));
+        B.seek(0);
+        const int32_t I = AddImage(40, 30);
+        EXPECT_TRUE(ImgToolReadFile(&Buff, I, {}, false, B));
+        return I;
     }
     QJsonObject ReadByPython(const QByteArray &Stream)
     {
@@ -449,7 +466,7 @@ QByteArray HandMadeMarkerStream()
     PutI32(R, 16, 0x00112233);
     PutF64(R, 20, 1.5);
     PutF64(R, 28, -2.25);
-    PutF64(R, 36, 3e10);
+    PutF64(R, 36, 3e6);
     PutF64(R, 44, 0.125);
     PutShort(R, 52, "Abc\xE9");
     PutShort(R, 308, "Arial");
@@ -497,7 +514,7 @@ TEST_F(ToolsFileTest, HandMadeStreamIsReadFieldByFieldAndWrittenBackByteForByte)
     EXPECT_EQ(T.FlagsTool, 0x0103);
     EXPECT_EQ(T.iActPoint, 1);
     EXPECT_EQ(T.Color, 0x00112233u);
-    EXPECT_EQ(T.Params, (std::array<double, 4>{1.5, -2.25, 3e10, 0.125}));
+    EXPECT_EQ(T.Params, (std::array<double, 4>{1.5, -2.25, 3e6, 0.125}));
     EXPECT_EQ(T.FontName, "Arial");
     EXPECT_EQ(T.FontSize, 12);
     EXPECT_EQ(T.FontStyle, 0x05);
@@ -542,13 +559,7 @@ TEST_F(ToolsFileTest, EveryTypeReadsBackWithItsOwnPointCount)
         T.Params[0] = 2;
         L.emplace_back(T);
     }
-    QBuffer B;
-    B.open(QIODevice::ReadWrite);
-    int32_t N = 0;
-    ASSERT_TRUE(ImgToolWriteFile(&Src, 0, {}, B, N));
-    ASSERT_TRUE(B.seek(0));
-    const int32_t I = AddImage(40, 30);
-    ASSERT_TRUE(ImgToolReadFile(&Buff, I, {}, false, B));
+    const int32_t I = ThroughStream(Src);
     ASSERT_EQ(List(I).size(), Want.size());
     for (size_t K = 0; K < Want.size(); ++K) {
         EXPECT_EQ(Tool(I, int32_t(K)).TypeTool, Want[K].first);
@@ -648,6 +659,69 @@ TEST_F(ToolsFileTest, BrokenStreamsAreRefusedWithNothingLost)
         EXPECT_TRUE(B.atEnd());
         EXPECT_EQ(Tool(I, 0).Tag, Tag);
         EXPECT_EQ(Tool(I, 0).DblCoord.size(), 3u);
+    }
+}
+
+// Numbers no image holds, as a damaged file gives them: every tool is read,
+// its numbers brought within the pixel range, and no hit test over it raises.
+TEST_F(ToolsFileTest, NumbersBeyondThePixelRangeAreBroughtWithinIt)
+{
+    const double NaN = std::numeric_limits<double>::quiet_NaN(), Inf = std::numeric_limits<double>::infinity();
+    const double Max = ToolReadValueMax;
+    const TDynDoublePointArr Points = {{10, 10}, {20, 15}, {15, 5}, {12, 12}, {3, 3}};
+    const std::array<double, 4> Params = {3, 4, 1, 8};
+    struct TCase {
+        double V, Want;
+    };
+    const std::vector<TCase> Values = {{NaN, 0},  {Inf, Max},    {-Inf, -Max},
+                                       {1e308, Max}, {-3e10, -Max}, {1e6, 1e6}};
+    // Where the value goes: Params[0..3], RotAngle, the first point.
+    for (int32_t Where = 0; Where < 6; ++Where) {
+        for (const TCase &C : Values) {
+            SCOPED_TRACE(testing::Message() << "field " << Where << " value " << C.V);
+            tImgBuff Src;
+            tToolImgArr &L = Src.ImgArr.emplace_back().OprHdrImg.ToolImgArr;
+            for (int32_t Type = 0; Type < ToolTypeCount; ++Type)
+                for (const int32_t Sub : {0, 1}) {
+                    TToolImg T;
+                    ToolRecInit(T);
+                    T.TypeTool = Type;
+                    T.SubType = Sub;
+                    T.DblCoord = Points;
+                    T.Params = Params;
+                    T.Visible = -1;
+                    (Where < 4 ? T.Params[size_t(Where)] : Where == 4 ? T.RotAngle : T.DblCoord[0].X) = C.V;
+                    L.emplace_back(T);
+                }
+            Buff.ImgArr.clear();
+            const int32_t I = ThroughStream(Src);
+            ASSERT_EQ(List(I).size(), L.size());
+            // Points are stored as whole pixels: one beyond the int32 range
+            // comes as its limit, and a NaN as 0.
+            const double WantPoint = std::isnan(C.V) ? 0 : C.V;
+            for (int32_t K = 0; K < int32_t(L.size()); ++K) {
+                const TToolImg &T = Tool(I, K);
+                SCOPED_TRACE(testing::Message() << "type " << T.TypeTool << " sub " << T.SubType);
+                ASSERT_EQ(T.TypeTool, L[size_t(K)]->TypeTool);
+                if (Where < 4 && !(T.TypeTool == ttColorGrid && Where == 0)) {
+                    EXPECT_EQ(T.Params[size_t(Where)], C.Want);
+                } else if (Where == 4) {
+                    EXPECT_EQ(T.RotAngle, C.Want);
+                } else if (Where == 5 && !T.DblCoord.empty()) {
+                    EXPECT_EQ(T.DblCoord[0].X, std::clamp(WantPoint, -Max, Max));
+                }
+                // The kind's own hit test, not the dispatch that skips a
+                // tool whose test raises.
+                const TToolKind *Kind = ToolKindFind(T.TypeTool);
+                if (!Kind || !Kind->HitTest || Kind->HitNeedsCanvas)
+                    continue;
+                for (const int32_t X : {0, 10, 15, 39})
+                    for (const int32_t Y : {0, 10, 29}) {
+                        int32_t Place = 0;
+                        EXPECT_NO_THROW(Kind->HitTest(&Buff, I, K, X, Y, nullptr, Place)) << X << "," << Y;
+                    }
+            }
+        }
     }
 }
 

@@ -237,6 +237,9 @@ TEST_F(ToolInside, BoundingRectanglesPerType)
         {"circle", ttCircle, -1, {{10.4, 20.6}, {10.4, 20.6}}, {4.5}, {6, 17, 14, 25}},
         {"stripe", ttStripe, -1, {{30, 80}}, {}, {0, 30, 511, 80}},
         {"line", ttLine, -1, {{20, 5}, {3, 9}, {3, 9}}, {}, {3, 5, 20, 9}},
+        // A Line short of its three points is bounded by the points it has.
+        {"line of two points", ttLine, -1, {{20, 5}, {3, 9}}, {}, {3, 5, 20, 9}},
+        {"line of one point", ttLine, -1, {{7, 8}}, {}, {7, 8, 7, 8}},
         {"sector", ttSector, -1, {{100, 100}, {150, 100}, {100, 50}}, {}, {100, 50, 150, 100}},
         {"arc", ttDblCircle, 1, {{100, 100}, {135, 135}, {65, 135}}, {50, 30}, {50, 50, 150, 135}},
         {"rectangle", ttRectangle, -1, {{10, 10}, {20, 30}, {0, 0}, {0, 0}}, {}, {10, 10, 20, 30}},
@@ -258,6 +261,9 @@ TEST_F(ToolInside, BoundingRectanglesPerType)
     EXPECT_FALSE(ImgToolGetBoundRect(&Buff, I, 0, R)); // two points: no polygon
     EXPECT_EQ(R, (TRect{0, 0, 0, 0}));
     EXPECT_FALSE(ImgToolGetBoundRect(&Buff, I, 7, R));
+    List(I).clear();
+    Put(*this, I, ttLine, {});
+    EXPECT_FALSE(ImgToolGetBoundRect(&Buff, I, 0, R)) << "a Line without points";
 }
 
 TEST_F(ToolInside, KeepingAllToolsInsidePlacesThemAndTellsTheWindows)
