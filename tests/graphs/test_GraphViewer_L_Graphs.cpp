@@ -599,6 +599,16 @@ TEST(GraphViewerDecimation, EveryColumnKeepsTheExtentOfItsPoints)
     TViewerPointArr Odd{{0, 1}, {NAN, 2}, {2, INFINITY}, {3, 4}};
     EXPECT_EQ(GraphDecimate(Odd, 0, 3, 100).size(), 2u);
     EXPECT_EQ(GraphDecimate(Odd, 1, 1, 100).size(), 2u);
+    // A range too narrow for its columns per unit to be a number still puts
+    // each point in the column of its place: ten points, ten columns apart.
+    const double Tiny = 1e-320;
+    TViewerPointArr Narrow(10);
+    for (size_t i = 0; i < Narrow.size(); ++i)
+        Narrow[i] = {Tiny * double(i) / 10, double(i % 3)};
+    const std::vector<QPointF> N = GraphDecimate(Narrow, 0, Tiny, 100);
+    ASSERT_EQ(N.size(), Narrow.size());
+    for (size_t i = 0; i < N.size(); ++i)
+        EXPECT_EQ(N[i].y(), Narrow[i].dY) << i;
 }
 
 TEST(GraphViewerAxes, LabelsOfEvenAndUnevenCalibrations)
