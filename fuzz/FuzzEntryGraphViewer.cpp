@@ -98,7 +98,7 @@ int FuzzGraphViewer(const uint8_t *Data, size_t Size)
         std::memcpy(&X, E + 2, 2);
         std::memcpy(&Y, E + 4, 2);
         const QPointF At(X, Y);
-        const uint32_t Shift = E[1] & (GvShift | GvCtrl | GvLeft | GvRight | GvMiddle);
+        const uint32_t Shift = E[1] & (GvShift | GvAlt | GvCtrl | GvLeft | GvRight | GvMiddle | GvMeta);
         switch (E[0] % 8) {
         case 0:
             V.DefineMousePlace(At);

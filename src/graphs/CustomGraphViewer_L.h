@@ -77,7 +77,7 @@ bool SpcWndIsCursorVisible(int32_t Viewer, int32_t CursorIndex);
 // The viewer of a handle, nullptr for an invalid one. The pointer is good
 // until the next GraphViewerAlloc.
 TCustomGraphViewer *GraphViewerGet(int32_t iWnd);
-// Kinds of viewer: 0 buffer, 1 tools, 2 peaks, 3 EFTEM, 4 colouring,
+// Kinds of viewer: 0 tools, 1 buffer, 2 peaks, 3 EFTEM, 4 colouring,
 // 5 brightness and contrast, 6 particles.
 void GraphViewerSetViewerType(int32_t iWnd, int32_t Type);
 // -1 for an invalid handle.
@@ -354,8 +354,8 @@ void GraphViewerPrintObject(int32_t iWnd, bool AddToCurr);
 extern std::function<bool()> GraphViewerPrinterInstalledHook;
 extern std::function<void(int32_t Obj)> GraphViewerPrintFieldsHook;
 
-// Recomputes the statistics of the viewer's active stripe while the band
-// statistics window shows; no such window exists yet, so nothing.
+// While the band statistics window shows, makes iWnd the viewer it reads
+// and has it recompute the statistics of that viewer's active stripe.
 void BandStatUpdate(int32_t iWnd);
 
 // ---------------------------------------------------------------------------

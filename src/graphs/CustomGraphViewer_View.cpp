@@ -30,8 +30,12 @@ uint32_t ShiftOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Mods)
     uint32_t S = 0;
     if (Mods & Qt::ShiftModifier)
         S |= GvShift;
+    if (Mods & Qt::AltModifier)
+        S |= GvAlt;
     if (Mods & Qt::ControlModifier)
         S |= GvCtrl;
+    if (Mods & Qt::MetaModifier)
+        S |= GvMeta;
     if (Buttons & Qt::LeftButton)
         S |= GvLeft;
     if (Buttons & Qt::RightButton)

@@ -150,7 +150,10 @@ bool GraphViewerCopyToMetafile(int32_t iWnd, const QRect &Rect, QPicture *Pictur
     bool Done = false;
     {
         const std::unique_ptr<TGraphChartView> C = OutChart(iWnd, Rect.size());
+        // No background at all: the image shows between the lines. The
+        // viewport would otherwise fill itself with the window colour.
         C->setBackgroundBrush(Qt::NoBrush);
+        C->viewport()->setAutoFillBackground(false);
         C->SetFootVisible(false);
         const QColor Q(int(GraphColor & 0xFF), int(GraphColor >> 8 & 0xFF), int(GraphColor >> 16 & 0xFF));
         if (QAbstractAxis *L = OutAxis(C->chart(), Qt::Vertical)) {

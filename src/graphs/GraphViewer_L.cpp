@@ -1235,6 +1235,9 @@ std::vector<QPointF> GraphDecimate(const TViewerPointArr &Points, double VisMinX
     // Without a usable range every point is its own column.
     const bool Binned = std::isfinite(Span) && Span > 0;
     const double Scale = Binned ? Columns / Span : 0;
+    // A range so narrow that its columns per unit overflow: the point's share
+    // of the range is taken first, so its start is column 0, not 0 * inf.
+    const bool Narrow = !std::isfinite(Scale);
     Out.reserve(size_t(std::min<size_t>(Points.size(), size_t(Columns) * 4 + 8)));
     int64_t Col = INT64_MIN;
     size_t First = 0, Lo = 0, Hi = 0, Last = 0;
@@ -1263,7 +1266,7 @@ std::vector<QPointF> GraphDecimate(const TViewerPointArr &Points, double VisMinX
         else {
             // Points left and right of the range share one column each; in
             // the range truncation is the floor, without a library call.
-            const double F = (X - VisMinX) * Scale;
+            const double F = Narrow ? (X - VisMinX) / Span * Columns : (X - VisMinX) * Scale;
             C = F < 0 ? -1 : F >= Columns ? Columns : int64_t(F);
         }
         if (C != Col || !Open) {

@@ -110,13 +110,16 @@ using TProcActivateStripe = std::function<void(int32_t iWnd)>;
 using TProcSetCursorPos = std::function<void(const QUuid &SpcGUID, int32_t Pos)>;
 using TProcMoveCursor = std::function<void(int32_t iWnd)>;
 
-// Buttons and keys of a press, as bits.
+// Buttons and keys of a press, as bits. A press is told by its whole set:
+// Alt or Meta with the left button is none of the known ones.
 enum : uint32_t {
     GvShift = 1,
+    GvAlt = 2,
     GvCtrl = 4,
     GvLeft = 8,
     GvRight = 16,
     GvMiddle = 32,
+    GvMeta = 128,
 };
 
 // Mouse modes.

@@ -151,6 +151,8 @@ void TCustomGraphViewer::AfterDrawGraph(QPainter &P)
                 const double Rad = Deg * M_PI / 180, s = std::sin(Rad), c = std::cos(Rad);
                 for (const TViewerPoint &Pt0 : GraphArr[size_t(i)].Points) {
                     const double px = PixelX(Pt0.dX - Pt0.dShiftX), py = PixelY(Pt0.dY - Pt0.dShiftY);
+                    if (!std::isfinite(px) || !std::isfinite(py))
+                        continue;
                     if (px >= xLeft && px <= xRight && py >= yTop && py <= yBottom) {
                         if (Pt0.nMarkerType == 1)
                             DrawMarkerTriangle(P, px, py, 0x0000FF, 1);
@@ -159,7 +161,7 @@ void TCustomGraphViewer::AfterDrawGraph(QPainter &P)
                         else if (Pt0.nMarkerType == 2)
                             DrawMarkerCircle(P, px, py, 0x00C800);
                     }
-                    if (Pt0.stMarkerText.isEmpty() || std::isnan(px) || std::isnan(py))
+                    if (Pt0.stMarkerText.isEmpty())
                         continue;
                     const double tw = Mf.horizontalAdvance(Pt0.stMarkerText), th = Mf.height();
                     const double yMin = Round(s * tw) + yTop, yMax = yBottom - Round(c * th);

@@ -256,6 +256,28 @@ TEST_F(GraphOutputTest, OverlayPictureIsDrawnAtTheDisplayScaleAndRestoresTheWind
     EXPECT_GT(MaxX, R.width() * s * 0.8);
     EXPECT_LE(MaxX, R.width() * s + 1);
     EXPECT_GT(Green, 20) << "the graph and the bottom axis in the overlay colour";
+    // No background: the corner and the plot above the rising curve (its
+    // upper left quarter) stay clear.
+    const QPoint Clear[] = {QPoint(1, 1), QPoint(int(R.width() * s * 0.25), int(R.height() * s * 0.25))};
+    for (const QPoint At : Clear)
+        EXPECT_EQ(Img.pixelColor(At).alpha(), 0)
+            << At.x() << "," << At.y() << " " << Img.pixelColor(At).name().toStdString();
+    // Drawn onto an image, the image shows there and the curve over it.
+    QImage Under(R.size() * 3, QImage::Format_RGB32);
+    Under.fill(Qt::blue);
+    {
+        QPainter P(&Under);
+        ASSERT_TRUE(GraphViewerCopyToCanvas(h, R, P, true, 0x00FF00, true));
+    }
+    for (const QPoint At : Clear)
+        EXPECT_EQ(Under.pixelColor(At), QColor(Qt::blue)) << At.x() << "," << At.y();
+    int GreenOnImage = 0;
+    for (int y = 0; y < Under.height(); ++y)
+        for (int x = 0; x < Under.width(); ++x) {
+            const QColor C = Under.pixelColor(x, y);
+            GreenOnImage += C.green() > 200 && C.red() < 80 && C.blue() < 80;
+        }
+    EXPECT_GT(GreenOnImage, 20);
     // The window keeps its readout, the viewer its cursor.
     EXPECT_TRUE(GraphViewerGet(h)->bVisibleCursorInfo);
     EXPECT_TRUE(Chart()->FootVisible());

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -292,6 +293,30 @@ TEST_F(GraphViewTest, CursorFollowsMouseAndKeysWithReadout)
     Viewer().dVisMaxX = 100;
     Settle();
     EXPECT_EQ(Count(Shot(), Plot(), Qt::blue, 20), 0);
+}
+
+TEST_F(GraphViewTest, LeftPressWithAltOrMetaStartsNothing)
+{
+    Put();
+    TCustomGraphViewer &V = Viewer();
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, At(30, 80));
+    ASSERT_EQ(V.CursorArr[0].dX, 30);
+    const std::pair<const char *, Qt::KeyboardModifiers> Cases[] = {
+        {"alt", Qt::AltModifier},
+        {"meta", Qt::MetaModifier},
+        {"alt shift", Qt::AltModifier | Qt::ShiftModifier},
+        {"ctrl meta", Qt::ControlModifier | Qt::MetaModifier},
+    };
+    for (const auto &[What, Mods] : Cases) {
+        SCOPED_TRACE(What);
+        QTest::mousePress(Port(), Qt::LeftButton, Mods, At(60, 80));
+        EXPECT_EQ(V.nMouseMode, GvModeNone);
+        QTest::mouseMove(Port(), At(70, 80));
+        QTest::mouseRelease(Port(), Qt::LeftButton, Mods, At(70, 80));
+        EXPECT_EQ(V.CursorArr[0].dX, 30);
+        EXPECT_EQ(V.dVisMinX, 0);
+        EXPECT_EQ(V.dVisMaxX, 100);
+    }
 }
 
 TEST_F(GraphViewTest, ZoomBoxWheelPanAxisDragAndDoubleClick)

@@ -492,7 +492,8 @@ TEST(GraphViewerMouse, PlacesModesAndAxisDrags)
         {"plot, shift left", 100, 100, GvShift | GvLeft, 0, GvModePan},
         {"plot, right", 100, 100, GvRight, 0, GvModePan},
         {"plot, ctrl left", 100, 100, GvCtrl | GvLeft, 0, GvModeZoomBox},
-        {"plot, alt", 100, 100, GvLeft | 2, 0, GvModeNone},
+        {"plot, alt", 100, 100, GvAlt | GvLeft, 0, GvModeNone},
+        {"plot, meta", 100, 100, GvMeta | GvLeft, 0, GvModeNone},
         {"plot, middle", 100, 100, GvMiddle, 0, GvModeNone},
         {"below X, left half", 70, 180, GvLeft, 3, GvModeVisMinX},
         {"below X, right half", 130, 180, GvCtrl | GvLeft, 4, GvModeVisMaxX},
@@ -599,6 +600,16 @@ TEST(GraphViewerDecimation, EveryColumnKeepsTheExtentOfItsPoints)
     TViewerPointArr Odd{{0, 1}, {NAN, 2}, {2, INFINITY}, {3, 4}};
     EXPECT_EQ(GraphDecimate(Odd, 0, 3, 100).size(), 2u);
     EXPECT_EQ(GraphDecimate(Odd, 1, 1, 100).size(), 2u);
+    // A range too narrow for its columns per unit to be a number still puts
+    // each point in the column of its place: ten points, ten columns apart.
+    const double Tiny = 1e-320;
+    TViewerPointArr Narrow(10);
+    for (size_t i = 0; i < Narrow.size(); ++i)
+        Narrow[i] = {Tiny * double(i) / 10, double(i % 3)};
+    const std::vector<QPointF> N = GraphDecimate(Narrow, 0, Tiny, 100);
+    ASSERT_EQ(N.size(), Narrow.size());
+    for (size_t i = 0; i < N.size(); ++i)
+        EXPECT_EQ(N[i].y(), Narrow[i].dY) << i;
 }
 
 TEST(GraphViewerAxes, LabelsOfEvenAndUnevenCalibrations)
