@@ -6,9 +6,12 @@
 #include "graphs/SpectraViewer_F.h"
 #include "services/PropEditor.h"
 
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -27,14 +30,16 @@ protected:
     void TearDown() override
     {
         GraphSettingsFree();
-        for (int32_t h : {Tools1, Tools2, Buffer, Peaks})
-            delete SpectraFormOf(h);
+        // Also the windows of handles a test closed: closing keeps the window.
+        for (const QPointer<QWidget> &F : Forms)
+            delete F.data();
         GraphViewerDone();
     }
-    static int32_t NewViewer(int32_t Kind, int32_t Cursors)
+    int32_t NewViewer(int32_t Kind, int32_t Cursors)
     {
         const int32_t h = GraphViewerAlloc();
         EXPECT_TRUE(GraphViewerOpenForm(h));
+        Forms.emplace_back(GraphViewerGetForm(h));
         GraphViewerSetViewerType(h, Kind);
         GraphViewerSetNumCursor(h, Cursors);
         GraphViewerSetActiveCursor(h, 0);
@@ -50,6 +55,7 @@ protected:
         EXPECT_NE(F, nullptr);
         return F;
     }
+    std::vector<QPointer<QWidget>> Forms;
     int32_t Tools1 = -1, Tools2 = -1, Buffer = -1, Peaks = -1;
 };
 

@@ -48,6 +48,8 @@ protected:
     void TearDown() override
     {
         PeakPickerWndDone();
+        // The peaks graph's window outlives its handle, as every spectra window.
+        delete GraphViewerGetForm(PeakViewerGetHandle());
         PeakPickerDone();
         PeakPickerWndInit();
         if (SpcDataBuffIsValid(b))

@@ -50,6 +50,8 @@ protected:
     void TearDown() override
     {
         SpcBuffWndDone();
+        // The graph buffer's spectra window outlives its handle.
+        delete GraphViewerGetForm(SpcBuffViewerGetHandle());
         SpcBuffViewerDone();
         SpcBuffDone();
     }
