@@ -166,6 +166,9 @@ bool ImgBuffSetSize(PImgBuffer Buff, int32_t Count, int32_t Width, int32_t Heigh
 
 bool ImgBuffResizeAll(PImgBuffer Buff, int32_t Width, int32_t Height)
 {
+    // A long operation (a panorama align) works on these images.
+    if (ImgBusyFlag != 0)
+        return false;
     for (int32_t I = 0; I < ImgListCount(Buff); ++I) {
         if (!ImgSetSize(Buff, I, Width, Height, -1))
             return false;
@@ -177,6 +180,8 @@ bool ImgBuffResizeAll(PImgBuffer Buff, int32_t Width, int32_t Height)
 
 void ImgBuffClearAll(PImgBuffer Buff, bool SelectedOnly)
 {
+    if (ImgBusyFlag != 0)
+        return;
     const auto HourGlass = MouseHourGlass();
     if (ImgListCount(Buff) > 0) {
         for (int32_t I = 0; I < ImgListCount(Buff); ++I) {

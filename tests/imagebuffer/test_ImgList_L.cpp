@@ -205,6 +205,24 @@ TEST_F(ImgListTest, ClearAllSelectedOnlyClearsTheSelection)
               Events.end());
 }
 
+TEST_F(ImgListTest, BusyFlagStopsClearAllAndResizeAll)
+{
+    PImgBuffer B = NewBuff(2);
+    for (const tImg &S : B->ImgArr)
+        FillData(S.hImgZ, 7);
+    ImgBusyFlag = 1;
+    ImgBuffClearAll(B, false);
+    const bool Resized = ImgBuffResizeAll(B, 12, 9);
+    ImgBusyFlag = 0;
+    EXPECT_FALSE(Resized);
+    int32_t W = 0, H = 0;
+    for (int32_t I : {0, 1}) {
+        EXPECT_FALSE(ImgIsEmpty(B, I)) << I;
+        ImgGetSize(B, I, W, H);
+        EXPECT_EQ(W, 8) << I;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Deleting and adding
 
