@@ -28,6 +28,9 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
 
+#include <algorithm>
+#include <vector>
+
 using namespace imgwndres;
 
 namespace {
@@ -506,7 +509,20 @@ bool ImgWndResLoadToolsOfTypeFrom(PImgBuffer Buff, int32_t Index, int32_t ToolTy
     if (!F.open(QIODevice::ReadOnly))
         return false;
     const int32_t Types[] = {ToolType};
+    std::vector<uint32_t> Before;
+    for (const TToolImgPtr &T : Buff->ImgArr[size_t(Index)].OprHdrImg.ToolImgArr)
+        if (T)
+            Before.push_back(T->ToolUID);
     const bool Ok = ImgToolReadFile(Buff, Index, Types, true, F);
+    // Tools saved on a larger image would land beyond this one's edge where
+    // nobody sees or reaches them: they are brought in as a dragged tool is.
+    const tToolImgArr &After = Buff->ImgArr[size_t(Index)].OprHdrImg.ToolImgArr;
+    for (int32_t T = 0; T < int32_t(After.size()); ++T)
+        if (After[size_t(T)] && After[size_t(T)]->TypeTool == ToolType &&
+            std::find(Before.begin(), Before.end(), After[size_t(T)]->ToolUID) == Before.end()) {
+            bool Moved = false;
+            ImgToolKeepInside(Buff, Index, ToolType, T, Moved);
+        }
     ImgToolSetTypeVisible(Buff, Index, ToolType, -1, true);
     EvtPostWnd(Buff, EvtWndRender, Index);
     return Ok;

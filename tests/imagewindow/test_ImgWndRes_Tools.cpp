@@ -307,6 +307,38 @@ TEST_F(ImgWndResTools, ToolsFilesOfOneTypeAreReadAndWrittenByAnotherProgram)
     EXPECT_FALSE(ImgWndResLoadToolsOfTypeFrom(B, 0, ttPolygon, Dir + "missing.tls"));
 }
 
+// Polygons saved on a larger image come into a smaller one where they can
+// be seen: one wholly beyond the edge is brought in with its shape, one that
+// reaches in stays where it was, and the image's own polygons are not touched.
+TEST_F(ImgWndResTools, ToolsLoadedFromALargerImageLandInsideTheImage)
+{
+    const QString Dir = MakeTempFolder("toolsinside") + "/";
+    const std::vector<TDoublePoint> Beyond = {{160, 20}, {200, 20}, {200, 60}};
+    const std::vector<TDoublePoint> Reaching = {{90, 10}, {130, 10}, {130, 30}};
+    const std::vector<TDoublePoint> Own = {{300, 300}, {310, 300}, {310, 310}};
+    const int32_t First = NewTool(ttPolygon, Beyond);
+    const int32_t Second = NewTool(ttPolygon, Reaching);
+    ASSERT_TRUE(ImgWndResSaveToolsOfTypeTo(B, 0, ttPolygon, Dir + "big.tls"));
+    ImgToolDelete(B, 0, Second, false, false);
+    ImgToolDelete(B, 0, First, true, false);
+    const int32_t Kept = NewTool(ttPolygon, Own);
+    ASSERT_TRUE(ImgWndResLoadToolsOfTypeFrom(B, 0, ttPolygon, Dir + "big.tls"));
+    ASSERT_EQ(Count(ttPolygon), 3);
+    EXPECT_EQ(ImgToolGet(B, 0, Kept)->DblCoord, TDynDoublePointArr(Own.begin(), Own.end()));
+    int32_t CX = 0, CY = 0;
+    ImgGetCenter(B, 0, CX, CY);
+    std::vector<TDynDoublePointArr> Loaded;
+    for (int32_t T = -1; ImgToolFindNext(B, 0, ttPolygon, -1, T);)
+        if (T != Kept)
+            Loaded.push_back(ImgToolGet(B, 0, T)->DblCoord);
+    ASSERT_EQ(Loaded.size(), 2u);
+    const double DX = CX - Beyond[0].X, DY = CY - Beyond[0].Y;
+    EXPECT_EQ(Loaded[0], (TDynDoublePointArr{{Beyond[0].X + DX, Beyond[0].Y + DY},
+                                             {Beyond[1].X + DX, Beyond[1].Y + DY},
+                                             {Beyond[2].X + DX, Beyond[2].Y + DY}}));
+    EXPECT_EQ(Loaded[1], TDynDoublePointArr(Reaching.begin(), Reaching.end()));
+}
+
 // Fragments: Copy keeps image 0's rectangle; Paste gives image 1's
 // rectangle the copied size and puts the pixels at its top left; Paste
 // stretch fits them into a larger one. Without a copy nothing happens.
