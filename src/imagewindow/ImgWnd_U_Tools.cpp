@@ -55,6 +55,8 @@ void ImgWndSetToolColorsVisible(bool On) { ToolColorsVisible = On; }
 namespace {
 
 // Labels keep their texts apart: they are made again from the new switches.
+// The shown windows redraw their tools now (placing a window again would not
+// repaint it), and the Tools Properties grids show the new switches.
 void LabelsChanged(PImgBuffer Buff)
 {
     for (int32_t I = 0; I < ImgBuffGetCount(Buff); ++I) {
@@ -63,7 +65,13 @@ void LabelsChanged(PImgBuffer Buff)
         for (int32_t T = 0; T < N; ++T)
             ImgToolClearLegendCache(Buff, I, T);
     }
-    ImgBuffPostRefreshAll(Buff);
+    if (ImgBuffIsSingleForm(Buff))
+        EvtPostWnd(Buff, EvtWndRedrawOverlay, Buff->iActImg);
+    else
+        for (int32_t I = 0; I < ImgBuffGetCount(Buff); ++I)
+            if (ImgWndIsVisible(Buff, I))
+                EvtPostWnd(Buff, EvtWndRedrawOverlay, I);
+    EvtPostWnd(Buff, EvtWndToolModeBar, Buff->iActImg);
 }
 
 } // namespace
