@@ -10,6 +10,7 @@
 #include "core/ImgToolMode_H.h"
 #include "database/DBConfig_L.h"
 #include "gallery/ImgBuffWnd_L.h"
+#include "gallery/ImgInfo_U.h"
 #include "gallery/ImgTreeGallery_U.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
@@ -31,6 +32,7 @@
 #include "services/WndFunc_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ImgTools_U.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFileInfo>
@@ -314,6 +316,7 @@ void CfgStoreActive(bool Write, bool AsDefault)
     R->cfgOprBuffToolsBtnVisible = OprBuffToolBtnVisible;
     R->cfgFftBuffToolsBtnVisible = FftBuffToolBtnVisible;
     R->cfgSingleToolButtonWndMode = MainCfgSettings.SingleToolButtonWndMode;
+    ImgInfoStoreToConfig();
     R->cfgInfoGeneralExpanded = ImgInfoSettings.GeneralExpanded;
     R->cfgInfoSpecialExpanded = ImgInfoSettings.SpecialExpanded;
     R->cfgInfoEftemExpanded = ImgInfoSettings.EftemExpanded;
@@ -568,13 +571,15 @@ void CfgApply(int32_t Index)
         MainCfgSettings.ScanAllImgCorr = R->cfgScanAllImgCorr;
         if (ActImgBuff) {
             PImgBuffer A = ActImgBuff;
-            ImgBuffSetImgLegendBkgColor(A, uint32_t(R->cfg_ImgLegendBkgColor));
-            ImgBuffSetImgLegendFontName(A, R->cfg_ImgLegendFontName);
-            ImgBuffSetImgLegendFontSize(A, R->cfg_ImgLegendFontSize);
-            ImgBuffSetImgLegendFontStyle(A, R->cfg_ImgLegendFontStyle);
-            ImgBuffSetImgLegendFontColor(A, uint32_t(R->cfg_ImgLegendFontColor));
-            ImgBuffSetImgLegendPrmsMask(A, R->cfg_ImgLegendPrmMask);
-            ImgBuffSetImgLegendPosition(A, R->cfg_ImgLegendPosition);
+            // Through the tool setters, so that the legend and water-mark
+            // tools of the images already open move with the buffer.
+            ImgToolsSetImgLegendBkgColor(A, uint32_t(R->cfg_ImgLegendBkgColor), false);
+            ImgToolsSetImgLegendFontName(A, R->cfg_ImgLegendFontName, false);
+            ImgToolsSetImgLegendFontSize(A, R->cfg_ImgLegendFontSize, false);
+            ImgToolsSetImgLegendFontStyle(A, R->cfg_ImgLegendFontStyle, false);
+            ImgToolsSetImgLegendFontColor(A, uint32_t(R->cfg_ImgLegendFontColor), false);
+            ImgToolsSetImgLegendPrmsMask(A, R->cfg_ImgLegendPrmMask, false);
+            ImgToolsSetImgLegendPosition(A, R->cfg_ImgLegendPosition, false);
             ImgBuffSetImgLegendVis(A, R->cfg_OprImgLegendVisible != 0);
             ImgBuffSetWaterMarkText(A, R->cfg_WaterMarkText);
             M->WaterMarkStyle = TWaterMarkStyle(std::clamp(R->cfg_WaterMarkStyle, 0, 2));
@@ -585,7 +590,7 @@ void CfgApply(int32_t Index)
             ImgBuffSetWaterMarkFontSize(A, R->cfg_WaterMarkFontSize);
             ImgBuffSetWaterMarkFontStyle(A, R->cfg_WaterMarkFontStyle);
             ImgBuffSetWaterMarkFontColor(A, R->cfg_WaterMarkFontColor);
-            ImgBuffSetWaterMarkAxis(A, R->cfg_WaterMarkAxisPos[0], R->cfg_WaterMarkAxisPos[1], R->cfg_WaterMarkHeight);
+            ImgToolsSetWaterMarkAxis(A, R->cfg_WaterMarkAxisPos[0], R->cfg_WaterMarkAxisPos[1], R->cfg_WaterMarkHeight, false);
         }
         ImgBuffWndSetGraphPanelHeight(R->cfg_SpcBufferHeight);
         PrintSettings.LeftMargin = R->cfg_LeftMargin;
@@ -629,6 +634,7 @@ void CfgApply(int32_t Index)
         for (int32_t i = 0; i < ImgListCount(M); ++i)
             ImgWndSetCursorType(M, i, T.DefCursorType);
         ImgBuffSetContrastMode(M, R->cfgContrastMode, -1);
+        ImgInfoRestoreFromConfig();
         MeasureSetCopyCaptions(R->cfgMeasureCaptionVis);
         MeasureSetCalcStatistic(R->cfgMeasureStatCalcVis);
         for (size_t k = 0; k < MeasureSummaryKeys.size(); ++k)

@@ -377,7 +377,9 @@ void TImgInfoForm::OnRestoreFromConfig()
 {
     if (ImgInfoSettings.CommentHeight != -100000) {
         const int32_t Total = Splitter->height() > 0 ? Splitter->height() : pnlImgInfo->height();
-        Splitter->setSizes({std::max(50, Total - ImgInfoSettings.CommentHeight), ImgInfoSettings.CommentHeight});
+        // The handle takes its share of the splitter too.
+        const int32_t Room = Total - Splitter->handleWidth();
+        Splitter->setSizes({std::max(50, Room - ImgInfoSettings.CommentHeight), ImgInfoSettings.CommentHeight});
     }
     const auto Group = [this](const char *Ident, bool Open) {
         if (Open)

@@ -8,6 +8,8 @@
 #include "app/Main_U.h"
 #include "app/ProgMain.h"
 #include "database/DBConfig_L.h"
+#include "gallery/ImgInfo_F.h"
+#include "gallery/ImgInfo_U.h"
 #include "gallery/ImgTreeGalleryForm_F.h"
 #include "gallery/ImgTreeGallery_U.h"
 #include "imagebuffer/ImgBuff_L.h"
@@ -25,6 +27,7 @@
 #include "print/PrintPreview_U.h"
 #include "print/PrintSettings_L.h"
 #include "services/ProgVersion_L.h"
+#include "services/PropEditor.h"
 #include "services/WndFunc_L.h"
 #include "tools/ImgTool_L.h"
 
@@ -32,6 +35,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtWidgets/QSplitter>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
@@ -291,6 +295,71 @@ TEST_F(CfgApplyTest, StoredStateComesBack)
     EXPECT_FALSE(MainPanels.ScanTool);
     EXPECT_EQ(DefMetricUnit, 3);
     EXPECT_TRUE(Caught.Messages.isEmpty());
+}
+
+// The legend and water-mark tools of images already open move with the
+// configuration, through the same rules as the tool properties (font size
+// corrected, an empty font name changes nothing).
+TEST_F(CfgApplyTest, LegendAndWaterMarkToolsOfOpenImagesFollow)
+{
+    PImgBuffer B = &MainImgBuff;
+    int32_t Legend[2] = {-1, -1}, Mark[2] = {-1, -1};
+    for (int32_t i = 0; i < 2; ++i) {
+        // Each image may carry its legend and water mark from the start.
+        if (!ImgToolFindNext(B, i, ttLegend, -1, Legend[i]))
+            Legend[i] = ImgToolCreate(B, i, ttLegend, 0);
+        if (!ImgToolFindNext(B, i, ttWaterMark, -1, Mark[i]))
+            Mark[i] = ImgToolCreate(B, i, ttWaterMark, 0);
+        ASSERT_GE(Legend[i], 0);
+        ASSERT_GE(Mark[i], 0);
+    }
+    B->ImgLegendFontName = QStringLiteral("Kept Face");
+    tConfigProg &R = Ready(0);
+    R.cfg_ImgLegendPosition = TPoint{5, 4};
+    R.cfg_ImgLegendFontSize = 2;
+    R.cfg_ImgLegendFontName.clear();
+    R.cfg_WaterMarkAxisPos = {TPoint{1, 1}, TPoint{7, 4}};
+    R.cfg_WaterMarkHeight = 3.5;
+    testutil::TMessageCatcher Caught;
+    CfgApply(0);
+    EXPECT_EQ(B->ImgLegendFontSize, 9);
+    EXPECT_EQ(B->ImgLegendFontName, "Kept Face");
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ImgToolGetPoint(B, i, Legend[i], 0), (TPoint{5, 4}));
+        EXPECT_EQ(ImgToolGetPoint(B, i, Mark[i], 0), (TPoint{1, 1}));
+        EXPECT_EQ(ImgToolGetPoint(B, i, Mark[i], 1), (TPoint{7, 4}));
+        EXPECT_DOUBLE_EQ(ImgToolGetParam(B, i, Mark[i], 0), 3.5);
+        // The line through (1, 1) and (7, 4): y = 0.5 x + 0.5.
+        EXPECT_DOUBLE_EQ(ImgToolGetLineCoeffA(B, i, Mark[i], 0), 0.5);
+        EXPECT_DOUBLE_EQ(ImgToolGetLineCoeffB(B, i, Mark[i], 0), 0.5);
+    }
+}
+
+// An open information window takes the configuration's groups and comment
+// height; storing reads them back from the window.
+TEST_F(CfgApplyTest, OpenInformationWindowTakesGroupsAndCommentHeight)
+{
+    ImgInfoShow(&MainImgBuff, true);
+    ASSERT_TRUE(ImgInfoForm);
+    ImgInfoForm->resize(400, 600);
+    QCoreApplication::processEvents();
+    tConfigProg &R = Ready(0);
+    R.cfgInfoGeneralExpanded = true;
+    R.cfgInfoSpecialExpanded = false;
+    R.cfgInfoCommentHeight = 210;
+    testutil::TMessageCatcher Caught;
+    CfgApply(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ImgInfoForm->FImgInfoPropEditor->IsGroupOpened(QStringLiteral("ImgInfo.General")));
+    EXPECT_FALSE(ImgInfoForm->FImgInfoPropEditor->IsGroupOpened(QStringLiteral("ImgInfo.Special")));
+    EXPECT_EQ(ImgInfoForm->pnlComment->height(), 210);
+
+    ImgInfoForm->Splitter->setSizes({400, 150});
+    Ready(0);
+    EXPECT_EQ(R.cfgInfoCommentHeight, ImgInfoForm->pnlComment->height());
+    EXPECT_NE(R.cfgInfoCommentHeight, 210);
+    ImgInfoDone();
 }
 
 // The logo travels as a BMP; a record without one leaves a white logo.
