@@ -207,7 +207,7 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     btnZoomOut = NewToolButton(tlbrImgPrm, "btnZoomOut", "Zoom Out", GlyphWndZoomOut);
     btnZoomIn = NewToolButton(tlbrImgPrm, "btnZoomIn", "Zoom In", GlyphWndZoomIn);
     btnInfo = NewToolButton(tlbrImgPrm, "btnInfo", "Image Information", GlyphWndInfo);
-    btnCenter = NewToolButton(tlbrImgPrm, "btnCenter", "Keep Tools Inside", GlyphWndKeepInside);
+    btnCenter = NewToolButton(tlbrImgPrm, "btnCenter", "Centering", GlyphWndKeepInside);
     tlbrImgPrm->addSeparator();
     btnMagnifier = NewToolButton(tlbrImgPrm, "btnMagnifier", "Magnifier", GlyphWndMagnifier);
     btnMagnifier->setCheckable(true);

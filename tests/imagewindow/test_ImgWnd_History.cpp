@@ -216,6 +216,7 @@ TEST_F(ImgWndHistory, TheCentreButtonBringsTheActiveToolOfThisWindowInside)
     PImgBuffer Elsewhere = Make(QStringLiteral("ELSEWHERE"), 1, 50, 50);
     ImgSetCurrentBuffer(Elsewhere, 0);
     TImgWnd::SetToolVisible(W->btnCenter, true);
+    EXPECT_EQ(W->btnCenter->toolTip(), QStringLiteral("Centering"));
     Click(W->btnCenter);
     EXPECT_TRUE(Inside(L));
     EXPECT_FALSE(Inside(Other)); // only the active one
