@@ -470,7 +470,7 @@ void TImgWndResForm::BuildImageMenus()
     });
     OnClick(*this, "mniCenterAllTools", [](QAction *) {
         if (const TCur C = Current(); C.Valid())
-            ImgToolsKeepInside(C.B, C.I, true, true, true);
+            ImgWndKeepToolsInside(C.I, true);
     });
     OnClick(*this, "mniLockCenter", [](QAction *A) {
         if (const TCur C = Current(); C.B)

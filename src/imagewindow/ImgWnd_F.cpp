@@ -207,7 +207,7 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     btnZoomOut = NewToolButton(tlbrImgPrm, "btnZoomOut", "Zoom Out", GlyphWndZoomOut);
     btnZoomIn = NewToolButton(tlbrImgPrm, "btnZoomIn", "Zoom In", GlyphWndZoomIn);
     btnInfo = NewToolButton(tlbrImgPrm, "btnInfo", "Image Information", GlyphWndInfo);
-    btnCenter = NewToolButton(tlbrImgPrm, "btnCenter", "Keep Tools Inside", GlyphWndKeepInside);
+    btnCenter = NewToolButton(tlbrImgPrm, "btnCenter", "Centering", GlyphWndKeepInside);
     tlbrImgPrm->addSeparator();
     btnMagnifier = NewToolButton(tlbrImgPrm, "btnMagnifier", "Magnifier", GlyphWndMagnifier);
     btnMagnifier->setCheckable(true);
@@ -494,7 +494,28 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
         if (ptrImgBuff)
             EvtSendWnd(ptrImgBuff, EvtWndShowInfo, FTag);
     });
+    QObject::connect(btnCenter, &QToolButton::clicked, this, [this] {
+        // The tools moved are those of the current buffer: this window's.
+        if (!IndexValid())
+            return;
+        ImgSetCurrentBuffer(ptrImgBuff, FTag);
+        ImgWndKeepToolsInside(FTag, false);
+    });
     QObject::connect(btnCenterSearch, &QPushButton::clicked, btnCenter, &QToolButton::click);
+    QObject::connect(btnUndo, &QToolButton::clicked, this, [this] {
+        if (IndexValid())
+            ImgWndToolHistoryStep(ptrImgBuff, FTag, -1);
+    });
+    QObject::connect(btnRedo, &QToolButton::clicked, this, [this] {
+        if (IndexValid())
+            ImgWndToolHistoryStep(ptrImgBuff, FTag, 1);
+    });
+    QObject::connect(btnViewIndexes, &QToolButton::clicked, this, [this] {
+        if (!IndexValid())
+            return;
+        ImgSetCurrentBuffer(ptrImgBuff, FTag);
+        ImgBuffSetViewIndexes(ptrImgBuff, true, false);
+    });
     QObject::connect(btnROI, &QPushButton::clicked, this, [] {
         if (PImgBuffer B = ImgCurrentBuffer())
             EvtSendBuf(B, EvtBufSearchRoi, 0);

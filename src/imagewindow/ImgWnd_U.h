@@ -168,6 +168,16 @@ void ImgWndSetScaleVisible(PImgBuffer Buff, int32_t Index, bool Toggle, bool On)
 bool ImgWndSetOverlay(PImgBuffer Buff, int32_t Index, bool Toggle, bool On, int32_t OverlayType);
 // The overlay's grid; a shown overlay is shown again with it.
 void ImgWndSetOverlayGrid(PImgBuffer Buff, int32_t Index, bool On);
+// The buffer's image-index strip switch (with Toggle: the opposite of it);
+// the windows' index buttons show the new state and every window is
+// refreshed, which shows or hides its strip.
+void ImgBuffSetViewIndexes(PImgBuffer Buff, bool Toggle, bool Value);
+// The Undo (Way -1) or Redo (+1) button of the image's window: a creation in
+// progress ends, the tools step through their history and the tools' users
+// are told.
+void ImgWndToolHistoryStep(PImgBuffer Buff, int32_t Index, int32_t Way);
+// Enables the window's Undo and Redo buttons as the image's history allows.
+void ImgWndSyncUndoButtons(PImgBuffer Buff, int32_t Index);
 // The switch as a LongBool: -1 on, 0 off.
 int32_t ImgWndToolColorsVisible();
 // The tool-mode bar of the image's own window; null without one.
@@ -208,6 +218,12 @@ void ImgWndMouseUp(PImgBuffer Buff, int32_t Index, int32_t Button, uint16_t Shif
 // A key (virtual-key code) for the tools of the image; posts 2113 / 2114.
 void ImgWndKeyDown(PImgBuffer Buff, int32_t Index, uint16_t Key, uint16_t Shift);
 void ImgWndKeyUp(PImgBuffer Buff, int32_t Index, uint16_t Key, uint16_t Shift);
+// Fits the tools (all, or the active one of the current type and the active
+// Cursor) of image Index of the buffer whose window was made current last
+// into the image, and copies them to the checked images when tools are
+// synchronised; nothing before any window was current or for an index that
+// buffer lacks.
+void ImgWndKeepToolsInside(int32_t Index, bool AllTools);
 // A key on the window before the tools get it: Escape ends a creation,
 // Tab posts 1052, Ctrl+arrows scroll, Ctrl+C / Ctrl+Insert copy (1046),
 // Ctrl+V and Shift+Insert paste, Shift+F/V/H set the new line type, keypad

@@ -303,6 +303,14 @@ void ImgWndKeyUp(PImgBuffer Buff, int32_t Index, uint16_t Key, uint16_t Shift)
     KeyToTools(Buff, Index, Key, Shift, false);
 }
 
+void ImgWndKeepToolsInside(int32_t Index, bool AllTools)
+{
+    const PImgBuffer Buff = ImgCurrentBuffer();
+    if (!ImgIndexValid(Buff, Index))
+        return;
+    ImgToolsKeepInside(Buff, Index, AllTools, true, true);
+}
+
 // ---- the window's own keys, before the tools get them ----
 
 void ImgWndZoomStep(PImgBuffer Buff, int32_t Index, int32_t Sign)

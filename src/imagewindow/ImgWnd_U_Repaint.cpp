@@ -92,6 +92,8 @@ void Compose(PImgBuffer Buff, int32_t Index, TImgWnd *W, int32_t OffsX, int32_t 
     }
     W->PntBoxImg->update();
     W->setWindowTitle(ImgWndCaption(Buff, Index));
+    // Every tool edit ends in a redraw: the history is as the tools now are.
+    ImgWndSyncUndoButtons(Buff, Index);
 }
 
 } // namespace

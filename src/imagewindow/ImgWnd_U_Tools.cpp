@@ -8,6 +8,8 @@
 #include "imagebuffer/ImgView_L.h"
 #include "imagewindow/ImgWnd_F.h"
 #include "services/EventProc_L.h"
+#include "services/Resource_F.h"
+#include "services/Service_L_Ctrl.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
 #include "toolkinds/ImgToolModeRes_F.h"
@@ -256,4 +258,44 @@ void ImgWndSetOverlayGrid(PImgBuffer Buff, int32_t Index, bool On)
     ImgSetOverlayGridVisible(Buff, Index, On);
     if (ImgIsOverlayVisible(Buff, Index))
         ImgWndSetOverlay(Buff, Index, false, true, ImgGetOverlayType(Buff, Index));
+}
+
+void ImgBuffSetViewIndexes(PImgBuffer Buff, bool Toggle, bool Value)
+{
+    if (!Buff)
+        return;
+    Buff->bVisibleIndexesPanel = Toggle ? !Buff->bVisibleIndexesPanel : Value;
+    const int32_t Glyph = Buff->bVisibleIndexesPanel ? GlyphWndIndexes : GlyphWndIndexesOff;
+    for (const tImg &Img : Buff->ImgArr)
+        if (TImgWnd *W = Img.OprHdrImg.ImgForm)
+            SvcSetButtonGlyph(W->btnViewIndexes, &ResourceModuleNeeded()->ilOutlineGlyphListWnd24, Glyph);
+    ImgBuffPostRefreshAll(Buff);
+}
+
+void ImgWndToolHistoryStep(PImgBuffer Buff, int32_t Index, int32_t Way)
+{
+    if (!ImgIndexValid(Buff, Index))
+        return;
+    // A tool half made would be left behind by a list of another length.
+    int32_t Mode = 0, NewType = -1, NewSub = -1;
+    ImgGetToolMode(Buff, Index, Mode, NewType, NewSub);
+    if (Mode == 2 || Mode == 3)
+        ImgToolEndCreate(Buff, Index, true);
+    if (Way < 0)
+        ToolHistoryUndo(Buff, Index);
+    else
+        ToolHistoryRedo(Buff, Index);
+    // Profiles and measurements follow the restored tools.
+    ImgToolNotifyActiveChanged(Buff, Index, false);
+    EvtPostBuf(Buff, EvtBufToolsChanged, Index);
+    ImgWndSyncUndoButtons(Buff, Index);
+}
+
+void ImgWndSyncUndoButtons(PImgBuffer Buff, int32_t Index)
+{
+    TImgWnd *W = ImgGetWnd(Buff, Index);
+    if (!W || W->Tag() != Index)
+        return;
+    W->btnUndo->setEnabled(ToolHistoryCanUndo(Buff, Index));
+    W->btnRedo->setEnabled(ToolHistoryCanRedo(Buff, Index));
 }

@@ -130,6 +130,7 @@ enum : int32_t {
     // The tool-type buttons of image windows from here, in their bar's order.
     GlyphWndToolTypeFirst = 10,
     GlyphWndAddToolColor = 25,
+    GlyphWndIndexesOff = 26,
 };
 
 class TResourceModule : public QObject {

@@ -94,26 +94,34 @@ void ToolHistoryPush(PImgBuffer Buff, int32_t Index)
     H.nActBufItem = T;
 }
 
-void ToolHistoryUndo(PImgBuffer Buff, int32_t Index)
+bool ToolHistoryCanUndo(PImgBuffer Buff, int32_t Index)
 {
     if (!Buff || !ImgIndexValid(Buff, Index))
-        return;
+        return false;
     const tToolHistory &H = Buff->ImgArr[static_cast<size_t>(Index)].OprHdrImg.ToolsHistory;
     const int32_t A = H.nActBufItem - 1;
-    if (A < 0 || A > static_cast<int32_t>(H.HistoryBuff.size()) - 1)
-        return;
-    RestoreSnapshot(Buff, Index, A);
+    return A >= 0 && A <= static_cast<int32_t>(H.HistoryBuff.size()) - 1;
+}
+
+bool ToolHistoryCanRedo(PImgBuffer Buff, int32_t Index)
+{
+    if (!Buff || !ImgIndexValid(Buff, Index))
+        return false;
+    const tToolHistory &H = Buff->ImgArr[static_cast<size_t>(Index)].OprHdrImg.ToolsHistory;
+    const int32_t N = static_cast<int32_t>(H.HistoryBuff.size());
+    return H.nActBufItem < N - 1 && H.nActBufItem >= -1;
+}
+
+void ToolHistoryUndo(PImgBuffer Buff, int32_t Index)
+{
+    if (ToolHistoryCanUndo(Buff, Index))
+        RestoreSnapshot(Buff, Index, Buff->ImgArr[static_cast<size_t>(Index)].OprHdrImg.ToolsHistory.nActBufItem - 1);
 }
 
 void ToolHistoryRedo(PImgBuffer Buff, int32_t Index)
 {
-    if (!Buff || !ImgIndexValid(Buff, Index))
-        return;
-    const tToolHistory &H = Buff->ImgArr[static_cast<size_t>(Index)].OprHdrImg.ToolsHistory;
-    const int32_t N = static_cast<int32_t>(H.HistoryBuff.size());
-    if (H.nActBufItem >= N - 1 || H.nActBufItem < -1)
-        return;
-    RestoreSnapshot(Buff, Index, H.nActBufItem + 1);
+    if (ToolHistoryCanRedo(Buff, Index))
+        RestoreSnapshot(Buff, Index, Buff->ImgArr[static_cast<size_t>(Index)].OprHdrImg.ToolsHistory.nActBufItem + 1);
 }
 
 bool RectLimitMove(const TRect &Rect, const TRect &Limit, int32_t &DX, int32_t &DY)

@@ -23,6 +23,10 @@ void ToolHistoryApplyMaxSize();
 // window event 2029; nothing at either end.
 void ToolHistoryUndo(PImgBuffer Buff, int32_t Index);
 void ToolHistoryRedo(PImgBuffer Buff, int32_t Index);
+// Whether an Undo or a Redo of the image would step (false for an invalid
+// image).
+bool ToolHistoryCanUndo(PImgBuffer Buff, int32_t Index);
+bool ToolHistoryCanRedo(PImgBuffer Buff, int32_t Index);
 
 // Sets the mouse cursor of the image's window by a cursor code: 0 default
 // (only when another is shown), 1-3 creation, 4 move, 5 rotate, 6 and 7 the
