@@ -188,10 +188,6 @@ TEST_F(ControlsTest, EveryShownControlIsConnected)
     };
     // Being wired elsewhere at the moment; empty this list once they are.
     const std::map<QString, const char *> Pending = {
-        {"ImgWnd/btnUndo", "tool history"},
-        {"ImgWnd/btnRedo", "tool history"},
-        {"ImgWnd/btnCenter", "keep tools inside"},
-        {"ImgWnd/btnViewIndexes", "image indexes"},
         {"PicturePanel/chbxBurnTool", "burn boxes of the save dialog"},
         {"PicturePanel/chbxBurnScale", "burn boxes of the save dialog"},
         {"PicturePanel/chkBurnMicroscopeInfo", "burn boxes of the save dialog"},
