@@ -170,6 +170,9 @@ void PeakPickerInit()
 
 void PeakPickerDone()
 {
+    // Closing a handle keeps its window; at the end nothing else frees it.
+    if (const TCustomGraphForm *F = GraphViewerGetFormPart(g_pkViewer))
+        delete F->Form.data();
     if (GraphViewerIsValid(g_pkViewer))
         GraphViewerClose(g_pkViewer);
     g_pkViewer = -1;
