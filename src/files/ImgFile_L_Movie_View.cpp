@@ -10,6 +10,7 @@
 #include "imagebuffer/ImgCopy_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagewindow/ImgWnd_U.h"
@@ -69,6 +70,10 @@ void MovieFailed(const QString &FileName)
 // Renders one frame into Frame; false when the image cannot be rendered.
 bool MovieFrame(PImgBuffer Buffer, int32_t Index, bool BurnTools, TBitmap &Src, TBitmap &Frame)
 {
+    // As its window would show it: a page never shown since it was read still
+    // holds the reader's range, not the one the contrast mode gives it.
+    if (Buffer->ContrastMode != 0 && Buffer->ContrastMode != 8)
+        ImgUpdateDisplayRange(Buffer, Index, false);
     int32_t Zoom = 1;
     if (!ImgRenderToBitmap(Buffer, Index, &Src, TRect{-1, -1, -1, -1}, Zoom, false, false, 0, false))
         return false;

@@ -209,6 +209,9 @@ void SpcBuffViewerInit() { GraphViewerConfigDefault(SpcBuffViewerConfig); }
 
 void SpcBuffViewerDone()
 {
+    // Closing a handle keeps its window; at the end nothing else frees it.
+    if (const TCustomGraphForm *F = GraphViewerGetFormPart(g_buffViewer))
+        delete F->Form.data();
     if (GraphViewerIsValid(g_buffViewer))
         GraphViewerClose(g_buffViewer);
     g_buffViewer = -1;

@@ -170,6 +170,9 @@ void PeakPickerInit()
 
 void PeakPickerDone()
 {
+    // Closing a handle keeps its window; at the end nothing else frees it.
+    if (const TCustomGraphForm *F = GraphViewerGetFormPart(g_pkViewer))
+        delete F->Form.data();
     if (GraphViewerIsValid(g_pkViewer))
         GraphViewerClose(g_pkViewer);
     g_pkViewer = -1;
@@ -345,6 +348,9 @@ void PeakPickerOpen(int32_t hBuff, int32_t nPkg, int32_t nSpc)
     PeakPickerSmooth();
     PeakViewerShow();
     GraphViewerUpdateGraphs(g_pkViewer);
+    // The view still spans the last spectrum, whose X may lie elsewhere: a
+    // search of the visible area would read that span on the new curve.
+    GraphViewerFitVisible(g_pkViewer, true, true);
     // The table comes up last, over the graph: it is what the user works in.
     if (PeakPickerWindowHook)
         PeakPickerWindowHook(true);

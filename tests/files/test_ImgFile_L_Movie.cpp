@@ -6,6 +6,7 @@
 #include "imagebuffer/ImgCopy_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/Img_L.h"
 
 #include "EventRecorder.h"
@@ -61,7 +62,12 @@ TMovie ReadMovie(const QString &File)
 
 class MovieTest : public ::testing::Test {
 protected:
-    void SetUp() override { Events.Attach(); }
+    void SetUp() override
+    {
+        Events.Attach();
+        // Contrast "None": the frames keep the ranges the tests give them.
+        B->ContrastMode = 0;
+    }
     void TearDown() override { Events.Delivered(); }
 
     // Image I: W x H Byte pixels of one grey value, shown through 0..255.
@@ -139,6 +145,35 @@ TEST_F(MovieTest, SelectionAndEncipheredImages)
     ASSERT_EQ(M.Frames.size(), 2u);
     EXPECT_EQ(uint8_t(M.Frames[0][0]), 10);
     EXPECT_EQ(uint8_t(M.Frames[1][0]), 12);
+}
+
+// Each frame as its window shows it: under "Min/Max" three equal pages give
+// three equal frames, also when the middle one was never shown and still
+// holds the range it was read with.
+TEST_F(MovieTest, APageNeverShownGetsTheRangeOfItsContrastMode)
+{
+    for (int32_t I = 0; I < 3; ++I) {
+        Make(I, 64, 48, 0);
+        const int32_t A = B->ImgArr[size_t(I)].hImgZ;
+        const TArrSession S(A, ArrSessionWrite);
+        for (int32_t Y = 0; Y < 48; ++Y)
+            for (int32_t X = 0; X < 64; ++X)
+                static_cast<uint8_t *>(ArrGetLine(A, Y))[X] = uint8_t(X);
+    }
+    B->ContrastMode = 2;
+    ImgUpdateDisplayRange(B, 0, false);
+    ImgUpdateDisplayRange(B, 2, false);
+    double Lo = 0, Hi = 0;
+    ImgGetVisRange(B, 0, Lo, Hi);
+    ASSERT_EQ(Hi, 63);
+    const QString File = Dir + "/ranges.avi";
+    ASSERT_TRUE(ImgFileWriteMovie(B, File, 18, false, false));
+    const TMovie M = ReadMovie(File);
+    ASSERT_EQ(M.Frames.size(), 3u);
+    // The ramp reaches white at its right end in every frame.
+    EXPECT_EQ(uint8_t(M.Frames[0][63 * 3]), 255);
+    EXPECT_EQ(M.Frames[1], M.Frames[0]);
+    EXPECT_EQ(M.Frames[2], M.Frames[0]);
 }
 
 // A movie that cannot be written says so with the file's name.

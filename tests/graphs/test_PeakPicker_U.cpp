@@ -184,6 +184,35 @@ TEST_F(PeakPickerTest, SearchWithoutPeaksShowsTheZeroRow)
         EXPECT_EQ(G->item(1, c)->text(), QStringLiteral("0"));
 }
 
+// "Visible Area" on a spectrum just opened is the whole new curve, not the
+// part of the last spectrum that the graph was zoomed to.
+TEST_F(PeakPickerTest, VisibleAreaOfANewSpectrumIsAllOfIt)
+{
+    Make();
+    PeakPickerOpen(b, 0, 0);
+    ASSERT_EQ(PeakPickerPeaks().size(), 2u);
+    // The same peaks at X 1000 on: a profile in other units.
+    int32_t s = -1;
+    ASSERT_TRUE(SpcDataBuffCopySpc(b, 0, s, b, 0, 0));
+    {
+        const int32_t X = SpcDataBuffGetArr(b, 0, s, SDB_KIND_X);
+        const TArrSession S(X, ArrSessionWrite);
+        for (int32_t i = 0; i < 200; ++i)
+            ArrPutDouble(X, i, 1000 + 0.5 * i);
+    }
+    const int32_t v = PeakViewerGetHandle();
+    PeakPickerSetMode(PeakModeVisible);
+    GraphViewerSetVisibleMinX(v, 10);
+    GraphViewerSetVisibleMaxX(v, 20);
+    PeakPickerOpen(b, 0, s);
+    const std::vector<TPeakInfo> &P = PeakPickerPeaks();
+    ASSERT_EQ(P.size(), 2u);
+    EXPECT_NEAR(P[0].PeakParams.dbWaveLen, 1030, 0.5);
+    EXPECT_NEAR(P[1].PeakParams.dbWaveLen, 1070, 0.5);
+    EXPECT_EQ(GraphViewerGetVisibleMinX(v), 1000);
+    EXPECT_EQ(GraphViewerGetVisibleMaxX(v), 1099.5);
+}
+
 // A mode without a range (all stripes, none drawn) searches nothing: rows,
 // peaks, markers and trial curves stay, whether the levels or the smoothing
 // changed (a changed smoothing is still drawn). A new spectrum drops the old

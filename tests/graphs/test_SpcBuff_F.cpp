@@ -9,14 +9,17 @@
 #include "core/Events_H.h"
 #include "graphs/BuffSpectraViewer_U.h"
 #include "graphs/CustomGraphViewer_L.h"
+#include "graphs/PeakPicker_U.h"
 #include "graphs/SpcBuff_U.h"
 #include "graphs/SpcDataBuffer_L.h"
 #include "gallery/ImgBuffWnd_L.h"
 #include "graphs/SpcFile_L.h"
+#include "graphs/SpectraViewer_F.h"
 #include "services/EventProc_L.h"
 #include "services/WndFunc_L.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
@@ -28,6 +31,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolBar>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -214,6 +219,46 @@ TEST_F(SpcBuffWndTest, ViewerShowsCheckedAndActiveInDescendingOrder)
     SpcBuffDeleteAll(h, 0);
     EXPECT_EQ(GraphViewerGetNumGraph(v), 0);
     EXPECT_EQ(W->lstSpcList->count(), 0);
+}
+
+// "N Peaks" stands in the "Graph BUFFER" window and opens the picker on the
+// active spectrum; the picker's own graph has none. Each window goes with
+// the end of its module.
+TEST_F(SpcBuffWndTest, PeaksButtonOpensThePickerOnTheActiveSpectrum)
+{
+    std::vector<double> X, Y;
+    for (int i = 0; i < 60; ++i) {
+        X.push_back(i);
+        Y.push_back(1 + 9 * std::exp(-(i - 30) * (i - 30) / 18.0));
+    }
+    ASSERT_TRUE(SpcBuffAddCurve(-1, -1, X, Y, QStringLiteral("peak"), {}, {}, {}));
+    SpcBuffSetActiveSpc(h, 0, 3);
+    SpcBuffViewerShow();
+    TSpectraForm *Form = SpectraFormOf(SpcBuffViewerGetHandle());
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    QWidget *Button = Form->tlbFile->widgetForAction(Form->btnPeaks);
+    ASSERT_NE(Button, nullptr);
+    ASSERT_TRUE(Button->isVisible());
+    EXPECT_EQ(Form->btnPeaks->toolTip(), QStringLiteral("N Peaks"));
+    QTest::mouseClick(Button, Qt::LeftButton);
+    // The "Graph PEAKS" source is that spectrum, and its peak is listed.
+    std::vector<double> Source;
+    GraphViewerGetGraphYValues(Source, PeakViewerGetHandle(), 0);
+    EXPECT_EQ(Source, Y);
+    EXPECT_EQ(PeakPickerPeaks().size(), 1u);
+    TSpectraForm *Peaks = SpectraFormOf(PeakViewerGetHandle());
+    ASSERT_NE(Peaks, nullptr);
+    EXPECT_TRUE(Peaks->isVisible());
+    EXPECT_FALSE(Peaks->btnPeaks->isVisible());
+
+    const QPointer<QWidget> BufferGraph = Form, PeaksGraph = Peaks;
+    PeakPickerWndDone();
+    PeakPickerDone();
+    EXPECT_TRUE(PeaksGraph.isNull());
+    PeakPickerWndInit();
+    SpcBuffViewerDone();
+    EXPECT_TRUE(BufferGraph.isNull());
 }
 
 TEST_F(SpcBuffWndTest, VisibilityAndHeightComeBackWithTheConfiguration)

@@ -6,6 +6,7 @@
 #include "graphs/SpcDataBuffer_L.h"
 #include "graphs/SpcMath_U.h"
 #include "graphs/SpectraViewer_F.h"
+#include "TestUtil.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -364,17 +365,17 @@ TEST_F(SpectraFormTest, ForwardersAnswerTheirDefaultsForBadHandlesAndIndexes)
     EXPECT_EQ(GraphViewerGetNumCursor(h), 1);
     // A picker without a spectrum for a bad handle.
     int32_t Seen[3] = {0, 0, 0};
-    GraphViewerPeakPickerOpenHook = [&Seen](int32_t b, int32_t k, int32_t s) {
+    // The program's own picker comes back for the tests after this one.
+    const testutil::TKeep Keep(GraphViewerPeakPickerOpenHook, [&Seen](int32_t b, int32_t k, int32_t s) {
         Seen[0] = b;
         Seen[1] = k;
         Seen[2] = s;
-    };
+    });
     GraphViewerOpenPeakPicker(-3);
     EXPECT_EQ(Seen[0], -1);
     EXPECT_EQ(Seen[2], -1);
     Form->btnPeaks->trigger();
     EXPECT_EQ(Seen[0], Spc);
-    GraphViewerPeakPickerOpenHook = nullptr;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/Metric_H.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/CustomGraphViewer_View.h"
+#include "graphs/PeakPicker_U.h"
 #include "graphs/SpcDataBuffer_L.h"
 #include "graphs/SpectraViewer_F.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -20,6 +21,7 @@
 #include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -300,6 +302,38 @@ TEST_F(SpcImgViewer, SpcToolDocumentOfATool)
     EXPECT_TRUE(Xml.contains(QStringLiteral("<SpcTool>"))) << Xml.toStdString();
     EXPECT_TRUE(Xml.contains(QStringLiteral("<spc_0 Collection=\"0\" Color=\"0\" ColorChannel=\"0\"/>")))
         << Xml.toStdString();
+}
+
+// "N Peaks" in the tools graph opens the picker on the profile shown.
+TEST_F(SpcImgViewer, PeaksButtonOpensThePickerOnTheProfile)
+{
+    const int32_t W = 80;
+    PImgBuffer B = Spectra(QStringLiteral("PEAKS"), 1, W, 3, itWord);
+    {
+        const int32_t D = ImgGetDataHandle(B, 0);
+        TArrSession S(D, ArrSessionWrite);
+        auto *P = static_cast<uint16_t *>(ArrGetData(D));
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < W; ++x)
+                P[y * W + x] = uint16_t(100 + std::lround(900 * std::exp(-(x - 40) * (x - 40) / 32.0)));
+    }
+    Line(B, 0, {0, 1}, {W - 1, 1});
+    SpcImgAddTool(B, 0);
+    const int32_t h = B->nSpcWnd;
+    auto *Form = qobject_cast<TSpectraForm *>(GraphViewerGetForm(h));
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    QWidget *Button = Form->tlbFile->widgetForAction(Form->btnPeaks);
+    ASSERT_NE(Button, nullptr);
+    ASSERT_TRUE(Button->isVisible());
+    QTest::mouseClick(Button, Qt::LeftButton);
+    const int32_t v = PeakViewerGetHandle();
+    EXPECT_EQ(GraphY(v, 0), GraphY(h, 0));
+    ASSERT_EQ(PeakPickerPeaks().size(), 1u);
+    EXPECT_NEAR(PeakPickerPeaks()[0].PeakParams.dbHeight, 900, 20);
+    PeakPickerWndDone();
+    PeakPickerDone();
+    PeakPickerWndInit();
 }
 
 TEST_F(SpcImgViewer, WindowReturnsToItsStoredPlace)
