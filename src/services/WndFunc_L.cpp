@@ -183,10 +183,11 @@ QPoint PlaceOnScreen(int32_t Left, int32_t Top, QSize Size)
 }
 
 // The title bar must be reachable: a frame that starts above the work area
-// of the screen it shows on (below the main bar) comes down to its top.
+// of the screen it shows on comes down to its top. (The bar's own place
+// comes this way too: no cut below the bar here.)
 QPoint TitleOnScreen(QPoint P, QSize Size)
 {
-    const QRect A = WndWorkArea(QRect(P, Size.expandedTo(QSize(1, 1))));
+    const QRect A = WndScreenArea(QRect(P, Size.expandedTo(QSize(1, 1))));
     if (!A.isEmpty() && P.y() < A.top())
         P.setY(A.top());
     return P;

@@ -69,6 +69,9 @@ void WndPlaceNewForm(QWidget *Form, QPoint Origin, const QRect &Avoid = QRect())
 // SvcKeepPlace, the bar itself (SvcInstanceWindow), windows kept at the
 // bottom, pop-ups and tool tips keep their own places.
 
+// The available area of the screen holding most of the frame (the primary
+// one when none does).
+QRect WndScreenArea(const QRect &Frame);
 // The work area a window with this frame opens in: the available area of the
 // screen it mostly lies on (the primary one when it lies on none), below the
 // main bar when the bar spans the top of that screen.

@@ -157,12 +157,17 @@ QPointer<TPlaceFilter> PlaceFilter;
 
 } // namespace
 
-QRect WndWorkArea(const QRect &Frame)
+QRect WndScreenArea(const QRect &Frame)
 {
     const QScreen *S = PlaceScreenOf(Frame);
-    if (S == nullptr)
-        return {};
-    QRect A = S->availableGeometry();
+    return S != nullptr ? S->availableGeometry() : QRect();
+}
+
+QRect WndWorkArea(const QRect &Frame)
+{
+    QRect A = WndScreenArea(Frame);
+    if (A.isEmpty())
+        return A;
     const QWidget *Bar = SvcInstanceWindow;
     if (Bar != nullptr && Bar->isVisible() && !Bar->isMinimized()) {
         const QRect B = Bar->frameGeometry();
@@ -205,8 +210,7 @@ void WndKeepOnScreen(QWidget *Form)
     QRect Area;
     if (PlaceFrameless(Form)) {
         // Frameless panels hang from controls, the bar's among them.
-        if (const QScreen *S = PlaceScreenOf(Frame))
-            Area = S->availableGeometry();
+        Area = WndScreenArea(Frame);
     } else {
         Area = WndWorkArea(Frame);
     }
