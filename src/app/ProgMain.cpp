@@ -53,6 +53,7 @@
 #include "services/Resource_F.h"
 #include "services/Service_L_Ctrl.h"
 #include "services/ServicesInit.h"
+#include "services/WndFunc_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/SetMarker_F.h"
 #include "toolkinds/ToolKindsInit.h"
@@ -344,6 +345,7 @@ int32_t ProgRunLoop()
     auto *Form = new TMainForm();
     SvcInstanceWindow = Form;
     HintInstall();
+    WndPlacementInstall();
     std::unique_ptr<QSocketNotifier> Term;
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_termFds) == 0) {
         Term = std::make_unique<QSocketNotifier>(g_termFds[1], QSocketNotifier::Read);
@@ -367,6 +369,7 @@ int32_t ProgRunLoop()
             ::close(Fd);
         Fd = -1;
     }
+    WndPlacementUninstall();
     HintUninstall();
     delete Form;
     const int32_t Result = ProgExitSteps(Code);

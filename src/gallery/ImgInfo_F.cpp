@@ -69,7 +69,9 @@ bool LiveImage(PImgBuffer B, int32_t I) { return B && I >= 0 && I < int32_t(B->I
 
 } // namespace
 
-TImgInfoForm::TImgInfoForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
+// A tool window of the program: it stays above the image windows it
+// belongs to and opens in front of the other tool windows.
+TImgInfoForm::TImgInfoForm(QWidget *Parent) : QWidget(Parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("ImgInfoForm"));
     setWindowTitle(QStringLiteral("Info Image"));

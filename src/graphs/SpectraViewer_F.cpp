@@ -68,7 +68,9 @@ QIcon ColourSquare(TColor C)
 
 } // namespace
 
-TSpectraForm::TSpectraForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
+// A tool window of the program: it stays above the image windows it
+// belongs to and opens in front of the other tool windows.
+TSpectraForm::TSpectraForm(QWidget *Parent) : QWidget(Parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("SpectraForm"));
     resize(784, 361);

@@ -248,6 +248,7 @@ void ImgWndSetDefaultOrigin(int32_t Left, int32_t Top)
     const QPoint Old(ImgWndDefaultLeft, ImgWndDefaultTop);
     ImgWndDefaultLeft = Left;
     ImgWndDefaultTop = Top;
+    WndFreeOrigin = QPoint(Left, Top);
     if (Old == QPoint(Left, Top))
         return;
     // Windows still where they opened follow; those placed since stay.

@@ -10,6 +10,7 @@
 #include "imagewindow/ImgWnd_U_Impl.h"
 #include "imagewindow/PageScroller_F.h"
 #include "services/EventProc_L.h"
+#include "services/WndFunc_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtGui/QGuiApplication>
@@ -30,17 +31,20 @@ void DataSize(PImgBuffer Buff, int32_t Index, int32_t &W, int32_t &H)
         W = H = 0;
 }
 
-// The client area the window may take on its monitor.
+// The client area the window may take from where its frame starts to the
+// right and bottom of its monitor's work area. Before the window manager has
+// framed the window the frame is the main bar's size.
 void AvailableClient(TImgWnd *W, int32_t &AW, int32_t &AH)
 {
-    const QScreen *S = W->screen();
-    const QRect WA = S ? S->availableGeometry() : QRect(0, 0, 1024, 768);
-    const int32_t EW = W->frameGeometry().width() - W->width();
-    const int32_t EH = W->frameGeometry().height() - W->height();
-    AW = WA.width() - EW - W->x();
+    const QMargins M = WndFrameMargins(W);
+    QRect WA = WndWorkArea(QRect(W->pos(), W->size().grownBy(M)));
+    if (WA.isEmpty())
+        WA = QRect(0, 0, 1024, 768);
+    const int32_t EW = M.left() + M.right(), EH = M.top() + M.bottom();
+    AW = WA.left() + WA.width() - EW - W->x();
     if (AW < 1)
         AW = WA.width() - EW;
-    AH = WA.height() - EH - W->y();
+    AH = WA.top() + WA.height() - EH - W->y();
     if (AH < 1)
         AH = WA.height() - EH;
 }

@@ -183,22 +183,13 @@ QPoint PlaceOnScreen(int32_t Left, int32_t Top, QSize Size)
 }
 
 // The title bar must be reachable: a frame that starts above the work area
-// of the screen it shows on comes down to that work area's top.
+// of the screen it shows on comes down to its top. (The bar's own place
+// comes this way too: no cut below the bar here.)
 QPoint TitleOnScreen(QPoint P, QSize Size)
 {
-    const QRect R(P, Size.expandedTo(QSize(1, 1)));
-    const QScreen *On = nullptr;
-    int64_t Most = 0;
-    for (const QScreen *S : QGuiApplication::screens()) {
-        const QRect I = R.intersected(S->availableGeometry());
-        const int64_t Area = I.isEmpty() ? 0 : int64_t(I.width()) * I.height();
-        if (Area > Most) {
-            Most = Area;
-            On = S;
-        }
-    }
-    if (On != nullptr && P.y() < On->availableGeometry().top())
-        P.setY(On->availableGeometry().top());
+    const QRect A = WndScreenArea(QRect(P, Size.expandedTo(QSize(1, 1))));
+    if (!A.isEmpty() && P.y() < A.top())
+        P.setY(A.top());
     return P;
 }
 

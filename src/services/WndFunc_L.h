@@ -17,6 +17,7 @@
 // is a main window whose central widget is one; other forms have none (0).
 #include "services/WndFunc_H.h"
 
+#include <QtCore/QMargins>
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtCore/QString>
@@ -61,6 +62,39 @@ void WndRestoreForm(QWidget *Form);
 // it, else below it, else left of it, when the screen has room; otherwise
 // it stays at Origin.
 void WndPlaceNewForm(QWidget *Form, QPoint Origin, const QRect &Avoid = QRect());
+
+// ---- the place every window opens at ----
+// Every window of the program opens whole inside the work area of its
+// screen, below the main bar, and in front. Windows with the property
+// SvcKeepPlace, the bar itself (SvcInstanceWindow), windows kept at the
+// bottom, pop-ups and tool tips keep their own places.
+
+// The available area of the screen holding most of the frame (the primary
+// one when none does).
+QRect WndScreenArea(const QRect &Frame);
+// The work area a window with this frame opens in: the available area of the
+// screen it mostly lies on (the primary one when it lies on none), below the
+// main bar when the bar spans the top of that screen.
+QRect WndWorkArea(const QRect &Frame);
+// The frame moved (not resized) as little as it takes to lie whole inside
+// Area; a frame larger than Area keeps its top-left corner, and so its title
+// bar, inside it.
+QRect WndKeepWhole(const QRect &Frame, const QRect &Area);
+// The frame's margins around the client area; before the window manager has
+// framed the window, those of the main bar stand in for them (frameless
+// windows have none).
+QMargins WndFrameMargins(const QWidget *Form);
+// Brings a top-level window whole into its work area: a sizeable window
+// larger than the area shrinks to it first.
+void WndKeepOnScreen(QWidget *Form);
+// Where a window without a place of its own opens: right of the Buffers
+// window and below the bar (the image windows' default origin).
+extern QPoint WndFreeOrigin;
+// The rule above for every window shown from now on (program start), and its
+// end. Modal dialogs also go above the program's stay-on-top windows while
+// they show.
+void WndPlacementInstall();
+void WndPlacementUninstall();
 
 // ---- slots ----
 // Slot -1 is the active slot; an invalid slot (or no tables) does nothing.

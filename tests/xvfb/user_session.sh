@@ -2,7 +2,7 @@
 # The program as a user meets it, on a virtual X display with a plain window
 # manager: started with a plain file path, it shows the image below the main
 # window and right of the Buffers window; Brightness &
-# Contrast changes it at once; Tools Properties shows and restyles the scale
+# Contrast opens whole below the main window and changes it at once; Tools Properties shows and restyles the scale
 # bar at once; a right click on show/hide inactive tools lists the tool types;
 # Ctrl+O works from the image window; the image
 # window closed from its frame and the file opened again shows it again;
@@ -193,6 +193,16 @@ shot 02-image-menu
 # "Brightness & Contrast" comes right before the menu's last item, "LUT".
 xdotool key Up Up Return
 if BCWIN=$(wait_window '^Brightness & Contrast' 10); then
+  # It opens whole on the screen, below the main window.
+  sleep 0.5
+  read -r _ _ _ MAINBOTTOM <<<"$(frame_box "$MAINWIN")"
+  read -r BCLEFT BCTOP BCRIGHT BCBOTTOM <<<"$(frame_box "$BCWIN")"
+  read -r SCREENW SCREENH <<<"$(xdotool getdisplaygeometry)"
+  if [ "$BCTOP" -ge "$MAINBOTTOM" ] && [ "$BCLEFT" -ge 0 ] && [ "$BCRIGHT" -le "$SCREENW" ] && [ "$BCBOTTOM" -le "$SCREENH" ]; then
+    pass "Brightness & Contrast opens whole below the main window"
+  else
+    fail "Brightness & Contrast opens at ($BCLEFT, $BCTOP)-($BCRIGHT, $BCBOTTOM), over the main window (bottom $MAINBOTTOM) or off the screen"
+  fi
   xdotool windowmove "$BCWIN" 900 300
   xdotool windowactivate --sync "$BCWIN" 2>/dev/null
   sleep 0.5

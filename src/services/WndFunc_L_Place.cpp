@@ -1,0 +1,244 @@
+// The place every window opens at: whole inside the work area of its screen,
+// below the main bar, in front; modal dialogs above the stay-on-top windows.
+#include "services/WndFunc_L.h"
+
+#include "services/Service_L_Ctrl.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QWidget>
+#include <algorithm>
+
+QPoint WndFreeOrigin;
+
+namespace {
+
+// Set once a window has opened: a later show keeps the place the user gave it.
+const char PlacePropOpened[] = "WndOpened";
+// A modal dialog lifted above the stay-on-top windows while it shows.
+const char PlacePropLifted[] = "WndLiftedModal";
+
+// The screen holding most of R, else the primary one.
+const QScreen *PlaceScreenOf(const QRect &R)
+{
+    const QScreen *Best = nullptr;
+    int64_t Most = 0;
+    for (const QScreen *S : QGuiApplication::screens()) {
+        const QRect I = R.intersected(S->geometry());
+        const int64_t Area = I.isEmpty() ? 0 : int64_t(I.width()) * I.height();
+        if (Area > Most) {
+            Most = Area;
+            Best = S;
+        }
+    }
+    return Best != nullptr ? Best : QGuiApplication::primaryScreen();
+}
+
+bool PlaceFrameless(const QWidget *W)
+{
+    return W->windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
+// Windows the rule places.
+bool PlaceApplies(const QWidget *W)
+{
+    if (W == nullptr || !W->isWindow() || W == SvcInstanceWindow.data())
+        return false;
+    switch (W->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+    case Qt::ForeignWindow:
+        return false;
+    default:
+        break;
+    }
+    if (W->windowFlags().testFlag(Qt::WindowStaysOnBottomHint) || W->property(SvcKeepPlace).toBool())
+        return false;
+    return !(W->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+QMargins PlaceKnownMargins(const QWidget *W)
+{
+    const QRect G = W->geometry(), F = W->frameGeometry();
+    return QMargins(G.left() - F.left(), G.top() - F.top(), F.right() - G.right(), F.bottom() - G.bottom());
+}
+
+bool PlaceFrameKnown(const QWidget *W) { return W->frameGeometry() != W->geometry(); }
+
+// Whether a stay-on-top window of the program other than W shows.
+bool PlaceOnTopShows(const QWidget *W)
+{
+    const auto All = QApplication::topLevelWidgets();
+    return std::any_of(All.begin(), All.end(), [W](const QWidget *O) {
+        return O != W && O->isVisible() && O->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+               O->windowType() != Qt::ToolTip && O->windowType() != Qt::Popup;
+    });
+}
+
+void PlaceLiftModal(QWidget *W)
+{
+    QWindow *H = W->windowHandle();
+    if (H == nullptr || W->windowModality() == Qt::NonModal ||
+        W->windowFlags().testFlag(Qt::WindowStaysOnTopHint) || !PlaceOnTopShows(W))
+        return;
+    H->setFlag(Qt::WindowStaysOnTopHint, true);
+    W->setProperty(PlacePropLifted, true);
+}
+
+void PlaceLowerModal(QWidget *W)
+{
+    if (!W->property(PlacePropLifted).toBool())
+        return;
+    W->setProperty(PlacePropLifted, QVariant());
+    if (QWindow *H = W->windowHandle())
+        H->setFlag(Qt::WindowStaysOnTopHint, false);
+}
+
+void PlaceOnShow(QWidget *W)
+{
+    if (!W->property(PlacePropOpened).toBool()) {
+        W->setProperty(PlacePropOpened, true);
+        // A window nobody placed opens where new windows belong (one that
+        // only took back its own first place stands at the origin, over the
+        // bar); dialogs not placed come centred by the toolkit.
+        const bool Unplaced = !W->testAttribute(Qt::WA_Moved) && qobject_cast<QDialog *>(W) == nullptr;
+        if ((Unplaced || W->pos() == QPoint(0, 0)) && !PlaceFrameless(W))
+            W->move(WndFreeOrigin);
+    }
+    WndKeepOnScreen(W);
+    // Until the window manager has framed it, the toolkit puts the client
+    // where the frame should go, and the title bar lands above that place.
+    if (!PlaceFrameKnown(W) && !PlaceFrameless(W))
+        if (QWindow *H = W->windowHandle())
+            H->setFramePosition(W->pos());
+}
+
+class TPlaceFilter : public QObject {
+public:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (!Watched->isWidgetType())
+            return false;
+        auto *W = static_cast<QWidget *>(Watched);
+        if (!W->isWindow())
+            return false;
+        switch (Event->type()) {
+        case QEvent::Show:
+            if (PlaceApplies(W))
+                PlaceOnShow(W);
+            PlaceLiftModal(W);
+            break;
+        case QEvent::ShowToParent:
+            // After the window's own show handler, which may have placed it.
+            if (PlaceApplies(W)) {
+                WndKeepOnScreen(W);
+                // The offscreen platform has no stacking to change.
+                if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+                    W->raise();
+            }
+            break;
+        case QEvent::Hide:
+            PlaceLowerModal(W);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+QPointer<TPlaceFilter> PlaceFilter;
+
+} // namespace
+
+QRect WndScreenArea(const QRect &Frame)
+{
+    const QScreen *S = PlaceScreenOf(Frame);
+    return S != nullptr ? S->availableGeometry() : QRect();
+}
+
+QRect WndWorkArea(const QRect &Frame)
+{
+    QRect A = WndScreenArea(Frame);
+    if (A.isEmpty())
+        return A;
+    const QWidget *Bar = SvcInstanceWindow;
+    if (Bar != nullptr && Bar->isVisible() && !Bar->isMinimized()) {
+        const QRect B = Bar->frameGeometry();
+        // Only a bar along the top of this screen, leaving room below it.
+        if (B.intersects(A) && B.top() < A.top() + B.height() && B.bottom() + 1 < A.top() + A.height() / 2)
+            A.setTop(std::max(A.top(), B.bottom() + 1));
+    }
+    return A;
+}
+
+QRect WndKeepWhole(const QRect &Frame, const QRect &Area)
+{
+    const auto Within = [](int32_t V, int32_t Size, int32_t Lo, int32_t Len) {
+        return Size >= Len ? Lo : std::clamp(V, Lo, Lo + Len - Size);
+    };
+    return QRect(QPoint(Within(Frame.left(), Frame.width(), Area.left(), Area.width()),
+                        Within(Frame.top(), Frame.height(), Area.top(), Area.height())),
+                 Frame.size());
+}
+
+QMargins WndFrameMargins(const QWidget *Form)
+{
+    if (Form == nullptr || !Form->isWindow() || PlaceFrameless(Form))
+        return {};
+    if (PlaceFrameKnown(Form))
+        return PlaceKnownMargins(Form);
+    const QWidget *Bar = SvcInstanceWindow;
+    if (Bar != nullptr && Bar != Form && Bar->isVisible() && PlaceFrameKnown(Bar))
+        return PlaceKnownMargins(Bar);
+    return {};
+}
+
+void WndKeepOnScreen(QWidget *Form)
+{
+    if (!PlaceApplies(Form))
+        return;
+    const QMargins M = WndFrameMargins(Form);
+    // A top-level window's position is that of its frame.
+    QRect Frame(Form->pos(), Form->size().grownBy(M));
+    QRect Area;
+    if (PlaceFrameless(Form)) {
+        // Frameless panels hang from controls, the bar's among them.
+        Area = WndScreenArea(Frame);
+    } else {
+        Area = WndWorkArea(Frame);
+    }
+    if (Area.isEmpty())
+        return;
+    if (WndFormIsSizeable(Form) && (Frame.width() > Area.width() || Frame.height() > Area.height())) {
+        const QSize C =
+            Form->size().boundedTo(Area.size().shrunkBy(M)).expandedTo(Form->minimumSize()).expandedTo(QSize(1, 1));
+        if (C != Form->size()) {
+            Form->resize(C);
+            Frame.setSize(C.grownBy(M));
+        }
+    }
+    const QPoint To = WndKeepWhole(Frame, Area).topLeft();
+    if (To != Form->pos())
+        Form->move(To);
+}
+
+void WndPlacementInstall()
+{
+    if (PlaceFilter != nullptr || qApp == nullptr)
+        return;
+    PlaceFilter = new TPlaceFilter;
+    PlaceFilter->setParent(qApp);
+    qApp->installEventFilter(PlaceFilter);
+}
+
+void WndPlacementUninstall()
+{
+    delete PlaceFilter.data();
+}

@@ -1,0 +1,181 @@
+// The place every window opens at: whole inside the work area below the main
+// bar, windows without a place at the free origin, a stored place above the
+// screen brought down, modal dialogs above the stay-on-top windows.
+#include "services/Service_L_Ctrl.h"
+#include "services/WndFunc_L.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const QString GuidPlace = "{0A0A0A0A-1111-2222-3333-444444444444}";
+
+std::string RectText(const QRect &R)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(R.x()).arg(R.y()).arg(R.width()).arg(R.height()).toStdString();
+}
+
+class WndPlaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WndDone();
+        WndInit();
+        Screen = QGuiApplication::primaryScreen()->availableGeometry();
+        // The main bar across the top of the screen.
+        Bar = std::make_unique<QWidget>();
+        Bar->setGeometry(Screen.left(), Screen.top(), Screen.width(), 80);
+        Bar->setProperty(SvcKeepPlace, true);
+        Bar->show();
+        SvcInstanceWindow = Bar.get();
+        Area = QRect(Screen.left(), Bar->frameGeometry().bottom() + 1, Screen.width(),
+                     Screen.bottom() - Bar->frameGeometry().bottom());
+        SavedOrigin = WndFreeOrigin;
+        WndFreeOrigin = Area.topLeft() + QPoint(250, 0);
+        WndPlacementInstall();
+    }
+    void TearDown() override
+    {
+        WndPlacementUninstall();
+        WndFreeOrigin = SavedOrigin;
+        SvcInstanceWindow = nullptr;
+        Bar.reset();
+        WndDone();
+        WndInit();
+    }
+    QRect Screen, Area;
+    QPoint SavedOrigin;
+    std::unique_ptr<QWidget> Bar;
+};
+
+}
+
+TEST(WndPlaceRule, AFrameMovesAsLittleAsItTakesToLieWhole)
+{
+    const QRect A(100, 50, 800, 600);
+    struct TCase {
+        const char *Name;
+        QRect Frame;
+        QPoint Expected;
+    } Cases[] = {
+        {"inside", QRect(200, 100, 300, 200), QPoint(200, 100)},
+        {"past the right and bottom", QRect(700, 500, 300, 200), QPoint(600, 450)},
+        {"above and left", QRect(-40, -300, 300, 200), QPoint(100, 50)},
+        {"taller than the area", QRect(300, 400, 300, 900), QPoint(300, 50)},
+        {"larger both ways", QRect(500, 500, 1000, 900), QPoint(100, 50)},
+    };
+    for (const TCase &C : Cases) {
+        const QRect R = WndKeepWhole(C.Frame, A);
+        EXPECT_EQ(R.topLeft(), C.Expected) << C.Name;
+        EXPECT_EQ(R.size(), C.Frame.size()) << C.Name;
+    }
+}
+
+TEST_F(WndPlaceTest, TheWorkAreaStartsBelowTheBarOnlyWhileTheBarShows)
+{
+    EXPECT_EQ(WndWorkArea(QRect(400, 400, 50, 50)), Area);
+    Bar->hide();
+    EXPECT_EQ(WndWorkArea(QRect(400, 400, 50, 50)), Screen);
+    // A bar moved down the screen is no bar along its top.
+    Bar->move(Screen.left(), Screen.center().y());
+    Bar->show();
+    EXPECT_EQ(WndWorkArea(QRect(400, 400, 50, 50)), Screen);
+}
+
+TEST_F(WndPlaceTest, WindowsOpenWholeBelowTheBar)
+{
+    // Larger than the work area and sizeable: it shrinks to it.
+    QWidget Large;
+    Large.setGeometry(Screen.left() + 100, Screen.top(), Screen.width() + 300, Screen.height() + 200);
+    Large.show();
+    EXPECT_TRUE(Area.contains(Large.frameGeometry())) << RectText(Large.frameGeometry());
+
+    // Of fixed size and larger: its title bar stays reachable.
+    QWidget Fixed;
+    Fixed.setFixedSize(Screen.width() + 100, Screen.height());
+    Fixed.move(Screen.left() + 50, Screen.top() - 40);
+    Fixed.show();
+    EXPECT_EQ(Fixed.frameGeometry().topLeft(), Area.topLeft());
+
+    // Over the bar and past the bottom.
+    QWidget Low;
+    Low.setGeometry(Screen.left() + 200, Screen.bottom() - 50, 300, 200);
+    Low.show();
+    EXPECT_TRUE(Area.contains(Low.frameGeometry()));
+    EXPECT_EQ(Low.geometry().left(), Screen.left() + 200) << "moved up only";
+
+    // Never placed: at the free origin.
+    QWidget Unplaced;
+    Unplaced.resize(200, 150);
+    Unplaced.show();
+    EXPECT_EQ(Unplaced.frameGeometry().topLeft(), WndFreeOrigin);
+}
+
+TEST_F(WndPlaceTest, AStoredPlaceAboveTheScreenComesDownBelowTheBar)
+{
+    auto F = std::make_unique<QWidget>();
+    F->setObjectName("StoredAbove");
+    F->setGeometry(Area.left() + 400, Area.top() + 100, 300, 200);
+    WndRegisterForm(F.get(), GuidPlace);
+    int32_t Index = -1;
+    ASSERT_TRUE(WndFindByGUID(0, GuidPlace, Index));
+    tWndHdr &E = WndTables[0][size_t(Index)];
+    E.nLeft = Area.left() + 400;
+    E.nTop = Screen.top() - 500;
+    E.bVisible = 1;
+    WndActivateSlot(0);
+    ASSERT_TRUE(F->isVisible());
+    EXPECT_TRUE(Area.contains(F->frameGeometry())) << RectText(F->frameGeometry());
+    EXPECT_EQ(F->frameGeometry().left(), Area.left() + 400);
+
+    // Where the user then puts it, it opens again.
+    const QPoint Moved = Area.topLeft() + QPoint(300, 150);
+    F->move(Moved);
+    F->hide();
+    F->show();
+    EXPECT_EQ(F->frameGeometry().topLeft(), Moved);
+}
+
+TEST_F(WndPlaceTest, ADialogWithoutAPlaceOpensWholeBelowTheBar)
+{
+    QDialog D;
+    D.resize(Screen.width() / 2, Screen.height() - 40);
+    D.show();
+    EXPECT_TRUE(Area.contains(D.frameGeometry())) << RectText(D.frameGeometry());
+}
+
+TEST_F(WndPlaceTest, AModalDialogGoesAboveTheStayOnTopWindowsWhileItShows)
+{
+    QWidget OnTop(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    OnTop.setGeometry(Area.left() + 50, Area.top() + 50, 200, 100);
+    OnTop.show();
+
+    QDialog Modeless;
+    Modeless.show();
+    ASSERT_NE(Modeless.windowHandle(), nullptr);
+    EXPECT_FALSE(Modeless.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    Modeless.hide();
+
+    QDialog Modal;
+    Modal.setWindowModality(Qt::ApplicationModal);
+    Modal.show();
+    ASSERT_NE(Modal.windowHandle(), nullptr);
+    EXPECT_TRUE(Modal.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(Modal.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the form's own style is kept";
+    Modal.hide();
+    EXPECT_FALSE(Modal.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // With no stay-on-top window about, a modal dialog stays as it is.
+    OnTop.hide();
+    Modal.show();
+    EXPECT_FALSE(Modal.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    Modal.hide();
+}
