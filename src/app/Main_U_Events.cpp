@@ -422,7 +422,7 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             ImgWndPaintEmInfo(B, I);
         break;
     case EvtBufPasted:
-        ImgBuffSelect(B, -1);
+        ImgBuffActivateAgain(B);
         break;
     case EvtBufActiveChanged:
         if (SameName(B, ActImgBuff) && ImgIndexValid(B, I) && !ImgIsLocked(B, I)) {

@@ -472,8 +472,11 @@ void TSettingsForm::SetKeyFilter(QLineEdit *Edit, TSettingsKeyFilter Kind)
 
 TSettingsForm *SettingsEnsureForm()
 {
-    if (!SettingsForm)
+    if (!SettingsForm) {
         SettingsForm = new TSettingsForm();
+        // Made on first use, after the start-up sync found no dialog to mark.
+        MainSyncSettingsViewChecks();
+    }
     return SettingsForm;
 }
 

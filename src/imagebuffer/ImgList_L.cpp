@@ -430,6 +430,26 @@ void ImgBuffSelect(PImgBuffer Buff, int32_t Index)
     ImgWndSetIndex(Buff, Buff->iActImg);
 }
 
+namespace {
+
+// What every activation tells the window and the buffer's listeners.
+void ImgListAnnounceActive(PImgBuffer Buff, int32_t New, int32_t Mode)
+{
+    if (Buff->flgSingleForm) {
+        ImgWndSetIndex(Buff, New);
+        EvtPostBuf(Buff, EvtBufShowImage, New, 1);
+        if (ImgWndMagnifierVisible(Buff, 0))
+            ImgPostDataChanged(Buff, New, 0);
+    }
+    if (Mode == 1)
+        ImgWndShow(Buff, New, true);
+    EvtPostBuf(Buff, EvtBufImgActivated, New);
+    EvtPostBuf(Buff, EvtBufToolChanged, New);
+    EvtPostBuf(Buff, EvtBufStatusChanged, New);
+}
+
+} // namespace
+
 void ImgBuffActivate(PImgBuffer Buff, int32_t Index, int32_t Mode)
 {
     const int32_t N = ImgListCount(Buff);
@@ -451,16 +471,16 @@ void ImgBuffActivate(PImgBuffer Buff, int32_t Index, int32_t Mode)
                 ImgToolFindActive(Buff, New, 0, -1, NewCursor))
                 ImgToolSetFlags(Buff, New, NewCursor, ImgToolGetFlags(Buff, Prev, PrevCursor));
         }
-        ImgWndSetIndex(Buff, New);
-        EvtPostBuf(Buff, EvtBufShowImage, New, 1);
-        if (ImgWndMagnifierVisible(Buff, 0))
-            ImgPostDataChanged(Buff, New, 0);
     }
-    if (Mode == 1)
-        ImgWndShow(Buff, New, true);
-    EvtPostBuf(Buff, EvtBufImgActivated, New);
-    EvtPostBuf(Buff, EvtBufToolChanged, New);
-    EvtPostBuf(Buff, EvtBufStatusChanged, New);
+    ImgListAnnounceActive(Buff, New, Mode);
+}
+
+void ImgBuffActivateAgain(PImgBuffer Buff)
+{
+    if (ImgListCount(Buff) == 0)
+        return;
+    ImgBuffSelect(Buff, -1);
+    ImgListAnnounceActive(Buff, Buff->iActImg, 0);
 }
 
 void ImgBuffSwapImages(PImgBuffer Buff, int32_t I, int32_t J)

@@ -103,6 +103,9 @@ void ImgBuffSelect(PImgBuffer Buff, int32_t Index);
 // and cursor flags of the image it replaces; Mode 1 shows its window. Posts
 // EvtBufImgActivated, EvtBufToolChanged and EvtBufStatusChanged.
 void ImgBuffActivate(PImgBuffer Buff, int32_t Index, int32_t Mode);
+// The active image once more, with every event of an activation, for those
+// that show what it holds now (after a paste). Nothing for an empty buffer.
+void ImgBuffActivateAgain(PImgBuffer Buff);
 // Exchanges two slots whole (data, headers, tools, marks) while each window
 // stays in its slot. Nothing when I or J is outside the buffer or I == J.
 void ImgBuffSwapImages(PImgBuffer Buff, int32_t I, int32_t J);

@@ -40,6 +40,8 @@
 #include "app/Settings_F.h"
 #include "core/Metric_H.h"
 #include "gallery/ImgBuffWnd_L.h"
+#include "gallery/ImgInfo_F.h"
+#include "gallery/ImgInfo_U.h"
 #include "imagewindow/ImgWndSwitches_U.h"
 #include "measure/ImgCalibr_L.h"
 #include "measure/Measuring_F.h"
@@ -575,6 +577,32 @@ TEST_F(MainRun, ActivationSelectsExceptInFFT)
     EXPECT_TRUE(B->RepaintHistog);
     EXPECT_EQ(Queued(EvtBufImgDataChanged, B, 1), 1);
     ImgBuffDestroy(&Fft);
+}
+
+// A picture pasted into the image the information window shows replaces its
+// rows: the paste's 1025 activates the image again with all its events.
+TEST_F(MainRun, PastedPictureRefreshesTheInformationWindow)
+{
+    const PImgBuffer Saved = ActImgBuff;
+    ActImgBuff = B;
+    const auto Restore = qScopeGuard([&] {
+        ImgInfoDone();
+        ActImgBuff = Saved;
+    });
+    const int32_t A = ImgBuffGetActive(B);
+    ImgInfoShow(B, true);
+    ASSERT_TRUE(ImgInfoIsVisible());
+    TPropEditor &Grid = *ImgInfoForm->FImgInfoPropEditor;
+    const QString Before = Grid.GetString("ImgInfo.General.Size", "");
+    Clear();
+    QImage Picture(23, 17, QImage::Format_RGB32);
+    Picture.fill(Qt::darkCyan);
+    QGuiApplication::clipboard()->setImage(Picture);
+    ASSERT_TRUE(ImgPasteFromClipboard(B, A));
+    Drain();
+    EXPECT_NE(Before, "23x17");
+    EXPECT_EQ(Grid.GetString("ImgInfo.General.Size", ""), "23x17");
+    EXPECT_EQ(ImgBuffGetActive(B), A);
 }
 
 // 1024 shows the Tools Properties window; 2003 and 2110 refill it, also while

@@ -488,6 +488,7 @@ TEST_F(SettingsDialog, ViewItemsInOrderWithTheirProcedures)
 
     // Ticking a tool button shows it in the active buffer; the mark follows the procedure.
     Buff->VisBtnToolsWnd.fill(false);
+    MainSyncSettingsViewChecks();
     Img->item(5)->setCheckState(Qt::Checked); // Rectangle
     EXPECT_TRUE(Buff->VisBtnToolsWnd[2]);
     EXPECT_EQ(Img->item(5)->checkState(), Qt::Checked);
@@ -509,6 +510,26 @@ TEST_F(SettingsDialog, ViewItemsInOrderWithTheirProcedures)
     EXPECT_FALSE(Buff->VisBtnToolsWnd[0]);
     SetImgWndViewChecked("Tool modes", false);
     EXPECT_EQ(Img->item(14)->checkState(), Qt::Unchecked);
+}
+
+// A dialog made after start-up marks what the active buffer's windows show.
+TEST_F(SettingsDialog, ImageWindowItemsMarkedAsTheBufferShowsThem)
+{
+    SettingsFormDone();
+    Pump();
+    SettingsFormInit();
+    Buff->VisBtnToolsWnd.fill(false);
+    for (int32_t T : {1, 14, 15})
+        Buff->VisBtnToolsWnd[size_t(T)] = true;
+    Buff->bVisibleModeToolPanel = false;
+    Buff->bVisibleBotPanel = true;
+    ShowSettings(-1);
+    ASSERT_TRUE(SettingsForm);
+    QStringList Checked;
+    for (int I = 0; I < SettingsForm->chlbImageWndView->count(); ++I)
+        if (SettingsForm->chlbImageWndView->item(I)->checkState() == Qt::Checked)
+            Checked << SettingsForm->chlbImageWndView->item(I)->text();
+    EXPECT_EQ(Checked, (QStringList{"Centering", "Magnifier", "Line", "Brightness"}));
 }
 
 TEST_F(SettingsDialog, MainViewListSelectAllSkipsDisabledUnselectAllDoesNot)
