@@ -561,6 +561,8 @@ TEST_F(TxtBuffTest, SentFilesAreWrittenAndOpenedOrNamed)
     TxtBuffWordInstalledHook = SavedWord;
     TxtBuffOpenDocumentHook = SavedOpen;
     const auto SavedDesktop = DesktopOpenFileHook;
+    const auto SavedExcelOpen = ExcelOpenFileHook;
+    ExcelOpenFileHook = ReportOpenWritten;
     QStringList Desktop;
     bool Opens = false;
     DesktopOpenFileHook = [&](const QString &F) {
@@ -593,6 +595,7 @@ TEST_F(TxtBuffTest, SentFilesAreWrittenAndOpenedOrNamed)
     EXPECT_EQ(Desktop.size(), 4);
     EXPECT_TRUE(Msgs.Messages.isEmpty());
     DesktopOpenFileHook = SavedDesktop;
+    ExcelOpenFileHook = SavedExcelOpen;
 }
 
 // The Text Editor's save dialog offers no image burn options and no
