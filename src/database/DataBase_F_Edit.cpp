@@ -85,6 +85,8 @@ void TDataBaseForm::actNewDBExecute()
     D->SetTitle(EditTr("<$New Database$>"));
     D->SetFilter(LngTranslate(QStringLiteral("<$Database files$> (*.db)|*.db|")));
     D->SetFileName(QString());
+    // Burn options are an image save's, whichever dialog ran before.
+    FileDlgSetPreviewKind(FilePreviewNone);
     const bool Chosen = D->Execute();
     const QString Name = D->FileName();
     D->SetOptions(Former);

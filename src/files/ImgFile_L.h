@@ -304,6 +304,9 @@ int32_t ImgFileFilterOfName(const QString &FileName, int32_t ItemType, bool Encr
 // The position the save dialog shows first for a list of Last own entries,
 // or -1.
 int32_t ImgFileDefaultSaveFilter(int32_t Last);
+// The same for the save list of an image of ItemType: a colour image starts
+// on its own colour entry where the default names a grey one.
+int32_t ImgFileDefaultSavePosition(int32_t Last, int32_t ItemType, bool Encrypted);
 // Why FileName could not be written, translated; empty when no reason is known.
 QString ImgFileSaveFailReason(const QString &FileName);
 // Writes image Index as Info says, without a dialog: an iFilter of -1 is

@@ -5,6 +5,7 @@
 
 #include "core/Array_L.h"
 #include "core/File_L.h"
+#include "core/ItemTraits_L.h"
 #include "core/ProgOptions_H.h"
 #include "core/Service_L.h"
 #include "files/FileFormat_L.h"
@@ -132,6 +133,28 @@ int32_t ImgFileDefaultSaveFilter(int32_t Last)
     if (R == -1 && ImgFileFilterIndexes[0] > 1)
         R = ImgFileFilterIndexes[0];
     return R;
+}
+
+int32_t ImgFileDefaultSavePosition(int32_t Last, int32_t ItemType, bool Encrypted)
+{
+    const int32_t Position = ImgFileDefaultSaveFilter(Last);
+    if (!IsRgbSaveType(ItemType) || Position < 1 || Position > Last)
+        return Position;
+    // A grey entry would drop the image's colours; the others keep them.
+    const std::vector<int32_t> Codes = ShownCodes(ItemType, Encrypted);
+    const auto TypeAt = [&Codes](size_t I) {
+        const TFileFormatSaveEntry *E = nullptr;
+        FileFormats().SaveEntryOfCode(Codes[I], E);
+        return E ? E->ItemType : -1;
+    };
+    if (size_t(Position) > Codes.size())
+        return Position;
+    if (const int32_t At = TypeAt(size_t(Position - 1)); At < 0 || ItemTypeIsColour(At))
+        return Position;
+    for (size_t I = 0; I < Codes.size(); ++I)
+        if (TypeAt(I) == ItemType)
+            return int32_t(I) + 1;
+    return Position;
 }
 
 QString ImgFileSaveFailReason(const QString &FileName)

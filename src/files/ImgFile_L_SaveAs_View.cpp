@@ -122,7 +122,7 @@ bool ImgFileSaveAs(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info, bool Show
         if (!D)
             return false;
         D->SetCanRename(Info.bCanRename);
-        D->SetFilterIndex(ImgFileDefaultSaveFilter(Last)); // a position the list lacks is refused
+        D->SetFilterIndex(ImgFileDefaultSavePosition(Last, Type, Encrypted)); // a position the list lacks is refused
         const int32_t Pos = D->FilterIndex();
         D->SetFileName(InitialName(Buff, Index, Info.FileNameImg));
         EnableBox(D, &TFramePreview::chbxBurnTool,

@@ -427,6 +427,9 @@ bool ImgWndResAskToolsFile(bool Save, QString &Name)
     D->SetInitialDir(QDir::currentPath());
     D->SetFilter(LngTranslate(QString::fromLatin1(ToolsFileFilter), QStringLiteral("ImgWnd")));
     D->SetFileName(QString());
+    // Burn options are an image save's, whichever dialog ran before.
+    if (Save)
+        FileDlgSetPreviewKind(FilePreviewNone);
     if (!D->Execute())
         return false;
     Name = D->FileName();

@@ -2,12 +2,12 @@
 
 #include "core/File_L.h"
 #include "core/Service_L.h"
+#include "platform/DesktopOpen.h"
+#include "services/LanguageTranslator_L.h"
+#include "services/Msg_L.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
-#include <QtCore/QUrl>
-#include <QtGui/QDesktopServices>
 
 #include <xlsxwriter.h>
 
@@ -264,21 +264,16 @@ bool WriteAndOpen()
 
 } // namespace
 
-bool DesktopHasHandler(const QString &MimeType)
+bool ReportOpenWritten(const QString &FileName)
 {
-    QProcess P;
-    P.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), MimeType});
-    if (!P.waitForFinished(5000))
-        return false;
-    return P.exitCode() == 0 && !P.readAllStandardOutput().trimmed().isEmpty();
+    if (!DesktopOpenFile(FileName))
+        MsgInformation({LngTranslate(QStringLiteral("<$No application opens the file written:$>")), FileName});
+    return true;
 }
 
-std::function<bool()> ExcelInstalledHook = [] {
-    return DesktopHasHandler(QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
-};
-std::function<bool(const QString &)> ExcelOpenFileHook = [](const QString &F) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(F));
-};
+// The program writes its workbooks itself: no spreadsheet program is needed.
+std::function<bool()> ExcelInstalledHook = [] { return true; };
+std::function<bool(const QString &)> ExcelOpenFileHook = ReportOpenWritten;
 
 QString ExcelReportsFolder()
 {

@@ -14,13 +14,15 @@
 #include <tuple>
 #include <vector>
 
-// Whether the desktop can open workbooks; the default asks for a default
-// handler of the .xlsx type. Tests replace it.
+// Whether workbooks can be made; true by default, as the program writes
+// them itself. Tests replace it.
 extern std::function<bool()> ExcelInstalledHook;
-// Opens a written workbook file; the default hands it to the desktop.
+// Opens a written workbook file; the default is ReportOpenWritten.
 extern std::function<bool(const QString &FileName)> ExcelOpenFileHook;
-// Whether the desktop has a default application for the MIME type.
-bool DesktopHasHandler(const QString &MimeType);
+// Hands a report file written into the Reports folder to the desktop's
+// application for it; where none opens it, a message names the file. True:
+// the file is there either way.
+bool ReportOpenWritten(const QString &FileName);
 // The folder the workbooks are written into, ending with "/".
 QString ExcelReportsFolder();
 

@@ -13,8 +13,6 @@
 #include "services/Msg_L.h"
 
 #include <QtCore/QMimeData>
-#include <QtCore/QUrl>
-#include <QtGui/QDesktopServices>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
@@ -55,12 +53,9 @@ int32_t RowCells(const TStrGridTable &T, int32_t r)
 
 } // namespace
 
-std::function<bool()> TxtBuffWordInstalledHook = [] {
-    return DesktopHasHandler(QStringLiteral("application/rtf"));
-};
-std::function<bool(const QString &)> TxtBuffOpenDocumentHook = [](const QString &F) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(F));
-};
+// The program writes RTF documents itself: no word processor is needed.
+std::function<bool()> TxtBuffWordInstalledHook = [] { return true; };
+std::function<bool(const QString &)> TxtBuffOpenDocumentHook = ReportOpenWritten;
 std::function<bool(QPrinter &)> TxtBuffPrinterHook = TxtPrintModulePrinter;
 
 void TxtBuffNoPrinter()
@@ -191,8 +186,7 @@ bool TxtBuffClipboardToWord()
 
 bool TxtBuffClipboardToWordPad()
 {
-    // The desktop's editor of RTF documents stands in for the small editor:
-    // false, unlike a start that failed silently, when it cannot be had.
+    // The desktop's editor of RTF documents stands in for the small editor.
     MouseSetHourGlass();
     tMSWordReport R(true);
     const bool Ok = R.PasteFromClipboard() && R.ShowApplication(true);

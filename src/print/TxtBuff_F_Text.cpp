@@ -231,6 +231,8 @@ void TxtBuffSaveAs()
     D->SetFilter(TxtFileFilter());
     D->SetFilterIndex(F.FPlainText ? 1 : 2);
     D->SetFileName(F.FileName);
+    // Burn options are an image save's, whichever dialog ran before.
+    FileDlgSetPreviewKind(FilePreviewNone);
     const bool Ok = D->Execute();
     QString Name = Ok ? D->FileName() : QString();
     D->SetTitle(LngTranslate(QStringLiteral("<$Open$>")));

@@ -69,14 +69,14 @@ bool TxtBuffPrintTable(const TStrGridTable &T);
 bool TxtBuffTableToWord(const TStrGridTable &T);
 bool TxtBuffTableToWordPad(const TStrGridTable &T);
 // Hands what the clipboard holds now to the desktop's word processor as a
-// new RTF document in the Reports folder; false when there is none, nothing
-// to hand over, or the file cannot be written (the user is told).
+// new RTF document in the Reports folder; false when there is nothing to
+// hand over or the file cannot be written (the user is told).
 bool TxtBuffClipboardToWord();
-// The same for the small editor; false when it could not be started.
+// The same for the small editor's command.
 bool TxtBuffClipboardToWordPad();
-// Whether the desktop has a handler for RTF documents; tests replace it.
+// Whether RTF documents can be made; true by default. Tests replace it.
 extern std::function<bool()> TxtBuffWordInstalledHook;
-// Opens a written document; the default hands it to the desktop.
+// Opens a written document; the default is ReportOpenWritten.
 extern std::function<bool(const QString &FileName)> TxtBuffOpenDocumentHook;
 // Sets up the printer the window prints on; false: there is none, or the
 // user declined the PDF file offered in its place. The default takes the

@@ -2,8 +2,8 @@
 // The word processor as the program drives it: a document built here (what
 // the clipboard holds, tables typed in batches, page breaks) and handed to
 // the desktop's word processor as an RTF file in the Reports folder when the
-// report is shown. "Installed" means the desktop has a handler for RTF
-// documents (TxtBuffWordInstalledHook); the file is opened through
+// report is shown. "Installed" means RTF documents can be made
+// (TxtBuffWordInstalledHook); the file is opened through
 // TxtBuffOpenDocumentHook. Main thread only.
 #include <QtCore/QString>
 #include <QtCore/QStringList>

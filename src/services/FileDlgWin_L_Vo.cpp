@@ -265,7 +265,9 @@ void TSaveDialogVo::SetBurnScaleBalloonText(const QString &stTitle, const QStrin
 
 void TSaveDialogVo::ShowBurnScaleBalloon()
 {
-    if (FBurnScaleBalloonTitle.isEmpty() || !FFrame->chbxBurnScale->isChecked())
+    // The warning belongs to the box: a save that offers no burn options
+    // shows neither.
+    if (FBurnScaleBalloonTitle.isEmpty() || !FFrame->chbxBurnScale->isChecked() || FFrame->pnlBurnTools->isHidden())
         return;
     if (!FBurnScaleBalloon)
         FBurnScaleBalloon = std::make_unique<TToolTipVo>();

@@ -3,6 +3,7 @@
 #include "TestUtil.h"
 #include "core/Config_H.h"
 #include "core/CoreInit.h"
+#include "platform/DesktopOpen.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -46,6 +47,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // No test hands a file to a real application of the desktop.
+    DesktopOpenFileHook = [](const QString &) { return true; };
     ::testing::InitGoogleTest(&argc, argv);
     testutil::StartUp.Init();
     // A test that never prepares the program's folders still keeps its session

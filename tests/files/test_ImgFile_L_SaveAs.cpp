@@ -14,6 +14,7 @@
 #include "imagebuffer/ImgView_L.h"
 #include "services/PreviewFrame_F.h"
 #include "services/Resource_F.h"
+#include "tools/ImgTool_L.h"
 
 #include "FileDialogDriver.h"
 #include "ForeignFixtures.h"
@@ -24,7 +25,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtGui/QImage>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QSlider>
 
 #include <cstdlib>
 #include <functional>
@@ -717,3 +720,130 @@ TEST_F(SaveAsTest, TheSeriesDialogCarriesTheBuffersBurnChoices)
 }
 
 } // namespace
+
+// A colour image is never offered a grey entry first: that save would drop
+// its colours. Other defaults stand as the settings give them.
+TEST_F(SaveAsTest, AColourImageStartsOnAnEntryThatKeepsItsColours)
+{
+    PImgBuffer Rgb48 = FBuffs.New("RGB48", 1, 7, 5, itRGB48);
+    const struct {
+        PImgBuffer B;
+        int32_t SaveDefault, LastPosition, Want;
+    } Cases[] = {
+        {Rgb(), 2, 1, 6},   // TIFF Monochrome(16-bits) -> TIFF RGB24
+        {Rgb48, 1, 1, 7},   // TIFF Monochrome( 8-bits) -> TIFF RGB48
+        {Rgb(), 0, 3, 6},   // the last position, a grey one
+        {Rgb(), 5, 1, 5},   // Raw keeps the image as it is
+        {Rgb(), 7, 1, 7},   // TIFF RGB48 keeps the colours
+        {Rgb(), 8, 1, 10},  // JPEG
+        {Buff, 2, 1, 2},    // a grey image as the settings say
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.SaveDefault << " " << C.LastPosition);
+        ImgFileFilterIndexes = {C.LastPosition, 1, C.SaveDefault};
+        int Position = 0;
+        QString Type;
+        OnFileDialog(Dlg, [&](QFileDialog &W) {
+            Position = Dlg->FilterIndex();
+            Type = W.selectedNameFilter();
+            W.reject();
+        });
+        tSaveImgInfo Info;
+        ImgFileInitSaveInfo(Info);
+        EXPECT_FALSE(ImgFileSaveAs(C.B, 0, Info, true));
+        EXPECT_EQ(Position, C.Want);
+        if (C.Want == 6) {
+            EXPECT_TRUE(Type.startsWith("TIFF RGB24")) << Type.toStdString();
+        }
+    }
+}
+
+// A 16-bit image with a line, a rectangle and a marker: the 16-bit entry it
+// starts on cannot carry burnt tools, the 8-bit TIFF and the picture formats
+// can, and what the box asks for reaches the file.
+TEST_F(SaveAsTest, BurnToolsFollowsTheChosenEntryAndReachesTheFile)
+{
+    ASSERT_TRUE(ImgSetSize(Buff, 0, 40, 30, itWord));
+    {
+        const int32_t H = ImgGetDataHandle(Buff, 0);
+        TArrSession S(H, ArrSessionWrite);
+        for (int32_t Y = 0; Y < 30; ++Y)
+            for (int32_t X = 0; X < 40; ++X)
+                ArrPutDoubleXY(H, X, Y, 1000 + (X * 7 + Y * 13) % 50);
+    }
+    ImgToolDeleteAll(Buff, 0);
+    for (const int32_t Kind : {int32_t(ttLine), int32_t(ttRectangle), int32_t(ttMarker)}) {
+        const int32_t T = ImgToolCreate(Buff, 0, Kind, 0);
+        ASSERT_GE(T, 0) << Kind;
+        ImgToolSetVisible(Buff, 0, T, true);
+    }
+    ImgSetStatDefined(Buff, 0, false);
+    ImgUpdateStat(Buff, 0);
+    ImgUpdateDisplayRange(Buff, 0, true);
+    const QByteArray Before = testutil::ImgTestPixels(Buff, 0);
+    ProgSettings.BurnScale = 2;
+    ImgFileFilterIndexes = {1, 1, 2};
+
+    // Saves through the dialog on entry Position, ticking the box when Burn;
+    // whether the box was enabled before and after the choice.
+    const auto Save = [&](int Position, const QString &Name, bool Burn) {
+        std::pair<bool, bool> Enabled{true, false};
+        OnFileDialog(Dlg, [&](QFileDialog &W) {
+            Enabled.first = Dlg->FFrame->chbxBurnTool->isEnabled();
+            ChooseFileType(W, Position);
+            Enabled.second = Dlg->FFrame->chbxBurnTool->isEnabled();
+            if (Burn)
+                Dlg->FFrame->chbxBurnTool->click();
+            TypeNameAndAccept(W, Name);
+        });
+        tSaveImgInfo Info;
+        ImgFileInitSaveInfo(Info);
+        EXPECT_TRUE(ImgFileSaveAs(Buff, 0, Info, true));
+        return Enabled;
+    };
+    int32_t Last = 0;
+    const QString List = ImgFileSaveList(itWord, false, Last);
+    EXPECT_EQ(Save(1, "burnt.tif", true), std::make_pair(false, true)) << "starts on TIFF Monochrome(16-bits)";
+    Save(1, "plain.tif", false);
+    EXPECT_EQ(Save(PositionOf(List, "*.png"), "burnt.png", true), std::make_pair(false, true));
+    Save(PositionOf(List, "*.png"), "plain.png", false);
+    EXPECT_EQ(Save(2, "w16.tif", false), std::make_pair(false, false));
+    EXPECT_EQ(testutil::ImgTestPixels(Buff, 0), Before) << "the image keeps its values";
+
+    QByteArray Burnt, Plain;
+    ASSERT_EQ(ReadBack(Dir + "burnt.tif", &Burnt), itByte);
+    ASSERT_EQ(ReadBack(Dir + "plain.tif", &Plain), itByte);
+    EXPECT_NE(Burnt, Plain) << "the tools in the 8-bit file";
+    const QImage BurntPng(Dir + "burnt.png"), PlainPng(Dir + "plain.png");
+    ASSERT_FALSE(BurntPng.isNull());
+    EXPECT_NE(BurntPng, PlainPng) << "the tools in the picture";
+}
+
+// A colour picture saved as JPEG holds the image's colours, as another
+// reader sees them: a yellow square on a transparent ground stays yellow.
+TEST_F(SaveAsTest, AColourJpegKeepsTheColours)
+{
+    const QString Png = Dir + "rgb.png";
+    foreign::Convert({"-size", "16x16", "xc:yellow", "-bordercolor", "none", "-border", "4", "PNG32:" + Png});
+    PImgBuffer B = FBuffs.New("YELLOW", 1, 2, 2, itByte);
+    ASSERT_TRUE(ImgFileOpen(B, 0, Png));
+    OnFileDialog(Dlg, [&](QFileDialog &W) {
+        ChooseFileType(W, PositionOf(Dlg->Filter(), "*.jpg"));
+        Dlg->FFrame->tbQuality->setValue(100);
+        TypeNameAndAccept(W, "y.jpg");
+    });
+    tSaveImgInfo Info;
+    ImgFileInitSaveInfo(Info);
+    ASSERT_TRUE(ImgFileSaveAs(B, 0, Info, true));
+    const QByteArray Ppm = foreign::Run("djpeg", {"-pnm", Dir + "y.jpg"}).Out;
+    ASSERT_TRUE(Ppm.startsWith("P6\n24 24\n255\n")) << Ppm.left(20).toStdString();
+    const QByteArray Px = Ppm.mid(13);
+    ASSERT_EQ(Px.size(), 24 * 24 * 3);
+    const auto At = [&Px](int X, int Y, int C) { return int(uint8_t(Px[(Y * 24 + X) * 3 + C])); };
+    for (int Y = 6; Y < 18; ++Y)
+        for (int X = 6; X < 18; ++X) {
+            ASSERT_GE(At(X, Y, 0), 250) << X << "," << Y;
+            ASSERT_GE(At(X, Y, 1), 250) << X << "," << Y;
+            ASSERT_LE(At(X, Y, 2), 5) << X << "," << Y;
+        }
+}

@@ -16,13 +16,20 @@ protected:
     void SetUp() override
     {
         ExcelQuit();
+        SavedOpen = ExcelOpenFileHook;
         ExcelOpenFileHook = [this](const QString &F) {
             Opened << F;
             return true;
         };
     }
-    void TearDown() override { ExcelQuit(); }
+    void TearDown() override
+    {
+        ExcelQuit();
+        // The hook captured this fixture.
+        ExcelOpenFileHook = SavedOpen;
+    }
     QStringList Opened;
+    decltype(ExcelOpenFileHook) SavedOpen;
 };
 
 TEST_F(Spreadsheet, StartsHoldsAndQuits)

@@ -6,6 +6,7 @@
 #include "imagewindow/ImgWnd_U.h"
 #include "FileDialogDriver.h"
 #include "MessageBoxDriver.h"
+#include "MessageCatcher.h"
 #include "TestUtil.h"
 #include "PythonRun.h"
 #include "TestGrid.h"
@@ -19,6 +20,10 @@
 #include "services/Service_L_Ctrl.h"
 #include "services/WndFunc_L.h"
 #include "core/Service_L.h"
+#include "platform/DesktopOpen.h"
+#include "services/FileDlgWin_L.h"
+#include "services/PreviewFrame_F.h"
+#include "services/ToolTip_L.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -545,6 +550,75 @@ TEST_F(TxtBuffTest, SendingHandsOverTheTextItselfOnce)
     EXPECT_EQ(Opened.size(), 2);
     TxtBuffOpenDocumentHook = [](const QString &) { return false; };
     EXPECT_FALSE(TxtBuffTableToWordPad(GridOf({{"a"}}, 1)));
+}
+
+// The program writes the documents and workbooks itself: sending needs no
+// word processor or spreadsheet program, the file goes to the Reports
+// folder and the desktop opens it; where nothing opens it, a message names
+// the file.
+TEST_F(TxtBuffTest, SentFilesAreWrittenAndOpenedOrNamed)
+{
+    TxtBuffWordInstalledHook = SavedWord;
+    TxtBuffOpenDocumentHook = SavedOpen;
+    const auto SavedDesktop = DesktopOpenFileHook;
+    const auto SavedExcelOpen = ExcelOpenFileHook;
+    ExcelOpenFileHook = ReportOpenWritten;
+    QStringList Desktop;
+    bool Opens = false;
+    DesktopOpenFileHook = [&](const QString &F) {
+        Desktop << F;
+        return Opens;
+    };
+    EXPECT_TRUE(WordIsInstalled());
+    EXPECT_TRUE(ExcelIsInstalled());
+    TxtBuffAddLine("sent text");
+    {
+        testutil::TMessageCatcher Msgs;
+        TxtEditorForm->actSendToWordpad->trigger();
+        TxtEditorForm->actSendToWord->trigger();
+        ASSERT_TRUE(ExcelStart(false));
+        ExcelSetVisible(true);
+        ASSERT_EQ(Desktop.size(), 3);
+        EXPECT_TRUE(Desktop[0].endsWith(".rtf") && Desktop[1].endsWith(".rtf") && Desktop[2].endsWith(".xlsx"));
+        ASSERT_EQ(Msgs.Messages.size(), 3);
+        for (int I = 0; I < 3; ++I) {
+            EXPECT_TRUE(Desktop[I].startsWith(ExcelReportsFolder())) << Desktop[I].toStdString();
+            EXPECT_TRUE(QFile::exists(Desktop[I]));
+            EXPECT_TRUE(Msgs.Messages[I].endsWith("|" + Desktop[I])) << Msgs.Messages[I].toStdString();
+        }
+    }
+    ExcelQuit();
+    // Opened: no message.
+    Opens = true;
+    testutil::TMessageCatcher Msgs;
+    TxtEditorForm->actSendToWordpad->trigger();
+    EXPECT_EQ(Desktop.size(), 4);
+    EXPECT_TRUE(Msgs.Messages.isEmpty());
+    DesktopOpenFileHook = SavedDesktop;
+    ExcelOpenFileHook = SavedExcelOpen;
+}
+
+// The Text Editor's save dialog offers no image burn options and no
+// warning about them, whatever an image save left ticked before.
+TEST_F(TxtBuffTest, TheSaveDialogShowsNoBurnOptions)
+{
+    TxtBuffAddLine("text");
+    TSaveDialogVo *Save = ResourceModuleNeeded()->SaveDialogVo;
+    // As an image save leaves the shared dialog.
+    FileDlgSetPreviewKind(FilePreviewImage);
+    Save->SetBurnScaleBalloonText("Burn scale to image", "Saved image can be corrupted!", 2);
+    Save->SetIsBurningScale(true);
+    bool Burn = true, Balloon = true;
+    testutil::OnFileDialog(Save, [&](QFileDialog &W) {
+        // The balloon comes through a message posted at the showing.
+        filedlgdriver::Settle();
+        Burn = Save->FFrame->pnlBurnTools->isVisible();
+        Balloon = Save->BurnScaleBalloon() && Save->BurnScaleBalloon()->Visible();
+        W.reject();
+    });
+    TxtBuffSaveAs();
+    EXPECT_FALSE(Burn);
+    EXPECT_FALSE(Balloon);
 }
 
 TEST_F(TxtBuffTest, ReportWithoutTheProgramSaysNothingReached)

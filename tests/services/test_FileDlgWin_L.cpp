@@ -753,10 +753,11 @@ TEST_F(FileDlgRun, BurnScaleNoteShowsWithTitleAndBox)
         {"no title", "", true, false},
         {"box unchecked", "Scale bar", false, false},
     };
-    FileDlgSetPreviewKind(FilePreviewImage);
     for (const TCase &C : Cases) {
         SCOPED_TRACE(C.Name);
         TSaveDialogVo S;
+        // The image options, where the box is offered.
+        FileDlgSetPreviewKind(FilePreviewImage);
         S.SetFilter(kSaveFilter);
         S.SetInitialDir(FDir);
         S.SetBurnScaleBalloonText(C.Title, "Calibrate first", BalloonIconWarning);
