@@ -70,7 +70,7 @@ void RunUnprivileged(const std::function<void()> &Body)
     const TNobody User = Nobody();
     // A root of the child's own beside the system's temporary files: the
     // run's root is private to the superuser.
-    QByteArray Templ = QFile::encodeName(QDir::tempPath() + QStringLiteral("/pictora-nobody-XXXXXX"));
+    QByteArray Templ = QFile::encodeName(OuterTempFolder() + QStringLiteral("/pictora-nobody-XXXXXX"));
     if (!::mkdtemp(Templ.data())) {
         ADD_FAILURE() << "no folder for the unprivileged run";
         return;
