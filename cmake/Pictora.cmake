@@ -42,7 +42,7 @@ function(pictora_test name dir)
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE pictora_testmain ${ARGN})
-  target_precompile_headers(${name} REUSE_FROM pictora_pch_gui)
+  target_precompile_headers(${name} REUSE_FROM pictora_pch_test)
   pictora_moc_lean(${name})
   # Listing a large sanitizer build's tests on a loaded machine takes
   # longer than the default five seconds.

@@ -16,6 +16,8 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
@@ -379,14 +381,16 @@ TEST_F(ConfigPanelTest, ChooserWithoutApplyCallbackDisablesApply)
 // A picture written by an independent tool makes an icon of its colours.
 TEST(CfgIconRead, IconFromAPictureOfAnotherProgram)
 {
+    const QString Convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    if (Convert.isEmpty())
+        GTEST_SKIP() << "convert (imagemagick) is not installed";
     const QString Dir = MakeTempFolder(QStringLiteral("convert"));
     const QString File = Dir + QStringLiteral("/halves.png");
-    const int Rc = std::system(QStringLiteral("convert -size 60x30 xc:red -size 60x30 xc:lime +append '%1' 2>/dev/null")
-                                   .arg(File)
-                                   .toLocal8Bit()
-                                   .constData());
-    if (Rc != 0 || !QFile::exists(File))
-        GTEST_SKIP() << "convert is not installed";
+    QProcess P;
+    P.start(Convert, {"-size", "60x30", "xc:red", "-size", "60x30", "xc:lime", "+append", File});
+    ASSERT_TRUE(P.waitForFinished(60000));
+    ASSERT_EQ(P.exitCode(), 0) << P.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::exists(File));
     QFile F(File);
     ASSERT_TRUE(F.open(QIODevice::ReadOnly));
     QImage Img, Icon;

@@ -1280,8 +1280,8 @@ TEST_F(MainRun, StatusTextsFollowTheImage)
     ImgWndUpdatePlacement(B, 0, true);
     Drain();
     TImgWnd *W = ImgGetWnd(B, 0);
-    if (W->stbrImgXY->isHidden())
-        GTEST_SKIP() << "no status bar";
+    ASSERT_TRUE(W);
+    ASSERT_FALSE(W->stbrImgXY->isHidden()) << "a shown image window shows its status bar";
     ImgSlot(B, 0).OprHdrImg.InfoToolCoord.ToolUnitName = QStringLiteral("nm");
     ImgSlot(B, 0).FileHdrImg.Flags |= 0x20000;
     Buf(EvtBufStatusChanged, B, 0);

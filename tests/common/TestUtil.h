@@ -21,8 +21,11 @@ extern TStartUp StartUp;
 QString RootFolder();
 // A fresh empty folder below the root, unique per call.
 QString MakeTempFolder(const QString &hint);
-// Moves the root (and PICTORA_ROOT) to Path; empty goes back to the run's own.
+// Moves the root (PICTORA_ROOT, HOME, TMPDIR, XDG_RUNTIME_DIR) to Path;
+// empty goes back to the run's own.
 void SetRootFolder(const QString &Path);
+// The temporary folder the test program was started with, outside the root.
+QString OuterTempFolder();
 
 // Runs Body where file rights bind: as the test's own user when that is not
 // the superuser, otherwise in a forked child that has dropped to the user

@@ -3,6 +3,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,19 @@ TNobody Nobody()
     return N;
 }
 
+// The run's own temporary folder when every folder on its path lets others
+// through (a fresh one from mktemp does not), else /tmp.
+QString UnprivilegedBase()
+{
+    const QString Outer = testutil::OuterTempFolder();
+    for (QDir D(Outer);; ) {
+        if (!QFileInfo(D.absolutePath()).permission(QFile::ExeOther))
+            return QStringLiteral("/tmp");
+        if (D.isRoot() || !D.cdUp())
+            return Outer;
+    }
+}
+
 } // namespace
 
 namespace testutil {
@@ -70,7 +84,7 @@ void RunUnprivileged(const std::function<void()> &Body)
     const TNobody User = Nobody();
     // A root of the child's own beside the system's temporary files: the
     // run's root is private to the superuser.
-    QByteArray Templ = QFile::encodeName(QDir::tempPath() + QStringLiteral("/pictora-nobody-XXXXXX"));
+    QByteArray Templ = QFile::encodeName(UnprivilegedBase() + QStringLiteral("/pictora-nobody-XXXXXX"));
     if (!::mkdtemp(Templ.data())) {
         ADD_FAILURE() << "no folder for the unprivileged run";
         return;

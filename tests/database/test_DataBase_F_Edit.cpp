@@ -350,7 +350,9 @@ TEST_F(DbEditTest, RenamingMovesTheCopyThenTheRowAndRefusesBadNames)
         ASSERT_TRUE(Ed);
         Ed->setText("e");
         QTest::keyClick(Ed, Qt::Key_Return);
-        QTRY_COMPARE(Rows("SELECT Path FROM FilesTable WHERE ID = " + QString::number(R.IDs[0])), QString("Samples/e.tif"));
+        const QString Renamed = "SELECT Path FROM FilesTable WHERE ID = " + QString::number(R.IDs[0]);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Rows(Renamed) == QString("Samples/e.tif"); }, 5000));
+        EXPECT_EQ(Rows(Renamed), QString("Samples/e.tif"));
         EXPECT_TRUE(QFile::exists(Files + "Samples/e.tif" + Ext));
 
         // A copy that can not be moved leaves the row alone.

@@ -205,7 +205,7 @@ TEST_F(FilterFormTest, TextsMatchLiterallyWhatAnotherProgramWrote)
     F.SetChecked(F.FFileAddedIndex, true);
     F.btnApply->click();
     EXPECT_EQ(Tree(), QStringList({"Lab [Filtered]", "-plain"}));
-    EXPECT_EQ(DataBaseForm->lvFolderItems->count(), 1);
+    ASSERT_EQ(DataBaseForm->lvFolderItems->count(), 1);
     EXPECT_EQ(DataBaseForm->lvFolderItems->item(0)->text(), "today");
 }
 

@@ -100,12 +100,13 @@ TEST(TiffStrips, LayoutOfArrays)
 
 TEST(TiffStrips, EveryEncodingReadsBackBitExact)
 {
-    // Several strips each, a partial last one, and the RGB24 array whose third
-    // strip gets no item.
+    // Several strips each, a partial last one, the RGB24 array whose third
+    // strip gets no item, and rows too long for two in a strip: compressed,
+    // that page is stored as strips of one row each.
     const struct {
         int32_t X, Y, Type;
-    } Arrays[] = {{1500, 1500, itWord}, {2100, 1100, itByte}, {700, 800, itFloat32},
-                  {9, 7, itFloat64},    {2, 1398102, itRGB24}, {600, 1200, itRGB48}};
+    } Arrays[] = {{1500, 1500, itWord}, {2100, 1100, itByte},  {700, 800, itFloat32},      {9, 7, itFloat64},
+                  {2, 1398102, itRGB24}, {600, 1200, itRGB48}, {1100000, 3, itWord}};
     for (const auto &A : Arrays) {
         TTestArray Src(A.X, A.Y, A.Type);
         Src.FillBytes();

@@ -214,10 +214,15 @@ TEST(GalleryFileTest, ReadingEdgeCases)
         EXPECT_EQ(int(R.Files.size()), C.Files) << C.Text;
         EXPECT_EQ(int(R.Folders.size()), C.Folders) << C.Text;
     }
-    // Text interrupted by a child element is still the path.
+    // Text interrupted by a child element is still the path; the child's own
+    // text is not part of it.
     TGlrFileRecords R;
-    ASSERT_TRUE(GalleryParseFile("<G><FileList><File> /a<b/>c\n</File></FileList></G>", R));
-    EXPECT_EQ(R.Files[0].Path, "/ac");
+    for (const char *Text : {"<G><FileList><File> /a<b/>c\n</File></FileList></G>",
+                             "<G><FileList><File>/a<b>x</b>c</File></FileList></G>"}) {
+        ASSERT_TRUE(GalleryParseFile(Text, R)) << Text;
+        ASSERT_EQ(R.Files.size(), 1u) << Text;
+        EXPECT_EQ(R.Files[0].Path, "/ac") << Text;
+    }
     // Deep nesting is refused without recursing.
     const QByteArray Deep = "<G><FileList>" + QByteArray("<a>").repeated(100000);
     EXPECT_FALSE(GalleryParseFile(Deep, R));

@@ -608,7 +608,7 @@ TEST_F(GalleryWndTest, AFormattedCommentUnderTheFilesOwnSurvivesSaveAndReload)
 
     const QString Unrtf = QStandardPaths::findExecutable("unrtf");
     if (Unrtf.isEmpty())
-        return;
+        GTEST_SKIP() << "unrtf is not installed: the comment's RTF is not read by another program";
     QFile R(D + "/c.rtf");
     ASSERT_TRUE(R.open(QIODevice::WriteOnly));
     R.write(Rtf);

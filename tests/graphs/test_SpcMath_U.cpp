@@ -145,6 +145,7 @@ TEST_F(SpcMathTest, PeakSearchMarksPeaksAndEdges)
         double Max;
         bool Ok;
         std::vector<int32_t> Peaks, Edges;
+        double Min = -1e300;
     };
     const double Any = 1e300;
     const Case Cases[] = {
@@ -158,10 +159,12 @@ TEST_F(SpcMathTest, PeakSearchMarksPeaksAndEdges)
         // spectrum: no made-up zero before it makes an edge peak.
         {{5, 1, 1, 3, 1, 1}, -1, 6, Any, true, {3}, {2, 4}},
         {{1, 3, 1, 1, 3, 1, 1}, 3, 100, Any, true, {4}, {3, 5}},
+        // Tops exactly at either level count.
+        {{1, 3, 1, 1, 2, 1, 1}, 0, 7, 3, true, {1, 4}, {0, 2, 3, 5}, 2},
     };
     for (const Case &C : Cases) {
         const int32_t h = Spectra({C.Y});
-        EXPECT_EQ(SpcMathFindPeaks(h, 0, 0, C.From, C.To, C.Max, -Any), C.Ok) << C.Y.size() << " " << C.From;
+        EXPECT_EQ(SpcMathFindPeaks(h, 0, 0, C.From, C.To, C.Max, C.Min), C.Ok) << C.Y.size() << " " << C.From;
         EXPECT_EQ(Flagged(h, 0, SpcMrkPeak), C.Peaks) << C.Y.size() << " " << C.From;
         EXPECT_EQ(Flagged(h, 0, SpcMrkEdge), C.Edges) << C.Y.size() << " " << C.From;
         SpcDataBuffFree(h);

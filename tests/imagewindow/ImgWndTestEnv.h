@@ -74,7 +74,8 @@ inline bool ShowWindowSettled(PImgBuffer B, int32_t Index)
         return false;
     // Waits for the refit itself, not for its delay: a loaded machine delivers
     // the shown window's size changes late and restarts the delay.
-    QTest::qWait(300);
+    if (TImgWnd *W = ImgGetWnd(B, Index); !W || !QTest::qWaitForWindowExposed(W))
+        return false;
     for (int Calm = 0, Tries = 0; Calm < 3 && Tries < 400; ++Tries) {
         const TImgWnd *W = ImgGetWnd(B, Index);
         Calm = W && W->SizeChangePending() ? 0 : Calm + 1;

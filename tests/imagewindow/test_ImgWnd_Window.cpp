@@ -429,8 +429,8 @@ TEST_F(ImgWndWindowTest, DragInZoomToWindowModeRefitsOnceAtTheEnd)
     W->resize(310, 330);
     EXPECT_DOUBLE_EQ(B->ImgArr[0].OprHdrImg.ImgZoomVal, 7) << "nothing during the drag";
     EXPECT_TRUE(W->FIsZoomed);
-    QTest::qWait(400);
-    EXPECT_NE(B->ImgArr[0].OprHdrImg.ImgZoomVal, 7) << "fitted when it ended";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return B->ImgArr[0].OprHdrImg.ImgZoomVal != 7; }, 5000))
+        << "fitted when it ended";
     EXPECT_FALSE(W->FIsZoomed);
 }
 
@@ -476,8 +476,12 @@ TEST_F(ImgWndWindowTest, BrightnessBarSendsAtMostOneCommandPer100MsAndTheLastPos
     W->scbBrightness->setValue(30);
     Deliver();
     EXPECT_EQ(Sent, (std::vector<intptr_t>{10}));
-    QTest::qWait(250);
-    Deliver();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            Deliver();
+            return Sent.size() >= 2;
+        },
+        5000));
     EXPECT_EQ(Sent, (std::vector<intptr_t>{10, 30})) << "the bar and the image agree";
     ImgWndSyncBCBars(B, 0);
     Deliver();

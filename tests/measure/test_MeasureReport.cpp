@@ -2,6 +2,8 @@
 // the text window and the printer get the same table.
 #include "EventRecorder.h"
 #include "MessageBoxDriver.h"
+#include "PdfText.h"
+#include "TestUtil.h"
 #include "PythonRun.h"
 #include "TestBuffers.h"
 
@@ -198,16 +200,17 @@ TEST_F(MeasureReport, TextTargetsGetTheSameTable)
     EXPECT_TRUE(TxtBuffText().contains("Mean\t\t\t\t7.5\t64.135\t1"));
 
     // The printer, as a PDF file; without a printer the user is told.
-    const QString Pdf = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/report.pdf";
+    const QString Pdf = testutil::MakeTempFolder("print") + "/report.pdf";
     TxtBuffPrinterHook = [&Pdf](QPrinter &P) {
         P.setOutputFormat(QPrinter::PdfFormat);
         P.setOutputFileName(Pdf);
         return true;
     };
     MeasureExportToTarget(B, 5);
-    QFile F(Pdf);
-    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(F.read(5) == "%PDF-");
+    ASSERT_TRUE(QFile::exists(Pdf));
+    const QString Page = testutil::PdfText(Pdf);
+    for (const char *W : {"Length", "128.27", "7.5", "Sum", "Max"})
+        EXPECT_TRUE(Page.contains(W)) << W << " in " << Page.toStdString();
     TxtBuffPrinterHook = [](QPrinter &) { return false; };
     TMessageBoxCollector Boxes;
     MeasureExportToTarget(B, 5);

@@ -3,6 +3,8 @@
 // counts the pixels when it is opened, and the Summary page lists the tools of
 // the selected images.
 #include "EventRecorder.h"
+#include "PdfText.h"
+#include "TestUtil.h"
 #include "PythonRun.h"
 #include "TestBuffers.h"
 
@@ -495,17 +497,18 @@ TEST_F(MeasuringWindow, TheActivePageGoesToEveryTarget)
                 Cells.contains("A5=Coordinates"))
         << Cells.join(' ').toStdString();
 
-    // The printer, as a PDF file.
-    const QString Pdf = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/active.pdf";
+    // The printer, as a PDF file in a folder of its own, read by pdftotext.
+    const QString Pdf = testutil::MakeTempFolder("print") + "/active.pdf";
     TxtBuffPrinterHook = [&Pdf](QPrinter &P) {
         P.setOutputFormat(QPrinter::PdfFormat);
         P.setOutputFileName(Pdf);
         return true;
     };
     F.actSendToPrint->trigger();
-    QFile Printed(Pdf);
-    ASSERT_TRUE(Printed.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(Printed.read(5) == "%PDF-");
+    ASSERT_TRUE(QFile::exists(Pdf));
+    const QString Page = testutil::PdfText(Pdf);
+    for (const char *W : {"Measurement of", "Coordinates", "X1", "13", "nm"})
+        EXPECT_TRUE(Page.contains(W)) << W << " in " << Page.toStdString();
     TxtBuffPrinterHook = SavedPrinter;
     TxtBuffWordInstalledHook = SavedWord;
     TxtBuffOpenDocumentHook = SavedOpen;

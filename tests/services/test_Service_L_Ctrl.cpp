@@ -398,7 +398,7 @@ TEST_F(SvcCtrl, SecondStartBringsFirstInstanceUp)
     QCoreApplication::setApplicationName(App);
 
     EXPECT_TRUE(SvcActivateInstance(Caption));
-    QTRY_VERIFY_WITH_TIMEOUT(!Main.isMinimized(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Main.isMinimized(); }, 5000));
     EXPECT_TRUE(Main.isVisible());
 
     // While another instance listens, this one cannot take its place.

@@ -44,7 +44,7 @@ TEST(ToolTipVo, ShowReplacesHidesAfterDelayAndStaysWithZero)
     EXPECT_TRUE(First.isNull()); // one balloon only
     ASSERT_TRUE(T.ToolTipWnd());
     EXPECT_TRUE(T.Visible());
-    QTRY_VERIFY_WITH_TIMEOUT(!T.Visible(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !T.Visible(); }, 5000));
     EXPECT_FALSE(T.ToolTipWnd());
 
     T.SetDelay(0);
@@ -68,7 +68,7 @@ TEST(ToolTipVo, DelayedShow)
     EXPECT_FALSE(T.Visible());
     T.ShowDelayed(&W, 50);
     EXPECT_FALSE(T.Visible());
-    QTRY_VERIFY_WITH_TIMEOUT(T.Visible(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return T.Visible(); }, 5000));
     T.Hide();
 }
 

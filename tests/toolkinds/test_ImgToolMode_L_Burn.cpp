@@ -588,10 +588,10 @@ protected:
 TEST_F(BurnScene, BurntPixelsArePinnedOnEveryTypeAndComeOutExactly)
 {
     // Texts are drawn in "Arial", which the fonts the build installs give as
-    // Liberation Sans; with another font only the exact restore is checked.
-    const bool PinnedFont = QFontInfo(QFont(QStringLiteral("Arial"))).family() == QStringLiteral("Liberation Sans");
-    if (!PinnedFont)
-        std::cerr << "burnt pixels not compared: \"Arial\" is " << QFontInfo(QFont(QStringLiteral("Arial"))).family().toStdString() << "\n";
+    // Liberation Sans; with another font only the exact restore is checked,
+    // and the test says so.
+    const QString Arial = QFontInfo(QFont(QStringLiteral("Arial"))).family();
+    const bool PinnedFont = Arial == QStringLiteral("Liberation Sans");
     const std::pair<int32_t, const char *> Sums[] = {
         {itWord, "fed24d0669a62eef"}, {itByte, "b99b65cbbb03c18b"}, {itRGB24, "150345342bf473e3"}, {itFloat32, "9b70bc6b0e10d3ad"}};
     for (const auto &[Type, Sum] : Sums) {
@@ -601,6 +601,9 @@ TEST_F(BurnScene, BurntPixelsArePinnedOnEveryTypeAndComeOutExactly)
             EXPECT_EQ(Got, Sum);
         }
     }
+    if (!PinnedFont)
+        GTEST_SKIP() << "burnt pixels not compared: \"Arial\" is " << Arial.toStdString()
+                     << ", not Liberation Sans (fonts-liberation)";
 }
 
 } // namespace

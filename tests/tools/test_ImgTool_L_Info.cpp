@@ -236,6 +236,23 @@ TEST_F(ToolInfo, LineLengthAloneIsTheReadoutsLength)
     EXPECT_EQ(ImgToolGetLength(&Buff, 7, 0), 0);
 }
 
+// Pixels 0.5 nm wide and 0.25 nm high (sizes are kept in mm): 6 pixels
+// across and 16 down are 3 nm and 4 nm, so the line is 5 nm long.
+TEST_F(ToolInfo, LineLengthInNmOnPixelsThatAreNotSquare)
+{
+    Current(ttLine);
+    const int32_t L = Make(ttLine, {{10, 20}, {16, 36}, {0, 0}});
+    tImg &Img = Buff.ImgArr[size_t(I)];
+    Img.DataHdrImg.UnitX = Img.DataHdrImg.UnitY = 3;
+    DefMetricUnit = 3;
+    ImgSetPixelSizeX(&Buff, I, 0.5e-6);
+    ImgSetPixelSizeY(&Buff, I, 0.25e-6);
+    const tInfoTool R = Info(L);
+    EXPECT_NEAR(R.ToolLength, 5.0, 1e-6);
+    EXPECT_NEAR(ImgToolGetLength(&Buff, I, L), 5.0, 1e-6);
+    EXPECT_TRUE(R.ToolCoordInf.startsWith("Line  L:5 Angle:")) << R.ToolCoordInf.toStdString();
+}
+
 TEST_F(ToolInfo, ParamsNoPixelCountCanHoldLeaveTheReadoutCleared)
 {
     Current(ttCircle);
