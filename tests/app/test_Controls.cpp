@@ -185,20 +185,16 @@ TEST_F(ControlsTest, EveryShownControlIsConnected)
         {"TTxtEditorForm/btnPrint", "acts on the mouse release, in the window's event filter"},
         {"TFileFinderForm/cbxSubDir", "a setting, read when the search starts"},
         {"PicturePanel/chbxSaveRelative", "a setting, read when the save dialog closes"},
-    };
-    // Being wired elsewhere at the moment; empty this list once they are.
-    const std::map<QString, const char *> Pending = {
-        {"PicturePanel/chbxBurnTool", "burn boxes of the save dialog"},
-        {"PicturePanel/chbxBurnScale", "burn boxes of the save dialog"},
-        {"PicturePanel/chkBurnMicroscopeInfo", "burn boxes of the save dialog"},
+        {"PicturePanel/chbxBurnTool", "an option, read by the save through FileDlgGetBurnToolsBox"},
+        {"PicturePanel/chbxBurnScale", "an option, read by the save through FileDlgGetBurnScaleBox"},
+        {"PicturePanel/chkBurnMicroscopeInfo", "an option, read by the save through FileDlgGetBurnInfoBox"},
     };
     for (const QString &S : Found)
-        if (!Exempt.count(S) && !Pending.count(S))
+        if (!Exempt.count(S))
             ADD_FAILURE() << S.toStdString() << " is connected to nothing";
-    for (const auto *List : {&Exempt, &Pending})
-        for (const auto &[Name, Why] : *List)
-            if (!Found.count(Name))
-                ADD_FAILURE() << Name.toStdString() << " (" << Why << ") is connected now or gone: drop it from the list";
+    for (const auto &[Name, Why] : Exempt)
+        if (!Found.count(Name))
+            ADD_FAILURE() << Name.toStdString() << " (" << Why << ") is connected now or gone: drop it from the list";
 
     GraphViewerClose(h);
     TxtBuffDone();
