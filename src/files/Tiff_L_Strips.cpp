@@ -5,6 +5,7 @@
 #include "files/Tiff_L.h"
 
 #include "core/Array_L.h"
+#include "core/File_L.h"
 #include "core/ItemTraits_L.h"
 #include "files/ProtectData_L.h"
 #include "files/ZCompress_L.h"
@@ -12,6 +13,7 @@
 
 #include <QtCore/QByteArray>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -451,33 +453,66 @@ bool TiffReadImage(tTiffFile &Tiff, int32_t Page, int32_t Handle)
         const int64_t Needed = (N + L.ItemsPerStrip - 1) / L.ItemsPerStrip;
         if (Needed > int64_t(StripCount))
             return false;
-        const int32_t G = Encoding == 0 ? 1 : TiffWorkerCount();
+        // Raw strips hold their items and at most a strip, block-coded ones a
+        // whole strip; packed ones anything the file holds.
+        std::vector<int64_t> At(size_t(Needed), 0);
+        int64_t Pos = First;
+        for (int64_t k = 0; k < Needed; ++k) {
+            const int64_t Count = Counts[size_t(k)];
+            const int64_t Need = std::min<int64_t>(L.ItemsPerStrip, N - k * L.ItemsPerStrip) * S;
+            if (Count == 0 || (Encoding == 0 && (Count < Need || Count > L.StripBytes)) ||
+                (Encoding == 1 && Count != L.StripBytes))
+                return false;
+            At[size_t(k)] = Pos;
+            Pos += Count;
+        }
+        auto Strip = [&](tTiffStripIn &J, int64_t k) {
+            J.Items = std::min<int64_t>(L.ItemsPerStrip, N - k * L.ItemsPerStrip);
+            J.Dst = Data + k * L.ItemsPerStrip * S;
+        };
+        if (Encoding == 0) {
+            tTiffStripIn J;
+            for (int64_t k = 0; k < Needed; ++k) {
+                Strip(J, k);
+                if (!TiffSeek(Tiff, At[size_t(k)]) || !TiffReadBuf(Tiff, J.Items * S, J.Dst))
+                    return false;
+            }
+            return TiffSeek(Tiff, Pos);
+        }
+        // A file is read by every worker at its strips' own offsets, so that
+        // reading, the workers' buffers and the array's fresh pages are all
+        // shared out; each worker keeps one buffer for all its strips. A
+        // stream is read in turn a group at a time.
+        const int32_t G = int32_t(std::min<int64_t>(TiffWorkerCount(), Needed));
         std::vector<tTiffStripIn> Jobs(static_cast<size_t>(G));
+        if (!Tiff.hStream) {
+            std::atomic<bool> Failed{false};
+            TiffRunJobs(G, [&](int32_t j) {
+                tTiffStripIn &J = Jobs[size_t(j)];
+                for (int64_t k = j; k < Needed && !Failed.load(std::memory_order_relaxed); k += G) {
+                    Strip(J, k);
+                    const int64_t Count = Counts[size_t(k)];
+                    J.Stored.resize(qsizetype(Count));
+                    if (!FileReadBlockAt(uint64_t(At[size_t(k)]), uint64_t(Count), J.Stored.data(), Tiff.hFile))
+                        J.Ok = false;
+                    else
+                        TiffDecodeStrip(J, int32_t(Encoding), S, L.StripBytes);
+                    if (!J.Ok)
+                        Failed = true;
+                }
+            });
+            return !Failed && TiffSeek(Tiff, Pos);
+        }
         for (int64_t g0 = 0; g0 < Needed; g0 += G) {
             const int32_t n = int32_t(std::min<int64_t>(G, Needed - g0));
             for (int32_t j = 0; j < n; ++j) {
                 const int64_t k = g0 + j;
                 tTiffStripIn &J = Jobs[size_t(j)];
-                J.Items = std::min<int64_t>(L.ItemsPerStrip, N - k * L.ItemsPerStrip);
-                J.Dst = Data + k * L.ItemsPerStrip * S;
-                const int64_t Count = Counts[size_t(k)];
-                const int64_t Need = J.Items * S;
-                // Raw strips hold their items and at most a strip, block-coded
-                // ones a whole strip; packed ones anything the file holds.
-                if (Count == 0 || (Encoding == 0 && (Count < Need || Count > L.StripBytes)) ||
-                    (Encoding == 1 && Count != L.StripBytes))
-                    return false;
-                if (Encoding == 0) {
-                    if (!TiffReadBuf(Tiff, Need, J.Dst) || (Count > Need && !TiffSeek(Tiff, TiffGetPos(Tiff) + Count - Need)))
-                        return false;
-                    continue;
-                }
-                J.Stored.resize(qsizetype(Count));
-                if (!TiffReadBuf(Tiff, Count, J.Stored.data()))
+                Strip(J, k);
+                J.Stored.resize(qsizetype(Counts[size_t(k)]));
+                if (!TiffReadBuf(Tiff, Counts[size_t(k)], J.Stored.data()))
                     return false;
             }
-            if (Encoding == 0)
-                continue;
             TiffRunJobs(n, [&](int32_t j) { TiffDecodeStrip(Jobs[size_t(j)], int32_t(Encoding), S, L.StripBytes); });
             for (int32_t j = 0; j < n; ++j)
                 if (!Jobs[size_t(j)].Ok)

@@ -8,6 +8,8 @@
 #include "TiffTestDirs.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -39,17 +41,36 @@ QByteArray StripTestWrite(int32_t Handle, int32_t Encoding, const tTiffLayout *L
 }
 
 // Reads page 0 of Bytes into a new array like Like (of Type when given).
+// Reads the page from a stream (a group of strips at a time) and from a file
+// (every worker at its own strips' offsets): both must agree.
 bool StripTestRead(const QByteArray &Bytes, const TTestArray &Like, TTestArray &Out)
 {
+    (void)Like;
     QBuffer B;
     B.setData(Bytes);
     B.open(QIODevice::ReadOnly);
     tTiffFile T;
     int32_t Pages = 0;
-    if (!TiffOpen({}, T, TiffKindImages, g_StripBases, Pages, &B))
+    const bool FromStream = TiffOpen({}, T, TiffKindImages, g_StripBases, Pages, &B) && TiffReadImage(T, 0, Out.Handle);
+    TiffClose(T, true);
+    const std::vector<uint8_t> Streamed = Out.Bytes();
+
+    QTemporaryDir Dir;
+    const QString Name = Dir.path() + "/strips.tif";
+    QFile F(Name);
+    if (!F.open(QIODevice::WriteOnly) || F.write(Bytes) != Bytes.size())
         return false;
-    (void)Like;
-    return TiffReadImage(T, 0, Out.Handle);
+    F.close();
+    Out.FillBytes(0xA5);
+    TiffSetStripWorkers(3);
+    const bool FromFile = TiffOpen(Name, T, TiffKindImages, g_StripBases, Pages) && TiffReadImage(T, 0, Out.Handle);
+    TiffSetStripWorkers(0);
+    TiffClose(T, true);
+    EXPECT_EQ(FromStream, FromFile);
+    if (FromStream && FromFile) {
+        EXPECT_TRUE(Out.Bytes() == Streamed);
+    }
+    return FromStream && FromFile;
 }
 
 // The items with their first and third channels exchanged, as stored.
