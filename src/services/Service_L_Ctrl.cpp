@@ -366,7 +366,16 @@ QString SvcInstanceServerName(const QString &Caption)
                             QString::number(getuid()))
                                .toUtf8();
     const QByteArray Hash = QCryptographicHash::hash(Key, QCryptographicHash::Sha1).toHex().left(24);
-    return PlatGetSpecialFolder(TSpecialFolder::Runtime) + "pictora-" + QString::fromLatin1(Hash);
+    const QString Runtime = PlatGetSpecialFolder(TSpecialFolder::Runtime);
+    const QString Name = Runtime + "pictora-" + QString::fromLatin1(Hash);
+    // A local socket's path holds at most 107 bytes: past that nobody could
+    // listen, so a deep runtime folder gives way to the system's own, the
+    // name then telling folders apart too.
+    if (QFile::encodeName(Name).size() <= SvcInstancePathMax)
+        return Name;
+    const QByteArray Deep =
+        QCryptographicHash::hash(Key + QChar(0).toLatin1() + Runtime.toUtf8(), QCryptographicHash::Sha1).toHex().left(24);
+    return "/tmp/pictora-" + QString::fromLatin1(Deep);
 }
 
 QByteArray SvcInstanceRequest(const QString &CmdLine)

@@ -91,6 +91,8 @@ void SvcBringFormsToFront();
 
 // The socket's full path for this program, Caption and user.
 QString SvcInstanceServerName(const QString &Caption);
+// The longest path a local socket takes, in bytes.
+inline constexpr qsizetype SvcInstancePathMax = 107;
 // The window a second start brings up; when null, the program's topmost
 // window.
 extern QPointer<QWidget> SvcInstanceWindow;

@@ -408,6 +408,24 @@ TEST_F(SvcCtrl, SecondStartBringsFirstInstanceUp)
     EXPECT_FALSE(SvcInstanceListen(Caption));
 }
 
+TEST_F(SvcCtrl, ADeepRuntimeFolderStillGivesASocketToListenOn)
+{
+    const QString Caption = "Pictora Test " + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QByteArray Root = qgetenv("PICTORA_ROOT");
+    const QString Deep = QDir(QString::fromLocal8Bit(Root)).filePath(QString(60, 'd') + "/" + QString(30, 'e'));
+    ASSERT_TRUE(QDir().mkpath(Deep + "/Runtime"));
+    qputenv("PICTORA_ROOT", QFile::encodeName(Deep));
+    const QString Name = SvcInstanceServerName(Caption);
+    qputenv("PICTORA_ROOT", QFile::encodeName(Deep + "x"));
+    const QString Other = SvcInstanceServerName(Caption);
+    const bool Listens = SvcInstanceListen(Caption);
+    qputenv("PICTORA_ROOT", Root);
+    EXPECT_LE(QFile::encodeName(Name).size(), SvcInstancePathMax);
+    EXPECT_NE(Name, Other);
+    EXPECT_TRUE(Listens);
+    SvcInstanceStop();
+}
+
 TEST_F(SvcCtrl, FilePropertiesWindow)
 {
     QWidget Owner;
