@@ -83,9 +83,9 @@ TEST(MainProcess, SecondStartHandsOverItsCommandLine)
     const QString File = "/file:/tmp/a folder/image 1.tif";
     Second.start(Exe(), {File, "/dir:/x"});
     ASSERT_TRUE(Second.waitForStarted(10000));
-    while (Second.state() != QProcess::NotRunning)
-        QTest::qWait(20);
-    QTest::qWait(100);
+    // The hand-over is read here as the socket's data arrive, possibly after the second start ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Second.state() == QProcess::NotRunning && !ProgPendingCmdLine.isEmpty(); },
+                                20000));
     EXPECT_EQ(Second.exitCode(), 10);
     const QStringList Tokens = MainSplitCmdLine(ProgPendingCmdLine);
     ASSERT_EQ(Tokens.size(), 3) << ProgPendingCmdLine.toStdString();

@@ -373,12 +373,11 @@ TEST(ProgStartProcess, SecondStartEndsWithTen)
     First.setProcessEnvironment(Env);
     First.start(Exe, {});
     ASSERT_TRUE(First.waitForStarted(10000));
-    // Started once its folders are there.
+    // It listens before it makes its folders: once they are there, a second start finds it.
     const QString Logs = Root + QStringLiteral("/CommonAppData/Pictora/Logs");
     for (int I = 0; I < 200 && !QFileInfo(Logs).isDir(); ++I)
         QThread::msleep(50);
     ASSERT_TRUE(QFileInfo(Logs).isDir());
-    QThread::msleep(300);
     QProcess Second;
     Second.setProcessEnvironment(Env);
     Second.start(Exe, {QStringLiteral("/mon:1")});

@@ -139,7 +139,6 @@ TEST_F(SvcMailTest, EmptyAddressStartsNoThread)
     SvcMailClientName = MakeClient(0);
     EXPECT_FALSE(SvcSendMail("", "", "Exception report", "", {MakeFile("r.zip")}));
     EXPECT_EQ(0, SvcMailRunning());
-    QThread::msleep(50);
     EXPECT_FALSE(QFile::exists(FFolder + "/args.txt"));
 }
 

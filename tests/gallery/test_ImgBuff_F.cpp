@@ -126,8 +126,7 @@ TEST_F(BuffersFormTest, StandsAtTheLeftBelowTheMainWindowAndOnlyItsWidthChanges)
     // A new width holds, and image windows still where they opened follow
     // it; a new height or position does not.
     F->setGeometry(F->x() + 40, F->y() + 30, 420, 300);
-    QTest::qWait(10);
-    EXPECT_EQ(F->width(), 420);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return F->width() == 420; }, 3000)) << F->width();
     EXPECT_EQ(F->frameGeometry().left(), Area.left());
     EXPECT_EQ(F->frameGeometry().top(), Area.top() + 50);
     EXPECT_EQ(F->frameGeometry().bottom(), Area.bottom());
@@ -474,8 +473,10 @@ TEST_F(BuffersFormTest, TheHistogramPanelShowsARangeSetByAStep)
     ImgBuffWndSwitches.HistogVisible = true;
     PImgBuffer B = Make(1, 64, 64, itWord);
     TImgBuffForm *F = Open(B);
+    // The first paint fills the texts: the step below must bring a paint of its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !F->edHistogImgMax->text().isEmpty(); }, 5000));
     QCoreApplication::processEvents();
-    QTest::qWait(200); // the first paints are over
+    ASSERT_NE(F->edHistogImgMax->text(), QStringLiteral("3000"));
     ImgBuffHistogAction(B, 0, true, 1000, 3000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return F->edHistogImgMax->text() == QStringLiteral("3000"); }, 3000))
         << F->edHistogImgMax->text().toStdString();

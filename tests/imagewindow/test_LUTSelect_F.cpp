@@ -196,7 +196,7 @@ TEST_F(LutWindowTest, DeleteUserPalettes)
         TBoxAnswers Boxes{{true, {}}};
         Click(F, 2);
         F->btnDeletePalette->click();
-        QTest::qWait(30);
+        QCoreApplication::processEvents();
         EXPECT_TRUE(Boxes.Texts.isEmpty());
     }
     EXPECT_EQ(PalListCount(), 10);

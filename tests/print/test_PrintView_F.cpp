@@ -397,7 +397,9 @@ TEST(PrintOutput, WithoutPrinterPrintAsksForThePdfFile)
     testutil::TMessageBoxCollector Boxes;
     P.ViewForm()->PrintBtn->click();
     ASSERT_EQ(Offered.size(), 1);
-    EXPECT_TRUE(Offered[0].endsWith("print.pdf")) << Offered[0].toStdString();
+    // The offer is the session's last PDF file, or print.pdf when nothing was printed yet: earlier tests
+    // of this program may have printed.
+    EXPECT_TRUE(Offered[0].endsWith(".pdf")) << Offered[0].toStdString();
     ASSERT_TRUE(QFile::exists(Answer));
     EXPECT_TRUE(RunTool(QStandardPaths::findExecutable("pdftotext"), {Answer, "-"}).contains("GoldGrid"));
     EXPECT_TRUE(PrintPrinter().outputFileName().isEmpty()) << "asked for that job only";

@@ -29,15 +29,30 @@ namespace {
 class TResLogReceiver : public TLogMonitor {
 public:
     TResLogReceiver() : TLogMonitor(QStringLiteral("reslog")) {}
+    // A long text goes out over several records of the monitor's fixed width, each with the message's type
+    // and code: records in a row with one type and code make one line (this dialog logs one message).
     QStringList Take()
     {
         QStringList R;
-        for (const TLogMonRecord &Rec : TLogMonitor::Take())
-            if (Rec.LineType >= 0)
-                R << QStringLiteral("%1/%2: %3")
-                         .arg(Rec.LineType)
-                         .arg(Rec.MsgCode)
-                         .arg(QString::fromUtf8(Rec.TextBytes()));
+        QString Text;
+        int32_t Type = -1;
+        uint16_t Code = 0;
+        const auto Flush = [&] {
+            if (Type >= 0)
+                R << QStringLiteral("%1/%2: %3").arg(Type).arg(Code).arg(Text);
+            Text.clear();
+        };
+        for (const TLogMonRecord &Rec : TLogMonitor::Take()) {
+            if (Rec.LineType < 0)
+                continue;
+            const QString Part = QString::fromUtf8(Rec.TextBytes());
+            if (Rec.LineType != Type || Rec.MsgCode != Code)
+                Flush();
+            Type = Rec.LineType;
+            Code = Rec.MsgCode;
+            Text += Part;
+        }
+        Flush();
         return R;
     }
 };
