@@ -67,6 +67,25 @@ using TToolRuleFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TTool
 using TToolPlaceFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T,
                               const TToolPlace &P);
 
+// The tool as a whole. Centring puts it on the image centre (CX, CY). The
+// bounds are its bounding rectangle in whole pixels; false when it has none.
+// MoveRef gives the points a move in tools-bound mode keeps inside the image
+// (none: no limit). MoveBy shifts it by (DX, DY); Limited says the shift was
+// cut at the image rectangle Img. Scale stretches it by (FX, FY) from the
+// corner of its bounds. The outline is its region as a polygon of whole
+// pixels, radii kept within Diag. A value beyond the pixel range may raise
+// EPictoraError; the callers catch it.
+using TToolCenterFn = void (*)(TToolImg &T, int32_t CX, int32_t CY);
+using TToolBoundsFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, TRect &Rect);
+using TToolMoveRefFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &T,
+                                TDynPointArr &Ref);
+using TToolMoveByFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, int32_t DX,
+                               int32_t DY, const TRect &Img, bool Limited);
+using TToolScaleFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, const TRect &Bounds,
+                              double FX, double FY);
+using TToolOutlineFn = void (*)(PImgBuffer Buff, int32_t Index, const TToolImg &T, int32_t Diag,
+                                TDynPointArr &Pts);
+
 // The operations of a kind that the dispatch of the kinds calls. Canvas is
 // the image window's (nullptr without a window) for the kinds that measure
 // text; the others ignore it.
@@ -107,6 +126,15 @@ struct TToolKind {
     // Points a record of the type needs before a rule may read them; a
     // shorter record is left alone.
     size_t MinPoints = 0;
+    // The tool as a whole: centring, bounds, moves, scaling and its region.
+    TToolCenterFn Center = nullptr;
+    TToolBoundsFn Bounds = nullptr;
+    // The bounds read the points the record has, however few (else MinPoints).
+    bool BoundsAnyPoints = false;
+    TToolMoveRefFn MoveRef = nullptr;
+    TToolMoveByFn MoveBy = nullptr;
+    TToolScaleFn Scale = nullptr;
+    TToolOutlineFn Outline = nullptr;
     TToolDefaultsFn Defaults = nullptr;
     // After edits: brings a tool back that left the image.
     TToolRuleFn KeepInside = nullptr;
