@@ -75,7 +75,7 @@ bool CursorHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int3
     return true;
 }
 
-void CursorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
+uint32_t CursorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
 {
     const int32_t Img = S.hMouseImg;
     const double Zoom = ImgGetZoomFactor(Buff, Img);
@@ -123,8 +123,7 @@ void CursorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
             EvtPostBuf(Buff, EvtBufMagnifierRefresh, Img);
         }
     }
-    if (S.MouseEvent == 3 && S.MouseCaptureMode)
-        EvtPostWnd(Buff, EvtWndToolReleased, Img, S.MouseToolType, S.MouseToolInd);
+    return tmeReleased;
 }
 
 // The cross as drawn at a zoom, in window pixels: the two lines of its

@@ -91,8 +91,10 @@ using TToolOutlineFn = void (*)(PImgBuffer Buff, int32_t Index, const TToolImg &
 // text; the others ignore it.
 using TToolHitTestFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y,
                                 TCanvas *Canvas, int32_t &HitPlace);
-using TToolMouseEditFn = void (*)(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode,
-                                  bool &KeepCursorInside);
+// A mouse edit answers the steps of the common end that follow it
+// (ToolMouseEditTail); 0 when it ends on its own.
+using TToolMouseEditFn = uint32_t (*)(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode,
+                                      bool &KeepCursorInside);
 // The canvas is prepared (pen, brush, font) and ToolHandleSize already
 // scaled for the zoom.
 using TToolKindDrawFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas,
@@ -102,6 +104,17 @@ using TToolKeyDownFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, ui
                                 bool Shift, bool Alt);
 using TToolDrawLabelFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom,
                                   int32_t OffsetX, int32_t OffsetY, TCanvas &Canvas, bool ScaleFont);
+
+// The steps that end a mouse edit, always in this order: the release told to
+// the window (on a release of a captured tool), the overlay redrawn, the
+// tool's change and then the image's tools announced.
+enum : uint32_t {
+    tmeReleased = 1,
+    tmeRedraw = 2,
+    tmeChanged = 4,
+    tmeToolsChanged = 8,
+    tmeAll = tmeReleased | tmeRedraw | tmeChanged | tmeToolsChanged
+};
 
 // How the mouse frame treats a press before the kind's MouseEdit: not at
 // all, the creation step (which grabs the tool under the mouse in normal
