@@ -169,7 +169,8 @@ bool MarkerBounds(PImgBuffer, int32_t, int32_t, TToolImg &T, TRect &Rect)
         Rect = {RoundToInt32(P[0].X), RoundToInt32(P[0].Y), RoundToInt32(P[0].X + 1), RoundToInt32(P[0].Y + 1)};
         return true;
     }
-    Rect = ToolBoundsOfPoints({DoublePointRound(P[0]), DoublePointRound(TDoublePoint(P[0].X + P[2].X, P[0].Y + P[2].Y))});
+    const TDoublePoint Far(P[0].X + P[2].X, P[0].Y + P[2].Y);
+    Rect = ToolBoundsOfPoints({DoublePointRound(P[0]), DoublePointRound(Far)});
     return true;
 }
 

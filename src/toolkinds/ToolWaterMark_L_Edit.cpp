@@ -265,7 +265,7 @@ uint32_t ToolWaterMarkMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool
     ImgBuffSetWaterMarkAxis(Buff, ImgToolGetPoint(Buff, Index, Tool, 0), ImgToolGetPoint(Buff, Index, Tool, 1),
                             ImgToolGetParam(Buff, Index, Tool, 0));
     // The release is told before the other images' marks follow (their
-    // redraws and changes), and the change is announced for every tool.
+    // redraws and changes), and its change is announced with the flag set.
     ImgWndPostUpdate(Buff, Index);
     ImgToolNotifyChanged(Buff, Index, Tool, true);
     return 0;
