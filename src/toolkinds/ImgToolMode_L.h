@@ -122,6 +122,9 @@ bool ToolLimitSelMove(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t DX, 
 // grabbing first as its record says). False, doing nothing, without a
 // pressed button in tool mode 0.
 bool ToolMouseHandler(PImgBuffer Buff);
+// The end of a kind's mouse edit on tool Tool of image Index: the steps
+// (tme...) its edit answered, in their fixed order.
+void ToolMouseEditTail(PImgBuffer Buff, const tImgToolState &S, int32_t Index, int32_t Tool, uint32_t Steps);
 // A move without a button: the tool and hit place under the mouse and the
 // kind's cursor, or the default cursor over nothing.
 void ToolMouseHover(PImgBuffer Buff);

@@ -5,6 +5,7 @@
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
+#include "imagebuffer/ImgView_L.h"
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagewindow/ImgWnd_U.h"
@@ -211,8 +212,10 @@ bool ToolMouseHandler(PImgBuffer Buff)
             // a second grab would toggle a Ctrl+click back.
             if ((K->MousePress == tpmGrab || K->MousePress == tpmCreateGrab) && S.MouseEvent == 1 && !Grabbed)
                 ToolMouseGrab(Buff);
-            if (K->MouseEdit)
-                K->MouseEdit(Buff, S, Mode, Keep);
+            if (K->MouseEdit) {
+                const int32_t Tool = S.MouseToolInd;
+                ToolMouseEditTail(Buff, S, Img, Tool, K->MouseEdit(Buff, S, Mode, Keep));
+            }
         }
     }
 
@@ -248,6 +251,18 @@ bool ToolMouseHandler(PImgBuffer Buff)
         EvtPostWnd(Buff, EvtWndRender, Img);
     }
     return true;
+}
+
+void ToolMouseEditTail(PImgBuffer Buff, const tImgToolState &S, int32_t Index, int32_t Tool, uint32_t Steps)
+{
+    if ((Steps & tmeReleased) && S.MouseEvent == 3 && S.MouseCaptureMode)
+        EvtPostWnd(Buff, EvtWndToolReleased, Index, S.MouseToolType, Tool);
+    if (Steps & tmeRedraw)
+        ImgWndPostUpdate(Buff, Index);
+    if (Steps & tmeChanged)
+        ImgToolNotifyChanged(Buff, Index, Tool, false);
+    if (Steps & tmeToolsChanged)
+        EvtPostBuf(Buff, EvtBufToolsChanged, Index);
 }
 
 void ToolMouseHover(PImgBuffer Buff)

@@ -1,5 +1,6 @@
 #include "toolkinds/ToolAfineGrid_L.h"
 
+#include "toolkinds/ToolKindShared_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
@@ -71,9 +72,20 @@ void AfineGridPlace(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolPlace 
 
 } // namespace
 
+namespace {
+
+bool AfineGridBounds(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &, TRect &Rect)
+{
+    return ImgToolGridGetBounds(Buff, Index, Tool, Rect);
+}
+
+} // namespace
+
 void ToolAfineGridInit()
 {
     ToolKindRegister(ttGrid, {.MinPoints = 3,
+                              .Bounds = AfineGridBounds,
+                              .MoveBy = ToolMoveFirstPoint,
                               .Defaults = AfineGridDefaults,
                               .KeepInside = AfineGridKeepInside,
                               .ResetOutside = AfineGridResetOutside,

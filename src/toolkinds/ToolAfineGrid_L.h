@@ -18,7 +18,7 @@ bool ToolAfineGridHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t 
 // (3, 4), or only resizes them (5, 6). Axes never come closer than
 // GridMinAngle degrees, cells never below 4 pixels; with tools bound to the
 // image an edit that would leave it is refused whole.
-void ToolAfineGridMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
+uint32_t ToolAfineGridMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
 // The 2 nx + 1 by 2 ny + 1 lines (nx, ny held to 1..7) and the three
 // handles; the handle in use again in the active colour.
 void ToolAfineGridDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint);

@@ -142,12 +142,12 @@ bool ToolAfineGridHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t 
     return true;
 }
 
-void ToolAfineGridMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
+uint32_t ToolAfineGridMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
 {
     const int32_t Img = S.hMouseImg, Tool = S.MouseToolInd;
     const PToolImg T = Tool >= 0 ? AfnGridOf(Buff, Img, Tool) : nullptr;
     if (!T || !S.MouseCaptureMode)
-        return;
+        return 0;
     const TPoint M = ToolMouseImgPoint(Buff, S);
     const TPoint D{M.X - S.MouseCaptureX, M.Y - S.MouseCaptureY};
     const TPoint P{S.MouseCaptureX, S.MouseCaptureY};
@@ -198,8 +198,10 @@ void ToolAfineGridMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode,
         if (const PToolImg U = AfnGridOf(Buff, Img, Tool))
             AfnRestore(*U, Saved);
     }
+    // The change is announced before the redraw, unlike the common end.
     ImgToolNotifyChanged(Buff, Img, Tool, false);
     ImgWndPostUpdate(Buff, Img);
+    return 0;
 }
 
 void ToolAfineGridSetCursor(PImgBuffer Buff, tImgToolState &S)

@@ -1,5 +1,6 @@
 #include "toolkinds/ToolBlob_L.h"
 
+#include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "toolkinds/ToolEllipse_L.h"
 #include "tools/ImgTool_L.h"
@@ -76,6 +77,7 @@ void BlobCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreat
 void ToolBlobInit()
 {
     ToolKindRegister(ttBlob, {.MinPoints = 2,
+                              .Bounds = ToolBoundsTwoCorners,
                               .Defaults = BlobDefaults,
                               .KeepInside = BlobKeepInside,
                               .ResetOutside = BlobResetOutside,

@@ -14,7 +14,7 @@ void ToolBlobInit();
 
 bool ToolBlobHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *Canvas,
                      int32_t &HitPlace);
-void ToolBlobMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside);
+uint32_t ToolBlobMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside);
 void ToolBlobDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint);
 // The handles of the active blob of the current type, in ToolActiveColor.
 void ToolBlobOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom);

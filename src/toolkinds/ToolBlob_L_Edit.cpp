@@ -135,12 +135,12 @@ bool ToolBlobHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, in
     return Hit > 0;
 }
 
-void ToolBlobMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
+uint32_t ToolBlobMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
 {
     const int32_t Img = S.hMouseImg, Tool = S.MouseToolInd;
     PToolImg T = BlobOf(Buff, Img, Tool);
     if (!T || Tool < 0 || !S.MouseCaptureMode || T->Enable == 0)
-        return;
+        return 0;
     const TPoint M = ToolMouseImgPoint(Buff, S);
     const TDoublePoint MD{double(M.X), double(M.Y)};
     int32_t DX = 0, DY = 0;
@@ -177,12 +177,9 @@ void ToolBlobMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool
             }
         }
         ImgToolSetRotAngle(Buff, Img, Tool, A);
-        ImgWndPostUpdate(Buff, Img);
-        ImgToolNotifyChanged(Buff, Img, Tool, false);
-        return;
+        return tmeRedraw | tmeChanged;
     }
 
-    bool Notified = false;
     if (S.MouseEvent == 2) {
         if (ToolMode == 2 && DoublePointDistance(MD, P0) > 10) {
             TDoublePoint Q = MD;
@@ -201,21 +198,15 @@ void ToolBlobMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool
                 ImgToolSetParam(Buff, Img, Tool, 0, R);
                 ImgToolSetParam(Buff, Img, Tool, 1, R);
             }
-            ImgWndPostUpdate(Buff, Img);
-            ImgToolNotifyChanged(Buff, Img, Tool, false);
-            Notified = true;
             break;
         }
         case 2:
             BlobMoveCentre(Buff, Img, Tool, 0, DX, DY);
-            ImgWndPostUpdate(Buff, Img);
             break;
         case 6:
             BlobMoveCentre(Buff, Img, Tool, 1, DX, DY);
-            ImgWndPostUpdate(Buff, Img);
             break;
         default:
-            ImgWndPostUpdate(Buff, Img);
             break;
         }
     } else if (S.MouseEvent == 3) {
@@ -225,10 +216,8 @@ void ToolBlobMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool
             ImgWndPostUpdate(Buff, Img);
         }
         ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
-        EvtPostWnd(Buff, EvtWndToolReleased, Img, S.MouseToolType, Tool);
     }
-    if (!Notified)
-        ImgToolNotifyChanged(Buff, Img, Tool, false);
+    return S.MouseEvent == 2 ? tmeRedraw | tmeChanged : tmeReleased | tmeChanged;
 }
 
 void ToolBlobOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom)

@@ -1,11 +1,13 @@
 #include "toolkinds/ToolCircle_L.h"
 
+#include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 
 #include <algorithm>
+#include <numbers>
 
 namespace {
 
@@ -84,9 +86,55 @@ void CircleCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCre
 
 } // namespace
 
+namespace {
+
+bool CircleBounds(PImgBuffer, int32_t, int32_t, TToolImg &T, TRect &Rect)
+{
+    const TDoublePoint C = T.DblCoord[0];
+    const int32_t R = RoundToInt32(T.Params[0]);
+    Rect = RectRound(C.X - R, C.Y - R, C.X + R, C.Y + R);
+    return true;
+}
+
+void CircleMoveRef(PImgBuffer, int32_t, int32_t, const TToolImg &T, TDynPointArr &Ref)
+{
+    if (!T.DblCoord.empty())
+        Ref = {DoublePointRound(T.DblCoord[0])};
+}
+
+// A move cut at the image's edge also cuts the radius to half its smaller side.
+void CircleMoveBy(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, int32_t DX, int32_t DY, const TRect &Img,
+                  bool Limited)
+{
+    ToolMovePointBy(Buff, Index, Tool, T, 0, DX, DY);
+    if (Limited)
+        T.Params[0] = std::min((Img.Right + 1) / 2, (Img.Bottom + 1) / 2);
+}
+
+void CircleScaleBy(PImgBuffer, int32_t, int32_t, TToolImg &T, const TRect &, double FX, double FY)
+{
+    T.Params[0] *= std::min(FX, FY);
+}
+
+void CircleRegion(PImgBuffer, int32_t, const TToolImg &T, int32_t Diag, TDynPointArr &Pts)
+{
+    if (T.DblCoord.empty())
+        return;
+    const TPoint C = DoublePointRound(T.DblCoord[0]);
+    GeoSectorPoints(C.X, C.Y, 0, ToolRadiusWithin(T.Params[0], Diag), 0, 2 * std::numbers::pi, Pts, false);
+}
+
+} // namespace
+
 void ToolCircleInit()
 {
     ToolKindRegister(ttCircle, {.MinPoints = 1,
+                                .Center = ToolCenterFirstPoint,
+                                .Bounds = CircleBounds,
+                                .MoveRef = CircleMoveRef,
+                                .MoveBy = CircleMoveBy,
+                                .Scale = CircleScaleBy,
+                                .Outline = CircleRegion,
                                 .Defaults = CircleDefaults,
                                 .KeepInside = CircleKeepInside,
                                 .ResetOutside = CircleResetOutside,

@@ -15,7 +15,7 @@ void ToolCircleInit();
 // Hit places: 1 the centre or inside (0 on a centre-locked image), 2 the rim.
 bool ToolCircleHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *Canvas,
                        int32_t &HitPlace);
-void ToolCircleMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
+uint32_t ToolCircleMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
 void ToolCircleDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint);
 // The mark of the grabbed part in the active colour.
 void ToolCircleOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom);
@@ -33,8 +33,6 @@ void ToolCircleDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zo
 
 // Numeric-pad plus and minus.
 constexpr uint16_t ToolKeyPadPlus = 107, ToolKeyPadMinus = 109;
-// After a mouse event on a tool: redraw, tool changed, tools changed.
-void ToolCircularNotify(PImgBuffer Buff, int32_t Index, int32_t Tool);
 // The image's tool mode alone.
 int32_t ToolCircularMode(PImgBuffer Buff, int32_t Index);
 // On an image with the centre flag, the tool's centre (point 0) becomes the

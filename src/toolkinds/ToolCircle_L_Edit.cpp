@@ -57,13 +57,6 @@ double CircleBoundRadius(PImgBuffer Buff, int32_t Index, const TPoint &C, double
 // ---------------------------------------------------------------------------
 // Shared by the circular kinds.
 
-void ToolCircularNotify(PImgBuffer Buff, int32_t Index, int32_t Tool)
-{
-    ImgWndPostUpdate(Buff, Index);
-    ImgToolNotifyChanged(Buff, Index, Tool, false);
-    EvtPostBuf(Buff, EvtBufToolsChanged, Index);
-}
-
 int32_t ToolCircularMode(PImgBuffer Buff, int32_t Index)
 {
     int32_t Mode = 0, NT = -1, NS = -1;
@@ -130,7 +123,7 @@ bool ToolCircleHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, 
     return true;
 }
 
-void ToolCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
+uint32_t ToolCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
 {
     const int32_t Img = S.hMouseImg, Tool = S.MouseToolInd;
     int32_t W = 0, H = 0;
@@ -143,7 +136,7 @@ void ToolCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bo
         S.MouseToolPos = 0;
     const PToolImg T = CircleToolOf(Buff, Img, Tool);
     if (!T || Tool < 0)
-        return;
+        return 0;
     double r = T->Params[0];
     TPoint C = ToolRoundPoint(T->DblCoord[0]);
     const bool Bound = Buff->bIsToolsBound;
@@ -200,14 +193,12 @@ void ToolCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bo
             ToolCircularSetImageCentre(Buff, Img, Tool);
             ToolHistoryPush(Buff, Img);
         }
-        if (S.MouseCaptureMode)
-            EvtPostWnd(Buff, EvtWndToolReleased, Img, S.MouseToolType, Tool);
         break;
     }
     default:
         break;
     }
-    ToolCircularNotify(Buff, Img, Tool);
+    return tmeAll;
 }
 
 void ToolCircleOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom)

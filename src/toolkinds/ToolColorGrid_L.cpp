@@ -1,5 +1,7 @@
 #include "toolkinds/ToolColorGrid_L.h"
 
+#include "core/Errors_L.h"
+#include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -58,9 +60,30 @@ void ColorGridPlace(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolPlace 
 
 } // namespace
 
+namespace {
+
+// The nodes follow the corners.
+void ColorGridMoveBy(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, int32_t DX, int32_t DY,
+                     const TRect &Img, bool Limited)
+{
+    ToolMoveAllPoints(Buff, Index, Tool, T, DX, DY, Img, Limited);
+    if (!T.ColorPoints || T.DblCoord.size() < 2)
+        return;
+    try {
+        ToolColorGridInitPoints(*T.ColorPoints, DoublePointRound(T.DblCoord[0]), DoublePointRound(T.DblCoord[1]),
+                                ToolColorGridSteps(*T.ColorPoints));
+    } catch (const EPictoraError &) {
+        // Corners beyond the pixel range: the nodes stay where they were.
+    }
+}
+
+} // namespace
+
 void ToolColorGridInit()
 {
     ToolKindRegister(ttColorGrid, {.MinPoints = 2,
+                                   .Bounds = ToolBoundsTwoCorners,
+                                   .MoveBy = ColorGridMoveBy,
                                    .Defaults = ColorGridDefaults,
                                    .KeepInside = ColorGridKeepInside,
                                    .ResetOutside = ColorGridResetOutside,

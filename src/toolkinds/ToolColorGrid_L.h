@@ -19,7 +19,7 @@ bool ToolColorGridHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t 
                           int32_t &HitPlace);
 // While the button is held every node the mouse passes is marked (or, in
 // the removing mode or with Ctrl, unmarked); the last becomes the active node.
-void ToolColorGridMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
+uint32_t ToolColorGridMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
 // The grid lines, in the active colour while it is the active tool of the
 // image's current type.
 void ToolColorGridDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint);

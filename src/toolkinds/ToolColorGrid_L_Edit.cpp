@@ -60,11 +60,11 @@ bool ToolColorGridHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t 
     return true;
 }
 
-void ToolColorGridMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
+uint32_t ToolColorGridMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
 {
     const int32_t Img = S.hMouseImg, Tool = S.MouseToolInd;
     if (Tool < 0 || !ColorGridOf(Buff, Img, Tool) || !S.MouseCaptureMode)
-        return;
+        return 0;
     const TPoint M = ToolMouseImgPoint(Buff, S);
     if (S.MousePressed)
         S.MouseToolPos = 9;
@@ -80,8 +80,10 @@ void ToolColorGridMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
     // The marks of one drag are one step of the undo history.
     if (S.MouseEvent == 3 && S.MouseButton == mbLeft)
         ToolHistoryPush(Buff, Img);
+    // The change is announced before the redraw, unlike the common end.
     ImgToolNotifyChanged(Buff, Img, Tool, false);
     ImgWndPostUpdate(Buff, Img);
+    return 0;
 }
 
 void ToolColorGridSetCursor(PImgBuffer Buff, tImgToolState &S)

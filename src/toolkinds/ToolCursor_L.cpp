@@ -1,5 +1,6 @@
 #include "toolkinds/ToolCursor_L.h"
 
+#include "toolkinds/ToolKindShared_L.h"
 #include "core/Array_L.h"
 #include "core/Events_H.h"
 #include "imagebuffer/BufPxl_L.h"
@@ -74,7 +75,7 @@ bool CursorHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int3
     return true;
 }
 
-void CursorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
+uint32_t CursorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
 {
     const int32_t Img = S.hMouseImg;
     const double Zoom = ImgGetZoomFactor(Buff, Img);
@@ -122,8 +123,7 @@ void CursorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
             EvtPostBuf(Buff, EvtBufMagnifierRefresh, Img);
         }
     }
-    if (S.MouseEvent == 3 && S.MouseCaptureMode)
-        EvtPostWnd(Buff, EvtWndToolReleased, Img, S.MouseToolType, S.MouseToolInd);
+    return tmeReleased;
 }
 
 // The cross as drawn at a zoom, in window pixels: the two lines of its
@@ -225,9 +225,43 @@ bool CursorKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key, b
 
 } // namespace
 
+namespace {
+
+void CursorCenter(TToolImg &T, int32_t CX, int32_t CY) { T.DblCoord[0] = ToolPointOf(CX, CY); }
+
+// With the magnifier shown the cursor covers the magnifier's square.
+bool CursorBounds(PImgBuffer Buff, int32_t Index, int32_t, TToolImg &T, TRect &Rect)
+{
+    const auto &P = T.DblCoord;
+    const TPoint C = DoublePointRound(P[0]);
+    Rect = {C.X, C.Y, C.X, C.Y};
+    if (ImgWndMagnifierVisible(Buff, Index)) {
+        const double R = T.Params[0];
+        Rect = {RoundToInt32(P[0].X - R), RoundToInt32(P[0].Y - R), RoundToInt32(P[0].X + R) + 1,
+                RoundToInt32(P[0].Y + R) + 1};
+    }
+    return true;
+}
+
+void CursorRegion(PImgBuffer Buff, int32_t Index, const TToolImg &T, int32_t, TDynPointArr &Pts)
+{
+    if (T.DblCoord.empty() || !ImgWndMagnifierVisible(Buff, Index))
+        return;
+    const TPoint C = DoublePointRound(T.DblCoord[0]);
+    const int32_t R = RoundToInt32(T.Params[0]);
+    const int32_t L = GeoSub(C.X, R), Tp = GeoSub(C.Y, R), Rt = GeoAdd(C.X, R), B = GeoAdd(C.Y, R);
+    Pts = {{L, Tp}, {Rt, Tp}, {Rt, B}, {L, B}};
+}
+
+} // namespace
+
 void ToolCursorInit()
 {
     ToolKindRegister(ttCursor, {.MinPoints = 1,
+                                .Center = CursorCenter,
+                                .Bounds = CursorBounds,
+                                .MoveBy = ToolMoveFirstPoint,
+                                .Outline = CursorRegion,
                                 .Defaults = CursorDefaults,
                                 .KeepInside = CursorInside,
                                 .ResetOutside = CursorInside,

@@ -1,5 +1,6 @@
 #include "toolkinds/ToolDblCircle_L.h"
 
+#include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "toolkinds/ToolSector_L.h"
 #include "tools/ImgTool_L.h"
@@ -123,9 +124,69 @@ void DblCircleCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TTool
 
 } // namespace
 
+namespace {
+
+// The full circle of the larger radius; the ring sector (sub-type 1) out to
+// the larger radius along both arms, with the axis points its arc passes.
+bool DblCircleBounds(PImgBuffer, int32_t, int32_t, TToolImg &T, TRect &Rect)
+{
+    const auto &P = T.DblCoord;
+    const double R = std::max(T.Params[0], T.Params[1]);
+    const int32_t Ri = RoundToInt32(R);
+    if (T.SubType != 1) {
+        Rect = RectRound(P[0].X - Ri, P[0].Y - Ri, P[0].X + Ri, P[0].Y + Ri);
+        return true;
+    }
+    const TPoint C = DoublePointRound(P[0]);
+    TPoint P1 = DoublePointRound(P[1]), P2 = DoublePointRound(P[2]);
+    double D1 = PointDistance(C, P1), D2 = PointDistance(C, P2);
+    if (!(D1 > 0))
+        D1 = 1;
+    if (!(D2 > 0))
+        D2 = 1;
+    P1 = PointRound(C.X + (P1.X - C.X) * R / D1, C.Y + (P1.Y - C.Y) * R / D1);
+    P2 = PointRound(C.X + (P2.X - C.X) * R / D2, C.Y + (P2.Y - C.Y) * R / D2);
+    const double A1 = GeoVectorAngle(P1.X - C.X, P1.Y - C.Y);
+    double A2 = GeoVectorAngle(P2.X - C.X, P2.Y - C.Y);
+    if (A2 > A1)
+        A2 -= 2 * std::numbers::pi;
+    TDynPointArr Pts{C, P1, P2};
+    ToolAddArcAxisPoints(Pts, A2, A1, P[0].X, P[0].Y, Ri);
+    Rect = ToolBoundsOfPoints(Pts);
+    return true;
+}
+
+void DblCircleScaleBy(PImgBuffer, int32_t, int32_t, TToolImg &T, const TRect &, double FX, double FY)
+{
+    const double M = std::min(FX, FY);
+    T.Params[0] *= M;
+    T.Params[1] *= M;
+}
+
+// The ring between the radii (sub-type -1) or the ring sector of the arms.
+void DblCircleRegion(PImgBuffer, int32_t, const TToolImg &T, int32_t Diag, TDynPointArr &Pts)
+{
+    const auto &D = T.DblCoord;
+    if (D.empty())
+        return;
+    const TPoint C = DoublePointRound(D[0]);
+    if (T.SubType == -1)
+        GeoSectorPoints(C.X, C.Y, ToolRadiusWithin(T.Params[0], Diag), ToolRadiusWithin(T.Params[1], Diag), 0,
+                        2 * std::numbers::pi, Pts, false);
+    else if (D.size() >= 3)
+        ToolArmsPolygon(C, DoublePointRound(D[1]), DoublePointRound(D[2]), true, Diag, Pts);
+}
+
+} // namespace
+
 void ToolDblCircleInit()
 {
     ToolKindRegister(ttDblCircle, {.MinPoints = 3,
+                                   .Center = ToolCenterFirstPoint,
+                                   .Bounds = DblCircleBounds,
+                                   .MoveBy = ToolMoveAllPoints,
+                                   .Scale = DblCircleScaleBy,
+                                   .Outline = DblCircleRegion,
                                    .Defaults = DblCircleDefaults,
                                    .KeepInside = DblCircleKeepInside,
                                    .ResetOutside = DblCircleResetOutside,

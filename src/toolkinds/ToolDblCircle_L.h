@@ -17,7 +17,7 @@ void ToolDblCircleInit();
 // circle 1, 6 that of circle 2, 4 ray 1, 5 ray 2.
 bool ToolDblCircleHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *Canvas,
                           int32_t &HitPlace);
-void ToolDblCircleMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
+uint32_t ToolDblCircleMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
 void ToolDblCircleDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom,
                        bool ForPrint);
 void ToolDblCircleOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom);

@@ -127,12 +127,12 @@ bool ToolDblCircleHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t 
     return true;
 }
 
-void ToolDblCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
+uint32_t ToolDblCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
 {
     const int32_t Img = S.hMouseImg, Tool = S.MouseToolInd;
     PToolImg T = DblToolOf(Buff, Img, Tool);
     if (!T || Tool < 0 || (!S.MouseCaptureMode && ToolMode != 2 && ToolMode != 3))
-        return;
+        return 0;
     const TToolCircularKept Kept(*T);
     TPoint P0 = ToolRoundPoint(T->DblCoord[0]), P1 = ToolRoundPoint(T->DblCoord[1]),
            P2 = ToolRoundPoint(T->DblCoord[2]);
@@ -242,15 +242,13 @@ void ToolDblCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode,
             }
         }
         ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
-        if (S.MouseCaptureMode)
-            EvtPostWnd(Buff, EvtWndToolReleased, Img, S.MouseToolType, Tool);
         break;
     default:
         break;
     }
     if ((T = DblToolOf(Buff, Img, Tool)) && ToolCircularBoundOut(Buff, Img, Tool))
         Kept.Restore(*T);
-    ToolCircularNotify(Buff, Img, Tool);
+    return tmeAll;
 }
 
 namespace {

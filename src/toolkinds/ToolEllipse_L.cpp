@@ -1,10 +1,14 @@
 #include "toolkinds/ToolEllipse_L.h"
 
+#include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolLabel_L.h"
 #include "tools/ToolKind_L.h"
+
+#include <numbers>
+#include <cstdint>
 
 namespace {
 
@@ -96,9 +100,41 @@ void EllipseCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCr
 
 } // namespace
 
+namespace {
+
+// The middle of the two ends comes to the centre.
+void EllipseCenter(TToolImg &T, int32_t CX, int32_t CY)
+{
+    const TPoint A = DoublePointRound(T.DblCoord[0]), B = DoublePointRound(T.DblCoord[1]);
+    ToolMoveAll(T, CX - (A.X + B.X) / 2, CY - (A.Y + B.Y) / 2);
+    T.OldPoint1 = ToolRoundedPoint(T.DblCoord[0]);
+    T.OldPoint2 = ToolRoundedPoint(T.DblCoord[1]);
+}
+
+// Points 0 and 1 end the long axis; the half-width is the other half axis.
+void EllipseRegion(PImgBuffer, int32_t, const TToolImg &T, int32_t Diag, TDynPointArr &Pts)
+{
+    TPoint A, B, C[4];
+    if (!ToolStripeRegionCorners(T, Diag, A, B, C))
+        return;
+    const double Phi = GeoVectorAngle(double(B.X) - A.X, double(B.Y) - A.Y);
+    const int32_t CX = int32_t((int64_t(A.X) + B.X) / 2), CY = int32_t((int64_t(A.Y) + B.Y) / 2);
+    const int32_t HA = ToolRadiusWithin(PointDistance(C[0], C[1]) / 2, Diag);
+    const int32_t HB = ToolRadiusWithin(PointDistance(C[1], C[2]) / 2, Diag);
+    GeoEllipseArcPoints(CX, CY, HA, HB, 0, 2 * std::numbers::pi, -Phi, Pts);
+}
+
+} // namespace
+
 void ToolEllipseInit()
 {
     ToolKindRegister(ttEllipse, {.MinPoints = 3,
+                                 .Center = EllipseCenter,
+                                 .Bounds = ToolBoundsAlongStripe,
+                                 .MoveRef = ToolMoveRefTwoEnds,
+                                 .MoveBy = ToolMoveTwoEnds,
+                                 .Scale = ToolScaleAlongFirst,
+                                 .Outline = EllipseRegion,
                                  .Defaults = EllipseDefaults,
                                  .KeepInside = EllipseKeepInside,
                                  .ResetOutside = EllipseResetOutside,

@@ -22,7 +22,7 @@ void ToolEllipseResetAxis(TToolImg &T, const TToolImgGeo &G);
 // own codes (3 its corner past B).
 bool ToolEllipseHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *Canvas,
                         int32_t &HitPlace);
-void ToolEllipseMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
+uint32_t ToolEllipseMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
 void ToolEllipseDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint);
 // The mark of the grabbed part in the active colour.
 void ToolEllipseOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom);

@@ -215,19 +215,17 @@ void ToolEllipseSetCursor(PImgBuffer Buff, tImgToolState &S)
     ToolSetCursor(Buff, S.hMouseImg, Code);
 }
 
-void ToolEllipseMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
+uint32_t ToolEllipseMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
 {
     const int32_t Img = S.hMouseImg;
     const int32_t Tool = S.MouseToolInd;
     if (Tool < 0)
-        return;
+        return 0;
     PToolImg T = EllipseToolOf(Buff, Img, Tool);
     if (!T)
-        return;
-    if (!S.MouseCaptureMode && ToolMode != 2) {
-        ImgWndPostUpdate(Buff, Img);
-        return;
-    }
+        return 0;
+    if (!S.MouseCaptureMode && ToolMode != 2)
+        return tmeRedraw;
     const TEllipseKept Kept{T->DblCoord, T->Params};
     TDoublePoint A = T->DblCoord[0], B = T->DblCoord[1];
     const TDoublePoint C = EllipseImageCentre(Buff, Img);
@@ -370,21 +368,18 @@ void ToolEllipseMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, b
             ToolHistoryPush(Buff, Img);
         }
         ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
-        if (S.MouseCaptureMode)
-            EvtPostWnd(Buff, EvtWndToolReleased, Img, S.MouseToolType, Tool);
         break;
     default:
         break;
     }
     // The history and keep-inside steps may have replaced the record.
     if (!(T = EllipseToolOf(Buff, Img, Tool)))
-        return;
+        return tmeReleased;
     EllipseSettle(*T);
     if (!EllipseFits(Buff, Img, Tool))
         Kept.Restore(*T);
     ImgToolStateGet()->EllipseWidth = T->Params[0];
-    ImgWndPostUpdate(Buff, Img);
-    ImgToolNotifyChanged(Buff, Img, Tool, false);
+    return tmeReleased | tmeRedraw | tmeChanged;
 }
 
 bool ToolEllipseKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key, bool, bool Shift, bool)

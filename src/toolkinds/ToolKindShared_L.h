@@ -61,3 +61,52 @@ bool ToolResetWhenEndsOutside(PImgBuffer Buff, int32_t Index, const TToolImg &T)
 // being created or pressed while the mouse, turned by G like the drawing's
 // frame, lies in Box of that frame (left and top inclusive).
 bool ToolGuidesWanted(PImgBuffer Buff, int32_t Index, const TToolImg &T, double G, const TRect &Box);
+
+// ---------------------------------------------------------------------------
+// The tool as a whole, where several kinds do the same (the slots Center,
+// Bounds, MoveRef, MoveBy, Scale and Outline of their records).
+
+// Point 0 on the centre, also as the start of the next drag.
+void ToolCenterFirstPoint(TToolImg &T, int32_t CX, int32_t CY);
+// The smallest rectangle holding the points; the rounded one of the doubles.
+TRect ToolBoundsOfPoints(const TDynPointArr &Pts);
+TRect ToolBoundsOfDoubles(const TDynDoublePointArr &P);
+// Adds the points where a circle of radius Ri about (X, Y) crosses the axes
+// between the angles A2 <= A1.
+void ToolAddArcAxisPoints(TDynPointArr &Pts, double A2, double A1, double X, double Y, int32_t Ri);
+// Bounds of every point; of a polygon of at least 3 points; of the stripe of
+// half-width Params[0] along points 0 and 1; of the box of points 0 and 1.
+bool ToolBoundsAllPoints(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, TRect &Rect);
+bool ToolBoundsPolygon(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, TRect &Rect);
+bool ToolBoundsAlongStripe(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, TRect &Rect);
+bool ToolBoundsTwoCorners(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, TRect &Rect);
+// The move references: points 0 and 1; every point.
+void ToolMoveRefTwoEnds(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &T, TDynPointArr &Ref);
+void ToolMoveRefAllPoints(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &T, TDynPointArr &Ref);
+// Point K moved by (DX, DY), stored rounded; nothing for a point the record
+// lacks.
+void ToolMovePointBy(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &T, size_t K, int32_t DX,
+                     int32_t DY);
+// Every point into R.
+void ToolClampAllPoints(TToolImg &T, const TRect &R);
+// Moves of point 0; of points 0 and 1 (point 2, the last drag end, follows
+// point 1); of every point. A limited move clamps every point into Img.
+void ToolMoveFirstPoint(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, int32_t DX, int32_t DY,
+                        const TRect &Img, bool Limited);
+void ToolMoveTwoEnds(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, int32_t DX, int32_t DY,
+                     const TRect &Img, bool Limited);
+void ToolMoveAllPoints(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, int32_t DX, int32_t DY,
+                       const TRect &Img, bool Limited);
+// Point 1 stretched away from point 0; the half-width (Params[0]) follows
+// once, by the smaller factor.
+void ToolScaleAlongFirst(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, const TRect &Bounds, double FX,
+                         double FY);
+// A radius, or Diag when it is longer.
+int32_t ToolRadiusWithin(double R, int32_t Diag);
+// The ends A, B (points 0 and 1) and the corners of the stripe of half-width
+// Params[0] (kept within Diag) along them; false without two points.
+bool ToolStripeRegionCorners(const TToolImg &T, int32_t Diag, TPoint &A, TPoint &B, TPoint (&C)[4]);
+// The ring sector (Ring) or pie slice between the arms P1 and P2 about P0:
+// out to the nearer arm, or between the two arms' radii.
+void ToolArmsPolygon(const TPoint &P0, const TPoint &P1, const TPoint &P2, bool Ring, int32_t Diag,
+                     TDynPointArr &Pts);

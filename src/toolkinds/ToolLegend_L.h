@@ -25,5 +25,5 @@ void ToolLegendDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canva
 bool ToolLegendHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *Canvas,
                        int32_t &HitPlace);
 // A drag moves the legend on every image of the buffer.
-void ToolLegendMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
+uint32_t ToolLegendMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
 void ToolLegendSetCursor(PImgBuffer Buff, tImgToolState &State);

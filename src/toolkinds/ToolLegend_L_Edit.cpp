@@ -189,14 +189,14 @@ bool ToolLegendHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, 
     return true;
 }
 
-void ToolLegendMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
+uint32_t ToolLegendMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
 {
     const int32_t Index = S.hMouseImg, Tool = S.MouseToolInd;
     if (!S.MouseCaptureMode || S.MouseEvent != 2)
-        return;
+        return 0;
     const PToolImg T = LegendTool(Buff, Index, Tool);
     if (!T)
-        return;
+        return 0;
     int32_t DX = 0, DY = 0;
     ToolMouseStep(Buff, S, DX, DY);
     for (int32_t i = 0; i < 2; ++i) {
@@ -204,7 +204,7 @@ void ToolLegendMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
         ImgToolSetDblPointRec(Buff, Index, Tool, i, {P.X + DX, P.Y + DY});
     }
     ImgToolSyncTypeToAll(Buff, Index, ttLegend);
-    ImgWndPostUpdate(Buff, Index);
+    return tmeRedraw;
 }
 
 void ToolLegendSetCursor(PImgBuffer Buff, tImgToolState &S)

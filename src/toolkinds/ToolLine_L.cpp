@@ -1,5 +1,6 @@
 #include "toolkinds/ToolLine_L.h"
 
+#include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -94,6 +95,11 @@ void LineDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, in
 void ToolLineInit()
 {
     ToolKindRegister(ttLine, {.MinPoints = 3,
+                              .Center = ToolCenterFirstPoint,
+                              .Bounds = ToolBoundsAllPoints,
+                              .BoundsAnyPoints = true,
+                              .MoveRef = ToolMoveRefTwoEnds,
+                              .MoveBy = ToolMoveTwoEnds,
                               .Defaults = LineDefaults,
                               .KeepInside = LineKeepInside,
                               .ResetOutside = LineResetOutside,

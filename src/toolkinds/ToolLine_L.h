@@ -32,7 +32,7 @@ void ToolLinePlace(TToolImg &T, const TToolPlace &P, bool Stripe);
 // the start of a line on a centre-locked image.
 bool ToolLineHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *Canvas,
                      int32_t &HitPlace);
-void ToolLineMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
+uint32_t ToolLineMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
 void ToolLineDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint);
 // The mark of the grabbed part in the active colour.
 void ToolLineOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom);

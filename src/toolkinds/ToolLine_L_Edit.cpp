@@ -177,17 +177,15 @@ bool ToolLineHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, in
     return true;
 }
 
-void ToolLineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
+uint32_t ToolLineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
 {
     const int32_t Img = S.hMouseImg;
     const int32_t Tool = S.MouseToolInd;
     const PToolImg T = LineToolOf(Buff, Img, Tool, ttLine);
     if (!T)
-        return;
-    if (!S.MouseCaptureMode && ToolMode != 2) {
-        ImgWndPostUpdate(Buff, Img);
-        return;
-    }
+        return 0;
+    if (!S.MouseCaptureMode && ToolMode != 2)
+        return tmeRedraw;
     const TRect R = ToolImageRect(Buff, Img);
     const bool Bound = Buff->bIsToolsBound;
     const bool Locked = ImgGetCenterLock(Buff, Img) != 0;
@@ -337,8 +335,6 @@ void ToolLineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool
             ToolHistoryPush(Buff, Img);
         }
         ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
-        if (S.MouseCaptureMode)
-            EvtPostWnd(Buff, EvtWndToolReleased, Img, S.MouseToolType, Tool);
         break;
     default:
         break;
@@ -346,14 +342,12 @@ void ToolLineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool
     // The history and keep-inside steps may have replaced the record.
     const PToolImg U = LineToolOf(Buff, Img, Tool, ttLine);
     if (!U)
-        return;
+        return tmeReleased;
     U->DblCoord[2] = U->DblCoord[1];
     U->LineCoeffA[0] = A;
     U->LineCoeffB[0] = B;
     ToolLineClampMarks(*U);
-    ImgWndPostUpdate(Buff, Img);
-    ImgToolNotifyChanged(Buff, Img, Tool, false);
-    EvtPostBuf(Buff, EvtBufToolsChanged, Img);
+    return tmeAll;
 }
 
 void ToolLineOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom)

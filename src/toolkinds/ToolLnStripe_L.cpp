@@ -1,5 +1,6 @@
 #include "toolkinds/ToolLnStripe_L.h"
 
+#include "toolkinds/ToolKindShared_L.h"
 #include "toolkinds/ToolLine_L.h"
 #include "tools/ImgTool_L.h"
 #include "imagebuffer/Geometry_L.h"
@@ -91,9 +92,26 @@ void LnStripeDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom
 
 } // namespace
 
+namespace {
+
+void LnStripeRegion(PImgBuffer, int32_t, const TToolImg &T, int32_t Diag, TDynPointArr &Pts)
+{
+    TPoint A, B, C[4];
+    if (ToolStripeRegionCorners(T, Diag, A, B, C))
+        Pts = {C[0], C[1], C[2], C[3], C[0]};
+}
+
+} // namespace
+
 void ToolLnStripeInit()
 {
     ToolKindRegister(ttLineStripe, {.MinPoints = 3,
+                                    .Center = ToolCenterFirstPoint,
+                                    .Bounds = ToolBoundsAlongStripe,
+                                    .MoveRef = ToolMoveRefTwoEnds,
+                                    .MoveBy = ToolMoveTwoEnds,
+                                    .Scale = ToolScaleAlongFirst,
+                                    .Outline = LnStripeRegion,
                                     .Defaults = LnStripeDefaults,
                                     .KeepInside = LnStripeKeepInside,
                                     .ResetOutside = LnStripeResetOutside,

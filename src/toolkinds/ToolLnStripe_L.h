@@ -16,7 +16,7 @@ bool ToolLnStripeHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X
                          int32_t &HitPlace);
 // As the line's, with the width and the caps; in tools-bound mode an edit
 // that takes the band out of the image is undone.
-void ToolLnStripeMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
+uint32_t ToolLnStripeMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
 void ToolLnStripeDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint);
 void ToolLnStripeOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom);
 void ToolLnStripeSetCursor(PImgBuffer Buff, tImgToolState &State);

@@ -132,17 +132,15 @@ bool ToolLnStripeHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X
     return true;
 }
 
-void ToolLnStripeMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
+uint32_t ToolLnStripeMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
 {
     const int32_t Img = S.hMouseImg;
     const int32_t Tool = S.MouseToolInd;
     PToolImg T = LnStripeOf(Buff, Img, Tool);
     if (!T)
-        return;
-    if (!S.MouseCaptureMode && ToolMode != 2) {
-        ImgWndPostUpdate(Buff, Img);
-        return;
-    }
+        return 0;
+    if (!S.MouseCaptureMode && ToolMode != 2)
+        return tmeRedraw;
     const TLnStripeKept Kept = LnStripeKeep(*T);
     const TRect R = ToolImageRect(Buff, Img);
     const bool Bound = Buff->bIsToolsBound;
@@ -286,22 +284,18 @@ void ToolLnStripeMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
             ToolHistoryPush(Buff, Img);
         }
         ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
-        if (S.MouseCaptureMode)
-            EvtPostWnd(Buff, EvtWndToolReleased, Img, S.MouseToolType, Tool);
         break;
     default:
         break;
     }
     if (!(T = LnStripeOf(Buff, Img, Tool)))
-        return;
+        return tmeReleased;
     ToolLineClampMarks(*T);
     LnStripeCoeffs(*T);
     if (LnStripeRestoreOutside(Buff, Img, Tool, Kept, false))
         LnStripeCoeffs(*T);
     ImgToolStateGet()->LnStripeWidth = T->Params[0];
-    ImgWndPostUpdate(Buff, Img);
-    ImgToolNotifyChanged(Buff, Img, Tool, false);
-    EvtPostBuf(Buff, EvtBufToolsChanged, Img);
+    return tmeAll;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "toolkinds/ToolMarker_L.h"
 
+#include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -156,9 +157,48 @@ void MarkerCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCre
 
 } // namespace
 
+namespace {
+
+// Without a text the marker is its anchor pixel (and its box offset, point
+// 2, goes); with one, the anchor and the far corner of the box.
+bool MarkerBounds(PImgBuffer, int32_t, int32_t, TToolImg &T, TRect &Rect)
+{
+    auto &P = T.DblCoord;
+    if (T.WideParam.trimmed().isEmpty()) {
+        P[2] = {0, 0};
+        Rect = {RoundToInt32(P[0].X), RoundToInt32(P[0].Y), RoundToInt32(P[0].X + 1), RoundToInt32(P[0].Y + 1)};
+        return true;
+    }
+    const TDoublePoint Far(P[0].X + P[2].X, P[0].Y + P[2].Y);
+    Rect = ToolBoundsOfPoints({DoublePointRound(P[0]), DoublePointRound(Far)});
+    return true;
+}
+
+void MarkerMoveRef(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &, TDynPointArr &Ref)
+{
+    TRect B;
+    if (ImgToolGetBoundRect(Buff, Index, Tool, B))
+        Ref = {TPoint{B.Left, B.Top}, TPoint{B.Right, B.Bottom}};
+}
+
+// A move by nothing leaves the anchor as it is, unrounded.
+void MarkerMoveBy(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, int32_t DX, int32_t DY, const TRect &Img,
+                  bool Limited)
+{
+    if (DX != 0 || DY != 0)
+        ToolMovePointBy(Buff, Index, Tool, T, 0, DX, DY);
+    if (Limited)
+        ToolClampAllPoints(T, Img);
+}
+
+} // namespace
+
 void ToolMarkerInit()
 {
     ToolKindRegister(ttMarker, {.MinPoints = 3,
+                                .Bounds = MarkerBounds,
+                                .MoveRef = MarkerMoveRef,
+                                .MoveBy = MarkerMoveBy,
                                 .Defaults = MarkerDefaults,
                                 .KeepInside = MarkerInside,
                                 .ResetOutside = MarkerInside,

@@ -32,7 +32,7 @@ bool ToolMarkerHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, 
                        int32_t &HitPlace);
 // Drags the anchor alone (1), the text box alone (9) or the whole marker
 // (10, or 1 and 9 with Shift); while being created the box follows the mouse.
-void ToolMarkerMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
+uint32_t ToolMarkerMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
 // The flag (no text and no pointer shown), the pointer with its arrow head
 // and the text box with its background and frames.
 void ToolMarkerDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint);

@@ -185,12 +185,12 @@ bool ToolMarkerHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, 
     return Box || Flag || Pointer;
 }
 
-void ToolMarkerMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
+uint32_t ToolMarkerMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
 {
     const int32_t Img = S.hMouseImg, Tool = S.MouseToolInd;
     const PToolImg T = Tool >= 0 ? MarkerOf(Buff, Img, Tool) : nullptr;
     if (!T || !S.MouseCaptureMode)
-        return;
+        return 0;
     int32_t W = 0, H = 0;
     ImgGetSize(Buff, Img, W, H);
     const TRect R{0, 0, W - 1, H - 1};
@@ -239,7 +239,7 @@ void ToolMarkerMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bo
         ImgWndPostUpdate(Buff, Img);
         S.MouseCaptureMode = true;
     }
-    ImgToolNotifyChanged(Buff, Img, Tool, false);
+    return tmeChanged;
 }
 
 void ToolMarkerSetCursor(PImgBuffer Buff, tImgToolState &S) { ToolCircularSetCursor(Buff, S, MarkerCursorCode); }

@@ -43,5 +43,5 @@ bool ToolMetricHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, 
                        int32_t &HitPlace);
 // A drag of the box moves the anchor (the bar leaves its corner); a drag of
 // an end sets the length step on every image of the buffer.
-void ToolMetricMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
+uint32_t ToolMetricMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
 void ToolMetricSetCursor(PImgBuffer Buff, tImgToolState &State);

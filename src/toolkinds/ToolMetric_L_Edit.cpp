@@ -239,14 +239,14 @@ bool ToolMetricHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, 
     return true;
 }
 
-void ToolMetricMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
+uint32_t ToolMetricMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
 {
     const int32_t Index = S.hMouseImg, Tool = S.MouseToolInd;
     if (S.MouseEvent != 2 || !S.MouseCaptureMode || Tool < 0)
-        return;
+        return 0;
     const PToolImg T = MetricTool(Buff, Index, Tool);
     if (!T)
-        return;
+        return 0;
     int32_t W = 0, H = 0;
     ImgGetSize(Buff, Index, W, H);
     const double Z = ImgGetZoomFactor(Buff, Index);
@@ -257,7 +257,7 @@ void ToolMetricMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
     TRect Box, Bar, Text;
     int32_t Len = 0;
     if (!ToolMetricLayoutOn(Buff, Index, Tool, Z, C.Canvas(), Box, Bar, Text, Len, false))
-        return;
+        return 0;
     const int32_t Pos = S.MouseToolPos;
     if (Pos == 9) {
         // A zero range (a one-pixel image) keeps the anchor.
@@ -288,7 +288,7 @@ void ToolMetricMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
         }
     }
     ImgToolSyncMetricToAll(Buff, Index);
-    ImgWndPostUpdate(Buff, Index);
+    return tmeRedraw;
 }
 
 void ToolMetricSetCursor(PImgBuffer Buff, tImgToolState &S)

@@ -1,5 +1,6 @@
 #include "toolkinds/ToolPolygone_L.h"
 
+#include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
@@ -8,6 +9,7 @@
 #include "tools/ToolKind_L.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -86,9 +88,32 @@ void PolygoneCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolC
 
 } // namespace
 
+namespace {
+
+void PolygonScaleBy(PImgBuffer, int32_t, int32_t, TToolImg &T, const TRect &Bounds, double FX, double FY)
+{
+    DoublePolygonScale(T.DblCoord, static_cast<int32_t>(T.DblCoord.size()) - 1, Bounds.Left, Bounds.Top, FX, FY);
+}
+
+// The smooth kinds (sub-types 2 and 3) are their curve through the vertices.
+void PolygonRegion(PImgBuffer, int32_t, const TToolImg &T, int32_t, TDynPointArr &Pts)
+{
+    TDynPointArr P;
+    for (const TDoublePoint &Q : T.DblCoord)
+        P.push_back(DoublePointRound(Q));
+    Pts = T.SubType == 2 || T.SubType == 3 ? GeoSmoothCurve(P, 30, T.SubType == 2) : std::move(P);
+}
+
+} // namespace
+
 void ToolPolygoneInit()
 {
     ToolKindRegister(ttPolygon, {.MinPoints = 0,
+                                 .Bounds = ToolBoundsPolygon,
+                                 .MoveRef = ToolMoveRefAllPoints,
+                                 .MoveBy = ToolMoveAllPoints,
+                                 .Scale = PolygonScaleBy,
+                                 .Outline = PolygonRegion,
                                  .Defaults = ToolPolygoneStart,
                                  .KeepInside = ToolPolygoneKeepInside,
                                  .ResetOutside = ToolPolygoneResetOutside,

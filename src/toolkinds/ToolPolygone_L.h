@@ -35,7 +35,7 @@ void ToolPolygoneCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TT
 // 9 inside for free ones).
 bool ToolPolygoneHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *Canvas,
                          int32_t &HitPlace);
-void ToolPolygoneMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside);
+uint32_t ToolPolygoneMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside);
 void ToolPolygoneDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint);
 void ToolPolygoneSetCursor(PImgBuffer Buff, tImgToolState &S);
 bool ToolPolygoneKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key, bool Ctrl, bool Shift,

@@ -408,12 +408,12 @@ void ToolPolygoneDragVertices(PImgBuffer Buff, int32_t Img, int32_t Tool, int32_
     ImgToolClearLegendCache(Buff, Img, Tool);
 }
 
-void ToolPolygoneMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
+uint32_t ToolPolygoneMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
 {
     const int32_t Img = S.hMouseImg, Tool = S.MouseToolInd;
     PToolImg T = PolygonOf(Buff, Img, Tool);
     if (!T)
-        return;
+        return 0;
     const bool Creating = ToolMode == 1 || ToolMode == 2;
     const TPoint M = ToolMouseImgPoint(Buff, S);
     int32_t DX = 0, DY = 0;
@@ -431,7 +431,7 @@ void ToolPolygoneMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
             EvtSendWnd(Buff, EvtWndPolygonChanged, Img);
         }
         if (Tool < 0 || !S.MouseCaptureMode || !(T = PolygonOf(Buff, Img, Tool)))
-            return;
+            return 0;
         if (S.MouseEvent == 2 && T->Enable != 0) {
             if (ToolMode == 2) {
                 const double Zoom = ImgGetZoomFactor(Buff, Img);
@@ -459,14 +459,13 @@ void ToolPolygoneMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
                 ToolHistoryPush(Buff, Img);
             }
             ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
+            // Here the overlay is redrawn before the release is told.
             ImgWndPostUpdate(Buff, Img);
-            EvtPostWnd(Buff, EvtWndToolReleased, Img, S.MouseToolType, Tool);
         }
-        ImgToolNotifyChanged(Buff, Img, Tool, false);
-        return;
+        return tmeReleased | tmeChanged;
     }
     if (!PolygonVertexKind(T->SubType))
-        return;
+        return 0;
 
     if (S.MouseEvent == 1 && !Creating) {
         ImgSetPolygonGroup(Buff, Img, S.MousePlgnGrp);
@@ -475,14 +474,12 @@ void ToolPolygoneMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
         ImgSetPlgnMarkerPos(Buff, Img, Pos);
     }
     if (Tool < 0 || !(S.MouseCaptureMode || ToolMode == 2))
-        return;
+        return 0;
     switch (S.MouseEvent) {
     case 1:
         if (ToolMode == 2 && S.MouseButton == mbLeft && ToolPolygonePlaceVertex(Buff, Img, Tool, M, true, S)) {
             // The click closed the polygon, which may be gone now.
-            ImgWndPostUpdate(Buff, Img);
-            EvtPostBuf(Buff, EvtBufToolsChanged, Img);
-            return;
+            return tmeRedraw | tmeToolsChanged;
         }
         break;
     case 2:
@@ -507,15 +504,11 @@ void ToolPolygoneMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
         if (S.MouseButton == mbLeft && ToolMode != 2)
             ToolHistoryPush(Buff, Img);
         ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
-        if (S.MouseCaptureMode)
-            EvtPostWnd(Buff, EvtWndToolReleased, Img, S.MouseToolType, Tool);
         break;
     default:
         break;
     }
-    ImgWndPostUpdate(Buff, Img);
-    ImgToolNotifyChanged(Buff, Img, Tool, false);
-    EvtPostBuf(Buff, EvtBufToolsChanged, Img);
+    return tmeAll;
 }
 
 // ---------------------------------------------------------------------------

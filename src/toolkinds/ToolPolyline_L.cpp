@@ -1,5 +1,6 @@
 #include "toolkinds/ToolPolyline_L.h"
 
+#include "toolkinds/ToolKindShared_L.h"
 #include "toolkinds/ToolPolygone_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
@@ -23,6 +24,9 @@ void PolylineCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolC
 void ToolPolylineInit()
 {
     ToolKindRegister(ttPolyline, {.MinPoints = 0,
+                                  .Bounds = ToolBoundsPolygon,
+                                  .MoveRef = ToolMoveRefAllPoints,
+                                  .MoveBy = ToolMoveAllPoints,
                                   .Defaults = PolylineDefaults,
                                   .KeepInside = ToolPolygoneKeepInside,
                                   .ResetOutside = ToolPolygoneResetOutside,

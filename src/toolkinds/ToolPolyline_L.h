@@ -14,7 +14,7 @@ void ToolPolylineInit();
 
 bool ToolPolylineHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *Canvas,
                          int32_t &HitPlace);
-void ToolPolylineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside);
+uint32_t ToolPolylineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside);
 void ToolPolylineDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint);
 void ToolPolylineSetCursor(PImgBuffer Buff, tImgToolState &S);
 bool ToolPolylineKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key, bool Ctrl, bool Shift,

@@ -106,12 +106,12 @@ bool ToolPolylineHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X
     return true;
 }
 
-void ToolPolylineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
+uint32_t ToolPolylineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
 {
     const int32_t Img = S.hMouseImg, Tool = S.MouseToolInd;
     PToolImg T = PolylineOf(Buff, Img, Tool);
     if (!T)
-        return;
+        return 0;
     const bool Creating = ToolMode == 1 || ToolMode == 2;
     if (S.MouseEvent == 1 && !Creating) {
         ImgSetPolygonGroup(Buff, Img, S.MousePlgnGrp);
@@ -120,7 +120,7 @@ void ToolPolylineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
         ImgSetPlgnMarkerPos(Buff, Img, Pos);
     }
     if (Tool < 0 || !(S.MouseCaptureMode || ToolMode == 2))
-        return;
+        return 0;
     const TPoint M = ToolMouseImgPoint(Buff, S);
     int32_t DX = 0, DY = 0;
     ToolMouseStep(Buff, S, DX, DY);
@@ -177,15 +177,11 @@ void ToolPolylineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
                 ToolHistoryPush(Buff, Img);
         }
         ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
-        if (S.MouseCaptureMode)
-            EvtPostWnd(Buff, EvtWndToolReleased, Img, S.MouseToolType, Tool);
         break;
     default:
         break;
     }
-    ImgWndPostUpdate(Buff, Img);
-    ImgToolNotifyChanged(Buff, Img, Tool, false);
-    EvtPostBuf(Buff, EvtBufToolsChanged, Img);
+    return tmeAll;
 }
 
 void ToolPolylineDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &, double Zoom, bool ForPrint)

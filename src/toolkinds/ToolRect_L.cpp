@@ -1,5 +1,7 @@
 #include "toolkinds/ToolRect_L.h"
 
+#include "core/Errors_L.h"
+#include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -8,6 +10,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <algorithm>
 
 namespace {
 
@@ -108,9 +111,72 @@ void RectCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreat
 
 } // namespace
 
+namespace {
+
+bool RectBounds(PImgBuffer, int32_t, int32_t, TToolImg &T, TRect &Rect)
+{
+    TDynDoublePointArr C(4);
+    ImgToolRectGetCorners(T, C[0], C[1], C[2], C[3]);
+    Rect = ToolBoundsOfDoubles(C);
+    return true;
+}
+
+void RectMoveRef(PImgBuffer, int32_t, int32_t, const TToolImg &T, TDynPointArr &Ref)
+{
+    if (T.DblCoord.size() < 2)
+        return;
+    TDoublePoint C1, C2, C3, C4;
+    ImgToolRectGetCorners(T, C1, C2, C3, C4);
+    Ref = {DoublePointRound(C1), DoublePointRound(C2), DoublePointRound(C3), DoublePointRound(C4)};
+}
+
+void RectMoveBy(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, int32_t DX, int32_t DY, const TRect &Img,
+                bool Limited)
+{
+    ToolMovePointBy(Buff, Index, Tool, T, 0, DX, DY);
+    ToolMovePointBy(Buff, Index, Tool, T, 1, DX, DY);
+    if (Limited)
+        ToolClampAllPoints(T, Img);
+}
+
+// The size is scaled in whole pixels from the top left corner.
+void RectScaleBy(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, const TRect &, double FX, double FY)
+{
+    const auto &P = T.DblCoord;
+    if (P.size() < 2)
+        return;
+    const double X1 = std::min(P[0].X, P[1].X), X2 = std::max(P[0].X, P[1].X);
+    const double Y1 = std::min(P[0].Y, P[1].Y), Y2 = std::max(P[0].Y, P[1].Y);
+    try {
+        const int32_t W = RoundToInt32(RoundToInt32(X2 - X1 + 1) * FX);
+        const int32_t H = RoundToInt32(RoundToInt32(Y2 - Y1 + 1) * FY);
+        ImgToolSetDblPointRec(Buff, Index, Tool, 0, {X1, Y1});
+        ImgToolSetDblPointRec(Buff, Index, Tool, 1, {X1 + W - 1, Y1 + H - 1});
+    } catch (const EPictoraError &) {
+        // A size beyond the pixel range: the rectangle stays.
+    }
+}
+
+void RectRegion(PImgBuffer, int32_t, const TToolImg &T, int32_t, TDynPointArr &Pts)
+{
+    if (T.DblCoord.size() < 2)
+        return;
+    TDoublePoint C1, C2, C3, C4;
+    ImgToolRectGetCorners(T, C1, C2, C3, C4);
+    const TPoint Q1 = DoublePointRound(C1);
+    Pts = {Q1, DoublePointRound(C3), DoublePointRound(C2), DoublePointRound(C4), Q1};
+}
+
+} // namespace
+
 void ToolRectInit()
 {
     ToolKindRegister(ttRectangle, {.MinPoints = 2,
+                                   .Bounds = RectBounds,
+                                   .MoveRef = RectMoveRef,
+                                   .MoveBy = RectMoveBy,
+                                   .Scale = RectScaleBy,
+                                   .Outline = RectRegion,
                                    .Defaults = RectDefaults,
                                    .KeepInside = RectKeepInside,
                                    .ResetOutside = RectResetOutside,

@@ -17,7 +17,7 @@ void ToolRectInit();
 // bottom-right (P1) ... 8 top, 9 inside.
 bool ToolRectHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *Canvas,
                      int32_t &HitPlace);
-void ToolRectMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
+uint32_t ToolRectMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
 void ToolRectDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint);
 // The mark of the grabbed part in the active colour.
 void ToolRectOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom);

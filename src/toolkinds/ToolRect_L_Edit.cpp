@@ -229,15 +229,15 @@ void ToolRectSetCursor(PImgBuffer Buff, tImgToolState &S)
         ToolSetCursor(Buff, S.hMouseImg, Code);
 }
 
-void ToolRectMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
+uint32_t ToolRectMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
 {
     const int32_t Img = S.hMouseImg;
     const int32_t Tool = S.MouseToolInd;
     if (Tool < 0)
-        return;
+        return 0;
     PToolImg T = RectToolOf(Buff, Img, Tool);
     if (!T)
-        return;
+        return 0;
     TDoublePoint P0 = T->DblCoord[0], P1 = T->DblCoord[1];
     const TDoublePoint P0c = P0, P1c = P1;
     double W = T->Params[0], H = T->Params[1], Th = T->RotAngle;
@@ -375,15 +375,14 @@ void ToolRectMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool
         } else if (S.MouseButton == mbLeft) {
             ToolHistoryPush(Buff, Img);
         }
-        if (S.MouseCaptureMode)
-            EvtPostWnd(Buff, EvtWndToolReleased, Img, S.MouseToolType, Tool);
         break;
     default:
         break;
     }
-    ImgToolNotifyChanged(Buff, Img, Tool, false);
     if (ToolMode != 2)
         ImgToolStoreLastSize(Buff, Img, S.MouseToolType, Tool);
+    // A disabled rectangle's release is not told.
+    return (Enabled ? uint32_t(tmeReleased) : 0u) | tmeChanged;
 }
 
 bool ToolRectKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key, bool, bool Shift, bool Alt)

@@ -26,7 +26,7 @@ void ToolSectorResetPoints(TToolImg &T, const TToolImgGeo &G);
 // while Ctrl slides the end along its ray.
 bool ToolSectorHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *Canvas,
                        int32_t &HitPlace);
-void ToolSectorMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
+uint32_t ToolSectorMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
 void ToolSectorDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint);
 void ToolSectorOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom);
 void ToolSectorSetCursor(PImgBuffer Buff, tImgToolState &State);

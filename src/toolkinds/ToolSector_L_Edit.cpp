@@ -144,16 +144,14 @@ bool ToolSectorHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, 
     return true;
 }
 
-void ToolSectorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
+uint32_t ToolSectorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bool &KeepCursorInside)
 {
     const int32_t Img = S.hMouseImg, Tool = S.MouseToolInd;
     PToolImg T = SectorToolOf(Buff, Img, Tool);
     if (!T)
-        return;
-    if (Tool < 0 || (!S.MouseCaptureMode && ToolMode != 2 && ToolMode != 3)) {
-        ImgWndPostUpdate(Buff, Img);
-        return;
-    }
+        return 0;
+    if (Tool < 0 || (!S.MouseCaptureMode && ToolMode != 2 && ToolMode != 3))
+        return tmeRedraw;
     const bool Locked = ImgGetCenterLock(Buff, Img) != 0;
     if (Locked && S.MouseToolPos == 1)
         S.MouseToolPos = 0;
@@ -320,13 +318,11 @@ void ToolSectorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, bo
         if ((T = SectorToolOf(Buff, Img, Tool)))
             SectorSetOld(Buff, Img, Tool, *T);
         ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
-        if (S.MouseCaptureMode)
-            EvtPostWnd(Buff, EvtWndToolReleased, Img, S.MouseToolType, Tool);
         break;
     default:
         break;
     }
-    ToolCircularNotify(Buff, Img, Tool);
+    return tmeAll;
 }
 
 namespace {

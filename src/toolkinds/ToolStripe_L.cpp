@@ -1,9 +1,12 @@
 #include "toolkinds/ToolStripe_L.h"
 
+#include "imagebuffer/Img_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 #include "toolkinds/ToolLabel_L.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -55,9 +58,45 @@ void StripeDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, 
 
 } // namespace
 
+namespace {
+
+// Point 0 holds the stripe's two rows; it spans the image's width.
+bool StripeBounds(PImgBuffer Buff, int32_t Index, int32_t, TToolImg &T, TRect &Rect)
+{
+    int32_t W = 0, H = 0;
+    ImgGetSize(Buff, Index, W, H);
+    Rect = {0, RoundToInt32(T.DblCoord[0].X), W - 1, RoundToInt32(T.DblCoord[0].Y)};
+    return true;
+}
+
+void StripeMoveRef(PImgBuffer, int32_t, int32_t, const TToolImg &T, TDynPointArr &Ref)
+{
+    if (!T.DblCoord.empty())
+        Ref = {TPoint{0, RoundToInt32(T.DblCoord[0].X)}, TPoint{0, RoundToInt32(T.DblCoord[0].Y)}};
+}
+
+// Only the rows move.
+void StripeMoveBy(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, int32_t, int32_t DY, const TRect &Img,
+                  bool Limited)
+{
+    auto &P = T.DblCoord;
+    if (P.empty())
+        return;
+    ImgToolSetDblPointRec(Buff, Index, Tool, 0, {P[0].X + DY, P[0].Y + DY});
+    if (Limited) {
+        P[0].X = std::clamp(P[0].X, 0.0, double(Img.Bottom));
+        P[0].Y = std::clamp(P[0].Y, 0.0, double(Img.Bottom));
+    }
+}
+
+} // namespace
+
 void ToolStripeInit()
 {
     ToolKindRegister(ttStripe, {.MinPoints = 1,
+                                .Bounds = StripeBounds,
+                                .MoveRef = StripeMoveRef,
+                                .MoveBy = StripeMoveBy,
                                 .Defaults = StripeDefaults,
                                 .KeepInside = StripeKeepInside,
                                 .ResetOutside = StripeResetOutside,

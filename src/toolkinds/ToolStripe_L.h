@@ -14,7 +14,7 @@ void ToolStripeInit();
 bool ToolStripeHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *Canvas,
                        int32_t &HitPlace);
 // Drags rows or the band; the release puts the rows in order.
-void ToolStripeMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
+uint32_t ToolStripeMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
 void ToolStripeDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint);
 // Left and Right move the second row (the band keeps at least one row), Up
 // and Down both; in tools-bound mode the first row stays in the image.

@@ -71,13 +71,13 @@ bool ToolStripeHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t, in
     return true;
 }
 
-void ToolStripeMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
+uint32_t ToolStripeMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
 {
     const int32_t Img = S.hMouseImg;
     const int32_t Tool = S.MouseToolInd;
     const PToolImg T = Tool >= 0 ? RowStripeOf(Buff, Img, Tool) : nullptr;
     if (!T || !S.MouseCaptureMode)
-        return;
+        return 0;
     int32_t DX = 0, DY = 0;
     ToolMouseStep(Buff, S, DX, DY);
     int32_t Y1 = 0, Y2 = 0;
@@ -104,8 +104,11 @@ void ToolStripeMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
         StripeStoreRows(Buff, Img, Tool, Y1, Y2);
         EvtPostWnd(Buff, EvtWndToolReleased, Img, S.MouseToolType, Tool);
     }
+    // The image's tools are announced before the stripe's own change,
+    // unlike the common end: kept for what listens to both.
     EvtPostBuf(Buff, EvtBufToolsChanged, Img);
     ImgToolNotifyChanged(Buff, Img, Tool, false);
+    return 0;
 }
 
 void ToolStripeDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom, bool ForPrint)

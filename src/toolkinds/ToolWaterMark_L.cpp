@@ -1,5 +1,6 @@
 #include "toolkinds/ToolWaterMark_L.h"
 
+#include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -27,6 +28,7 @@ void WaterMarkDefaults(PImgBuffer Buff, int32_t, int32_t, TToolImg &T, const TTo
 void ToolWaterMarkInit()
 {
     ToolKindRegister(ttWaterMark, {.MinPoints = 2,
+                                   .Bounds = ToolBoundsAlongStripe,
                                    .Defaults = WaterMarkDefaults,
                                    .HitTest = ToolWaterMarkHitTest,
                                    .MouseEdit = ToolWaterMarkMouseEdit,

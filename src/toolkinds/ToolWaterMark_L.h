@@ -24,7 +24,7 @@ bool ToolWaterMarkHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t 
                           int32_t &HitPlace);
 // Moves an end, slides it along the axis, sets the half height or moves the
 // whole water mark; the axis goes to the buffer and its other images.
-void ToolWaterMarkMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
+uint32_t ToolWaterMarkMouseEdit(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode, bool &KeepCursorInside);
 void ToolWaterMarkSetCursor(PImgBuffer Buff, tImgToolState &State);
 // The dash-dot stripe, the text lines along the axis in the fitted font and,
 // in the free mode, the handles at both ends. Nothing for an empty text.

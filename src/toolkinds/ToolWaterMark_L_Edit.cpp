@@ -184,14 +184,12 @@ bool ToolWaterMarkHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t 
     return true;
 }
 
-void ToolWaterMarkMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
+uint32_t ToolWaterMarkMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
 {
     const int32_t Index = S.hMouseImg, Tool = S.MouseToolInd;
     const PToolImg T = Tool >= 0 ? WaterMarkTool(Buff, Index, Tool) : nullptr;
-    if (!T || !S.MouseCaptureMode) {
-        ImgWndPostUpdate(Buff, Index);
-        return;
-    }
+    if (!T || !S.MouseCaptureMode)
+        return tmeRedraw;
     const TRect R = ToolImageRect(Buff, Index);
     const TPoint M = ToolMouseImgPoint(Buff, S);
     int32_t DX = M.X - S.MouseCaptureX, DY = M.Y - S.MouseCaptureY;
@@ -266,8 +264,11 @@ void ToolWaterMarkMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
     ImgToolSyncTypeToAll(Buff, Index, ttWaterMark);
     ImgBuffSetWaterMarkAxis(Buff, ImgToolGetPoint(Buff, Index, Tool, 0), ImgToolGetPoint(Buff, Index, Tool, 1),
                             ImgToolGetParam(Buff, Index, Tool, 0));
+    // The release is told before the other images' marks follow (their
+    // redraws and changes), and its change is announced with the flag set.
     ImgWndPostUpdate(Buff, Index);
     ImgToolNotifyChanged(Buff, Index, Tool, true);
+    return 0;
 }
 
 void ToolWaterMarkSetCursor(PImgBuffer Buff, tImgToolState &S)

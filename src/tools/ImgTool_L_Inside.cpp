@@ -18,11 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
-
-constexpr double Pi = std::numbers::pi;
 
 bool PixelCoord(double V)
 {
@@ -69,47 +66,6 @@ void ApplyRule(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Tool, b
     }
     if (Changed)
         ImgToolClearLegendCache(Buff, Index, Tool);
-}
-
-TRect BoundsOfPoints(const std::vector<TPoint> &Pts)
-{
-    TRect R{Pts[0].X, Pts[0].Y, Pts[0].X, Pts[0].Y};
-    for (const TPoint &P : Pts) {
-        R.Left = std::min(R.Left, P.X);
-        R.Top = std::min(R.Top, P.Y);
-        R.Right = std::max(R.Right, P.X);
-        R.Bottom = std::max(R.Bottom, P.Y);
-    }
-    return R;
-}
-
-// Axis points of a circle arc between the angles A2 <= A1.
-void AddArcAxisPoints(std::vector<TPoint> &Pts, double A2, double A1, double X, double Y,
-                      int32_t Ri)
-{
-    static constexpr std::array<std::array<int32_t, 2>, 4> Dirs = {{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
-    for (int32_t k = -4; k <= 4; ++k) {
-        const double A = k * Pi / 2;
-        if (A < A2 || A > A1)
-            continue;
-        const auto &D = Dirs[static_cast<size_t>(((k % 4) + 4) % 4)];
-        Pts.push_back(PointRound(X + Ri * D[0], Y + Ri * D[1]));
-    }
-}
-
-void CenterTool(TToolImg &T, int32_t CX, int32_t CY);
-bool BoundRect(PImgBuffer Buff, int32_t Index, int32_t Tool, TRect &Rect);
-
-TRect DoubleBoundsRounded(const TDynDoublePointArr &P)
-{
-    double L = P[0].X, T = P[0].Y, R = P[0].X, B = P[0].Y;
-    for (const TDoublePoint &Q : P) {
-        L = std::min(L, Q.X);
-        T = std::min(T, Q.Y);
-        R = std::max(R, Q.X);
-        B = std::max(B, Q.Y);
-    }
-    return RectRound(L, T, R, B);
 }
 
 } // namespace
@@ -184,52 +140,33 @@ void ImgToolCenterOnImage(PImgBuffer Buff, int32_t Index, int32_t Tool)
     TToolImg &T = *PT;
     if (T.TypeTool == ToolTypeFree || T.DblCoord.size() < ToolKindMinPoints(T.TypeTool))
         return;
+    const TToolKind *K = ToolKindFind(T.TypeTool);
+    if (!K || !K->Center)
+        return;
     int32_t CX = 0, CY = 0;
     ImgGetCenter(Buff, Index, CX, CY);
     try {
-        CenterTool(T, CX, CY);
+        K->Center(T, CX, CY);
     } catch (const EPictoraError &) {
         // An Ellipse beyond the pixel range has no middle to move.
     }
 }
 
-namespace {
-
-void CenterTool(TToolImg &T, int32_t CX, int32_t CY)
-{
-    auto &P = T.DblCoord;
-    switch (T.TypeTool) {
-    case ttCursor:
-        P[0] = ToolPointOf(CX, CY);
-        break;
-    case ttLine:
-    case ttDblCircle:
-    case ttLineStripe:
-    case ttCircle:
-    case ttSector:
-        P[0] = ToolPointOf(CX, CY);
-        T.OldPoint1 = P[0];
-        break;
-    case ttEllipse: {
-        const TPoint A = DoublePointRound(P[0]), B = DoublePointRound(P[1]);
-        ToolMoveAll(T, CX - (A.X + B.X) / 2, CY - (A.Y + B.Y) / 2);
-        T.OldPoint1 = ToolRoundedPoint(P[0]);
-        T.OldPoint2 = ToolRoundedPoint(P[1]);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-} // namespace
-
 bool ImgToolGetBoundRect(PImgBuffer Buff, int32_t Index, int32_t Tool, TRect &Rect)
 {
     Rect = TRect{0, 0, 0, 0};
+    const PToolImg PT = ImgToolGet(Buff, Index, Tool);
+    if (!PT || PT->TypeTool == ToolTypeFree)
+        return false;
+    const TToolKind *K = ToolKindFind(PT->TypeTool);
+    if (!K || !K->Bounds)
+        return false;
+    const size_t Need = K->BoundsAnyPoints ? 1 : std::max<size_t>(K->MinPoints, 1);
+    if (PT->DblCoord.size() < Need)
+        return false;
     TRect R;
     try {
-        if (!BoundRect(Buff, Index, Tool, R))
+        if (!K->Bounds(Buff, Index, Tool, *PT, R))
             return false;
     } catch (const EPictoraError &) {
         // A bound beyond the pixel range cannot be held.
@@ -238,134 +175,6 @@ bool ImgToolGetBoundRect(PImgBuffer Buff, int32_t Index, int32_t Tool, TRect &Re
     Rect = R;
     return true;
 }
-
-namespace {
-
-bool BoundRect(PImgBuffer Buff, int32_t Index, int32_t Tool, TRect &Rect)
-{
-    const PToolImg PT = ImgToolGet(Buff, Index, Tool);
-    if (!PT)
-        return false;
-    const TToolImg &T = *PT;
-    const auto &P = T.DblCoord;
-    // The Line's rule reads the points it has; the others read a fixed number.
-    const size_t Need = T.TypeTool == ttLine ? 1 : std::max<size_t>(ToolKindMinPoints(T.TypeTool), 1);
-    if (T.TypeTool == ToolTypeFree || P.size() < Need)
-        return false;
-    switch (T.TypeTool) {
-    case ttCursor: {
-        const TPoint C = DoublePointRound(P[0]);
-        Rect = {C.X, C.Y, C.X, C.Y};
-        if (ImgWndMagnifierVisible(Buff, Index)) {
-            const double R = T.Params[0];
-            Rect = {RoundToInt32(P[0].X - R), RoundToInt32(P[0].Y - R), RoundToInt32(P[0].X + R) + 1,
-                    RoundToInt32(P[0].Y + R) + 1};
-        }
-        return true;
-    }
-    case ttLine:
-        Rect = DoubleBoundsRounded(P);
-        return true;
-    case ttPolygon:
-    case ttPolyline:
-        if (P.size() < 3)
-            return false;
-        Rect = DoubleBoundsRounded(P);
-        return true;
-    case ttRectangle: {
-        TDynDoublePointArr C(4);
-        ImgToolRectGetCorners(T, C[0], C[1], C[2], C[3]);
-        Rect = DoubleBoundsRounded(C);
-        return true;
-    }
-    case ttStripe: {
-        int32_t W = 0, H = 0;
-        ImgGetSize(Buff, Index, W, H);
-        Rect = {0, RoundToInt32(P[0].X), W - 1, RoundToInt32(P[0].Y)};
-        return true;
-    }
-    case ttCircle: {
-        const int32_t R = RoundToInt32(T.Params[0]);
-        Rect = RectRound(P[0].X - R, P[0].Y - R, P[0].X + R, P[0].Y + R);
-        return true;
-    }
-    case ttMarker: {
-        if (T.WideParam.trimmed().isEmpty()) {
-            PT->DblCoord[2] = {0, 0};
-            Rect = {RoundToInt32(P[0].X), RoundToInt32(P[0].Y), RoundToInt32(P[0].X + 1),
-                    RoundToInt32(P[0].Y + 1)};
-            return true;
-        }
-        Rect = BoundsOfPoints({DoublePointRound(P[0]),
-                               DoublePointRound(TDoublePoint(P[0].X + P[2].X, P[0].Y + P[2].Y))});
-        return true;
-    }
-    case ttLineStripe:
-    case ttEllipse:
-    case ttWaterMark: {
-        const TPoint A = DoublePointRound(P[0]), B = DoublePointRound(P[1]);
-        TPoint C1, C2, C3, C4;
-        GeoStripeCorners(A.X, A.Y, B.X, B.Y, RoundToInt32(T.Params[0]), C1, C2, C3, C4);
-        Rect = BoundsOfPoints({C1, C2, C3, C4, A, B});
-        return true;
-    }
-    case ttBlob:
-    case ttColorGrid: {
-        const TPoint A = DoublePointRound(P[0]), B = DoublePointRound(P[1]);
-        Rect = {A.X, A.Y, B.X, B.Y};
-        return true;
-    }
-    case ttSector: {
-        const TPoint C = DoublePointRound(P[0]), P1 = DoublePointRound(P[1]),
-                     P2 = DoublePointRound(P[2]);
-        const int32_t Ri = RoundToInt32(std::min(PointDistance(C, P1), PointDistance(C, P2)));
-        double A1 = GeoVectorAngle(P1.X - C.X, P1.Y - C.Y);
-        double A2 = GeoVectorAngle(P2.X - C.X, P2.Y - C.Y);
-        if (A2 > A1)
-            A2 -= 2 * Pi;
-        if (std::abs(A1 - A2) <= 0.0001) {
-            A2 = 0;
-            A1 = 2 * Pi;
-        }
-        std::vector<TPoint> Pts{C, P1, P2};
-        AddArcAxisPoints(Pts, A2, A1, P[0].X, P[0].Y, Ri);
-        Rect = BoundsOfPoints(Pts);
-        return true;
-    }
-    case ttDblCircle: {
-        const double R = std::max(T.Params[0], T.Params[1]);
-        const int32_t Ri = RoundToInt32(R);
-        if (T.SubType != 1) {
-            Rect = RectRound(P[0].X - Ri, P[0].Y - Ri, P[0].X + Ri, P[0].Y + Ri);
-            return true;
-        }
-        const TPoint C = DoublePointRound(P[0]);
-        TPoint P1 = DoublePointRound(P[1]), P2 = DoublePointRound(P[2]);
-        double D1 = PointDistance(C, P1), D2 = PointDistance(C, P2);
-        if (!(D1 > 0))
-            D1 = 1;
-        if (!(D2 > 0))
-            D2 = 1;
-        P1 = PointRound(C.X + (P1.X - C.X) * R / D1, C.Y + (P1.Y - C.Y) * R / D1);
-        P2 = PointRound(C.X + (P2.X - C.X) * R / D2, C.Y + (P2.Y - C.Y) * R / D2);
-        const double A1 = GeoVectorAngle(P1.X - C.X, P1.Y - C.Y);
-        double A2 = GeoVectorAngle(P2.X - C.X, P2.Y - C.Y);
-        if (A2 > A1)
-            A2 -= 2 * Pi;
-        std::vector<TPoint> Pts{C, P1, P2};
-        AddArcAxisPoints(Pts, A2, A1, P[0].X, P[0].Y, Ri);
-        Rect = BoundsOfPoints(Pts);
-        return true;
-    }
-    case ttGrid:
-        return ImgToolGridGetBounds(Buff, Index, Tool, Rect);
-    default:
-        // Metric and Legend have none.
-        return false;
-    }
-}
-
-} // namespace
 
 void ImgToolsKeepInside(PImgBuffer Buff, int32_t Index, bool AllTools, bool InImage, bool Sync)
 {

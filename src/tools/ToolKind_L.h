@@ -67,13 +67,34 @@ using TToolRuleFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TTool
 using TToolPlaceFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T,
                               const TToolPlace &P);
 
+// The tool as a whole. Centring puts it on the image centre (CX, CY). The
+// bounds are its bounding rectangle in whole pixels; false when it has none.
+// MoveRef gives the points a move in tools-bound mode keeps inside the image
+// (none: no limit). MoveBy shifts it by (DX, DY); Limited says the shift was
+// cut at the image rectangle Img. Scale stretches it by (FX, FY) from the
+// corner of its bounds. The outline is its region as a polygon of whole
+// pixels, radii kept within Diag. A value beyond the pixel range may raise
+// EPictoraError; the callers catch it.
+using TToolCenterFn = void (*)(TToolImg &T, int32_t CX, int32_t CY);
+using TToolBoundsFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, TRect &Rect);
+using TToolMoveRefFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &T,
+                                TDynPointArr &Ref);
+using TToolMoveByFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, int32_t DX,
+                               int32_t DY, const TRect &Img, bool Limited);
+using TToolScaleFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, const TRect &Bounds,
+                              double FX, double FY);
+using TToolOutlineFn = void (*)(PImgBuffer Buff, int32_t Index, const TToolImg &T, int32_t Diag,
+                                TDynPointArr &Pts);
+
 // The operations of a kind that the dispatch of the kinds calls. Canvas is
 // the image window's (nullptr without a window) for the kinds that measure
 // text; the others ignore it.
 using TToolHitTestFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y,
                                 TCanvas *Canvas, int32_t &HitPlace);
-using TToolMouseEditFn = void (*)(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode,
-                                  bool &KeepCursorInside);
+// A mouse edit answers the steps of the common end that follow it
+// (ToolMouseEditTail); 0 when it ends on its own.
+using TToolMouseEditFn = uint32_t (*)(PImgBuffer Buff, tImgToolState &State, int32_t ToolMode,
+                                      bool &KeepCursorInside);
 // The canvas is prepared (pen, brush, font) and ToolHandleSize already
 // scaled for the zoom.
 using TToolKindDrawFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas,
@@ -83,6 +104,17 @@ using TToolKeyDownFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, ui
                                 bool Shift, bool Alt);
 using TToolDrawLabelFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom,
                                   int32_t OffsetX, int32_t OffsetY, TCanvas &Canvas, bool ScaleFont);
+
+// The steps that end a mouse edit, always in this order: the release told to
+// the window (on a release of a captured tool), the overlay redrawn, the
+// tool's change and then the image's tools announced.
+enum : uint32_t {
+    tmeReleased = 1,
+    tmeRedraw = 2,
+    tmeChanged = 4,
+    tmeToolsChanged = 8,
+    tmeAll = tmeReleased | tmeRedraw | tmeChanged | tmeToolsChanged
+};
 
 // How the mouse frame treats a press before the kind's MouseEdit: not at
 // all, the creation step (which grabs the tool under the mouse in normal
@@ -107,6 +139,15 @@ struct TToolKind {
     // Points a record of the type needs before a rule may read them; a
     // shorter record is left alone.
     size_t MinPoints = 0;
+    // The tool as a whole: centring, bounds, moves, scaling and its region.
+    TToolCenterFn Center = nullptr;
+    TToolBoundsFn Bounds = nullptr;
+    // The bounds read the points the record has, however few (else MinPoints).
+    bool BoundsAnyPoints = false;
+    TToolMoveRefFn MoveRef = nullptr;
+    TToolMoveByFn MoveBy = nullptr;
+    TToolScaleFn Scale = nullptr;
+    TToolOutlineFn Outline = nullptr;
     TToolDefaultsFn Defaults = nullptr;
     // After edits: brings a tool back that left the image.
     TToolRuleFn KeepInside = nullptr;

@@ -1,10 +1,12 @@
 #pragma once
 // Calls a kind's mouse editing directly, as the mouse frame does, at image
 // points of an image shown at zoom 1: one event with the tool, hit place,
-// tool mode and shift state, the capture point following as the frame keeps
-// it; and a drag as a press, one move and a release.
+// tool mode and shift state, then the end the edit asks for, the capture
+// point following as the frame keeps it; and a drag as a press, one move and
+// a release.
 #include "core/Img_H.h"
 #include "core/ImgTool_H.h"
+#include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <cstdint>
@@ -13,7 +15,7 @@ namespace testutil {
 
 class TToolEditDriver {
 public:
-    using TEditFn = void (*)(PImgBuffer, tImgToolState &, int32_t, bool &);
+    using TEditFn = uint32_t (*)(PImgBuffer, tImgToolState &, int32_t, bool &);
 
     TToolEditDriver(PImgBuffer Buff, int32_t Index, TEditFn Fn) : FBuff(Buff), FIndex(Index), FFn(Fn) {}
 
@@ -32,7 +34,7 @@ public:
         S.MouseImgX = P.X;
         S.MouseImgY = P.Y;
         bool Keep = false;
-        FFn(FBuff, S, Mode, Keep);
+        ToolMouseEditTail(FBuff, S, FIndex, Tool, FFn(FBuff, S, Mode, Keep));
         S.MouseCaptureX = P.X;
         S.MouseCaptureY = P.Y;
     }

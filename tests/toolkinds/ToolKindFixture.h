@@ -78,7 +78,8 @@ protected:
     }
 
     // One mouse event at window point Pt in tool mode Mode, through the
-    // kind's MouseEdit; the capture point follows as the mouse frame keeps it.
+    // kind's MouseEdit and the end it asks for; the capture point follows as
+    // the mouse frame keeps it.
     void Event(int32_t Tool, int32_t Pos, int32_t Ev, TPoint Pt, int32_t Mode = 0, uint16_t Shift = ssLeft)
     {
         tImgToolState &S = *ImgToolStateGet();
@@ -95,7 +96,7 @@ protected:
         S.MouseImgY = Pt.Y;
         bool Keep = false;
         if (const TToolKind *K = ToolKindFind(S.MouseToolType); K && K->MouseEdit)
-            K->MouseEdit(B, S, Mode, Keep);
+            ToolMouseEditTail(B, S, 0, Tool, K->MouseEdit(B, S, Mode, Keep));
         TPoint I;
         ScaleDivXY(ImgGetZoomFactor(B, 0), Pt.X, Pt.Y, I.X, I.Y);
         S.MouseCaptureX = I.X;

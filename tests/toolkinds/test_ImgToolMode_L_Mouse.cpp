@@ -31,6 +31,7 @@ struct TSeen {
     std::vector<std::pair<int32_t, int32_t>> Edits; // (type, mouse event) of each MouseEdit
     std::vector<int32_t> Cursors;                // types whose SetCursor ran
     std::vector<int32_t> Keys;                   // types whose KeyDown ran
+    uint32_t Steps = 0;                          // what every MouseEdit answers
 };
 TSeen Seen;
 // Hit place answered per tool type; a type not in the map misses.
@@ -46,9 +47,10 @@ bool FakeHit(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t, int32_t, TCa
     return true;
 }
 
-void FakeEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
+uint32_t FakeEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
 {
     Seen.Edits.emplace_back(ImgToolGetType(Buff, S.hMouseImg, S.MouseToolInd), S.MouseEvent);
+    return Seen.Steps;
 }
 
 void FakeCursor(PImgBuffer, tImgToolState &S) { Seen.Cursors.push_back(S.MouseToolType); }
@@ -121,6 +123,20 @@ protected:
     {
         int32_t C = -1;
         return ImgToolFindNext(Buff, 0, ttCursor, -1, C) ? C : ImgToolCreate(Buff, 0, ttCursor, 0);
+    }
+    // A line of the current type under the mouse at (5, 5), found as a
+    // hover finds it; the image's Cursor hidden.
+    int32_t LineUnderMouse()
+    {
+        const int32_t L = New(ttLine);
+        ImgToolSetCurrType(Buff, 0, ttLine, -1);
+        ImgToolSetVisible(Buff, 0, CursorTool(), false);
+        HitPlaces = {{ttLine, 10}};
+        tImgToolState &S = *ImgToolStateGet();
+        S.MouseImgX = 5;
+        S.MouseImgY = 5;
+        ToolMouseHover(Buff);
+        return L;
     }
     // The window's part of a press, a move or a release at a window point.
     void Mouse(int32_t Event, int32_t X, int32_t Y, uint16_t Shift = ssLeft)
@@ -468,15 +484,8 @@ TEST_F(ToolFrame, CreationOfAPlainImageAndItsFailure)
 
 TEST_F(ToolFrame, EventsOfADrag)
 {
-    const int32_t L = New(ttLine);
-    ImgToolSetCurrType(Buff, 0, ttLine, -1);
-    ImgToolSetVisible(Buff, 0, CursorTool(), false);
-    HitPlaces = {{ttLine, 10}};
-    tImgToolState &S = *ImgToolStateGet();
-    S.MouseImgX = 5;
-    S.MouseImgY = 5;
-    ToolMouseHover(Buff);
-    ASSERT_EQ(S.MouseToolInd, L);
+    const int32_t L = LineUnderMouse();
+    ASSERT_EQ(ImgToolStateGet()->MouseToolInd, L);
     Events.Delivered();
     Mouse(1, 5, 5);
     Mouse(2, 6, 5);
@@ -491,6 +500,43 @@ TEST_F(ToolFrame, EventsOfADrag)
     EXPECT_NE(std::find(Ids.begin(), Ids.end(), EvtWndRedrawOverlay), Ids.end());
     EXPECT_NE(std::find(Ids.begin(), Ids.end(), EvtWndRender), Ids.end());
     EXPECT_TRUE(Buff->ImgArr[0].OprHdrImg.bIsImgChanged);
+}
+
+TEST_F(ToolFrame, AnEditEndsWithTheStepsItAnswersInTheirOrder)
+{
+    const int32_t L = LineUnderMouse();
+    ASSERT_EQ(ImgToolStateGet()->MouseToolInd, L);
+    const std::vector<intptr_t> All = {EvtWndToolReleased, EvtWndRedrawOverlay, EvtBufToolChanging, EvtBufToolChanged,
+                                       EvtBufToolsChanged};
+    int32_t ReleasedType = -1, ReleasedTool = -1;
+    const auto Ends = [&] {
+        std::vector<intptr_t> V;
+        for (const TRecEvent &E : Events.Delivered()) {
+            if (std::find(All.begin(), All.end(), E.Id) != All.end())
+                V.push_back(E.Id);
+            if (E.Id == EvtWndToolReleased) {
+                ReleasedType = int32_t(E.P3);
+                ReleasedTool = int32_t(E.P4);
+            }
+        }
+        return V;
+    };
+    Seen.Steps = tmeAll;
+    Mouse(1, 5, 5);
+    Events.Delivered();
+    Mouse(2, 6, 5);
+    EXPECT_EQ(Ends(), std::vector<intptr_t>(All.begin() + 1, All.end())) << "a move has no release to tell";
+    Mouse(3, 6, 5);
+    EXPECT_EQ(Ends(), All);
+    EXPECT_EQ(ReleasedType, ttLine);
+    EXPECT_EQ(ReleasedTool, L);
+    // An edit that ends on its own gets none of the steps.
+    Seen.Steps = 0;
+    Mouse(1, 5, 5);
+    Events.Delivered();
+    Mouse(2, 6, 5);
+    Mouse(3, 6, 5);
+    EXPECT_TRUE(Ends().empty());
 }
 
 TEST_F(ToolFrame, CursorFollowsADragWithCursorCapture)

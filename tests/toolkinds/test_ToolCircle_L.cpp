@@ -124,7 +124,7 @@ protected:
         return Fn(B, 0, Tool, X, Y, nullptr, H) ? H : -1;
     }
 
-    using TEditFn = void (*)(PImgBuffer, tImgToolState &, int32_t, bool &);
+    using TEditFn = uint32_t (*)(PImgBuffer, tImgToolState &, int32_t, bool &);
     // One mouse event at image point Pt in tool mode Mode; the capture
     // point follows as the mouse frame keeps it.
     void Event(TEditFn Fn, int32_t Tool, int32_t Pos, int32_t Ev, TPoint Pt, int32_t Mode = 0, uint16_t Shift = ssLeft)
@@ -143,7 +143,7 @@ protected:
         S.MouseImgX = Pt.X;
         S.MouseImgY = Pt.Y;
         bool Keep = false;
-        Fn(B, S, Mode, Keep);
+        ToolMouseEditTail(B, S, 0, Tool, Fn(B, S, Mode, Keep));
         S.MouseCaptureX = Pt.X;
         S.MouseCaptureY = Pt.Y;
     }

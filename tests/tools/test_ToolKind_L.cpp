@@ -69,12 +69,50 @@ void TestPlace(PImgBuffer, int32_t, int32_t, TToolImg &, const TToolPlace &P)
     Seen.Place0 = P;
 }
 
+// What the whole-tool slots were asked.
+struct TWholeSeen {
+    TPoint Centre{-1, -1};
+    int32_t DX = 0, DY = 0;
+    bool Limited = false;
+    TRect Img, Bounds;
+    double FX = 0, FY = 0;
+    int32_t Diag = 0;
+};
+TWholeSeen Whole;
+
+void WholeCentre(TToolImg &, int32_t CX, int32_t CY) { Whole.Centre = {CX, CY}; }
+bool WholeBounds(PImgBuffer, int32_t, int32_t, TToolImg &, TRect &R)
+{
+    R = {2, 3, 11, 8};
+    return true;
+}
+void WholeMoveRef(PImgBuffer, int32_t, int32_t, const TToolImg &, TDynPointArr &Ref) { Ref = {{35, 10}}; }
+void WholeMoveBy(PImgBuffer, int32_t, int32_t, TToolImg &, int32_t DX, int32_t DY, const TRect &Img, bool Limited)
+{
+    Whole.DX = DX;
+    Whole.DY = DY;
+    Whole.Img = Img;
+    Whole.Limited = Limited;
+}
+void WholeScale(PImgBuffer, int32_t, int32_t, TToolImg &, const TRect &Bounds, double FX, double FY)
+{
+    Whole.Bounds = Bounds;
+    Whole.FX = FX;
+    Whole.FY = FY;
+}
+void WholeOutline(PImgBuffer, int32_t, const TToolImg &, int32_t Diag, TDynPointArr &Pts)
+{
+    Whole.Diag = Diag;
+    Pts = {{1, 1}, {5, 1}, {5, 5}};
+}
+
 class ToolKindRecord : public ToolFixture {
 protected:
     void SetUp() override
     {
         ToolFixture::SetUp();
         Seen = {};
+        Whole = {};
     }
     bool Keep(int32_t I)
     {
@@ -143,6 +181,52 @@ TEST_F(ToolKindRecord, RulesAndPlacementAreTheRecordsAndNeedItsPoints)
     EXPECT_EQ(Seen.Place, 1);
 }
 
+TEST_F(ToolKindRecord, CentringBoundsMovesScalingAndTheRegionAreTheRecords)
+{
+    const int32_t I = AddImage(40, 30);
+    TToolKind K{.MinPoints = 2,
+                .Center = WholeCentre,
+                .Bounds = WholeBounds,
+                .MoveRef = WholeMoveRef,
+                .MoveBy = WholeMoveBy,
+                .Scale = WholeScale,
+                .Outline = WholeOutline,
+                .Defaults = TestDefaults};
+    ToolKindRegister(ttLine, K);
+    const int32_t T = Create(I, ttLine);
+    ImgToolCenterOnImage(&Buff, I, T);
+    EXPECT_EQ(Whole.Centre, (TPoint{20, 15}));
+    TRect R;
+    ASSERT_TRUE(ImgToolGetBoundRect(&Buff, I, T, R));
+    EXPECT_EQ(R, (TRect{2, 3, 11, 8}));
+    // The move takes the way from the bounds' corner; the size is the bounds' times the factors.
+    ImgToolMoveTo(&Buff, I, T, 5, 5);
+    EXPECT_EQ(Whole.DX, 3);
+    EXPECT_EQ(Whole.DY, 2);
+    EXPECT_FALSE(Whole.Limited);
+    EXPECT_EQ(Whole.Img, (TRect{0, 0, 39, 29}));
+    ImgToolSetSize(&Buff, I, T, 20, 18);
+    EXPECT_EQ(Whole.Bounds, (TRect{2, 3, 11, 8}));
+    EXPECT_DOUBLE_EQ(Whole.FX, 2);
+    EXPECT_DOUBLE_EQ(Whole.FY, 3);
+    // Tools-bound: the reference point stops at the right edge.
+    Buff.bIsToolsBound = true;
+    ImgToolMoveBy(&Buff, I, T, 10, 1);
+    EXPECT_EQ(Whole.DX, 4);
+    EXPECT_EQ(Whole.DY, 1);
+    TDynPointArr Pts;
+    ASSERT_TRUE(ImgToolGetOutline(&Buff, I, T, Pts));
+    EXPECT_EQ(Pts.size(), 3u);
+    EXPECT_EQ(Whole.Diag, 50) << "the diagonal of 40 x 30";
+
+    // Short of the kind's points there are no bounds, unless the kind reads any number.
+    Tool(I, T).DblCoord.resize(1);
+    EXPECT_FALSE(ImgToolGetBoundRect(&Buff, I, T, R));
+    K.BoundsAnyPoints = true;
+    ToolKindRegister(ttLine, K);
+    EXPECT_TRUE(ImgToolGetBoundRect(&Buff, I, T, R));
+}
+
 TEST_F(ToolKindRecord, ATypeWithoutARecordGetsTheCommonDefaultsAndNoRule)
 {
     const int32_t I = AddImage(40, 30);
@@ -158,6 +242,13 @@ TEST_F(ToolKindRecord, ATypeWithoutARecordGetsTheCommonDefaultsAndNoRule)
     EXPECT_FALSE(Reset(I));
     ImgToolPlaceInRect(&Buff, I, T, TRect{0, 0, 39, 29}, false);
     EXPECT_EQ(L.DblCoord[0], TDoublePoint(-100, -100));
+    TRect R;
+    EXPECT_FALSE(ImgToolGetBoundRect(&Buff, I, T, R));
+    ImgToolMoveBy(&Buff, I, T, 5, 5);
+    ImgToolCenterOnImage(&Buff, I, T);
+    EXPECT_EQ(L.DblCoord[0], TDoublePoint(-100, -100));
+    TDynPointArr Pts;
+    EXPECT_FALSE(ImgToolGetOutline(&Buff, I, T, Pts));
 }
 
 TEST_F(ToolKindRecord, APolygonWithoutPointsIsPlacedAsItIs)
