@@ -4,6 +4,7 @@
 #include "core/Img_H.h"
 #include "core/Service_L.h"
 #include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgProp_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "panorama/Panorm2_H.h"
 #include "panorama/Panorm2_U.h"

@@ -1,4 +1,4 @@
-#include "panorama/ImgResize_L.h"
+#include "imagebuffer/ImgResize_L.h"
 
 #include "core/Array_L.h"
 #include "core/ItemTraits_L.h"
