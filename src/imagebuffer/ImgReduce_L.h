@@ -33,6 +33,7 @@ struct TBlockReduce {
 bool ImgReduceBlocks(int32_t Src, int32_t Dst, const TBlockReduce &R);
 
 // N Single values into items of Type at Dst, as the item conversions store
-// them (saturated, Byte truncated, other integers rounded halves to even, NaN
-// 0), on whole lines. False where the conversion is refused.
+// them (saturated, Byte truncated, other integers rounded halves to even), on
+// whole lines; a NaN, which the conversions refuse for integers, becomes 0.
+// False for the types the conversions refuse (Int64).
 bool ImgStoreSingles(void *Dst, int32_t Type, const float *Values, int32_t N);
