@@ -14,6 +14,7 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "panorama/Panorm2_U.h"
 #include "panorama/Panorm_H.h"
+#include "panorama/Panorm_U.h"
 #include "panorama/PanormTiles_L.h"
 
 #include <QtCore/QFile>
@@ -186,7 +187,8 @@ void BM_PanoramaLeveling(benchmark::State &State)
         const TPoint O = CutOrigin(T);
         ImgSetMountShift(&B, PnrmTileImg[size_t(T)], O.X - Cell.X, O.Y - Cell.Y);
     }
-    PanormStorePositions();
+    for (int32_t T = 0; T < kGrid * kGrid; ++T)
+        PanormSetTileRect(T, false); // positions stored as the window lays the tiles out
     PanormCalcMergeStripes();
     PanormGrayCoeffs(false);
     int32_t Stripe = 0;

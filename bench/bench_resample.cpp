@@ -8,7 +8,7 @@
 #include "core/Array_L.h"
 #include "core/CoreInit.h"
 #include "core/Memory_L.h"
-#include "panorama/ImgResize_L.h"
+#include "imagebuffer/ImgResize_L.h"
 
 #include <benchmark/benchmark.h>
 

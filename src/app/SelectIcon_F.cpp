@@ -6,7 +6,7 @@
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgRange_L.h"
-#include "panorama/ImgResize_L.h"
+#include "imagebuffer/ImgResize_L.h"
 #include "render/DrawImg_L.h"
 #include "services/Resource_F.h"
 #include "services/ScaleFormUtils_L.h"

@@ -437,10 +437,10 @@ void PanormAlign()
         return;
     }
     const TPanormBusyGuard Busy;
-    if (PnrmCurTile >= 0 && PnrmPairTile >= 0) {
-        PnrmStripDepth = Depth(Smallest({PnrmCurTile, PnrmPairTile}), F);
+    if (const int32_t Pair = PanormGetPairTile(); PnrmCurTile >= 0 && Pair >= 0) {
+        PnrmStripDepth = Depth(Smallest({PnrmCurTile, Pair}), F);
         PnrmMaxShift = PnrmStripDepth / 2;
-        PanormAlignPair(PnrmCurTile, PnrmPairTile);
+        PanormAlignPair(PnrmCurTile, Pair);
         return;
     }
     PanormResetShifts();

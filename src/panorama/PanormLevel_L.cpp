@@ -4,7 +4,7 @@
 #include "core/Img_H.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
-#include "panorama/ImgRescale_L.h"
+#include "imagebuffer/ImgRescale_L.h"
 #include "panorama/Panorm2_H.h"
 #include "panorama/PanormChain_L.h"
 #include "panorama/PanormTiles_L.h"

@@ -545,12 +545,3 @@ void PanormSetTileCorr(int32_t Tile, double LowPct, double HighPct)
         PnrmTileCorrHigh[size_t(Tile)] = float(HighPct);
     }
 }
-
-void PanormStorePositions()
-{
-    for (int32_t T = 0; T < std::min(PnrmTileCount, PnrmMaxTiles); ++T) {
-        int32_t X = 0, Y = 0;
-        PanormTilePos(T, X, Y);
-        PanormSetImgPos(PnrmTileImg[size_t(T)], X, Y);
-    }
-}

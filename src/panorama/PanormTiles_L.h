@@ -83,6 +83,3 @@ void PanormGetTileRange(int32_t Tile, double &Low, double &High);
 void PanormSetTileRange(int32_t Tile, double Low, double High);
 void PanormGetTileCorr(int32_t Tile, double &LowPct, double &HighPct);
 void PanormSetTileCorr(int32_t Tile, double LowPct, double HighPct);
-// Every placed tile's image position (PnrmX, PnrmY) := its cell's origin plus
-// its mount shift, as the panorama window lays the tiles out.
-void PanormStorePositions();

@@ -4,6 +4,7 @@
 #include "core/Img_H.h"
 #include "core/Service_L.h"
 #include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgProp_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "panorama/Panorm2_H.h"
 #include "panorama/Panorm2_U.h"
@@ -713,8 +714,8 @@ void TPanoramForm::ViewPress(QPoint At, QPoint Screen, Qt::KeyboardModifiers Key
             PanormRedraw(T);
         }
     } else if (Hit) {
-        if (PnrmPairTile >= 0)
-            PanormRedraw(PnrmPairTile); // its label loses the pair's colour
+        if (const int32_t Pair = PanormGetPairTile(); Pair >= 0)
+            PanormRedraw(Pair); // its label loses the pair's colour
         PanormClearPairTile();
         FDragItem = T;
         PanormPostActivate(PanormTileImage(T));

@@ -395,7 +395,7 @@ void PanormAlignOld()
         }
     const auto Wait = MouseHourGlass();
     const TClearPairOnExit ClearPair;
-    const bool Pair = PnrmCurTile >= 0 && PnrmPairTile >= 0;
+    const bool Pair = PnrmCurTile >= 0 && PanormGetPairTile() >= 0;
     QElapsedTimer Clock;
     Clock.start();
     PanormAlign();

@@ -64,7 +64,7 @@ void DrawNumbers(QPainter &P, int32_t DX, int32_t DY, int32_t Tile)
         const QString Text = QString::number(PnrmTileImg[size_t(T)] + 1);
         const QSize S = LabelSize(M, Text);
         const QRect L(C.x() - S.width() / 2, C.y() - S.height() / 2, S.width(), S.height());
-        const bool Pair = T == PnrmPairTile;
+        const bool Pair = T == PanormGetPairTile();
         P.setPen(Qt::black);
         P.setBrush(Pair ? QColor(0, 128, 0) : QColor(Qt::white));
         P.drawRoundedRect(QRect(L.left(), L.top() - 1, L.width(), L.height() + 2), 5, 5);

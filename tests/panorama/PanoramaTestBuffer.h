@@ -9,6 +9,8 @@
 #include "core/Img_H.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
+#include "panorama/Panorm_H.h"
+#include "panorama/Panorm_U.h"
 #include "panorama/PanormTiles_L.h"
 
 #include <functional>
@@ -69,5 +71,13 @@ private:
     PImgBuffer FSavedAct;
     TTestBuffers FBuffs;
 };
+
+// Every placed tile's position (cell origin plus mount shift) stored in its
+// image, as the panorama window lays the tiles out.
+inline void LayOutTiles()
+{
+    for (int32_t T = 0; T < PnrmTileCount; ++T)
+        PanormSetTileRect(T, false);
+}
 
 } // namespace testutil

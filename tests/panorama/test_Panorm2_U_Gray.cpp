@@ -29,7 +29,7 @@ struct TSeamTiles {
         PanormPlace(Nx, Ny, 0, 0);
         for (int32_t T = 0; T < Nx * Ny; ++T)
             ImgSetMountShift(P.Buff, T, Shift(T).X, Shift(T).Y);
-        PanormStorePositions();
+        testutil::LayOutTiles();
         PanormCalcMergeStripes();
     }
     const TDataHdrImg &Hdr(int32_t I) const { return P.Buff->ImgArr[size_t(I)].DataHdrImg; }

@@ -196,7 +196,7 @@ TEST_F(PanormAlignTest, AlignedGridStitchesBackIntoTheTexture)
 {
     TCutTiles Cut(2, 2, 512, {{0, 0}, {455, 11}, {-6, 452}, {449, 470}});
     PanormAlign();
-    PanormStorePositions();
+    testutil::LayOutTiles();
     for (int32_t T = 0; T < 4; ++T)
         PanormSetTileRange(T, 0, 4000);
     PanormSetRange(0, 4000);

@@ -35,7 +35,7 @@ void PlaceCuts(TPanoramaBuffer &P, int32_t Nx, int32_t Ny, const std::vector<TPo
         PanormCellOrigin(T % Nx, T / Nx, CX, CY);
         ImgSetMountShift(P.Buff, T, Origins[size_t(T)].X - CX, Origins[size_t(T)].Y - CY);
     }
-    PanormStorePositions();
+    testutil::LayOutTiles();
 }
 
 TEST(PanormStitch, BoundsWholeAndCropped)

@@ -1,9 +1,10 @@
-#include "panorama/ImgResize_L.h"
+#include "imagebuffer/ImgResize_L.h"
 
 #include "core/Array_L.h"
 #include "core/ItemTraits_L.h"
 #include "core/MatFun_L.h"
 #include "core/Type_H.h"
+#include "imagebuffer/ImgReduce_L.h"
 #include "imagebuffer/Thread_L.h"
 
 #include <algorithm>
@@ -54,86 +55,14 @@ private:
     int32_t FCached = -1;
 };
 
-// Single values stored as the item conversions store them: saturated, Byte
-// truncated, other integers rounded halves to even; NaN (never made from
-// integer sources) becomes 0. Written without branches, so that the loop
-// runs on vector registers.
-// Clang takes no optimisation level per function and warns.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC push_options
-#pragma GCC optimize("O3")
-#endif
-template <class T> void StoreLine(void *Dst, const float *Values, int32_t N)
-{
-    T *D = static_cast<T *>(Dst);
-    if constexpr (std::is_floating_point_v<T>) {
-        for (int32_t X = 0; X < N; ++X)
-            D[X] = T(Values[X]);
-    } else {
-        constexpr double Lo = double(std::numeric_limits<T>::lowest()), Hi = double(std::numeric_limits<T>::max());
-        constexpr double Magic = 6755399441055744.0; // 1.5 * 2^52: adding and taking it away rounds
-        for (int32_t X = 0; X < N; ++X) {
-            double V = Values[X];
-            V = V == V ? V : 0.0;
-            V = V < Lo ? Lo : V;
-            V = V > Hi ? Hi : V;
-            if constexpr (!std::is_same_v<T, uint8_t>)
-                V = (V + Magic) - Magic;
-            D[X] = T(V);
-        }
-    }
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC pop_options
-#endif
-
-#if defined(__x86_64__)
-// Words eight at a time: clamped (NaN to 0 by the operand order of max),
-// rounded halves to even, the same values as StoreLine<uint16_t>.
-__attribute__((target("avx2"))) void StoreWordsAVX2(void *Dst, const float *Values, int32_t N)
-{
-    auto *D = static_cast<uint16_t *>(Dst);
-    const __m256 Zero = _mm256_setzero_ps(), Top = _mm256_set1_ps(65535.0f);
-    int32_t X = 0;
-    for (; X + 8 <= N; X += 8) {
-        __m256 V = _mm256_max_ps(_mm256_loadu_ps(Values + X), Zero);
-        V = _mm256_round_ps(_mm256_min_ps(V, Top), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-        const __m256i I = _mm256_cvtps_epi32(V);
-        const __m128i W = _mm_packus_epi32(_mm256_castsi256_si128(I), _mm256_extracti128_si256(I, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(D + X), W);
-    }
-    StoreLine<uint16_t>(D + X, Values + X, N - X);
-}
-#endif
-
-using TStoreLine = void (*)(void *Dst, const float *Values, int32_t N);
-
-// The store of one line of values into an array of Type: typed for the grey
-// types, through the conversion runs for the rest (colour).
-TStoreLine StoreFor(int32_t Type)
-{
-    TStoreLine R = nullptr;
-    ItemDispatch<TItemSet<itByte, itWord, itInt16, itWord32, itInt32, itFloat32, itFloat64>>(
-        Type, [&](auto Tag) { R = &StoreLine<typename decltype(Tag)::type>; });
-#if defined(__x86_64__)
-    if (Type == itWord && ArrWideVectors())
-        R = &StoreWordsAVX2;
-#endif
-    return R;
-}
-
 void PutRow(int32_t Dst, int32_t Y, const float *Values, int32_t ValType)
 {
     void *L = ArrGetLine(Dst, Y);
     if (!L)
         throw EResizeLine();
-    const int32_t Type = ArrGetItemType(Dst);
-    if (ValType == itFloat32)
-        if (const TStoreLine Store = StoreFor(Type)) {
-            Store(L, Values, ArrGetWidth(Dst));
-            return;
-        }
-    if (!ArrConvertRun(L, 0, Type, Values, 0, ValType, uint32_t(ArrGetWidth(Dst))))
+    const int32_t Type = ArrGetItemType(Dst), W = ArrGetWidth(Dst);
+    if (ValType == itFloat32 ? !ImgStoreSingles(L, Type, Values, W)
+                             : !ArrConvertRun(L, 0, Type, Values, 0, ValType, uint32_t(W)))
         throw EResizeLine();
 }
 
@@ -213,52 +142,29 @@ bool CopyByTables(int32_t Dst, int32_t Src, const std::vector<int32_t> &Cols, co
 
 // ---- arithmetic kernels -------------------------------------------------------
 
-#if defined(__x86_64__)
-// Sum[i] += R[2i] + R[2i + 1] for four i at a time, the same additions as the
-// plain loop; the number of i done.
-__attribute__((target("avx2"))) int32_t SumPairsAVX2(const double *R, int32_t Pairs, double *Sum)
+// The colour worker of the whole-number reduction by summing: every block of
+// Kx x Ky pixels, and every partial block at the right and bottom edges,
+// becomes the mean of the pixels it holds, channel by channel through the
+// guarded operations. Grey arrays go to the block reducer.
+void BinMeanColour(int32_t Dst, int32_t Src, int32_t Kx, int32_t Ky)
 {
-    int32_t I = 0;
-    for (; I + 4 <= Pairs; I += 4) {
-        const __m256d P = _mm256_hadd_pd(_mm256_loadu_pd(R + 2 * I), _mm256_loadu_pd(R + 2 * I + 4));
-        // hadd gives pairs 0, 2, 1, 3: back into order.
-        const __m256d Q = _mm256_permute4x64_pd(P, 0xD8);
-        _mm256_storeu_pd(Sum + I, _mm256_add_pd(_mm256_loadu_pd(Sum + I), Q));
-    }
-    return I;
-}
-#endif
-
-// Every block of Kx x Ky pixels, and every partial block at the right and
-// bottom edges, becomes the mean of the pixels it holds.
-template <int C, bool Safe, class V> void BinSumKernel(int32_t Dst, int32_t Src, int32_t ValIn, int32_t ValOut, int32_t Kx, int32_t Ky)
-{
+    constexpr int32_t C = 3;
     const int32_t SW = ArrGetWidth(Src), SH = ArrGetHeight(Src), DW = ArrGetWidth(Dst);
     OverRows(ArrGetHeight(Dst), [&](int32_t First, int32_t Count) {
-        TRows<V> Rows(Src, ValIn, C);
+        TRows<float> Rows(Src, itRGBF32, C);
         std::vector<double> Sum(size_t(DW) * C);
         std::vector<float> Out(size_t(DW) * C);
         for (int32_t Oy = First; Oy < First + Count; ++Oy) {
             std::fill(Sum.begin(), Sum.end(), 0.0);
             const int32_t Y0 = Oy * Ky, Y1 = std::min(Y0 + Ky, SH);
             for (int32_t Y = Y0; Y < Y1; ++Y) {
-                const V *R = Rows.Row(Y);
-                int32_t Ox = 0;
-                if constexpr (C == 1 && std::is_same_v<V, double>)
-                    if (Kx == 2) { // the common binning by 2
-#if defined(__x86_64__)
-                        if (ArrWideVectors())
-                            Ox = SumPairsAVX2(R, SW / 2, Sum.data());
-#endif
-                        for (const int32_t Full = SW / 2; Ox < Full; ++Ox)
-                            Sum[size_t(Ox)] += double(R[2 * Ox]) + double(R[2 * Ox + 1]);
-                    }
-                for (; Ox < DW; ++Ox) {
+                const float *R = Rows.Row(Y);
+                for (int32_t Ox = 0; Ox < DW; ++Ox) {
                     const int32_t X1 = std::min(Ox * Kx + Kx, SW);
                     for (int32_t K = 0; K < C; ++K) {
                         double A = Sum[size_t(Ox) * C + K];
                         for (int32_t X = Ox * Kx; X < X1; ++X)
-                            A = Add<Safe>(A, double(R[size_t(X) * C + K]));
+                            A = Add<true>(A, double(R[size_t(X) * C + K]));
                         Sum[size_t(Ox) * C + K] = A;
                     }
                 }
@@ -267,9 +173,9 @@ template <int C, bool Safe, class V> void BinSumKernel(int32_t Dst, int32_t Src,
                 const int32_t X0 = Ox * Kx, X1 = std::min(X0 + Kx, SW);
                 const double N = double(X1 - X0) * double(Y1 - Y0);
                 for (int32_t K = 0; K < C; ++K)
-                    Out[size_t(Ox) * C + K] = float(Div<Safe>(Sum[size_t(Ox) * C + K], N));
+                    Out[size_t(Ox) * C + K] = float(Div<true>(Sum[size_t(Ox) * C + K], N));
             }
-            PutRow(Dst, Oy, Out.data(), ValOut);
+            PutRow(Dst, Oy, Out.data(), itRGBF32);
         }
     });
 }
@@ -477,45 +383,6 @@ template <class T, class A> [[gnu::always_inline]] inline void ColumnSums(const 
     }
 }
 
-template <class T, class A> struct TBinRow {
-    const T *const *Lines;
-    int32_t Rows, SW, Kx, DW;
-    A *Col;
-    float *Out;
-};
-
-template <class T, class A> [[gnu::always_inline]] inline void BinRowBody(const TBinRow<T, A> &R)
-{
-    ColumnSums(R.Lines, R.Rows, R.SW, R.Col);
-    const A *Col = R.Col;
-    const int32_t Full = R.SW / R.Kx;
-    const double NFull = double(R.Kx) * double(R.Rows);
-    const int64_t Block = int64_t(R.Kx) * R.Rows;
-    if (R.Kx == 2 && sizeof(T) <= 2 && Block <= 256 && (Block & (Block - 1)) == 0) {
-        // The sums stay below 2^24, and dividing by a power of two is the
-        // exact product with its reciprocal, in Single as in Double.
-        const float Inv = float(1.0 / NFull);
-        for (int32_t I = 0; I < Full; ++I)
-            R.Out[I] = float(Col[2 * I] + Col[2 * I + 1]) * Inv;
-    } else if (R.Kx == 2) {
-        for (int32_t I = 0; I < Full; ++I)
-            R.Out[I] = float(double(Col[2 * I] + Col[2 * I + 1]) / NFull);
-    } else {
-        for (int32_t I = 0; I < Full; ++I) {
-            A S = 0;
-            for (int32_t K = 0; K < R.Kx; ++K)
-                S += Col[I * R.Kx + K];
-            R.Out[I] = float(double(S) / NFull);
-        }
-    }
-    if (Full < R.DW) { // the partial block at the right edge
-        A S = 0;
-        for (int32_t X = Full * R.Kx; X < R.SW; ++X)
-            S += Col[X];
-        R.Out[Full] = float(double(S) / (double(R.SW - Full * R.Kx) * double(R.Rows)));
-    }
-}
-
 template <class T, class A> struct TAreaRow {
     const T *const *Lines;
     int32_t Rows, SW, DW;
@@ -568,11 +435,9 @@ struct TInterpRow {
     std::fill(R.Out + size_t(Cells) * size_t(R.Kx), R.Out + R.DW, H[Cells]);
 }
 
-template <class T, class A> void BinRowPlain(const TBinRow<T, A> &R) { BinRowBody(R); }
 template <class T, class A> void AreaRowPlain(const TAreaRow<T, A> &R) { AreaRowBody(R); }
 void InterpRowPlain(const TInterpRow &R) { InterpRowBody(R); }
 #if defined(__x86_64__)
-template <class T, class A> __attribute__((target("avx2"))) void BinRowWide(const TBinRow<T, A> &R) { BinRowBody(R); }
 template <class T, class A> __attribute__((target("avx2"))) void AreaRowWide(const TAreaRow<T, A> &R) { AreaRowBody(R); }
 __attribute__((target("avx2"))) void InterpRowWide(const TInterpRow &R) { InterpRowBody(R); }
 #endif
@@ -607,23 +472,6 @@ template <class T> void SourceLines(int32_t Src, int32_t First, int32_t Last, st
 #else
 #define RESIZE_ROW_FN(Name, ...) PickRow<__VA_ARGS__>(&Name##Plain, &Name##Plain)
 #endif
-
-template <class T, class A> void BinSumSmallKernel(int32_t Dst, int32_t Src, int32_t Kx, int32_t Ky)
-{
-    const int32_t SW = ArrGetWidth(Src), SH = ArrGetHeight(Src), DW = ArrGetWidth(Dst);
-    const auto Fn = RESIZE_ROW_FN(BinRow, TBinRow<T, A>);
-    OverRows(ArrGetHeight(Dst), [&](int32_t First, int32_t Count) {
-        std::vector<const T *> Lines;
-        std::vector<A> Col(static_cast<size_t>(SW));
-        std::vector<float> Out(static_cast<size_t>(DW));
-        for (int32_t Oy = First; Oy < First + Count; ++Oy) {
-            const int32_t Y0 = Oy * Ky, Y1 = std::min(Y0 + Ky, SH);
-            SourceLines(Src, Y0, Y1 - 1, Lines);
-            Fn({Lines.data(), Y1 - Y0, SW, Kx, DW, Col.data(), Out.data()});
-            PutRow(Dst, Oy, Out.data(), itFloat32);
-        }
-    });
-}
 
 template <class T, class A> void AreaSmallKernel(int32_t Dst, int32_t Src, double Fx, double Fy)
 {
@@ -682,30 +530,6 @@ bool IsPowerOfTwo(int32_t V)
 
 // ---- the cases ------------------------------------------------------------------
 // Each writes into Dst, already shaped to the result with the source's type.
-
-void BinSum(int32_t Dst, int32_t Src, int32_t Kx, int32_t Ky)
-{
-    const int32_t Type = ArrGetItemType(Src);
-    const int64_t Block = int64_t(Kx) * Ky;
-    if (ItemTypeIsColour(Type)) {
-        BinSumKernel<3, true, float>(Dst, Src, itRGBF32, itRGBF32, Kx, Ky);
-        return;
-    }
-    const bool Small = ItemDispatch<TSmallInts>(Type, [&](auto Tag) {
-        using T = typename decltype(Tag)::type;
-        if (Block <= SmallSumItems)
-            BinSumSmallKernel<T, int32_t>(Dst, Src, Kx, Ky);
-        else
-            BinSumSmallKernel<T, int64_t>(Dst, Src, Kx, Ky);
-    });
-    // 32-bit items add up exactly in doubles while a block holds at most 2^21.
-    const bool Wide = !Small && Block <= (int64_t(1) << 21) &&
-                      ItemDispatch<TItemSet<itWord32, itInt32>>(Type, [&](auto Tag) {
-                          BinSumSmallKernel<typename decltype(Tag)::type, int64_t>(Dst, Src, Kx, Ky);
-                      });
-    if (!Small && !Wide)
-        BinSumKernel<1, false, double>(Dst, Src, itFloat64, itFloat32, Kx, Ky);
-}
 
 void Interpolate(int32_t Dst, int32_t Src, int32_t Kx, int32_t Ky)
 {
@@ -821,14 +645,6 @@ bool CopyWhole(int32_t Dst, int32_t Src)
     return MakeResult(Dst, Src, W, H, [&](int32_t Out) { return CopyByTables(Out, Src, Cols, Rows); });
 }
 
-std::vector<int32_t> Stepped(int32_t N, int32_t Step)
-{
-    std::vector<int32_t> R(static_cast<size_t>(N));
-    for (int32_t I = 0; I < N; ++I)
-        R[size_t(I)] = I * Step;
-    return R;
-}
-
 std::vector<int32_t> NearestIndexes(int32_t Out, int32_t N)
 {
     const double F = double(Out) / N;
@@ -909,10 +725,12 @@ bool ImgZoomResample(int32_t Dst, int32_t Src, double ZoomX, double ZoomY, uint8
                 return CopyWhole(Dst, Src); // too small for one block: a copy
             if (Mode == ZoomModeResample)
                 return MakeResult(Dst, Src, SW / Kx, SH / Ky, [&](int32_t Out) {
-                    return CopyByTables(Out, Src, Stepped(SW / Kx, Kx), Stepped(SH / Ky, Ky));
+                    return ImgReduceBlocks(Src, Out, {.Op = TBlockOp::Pick, .Kx = Kx, .Ky = Ky});
                 });
             return MakeResult(Dst, Src, SW / Kx + (SW % Kx > 0), SH / Ky + (SH % Ky > 0), [&](int32_t Out) {
-                BinSum(Out, Src, Kx, Ky);
+                if (!Colour)
+                    return ImgReduceBlocks(Src, Out, {.Op = TBlockOp::Mean, .Kx = Kx, .Ky = Ky, .Edges = true});
+                BinMeanColour(Out, Src, Kx, Ky);
                 return true;
             });
         }

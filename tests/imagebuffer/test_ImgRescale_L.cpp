@@ -1,4 +1,4 @@
-#include "panorama/ImgRescale_L.h"
+#include "imagebuffer/ImgRescale_L.h"
 
 #include "TestArray.h"
 

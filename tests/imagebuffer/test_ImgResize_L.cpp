@@ -1,4 +1,4 @@
-#include "panorama/ImgResize_L.h"
+#include "imagebuffer/ImgResize_L.h"
 
 #include "TestArray.h"
 #include "TestProcessors.h"

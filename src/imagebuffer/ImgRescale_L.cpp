@@ -1,4 +1,4 @@
-#include "panorama/ImgRescale_L.h"
+#include "imagebuffer/ImgRescale_L.h"
 
 #include "core/Array_L.h"
 #include "core/Type_H.h"
