@@ -13,6 +13,7 @@
 #include "panorama/PanormAlign_L.h"
 #include "panorama/PanormConfig_L.h"
 #include "panorama/Panorm_H.h"
+#include "panorama/Panorm_U.h"
 #include "panorama/PanormTiles_L.h"
 
 #include <QtCore/QFile>
@@ -68,7 +69,9 @@ int FuzzPanoramaEngine(const uint8_t *Data, size_t Size)
         try {
             QString Reason;
             PanormAlignRun(nullptr, Reason);
-            PanormStorePositions();
+            // As the window lays the tiles out after aligning.
+            for (int32_t T = 0; T < PnrmTileCount; ++T)
+                PanormSetTileRect(T, false);
             PanormCalcMergeStripes();
             PanormGrayCoeffs(false);
             PanormGrayLeveling(false);
