@@ -225,7 +225,6 @@ public:
     void ApplyFilters(const TFilterDB &Filter);
     bool FolderPassesFilter(int32_t FolderID);
     void ComputeFilteredFolders();
-    void AddFolderWithAncestors(std::vector<int32_t> &List, int32_t FolderID) const;
 
     // Runs after a command's commit, before its files are removed (a seam
     // for tests that stop the program there).
@@ -243,7 +242,7 @@ private:
     bool DocumentHeld(const TFileRow &File, const QString &Name) const;
     void CollectFileDeletes(int32_t FileID, bool KeepStored, TTransaction &T);
     void DeleteTree(int32_t FolderID, std::unordered_set<int32_t> &Visited, TTransaction &T);
-    void AddAncestors(TDbIdList &List, int32_t FolderID) const;
+    void AddFolderWithAncestors(TDbIdList &List, int32_t FolderID) const;
     QString PrivateDir();
 
     bool FFilterComputed = false;
