@@ -254,6 +254,10 @@ QString DbFormTr(const QString &Text);
 bool IsFixedFieldCaption(const QString &Caption, TDbDetailsSource DataSet);
 bool CanRenameField(const QString &Caption, TDbDetailsSource DataSet);
 bool CanEditFieldValue(const QString &Caption, TDbDetailsSource DataSet);
+// The file types of the open dialogs of images (the program's image types)
+// and of spectra, translated.
+QString DbSupportedImages();
+QString DbSupportedSpectras();
 // A file the window opens as an image, or as a spectrum: its extension is
 // one of the masks of the open dialogs' file types ("*.*" is none of them).
 bool DbIsSupportedImageFile(const QString &FileName);

@@ -4,8 +4,8 @@
 #include "database/DataBase_F.h"
 
 #include "database/DataBase_U.h"
+#include "files/FileFormat_L.h"
 #include "files/ImgFile_L.h"
-#include "files/ImgImport_L.h"
 #include "gallery/FileFinder_U.h"
 #include "graphs/SpcBuff_U.h"
 #include "graphs/SpcFileFormat_L.h"
@@ -147,39 +147,6 @@ bool DbMatchesFilter(const QString &FileName, const QString &Filter)
     const QString Suffix = QFileInfo(FileName).suffix();
     return !Suffix.isEmpty() && DbFilterExts(Filter).contains(QLatin1Char('.') + Suffix.toUpper());
 }
-
-QString DbSupportedImages()
-{
-    static const char *const Parts[] = {
-        "<$All supported files$> (*.*)|*.*|",
-        "<$TIFF files$> (*.tif;*.tiff)|*.TIF;*.TIFF|",
-        "<$Image Single$> (*.isg)|*.ISG|",
-        "<$File Image Single$> (*.fis)|*.FIS|",
-        "<$File Image Integer (16 bit)$>(*.fii)|*.FII|",
-        "<$File Image Word (16 bit)$>(*.fiw)|*.FIW|",
-        "<$Windows bitmap(*.bmp) as B/W$>|*.BMP|",
-        "<$Import from WinSpec$> (*.spe)|*.SPE|",
-        "<$Import from CCDView$> (*.psi)|*.PSI|",
-        "<$Raw Image format$>  (*.rawvo)|*.RAWVO;|",
-    };
-    QString F;
-    for (const char *P : Parts)
-        F += DbFormTr(QString::fromLatin1(P));
-    return F + ImgImportGetOpenFilter();
-}
-
-QString DbSupportedSpectras()
-{
-    QString F;
-    if (ExcelIsInstalled()) {
-        const QString Ext = ExcelGetFileExt();
-        F = DbFormTr(QStringLiteral("<$Excel files$> (*.%1)|*.%1|")).arg(Ext);
-    }
-    return F + LngTranslate(QStringLiteral("<$Spectrum files$> (*.SPT)|*.SPT|")) +
-           LngTranslate(QStringLiteral("<$ASCII files$> (*.TXT)|*.TXT|")) +
-           LngTranslate(QStringLiteral("<$Electron Energy Loss Spectrum files$> (*.ELS)|*.ELS|"));
-}
-
 } // namespace
 
 
@@ -488,11 +455,21 @@ void TDataBaseForm::lvAttachedDocsDblClick()
         DbCmdError({DbFormTr(QStringLiteral("<$Can not open file$>")), Path});
 }
 
-bool DbIsSupportedImageFile(const QString &FileName)
+QString DbSupportedImages() { return FileFormats().OpenFilter(); }
+
+QString DbSupportedSpectras()
 {
-    static const QString Filter = DbSupportedImages();
-    return DbMatchesFilter(FileName, Filter);
+    QString F;
+    if (ExcelIsInstalled()) {
+        const QString Ext = ExcelGetFileExt();
+        F = DbFormTr(QStringLiteral("<$Excel files$> (*.%1)|*.%1|")).arg(Ext);
+    }
+    return F + LngTranslate(QStringLiteral("<$Spectrum files$> (*.SPT)|*.SPT|")) +
+           LngTranslate(QStringLiteral("<$ASCII files$> (*.TXT)|*.TXT|")) +
+           LngTranslate(QStringLiteral("<$Electron Energy Loss Spectrum files$> (*.ELS)|*.ELS|"));
 }
+
+bool DbIsSupportedImageFile(const QString &FileName) { return DbMatchesFilter(FileName, DbSupportedImages()); }
 
 bool DbIsSupportedSpectrumFile(const QString &FileName)
 {
