@@ -188,7 +188,8 @@ std::vector<TDbSortKey> DbFolderSortKeys(const TDataBase &Db, const QString &Fie
             } else {
                 const QString T = V.isNull() ? QString() : V.toString();
                 double D = 0;
-                Keys[I] = !IsComments && TryStrToFloat(T, D, FormatSettings.DecimalSeparator) ? NumberKey(D) : TextKey(T);
+                Keys[I] =
+                    !IsComments && TryStrToFloat(T, D, FormatSettings.DecimalSeparator) ? NumberKey(D) : TextKey(T);
             }
         }
     }

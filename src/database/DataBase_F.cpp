@@ -139,7 +139,8 @@ TDataBaseForm::TDataBaseForm(QWidget *Parent) : QMainWindow(Parent)
     lvDetails->setObjectName(QStringLiteral("lvDetails"));
     lvDetails->setColumnCount(2);
     lvDetails->setRootIsDecorated(false);
-    lvDetails->setHeaderLabels({DbFormTr(QStringLiteral("<$Folder Field$>")), DbFormTr(QStringLiteral("<$Field Value$>"))});
+    lvDetails->setHeaderLabels(
+        {DbFormTr(QStringLiteral("<$Folder Field$>")), DbFormTr(QStringLiteral("<$Field Value$>"))});
     lvDetails->header()->setMinimumSectionSize(125);
     lvDetails->setColumnWidth(0, 125);
     lvAttachedDocs = new QListWidget;
@@ -350,7 +351,8 @@ void TDataBaseForm::BuildMenus()
     View->addAction(actViewDocuments);
     View->addSeparator();
     View->addAction(actInfo);
-    mniFileFields = View->addAction(DbFormTr(QStringLiteral("File Fields...")), this, &TDataBaseForm::mniFileFieldsClick);
+    mniFileFields =
+        View->addAction(DbFormTr(QStringLiteral("File Fields...")), this, &TDataBaseForm::mniFileFieldsClick);
     mniFileFields->setObjectName(QStringLiteral("mniFileFields"));
 
     QToolBar *Bar = addToolBar(DbFormTr(QStringLiteral("Database")));

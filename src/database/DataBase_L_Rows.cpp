@@ -101,7 +101,8 @@ bool TDataBase::FolderColumnValues(const QString &Column, const std::vector<int3
         return false;
     const QString Name = SqlQuoteName(*Col);
     DbForIdSlices(FolderIDs, [&](const QString &Marks, const QVariantList &IDs) {
-        QSqlQuery Q = Exec(QStringLiteral("SELECT [ID], %1 FROM FoldersTable WHERE [ID] IN (%2)").arg(Name, Marks), IDs);
+        QSqlQuery Q =
+            Exec(QStringLiteral("SELECT [ID], %1 FROM FoldersTable WHERE [ID] IN (%2)").arg(Name, Marks), IDs);
         while (Q.next())
             Values[Q.value(0).toInt()] = Q.value(1);
     });
