@@ -1,8 +1,8 @@
 #pragma once
 // The database window: the catalogue's folder tree, the chosen folder's files
 // as thumbnails (a page each for a series) and the fields of what is chosen,
-// with its menus, popups and the recent catalogues. Its code is split by
-// part: DataBase_F.cpp (form), _Tree, _Files, _Details, _Cmd, _Edit, _Drop.
+// with its menus, popups and the recent catalogues. Its code lies in
+// DataBase_F.cpp (the form) and DataBase_F_Tree, _Files, _Details, _Cmd, _Edit, _Drop.
 #include "database/DBConfig_L.h"
 #include "database/DataBaseSort_L.h"
 #include "database/DataBase_L.h"
