@@ -3,7 +3,6 @@
 #include "core/Format_L.h"
 #include "core/Metric_H.h"
 #include "database/DataBaseCfg_L.h"
-#include "database/DataBaseFilter_L.h"
 #include "database/DataBase_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "platform/CodePage.h"
@@ -12,8 +11,6 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QVariant>
-#include <QtSql/QSqlDatabase>
-#include <QtSql/QSqlRecord>
 
 #include <algorithm>
 #include <cmath>
@@ -168,54 +165,30 @@ std::vector<TDbSortKey> DbFolderSortKeys(const TDataBase &Db, const QString &Fie
         return Keys;
     }
     // The level's rows in a few statements, not one per folder.
-    std::unordered_map<int32_t, size_t> At;
-    for (size_t I = 0; I < Folders.size(); ++I)
-        At.emplace(Folders[I].FolderID, I);
-    const QSqlRecord Columns = Db.Db().record(QStringLiteral("FoldersTable"));
-    constexpr size_t Chunk = 500;
-    for (size_t From = 0; From < Folders.size(); From += Chunk) {
-        const size_t N = std::min(Chunk, Folders.size() - From);
-        QVariantList IDs;
-        for (size_t I = From; I < From + N; ++I)
-            IDs << Folders[I].FolderID;
-        QString Marks = QStringLiteral("?");
-        for (size_t I = 1; I < N; ++I)
-            Marks += QStringLiteral(",?");
-        if (ByCount) {
-            QSqlQuery Q = Db.Exec(QStringLiteral("SELECT [FolderID], COUNT(*) FROM FilesTable WHERE [FolderID] IN (%1) "
-                                                 "GROUP BY [FolderID]")
-                                      .arg(Marks),
-                                  IDs);
-            for (size_t I = From; I < From + N; ++I)
-                Keys[I] = NumberKey(0);
-            while (Q.next())
-                if (const auto F = At.find(Q.value(0).toInt()); F != At.end())
-                    Keys[F->second] = NumberKey(Q.value(1).toDouble());
-            continue;
+    std::vector<int32_t> IDs;
+    for (const TDbFolderEntry &F : Folders)
+        IDs.push_back(F.FolderID);
+    if (ByCount) {
+        const auto Counts = Db.FolderFileCounts(IDs);
+        for (size_t I = 0; I < Folders.size(); ++I) {
+            const auto Found = Counts.find(Folders[I].FolderID);
+            Keys[I] = NumberKey(Found == Counts.end() ? 0 : Found->second);
         }
-        // Only the key's column, named as the table names it.
-        const int32_t Col = FieldIndexOf(Columns, Field);
-        if (Col < 0)
-            break;
-        const QString Name = Columns.fieldName(Col);
-        QSqlQuery Q = Db.Exec(QStringLiteral("SELECT [ID], %1 FROM FoldersTable WHERE [ID] IN (%2)")
-                                  .arg(SqlQuoteName(Name), Marks),
-                              IDs);
-        const int32_t IdCol = 0;
-        const bool IsDate = Name.compare(QLatin1String("Created"), Qt::CaseInsensitive) == 0 ||
-                            Name.compare(QLatin1String("Modified"), Qt::CaseInsensitive) == 0;
-        const bool IsComments = Name.compare(QLatin1String("Comments"), Qt::CaseInsensitive) == 0;
-        while (Q.next()) {
-            const auto F = At.find(Q.value(IdCol).toInt());
-            if (F == At.end())
+    } else if (std::unordered_map<int32_t, QVariant> Values; Db.FolderColumnValues(Field, IDs, Values)) {
+        const bool IsDate = Field.compare(QLatin1String("Created"), Qt::CaseInsensitive) == 0 ||
+                            Field.compare(QLatin1String("Modified"), Qt::CaseInsensitive) == 0;
+        const bool IsComments = Field.compare(QLatin1String("Comments"), Qt::CaseInsensitive) == 0;
+        for (size_t I = 0; I < Folders.size(); ++I) {
+            const auto Found = Values.find(Folders[I].FolderID);
+            if (Found == Values.end())
                 continue;
-            const QVariant V = Q.value(1);
+            const QVariant &V = Found->second;
             if (IsDate) {
-                Keys[F->second] = DateKey(V);
+                Keys[I] = DateKey(V);
             } else {
                 const QString T = V.isNull() ? QString() : V.toString();
                 double D = 0;
-                Keys[F->second] =
+                Keys[I] =
                     !IsComments && TryStrToFloat(T, D, FormatSettings.DecimalSeparator) ? NumberKey(D) : TextKey(T);
             }
         }

@@ -1,7 +1,8 @@
 #pragma once
 // The database window: the catalogue's folder tree, the chosen folder's files
 // as thumbnails (a page each for a series) and the fields of what is chosen,
-// with its menus, popups and the recent catalogues.
+// with its menus, popups and the recent catalogues. Its code lies in
+// DataBase_F.cpp (the form) and DataBase_F_Tree, _Files, _Details, _Cmd, _Edit, _Drop.
 #include "database/DBConfig_L.h"
 #include "database/DataBaseSort_L.h"
 #include "database/DataBase_L.h"
@@ -31,6 +32,8 @@ class tRecentFilesList;
 // item's index among its folder's cached entries (-1 for a folder).
 inline constexpr int DbFolderRole = Qt::UserRole + 1;
 inline constexpr int DbEntryRole = Qt::UserRole + 2;
+// The side of a file list picture.
+inline constexpr int32_t DbThumbSize = 128;
 // Item data of the documents list: the stored name, the row's ID.
 inline constexpr int DbDocNameRole = Qt::UserRole;
 inline constexpr int DbDocIDRole = Qt::UserRole + 1;
@@ -228,6 +231,8 @@ private:
     std::vector<int> FThumbRows; // rows of the list whose pictures are to make
     size_t FThumbNext = 0;
     const std::vector<TFileData> &FolderFiles(int32_t FolderID);
+    // The file list shows the top's folders (the catalogue's node is chosen).
+    void ListTopFolders();
     void FillTree(bool SelectFiltered = false);
     void SortLevel(QTreeWidgetItem *Parent);
     void OpenStored(const QString &Path);
@@ -242,11 +247,18 @@ void DBShowForm();
 // Deletes the window (program end).
 void DataBaseFormDone();
 
+// A text of the window, translated in its section.
+QString DbFormTr(const QString &Text);
+
 // The rules of the details list for the one window: a caption of a fixed
 // field, one that may be renamed, a value that may be edited.
 bool IsFixedFieldCaption(const QString &Caption, TDbDetailsSource DataSet);
 bool CanRenameField(const QString &Caption, TDbDetailsSource DataSet);
 bool CanEditFieldValue(const QString &Caption, TDbDetailsSource DataSet);
+// The file types of the open dialogs of images (the program's image types)
+// and of spectra, translated.
+QString DbSupportedImages();
+QString DbSupportedSpectras();
 // A file the window opens as an image, or as a spectrum: its extension is
 // one of the masks of the open dialogs' file types ("*.*" is none of them).
 bool DbIsSupportedImageFile(const QString &FileName);

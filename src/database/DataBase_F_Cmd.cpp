@@ -99,9 +99,7 @@ void TDataBaseForm::InsertFiles(const QString &Title, const QString &Filter, boo
 
 void TDataBaseForm::actInsertFileImageToFolderExecute()
 {
-    InsertFiles(CmdTr("<$Add images to folder$>"),
-                LngTranslate(QStringLiteral("<$Image files$> (*.tif;*.tiff;*.jpg;*.bmp;*.gif;*.png)|"
-                                            "*.tif;*.tiff;*.jpg;*.jpeg;*.bmp;*.gif;*.png|<$All files$> (*.*)|*.*|")));
+    InsertFiles(CmdTr("<$Add images to folder$>"), DbSupportedImages());
 }
 
 void TDataBaseForm::actInsertDocumentToFolderExecute()
@@ -120,10 +118,7 @@ void TDataBaseForm::actInsertFileToFolderExecute()
 
 void TDataBaseForm::actInsertSpectraFromFileExecute()
 {
-    InsertFiles(CmdTr("<$Add spectras to folder$>"),
-                LngTranslate(QStringLiteral("<$Spectrum files$> (*.spt;*.txt;*.csv;*.msa;*.spc)|"
-                                            "*.spt;*.txt;*.csv;*.msa;*.spc|<$All files$> (*.*)|*.*|")),
-                true);
+    InsertFiles(CmdTr("<$Add spectras to folder$>"), DbSupportedSpectras(), true);
 }
 
 void TDataBaseForm::actAttachAddExecute()

@@ -1000,19 +1000,10 @@ bool TDataBase::FolderPassesFilter(int32_t FolderID)
     return FFilteredSet.count(FolderID) != 0;
 }
 
-void TDataBase::AddFolderWithAncestors(std::vector<int32_t> &List, int32_t FolderID) const
-{
-    TDbIdList L;
-    for (int32_t Id : List)
-        L.Add(Id);
-    AddAncestors(L, FolderID);
-    List = std::move(L.Ids);
-}
-
 // The folder and its ancestors up to the first id without a row; a chain
 // that loops ends where it comes back. An id already listed has its
 // ancestors listed (they were added with it), so the walk stops there.
-void TDataBase::AddAncestors(TDbIdList &List, int32_t FolderID) const
+void TDataBase::AddFolderWithAncestors(TDbIdList &List, int32_t FolderID) const
 {
     std::unordered_set<int32_t> Seen;
     for (int32_t Id = FolderID; Id != 0 && Seen.insert(Id).second;) {
@@ -1047,7 +1038,7 @@ void TDataBase::ComputeFilteredFolders()
         for (const auto &[Id, Parent] : Rows) {
             SqlMatches.Add(Id);
             if (Parent != 0 && !SqlMatches.Has(Parent))
-                AddAncestors(SqlMatches, Parent);
+                AddFolderWithAncestors(SqlMatches, Parent);
         }
     }
     const bool FileCriteria = FileFilterActive(FFilterDB);
@@ -1090,7 +1081,7 @@ void TDataBase::ComputeFilteredFolders()
                 Holders.push_back(H.value(0).toInt());
             for (int32_t Id : Holders) {
                 FileMatches.Add(Id);
-                AddAncestors(FileMatches, Id);
+                AddFolderWithAncestors(FileMatches, Id);
             }
         }
     }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -71,6 +72,16 @@ struct TAttachRow {
     QString Name;
 };
 
+// One row as its table holds it: the column names and values in table
+// order; no names when there is no such row.
+struct TDbRecord {
+    QStringList Names;
+    QVariantList Values;
+    bool Found() const { return !Names.isEmpty(); }
+    // The value of the first column named Name (any case); invalid when none.
+    QVariant Value(const QString &Name) const;
+};
+
 // What an adding command did. Failed names the sources that could not be
 // stored (with Error the reason of the first); nothing is kept of a batch
 // that was cancelled or refused by the engine.
@@ -102,6 +113,9 @@ public:
 
     // Asked for the password of a protected catalogue; false refuses.
     std::function<bool(QString &Password)> AskPassword;
+
+    // The engine's driver is there: catalogues can be opened at all.
+    static bool DriverAvailable();
 
     // Connects and fills the state; false with FLastError.
     bool OpenDatabase(const QString &Path);
@@ -146,6 +160,17 @@ public:
     std::vector<TFileRow> FolderFiles(int32_t FolderID) const;
     bool FileRow(int32_t FileID, TFileRow &Row) const;
     std::vector<TAttachRow> Attachments(int32_t FileID) const;
+    // The whole row of a folder or file, user fields included (DataBase_L_Rows.cpp).
+    TDbRecord FolderRecord(int32_t FolderID) const;
+    TDbRecord FileRecord(int32_t FileID) const;
+    // The number of file rows of the folder, under no filter.
+    int32_t FolderFileCount(int32_t FolderID) const;
+    // The same for several folders at once; a folder without files is not listed.
+    std::unordered_map<int32_t, int32_t> FolderFileCounts(const std::vector<int32_t> &FolderIDs) const;
+    // The folders' values of Column (any case) by id; false when
+    // FoldersTable has no such column.
+    bool FolderColumnValues(const QString &Column, const std::vector<int32_t> &FolderIDs,
+                            std::unordered_map<int32_t, QVariant> &Values) const;
     // A plain file to read the stored copy of Rel from (deciphered into the
     // private folder in a protected catalogue); "" when missing or not
     // readable. ReleaseReadable removes a deciphered one.
@@ -200,7 +225,6 @@ public:
     void ApplyFilters(const TFilterDB &Filter);
     bool FolderPassesFilter(int32_t FolderID);
     void ComputeFilteredFolders();
-    void AddFolderWithAncestors(std::vector<int32_t> &List, int32_t FolderID) const;
 
     // Runs after a command's commit, before its files are removed (a seam
     // for tests that stop the program there).
@@ -218,7 +242,7 @@ private:
     bool DocumentHeld(const TFileRow &File, const QString &Name) const;
     void CollectFileDeletes(int32_t FileID, bool KeepStored, TTransaction &T);
     void DeleteTree(int32_t FolderID, std::unordered_set<int32_t> &Visited, TTransaction &T);
-    void AddAncestors(TDbIdList &List, int32_t FolderID) const;
+    void AddFolderWithAncestors(TDbIdList &List, int32_t FolderID) const;
     QString PrivateDir();
 
     bool FFilterComputed = false;

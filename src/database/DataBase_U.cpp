@@ -212,7 +212,6 @@ bool StoreEach(TDataBase &Db, int32_t FolderID, int32_t Total, int32_t Count,
 } // namespace
 
 bool DbCmdError(const QStringList &Lines, const QString &Details) { return ShowError(Lines, Details); }
-bool DbCmdConfirm(const QStringList &Lines) { return AskConfirm(Lines); }
 
 QStringList DbUserFieldNames(const TDataBase &Db)
 {

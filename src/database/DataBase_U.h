@@ -25,9 +25,8 @@ struct TDbCmdHooks {
     std::function<bool(QStringList &Fields)> ChooseFields;
 };
 extern TDbCmdHooks DbCmdHooks;
-// The hooks, or the program's boxes when a hook is empty.
+// The error hook, or the program's box when it is empty.
 bool DbCmdError(const QStringList &Lines, const QString &Details = {});
-bool DbCmdConfirm(const QStringList &Lines);
 
 // FoldersTable's user fields (the columns besides the fixed six), in table
 // order; empty when no catalogue is open.

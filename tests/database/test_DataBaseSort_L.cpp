@@ -195,6 +195,11 @@ TEST_F(DbFolderSortTest, FolderKeysAreReadOnceAndCompareAsOrderings)
     // Comments are texts; an empty and a missing one are equal (by id).
     EXPECT_EQ(Order("Comments", true), "gamma,eps,delta,Alpha,beta");
     EXPECT_EQ(Order("NoSuchColumn", true), "beta,Alpha,gamma,delta,eps");
+    // A column of another program may hold a double quote in its name.
+    Db.Exec("ALTER TABLE FoldersTable ADD [Lot \"A\"] NVARCHAR(50)");
+    Db.Exec("UPDATE FoldersTable SET [Lot \"A\"] = [Grid no]");
+    ASSERT_EQ(Db.FolderColumns().last(), "Lot \"A\"");
+    EXPECT_EQ(Order("lot \"a\"", true), "eps,delta,Alpha,beta,gamma");
 }
 
 } // namespace

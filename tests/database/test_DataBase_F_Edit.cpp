@@ -6,6 +6,7 @@
 #include "database/DataBase_F.h"
 #include "database/DataBase_U.h"
 #include "database/SettingsDB_F.h"
+#include "files/FileFormat_L.h"
 #include "services/FileDlgWin_L.h"
 #include "services/Resource_F.h"
 
@@ -240,6 +241,41 @@ TEST_F(DbEditTest, NewFolderBesideNewSubFolderUnder)
         A->trigger();
     EXPECT_EQ(Errors, QStringList(4, "Choose the folder to add files to."));
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM FilesTable"), "0");
+}
+
+TEST_F(DbEditTest, TheInsertDialogsOfferTheImageAndSpectrumTypes)
+{
+    if (!HaveSqlite3())
+        GTEST_SKIP() << "sqlite3 missing";
+    Create();
+    Db.AddSubFolderToFolder(0, "A");
+    const QString Photo = Source("photo.tif", "pixels");
+    TDataBaseForm &W = Show();
+    Choose("A");
+    TOpenDialogVo *D = ResourceModuleNeeded()->OpenDialogVo;
+    ASSERT_TRUE(D);
+    QStringList Filters;
+    OnFileDialog(D, [&](QFileDialog &Dlg) {
+        Filters = Dlg.nameFilters();
+        TypeNameAndAccept(Dlg, Photo);
+    });
+    W.actInsertFileImageToFolder->trigger();
+    // The image types are the open dialog's own list, in its order.
+    const QStringList Table = FileFormats().OpenFilter().split('|', Qt::SkipEmptyParts);
+    ASSERT_EQ(Filters.size(), Table.size() / 2) << Filters.join('\n').toStdString();
+    for (qsizetype I = 0; I < Filters.size(); ++I)
+        EXPECT_TRUE(Filters[I].startsWith(Table[2 * I].simplified() + " (")) << Filters[I].toStdString();
+    EXPECT_EQ(Rows("SELECT Name FROM FilesTable"), "photo");
+
+    OnFileDialog(D, [&](QFileDialog &Dlg) {
+        Filters = Dlg.nameFilters();
+        Dlg.reject();
+    });
+    W.actInsertSpectraFromFile->trigger();
+    const QString Spectra = Filters.join('\n');
+    for (const char *Type : {"Spectrum files", "ASCII files", "Electron Energy Loss Spectrum files"})
+        EXPECT_TRUE(Spectra.contains(Type)) << Spectra.toStdString();
+    EXPECT_FALSE(Spectra.contains("csv")) << Spectra.toStdString();
 }
 
 TEST_F(DbEditTest, NewDatabaseMakesACatalogueAndNeverReplacesAFile)
