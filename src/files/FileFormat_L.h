@@ -75,7 +75,9 @@ enum : uint32_t {
     ffFallback = 1,       // reads, counts and lists what no other row claims
     ffImport = 2,         // a foreign import: ImgImportFile reads it with Read
     ffSelectionAsGrey = 4, // its open entry reads every chosen file with Read, in grey
-    ffOwnHeader = 8        // Read restores the image's stored headers, its zoom among them
+    ffOwnHeader = 8,       // Read restores the image's stored headers, its zoom among them
+    ffTiff = 16,           // TIFF files, own containers and foreign pages alike
+    ffLegacy = 32          // legacy own records: the file dialog previews them from their header
 };
 
 // One entry of the save list. Code is what a save stores (iFilter and the
