@@ -91,6 +91,13 @@ enum : uint32_t {
     seFixedCode = 16         // the code names the entry even past the own entries
 };
 constexpr int32_t FileFormatFirstNewCode = 1001;
+// The foreign row's entries of an image's save list follow the own entries
+// (LastVantrelTiff of them). With the imaging library they are, from there:
+// the palette bitmap, then the library's formats, its bitmap and JPEG first.
+constexpr int32_t FileFormatForeignPaletteBmp = 1;
+constexpr int32_t FileFormatForeignLibraryBmp = 2;
+constexpr int32_t FileFormatForeignLibraryJpeg = 3;
+constexpr const char *FileFormatForeignPaletteEntry = "<$BMP RGB8 pallete$> (*.bmp)|*.BMP;|";
 struct TFileFormatSaveEntry {
     int32_t Code = 0;
     const char *Entry = nullptr; // untranslated, with its masks
