@@ -75,7 +75,9 @@ enum : uint32_t {
     ffFallback = 1,       // reads, counts and lists what no other row claims
     ffImport = 2,         // a foreign import: ImgImportFile reads it with Read
     ffSelectionAsGrey = 4, // its open entry reads every chosen file with Read, in grey
-    ffOwnHeader = 8        // Read restores the image's stored headers, its zoom among them
+    ffOwnHeader = 8,       // Read restores the image's stored headers, its zoom among them
+    ffTiff = 16,           // TIFF files, own containers and foreign pages alike
+    ffLegacy = 32          // legacy own records: the file dialog previews them from their header
 };
 
 // One entry of the save list. Code is what a save stores (iFilter and the
@@ -89,6 +91,13 @@ enum : uint32_t {
     seFixedCode = 16         // the code names the entry even past the own entries
 };
 constexpr int32_t FileFormatFirstNewCode = 1001;
+// The foreign row's entries of an image's save list follow the own entries
+// (LastVantrelTiff of them). With the imaging library they are, from there:
+// the palette bitmap, then the library's formats, its bitmap and JPEG first.
+constexpr int32_t FileFormatForeignPaletteBmp = 1;
+constexpr int32_t FileFormatForeignLibraryBmp = 2;
+constexpr int32_t FileFormatForeignLibraryJpeg = 3;
+constexpr const char *FileFormatForeignPaletteEntry = "<$BMP RGB8 pallete$> (*.bmp)|*.BMP;|";
 struct TFileFormatSaveEntry {
     int32_t Code = 0;
     const char *Entry = nullptr; // untranslated, with its masks

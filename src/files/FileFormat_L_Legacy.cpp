@@ -27,6 +27,7 @@ TFileFormat LegacyRow(const QString &Name, const QStringList &Extensions)
     TFileFormat F;
     F.Name = Name;
     F.Extensions = Extensions;
+    F.Flags = ffLegacy;
     F.HoldCount = LegacyHoldCount;
     F.ReadHeader = [](TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, TBitmap *&Bitmap, const QString &FileName,
                       int32_t Index) { return ImgFileReadLegacyHeader(FileName, Index, FileHdr, DataHdr, Bitmap); };
@@ -39,7 +40,7 @@ TFileFormat FileFormatLegacy(const QString &Name, const QString &Extension, cons
 {
     TFileFormat F = LegacyRow(Name, {Extension});
     F.OpenFilter = FileFormatEntry(OpenEntry);
-    F.Flags = ffOwnHeader;
+    F.Flags |= ffOwnHeader;
     F.Read = LegacyRead;
     return F;
 }

@@ -14,6 +14,7 @@ TFileFormat FileFormatOwnTiff()
     TFileFormat F;
     F.Name = QStringLiteral("TIFF");
     F.Extensions = {QStringLiteral("TIF"), QStringLiteral("TIFF")};
+    F.Flags = ffTiff;
     F.OpenFilter = FileFormatEntry("<$TIFF files$> (*.tif;*.tiff)|*.TIF;*.TIFF|");
     F.Sniff = [](QIODevice &Stream) { return TTIFFGraphic::CanLoad(Stream); };
     F.ReadOwn = [](const TFileFormatReadArgs &A) {

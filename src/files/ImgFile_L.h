@@ -195,8 +195,9 @@ struct TImageFileInfo;
 // A file's extension as the readers compare it: "." and the suffix in ASCII
 // upper case (".TIF"); empty without one. The name keeps its own spelling.
 QString ImgFileUpperExt(const QString &FileName);
+// The extension's row of the format table is the TIFF row, or a legacy own
+// format's (".ISG", ".FIS", ".FII", ".FIW", ".FSI", ".ISR").
 bool ImgFileIsTiffExt(const QString &UpperExt);
-// The legacy own formats: ".ISG", ".FIS", ".FII", ".FIW", ".FSI", ".ISR".
 bool ImgFileIsLegacyExt(const QString &UpperExt);
 
 // An own TIFF file's page count (-1 when it is none) and page Index's

@@ -29,18 +29,19 @@ QString ImgFileUpperExt(const QString &FileName)
     return S.isEmpty() ? QString() : QStringLiteral(".") + S.toUpper();
 }
 
-bool ImgFileIsTiffExt(const QString &UpperExt)
+namespace {
+
+bool ExtRowFlagged(const QString &UpperExt, uint32_t Flag)
 {
-    return UpperExt == QLatin1String(".TIF") || UpperExt == QLatin1String(".TIFF");
+    const TFileFormat *Row = FileFormats().FormatOfExtension(UpperExt);
+    return Row && (Row->Flags & Flag);
 }
 
-bool ImgFileIsLegacyExt(const QString &UpperExt)
-{
-    for (const char *E : {".ISG", ".FIS", ".FII", ".FIW", ".FSI", ".ISR"})
-        if (UpperExt == QLatin1String(E))
-            return true;
-    return false;
-}
+} // namespace
+
+bool ImgFileIsTiffExt(const QString &UpperExt) { return ExtRowFlagged(UpperExt, ffTiff); }
+
+bool ImgFileIsLegacyExt(const QString &UpperExt) { return ExtRowFlagged(UpperExt, ffLegacy); }
 
 namespace {
 

@@ -80,7 +80,7 @@ QString ImgFileSaveList(int32_t ItemType, bool Encrypted, int32_t &LastVantrelTi
     LastVantrelTiff = int32_t(Codes.size());
     if (!Encrypted) {
         if (GflIsLoaded())
-            List += LngTranslate(QStringLiteral("<$BMP RGB8 pallete$> (*.bmp)|*.BMP;|"));
+            List += LngTranslate(QString::fromLatin1(FileFormatForeignPaletteEntry));
         List += ImgImportGetSaveFilter();
     }
     return List;
@@ -128,7 +128,7 @@ int32_t ImgFileDefaultSaveFilter(int32_t Last)
         if (Default <= Last)
             R = Default;
         else if (Default > 7)
-            R = Last + 3;
+            R = Last + FileFormatForeignLibraryJpeg;
     }
     if (R == -1 && ImgFileFilterIndexes[0] > 1)
         R = ImgFileFilterIndexes[0];
@@ -197,11 +197,11 @@ bool ImgFileSaveWrite(PImgBuffer Buff, int32_t Index, tSaveImgInfo &Info)
         // The format is named in upper case; the file keeps the user's
         // spelling of it (on Linux ".TIF" would be another file than ".tif").
         QString Suffix = TypedSuffix(Info.FileNameImg);
-        if (Library && Info.iFilter == Last + 2 && Suffix.toUpper() != QLatin1String("BMP"))
+        if (Library && Info.iFilter == Last + FileFormatForeignLibraryBmp && Suffix.toUpper() != QLatin1String("BMP"))
             Suffix = QStringLiteral("BMP");
         Info.FileNameImg = WithSuffix(Info.FileNameImg, Suffix);
         // Without the library there is no palette entry (-1 is "no entry chosen").
-        const int32_t Palette = Library ? Last + 1 : -2;
+        const int32_t Palette = Library ? Last + FileFormatForeignPaletteBmp : -2;
         const int32_t Code = Info.iFilter;
         // Positions after the own entries name foreign formats; an enciphered
         // image has none, and a new format's codes are no positions.

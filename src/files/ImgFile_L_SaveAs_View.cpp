@@ -5,6 +5,7 @@
 #include "core/Array_L.h"
 #include "core/ProgOptions_H.h"
 #include "core/Timer_L.h"
+#include "files/FileFormat_L.h"
 #include "files/ImgImport_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
@@ -292,7 +293,7 @@ bool ImgFileAskSaveFormat(int32_t &Filter, int32_t &Quality, int32_t &Last, QStr
     Last = 6;
     QString List = Tr("<$All supported files$> (*.*)|*.*;|");
     List += ImgFileGallerySaveEntries();
-    List += Tr("<$BMP RGB8 pallete$> (*.bmp)|*.BMP;|") + ImgImportGetSaveFilter();
+    List += Tr(FileFormatForeignPaletteEntry) + ImgImportGetSaveFilter();
     TSaveDialogVo *D = SaveDialogStart(Tr("<$Save$>") + QStringLiteral(": ") + Tr("<$image$>"), List);
     if (!D)
         return false;

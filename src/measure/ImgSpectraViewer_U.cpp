@@ -58,14 +58,7 @@ void RebuildGraphs(int32_t h)
 void UpdateGraphsView(int32_t h, bool FitX, bool FitY, bool Third)
 {
     SpcImgCursorsFromTool(h);
-    GraphViewerFitVisible(h, FitX, FitY);
-    GraphViewerUpdate(h, Third);
-    GraphViewerUpdateViewInfo(h);
-    GraphViewerUpdateUnitInfo(h);
-    GraphViewerUpdateFormGraphList(h);
-    GraphViewerUpdateFormCaption(h);
-    GraphViewerUpdateFormSmoothing(h);
-    GraphViewerUpdateFormMarkerPanel(h);
+    SpcBuffViewerUpdateView(h, FitX, FitY, Third);
 }
 
 // A graph cursor was moved by the user: the tool follows and the image
@@ -217,15 +210,7 @@ void SpcImgInitViewer(PImgBuffer B)
     if (!B)
         return;
     SpcImgCreateViewer(B);
-    const int32_t h = B->nSpcWnd;
-    GraphViewerShowForm(h);
-    GraphViewerUpdateFormGraphList(h);
-    GraphViewerUpdateFormCaption(h);
-    GraphViewerUpdateFormControlsVisibility(h);
-    GraphViewerUpdateFormToolBar(h);
-    GraphViewerUpdateFormSmoothing(h);
-    GraphViewerUpdateFormMarkerPanel(h);
-    GraphViewerUpdateColorRangePanel(h);
+    SpcBuffViewerShowForm(B->nSpcWnd);
 }
 
 bool SpcImgViewerVisible(int32_t Handle) { return GraphViewerIsFormVisible(Handle); }

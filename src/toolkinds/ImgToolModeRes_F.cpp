@@ -322,8 +322,6 @@ void ToolModeApplyToolbar(PImgBuffer Buff, int32_t Index)
 
 int32_t ToolModeImage = 0;
 
-int32_t ToolModeGetImage() { return ToolModeImage; }
-
 namespace {
 
 PImgBuffer ToolModeBuff = nullptr;

@@ -58,7 +58,6 @@ extern void (*ToolModeMarkerInfoProc)();
 
 // The image of the tool-mode bar clicked last (its bar's "Tag").
 extern int32_t ToolModeImage;
-int32_t ToolModeGetImage();
 // The glyphs of the tool-mode bars, made once: the designed images and their
 // pressed looks (ToolModeBarImages, ToolModeBarImageCount).
 void ToolModeResLoadImages();

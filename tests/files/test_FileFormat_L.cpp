@@ -160,6 +160,21 @@ TEST_F(FileFormatTest, RowsByExtensionAndByContent)
     EXPECT_EQ(L.FormatOfContent(J), nullptr);
 }
 
+// The readers and the file dialog tell TIFF and legacy files by their rows.
+TEST_F(FileFormatTest, TiffAndLegacyExtensionsAreKnownByTheirRows)
+{
+    const struct {
+        const char *Ext;
+        bool Tiff, Legacy;
+    } Cases[] = {{".TIF", true, false},  {".TIFF", true, false},  {".ISG", false, true},   {".FIS", false, true},
+                 {".FII", false, true},  {".FIW", false, true},   {".FSI", false, true},   {".ISR", false, true},
+                 {".RAWVO", false, false}, {".BMP", false, false}, {".PNG", false, false}, {"", false, false}};
+    for (const auto &C : Cases) {
+        EXPECT_EQ(ImgFileIsTiffExt(C.Ext), C.Tiff) << C.Ext;
+        EXPECT_EQ(ImgFileIsLegacyExt(C.Ext), C.Legacy) << C.Ext;
+    }
+}
+
 // A new format is one row: the open dialog lists it after the own entries,
 // its file opens through its reader and the grey entry stays where it was.
 TEST_F(FileFormatTest, ARegisteredRowIsListedAndOpened)

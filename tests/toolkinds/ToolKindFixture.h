@@ -4,6 +4,7 @@
 // operations, and the events they raise.
 #include "EventRecorder.h"
 #include "TestBuffers.h"
+#include "ToolEditDriver.h"
 
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -82,33 +83,16 @@ protected:
     // the mouse frame keeps it.
     void Event(int32_t Tool, int32_t Pos, int32_t Ev, TPoint Pt, int32_t Mode = 0, uint16_t Shift = ssLeft)
     {
-        tImgToolState &S = *ImgToolStateGet();
-        S.hMouseImg = 0;
-        S.MouseToolInd = Tool;
-        S.MouseToolType = Rec(Tool).TypeTool;
-        S.MouseToolPos = Pos;
-        S.MouseEvent = Ev;
-        S.MouseButton = mbLeft;
-        S.MousePressed = Ev != 3;
-        S.MouseCaptureMode = true;
-        S.KeyShiftState = Shift;
-        S.MouseImgX = Pt.X;
-        S.MouseImgY = Pt.Y;
-        bool Keep = false;
-        if (const TToolKind *K = ToolKindFind(S.MouseToolType); K && K->MouseEdit)
-            ToolMouseEditTail(B, S, 0, Tool, K->MouseEdit(B, S, Mode, Keep));
-        TPoint I;
-        ScaleDivXY(ImgGetZoomFactor(B, 0), Pt.X, Pt.Y, I.X, I.Y);
-        S.MouseCaptureX = I.X;
-        S.MouseCaptureY = I.Y;
+        Editor(Tool).Event(Tool, Pos, Ev, Pt, Mode, Shift);
     }
     void Drag(int32_t Tool, int32_t Pos, TPoint From, TPoint To, uint16_t Shift = ssLeft)
     {
-        ImgToolStateGet()->MouseCaptureX = From.X;
-        ImgToolStateGet()->MouseCaptureY = From.Y;
-        Event(Tool, Pos, 1, From, 0, Shift);
-        Event(Tool, Pos, 2, To, 0, Shift);
-        Event(Tool, Pos, 3, To, 0, Shift);
+        Editor(Tool).Drag(Tool, Pos, From, To, Shift);
+    }
+    TToolEditDriver Editor(int32_t Tool)
+    {
+        const TToolKind *K = ToolKindFind(Rec(Tool).TypeTool);
+        return {B, 0, K ? K->MouseEdit : nullptr};
     }
     // A key on the focused image, its current type as the key's type.
     bool Key(uint16_t K, bool Ctrl = false, bool Shift = false, bool Down = true)

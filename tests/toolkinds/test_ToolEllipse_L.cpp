@@ -4,6 +4,7 @@
 // draws; then drawn by drag and by two clicks in an image window.
 #include "../imagewindow/ImgWndTestEnv.h"
 #include "EventRecorder.h"
+#include "LitPixels.h"
 #include "TestBuffers.h"
 #include "ToolEditDriver.h"
 #include "ToolMouseDriver.h"
@@ -342,15 +343,9 @@ TEST_F(EllipseKind, LabelShowsAxesAndAreaBesideEndA)
     // The semi-axes and pi a b.
     EXPECT_EQ(Rec(E).TxtLegend, QStringLiteral("AxB=40 x 20\rArea=2513"));
     // The box is drawn about end A, not about end B.
-    int64_t N = 0, SumX = 0;
-    for (int32_t Y = 0; Y < 100; ++Y)
-        for (int32_t X = 0; X < 200; ++X)
-            if ((Bmp.Image().pixel(X, Y) & 0xFFFFFF) != 0) {
-                ++N;
-                SumX += X;
-            }
-    ASSERT_GT(N, 0);
-    EXPECT_LT(SumX / N, 140);
+    const auto Ink = LitCentroid(Bmp.Image());
+    ASSERT_TRUE(Ink);
+    EXPECT_LT(Ink->x(), 140);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // draws; then drawn, edited and undone by mouse events in an image window.
 #include "../imagewindow/ImgWndTestEnv.h"
 #include "EventRecorder.h"
+#include "LitPixels.h"
 #include "TestBuffers.h"
 #include "ToolEditDriver.h"
 #include "ToolMouseDriver.h"
@@ -442,15 +443,9 @@ TEST_F(RectKind, LabelShowsSizeAndAreaBesideTheFirstCorner)
     ToolKindDrawLabel(B, 0, R, 1.0, 0, 0, &Bmp.Canvas(), false);
     EXPECT_EQ(Rec(R).TxtLegend, QStringLiteral("WxH=80 x 30\rArea=2400"));
     // The box is drawn about the top-left corner, not the top-right one.
-    int64_t N = 0, SumX = 0;
-    for (int32_t Y = 0; Y < 100; ++Y)
-        for (int32_t X = 0; X < 200; ++X)
-            if ((Bmp.Image().pixel(X, Y) & 0xFFFFFF) != 0) {
-                ++N;
-                SumX += X;
-            }
-    ASSERT_GT(N, 0);
-    EXPECT_LT(SumX / N, 100);
+    const auto Ink = LitCentroid(Bmp.Image());
+    ASSERT_TRUE(Ink);
+    EXPECT_LT(Ink->x(), 100);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,11 +1,12 @@
 #pragma once
-// Calls a kind's mouse editing directly, as the mouse frame does, at image
-// points of an image shown at zoom 1: one event with the tool, hit place,
-// tool mode and shift state, then the end the edit asks for, the capture
-// point following as the frame keeps it; and a drag as a press, one move and
-// a release.
+// Calls a kind's mouse editing directly, as the mouse frame does: one event
+// at a window point with the tool, hit place, tool mode and shift state, then
+// the end the edit asks for, the capture point following in image pixels as
+// the frame keeps it; and a drag as a press, one move and a release.
 #include "core/Img_H.h"
 #include "core/ImgTool_H.h"
+#include "imagebuffer/Geometry_L.h"
+#include "imagebuffer/ImgZoom_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
 
@@ -17,6 +18,7 @@ class TToolEditDriver {
 public:
     using TEditFn = uint32_t (*)(PImgBuffer, tImgToolState &, int32_t, bool &);
 
+    // Without Fn the events only set the state.
     TToolEditDriver(PImgBuffer Buff, int32_t Index, TEditFn Fn) : FBuff(Buff), FIndex(Index), FFn(Fn) {}
 
     void Event(int32_t Tool, int32_t Pos, int32_t Ev, TPoint P, int32_t Mode = 0, uint16_t Shift = ssLeft)
@@ -34,9 +36,9 @@ public:
         S.MouseImgX = P.X;
         S.MouseImgY = P.Y;
         bool Keep = false;
-        ToolMouseEditTail(FBuff, S, FIndex, Tool, FFn(FBuff, S, Mode, Keep));
-        S.MouseCaptureX = P.X;
-        S.MouseCaptureY = P.Y;
+        if (FFn)
+            ToolMouseEditTail(FBuff, S, FIndex, Tool, FFn(FBuff, S, Mode, Keep));
+        ScaleDivXY(ImgGetZoomFactor(FBuff, FIndex), P.X, P.Y, S.MouseCaptureX, S.MouseCaptureY);
     }
     void Drag(int32_t Tool, int32_t Pos, TPoint From, TPoint To, uint16_t Shift = ssLeft)
     {
