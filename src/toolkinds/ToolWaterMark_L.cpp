@@ -32,5 +32,6 @@ void ToolWaterMarkInit()
                                    .MouseEdit = ToolWaterMarkMouseEdit,
                                    .Draw = ToolWaterMarkDraw,
                                    .SetCursor = ToolWaterMarkSetCursor,
-                                   .MousePress = tpmNone});
+                                   .MousePress = tpmNone,
+                                   .FilePoints = 2});
 }
