@@ -19,6 +19,7 @@
 #include "services/ProgVersion_L.h"
 #include "services/TEM_H.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QtEndian>
@@ -738,16 +739,10 @@ bool ImgFileReadTiffFileHeader(TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, QImag
 
 int32_t ImgToolFixedPointCount(int32_t Type)
 {
-    switch (Type) {
-    case ToolTypeFree: return 0;
-    case ttCursor: case ttStripe: return 1;
-    case ttBlob: case ttCircle: case ttColorGrid: case ttLegend: return 2;
-    case ttLine: case ttMarker: case ttDblCircle: case ttLineStripe: case ttSector: case ttEllipse:
-    case ttGrid: return 3;
-    case ttRectangle: return 4;
-    case ttMetric: return 5;
-    default: return -1;
-    }
+    if (Type == ToolTypeFree)
+        return 0;
+    const TToolKind *K = ToolKindFind(Type);
+    return K ? K->PagePoints : -1;
 }
 
 void ImgFileReadTiffTools(tOprHdrImg &Opr, tTiffFile &Tiff, int32_t Page)
@@ -906,7 +901,7 @@ void ImgFileReadTiffTools(tOprHdrImg &Opr, tTiffFile &Tiff, int32_t Page)
         const int32_t Fixed = ImgToolFixedPointCount(X.TypeTool);
         if (Fixed >= 0)
             X.DblCoord.resize(size_t(Fixed), TDoublePoint{0, 0});
-        if (X.TypeTool == ttRectangle) {
+        if (X.TypeTool == ttRectangle && X.DblCoord.size() >= 2) {
             if (X.Params[0] == 0)
                 X.Params[0] = std::nearbyint(X.DblCoord[1].X) - std::nearbyint(X.DblCoord[0].X);
             if (X.Params[1] == 0)

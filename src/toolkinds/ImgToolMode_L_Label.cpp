@@ -53,40 +53,6 @@ void SetLegendFont(PImgBuffer Buff, TCanvas &C, int32_t Size)
     C.Font.Orientation = 0;
 }
 
-// The types whose label has an area line.
-bool HasAreaLine(int32_t Type)
-{
-    switch (Type) {
-    case ttRectangle:
-    case ttStripe:
-    case ttPolygon:
-    case ttDblCircle:
-    case ttLineStripe:
-    case ttCircle:
-    case ttSector:
-    case ttEllipse: return true;
-    default: return false;
-    }
-}
-
-// The name in front of the first line of a type's label.
-QString FirstLineName(int32_t Type)
-{
-    switch (Type) {
-    case ttLine:
-    case ttPolygon:
-    case ttPolyline: return QStringLiteral("<$Len=$>");
-    case ttRectangle:
-    case ttLineStripe: return QStringLiteral("<$WxH=$>");
-    case ttStripe: return QStringLiteral("<$H=$>");
-    case ttEllipse: return QStringLiteral("<$AxB=$>");
-    case ttCircle: return QStringLiteral("<$R=$>");
-    case ttSector: return QStringLiteral("<$Angle=$>");
-    case ttDblCircle: return QStringLiteral("<$R1xR2=$>");
-    default: return QString();
-    }
-}
-
 } // namespace
 
 int32_t ToolLabelTransparency(int32_t Level)
@@ -123,82 +89,42 @@ void ToolMeasureText(PImgBuffer Buff, int32_t Index, int32_t Tool)
     auto F = [D](double X) { return Fmt(X, D); };
     auto Fs = [](double X) { return Fmt(X, DigitsPrecision); };
     auto Name = [&W](const QString &Key) { return W.N ? LngTranslate(Key) : QString(); };
-    const int32_t Type = T.TypeTool;
     T.TxtLegend.clear();
-
-    const bool LineLike = Type == ttLine || Type == ttPolygon || Type == ttPolyline;
-    tInfoTool I;
-    const bool Values = Type == ttCursor || Type == ttGrid || LineLike || Type == ttRectangle ||
-                        Type == ttLineStripe || Type == ttEllipse || Type == ttStripe || Type == ttDblCircle ||
-                        Type == ttCircle || Type == ttSector;
-    const bool SumOn = LineLike ? W.S || W.A : W.S;
-    // A line's label without sums shows its length alone: the readout with
-    // its texts is not made for it.
-    if (Type == ttLine && !SumOn)
-        I.ToolLength = ImgToolGetLength(Buff, Index, Tool);
-    else if (Values && Type != ttCursor && Type != ttGrid)
-        ImgToolGetInfo(Buff, Index, Tool, SumOn, I);
-    switch (Type) {
-    case ttCursor:
-    case ttGrid:
+    const TToolKind *K = ToolKindFind(T.TypeTool);
+    const TToolLabelLines Lines = K ? K->Label : TToolLabelLines{};
+    if (Lines.Cleared) {
         T.TxtLegLen.clear();
         T.TxtLegArea.clear();
         T.TxtLegSum.clear();
-        break;
-    case ttLine:
-    case ttPolygon:
-    case ttPolyline:
-        T.TxtLegLen = F(I.ToolLength);
-        break;
-    case ttRectangle:
-    case ttLineStripe:
-    case ttEllipse:
-        T.TxtLegLen = F(I.ToolLength) + QStringLiteral(" x ") + F(I.ToolThickness);
-        break;
-    case ttStripe:
-        T.TxtLegLen = F(I.ToolThickness);
-        break;
-    case ttDblCircle:
-        T.TxtLegLen = F(I.ToolDeltaX_R1) + QStringLiteral(" x ") + F(I.ToolDeltaY_R2);
-        break;
-    case ttCircle:
-        T.TxtLegLen = F(I.ToolDeltaX_R1);
-        break;
-    case ttSector:
-        T.TxtLegLen = F(I.ToolAngle);
-        break;
-    default:
-        break;
     }
-    if (Values && Type != ttCursor && Type != ttGrid) {
-        if (!LineLike || SumOn)
+    if (Lines.First && Lines.Value) {
+        tInfoTool I;
+        const bool SumOn = Lines.SumsOnDemand ? W.S || W.A : W.S;
+        // A line's label without sums shows its length alone: the readout with
+        // its texts is not made for it.
+        if (Lines.LengthAlone && !SumOn)
+            I.ToolLength = ImgToolGetLength(Buff, Index, Tool);
+        else
+            ImgToolGetInfo(Buff, Index, Tool, SumOn, I);
+        T.TxtLegLen = F(I.*Lines.Value);
+        if (Lines.By)
+            T.TxtLegLen += QStringLiteral(" x ") + F(I.*Lines.By);
+        if (!Lines.SumsOnDemand || SumOn)
             T.TxtLegArea = F(I.ToolArea);
         if (SumOn)
             T.TxtLegSum = Fs(I.ToolSum);
-    }
-
-    if (W.L) {
-        if (Type == ttGrid) {
-            T.TxtLegLen.clear();
-            T.TxtLegArea.clear();
-            T.TxtLegSum.clear();
-        } else if (const QString Key = FirstLineName(Type); !Key.isEmpty()) {
-            T.TxtLegend = Name(Key) + T.TxtLegLen;
-            if (Type == ttSector)
+        if (W.L) {
+            T.TxtLegend = Name(QString::fromLatin1(Lines.First)) + T.TxtLegLen;
+            if (Lines.InAngleUnit)
                 T.TxtLegend += QStringLiteral(" ") + V;
-            if (Type == ttDblCircle) {
-                if (W.U)
-                    T.TxtLegend += QStringLiteral(" ") + U;
-                if (T.SubType == 1)
-                    T.TxtLegend += QStringLiteral("\r") + Name(QStringLiteral("<$Angle=$>")) + F(I.ToolAngle) +
-                                   QStringLiteral(" ") + V;
-            }
+            else if (W.U)
+                T.TxtLegend += QStringLiteral(" ") + U;
+            if (Lines.SubTypeAngle && T.SubType == 1)
+                T.TxtLegend += QStringLiteral("\r") + Name(QStringLiteral("<$Angle=$>")) + F(I.ToolAngle) +
+                               QStringLiteral(" ") + V;
         }
-        if (Type != ttCursor && Type != ttDblCircle && Type != ttSector && Type != ttGrid && !T.TxtLegend.isEmpty() &&
-            W.U)
-            T.TxtLegend += QStringLiteral(" ") + U;
     }
-    if (HasAreaLine(Type) && W.A) {
+    if (Lines.Area && W.A) {
         if (!T.TxtLegend.isEmpty())
             T.TxtLegend += QStringLiteral("\r");
         T.TxtLegend += Name(QStringLiteral("<$Area=$>")) + T.TxtLegArea;

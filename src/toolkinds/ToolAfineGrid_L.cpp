@@ -4,6 +4,9 @@
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
+#include "toolkinds/ToolKindShared_L.h"
+#include "tools/ToolModeBtn_L.h"
+#include "tools/ToolInfo_L.h"
 
 #include <algorithm>
 #include <array>
@@ -81,6 +84,48 @@ bool AfineGridBounds(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &, T
 
 } // namespace
 
+// What the readouts, handle steps and tool-mode buttons of the kind ask.
+namespace {
+
+bool AfineGridStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
+{
+    int32_t &H = T.Hitplace;
+    H = Next ? ToolStepHandle({{1, 4}, {4, 3}, {3, 1}}, H) : ToolStepHandle({{1, 3}, {3, 4}, {4, 1}}, H);
+    return true;
+}
+
+
+void AfineGridButtons(tTBButtonCfgArr &C, int32_t Cfg)
+{
+    C.nColorBtnInd = C.AddButton(ToolModeBtnColour(Cfg));
+    C.AddButton(ToolModeBtn(Cfg, 901, ToolModeBtnHint("<$Dimension$>"), 23));
+}
+
+
+void AfineGridInfo(const TToolInfoAt &At, tInfoTool &I)
+{
+    double Rot = 0, GridAngle = 0, DX = 0, DY = 0;
+    int32_t NX = 0, NY = 0;
+    ImgToolGridGetParams(At.Buff, At.Index, At.Tool, Rot, GridAngle, DX, DY, NX, NY);
+    if (At.AngleUnit == 0) {
+        Rot *= 57.29577951308232;
+        GridAngle *= 57.29577951308232;
+    }
+    I.ToolMetricX1 = At.MX1;
+    I.ToolMetricY1 = At.MY1;
+    I.ToolDeltaX_R1 = DX;
+    I.ToolDeltaY_R2 = DY;
+    I.ToolAngle = Rot;
+    I.ToolArea = (2.0 * NX * DX) * (2.0 * NY * DY);
+    I.ToolPerimeter = (2.0 * NX + 2.0 * NY) * (DX + DY);
+    I.ToolCoordInf = At.Name + At.Pre + "(X0:" + ToolInfoNum(At.MX1) + " Y0:" + ToolInfoNum(At.MY1) + ")" +
+                     ToolInfoTr(" (<$Grid Angle:$>") + ToolInfoNumA(GridAngle) + At.AU + " " +
+                     ToolInfoTr(" <$Tool Angle:$> ") + ToolInfoNumA(Rot) + At.AU + ")" + " (dX: " + ToolInfoNumA(DX) +
+                     " dY: " + ToolInfoNumA(DY) + ")";
+}
+
+} // namespace
+
 void ToolAfineGridInit()
 {
     ToolKindRegister(ttGrid, {.MinPoints = 3,
@@ -95,5 +140,13 @@ void ToolAfineGridInit()
                               .Draw = ToolAfineGridDraw,
                               .SetCursor = ToolAfineGridSetCursor,
                               .KeyDown = ToolAfineGridKeyDown,
-                              .MousePress = tpmCreateGrab});
+                              .MousePress = tpmCreateGrab,
+                              .Info = AfineGridInfo,
+                              .Summary = ToolSummaryNamed,
+                              .StepHandle = AfineGridStepHandle,
+                              .Buttons = AfineGridButtons,
+                              .Angle = ToolAngleOfRotation,
+                              .Label = {.Cleared = true},
+                              .FilePoints = 3,
+                              .PagePoints = 3});
 }

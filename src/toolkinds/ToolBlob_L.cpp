@@ -6,6 +6,9 @@
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
+#include "tools/ToolModeBtn_L.h"
+#include "tools/ToolInfo_L.h"
+#include "toolkinds/ToolKindShared_L.h"
 
 #include <cmath>
 
@@ -74,6 +77,27 @@ void BlobCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreat
 
 } // namespace
 
+// What the readouts, handle steps and tool-mode buttons of the kind ask.
+namespace {
+
+void BlobButtons(tTBButtonCfgArr &C, int32_t Cfg)
+{
+    C.nCircleModeBtnInd = C.AddButton(ToolModeBtn(Cfg, 601, ToolModeBtnHint("<$Circle mode$>"), 79, true));
+    C.nSectorModeBtnInd = C.AddButton(ToolModeBtn(Cfg, 602, ToolModeBtnHint("<$Ellipse mode$>"), 17, true));
+    C.nColorBtnInd = C.AddButton(ToolModeBtnColour(Cfg, false));
+}
+
+
+void BlobInfo(const TToolInfoAt &At, tInfoTool &I)
+{
+    I.ToolMetricX1 = At.CX;
+    I.ToolMetricY1 = At.CY;
+    I.ToolDeltaX_R1 = At.R1;
+    I.ToolCoordInf = At.Name + At.Pre + At.Cur + " R:" + ToolInfoNum(At.R1);
+}
+
+} // namespace
+
 void ToolBlobInit()
 {
     ToolKindRegister(ttBlob, {.MinPoints = 2,
@@ -87,5 +111,10 @@ void ToolBlobInit()
                               .Draw = ToolBlobDraw,
                               .SetCursor = ToolBlobSetCursor,
                               .MousePress = tpmCreateGrab,
-                              .Create = BlobCreateAt});
+                              .Create = BlobCreateAt,
+                              .Info = BlobInfo,
+                              .Summary = ToolSummaryNamed,
+                              .Buttons = BlobButtons,
+                              .FilePoints = 2,
+                              .PagePoints = 2});
 }

@@ -5,6 +5,12 @@
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
+#include "imagebuffer/ImgView_L.h"
+#include "tools/ToolModeBtn_L.h"
+#include "tools/ToolInfo_L.h"
+#include "imagebuffer/ShapeStat_L.h"
+#include "core/Number_L.h"
+#include "toolkinds/ToolKindShared_L.h"
 
 #include <algorithm>
 #include <numbers>
@@ -126,6 +132,46 @@ void CircleRegion(PImgBuffer, int32_t, const TToolImg &T, int32_t Diag, TDynPoin
 
 } // namespace
 
+// What the readouts, handle steps and tool-mode buttons of the kind ask.
+namespace {
+
+// The rim is a handle only on an image whose circles may be resized.
+bool CircleStepHandle(PImgBuffer Buff, int32_t Index, TToolImg &T, bool)
+{
+    int32_t &H = T.Hitplace;
+    if (H == 2)
+        H = 1;
+    else if (ImgIsSizeCircleEnable(Buff, Index))
+        H = 2;
+    return true;
+}
+
+
+void CircleButtons(tTBButtonCfgArr &C, int32_t Cfg)
+{
+    ToolModeBtnAddLabelLegendColourResize(C, Cfg, 2003);
+    C.nAvrgBtnInd = C.AddButton(ToolModeBtn(Cfg, 2002, ToolModeBtnHint("<$Averaging$>"), 18));
+}
+
+
+void CircleInfo(const TToolInfoAt &At, tInfoTool &I)
+{
+    I.ToolMetricX1 = At.MX1;
+    I.ToolMetricY1 = At.MY1;
+    I.ToolDeltaX_R1 = At.R1;
+    I.ToolArea = std::numbers::pi * At.R1 * At.R1;
+    I.ToolCoordInf = At.Name + At.Pre + ToolInfoTr("(<$Xc:$>") + ToolInfoNum(At.MX1) + ToolInfoTr(" <$Yc:$>") +
+                     ToolInfoNum(At.MY1) + ")" + ToolInfoTr(" <$R:$>") + ToolInfoNum(At.R1) + ToolInfoTr(" <$A:$>") +
+                     ToolInfoNumA(I.ToolArea);
+    if (At.Stat) {
+        TStatPrmImg S;
+        StatCircle(At.Src, At.P0.X, At.P0.Y, 0, NumRoundSat(At.p0), S);
+        ToolInfoTakeStat(I, S);
+    }
+}
+
+} // namespace
+
 void ToolCircleInit()
 {
     ToolKindRegister(ttCircle, {.MinPoints = 1,
@@ -146,5 +192,12 @@ void ToolCircleInit()
                                 .KeyDown = ToolCircleKeyDown,
                                 .DrawLabel = ToolCircleDrawLabel,
                                 .MousePress = tpmCreate,
-                                .Create = CircleCreateAt});
+                                .Create = CircleCreateAt,
+                                .Info = CircleInfo,
+                                .Summary = ToolSummaryNamed,
+                                .StepHandle = CircleStepHandle,
+                                .Buttons = CircleButtons,
+                                .Label = {.First = "<$R=$>", .Value = &tInfoTool::ToolDeltaX_R1, .Area = true},
+                                .FilePoints = 1,
+                                .PagePoints = 2});
 }

@@ -6,6 +6,11 @@
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
+#include "tools/ToolModeBtn_L.h"
+#include "tools/ToolInfo_L.h"
+#include "imagebuffer/ImgMetric_L.h"
+#include "core/Number_L.h"
+#include "toolkinds/ToolKindShared_L.h"
 
 #include <algorithm>
 #include <memory>
@@ -79,6 +84,34 @@ void ColorGridMoveBy(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, 
 
 } // namespace
 
+// What the readouts, handle steps and tool-mode buttons of the kind ask.
+namespace {
+
+// New and Delete hide, and place 5 stays a hidden spacer.
+void ColorGridButtons(tTBButtonCfgArr &C, int32_t Cfg)
+{
+    C.TBButtons[1].IsVisible = 0;
+    C.TBButtons[2].IsVisible = 0;
+    C.nNextBtnToAdd = 6;
+    C.AddButton(ToolModeBtn(Cfg, 1101, ToolModeBtnHint("<$Set nodes$>"), 26, true, true));
+    C.AddButton(ToolModeBtn(Cfg, 1102, ToolModeBtnHint("<$Remove nodes$>"), 29, true));
+    C.AddButton(ToolModeBtnSpacer(Cfg));
+    C.AddButton(ToolModeBtn(Cfg, 1103, ToolModeBtnHint("<$Color$>"), 2));
+    C.AddButton(ToolModeBtn(Cfg, 1104, ToolModeBtnHint("<$Size$>"), 23));
+}
+
+
+void ColorGridInfo(const TToolInfoAt &At, tInfoTool &I)
+{
+    At.SetEnds(I);
+    I.ToolZ = At.p0;
+    I.ToolLength = ImgPixelToMetricX(At.Buff, At.Index, At.p1, -1);
+    I.ToolCoordInf = At.Name + At.Pre + ToolInfoTr(" <$Width:$>") + ToolInfoNum(At.Len(NumRoundSat(At.p1))) +
+                     ToolInfoTr(" <$NumCells:$>") + QString::number(NumRoundSat(At.p0));
+}
+
+} // namespace
+
 void ToolColorGridInit()
 {
     ToolKindRegister(ttColorGrid, {.MinPoints = 2,
@@ -92,5 +125,11 @@ void ToolColorGridInit()
                                    .MouseEdit = ToolColorGridMouseEdit,
                                    .Draw = ToolColorGridDraw,
                                    .SetCursor = ToolColorGridSetCursor,
-                                   .MousePress = tpmGrab});
+                                   .MousePress = tpmGrab,
+                                   .Info = ColorGridInfo,
+                                   .Summary = ToolSummaryNamed,
+                                   .Buttons = ColorGridButtons,
+                                   .ButtonsOwnPlaces = true,
+                                   .FilePoints = 2,
+                                   .PagePoints = 2});
 }

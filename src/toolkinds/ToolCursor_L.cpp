@@ -14,6 +14,7 @@
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
+#include "tools/ToolInfo_L.h"
 
 #include <algorithm>
 #include <array>
@@ -255,6 +256,31 @@ void CursorRegion(PImgBuffer Buff, int32_t Index, const TToolImg &T, int32_t, TD
 
 } // namespace
 
+// What the readouts, handle steps and tool-mode buttons of the kind ask.
+namespace {
+
+// Colour images show their grey value and the three channels.
+void CursorInfo(const TToolInfoAt &At, tInfoTool &I)
+{
+    double Z = 0;
+    if (At.Buff->ImgArr[size_t(At.Index)].DataHdrImg.IndexPalette == ImgPaletteRGB) {
+        const TRGBF32 V = ImgGetPixelRGB(At.Buff, At.Index, At.P0.X, At.P0.Y);
+        Z = ImgCalibrateIntens(At.Buff, At.Index, 0.3 * V.r + 0.59 * V.g + 0.11 * V.b);
+        I.ToolCoordInf = At.Name + At.Cur + " Z:" + ToolInfoNum(Z) + " R:" + ToolInfoNum(V.r) +
+                         " G:" + ToolInfoNum(V.g) + " B:" + ToolInfoNum(V.b);
+    } else {
+        Z = ImgCalibrateIntens(At.Buff, At.Index, ImgGetPixelValue(At.Buff, At.Index, At.P0.X, At.P0.Y));
+        I.ToolCoordInf = At.Name + At.Cur + " I:" + ToolInfoNum(Z);
+    }
+    I.ToolZ = Z;
+    I.ToolMetricX1 = At.CX;
+    I.ToolMetricY1 = At.CY;
+}
+
+QString CursorSummary(int32_t Type, const QString &) { return ImgToolTypeName(Type); }
+
+} // namespace
+
 void ToolCursorInit()
 {
     ToolKindRegister(ttCursor, {.MinPoints = 1,
@@ -270,7 +296,12 @@ void ToolCursorInit()
                                 .MouseEdit = CursorMouseEdit,
                                 .Draw = CursorDraw,
                                 .KeyDown = CursorKeyDown,
-                                .MousePress = tpmNone});
+                                .MousePress = tpmNone,
+                                .Info = CursorInfo,
+                                .Summary = CursorSummary,
+                                .Label = {.Cleared = true},
+                                .FilePoints = 1,
+                                .PagePoints = 1});
 }
 
 bool ToolCursorNearCross(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y)

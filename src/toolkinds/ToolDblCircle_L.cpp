@@ -6,8 +6,14 @@
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
+#include "toolkinds/ToolKindShared_L.h"
+#include "tools/ToolModeBtn_L.h"
+#include "tools/ToolInfo_L.h"
+#include "imagebuffer/ShapeStat_L.h"
+#include "core/Number_L.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace {
@@ -179,6 +185,68 @@ void DblCircleRegion(PImgBuffer, int32_t, const TToolImg &T, int32_t Diag, TDynP
 
 } // namespace
 
+// What the readouts, handle steps and tool-mode buttons of the kind ask.
+namespace {
+
+// A double circle has an angle only in sector mode; out of it the full turn
+// stands.
+bool DblCircleAngle(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &, double &Angle)
+{
+    ImgToolGetDblCircleAngle(Buff, Index, Tool, Angle);
+    return true;
+}
+
+
+// Circle mode steps the radii, sector mode the arms; a handle of the other
+// mode falls back to the whole tool.
+bool DblCircleStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
+{
+    int32_t &H = T.Hitplace;
+    if (T.SubType == -1) {
+        H = Next ? ToolStepHandle({{9, 1}, {10, 1}, {1, 2}, {2, 9}}, H)
+                 : ToolStepHandle({{9, 2}, {10, 2}, {2, 1}, {1, 9}}, H);
+        H = ToolStepCatchAll(H, {4, 5, 6, 7});
+    } else if (T.SubType == 1) {
+        H = Next ? ToolStepHandle({{9, 7}, {10, 7}, {7, 6}, {6, 4}, {4, 5}, {5, 9}}, H)
+                 : ToolStepHandle({{9, 5}, {10, 5}, {5, 4}, {4, 6}, {6, 7}, {7, 9}}, H);
+        H = ToolStepCatchAll(H, {1, 2});
+    }
+    return true;
+}
+
+
+void DblCircleButtons(tTBButtonCfgArr &C, int32_t Cfg)
+{
+    ToolModeBtnAddLabelLegendColourResize(C, Cfg, 704);
+    C.nAvrgBtnInd = C.AddButton(ToolModeBtn(Cfg, 703, ToolModeBtnHint("<$Averaging$>"), 18));
+    C.nCircleModeBtnInd = C.AddButton(ToolModeBtn(Cfg, 702, ToolModeBtnHint("<$Circle mode$>"), 15, true));
+    C.nSectorModeBtnInd = C.AddButton(ToolModeBtn(Cfg, 701, ToolModeBtnHint("<$Sector mode$>"), 16, true));
+}
+
+
+void DblCircleInfo(const TToolInfoAt &At, tInfoTool &I)
+{
+    I.ToolMetricX1 = At.MX1;
+    I.ToolMetricY1 = At.MY1;
+    I.ToolDeltaX_R1 = At.R1;
+    I.ToolDeltaY_R2 = At.R2;
+    I.ToolArea = std::abs((At.R2 * At.R2 - At.R1 * At.R1) * std::numbers::pi);
+    I.ToolAngle = At.A;
+    I.ToolCoordInf = ToolInfoTr("<$Dbl.Circle$>") + At.Pre + "(R1:" + ToolInfoNum(At.R1) + " R2:" +
+                     ToolInfoNum(At.R2) + ")";
+    if (At.T.SubType == 1)
+        I.ToolCoordInf += ToolInfoTr(" (<$Angle:$> ") + ToolInfoNumA(At.A) + At.AU + ")";
+    if (At.Stat) {
+        TStatPrmImg S;
+        StatCircle(At.Src, At.P0.X, At.P0.Y, NumRoundSat(At.p0), NumRoundSat(At.p1), S);
+        ToolInfoTakeStat(I, S);
+    }
+}
+
+QString DblCircleSummary(int32_t, const QString &Of) { return ToolInfoTr("<$Dbl.circle$>") + Of; }
+
+} // namespace
+
 void ToolDblCircleInit()
 {
     ToolKindRegister(ttDblCircle, {.MinPoints = 3,
@@ -198,5 +266,17 @@ void ToolDblCircleInit()
                                    .KeyDown = ToolDblCircleKeyDown,
                                    .DrawLabel = ToolDblCircleDrawLabel,
                                    .MousePress = tpmCreate,
-                                   .Create = DblCircleCreateAt});
+                                   .Create = DblCircleCreateAt,
+                                   .Info = DblCircleInfo,
+                                   .Summary = DblCircleSummary,
+                                   .StepHandle = DblCircleStepHandle,
+                                   .Buttons = DblCircleButtons,
+                                   .Angle = DblCircleAngle,
+                                   .Label = {.First = "<$R1xR2=$>",
+                                             .Value = &tInfoTool::ToolDeltaX_R1,
+                                             .By = &tInfoTool::ToolDeltaY_R2,
+                                             .SubTypeAngle = true,
+                                             .Area = true},
+                                   .FilePoints = 3,
+                                   .PagePoints = 3});
 }

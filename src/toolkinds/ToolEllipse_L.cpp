@@ -6,6 +6,14 @@
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolLabel_L.h"
 #include "tools/ToolKind_L.h"
+#include "toolkinds/ToolKindShared_L.h"
+#include "tools/ToolModeBtn_L.h"
+#include "tools/ToolInfo_L.h"
+#include "imagebuffer/ShapeStat_L.h"
+#include "core/Number_L.h"
+#include "services/LanguageTranslator_L.h"
+
+#include <numbers>
 
 #include <numbers>
 #include <cstdint>
@@ -126,6 +134,46 @@ void EllipseRegion(PImgBuffer, int32_t, const TToolImg &T, int32_t Diag, TDynPoi
 
 } // namespace
 
+// What the readouts, handle steps and tool-mode buttons of the kind ask.
+namespace {
+
+bool EllipseStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
+{
+    int32_t &H = T.Hitplace;
+    H = Next ? ToolStepHandle({{10, 1}, {1, 5}, {5, 2}, {2, 6}, {6, 7}, {4, 10}, {7, 10}, {8, 10}}, H)
+             : ToolStepHandle({{10, 7}, {4, 6}, {7, 6}, {8, 6}, {6, 2}, {2, 5}, {5, 1}, {1, 10}}, H);
+    return true;
+}
+
+
+void EllipseButtons(tTBButtonCfgArr &C, int32_t Cfg)
+{
+    ToolModeBtnAddLabelLegendColourResize(C, Cfg, 1301);
+}
+
+
+// Semi-axis A is the whole length from a locked centre, else half the axis.
+void EllipseInfo(const TToolInfoAt &At, tInfoTool &I)
+{
+    At.SetEnds(I);
+    I.ToolAngle = At.A;
+    I.ToolLength = At.Centre ? At.L : At.L / 2;
+    I.ToolThickness = At.R1;
+    I.ToolArea = At.R1 * std::numbers::pi * (At.L / 2);
+    const QString Sect = QStringLiteral("ImgTool_L");
+    I.ToolCoordInf = At.Name + At.Pre + ToolInfoTr("(<$Xc:$>") + ToolInfoNum(At.XC) + ToolInfoTr(" <$Yc:$>") +
+                     ToolInfoNum(At.YC) + ")" + LngTranslate(QStringLiteral(" <$Semi-axis A:$>"), Sect) +
+                     ToolInfoNum(I.ToolLength) + LngTranslate(QStringLiteral(" <$Semi-axis B:$>"), Sect) +
+                     ToolInfoNum(At.R1) + At.AngleText;
+    if (At.Stat) {
+        TStatPrmImg S;
+        StatEllipse(At.Src, At.P0.X, At.P0.Y, At.P1.X, At.P1.Y, NumRoundSat(At.p0), S);
+        ToolInfoTakeStat(I, S);
+    }
+}
+
+} // namespace
+
 void ToolEllipseInit()
 {
     ToolKindRegister(ttEllipse, {.MinPoints = 3,
@@ -146,5 +194,16 @@ void ToolEllipseInit()
                                  .KeyDown = ToolEllipseKeyDown,
                                  .DrawLabel = EllipseDrawLabel,
                                  .MousePress = tpmCreate,
-                                 .Create = EllipseCreateAt});
+                                 .Create = EllipseCreateAt,
+                                 .Info = EllipseInfo,
+                                 .Summary = ToolSummaryNamed,
+                                 .StepHandle = EllipseStepHandle,
+                                 .Buttons = EllipseButtons,
+                                 .Angle = ToolAngleOfEnds,
+                                 .Label = {.First = "<$AxB=$>",
+                                           .Value = &tInfoTool::ToolLength,
+                                           .By = &tInfoTool::ToolThickness,
+                                           .Area = true},
+                                 .FilePoints = 3,
+                                 .PagePoints = 3});
 }

@@ -7,6 +7,7 @@
 #include "imagebuffer/Img_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolInfo_L.h"
 
 #include <cmath>
 #include <limits>
@@ -117,3 +118,37 @@ bool ToolGuidesWanted(PImgBuffer Buff, int32_t Index, const TToolImg &T, double 
     ImgToolGetCurrType(Buff, Index, Curr);
     return ((Near && S.MousePressed) || Mode == 2) && S.MouseButton == mbLeft && T.Active && Curr == T.TypeTool;
 }
+
+bool ToolAngleOfEnds(PImgBuffer, int32_t, int32_t, const TToolImg &T, double &Angle)
+{
+    TPoint P[2];
+    if (!ToolRoundedPoints(T, 2, P))
+        return false;
+    // y counted upwards, as the user reads it on the screen.
+    Angle = GeoVectorAngle(double(P[1].X) - P[0].X, double(P[0].Y) - P[1].Y);
+    return true;
+}
+
+bool ToolAngleOfRotation(PImgBuffer, int32_t, int32_t, const TToolImg &T, double &Angle)
+{
+    Angle = T.RotAngle;
+    return true;
+}
+
+int32_t ToolStepHandle(TToolHandleSteps Steps, int32_t H)
+{
+    for (const auto &[From, To] : Steps)
+        if (From == H)
+            return To;
+    return H;
+}
+
+int32_t ToolStepCatchAll(int32_t H, std::initializer_list<int32_t> From)
+{
+    for (int32_t F : From)
+        if (F == H)
+            return 9;
+    return H;
+}
+
+QString ToolSummaryNamed(int32_t ToolType, const QString &Of) { return ImgToolTypeName(ToolType) + Of; }

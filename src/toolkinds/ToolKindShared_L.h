@@ -1,12 +1,17 @@
 #pragma once
-// Small pieces the line-like kinds share: rounding, the mouse step of an
-// edit, window points of a drawing, and when the grabbed part is marked.
+// Small pieces the kinds share: rounding, the mouse step of an edit, window
+// points of a drawing, when the grabbed part is marked, and the angle, handle
+// steps and summary readout of several kinds.
 #include "core/Img_H.h"
 #include "core/ImgTool_H.h"
 #include "core/Type_H.h"
 #include "imagebuffer/Canvas_L.h"
 
+#include <QtCore/QString>
+
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 // Arrow keys.
 constexpr uint16_t ToolKeyLeft = 37, ToolKeyUp = 38, ToolKeyRight = 39, ToolKeyDown = 40;
@@ -110,3 +115,18 @@ bool ToolStripeRegionCorners(const TToolImg &T, int32_t Diag, TPoint &A, TPoint 
 // out to the nearer arm, or between the two arms' radii.
 void ToolArmsPolygon(const TPoint &P0, const TPoint &P1, const TPoint &P2, bool Ring, int32_t Diag,
                      TDynPointArr &Pts);
+
+// The angle slots of the kinds: the direction from point 0 to point 1 with
+// y counted upwards (false short of two points), and the tool's rotation.
+bool ToolAngleOfEnds(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &T, double &Angle);
+bool ToolAngleOfRotation(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &T, double &Angle);
+
+// Handle steps of Home and End: pairs (from, to).
+using TToolHandleSteps = std::initializer_list<std::pair<int32_t, int32_t>>;
+// The handle that follows H in the steps; H itself when none starts there.
+int32_t ToolStepHandle(TToolHandleSteps Steps, int32_t H);
+// 9 (the whole tool) when H is one of From, else H.
+int32_t ToolStepCatchAll(int32_t H, std::initializer_list<int32_t> From);
+
+// The summary readout of most kinds: the type's name and "(active/count)".
+QString ToolSummaryNamed(int32_t ToolType, const QString &Of);

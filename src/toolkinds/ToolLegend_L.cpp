@@ -52,5 +52,7 @@ void ToolLegendInit()
                                 .MouseEdit = ToolLegendMouseEdit,
                                 .Draw = ToolLegendDraw,
                                 .SetCursor = ToolLegendSetCursor,
-                                .MousePress = tpmNone});
+                                .MousePress = tpmNone,
+                                .FilePoints = 2,
+                                .PagePoints = 2});
 }

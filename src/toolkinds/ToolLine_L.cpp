@@ -6,6 +6,11 @@
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 #include "toolkinds/ToolLabel_L.h"
+#include "toolkinds/ToolKindShared_L.h"
+#include "imagebuffer/ImgView_L.h"
+#include "tools/ToolModeBtn_L.h"
+#include "tools/ToolInfo_L.h"
+#include "imagebuffer/ShapeStat_L.h"
 
 #include <algorithm>
 
@@ -92,6 +97,41 @@ void LineDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, in
 
 } // namespace
 
+// What the readouts, handle steps and tool-mode buttons of the kind ask.
+namespace {
+
+// The profile marks take their turn while the spectrum window shows.
+bool LineStepHandle(PImgBuffer Buff, int32_t, TToolImg &T, bool Next)
+{
+    const bool S = ImgBuffSpcWndVisible(Buff);
+    int32_t &H = T.Hitplace;
+    H = Next ? ToolStepHandle({{10, 1}, {1, S ? 2 : 5}, {2, S ? 6 : 5}, {6, 5}, {5, 10}}, H)
+             : ToolStepHandle({{10, 5}, {5, S ? 6 : 1}, {6, S ? 2 : 1}, {2, 1}, {1, 10}}, H);
+    return true;
+}
+
+
+void LineButtons(tTBButtonCfgArr &C, int32_t Cfg)
+{
+    ToolModeBtnAddLabelLegendColourResize(C, Cfg, 150);
+}
+
+
+void LineInfo(const TToolInfoAt &At, tInfoTool &I)
+{
+    At.SetEnds(I);
+    I.ToolLength = At.L;
+    I.ToolAngle = At.A;
+    I.ToolCoordInf = At.Name + At.Pre + ToolInfoTr(" <$L:$>") + ToolInfoNum(At.L) + At.AngleText;
+    if (At.Stat) {
+        TStatPrmImg S;
+        StatLine(At.Src, At.P0.X, At.P0.Y, At.P1.X, At.P1.Y, S, true, true);
+        ToolInfoTakeStat(I, S);
+    }
+}
+
+} // namespace
+
 void ToolLineInit()
 {
     ToolKindRegister(ttLine, {.MinPoints = 3,
@@ -111,5 +151,16 @@ void ToolLineInit()
                               .KeyDown = ToolLineKeyDown,
                               .DrawLabel = LineDrawLabel,
                               .MousePress = tpmCreate,
-                              .Create = LineCreateAt});
+                              .Create = LineCreateAt,
+                              .Info = LineInfo,
+                              .Summary = ToolSummaryNamed,
+                              .StepHandle = LineStepHandle,
+                              .Buttons = LineButtons,
+                              .Angle = ToolAngleOfEnds,
+                              .Label = {.First = "<$Len=$>",
+                                        .Value = &tInfoTool::ToolLength,
+                                        .LengthAlone = true,
+                                        .SumsOnDemand = true},
+                              .FilePoints = 3,
+                              .PagePoints = 3});
 }

@@ -7,6 +7,12 @@
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 #include "toolkinds/ToolLabel_L.h"
+#include "toolkinds/ToolKindShared_L.h"
+#include "imagebuffer/ImgView_L.h"
+#include "tools/ToolModeBtn_L.h"
+#include "tools/ToolInfo_L.h"
+#include "imagebuffer/ShapeStat_L.h"
+#include "core/Number_L.h"
 
 #include <algorithm>
 
@@ -103,6 +109,45 @@ void LnStripeRegion(PImgBuffer, int32_t, const TToolImg &T, int32_t Diag, TDynPo
 
 } // namespace
 
+// What the readouts, handle steps and tool-mode buttons of the kind ask.
+namespace {
+
+// The profile handle takes its turn while a spectrum shows.
+bool LnStripeStepHandle(PImgBuffer Buff, int32_t, TToolImg &T, bool Next)
+{
+    int32_t &H = T.Hitplace;
+    const int32_t AfterEnd = ImgBuffSpcWndVisible(Buff) || ImgSpcPreviewActive() ? 3 : 10;
+    H = Next ? ToolStepHandle({{10, 2}, {2, 1}, {6, 1}, {1, 8}, {8, 4}, {4, 5}, {5, AfterEnd}, {3, 10}}, H)
+             : ToolStepHandle({{10, 5}, {5, 4}, {4, 8}, {8, 1}, {1, 2}, {2, AfterEnd}, {3, 10}}, H);
+    return true;
+}
+
+
+void LnStripeButtons(tTBButtonCfgArr &C, int32_t Cfg)
+{
+    ToolModeBtnAddLabelLegendColourResize(C, Cfg, 203);
+    C.nAvrgBtnInd = C.AddButton(ToolModeBtn(Cfg, 201, ToolModeBtnHint("<$Averaging$>"), 18));
+}
+
+
+void LnStripeInfo(const TToolInfoAt &At, tInfoTool &I)
+{
+    At.SetEnds(I);
+    I.ToolAngle = At.A;
+    I.ToolLength = At.L;
+    I.ToolThickness = 2 * At.R1;
+    I.ToolArea = At.L * I.ToolThickness;
+    I.ToolCoordInf = ToolInfoTr("<$L-Stripe$>") + At.Pre + ToolInfoTr(" <$L:$>") + ToolInfoNum(At.L) +
+                     ToolInfoTr(" <$W:$>") + ToolInfoNum(2 * At.R1) + At.AngleText;
+    if (At.Stat) {
+        TStatPrmImg S;
+        StatStripe(At.Src, At.P0.X, At.P0.Y, At.P1.X, At.P1.Y, NumRoundSat(At.p0), S, true);
+        ToolInfoTakeStat(I, S);
+    }
+}
+
+} // namespace
+
 void ToolLnStripeInit()
 {
     ToolKindRegister(ttLineStripe, {.MinPoints = 3,
@@ -123,5 +168,16 @@ void ToolLnStripeInit()
                                     .KeyDown = ToolLnStripeKeyDown,
                                     .DrawLabel = LnStripeDrawLabel,
                                     .MousePress = tpmCreate,
-                                    .Create = LnStripeCreateAt});
+                                    .Create = LnStripeCreateAt,
+                                    .Info = LnStripeInfo,
+                                    .Summary = ToolSummaryNamed,
+                                    .StepHandle = LnStripeStepHandle,
+                                    .Buttons = LnStripeButtons,
+                                    .Angle = ToolAngleOfEnds,
+                                    .Label = {.First = "<$WxH=$>",
+                                              .Value = &tInfoTool::ToolLength,
+                                              .By = &tInfoTool::ToolThickness,
+                                              .Area = true},
+                                    .FilePoints = 3,
+                                    .PagePoints = 3});
 }

@@ -5,6 +5,9 @@
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
+#include "tools/ToolModeBtn_L.h"
+#include "tools/ToolInfo_L.h"
+#include "toolkinds/ToolKindShared_L.h"
 
 #include <QtCore/QString>
 #include <vector>
@@ -193,6 +196,24 @@ void MarkerMoveBy(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, int
 
 } // namespace
 
+// What the readouts, handle steps and tool-mode buttons of the kind ask.
+namespace {
+
+void MarkerButtons(tTBButtonCfgArr &C, int32_t Cfg)
+{
+    C.AddButton(ToolModeBtn(Cfg, 501, ToolModeBtnHint("<$Marker Settings$>"), 25));
+}
+
+
+void MarkerInfo(const TToolInfoAt &At, tInfoTool &I)
+{
+    I.ToolMetricX1 = At.MX1;
+    I.ToolMetricY1 = At.MY1;
+    I.ToolCoordInf = At.Name + At.Pre + "(X:" + ToolInfoNum(At.MX1) + " Y:" + ToolInfoNum(At.MY1) + ")";
+}
+
+} // namespace
+
 void ToolMarkerInit()
 {
     ToolKindRegister(ttMarker, {.MinPoints = 3,
@@ -209,5 +230,10 @@ void ToolMarkerInit()
                                 .SetCursor = ToolMarkerSetCursor,
                                 .KeyDown = ToolMarkerKeyDown,
                                 .MousePress = tpmCreate,
-                                .Create = MarkerCreateAt});
+                                .Create = MarkerCreateAt,
+                                .Info = MarkerInfo,
+                                .Summary = ToolSummaryNamed,
+                                .Buttons = MarkerButtons,
+                                .FilePoints = 3,
+                                .PagePoints = 3});
 }

@@ -67,7 +67,9 @@ void ToolMetricInit()
                                 .MouseEdit = ToolMetricMouseEdit,
                                 .SetCursor = ToolMetricSetCursor,
                                 .HitNeedsCanvas = true,
-                                .MousePress = tpmNone});
+                                .MousePress = tpmNone,
+                                .FilePoints = 5,
+                                .PagePoints = 5});
     ToolMetricDrawHook = ToolMetricDrawOn;
     ToolMetricLayoutHook = ToolMetricLayoutOn;
 }

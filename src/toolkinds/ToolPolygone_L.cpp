@@ -7,9 +7,16 @@
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
+#include "tools/ToolModeBtn_L.h"
+#include "toolkinds/ToolKindShared_L.h"
+#include "core/Number_L.h"
+#include "imagebuffer/ShapeStat_L.h"
+#include "tools/ToolInfo_L.h"
 
 #include <algorithm>
 #include <utility>
+
+#include <vector>
 
 namespace {
 
@@ -106,6 +113,170 @@ void PolygonRegion(PImgBuffer, int32_t, const TToolImg &T, int32_t, TDynPointArr
 
 } // namespace
 
+// What the readouts, handle steps and tool-mode buttons of the kind ask.
+namespace {
+
+// Vertices and the edges after them, sub-types 1..3.
+bool PolygoneStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
+{
+    const int32_t N = int32_t(T.DblCoord.size());
+    if (T.SubType < 1 || T.SubType > 3 || N < 1)
+        return false;
+    if (T.Hitplace == 9) {
+        T.iActPoint = Next ? 0 : N - 1;
+        T.nShowMode = Next ? 0 : 1;
+        T.Hitplace = Next ? 1 : 10;
+    } else if (T.nShowMode == 0) {
+        if (Next) {
+            T.nShowMode = 1;
+            T.Hitplace = 10;
+        } else if (T.iActPoint == 0) {
+            T.Hitplace = 9;
+        } else {
+            --T.iActPoint;
+            T.nShowMode = 1;
+        }
+    } else if (T.nShowMode == 1) {
+        if (!Next) {
+            T.nShowMode = 0;
+            T.Hitplace = 1;
+        } else if (T.iActPoint == N - 1) {
+            T.Hitplace = 9;
+        } else {
+            ++T.iActPoint;
+            T.nShowMode = 0;
+            T.Hitplace = 1;
+        }
+    }
+    return true;
+}
+
+
+void PolygoneButtons(tTBButtonCfgArr &C, int32_t Cfg)
+{
+    ToolModeBtnAddLabelLegendColourResize(C, Cfg, 402, false);
+    C.AddButton(ToolModeBtn(Cfg, 401, ToolModeBtnHint("<$Form$>"), 21));
+    C.AddButton(ToolModeBtn(Cfg, 403, ToolModeBtnHint("<$Load$>"), 8));
+    C.AddButton(ToolModeBtn(Cfg, 404, ToolModeBtnHint("<$Save$>"), 10));
+}
+
+} // namespace
+
+namespace {
+
+// Sum, extremes and area of a polygon or polyline, their lengths and the
+// segments at the active point.
+// Returns the point text.
+QString PolygonePolyInfo(const TToolInfoAt &C, bool Polygon, tInfoTool &I)
+{
+    int32_t Mode = 0, Type = 0, Sub = 0;
+    ImgGetToolMode(C.Buff, C.Index, Mode, Type, Sub);
+    const bool Building = Mode == 2 || Mode == 3;
+    const bool Creating = Mode >= 1 && Mode <= 3;
+    const TToolImg &T = C.T;
+    const bool WithStat = C.Stat;
+    const int32_t Src = C.Src;
+    std::vector<TPoint> Pt(T.DblCoord.size());
+    for (size_t K = 0; K < Pt.size(); ++K)
+        Pt[K] = {NumRoundSat(T.DblCoord[K].X), NumRoundSat(T.DblCoord[K].Y)};
+    const int32_t N = int32_t(Pt.size());
+    const int32_t A = T.iActPoint;
+    auto At = [&](int32_t K) { return K >= 0 && K < N ? Pt[size_t(K)] : TPoint{0, 0}; };
+    const TPoint Q2 = Polygon && A == N - 1 ? At(0) : At(A + 1);
+    if (T.nShowMode == 0) {
+        const TPoint Q = Building ? At(N - 1) : At(A);
+        I.ToolMetricX1 = C.X(Q.X);
+        I.ToolMetricY1 = C.Y(Q.Y);
+    } else if (T.nShowMode == 1) {
+        I.ToolMetricX1 = C.X(At(A).X);
+        I.ToolMetricY1 = C.Y(At(A).Y);
+        I.ToolMetricX2 = C.X(Q2.X);
+        I.ToolMetricY2 = C.Y(Q2.Y);
+    }
+    double L = 0;
+    for (int32_t K = 1; K < N; ++K)
+        L += C.D(At(K - 1), At(K));
+    if (Polygon && !Building && N > 0)
+        L += C.D(At(0), At(N - 1));
+    I.ToolLength = L;
+    if (!Polygon)
+        I.ToolThickness = C.Len(2 * NumRoundSat(T.Params[1]));
+    const bool Segments = Polygon ? T.SubType >= 1 && T.SubType <= 3 : T.SubType == 0;
+    if (Segments) {
+        if (Creating && N > 1) {
+            I.ToolSegm1Len = C.D(At(N - 1), At(N - 2));
+        } else if (T.nShowMode == 0) {
+            if (A == 0 && N > 1) {
+                if (Polygon)
+                    I.ToolSegm1Len = C.D(At(0), At(N - 1));
+                I.ToolSegm2Len = C.D(At(0), At(1));
+            } else if (A == N - 1 && N > 1) {
+                I.ToolSegm1Len = C.D(At(N - 1), At(N - 2));
+                if (Polygon)
+                    I.ToolSegm2Len = C.D(At(N - 1), At(0));
+            } else if (A >= 0 && A <= N - 1 && N > 2) {
+                I.ToolSegm1Len = C.D(At(A - 1), At(A));
+                I.ToolSegm2Len = C.D(At(A), At(A + 1));
+            }
+        } else if (T.nShowMode == 1) {
+            I.ToolSegm1Len = C.D(At(A), Q2);
+        }
+    }
+    I.ToolX1 = N == 0 ? 0 : Creating ? N : A + 1;
+    I.ToolX2 = N;
+    const double PixelArea = C.Len(100) * C.Len(100) / 10000;
+    if (Polygon) {
+        if (WithStat) {
+            TStatPrmImg S;
+            StatPolygon(Src, Pt, S);
+            I.ToolSum = S.Sum;
+            I.ToolArea = S.Num * PixelArea;
+        } else {
+            I.ToolArea = PolygonPixelCount(Src, Pt) * PixelArea;
+        }
+    } else if (WithStat) {
+        TStatPrmImg S;
+        const bool Stripe = ImgToolStateGet()->IsStripePolyline;
+        if (T.SubType == 0)
+            StatPolyline(Src, Pt, Stripe, NumRoundSat(T.Params[1]), S);
+        else
+            StatPolygon(Src, Pt, S);
+        ToolInfoTakeStat(I, S);
+        I.ToolArea = Stripe && T.SubType == 0 ? S.Num * PixelArea : 0;
+    }
+    auto XY = [&](const char *X, const char *Y, const TPoint &P) {
+        return "(" + QString::fromLatin1(X) + ToolInfoNum(C.X(P.X)) + " " + QString::fromLatin1(Y) +
+               ToolInfoNum(C.Y(P.Y)) + ")";
+    };
+    if (!Segments)
+        return XY("X:", "Y:", At(0));
+    if (T.nShowMode == 0)
+        return XY("X:", "Y:", At(A));
+    return XY("X0:", "Y0:", At(A)) + XY("X1:", "Y1:", Q2);
+}
+
+} // namespace
+
+void ToolPolygoneInfo(const TToolInfoAt &At, tInfoTool &I)
+{
+    const TToolImg &T = At.T;
+    const bool Polygon = T.TypeTool == ttPolygon;
+    I.ToolCoordInf = At.Name + At.Pre + PolygonePolyInfo(At, Polygon, I) + ToolInfoTr(" <$Pnts:$>") +
+                     QString::number(int32_t(T.DblCoord.size()));
+    const QString Segm = ToolInfoTr(" <$Prev. Segm$>:") + ToolInfoNum(I.ToolSegm1Len) + ToolInfoTr(" <$Next Segm$>:") +
+                         ToolInfoNum(I.ToolSegm2Len);
+    if (Polygon) {
+        if (T.SubType >= 1 && T.SubType <= 3)
+            I.ToolCoordInf += Segm;
+    } else {
+        I.ToolCoordInf += ToolInfoTr(" <$Length$>:") + ToolInfoNum(I.ToolLength);
+        if (T.SubType == 0 && ImgToolStateGet()->IsStripePolyline)
+            I.ToolCoordInf += ToolInfoTr(" <$Width$>:") + ToolInfoNum(I.ToolThickness);
+        if (T.SubType == 0)
+            I.ToolCoordInf += Segm;
+    }
+}
+
 void ToolPolygoneInit()
 {
     ToolKindRegister(ttPolygon, {.MinPoints = 0,
@@ -125,6 +296,14 @@ void ToolPolygoneInit()
                                  .KeyDown = ToolPolygoneKeyDown,
                                  .DrawLabel = ToolPolylineDrawLabel,
                                  .MousePress = tpmCreate,
-                                 .Create = PolygoneCreateAt});
+                                 .Create = PolygoneCreateAt,
+                                 .Info = ToolPolygoneInfo,
+                                 .Summary = ToolSummaryNamed,
+                                 .StepHandle = PolygoneStepHandle,
+                                 .Buttons = PolygoneButtons,
+                                 .Label = {.First = "<$Len=$>",
+                                           .Value = &tInfoTool::ToolLength,
+                                           .Area = true,
+                                           .SumsOnDemand = true}});
     ToolKindSetNumberRect(ttPolygon, ToolNumberRectPolygon);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class TCanvas;
+struct TToolInfoAt;
 struct tImgToolState;
 struct TToolImgGeo;
 struct TToolNew;
@@ -89,3 +90,6 @@ bool ToolPolyKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key,
 void ToolPolygoneAddPoint(PImgBuffer Buff, int32_t Index, int32_t Tool);
 void ToolPolygoneDeletePoint(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Ask);
 bool ToolPolygoneSetForm(TToolImg &T, int32_t Form);
+// The readout of a polygon or a polyline: points, lengths, the segments at
+// the active point and, counted, the region's statistics.
+void ToolPolygoneInfo(const TToolInfoAt &At, tInfoTool &I);

@@ -5,6 +5,8 @@
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
+#include "tools/ToolModeBtn_L.h"
+#include "toolkinds/ToolKindShared_L.h"
 
 namespace {
 
@@ -17,6 +19,46 @@ void PolylineDefaults(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T,
 void PolylineCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At)
 {
     ToolPolygoneCreateAt(Buff, Index, Tool, At, true);
+}
+
+} // namespace
+
+// What the readouts, handle steps and tool-mode buttons of the kind ask.
+namespace {
+
+// Vertices and segments, sub-type 0; the handle code stays.
+bool PolylineStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
+{
+    const int32_t N = int32_t(T.DblCoord.size());
+    if (T.SubType != 0 || N < 1)
+        return false;
+    if (T.nShowMode == 0) {
+        if (Next) {
+            if (T.iActPoint == N - 1)
+                T.iActPoint = 0;
+            else
+                T.nShowMode = 1;
+        } else if (T.iActPoint == 0) {
+            T.iActPoint = N - 1;
+        } else {
+            --T.iActPoint;
+            T.nShowMode = 1;
+        }
+    } else if (T.nShowMode == 1) {
+        // No segment follows the last vertex: the step ends on it.
+        if (Next && T.iActPoint < N - 1)
+            ++T.iActPoint;
+        T.nShowMode = 0;
+    }
+    return true;
+}
+
+
+void PolylineButtons(tTBButtonCfgArr &C, int32_t Cfg)
+{
+    ToolModeBtnAddLabelLegendColourResize(C, Cfg, 801);
+    C.nStripeModeBtnInd = C.AddButton(ToolModeBtn(Cfg, 802, ToolModeBtnHint("<$Stripe mode$>"), 20, true));
+    C.nAvrgBtnInd = C.AddButton(ToolModeBtn(Cfg, 803, ToolModeBtnHint("<$Averaging$>"), 18, true));
 }
 
 } // namespace
@@ -38,5 +80,12 @@ void ToolPolylineInit()
                                   .KeyDown = ToolPolylineKeyDown,
                                   .DrawLabel = ToolPolylineDrawLabel,
                                   .MousePress = tpmCreate,
-                                  .Create = PolylineCreateAt});
+                                  .Create = PolylineCreateAt,
+                                  .Info = ToolPolygoneInfo,
+                                  .Summary = ToolSummaryNamed,
+                                  .StepHandle = PolylineStepHandle,
+                                  .Buttons = PolylineButtons,
+                                  .Label = {.First = "<$Len=$>",
+                                            .Value = &tInfoTool::ToolLength,
+                                            .SumsOnDemand = true}});
 }

@@ -7,8 +7,16 @@
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolLabel_L.h"
 #include "tools/ToolKind_L.h"
+#include "toolkinds/ToolKindShared_L.h"
+#include "tools/ToolModeBtn_L.h"
+#include "tools/ToolInfo_L.h"
+#include "imagebuffer/ShapeStat_L.h"
+#include "imagebuffer/RegionStat_L.h"
+#include "core/Number_L.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <algorithm>
 
@@ -169,6 +177,66 @@ void RectRegion(PImgBuffer, int32_t, const TToolImg &T, int32_t, TDynPointArr &P
 
 } // namespace
 
+// What the readouts, handle steps and tool-mode buttons of the kind ask.
+namespace {
+
+bool RectStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
+{
+    int32_t &H = T.Hitplace;
+    H = Next ? ToolStepHandle({{2, 1}, {1, 8}, {8, 7}, {7, 6}, {6, 5}, {5, 4}, {4, 3}, {3, 9}, {9, 2}}, H)
+             : ToolStepHandle({{2, 9}, {9, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 1}, {1, 2}}, H);
+    return true;
+}
+
+
+void RectButtons(tTBButtonCfgArr &C, int32_t Cfg)
+{
+    ToolModeBtnAddLabelLegendColourResize(C, Cfg, 304);
+    C.nSizeBtnInd = C.AddButton(ToolModeBtn(Cfg, 301, ToolModeBtnHint("<$Size$>"), 22));
+}
+
+
+void RectInfo(const TToolInfoAt &At, tInfoTool &I)
+{
+    TDoublePoint D1, D2, D3, D4;
+    ImgToolRectGetCorners(At.T, D1, D2, D3, D4);
+    const TPoint Cs[4] = {{NumRoundSat(D1.X), NumRoundSat(D1.Y)},
+                          {NumRoundSat(D2.X), NumRoundSat(D2.Y)},
+                          {NumRoundSat(D3.X), NumRoundSat(D3.Y)},
+                          {NumRoundSat(D4.X), NumRoundSat(D4.Y)}};
+    I.ToolX1 = Cs[0].X, I.ToolY1 = Cs[0].Y, I.ToolX2 = Cs[1].X, I.ToolY2 = Cs[1].Y;
+    I.ToolX3 = Cs[2].X, I.ToolY3 = Cs[2].Y, I.ToolX4 = Cs[3].X, I.ToolY4 = Cs[3].Y;
+    I.ToolMetricX1 = At.X(Cs[0].X);
+    I.ToolMetricY1 = At.Y(Cs[0].Y);
+    I.ToolMetricX2 = At.X(Cs[1].X);
+    I.ToolMetricY2 = At.Y(Cs[1].Y);
+    // Sizes are lengths: no origin or offset, the height on the y axis.
+    const double RW = At.Len(NumRoundSat(At.p0)), RH = At.LenY(NumRoundSat(At.p1));
+    I.ToolAngle = At.A;
+    I.ToolArea = RW * RH;
+    I.ToolLength = RW;
+    I.ToolThickness = RH;
+    I.ToolPerimeter = RW + RW + RH + RH;
+    I.ToolCoordInf = ToolInfoTr("<$Rect$>") + At.Pre + "(X:" + ToolInfoNum(I.ToolMetricX1) +
+                     " Y:" + ToolInfoNum(I.ToolMetricY1) + ")" + ToolInfoTr(" <$W:$>") + ToolInfoNum(RW) +
+                     ToolInfoTr(" <$H:$>") + ToolInfoNum(RH) + At.AngleText;
+    if (!At.Stat)
+        return;
+    TStatPrmImg S;
+    // A turned rectangle counts its own pixels, not its bounding box.
+    if (At.T.RotAngle != 0) {
+        StatQuad(At.Src, Cs[0].X, Cs[0].Y, Cs[3].X, Cs[3].Y, Cs[1].X, Cs[1].Y, Cs[2].X, Cs[2].Y, S, true);
+    } else {
+        const int32_t L0 = std::min(Cs[0].X, Cs[1].X), T0 = std::min(Cs[0].Y, Cs[1].Y);
+        StatArrRect(At.Src, S, L0, T0, std::abs(Cs[1].X - Cs[0].X) + 1, std::abs(Cs[1].Y - Cs[0].Y) + 1);
+    }
+    ToolInfoTakeStat(I, S);
+}
+
+QString RectSummary(int32_t, const QString &Of) { return ToolInfoTr("<$Rect$>") + Of; }
+
+} // namespace
+
 void ToolRectInit()
 {
     ToolKindRegister(ttRectangle, {.MinPoints = 2,
@@ -188,5 +256,16 @@ void ToolRectInit()
                                    .KeyDown = ToolRectKeyDown,
                                    .DrawLabel = RectDrawLabel,
                                    .MousePress = tpmCreate,
-                                   .Create = RectCreateAt});
+                                   .Create = RectCreateAt,
+                                   .Info = RectInfo,
+                                   .Summary = RectSummary,
+                                   .StepHandle = RectStepHandle,
+                                   .Buttons = RectButtons,
+                                   .Angle = ToolAngleOfRotation,
+                                   .Label = {.First = "<$WxH=$>",
+                                             .Value = &tInfoTool::ToolLength,
+                                             .By = &tInfoTool::ToolThickness,
+                                             .Area = true},
+                                   .FilePoints = 2,
+                                   .PagePoints = 4});
 }

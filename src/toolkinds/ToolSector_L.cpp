@@ -5,6 +5,14 @@
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
+#include "tools/ToolInfo_L.h"
+#include "toolkinds/ToolKindShared_L.h"
+#include "tools/ToolModeBtn_L.h"
+#include "imagebuffer/ShapeStat_L.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include <numbers>
 #include <algorithm>
@@ -111,6 +119,60 @@ void SectorRegion(PImgBuffer, int32_t, const TToolImg &T, int32_t Diag, TDynPoin
 
 } // namespace
 
+// What the readouts, handle steps and tool-mode buttons of the kind ask.
+namespace {
+
+bool SectorAngle(PImgBuffer, int32_t, int32_t, const TToolImg &T, double &Angle)
+{
+    TPoint P[3];
+    if (!ToolRoundedPoints(T, 3, P))
+        return false;
+    Angle = ToolArmsOpening(P[0], P[1], P[2]);
+    // Arms that agree make a full circle, not an empty sector.
+    if (std::abs(Angle) <= 0.0001)
+        Angle = 6.283185307179586;
+    return true;
+}
+
+
+bool SectorStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
+{
+    int32_t &H = T.Hitplace;
+    H = Next ? ToolStepHandle({{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 10}, {10, 1}}, H)
+             : ToolStepHandle({{1, 10}, {10, 5}, {5, 4}, {4, 3}, {3, 2}, {2, 1}}, H);
+    return true;
+}
+
+
+void SectorButtons(tTBButtonCfgArr &C, int32_t Cfg)
+{
+    ToolModeBtnAddLabelLegendColourResize(C, Cfg, 1201);
+}
+
+
+// The area is that of the smaller arm's circle.
+void SectorInfo(const TToolInfoAt &At, tInfoTool &I)
+{
+    At.SetEnds(I);
+    I.ToolDeltaX_R1 = At.X(At.P2.X);
+    I.ToolDeltaY_R2 = At.Y(At.P2.Y);
+    I.ToolPerimeter = At.L;
+    I.ToolLength = At.D(At.P0, At.P2);
+    I.ToolAngle = At.A;
+    const double Rad = At.AngleUnit == 0 ? At.A * std::numbers::pi / 180 : At.A;
+    const double R = std::min(At.D(At.P0, At.P1), At.D(At.P0, At.P2));
+    I.ToolArea = Rad * R * R / 2;
+    I.ToolCoordInf = At.Name + At.Pre + ToolInfoTr("(<$Xc:$>") + ToolInfoNum(At.MX1) + ToolInfoTr(" <$Yc:$>") +
+                     ToolInfoNum(At.MY1) + ")" + At.AngleText;
+    if (At.Stat) {
+        TStatPrmImg S;
+        StatSector(At.Src, At.P0.X, At.P0.Y, At.P1.X, At.P1.Y, At.P2.X, At.P2.Y, S);
+        ToolInfoTakeStat(I, S);
+    }
+}
+
+} // namespace
+
 void ToolSectorInit()
 {
     ToolKindRegister(ttSector, {.MinPoints = 3,
@@ -131,5 +193,16 @@ void ToolSectorInit()
                                 .KeyDown = ToolSectorKeyDown,
                                 .DrawLabel = ToolSectorDrawLabel,
                                 .MousePress = tpmCreate,
-                                .Create = SectorCreateAt});
+                                .Create = SectorCreateAt,
+                                .Info = SectorInfo,
+                                .Summary = ToolSummaryNamed,
+                                .StepHandle = SectorStepHandle,
+                                .Buttons = SectorButtons,
+                                .Angle = SectorAngle,
+                                .Label = {.First = "<$Angle=$>",
+                                          .Value = &tInfoTool::ToolAngle,
+                                          .InAngleUnit = true,
+                                          .Area = true},
+                                .FilePoints = 3,
+                                .PagePoints = 3});
 }

@@ -5,6 +5,14 @@
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
 #include "toolkinds/ToolLabel_L.h"
+#include "tools/ToolModeBtn_L.h"
+#include "tools/ToolInfo_L.h"
+#include "imagebuffer/RegionStat_L.h"
+#include "core/Number_L.h"
+#include "toolkinds/ToolKindShared_L.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <algorithm>
 
@@ -91,6 +99,39 @@ void StripeMoveBy(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, int
 
 } // namespace
 
+// What the readouts, handle steps and tool-mode buttons of the kind ask.
+namespace {
+
+void StripeButtons(tTBButtonCfgArr &C, int32_t Cfg)
+{
+    C.nLabelBtnInd = C.AddButton(ToolModeBtn(Cfg, 250, ToolModeBtnHint("<$Label$>"), 19, true));
+    C.nLegendBtnInd = C.AddButton(ToolModeBtnLegend(Cfg));
+    C.nAvrgBtnInd = C.AddButton(ToolModeBtn(Cfg, 201, ToolModeBtnHint("<$Averaging$>"), 18));
+    C.nColorBtnInd = C.AddButton(ToolModeBtnColour(Cfg));
+}
+
+
+// The two rows and the full-width band between them.
+void StripeInfo(const TToolInfoAt &At, tInfoTool &I)
+{
+    const int32_t Y1 = At.P0.X, Y2 = At.P0.Y;
+    const double MY1 = At.Centre ? At.Y(NumRoundSat(double(At.Cy) - Y1)) : At.Y(Y1);
+    const double MY2 = At.Centre ? At.Y(NumRoundSat(double(At.Cy) - Y2)) : At.Y(Y2);
+    I.ToolMetricY1 = MY1;
+    I.ToolMetricY2 = MY2;
+    I.ToolThickness = std::abs(MY2 - MY1);
+    I.ToolArea = std::abs((double(Y1) - Y2) * At.W) * At.Len(100) * At.Len(100) / 10000;
+    I.ToolCoordInf = At.Name + At.Pre + "(Y1:" + ToolInfoNum(MY1) + " Y2:" + ToolInfoNum(MY2) +
+                     " T:" + ToolInfoNum(std::abs(MY2 - MY1)) + ")";
+    if (At.Stat) {
+        TStatPrmImg S;
+        StatArrRect(At.Src, S, 0, std::min(Y1, Y2), At.W, std::abs(Y2 - Y1) + 1);
+        ToolInfoTakeStat(I, S);
+    }
+}
+
+} // namespace
+
 void ToolStripeInit()
 {
     ToolKindRegister(ttStripe, {.MinPoints = 1,
@@ -106,5 +147,11 @@ void ToolStripeInit()
                                 .Draw = ToolStripeDraw,
                                 .KeyDown = ToolStripeKeyDown,
                                 .DrawLabel = StripeDrawLabel,
-                                .MousePress = tpmGrab});
+                                .MousePress = tpmGrab,
+                                .Info = StripeInfo,
+                                .Summary = ToolSummaryNamed,
+                                .Buttons = StripeButtons,
+                                .Label = {.First = "<$H=$>", .Value = &tInfoTool::ToolThickness, .Area = true},
+                                .FilePoints = 1,
+                                .PagePoints = 1});
 }

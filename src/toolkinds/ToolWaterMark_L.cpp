@@ -34,5 +34,6 @@ void ToolWaterMarkInit()
                                    .MouseEdit = ToolWaterMarkMouseEdit,
                                    .Draw = ToolWaterMarkDraw,
                                    .SetCursor = ToolWaterMarkSetCursor,
-                                   .MousePress = tpmNone});
+                                   .MousePress = tpmNone,
+                                   .FilePoints = 2});
 }

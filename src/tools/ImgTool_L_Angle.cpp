@@ -3,19 +3,19 @@
 
 #include "core/Errors_L.h"
 #include "imagebuffer/Geometry_L.h"
+#include "tools/ToolInfo_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 namespace {
 
 constexpr double FullTurn = 6.283185307179586;
 constexpr double DegPerRad = 57.29577951308232;
 
-// The first N points rounded; false for a record short of them or a point
-// beyond the pixel range.
-bool RoundedPoints(const TToolImg &T, size_t N, TPoint *Out)
+} // namespace
+
+bool ToolRoundedPoints(const TToolImg &T, size_t N, TPoint *Out)
 {
     if (T.DblCoord.size() < N)
         return false;
@@ -28,8 +28,7 @@ bool RoundedPoints(const TToolImg &T, size_t N, TPoint *Out)
     return true;
 }
 
-// The opening of the arc from the arm P1 back to the arm P2 about C.
-double ArmsOpening(const TPoint &C, const TPoint &P1, const TPoint &P2)
+double ToolArmsOpening(const TPoint &C, const TPoint &P1, const TPoint &P2)
 {
     const double A1 = GeoVectorAngle(double(P1.X) - C.X, double(P1.Y) - C.Y);
     double A2 = GeoVectorAngle(double(P2.X) - C.X, double(P2.Y) - C.Y);
@@ -38,8 +37,6 @@ double ArmsOpening(const TPoint &C, const TPoint &P1, const TPoint &P2)
     return A1 - A2;
 }
 
-} // namespace
-
 bool ImgToolGetDblCircleAngle(PImgBuffer Buff, int32_t Index, int32_t Tool, double &Angle)
 {
     Angle = FullTurn;
@@ -47,7 +44,7 @@ bool ImgToolGetDblCircleAngle(PImgBuffer Buff, int32_t Index, int32_t Tool, doub
     if (!T || T->SubType != 1)
         return false;
     TPoint P[3];
-    if (!RoundedPoints(*T, 3, P))
+    if (!ToolRoundedPoints(*T, 3, P))
         return false;
     double D1 = PointDistance(P[0], P[1]), D2 = PointDistance(P[0], P[2]);
     if (!(D1 > 0))
@@ -60,7 +57,7 @@ bool ImgToolGetDblCircleAngle(PImgBuffer Buff, int32_t Index, int32_t Tool, doub
                                      P[0].Y + (double(P[1].Y) - P[0].Y) * R / D1);
         const TPoint Q2 = PointRound(P[0].X + (double(P[2].X) - P[0].X) * R / D2,
                                      P[0].Y + (double(P[2].Y) - P[0].Y) * R / D2);
-        Angle = ArmsOpening(P[0], Q1, Q2);
+        Angle = ToolArmsOpening(P[0], Q1, Q2);
     } catch (const EPictoraError &) {
         return false;
     }
@@ -73,31 +70,9 @@ bool ImgToolGetAngle(PImgBuffer Buff, int32_t Index, int32_t Tool, double &Angle
     const PToolImg T = ImgToolGet(Buff, Index, Tool);
     if (!T)
         return false;
-    TPoint P[3];
-    switch (T->TypeTool) {
-    case ttLine:
-    case ttLineStripe:
-    case ttEllipse:
-        if (!RoundedPoints(*T, 2, P))
-            return false;
-        // y counted upwards, as the user reads it on the screen.
-        Angle = GeoVectorAngle(double(P[1].X) - P[0].X, double(P[0].Y) - P[1].Y);
-        break;
-    case ttRectangle:
-    case ttGrid:
-        Angle = T->RotAngle;
-        break;
-    case ttDblCircle:
-        ImgToolGetDblCircleAngle(Buff, Index, Tool, Angle);
-        break;
-    case ttSector:
-        if (!RoundedPoints(*T, 3, P))
-            return false;
-        Angle = ArmsOpening(P[0], P[1], P[2]);
-        if (std::abs(Angle) <= 0.0001)
-            Angle = FullTurn;
-        break;
-    default:
+    const TToolKind *K = ToolKindFind(T->TypeTool);
+    if (!K || !K->Angle || !K->Angle(Buff, Index, Tool, *T, Angle)) {
+        Angle = 0;
         return false;
     }
     if (Buff->ImgArr.at(size_t(Index)).OprHdrImg.AngleUnit == 0)

@@ -1,8 +1,11 @@
-// Default button configurations of the tool-mode toolbar, one per tool type.
+// Default button configurations of the tool-mode toolbar, one per tool type;
+// each kind adds its own buttons.
 #include "tools/ImgTool_L.h"
 
 #include "core/Errors_L.h"
 #include "services/LanguageTranslator_L.h"
+#include "tools/ToolKind_L.h"
+#include "tools/ToolModeBtn_L.h"
 
 int32_t ToolModeCommonBtnCount = 4;
 int32_t ToolModeDownImgOffset = 16;
@@ -41,118 +44,53 @@ tTBButtonCfg ToolModeBtnInit(int32_t Index, int32_t Number, bool CanStayDown,
     return C;
 }
 
+QString ToolModeBtnHint(const char *Key) { return LngTranslate(QString::fromLatin1(Key)); }
+
+tTBButtonCfg ToolModeBtn(int32_t Cfg, int32_t Number, const QString &Hint, int32_t Img, bool Toggle, bool Down,
+                         bool AllowUp)
+{
+    return ToolModeBtnInit(Cfg, Number, Toggle, Hint, QString(), Img, -1, true, true, Down, AllowUp);
+}
+
 namespace {
 
-QString Hint(const char *Text) { return LngTranslate(QString::fromLatin1(Text)); }
+QString Hint(const char *Text) { return ToolModeBtnHint(Text); }
 
 QString CommonHint(int32_t Number)
 {
     return Hint(ToolModeBtnHints.at(static_cast<size_t>(Number)));
 }
 
-// One button of the usual kind: visible, enabled, up, may be released.
-tTBButtonCfg Btn(int32_t Cfg, int32_t Number, const QString &HintText, int32_t Img,
-                 bool Toggle = false, bool Down = false, bool AllowUp = true)
+tTBButtonCfg Btn(int32_t Cfg, int32_t Number, const QString &HintText, int32_t Img, bool Toggle = false)
 {
-    return ToolModeBtnInit(Cfg, Number, Toggle, HintText, QString(), Img, -1, true, true, Down,
-                           AllowUp);
+    return ToolModeBtn(Cfg, Number, HintText, Img, Toggle);
 }
 
-tTBButtonCfg Spacer(int32_t Cfg) { return Btn(Cfg, 0, QString(), 14); }
+} // namespace
 
-tTBButtonCfg Legend(int32_t Cfg) { return Btn(Cfg, 16, CommonHint(16), 80, true); }
-tTBButtonCfg Colour(int32_t Cfg, bool Toggle = true) { return Btn(Cfg, 15, CommonHint(15), 2, Toggle); }
-tTBButtonCfg Resize(int32_t Cfg) { return Btn(Cfg, 10, CommonHint(10), 24, true); }
-tTBButtonCfg Label(int32_t Cfg, int32_t Number, bool AllowUp = true)
+tTBButtonCfg ToolModeBtnSpacer(int32_t Cfg) { return Btn(Cfg, 0, QString(), 14); }
+tTBButtonCfg ToolModeBtnLegend(int32_t Cfg) { return Btn(Cfg, 16, CommonHint(16), 80, true); }
+tTBButtonCfg ToolModeBtnColour(int32_t Cfg, bool Toggle) { return Btn(Cfg, 15, CommonHint(15), 2, Toggle); }
+
+void ToolModeBtnAddLabelLegendColourResize(tTBButtonCfgArr &C, int32_t Cfg, int32_t LabelNumber, bool LabelAllowUp)
 {
-    return Btn(Cfg, Number, Hint("<$Label$>"), 19, true, false, AllowUp);
+    C.nLabelBtnInd = C.AddButton(ToolModeBtn(Cfg, LabelNumber, Hint("<$Label$>"), 19, true, false, LabelAllowUp));
+    C.nLegendBtnInd = C.AddButton(ToolModeBtnLegend(Cfg));
+    C.nColorBtnInd = C.AddButton(ToolModeBtnColour(Cfg));
+    C.nReSizeBtnInd = C.AddButton(Btn(Cfg, 10, CommonHint(10), 24, true));
 }
 
-// The usual label, legend, colour and resize buttons at places 6 to 9.
-void AddLabelLegendColourResize(tTBButtonCfgArr &C, int32_t Cfg, int32_t LabelNumber,
-                                bool LabelAllowUp = true)
-{
-    C.nLabelBtnInd = C.AddButton(Label(Cfg, LabelNumber, LabelAllowUp));
-    C.nLegendBtnInd = C.AddButton(Legend(Cfg));
-    C.nColorBtnInd = C.AddButton(Colour(Cfg));
-    C.nReSizeBtnInd = C.AddButton(Resize(Cfg));
-}
+namespace {
 
-void FillTypeButtons(tTBButtonCfgArr &C, int32_t Cfg)
+// The kind's own buttons follow a spacer at place 5; the New button may then
+// stay down.
+void FillTypeButtons(tTBButtonCfgArr &C, int32_t Cfg, const TToolKind &K)
 {
     C.nNextBtnToAdd = 5;
-    if (Cfg != ttColorGrid)
-        C.AddButton(Spacer(Cfg));
-    switch (Cfg) {
-    case ttLine:
-        AddLabelLegendColourResize(C, Cfg, 150);
-        break;
-    case ttRectangle:
-        AddLabelLegendColourResize(C, Cfg, 304);
-        C.nSizeBtnInd = C.AddButton(Btn(Cfg, 301, Hint("<$Size$>"), 22));
-        break;
-    case ttStripe:
-        C.nLabelBtnInd = C.AddButton(Label(Cfg, 250));
-        C.nLegendBtnInd = C.AddButton(Legend(Cfg));
-        C.nAvrgBtnInd = C.AddButton(Btn(Cfg, 201, Hint("<$Averaging$>"), 18));
-        C.nColorBtnInd = C.AddButton(Colour(Cfg));
-        break;
-    case ttPolygon:
-        AddLabelLegendColourResize(C, Cfg, 402, false);
-        C.AddButton(Btn(Cfg, 401, Hint("<$Form$>"), 21));
-        C.AddButton(Btn(Cfg, 403, Hint("<$Load$>"), 8));
-        C.AddButton(Btn(Cfg, 404, Hint("<$Save$>"), 10));
-        break;
-    case ttMarker:
-        C.AddButton(Btn(Cfg, 501, Hint("<$Marker Settings$>"), 25));
-        break;
-    case ttDblCircle:
-        AddLabelLegendColourResize(C, Cfg, 704);
-        C.nAvrgBtnInd = C.AddButton(Btn(Cfg, 703, Hint("<$Averaging$>"), 18));
-        C.nCircleModeBtnInd = C.AddButton(Btn(Cfg, 702, Hint("<$Circle mode$>"), 15, true));
-        C.nSectorModeBtnInd = C.AddButton(Btn(Cfg, 701, Hint("<$Sector mode$>"), 16, true));
-        break;
-    case ttBlob:
-        C.nCircleModeBtnInd = C.AddButton(Btn(Cfg, 601, Hint("<$Circle mode$>"), 79, true));
-        C.nSectorModeBtnInd = C.AddButton(Btn(Cfg, 602, Hint("<$Ellipse mode$>"), 17, true));
-        C.nColorBtnInd = C.AddButton(Colour(Cfg, false));
-        break;
-    case ttLineStripe:
-        AddLabelLegendColourResize(C, Cfg, 203);
-        C.nAvrgBtnInd = C.AddButton(Btn(Cfg, 201, Hint("<$Averaging$>"), 18));
-        break;
-    case ttCircle:
-        AddLabelLegendColourResize(C, Cfg, 2003);
-        C.nAvrgBtnInd = C.AddButton(Btn(Cfg, 2002, Hint("<$Averaging$>"), 18));
-        break;
-    case ttSector:
-        AddLabelLegendColourResize(C, Cfg, 1201);
-        break;
-    case ttEllipse:
-        AddLabelLegendColourResize(C, Cfg, 1301);
-        break;
-    case ttPolyline:
-        AddLabelLegendColourResize(C, Cfg, 801);
-        C.nStripeModeBtnInd = C.AddButton(Btn(Cfg, 802, Hint("<$Stripe mode$>"), 20, true));
-        C.nAvrgBtnInd = C.AddButton(Btn(Cfg, 803, Hint("<$Averaging$>"), 18, true));
-        break;
-    case ttGrid:
-        C.nColorBtnInd = C.AddButton(Colour(Cfg));
-        C.AddButton(Btn(Cfg, 901, Hint("<$Dimension$>"), 23));
-        break;
-    case ttColorGrid:
-        // Place 5 stays a hidden spacer.
-        C.nNextBtnToAdd = 6;
-        C.AddButton(Btn(Cfg, 1101, Hint("<$Set nodes$>"), 26, true, true));
-        C.AddButton(Btn(Cfg, 1102, Hint("<$Remove nodes$>"), 29, true));
-        C.AddButton(Spacer(Cfg));
-        C.AddButton(Btn(Cfg, 1103, Hint("<$Color$>"), 2));
-        C.AddButton(Btn(Cfg, 1104, Hint("<$Size$>"), 23));
-        break;
-    default:
-        break;
-    }
-    if (Cfg != ttColorGrid)
+    if (!K.ButtonsOwnPlaces)
+        C.AddButton(ToolModeBtnSpacer(Cfg));
+    K.Buttons(C, Cfg);
+    if (!K.ButtonsOwnPlaces)
         C.TBButtons[1].IsDnEnable = -1;
 }
 
@@ -163,7 +101,7 @@ void FillAnalyzeParticles(tTBButtonCfgArr &C)
     C.TBButtons[1] = Btn(Cfg, 1002, Hint("<$Redo$>"), 13);
     C.TBButtons[2] = Btn(Cfg, 1003, Hint("<$Delete$>"), 5);
     C.TBButtons[3] = Btn(Cfg, 4, CommonHint(4), 77, true);
-    C.TBButtons[4] = Spacer(Cfg);
+    C.TBButtons[4] = ToolModeBtnSpacer(Cfg);
     C.TBButtons[5] = Btn(Cfg, 1004, Hint("<$Select$>"), 11, true);
     C.TBButtons[6] = Btn(Cfg, 1005, Hint("<$New$>"), 4, true);
     C.TBButtons[7] = Btn(Cfg, 1006, Hint("<$Divide mode$>"), 6, true);
@@ -204,13 +142,8 @@ void ToolModeBtnSetDefaults(tToolTBButtons &Buttons)
     }
     ToolModeCommonBtnCount = 5;
 
-    for (int32_t Cfg : {ttLine, ttLineStripe, ttRectangle, ttPolygon, ttPolyline, ttMarker,
-                        ttStripe, ttDblCircle, ttBlob, ttCircle, ttSector, ttEllipse, ttGrid})
-        FillTypeButtons(Buttons.ConfigList[static_cast<size_t>(Cfg)], Cfg);
+    for (int32_t Cfg = 0; Cfg < ToolTypeCount; ++Cfg)
+        if (const TToolKind *K = ToolKindFind(Cfg); K && K->Buttons)
+            FillTypeButtons(Buttons.ConfigList[static_cast<size_t>(Cfg)], Cfg, *K);
     FillAnalyzeParticles(Buttons.ConfigList[ttAnalyzeParticles]);
-
-    tTBButtonCfgArr &CG = Buttons.ConfigList[ttColorGrid];
-    CG.TBButtons[1].IsVisible = 0;
-    CG.TBButtons[2].IsVisible = 0;
-    FillTypeButtons(CG, ttColorGrid);
 }

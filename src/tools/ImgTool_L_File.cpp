@@ -4,6 +4,7 @@
 
 #include "core/ByteStream_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
@@ -138,15 +139,10 @@ void RecycleTool(TToolImg &T)
 // The number of points a tool of this type keeps after reading; -1 any.
 int32_t StreamPointCount(int32_t Type)
 {
-    switch (Type) {
-    case ToolTypeFree: return 0;
-    case ttCursor: case ttStripe: case ttCircle: return 1;
-    case ttRectangle: case ttBlob: case ttColorGrid: case ttLegend: case ttWaterMark: return 2;
-    case ttLine: case ttMarker: case ttDblCircle: case ttLineStripe: case ttSector: case ttEllipse:
-    case ttGrid: return 3;
-    case ttMetric: return 5;
-    default: return -1;
-    }
+    if (Type == ToolTypeFree)
+        return 0;
+    const TToolKind *K = ToolKindFind(Type);
+    return K ? K->FilePoints : -1;
 }
 
 bool TypeListed(std::span<const int32_t> Types, int32_t Type)

@@ -8,8 +8,11 @@
 // A new kind is one module that builds its TToolKind and hands it to
 // ToolKindRegister in its Init, and one call of that Init in ToolKindsInit.
 #include "core/Img_H.h"
+#include "core/ImgToolMode_H.h"
 #include "core/ImgTool_H.h"
 #include "core/Type_H.h"
+
+#include <QtCore/QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -133,6 +136,41 @@ struct TToolCreateAt {
 // that follows.
 using TToolCreateFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At);
 
+// The values of a tool's readout that every kind starts from (ToolInfo_L.h).
+struct TToolInfoAt;
+// Fills the kind's part of a readout: the text and the measured values.
+using TToolInfoFn = void (*)(const TToolInfoAt &At, tInfoTool &Info);
+// The readout of the image's current type when no tool is chosen; Of is
+// "(active/count)".
+using TToolSummaryFn = QString (*)(int32_t ToolType, const QString &Of);
+// Home and End: the next or previous handle of the tool becomes the held one;
+// false when the tool has no handle steps in its state.
+using TToolStepHandleFn = bool (*)(PImgBuffer Buff, int32_t Index, TToolImg &T, bool Next);
+// Adds the kind's own buttons of its tool mode.
+using TToolButtonsFn = void (*)(tTBButtonCfgArr &C, int32_t Cfg);
+// The angle a tool shows, in radians; false when it has none.
+using TToolAngleFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &T, double &Angle);
+
+// The lines of a kind's measurement label. Without First the label has no
+// value lines; Cleared then empties the tool's label values.
+struct TToolLabelLines {
+    // The name in front of the first line, a dictionary key.
+    const char *First = nullptr;
+    // The first line's value, and a second one shown as "a x b".
+    double tInfoTool::*Value = nullptr;
+    double tInfoTool::*By = nullptr;
+    // The first line is in the angle unit, not the length unit.
+    bool InAngleUnit = false;
+    // A second line with the angle of a tool of sub-type 1.
+    bool SubTypeAngle = false;
+    bool Area = false;
+    // Area and sum come only with the area or the sum switch, and a line's
+    // length without them is measured alone.
+    bool LengthAlone = false;
+    bool SumsOnDemand = false;
+    bool Cleared = false;
+};
+
 // Every slot may stay empty: the caller then does what a type without that
 // operation does.
 struct TToolKind {
@@ -166,6 +204,22 @@ struct TToolKind {
     bool HitNeedsCanvas = false;
     int32_t MousePress = tpmCreate;
     TToolCreateFn Create = nullptr;
+
+    // Readouts, handle steps, tool-mode buttons, the angle, label lines and
+    // the point counts of stored tools.
+    TToolInfoFn Info = nullptr;
+    TToolSummaryFn Summary = nullptr;
+    TToolStepHandleFn StepHandle = nullptr;
+    TToolButtonsFn Buttons = nullptr;
+    // The kind lays out its buttons from place 5 on itself, and its New
+    // button does not stay down.
+    bool ButtonsOwnPlaces = false;
+    TToolAngleFn Angle = nullptr;
+    TToolLabelLines Label{};
+    // Points a tool read from a tools file, and from an image page, keeps
+    // (missing ones (0, 0)); -1 keeps what was read.
+    int32_t FilePoints = -1;
+    int32_t PagePoints = -1;
 };
 
 // Registers (replaces) the record of a tool type 0..ToolTypeCount-1; other

@@ -1,11 +1,18 @@
 // The tool model asks a type's kind record for a new tool's defaults, for
-// its keep-inside and reset rules and for its placement: a record registered
-// here changes what the model does, and a type without one gets nothing.
+// its keep-inside and reset rules, its placement, readout, handle steps,
+// angle, buttons and stored points: a record registered here changes what
+// the model does, and a type without one gets nothing.
 #include "tools/ToolKind_L.h"
 
 #include "ToolFixture.h"
+#include "files/ImgFile_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolInfo_L.h"
+#include "tools/ToolModeBtn_L.h"
 
+#include <QtCore/QBuffer>
+
+#include <numbers>
 #include <optional>
 
 namespace {
@@ -258,6 +265,82 @@ TEST_F(ToolKindRecord, APolygonWithoutPointsIsPlacedAsItIs)
     Tool(I, T).DblCoord.clear();
     ImgToolPlaceInRect(&Buff, I, T, TRect{0, 0, 39, 29}, false);
     EXPECT_TRUE(Tool(I, T).DblCoord.empty());
+}
+
+// The readout, the handle steps, the angle, the tool-mode buttons and the
+// points a stored tool keeps come from the record as well.
+void TestInfo(const TToolInfoAt &At, tInfoTool &I) { I.ToolCoordInf = "kind " + At.Name + At.Pre; }
+QString TestSummary(int32_t, const QString &Of) { return "summary " + Of; }
+bool TestStep(PImgBuffer, int32_t, TToolImg &T, bool Next)
+{
+    T.Hitplace += Next ? 100 : -1;
+    return true;
+}
+bool TestAngle(PImgBuffer, int32_t, int32_t, const TToolImg &, double &Angle)
+{
+    Angle = std::numbers::pi / 2;
+    return true;
+}
+void TestButtons(tTBButtonCfgArr &C, int32_t Cfg) { C.AddButton(ToolModeBtn(Cfg, 4242, QString(), 1)); }
+
+TEST_F(ToolKindRecord, ReadoutStepsAngleButtonsAndStoredPointsAreTheRecords)
+{
+    const int32_t I = AddImage(40, 30);
+    Opr(I).CurrTypeTool = ttLine;
+    ToolKindRegister(ttLine, {.MinPoints = 2,
+                              .Defaults = TestDefaults,
+                              .Info = TestInfo,
+                              .Summary = TestSummary,
+                              .StepHandle = TestStep,
+                              .Buttons = TestButtons,
+                              .Angle = TestAngle,
+                              .FilePoints = 4,
+                              .PagePoints = 6});
+    const int32_t T = Create(I, ttLine);
+    ASSERT_GE(T, 0);
+    Tool(I, T).Visible = -1;
+    tInfoTool Info;
+    ASSERT_TRUE(ImgToolGetInfo(&Buff, I, T, false, Info));
+    EXPECT_EQ(Info.ToolCoordInf, "kind " + ImgToolTypeName(ttLine) + " ");
+    EXPECT_EQ(Info.ToolX2, 3) << "the common part stays the model's";
+    ImgToolGetInfo(&Buff, I, -1, false, Info);
+    EXPECT_TRUE(Info.ToolCoordInf.startsWith("summary (")) << Info.ToolCoordInf.toStdString();
+    double A = 0;
+    EXPECT_TRUE(ImgToolGetAngle(&Buff, I, T, A));
+    EXPECT_NEAR(A, 90, 1e-9) << "in the image's degrees";
+    EXPECT_TRUE(ImgToolNextHitplace(&Buff, I, T));
+    EXPECT_EQ(Tool(I, T).Hitplace, 100);
+
+    tToolTBButtons Bt;
+    ToolModeBtnSetDefaults(Bt);
+    const auto &Line = Bt.ConfigList[ttLine].TBButtons;
+    int32_t Cfg = 0, Number = -1;
+    ToolModeBtnSplitTag(Line[5].UITag, Cfg, Number);
+    EXPECT_EQ(Number, 0) << "a spacer comes first";
+    ToolModeBtnSplitTag(Line[6].UITag, Cfg, Number);
+    EXPECT_EQ(Number, 4242);
+    EXPECT_NE(Line[1].IsDnEnable, 0);
+
+    QBuffer File;
+    File.open(QIODevice::ReadWrite);
+    int32_t Written = 0;
+    ASSERT_TRUE(ImgToolWriteFile(&Buff, I, {}, File, Written));
+    File.seek(0);
+    const int32_t J = AddImage(40, 30);
+    ASSERT_TRUE(ImgToolReadFile(&Buff, J, {}, false, File));
+    ASSERT_FALSE(List(J).empty());
+    EXPECT_EQ(Tool(J, 0).DblCoord.size(), 4u);
+    EXPECT_EQ(ImgToolFixedPointCount(ttLine), 6);
+
+    // Without a record: no readout text, steps, angle or count.
+    ToolKindUnregister(ttLine);
+    ImgToolGetInfo(&Buff, I, T, false, Info);
+    EXPECT_TRUE(Info.ToolCoordInf.isEmpty());
+    EXPECT_FALSE(ImgToolGetAngle(&Buff, I, T, A));
+    EXPECT_EQ(A, 0);
+    EXPECT_FALSE(ImgToolNextHitplace(&Buff, I, T));
+    EXPECT_EQ(ImgToolFixedPointCount(ttLine), -1);
+    EXPECT_EQ(ImgToolFixedPointCount(ToolTypeFree), 0);
 }
 
 } // namespace
