@@ -94,13 +94,11 @@ bool AfineGridStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
     return true;
 }
 
-
 void AfineGridButtons(tTBButtonCfgArr &C, int32_t Cfg)
 {
     C.nColorBtnInd = C.AddButton(ToolModeBtnColour(Cfg));
     C.AddButton(ToolModeBtn(Cfg, 901, ToolModeBtnHint("<$Dimension$>"), 23));
 }
-
 
 void AfineGridInfo(const TToolInfoAt &At, tInfoTool &I)
 {

@@ -87,7 +87,6 @@ void BlobButtons(tTBButtonCfgArr &C, int32_t Cfg)
     C.nColorBtnInd = C.AddButton(ToolModeBtnColour(Cfg, false));
 }
 
-
 void BlobInfo(const TToolInfoAt &At, tInfoTool &I)
 {
     I.ToolMetricX1 = At.CX;

@@ -146,13 +146,11 @@ bool CircleStepHandle(PImgBuffer Buff, int32_t Index, TToolImg &T, bool)
     return true;
 }
 
-
 void CircleButtons(tTBButtonCfgArr &C, int32_t Cfg)
 {
     ToolModeBtnAddLabelLegendColourResize(C, Cfg, 2003);
     C.nAvrgBtnInd = C.AddButton(ToolModeBtn(Cfg, 2002, ToolModeBtnHint("<$Averaging$>"), 18));
 }
-
 
 void CircleInfo(const TToolInfoAt &At, tInfoTool &I)
 {

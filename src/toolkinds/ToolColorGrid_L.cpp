@@ -100,7 +100,6 @@ void ColorGridButtons(tTBButtonCfgArr &C, int32_t Cfg)
     C.AddButton(ToolModeBtn(Cfg, 1104, ToolModeBtnHint("<$Size$>"), 23));
 }
 
-
 void ColorGridInfo(const TToolInfoAt &At, tInfoTool &I)
 {
     At.SetEnds(I);

@@ -196,7 +196,6 @@ bool DblCircleAngle(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg
     return true;
 }
 
-
 // Circle mode steps the radii, sector mode the arms; a handle of the other
 // mode falls back to the whole tool.
 bool DblCircleStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
@@ -214,7 +213,6 @@ bool DblCircleStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
     return true;
 }
 
-
 void DblCircleButtons(tTBButtonCfgArr &C, int32_t Cfg)
 {
     ToolModeBtnAddLabelLegendColourResize(C, Cfg, 704);
@@ -222,7 +220,6 @@ void DblCircleButtons(tTBButtonCfgArr &C, int32_t Cfg)
     C.nCircleModeBtnInd = C.AddButton(ToolModeBtn(Cfg, 702, ToolModeBtnHint("<$Circle mode$>"), 15, true));
     C.nSectorModeBtnInd = C.AddButton(ToolModeBtn(Cfg, 701, ToolModeBtnHint("<$Sector mode$>"), 16, true));
 }
-
 
 void DblCircleInfo(const TToolInfoAt &At, tInfoTool &I)
 {

@@ -145,12 +145,10 @@ bool EllipseStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
     return true;
 }
 
-
 void EllipseButtons(tTBButtonCfgArr &C, int32_t Cfg)
 {
     ToolModeBtnAddLabelLegendColourResize(C, Cfg, 1301);
 }
-
 
 // Semi-axis A is the whole length from a locked centre, else half the axis.
 void EllipseInfo(const TToolInfoAt &At, tInfoTool &I)

@@ -110,12 +110,10 @@ bool LineStepHandle(PImgBuffer Buff, int32_t, TToolImg &T, bool Next)
     return true;
 }
 
-
 void LineButtons(tTBButtonCfgArr &C, int32_t Cfg)
 {
     ToolModeBtnAddLabelLegendColourResize(C, Cfg, 150);
 }
-
 
 void LineInfo(const TToolInfoAt &At, tInfoTool &I)
 {

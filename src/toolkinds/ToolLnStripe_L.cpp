@@ -122,13 +122,11 @@ bool LnStripeStepHandle(PImgBuffer Buff, int32_t, TToolImg &T, bool Next)
     return true;
 }
 
-
 void LnStripeButtons(tTBButtonCfgArr &C, int32_t Cfg)
 {
     ToolModeBtnAddLabelLegendColourResize(C, Cfg, 203);
     C.nAvrgBtnInd = C.AddButton(ToolModeBtn(Cfg, 201, ToolModeBtnHint("<$Averaging$>"), 18));
 }
-
 
 void LnStripeInfo(const TToolInfoAt &At, tInfoTool &I)
 {

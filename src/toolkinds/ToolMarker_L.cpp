@@ -204,7 +204,6 @@ void MarkerButtons(tTBButtonCfgArr &C, int32_t Cfg)
     C.AddButton(ToolModeBtn(Cfg, 501, ToolModeBtnHint("<$Marker Settings$>"), 25));
 }
 
-
 void MarkerInfo(const TToolInfoAt &At, tInfoTool &I)
 {
     I.ToolMetricX1 = At.MX1;

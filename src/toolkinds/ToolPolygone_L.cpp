@@ -151,7 +151,6 @@ bool PolygoneStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
     return true;
 }
 
-
 void PolygoneButtons(tTBButtonCfgArr &C, int32_t Cfg)
 {
     ToolModeBtnAddLabelLegendColourResize(C, Cfg, 402, false);

@@ -53,7 +53,6 @@ bool PolylineStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
     return true;
 }
 
-
 void PolylineButtons(tTBButtonCfgArr &C, int32_t Cfg)
 {
     ToolModeBtnAddLabelLegendColourResize(C, Cfg, 801);

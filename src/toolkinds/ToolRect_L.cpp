@@ -188,13 +188,11 @@ bool RectStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
     return true;
 }
 
-
 void RectButtons(tTBButtonCfgArr &C, int32_t Cfg)
 {
     ToolModeBtnAddLabelLegendColourResize(C, Cfg, 304);
     C.nSizeBtnInd = C.AddButton(ToolModeBtn(Cfg, 301, ToolModeBtnHint("<$Size$>"), 22));
 }
-
 
 void RectInfo(const TToolInfoAt &At, tInfoTool &I)
 {

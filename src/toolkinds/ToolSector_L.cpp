@@ -134,7 +134,6 @@ bool SectorAngle(PImgBuffer, int32_t, int32_t, const TToolImg &T, double &Angle)
     return true;
 }
 
-
 bool SectorStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
 {
     int32_t &H = T.Hitplace;
@@ -143,12 +142,10 @@ bool SectorStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
     return true;
 }
 
-
 void SectorButtons(tTBButtonCfgArr &C, int32_t Cfg)
 {
     ToolModeBtnAddLabelLegendColourResize(C, Cfg, 1201);
 }
-
 
 // The area is that of the smaller arm's circle.
 void SectorInfo(const TToolInfoAt &At, tInfoTool &I)

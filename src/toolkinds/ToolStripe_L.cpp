@@ -110,7 +110,6 @@ void StripeButtons(tTBButtonCfgArr &C, int32_t Cfg)
     C.nColorBtnInd = C.AddButton(ToolModeBtnColour(Cfg));
 }
 
-
 // The two rows and the full-width band between them.
 void StripeInfo(const TToolInfoAt &At, tInfoTool &I)
 {
