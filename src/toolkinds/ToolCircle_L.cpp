@@ -14,7 +14,7 @@ void CircleDefaults(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolNew &N
     T.DblCoord = {{New.G.cx, New.G.cy}, {New.G.cx, New.G.cy}};
     T.Params[0] = 150;
     T.Color = New.TypeColor;
-    T.Hitplace = 1;
+    T.Hitplace = hpCircleCentre;
 }
 
 // A radius longer than the image becomes a quarter of it.
@@ -75,11 +75,11 @@ void CircleCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCre
 {
     ToolCreateSetPoints(Buff, Index, Tool, 0, 0, At.Pt);
     ImgToolSetParam(Buff, Index, Tool, 0, 1.0);
-    ToolCreateSetMode(Buff, Index, 2, At);
+    ToolCreateSetMode(Buff, Index, tmCreating, At);
     if (!At.Locked)
         return;
     ImgToolSetParam(Buff, Index, Tool, 0, DoublePointDistance(At.C, At.M));
-    ToolCreateSetMode(Buff, Index, 1, At);
+    ToolCreateSetMode(Buff, Index, tmCreateWait, At);
 }
 
 } // namespace

@@ -62,7 +62,7 @@ void ToolPolygoneCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TT
     const int32_t Type = Polyline ? ttPolyline : ttPolygon;
     const int32_t Sub = Polyline ? S.PolylineType : S.PolygoneType;
     const bool TwoPoints = Polyline ? Sub == 0 : Sub >= 1 && Sub <= 3;
-    S.MouseToolPos = 0;
+    S.MouseToolPos = hpPolygoneNone;
     ImgGetPolygonGroup(Buff, Index, S.MousePlgnGrp);
     ImgToolSetPointCount(Buff, Index, Tool, TwoPoints ? 2 : 1);
     ToolCreateSetPoints(Buff, Index, Tool, 0, TwoPoints ? 1 : 0, At.Pt);
@@ -72,9 +72,9 @@ void ToolPolygoneCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TT
     ImgToolSetColor(Buff, Index, Tool, Color);
     ImgSetPolygonGroup(Buff, Index, S.MousePlgnGrp);
     if (Polyline)
-        ImgSetToolMode(Buff, Index, 2, At.NewType, Sub);
+        ImgSetToolMode(Buff, Index, tmCreating, At.NewType, Sub);
     else
-        ImgSetToolMode(Buff, Index, 2, -1, -1);
+        ImgSetToolMode(Buff, Index, tmCreating, -1, -1);
 }
 
 namespace {

@@ -105,8 +105,8 @@ QString PolyInfo(const TInfoCtx &C, const TToolImg &T, bool Polygon, bool WithSt
 {
     int32_t Mode = 0, Type = 0, Sub = 0;
     ImgGetToolMode(C.Buff, C.Index, Mode, Type, Sub);
-    const bool Building = Mode == 2 || Mode == 3;
-    const bool Creating = Mode >= 1 && Mode <= 3;
+    const bool Building = Mode == tmCreating || Mode == tmCreatingArc;
+    const bool Creating = Mode >= tmCreateWait && Mode <= tmCreatingArc;
     const std::vector<TPoint> Pt = InfoPoints(T);
     const int32_t N = int32_t(Pt.size());
     const int32_t A = T.iActPoint;
