@@ -237,10 +237,29 @@ enum : uint16_t {
     ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64
 };
 
+// tImgToolState::MouseEvent: the last mouse event of tool editing.
+enum TToolMouseEvent : int32_t { meIdle = 0, mePress = 1, meMove = 2, meRelease = 3 };
+
+// The tool mode of an image (ImgGetToolMode): normal editing, waiting for
+// the first click of a new tool, a new tool being drawn (dragged out or
+// built point by point), and the third point of a Double Circle arc or a
+// Sector being placed.
+enum TImgToolMode : int32_t { tmNone = 0, tmCreateWait = 1, tmCreating = 2, tmCreatingArc = 3 };
+
+// Hit places (tImgToolState::MouseToolPos, TToolImg::Hitplace) are each
+// kind's own (hp... in its header). Common to all: 0 is no particular part,
+// and a new tool is grabbed at 5, its far end, which the drag that creates
+// it moves.
+constexpr int32_t hpNone = 0;
+constexpr int32_t hpNewToolEnd = 5;
+// A kind's hit place while Ctrl is held is its plain place plus this: the
+// kinds whose ends slide along their axis with Ctrl tell the two drags apart.
+constexpr int32_t hpCtrl = 77;
+
 // The single global editing state (held by the tool subsystem).
 struct tImgToolState {
     bool MousePressed = false;
-    int32_t MouseEvent = 0;
+    int32_t MouseEvent = meIdle; // TToolMouseEvent
     TMouseButton MouseButton = mbLeft;
     int32_t MouseImgX = 0, MouseImgY = 0;
     int32_t hMouseImg = 0;

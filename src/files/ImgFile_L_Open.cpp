@@ -416,7 +416,7 @@ void OpenSetUpImage(PImgBuffer B, int32_t Slot, const QString &FileName, bool Ow
         ImgToolSetParam(B, Slot, Tool, 0, B->WaterMarkRectHeight);
     }
     ImgToolSetCurrType(B, Slot, ttCursor, -1);
-    ImgSetToolMode(B, Slot, 0, -1, -1);
+    ImgSetToolMode(B, Slot, tmNone, -1, -1);
     Img.OprHdrImg.DiskFileName = FileName;
     Img.FileHdrImg.IndSeries = ImageInFile;
     ImgToolApplyScaleProps(B, Slot);

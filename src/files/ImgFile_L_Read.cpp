@@ -256,7 +256,7 @@ void SetUpRead(PImgBuffer Buff, int32_t Index, bool Decorations)
             T->Visible = 0;
     ImgToolSetTypeVisible(Buff, Index, ttMetric, -1, ImgBuffIsScaleVisible(Buff));
     ImgToolSetCurrType(Buff, Index, ttCursor, -1);
-    ImgSetToolMode(Buff, Index, 0, -1, -1);
+    ImgSetToolMode(Buff, Index, tmNone, -1, -1);
     if (Decorations) {
         ImgUpdateOverlayVis(Buff, Index);
         if (O.OverlayVis)

@@ -58,7 +58,7 @@ uint32_t MarkedColor(PImgBuffer Buff, int32_t Index)
         return 0;
     int32_t Mode = 0, NT = -1, NS = -1;
     ImgGetToolMode(Buff, Index, Mode, NT, NS);
-    if (Mode == 1)
+    if (Mode == tmCreateWait)
         return ImgGetToolTypeColor(Buff, Index, Type);
     int32_t T = -1;
     if (ImgToolFindActive(Buff, Index, Type, -1, T) && ImgToolIsValid(Buff, Index, T))
@@ -175,7 +175,7 @@ void ToolColorBtnMouseUp(QWidget *Button, int32_t MouseButton)
     const uint32_t Col = static_cast<TToolColorButton *>(Button)->Brush;
     int32_t Mode = 0, NT = -1, NS = -1;
     ImgGetToolMode(Buff, Img, Mode, NT, NS);
-    if (Mode == 1) {
+    if (Mode == tmCreateWait) {
         ImgSetToolTypeColor(Buff, Img, Type, Col);
         ImgWndBuildToolColorButtons(Buff, Img);
     } else if (int32_t T = -1; ImgToolFindActive(Buff, Img, Type, -1, T) && ImgToolIsValid(Buff, Img, T)) {

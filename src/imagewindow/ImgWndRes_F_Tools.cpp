@@ -205,14 +205,14 @@ void NewTool(int32_t T)
         int32_t G = 0;
         ImgGetPolygonGroup(C.B, C.I, G);
         PolygnGroupActivate(C.B, C.I);
-        ImgWndResStartCreate(1, ttPolygon, -1);
+        ImgWndResStartCreate(tmCreateWait, ttPolygon, -1);
         break;
     }
     case ttDblCircle: {
         ImgWndResActivateToolType(C.B, T, -1);
         const QAction *Sector = F.Item(QStringLiteral("mnTypeDblSector"));
         const int32_t Sub = Sector && Sector->isChecked() ? 1 : -1;
-        ImgWndResStartCreate(1, ttDblCircle, Sub);
+        ImgWndResStartCreate(tmCreateWait, ttDblCircle, Sub);
         S.DblCirType = Sub;
         break;
     }
@@ -233,7 +233,7 @@ void NewTool(int32_t T)
     }
     default:
         ImgWndResActivateToolType(C.B, T, -1);
-        ImgWndResStartCreate(1, T, -1);
+        ImgWndResStartCreate(tmCreateWait, T, -1);
         break;
     }
 }

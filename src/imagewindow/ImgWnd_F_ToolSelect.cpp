@@ -73,12 +73,12 @@ void UseType(PImgBuffer Buff, int32_t Index, int32_t Type)
     if (Type == ttPolygon || Type == ttPolyline) {
         int32_t Group = -1;
         ImgGetPolygonGroup(Buff, Index, Group);
-        ToolModeStartCreate(Buff, Index, 1, Type, Group);
+        ToolModeStartCreate(Buff, Index, tmCreateWait, Type, Group);
     } else if (Type == ttColorGrid) {
         ToolModeCreateTool(Buff, Index, ttColorGrid, -1);
-        ToolModeStartCreate(Buff, Index, 0, ttColorGrid, -1);
+        ToolModeStartCreate(Buff, Index, tmNone, ttColorGrid, -1);
     } else {
-        ToolModeStartCreate(Buff, Index, 1, Type, -1);
+        ToolModeStartCreate(Buff, Index, tmCreateWait, Type, -1);
         ImgWndSyncToolButtons(Buff, Index);
     }
 }

@@ -30,7 +30,7 @@ static_assert(ssShift == 1 && ssAlt == 2 && ssCtrl == 4 && ssLeft == 8 && ssRigh
 
 namespace {
 
-bool IsCreatingMode(int32_t Mode) { return Mode == 2 || Mode == 3; }
+bool IsCreatingMode(int32_t Mode) { return Mode == tmCreating || Mode == tmCreatingArc; }
 
 void ScrollPos(TImgWnd *W, int32_t &H, int32_t &V)
 {
@@ -75,20 +75,20 @@ void RightPress(PImgBuffer Buff, int32_t Index, TImgWnd *W, int32_t Mode, int32_
     const bool Creating = IsCreatingMode(Mode);
     if (ImgToolEndCreate(Buff, Index, true)) {
         if (Creating && (Type == ttPolygon || Type == ttPolyline)) {
-            ImgSetToolMode(Buff, Index, 0, Type, NewSub);
+            ImgSetToolMode(Buff, Index, tmNone, Type, NewSub);
             Unclip();
             DefaultCursor(Buff, Index);
             ToolModeUpdateButtons(Buff, Index);
             const int32_t Sub = ActiveSubType(Buff, Index, Type);
-            if ((Type == ttPolygon && Mode == 2 && Sub >= 1 && Sub <= 3) ||
-                (Type == ttPolyline && Mode == 2 && Sub == 0))
+            if ((Type == ttPolygon && Mode == tmCreating && Sub >= 1 && Sub <= 3) ||
+                (Type == ttPolyline && Mode == tmCreating && Sub == 0))
                 ToolHistoryPush(Buff, Index);
         }
         S.MousePressed = false;
         return;
     }
-    if (Mode == 1) {
-        ImgSetToolMode(Buff, Index, 0, -1, -1);
+    if (Mode == tmCreateWait) {
+        ImgSetToolMode(Buff, Index, tmNone, -1, -1);
         Unclip();
         DefaultCursor(Buff, Index);
         ToolModeUpdateButtons(Buff, Index);
@@ -118,7 +118,7 @@ void RightPress(PImgBuffer Buff, int32_t Index, TImgWnd *W, int32_t Mode, int32_
 void LeftPress(PImgBuffer Buff, int32_t Index, TImgWnd *W, int32_t Mode, int32_t NewType, int32_t X, int32_t Y)
 {
     tImgToolState &S = *ImgToolStateGet();
-    S.MouseEvent = 1;
+    S.MouseEvent = mePress;
     S.hMouseImg = Index;
     if (S.ZoomRectMode) {
         if (W)
@@ -131,7 +131,7 @@ void LeftPress(PImgBuffer Buff, int32_t Index, TImgWnd *W, int32_t Mode, int32_t
         ImgSetToolMode(Buff, Index, Mode, NewType,
                        S.MouseToolType == ttPolygon ? S.PolygoneType : S.PolylineType);
     }
-    if (Mode < 1 || Mode > 3)
+    if (Mode < tmCreateWait || Mode > tmCreatingArc)
         ToolPickSegmentAt(Buff, Index, S.MouseToolType, X, Y);
     ToolMouseHandler(Buff);
     if (S.MouseCaptureMode && W)
@@ -191,7 +191,7 @@ void ImgWndMouseMove(PImgBuffer Buff, int32_t Index, uint16_t Shift, int32_t X, 
     const int32_t PrevX = S.MouseImgX, PrevY = S.MouseImgY;
     S.MouseImgX = X;
     S.MouseImgY = Y;
-    S.MouseEvent = 2;
+    S.MouseEvent = meMove;
     S.hMouseImg = Index;
     S.KeyShiftState = Shift;
     const int32_t T = S.MouseToolType;
@@ -210,7 +210,7 @@ void ImgWndMouseMove(PImgBuffer Buff, int32_t Index, uint16_t Shift, int32_t X, 
     EvtSendWnd(Buff, EvtWndMouseMove, Index, X, Y, double(PrevX), double(PrevY));
     int32_t Mode = 0, NewType = -1, NewSub = -1;
     ImgGetToolMode(Buff, S.hMouseImg, Mode, NewType, NewSub);
-    if (Mode == 2)
+    if (Mode == tmCreating)
         ToolSetCursor(Buff, S.hMouseImg, 2);
 }
 
@@ -227,7 +227,7 @@ void ImgWndMouseUp(PImgBuffer Buff, int32_t Index, int32_t Button, uint16_t Shif
     const bool Creating = IsCreatingMode(Mode);
     S.MouseZoomRect.Right = X;
     S.MouseZoomRect.Bottom = Y;
-    S.MouseEvent = 3;
+    S.MouseEvent = meRelease;
     S.hMouseImg = Index;
     S.KeyShiftState = Shift;
     TImgWnd *W = ImgGetWnd(Buff, Index);
@@ -255,12 +255,12 @@ void ImgWndMouseUp(PImgBuffer Buff, int32_t Index, int32_t Button, uint16_t Shif
     }
     S.MousePressed = false;
     S.MouseCaptureMode = false;
-    S.MouseEvent = 0;
+    S.MouseEvent = meIdle;
     const int32_t Type = CurrType(Buff, Index);
     if (Creating && Type == ttPolyline && S.PolylineType == 1)
         ImgToolEndCreate(Buff, Index, true);
     Unclip();
-    if (Mode == 1) {
+    if (Mode == tmCreateWait) {
         ToolSetCursor(Buff, Index, 1);
     } else if (Creating && ((Type == ttPolygon && S.PolygoneType == 0) || (Type == ttPolyline && S.PolylineType == 1))) {
         // A freehand outline is done at the release: the next press draws
@@ -268,7 +268,7 @@ void ImgWndMouseUp(PImgBuffer Buff, int32_t Index, int32_t Button, uint16_t Shif
         int32_t Done = -1;
         if (Type == ttPolygon && ImgToolFindActive(Buff, Index, Type, -1, Done) && ImgToolGetCreating(Buff, Index, Done))
             ImgToolSetCreating(Buff, Index, Done, false);
-        ImgSetToolMode(Buff, Index, 1, Type, NewSub);
+        ImgSetToolMode(Buff, Index, tmCreateWait, Type, NewSub);
         ToolSetCursor(Buff, Index, 1);
     } else if (!Creating) {
         DefaultCursor(Buff, Index);

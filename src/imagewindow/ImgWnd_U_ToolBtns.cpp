@@ -197,14 +197,14 @@ void ImgWndToolButtonPress(PImgBuffer Buff, int32_t Index, int32_t ToolType)
             ImgToolSetCurrTypeGroup(Buff, I, ttPolygon, Group);
         }
         if (CountOf(Buff, Index, ttPolygon) == 0)
-            ToolModeStartCreate(Buff, Index, 1, ttPolygon, -1);
+            ToolModeStartCreate(Buff, Index, tmCreateWait, ttPolygon, -1);
         else
             ImgWndActivateTool(Buff, Index, ttPolygon, -1, false);
         break;
     case ttPolyline:
         ImgWndToolActivate(Buff, Index, ttPolyline);
         if (CountOf(Buff, Index, ttPolyline) == 0)
-            ToolModeStartCreate(Buff, Index, 1, ttPolyline, -1);
+            ToolModeStartCreate(Buff, Index, tmCreateWait, ttPolyline, -1);
         break;
     case ttBlob:
         for (int32_t T = -1; ImgToolFindNext(Buff, Index, ttBlob, -1, T);) {

@@ -23,7 +23,7 @@ void ImgWndActivateTool(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_
 {
     if (!ImgIndexValid(Buff, Index))
         return;
-    ImgSetToolMode(Buff, Index, 0, -1, -1);
+    ImgSetToolMode(Buff, Index, tmNone, -1, -1);
     int32_t Prev = -1;
     ImgToolGetCurrType(Buff, Index, Prev);
     const bool Changed = Prev != ToolType;
@@ -38,7 +38,7 @@ void ImgWndActivateTool(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_
         // A bare ImgToolCreate would leave the tool hidden, never drawn.
         if (ImgToolCount(Buff, Index, ToolType, SubType, N) && N == 0 &&
             ImgToolCreateNew(Buff, Index, ToolType, SubType) >= 0) {
-            ImgSetToolMode(Buff, Index, 0, -1, -1);
+            ImgSetToolMode(Buff, Index, tmNone, -1, -1);
             ImgWndPostRepaint(Buff, Index);
         }
     }
@@ -126,8 +126,8 @@ bool ImgWndRectSetSize(PImgBuffer Buff, int32_t Index, int32_t ToolIndex, int32_
     if (ToolIndex == -1) {
         int32_t M = 0, T = -1, S = -1;
         ImgGetToolMode(Buff, Index, M, T, S);
-        if (M == 1) {
-            ImgSetToolMode(Buff, Index, 0, -1, -1);
+        if (M == tmCreateWait) {
+            ImgSetToolMode(Buff, Index, tmNone, -1, -1);
             ToolSetCursor(Buff, Index, 0);
             Tool = -1;
         } else if (!ImgToolFindActive(Buff, Index, ttRectangle, -1, Tool)) {
@@ -279,7 +279,7 @@ void ImgWndToolHistoryStep(PImgBuffer Buff, int32_t Index, int32_t Way)
     // A tool half made would be left behind by a list of another length.
     int32_t Mode = 0, NewType = -1, NewSub = -1;
     ImgGetToolMode(Buff, Index, Mode, NewType, NewSub);
-    if (Mode == 2 || Mode == 3)
+    if (Mode == tmCreating || Mode == tmCreatingArc)
         ImgToolEndCreate(Buff, Index, true);
     if (Way < 0)
         ToolHistoryUndo(Buff, Index);

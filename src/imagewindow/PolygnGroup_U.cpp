@@ -48,7 +48,7 @@ void SetForm(PImgBuffer Buff, int32_t Index, int32_t Kind)
         SetKind(Buff, Index, *(*L)[size_t(A)], Kind);
         int32_t M = 0, NT = -1, NS = -1;
         ImgGetToolMode(Buff, Index, M, NT, NS);
-        if (ToolSyncEnabled && M != 1 && M != 2 && M != 3)
+        if (ToolSyncEnabled && M != tmCreateWait && M != tmCreating && M != tmCreatingArc)
             ImgToolUpdate(Buff, Index);
     } else {
         A = -1;

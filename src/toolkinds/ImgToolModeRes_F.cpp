@@ -102,7 +102,7 @@ void UpdateType(PImgBuffer Buff, int32_t Index, int32_t T, int32_t C, int32_t M,
                         T == ttDblCircle || T == ttBlob || T == ttLineStripe || T == ttCircle || T == ttSector ||
                         T == ttEllipse || T == ttPolyline || T == ttGrid;
     if (HasNew) {
-        const bool Creating = M == 1 || M == 2 || (M == 3 && (T == ttDblCircle || T == ttSector));
+        const bool Creating = M == tmCreateWait || M == tmCreating || (M == tmCreatingArc && (T == ttDblCircle || T == ttSector));
         Slot(G, 1).IsDown = B32(Creating && C == T);
     }
     const auto Label = [&] { Slot(G, G.nLabelBtnInd).IsDown = B32(ImgIsLabelVisible(Buff, Index, T)); };
@@ -199,12 +199,12 @@ void ToolModeSelectType(PImgBuffer Buff, int32_t Index, int32_t ToolType)
         if (ToolType == ttColorGrid) {
             if (N == 0)
                 ToolModeCreateTool(Buff, Index, ttColorGrid, -1);
-            ToolModeStartCreate(Buff, Index, 0, ttColorGrid, -1);
+            ToolModeStartCreate(Buff, Index, tmNone, ttColorGrid, -1);
         } else if (ToolType != ttCursor) {
             if (N > 0)
                 ToolSetCursor(Buff, Index, 0);
             else
-                ToolModeStartCreate(Buff, Index, 1, ToolType, -1);
+                ToolModeStartCreate(Buff, Index, tmCreateWait, ToolType, -1);
         }
     }
     if (ToolSyncEnabled)
@@ -215,10 +215,10 @@ void ToolModeStartCreate(PImgBuffer Buff, int32_t Index, int32_t Mode, int32_t T
 {
     if (!ImgIndexValid(Buff, Index))
         return;
-    if (Mode == 1 && SubType == -1)
+    if (Mode == tmCreateWait && SubType == -1)
         SubType = DefaultSubType(Buff, Index, ToolType);
     const bool Fft = ImgBuffIsFFT(Buff);
-    if (Mode == 1 && !Fft)
+    if (Mode == tmCreateWait && !Fft)
         ToolSetCursor(Buff, Index, 1);
     ImgWndActivateTool(Buff, Index, ToolType, -1, false);
     if (!Fft)
@@ -405,7 +405,7 @@ void NewClicked(PImgBuffer Buff, int32_t T, bool Down, Qt::MouseButton MB, const
                         : T == ttLine    ? S.LineType
                         : T == ttLineStripe ? S.LineStripeType
                                             : -1;
-    ToolModeStartCreate(Buff, Img, 1, T, Sub);
+    ToolModeStartCreate(Buff, Img, tmCreateWait, T, Sub);
 }
 
 void ToggleResize(PImgBuffer Buff, int32_t T)

@@ -7,6 +7,10 @@
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "toolkinds/ToolLine_L.h"
+#include "toolkinds/ToolPolygone_L.h"
+#include "toolkinds/ToolSector_L.h"
+#include "toolkinds/ToolStripe_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <algorithm>
@@ -137,7 +141,7 @@ bool ToolKindHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, in
 {
     if (Tool == -1)
         return false;
-    HitPlace = 0;
+    HitPlace = hpNone;
     const PToolImg T = ImgToolGet(Buff, Index, Tool);
     if (!T)
         return false;
@@ -156,7 +160,7 @@ bool ToolKindHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, in
         // Numbers beyond the pixel range (the readers bring a file's within
         // it; other sources may not): such a tool is skipped, as it would
         // otherwise raise on every move of the mouse.
-        HitPlace = 0;
+        HitPlace = hpNone;
         return false;
     }
 }
@@ -195,7 +199,7 @@ bool ToolKindKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key,
 
 void ToolKindSetCursor(PImgBuffer Buff, int32_t ToolMode, tImgToolState &State)
 {
-    if (ToolMode != 0)
+    if (ToolMode != tmNone)
         return;
     if (const auto Fn = KindOp(State.MouseToolType, &TToolKind::SetCursor))
         Fn(Buff, State);
@@ -228,10 +232,10 @@ void ToolGetHandlePoint(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &X
             return TPoint(TDoublePoint{P0.X + D * std::cos(A), P0.Y + D * std::sin(A)});
         };
         switch (HitPlace) {
-        case 2: R = Along(T->Params[1]); break;
-        case 6: R = Along(T->Params[2]); break;
-        case 5: R = P1; break;
-        case 10: R = {int32_t((int64_t(P0.X) + P1.X) / 2), int32_t((int64_t(P0.Y) + P1.Y) / 2)}; break;
+        case hpLineMark1: R = Along(T->Params[1]); break;
+        case hpLineMark2: R = Along(T->Params[2]); break;
+        case hpLineEnd: R = P1; break;
+        case hpLineBody: R = {int32_t((int64_t(P0.X) + P1.X) / 2), int32_t((int64_t(P0.Y) + P1.Y) / 2)}; break;
         default: R = P0; break;
         }
         break;
@@ -240,19 +244,21 @@ void ToolGetHandlePoint(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &X
         R = {int32_t((int64_t(P0.X) + P1.X) / 2), int32_t((int64_t(P0.Y) + P1.Y) / 2)};
         break;
     case ttStripe:
-        R = HitPlace == 1 ? TPoint{0, P0.X} : HitPlace == 5 ? TPoint{0, P0.Y} : TPoint{0, 0};
+        R = HitPlace == hpStripeRow1   ? TPoint{0, P0.X}
+            : HitPlace == hpStripeRow2 ? TPoint{0, P0.Y}
+                                       : TPoint{0, 0};
         break;
     case ttPolygon:
     case ttPolyline:
-        if (HitPlace == 1) {
+        if (HitPlace == hpPolygoneEdgeStart) {
             int32_t A = -1;
             ImgToolGetActPoint(Buff, Index, Tool, A);
             R = PointOf(*T, A);
         }
         break;
     case ttSector:
-        if (HitPlace >= 1 && HitPlace <= 3)
-            R = HitPlace == 1 ? P0 : HitPlace == 2 ? P1 : P2;
+        if (HitPlace >= hpSectorCentre && HitPlace <= hpSectorEnd2)
+            R = HitPlace == hpSectorCentre ? P0 : HitPlace == hpSectorEnd1 ? P1 : P2;
         break;
     default:
         break;

@@ -210,7 +210,7 @@ void ToolDrawActivePoint(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zo
     const tImgToolState &S = *ImgToolStateGet();
     int32_t Mode = 0, NT = -1, NS = -1;
     ImgGetToolMode(Buff, S.hMouseImg, Mode, NT, NS);
-    const bool Creating = Mode == 2 || Mode == 3;
+    const bool Creating = Mode == tmCreating || Mode == tmCreatingArc;
     const int32_t N = int32_t(std::min<size_t>(T->DblCoord.size(), INT32_MAX));
     const auto W = [&](int32_t I) { return ToolToWindow(Zoom, ToolRoundPoint(T->DblCoord[size_t(I)])); };
     int32_t A = T->iActPoint;

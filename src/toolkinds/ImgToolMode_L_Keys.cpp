@@ -9,6 +9,7 @@
 #include "platform/KeyCodes.h"
 #include "services/EventProc_L.h"
 #include "toolkinds/ImgToolModeRes_L.h"
+#include "toolkinds/ToolAfineGrid_L.h"
 #include "toolkinds/ToolPolygone_L.h"
 #include "tools/ImgTool_L.h"
 
@@ -20,7 +21,7 @@ bool KeyCreating(PImgBuffer Buff, int32_t Index)
 {
     int32_t Mode = 0, NT = -1, NS = -1;
     ImgGetToolMode(Buff, Index, Mode, NT, NS);
-    return Mode >= 1 && Mode <= 3;
+    return Mode >= tmCreateWait && Mode <= tmCreatingArc;
 }
 
 // The active tool of the image's current type, -1 without one.
@@ -68,7 +69,7 @@ bool KeyStep(PImgBuffer Buff, int32_t Index, uint16_t Key, bool Ctrl, bool Shift
             Changed = true;
         }
         const bool CursorFollows =
-            Type != ttCursor && (Type != ttGrid || ImgToolGetHitplace(Buff, Index, A) == 1);
+            Type != ttCursor && (Type != ttGrid || ImgToolGetHitplace(Buff, Index, A) == hpAfineGridOrigin);
         int32_t C = -1;
         if (Changed && CursorFollows && ImgToolFindActive(Buff, Index, ttCursor, -1, C) &&
             ImgToolIsValid(Buff, Index, C)) {
@@ -127,13 +128,13 @@ bool KeyInsert(PImgBuffer Buff, int32_t Index, int32_t KeyToolType)
         ImgToolCount(Buff, Index, ttColorGrid, -1, N);
         if (N == 0)
             ImgToolCreateNew(Buff, Index, ttColorGrid, -1);
-        ToolModeStartCreate(Buff, Index, 0, ttColorGrid, -1);
+        ToolModeStartCreate(Buff, Index, tmNone, ttColorGrid, -1);
         S.hMouseImg = Index;
         return true;
     }
     if (KeyCreating(Buff, Index))
         return false;
-    ToolModeStartCreate(Buff, Index, 1, KeyToolType, -1);
+    ToolModeStartCreate(Buff, Index, tmCreateWait, KeyToolType, -1);
     S.MouseToolInd = -1;
     S.hMouseImg = Index;
     return false;

@@ -42,7 +42,7 @@ bool TakePress(PImgBuffer Buff, int32_t Index, int32_t Type, int32_t X, int32_t 
     return true;
 }
 
-bool CreatingMode(int32_t Mode) { return Mode >= 1 && Mode <= 3; }
+bool CreatingMode(int32_t Mode) { return Mode >= tmCreateWait && Mode <= tmCreatingArc; }
 
 struct TCursorCode {
     int32_t Code;
@@ -85,7 +85,7 @@ void ToolSetCursor(PImgBuffer Buff, int32_t Index, int32_t Code)
 
 void ToolStartCreate(PImgBuffer Buff, int32_t Index, int32_t ToolType)
 {
-    ImgSetToolMode(Buff, Index, 1, ToolType, -1);
+    ImgSetToolMode(Buff, Index, tmCreateWait, ToolType, -1);
     ToolSetCursor(Buff, Index, 1);
 }
 
@@ -130,13 +130,13 @@ bool ToolMouseCreate(PImgBuffer Buff, int32_t Index, const TPoint &MousePoint)
     At.Locked = ImgGetCenterLock(Buff, Index) != 0;
     if (At.Locked && S.MouseToolType != ttMarker)
         At.Pt = At.C;
-    if (S.MouseEvent != 1)
+    if (S.MouseEvent != mePress)
         return false;
     int32_t Mode = 0;
     ImgGetToolMode(Buff, Index, Mode, At.NewType, At.NewSub);
-    if (Mode == 2 || Mode == 3)
+    if (Mode == tmCreating || Mode == tmCreatingArc)
         return false;
-    if (Mode != 1) {
+    if (Mode != tmCreateWait) {
         ToolMouseGrab(Buff);
         return true;
     }
@@ -149,7 +149,7 @@ bool ToolMouseCreate(PImgBuffer Buff, int32_t Index, const TPoint &MousePoint)
     S.MousePlgnGrp = At.NewSub;
     S.MouseToolInd = ImgToolCreateNew(Buff, Index, At.NewType, At.NewSub);
     if (ImgToolGetType(Buff, Index, S.MouseToolInd) != S.MouseToolType) {
-        ImgSetToolMode(Buff, Index, 0, -1, -1);
+        ImgSetToolMode(Buff, Index, tmNone, -1, -1);
         ImgToolEndCreate(Buff, Index, true);
         ToolSetCursor(Buff, Index, 0);
         return false;
@@ -160,7 +160,7 @@ bool ToolMouseCreate(PImgBuffer Buff, int32_t Index, const TPoint &MousePoint)
         K->Create(Buff, Index, S.MouseToolInd, At);
     ImgToolSetVisible(Buff, Index, S.MouseToolInd, true);
     S.MouseCaptureMode = true;
-    S.MouseToolPos = 5;
+    S.MouseToolPos = hpNewToolEnd;
     ImgToolActivate(Buff, Index, S.MouseToolInd);
     ImgToolSetCreating(Buff, Index, S.MouseToolInd, true);
     return false;
@@ -174,7 +174,7 @@ bool ToolMouseHandler(PImgBuffer Buff)
         return false;
     int32_t Mode = 0, NewType = -1, NewSub = -1;
     ImgGetToolMode(Buff, Img, Mode, NewType, NewSub);
-    if (!S.MousePressed && Mode == 0)
+    if (!S.MousePressed && Mode == tmNone)
         return false;
     ImgGetPolygonGroup(Buff, Img, S.MousePlgnGrp);
     const double Zoom = ImgGetZoomFactor(Buff, Img);
@@ -183,12 +183,12 @@ bool ToolMouseHandler(PImgBuffer Buff)
     ScaleDivXY(Zoom, S.MouseImgX, S.MouseImgY, X, Y);
     const TPoint P{X, Y};
 
-    if (Mode == 0 ? S.MouseToolType != ttCursor && Buff->ContrastMode >= 5 && Buff->ContrastMode <= 7
+    if (Mode == tmNone ? S.MouseToolType != ttCursor && Buff->ContrastMode >= 5 && Buff->ContrastMode <= 7
                   : S.MousePressed && S.MouseToolType == ttAnalyzeParticles)
         ImgToolSetCursorPos(Buff, Img, X, Y);
 
     bool Taken = false;
-    if (!CreatingMode(Mode) && S.MouseEvent == 1) {
+    if (!CreatingMode(Mode) && S.MouseEvent == mePress) {
         if (ImgToolIsTypeVisible(Buff, Img, ttMetric, -1)) {
             Taken = TakePress(Buff, Img, ttMetric, X, Y, S);
             if (!Taken)
@@ -210,7 +210,7 @@ bool ToolMouseHandler(PImgBuffer Buff)
                 Grabbed = ToolMouseCreate(Buff, Img, P);
             // A press in normal mode was grabbed by the creation step already;
             // a second grab would toggle a Ctrl+click back.
-            if ((K->MousePress == tpmGrab || K->MousePress == tpmCreateGrab) && S.MouseEvent == 1 && !Grabbed)
+            if ((K->MousePress == tpmGrab || K->MousePress == tpmCreateGrab) && S.MouseEvent == mePress && !Grabbed)
                 ToolMouseGrab(Buff);
             if (K->MouseEdit) {
                 const int32_t Tool = S.MouseToolInd;
@@ -226,7 +226,7 @@ bool ToolMouseHandler(PImgBuffer Buff)
         if (C >= 0)
             ImgToolPlaceInRect(Buff, Img, C, TRect{0, 0, W - 1, H - 1}, false);
     }
-    if (S.MouseCaptureMode || Mode == 2 || Mode == 3) {
+    if (S.MouseCaptureMode || Mode == tmCreating || Mode == tmCreatingArc) {
         const int32_t T = S.MouseToolType;
         if (ImgToolIsValid(Buff, Img, S.MouseToolInd) && T != ttCursor && S.CursorCaptureMode && T != ttMetric &&
             T != ttLegend && T != ttWaterMark) {
@@ -237,16 +237,16 @@ bool ToolMouseHandler(PImgBuffer Buff)
         }
         S.MouseCaptureX = X;
         S.MouseCaptureY = Y;
-        if (Mode == 1)
+        if (Mode == tmCreateWait)
             ToolSetCursor(Buff, Img, 1);
-        if (S.MouseEvent == 3 && S.MouseButton == mbRight)
+        if (S.MouseEvent == meRelease && S.MouseButton == mbRight)
             ToolSetCursor(Buff, Img, 0);
         if (ToolSyncEnabled)
             ImgToolUpdate(Buff, Img);
     }
-    if (S.MouseEvent == 2 && S.MousePressed)
+    if (S.MouseEvent == meMove && S.MousePressed)
         EvtSendWnd(Buff, EvtWndToolDragging, Img);
-    if (Mode == 0 && !ImgToolIsTypeVisible(Buff, Img, ttCursor, -1)) {
+    if (Mode == tmNone && !ImgToolIsTypeVisible(Buff, Img, ttCursor, -1)) {
         ImgSetChanged(Buff, Img, true);
         EvtPostWnd(Buff, EvtWndRender, Img);
     }
@@ -255,7 +255,7 @@ bool ToolMouseHandler(PImgBuffer Buff)
 
 void ToolMouseEditTail(PImgBuffer Buff, const tImgToolState &S, int32_t Index, int32_t Tool, uint32_t Steps)
 {
-    if ((Steps & tmeReleased) && S.MouseEvent == 3 && S.MouseCaptureMode)
+    if ((Steps & tmeReleased) && S.MouseEvent == meRelease && S.MouseCaptureMode)
         EvtPostWnd(Buff, EvtWndToolReleased, Index, S.MouseToolType, Tool);
     if (Steps & tmeRedraw)
         ImgWndPostUpdate(Buff, Index);
@@ -294,7 +294,7 @@ void ToolMouseHover(PImgBuffer Buff)
         Hit = ToolHitTestType(Buff, Img, S.MouseToolType, S.MouseImgX, S.MouseImgY, S.MouseToolInd) &&
               ImgToolIsValid(Buff, Img, S.MouseToolInd);
     }
-    if (Hit && S.MouseToolPos != 0)
+    if (Hit && S.MouseToolPos != hpNone)
         ToolKindSetCursor(Buff, Mode, S);
     else
         ToolSetCursor(Buff, Img, 0);

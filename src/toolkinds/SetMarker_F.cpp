@@ -129,7 +129,7 @@ bool MarkerCreating(PImgBuffer Buff, int32_t Index)
 {
     int32_t Mode = 0, NT = -1, NS = -1;
     ImgGetToolMode(Buff, Index, Mode, NT, NS);
-    return Mode == 1 || Mode == 2;
+    return Mode == tmCreateWait || Mode == tmCreating;
 }
 
 } // namespace
@@ -441,7 +441,7 @@ void TSetMarkerForm::NewClick()
     if (!ImgIndexValid(ActImgBuff, FImage))
         return;
     const bool Down = btnMarkerNew->isChecked();
-    ToolModeStartCreate(ActImgBuff, FImage, MarkerCreating(ActImgBuff, FImage) ? 0 : 1, ttMarker, -1);
+    ToolModeStartCreate(ActImgBuff, FImage, MarkerCreating(ActImgBuff, FImage) ? tmNone : tmCreateWait, ttMarker, -1);
     ToolModeUpdateButtons(ActImgBuff, -1);
     FPrevBtnState = !Down;
 }

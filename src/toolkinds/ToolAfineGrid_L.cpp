@@ -26,7 +26,7 @@ void AfineGridDefaults(PImgBuffer Buff, int32_t Index, int32_t, TToolImg &T, con
     Grp = std::clamp(Grp, 0, 7);
     T.SubType = Grp;
     T.Color = PolygnGroupColor(Grp);
-    T.Hitplace = 1;
+    T.Hitplace = hpAfineGridOrigin;
 }
 
 // The origin back to the centre, oversized cells an eighth of the centre's
@@ -70,7 +70,7 @@ void AfineGridPlace(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolPlace 
     T.Params[1] = Pl.RH / 8 <= 4 ? 4 : Pl.RH / 8;
     T.Params[2] = std::numbers::pi / 2;
     T.RotAngle = 0;
-    T.Hitplace = 1;
+    T.Hitplace = hpAfineGridOrigin;
 }
 
 } // namespace

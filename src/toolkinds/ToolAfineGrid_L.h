@@ -6,6 +6,17 @@
 
 #include <cstdint>
 
+// Where an affine grid is held (MouseToolPos, Hitplace): its origin and the
+// corners of its first cell on each axis, which turn the axis and size the
+// cells; with Alt they only size them.
+enum TAfineGridHitPlace : int32_t {
+    hpAfineGridOrigin = 1,
+    hpAfineGridAxis1 = 3,
+    hpAfineGridAxis2 = 4,
+    hpAfineGridAxis1Alt = 5,
+    hpAfineGridAxis2Alt = 6,
+};
+
 class TCanvas;
 
 void ToolAfineGridInit();

@@ -89,11 +89,11 @@ bool AfnKeptInside(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolImg &T, co
 int32_t AfnCursorCode(int32_t Pos)
 {
     switch (Pos) {
-    case 1: return 4;
-    case 3:
-    case 4: return 100;
-    case 5: return 102;
-    case 6: return 101;
+    case hpAfineGridOrigin: return 4;
+    case hpAfineGridAxis1:
+    case hpAfineGridAxis2: return 100;
+    case hpAfineGridAxis1Alt: return 102;
+    case hpAfineGridAxis2Alt: return 101;
     default: return -1;
     }
 }
@@ -113,9 +113,9 @@ void AfnMark(tBufPxl &Bp, const TMatrix3x3 &ToImage, double Zoom, const std::arr
 void AfnHandle(tBufPxl &Bp, const TMatrix3x3 &ToImage, double Zoom, int32_t Which, int32_t A, int32_t B, int32_t S)
 {
     switch (Which) {
-    case 1: AfnMark(Bp, ToImage, Zoom, {{{-S, S}, {S, S}, {S, -S}, {-S, -S}}}); break;
-    case 4: AfnMark(Bp, ToImage, Zoom, {{{-2 * S, B}, {0, B - S}, {2 * S, B}, {0, B + S}}}); break;
-    case 3: AfnMark(Bp, ToImage, Zoom, {{{A, -2 * S}, {A + S, 0}, {A, 2 * S}, {A - S, 0}}}); break;
+    case hpAfineGridOrigin: AfnMark(Bp, ToImage, Zoom, {{{-S, S}, {S, S}, {S, -S}, {-S, -S}}}); break;
+    case hpAfineGridAxis2: AfnMark(Bp, ToImage, Zoom, {{{-2 * S, B}, {0, B - S}, {2 * S, B}, {0, B + S}}}); break;
+    case hpAfineGridAxis1: AfnMark(Bp, ToImage, Zoom, {{{A, -2 * S}, {A + S, 0}, {A, 2 * S}, {A - S, 0}}}); break;
     default: break;
     }
 }
@@ -132,11 +132,11 @@ bool ToolAfineGridHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t 
     const TPoint M{X, Y};
     const double T = ToolPickDistance;
     if (PointDistance(M, P[4]) <= T)
-        HitPlace = SvcIsAltDown() ? 5 : 3;
+        HitPlace = SvcIsAltDown() ? hpAfineGridAxis1Alt : hpAfineGridAxis1;
     else if (PointDistance(M, P[5]) <= T)
-        HitPlace = SvcIsAltDown() ? 6 : 4;
+        HitPlace = SvcIsAltDown() ? hpAfineGridAxis2Alt : hpAfineGridAxis2;
     else if (PointDistance(M, P[0]) <= T)
-        HitPlace = 1;
+        HitPlace = hpAfineGridOrigin;
     else
         return false;
     return true;
@@ -153,7 +153,7 @@ uint32_t ToolAfineGridMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolM
     const TPoint P{S.MouseCaptureX, S.MouseCaptureY};
     const TAfnSaved Saved = AfnSave(*T);
     try {
-        if (S.MouseEvent == 2 && T->Enable != 0 && ToolMode != 1 && !ToolLimitSelMove(Buff, Img, Tool, D.X, D.Y)) {
+        if (S.MouseEvent == meMove && T->Enable != 0 && ToolMode != tmCreateWait && !ToolLimitSelMove(Buff, Img, Tool, D.X, D.Y)) {
             TMatrix3x3 ToImage, ToGrid;
             if (ImgToolGridGetAxes(Buff, Img, Tool, ToImage, ToGrid)) {
                 const TDoublePoint O = T->DblCoord[0];
@@ -167,28 +167,28 @@ uint32_t ToolAfineGridMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolM
                 const double Alpha = AfnAngle(*T);
                 const TPoint GM = AfnToGrid(ToGrid, M), GP = AfnToGrid(ToGrid, P);
                 switch (S.MouseToolPos) {
-                case 1: T->DblCoord[0] = {O.X + D.X, O.Y + D.Y}; break;
-                case 3:
+                case hpAfineGridOrigin: T->DblCoord[0] = {O.X + D.X, O.Y + D.Y}; break;
+                case hpAfineGridAxis1:
                     if (AfnAngleAllowed(Alpha + Turn)) {
                         T->Params[2] = Alpha + Turn;
                         T->RotAngle = AfnNorm(T->RotAngle - Turn);
                     }
                     [[fallthrough]];
-                case 5: T->Params[0] = std::max(T->Params[0] + (GM.X - GP.X), AfineGridMinCell); break;
-                case 4:
+                case hpAfineGridAxis1Alt: T->Params[0] = std::max(T->Params[0] + (GM.X - GP.X), AfineGridMinCell); break;
+                case hpAfineGridAxis2:
                     if (AfnAngleAllowed(Alpha - Turn))
                         T->Params[2] = Alpha - Turn;
                     [[fallthrough]];
-                case 6: T->Params[1] = std::max(T->Params[1] + (GM.Y - GP.Y), AfineGridMinCell); break;
+                case hpAfineGridAxis2Alt: T->Params[1] = std::max(T->Params[1] + (GM.Y - GP.Y), AfineGridMinCell); break;
                 default: break;
                 }
             }
-        } else if (S.MouseEvent == 3) {
+        } else if (S.MouseEvent == meRelease) {
             ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
         }
         if (ImgBuffIsToolsBound(Buff)) {
             if (const PToolImg U = AfnGridOf(Buff, Img, Tool)) {
-                if (ToolMode == 1 && U->Enable != 0)
+                if (ToolMode == tmCreateWait && U->Enable != 0)
                     U->DblCoord[0] = {double(M.X), double(M.Y)};
                 AfnKeptInside(Buff, Img, Tool, *U, Saved);
             }
@@ -231,7 +231,7 @@ bool ToolAfineGridKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t
     try {
         const double Alpha = AfnAngle(*T);
         switch (T->Hitplace) {
-        case 1: {
+        case hpAfineGridOrigin: {
             TPoint O = ToolRoundPoint(T->DblCoord[0]);
             O = {O.X + DX, O.Y + DY};
             if (Bound)
@@ -240,7 +240,7 @@ bool ToolAfineGridKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t
             Result = true;
             break;
         }
-        case 3:
+        case hpAfineGridAxis1:
             if (DY != 0) {
                 const double Turn = DY < 0 ? -AfnKeyTurn : AfnKeyTurn;
                 if (AfnAngleAllowed(Alpha + Turn)) {
@@ -255,7 +255,7 @@ bool ToolAfineGridKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t
                 Result = true;
             }
             break;
-        case 4:
+        case hpAfineGridAxis2:
             if (DX != 0) {
                 const double Turn = DX > 0 ? -AfnKeyTurn : AfnKeyTurn;
                 if (AfnAngleAllowed(Alpha + Turn)) {
@@ -319,6 +319,8 @@ void ToolAfineGridDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Ca
     const TToolPenScope Pen(Canvas, ToolActiveColor);
     const int32_t RA = ToolRoundInt(std::clamp(T->Params[0], -double(1 << 28), double(1 << 28)));
     const int32_t RB = ToolRoundInt(std::clamp(T->Params[1], -double(1 << 28), double(1 << 28)));
-    const int32_t Which = T->Hitplace == 5 ? 3 : T->Hitplace == 6 ? 4 : T->Hitplace;
+    const int32_t Which = T->Hitplace == hpAfineGridAxis1Alt   ? hpAfineGridAxis1
+                         : T->Hitplace == hpAfineGridAxis2Alt ? hpAfineGridAxis2
+                                                              : T->Hitplace;
     AfnHandle(T->BufPxl, ToImage, Zoom, Which, RA, RB, S);
 }

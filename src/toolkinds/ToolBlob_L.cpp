@@ -72,7 +72,7 @@ void BlobCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreat
 {
     ToolCreateSetPoints(Buff, Index, Tool, 0, 0, At.M);
     ToolCreateSetPoints(Buff, Index, Tool, 1, 1, {2 * At.C.X - At.M.X, 2 * At.C.Y - At.M.Y});
-    ToolCreateSetMode(Buff, Index, 2, At);
+    ToolCreateSetMode(Buff, Index, tmCreating, At);
 }
 
 } // namespace

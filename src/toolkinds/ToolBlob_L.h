@@ -8,6 +8,28 @@
 
 #include <cstdint>
 
+// Where a blob is held (MouseToolPos, Hitplace); circles and ellipses share
+// the numbers.
+enum TBlobHitPlace : int32_t {
+    hpBlobNone = 0,
+    hpBlobRim0 = 1, // circles
+    hpBlobInside0 = 2,
+    hpBlobInside1 = 6,
+    hpBlobRim1 = 7,
+    hpBlobEnd0 = 1, // ellipses: the axis ends (a, 0), (-a, 0), (0, b), (0, -b)
+    hpBlobEnd0Last = 4,
+    hpBlobBox0 = 5,
+    hpBlobEnd1 = 6,
+    hpBlobEnd1Last = 9,
+    hpBlobBox1 = 10,
+    // With Alt an axis end reshapes without turning: these stand for the
+    // ends while a drag runs, never stored.
+    hpBlobEnd0Alt = 21,
+    hpBlobEnd0AltLast = 24,
+    hpBlobEnd1Alt = 46,
+    hpBlobEnd1AltLast = 49,
+};
+
 class TCanvas;
 
 void ToolBlobInit();

@@ -98,10 +98,10 @@ bool ToolBlobHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, in
         const auto Ends0 = BlobAxisEnds(P0, A, B, T->RotAngle), Ends1 = BlobAxisEnds(P1, A, B, T->RotAngle);
         for (int32_t k = 0; k < 4 && Hit == 0; ++k)
             if (PointDistance(M, Ends0[size_t(k)]) <= Tol)
-                Hit = 1 + k;
+                Hit = hpBlobEnd0 + k;
         for (int32_t k = 0; k < 4; ++k)
             if (PointDistance(M, Ends1[size_t(k)]) <= Tol) {
-                Hit = 6 + k;
+                Hit = hpBlobEnd1 + k;
                 break;
             }
         if (Hit == 0) {
@@ -109,11 +109,11 @@ bool ToolBlobHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, in
             int32_t Code = 0;
             GeoQuadHitTest(X, Y, Tol, Box0[0], Box0[1], Box0[2], Box0[3], Code);
             if (Code != 0) {
-                Hit = 5;
+                Hit = hpBlobBox0;
             } else {
                 GeoQuadHitTest(X, Y, Tol, Box1[0], Box1[1], Box1[2], Box1[3], Code);
                 if (Code != 0)
-                    Hit = 10;
+                    Hit = hpBlobBox1;
             }
         }
     } else {
@@ -123,13 +123,13 @@ bool ToolBlobHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, in
         const double D = First ? D0 : D1;
         int32_t Code = 0;
         if (D < R)
-            Code = Tol >= R - D && D > Tol ? 1 : 2;
+            Code = Tol >= R - D && D > Tol ? hpBlobRim0 : hpBlobInside0;
         else if (Tol >= D - R)
-            Code = 1;
-        if (Code == 1 && SvcIsCtrlDown())
-            Code = 2;
+            Code = hpBlobRim0;
+        if (Code == hpBlobRim0 && SvcIsCtrlDown())
+            Code = hpBlobInside0;
         if (Code != 0)
-            Hit = First ? Code : Code == 1 ? 7 : 6;
+            Hit = First ? Code : Code == hpBlobRim0 ? hpBlobRim1 : hpBlobInside1;
     }
     HitPlace = Hit;
     return Hit > 0;
@@ -149,26 +149,35 @@ uint32_t ToolBlobMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
 
     if (T->SubType == 1) {
         double A = T->RotAngle;
-        if (S.MouseEvent == 2) {
+        if (S.MouseEvent == meMove) {
             int32_t K = S.MouseToolPos;
             // Ctrl moves instead of reshaping, Alt reshapes without turning;
             // with both, Ctrl wins.
             if (SvcIsCtrlDown())
-                K = K >= 1 && K <= 4 ? 5 : K >= 6 && K <= 9 ? 10 : K;
+                K = K >= hpBlobEnd0 && K <= hpBlobEnd0Last   ? hpBlobBox0
+                    : K >= hpBlobEnd1 && K <= hpBlobEnd1Last ? hpBlobBox1
+                                                             : K;
             else if (SvcIsAltDown())
-                K = K >= 1 && K <= 4 ? K + 20 : K >= 6 && K <= 9 ? K + 40 : K;
-            const bool Second = (K >= 6 && K <= 9) || (K >= 46 && K <= 49);
+                K = K >= hpBlobEnd0 && K <= hpBlobEnd0Last   ? K - hpBlobEnd0 + hpBlobEnd0Alt
+                    : K >= hpBlobEnd1 && K <= hpBlobEnd1Last ? K - hpBlobEnd1 + hpBlobEnd1Alt
+                                                             : K;
+            const bool Second =
+                (K >= hpBlobEnd1 && K <= hpBlobEnd1Last) || (K >= hpBlobEnd1Alt && K <= hpBlobEnd1AltLast);
             const TDoublePoint C = Second ? P1 : P0;
             const double Dist = DoublePointDistance(MD, C);
-            const int32_t Axis = K <= 9 ? (K - 1) % 5 : K <= 24 ? K - 21 : K - 46;
-            if (K == 5) {
+            const int32_t Axis = K <= hpBlobEnd1Last      ? (K - hpBlobEnd0) % (hpBlobEnd1 - hpBlobEnd0)
+                                 : K <= hpBlobEnd0AltLast ? K - hpBlobEnd0Alt
+                                                          : K - hpBlobEnd1Alt;
+            if (K == hpBlobBox0) {
                 BlobMoveCentre(Buff, Img, Tool, 0, DX, DY);
-            } else if (K == 10) {
+            } else if (K == hpBlobBox1) {
                 BlobMoveCentre(Buff, Img, Tool, 1, DX, DY);
-            } else if (((K >= 1 && K <= 4) || (K >= 6 && K <= 9) || (K >= 21 && K <= 24) || (K >= 46 && K <= 49)) &&
+            } else if (((K >= hpBlobEnd0 && K <= hpBlobEnd0Last) || (K >= hpBlobEnd1 && K <= hpBlobEnd1Last) ||
+                        (K >= hpBlobEnd0Alt && K <= hpBlobEnd0AltLast) ||
+                        (K >= hpBlobEnd1Alt && K <= hpBlobEnd1AltLast)) &&
                        Dist >= 1) {
                 ImgToolSetParam(Buff, Img, Tool, Axis < 2 ? 0 : 1, Dist);
-                if (K <= 9) {
+                if (K <= hpBlobEnd1Last) {
                     const double Out = BlobAngle(MD.X - C.X, MD.Y - C.Y);
                     const double In = BlobAngle(C.X - MD.X, C.Y - MD.Y);
                     const double Half = std::numbers::pi / 2;
@@ -180,8 +189,8 @@ uint32_t ToolBlobMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
         return tmeRedraw | tmeChanged;
     }
 
-    if (S.MouseEvent == 2) {
-        if (ToolMode == 2 && DoublePointDistance(MD, P0) > 10) {
+    if (S.MouseEvent == meMove) {
+        if (ToolMode == tmCreating && DoublePointDistance(MD, P0) > 10) {
             TDoublePoint Q = MD;
             if (Buff->bIsToolsBound)
                 DoublePointClamp(Q, ToolImageRect(Buff, Img));
@@ -191,33 +200,33 @@ uint32_t ToolBlobMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
             ImgWndPostUpdate(Buff, Img);
         }
         switch (S.MouseToolPos) {
-        case 1:
-        case 7: {
-            const double R = DoublePointDistance(MD, S.MouseToolPos == 1 ? P0 : P1);
+        case hpBlobRim0:
+        case hpBlobRim1: {
+            const double R = DoublePointDistance(MD, S.MouseToolPos == hpBlobRim0 ? P0 : P1);
             if (R >= 1) {
                 ImgToolSetParam(Buff, Img, Tool, 0, R);
                 ImgToolSetParam(Buff, Img, Tool, 1, R);
             }
             break;
         }
-        case 2:
+        case hpBlobInside0:
             BlobMoveCentre(Buff, Img, Tool, 0, DX, DY);
             break;
-        case 6:
+        case hpBlobInside1:
             BlobMoveCentre(Buff, Img, Tool, 1, DX, DY);
             break;
         default:
             break;
         }
-    } else if (S.MouseEvent == 3) {
-        if (ToolMode == 2) {
+    } else if (S.MouseEvent == meRelease) {
+        if (ToolMode == tmCreating) {
             T->IsCreating = false;
             ToolStartCreate(Buff, Img, ttBlob);
             ImgWndPostUpdate(Buff, Img);
         }
         ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
     }
-    return S.MouseEvent == 2 ? tmeRedraw | tmeChanged : tmeReleased | tmeChanged;
+    return S.MouseEvent == meMove ? tmeRedraw | tmeChanged : tmeReleased | tmeChanged;
 }
 
 void ToolBlobOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom)
@@ -270,16 +279,16 @@ void ToolBlobSetCursor(PImgBuffer Buff, tImgToolState &S)
     if (!T)
         return;
     switch (S.MouseToolPos) {
-    case 2:
-    case 6: ToolSetCursor(Buff, S.hMouseImg, T->SubType == 0 ? 4 : 100); break;
-    case 1:
-    case 3:
-    case 4:
-    case 7:
-    case 8:
-    case 9: ToolSetCursor(Buff, S.hMouseImg, 100); break;
-    case 5:
-    case 10: ToolSetCursor(Buff, S.hMouseImg, 4); break;
+    case hpBlobInside0:
+    case hpBlobInside1: ToolSetCursor(Buff, S.hMouseImg, T->SubType == 0 ? 4 : 100); break;
+    case hpBlobRim0:
+    case hpBlobEnd0 + 2:
+    case hpBlobEnd0Last:
+    case hpBlobRim1:
+    case hpBlobEnd1 + 2:
+    case hpBlobEnd1Last: ToolSetCursor(Buff, S.hMouseImg, 100); break;
+    case hpBlobBox0:
+    case hpBlobBox1: ToolSetCursor(Buff, S.hMouseImg, 4); break;
     default: break;
     }
 }

@@ -22,7 +22,7 @@ void CircleDefaults(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolNew &N
     T.DblCoord = {{New.G.cx, New.G.cy}, {New.G.cx, New.G.cy}};
     T.Params[0] = 150;
     T.Color = New.TypeColor;
-    T.Hitplace = 1;
+    T.Hitplace = hpCircleCentre;
 }
 
 // A radius longer than the image becomes a quarter of it.
@@ -83,11 +83,11 @@ void CircleCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCre
 {
     ToolCreateSetPoints(Buff, Index, Tool, 0, 0, At.Pt);
     ImgToolSetParam(Buff, Index, Tool, 0, 1.0);
-    ToolCreateSetMode(Buff, Index, 2, At);
+    ToolCreateSetMode(Buff, Index, tmCreating, At);
     if (!At.Locked)
         return;
     ImgToolSetParam(Buff, Index, Tool, 0, DoublePointDistance(At.C, At.M));
-    ToolCreateSetMode(Buff, Index, 1, At);
+    ToolCreateSetMode(Buff, Index, tmCreateWait, At);
 }
 
 } // namespace
@@ -139,10 +139,10 @@ namespace {
 bool CircleStepHandle(PImgBuffer Buff, int32_t Index, TToolImg &T, bool)
 {
     int32_t &H = T.Hitplace;
-    if (H == 2)
-        H = 1;
+    if (H == hpCircleRim)
+        H = hpCircleCentre;
     else if (ImgIsSizeCircleEnable(Buff, Index))
-        H = 2;
+        H = hpCircleRim;
     return true;
 }
 

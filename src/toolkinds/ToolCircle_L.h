@@ -8,6 +8,13 @@
 
 #include <cstdint>
 
+// Where a circle is held (MouseToolPos, Hitplace).
+enum TCircleHitPlace : int32_t {
+    hpCircleLockedCentre = 0, // the centre or inside on a centre-locked image
+    hpCircleCentre = 1,       // the centre or inside
+    hpCircleRim = 2,
+};
+
 class TCanvas;
 
 void ToolCircleInit();

@@ -113,13 +113,13 @@ bool ToolCircleHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, 
     const double r = T->Params[0], t = ToolPickDistance;
     const bool Locked = ImgGetCenterLock(Buff, Index) != 0;
     if (std::abs(d - r) <= t)
-        HitPlace = 2;
+        HitPlace = hpCircleRim;
     else if (d < t || d < r)
-        HitPlace = Locked ? 0 : 1;
+        HitPlace = Locked ? hpCircleLockedCentre : hpCircleCentre;
     else
         return false;
-    if (HitPlace == 2 && (SvcIsCtrlDown() || !ImgIsSizeCircleEnable(Buff, Index)))
-        HitPlace = 1;
+    if (HitPlace == hpCircleRim && (SvcIsCtrlDown() || !ImgIsSizeCircleEnable(Buff, Index)))
+        HitPlace = hpCircleCentre;
     return true;
 }
 
@@ -132,8 +132,8 @@ uint32_t ToolCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
     int32_t DX = 0, DY = 0;
     ToolMouseStep(Buff, S, DX, DY);
     const bool SizeOn = ImgIsSizeCircleEnable(Buff, Img);
-    if (ImgGetCenterLock(Buff, Img) != 0 && (S.MouseToolPos == 1 || (S.MouseToolPos == 2 && !SizeOn)))
-        S.MouseToolPos = 0;
+    if (ImgGetCenterLock(Buff, Img) != 0 && (S.MouseToolPos == hpCircleCentre || (S.MouseToolPos == hpCircleRim && !SizeOn)))
+        S.MouseToolPos = hpCircleLockedCentre;
     const PToolImg T = CircleToolOf(Buff, Img, Tool);
     if (!T || Tool < 0)
         return 0;
@@ -142,11 +142,11 @@ uint32_t ToolCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
     const bool Bound = Buff->bIsToolsBound;
 
     switch (S.MouseEvent) {
-    case 1:
+    case mePress:
         T->DblCoord[1] = CircleD(M);
         break;
-    case 2:
-        if (ToolMode == 2) {
+    case meMove:
+        if (ToolMode == tmCreating) {
             r = CircleBoundRadius(Buff, Img, C, PointDistance(C, M));
             T->Params[0] = r;
             T->DblCoord[1] = CircleD(M);
@@ -155,7 +155,8 @@ uint32_t ToolCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
             if (std::abs(M.X - C.X) > 1 || std::abs(M.Y - C.Y) > 1)
                 ImgToolLastCircleRadius = r;
         } else if (S.MouseCaptureMode && T->Enable != 0 && !ToolLimitSelMove(Buff, Img, Tool, DX, DY)) {
-            if (S.MouseToolPos == 1 || (S.MouseToolPos == 2 && S.KeyShiftState == (ssShift | ssLeft))) {
+            if (S.MouseToolPos == hpCircleCentre ||
+                (S.MouseToolPos == hpCircleRim && S.KeyShiftState == (ssShift | ssLeft))) {
                 ToolLimitMoveBound(Buff, Img, Tool, DX, DY);
                 C = {C.X + DX, C.Y + DY};
                 if (Bound) {
@@ -163,7 +164,7 @@ uint32_t ToolCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
                     PointClamp(C, {R, R, W - 1 - R, H - 1 - R});
                 }
                 T->DblCoord[1] = {T->DblCoord[1].X + DX, T->DblCoord[1].Y + DY};
-            } else if (S.MouseToolPos == 2 && ImgToolGetCanResize(Buff, Img, Tool)) {
+            } else if (S.MouseToolPos == hpCircleRim && ImgToolGetCanResize(Buff, Img, Tool)) {
                 r = CircleBoundRadius(Buff, Img, C, PointDistance(C, M));
                 T->DblCoord[1] = CircleD(M);
             }
@@ -171,9 +172,9 @@ uint32_t ToolCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
             T->Params[0] = std::max(r, 1.0);
         }
         break;
-    case 3: {
+    case meRelease: {
         ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
-        if (ToolMode == 2) {
+        if (ToolMode == tmCreating) {
             if (const PToolImg U = CircleToolOf(Buff, Img, Tool)) {
                 const TPoint Cr = ToolRoundPoint(U->DblCoord[0]);
                 if (std::abs(M.X - Cr.X) <= 1 && std::abs(M.Y - Cr.Y) <= 1) {
@@ -188,7 +189,7 @@ uint32_t ToolCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
         } else if (S.MouseButton == mbLeft) {
             // On a centre-locked image the press made the whole circle and
             // armed the next: this release ends its creation.
-            if (const PToolImg U = CircleToolOf(Buff, Img, Tool); U && ToolMode == 1)
+            if (const PToolImg U = CircleToolOf(Buff, Img, Tool); U && ToolMode == tmCreateWait)
                 U->IsCreating = false;
             ToolCircularSetImageCentre(Buff, Img, Tool);
             ToolHistoryPush(Buff, Img);
@@ -209,9 +210,9 @@ void ToolCircleOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Ca
     const TToolPenScope Pen(Canvas, ToolActiveColor);
     const double r = CircleShownRadius(*T);
     const TPoint C = ToolToWindow(Zoom, ToolRoundPoint(T->DblCoord[0]));
-    if (T->Hitplace == 1)
+    if (T->Hitplace == hpCircleCentre)
         ToolDrawOpenCross(T->BufPxl, C, ToolLineHandle(Zoom));
-    else if (T->Hitplace == 2 && ImgIsSizeCircleEnable(Buff, Index)) {
+    else if (T->Hitplace == hpCircleRim && ImgIsSizeCircleEnable(Buff, Index)) {
         int32_t R = 0;
         ScaleMul(Zoom, ToolRoundInt(r), R);
         BufPxlCircle(T->BufPxl, C.X, C.Y, R, BufPxlTranslucentFill);
@@ -242,7 +243,7 @@ void ToolCircleDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canva
 
     const TPoint Mouse{S.MouseImgX - ToolDrawOrigin.X, S.MouseImgY - ToolDrawOrigin.Y};
     const bool Near = S.MousePressed && PointDistance(Mouse, C) <= R + L;
-    if (ToolCircularGuides(Buff, Index, *T, Near, ToolCircularMode(Buff, Index) == 2)) {
+    if (ToolCircularGuides(Buff, Index, *T, Near, ToolCircularMode(Buff, Index) == tmCreating)) {
         const double G = GeoVectorAngle(P1.X - P0.X, P1.Y - P0.Y);
         TPoint A = C, B = ToolToWindow(Zoom, P1);
         PointPairRotate(A, B, G);
@@ -260,7 +261,7 @@ void ToolCircleDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canva
 
 namespace {
 
-int32_t CircleCursorCode(PImgBuffer, const tImgToolState &S) { return S.MouseToolPos == 2 ? 100 : 4; }
+int32_t CircleCursorCode(PImgBuffer, const tImgToolState &S) { return S.MouseToolPos == hpCircleRim ? 100 : 4; }
 
 } // namespace
 
@@ -288,7 +289,7 @@ bool ToolCircleKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Ke
                 return false;
         return true;
     };
-    if (T->Hitplace == 1) {
+    if (T->Hitplace == hpCircleCentre) {
         if ((DX == 0 && DY == 0) || ImgGetCenterLock(Buff, Index) != 0)
             return false;
         const TPoint N{C.X + DX, C.Y + DY};
@@ -298,7 +299,7 @@ bool ToolCircleKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Ke
         T->DblCoord[1] = {T->DblCoord[1].X + DX, T->DblCoord[1].Y + DY};
         return true;
     }
-    if (T->Hitplace == 2 && ImgIsSizeCircleEnable(Buff, Index) && ImgToolGetCanResize(Buff, Index, Tool)) {
+    if (T->Hitplace == hpCircleRim && ImgIsSizeCircleEnable(Buff, Index) && ImgToolGetCanResize(Buff, Index, Tool)) {
         if (DX == 0 && DY == 0 && Key != ToolKeyPadPlus && Key != ToolKeyPadMinus)
             return false;
         const bool Grow = DX > 0 || DY < 0 || Key == ToolKeyPadPlus;

@@ -10,6 +10,13 @@
 
 #include <cstdint>
 
+// Where a colour grid is held (MouseToolPos, Hitplace).
+enum TColorGridHitPlace : int32_t {
+    hpColorGridNone = 0,
+    hpColorGridNode = 9, // a node's box
+    hpColorGridRect = 10, // elsewhere on the grid's rectangle
+};
+
 class TCanvas;
 
 void ToolColorGridInit();

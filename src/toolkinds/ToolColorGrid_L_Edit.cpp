@@ -56,7 +56,7 @@ bool ToolColorGridHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t 
     RectHitTestPts(X, Y, ToolPickDistance, P0, P1, Code);
     if (Code == htOutside)
         return false;
-    HitPlace = ImgToolColorGridHitNode(Buff, Index, Tool, X, Y) >= 0 ? 9 : 10;
+    HitPlace = ImgToolColorGridHitNode(Buff, Index, Tool, X, Y) >= 0 ? hpColorGridNode : hpColorGridRect;
     return true;
 }
 
@@ -67,18 +67,18 @@ uint32_t ToolColorGridMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool
         return 0;
     const TPoint M = ToolMouseImgPoint(Buff, S);
     if (S.MousePressed)
-        S.MouseToolPos = 9;
-    if ((S.MouseEvent == 2 || S.MouseEvent == 3) && S.MouseToolPos == 9) {
+        S.MouseToolPos = hpColorGridNode;
+    if ((S.MouseEvent == meMove || S.MouseEvent == meRelease) && S.MouseToolPos == hpColorGridNode) {
         const int32_t Node = ImgToolColorGridHitNode(Buff, Img, Tool, M.X, M.Y);
         if (Node >= 0) {
             ImgToolColorGridSetActNode(Buff, Img, Tool, Node);
             ImgToolColorGridClickNode(Buff, Img, Tool, Node);
-            if (S.MouseEvent == 3)
+            if (S.MouseEvent == meRelease)
                 ToolColorGridSetCursor(Buff, S);
         }
     }
     // The marks of one drag are one step of the undo history.
-    if (S.MouseEvent == 3 && S.MouseButton == mbLeft)
+    if (S.MouseEvent == meRelease && S.MouseButton == mbLeft)
         ToolHistoryPush(Buff, Img);
     // The change is announced before the redraw, unlike the common end.
     ImgToolNotifyChanged(Buff, Img, Tool, false);
@@ -88,9 +88,9 @@ uint32_t ToolColorGridMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool
 
 void ToolColorGridSetCursor(PImgBuffer Buff, tImgToolState &S)
 {
-    if (S.MouseToolPos == 10)
+    if (S.MouseToolPos == hpColorGridRect)
         ToolSetCursor(Buff, S.hMouseImg, 0);
-    else if (S.MouseToolPos != 0)
+    else if (S.MouseToolPos != hpColorGridNone)
         ToolSetCursor(Buff, S.hMouseImg, 200);
 }
 

@@ -64,7 +64,7 @@ void CursorSquare(const TToolImg &T, TPoint &A, TPoint &C)
 
 bool CursorHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y, TCanvas *, int32_t &Place)
 {
-    Place = 0;
+    Place = hpCursorCross;
     const PToolImg T = ImgToolGet(Buff, Index, Tool);
     if (!T || T->DblCoord.empty() || !ImgWndMagnifierVisible(Buff, Index))
         return true;
@@ -72,7 +72,7 @@ bool CursorHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int3
     CursorSquare(*T, A, C);
     int32_t Code = 0;
     RectHitTestPts(X, Y, ToolPickDistance, A, C, Code);
-    Place = Code == 9 ? 0 : Code;
+    Place = Code == htInside ? hpCursorCross : Code;
     return true;
 }
 
@@ -82,11 +82,11 @@ uint32_t CursorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
     const double Zoom = ImgGetZoomFactor(Buff, Img);
     int32_t MX = 0, MY = 0;
     ScaleDivXY(Zoom, S.MouseImgX, S.MouseImgY, MX, MY);
-    if (S.MouseEvent == 1) {
+    if (S.MouseEvent == mePress) {
         S.MouseToolInd = -1;
         const TToolPickScope Pick(Zoom, 1);
         if (ImgToolFindNext(Buff, Img, S.MouseToolType, -1, S.MouseToolInd)) {
-            int32_t Place = 0;
+            int32_t Place = hpCursorCross;
             if (ToolKindHitTest(Buff, Img, S.MouseToolInd, MX, MY, Place)) {
                 S.MouseToolPos = Place;
                 S.MouseCaptureMode = true;
@@ -99,17 +99,22 @@ uint32_t CursorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
     if (T && T->TypeTool == ttCursor && S.MouseCaptureMode && !T->DblCoord.empty()) {
         TPoint P = ToolGetPoint(*T, 0);
         const double R0 = T->Params[0];
-        const bool Moved = S.MouseToolPos == 0 && (P.X != MX || P.Y != MY);
+        const bool Moved = S.MouseToolPos == hpCursorCross && (P.X != MX || P.Y != MY);
         const double DX = std::abs(double(MX) - P.X), DY = std::abs(double(MY) - P.Y);
         double R = R0;
         switch (S.MouseToolPos) {
-        case 0: P = {MX, MY}; break;
-        case 1: case 3: case 5: case 7: R = std::min(DX, DY); break;
-        case 2: case 6: R = DX; break;
-        case 4: case 8: R = DY; break;
+        case hpCursorCross: P = {MX, MY}; break;
+        case htTopLeft:
+        case htBottomLeft:
+        case htBottomRight:
+        case htTopRight: R = std::min(DX, DY); break;
+        case htLeft:
+        case htRight: R = DX; break;
+        case htBottom:
+        case htTop: R = DY; break;
         default: break;
         }
-        const bool Resized = S.MouseToolPos != 0 && std::nearbyint(R) != std::nearbyint(R0);
+        const bool Resized = S.MouseToolPos != hpCursorCross && std::nearbyint(R) != std::nearbyint(R0);
         R = std::max(std::abs(R), 1.0);
         if (Moved || Resized) {
             ImgToolSetParam(Buff, Img, S.MouseToolInd, 0, R);

@@ -1,8 +1,14 @@
 #pragma once
 // The Cursor tool: the cross-hair of an image, one per image.
 #include "core/Img_H.h"
+#include "imagebuffer/Geometry_L.h"
 
 #include <cstdint>
+
+// Where a Cursor tool is held (MouseToolPos): while the magnifier shows,
+// the corners and sides of its square (RectHitTestPts' codes, ht...), which
+// size it; anywhere else the cross moves to the mouse.
+enum TCursorHitPlace : int32_t { hpCursorCross = htOutside };
 
 void ToolCursorInit();
 

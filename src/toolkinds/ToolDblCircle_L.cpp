@@ -117,15 +117,15 @@ void DblCircleCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TTool
     for (int32_t i = 0; i < 4; ++i)
         ImgToolSetParam(Buff, Index, Tool, i, 0);
     ImgToolSetSubType(Buff, Index, Tool, Type);
-    ImgToolSetHitplace(Buff, Index, Tool, Type == 1 ? 4 : 1);
-    ToolCreateSetMode(Buff, Index, 2, At);
+    ImgToolSetHitplace(Buff, Index, Tool, Type == 1 ? hpDblCircleRay1 : hpDblCircleCircle1);
+    ToolCreateSetMode(Buff, Index, tmCreating, At);
     if (!At.Locked)
         return;
     ToolCreateSetPoints(Buff, Index, Tool, 1, 2, At.M);
     const double D = DoublePointDistance(At.C, At.M);
     ImgToolSetParam(Buff, Index, Tool, 0, D);
     ImgToolSetParam(Buff, Index, Tool, 1, D);
-    ToolCreateSetMode(Buff, Index, 3, At);
+    ToolCreateSetMode(Buff, Index, tmCreatingArc, At);
 }
 
 } // namespace

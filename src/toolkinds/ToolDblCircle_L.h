@@ -8,6 +8,20 @@
 
 #include <cstdint>
 
+// Where a double circle is held (MouseToolPos, Hitplace): concentric, its
+// two circles; as a ring sector, its rays and the handles of its circles.
+enum TDblCircleHitPlace : int32_t {
+    hpDblCircleLockedCentre = 0, // the centre on a centre-locked image
+    hpDblCircleCircle1 = 1,
+    hpDblCircleCircle2 = 2,
+    hpDblCircleRay1 = 4,
+    hpDblCircleRay2 = 5,
+    hpDblCircleHandle2 = 6,
+    hpDblCircleHandle1 = 7,
+    hpDblCircleCentre = 9,
+    hpDblCircleInside = 10, // inside the ring or the sector
+};
+
 class TCanvas;
 
 void ToolDblCircleInit();

@@ -85,10 +85,10 @@ bool ToolDblCircleHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t 
     const double d = PointDistance(P0, M);
     const auto Inside = [&] {
         if (!Locked)
-            HitPlace = 10;
+            HitPlace = hpDblCircleInside;
     };
     if (d <= t) {
-        HitPlace = Locked ? 0 : 9;
+        HitPlace = Locked ? hpDblCircleLockedCentre : hpDblCircleCentre;
     } else if (DblRingSector(*T)) {
         TDoublePoint P2In = DblD(P2), E1 = DblD(P1), E2 = DblD(P2);
         DoublePointAlong(DblD(P2), DblD(P0), t, P2In);
@@ -99,13 +99,13 @@ bool ToolDblCircleHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t 
         GeoSegmentHitTest(X, Y, t, P0, ToolRoundPoint(E1), C1);
         GeoSegmentHitTest(X, Y, t, P0, ToolRoundPoint(E2), C2);
         if (PointDistance(P1, M) <= t)
-            HitPlace = 7;
+            HitPlace = hpDblCircleHandle1;
         else if (DoublePointDistance(P2In, DblD(M)) <= t)
-            HitPlace = 6;
-        else if (C1 == 1 || C1 == 5 || C1 == 10)
-            HitPlace = 4;
-        else if (C2 == 1 || C2 == 10)
-            HitPlace = 5;
+            HitPlace = hpDblCircleHandle2;
+        else if (C1 == shtFirstEnd || C1 == shtSecondEnd || C1 == shtAlong)
+            HitPlace = hpDblCircleRay1;
+        else if (C2 == shtFirstEnd || C2 == shtAlong)
+            HitPlace = hpDblCircleRay2;
         else if (d < f && ToolSectorDirInside(DblD(P0), E1, E2, DblD(M)))
             Inside();
         else
@@ -114,16 +114,16 @@ bool ToolDblCircleHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t 
         const double d1 = PointDistance(P0, P1), d2 = PointDistance(P0, P2);
         const double Lo = std::min(T->Params[0], T->Params[1]), Hi = std::max(T->Params[0], T->Params[1]);
         if (std::abs(d - d1) <= t)
-            HitPlace = 1;
+            HitPlace = hpDblCircleCircle1;
         else if (std::abs(d - d2) <= t)
-            HitPlace = 2;
+            HitPlace = hpDblCircleCircle2;
         else if (Lo <= d && d <= Hi)
             Inside();
         else
             return false;
     }
-    if (HitPlace != 0 && HitPlace != 9 && !ImgIsSizeDblCircleEnable(Buff, Index))
-        HitPlace = 9;
+    if (HitPlace != hpDblCircleLockedCentre && HitPlace != hpDblCircleCentre && !ImgIsSizeDblCircleEnable(Buff, Index))
+        HitPlace = hpDblCircleCentre;
     return true;
 }
 
@@ -131,14 +131,14 @@ uint32_t ToolDblCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolM
 {
     const int32_t Img = S.hMouseImg, Tool = S.MouseToolInd;
     PToolImg T = DblToolOf(Buff, Img, Tool);
-    if (!T || Tool < 0 || (!S.MouseCaptureMode && ToolMode != 2 && ToolMode != 3))
+    if (!T || Tool < 0 || (!S.MouseCaptureMode && ToolMode != tmCreating && ToolMode != tmCreatingArc))
         return 0;
     const TToolCircularKept Kept(*T);
     TPoint P0 = ToolRoundPoint(T->DblCoord[0]), P1 = ToolRoundPoint(T->DblCoord[1]),
            P2 = ToolRoundPoint(T->DblCoord[2]);
     double R1 = T->Params[0], R2 = T->Params[1];
-    if (ImgGetCenterLock(Buff, Img) != 0 && (S.MouseToolPos == 9 || S.MouseToolPos == 10))
-        S.MouseToolPos = 0;
+    if (ImgGetCenterLock(Buff, Img) != 0 && (S.MouseToolPos == hpDblCircleCentre || S.MouseToolPos == hpDblCircleInside))
+        S.MouseToolPos = hpDblCircleLockedCentre;
     const bool Bound = Buff->bIsToolsBound;
     const TRect Rect = ToolImageRect(Buff, Img);
     TPoint M = ToolMouseImgPoint(Buff, S);
@@ -147,34 +147,34 @@ uint32_t ToolDblCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolM
         PointClamp(M, Rect);
     int32_t DX = 0, DY = 0;
     ToolMouseStep(Buff, S, DX, DY);
-    const int32_t Stage2Hit = ImgToolStateGet()->DblCirType == 1 ? 6 : 2;
+    const int32_t Stage2Hit = ImgToolStateGet()->DblCirType == 1 ? hpDblCircleHandle2 : hpDblCircleCircle2;
 
     switch (S.MouseEvent) {
-    case 1:
-        if (ToolMode == 2) {
+    case mePress:
+        if (ToolMode == tmCreating) {
             T->DblCoord[1] = T->DblCoord[2] = DblD(M);
-            ImgSetToolMode(Buff, Img, 3, ttDblCircle, -1);
+            ImgSetToolMode(Buff, Img, tmCreatingArc, ttDblCircle, -1);
             T->Hitplace = Stage2Hit;
-        } else if (ToolMode == 3) {
+        } else if (ToolMode == tmCreatingArc) {
             T->DblCoord[2] = DblD(M);
             T->IsCreating = false;
-            T->Hitplace = 9;
+            T->Hitplace = hpDblCircleCentre;
         }
         // The radii before the history takes its snapshot.
         DblParamsFromPoints(*T);
-        if (ToolMode == 3) {
+        if (ToolMode == tmCreatingArc) {
             ToolStartCreate(Buff, Img, ttDblCircle);
             ToolHistoryPush(Buff, Img);
         }
         break;
-    case 2:
-        if (ToolMode == 2) {
+    case meMove:
+        if (ToolMode == tmCreating) {
             T->DblCoord[1] = T->DblCoord[2] = DblD(M);
             ToolZeroMoveCorrect(Buff, Img, Tool);
             const TDoublePoint Q0 = T->DblCoord[0], Q1 = T->DblCoord[1];
             T->Params[0] = T->Params[1] = DoublePointDistance(Q0, Q1);
             T->Params[2] = GeoVectorAngle(Q0.X - Q1.X, Q0.Y - Q1.Y);
-        } else if (ToolMode == 3) {
+        } else if (ToolMode == tmCreatingArc) {
             T->DblCoord[2] = DblD(M);
             ToolZeroMoveCorrect(Buff, Img, Tool);
             DblParamsFromPoints(*T);
@@ -184,8 +184,9 @@ uint32_t ToolDblCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolM
             double A = T->Params[3];
             if (G >= 1) {
                 const bool Shifted = S.KeyShiftState == (ssShift | ssLeft);
-                if (Pos == 9 || Pos == 10 ||
-                    (Shifted && (Pos == 1 || Pos == 2 || Pos == 4 || Pos == 5 || Pos == 6 || Pos == 7))) {
+                if (Pos == hpDblCircleCentre || Pos == hpDblCircleInside ||
+                    (Shifted && (Pos == hpDblCircleCircle1 || Pos == hpDblCircleCircle2 || Pos == hpDblCircleRay1 ||
+                                 Pos == hpDblCircleRay2 || Pos == hpDblCircleHandle2 || Pos == hpDblCircleHandle1))) {
                     ToolLimitMoveBound(Buff, Img, Tool, DX, DY);
                     for (TPoint *P : {&P0, &P1, &P2})
                         *P = {P->X + DX, P->Y + DY};
@@ -193,20 +194,20 @@ uint32_t ToolDblCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolM
                         ImgToolClearLegendCache(Buff, Img, Tool);
                 } else if (ImgIsSizeDblCircleEnable(Buff, Img) && ImgToolGetCanResize(Buff, Img, Tool)) {
                     switch (Pos) {
-                    case 1:
-                    case 7:
+                    case hpDblCircleCircle1:
+                    case hpDblCircleHandle1:
                         R1 = G;
                         DblAlong(P0, P1, G, P1);
                         break;
-                    case 2:
-                    case 6:
+                    case hpDblCircleCircle2:
+                    case hpDblCircleHandle2:
                         R2 = G;
                         DblAlong(P0, P2, G, P2);
                         break;
-                    case 4:
+                    case hpDblCircleRay1:
                         DblTurn(P0, P1, P2, R1, R2, A, MRaw);
                         break;
-                    case 5:
+                    case hpDblCircleRay2:
                         DblAlong(P0, MRaw, R2, P2);
                         A = GeoAngleAtVertex(P0, P1, P2);
                         break;
@@ -221,11 +222,11 @@ uint32_t ToolDblCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolM
             DblSetPoints(*T, P0, P1, P2);
         }
         break;
-    case 3:
-        if (ToolMode == 2) {
+    case meRelease:
+        if (ToolMode == tmCreating) {
             if (std::abs(P1.X - P0.X) > 1 || std::abs(P1.Y - P0.Y) > 1) {
                 T->Hitplace = Stage2Hit;
-                ImgSetToolMode(Buff, Img, 3, ttDblCircle, -1);
+                ImgSetToolMode(Buff, Img, tmCreatingArc, ttDblCircle, -1);
                 T->DblCoord[2] = T->DblCoord[1];
                 ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
                 if ((T = DblToolOf(Buff, Img, Tool)))
@@ -236,7 +237,7 @@ uint32_t ToolDblCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolM
             DblParamsFromPoints(*T);
             // In mode 1 the press before ended a creation and took the
             // snapshot; a second one would make undo seem to do nothing.
-            if (S.MouseButton == mbLeft && ToolMode != 3 && ToolMode != 1) {
+            if (S.MouseButton == mbLeft && ToolMode != tmCreatingArc && ToolMode != tmCreateWait) {
                 ToolCircularSetImageCentre(Buff, Img, Tool);
                 ToolHistoryPush(Buff, Img);
             }
@@ -284,17 +285,17 @@ void ToolDblCircleOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas 
     const double d1 = PointDistance(W.C, W.S1), d2 = PointDistance(W.C, W.S2);
     tBufPxl &Bp = T->BufPxl;
     const int32_t H = T->Hitplace;
-    if (H == 9 || H == 10) {
+    if (H == hpDblCircleCentre || H == hpDblCircleInside) {
         ToolDrawOpenCross(Bp, W.C, W.L);
     } else if (!DblRingSector(*T)) {
-        if (H == 1 || H == 2)
-            BufPxlCircle(Bp, W.C.X, W.C.Y, ToolRoundInt(H == 1 ? d1 : d2), false);
-    } else if (H == 4 || H == 5) {
-        if (H == 4)
+        if (H == hpDblCircleCircle1 || H == hpDblCircleCircle2)
+            BufPxlCircle(Bp, W.C.X, W.C.Y, ToolRoundInt(H == hpDblCircleCircle1 ? d1 : d2), false);
+    } else if (H == hpDblCircleRay1 || H == hpDblCircleRay2) {
+        if (H == hpDblCircleRay1)
             DblRay(Bp, W.C, W.S1, std::max(d1, d2));
         DblRay(Bp, W.C, W.S2, std::max(d1, d2));
-    } else if (H == 6 || H == 7) {
-        const TPoint &S = H == 6 ? W.S2 : W.S1;
+    } else if (H == hpDblCircleHandle2 || H == hpDblCircleHandle1) {
+        const TPoint &S = H == hpDblCircleHandle2 ? W.S2 : W.S1;
         BufPxlCircle(Bp, S.X, S.Y, W.L / 2, false);
     }
 }
@@ -349,14 +350,14 @@ namespace {
 int32_t DblCursorCode(PImgBuffer Buff, const tImgToolState &S)
 {
     switch (S.MouseToolPos) {
-    case 1:
-    case 2:
-    case 6:
-    case 7: return ImgToolGetCanResize(Buff, S.hMouseImg, S.MouseToolInd) ? 100 : -1;
-    case 4: return 5;
-    case 5: return 8;
-    case 9:
-    case 10: return 4;
+    case hpDblCircleCircle1:
+    case hpDblCircleCircle2:
+    case hpDblCircleHandle2:
+    case hpDblCircleHandle1: return ImgToolGetCanResize(Buff, S.hMouseImg, S.MouseToolInd) ? 100 : -1;
+    case hpDblCircleRay1: return 5;
+    case hpDblCircleRay2: return 8;
+    case hpDblCircleCentre:
+    case hpDblCircleInside: return 4;
     default: return -1;
     }
 }
@@ -378,31 +379,31 @@ bool ToolDblCircleKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t
     double R1 = T->Params[0], R2 = T->Params[1], A = T->Params[3];
     const auto Step = [&](const TPoint &P) { return TPoint{P.X + DX, P.Y + DY}; };
     const int32_t H = T->Hitplace;
-    if (Shift || H == 9 || H == 10) {
+    if (Shift || H == hpDblCircleCentre || H == hpDblCircleInside) {
         P0 = Step(P0);
         P1 = Step(P1);
         P2 = Step(P2);
     } else if (ImgIsSizeDblCircleEnable(Buff, Index) && ImgToolGetCanResize(Buff, Index, Tool)) {
         const double Dr = DX <= 0 && DY >= 0 ? -1 : 1;
         switch (H) {
-        case 1:
-        case 7:
+        case hpDblCircleCircle1:
+        case hpDblCircleHandle1:
             R1 += Dr;
             if (R1 <= 0)
                 return false;
             DblAlong(P0, P1, R1, P1);
             break;
-        case 2:
-        case 6:
+        case hpDblCircleCircle2:
+        case hpDblCircleHandle2:
             R2 += Dr;
             if (R2 <= 0)
                 return false;
             DblAlong(P0, P2, R2, P2);
             break;
-        case 4:
+        case hpDblCircleRay1:
             DblTurn(P0, P1, P2, R1, R2, A, Step(P1));
             break;
-        case 5:
+        case hpDblCircleRay2:
             DblAlong(P0, Step(P2), R2, P2);
             A = GeoAngleAtVertex(P0, P1, P2);
             break;

@@ -28,7 +28,7 @@ void EllipseDefaults(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolNew &
     T.Color = New.TypeColor;
     T.Params[0] = ImgToolStateGet()->EllipseWidth;
     ToolSetLengthParams(T);
-    T.Hitplace = 10;
+    T.Hitplace = hpEllipseBody;
 }
 
 // Keep brings back an ellipse wholly outside, reset one partly outside; a
@@ -96,14 +96,14 @@ void EllipseCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCr
     ToolCreateSetPoints(Buff, Index, Tool, 0, 0, At.Pt);
     ToolCreateSetPoints(Buff, Index, Tool, 1, 2, At.M);
     ImgToolSetParam(Buff, Index, Tool, 0, ImgToolStateGet()->EllipseWidth);
-    ToolCreateSetMode(Buff, Index, 2, At);
+    ToolCreateSetMode(Buff, Index, tmCreating, At);
     if (!At.Locked)
         return;
     // The press point mirrored through the centre.
     TDoublePoint P = At.C;
     DoublePointAlong(At.C, At.M, -DoublePointDistance(At.C, At.M), P);
     ToolCreateSetPoints(Buff, Index, Tool, 0, 0, P);
-    ToolCreateSetMode(Buff, Index, 1, At);
+    ToolCreateSetMode(Buff, Index, tmCreateWait, At);
 }
 
 } // namespace

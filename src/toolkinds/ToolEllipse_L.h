@@ -6,6 +6,27 @@
 
 #include <cstdint>
 
+// Where an ellipse is held (MouseToolPos, Hitplace). With Ctrl the codes of
+// the bounding stripe's outline stand for the handles and sides.
+enum TEllipseHitPlace : int32_t {
+    hpEllipseNone = 0, // also a short side on a centre-locked image
+    hpEllipseEndA = 1,
+    hpEllipseMinorQ2 = 2, // the minor-axis ends
+    hpEllipseCorner = 3,  // the stripe's corner past B, only with Ctrl
+    hpEllipseSideB = 4,   // the stripe's short side across B
+    hpEllipseEndB = 5,
+    hpEllipseMinorQ6 = 6,
+    hpEllipseLongSide = 7,
+    hpEllipseSideA = 8,
+    hpEllipseInside = 9, // never reported: the inside is the body
+    hpEllipseBody = 10,
+    // With Alt an end slides along the axis: its place plus this while a
+    // drag runs, never stored.
+    hpEllipseAlt = 20,
+    hpEllipseEndAAlt = hpEllipseEndA + hpEllipseAlt,
+    hpEllipseEndBAlt = hpEllipseEndB + hpEllipseAlt,
+};
+
 class TCanvas;
 struct TToolImgGeo;
 

@@ -71,7 +71,7 @@ void EllipseTurnAtMinor(TDoublePoint &A, TDoublePoint &B, int32_t Place, const T
     if (L <= 0)
         return;
     // v: the unit vector from the Q6 end to the Q2 end.
-    const double S = Place == 2 ? 1 : -1;
+    const double S = Place == hpEllipseMinorQ2 ? 1 : -1;
     const TDoublePoint V{S * (To.X - Cm.X) / L, S * (To.Y - Cm.Y) / L};
     const double H = DoublePointDistance(A, B) / 2;
     B = {Cm.X - H * V.Y, Cm.Y + H * V.X};
@@ -149,13 +149,13 @@ bool ToolEllipseHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X,
     int32_t Hit = 0;
     bool Found = true;
     if (PointDistance(M, E) <= t)
-        Hit = 5;
+        Hit = hpEllipseEndB;
     else if (PointDistance(M, A) <= 2.2 * t)
-        Hit = 1;
+        Hit = hpEllipseEndA;
     else if (PointDistance(M, Q6) <= 2.2 * t)
-        Hit = Locked ? 7 : 6;
+        Hit = Locked ? hpEllipseLongSide : hpEllipseMinorQ6;
     else if (PointDistance(M, Q2) <= 2.2 * t)
-        Hit = Locked ? 7 : 2;
+        Hit = Locked ? hpEllipseLongSide : hpEllipseMinorQ2;
     else
         Found = false;
     const bool Ctrl = SvcIsCtrlDown();
@@ -168,7 +168,7 @@ bool ToolEllipseHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X,
             GeoSegmentHitTest(X, Y, t, P1, P2, Code);
             Hit = Code;
             if (Code != 0 && !Ctrl) {
-                Hit = 7;
+                Hit = hpEllipseLongSide;
                 Found = Done = true;
                 break;
             }
@@ -176,23 +176,23 @@ bool ToolEllipseHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X,
         if (!Done) {
             GeoSegmentHitTest(X, Y, t, A, B, Code);
             Hit = Code;
-            if (Code == 10) {
+            if (Code == shtAlong) {
                 Found = true;
             } else {
                 GeoQuadHitTest(X, Y, t, S[0], S[1], S[2], S[3], Code);
                 Hit = Code;
                 if (Code != 0) {
-                    if (Code == 9)
-                        Hit = 10;
-                    else if (Locked && (Code == 4 || Code == 8))
-                        Hit = 0;
+                    if (Code == htInside)
+                        Hit = hpEllipseBody;
+                    else if (Locked && (Code == hpEllipseSideB || Code == hpEllipseSideA))
+                        Hit = hpEllipseNone;
                     Found = true;
                 }
             }
         }
     }
-    if (Hit != 0 && Hit != 9 && !ImgIsSizeEllipseEnable(Buff, Index))
-        Hit = 10;
+    if (Hit != hpEllipseNone && Hit != hpEllipseInside && !ImgIsSizeEllipseEnable(Buff, Index))
+        Hit = hpEllipseBody;
     if (Found)
         HitPlace = Hit;
     return Found;
@@ -206,11 +206,11 @@ void ToolEllipseSetCursor(PImgBuffer Buff, tImgToolState &S)
     int32_t Code = 100;
     if (T->Select || S.KeyShiftState == ssShift)
         Code = 4;
-    else if (S.MouseToolPos == 1 || S.MouseToolPos == 5)
+    else if (S.MouseToolPos == hpEllipseEndA || S.MouseToolPos == hpEllipseEndB)
         Code = 105;
-    else if (S.MouseToolPos == 2 || S.MouseToolPos == 6)
+    else if (S.MouseToolPos == hpEllipseMinorQ2 || S.MouseToolPos == hpEllipseMinorQ6)
         Code = 5;
-    else if (S.MouseToolPos == 10)
+    else if (S.MouseToolPos == hpEllipseBody)
         Code = 4;
     ToolSetCursor(Buff, S.hMouseImg, Code);
 }
@@ -224,7 +224,7 @@ uint32_t ToolEllipseMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMod
     PToolImg T = EllipseToolOf(Buff, Img, Tool);
     if (!T)
         return 0;
-    if (!S.MouseCaptureMode && ToolMode != 2)
+    if (!S.MouseCaptureMode && ToolMode != tmCreating)
         return tmeRedraw;
     const TEllipseKept Kept{T->DblCoord, T->Params};
     TDoublePoint A = T->DblCoord[0], B = T->DblCoord[1];
@@ -244,12 +244,13 @@ uint32_t ToolEllipseMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMod
 
     const auto DragStep = [&] {
         int32_t Pos = S.MouseToolPos;
-        if (SvcIsAltDown() && (Pos == 1 || Pos == 5))
-            Pos += 20;
+        if (SvcIsAltDown() && (Pos == hpEllipseEndA || Pos == hpEllipseEndB))
+            Pos += hpEllipseAlt;
         if (ToolLimitSelMove(Buff, Img, Tool, DX, DY))
             return;
         const int32_t Held = S.MouseToolPos;
-        const bool Whole = Held == 10 || (S.KeyShiftState == (ssShift | ssLeft) && Held >= 1 && Held <= 8 && Held != 3);
+        const bool Whole = Held == hpEllipseBody || (S.KeyShiftState == (ssShift | ssLeft) && Held >= hpEllipseEndA &&
+                                                    Held <= hpEllipseSideA && Held != hpEllipseCorner);
         const bool Resize = ImgToolGetCanResize(Buff, Img, Tool);
         const bool Rotate = ImgToolGetCanRotate(Buff, Img, Tool);
         if (Whole) {
@@ -287,34 +288,34 @@ uint32_t ToolEllipseMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMod
         };
         const std::array<TPoint, 4> St = EllipseStripe(ToolRoundPoint(A), ToolRoundPoint(B), T->Params[0]);
         switch (Pos) {
-        case 1:
+        case hpEllipseEndA:
             EndDrag(A, B);
             EllipseStoreAxis(Buff, Img, Tool, A, B);
             break;
-        case 5:
+        case hpEllipseEndB:
             EndDrag(B, A);
             EllipseStoreAxis(Buff, Img, Tool, A, B);
             break;
-        case 2:
-        case 6:
+        case hpEllipseMinorQ2:
+        case hpEllipseMinorQ6:
             if (Rotate) {
                 EllipseTurnAtMinor(A, B, Pos, M);
                 EllipseStoreAxis(Buff, Img, Tool, A, B);
             }
             break;
-        case 7:
+        case hpEllipseLongSide:
             if (Resize)
                 T->Params[0] = EllipseLineDistance(A, B, M);
             break;
-        case 4:
-        case 25:
+        case hpEllipseSideB:
+        case hpEllipseEndBAlt:
             if (Resize) {
                 SideDrag(B, A, St[0], St[3]);
                 ImgToolSetDblPointRec(Buff, Img, Tool, 1, B);
             }
             break;
-        case 8:
-        case 21:
+        case hpEllipseSideA:
+        case hpEllipseEndAAlt:
             if (Resize) {
                 SideDrag(A, B, St[1], St[2]);
                 ImgToolSetDblPointRec(Buff, Img, Tool, 0, A);
@@ -326,8 +327,8 @@ uint32_t ToolEllipseMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMod
     };
 
     switch (S.MouseEvent) {
-    case 1:
-        if (ToolMode == 2) {
+    case mePress:
+        if (ToolMode == tmCreating) {
             // The second click of a two-click ellipse sets its end.
             B = M;
             Clamp(B);
@@ -337,8 +338,8 @@ uint32_t ToolEllipseMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMod
         }
         T->Params[3] = DoublePointDistance(T->DblCoord[0], T->DblCoord[1]);
         break;
-    case 2:
-        if (ToolMode == 2) {
+    case meMove:
+        if (ToolMode == tmCreating) {
             B = M;
             Clamp(B);
             EllipseStoreAxis(Buff, Img, Tool, A, B);
@@ -348,8 +349,8 @@ uint32_t ToolEllipseMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMod
             ToolZeroMoveCorrect(Buff, Img, Tool);
         }
         break;
-    case 3:
-        if (ToolMode == 2) {
+    case meRelease:
+        if (ToolMode == tmCreating) {
             if (std::abs(B.X - A.X) > 1 || std::abs(B.Y - A.Y) > 1) {
                 T->IsCreating = false;
                 ToolStartCreate(Buff, Img, ttEllipse);
@@ -431,13 +432,13 @@ bool ToolEllipseKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t K
     } else if (ImgIsSizeEllipseEnable(Buff, Index)) {
         const TPoint Old1 = ToolRoundPoint(T->OldPoint1), Old2 = ToolRoundPoint(T->OldPoint2);
         switch (T->Hitplace) {
-        case 1:
+        case hpEllipseEndA:
             KeyEnd(A, B);
             break;
-        case 5:
+        case hpEllipseEndB:
             KeyEnd(B, A);
             break;
-        case 10:
+        case hpEllipseBody:
             if (Locked) {
                 const TPoint Cm{(A.X + B.X) / 2, (A.Y + B.Y) / 2};
                 A = {A.X + DX, A.Y - DY};
@@ -451,25 +452,25 @@ bool ToolEllipseKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t K
             }
             Store();
             break;
-        case 2:
-        case 6:
+        case hpEllipseMinorQ2:
+        case hpEllipseMinorQ6:
             if (Rotate) {
                 TDoublePoint DA = EllipseD(A), DB = EllipseD(B);
                 const TPoint Cm{(A.X + B.X) / 2, (A.Y + B.Y) / 2};
                 TPoint Q6 = Cm, Q2 = Cm;
                 GeoPerpPoints(A, B, Cm, T->Params[0] / 2, Q6, Q2);
-                const TPoint &Q = T->Hitplace == 2 ? Q2 : Q6;
+                const TPoint &Q = T->Hitplace == hpEllipseMinorQ2 ? Q2 : Q6;
                 EllipseTurnAtMinor(DA, DB, T->Hitplace, EllipseD({Q.X + DX, Q.Y + DY}));
                 A = ToolRoundPoint(DA);
                 B = ToolRoundPoint(DB);
                 Store();
             }
             break;
-        case 7:
+        case hpEllipseLongSide:
             if (Resize)
                 T->Params[0] += DY != 0 ? DY : DX;
             break;
-        case 4:
+        case hpEllipseSideB:
             if (Resize) {
                 GeoPointAlongF(Old1, Old2, PointDistance(Old1, {B.X + DX, B.Y + DY}), B);
                 if (!Fits(B))
@@ -477,7 +478,7 @@ bool ToolEllipseKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t K
                 T->DblCoord[1] = EllipseD(B);
             }
             break;
-        case 8:
+        case hpEllipseSideA:
             if (Resize) {
                 GeoPointAlongF(Old2, Old1, PointDistance(Old2, {A.X + DX, A.Y + DY}), A);
                 if (!Fits(A))
@@ -556,26 +557,26 @@ void ToolEllipseOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &C
     const TPoint &A = F.A, &B = F.B;
     const int32_t m = F.m;
     switch (T->Hitplace) {
-    case 1:
+    case hpEllipseEndA:
         ToolLineSegmentTurned(Bp, {A.X, A.Y - m}, {A.X, A.Y + m}, F.G);
         ToolLineSegmentTurned(Bp, A, {A.X + m, A.Y}, F.G);
         break;
-    case 5:
+    case hpEllipseEndB:
         ToolLineSegmentTurned(Bp, {B.X, B.Y - m}, {B.X, B.Y + m}, F.G);
         ToolLineSegmentTurned(Bp, {B.X - m, B.Y}, B, F.G);
         break;
-    case 2:
+    case hpEllipseMinorQ2:
         F.Circle(Bp, {F.Cc.X, F.Cc.Y - F.Bw}, m / 2);
         break;
-    case 6:
+    case hpEllipseMinorQ6:
         F.Circle(Bp, {F.Cc.X, F.Cc.Y + F.Bw}, m / 2);
         break;
-    case 4:
-    case 7:
-    case 8:
+    case hpEllipseSideB:
+    case hpEllipseLongSide:
+    case hpEllipseSideA:
         F.Outline(Bp);
         break;
-    case 10:
+    case hpEllipseBody:
         F.Axes(Bp);
         break;
     default:

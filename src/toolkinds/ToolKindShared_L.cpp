@@ -116,7 +116,7 @@ bool ToolGuidesWanted(PImgBuffer Buff, int32_t Index, const TToolImg &T, double 
     ImgGetToolMode(Buff, Index, Mode, NT, NS);
     int32_t Curr = -1;
     ImgToolGetCurrType(Buff, Index, Curr);
-    return ((Near && S.MousePressed) || Mode == 2) && S.MouseButton == mbLeft && T.Active && Curr == T.TypeTool;
+    return ((Near && S.MousePressed) || Mode == tmCreating) && S.MouseButton == mbLeft && T.Active && Curr == T.TypeTool;
 }
 
 bool ToolAngleOfEnds(PImgBuffer, int32_t, int32_t, const TToolImg &T, double &Angle)

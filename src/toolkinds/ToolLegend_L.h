@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+// The legend is held only as a whole (MouseToolPos, Hitplace).
+enum TLegendHitPlace : int32_t { hpLegendBox = 9 };
+
 class TCanvas;
 
 void ToolLegendInit();

@@ -185,14 +185,14 @@ bool ToolLegendHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, 
     RectFromPoints(ToolRoundPoint(T->DblCoord[0]), ToolRoundPoint(T->DblCoord[1]), R);
     if (X < R.Left || X > R.Right || Y < R.Top || Y > R.Bottom)
         return false;
-    HitPlace = 9;
+    HitPlace = hpLegendBox;
     return true;
 }
 
 uint32_t ToolLegendMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
 {
     const int32_t Index = S.hMouseImg, Tool = S.MouseToolInd;
-    if (!S.MouseCaptureMode || S.MouseEvent != 2)
+    if (!S.MouseCaptureMode || S.MouseEvent != meMove)
         return 0;
     const PToolImg T = LegendTool(Buff, Index, Tool);
     if (!T)
@@ -209,5 +209,5 @@ uint32_t ToolLegendMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
 
 void ToolLegendSetCursor(PImgBuffer Buff, tImgToolState &S)
 {
-    ToolSetCursor(Buff, S.hMouseImg, S.MouseToolPos == 9 ? 4 : 0);
+    ToolSetCursor(Buff, S.hMouseImg, S.MouseToolPos == hpLegendBox ? 4 : 0);
 }

@@ -55,7 +55,7 @@ void ToolLineStart(PImgBuffer Buff, int32_t Index, int32_t Type, TToolImg &T, co
     T.Color = New.TypeColor;
     T.Params[0] = Width;
     ToolSetLengthParams(T);
-    T.Hitplace = 10;
+    T.Hitplace = hpLineBody;
 }
 
 void ToolLineResetEnds(TToolImg &T, const TToolImgGeo &G)
@@ -81,12 +81,12 @@ namespace {
 void LineCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At)
 {
     ToolCreateSetPoints(Buff, Index, Tool, 0, 2, At.Pt);
-    ToolCreateSetMode(Buff, Index, 2, At);
+    ToolCreateSetMode(Buff, Index, tmCreating, At);
     if (!At.Locked)
         return;
     // The start stays on the centre; the press point is the end.
     ToolCreateSetPoints(Buff, Index, Tool, 1, 2, At.M);
-    ToolCreateSetMode(Buff, Index, 1, At);
+    ToolCreateSetMode(Buff, Index, tmCreateWait, At);
 }
 
 void LineDrawLabel(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, int32_t OffsetX, int32_t OffsetY,

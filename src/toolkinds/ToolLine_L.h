@@ -5,6 +5,19 @@
 
 #include <cstdint>
 
+// Where a line is held (MouseToolPos, Hitplace); the line stripe shares the
+// ends and the body. With Ctrl an end slides along the line instead.
+enum TLineHitPlace : int32_t {
+    hpLineLockedStart = 0, // the start on a centre-locked image
+    hpLineStart = 1,
+    hpLineMark1 = 2, // the profile marks, while the spectrum window shows
+    hpLineEnd = 5,
+    hpLineMark2 = 6,
+    hpLineBody = 10,
+    hpLineStartCtrl = hpLineStart + hpCtrl,
+    hpLineEndCtrl = hpLineEnd + hpCtrl,
+};
+
 class TCanvas;
 struct tBufPxl;
 struct TToolImgGeo;

@@ -145,10 +145,10 @@ bool ToolLineHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, in
             return TPoint{ToolRoundInt(P0.X + D * std::cos(G)), ToolRoundInt(P0.Y + D * std::sin(G))};
         };
         if (PointDistance(M, Mark(T->Params[1])) <= t / 2) {
-            Hit = 2;
+            Hit = hpLineMark1;
             Found = true;
         } else if (S.NumLnToolCurs >= 2 && PointDistance(M, Mark(T->Params[2])) <= t / 2) {
-            Hit = 6;
+            Hit = hpLineMark2;
             Found = true;
         }
     }
@@ -156,10 +156,10 @@ bool ToolLineHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, in
         TDoublePoint Q = P1;
         DoublePointAlong(P1, P0, t, Q);
         if (DoublePointDistance(MD, Q) <= t) {
-            Hit = 5;
+            Hit = hpLineEnd;
             Found = true;
         } else if (DoublePointDistance(MD, P0) <= 2.2 * t) {
-            Hit = ImgGetCenterLock(Buff, Index) != 0 ? 0 : 1;
+            Hit = ImgGetCenterLock(Buff, Index) != 0 ? hpLineLockedStart : hpLineStart;
             Found = true;
         }
     }
@@ -171,8 +171,8 @@ bool ToolLineHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, in
     }
     if (!Found)
         return false;
-    if (Hit != 0 && !ImgIsSizeLineEnable(Buff, Index))
-        Hit = 10;
+    if (Hit != hpLineLockedStart && !ImgIsSizeLineEnable(Buff, Index))
+        Hit = hpLineBody;
     HitPlace = Hit;
     return true;
 }
@@ -184,7 +184,7 @@ uint32_t ToolLineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
     const PToolImg T = LineToolOf(Buff, Img, Tool, ttLine);
     if (!T)
         return 0;
-    if (!S.MouseCaptureMode && ToolMode != 2)
+    if (!S.MouseCaptureMode && ToolMode != tmCreating)
         return tmeRedraw;
     const TRect R = ToolImageRect(Buff, Img);
     const bool Bound = Buff->bIsToolsBound;
@@ -192,8 +192,8 @@ uint32_t ToolLineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
     TDoublePoint P0 = T->DblCoord[0], P1 = T->DblCoord[1];
     const TDoublePoint P0c = P0, P1c = P1;
     double A = T->LineCoeffA[0], B = T->LineCoeffB[0];
-    if (Locked && S.MouseToolPos == 1)
-        S.MouseToolPos = 0;
+    if (Locked && S.MouseToolPos == hpLineStart)
+        S.MouseToolPos = hpLineLockedStart;
     const TPoint M = ToolMouseImgPoint(Buff, S);
     const TDoublePoint MD{double(M.X), double(M.Y)};
     int32_t DX = 0, DY = 0;
@@ -218,8 +218,8 @@ uint32_t ToolLineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
     };
 
     switch (S.MouseEvent) {
-    case 1:
-        if (ToolMode == 2) {
+    case mePress:
+        if (ToolMode == tmCreating) {
             // The second click of a two-click line sets its end.
             P1 = MD;
             Straighten();
@@ -230,8 +230,8 @@ uint32_t ToolLineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
         }
         T->Params[3] = DoublePointDistance(T->DblCoord[0], T->DblCoord[1]);
         break;
-    case 2:
-        if (ToolMode == 2) {
+    case meMove:
+        if (ToolMode == tmCreating) {
             P1 = MD;
             Clamp(P1);
             Straighten();
@@ -239,11 +239,12 @@ uint32_t ToolLineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
             ToolLineBoundCorrect(Buff, Img, *T);
         } else if (S.MouseCaptureMode && T->Enable != 0) {
             int32_t Pos = S.MouseToolPos;
-            if (SvcIsCtrlDown() && (Pos == 1 || Pos == 5))
-                Pos += 77;
+            if (SvcIsCtrlDown() && (Pos == hpLineStart || Pos == hpLineEnd))
+                Pos += hpCtrl;
             const int32_t Held = S.MouseToolPos;
-            const bool Whole = Held == 10 || (S.KeyShiftState == (ssShift | ssLeft) &&
-                                              (Held == 1 || Held == 2 || Held == 5 || Held == 6));
+            const bool Whole = Held == hpLineBody || (S.KeyShiftState == (ssShift | ssLeft) &&
+                                                      (Held == hpLineStart || Held == hpLineMark1 ||
+                                                       Held == hpLineEnd || Held == hpLineMark2));
             if (ToolLimitSelMove(Buff, Img, Tool, DX, DY)) {
                 // The selection moved together.
             } else if (Whole) {
@@ -295,24 +296,24 @@ uint32_t ToolLineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
                     T->DblCoord[1] = P1;
                 };
                 switch (Pos) {
-                case 1:
+                case hpLineStart:
                     EndDrag(P0, P1);
                     break;
-                case 5:
+                case hpLineEnd:
                     EndDrag(P1, P0);
                     break;
-                case 78:
+                case hpLineStartCtrl:
                     P1 = P1c;
                     Length(P0, P1c);
                     break;
-                case 82:
+                case hpLineEndCtrl:
                     P0 = P0c;
                     Length(P1, P0c);
                     break;
-                case 2:
+                case hpLineMark1:
                     T->Params[1] = ToolLineMarkAt(P0, P1, M);
                     break;
-                case 6:
+                case hpLineMark2:
                     T->Params[2] = ToolLineMarkAt(P0, P1, M);
                     break;
                 default:
@@ -322,8 +323,8 @@ uint32_t ToolLineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
             ToolLineBoundCorrect(Buff, Img, *T);
         }
         break;
-    case 3:
-        if (ToolMode == 2) {
+    case meRelease:
+        if (ToolMode == tmCreating) {
             if (std::abs(P1.X - P0.X) > 1 || std::abs(P1.Y - P0.Y) > 1) {
                 T->IsCreating = false;
                 ToolStartCreate(Buff, Img, ttLine);
@@ -366,24 +367,24 @@ void ToolLineOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canv
     tBufPxl &Bp = T->BufPxl;
     const tImgToolState &S = *ImgToolStateGet();
     switch (T->Hitplace) {
-    case 10:
+    case hpLineBody:
         BufPxlLineTo(Bp, S0, S1);
         break;
-    case 1:
+    case hpLineStart:
         ToolLineSegmentTurned(Bp, {A.X, A.Y - m}, {A.X, A.Y + m}, G);
         ToolLineSegmentTurned(Bp, A, {A.X + m, A.Y}, G);
         break;
-    case 5:
+    case hpLineEnd:
         ToolLineSegmentTurned(Bp, {B.X, B.Y - m}, {B.X, B.Y + m}, G);
         ToolLineSegmentTurned(Bp, {B.X - m, B.Y}, B, G);
         break;
-    case 2:
+    case hpLineMark1:
         if (ToolLineMarksShown(Buff) && S.NumLnToolCurs >= 1) {
             const TPoint C = ToolToWindow(Zoom, ToolLineMark(R0, R1, T->Params[1]));
             BufPxlCircle(Bp, C.X, C.Y, r, BufPxlTranslucentFill);
         }
         break;
-    case 6:
+    case hpLineMark2:
         if (ToolLineSecondMarkShown(Buff) && S.NumLnToolCurs >= 2) {
             const TPoint C = ToolToWindow(Zoom, ToolLineMark(R0, R1, T->Params[2]));
             BufPxlCircle(Bp, C.X, C.Y, r, BufPxlTranslucentFill);
@@ -446,11 +447,11 @@ void ToolLineSetCursor(PImgBuffer Buff, tImgToolState &S)
     if (!T)
         return;
     const int32_t Pos = S.MouseToolPos;
-    if (T->Select || Pos == 10 || S.KeyShiftState == ssShift)
+    if (T->Select || Pos == hpLineBody || S.KeyShiftState == ssShift)
         ToolSetCursor(Buff, S.hMouseImg, 4);
-    else if (Pos == 1 || Pos == 5)
+    else if (Pos == hpLineStart || Pos == hpLineEnd)
         ToolSetCursor(Buff, S.hMouseImg, 105);
-    else if (Pos == 2 || Pos == 6)
+    else if (Pos == hpLineMark1 || Pos == hpLineMark2)
         ToolSetCursor(Buff, S.hMouseImg, 100);
 }
 
@@ -463,7 +464,7 @@ int32_t ToolLineKeyMoveEnds(PImgBuffer Buff, int32_t Index, TToolImg &T, int32_t
     const auto D = [](const TPoint &P) { return TDoublePoint{double(P.X), double(P.Y)}; };
     TPoint P0 = ToolRoundPoint(T.DblCoord[0]), P1 = ToolRoundPoint(T.DblCoord[1]);
     const bool Locked = ImgGetCenterLock(Buff, Index) != 0;
-    if (Shift || T.Hitplace == 10) {
+    if (Shift || T.Hitplace == hpLineBody) {
         if (Locked) {
             const TPoint Q{P1.X + DX, P1.Y + DY};
             const double L = T.Params[3], F = PointDistance(P0, Q);
@@ -479,13 +480,13 @@ int32_t ToolLineKeyMoveEnds(PImgBuffer Buff, int32_t Index, TToolImg &T, int32_t
         T.DblCoord[1] = D(P1);
         return 1;
     }
-    if (!SizeEnabled || (T.Hitplace != 1 && T.Hitplace != 5))
+    if (!SizeEnabled || (T.Hitplace != hpLineStart && T.Hitplace != hpLineEnd))
         return 0;
-    if (T.Hitplace == 1 && Locked)
+    if (T.Hitplace == hpLineStart && Locked)
         return 1;
     const bool Resize = T.bCanResizeLength != 0 || T.bCanResizeWidth != 0;
     const bool Rotate = T.bCanRotate != 0;
-    const bool Start = T.Hitplace == 1;
+    const bool Start = T.Hitplace == hpLineStart;
     const TPoint End = Start ? P0 : P1, Other = Start ? P1 : P0;
     const TDoublePoint Q = D({End.X + DX, End.Y + DY});
     TDoublePoint E = D(End);
@@ -518,9 +519,9 @@ bool ToolLineKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key,
     if (Ends < 0)
         return false;
     if (Ends == 0 && SizeEnabled) {
-        if (T->Hitplace == 2)
+        if (T->Hitplace == hpLineMark1)
             T->Params[1] += DY != 0 ? DY : DX;
-        else if (T->Hitplace == 6)
+        else if (T->Hitplace == hpLineMark2)
             T->Params[2] += DY != 0 ? DY : DX;
     }
     T->DblCoord[2] = T->DblCoord[1];

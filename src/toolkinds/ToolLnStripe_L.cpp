@@ -74,7 +74,7 @@ void LnStripeCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolC
     ImgToolSetParam(Buff, Index, Tool, 0, ImgToolStateGet()->LnStripeWidth);
     for (int32_t i = 1; i < 4; ++i)
         ImgToolSetParam(Buff, Index, Tool, i, 0);
-    ToolCreateSetMode(Buff, Index, 2, At);
+    ToolCreateSetMode(Buff, Index, tmCreating, At);
     if (!At.Locked)
         return;
     ToolCreateSetPoints(Buff, Index, Tool, 1, 2, At.M);
@@ -82,7 +82,7 @@ void LnStripeCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolC
     ImgToolSetParam(Buff, Index, Tool, 1, D / 3);
     ImgToolSetParam(Buff, Index, Tool, 2, 2 * D / 3);
     ImgToolSetParam(Buff, Index, Tool, 3, D);
-    ToolCreateSetMode(Buff, Index, 1, At);
+    ToolCreateSetMode(Buff, Index, tmCreateWait, At);
 }
 
 } // namespace

@@ -5,6 +5,23 @@
 
 #include <cstdint>
 
+// Where a line stripe is held (MouseToolPos, Hitplace). With Ctrl an end
+// slides along the axis instead.
+enum TLnStripeHitPlace : int32_t {
+    hpLnStripeLockedStart = 0, // the start on a centre-locked image
+    hpLnStripeStart = 1,
+    hpLnStripeSide2 = 2, // the long sides
+    hpLnStripeMark1 = 3, // the profile marks
+    hpLnStripeEndCap = 4,
+    hpLnStripeEnd = 5,
+    hpLnStripeSide1 = 6,
+    hpLnStripeMark2 = 7,
+    hpLnStripeStartCap = 8,
+    hpLnStripeBody = 10, // the axis and the inside
+    hpLnStripeStartCtrl = hpLnStripeStart + hpCtrl,
+    hpLnStripeEndCtrl = hpLnStripeEnd + hpCtrl,
+};
+
 class TCanvas;
 
 void ToolLnStripeInit();

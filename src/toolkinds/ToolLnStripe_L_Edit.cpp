@@ -89,45 +89,45 @@ bool ToolLnStripeHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X
     int32_t Hit = 0;
     if (LnStripeMarksShown(Buff) && S.NumLnToolCurs >= 1) {
         if (PointDistance(M, ToolLineMark(P0, P1, T->Params[1])) <= t / 2.0)
-            Hit = 3;
+            Hit = hpLnStripeMark1;
         else if (S.NumLnToolCurs >= 2 && PointDistance(M, ToolLineMark(P0, P1, T->Params[2])) <= t / 2.0)
-            Hit = 7;
+            Hit = hpLnStripeMark2;
     }
     if (Hit == 0 && !Ctrl) {
         TPoint Q = P1;
         GeoPointAlong(P1, P0, t, Q);
         if (PointDistance(M, Q) <= t)
-            Hit = 5;
+            Hit = hpLnStripeEnd;
         else if (PointDistance(M, P0) <= t)
-            Hit = Locked ? -1 : 1;
+            Hit = Locked ? -1 : hpLnStripeStart;
     }
     const std::array<TPoint, 4> C = LnStripeCorners(P0, P1, ToolRoundInt(T->Params[0]));
     int32_t Code = 0;
     if (Hit == 0 && !Ctrl) {
         GeoSegmentHitTest(X, Y, t, C[0], C[1], Code);
         if (Code != 0)
-            Hit = 6;
+            Hit = hpLnStripeSide1;
         else {
             GeoSegmentHitTest(X, Y, t, C[2], C[3], Code);
             if (Code != 0)
-                Hit = 2;
+                Hit = hpLnStripeSide2;
         }
     }
     if (Hit == 0) {
         GeoSegmentHitTest(X, Y, t, P0, P1, Code);
         if (Code == shtAlong)
-            Hit = 10;
+            Hit = hpLnStripeBody;
     }
     if (Hit == 0) {
         GeoQuadHitTest(X, Y, t, C[0], C[1], C[2], C[3], Code);
-        Hit = Code == htInside ? 10 : (Code == htTop && Locked) ? -1 : Code;
+        Hit = Code == htInside ? hpLnStripeBody : (Code == htTop && Locked) ? -1 : Code;
     }
     if (Hit == 0)
         return false;
     // -1 stands for the hit place 0 of a locked start while searching.
     Hit = std::max(Hit, 0);
-    if (Hit != 0 && !ImgIsSizeLnStripeEnable(Buff, Index))
-        Hit = 10;
+    if (Hit != hpLnStripeLockedStart && !ImgIsSizeLnStripeEnable(Buff, Index))
+        Hit = hpLnStripeBody;
     HitPlace = Hit;
     return true;
 }
@@ -139,7 +139,7 @@ uint32_t ToolLnStripeMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMo
     PToolImg T = LnStripeOf(Buff, Img, Tool);
     if (!T)
         return 0;
-    if (!S.MouseCaptureMode && ToolMode != 2)
+    if (!S.MouseCaptureMode && ToolMode != tmCreating)
         return tmeRedraw;
     const TLnStripeKept Kept = LnStripeKeep(*T);
     const TRect R = ToolImageRect(Buff, Img);
@@ -147,8 +147,8 @@ uint32_t ToolLnStripeMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMo
     const bool Locked = ImgGetCenterLock(Buff, Img) != 0;
     TDoublePoint P0 = T->DblCoord[0], P1 = T->DblCoord[1];
     const TDoublePoint P0c = P0, P1c = P1;
-    if (Locked && S.MouseToolPos == 1)
-        S.MouseToolPos = 0;
+    if (Locked && S.MouseToolPos == hpLnStripeStart)
+        S.MouseToolPos = hpLnStripeLockedStart;
     const TPoint M = ToolMouseImgPoint(Buff, S);
     const TDoublePoint MD{double(M.X), double(M.Y)};
     int32_t DX = 0, DY = 0;
@@ -178,24 +178,25 @@ uint32_t ToolLnStripeMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMo
         T->Params[3] = Len;
     };
     switch (S.MouseEvent) {
-    case 1:
-        if (ToolMode == 2) {
+    case mePress:
+        if (ToolMode == tmCreating) {
             Creation();
             T->IsCreating = false;
             ToolStartCreate(Buff, Img, ttLineStripe);
         }
         T->Params[3] = DoublePointDistance(T->DblCoord[0], T->DblCoord[1]);
         break;
-    case 2:
-        if (ToolMode == 2) {
+    case meMove:
+        if (ToolMode == tmCreating) {
             Creation();
             ToolLineBoundCorrect(Buff, Img, *T);
         } else if (S.MouseCaptureMode && T->Enable != 0) {
             int32_t Pos = S.MouseToolPos;
-            if (SvcIsCtrlDown() && (Pos == 1 || Pos == 5))
-                Pos += 77;
+            if (SvcIsCtrlDown() && (Pos == hpLnStripeStart || Pos == hpLnStripeEnd))
+                Pos += hpCtrl;
             const int32_t Held = S.MouseToolPos;
-            const bool Whole = Held == 10 || (S.KeyShiftState == (ssShift | ssLeft) && Held >= 1 && Held <= 8);
+            const bool Whole = Held == hpLnStripeBody || (S.KeyShiftState == (ssShift | ssLeft) &&
+                                                          Held >= hpLnStripeStart && Held <= hpLnStripeStartCap);
             if (ToolLimitSelMove(Buff, Img, Tool, DX, DY)) {
                 // The selection moved together.
             } else if (Whole) {
@@ -238,29 +239,29 @@ uint32_t ToolLnStripeMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMo
                     T->DblCoord[1] = P1;
                 };
                 switch (Pos) {
-                case 1:
+                case hpLnStripeStart:
                     EndDrag(P0, P1);
                     break;
-                case 5:
+                case hpLnStripeEnd:
                     EndDrag(P1, P0);
                     break;
-                case 2:
-                case 6:
+                case hpLnStripeSide2:
+                case hpLnStripeSide1:
                     if (T->bCanResizeWidth)
                         T->Params[0] = GeoPointLineDistance(ToolRoundPoint(P0), ToolRoundPoint(P1), M);
                     break;
-                case 3:
-                case 7:
+                case hpLnStripeMark1:
+                case hpLnStripeMark2:
                     T->DblCoord[2] = P1;
-                    T->Params[Pos == 3 ? 1 : 2] = ToolLineMarkAt(P0, P1, M);
+                    T->Params[Pos == hpLnStripeMark1 ? 1 : 2] = ToolLineMarkAt(P0, P1, M);
                     break;
-                case 4:
-                case 82:
+                case hpLnStripeEndCap:
+                case hpLnStripeEndCtrl:
                     P0 = P0c;
                     Slide(P1, P0c);
                     break;
-                case 8:
-                case 78:
+                case hpLnStripeStartCap:
+                case hpLnStripeStartCtrl:
                     P1 = P1c;
                     Slide(P0, P1c);
                     break;
@@ -271,8 +272,8 @@ uint32_t ToolLnStripeMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMo
             ToolLineBoundCorrect(Buff, Img, *T);
         }
         break;
-    case 3:
-        if (ToolMode == 2) {
+    case meRelease:
+        if (ToolMode == tmCreating) {
             if (std::abs(P1.X - P0.X) > 1 || std::abs(P1.Y - P0.Y) > 1) {
                 T->IsCreating = false;
                 ToolStartCreate(Buff, Img, ttLineStripe);
@@ -381,38 +382,38 @@ void ToolLnStripeOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &
     const TPoint R0 = ToolRoundPoint(T->DblCoord[0]), R1 = ToolRoundPoint(T->DblCoord[1]);
     tBufPxl &Bp = T->BufPxl;
     switch (T->Hitplace) {
-    case 1:
+    case hpLnStripeStart:
         ToolLineSegmentTurned(Bp, {F.A.X, F.A.Y - F.m}, {F.A.X, F.A.Y + F.m}, F.G);
         ToolLineSegmentTurned(Bp, F.A, {F.A.X + F.m, F.A.Y}, F.G);
         break;
-    case 5:
+    case hpLnStripeEnd:
         ToolLineSegmentTurned(Bp, {F.B.X, F.B.Y - F.m}, {F.B.X, F.B.Y + F.m}, F.G);
         ToolLineSegmentTurned(Bp, {F.B.X - F.m, F.B.Y}, F.B, F.G);
         break;
-    case 2:
-    case 6:
+    case hpLnStripeSide2:
+    case hpLnStripeSide1:
         LnStripeSide(Bp, F, 0, 1);
         LnStripeSide(Bp, F, 2, 3);
         break;
-    case 8:
+    case hpLnStripeStartCap:
         LnStripeSide(Bp, F, 3, 0);
         break;
-    case 4:
+    case hpLnStripeEndCap:
         LnStripeSide(Bp, F, 1, 2);
         break;
-    case 3:
+    case hpLnStripeMark1:
         if (S.NumLnToolCurs >= 1) {
             const TPoint C = ToolToWindow(Zoom, ToolLineMark(R0, R1, T->Params[1]));
             BufPxlCircle(Bp, C.X, C.Y, r, BufPxlTranslucentFill);
         }
         break;
-    case 7:
+    case hpLnStripeMark2:
         if (ToolLineSecondMarkShown(Buff) && S.NumLnToolCurs >= 2) {
             const TPoint C = ToolToWindow(Zoom, ToolLineMark(R0, R1, T->Params[2]));
             BufPxlCircle(Bp, C.X, C.Y, r, BufPxlTranslucentFill);
         }
         break;
-    case 10:
+    case hpLnStripeBody:
         BufPxlLineTo(Bp, F.S0, F.S1);
         break;
     default:
@@ -482,10 +483,10 @@ void ToolLnStripeSetCursor(PImgBuffer Buff, tImgToolState &S)
     if (!T)
         return;
     const int32_t Pos = S.MouseToolPos;
-    if (T->Select || Pos == 10 || S.KeyShiftState == ssShift)
+    if (T->Select || Pos == hpLnStripeBody || S.KeyShiftState == ssShift)
         ToolSetCursor(Buff, S.hMouseImg, 4);
     else
-        ToolSetCursor(Buff, S.hMouseImg, Pos == 1 || Pos == 5 ? 105 : 100);
+        ToolSetCursor(Buff, S.hMouseImg, Pos == hpLnStripeStart || Pos == hpLnStripeEnd ? 105 : 100);
 }
 
 bool ToolLnStripeKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key, bool, bool Shift, bool)
@@ -521,23 +522,23 @@ bool ToolLnStripeKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t 
             return true;
         };
         switch (T->Hitplace) {
-        case 2:
-        case 6:
+        case hpLnStripeSide2:
+        case hpLnStripeSide1:
             // A width never goes below 0: the next stripe would inherit it.
             if (Resize)
                 T->Params[0] = std::max(0.0, T->Params[0] + Step);
             break;
-        case 3:
+        case hpLnStripeMark1:
             T->Params[1] += Step;
             break;
-        case 7:
+        case hpLnStripeMark2:
             T->Params[2] += Step;
             break;
-        case 4:
+        case hpLnStripeEndCap:
             if (Resize && !Cap(1, O1, O2))
                 return false;
             break;
-        case 8:
+        case hpLnStripeStartCap:
             if (Resize && !Cap(0, O2, O1))
                 return false;
             break;

@@ -155,7 +155,7 @@ void MarkerCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCre
 {
     ToolCreateSetPoints(Buff, Index, Tool, 0, 0, At.Pt);
     ToolCreateSetPoints(Buff, Index, Tool, 2, 2, {0, 0});
-    ToolCreateSetMode(Buff, Index, 2, At);
+    ToolCreateSetMode(Buff, Index, tmCreating, At);
 }
 
 } // namespace

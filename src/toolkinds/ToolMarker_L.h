@@ -11,6 +11,14 @@
 
 #include <cstdint>
 
+// Where a marker is held (MouseToolPos, Hitplace).
+enum TMarkerHitPlace : int32_t {
+    hpMarkerNone = 0,
+    hpMarkerFlag = 1, // the anchor
+    hpMarkerBox = 9,  // the text box
+    hpMarkerPointer = 10, // the pointer line, or the flag of a marker with text and no pointer
+};
+
 class TCanvas;
 
 void ToolMarkerInit();

@@ -64,9 +64,9 @@ int32_t MarkerPointerWidth(const TToolImg &T) { return std::clamp(T.MarkerParams
 int32_t MarkerCursorCode(PImgBuffer, const tImgToolState &S)
 {
     switch (S.MouseToolPos) {
-    case 1:
-    case 9: return 100;
-    case 10: return 4;
+    case hpMarkerFlag:
+    case hpMarkerBox: return 100;
+    case hpMarkerPointer: return 4;
     default: return -1;
     }
 }
@@ -181,7 +181,7 @@ bool ToolMarkerHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, 
         RectHitTestPts(W.X, W.Y, Tol, {C.X - HW, C.Y - HH}, {C.X + HW, C.Y + HH}, Code);
         Box = Code != htOutside;
     }
-    HitPlace = Box ? 9 : Flag ? 1 : Pointer ? 10 : 0;
+    HitPlace = Box ? hpMarkerBox : Flag ? hpMarkerFlag : Pointer ? hpMarkerPointer : hpMarkerNone;
     return Box || Flag || Pointer;
 }
 
@@ -197,38 +197,39 @@ uint32_t ToolMarkerMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
     int32_t DX = 0, DY = 0;
     ToolMouseStep(Buff, S, DX, DY);
     auto &P = T->DblCoord;
-    if (S.MouseEvent == 2) {
-        if (ToolMode == 2) {
+    if (S.MouseEvent == meMove) {
+        if (ToolMode == tmCreating) {
             P[2] = {P[2].X + DX, P[2].Y + DY};
             ImgWndPostUpdate(Buff, Img);
         } else if (T->Enable != 0) {
             if ((DX != 0 || DY != 0) && !ToolLimitSelMove(Buff, Img, Tool, DX, DY)) {
                 const int32_t Pos = S.MouseToolPos;
                 const bool Whole =
-                    (S.KeyShiftState == (ssShift | ssLeft) && (Pos == 1 || Pos == 9)) || Pos == 10;
+                    (S.KeyShiftState == (ssShift | ssLeft) && (Pos == hpMarkerFlag || Pos == hpMarkerBox)) ||
+                    Pos == hpMarkerPointer;
                 if (Whole) {
                     P[0] = {P[0].X + DX, P[0].Y + DY};
                     DoublePointClamp(P[0], R);
                 } else {
                     ToolLimitMoveBound(Buff, Img, Tool, DX, DY);
-                    if (Pos == 1) {
+                    if (Pos == hpMarkerFlag) {
                         // The box stays where it is, also when the anchor
                         // stops at the image's edge.
                         const TDoublePoint Was = P[0];
                         P[0] = {P[0].X + DX, P[0].Y + DY};
                         DoublePointClamp(P[0], R);
                         P[2] = {P[2].X - (P[0].X - Was.X), P[2].Y - (P[0].Y - Was.Y)};
-                    } else if (Pos == 9) {
+                    } else if (Pos == hpMarkerBox) {
                         P[2] = {P[2].X + DX, P[2].Y + DY};
                     }
                 }
             }
             ImgWndPostUpdate(Buff, Img);
         }
-    } else if (S.MouseEvent == 3) {
+    } else if (S.MouseEvent == meRelease) {
         S.MouseCaptureMode = false;
         ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
-        if (ToolMode == 2) {
+        if (ToolMode == tmCreating) {
             if (const PToolImg U = MarkerOf(Buff, Img, Tool))
                 U->IsCreating = false;
             ToolStartCreate(Buff, Img, ttMarker);

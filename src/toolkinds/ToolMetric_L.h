@@ -11,6 +11,16 @@
 
 #include <cstdint>
 
+// Where the scale bar is held (MouseToolPos, Hitplace): the ends of a
+// horizontal bar, the ends of a vertical one, or its box.
+enum TMetricHitPlace : int32_t {
+    hpMetricLeft = 2,
+    hpMetricBottom = 4,
+    hpMetricRight = 6,
+    hpMetricTop = 8,
+    hpMetricBox = 9,
+};
+
 class TCanvas;
 
 void ToolMetricInit();

@@ -222,19 +222,19 @@ bool ToolMetricHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, 
         return false;
     int32_t Code = 0;
     RectHitTest(MetricRound(X * Z), MetricRound(Y * Z), ToolPickDistance, Box, Code);
-    if (Code <= 0 || Code > 9)
+    if (Code <= htOutside || Code > htInside)
         return false;
     const bool Vert = MetricVertical(T->FlagsTool);
     switch (Code) {
-    case 1: HitPlace = Vert ? 8 : 2; break;
-    case 2: HitPlace = Vert ? 9 : 2; break;
-    case 3: HitPlace = Vert ? 4 : 2; break;
-    case 4: HitPlace = Vert ? 4 : 9; break;
-    case 5: HitPlace = Vert ? 4 : 6; break;
-    case 6: HitPlace = Vert ? 9 : 6; break;
-    case 7: HitPlace = Vert ? 8 : 6; break;
-    case 8: HitPlace = Vert ? 8 : 9; break;
-    default: HitPlace = 9; break;
+    case htTopLeft: HitPlace = Vert ? hpMetricTop : hpMetricLeft; break;
+    case htLeft: HitPlace = Vert ? hpMetricBox : hpMetricLeft; break;
+    case htBottomLeft: HitPlace = Vert ? hpMetricBottom : hpMetricLeft; break;
+    case htBottom: HitPlace = Vert ? hpMetricBottom : hpMetricBox; break;
+    case htBottomRight: HitPlace = Vert ? hpMetricBottom : hpMetricRight; break;
+    case htRight: HitPlace = Vert ? hpMetricBox : hpMetricRight; break;
+    case htTopRight: HitPlace = Vert ? hpMetricTop : hpMetricRight; break;
+    case htTop: HitPlace = Vert ? hpMetricTop : hpMetricBox; break;
+    default: HitPlace = hpMetricBox; break;
     }
     return true;
 }
@@ -242,7 +242,7 @@ bool ToolMetricHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, 
 uint32_t ToolMetricMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
 {
     const int32_t Index = S.hMouseImg, Tool = S.MouseToolInd;
-    if (S.MouseEvent != 2 || !S.MouseCaptureMode || Tool < 0)
+    if (S.MouseEvent != meMove || !S.MouseCaptureMode || Tool < 0)
         return 0;
     const PToolImg T = MetricTool(Buff, Index, Tool);
     if (!T)
@@ -259,7 +259,7 @@ uint32_t ToolMetricMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
     if (!ToolMetricLayoutOn(Buff, Index, Tool, Z, C.Canvas(), Box, Bar, Text, Len, false))
         return 0;
     const int32_t Pos = S.MouseToolPos;
-    if (Pos == 9) {
+    if (Pos == hpMetricBox) {
         // A zero range (a one-pixel image) keeps the anchor.
         const auto Shift = [&](double A, int64_t D, int32_t Size) {
             const int64_t Range = MetricRound(Z * (Size - 1));
@@ -273,9 +273,9 @@ uint32_t ToolMetricMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
         // Measured from the end opposite the grabbed one for the whole drag.
         int64_t D = 0;
         if (!MetricVertical(T->FlagsTool))
-            D = Pos == 6 ? int64_t(MetricRound(I.X * Z)) - Box.Left : int64_t(Box.Right) - MetricRound(I.X * Z);
+            D = Pos == hpMetricRight ? int64_t(MetricRound(I.X * Z)) - Box.Left : int64_t(Box.Right) - MetricRound(I.X * Z);
         else
-            D = Pos == 4 ? int64_t(MetricRound(I.Y * Z)) - Box.Top : int64_t(Box.Bottom) - MetricRound(I.Y * Z);
+            D = Pos == hpMetricBottom ? int64_t(MetricRound(I.Y * Z)) - Box.Top : int64_t(Box.Bottom) - MetricRound(I.Y * Z);
         const int64_t N = int64_t(ToolRoundInt(D / Z)) / MetricStepUnit(W);
         if (N >= 0) {
             const int32_t Step = int32_t(std::clamp<int64_t>(N, 1, 20));
@@ -295,11 +295,11 @@ void ToolMetricSetCursor(PImgBuffer Buff, tImgToolState &S)
 {
     int32_t Code = 0;
     switch (S.MouseToolPos) {
-    case 2:
-    case 6: Code = 102; break;
-    case 4:
-    case 8: Code = 101; break;
-    case 9: Code = 4; break;
+    case hpMetricLeft:
+    case hpMetricRight: Code = 102; break;
+    case hpMetricBottom:
+    case hpMetricTop: Code = 101; break;
+    case hpMetricBox: Code = 4; break;
     default: break;
     }
     ToolSetCursor(Buff, S.hMouseImg, Code);

@@ -71,7 +71,7 @@ void ToolPolygoneCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TT
     const int32_t Type = Polyline ? ttPolyline : ttPolygon;
     const int32_t Sub = Polyline ? S.PolylineType : S.PolygoneType;
     const bool TwoPoints = Polyline ? Sub == 0 : Sub >= 1 && Sub <= 3;
-    S.MouseToolPos = 0;
+    S.MouseToolPos = hpPolygoneNone;
     ImgGetPolygonGroup(Buff, Index, S.MousePlgnGrp);
     ImgToolSetPointCount(Buff, Index, Tool, TwoPoints ? 2 : 1);
     ToolCreateSetPoints(Buff, Index, Tool, 0, TwoPoints ? 1 : 0, At.Pt);
@@ -81,9 +81,9 @@ void ToolPolygoneCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TT
     ImgToolSetColor(Buff, Index, Tool, Color);
     ImgSetPolygonGroup(Buff, Index, S.MousePlgnGrp);
     if (Polyline)
-        ImgSetToolMode(Buff, Index, 2, At.NewType, Sub);
+        ImgSetToolMode(Buff, Index, tmCreating, At.NewType, Sub);
     else
-        ImgSetToolMode(Buff, Index, 2, -1, -1);
+        ImgSetToolMode(Buff, Index, tmCreating, -1, -1);
 }
 
 namespace {
@@ -170,8 +170,8 @@ QString PolygonePolyInfo(const TToolInfoAt &C, bool Polygon, tInfoTool &I)
 {
     int32_t Mode = 0, Type = 0, Sub = 0;
     ImgGetToolMode(C.Buff, C.Index, Mode, Type, Sub);
-    const bool Building = Mode == 2 || Mode == 3;
-    const bool Creating = Mode >= 1 && Mode <= 3;
+    const bool Building = Mode == tmCreating || Mode == tmCreatingArc;
+    const bool Creating = Mode >= tmCreateWait && Mode <= tmCreatingArc;
     const TToolImg &T = C.T;
     const bool WithStat = C.Stat;
     const int32_t Src = C.Src;

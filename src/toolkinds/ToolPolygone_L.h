@@ -2,8 +2,21 @@
 // The Polygon tool; the polyline shares its start and its rules.
 #include "core/Img_H.h"
 #include "core/ImgTool_H.h"
+#include "imagebuffer/Geometry_L.h"
 
 #include <cstdint>
+
+// Where a polygon is held (MouseToolPos, Hitplace). Broken and smooth ones
+// answer GeoSegmentHitTest's codes on the edge hit; free ones the number of
+// the edge hit (n the closing edge), or the number box.
+enum TPolygoneHitPlace : int32_t {
+    hpPolygoneNone = 0,
+    hpPolygoneEdgeStart = shtFirstEnd, // the vertices of the edge hit
+    hpPolygoneEdgeEnd = shtSecondEnd,
+    hpPolygoneEdge = shtAlong,
+    hpPolygoneInside = 9,
+    hpPolygoneNumber = 1, // free: the number box
+};
 
 class TCanvas;
 struct TToolInfoAt;

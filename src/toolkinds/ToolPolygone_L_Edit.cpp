@@ -307,19 +307,19 @@ bool ToolPolygoneHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X
             int32_t Code = 0;
             RectHitTest(ToolRoundInt(X * Zoom), ToolRoundInt(Y * Zoom), ToolRoundInt(Tol * Zoom), Box, Code);
             if (Code != 0) {
-                Hit = 1;
+                Hit = hpPolygoneNumber;
                 Found = true;
             }
         }
     }
     if (!Found && In.Inside()) {
-        Hit = 9;
+        Hit = hpPolygoneInside;
         Found = true;
     }
     if (!Found)
         return false;
-    if (Hit != 0 && Hit != 9 && !ImgIsSizePolygonEnable(Buff, ImgToolStateGet()->hMouseImg))
-        Hit = 9;
+    if (Hit != hpPolygoneNone && Hit != hpPolygoneInside && !ImgIsSizePolygonEnable(Buff, ImgToolStateGet()->hMouseImg))
+        Hit = hpPolygoneInside;
     HitPlace = Hit;
     return true;
 }
@@ -361,7 +361,7 @@ bool ToolPolygonePlaceVertex(PImgBuffer Buff, int32_t Img, int32_t Tool, const T
         Count = 2;
     } else if (CloseAtFirst && std::abs(T->DblCoord[0].X - M.X) < 10 && std::abs(T->DblCoord[0].Y - M.Y) < 10) {
         if (ImgToolEndCreate(Buff, Img, true)) {
-            ImgSetToolMode(Buff, Img, 1, ttPolygon, -1);
+            ImgSetToolMode(Buff, Img, tmCreateWait, ttPolygon, -1);
             MouseUnclip();
             ToolSetCursor(Buff, Img, 1);
             ToolModeUpdateButtons(Buff, Img);
@@ -394,9 +394,9 @@ void ToolPolygoneDragVertices(PImgBuffer Buff, int32_t Img, int32_t Tool, int32_
     const int32_t K = PolyVertex(*T, T->iActPoint);
     if (K < 0)
         return;
-    if (Pos == 1 || Pos == 5) {
+    if (Pos == hpPolygoneEdgeStart || Pos == hpPolygoneEdgeEnd) {
         T->DblCoord[size_t(K)] = PolyAdd(T->DblCoord[size_t(K)], DX, DY);
-    } else if (Pos == 10) {
+    } else if (Pos == hpPolygoneEdge) {
         const int32_t J = K + 1 < N ? K + 1 : Closed ? 0 : -1;
         if (J < 0 || J == K)
             return;
@@ -414,14 +414,14 @@ uint32_t ToolPolygoneMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMo
     PToolImg T = PolygonOf(Buff, Img, Tool);
     if (!T)
         return 0;
-    const bool Creating = ToolMode == 1 || ToolMode == 2;
+    const bool Creating = ToolMode == tmCreateWait || ToolMode == tmCreating;
     const TPoint M = ToolMouseImgPoint(Buff, S);
     int32_t DX = 0, DY = 0;
     ToolMouseStep(Buff, S, DX, DY);
 
     if (T->SubType == 0) {
-        if (S.MouseEvent == 1 && !Creating) {
-            S.MouseToolPos = 0;
+        if (S.MouseEvent == mePress && !Creating) {
+            S.MouseToolPos = hpPolygoneNone;
             // A polygon's group is its group index, not its kind.
             S.MousePlgnGrp = T->GroupIndex;
             ImgSetPolygonGroup(Buff, Img, S.MousePlgnGrp);
@@ -432,8 +432,8 @@ uint32_t ToolPolygoneMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMo
         }
         if (Tool < 0 || !S.MouseCaptureMode || !(T = PolygonOf(Buff, Img, Tool)))
             return 0;
-        if (S.MouseEvent == 2 && T->Enable != 0) {
-            if (ToolMode == 2) {
+        if (S.MouseEvent == meMove && T->Enable != 0) {
+            if (ToolMode == tmCreating) {
                 const double Zoom = ImgGetZoomFactor(Buff, Img);
                 const int32_t Step = std::max(ToolRoundInt(5 / Zoom), 1);
                 const int32_t N = int32_t(std::min<size_t>(T->DblCoord.size(), INT32_MAX - 1));
@@ -447,8 +447,8 @@ uint32_t ToolPolygoneMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMo
             }
             EvtSendWnd(Buff, EvtWndPolygonChanged, Img);
             ImgWndPostUpdate(Buff, Img);
-        } else if (S.MouseEvent == 3) {
-            if (ToolMode == 2) {
+        } else if (S.MouseEvent == meRelease) {
+            if (ToolMode == tmCreating) {
                 if (T->DblCoord.size() > 2) {
                     ImgToolClearLegendCache(Buff, Img, Tool);
                     EvtSendWnd(Buff, EvtWndToolCreateEnded, Img);
@@ -467,25 +467,25 @@ uint32_t ToolPolygoneMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMo
     if (!PolygonVertexKind(T->SubType))
         return 0;
 
-    if (S.MouseEvent == 1 && !Creating) {
+    if (S.MouseEvent == mePress && !Creating) {
         ImgSetPolygonGroup(Buff, Img, S.MousePlgnGrp);
         int32_t Pos = 0;
         ToolPolygoneGetLabelPos(Buff, Img, Tool, Pos);
         ImgSetPlgnMarkerPos(Buff, Img, Pos);
     }
-    if (Tool < 0 || !(S.MouseCaptureMode || ToolMode == 2))
+    if (Tool < 0 || !(S.MouseCaptureMode || ToolMode == tmCreating))
         return 0;
     switch (S.MouseEvent) {
-    case 1:
-        if (ToolMode == 2 && S.MouseButton == mbLeft && ToolPolygonePlaceVertex(Buff, Img, Tool, M, true, S)) {
+    case mePress:
+        if (ToolMode == tmCreating && S.MouseButton == mbLeft && ToolPolygonePlaceVertex(Buff, Img, Tool, M, true, S)) {
             // The click closed the polygon, which may be gone now.
             return tmeRedraw | tmeToolsChanged;
         }
         break;
-    case 2:
+    case meMove:
         if (T->Enable == 0)
             break;
-        if (ToolMode == 2) {
+        if (ToolMode == tmCreating) {
             if (!T->DblCoord.empty()) {
                 T->DblCoord.back() = {double(M.X), double(M.Y)};
                 ImgToolClearLegendCache(Buff, Img, Tool);
@@ -494,14 +494,15 @@ uint32_t ToolPolygoneMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMo
         } else if (S.MouseCaptureMode && !ToolLimitSelMove(Buff, Img, Tool, DX, DY)) {
             const int32_t Pos = S.MouseToolPos;
             const bool ShiftLeft = S.KeyShiftState == (ssShift | ssLeft);
-            if ((ShiftLeft && (Pos == 1 || Pos == 5 || Pos == 10)) || Pos == 9)
+            if ((ShiftLeft && (Pos == hpPolygoneEdgeStart || Pos == hpPolygoneEdgeEnd || Pos == hpPolygoneEdge)) ||
+                Pos == hpPolygoneInside)
                 ToolPolygoneMoveWhole(Buff, Img, Tool, DX, DY);
             else if (ImgIsSizePolygonEnable(Buff, Img) && ImgToolGetCanResize(Buff, Img, Tool))
                 ToolPolygoneDragVertices(Buff, Img, Tool, Pos, true, DX, DY);
         }
         break;
-    case 3:
-        if (S.MouseButton == mbLeft && ToolMode != 2)
+    case meRelease:
+        if (S.MouseButton == mbLeft && ToolMode != tmCreating)
             ToolHistoryPush(Buff, Img);
         ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
         break;
@@ -521,7 +522,7 @@ void ToolPolygoneSetCursor(PImgBuffer Buff, tImgToolState &S)
         return;
     const int32_t Pos = S.MouseToolPos;
     if (T->SubType == 0) {
-        if (Pos != 0)
+        if (Pos != hpPolygoneNone)
             ToolSetCursor(Buff, S.hMouseImg, 4);
         return;
     }
@@ -529,11 +530,11 @@ void ToolPolygoneSetCursor(PImgBuffer Buff, tImgToolState &S)
         return;
     if (T->Select || S.KeyShiftState == ssShift)
         ToolSetCursor(Buff, S.hMouseImg, 4);
-    else if (Pos == 1 || Pos == 5)
+    else if (Pos == hpPolygoneEdgeStart || Pos == hpPolygoneEdgeEnd)
         ToolSetCursor(Buff, S.hMouseImg, 105);
-    else if (Pos == 9)
+    else if (Pos == hpPolygoneInside)
         ToolSetCursor(Buff, S.hMouseImg, 4);
-    else if (Pos == 10)
+    else if (Pos == hpPolygoneEdge)
         ToolSetCursor(Buff, S.hMouseImg, 100);
 }
 
@@ -604,13 +605,13 @@ bool PolygonKeyPick(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg
     const int32_t N = int32_t(std::min<size_t>(T.DblCoord.size(), INT32_MAX));
     First = PolyVertex(T, T.iActPoint);
     switch (T.Hitplace) {
-    case 1:
-    case 5:
+    case hpPolygoneEdgeStart:
+    case hpPolygoneEdgeEnd:
         return Resize && T.nShowMode == 0 && First >= 0;
-    case 9:
+    case hpPolygoneInside:
         First = -1;
         return true;
-    case 10:
+    case hpPolygoneEdge:
         Second = First + 1 < N ? First + 1 : 0;
         return Resize && T.nShowMode == 1 && First >= 0;
     default:
@@ -663,7 +664,7 @@ void ToolPolygoneDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Can
     const bool Marked = (!ForPrint || Buff->ToolLegendViewProps.bIsMarkActTool) && Cur == ttPolygon && IsActive;
     const TPoint C{ToolRoundInt(double(SumX) / double(N)), ToolRoundInt(double(SumY) / double(N))};
     tBufPxl &Bp = T->BufPxl;
-    const bool Being = Mode == 2 && Tool == S.MouseToolInd;
+    const bool Being = Mode == tmCreating && Tool == S.MouseToolInd;
 
     if (PolygonVertexKind(T->SubType)) {
         if (Being) {
@@ -671,12 +672,12 @@ void ToolPolygoneDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Can
         } else {
             if (T->SubType == 1 || (!ForPrint && Cur == ttPolygon && IsActive))
                 BufPxlPolygon(Bp, W, H, false, false, 1);
-            if (Marked && T->Hitplace == 9) {
+            if (Marked && T->Hitplace == hpPolygoneInside) {
                 Canvas.Pen.Color = 0x0000FF;
                 Canvas.Brush.Color = 0x0000FF;
             }
             ToolPolygoneCross(Bp, C, Sz);
-            if (Marked && T->Hitplace != 9)
+            if (Marked && T->Hitplace != hpPolygoneInside)
                 ToolDrawActivePoint(Buff, Index, Tool, Zoom);
         }
         if (PolygonSmooth(T->SubType) && N >= 3) {
@@ -686,14 +687,14 @@ void ToolPolygoneDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Can
         }
         return;
     }
-    if (Index == ImgBuffGetActive(Buff) && Being && S.MouseEvent == 2 && S.MouseCaptureMode) {
+    if (Index == ImgBuffGetActive(Buff) && Being && S.MouseEvent == meMove && S.MouseCaptureMode) {
         for (size_t i = 1; i < N; ++i)
             BufPxlLineTo(Bp, W[i - 1], W[i]);
         return;
     }
     BufPxlPolygon(Bp, W, H, false, false, 1);
     const uint32_t Pen = Canvas.Pen.Color, Brush = Canvas.Brush.Color;
-    if (Marked && T->Hitplace == 9) {
+    if (Marked && T->Hitplace == hpPolygoneInside) {
         Canvas.Pen.Color = 0x0000FF;
         Canvas.Brush.Color = 0x0000FF;
     }

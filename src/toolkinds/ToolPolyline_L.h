@@ -5,8 +5,20 @@
 // (the whole line of a flexible one), 2 a stripe edge.
 #include "core/Img_H.h"
 #include "core/ImgTool_H.h"
+#include "imagebuffer/Geometry_L.h"
 
 #include <cstdint>
+
+// Where a polyline is held (MouseToolPos, Hitplace): GeoSegmentHitTest's
+// codes on the segment hit, or the edge of its stripe.
+enum TPolylineHitPlace : int32_t {
+    hpPolylineNone = 0,
+    hpPolylineSegStart = shtFirstEnd, // the vertices of the segment hit
+    hpPolylineStripe = 2,
+    hpPolylineSegEnd = shtSecondEnd,
+    hpPolylineUnused = 9, // the inside of a polygon: never reported, kept by the size switch
+    hpPolylineSegment = shtAlong, // the whole line of a flexible one
+};
 
 class TCanvas;
 

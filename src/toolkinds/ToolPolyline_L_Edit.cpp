@@ -88,20 +88,20 @@ bool ToolPolylineHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X
                 TPoint C1, C2, C3, C4;
                 GeoStripeCorners(A.X, A.Y, B.X, B.Y, W, C1, C2, C3, C4);
                 if (PlSegHit(X, Y, Tol, C1, C2) != shtMiss || PlSegHit(X, Y, Tol, C4, C3) != shtMiss)
-                    Hit = 2;
+                    Hit = hpPolylineStripe;
             }
             if (Hit == 0) {
                 const int32_t Code = PlSegHit(X, Y, Tol, A, B);
                 if (Code != shtMiss)
-                    Hit = T->SubType == 1 ? shtAlong : Code;
+                    Hit = T->SubType == 1 ? hpPolylineSegment : Code;
             }
         }
         A = B;
     }
     if (Hit == 0)
         return false;
-    if (Hit != 9 && !ImgIsSizePolylineEnable(Buff, ImgToolStateGet()->hMouseImg))
-        Hit = shtAlong;
+    if (Hit != hpPolylineUnused && !ImgIsSizePolylineEnable(Buff, ImgToolStateGet()->hMouseImg))
+        Hit = hpPolylineSegment;
     HitPlace = Hit;
     return true;
 }
@@ -112,35 +112,35 @@ uint32_t ToolPolylineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMo
     PToolImg T = PolylineOf(Buff, Img, Tool);
     if (!T)
         return 0;
-    const bool Creating = ToolMode == 1 || ToolMode == 2;
-    if (S.MouseEvent == 1 && !Creating) {
+    const bool Creating = ToolMode == tmCreateWait || ToolMode == tmCreating;
+    if (S.MouseEvent == mePress && !Creating) {
         ImgSetPolygonGroup(Buff, Img, S.MousePlgnGrp);
         int32_t Pos = 0;
         ToolPolygoneGetLabelPos(Buff, Img, Tool, Pos);
         ImgSetPlgnMarkerPos(Buff, Img, Pos);
     }
-    if (Tool < 0 || !(S.MouseCaptureMode || ToolMode == 2))
+    if (Tool < 0 || !(S.MouseCaptureMode || ToolMode == tmCreating))
         return 0;
     const TPoint M = ToolMouseImgPoint(Buff, S);
     int32_t DX = 0, DY = 0;
     ToolMouseStep(Buff, S, DX, DY);
     const bool Flexible = T->SubType == 1;
     switch (S.MouseEvent) {
-    case 1:
-        if (ToolMode == 2 && S.MouseButton == mbLeft)
+    case mePress:
+        if (ToolMode == tmCreating && S.MouseButton == mbLeft)
             ToolPolygonePlaceVertex(Buff, Img, Tool, M, false, S);
         break;
-    case 2: {
+    case meMove: {
         if (T->Enable == 0)
             break;
         const int32_t N = PlCount(*T);
-        if (ToolMode == 2 && !Flexible) {
+        if (ToolMode == tmCreating && !Flexible) {
             if (N > 0) {
                 T->DblCoord.back() = {double(M.X), double(M.Y)};
                 ImgToolClearLegendCache(Buff, Img, Tool);
                 S.MouseToolPos = N - 1;
             }
-        } else if (ToolMode == 2) {
+        } else if (ToolMode == tmCreating) {
             // A vertex for every image pixel of travel, at any zoom.
             if (S.MouseCaptureMode && (N == 0 || std::abs(T->DblCoord[size_t(N - 1)].X - M.X) >= 1 ||
                                        std::abs(T->DblCoord[size_t(N - 1)].Y - M.Y) >= 1)) {
@@ -151,10 +151,12 @@ uint32_t ToolPolylineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMo
         } else if (S.MouseCaptureMode && !ToolLimitSelMove(Buff, Img, Tool, DX, DY)) {
             const int32_t Pos = S.MouseToolPos;
             const bool ShiftLeft = S.KeyShiftState == (ssShift | ssLeft);
-            if ((ShiftLeft && (Pos == 1 || Pos == 2 || Pos == 5 || Pos == 10)) || (Pos == 10 && Flexible)) {
+            if ((ShiftLeft && (Pos == hpPolylineSegStart || Pos == hpPolylineStripe || Pos == hpPolylineSegEnd ||
+                               Pos == hpPolylineSegment)) ||
+                (Pos == hpPolylineSegment && Flexible)) {
                 ToolPolygoneMoveWhole(Buff, Img, Tool, DX, DY);
             } else if (ImgIsSizePolylineEnable(Buff, Img) && ImgToolGetCanResize(Buff, Img, Tool)) {
-                if (Pos == 2) {
+                if (Pos == hpPolylineStripe) {
                     // The grabbed tool's own active vertex and the next one
                     // make the segment; without both the width is 0.
                     const int32_t K = T->iActPoint;
@@ -163,17 +165,17 @@ uint32_t ToolPolylineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMo
                         Half = GeoPointLineDistance(ToolRoundPoint(T->DblCoord[size_t(K + 1)]),
                                                     ToolRoundPoint(T->DblCoord[size_t(K)]), M);
                     ImgToolSetParam(Buff, Img, Tool, 1, Half);
-                } else if (Pos == 1 || Pos == 5 || (Pos == 10 && !Flexible)) {
+                } else if (Pos == hpPolylineSegStart || Pos == hpPolylineSegEnd || (Pos == hpPolylineSegment && !Flexible)) {
                     ToolPolygoneDragVertices(Buff, Img, Tool, Pos, false, DX, DY);
                 }
             }
         }
         break;
     }
-    case 3:
+    case meRelease:
         if (S.MouseButton == mbLeft && PlInMainBuffer(Buff)) {
             int32_t Ord = -1;
-            if (ToolMode == 2 ? Flexible : ImgToolGetOrdinal(Buff, Img, Tool, Ord))
+            if (ToolMode == tmCreating ? Flexible : ImgToolGetOrdinal(Buff, Img, Tool, Ord))
                 ToolHistoryPush(Buff, Img);
         }
         ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
@@ -205,7 +207,7 @@ void ToolPolylineDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &, d
     const int32_t A = T->iActPoint;
     if (!(Broken && S.IsStripePolyline)) {
         bool Start = false, End = false;
-        if (Broken && (Mode == 2 || Mode == 3)) {
+        if (Broken && (Mode == tmCreating || Mode == tmCreatingArc)) {
             Start = true;
         } else if (Broken) {
             Start = T->nShowMode == 1 || A != 0;
@@ -242,11 +244,11 @@ void ToolPolylineSetCursor(PImgBuffer Buff, tImgToolState &S)
     const int32_t Pos = S.MouseToolPos;
     if (T->Select || S.KeyShiftState == ssShift)
         ToolSetCursor(Buff, S.hMouseImg, 4);
-    else if (Pos == 10)
+    else if (Pos == hpPolylineSegment)
         ToolSetCursor(Buff, S.hMouseImg, 100);
-    else if (Pos == 1 || Pos == 5)
+    else if (Pos == hpPolylineSegStart || Pos == hpPolylineSegEnd)
         ToolSetCursor(Buff, S.hMouseImg, 105);
-    else if (Pos == 2)
+    else if (Pos == hpPolylineStripe)
         ToolSetCursor(Buff, S.hMouseImg, 4);
 }
 

@@ -114,7 +114,7 @@ void RectCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreat
     ImgToolSetRotAngle(Buff, Index, Tool, 0);
     ImgToolSetParam(Buff, Index, Tool, 0, 0);
     ImgToolSetParam(Buff, Index, Tool, 1, 0);
-    ToolCreateSetMode(Buff, Index, 2, At);
+    ToolCreateSetMode(Buff, Index, tmCreating, At);
 }
 
 } // namespace

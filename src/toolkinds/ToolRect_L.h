@@ -2,8 +2,25 @@
 // The Rectangle tool: two opposite corners and a turn.
 #include "core/Img_H.h"
 #include "core/ImgTool_H.h"
+#include "imagebuffer/Geometry_L.h"
 
 #include <cstdint>
+
+// Where a rectangle is held (MouseToolPos, Hitplace): the codes of
+// RectHitTestPts in the rectangle's own frame. P0 is its top-left corner,
+// P1 the bottom-right one, which Alt turns.
+enum TRectHitPlace : int32_t {
+    hpRectNone = htOutside,
+    hpRectTopLeft = htTopLeft,
+    hpRectLeft = htLeft,
+    hpRectBottomLeft = htBottomLeft,
+    hpRectBottom = htBottom,
+    hpRectBottomRight = htBottomRight,
+    hpRectRight = htRight,
+    hpRectTopRight = htTopRight,
+    hpRectTop = htTop,
+    hpRectInside = htInside,
+};
 
 class TCanvas;
 

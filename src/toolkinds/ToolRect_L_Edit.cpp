@@ -89,41 +89,41 @@ void RectStorePoints(PImgBuffer Buff, int32_t Img, int32_t Tool, const TDoublePo
 bool RectKeyResize(int32_t Place, int32_t DX, int32_t DY, TDoublePoint &A, TDoublePoint &B, double &W, double &H)
 {
     switch (Place) {
-    case 1:
+    case hpRectTopLeft:
         A = {A.X + DX, A.Y + DY};
         W -= DX;
         H -= DY;
         return true;
-    case 2:
+    case hpRectLeft:
         A.X += DX;
         W -= DX;
         return true;
-    case 3:
+    case hpRectBottomLeft:
         A.X += DX;
         B.Y += DY;
         W -= DX;
         H += DY;
         return true;
-    case 4:
+    case hpRectBottom:
         B.Y += DY;
         H += DY;
         return true;
-    case 5:
+    case hpRectBottomRight:
         B = {B.X + DX, B.Y + DY};
         W += DX;
         H += DY;
         return true;
-    case 6:
+    case hpRectRight:
         B.X += DX;
         W += DX;
         return true;
-    case 7:
+    case hpRectTopRight:
         A.Y += DY;
         B.X += DX;
         W += DX;
         H -= DY;
         return true;
-    case 8:
+    case hpRectTop:
         A.Y += DY;
         H -= DY;
         return true;
@@ -182,10 +182,10 @@ bool ToolRectHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, in
     GeoRotateXY(XO, YO, -Th);
     int32_t Code = 0;
     RectHitTestPts(XO, YO, ToolPickDistance, A, B, Code);
-    if (Code < 1 || Code > 9)
+    if (Code < hpRectTopLeft || Code > hpRectInside)
         return false;
-    if (Code != 9 && !ImgIsSizeRectEnable(Buff, Index))
-        Code = 9;
+    if (Code != hpRectInside && !ImgIsSizeRectEnable(Buff, Index))
+        Code = hpRectInside;
     HitPlace = Code;
     return true;
 }
@@ -200,25 +200,25 @@ void ToolRectSetCursor(PImgBuffer Buff, tImgToolState &S)
         Code = 4;
     } else {
         switch (S.MouseToolPos) {
-        case 1:
+        case hpRectTopLeft:
             Code = 104;
             break;
-        case 2:
-        case 6:
+        case hpRectLeft:
+        case hpRectRight:
             Code = 102;
             break;
-        case 3:
-        case 7:
+        case hpRectBottomLeft:
+        case hpRectTopRight:
             Code = 103;
             break;
-        case 4:
-        case 8:
+        case hpRectBottom:
+        case hpRectTop:
             Code = 101;
             break;
-        case 5:
+        case hpRectBottomRight:
             Code = S.KeyShiftState == ssAlt ? 5 : 104;
             break;
-        case 9:
+        case hpRectInside:
             Code = 4;
             break;
         default:
@@ -265,52 +265,53 @@ uint32_t ToolRectMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
             return;
         ToolRectSetCursor(Buff, S);
         const int32_t Pos = S.MouseToolPos;
-        if (Pos == 9 || (S.KeyShiftState == (ssShift | ssLeft) && Pos >= 1 && Pos <= 8)) {
+        if (Pos == hpRectInside ||
+            (S.KeyShiftState == (ssShift | ssLeft) && Pos >= hpRectTopLeft && Pos <= hpRectTop)) {
             bool LX = false, LY = false;
             ImgToolLimitMove(Buff, Img, Tool, DX, DY, LX, LY);
             P0 = {P0.X + DX, P0.Y + DY};
             P1 = {P1.X + DX, P1.Y + DY};
-        } else if (S.KeyShiftState == (ssAlt | ssLeft) && Pos == 5) {
+        } else if (S.KeyShiftState == (ssAlt | ssLeft) && Pos == hpRectBottomRight) {
             RectTurn(P1, P0, MD, Th);
             T->RotAngle = Th;
         } else if (ImgToolGetCanResize(Buff, Img, Tool)) {
             const TDoublePoint Mo = RectOwn(MD, Th), A = RectOwn(P0, Th), B = RectOwn(P1, Th);
             switch (Pos) {
-            case 1:
+            case hpRectTopLeft:
                 P0 = MD;
                 W = B.X - Mo.X;
                 H = B.Y - Mo.Y;
                 break;
-            case 2:
+            case hpRectLeft:
                 P0 = RectBack({Mo.X, B.Y - H}, Th);
                 W = B.X - Mo.X;
                 break;
-            case 3:
+            case hpRectBottomLeft:
                 P0 = RectBack({Mo.X, A.Y}, Th);
                 P1 = RectBack({B.X, Mo.Y}, Th);
                 W = B.X - Mo.X;
                 H = Mo.Y - A.Y;
                 break;
-            case 4:
+            case hpRectBottom:
                 P1 = RectBack({A.X + W, Mo.Y}, Th);
                 H = Mo.Y - A.Y;
                 break;
-            case 5:
+            case hpRectBottomRight:
                 P1 = MD;
                 W = Mo.X - A.X;
                 H = Mo.Y - A.Y;
                 break;
-            case 6:
+            case hpRectRight:
                 P1 = RectBack({Mo.X, A.Y + H}, Th);
                 W = Mo.X - A.X;
                 break;
-            case 7:
+            case hpRectTopRight:
                 P0 = RectBack({A.X, Mo.Y}, Th);
                 P1 = RectBack({Mo.X, B.Y}, Th);
                 W = Mo.X - A.X;
                 H = B.Y - Mo.Y;
                 break;
-            case 8:
+            case hpRectTop:
                 P0 = RectBack({B.X - W, Mo.Y}, Th);
                 H = B.Y - Mo.Y;
                 break;
@@ -320,15 +321,15 @@ uint32_t ToolRectMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
             T->Params[0] = W;
             T->Params[1] = H;
         }
-        if (Sw || Pos == 9) {
+        if (Sw || Pos == hpRectInside) {
             RectStorePoints(Buff, Img, Tool, P0, P1);
             ToolZeroMoveCorrect(Buff, Img, Tool);
         }
     };
 
     switch (S.MouseEvent) {
-    case 1:
-        if (ToolMode == 2) {
+    case mePress:
+        if (ToolMode == tmCreating) {
             // A press while the rectangle is still drawn sets its far corner.
             CreateCorner();
             T->IsCreating = false;
@@ -337,8 +338,8 @@ uint32_t ToolRectMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
         ToolRectSetCursor(Buff, S);
         ImgWndPostUpdate(Buff, Img);
         break;
-    case 2:
-        if (ToolMode == 2) {
+    case meMove:
+        if (ToolMode == tmCreating) {
             CreateCorner();
             ToolZeroMoveCorrect(Buff, Img, Tool);
             ImgWndPostUpdate(Buff, Img);
@@ -347,10 +348,10 @@ uint32_t ToolRectMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
             ImgWndPostUpdate(Buff, Img);
         }
         break;
-    case 3:
+    case meRelease:
         if (!Enabled)
             break;
-        if (ToolMode == 2 && std::abs(P1c.X - P0c.X) <= 1 && std::abs(P1c.Y - P0c.Y) <= 1) {
+        if (ToolMode == tmCreating && std::abs(P1c.X - P0c.X) <= 1 && std::abs(P1c.Y - P0c.Y) <= 1) {
             // A click: the size and angle of the rectangle edited last,
             // centred on the click.
             const auto [Wl, Hl, Al] = ImgToolLastRectSize;
@@ -366,7 +367,7 @@ uint32_t ToolRectMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
         ToolRectNormalize(*T);
         ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
         ImgWndPostUpdate(Buff, Img);
-        if (ToolMode == 2) {
+        if (ToolMode == tmCreating) {
             if ((T = RectToolOf(Buff, Img, Tool)))
                 T->IsCreating = false;
             ToolStartCreate(Buff, Img, ttRectangle);
@@ -379,7 +380,7 @@ uint32_t ToolRectMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
     default:
         break;
     }
-    if (ToolMode != 2)
+    if (ToolMode != tmCreating)
         ImgToolStoreLastSize(Buff, Img, S.MouseToolType, Tool);
     // A disabled rectangle's release is not told.
     return (Enabled ? uint32_t(tmeReleased) : 0u) | tmeChanged;
@@ -403,14 +404,14 @@ bool ToolRectKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key,
         TDoublePoint P0 = T->DblCoord[0], P1 = T->DblCoord[1];
         double W = T->Params[0], H = T->Params[1], Th = T->RotAngle;
         bool Changed = false;
-        if (T->Hitplace == 9 || Shift) {
+        if (T->Hitplace == hpRectInside || Shift) {
             bool LX = false, LY = false;
             ImgToolLimitMove(Buff, Index, Tool, DX, DY, LX, LY);
             P0 = {P0.X + DX, P0.Y + DY};
             P1 = {P1.X + DX, P1.Y + DY};
             Changed = true;
         } else if (ImgToolGetCanResize(Buff, Index, Tool)) {
-            if (T->Hitplace == 5 && Alt) {
+            if (T->Hitplace == hpRectBottomRight && Alt) {
                 RectTurn(P1, P0, {P1.X + DX, P1.Y + DY}, Th);
                 if (P1.Y == P0.Y + H)
                     Th = 0;
@@ -462,11 +463,11 @@ void ToolRectOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canv
     enum : uint8_t { L = 1, Bo = 2, R = 4, To = 8 };
     constexpr uint8_t Sides[] = {0, L | To, L, L | Bo, Bo, Bo | R, R, To | R, To};
     const int32_t Place = T->Hitplace;
-    if (Place == 0) {
+    if (Place == hpRectNone) {
         BufPxlQuad(Bp, S[0], S[2], S[1], S[3]);
-    } else if (Place == 5 && SvcIsAltDown()) {
+    } else if (Place == hpRectBottomRight && SvcIsAltDown()) {
         RectHandleSquare(Bp, S[1], m);
-    } else if (Place >= 1 && Place <= 8) {
+    } else if (Place >= hpRectTopLeft && Place <= hpRectTop) {
         const uint8_t Mask = Sides[Place];
         const std::pair<uint8_t, std::pair<int, int>> Lines[] = {{L, {0, 2}}, {Bo, {2, 1}}, {R, {1, 3}}, {To, {3, 0}}};
         for (const auto &[Bit, Ends] : Lines)

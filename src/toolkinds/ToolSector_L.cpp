@@ -25,7 +25,7 @@ void SectorDefaults(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolNew &N
     const TToolImgGeo &G = New.G;
     T.DblCoord = {{G.cx, G.cy}, {G.cx + G.W / 4.0, G.cy}, {G.cx, G.cy - G.H / 4.0}};
     T.Color = New.TypeColor;
-    T.Hitplace = 1;
+    T.Hitplace = hpSectorCentre;
 }
 
 // Kept and reset alike: only a sector wholly outside comes back, its
@@ -66,12 +66,12 @@ namespace {
 void SectorCreateAt(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolCreateAt &At)
 {
     ToolCreateSetPoints(Buff, Index, Tool, 0, 2, At.Pt);
-    ToolCreateSetMode(Buff, Index, 2, At);
+    ToolCreateSetMode(Buff, Index, tmCreating, At);
     if (!At.Locked)
         return;
     ImgToolSetParam(Buff, Index, Tool, 0, DoublePointDistance(At.C, At.M));
     ToolCreateSetPoints(Buff, Index, Tool, 1, 2, At.M);
-    ToolCreateSetMode(Buff, Index, 3, At);
+    ToolCreateSetMode(Buff, Index, tmCreatingArc, At);
 }
 
 } // namespace

@@ -12,6 +12,21 @@
 #include <cstdint>
 #include <vector>
 
+// Where a sector is held (MouseToolPos, Hitplace). With Ctrl the end of a
+// ray slides along it for the rest of the drag.
+enum TSectorHitPlace : int32_t {
+    hpSectorLockedCentre = 0, // the centre on a centre-locked image
+    hpSectorCentre = 1,
+    hpSectorEnd1 = 2, // the ends of the rays
+    hpSectorEnd2 = 3,
+    hpSectorRay1 = 4,
+    hpSectorRay2 = 5,
+    hpSectorUnused = 9, // the inside of other kinds: never reported, kept by the size switch
+    hpSectorInside = 10,
+    hpSectorEnd1Ctrl = hpSectorEnd1 + hpCtrl,
+    hpSectorEnd2Ctrl = hpSectorEnd2 + hpCtrl,
+};
+
 class TCanvas;
 struct TToolImgGeo;
 

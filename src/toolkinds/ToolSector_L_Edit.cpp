@@ -124,23 +124,23 @@ bool ToolSectorHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, 
     GeoSegmentHitTest(X, Y, t, P0, P2, C2);
     const double d = PointDistance(P0, M);
     if (d <= t)
-        HitPlace = ImgGetCenterLock(Buff, Index) != 0 ? 0 : 1;
+        HitPlace = ImgGetCenterLock(Buff, Index) != 0 ? hpSectorLockedCentre : hpSectorCentre;
     else if (PointDistance(P1, M) <= t)
-        HitPlace = 2;
+        HitPlace = hpSectorEnd1;
     else if (PointDistance(P2In, M) <= t)
-        HitPlace = 3;
-    else if (C1 == 1 || C1 == 5 || C1 == 10)
-        HitPlace = 4;
-    else if (C2 == 1 || C2 == 10)
-        HitPlace = 5;
+        HitPlace = hpSectorEnd2;
+    else if (C1 == shtFirstEnd || C1 == shtSecondEnd || C1 == shtAlong)
+        HitPlace = hpSectorRay1;
+    else if (C2 == shtFirstEnd || C2 == shtAlong)
+        HitPlace = hpSectorRay2;
     else if (d < std::min(PointDistance(P0, P1), PointDistance(P0, P2)) &&
              ToolSectorDirInside(SectorD(P0), SectorD(P1), SectorD(P2), SectorD(M))) {
         if (ImgGetCenterLock(Buff, Index) == 0)
-            HitPlace = 10;
+            HitPlace = hpSectorInside;
     } else
         return false;
-    if (HitPlace != 0 && HitPlace != 9 && !ImgIsSizeSectorEnable(Buff, Index))
-        HitPlace = 10;
+    if (HitPlace != hpSectorLockedCentre && HitPlace != hpSectorUnused && !ImgIsSizeSectorEnable(Buff, Index))
+        HitPlace = hpSectorInside;
     return true;
 }
 
@@ -150,11 +150,11 @@ uint32_t ToolSectorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
     PToolImg T = SectorToolOf(Buff, Img, Tool);
     if (!T)
         return 0;
-    if (Tool < 0 || (!S.MouseCaptureMode && ToolMode != 2 && ToolMode != 3))
+    if (Tool < 0 || (!S.MouseCaptureMode && ToolMode != tmCreating && ToolMode != tmCreatingArc))
         return tmeRedraw;
     const bool Locked = ImgGetCenterLock(Buff, Img) != 0;
-    if (Locked && S.MouseToolPos == 1)
-        S.MouseToolPos = 0;
+    if (Locked && S.MouseToolPos == hpSectorCentre)
+        S.MouseToolPos = hpSectorLockedCentre;
     const bool Bound = Buff->bIsToolsBound;
     const TRect Rect = ToolImageRect(Buff, Img);
     const auto Clamp = [&](TDoublePoint &P) {
@@ -167,15 +167,15 @@ uint32_t ToolSectorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
     TDoublePoint P0 = T->DblCoord[0], P1 = T->DblCoord[1], P2 = T->DblCoord[2];
 
     switch (S.MouseEvent) {
-    case 1:
-        if (ToolMode == 2) {
+    case mePress:
+        if (ToolMode == tmCreating) {
             P1 = M;
             Clamp(P1);
             SectorCoeffs(P0, P1, T->LineCoeffA[0], T->LineCoeffB[0]);
             T->Params[0] = DoublePointDistance(P0, P1);
             T->DblCoord[1] = P1;
-            ImgSetToolMode(Buff, Img, 3, ttSector, -1);
-        } else if (ToolMode == 3) {
+            ImgSetToolMode(Buff, Img, tmCreatingArc, ttSector, -1);
+        } else if (ToolMode == tmCreatingArc) {
             P2 = M;
             Clamp(P2);
             SectorCoeffs(P0, P2, T->LineCoeffA[1], T->LineCoeffB[1]);
@@ -189,15 +189,15 @@ uint32_t ToolSectorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
         if ((T = SectorToolOf(Buff, Img, Tool)))
             SectorSetOld(Buff, Img, Tool, *T);
         break;
-    case 2:
-        if (ToolMode == 2) {
+    case meMove:
+        if (ToolMode == tmCreating) {
             P1 = M;
             Clamp(P1);
             SectorCoeffs(P0, P1, T->LineCoeffA[0], T->LineCoeffB[0]);
             T->DblCoord[1] = P1;
             T->Params[0] = DoublePointDistance(P0, P1);
             ToolZeroMoveCorrect(Buff, Img, Tool);
-        } else if (ToolMode == 3) {
+        } else if (ToolMode == tmCreatingArc) {
             P2 = M;
             Clamp(P2);
             T->DblCoord[2] = P2;
@@ -207,10 +207,12 @@ uint32_t ToolSectorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
             double R1 = T->Params[0], R2 = T->Params[1], A = T->Params[2];
             int32_t &Pos = S.MouseToolPos;
             // Ctrl turns an end drag into a slide for the rest of the drag.
-            if (SvcIsCtrlDown() && (Pos == 2 || Pos == 3))
-                Pos += 77;
+            if (SvcIsCtrlDown() && (Pos == hpSectorEnd1 || Pos == hpSectorEnd2))
+                Pos += hpCtrl;
             const bool Shifted = S.KeyShiftState == (ssShift | ssLeft);
-            const bool Whole = Pos == 10 || (Shifted && ((Pos >= 1 && Pos <= 5) || Pos == 79 || Pos == 80));
+            const bool Whole = Pos == hpSectorInside ||
+                               (Shifted && ((Pos >= hpSectorCentre && Pos <= hpSectorRay2) ||
+                                            Pos == hpSectorEnd1Ctrl || Pos == hpSectorEnd2Ctrl));
             if (Whole) {
                 if (!Locked) {
                     ToolLimitMoveBound(Buff, Img, Tool, DX, DY);
@@ -219,7 +221,7 @@ uint32_t ToolSectorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
                     for (TDoublePoint *P : {&P0, &P1, &P2})
                         DoublePointOffset(DX, DY, *P);
                 } else {
-                    if (Pos == 4 || Pos == 5) {
+                    if (Pos == hpSectorRay1 || Pos == hpSectorRay2) {
                         // Both arms turn with the mouse about the fixed centre.
                         const double Prev = GeoVectorAngle(M.X - DX - P0.X, M.Y - DY - P0.Y);
                         const double Now = GeoVectorAngle(M.X - P0.X, M.Y - P0.Y);
@@ -253,7 +255,7 @@ uint32_t ToolSectorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
                     Clamp(P);
                 };
                 switch (Pos) {
-                case 1:
+                case hpSectorCentre:
                     if (Resize) {
                         DoublePointOffset(DX, DY, P0);
                         Clamp(P0);
@@ -261,14 +263,14 @@ uint32_t ToolSectorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
                         R2 = DoublePointDistance(P0, P2);
                     }
                     break;
-                case 2:
-                case 3:
-                case 79:
-                case 80:
+                case hpSectorEnd1:
+                case hpSectorEnd2:
+                case hpSectorEnd1Ctrl:
+                case hpSectorEnd2Ctrl:
                     if (Resize) {
-                        const bool First = Pos == 2 || Pos == 79;
+                        const bool First = Pos == hpSectorEnd1 || Pos == hpSectorEnd1Ctrl;
                         TDoublePoint &P = First ? P1 : P2;
-                        if (Pos < 77)
+                        if (Pos < hpCtrl)
                             DoublePointOffset(DX, DY, P);
                         else
                             Slide(P);
@@ -276,11 +278,11 @@ uint32_t ToolSectorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
                         A = DoubleAngleAtVertex(P0, P1, P2);
                     }
                     break;
-                case 4:
+                case hpSectorRay1:
                     if (ImgToolGetCanRotate(Buff, Img, Tool))
                         ToolSectorTurnTo(P0, P1, P2, R1, R2, A, M);
                     break;
-                case 5:
+                case hpSectorRay2:
                     if (Resize) {
                         ToolSectorAlong(P0, M, R2, P2);
                         A = DoubleAngleAtVertex(P0, P1, P2);
@@ -302,15 +304,15 @@ uint32_t ToolSectorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
                 Kept.Restore(*T);
         }
         break;
-    case 3:
-        if (ToolMode == 2) {
+    case meRelease:
+        if (ToolMode == tmCreating) {
             if (std::abs(P1.X - P0.X) > 1 || std::abs(P1.Y - P0.Y) > 1) {
-                ImgSetToolMode(Buff, Img, 3, ttSector, -1);
+                ImgSetToolMode(Buff, Img, tmCreatingArc, ttSector, -1);
                 T->DblCoord[2] = P1;
                 ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
                 ImgWndPostUpdate(Buff, Img);
             }
-        } else if (S.MouseButton == mbLeft && ToolMode != 3 && ToolMode != 1) {
+        } else if (S.MouseButton == mbLeft && ToolMode != tmCreatingArc && ToolMode != tmCreateWait) {
             // In mode 1 the press before ended a creation and took the
             // snapshot; a second one would make undo seem to do nothing.
             ToolHistoryPush(Buff, Img);
@@ -375,23 +377,23 @@ void ToolSectorOutline(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Ca
     const TSectorWin W = SectorWindow(*T, Zoom);
     tBufPxl &Bp = T->BufPxl;
     switch (T->Hitplace) {
-    case 1:
+    case hpSectorCentre:
         ToolDrawOpenCross(Bp, W.C, W.L);
         break;
-    case 2:
+    case hpSectorEnd1:
         SectorEndBar(Bp, W.C, W.S1, W.L, true);
         break;
-    case 3:
+    case hpSectorEnd2:
         SectorEndBar(Bp, W.C, W.S2, W.L, true);
         break;
-    case 4:
+    case hpSectorRay1:
         BufPxlLineTo(Bp, W.C, W.S1);
         BufPxlLineTo(Bp, W.C, W.S2);
         break;
-    case 5:
+    case hpSectorRay2:
         BufPxlLineTo(Bp, W.C, W.S2);
         break;
-    case 10:
+    case hpSectorInside:
         SectorArc(Bp, W.C, W.S1, W.S2);
         break;
     default:
@@ -420,7 +422,7 @@ void ToolSectorDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canva
     const TSectorWin W = SectorWindow(*T, Zoom);
     tBufPxl &Bp = T->BufPxl;
     const int32_t Mode = ToolCircularMode(Buff, Index);
-    if (ToolCircularGuides(Buff, Index, *T, S.MousePressed, Mode == 2 || Mode == 3)) {
+    if (ToolCircularGuides(Buff, Index, *T, S.MousePressed, Mode == tmCreating || Mode == tmCreatingArc)) {
         const int32_t w = ToolLineGuideLength(Buff, Index, Zoom);
         BufPxlLineTo(Bp, {W.C.X - w, W.C.Y}, {W.C.X + w, W.C.Y});
         BufPxlLineTo(Bp, {W.C.X, W.C.Y - w}, {W.C.X, W.C.Y + w});
@@ -447,12 +449,12 @@ namespace {
 int32_t SectorCursorCode(PImgBuffer, const tImgToolState &S)
 {
     switch (S.MouseToolPos) {
-    case 1: return 105;
-    case 2:
-    case 3: return 100;
-    case 4: return 5;
-    case 5: return 8;
-    case 10: return 4;
+    case hpSectorCentre: return 105;
+    case hpSectorEnd1:
+    case hpSectorEnd2: return 100;
+    case hpSectorRay1: return 5;
+    case hpSectorRay2: return 8;
+    case hpSectorInside: return 4;
     default: return -1;
     }
 }
@@ -480,7 +482,7 @@ bool ToolSectorKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Ke
         GeoPointAlongF(ToolRoundPoint(P0), ToolRoundPoint(P), DoublePointDistance(P0, Step(P)), Q);
         P = SectorD(Q);
     };
-    if (Shift || T->Hitplace == 10) {
+    if (Shift || T->Hitplace == hpSectorInside) {
         if (!Locked)
             P0 = Step(P0);
         P1 = Step(P1);
@@ -488,35 +490,35 @@ bool ToolSectorKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Ke
     } else if (ImgIsSizeSectorEnable(Buff, Index)) {
         const bool Resize = ImgToolGetCanResize(Buff, Index, Tool);
         switch (T->Hitplace) {
-        case 1:
+        case hpSectorCentre:
             if (Resize && !Locked) {
                 P0 = Step(P0);
                 R1 = DoublePointDistance(P0, P1);
                 R2 = DoublePointDistance(P0, P2);
             }
             break;
-        case 2:
+        case hpSectorEnd1:
             if (Resize) {
                 AlongRay(P1);
                 R1 = DoublePointDistance(P0, P1);
                 A = DoubleAngleAtVertex(P0, P1, P2);
             }
             break;
-        case 3:
+        case hpSectorEnd2:
             if (Resize) {
                 AlongRay(P2);
                 R2 = DoublePointDistance(P0, P2);
                 A = DoubleAngleAtVertex(P0, P1, P2);
             }
             break;
-        case 4:
+        case hpSectorRay1:
             if (ImgToolGetCanRotate(Buff, Index, Tool)) {
                 ToolSectorTurnTo(P0, P1, P2, R1, R2, A, Step(P1));
                 P1 = SectorRounded(P1);
                 P2 = SectorRounded(P2);
             }
             break;
-        case 5:
+        case hpSectorRay2:
             if (Resize) {
                 TPoint Q = ToolRoundPoint(P2);
                 GeoPointAlongF(ToolRoundPoint(P0), ToolRoundPoint(Step(P2)), R2, Q);

@@ -5,6 +5,17 @@
 
 #include <cstdint>
 
+// Where a stripe of rows is held (MouseToolPos); a drag stores which part
+// it moved in Hitplace, with numbers of its own.
+enum TStripeHitPlace : int32_t {
+    hpStripeRow1 = 1,
+    hpStripeRow2 = 5,
+    hpStripeBand = 9,
+    hpStripeMovedBand = 0,
+    hpStripeMovedRow1 = 1,
+    hpStripeMovedRow2 = 2,
+};
+
 class TCanvas;
 
 void ToolStripeInit();

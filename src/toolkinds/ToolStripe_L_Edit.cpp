@@ -61,11 +61,11 @@ bool ToolStripeHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t, in
     const int64_t t = ToolPickDistance;
     const auto Within = [&](int64_t Lo, int64_t Hi) { return Y >= Lo - t && Y <= Hi + t; };
     if (Within(Y1, Y1))
-        HitPlace = 1;
+        HitPlace = hpStripeRow1;
     else if (Within(Y2, Y2))
-        HitPlace = 5;
+        HitPlace = hpStripeRow2;
     else if (Within(Y1, Y2))
-        HitPlace = 9;
+        HitPlace = hpStripeBand;
     else
         return false;
     return true;
@@ -82,23 +82,24 @@ uint32_t ToolStripeMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool &)
     ToolMouseStep(Buff, S, DX, DY);
     int32_t Y1 = 0, Y2 = 0;
     StripeRows(*T, Y1, Y2);
-    if (S.MouseEvent == 2 && T->Enable != 0) {
+    if (S.MouseEvent == meMove && T->Enable != 0) {
         if (!ToolLimitSelMove(Buff, Img, Tool, DX, DY)) {
             const int32_t Pos = S.MouseToolPos;
-            if (Pos == 9 || (S.KeyShiftState == (ssShift | ssLeft) && (Pos == 1 || Pos == 5))) {
+            if (Pos == hpStripeBand ||
+                (S.KeyShiftState == (ssShift | ssLeft) && (Pos == hpStripeRow1 || Pos == hpStripeRow2))) {
                 ToolLimitMoveBound(Buff, Img, Tool, DX, DY);
                 StripeStoreRows(Buff, Img, Tool, Y1 + DY, Y2 + DY);
-                T->Hitplace = 0;
-            } else if (Pos == 1) {
+                T->Hitplace = hpStripeMovedBand;
+            } else if (Pos == hpStripeRow1) {
                 StripeStoreRows(Buff, Img, Tool, Y1 + DY, Y2);
-                T->Hitplace = 1;
-            } else if (Pos == 5) {
+                T->Hitplace = hpStripeMovedRow1;
+            } else if (Pos == hpStripeRow2) {
                 StripeStoreRows(Buff, Img, Tool, Y1, Y2 + DY);
-                T->Hitplace = 2;
+                T->Hitplace = hpStripeMovedRow2;
             }
         }
         ImgWndPostUpdate(Buff, Img);
-    } else if (S.MouseEvent == 3) {
+    } else if (S.MouseEvent == meRelease) {
         if (Y1 > Y2)
             std::swap(Y1, Y2);
         StripeStoreRows(Buff, Img, Tool, Y1, Y2);

@@ -20,7 +20,7 @@ void WaterMarkDefaults(PImgBuffer Buff, int32_t, int32_t, TToolImg &T, const TTo
     T.LineCoeffB[0] = C;
     ToolSetLengthParams(T);
     T.Params[1] = T.Params[2] = T.Params[3] = 0;
-    T.Hitplace = 10;
+    T.Hitplace = hpWaterMarkBody;
 }
 
 } // namespace

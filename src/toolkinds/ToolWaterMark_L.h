@@ -9,6 +9,22 @@
 
 #include <cstdint>
 
+// Where a water mark is held (MouseToolPos, Hitplace). Its ends are free in
+// the free mode and slide along the axis, as the caps, in the others; with
+// Ctrl the codes of the stripe's outline stand for them, and a free end
+// slides too.
+enum TWaterMarkHitPlace : int32_t {
+    hpWaterMarkStart = 1,
+    hpWaterMarkLower = 2, // the long sides
+    hpWaterMarkEndCap = 4,
+    hpWaterMarkEnd = 5,
+    hpWaterMarkUpper = 6,
+    hpWaterMarkStartCap = 8,
+    hpWaterMarkBody = 10, // the axis and the inside
+    hpWaterMarkStartCtrl = hpWaterMarkStart + hpCtrl,
+    hpWaterMarkEndCtrl = hpWaterMarkEnd + hpCtrl,
+};
+
 class TCanvas;
 
 void ToolWaterMarkInit();

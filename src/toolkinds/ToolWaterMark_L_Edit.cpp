@@ -152,35 +152,35 @@ bool ToolWaterMarkHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t 
     const int32_t D = ToolPickDistance;
     const bool Free = Buff->WaterMarkMode == wmFree;
     if (WaterMarkInSquare(P, F.P0, D)) {
-        HitPlace = Free ? 1 : 8;
+        HitPlace = Free ? hpWaterMarkStart : hpWaterMarkStartCap;
         return true;
     }
     if (WaterMarkInSquare(P, F.P1, D)) {
-        HitPlace = Free ? 5 : 4;
+        HitPlace = Free ? hpWaterMarkEnd : hpWaterMarkEndCap;
         return true;
     }
     int32_t Code = 0;
     if (!SvcIsCtrlDown()) {
         GeoSegmentHitTest(P.X, P.Y, D, F.C1, F.C2, Code);
         if (Code != 0) {
-            HitPlace = 6;
+            HitPlace = hpWaterMarkUpper;
             return true;
         }
         GeoSegmentHitTest(P.X, P.Y, D, F.C3, F.C4, Code);
         if (Code != 0) {
-            HitPlace = 2;
+            HitPlace = hpWaterMarkLower;
             return true;
         }
     }
     GeoSegmentHitTest(P.X, P.Y, D, F.P0, F.P1, Code);
     if (Code == shtAlong) {
-        HitPlace = 10;
+        HitPlace = hpWaterMarkBody;
         return true;
     }
     GeoQuadHitTest(P.X, P.Y, D, F.C1, F.C2, F.C3, F.C4, Code);
     if (Code == htOutside)
         return false;
-    HitPlace = Code == htInside ? 10 : Code;
+    HitPlace = Code == htInside ? hpWaterMarkBody : Code;
     return true;
 }
 
@@ -201,22 +201,23 @@ uint32_t ToolWaterMarkMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool
         if (Bound)
             PointClamp(P, R);
     };
-    if (S.MouseEvent == 3) {
+    if (S.MouseEvent == meRelease) {
         if (S.MouseButton == mbLeft)
             ToolHistoryPush(Buff, Index);
         EvtPostWnd(Buff, EvtWndToolReleased, Index, S.MouseToolType, S.MouseToolInd);
-    } else if (S.MouseEvent == 2) {
+    } else if (S.MouseEvent == meMove) {
         const bool Free = Buff->WaterMarkMode == wmFree;
         int32_t E = S.MouseToolPos;
-        if (!Free && E == 1)
-            E = 2;
-        if (!Free && E == 5)
-            E = 4;
-        if (SvcIsCtrlDown() && (S.MouseToolPos == 1 || S.MouseToolPos == 5))
-            E = S.MouseToolPos + 77;
+        if (!Free && E == hpWaterMarkStart)
+            E = hpWaterMarkLower;
+        if (!Free && E == hpWaterMarkEnd)
+            E = hpWaterMarkEndCap;
+        if (SvcIsCtrlDown() && (S.MouseToolPos == hpWaterMarkStart || S.MouseToolPos == hpWaterMarkEnd))
+            E = S.MouseToolPos + hpCtrl;
         if (ToolLimitSelMove(Buff, Index, Tool, DX, DY)) {
-        } else if ((S.KeyShiftState == (ssShift | ssLeft) && S.MouseToolPos >= 1 && S.MouseToolPos <= 8) ||
-                   S.MouseToolPos == 10) {
+        } else if ((S.KeyShiftState == (ssShift | ssLeft) && S.MouseToolPos >= hpWaterMarkStart &&
+                    S.MouseToolPos <= hpWaterMarkStartCap) ||
+                   S.MouseToolPos == hpWaterMarkBody) {
             ToolLimitMoveBound(Buff, Index, Tool, DX, DY);
             P0 = {GeoAdd(P0.X, DX), GeoAdd(P0.Y, DY)};
             P1 = {GeoAdd(P1.X, DX), GeoAdd(P1.Y, DY)};
@@ -225,21 +226,21 @@ uint32_t ToolWaterMarkMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool
             ImgToolSetOldPoints(Buff, Index, Tool, P0, P1);
         } else {
             switch (E) {
-            case 1:
-            case 5: {
-                TPoint &P = E == 1 ? P0 : P1;
+            case hpWaterMarkStart:
+            case hpWaterMarkEnd: {
+                TPoint &P = E == hpWaterMarkStart ? P0 : P1;
                 P = {GeoAdd(P.X, DX), GeoAdd(P.Y, DY)};
                 Clamp(P);
-                ImgToolSetPoint(Buff, Index, Tool, E == 1 ? 0 : 1, P);
+                ImgToolSetPoint(Buff, Index, Tool, E == hpWaterMarkStart ? 0 : 1, P);
                 ImgToolSetOldPoints(Buff, Index, Tool, P0, P1);
                 GeoLineCoeffs(P0.X, P0.Y, P1.X, P1.Y, A, B);
                 break;
             }
-            case 8:
-            case 78:
-            case 4:
-            case 82: {
-                const bool Start = E == 8 || E == 78;
+            case hpWaterMarkStartCap:
+            case hpWaterMarkStartCtrl:
+            case hpWaterMarkEndCap:
+            case hpWaterMarkEndCtrl: {
+                const bool Start = E == hpWaterMarkStartCap || E == hpWaterMarkStartCtrl;
                 TPoint &P = Start ? P0 : P1;
                 const TPoint &Far = Start ? S1 : S0;
                 if (P0.X == P1.X)
@@ -250,8 +251,8 @@ uint32_t ToolWaterMarkMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool
                 ImgToolSetPoint(Buff, Index, Tool, Start ? 0 : 1, P);
                 break;
             }
-            case 2:
-            case 6:
+            case hpWaterMarkLower:
+            case hpWaterMarkUpper:
                 ImgToolSetParam(Buff, Index, Tool, 0, GeoPointLineDistance(P0, P1, M));
                 break;
             default:
@@ -274,9 +275,9 @@ uint32_t ToolWaterMarkMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t, bool
 void ToolWaterMarkSetCursor(PImgBuffer Buff, tImgToolState &S)
 {
     int32_t Code = 100;
-    if (ImgToolGetSelect(Buff, S.hMouseImg, S.MouseToolInd) || S.MouseToolPos == 10 || S.KeyShiftState == ssShift)
+    if (ImgToolGetSelect(Buff, S.hMouseImg, S.MouseToolInd) || S.MouseToolPos == hpWaterMarkBody || S.KeyShiftState == ssShift)
         Code = 4;
-    else if (S.MouseToolPos == 1 || S.MouseToolPos == 5)
+    else if (S.MouseToolPos == hpWaterMarkStart || S.MouseToolPos == hpWaterMarkEnd)
         Code = 105;
     ToolSetCursor(Buff, S.hMouseImg, Code);
 }

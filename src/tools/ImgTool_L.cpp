@@ -404,7 +404,7 @@ int32_t ImgToolCreate(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t 
     T.FontSize = 10;
     T.FontStyle = 0;
     T.FontColor = 0x00FF00;
-    T.Hitplace = 0;
+    T.Hitplace = hpNone;
     T.BkgColor = 0xFFFFFF;
     T.BkgColorVisible = false;
     T.RotAngle = 0;
@@ -911,7 +911,7 @@ bool ImgToolUpdate(PImgBuffer Buff, int32_t Index)
     if (ImgBuffIsSingleForm(Buff))
         return true;
 
-    const bool Released = ToolState.MouseEvent == 3;
+    const bool Released = ToolState.MouseEvent == meRelease;
     for (int32_t j = 0; j < Count; ++j) {
         if (j == Index || !ImgWndIsVisible(Buff, j))
             continue;

@@ -159,7 +159,7 @@ int32_t ImgToolCreateNew(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32
         return -1;
     ImgToolSetTypeVisible(Buff, Index, ToolType, SubType, true);
     ImgToolActivate(Buff, Index, I);
-    ImgSetToolMode(Buff, Index, 1, ToolType, SubType);
+    ImgSetToolMode(Buff, Index, tmCreateWait, ToolType, SubType);
     const bool InImage = ImgIsFFT(Buff, Index) || ImgHasCenterFlag(Buff, Index);
     ImgToolsKeepInside(Buff, Index, false, InImage, !IsPolyType(ToolType));
     return I;
@@ -184,9 +184,9 @@ bool ImgToolEndCreate(PImgBuffer Buff, int32_t Index, bool Notify)
     int32_t Mode = 0, NewType = -1, NewSub = -1;
     ImgGetToolMode(Buff, Index, Mode, NewType, NewSub);
     bool Result = false;
-    if (Mode == 1) {
-        ImgSetToolMode(Buff, Index, 0, -1, -1);
-    } else if (Mode == 2 || Mode == 3) {
+    if (Mode == tmCreateWait) {
+        ImgSetToolMode(Buff, Index, tmNone, -1, -1);
+    } else if (Mode == tmCreating || Mode == tmCreatingArc) {
         int32_t T = -1, I = -1;
         ImgToolGetCurrType(Buff, Index, T);
         static constexpr int32_t Drawn[] = {ttLine,   ttRectangle, ttPolygon, ttMarker, ttDblCircle,
@@ -209,7 +209,7 @@ bool ImgToolEndCreate(PImgBuffer Buff, int32_t Index, bool Notify)
             }
             if (Deleted)
                 ImgToolDelete(Buff, Index, I, true, true);
-            ImgSetToolMode(Buff, Index, 0, -1, -1);
+            ImgSetToolMode(Buff, Index, tmNone, -1, -1);
             // After a deletion the index holds another tool, or none.
             if (!Deleted)
                 ImgToolSetCreating(Buff, Index, I, false);
@@ -221,7 +221,7 @@ bool ImgToolEndCreate(PImgBuffer Buff, int32_t Index, bool Notify)
                 EvtSendWnd(Buff, EvtWndRender, Index);
             Result = true;
         } else {
-            ImgSetToolMode(Buff, Index, 0, -1, -1);
+            ImgSetToolMode(Buff, Index, tmNone, -1, -1);
         }
     }
     ToolSetCursor(Buff, Index, 0);
@@ -240,10 +240,10 @@ void ImgToolDeleteActive(PImgBuffer Buff, int32_t Index)
         ToolSetCursor(Buff, Index, 0);
     }
     static constexpr int32_t Stoppable[] = {ttLine, ttRectangle, ttMarker, ttLineStripe, ttCircle};
-    if (Mode >= 1 && Mode <= 3 && ToolTypeInList(Stoppable, int32_t(std::size(Stoppable)) - 1, T)) {
+    if (Mode >= tmCreateWait && Mode <= tmCreatingArc && ToolTypeInList(Stoppable, int32_t(std::size(Stoppable)) - 1, T)) {
         ImgToolEndCreate(Buff, Index, true);
         ToolSetCursor(Buff, Index, 0);
-        if (Mode != 1)
+        if (Mode != tmCreateWait)
             return;
     }
     int32_t I = -1;

@@ -79,7 +79,7 @@ void ImgToolCopySelected(PImgBuffer Buff, int32_t Index)
         ImgGetToolMode(Buff, Index, Mode, NewType, NewSub);
         ImgToolGetCurrType(Buff, Index, Cur);
         // A Polygon or Polyline waiting for its first click has nothing to copy.
-        if (Mode == 1 && (Cur == ttPolygon || Cur == ttPolyline))
+        if (Mode == tmCreateWait && (Cur == ttPolygon || Cur == ttPolyline))
             return;
         int32_t Act = -1;
         if (!ImgToolFindActive(Buff, Index, Cur, -1, Act) || Act < 0)

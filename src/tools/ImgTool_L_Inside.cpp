@@ -203,7 +203,7 @@ void ImgToolsKeepInside(PImgBuffer Buff, int32_t Index, bool AllTools, bool InIm
     if (Sync && ToolSyncEnabled) {
         int32_t Mode = 0, Type = 0, Sub = 0;
         ImgGetToolMode(Buff, Index, Mode, Type, Sub);
-        if (Mode < 1 || Mode > 3)
+        if (Mode < tmCreateWait || Mode > tmCreatingArc)
             ImgToolUpdate(Buff, Index);
     }
     ImgPostDataChanged(Buff, Index, 0);

@@ -53,7 +53,7 @@ template <typename F> bool WithTool(PImgBuffer Buff, int32_t Index, int32_t Tool
 // mouse button went up.
 void PostRedrawPair(PImgBuffer Buff, int32_t J)
 {
-    if (ImgToolStateGet()->MouseEvent == 3) {
+    if (ImgToolStateGet()->MouseEvent == meRelease) {
         EvtPostBuf(Buff, EvtBufImgDataChanged, J);
         EvtPostWnd(Buff, EvtWndRender, J);
     } else {

@@ -92,7 +92,7 @@ TEST_F(ImgWndRes, TheImageMenuShowsItsItemsAndEndsACreation)
     ImgToolGet(B, 1, T)->IsCreating = true;
     ImgToolActivate(B, 1, T);
     B->ImgArr[1].OprHdrImg.CurrTypeTool = ttLine;
-    ImgSetToolMode(B, 1, 2, ttLine, -1);
+    ImgSetToolMode(B, 1, tmCreating, ttLine, -1);
     int32_t Before = 0, After = 0;
     ImgToolCount(B, 1, ttLine, -1, Before);
     Prepare(F->ImgPopupMenu);

@@ -135,7 +135,7 @@ TEST_F(ImgWndButtons, TheLineButtonArmsALineThatTheMouseDraws)
     QTest::mouseClick(W->btnCursor, Qt::LeftButton);
     EXPECT_EQ(Type(), ttCursor);
     ImgGetToolMode(B, 0, Mode, NewType, NewSub);
-    EXPECT_EQ(Mode, 0);
+    EXPECT_EQ(Mode, tmNone);
     EXPECT_TRUE(W->btnCursor->isChecked());
     EXPECT_FALSE(W->btnLine->isChecked());
 }
@@ -217,7 +217,7 @@ TEST_F(ImgWndButtons, ActivatingWithCreationMakesAShownToolAndLeavesNoCreationAr
     EXPECT_TRUE(ImgToolIsTypeVisible(B, 0, ttLineStripe, -1));
     int32_t Mode = -1, NewType = -1, NewSub = -1;
     ImgGetToolMode(B, 0, Mode, NewType, NewSub);
-    EXPECT_EQ(Mode, 0);
+    EXPECT_EQ(Mode, tmNone);
     // A second call finds the tool and makes no other.
     ImgWndActivateTool(B, 0, ttLineStripe, -1, true);
     int32_t N = 0;
@@ -382,7 +382,7 @@ TEST_F(ToolChooser, SingleButtonModePicksTheToolAndFolds)
     EXPECT_EQ(Type(), ttRectangle);
     int32_t Mode = -1, T = -1, Sub = -1;
     ImgGetToolMode(B, 0, Mode, T, Sub);
-    EXPECT_EQ(Mode, 1); // armed: the next drag draws a rectangle
+    EXPECT_EQ(Mode, tmCreateWait); // armed: the next drag draws a rectangle
     EXPECT_TRUE(Shown(W->btnRect));
     EXPECT_FALSE(Shown(W->btnLine));
     // A type the image already has changes only the current type.

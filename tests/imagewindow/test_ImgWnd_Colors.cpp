@@ -128,7 +128,7 @@ TEST_F(ToolColors, CreatingTakesTheColourForNewToolsAndNoTypeChangesNothing)
     EXPECT_TRUE(Framed(Btns(A)[0]));
     // Creating circles: the click sets the colour of new circles, and the
     // frame moves to it.
-    ImgSetToolMode(A, 0, 1, ttCircle, -1);
+    ImgSetToolMode(A, 0, tmCreateWait, ttCircle, -1);
     ImgToolSetCurrType(A, 0, ttCircle, -1);
     QTest::mouseClick(Btns(A)[1], Qt::LeftButton);
     EXPECT_EQ(ImgGetToolTypeColor(A, 0, ttCircle), 0x00FFFFu);

@@ -204,13 +204,13 @@ TEST_F(ToolModeTest, DefaultSubTypesOfCreation)
     } Cases[] = {{ttPolygon, 5}, {ttPolyline, 3}, {ttDblCircle, 1}, {ttLineStripe, 1}, {ttRectangle, -1}};
     for (const auto &C : Cases) {
         int32_t Sub = 0;
-        ToolModeStartCreate(B, 0, 1, C.Type, -1);
+        ToolModeStartCreate(B, 0, tmCreateWait, C.Type, -1);
         EXPECT_EQ(Mode(B, 0, &Sub), (TPoint{1, C.Type}));
         EXPECT_EQ(Sub, C.Sub) << C.Type;
     }
     // An explicit sub-type and a mode other than 1 are kept as given.
     int32_t Sub = 0;
-    ToolModeStartCreate(B, 0, 2, ttLine, -1);
+    ToolModeStartCreate(B, 0, tmCreating, ttLine, -1);
     EXPECT_EQ(Mode(B, 0, &Sub), (TPoint{2, ttLine}));
     EXPECT_EQ(Sub, -1);
 }
@@ -233,7 +233,7 @@ TEST_F(ToolModeTest, FftBufferOfAnyCaseChangesTheTypeButNotTheMode)
         ToolModeSelectType(B, 0, ttCursor);
         ToolModeUpdateButtons(B, 0);
         EXPECT_TRUE(ImgWndToolModeBarShown(B, 0)) << qPrintable(Name);
-        ToolModeStartCreate(B, 0, 1, ttLine, -1);
+        ToolModeStartCreate(B, 0, tmCreateWait, ttLine, -1);
         EXPECT_EQ(Current(B, 0), ttLine);
         EXPECT_EQ(Mode(B, 0).X, 0) << qPrintable(Name);
         // The bar is the Cursor's alone.
@@ -305,8 +305,8 @@ TEST_F(ToolModeTest, BarFollowsTheImageSwitches)
     EXPECT_EQ(Bl.TBButtons[size_t(Bl.nCircleModeBtnInd)].IsDown, -1);
 
     // New is down only for the current type while creation is armed.
-    ToolModeStartCreate(B, 0, 1, ttDblCircle, -1);
-    ImgSetToolMode(B, 0, 3, ttDblCircle, -1);
+    ToolModeStartCreate(B, 0, tmCreateWait, ttDblCircle, -1);
+    ImgSetToolMode(B, 0, tmCreatingArc, ttDblCircle, -1);
     ToolModeUpdateButtons(B, 0);
     EXPECT_EQ(Cfg(B, 0, ttDblCircle).TBButtons[1].IsDown, -1);
     EXPECT_EQ(Cfg(B, 0, ttLine).TBButtons[1].IsDown, 0);
@@ -504,7 +504,7 @@ TEST_F(ToolModeTest, ButtonsOpenTheirMenus)
     for (const auto &C : Cases) {
         ToolModeSelectType(B, 0, C.Type);
         if (C.Number == 2) // the New button down: creation armed
-            ToolModeStartCreate(B, 0, 1, C.Type, -1);
+            ToolModeStartCreate(B, 0, tmCreateWait, C.Type, -1);
         ToolModeUpdateButtons(B, 0);
         Deliver();
         QToolButton *Btn = Numbered(B, 0, C.Number);
@@ -527,7 +527,7 @@ TEST_F(ToolModeTest, SubTypeMenusShowAndStoreTheSubType)
 {
     PImgBuffer B = Clicked(QStringLiteral("SUBMENU"), ttLine);
     ImgToolStateGet()->LineType = 1;
-    ToolModeStartCreate(B, 0, 1, ttLine, -1);
+    ToolModeStartCreate(B, 0, tmCreateWait, ttLine, -1);
     QTest::mouseClick(Numbered(B, 0, 2), Qt::RightButton);
     EXPECT_TRUE(Checked("mniLineCreateHorz"));
     EXPECT_FALSE(Checked("mniLineCreateFree"));
@@ -537,14 +537,14 @@ TEST_F(ToolModeTest, SubTypeMenusShowAndStoreTheSubType)
     EXPECT_EQ(ImgToolStateGet()->LineType, 2);
 
     ImgToolSetCurrType(B, 0, ttPolygon, -1);
-    ToolModeStartCreate(B, 0, 1, ttPolygon, -1);
+    ToolModeStartCreate(B, 0, tmCreateWait, ttPolygon, -1);
     ImgToolStateGet()->PolygoneType = 0;
     QTest::mouseClick(Numbered(B, 0, 2), Qt::RightButton);
     EXPECT_TRUE(Checked("mniPolygoneFree"));
     ClickItem("mniPolygoneSmoothOut");
     EXPECT_EQ(ImgToolStateGet()->PolygoneType, 3);
     // A right click on a released New ends the creation without a menu.
-    ImgSetToolMode(B, 0, 0, ttPolygon, -1);
+    ImgSetToolMode(B, 0, tmNone, ttPolygon, -1);
     ToolModeUpdateButtons(B, 0);
     QTest::mouseClick(Numbered(B, 0, 2), Qt::RightButton);
     EXPECT_EQ(OpenMenu(), nullptr);

@@ -147,14 +147,14 @@ protected:
         S.MouseImgY = Y;
         S.KeyShiftState = Shift;
         S.MouseButton = mbLeft;
-        if (Event == 1) {
+        if (Event == mePress) {
             S.MousePressed = true;
             ImgToolGetCurrTypeGroup(Buff, 0, S.MouseToolType, S.MousePlgnGrp);
         }
         ToolMouseHandler(Buff);
-        if (Event == 3) {
+        if (Event == meRelease) {
             S.MousePressed = false;
-            S.MouseEvent = 0;
+            S.MouseEvent = meIdle;
         }
     }
 
@@ -213,7 +213,7 @@ TEST_F(ToolFrame, AToolWhoseHitTestRaisesIsSkipped)
     EXPECT_EQ(ToolPickDistance, 7);
     int32_t Place = -1;
     EXPECT_FALSE(ToolKindHitTest(Buff, 0, Broken, 10, 10, Place));
-    EXPECT_EQ(Place, 0);
+    EXPECT_EQ(Place, hpNone);
 }
 
 TEST_F(ToolFrame, FirstVisibleToolOfTheTypeIsFound)
@@ -236,7 +236,7 @@ TEST_F(ToolFrame, TypesWithoutKindAndKindsThatNeedAWindow)
         ImgToolGet(Buff, 0, T)->TypeTool = Type;
         int32_t Place = -5;
         EXPECT_FALSE(ToolKindHitTest(Buff, 0, T, 1, 1, Place)) << Type;
-        EXPECT_EQ(Place, 0);
+        EXPECT_EQ(Place, hpNone);
         EXPECT_FALSE(ToolKindKeyDown(Buff, 0, T, 37, false, false, false)) << Type;
         MouseSetDrag();
         tImgToolState S;
@@ -357,12 +357,12 @@ TEST_F(ToolFrame, ScaleBarTakesThePressWithoutAnEdit)
     ImgToolSetCurrType(Buff, 0, ttLine, -1);
     New(ttLine);
     HitPlaces = {{ttMetric, 9}, {ttLine, 5}};
-    Mouse(1, 10, 10);
+    Mouse(mePress, 10, 10);
     EXPECT_EQ(ImgToolStateGet()->MouseToolType, ttMetric);
     EXPECT_EQ(ImgToolStateGet()->MouseToolInd, M);
     EXPECT_TRUE(ImgToolStateGet()->MouseCaptureMode);
     EXPECT_TRUE(Seen.Edits.empty());
-    Mouse(2, 12, 10);
+    Mouse(meMove, 12, 10);
     EXPECT_EQ(Seen.Edits, (std::vector<std::pair<int32_t, int32_t>>{{ttMetric, 2}}));
 }
 
@@ -379,7 +379,7 @@ TEST_F(ToolFrame, WaterMarkWinsOverTheLegend)
     ImgToolSetCurrType(Buff, 0, ttLine, -1);
     HitPlaces = {{ttLegend, 9}, {ttWaterMark, 9}};
     SetZoom(0.5);
-    Mouse(1, 10, 10);
+    Mouse(mePress, 10, 10);
     EXPECT_EQ(ImgToolStateGet()->MouseToolType, ttWaterMark);
     EXPECT_EQ(ImgToolStateGet()->MouseToolInd, W);
     // The legend is tested at the plain pick distance, the water mark at
@@ -387,9 +387,9 @@ TEST_F(ToolFrame, WaterMarkWinsOverTheLegend)
     EXPECT_EQ(Seen.Picks, (std::vector<int32_t>{7, 14}));
     EXPECT_EQ(Seen.Edits, (std::vector<std::pair<int32_t, int32_t>>{{ttWaterMark, 1}}));
     HitPlaces.erase(ttWaterMark);
-    Mouse(3, 10, 10);
+    Mouse(meRelease, 10, 10);
     Seen.Edits.clear();
-    Mouse(1, 10, 10);
+    Mouse(mePress, 10, 10);
     EXPECT_EQ(ImgToolStateGet()->MouseToolInd, L);
     EXPECT_EQ(Seen.Edits, (std::vector<std::pair<int32_t, int32_t>>{{ttLegend, 1}}));
 }
@@ -405,15 +405,15 @@ TEST_F(ToolFrame, CtrlClickTogglesSelectionOnceAndDoesNotDrag)
         S.MouseImgY = 5;
         ToolMouseHover(Buff);
         ASSERT_EQ(S.MouseToolInd, T) << Type;
-        Mouse(1, 5, 5, ssCtrl | ssLeft);
+        Mouse(mePress, 5, 5, ssCtrl | ssLeft);
         EXPECT_TRUE(ImgToolGetSelect(Buff, 0, T)) << Type;
         EXPECT_FALSE(S.MouseCaptureMode) << Type;
         EXPECT_EQ(ImgToolGet(Buff, 0, T)->Hitplace, 9);
-        Mouse(3, 5, 5);
-        Mouse(1, 5, 5, ssLeft);
+        Mouse(meRelease, 5, 5);
+        Mouse(mePress, 5, 5, ssLeft);
         EXPECT_TRUE(S.MouseCaptureMode) << Type;
         EXPECT_TRUE(ImgToolGetActive(Buff, 0, T)) << Type;
-        Mouse(3, 5, 5);
+        Mouse(meRelease, 5, 5);
     }
 }
 
@@ -431,7 +431,7 @@ TEST_F(ToolFrame, CreationTakesTheCentreOfALockedImage)
     for (const auto &C : Cases) {
         ImgToolSetCurrType(Buff, 0, C.Type, -1);
         ToolStartCreate(Buff, 0, C.Type);
-        Mouse(1, 32 + 30, 24 + 40);
+        Mouse(mePress, 32 + 30, 24 + 40);
         const int32_t T = S.MouseToolInd;
         ASSERT_EQ(ImgToolGetType(Buff, 0, T), C.Type);
         const TToolImg &R = *ImgToolGet(Buff, 0, T);
@@ -440,7 +440,7 @@ TEST_F(ToolFrame, CreationTakesTheCentreOfALockedImage)
         EXPECT_EQ(Mode, C.Mode) << C.Type;
         EXPECT_TRUE(R.IsCreating);
         EXPECT_TRUE(R.Visible);
-        EXPECT_EQ(S.MouseToolPos, 5);
+        EXPECT_EQ(S.MouseToolPos, hpNewToolEnd);
         const TDoublePoint First = C.Type == ttMarker ? TDoublePoint{62, 64} : TDoublePoint{32, 24};
         EXPECT_EQ(R.DblCoord[0], First) << C.Type;
         if (C.Type == ttCircle) {
@@ -454,8 +454,8 @@ TEST_F(ToolFrame, CreationTakesTheCentreOfALockedImage)
         if (C.Type == ttLine || C.Type == ttSector) {
             EXPECT_EQ(R.DblCoord[1], (TDoublePoint{62, 64}));
         }
-        Mouse(3, 62, 64);
-        ImgSetToolMode(Buff, 0, 0, -1, -1);
+        Mouse(meRelease, 62, 64);
+        ImgSetToolMode(Buff, 0, tmNone, -1, -1);
     }
 }
 
@@ -466,20 +466,20 @@ TEST_F(ToolFrame, CreationOfAPlainImageAndItsFailure)
     ToolStartCreate(Buff, 0, ttRectangle);
     EXPECT_EQ(MouseScreenCursor(), crDrag); // no window: the creation cursor is the drag cursor
     SetZoom(2);
-    Mouse(1, 21, 11);
+    Mouse(mePress, 21, 11);
     const int32_t R = S.MouseToolInd;
     ASSERT_EQ(ImgToolGetType(Buff, 0, R), ttRectangle);
     EXPECT_EQ(ImgToolGet(Buff, 0, R)->DblCoord[0], (TDoublePoint{10, 5}));
     EXPECT_EQ(ImgToolGet(Buff, 0, R)->DblCoord[1], (TDoublePoint{10, 5}));
     EXPECT_EQ(Seen.Edits, (std::vector<std::pair<int32_t, int32_t>>{{ttRectangle, 1}}));
-    Mouse(3, 21, 11);
+    Mouse(meRelease, 21, 11);
     // A second scale bar cannot be made: creation ends.
     ImgToolSetCurrType(Buff, 0, ttLine, -1);
-    ImgSetToolMode(Buff, 0, 1, ttMetric, -1);
-    Mouse(1, 4, 4);
+    ImgSetToolMode(Buff, 0, tmCreateWait, ttMetric, -1);
+    Mouse(mePress, 4, 4);
     int32_t Mode = -1, NewType = -1, NewSub = -1;
     ImgGetToolMode(Buff, 0, Mode, NewType, NewSub);
-    EXPECT_EQ(Mode, 0);
+    EXPECT_EQ(Mode, tmNone);
 }
 
 TEST_F(ToolFrame, EventsOfADrag)
@@ -487,10 +487,10 @@ TEST_F(ToolFrame, EventsOfADrag)
     const int32_t L = LineUnderMouse();
     ASSERT_EQ(ImgToolStateGet()->MouseToolInd, L);
     Events.Delivered();
-    Mouse(1, 5, 5);
-    Mouse(2, 6, 5);
-    Mouse(2, 7, 5);
-    Mouse(3, 7, 5);
+    Mouse(mePress, 5, 5);
+    Mouse(meMove, 6, 5);
+    Mouse(meMove, 7, 5);
+    Mouse(meRelease, 7, 5);
     const auto Sent = Events.Take();
     int32_t Dragging = 0;
     for (const TRecEvent &E : Sent)
@@ -551,9 +551,9 @@ TEST_F(ToolFrame, CursorFollowsADragWithCursorCapture)
     S.CursorCaptureMode = true;
     S.MouseToolInd = L;
     S.MouseToolPos = 10;
-    Mouse(1, 5, 5);
+    Mouse(mePress, 5, 5);
     Events.Delivered();
-    Mouse(2, 90, 7); // beyond the right border
+    Mouse(meMove, 90, 7); // beyond the right border
     EXPECT_EQ(ImgToolGet(Buff, 0, C)->DblCoord[0], (TDoublePoint{63, 7}));
     EXPECT_EQ(S.MouseCaptureX, 90);
     const auto Ids = EventIds(Events.Delivered());

@@ -44,7 +44,7 @@ protected:
         G.RotAngle = 0;
         G.Visible = -1;
         ImgToolSetCurrType(B, 0, ttGrid, -1);
-        ImgSetToolMode(B, 0, 0, -1, -1);
+        ImgSetToolMode(B, 0, tmNone, -1, -1);
         Deliver();
     }
     void TearDown() override
@@ -120,7 +120,7 @@ TEST_P(AfineGridWindow, AnglesBelowTheMinimumAreRefusedWhileTheCellFollows)
     G().Params[0] = 20;
     SvcKeyboardModifiersHook = [] { return Qt::KeyboardModifiers(Qt::AltModifier); };
     Driver->Hover(W(120, 100));
-    EXPECT_EQ(ImgToolStateGet()->MouseToolPos, 5);
+    EXPECT_EQ(ImgToolStateGet()->MouseToolPos, hpAfineGridAxis1Alt);
     EXPECT_EQ(ImgWndGetMouseCursor(B, 0), crSizeWE);
     DragTool(W(120, 100), W(130, 130));
     EXPECT_EQ(G().Params[0], 30);
@@ -143,7 +143,7 @@ TEST_P(AfineGridWindow, BetweenTheHandlesNothingIsHit)
     Driver->Hover(W(110, 90));
     EXPECT_EQ(ImgToolStateGet()->MouseToolInd, -1);
     Driver->Hover(W(100, 81));
-    EXPECT_EQ(ImgToolStateGet()->MouseToolPos, 4);
+    EXPECT_EQ(ImgToolStateGet()->MouseToolPos, hpAfineGridAxis2);
     EXPECT_EQ(ImgWndGetMouseCursor(B, 0), crSizeAll);
 }
 

@@ -131,7 +131,7 @@ TEST_F(BlobKind, ANewBlobTakesItsRadiusFromADragBeyondTenPixels)
     EXPECT_FALSE(Rec(T).IsCreating);
     int32_t Mode = 0, NT = -1, NS = -1;
     ImgGetToolMode(B, 0, Mode, NT, NS);
-    EXPECT_EQ(Mode, 1);
+    EXPECT_EQ(Mode, tmCreateWait);
     EXPECT_EQ(NT, ttBlob);
 }
 

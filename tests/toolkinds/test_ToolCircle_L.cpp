@@ -164,11 +164,11 @@ protected:
     int32_t Begin(int32_t Type, TPoint At, int32_t Sub = -1)
     {
         ImgToolSetCurrType(B, 0, Type, Sub);
-        ImgSetToolMode(B, 0, 1, Type, Sub);
+        ImgSetToolMode(B, 0, tmCreateWait, Type, Sub);
         tImgToolState &S = *ImgToolStateGet();
         S.hMouseImg = 0;
         S.MouseToolType = Type;
-        S.MouseEvent = 1;
+        S.MouseEvent = mePress;
         S.MousePressed = true;
         S.MouseButton = mbLeft;
         S.KeyShiftState = ssLeft;
@@ -349,7 +349,7 @@ TEST_F(CircleKinds, CircleBoundMoveStopsAtTheSides)
 TEST_F(CircleKinds, CircleKeys)
 {
     const int32_t C = Circle(100, 50, 2);
-    Rec(C).Hitplace = 2;
+    Rec(C).Hitplace = hpCircleRim;
     const struct {
         uint16_t Key;
         double R;
@@ -362,7 +362,7 @@ TEST_F(CircleKinds, CircleKeys)
     EXPECT_EQ(Rec(C).Params[0], 1);
     EXPECT_FALSE(ToolCircleKeyDown(B, 0, C, 65, false, false, false));
 
-    Rec(C).Hitplace = 1;
+    Rec(C).Hitplace = hpCircleCentre;
     EXPECT_TRUE(ToolCircleKeyDown(B, 0, C, Left, false, false, false));
     ExpectNear(Rec(C).DblCoord[0], P(99, 50));
     EXPECT_FALSE(ToolCircleKeyDown(B, 0, C, PadPlus, false, false, false));
@@ -495,10 +495,10 @@ TEST_F(CircleKinds, DoubleCircleCreatedInTwoStagesInBothForms)
         Frame(1, {100, 10});
         Frame(3, {100, 10});
         EXPECT_FALSE(Rec(D).IsCreating);
-        EXPECT_EQ(Rec(D).Hitplace, 9);
+        EXPECT_EQ(Rec(D).Hitplace, hpDblCircleCentre);
         EXPECT_EQ(Mode(), 1);
         EXPECT_EQ(HistoryLength(), Before + 1);
-        ImgSetToolMode(B, 0, 0, -1, -1);
+        ImgSetToolMode(B, 0, tmNone, -1, -1);
     }
     // Click, release, click: both circles through the second click, then the
     // mouse drags circle 2 until the next press.

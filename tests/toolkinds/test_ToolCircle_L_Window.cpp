@@ -61,7 +61,7 @@ protected:
     // Over the point first, as a user's mouse is, so the tool under it is known.
     void DragTool(QPoint From, QPoint To)
     {
-        ImgSetToolMode(B, 0, 0, -1, -1);
+        ImgSetToolMode(B, 0, tmNone, -1, -1);
         QMouseEvent Hover(QEvent::MouseMove, QPointF(From), Driver->Box()->mapToGlobal(QPointF(From)), Qt::NoButton,
                           Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(Driver->Box(), &Hover);

@@ -41,7 +41,7 @@ protected:
         ASSERT_GE(Grid, 0);
         ImgToolGet(B, 0, Grid)->Visible = -1;
         ImgToolSetCurrType(B, 0, ttColorGrid, -1);
-        ImgSetToolMode(B, 0, 0, -1, -1);
+        ImgSetToolMode(B, 0, tmNone, -1, -1);
         ImgToolColorGridSetDefColor(B, 0, Grid, 2);
         ToolHistoryPush(B, 0);
         Deliver();
@@ -140,10 +140,10 @@ TEST_P(ColorGridWindow, DragMarksKeptThroughResizeAndUndo)
 TEST_P(ColorGridWindow, CursorShowsNodesAndLines)
 {
     Driver->Hover(W(100, 101));
-    EXPECT_EQ(ImgToolStateGet()->MouseToolPos, 9);
+    EXPECT_EQ(ImgToolStateGet()->MouseToolPos, hpColorGridNode);
     EXPECT_EQ(ImgWndGetMouseCursor(B, 0), crCheckPoint);
     Driver->Hover(W(75, 0));
-    EXPECT_EQ(ImgToolStateGet()->MouseToolPos, 10);
+    EXPECT_EQ(ImgToolStateGet()->MouseToolPos, hpColorGridRect);
     EXPECT_EQ(ImgWndGetMouseCursor(B, 0), crDefault);
 }
 

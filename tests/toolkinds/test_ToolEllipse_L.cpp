@@ -223,7 +223,7 @@ TEST_F(EllipseKind, BoundEditLeavingTheImageIsUndoneWhole)
     EXPECT_NEAR(Rec(E).Params[1], 30, 1e-9);
     ExpectNear(Rec(E).DblCoord[1], P(140, 50));
     // A key that would do the same answers false and keeps it.
-    Rec(E).Hitplace = 7;
+    Rec(E).Hitplace = hpEllipseLongSide;
     EXPECT_FALSE(Key(E, Down));
     EXPECT_NEAR(Rec(E).Params[0], 49, 1e-9);
 }
@@ -232,13 +232,13 @@ TEST_F(EllipseKind, CreatedByDragOrByTwoClicks)
 {
     const int32_t E = Make(P(30, 30), P(30, 30), 20);
     Rec(E).IsCreating = true;
-    ImgSetToolMode(B, 0, 2, ttEllipse, -1);
+    ImgSetToolMode(B, 0, tmCreating, ttEllipse, -1);
     M().Create(E, {30, 30}, {90, 60});
     ExpectNear(Rec(E).DblCoord[1], P(90, 60));
     EXPECT_FALSE(Rec(E).IsCreating);
     int32_t Mode = 0, NT = 0, NS = 0;
     ImgGetToolMode(B, 0, Mode, NT, NS);
-    EXPECT_EQ(Mode, 1);
+    EXPECT_EQ(Mode, tmCreateWait);
     EXPECT_EQ(NT, ttEllipse);
 
     // A click leaves it in creation (recorded all the same); a second click
@@ -260,7 +260,7 @@ TEST_F(EllipseKind, ArrowKeysAtEachPart)
     // Short side across A on a horizontal axis: Left lengthens at A, Right
     // shortens; B stays.
     const int32_t E = Make(P(40, 50), P(140, 50), 20);
-    Rec(E).Hitplace = 8;
+    Rec(E).Hitplace = hpEllipseSideA;
     EXPECT_TRUE(Key(E, Left));
     ExpectNear(Rec(E).DblCoord[0], P(39, 50));
     EXPECT_TRUE(Key(E, Right));
@@ -270,7 +270,7 @@ TEST_F(EllipseKind, ArrowKeysAtEachPart)
     ExpectNear(Rec(E).DblCoord[2], P(140, 50));
 
     // The half-width steps and stops at 1.
-    Rec(E).Hitplace = 7;
+    Rec(E).Hitplace = hpEllipseLongSide;
     Rec(E).Params[0] = 2;
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(Key(E, Up));
@@ -279,12 +279,12 @@ TEST_F(EllipseKind, ArrowKeysAtEachPart)
     EXPECT_EQ(Rec(E).Params[0], 2);
 
     // End B moves; Shift moves the whole; a minor end turns it a step.
-    Rec(E).Hitplace = 5;
+    Rec(E).Hitplace = hpEllipseEndB;
     EXPECT_TRUE(Key(E, Down));
     ExpectNear(Rec(E).DblCoord[1], P(140, 51));
     EXPECT_TRUE(Key(E, Left, true));
     ExpectNear(Rec(E).DblCoord[0], P(40, 50));
-    Rec(E).Hitplace = 6;
+    Rec(E).Hitplace = hpEllipseMinorQ6;
     Rec(E).Params[0] = 20;
     EXPECT_TRUE(Key(E, Right));
     const TDoublePoint A = Rec(E).DblCoord[0], Z = Rec(E).DblCoord[1];
@@ -294,7 +294,7 @@ TEST_F(EllipseKind, ArrowKeysAtEachPart)
     // Size switch off: true without a change unless Shift.
     B->ImgArr[0].OprHdrImg.bIsSizeEllipseEnable = 0;
     const TDoublePoint Kept = Rec(E).DblCoord[1];
-    Rec(E).Hitplace = 5;
+    Rec(E).Hitplace = hpEllipseEndB;
     EXPECT_TRUE(Key(E, Down));
     ExpectNear(Rec(E).DblCoord[1], Kept);
     EXPECT_FALSE(Key(E, 65));
@@ -415,7 +415,7 @@ TEST_F(EllipseWindow, DrawnByDragAndTwoClicksThenEditedAndUndoneAtZoomOneAndTwo)
         Driver->Release(W(130, 90));
         EXPECT_FALSE(ImgToolGet(B, 0, K)->IsCreating);
         ExpectNear(Pt(K, 1), P(130, 90));
-        ImgSetToolMode(B, 0, 0, -1, -1);
+        ImgSetToolMode(B, 0, tmNone, -1, -1);
 
         // Over end B of the first: the point-move cursor; dragged, it follows.
         ImgToolActivate(B, 0, E);

@@ -224,7 +224,7 @@ TEST_F(LineKinds, CtrlLengthDragSlidesAlongTheLineAsItIsNow)
     const int32_t L = Make(ttLine, P(20, 50), P(120, 50));
     GeoLineCoeffs(20, 50, 120, 50, Rec(L).LineCoeffA[0], Rec(L).LineCoeffB[0]);
     Rec(L).bCanResizeLength = Rec(L).bCanResizeWidth = 0; // turn only
-    Rec(L).Hitplace = 5;
+    Rec(L).Hitplace = hpLineEnd;
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(ToolLineKeyDown(B, 0, L, Down, false, false, false));
     const TDoublePoint End = Rec(L).DblCoord[1];
@@ -244,10 +244,10 @@ TEST_F(LineKinds, MarksSlideAlongAndStayWithinTheLine)
     Drag(ToolLineMouseEdit, L, 2, {80, 50}, {190, 50});
     EXPECT_NEAR(Rec(L).Params[1], 100, 1e-9);
     // Keys step a mark; shortening the line pulls it in.
-    Rec(L).Hitplace = 2;
+    Rec(L).Hitplace = hpLineMark1;
     ASSERT_TRUE(ToolLineKeyDown(B, 0, L, Up, false, false, false));
     EXPECT_NEAR(Rec(L).Params[1], 99, 1e-9);
-    Rec(L).Hitplace = 5;
+    Rec(L).Hitplace = hpLineEnd;
     Rec(L).bCanRotate = 0;
     for (int i = 0; i < 10; ++i)
         ToolLineKeyDown(B, 0, L, Left, false, false, false);
@@ -258,7 +258,7 @@ TEST_F(LineKinds, LineCreatedByDragOrByTwoClicks)
 {
     const int32_t L = Make(ttLine, P(30, 30), P(30, 30));
     Rec(L).IsCreating = true;
-    ImgSetToolMode(B, 0, 2, ttLine, -1);
+    ImgSetToolMode(B, 0, tmCreating, ttLine, -1);
     ImgToolStateGet()->LineType = 1; // horizontal
     ImgToolStateGet()->MouseCaptureX = 30;
     ImgToolStateGet()->MouseCaptureY = 30;
@@ -268,7 +268,7 @@ TEST_F(LineKinds, LineCreatedByDragOrByTwoClicks)
     EXPECT_FALSE(Rec(L).IsCreating);
     int32_t M = 0, T = 0, S = 0;
     ImgGetToolMode(B, 0, M, T, S);
-    EXPECT_EQ(M, 1); // the next press starts another line
+    EXPECT_EQ(M, tmCreateWait); // the next press starts another line
     EXPECT_EQ(T, ttLine);
     EXPECT_FALSE(B->ImgArr[0].OprHdrImg.ToolsHistory.HistoryBuff.empty());
 
@@ -288,7 +288,7 @@ TEST_F(LineKinds, LineKeysRefuseToLeaveTheBoundImage)
 {
     B->bIsToolsBound = true;
     const int32_t L = Make(ttLine, P(0, 50), P(120, 50));
-    Rec(L).Hitplace = 10;
+    Rec(L).Hitplace = hpLineBody;
     EXPECT_FALSE(ToolLineKeyDown(B, 0, L, Left, false, false, false));
     ExpectNear(Rec(L).DblCoord[0], P(0, 50));
     EXPECT_TRUE(ToolLineKeyDown(B, 0, L, Right, false, false, false));
@@ -340,14 +340,14 @@ TEST_F(LineKinds, StripeDragsRowsAndOrdersThemAtRelease)
     ImgToolStateGet()->MouseCaptureY = 20;
     Event(ToolStripeMouseEdit, S, 1, 1, {5, 20});
     Event(ToolStripeMouseEdit, S, 1, 2, {5, 70});
-    EXPECT_EQ(Rec(S).Hitplace, 1);
+    EXPECT_EQ(Rec(S).Hitplace, hpStripeMovedRow1);
     ExpectNear(Rec(S).DblCoord[0], P(70, 40)); // crossed while dragged
     Event(ToolStripeMouseEdit, S, 1, 3, {5, 70});
     ExpectNear(Rec(S).DblCoord[0], P(40, 70));
     // With Shift at the press a row drags the whole band.
     Drag(ToolStripeMouseEdit, S, 5, {5, 70}, {5, 60}, 1 | 8);
     ExpectNear(Rec(S).DblCoord[0], P(30, 60));
-    EXPECT_EQ(Rec(S).Hitplace, 0);
+    EXPECT_EQ(Rec(S).Hitplace, hpStripeMovedBand);
 }
 
 TEST_F(LineKinds, StripeKeys)
@@ -401,7 +401,7 @@ TEST_F(LineKinds, LineStripeWidthAndCaps)
 TEST_F(LineKinds, LineStripeWidthKeysStopAtZero)
 {
     const int32_t L = Make(ttLineStripe, P(40, 50), P(140, 50), 2);
-    Rec(L).Hitplace = 6;
+    Rec(L).Hitplace = hpLnStripeSide1;
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(ToolLnStripeKeyDown(B, 0, L, Up, false, false, false));
     EXPECT_EQ(Rec(L).Params[0], 0);
@@ -419,7 +419,7 @@ TEST_F(LineKinds, LineStripeEditThatLeavesTheBoundImageIsUndone)
     EXPECT_NEAR(Rec(L).Params[0], 49, 1e-9);
     Drag(ToolLnStripeMouseEdit, L, 2, {90, 99}, {90, 120});
     EXPECT_NEAR(Rec(L).Params[0], 49, 1e-9);
-    Rec(L).Hitplace = 2;
+    Rec(L).Hitplace = hpLnStripeSide2;
     EXPECT_FALSE(ToolLnStripeKeyDown(B, 0, L, Down, false, false, false));
     EXPECT_NEAR(Rec(L).Params[0], 49, 1e-9);
 }

@@ -128,7 +128,7 @@ TEST_P(LineWindow, ChosenDraggedAndReadInMicrometres)
     ToolModeSelectType(B, 0, ttLine);
     int32_t Mode = 0, NewType = -1, NewSub = -1;
     ImgGetToolMode(B, 0, Mode, NewType, NewSub);
-    EXPECT_EQ(Mode, 1);
+    EXPECT_EQ(Mode, tmCreateWait);
     EXPECT_EQ(NewType, ttLine);
 
     Driver->Drag({100, 100}, {{200, 100}, {300, 100}});
@@ -170,7 +170,7 @@ TEST_P(LineWindow, BodyMovesEndResizesAndUndoGivesTheStreamBack)
     Driver->Drag({100, 100}, {{300, 100}});
     const int32_t T = LastLine();
     ASSERT_GE(T, 0);
-    ImgSetToolMode(B, 0, 0, -1, -1);
+    ImgSetToolMode(B, 0, tmNone, -1, -1);
     const QByteArray Made = Stream();
 
     DragTool({200, 100}, {200, 140}); // the body

@@ -64,7 +64,7 @@ protected:
         M.MarkerParams.bPntrVis = true;
         M.Visible = -1;
         ImgToolSetCurrType(B, 0, ttMarker, -1);
-        ImgSetToolMode(B, 0, 0, -1, -1);
+        ImgSetToolMode(B, 0, tmNone, -1, -1);
         return T;
     }
     // The hit place under a window point, as the hover finds it (-1: none).
@@ -97,7 +97,7 @@ TEST_P(MarkerWindow, DragPlacesTheBoxAndCreationStaysArmed)
     EXPECT_EQ(M.Color, 0x00FFFFu);
     int32_t Mode = 0, NT = -1, NS = -1;
     ImgGetToolMode(B, 0, Mode, NT, NS);
-    EXPECT_EQ(Mode, 1);
+    EXPECT_EQ(Mode, tmCreateWait);
     EXPECT_EQ(NT, ttMarker);
 
     // The next press places another one.

@@ -89,7 +89,7 @@ protected:
         S.MouseImgX = Window.X;
         S.MouseImgY = Window.Y;
         bool Keep = false;
-        ToolMetricMouseEdit(B, S, 0, Keep);
+        ToolMetricMouseEdit(B, S, tmNone, Keep);
         ScaleDivXY(ImgGetZoomFactor(B, 0), Window.X, Window.Y, S.MouseCaptureX, S.MouseCaptureY);
     }
     void Press(int32_t Pos, TPoint Window)
@@ -382,17 +382,17 @@ TEST_F(ScaleBarKind, ANarrowImageCountsItsLengthUnitAsOnePixel)
     S.hMouseImg = 0;
     S.MouseToolInd = T;
     S.MouseToolType = ttMetric;
-    S.MouseEvent = 2;
+    S.MouseEvent = meMove;
     S.MouseCaptureMode = true;
     S.MouseCaptureX = S.MouseCaptureY = 0;
     S.MouseImgX = 30;
     S.MouseImgY = 5;
     bool Keep = false;
-    S.MouseToolPos = 9; // a one-pixel-wide image has no range to move in
-    ToolMetricMouseEdit(N, S, 0, Keep);
+    S.MouseToolPos = hpMetricBox; // a one-pixel-wide image has no range to move in
+    ToolMetricMouseEdit(N, S, tmNone, Keep);
     EXPECT_EQ(R.DblCoord[0].X, 50000);
-    S.MouseToolPos = 6;
-    ToolMetricMouseEdit(N, S, 0, Keep);
+    S.MouseToolPos = hpMetricRight;
+    ToolMetricMouseEdit(N, S, tmNone, Keep);
     EXPECT_GE(R.DblCoord[1].X, 1);
     EXPECT_LE(R.DblCoord[1].X, 20);
 }

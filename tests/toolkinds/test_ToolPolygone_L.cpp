@@ -323,17 +323,17 @@ TEST_F(PolygonKind, ArrowKeysMoveVerticesOnWholePixels)
     ExpectPoints(Rec(Fr), {Dp(11, 11), Dp(31, 10), Dp(21, 30)});
 
     const int32_t Br = Make(ttPolygon, 1, {Dp(20, 20), Dp(80, 20), Dp(80, 70), Dp(20, 70)});
-    Rec(Br).Hitplace = 5;
+    Rec(Br).Hitplace = hpPolygoneEdgeEnd;
     Rec(Br).iActPoint = 2;
     EXPECT_TRUE(ToolPolygoneKeyDown(B, 0, Br, VkDown, false, false, false));
     ExpectPoints(Rec(Br), {Dp(20, 20), Dp(80, 20), Dp(80, 71), Dp(20, 70)});
-    Rec(Br).Hitplace = 10;
+    Rec(Br).Hitplace = hpPolygoneEdge;
     Rec(Br).iActPoint = 3;
     Rec(Br).nShowMode = 1;
     EXPECT_TRUE(ToolPolygoneKeyDown(B, 0, Br, VkLeft, false, false, false));
     ExpectPoints(Rec(Br), {Dp(19, 20), Dp(80, 20), Dp(80, 71), Dp(19, 70)});
     // A vertex key while an edge is active does nothing.
-    Rec(Br).Hitplace = 1;
+    Rec(Br).Hitplace = hpPolygoneEdgeStart;
     EXPECT_FALSE(ToolPolygoneKeyDown(B, 0, Br, VkLeft, false, false, false));
 
     // Tools-bound: a move that would leave the image is refused whole.
@@ -514,10 +514,10 @@ TEST_F(PolygonKind, DeleteRemovesAPointByTheActiveToolsOwnKind)
     // While drawing, Delete does nothing.
     const int32_t D = Make(ttPolygon, 1, {Dp(0, 0), Dp(10, 0), Dp(10, 10), Dp(0, 10)});
     ImgToolActivate(B, 0, D);
-    ImgSetToolMode(B, 0, 2, ttPolygon, -1);
+    ImgSetToolMode(B, 0, tmCreating, ttPolygon, -1);
     Key(46);
     EXPECT_EQ(Rec(D).DblCoord.size(), 4u);
-    ImgSetToolMode(B, 0, 0, -1, -1);
+    ImgSetToolMode(B, 0, tmNone, -1, -1);
 }
 
 TEST_F(PolygonKind, InsertArmsCreationOnlyOutsideIt)
@@ -526,10 +526,10 @@ TEST_F(PolygonKind, InsertArmsCreationOnlyOutsideIt)
     EXPECT_FALSE(Key(45, false, true)); // Shift+Insert: nothing
     int32_t Mode = 0, NT = -1, NS = -1;
     ImgGetToolMode(B, 0, Mode, NT, NS);
-    EXPECT_EQ(Mode, 0);
+    EXPECT_EQ(Mode, tmNone);
     Key(45);
     ImgGetToolMode(B, 0, Mode, NT, NS);
-    EXPECT_EQ(Mode, 1);
+    EXPECT_EQ(Mode, tmCreateWait);
     EXPECT_EQ(NT, ttPolygon);
     EXPECT_EQ(ImgToolStateGet()->MouseToolInd, -1);
 }

@@ -42,7 +42,7 @@ protected:
     void Arm(int32_t Type)
     {
         ImgToolSetCurrType(B, 0, Type, -1);
-        ImgSetToolMode(B, 0, 1, Type, -1);
+        ImgSetToolMode(B, 0, tmCreateWait, Type, -1);
     }
     void Click(QPoint P)
     {
@@ -82,7 +82,7 @@ TEST_F(PolygonWindow, ABrokenPolygonByClicksClosesEditsAndComesBackByUndo)
     EXPECT_EQ(Points(T), (std::vector<TPoint>{{20, 20}, {80, 20}, {80, 80}, {20, 80}}));
     EXPECT_EQ(Mode(), 1);
     // A press on the top edge makes it active; a vertex goes into its middle.
-    ImgSetToolMode(B, 0, 0, -1, -1);
+    ImgSetToolMode(B, 0, tmNone, -1, -1);
     Click({50, 21});
     ToolPolygoneAddPoint(B, 0, T);
     EXPECT_EQ(Points(T), (std::vector<TPoint>{{20, 20}, {50, 20}, {80, 20}, {80, 80}, {20, 80}}));
@@ -134,7 +134,7 @@ TEST_F(PolygonWindow, ABlobPairIsMadeAndMovesMirrored)
     const int32_t T = First(ttBlob);
     ASSERT_GE(T, 0);
     EXPECT_EQ(Points(T), (std::vector<TPoint>{{50, 40}, {150, 110}}));
-    ImgSetToolMode(B, 0, 0, -1, -1);
+    ImgSetToolMode(B, 0, tmNone, -1, -1);
     // The window hovers before it presses: the hover finds the part under the mouse.
     Driver->Move({52, 40});
     Driver->Drag({52, 40}, {QPoint(62, 45)});

@@ -189,7 +189,7 @@ TEST_F(RectKind, LeftSideOfAQuarterTurnMovesAlongImageY)
     ExpectNear(Rec(T).DblCoord[1], P(60, 30));
     EXPECT_NEAR(Rec(T).Params[0], 50, 1e-9);
     // The keys at the same side step along it too.
-    Rec(T).Hitplace = 2;
+    Rec(T).Hitplace = hpRectLeft;
     ASSERT_TRUE(Key(T, Right));
     ExpectNear(Rec(T).DblCoord[0], P(20, 79));
     EXPECT_NEAR(Rec(T).Params[0], 49, 1e-9);
@@ -228,7 +228,7 @@ TEST_F(RectKind, CreatedByDragOrClickAndNormalised)
     // Dragged up and left: P0 becomes the top-left corner, W and H positive.
     const int32_t R = Make(P(100, 60), P(100, 60));
     Rec(R).IsCreating = true;
-    ImgSetToolMode(B, 0, 2, ttRectangle, -1);
+    ImgSetToolMode(B, 0, tmCreating, ttRectangle, -1);
     M().Create(R, {100, 60}, {40, 20});
     ExpectNear(Rec(R).DblCoord[0], P(40, 20));
     ExpectNear(Rec(R).DblCoord[1], P(100, 60));
@@ -238,7 +238,7 @@ TEST_F(RectKind, CreatedByDragOrClickAndNormalised)
     EXPECT_EQ(Hit(R, 40, 20), 1);
     int32_t Mode = 0, NT = 0, NS = 0;
     ImgGetToolMode(B, 0, Mode, NT, NS);
-    EXPECT_EQ(Mode, 1);
+    EXPECT_EQ(Mode, tmCreateWait);
     EXPECT_EQ(NT, ttRectangle);
     EXPECT_FALSE(B->ImgArr[0].OprHdrImg.ToolsHistory.HistoryBuff.empty());
 
@@ -293,7 +293,7 @@ TEST_F(RectKind, ArrowKeysAtEachPlaceAndTheSizeSteps)
     }
     // Shift moves the whole rectangle from any place.
     const int32_t S = Make(P(20, 20), P(120, 70));
-    Rec(S).Hitplace = 5;
+    Rec(S).Hitplace = hpRectBottomRight;
     EXPECT_TRUE(Key(S, Down, true));
     ExpectNear(Rec(S).DblCoord[0], P(20, 21));
 
@@ -324,7 +324,7 @@ TEST_F(RectKind, KeysTurnAtTheCornerAndAreRefusedWhereTheyMayNot)
     // Alt at C1 turns about P0.
     const int32_t T = Make(P(50, 50), P(90, 50));
     Rec(T).Params = {40, 0, 0, 0};
-    Rec(T).Hitplace = 5;
+    Rec(T).Hitplace = hpRectBottomRight;
     EXPECT_TRUE(Key(T, Up, false, true));
     EXPECT_NEAR(Rec(T).RotAngle, std::atan2(1.0, 40.0), 1e-9);
     EXPECT_NEAR(DoublePointDistance(Rec(T).DblCoord[0], Rec(T).DblCoord[1]), 40, 0.6);
@@ -334,7 +334,7 @@ TEST_F(RectKind, KeysTurnAtTheCornerAndAreRefusedWhereTheyMayNot)
     const int32_t R = MakeOwn(P(0, 10), P(40, 30), 0);
     Rec(R).RotAngle = 0.25; // turned as stored, with its size
     Rec(R).Params = {41, 21, 0, 0};
-    Rec(R).Hitplace = 1;
+    Rec(R).Hitplace = hpRectTopLeft;
     EXPECT_FALSE(Key(R, Left));
     ExpectNear(Rec(R).DblCoord[0], P(0, 10));
     EXPECT_EQ(Rec(R).Params[0], 41);
@@ -422,7 +422,7 @@ TEST_F(RectKind, DrawsOutlineHandlesAndTheGrabbedSide)
     // The active rectangle of the current type marks its grabbed side.
     ImgToolActivate(B, 0, R);
     ImgToolSetCurrType(B, 0, ttRectangle, -1);
-    Rec(R).Hitplace = 6;
+    Rec(R).Hitplace = hpRectRight;
     Draw();
     EXPECT_EQ(Px(140, 45), Red);
     EXPECT_EQ(Px(90, 20), Green);
@@ -531,7 +531,7 @@ TEST_F(RectWindow, DrawnByDragAndClickThenEditedAndUndoneAtZoomOneAndTwo)
         const int32_t C = Rects().back();
         ExpectNear(Pt(C, 0), P(90, 40));
         ExpectNear(Pt(C, 1), P(150, 80));
-        ImgSetToolMode(B, 0, 0, -1, -1);
+        ImgSetToolMode(B, 0, tmNone, -1, -1);
 
         // The right side of the first, hovered and dragged.
         ImgToolActivate(B, 0, R);
@@ -554,7 +554,7 @@ TEST_F(RectWindow, CursorsOverTheParts)
     ImgToolLastRectSize = {10, 10, 0};
     ToolStartCreate(B, 0, ttRectangle);
     Driver->Drag(W(20, 20), {W(100, 80)});
-    ImgSetToolMode(B, 0, 0, -1, -1);
+    ImgSetToolMode(B, 0, tmNone, -1, -1);
     const struct {
         int32_t X, Y;
         int16_t Cursor;

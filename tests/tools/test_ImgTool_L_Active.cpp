@@ -76,7 +76,7 @@ TEST_F(ToolActive, CreateNewShowsActivatesAndArmsCreation)
     EXPECT_EQ(Tool(I, 0).Active, 0);
     int32_t Mode = 0, Type = 0, Sub = 0;
     ImgGetToolMode(&Buff, I, Mode, Type, Sub);
-    EXPECT_EQ(Mode, 1);
+    EXPECT_EQ(Mode, tmCreateWait);
     EXPECT_EQ(Type, ttLine);
     const std::vector<intptr_t> Ids = PostedIds();
     EXPECT_NE(std::find(Ids.begin(), Ids.end(), intptr_t(EvtWndToolModeChanged)), Ids.end());
@@ -139,12 +139,12 @@ TEST_F(ToolActive, EndingCreationFinishesPolygonsAndRemovesTheRest)
         Tool(I, T).DblCoord.resize(size_t(C.Points), TDoublePoint{3, 4});
         Tool(I, T).IsCreating = true;
         ImgToolSetCurrTypeGroup(&Buff, I, C.Type, -1);
-        ImgSetToolMode(&Buff, I, 2, -1, C.NewSub);
+        ImgSetToolMode(&Buff, I, tmCreating, -1, C.NewSub);
         ClearEvents();
         EXPECT_TRUE(ImgToolEndCreate(&Buff, I, true));
         int32_t Mode = -1, NT = 0, NS = 0;
         ImgGetToolMode(&Buff, I, Mode, NT, NS);
-        EXPECT_EQ(Mode, 0);
+        EXPECT_EQ(Mode, tmNone);
         if (C.Left < 0) {
             EXPECT_EQ(List(I).size(), 1u);
         } else {
@@ -164,13 +164,13 @@ TEST_F(ToolActive, EndingCreationWithoutAnUnfinishedToolOnlyResetsTheMode)
     const int32_t I = AddImage(40, 30);
     Create(I, ttLine);
     ImgToolSetCurrTypeGroup(&Buff, I, ttLine, -1);
-    ImgSetToolMode(&Buff, I, 1, ttLine, -1);
+    ImgSetToolMode(&Buff, I, tmCreateWait, ttLine, -1);
     EXPECT_FALSE(ImgToolEndCreate(&Buff, I, true));
     int32_t Mode = -1, NT = 0, NS = 0;
     ImgGetToolMode(&Buff, I, Mode, NT, NS);
-    EXPECT_EQ(Mode, 0);
+    EXPECT_EQ(Mode, tmNone);
     EXPECT_EQ(List(I).size(), 1u);
-    ImgSetToolMode(&Buff, I, 2, -1, -1); // drawing, but the tool is not creating
+    ImgSetToolMode(&Buff, I, tmCreating, -1, -1); // drawing, but the tool is not creating
     EXPECT_FALSE(ImgToolEndCreate(&Buff, I, true));
     EXPECT_EQ(List(I).size(), 1u);
     EXPECT_TRUE(Sent.empty());
@@ -201,7 +201,7 @@ TEST_F(ToolActive, DeleteActiveRemovesTheActiveToolOfTheCurrentType)
     const int32_t L = Create(I, ttLine);
     Tool(I, L).IsCreating = true;
     ImgToolSetCurrTypeGroup(&Buff, I, ttLine, -1);
-    ImgSetToolMode(&Buff, I, 2, -1, -1);
+    ImgSetToolMode(&Buff, I, tmCreating, -1, -1);
     ImgToolDeleteActive(&Buff, I);
     int32_t N = 0;
     ImgToolCount(&Buff, I, ttLine, -1, N);

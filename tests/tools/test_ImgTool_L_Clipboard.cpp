@@ -126,7 +126,7 @@ TEST_F(ToolClip, NothingToCopyLeavesTheClipboardAsItWas)
     ASSERT_EQ(ToolClipboardCount(), 1);
     // Image 1 waits for the first click of a new Polygon.
     Opr(1).CurrTypeTool = ttPolygon;
-    ImgSetToolMode(&Buff, 1, 1, ttPolygon, 1);
+    ImgSetToolMode(&Buff, 1, tmCreateWait, ttPolygon, 1);
     Make(1, ttPolygon, {{1, 1}, {5, 5}, {1, 5}});
     ImgToolCopySelected(&Buff, 1);
     EXPECT_EQ(ToolClipboardCount(), 1);

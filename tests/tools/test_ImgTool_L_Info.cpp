@@ -161,7 +161,7 @@ TEST_F(ToolInfo, PolygonBeingBuiltAndItsSegments)
     Tool(I, P).SubType = 1; // broken: drawn point by point
     Tool(I, P).iActPoint = 1;
     // Being built: no closing side, the active point is the last.
-    ImgSetToolMode(&Buff, I, 2, ttPolygon, 1);
+    ImgSetToolMode(&Buff, I, tmCreating, ttPolygon, 1);
     tInfoTool R = Info(P);
     EXPECT_EQ(R.ToolX1, 4);
     EXPECT_EQ(R.ToolX2, 4);
@@ -169,7 +169,7 @@ TEST_F(ToolInfo, PolygonBeingBuiltAndItsSegments)
     EXPECT_EQ(R.ToolSegm1Len, 8);
     EXPECT_EQ(R.ToolCoordInf, "Polygon (X:3 Y:4) Pnts:4 Prev. Segm:8 Next Segm:0");
     // Finished: the closing side counts; the segments beside the active point.
-    ImgSetToolMode(&Buff, I, 0, ttPolygon, 1);
+    ImgSetToolMode(&Buff, I, tmNone, ttPolygon, 1);
     R = Info(P);
     EXPECT_EQ(R.ToolLength, 5 + 5 + 8 + 6);
     EXPECT_EQ(R.ToolX1, 2);

@@ -399,7 +399,7 @@ TEST_F(ToolProps, DraggedScaleBarMovesOnEveryImage)
     Tool(A, 0).DblCoord[0] = {39.6, 450.4};
     Tool(A, 0).Params[0] = 7;
     ClearEvents();
-    ImgToolStateGet()->MouseEvent = 3;
+    ImgToolStateGet()->MouseEvent = meRelease;
     EXPECT_TRUE(ImgToolSyncMetricToAll(&Buff, A));
     EXPECT_EQ(Buff.ScaleViewProps.ScalePosX, 40);
     EXPECT_EQ(Buff.ScaleViewProps.ScalePosY, 450);
