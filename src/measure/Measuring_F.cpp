@@ -8,6 +8,7 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "measure/MeasureKinds_U.h"
 #include "measure/MeasureParams_L.h"
 #include "measure/MeasureSettings_U.h"
 #include "measure/MeasuringParamSelect_U.h"
@@ -840,6 +841,10 @@ void ShowAllRowItems(const std::vector<QString> &Keys)
             MeasureShowRowItem(Keys, Item++, R);
 }
 
+// The types the colour statistics count.
+constexpr int32_t ColorStatKinds[] = {ttRectangle,  ttStripe, ttPolygon, ttMarker,  ttDblCircle,
+                                      ttLineStripe, ttCircle, ttSector,  ttEllipse, ttGrid};
+
 void MeasureShowColorStats()
 {
     TMeasuringForm *F = MeasuringForm;
@@ -852,13 +857,8 @@ void MeasureShowColorStats()
     for (const TMeasureDataTool &R : MeasureRowList) {
         if (!R.bVisTool)
             continue;
-        switch (R.nToolType) {
-        case ttRectangle: case ttStripe: case ttPolygon: case ttMarker: case ttDblCircle:
-        case ttLineStripe: case ttCircle: case ttSector: case ttEllipse: case ttGrid:
-            break;
-        default:
+        if (!MeasureKindIn(ColorStatKinds, R.nToolType))
             continue;
-        }
         auto It = std::find_if(MeasureColorStats.begin(), MeasureColorStats.end(),
                                [&](const TStatByColor &S) { return S.clForStat == R.clToolColor; });
         if (It == MeasureColorStats.end())

@@ -8,6 +8,7 @@
 #include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
+#include "measure/MeasureKinds_U.h"
 #include "measure/MeasureSettings_U.h"
 #include "measure/MeasuringParamSelect_U.h"
 #include "measure/Measuring_H.h"
@@ -170,24 +171,12 @@ const std::vector<TKeyRow> &KeyRows(int32_t T)
         {"<$Blue$>", "Measure.Nodes.Blue"},           {"<$Fuchsia$>", "Measure.Nodes.Fuchsia"},
         {"<$Aqua$>", "Measure.Nodes.Aqua"},           {"<$Yellow-red$>", "Measure.Nodes.Yellow_Red"},
         {"<$Lime-aqua$>", "Measure.Nodes.Lime_Aqua"}};
-    switch (T) {
-    case ttCursor: return Cursor;
-    case ttLine: return Line;
-    case ttRectangle: return Rect;
-    case ttStripe: return Stripe;
-    case ttPolygon: return Polygon;
-    case ttMarker: return Marker;
-    case ttDblCircle: return DblCircle;
-    case ttBlob: return Blob;
-    case ttLineStripe: return LineStripe;
-    case ttCircle: return Circle;
-    case ttSector: return Sector;
-    case ttEllipse: return Ellipse;
-    case ttPolyline: return Polyline;
-    case ttGrid: return Grid;
-    case ttColorGrid: return Nodes;
-    default: return None;
-    }
+    static const TMeasureKindRow<const std::vector<TKeyRow> *> ByKind[] = {
+        {ttCursor, &Cursor},       {ttLine, &Line},         {ttRectangle, &Rect},      {ttStripe, &Stripe},
+        {ttPolygon, &Polygon},     {ttMarker, &Marker},     {ttDblCircle, &DblCircle}, {ttBlob, &Blob},
+        {ttLineStripe, &LineStripe}, {ttCircle, &Circle},   {ttSector, &Sector},       {ttEllipse, &Ellipse},
+        {ttPolyline, &Polyline},   {ttGrid, &Grid},         {ttColorGrid, &Nodes}};
+    return *MeasureByKind(ByKind, T, &None);
 }
 
 constexpr std::array<TKeyRow, 7> StatRows = {{{"<$Min$>", "Measure.Stat.Min"},
@@ -207,143 +196,209 @@ struct TKeyValue {
     TUnitKind Unit;
 };
 
+// What every type's values start from.
+struct TActiveAt {
+    PImgBuffer B;
+    int32_t I, K;
+    const tInfoTool &In;
+    bool Summary;
+    double MX1, MY1, MX2, MY2, R1, R2;
+    double Theta; // the tool's angle in radians
+    std::vector<TKeyValue> P01, Line, Segments;
+};
+
+constexpr double ActiveTwoPi = 6.283185307179586, ActiveFourPi = 12.566370614359172;
+
+std::vector<TKeyValue> ActiveWith(std::vector<TKeyValue> A, std::initializer_list<TKeyValue> More)
+{
+    A.insert(A.end(), More.begin(), More.end());
+    return A;
+}
+
+std::vector<TKeyValue> ActiveCursor(const TActiveAt &A)
+{
+    return {{"<$X$>", A.MX1, ukLength}, {"<$Y$>", A.MY1, ukLength}, {"<$Intensity$>", A.In.ToolZ, ukIntens}};
+}
+
+std::vector<TKeyValue> ActiveLine(const TActiveAt &A)
+{
+    return A.Line;
+}
+
+std::vector<TKeyValue> ActiveRect(const TActiveAt &A)
+{
+    const tInfoTool &In = A.In;
+    return {{"<$Left$>", A.MX1, ukLength},
+            {"<$Top$>", A.MY1, ukLength},
+            {"<$Right$>", A.MX2, ukLength},
+            {"<$Bottom$>", A.MY2, ukLength},
+            {"<$Width$>", In.ToolLength, ukLength},
+            {"<$Height$>", In.ToolThickness, ukLength},
+            {"<$Angle$>", In.ToolAngle, ukAngle},
+            {"<$Perimeter$>", In.ToolPerimeter, ukLength},
+            {"<$Area$>", In.ToolArea, ukArea}};
+}
+
+std::vector<TKeyValue> ActiveStripe(const TActiveAt &A)
+{
+    return {{"<$Top$>", A.MY1, ukLength},
+            {"<$Bottom$>", A.MY2, ukLength},
+            {"<$Width$>", A.In.ToolThickness, ukLength},
+            {"<$Area$>", A.In.ToolArea, ukArea}};
+}
+
+std::vector<TKeyValue> ActivePolygon(const TActiveAt &A)
+{
+    return ActiveWith(A.Segments, {A.P01[0], A.P01[1], A.P01[2], A.P01[3],
+                                   {"<$Perimeter$>", A.In.ToolLength, ukLength},
+                                   {"<$Area$>", A.In.ToolArea, ukArea}});
+}
+
+std::vector<TKeyValue> ActiveMarker(const TActiveAt &A)
+{
+    QString Text;
+    if (A.K >= 0)
+        ImgToolGetWideParam(A.B, A.I, A.K, Text);
+    return {{"<$X$>", A.MX1, ukLength}, {"<$Y$>", A.MY1, ukLength}, {"<$Text$>", Text, ukNone}};
+}
+
+std::vector<TKeyValue> ActiveDblCircle(const TActiveAt &A)
+{
+    const double Arc = A.Summary ? ActiveTwoPi : A.Theta;
+    const double R1 = A.R1, R2 = A.R2;
+    return {{"<$Center X$>", A.MX1, ukLength},
+            {"<$Center Y$>", A.MY1, ukLength},
+            {"<$Radius$> 1", R1, ukLength},
+            {"<$Radius$> 2", R2, ukLength},
+            {"<$Circuit$> 1", R1 * Arc, ukLength},
+            {"<$Circuit$> 2", R2 * Arc, ukLength},
+            {"<$Thickness$>", std::fabs(R2 - R1), ukLength},
+            {"<$Area stripe$>", A.In.ToolArea, ukArea},
+            {"<$Angle$>", A.In.ToolAngle, ukAngle}};
+}
+
+std::vector<TKeyValue> ActiveBlob(const TActiveAt &A)
+{
+    const tInfoTool &In = A.In;
+    if (A.Summary)
+        return ActiveWith(A.P01, {{"<$Radius A$>", In.ToolLength, ukLength},
+                                  {"<$Radius B$>", In.ToolThickness, ukLength}});
+    return {{"<$X$>0", ImgPixelToMetricX(A.B, A.I, In.ToolX1, -1), ukLength},
+            {"<$Y$>0", ImgPixelToMetricY(A.B, A.I, In.ToolY1, -1), ukLength},
+            {"<$X$>1", ImgPixelToMetricX(A.B, A.I, In.ToolX2, -1), ukLength},
+            {"<$Y$>1", ImgPixelToMetricY(A.B, A.I, In.ToolY2, -1), ukLength},
+            {"<$Radius A$>", A.R1, ukLength},
+            {"<$Radius B$>", ImgToolGetParam(A.B, A.I, A.K, 1), ukPixels}};
+}
+
+std::vector<TKeyValue> ActiveLineStripe(const TActiveAt &A)
+{
+    const tInfoTool &In = A.In;
+    return ActiveWith(A.Line, {{"<$Width$>", In.ToolThickness, ukLength},
+                               {"<$Area$>", A.Summary ? In.ToolArea : In.ToolThickness * In.ToolLength, ukArea}});
+}
+
+std::vector<TKeyValue> ActiveCircle(const TActiveAt &A)
+{
+    const double R1 = A.R1;
+    return {{"<$Center X$>", A.MX1, ukLength},
+            {"<$Center Y$>", A.MY1, ukLength},
+            {"<$Radius$>", R1, ukLength},
+            {"<$Surface Area$>", MathSafePower(R1, 2) * ActiveFourPi, ukArea},
+            {"<$Volume Solid$>", MathSafePower(R1, 3) * ActiveFourPi / 3, ukVolume},
+            {"<$Diameter$>", R1 * 2, ukLength},
+            {"<$Circuit$>", R1 * ActiveTwoPi, ukLength},
+            {"<$Area$>", A.In.ToolArea, ukArea}};
+}
+
+std::vector<TKeyValue> ActiveSector(const TActiveAt &A)
+{
+    const tInfoTool &In = A.In;
+    const double Near = std::min(In.ToolPerimeter, In.ToolLength);
+    return {{"<$Center X$>", A.MX1, ukLength},
+            {"<$Center Y$>", A.MY1, ukLength},
+            {"<$X$>0", A.MX2, ukLength},
+            {"<$Y$>0", A.MY2, ukLength},
+            {"<$X$>1", A.R1, ukLength},
+            {"<$Y$>1", A.R2, ukLength},
+            {"<$Radius$> 1", In.ToolPerimeter, ukLength},
+            {"<$Radius$> 2", In.ToolLength, ukLength},
+            {"<$Radius$>", Near, ukLength},
+            {"<$Circuit$>", Near * A.Theta, ukLength},
+            {"<$Area$>", In.ToolArea, ukArea},
+            {"<$Angle$>", In.ToolAngle, ukAngle}};
+}
+
+std::vector<TKeyValue> ActiveEllipse(const TActiveAt &A)
+{
+    const tInfoTool &In = A.In;
+    return ActiveWith(A.P01, {{"<$Center X$>", (A.MX1 + A.MX2) / 2, ukLength},
+                              {"<$Center Y$>", (A.MY1 + A.MY2) / 2, ukLength},
+                              {"<$Angle$>", In.ToolAngle, ukAngle},
+                              {"<$Area$>", In.ToolArea, ukArea},
+                              {"<$Radius A$>", In.ToolLength, ukLength},
+                              {"<$Radius B$>", In.ToolThickness, ukLength}});
+}
+
+std::vector<TKeyValue> ActivePolyline(const TActiveAt &A)
+{
+    return ActiveWith(A.Segments, {A.P01[0], A.P01[1], A.P01[2], A.P01[3],
+                                   {"<$Length$>", A.In.ToolLength, ukLength},
+                                   {"<$Width$>", A.In.ToolThickness, ukLength}});
+}
+
+std::vector<TKeyValue> ActiveGrid(const TActiveAt &A)
+{
+    const tInfoTool &In = A.In;
+    return {{"<$X$>", A.MX1, ukLength},
+            {"<$Y$>", A.MY1, ukLength},
+            {"<$DX$>", A.R1, ukLength},
+            {"<$DY$>", A.R2, ukLength},
+            {"<$Area$>", In.ToolArea, ukArea},
+            {"<$Perimeter$>", In.ToolPerimeter, ukLength},
+            {"<$Angle$>", In.ToolAngle, ukAngle}};
+}
+
+std::vector<TKeyValue> ActiveColorGrid(const TActiveAt &A)
+{
+    std::vector<TKeyValue> V;
+    for (size_t k = 0; k < MeasureNodeColors.size(); ++k)
+        V.push_back(
+            {MeasureNodeKeys[k], ImgToolColorGridCountColor(A.B, A.I, A.K, int32_t(MeasureNodeColors[k])), ukNone});
+    return V;
+}
+
+using TActiveValuesFn = std::vector<TKeyValue> (*)(const TActiveAt &A);
+const TMeasureKindRow<TActiveValuesFn> ActiveValuesByKind[] = {
+    {ttCursor, ActiveCursor},         {ttLine, ActiveLine},         {ttRectangle, ActiveRect},
+    {ttStripe, ActiveStripe},         {ttPolygon, ActivePolygon},   {ttMarker, ActiveMarker},
+    {ttDblCircle, ActiveDblCircle},   {ttBlob, ActiveBlob},         {ttLineStripe, ActiveLineStripe},
+    {ttCircle, ActiveCircle},         {ttSector, ActiveSector},     {ttEllipse, ActiveEllipse},
+    {ttPolyline, ActivePolyline},     {ttGrid, ActiveGrid},         {ttColorGrid, ActiveColorGrid}};
+
 // The values of a tool by parameter key. The pages differ in a few: the
 // Active page shows a Double Circle's arcs and a Blob's own points and radii,
 // the summary full circumferences, the readout's Blob values and the tool's
 // area for a LineStripe.
 std::vector<TKeyValue> KeyValues(PImgBuffer B, int32_t I, int32_t T, int32_t K, const tInfoTool &In, bool Summary)
 {
-    const double MX1 = In.ToolMetricX1, MY1 = In.ToolMetricY1, MX2 = In.ToolMetricX2, MY2 = In.ToolMetricY2;
-    const double R1 = In.ToolDeltaX_R1, R2 = In.ToolDeltaY_R2;
-    constexpr double TwoPi = 6.283185307179586, FourPi = 12.566370614359172;
+    TActiveAt A{B, I, K, In, Summary, In.ToolMetricX1, In.ToolMetricY1, In.ToolMetricX2, In.ToolMetricY2,
+                In.ToolDeltaX_R1, In.ToolDeltaY_R2, 0, {}, {}, {}};
     int32_t AngleUnit = 0;
     ImgGetAngleUnit(B, I, AngleUnit);
-    const double Theta = AngleUnit == 0 ? DegToRad(In.ToolAngle) : In.ToolAngle;
-    const std::vector<TKeyValue> P01 = {{"<$X$>0", MX1, ukLength},
-                                        {"<$Y$>0", MY1, ukLength},
-                                        {"<$X$>1", MX2, ukLength},
-                                        {"<$Y$>1", MY2, ukLength}};
-    const auto With = [](std::vector<TKeyValue> A, std::initializer_list<TKeyValue> More) {
-        A.insert(A.end(), More.begin(), More.end());
-        return A;
-    };
-    const std::vector<TKeyValue> LineValues =
-        With(P01, {{"<$DX$>", std::fabs(MX1 - MX2), ukLength},
-                   {"<$DY$>", std::fabs(MY1 - MY2), ukLength},
-                   {"<$Length$>", In.ToolLength, ukLength},
-                   {"<$Angle$>", In.ToolAngle, ukAngle}});
-    const std::vector<TKeyValue> Segments = {{"<$Points$>", In.ToolX2, ukNone},
-                                             {"<$Active$>", In.ToolX1, ukNone},
-                                             {"<$Prev. Segm$>", In.ToolSegm1Len, ukLength},
-                                             {"<$Next Segm$>", In.ToolSegm2Len, ukLength}};
-    switch (T) {
-    case ttCursor:
-        return {{"<$X$>", MX1, ukLength}, {"<$Y$>", MY1, ukLength}, {"<$Intensity$>", In.ToolZ, ukIntens}};
-    case ttLine:
-        return LineValues;
-    case ttRectangle:
-        return {{"<$Left$>", MX1, ukLength},
-                {"<$Top$>", MY1, ukLength},
-                {"<$Right$>", MX2, ukLength},
-                {"<$Bottom$>", MY2, ukLength},
-                {"<$Width$>", In.ToolLength, ukLength},
-                {"<$Height$>", In.ToolThickness, ukLength},
-                {"<$Angle$>", In.ToolAngle, ukAngle},
-                {"<$Perimeter$>", In.ToolPerimeter, ukLength},
-                {"<$Area$>", In.ToolArea, ukArea}};
-    case ttStripe:
-        return {{"<$Top$>", MY1, ukLength},
-                {"<$Bottom$>", MY2, ukLength},
-                {"<$Width$>", In.ToolThickness, ukLength},
-                {"<$Area$>", In.ToolArea, ukArea}};
-    case ttPolygon:
-        return With(Segments, {P01[0], P01[1], P01[2], P01[3],
-                                         {"<$Perimeter$>", In.ToolLength, ukLength},
-                                         {"<$Area$>", In.ToolArea, ukArea}});
-    case ttMarker: {
-        QString Text;
-        if (K >= 0)
-            ImgToolGetWideParam(B, I, K, Text);
-        return {{"<$X$>", MX1, ukLength}, {"<$Y$>", MY1, ukLength}, {"<$Text$>", Text, ukNone}};
-    }
-    case ttDblCircle: {
-        const double Arc = Summary ? TwoPi : Theta;
-        return {{"<$Center X$>", MX1, ukLength},
-                {"<$Center Y$>", MY1, ukLength},
-                {"<$Radius$> 1", R1, ukLength},
-                {"<$Radius$> 2", R2, ukLength},
-                {"<$Circuit$> 1", R1 * Arc, ukLength},
-                {"<$Circuit$> 2", R2 * Arc, ukLength},
-                {"<$Thickness$>", std::fabs(R2 - R1), ukLength},
-                {"<$Area stripe$>", In.ToolArea, ukArea},
-                {"<$Angle$>", In.ToolAngle, ukAngle}};
-    }
-    case ttBlob:
-        if (Summary)
-            return With(P01, {{"<$Radius A$>", In.ToolLength, ukLength},
-                              {"<$Radius B$>", In.ToolThickness, ukLength}});
-        return {{"<$X$>0", ImgPixelToMetricX(B, I, In.ToolX1, -1), ukLength},
-                {"<$Y$>0", ImgPixelToMetricY(B, I, In.ToolY1, -1), ukLength},
-                {"<$X$>1", ImgPixelToMetricX(B, I, In.ToolX2, -1), ukLength},
-                {"<$Y$>1", ImgPixelToMetricY(B, I, In.ToolY2, -1), ukLength},
-                {"<$Radius A$>", R1, ukLength},
-                {"<$Radius B$>", ImgToolGetParam(B, I, K, 1), ukPixels}};
-    case ttLineStripe:
-        return With(LineValues, {{"<$Width$>", In.ToolThickness, ukLength},
-                                 {"<$Area$>", Summary ? In.ToolArea : In.ToolThickness * In.ToolLength, ukArea}});
-    case ttCircle:
-        return {{"<$Center X$>", MX1, ukLength},
-                {"<$Center Y$>", MY1, ukLength},
-                {"<$Radius$>", R1, ukLength},
-                {"<$Surface Area$>", MathSafePower(R1, 2) * FourPi, ukArea},
-                {"<$Volume Solid$>", MathSafePower(R1, 3) * FourPi / 3, ukVolume},
-                {"<$Diameter$>", R1 * 2, ukLength},
-                {"<$Circuit$>", R1 * TwoPi, ukLength},
-                {"<$Area$>", In.ToolArea, ukArea}};
-    case ttSector: {
-        const double Near = std::min(In.ToolPerimeter, In.ToolLength);
-        return {{"<$Center X$>", MX1, ukLength},
-                {"<$Center Y$>", MY1, ukLength},
-                {"<$X$>0", MX2, ukLength},
-                {"<$Y$>0", MY2, ukLength},
-                {"<$X$>1", R1, ukLength},
-                {"<$Y$>1", R2, ukLength},
-                {"<$Radius$> 1", In.ToolPerimeter, ukLength},
-                {"<$Radius$> 2", In.ToolLength, ukLength},
-                {"<$Radius$>", Near, ukLength},
-                {"<$Circuit$>", Near * Theta, ukLength},
-                {"<$Area$>", In.ToolArea, ukArea},
-                {"<$Angle$>", In.ToolAngle, ukAngle}};
-    }
-    case ttEllipse:
-        return With(P01, {{"<$Center X$>", (MX1 + MX2) / 2, ukLength},
-                          {"<$Center Y$>", (MY1 + MY2) / 2, ukLength},
-                          {"<$Angle$>", In.ToolAngle, ukAngle},
-                          {"<$Area$>", In.ToolArea, ukArea},
-                          {"<$Radius A$>", In.ToolLength, ukLength},
-                          {"<$Radius B$>", In.ToolThickness, ukLength}});
-    case ttPolyline:
-        return With(Segments, {P01[0], P01[1], P01[2], P01[3],
-                                         {"<$Length$>", In.ToolLength, ukLength},
-                                         {"<$Width$>", In.ToolThickness, ukLength}});
-    case ttGrid:
-        return {{"<$X$>", MX1, ukLength},
-                {"<$Y$>", MY1, ukLength},
-                {"<$DX$>", R1, ukLength},
-                {"<$DY$>", R2, ukLength},
-                {"<$Area$>", In.ToolArea, ukArea},
-                {"<$Perimeter$>", In.ToolPerimeter, ukLength},
-                {"<$Angle$>", In.ToolAngle, ukAngle}};
-    case ttColorGrid: {
-        std::vector<TKeyValue> V;
-        for (size_t k = 0; k < MeasureNodeColors.size(); ++k)
-            V.push_back({MeasureNodeKeys[k],
-                         ImgToolColorGridCountColor(B, I, K, int32_t(MeasureNodeColors[k])), ukNone});
-        return V;
-    }
-    default:
-        return {};
-    }
+    A.Theta = AngleUnit == 0 ? DegToRad(In.ToolAngle) : In.ToolAngle;
+    A.P01 = {{"<$X$>0", A.MX1, ukLength}, {"<$Y$>0", A.MY1, ukLength},
+             {"<$X$>1", A.MX2, ukLength}, {"<$Y$>1", A.MY2, ukLength}};
+    A.Line = ActiveWith(A.P01, {{"<$DX$>", std::fabs(A.MX1 - A.MX2), ukLength},
+                                {"<$DY$>", std::fabs(A.MY1 - A.MY2), ukLength},
+                                {"<$Length$>", In.ToolLength, ukLength},
+                                {"<$Angle$>", In.ToolAngle, ukAngle}});
+    A.Segments = {{"<$Points$>", In.ToolX2, ukNone},
+                  {"<$Active$>", In.ToolX1, ukNone},
+                  {"<$Prev. Segm$>", In.ToolSegm1Len, ukLength},
+                  {"<$Next Segm$>", In.ToolSegm2Len, ukLength}};
+    const TActiveValuesFn Values = MeasureByKind(ActiveValuesByKind, T);
+    return Values ? Values(A) : std::vector<TKeyValue>{};
 }
 
 QString TypeTitle(PImgBuffer B, int32_t I, int32_t T, int32_t K)

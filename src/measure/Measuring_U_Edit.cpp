@@ -8,6 +8,7 @@
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "measure/MeasureKinds_U.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
 
@@ -130,41 +131,131 @@ bool EditEdge(const TEdit &E, int Edge, double V)
     return ImgToolSetActiveRectBounds(E.B, E.I, R);
 }
 
+void ShiftAlong(bool Horz, TDoublePoint &Q, double D)
+{
+    (Horz ? Q.X : Q.Y) += D;
+}
+
+// The centre of an Ellipse lies between its two points; on a locked centre
+// only the second one moves.
+bool CentreEllipse(const TEdit &E, bool Horz, double C)
+{
+    TDoublePoint P0 = E.P(0), P1 = E.P(1);
+    if (E.Locked()) {
+        const double Origin = Horz ? ImgGetOriginX(E.B, E.I) : ImgGetOriginY(E.B, E.I);
+        (Horz ? P1.X : P1.Y) = (Horz ? P0.X : P0.Y) + 2 * (C - Origin);
+        return StoreAll(E, {{1, P1}});
+    }
+    const double D = C - ((Horz ? P0.X + P1.X : P0.Y + P1.Y) / 2);
+    ShiftAlong(Horz, P0, D);
+    ShiftAlong(Horz, P1, D);
+    return StoreAll(E, {{1, P1}, {0, P0}});
+}
+
+bool CentreDblCircle(const TEdit &E, bool Horz, double C)
+{
+    TDoublePoint P0 = E.P(0), P1 = E.P(1), P2 = E.P(2);
+    const double D = C - (Horz ? P0.X : P0.Y);
+    ShiftAlong(Horz, P0, D);
+    ShiftAlong(Horz, P1, D);
+    ShiftAlong(Horz, P2, D);
+    if (!StoreAll(E, {{1, P1}, {2, P2}, {0, P0}}))
+        return false;
+    if (D != 0)
+        ImgToolClearLegendCache(E.B, E.I, E.K);
+    return true;
+}
+
+bool CentreFirstPoint(const TEdit &E, bool Horz, double C)
+{
+    TDoublePoint P0 = E.P(0);
+    (Horz ? P0.X : P0.Y) = C;
+    return StoreAll(E, {{0, P0}});
+}
+
+using TEditCentreFn = bool (*)(const TEdit &E, bool Horz, double C);
+const TMeasureKindRow<TEditCentreFn> EditCentreByKind[] = {{ttEllipse, CentreEllipse},
+                                                           {ttDblCircle, CentreDblCircle}};
+
 bool EditCentre(const TEdit &E, bool Horz, double V)
 {
     const double C = Horz ? E.X(V) : E.Y(V);
-    TDoublePoint P0 = E.P(0);
-    const auto Shift = [Horz](TDoublePoint &Q, double D) { (Horz ? Q.X : Q.Y) += D; };
-    switch (E.T) {
-    case ttEllipse: {
-        TDoublePoint P1 = E.P(1);
-        if (E.Locked()) {
-            const double Origin = Horz ? ImgGetOriginX(E.B, E.I) : ImgGetOriginY(E.B, E.I);
-            (Horz ? P1.X : P1.Y) = (Horz ? P0.X : P0.Y) + 2 * (C - Origin);
-            return StoreAll(E, {{1, P1}});
-        }
-        const double D = C - ((Horz ? P0.X + P1.X : P0.Y + P1.Y) / 2);
-        Shift(P0, D);
-        Shift(P1, D);
-        return StoreAll(E, {{1, P1}, {0, P0}});
-    }
-    case ttDblCircle: {
-        const double D = C - (Horz ? P0.X : P0.Y);
-        TDoublePoint P1 = E.P(1), P2 = E.P(2);
-        Shift(P0, D);
-        Shift(P1, D);
-        Shift(P2, D);
-        if (!StoreAll(E, {{1, P1}, {2, P2}, {0, P0}}))
-            return false;
-        if (D != 0)
-            ImgToolClearLegendCache(E.B, E.I, E.K);
-        return true;
-    }
-    default:
-        (Horz ? P0.X : P0.Y) = C;
-        return StoreAll(E, {{0, P0}});
-    }
+    return MeasureByKind(EditCentreByKind, E.T, CentreFirstPoint)(E, Horz, C);
 }
+
+// The angle A in radians. A Line keeps its length in its parameters too.
+template <bool KeepLength>
+bool AngleTwoEnded(const TEdit &E, double A)
+{
+    const TDoublePoint P0 = E.P(0);
+    const double D = Dist(P0, E.P(1));
+    const TDoublePoint Q = AtAngle(P0, D, A);
+    if (!E.In(Q) || (KeepLength && !E.InLen(D)))
+        return false;
+    E.Set(1, Q);
+    if (KeepLength)
+        E.SetParam(3, D);
+    return true;
+}
+
+bool AngleRect(const TEdit &E, double A)
+{
+    const TDoublePoint P0 = E.P(0);
+    TDoublePoint Q = E.P(1);
+    DoublePolygonRotate({&Q, 1}, 0, P0.X, P0.Y, -ImgToolGetRotAngle(E.B, E.I, E.K));
+    DoublePolygonRotate({&Q, 1}, 0, P0.X, P0.Y, A);
+    if (!StoreAll(E, {{1, Q}}))
+        return false;
+    ImgToolSetRotAngle(E.B, E.I, E.K, A);
+    return true;
+}
+
+// The second arm turns to the typed angle from the first.
+bool AngleArms(const TEdit &E, double A)
+{
+    const TDoublePoint P0 = E.P(0), P1 = E.P(1), P2 = E.P(2);
+    if (Dist(P0, P1) == 0)
+        return true;
+    const TDoublePoint Q = AtAngle(P0, Dist(P0, P2), Direction(P0, P1) + A);
+    if (!E.In(Q))
+        return false;
+    const double N1 = std::round(Dist(P0, P1)), N2 = std::round(Dist(P0, Q));
+    if (!E.InLen(N1) || !E.InLen(N2))
+        return false;
+    E.Set(2, Q);
+    return StoreRadii(E);
+}
+
+// Only a Double Circle of arcs has an angle.
+bool AngleDblCircle(const TEdit &E, double A)
+{
+    return ImgToolGetSubType(E.B, E.I, E.K) != 1 || AngleArms(E, A);
+}
+
+bool AngleGrid(const TEdit &E, double A)
+{
+    ImgToolSetRotAngle(E.B, E.I, E.K, A);
+    return true;
+}
+
+// Both points turn about the image centre until the axis has the typed
+// direction.
+bool AngleEllipse(const TEdit &E, double A)
+{
+    int32_t CX = 0, CY = 0;
+    ImgGetCenter(E.B, E.I, CX, CY);
+    const TPoint I0 = ImgToolGetPoint(E.B, E.I, E.K, 0), I1 = ImgToolGetPoint(E.B, E.I, E.K, 1);
+    const TDoublePoint C(CX, CY), Q0(I0), Q1(I1);
+    const double Turn = A - Direction(Q0, Q1);
+    return StoreAll(E, {{0, AtAngle(C, Dist(C, Q0), Direction(C, Q0) + Turn)},
+                        {1, AtAngle(C, Dist(C, Q1), Direction(C, Q1) + Turn)}});
+}
+
+using TEditAngleFn = bool (*)(const TEdit &E, double A);
+const TMeasureKindRow<TEditAngleFn> EditAngleByKind[] = {
+    {ttLine, AngleTwoEnded<true>}, {ttLineStripe, AngleTwoEnded<false>}, {ttRectangle, AngleRect},
+    {ttDblCircle, AngleDblCircle}, {ttSector, AngleArms},                 {ttGrid, AngleGrid},
+    {ttEllipse, AngleEllipse}};
 
 // Width or height of a Rectangle, measured in its own turned frame.
 TMeasureEdit EditRectSide(const TEdit &E, bool Width, double V)
@@ -307,60 +398,8 @@ bool EditNumber(const TEdit &E, const QString &Id, double V, bool &Known)
     if (Id == QLatin1String("Measure.Width") && T == ttPolyline)
         return StoreLen(E, 1, E.L(V) / 2);
     if (Id == QLatin1String("Angle.Value")) {
-        const double A = E.A(V);
-        switch (T) {
-        case ttLine:
-        case ttLineStripe: {
-            const double D = Dist(P0, P1);
-            const TDoublePoint Q = AtAngle(P0, D, A);
-            if (!E.In(Q) || (T == ttLine && !E.InLen(D)))
-                return false;
-            E.Set(1, Q);
-            if (T == ttLine)
-                E.SetParam(3, D);
-            return true;
-        }
-        case ttRectangle: {
-            TDoublePoint Q = P1;
-            DoublePolygonRotate({&Q, 1}, 0, P0.X, P0.Y, -ImgToolGetRotAngle(E.B, E.I, E.K));
-            DoublePolygonRotate({&Q, 1}, 0, P0.X, P0.Y, A);
-            if (!StoreAll(E, {{1, Q}}))
-                return false;
-            ImgToolSetRotAngle(E.B, E.I, E.K, A);
-            return true;
-        }
-        case ttDblCircle:
-        case ttSector: {
-            if (T == ttDblCircle && ImgToolGetSubType(E.B, E.I, E.K) != 1)
-                return true;
-            if (Dist(P0, P1) == 0)
-                return true;
-            const TDoublePoint Q = AtAngle(P0, Dist(P0, P2), Direction(P0, P1) + A);
-            if (!E.In(Q))
-                return false;
-            const double N1 = std::round(Dist(P0, P1)), N2 = std::round(Dist(P0, Q));
-            if (!E.InLen(N1) || !E.InLen(N2))
-                return false;
-            E.Set(2, Q);
-            return StoreRadii(E);
-        }
-        case ttGrid:
-            ImgToolSetRotAngle(E.B, E.I, E.K, A);
-            return true;
-        case ttEllipse: {
-            // Both points turn about the image centre until the axis has the
-            // typed direction.
-            int32_t CX = 0, CY = 0;
-            ImgGetCenter(E.B, E.I, CX, CY);
-            const TPoint I0 = ImgToolGetPoint(E.B, E.I, E.K, 0), I1 = ImgToolGetPoint(E.B, E.I, E.K, 1);
-            const TDoublePoint C(CX, CY), Q0(I0), Q1(I1);
-            const double Turn = A - Direction(Q0, Q1);
-            return StoreAll(E, {{0, AtAngle(C, Dist(C, Q0), Direction(C, Q0) + Turn)},
-                                {1, AtAngle(C, Dist(C, Q1), Direction(C, Q1) + Turn)}});
-        }
-        default:
-            return true;
-        }
+        const TEditAngleFn Angle = MeasureByKind(EditAngleByKind, T);
+        return !Angle || Angle(E, E.A(V));
     }
     Known = false;
     return true;

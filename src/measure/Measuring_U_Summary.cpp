@@ -9,6 +9,7 @@
 #include "core/String_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
+#include "measure/MeasureKinds_U.h"
 #include "measure/MeasuringParamSelect_U.h"
 #include "tools/ImgTool_L.h"
 
@@ -38,15 +39,13 @@ QString T(double V)
     return StrFloatToText(V, FloatPrecision, DigitsPrecision, true);
 }
 
+// The types whose summary row carries the tool's area.
+constexpr int32_t SummaryAreaKinds[] = {ttRectangle, ttStripe, ttPolygon, ttDblCircle, ttLineStripe,
+                                        ttCircle,    ttSector, ttEllipse, ttGrid};
+
 bool AreaType(int32_t Type)
 {
-    switch (Type) {
-    case ttRectangle: case ttStripe: case ttPolygon: case ttDblCircle: case ttLineStripe:
-    case ttCircle: case ttSector: case ttEllipse: case ttGrid:
-        return true;
-    default:
-        return false;
-    }
+    return MeasureKindIn(SummaryAreaKinds, Type);
 }
 
 // The place of a summary key; -1 for none.

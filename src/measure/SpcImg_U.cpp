@@ -11,6 +11,7 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
 #include "measure/ImgSpectraViewer_U.h"
+#include "measure/MeasureKinds_U.h"
 #include "platform/CodePage.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/XMLConfig_L.h"
@@ -320,6 +321,67 @@ QString SpcImgCurveName(PImgBuffer B, const TSpcBuffHdr &Bd)
     return Name;
 }
 
+namespace {
+// What a curve's comment is made of: the image's name, the channel's letter,
+// the type's name, the tool, its readout and the angle unit's text.
+struct TSpcCommentAt {
+    PImgBuffer B;
+    int32_t I, T;
+    const QString &N, &C, &Tn;
+    const tInfoTool &Info;
+    const QString &Angle;
+};
+
+QString SpcCommentCursor(const TSpcCommentAt &A)
+{
+    return Format(QStringLiteral("%s (%s): %s %s"), A.N, A.C,
+                  LngTranslate(ImgToolGetFlags(A.B, A.I, A.T) == 2 ? QStringLiteral("<$Vertical$>")
+                                                                   : QStringLiteral("<$Horizontal$>")),
+                  A.Tn);
+}
+
+QString SpcCommentLine(const TSpcCommentAt &A)
+{
+    return LngTranslateFmt(QStringLiteral("%s (%s): %s [%d], <$Angle$>:%4.2f <%s>"),
+                           {A.N, A.C, A.Tn, A.T, A.Info.ToolAngle, A.Angle});
+}
+
+QString SpcCommentRect(const TSpcCommentAt &A)
+{
+    return Format(QStringLiteral("%s: %s"), A.N, A.Tn);
+}
+
+QString SpcCommentName(const TSpcCommentAt &A)
+{
+    return A.N;
+}
+
+QString SpcCommentRound(const TSpcCommentAt &A)
+{
+    return Format(QStringLiteral("%s (%s): %s [%d]"), A.N, A.C, ImgSlot(A.B, A.I).OprHdrImg.InfoToolCoord.ToolCoordInf,
+                  A.T);
+}
+
+QString SpcCommentLineStripe(const TSpcCommentAt &A)
+{
+    return LngTranslateFmt(QStringLiteral("%s (%s): %s [%d], <$Angle$>:%4.2f<%s>, T:%3.0f"),
+                           {A.N, A.C, A.Tn, A.T, A.Info.ToolAngle, A.Angle, A.Info.ToolThickness});
+}
+
+QString SpcCommentPolyline(const TSpcCommentAt &A)
+{
+    return LngTranslateFmt(QStringLiteral("%s (%s): %s [%d], <$Pnts:$>%d"), {A.N, A.C, A.Tn, A.T, A.Info.ToolX2},
+                           SpcWndSection);
+}
+
+using TSpcCommentFn = QString (*)(const TSpcCommentAt &A);
+const TMeasureKindRow<TSpcCommentFn> SpcCommentByKind[] = {
+    {ttCursor, SpcCommentCursor},    {ttLine, SpcCommentLine},     {ttRectangle, SpcCommentRect},
+    {ttStripe, SpcCommentName},      {ttPolygon, SpcCommentName},  {ttMarker, SpcCommentName},
+    {ttBlob, SpcCommentName},        {ttDblCircle, SpcCommentRound}, {ttCircle, SpcCommentRound},
+    {ttSector, SpcCommentRound},     {ttLineStripe, SpcCommentLineStripe}, {ttPolyline, SpcCommentPolyline}};
+} // namespace
+
 QString SpcImgCurveComment(PImgBuffer B, const TSpcBuffHdr &Bd)
 {
     if (!ImgIndexValid(B, Bd.iImg))
@@ -336,35 +398,8 @@ QString SpcImgCurveComment(PImgBuffer B, const TSpcBuffHdr &Bd)
     const QString Angle = AngleUnit >= 0 && AngleUnit < MetricAngleUnitCount
                               ? LngTranslate(MetricAngleUnitText(AngleUnit), SpcWndSection)
                               : QString();
-    switch (Type) {
-    case ttCursor:
-        return Format(QStringLiteral("%s (%s): %s %s"), N, C,
-                      LngTranslate(ImgToolGetFlags(B, I, T) == 2 ? QStringLiteral("<$Vertical$>")
-                                                                 : QStringLiteral("<$Horizontal$>")),
-                      Tn);
-    case ttLine:
-        return LngTranslateFmt(QStringLiteral("%s (%s): %s [%d], <$Angle$>:%4.2f <%s>"),
-                               {N, C, Tn, T, Info.ToolAngle, Angle});
-    case ttRectangle:
-        return Format(QStringLiteral("%s: %s"), N, Tn);
-    case ttStripe:
-    case ttPolygon:
-    case ttMarker:
-    case ttBlob:
-        return N;
-    case ttDblCircle:
-    case ttCircle:
-    case ttSector:
-        return Format(QStringLiteral("%s (%s): %s [%d]"), N, C, ImgSlot(B, I).OprHdrImg.InfoToolCoord.ToolCoordInf, T);
-    case ttLineStripe:
-        return LngTranslateFmt(QStringLiteral("%s (%s): %s [%d], <$Angle$>:%4.2f<%s>, T:%3.0f"),
-                               {N, C, Tn, T, Info.ToolAngle, Angle, Info.ToolThickness});
-    case ttPolyline:
-        return LngTranslateFmt(QStringLiteral("%s (%s): %s [%d], <$Pnts:$>%d"), {N, C, Tn, T, Info.ToolX2},
-                               SpcWndSection);
-    default:
-        return QString();
-    }
+    const TSpcCommentFn Comment = MeasureByKind(SpcCommentByKind, Type);
+    return Comment ? Comment({B, I, T, N, C, Tn, Info, Angle}) : QString();
 }
 
 QString SpcImgCurveUnitX(PImgBuffer B, const TSpcBuffHdr &Bd)

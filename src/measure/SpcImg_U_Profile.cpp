@@ -13,6 +13,7 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagebuffer/Profile_L.h"
+#include "measure/MeasureKinds_U.h"
 #include "platform/CodePage.h"
 #include "services/LanguageTranslator_L.h"
 #include "tools/ImgTool_L.h"
@@ -528,34 +529,47 @@ bool PointsUsable(PImgBuffer B, int32_t I, int32_t T)
                        [](const TDoublePoint &Q) { return std::fabs(Q.X) <= Far && std::fabs(Q.Y) <= Far; });
 }
 
+bool ProfileOfCursor(PImgBuffer B, int32_t I, int32_t T, TSpcBuffHdr &Bd)
+{
+    int32_t X = 0, Y = 0;
+    ImgToolGetCursorPos(B, I, T, X, Y);
+    return SpcImgProfileCursor(B, X, Y, ImgToolGetFlags(B, I, T) == 2, Bd);
+}
+
+bool ProfileOfLine(PImgBuffer B, int32_t I, int32_t T, TSpcBuffHdr &Bd)
+{
+    return SpcImgProfileLine(B, ImgToolGetPoint(B, I, T, 0), ImgToolGetPoint(B, I, T, 1), Bd);
+}
+
+bool ProfileOfLineStripe(PImgBuffer B, int32_t I, int32_t T, TSpcBuffHdr &Bd)
+{
+    const double W = std::nearbyint(ImgToolGetParam(B, I, T, 0));
+    return Within(W, AcrossLimit(B, I)) &&
+           SpcImgProfileLineStripe(B, int32_t(W), ImgToolGetPoint(B, I, T, 0), ImgToolGetPoint(B, I, T, 1), Bd);
+}
+
+// The kinds whose profile follows from the binding alone.
+template <bool (*Profile)(PImgBuffer, TSpcBuffHdr &)>
+bool ProfileOfBinding(PImgBuffer B, int32_t, int32_t, TSpcBuffHdr &Bd)
+{
+    return Profile(B, Bd);
+}
+
+using TProfileOfFn = bool (*)(PImgBuffer B, int32_t I, int32_t T, TSpcBuffHdr &Bd);
+const TMeasureKindRow<TProfileOfFn> ProfileByKind[] = {
+    {ttCursor, ProfileOfCursor},
+    {ttLine, ProfileOfLine},
+    {ttLineStripe, ProfileOfLineStripe},
+    {ttStripe, ProfileOfBinding<SpcImgProfileStripe>},
+    {ttPolyline, ProfileOfBinding<SpcImgProfilePolyline>},
+    {ttSector, ProfileOfBinding<SpcImgProfileSector>},
+    {ttCircle, ProfileOfBinding<SpcImgProfileCircle>},
+    {ttDblCircle, ProfileOfBinding<SpcImgProfileDblCircle>}};
+
 bool ProfileOf(PImgBuffer B, int32_t I, int32_t T, int32_t Type, TSpcBuffHdr &Bd)
 {
-    switch (Type) {
-    case ttCursor: {
-        int32_t X = 0, Y = 0;
-        ImgToolGetCursorPos(B, I, T, X, Y);
-        return SpcImgProfileCursor(B, X, Y, ImgToolGetFlags(B, I, T) == 2, Bd);
-    }
-    case ttLine:
-        return SpcImgProfileLine(B, ImgToolGetPoint(B, I, T, 0), ImgToolGetPoint(B, I, T, 1), Bd);
-    case ttLineStripe: {
-        const double W = std::nearbyint(ImgToolGetParam(B, I, T, 0));
-        return Within(W, AcrossLimit(B, I)) &&
-               SpcImgProfileLineStripe(B, int32_t(W), ImgToolGetPoint(B, I, T, 0), ImgToolGetPoint(B, I, T, 1), Bd);
-    }
-    case ttStripe:
-        return SpcImgProfileStripe(B, Bd);
-    case ttPolyline:
-        return SpcImgProfilePolyline(B, Bd);
-    case ttSector:
-        return SpcImgProfileSector(B, Bd);
-    case ttCircle:
-        return SpcImgProfileCircle(B, Bd);
-    case ttDblCircle:
-        return SpcImgProfileDblCircle(B, Bd);
-    default:
-        return false;
-    }
+    const TProfileOfFn Profile = MeasureByKind(ProfileByKind, Type);
+    return Profile && Profile(B, I, T, Bd);
 }
 
 } // namespace
