@@ -10,6 +10,8 @@
 #include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"
 #include "toolkinds/ImgToolMode_L.h"
+#include "toolkinds/ImgToolModeRes_L.h"
+#include "tools/ToolKind_L.h"
 #include "tools/ImgTool_L.h"
 #include "services/Resource_F.h"
 #include "services/ScaleFormUtils_L.h"
@@ -24,167 +26,67 @@
 #include <QtWidgets/QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 // Cursor, Metric, Legend and WaterMark are deleted without asking.
 constexpr uint32_t DeleteWithoutAskMask = 0x00300101;
 
-int32_t B32(bool V) { return V ? -1 : 0; }
-
 int32_t DefaultSubType(PImgBuffer Buff, int32_t Index, int32_t ToolType)
 {
-    const tImgToolState &S = *ImgToolStateGet();
-    switch (ToolType) {
-    case ttPolygon: {
-        int32_t Group = -1;
-        ImgGetPolygonGroup(Buff, Index, Group);
-        return Group;
-    }
-    case ttPolyline:
-        return S.PolylineType;
-    case ttDblCircle:
-        return S.DblCirType;
-    case ttLine:
-        return S.LineType;
-    case ttLineStripe:
-        return S.LineStripeType;
-    default:
-        return -1;
-    }
+    const TToolKind *K = ToolKindFind(ToolType);
+    return K && K->DefaultSubType ? K->DefaultSubType(Buff, Index) : -1;
 }
-
-// Whether kind ToolType of the image may be resized; the tool types whose bar
-// has no resize-lock button answer true.
-bool SizeEnabled(PImgBuffer Buff, int32_t Index, int32_t ToolType)
-{
-    switch (ToolType) {
-    case ttLine:
-        return ImgIsSizeLineEnable(Buff, Index);
-    case ttRectangle:
-        return ImgIsSizeRectEnable(Buff, Index);
-    case ttStripe:
-    case ttLineStripe:
-        return ImgIsSizeLnStripeEnable(Buff, Index);
-    case ttPolygon:
-        return ImgIsSizePolygonEnable(Buff, Index);
-    case ttDblCircle:
-        return ImgIsSizeDblCircleEnable(Buff, Index);
-    case ttCircle:
-        return ImgIsSizeCircleEnable(Buff, Index);
-    case ttSector:
-        return ImgIsSizeSectorEnable(Buff, Index);
-    case ttEllipse:
-        return ImgIsSizeEllipseEnable(Buff, Index);
-    case ttPolyline:
-        return ImgIsSizePolylineEnable(Buff, Index);
-    default:
-        return true;
-    }
-}
-
-tTBButtonCfg &Slot(tTBButtonCfgArr &G, int32_t K) { return G.TBButtons.at(size_t(K)); }
 
 void UpdateType(PImgBuffer Buff, int32_t Index, int32_t T, int32_t C, int32_t M, tTBButtonCfgArr &G)
 {
     int32_t A = -1;
     if (!ImgToolFindActive(Buff, Index, T, -1, A))
         A = -1;
-    int32_t S = A >= 0 ? ImgToolGetSubType(Buff, Index, A) : 0;
+    const int32_t S = A >= 0 ? ImgToolGetSubType(Buff, Index, A) : 0;
+    const TToolBarAt At{.Buff = Buff, .Index = Index, .Type = T, .Curr = C, .Mode = M, .Active = A, .SubType = S, .G = G,
+                        .ImageCount = ToolModeBarImageCount};
 
     G.ActiveBtn = -1;
-    Slot(G, 3).IsDown = B32(ImgGetBkgVisTools(Buff, Index));
-    Slot(G, 4).IsDown = B32(BufPxlTranslucentFill);
+    At.Slot(3).IsDown = TToolBarAt::On(ImgGetBkgVisTools(Buff, Index));
+    At.Slot(4).IsDown = TToolBarAt::On(BufPxlTranslucentFill);
     if (G.nLegendBtnInd > 0)
-        Slot(G, G.nLegendBtnInd).IsDown = B32(ImgBuffGetPaintToolLegend(Buff));
+        At.Slot(G.nLegendBtnInd).IsDown = TToolBarAt::On(ImgBuffGetPaintToolLegend(Buff));
 
     const bool HasNew = T == ttLine || T == ttRectangle || T == ttStripe || T == ttPolygon || T == ttMarker ||
                         T == ttDblCircle || T == ttBlob || T == ttLineStripe || T == ttCircle || T == ttSector ||
                         T == ttEllipse || T == ttPolyline || T == ttGrid;
     if (HasNew) {
         const bool Creating = M == tmCreateWait || M == tmCreating || (M == tmCreatingArc && (T == ttDblCircle || T == ttSector));
-        Slot(G, 1).IsDown = B32(Creating && C == T);
+        At.Slot(1).IsDown = TToolBarAt::On(Creating && C == T);
     }
-    const auto Label = [&] { Slot(G, G.nLabelBtnInd).IsDown = B32(ImgIsLabelVisible(Buff, Index, T)); };
-    const auto Colour = [&] { Slot(G, G.nColorBtnInd).IsDown = ImgWndToolColorsVisible(); };
-    const auto ResizeLock = [&] { Slot(G, G.nReSizeBtnInd).IsDown = B32(!SizeEnabled(Buff, Index, T)); };
-    switch (T) {
-    case ttLine:
-    case ttSector:
-    case ttEllipse:
-        Label();
-        ResizeLock();
-        Colour();
-        break;
-    case ttRectangle: {
-        ResizeLock();
-        const int32_t Can = B32(SizeEnabled(Buff, Index, T));
-        Slot(G, G.nSizeBtnInd).IsEnable = Can;
-        Slot(G, G.nStretchBtnInd).IsDown = B32(Buff->RectStretchCenter != 0);
-        Slot(G, G.nStretchBtnInd).IsEnable = Can;
-        Slot(G, G.nAspRatioBtnInd).IsDown = B32(Buff->RectAspectRatio != 0);
-        Slot(G, G.nAspRatioBtnInd).IsEnable = Can;
-        Label();
-        Colour();
-        break;
-    }
-    case ttStripe:
-    case ttLineStripe:
-        Slot(G, G.nAvrgBtnInd).IsDown = B32(Buff->AverageInStripe != 0);
-        Label();
-        ResizeLock();
-        Colour();
-        break;
-    case ttPolygon:
-        Slot(G, G.nLabelBtnInd).UpImgIndex = ImgIsLabelVisible(Buff, Index, T) ? 19 + ToolModeBarImageCount : 19;
-        ResizeLock();
-        Colour();
-        break;
-    case ttDblCircle:
-        if (A == -1)
-            S = ImgToolStateGet()->DblCirType;
-        ResizeLock();
-        Slot(G, G.nAvrgBtnInd).IsDown = B32(Buff->AverageInDblCrl != 0);
-        Slot(G, G.nCircleModeBtnInd).IsDown = B32(S == -1);
-        Slot(G, G.nSectorModeBtnInd).IsDown = B32(S == 1);
-        Label();
-        Colour();
-        break;
-    case ttBlob:
-        Slot(G, G.nCircleModeBtnInd).IsDown = B32(S == 0);
-        Slot(G, G.nSectorModeBtnInd).IsDown = B32(S == 1);
-        Colour();
-        break;
-    case ttCircle:
-        Slot(G, G.nAvrgBtnInd).IsDown = B32(Buff->AverageInCircle != 0);
-        ResizeLock();
-        Label();
-        Colour();
-        break;
-    case ttPolyline:
-        Label();
-        Slot(G, G.nStripeModeBtnInd).IsDown = B32(ImgToolStateGet()->IsStripePolyline);
-        Slot(G, G.nAvrgBtnInd).IsDown = B32(Buff->AverageInPolyline != 0);
-        ResizeLock();
-        Colour();
-        break;
-    case ttGrid:
-        Colour();
-        break;
-    case ttColorGrid:
-        if (A != -1) {
-            const PToolImg Tool = ImgToolGet(Buff, Index, A);
-            const bool Adding = Tool && Tool->ColorPoints && Tool->ColorPoints->bIsAddedMode;
-            Slot(G, 5).IsDown = B32(Adding && C == ttColorGrid);
-            Slot(G, 6).IsDown = B32(!Adding && C == ttColorGrid);
-        }
-        break;
-    default:
-        break;
-    }
+    if (const TToolKind *K = ToolKindFind(T); K && K->BarState)
+        K->BarState(At);
 }
 
 } // namespace
+
+tTBButtonCfg &TToolBarAt::Slot(int32_t K) const { return G.TBButtons.at(size_t(K)); }
+
+bool TToolBarAt::SizeEnabled() const
+{
+    const TToolKind *K = ToolKindFind(Type);
+    return !K || !K->SizeEnabled || K->SizeEnabled(Buff, Index);
+}
+
+void TToolBarAt::Label() const { Slot(G.nLabelBtnInd).IsDown = On(ImgIsLabelVisible(Buff, Index, Type)); }
+
+void TToolBarAt::ResizeLock() const { Slot(G.nReSizeBtnInd).IsDown = On(!SizeEnabled()); }
+
+void TToolBarAt::Colour() const { Slot(G.nColorBtnInd).IsDown = ImgWndToolColorsVisible(); }
+
+void ToolBarLabelLockColour(const TToolBarAt &At)
+{
+    At.Label();
+    At.ResizeLock();
+    At.Colour();
+}
 
 void ToolModeSelectType(PImgBuffer Buff, int32_t Index, int32_t ToolType)
 {
@@ -368,21 +270,19 @@ void RedrawImage(PImgBuffer Buff) { ImgWndPostRedrawOverlay(Buff, ToolModeImage)
 
 QMenu *SubTypeMenu(int32_t T)
 {
+    // The types whose New button offers sub-types on the right button.
+    static constexpr std::pair<int32_t, QMenu *TImgToolModeResF::*> Menus[] = {
+        {ttPolyline, &TImgToolModeResF::pmiPolylineType},
+        {ttPolygon, &TImgToolModeResF::pmiPolygoneType},
+        {ttLine, &TImgToolModeResF::pmiLineType},
+        {ttLineStripe, &TImgToolModeResF::pmiLineStripeType}};
     TImgToolModeResF *R = ImgToolModeResF;
     if (!R)
         return nullptr;
-    switch (T) {
-    case ttPolyline:
-        return R->pmiPolylineType;
-    case ttPolygon:
-        return R->pmiPolygoneType;
-    case ttLine:
-        return R->pmiLineType;
-    case ttLineStripe:
-        return R->pmiLineStripeType;
-    default:
-        return nullptr;
-    }
+    for (const auto &[Type, Menu] : Menus)
+        if (Type == T)
+            return R->*Menu;
+    return nullptr;
 }
 
 void NewClicked(PImgBuffer Buff, int32_t T, bool Down, Qt::MouseButton MB, const QPoint &P)
@@ -435,7 +335,7 @@ void ToggleResize(PImgBuffer Buff, int32_t T)
 
 void ToggleAveraging(PImgBuffer Buff, int32_t tImgBuff::*Field)
 {
-    Buff->*Field = B32(!(Buff->*Field));
+    Buff->*Field = TToolBarAt::On(!(Buff->*Field));
     EvtPostBuf(Buff, EvtBufToolsChanged, ToolModeImage);
 }
 
@@ -617,8 +517,8 @@ void ToolModeAct(PImgBuffer Buff, int32_t T, int32_t Number, bool Down, Qt::Mous
             tToolTBButtons *Cfg = nullptr;
             if (ImgGetToolModeBtn(Buff, Img, Cfg) && Cfg) {
                 tTBButtonCfgArr &G = Cfg->ConfigList[size_t(ttColorGrid)];
-                G.TBButtons[5].IsDown = B32(Number == 1101);
-                G.TBButtons[6].IsDown = B32(Number == 1102);
+                G.TBButtons[5].IsDown = TToolBarAt::On(Number == 1101);
+                G.TBButtons[6].IsDown = TToolBarAt::On(Number == 1102);
             }
             ImgToolColorGridSetAddMode(Buff, Img, A, Number == 1101);
         }

@@ -6,6 +6,7 @@
 // configuration in step with the image. Main thread only; every operation
 // does nothing for an invalid image.
 #include "core/Img_H.h"
+#include "core/ImgToolMode_H.h"
 
 #include <cstdint>
 
@@ -27,3 +28,32 @@ void ToolModeDeleteSelected(PImgBuffer Buff, int32_t Index, bool Ask);
 // image of the buffer) from the image's state and shows it.
 void ToolModeUpdateButtons(PImgBuffer Buff, int32_t Index);
 void ToolModeApplyToolbar(PImgBuffer Buff, int32_t Index);
+
+// What a kind's part of its tool-mode bar's state reads (the slot BarState
+// of its record), and the steps several kinds take.
+struct TToolBarAt {
+    PImgBuffer Buff = nullptr;
+    int32_t Index = -1;
+    int32_t Type = -1;    // the kind's type
+    int32_t Curr = -1;    // the image's current type
+    int32_t Mode = 0;     // the image's tool mode
+    int32_t Active = -1;  // the active tool of the type, -1 for none
+    int32_t SubType = 0;  // its sub-type, 0 without one
+    tTBButtonCfgArr &G;
+    // The bar's glyph count: a glyph's lit look is its number plus this.
+    int32_t ImageCount = 0;
+
+    tTBButtonCfg &Slot(int32_t K) const;
+    // A button's down or enabled state: -1 for true.
+    static int32_t On(bool V) { return V ? -1 : 0; }
+    // Whether the image's tools of the type may be resized (true for a type
+    // without a resize lock).
+    bool SizeEnabled() const;
+    // The label button follows the type's labels, the resize lock the
+    // type's lock, the colour button the tool-colours window.
+    void Label() const;
+    void ResizeLock() const;
+    void Colour() const;
+};
+// Label, resize lock and colour, in this order.
+void ToolBarLabelLockColour(const TToolBarAt &At);

@@ -268,10 +268,9 @@ bool ToolNumberRectTwoPoint(PImgBuffer Buff, int32_t Index, int32_t Tool, double
 bool ToolNumberRectRect(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas &Canvas, TRect &Rect);
 bool ToolNumberRectCenter(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas &Canvas,
                           TRect &Rect);
-// The box a kind gives for its number (a polygon's); empty for the others.
-using TToolNumberRectFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas &Canvas,
-                                   TRect &Rect);
-void ToolKindSetNumberRect(int32_t ToolType, TToolNumberRectFn Fn);
+// Past the end of the last segment.
+bool ToolNumberRectLastSegment(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas &Canvas,
+                               TRect &Rect);
 
 // ---------------------------------------------------------------------------
 // Burning tools and the scale bar into an image's pixels for a save, and

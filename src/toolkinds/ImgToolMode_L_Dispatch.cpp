@@ -18,14 +18,6 @@
 
 namespace {
 
-// The tool's integer point I; (0, 0) for a point it does not have.
-TPoint PointOf(const TToolImg &T, int32_t I)
-{
-    if (I < 0 || size_t(I) >= T.DblCoord.size())
-        return {0, 0};
-    return ToolGetPoint(T, I);
-}
-
 
 int32_t SegmentHit(int32_t X, int32_t Y, int32_t Tol, const TPoint &A, const TPoint &B)
 {
@@ -214,55 +206,10 @@ void ToolGetHandlePoint(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t &X
     const PToolImg T = ImgToolGet(Buff, Index, Tool);
     if (!T)
         return;
-    const TPoint P0 = PointOf(*T, 0), P1 = PointOf(*T, 1), P2 = PointOf(*T, 2);
-    TPoint R{0, 0};
-    switch (T->TypeTool) {
-    case ttCursor:
-    case ttMarker:
-    case ttDblCircle:
-    case ttBlob:
-    case ttCircle:
-        R = P0;
-        break;
-    case ttLine:
-    case ttLineStripe:
-    case ttEllipse: {
-        const double A = GeoVectorAngle(double(P1.X) - P0.X, double(P1.Y) - P0.Y);
-        auto Along = [&](double D) {
-            return TPoint(TDoublePoint{P0.X + D * std::cos(A), P0.Y + D * std::sin(A)});
-        };
-        switch (HitPlace) {
-        case hpLineMark1: R = Along(T->Params[1]); break;
-        case hpLineMark2: R = Along(T->Params[2]); break;
-        case hpLineEnd: R = P1; break;
-        case hpLineBody: R = {int32_t((int64_t(P0.X) + P1.X) / 2), int32_t((int64_t(P0.Y) + P1.Y) / 2)}; break;
-        default: R = P0; break;
-        }
-        break;
-    }
-    case ttRectangle:
-        R = {int32_t((int64_t(P0.X) + P1.X) / 2), int32_t((int64_t(P0.Y) + P1.Y) / 2)};
-        break;
-    case ttStripe:
-        R = HitPlace == hpStripeRow1   ? TPoint{0, P0.X}
-            : HitPlace == hpStripeRow2 ? TPoint{0, P0.Y}
-                                       : TPoint{0, 0};
-        break;
-    case ttPolygon:
-    case ttPolyline:
-        if (HitPlace == hpPolygoneEdgeStart) {
-            int32_t A = -1;
-            ImgToolGetActPoint(Buff, Index, Tool, A);
-            R = PointOf(*T, A);
-        }
-        break;
-    case ttSector:
-        if (HitPlace >= hpSectorCentre && HitPlace <= hpSectorEnd2)
-            R = HitPlace == hpSectorCentre ? P0 : HitPlace == hpSectorEnd1 ? P1 : P2;
-        break;
-    default:
-        break;
-    }
+    const TToolKind *K = ToolKindFind(T->TypeTool);
+    if (!K || !K->HandlePoint)
+        return;
+    const TPoint R = K->HandlePoint(Buff, Index, Tool, *T, HitPlace);
     X = R.X;
     Y = R.Y;
 }

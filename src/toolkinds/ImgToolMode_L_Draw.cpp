@@ -10,9 +10,6 @@
 #include "tools/ToolKind_L.h"
 #include "toolkinds/ToolLabel_L.h"
 
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
-
 #include <array>
 #include <algorithm>
 #include <cmath>
@@ -23,13 +20,6 @@ TToolMetricLayoutFn ToolMetricLayoutHook = nullptr;
 bool (*PolygnGroupIsSelectedHook)(int32_t Group) = nullptr;
 
 namespace {
-
-int32_t ScreenDpi()
-{
-    const QScreen *S = QGuiApplication::primaryScreen();
-    const int32_t D = S ? int32_t(std::lround(S->logicalDotsPerInch())) : 96;
-    return D > 0 ? D : 96;
-}
 
 // Restores the published origin when the drawing ends, however it ends.
 class TOriginScope {
@@ -173,22 +163,10 @@ void ImgToolsDrawAll(PImgBuffer Buff, int32_t Index, int32_t OriginX, int32_t Or
         const PToolImg T = List[i].get();
         if (!T || !T->Visible)
             continue;
-        switch (T->TypeTool) {
-        case ttMetric:
-            break; // drawn last, over everything else
-        case ttPolygon:
-            if (!PolygnGroupIsSelectedHook || PolygnGroupIsSelectedHook(T->GroupIndex))
-                DrawListed(Buff, Index, int32_t(i), Canvas, Zoom, DrawLabels, ScaleFont, ForPrint);
-            break;
-        case ttColorGrid:
-            if (ForPrint)
-                T->FontSize = 1440 / ScreenDpi() + 3;
-            DrawListed(Buff, Index, int32_t(i), Canvas, Zoom, true, false, ForPrint);
-            break;
-        default:
-            DrawListed(Buff, Index, int32_t(i), Canvas, Zoom, DrawLabels, ScaleFont, ForPrint);
-            break;
-        }
+        bool Labels = DrawLabels, Scaled = ScaleFont;
+        const TToolKind *K = ToolKindFind(T->TypeTool);
+        if (!K || !K->DrawInList || K->DrawInList(*T, ForPrint, Labels, Scaled))
+            DrawListed(Buff, Index, int32_t(i), Canvas, Zoom, Labels, Scaled, ForPrint);
         // A tool that may be gone by the next drawing keeps no saved pixels.
         if (const PToolImg Kept = ImgToolGet(Buff, Index, int32_t(i)))
             BufPxlForget(Kept->BufPxl);

@@ -9,13 +9,11 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "toolkinds/ToolColorGrid_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
-#include <array>
 #include <cmath>
 
 namespace {
-
-std::array<TToolNumberRectFn, ToolTypeCount> NumberRectFns{};
 
 // The box of "999" in the canvas's font with its top left at P, one pixel
 // of rows above and below the text.
@@ -38,45 +36,12 @@ int32_t NumberGap(double Zoom)
     return GeoAdd(H, 2);
 }
 
-enum class TNumberPlace { None, TwoPoint, Rect, Center, LastSegment };
-
-TNumberPlace NumberPlaceOf(int32_t Type)
-{
-    switch (Type) {
-    case ttLine:
-    case ttLineStripe:
-    case ttEllipse: return TNumberPlace::TwoPoint;
-    case ttRectangle: return TNumberPlace::Rect;
-    case ttDblCircle:
-    case ttCircle:
-    case ttSector: return TNumberPlace::Center;
-    case ttPolyline: return TNumberPlace::LastSegment;
-    default: return TNumberPlace::None;
-    }
-}
-
 } // namespace
 
 char16_t ToolNumberLetter(int32_t ToolType)
 {
-    switch (ToolType) {
-    case ttLine: return u'L';
-    case ttLineStripe: return u'T';
-    case ttEllipse: return u'E';
-    case ttRectangle: return u'R';
-    case ttPolygon: return u'G';
-    case ttDblCircle: return u'D';
-    case ttCircle: return u'C';
-    case ttSector: return u'S';
-    case ttPolyline: return u'P';
-    default: return 0;
-    }
-}
-
-void ToolKindSetNumberRect(int32_t ToolType, TToolNumberRectFn Fn)
-{
-    if (ToolType >= 0 && ToolType < ToolTypeCount)
-        NumberRectFns[size_t(ToolType)] = Fn;
+    const TToolKind *K = ToolKindFind(ToolType);
+    return K ? K->NumberLetter : 0;
 }
 
 bool ToolNumberRectLine(PImgBuffer, int32_t, int32_t, const TPoint &A, const TPoint &B, double Zoom, TCanvas &Canvas,
@@ -131,6 +96,16 @@ bool ToolNumberRectCenter(PImgBuffer Buff, int32_t Index, int32_t Tool, double Z
     return true;
 }
 
+bool ToolNumberRectLastSegment(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas &Canvas,
+                               TRect &Rect)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!T || T->DblCoord.size() < 2)
+        return false;
+    const size_t N = T->DblCoord.size();
+    return ToolNumberRectLine(Buff, Index, Tool, ImagePoint(*T, N - 2), ImagePoint(*T, N - 1), Zoom, Canvas, Rect);
+}
+
 void ToolDrawNumbers(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canvas, double Zoom)
 {
     const PToolImg T = ImgToolGet(Buff, Index, Tool);
@@ -152,28 +127,12 @@ void ToolDrawNumbers(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canv
         ToolColorGridDrawNodes(Buff, Index, Tool, *Canvas, Zoom);
         return;
     }
-    const char16_t Letter = ToolNumberLetter(T->TypeTool);
+    const TToolKind *K = ToolKindFind(T->TypeTool);
+    const char16_t Letter = K ? K->NumberLetter : 0;
     if (!Letter)
         return;
     TRect R;
-    bool Placed = false;
-    if (const TToolNumberRectFn Fn = NumberRectFns[size_t(T->TypeTool)]) {
-        Placed = Fn(Buff, Index, Tool, Zoom, *Canvas, R);
-    } else {
-        switch (NumberPlaceOf(T->TypeTool)) {
-        case TNumberPlace::TwoPoint: Placed = ToolNumberRectTwoPoint(Buff, Index, Tool, Zoom, *Canvas, R); break;
-        case TNumberPlace::Rect: Placed = ToolNumberRectRect(Buff, Index, Tool, Zoom, *Canvas, R); break;
-        case TNumberPlace::Center: Placed = ToolNumberRectCenter(Buff, Index, Tool, Zoom, *Canvas, R); break;
-        case TNumberPlace::LastSegment: {
-            const size_t N = T->DblCoord.size();
-            if (N >= 2)
-                Placed = ToolNumberRectLine(Buff, Index, Tool, ImagePoint(*T, N - 2), ImagePoint(*T, N - 1), Zoom,
-                                            *Canvas, R);
-            break;
-        }
-        case TNumberPlace::None: break;
-        }
-    }
+    const bool Placed = K->NumberRect && K->NumberRect(Buff, Index, Tool, Zoom, *Canvas, R);
     if (!Placed)
         return;
     // Boxes are placed in window pixels; the canvas starts at the drawing's origin.

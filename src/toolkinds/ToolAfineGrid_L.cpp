@@ -1,5 +1,6 @@
 #include "toolkinds/ToolAfineGrid_L.h"
 
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -124,6 +125,12 @@ void AfineGridInfo(const TToolInfoAt &At, tInfoTool &I)
 
 } // namespace
 
+namespace {
+
+void AfineGridBarState(const TToolBarAt &At) { At.Colour(); }
+
+} // namespace
+
 void ToolAfineGridInit()
 {
     ToolKindRegister(ttGrid, {.MinPoints = 3,
@@ -146,5 +153,6 @@ void ToolAfineGridInit()
                               .Angle = ToolAngleOfRotation,
                               .Label = {.Cleared = true},
                               .FilePoints = 3,
-                              .PagePoints = 3});
+                              .PagePoints = 3,
+                              .BarState = AfineGridBarState});
 }

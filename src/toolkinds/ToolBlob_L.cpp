@@ -1,5 +1,6 @@
 #include "toolkinds/ToolBlob_L.h"
 
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "toolkinds/ToolEllipse_L.h"
@@ -97,6 +98,17 @@ void BlobInfo(const TToolInfoAt &At, tInfoTool &I)
 
 } // namespace
 
+namespace {
+
+void BlobBarState(const TToolBarAt &At)
+{
+    At.Slot(At.G.nCircleModeBtnInd).IsDown = TToolBarAt::On(At.SubType == 0);
+    At.Slot(At.G.nSectorModeBtnInd).IsDown = TToolBarAt::On(At.SubType == 1);
+    At.Colour();
+}
+
+} // namespace
+
 void ToolBlobInit()
 {
     ToolKindRegister(ttBlob, {.MinPoints = 2,
@@ -115,5 +127,7 @@ void ToolBlobInit()
                               .Summary = ToolSummaryNamed,
                               .Buttons = BlobButtons,
                               .FilePoints = 2,
-                              .PagePoints = 2});
+                              .PagePoints = 2,
+                              .HandlePoint = ToolHandleFirst,
+                              .BarState = BlobBarState});
 }

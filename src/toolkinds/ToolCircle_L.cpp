@@ -1,5 +1,6 @@
 #include "toolkinds/ToolCircle_L.h"
 
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -170,6 +171,18 @@ void CircleInfo(const TToolInfoAt &At, tInfoTool &I)
 
 } // namespace
 
+namespace {
+
+void CircleBarState(const TToolBarAt &At)
+{
+    At.Slot(At.G.nAvrgBtnInd).IsDown = TToolBarAt::On(At.Buff->AverageInCircle != 0);
+    At.ResizeLock();
+    At.Label();
+    At.Colour();
+}
+
+} // namespace
+
 void ToolCircleInit()
 {
     ToolKindRegister(ttCircle, {.MinPoints = 1,
@@ -197,5 +210,10 @@ void ToolCircleInit()
                                 .Buttons = CircleButtons,
                                 .Label = {.First = "<$R=$>", .Value = &tInfoTool::ToolDeltaX_R1, .Area = true},
                                 .FilePoints = 1,
-                                .PagePoints = 2});
+                                .PagePoints = 2,
+                                .NumberLetter = u'C',
+                                .NumberRect = ToolNumberRectCenter,
+                                .HandlePoint = ToolHandleFirst,
+                                .SizeEnabled = ImgIsSizeCircleEnable,
+                                .BarState = CircleBarState});
 }

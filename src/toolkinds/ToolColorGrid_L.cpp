@@ -1,5 +1,6 @@
 #include "toolkinds/ToolColorGrid_L.h"
 
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "core/Errors_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
@@ -12,7 +13,11 @@
 #include "core/Number_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -111,6 +116,44 @@ void ColorGridInfo(const TToolInfoAt &At, tInfoTool &I)
 
 } // namespace
 
+namespace {
+
+int32_t ColorGridScreenDpi()
+{
+    const QScreen *S = QGuiApplication::primaryScreen();
+    const int32_t D = S ? int32_t(std::lround(S->logicalDotsPerInch())) : 96;
+    return D > 0 ? D : 96;
+}
+
+// The grid's node values are its label: always shown, never scaled; a print
+// sizes their font for the printer.
+bool ColorGridInList(TToolImg &T, bool ForPrint, bool &DrawLabel, bool &ScaleFont)
+{
+    if (ForPrint)
+        T.FontSize = 1440 / ColorGridScreenDpi() + 3;
+    DrawLabel = true;
+    ScaleFont = false;
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// Set nodes and Remove nodes show the active grid's mode while the grid is
+// the current type.
+void ColorGridBarState(const TToolBarAt &At)
+{
+    if (At.Active == -1)
+        return;
+    const PToolImg Tool = ImgToolGet(At.Buff, At.Index, At.Active);
+    const bool Adding = Tool && Tool->ColorPoints && Tool->ColorPoints->bIsAddedMode;
+    At.Slot(5).IsDown = TToolBarAt::On(Adding && At.Curr == ttColorGrid);
+    At.Slot(6).IsDown = TToolBarAt::On(!Adding && At.Curr == ttColorGrid);
+}
+
+} // namespace
+
 void ToolColorGridInit()
 {
     ToolKindRegister(ttColorGrid, {.MinPoints = 2,
@@ -130,5 +173,7 @@ void ToolColorGridInit()
                                    .Buttons = ColorGridButtons,
                                    .ButtonsOwnPlaces = true,
                                    .FilePoints = 2,
-                                   .PagePoints = 2});
+                                   .PagePoints = 2,
+                                   .DrawInList = ColorGridInList,
+                                   .BarState = ColorGridBarState});
 }

@@ -1,5 +1,7 @@
 #include "toolkinds/ToolDblCircle_L.h"
 
+#include "imagebuffer/ImgView_L.h"
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "toolkinds/ToolSector_L.h"
@@ -244,6 +246,24 @@ QString DblCircleSummary(int32_t, const QString &Of) { return ToolInfoTr("<$Dbl.
 
 } // namespace
 
+namespace {
+
+// Without an active tool the modes show the sub-type new tools take.
+void DblCircleBarState(const TToolBarAt &At)
+{
+    const int32_t S = At.Active == -1 ? ImgToolStateGet()->DblCirType : At.SubType;
+    At.ResizeLock();
+    At.Slot(At.G.nAvrgBtnInd).IsDown = TToolBarAt::On(At.Buff->AverageInDblCrl != 0);
+    At.Slot(At.G.nCircleModeBtnInd).IsDown = TToolBarAt::On(S == -1);
+    At.Slot(At.G.nSectorModeBtnInd).IsDown = TToolBarAt::On(S == 1);
+    At.Label();
+    At.Colour();
+}
+
+int32_t DblCircleNewSubType(PImgBuffer, int32_t) { return ImgToolStateGet()->DblCirType; }
+
+} // namespace
+
 void ToolDblCircleInit()
 {
     ToolKindRegister(ttDblCircle, {.MinPoints = 3,
@@ -275,5 +295,11 @@ void ToolDblCircleInit()
                                              .SubTypeAngle = true,
                                              .Area = true},
                                    .FilePoints = 3,
-                                   .PagePoints = 3});
+                                   .PagePoints = 3,
+                                   .NumberLetter = u'D',
+                                   .NumberRect = ToolNumberRectCenter,
+                                   .HandlePoint = ToolHandleFirst,
+                                   .SizeEnabled = ImgIsSizeDblCircleEnable,
+                                   .DefaultSubType = DblCircleNewSubType,
+                                   .BarState = DblCircleBarState});
 }

@@ -1,5 +1,7 @@
 #include "toolkinds/ToolEllipse_L.h"
 
+#include "imagebuffer/ImgView_L.h"
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -203,5 +205,10 @@ void ToolEllipseInit()
                                            .By = &tInfoTool::ToolThickness,
                                            .Area = true},
                                  .FilePoints = 3,
-                                 .PagePoints = 3});
+                                 .PagePoints = 3,
+                                 .NumberLetter = u'E',
+                                 .NumberRect = ToolNumberRectTwoPoint,
+                                 .HandlePoint = ToolHandleTwoEnded,
+                                 .SizeEnabled = ImgIsSizeEllipseEnable,
+                                 .BarState = ToolBarLabelLockColour});
 }

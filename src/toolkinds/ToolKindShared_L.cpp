@@ -6,6 +6,8 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
 #include "toolkinds/ImgToolMode_L.h"
+#include "toolkinds/ToolLine_L.h"
+#include "toolkinds/ToolPolygone_L.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolInfo_L.h"
 
@@ -152,3 +154,35 @@ int32_t ToolStepCatchAll(int32_t H, std::initializer_list<int32_t> From)
 }
 
 QString ToolSummaryNamed(int32_t ToolType, const QString &Of) { return ImgToolTypeName(ToolType) + Of; }
+
+TPoint ToolPointOrZero(const TToolImg &T, int32_t I)
+{
+    if (I < 0 || size_t(I) >= T.DblCoord.size())
+        return {0, 0};
+    return ToolGetPoint(T, I);
+}
+
+TPoint ToolHandleFirst(PImgBuffer, int32_t, int32_t, const TToolImg &T, int32_t) { return ToolPointOrZero(T, 0); }
+
+TPoint ToolHandleTwoEnded(PImgBuffer, int32_t, int32_t, const TToolImg &T, int32_t HitPlace)
+{
+    const TPoint P0 = ToolPointOrZero(T, 0), P1 = ToolPointOrZero(T, 1);
+    const double A = GeoVectorAngle(double(P1.X) - P0.X, double(P1.Y) - P0.Y);
+    auto Along = [&](double D) { return TPoint(TDoublePoint{P0.X + D * std::cos(A), P0.Y + D * std::sin(A)}); };
+    switch (HitPlace) {
+    case hpLineMark1: return Along(T.Params[1]);
+    case hpLineMark2: return Along(T.Params[2]);
+    case hpLineEnd: return P1;
+    case hpLineBody: return {int32_t((int64_t(P0.X) + P1.X) / 2), int32_t((int64_t(P0.Y) + P1.Y) / 2)};
+    default: return P0;
+    }
+}
+
+TPoint ToolHandleActiveVertex(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &T, int32_t HitPlace)
+{
+    if (HitPlace != hpPolygoneEdgeStart)
+        return {0, 0};
+    int32_t A = -1;
+    ImgToolGetActPoint(Buff, Index, Tool, A);
+    return ToolPointOrZero(T, A);
+}

@@ -130,3 +130,16 @@ int32_t ToolStepCatchAll(int32_t H, std::initializer_list<int32_t> From);
 
 // The summary readout of most kinds: the type's name and "(active/count)".
 QString ToolSummaryNamed(int32_t ToolType, const QString &Of);
+
+// ---------------------------------------------------------------------------
+// Handle points (the slot HandlePoint) several kinds share.
+
+// The tool's integer point I; (0, 0) for a point it does not have.
+TPoint ToolPointOrZero(const TToolImg &T, int32_t I);
+// Point 0.
+TPoint ToolHandleFirst(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &T, int32_t HitPlace);
+// A two-ended tool: its profile marks along the line, its end, its middle
+// for the body, else its start.
+TPoint ToolHandleTwoEnded(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &T, int32_t HitPlace);
+// The active vertex when an edge's start is hit, else (0, 0).
+TPoint ToolHandleActiveVertex(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &T, int32_t HitPlace);

@@ -1,5 +1,6 @@
 #include "toolkinds/ToolLine_L.h"
 
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -130,6 +131,12 @@ void LineInfo(const TToolInfoAt &At, tInfoTool &I)
 
 } // namespace
 
+namespace {
+
+int32_t LineNewSubType(PImgBuffer, int32_t) { return ImgToolStateGet()->LineType; }
+
+} // namespace
+
 void ToolLineInit()
 {
     ToolKindRegister(ttLine, {.MinPoints = 3,
@@ -160,5 +167,11 @@ void ToolLineInit()
                                         .LengthAlone = true,
                                         .SumsOnDemand = true},
                               .FilePoints = 3,
-                              .PagePoints = 3});
+                              .PagePoints = 3,
+                              .NumberLetter = u'L',
+                              .NumberRect = ToolNumberRectTwoPoint,
+                              .HandlePoint = ToolHandleTwoEnded,
+                              .SizeEnabled = ImgIsSizeLineEnable,
+                              .DefaultSubType = LineNewSubType,
+                              .BarState = ToolBarLabelLockColour});
 }

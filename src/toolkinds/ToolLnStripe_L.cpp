@@ -1,5 +1,7 @@
 #include "toolkinds/ToolLnStripe_L.h"
 
+#include "toolkinds/ToolStripe_L.h"
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "toolkinds/ToolLine_L.h"
 #include "tools/ImgTool_L.h"
@@ -146,6 +148,12 @@ void LnStripeInfo(const TToolInfoAt &At, tInfoTool &I)
 
 } // namespace
 
+namespace {
+
+int32_t LnStripeNewSubType(PImgBuffer, int32_t) { return ImgToolStateGet()->LineStripeType; }
+
+} // namespace
+
 void ToolLnStripeInit()
 {
     ToolKindRegister(ttLineStripe, {.MinPoints = 3,
@@ -177,5 +185,11 @@ void ToolLnStripeInit()
                                               .By = &tInfoTool::ToolThickness,
                                               .Area = true},
                                     .FilePoints = 3,
-                                    .PagePoints = 3});
+                                    .PagePoints = 3,
+                                    .NumberLetter = u'T',
+                                    .NumberRect = ToolNumberRectTwoPoint,
+                                    .HandlePoint = ToolHandleTwoEnded,
+                                    .SizeEnabled = ImgIsSizeLnStripeEnable,
+                                    .DefaultSubType = LnStripeNewSubType,
+                                    .BarState = ToolStripeBarState});
 }

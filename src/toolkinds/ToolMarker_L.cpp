@@ -234,5 +234,6 @@ void ToolMarkerInit()
                                 .Summary = ToolSummaryNamed,
                                 .Buttons = MarkerButtons,
                                 .FilePoints = 3,
-                                .PagePoints = 3});
+                                .PagePoints = 3,
+                                .HandlePoint = ToolHandleFirst});
 }

@@ -57,6 +57,13 @@ bool MetricInside(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolImgGeo &
 
 } // namespace
 
+namespace {
+
+// The scale bar is drawn last, over every other tool.
+bool MetricDrawnLast(TToolImg &, bool, bool &, bool &) { return false; }
+
+} // namespace
+
 void ToolMetricInit()
 {
     ToolKindRegister(ttMetric, {.MinPoints = 1,
@@ -69,7 +76,8 @@ void ToolMetricInit()
                                 .HitNeedsCanvas = true,
                                 .MousePress = tpmNone,
                                 .FilePoints = 5,
-                                .PagePoints = 5});
+                                .PagePoints = 5,
+                                .DrawInList = MetricDrawnLast});
     ToolMetricDrawHook = ToolMetricDrawOn;
     ToolMetricLayoutHook = ToolMetricLayoutOn;
 }

@@ -1,5 +1,6 @@
 #include "toolkinds/ToolPolygone_L.h"
 
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -276,6 +277,36 @@ void ToolPolygoneInfo(const TToolInfoAt &At, tInfoTool &I)
     }
 }
 
+namespace {
+
+// Only the polygons of the chosen groups are drawn.
+bool PolygoneInList(TToolImg &T, bool, bool &, bool &)
+{
+    return !PolygnGroupIsSelectedHook || PolygnGroupIsSelectedHook(T.GroupIndex);
+}
+
+} // namespace
+
+namespace {
+
+// The label button is lit, not held down, while the labels show.
+void PolygoneBarState(const TToolBarAt &At)
+{
+    At.Slot(At.G.nLabelBtnInd).UpImgIndex = ImgIsLabelVisible(At.Buff, At.Index, At.Type) ? 19 + At.ImageCount : 19;
+    At.ResizeLock();
+    At.Colour();
+}
+
+// A new polygon joins the image's current group.
+int32_t PolygoneNewSubType(PImgBuffer Buff, int32_t Index)
+{
+    int32_t Group = -1;
+    ImgGetPolygonGroup(Buff, Index, Group);
+    return Group;
+}
+
+} // namespace
+
 void ToolPolygoneInit()
 {
     ToolKindRegister(ttPolygon, {.MinPoints = 0,
@@ -303,6 +334,12 @@ void ToolPolygoneInit()
                                  .Label = {.First = "<$Len=$>",
                                            .Value = &tInfoTool::ToolLength,
                                            .Area = true,
-                                           .SumsOnDemand = true}});
-    ToolKindSetNumberRect(ttPolygon, ToolNumberRectPolygon);
+                                           .SumsOnDemand = true},
+                                 .NumberLetter = u'G',
+                                 .NumberRect = ToolNumberRectPolygon,
+                                 .DrawInList = PolygoneInList,
+                                 .HandlePoint = ToolHandleActiveVertex,
+                                 .SizeEnabled = ImgIsSizePolygonEnable,
+                                 .DefaultSubType = PolygoneNewSubType,
+                                 .BarState = PolygoneBarState});
 }

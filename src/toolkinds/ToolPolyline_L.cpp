@@ -1,5 +1,7 @@
 #include "toolkinds/ToolPolyline_L.h"
 
+#include "imagebuffer/ImgView_L.h"
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "toolkinds/ToolPolygone_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -62,6 +64,21 @@ void PolylineButtons(tTBButtonCfgArr &C, int32_t Cfg)
 
 } // namespace
 
+namespace {
+
+void PolylineBarState(const TToolBarAt &At)
+{
+    At.Label();
+    At.Slot(At.G.nStripeModeBtnInd).IsDown = TToolBarAt::On(ImgToolStateGet()->IsStripePolyline);
+    At.Slot(At.G.nAvrgBtnInd).IsDown = TToolBarAt::On(At.Buff->AverageInPolyline != 0);
+    At.ResizeLock();
+    At.Colour();
+}
+
+int32_t PolylineNewSubType(PImgBuffer, int32_t) { return ImgToolStateGet()->PolylineType; }
+
+} // namespace
+
 void ToolPolylineInit()
 {
     ToolKindRegister(ttPolyline, {.MinPoints = 0,
@@ -86,5 +103,11 @@ void ToolPolylineInit()
                                   .Buttons = PolylineButtons,
                                   .Label = {.First = "<$Len=$>",
                                             .Value = &tInfoTool::ToolLength,
-                                            .SumsOnDemand = true}});
+                                            .SumsOnDemand = true},
+                                  .NumberLetter = u'P',
+                                  .NumberRect = ToolNumberRectLastSegment,
+                                  .HandlePoint = ToolHandleActiveVertex,
+                                  .SizeEnabled = ImgIsSizePolylineEnable,
+                                  .DefaultSubType = PolylineNewSubType,
+                                  .BarState = PolylineBarState});
 }

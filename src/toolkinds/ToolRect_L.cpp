@@ -1,5 +1,7 @@
 #include "toolkinds/ToolRect_L.h"
 
+#include "imagebuffer/ImgView_L.h"
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "core/Errors_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
@@ -235,6 +237,34 @@ QString RectSummary(int32_t, const QString &Of) { return ToolInfoTr("<$Rect$>") 
 
 } // namespace
 
+namespace {
+
+TPoint RectHandleMiddle(PImgBuffer, int32_t, int32_t, const TToolImg &T, int32_t)
+{
+    const TPoint P0 = ToolPointOrZero(T, 0), P1 = ToolPointOrZero(T, 1);
+    return {int32_t((int64_t(P0.X) + P1.X) / 2), int32_t((int64_t(P0.Y) + P1.Y) / 2)};
+}
+
+} // namespace
+
+namespace {
+
+// Size, stretch and aspect ratio follow the resize lock.
+void RectBarState(const TToolBarAt &At)
+{
+    At.ResizeLock();
+    const int32_t Can = TToolBarAt::On(At.SizeEnabled());
+    At.Slot(At.G.nSizeBtnInd).IsEnable = Can;
+    At.Slot(At.G.nStretchBtnInd).IsDown = TToolBarAt::On(At.Buff->RectStretchCenter != 0);
+    At.Slot(At.G.nStretchBtnInd).IsEnable = Can;
+    At.Slot(At.G.nAspRatioBtnInd).IsDown = TToolBarAt::On(At.Buff->RectAspectRatio != 0);
+    At.Slot(At.G.nAspRatioBtnInd).IsEnable = Can;
+    At.Label();
+    At.Colour();
+}
+
+} // namespace
+
 void ToolRectInit()
 {
     ToolKindRegister(ttRectangle, {.MinPoints = 2,
@@ -265,5 +295,10 @@ void ToolRectInit()
                                              .By = &tInfoTool::ToolThickness,
                                              .Area = true},
                                    .FilePoints = 2,
-                                   .PagePoints = 4});
+                                   .PagePoints = 4,
+                                   .NumberLetter = u'R',
+                                   .NumberRect = ToolNumberRectRect,
+                                   .HandlePoint = RectHandleMiddle,
+                                   .SizeEnabled = ImgIsSizeRectEnable,
+                                   .BarState = RectBarState});
 }

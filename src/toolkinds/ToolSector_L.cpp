@@ -1,5 +1,7 @@
 #include "toolkinds/ToolSector_L.h"
 
+#include "imagebuffer/ImgView_L.h"
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -170,6 +172,17 @@ void SectorInfo(const TToolInfoAt &At, tInfoTool &I)
 
 } // namespace
 
+namespace {
+
+TPoint SectorHandle(PImgBuffer, int32_t, int32_t, const TToolImg &T, int32_t HitPlace)
+{
+    if (HitPlace < hpSectorCentre || HitPlace > hpSectorEnd2)
+        return {0, 0};
+    return ToolPointOrZero(T, HitPlace == hpSectorCentre ? 0 : HitPlace == hpSectorEnd1 ? 1 : 2);
+}
+
+} // namespace
+
 void ToolSectorInit()
 {
     ToolKindRegister(ttSector, {.MinPoints = 3,
@@ -201,5 +214,10 @@ void ToolSectorInit()
                                           .InAngleUnit = true,
                                           .Area = true},
                                 .FilePoints = 3,
-                                .PagePoints = 3});
+                                .PagePoints = 3,
+                                .NumberLetter = u'S',
+                                .NumberRect = ToolNumberRectCenter,
+                                .HandlePoint = SectorHandle,
+                                .SizeEnabled = ImgIsSizeSectorEnable,
+                                .BarState = ToolBarLabelLockColour});
 }

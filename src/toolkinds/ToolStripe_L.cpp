@@ -1,5 +1,7 @@
 #include "toolkinds/ToolStripe_L.h"
 
+#include "imagebuffer/ImgView_L.h"
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "imagebuffer/Img_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -131,6 +133,25 @@ void StripeInfo(const TToolInfoAt &At, tInfoTool &I)
 
 } // namespace
 
+namespace {
+
+// The stripe's rows are kept in point 0: the row of the edge held.
+TPoint StripeHandleRow(PImgBuffer, int32_t, int32_t, const TToolImg &T, int32_t HitPlace)
+{
+    const TPoint P0 = ToolPointOrZero(T, 0);
+    return HitPlace == hpStripeRow1   ? TPoint{0, P0.X}
+           : HitPlace == hpStripeRow2 ? TPoint{0, P0.Y}
+                                      : TPoint{0, 0};
+}
+
+} // namespace
+
+void ToolStripeBarState(const TToolBarAt &At)
+{
+    At.Slot(At.G.nAvrgBtnInd).IsDown = TToolBarAt::On(At.Buff->AverageInStripe != 0);
+    ToolBarLabelLockColour(At);
+}
+
 void ToolStripeInit()
 {
     ToolKindRegister(ttStripe, {.MinPoints = 1,
@@ -152,5 +173,8 @@ void ToolStripeInit()
                                 .Buttons = StripeButtons,
                                 .Label = {.First = "<$H=$>", .Value = &tInfoTool::ToolThickness, .Area = true},
                                 .FilePoints = 1,
-                                .PagePoints = 1});
+                                .PagePoints = 1,
+                                .HandlePoint = StripeHandleRow,
+                                .SizeEnabled = ImgIsSizeLnStripeEnable,
+                                .BarState = ToolStripeBarState});
 }

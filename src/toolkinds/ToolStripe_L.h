@@ -31,3 +31,8 @@ void ToolStripeDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canva
 // and Down both; in tools-bound mode the first row stays in the image.
 bool ToolStripeKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key, bool Ctrl, bool Shift,
                        bool Alt);
+
+struct TToolBarAt;
+// The bar of the stripes across and along a line: averaging, label, resize
+// lock and colour.
+void ToolStripeBarState(const TToolBarAt &At);

@@ -151,6 +151,25 @@ using TToolButtonsFn = void (*)(tTBButtonCfgArr &C, int32_t Cfg);
 // The angle a tool shows, in radians; false when it has none.
 using TToolAngleFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &T, double &Angle);
 
+// The box of a tool's number label in window pixels (right and bottom
+// exclusive); false when the tool has too few points.
+using TToolNumberRectFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoom, TCanvas &Canvas,
+                                   TRect &Rect);
+// Before a tool is drawn in the pass over the image's tools: false leaves it
+// out of the pass; it may change whether its label is drawn and its font
+// scaled.
+using TToolDrawInListFn = bool (*)(TToolImg &T, bool ForPrint, bool &DrawLabel, bool &ScaleFont);
+// The image point of the tool's handle at HitPlace, where the mouse is put.
+using TToolHandlePointFn = TPoint (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &T,
+                                      int32_t HitPlace);
+// Whether the image's tools of the kind may be resized.
+using TToolSizeEnabledFn = bool (*)(PImgBuffer Buff, int32_t Index);
+// The sub-type of a new tool when none was asked for.
+using TToolDefaultSubTypeFn = int32_t (*)(PImgBuffer Buff, int32_t Index);
+// The kind's part of its tool-mode bar's state (ImgToolModeRes_L.h).
+struct TToolBarAt;
+using TToolBarStateFn = void (*)(const TToolBarAt &At);
+
 // The lines of a kind's measurement label. Without First the label has no
 // value lines; Cleared then empties the tool's label values.
 struct TToolLabelLines {
@@ -220,6 +239,17 @@ struct TToolKind {
     // (missing ones (0, 0)); -1 keeps what was read.
     int32_t FilePoints = -1;
     int32_t PagePoints = -1;
+
+    // The tool-mode dispatch, its drawing and its bar: the number label's
+    // letter (0: no number) and box, the pass over the image's tools, the
+    // handle point, the resize lock, a new tool's sub-type and the bar.
+    char16_t NumberLetter = 0;
+    TToolNumberRectFn NumberRect = nullptr;
+    TToolDrawInListFn DrawInList = nullptr;
+    TToolHandlePointFn HandlePoint = nullptr;
+    TToolSizeEnabledFn SizeEnabled = nullptr;
+    TToolDefaultSubTypeFn DefaultSubType = nullptr;
+    TToolBarStateFn BarState = nullptr;
 };
 
 // Registers (replaces) the record of a tool type 0..ToolTypeCount-1; other
