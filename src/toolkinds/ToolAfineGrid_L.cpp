@@ -1,5 +1,6 @@
 #include "toolkinds/ToolAfineGrid_L.h"
 
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -146,5 +147,6 @@ void ToolAfineGridInit()
                               .Angle = ToolAngleOfRotation,
                               .Label = {.Cleared = true},
                               .FilePoints = 3,
-                              .PagePoints = 3});
+                              .PagePoints = 3,
+                              .ButtonPress = ImgWndCreateModeIfActive});
 }

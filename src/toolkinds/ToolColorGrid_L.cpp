@@ -1,5 +1,6 @@
 #include "toolkinds/ToolColorGrid_L.h"
 
+#include "imagewindow/ImgWnd_U.h"
 #include "core/Errors_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
@@ -130,5 +131,6 @@ void ToolColorGridInit()
                                    .Buttons = ColorGridButtons,
                                    .ButtonsOwnPlaces = true,
                                    .FilePoints = 2,
-                                   .PagePoints = 2});
+                                   .PagePoints = 2,
+                                   .ButtonPress = ImgWndCreateModeIfActive});
 }

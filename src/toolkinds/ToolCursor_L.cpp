@@ -306,7 +306,8 @@ void ToolCursorInit()
                                 .Summary = CursorSummary,
                                 .Label = {.Cleared = true},
                                 .FilePoints = 1,
-                                .PagePoints = 1});
+                                .PagePoints = 1,
+                                .ButtonPress = ImgWndToolActivate});
 }
 
 bool ToolCursorNearCross(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y)

@@ -1,5 +1,6 @@
 #include "toolkinds/ToolDblCircle_L.h"
 
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "toolkinds/ToolSector_L.h"
@@ -275,5 +276,6 @@ void ToolDblCircleInit()
                                              .SubTypeAngle = true,
                                              .Area = true},
                                    .FilePoints = 3,
-                                   .PagePoints = 3});
+                                   .PagePoints = 3,
+                                   .ButtonPress = ImgWndCreateModeIfActive});
 }

@@ -1,5 +1,6 @@
 #include "toolkinds/ToolEllipse_L.h"
 
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -170,6 +171,24 @@ void EllipseInfo(const TToolInfoAt &At, tInfoTool &I)
     }
 }
 
+// The fitted ellipse: its axis ends, and half the first axis' length.
+bool EllipseBoundPoints(const TDynDoublePointArr &Src, const std::function<TToolImg *()> &Make)
+{
+    TDynDoublePointArr Pts = Src;
+    TPoint A, B, C, D;
+    if (!GeoFitEllipse(Pts, A, B, C, D))
+        return false;
+    const double Half = std::hypot(double(D.X - A.X), double(D.Y - A.Y)) / 2;
+    TToolImg *T = Make();
+    if (!T)
+        return false;
+    ToolSetPointCount(*T, 2);
+    T->DblCoord[0] = {(A.X + D.X) / 2.0, (A.Y + D.Y) / 2.0};
+    T->DblCoord[1] = {(B.X + C.X) / 2.0, (B.Y + C.Y) / 2.0};
+    T->Params[0] = Half;
+    return true;
+}
+
 } // namespace
 
 void ToolEllipseInit()
@@ -203,5 +222,7 @@ void ToolEllipseInit()
                                            .By = &tInfoTool::ToolThickness,
                                            .Area = true},
                                  .FilePoints = 3,
-                                 .PagePoints = 3});
+                                 .PagePoints = 3,
+                                 .ButtonPress = ImgWndCreateModeIfActive,
+                                 .BoundPoints = EllipseBoundPoints});
 }

@@ -1,5 +1,6 @@
 #include "toolkinds/ToolLine_L.h"
 
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -160,5 +161,6 @@ void ToolLineInit()
                                         .LengthAlone = true,
                                         .SumsOnDemand = true},
                               .FilePoints = 3,
-                              .PagePoints = 3});
+                              .PagePoints = 3,
+                              .ButtonPress = ImgWndCreateModeIfActive});
 }

@@ -1,5 +1,6 @@
 #include "toolkinds/ToolLnStripe_L.h"
 
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "toolkinds/ToolLine_L.h"
 #include "tools/ImgTool_L.h"
@@ -177,5 +178,6 @@ void ToolLnStripeInit()
                                               .By = &tInfoTool::ToolThickness,
                                               .Area = true},
                                     .FilePoints = 3,
-                                    .PagePoints = 3});
+                                    .PagePoints = 3,
+                                    .ButtonPress = ImgWndCreateModeIfActive});
 }

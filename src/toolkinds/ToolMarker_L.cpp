@@ -1,5 +1,6 @@
 #include "toolkinds/ToolMarker_L.h"
 
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -234,5 +235,6 @@ void ToolMarkerInit()
                                 .Summary = ToolSummaryNamed,
                                 .Buttons = MarkerButtons,
                                 .FilePoints = 3,
-                                .PagePoints = 3});
+                                .PagePoints = 3,
+                                .ButtonPress = ImgWndCreateModeIfActive});
 }

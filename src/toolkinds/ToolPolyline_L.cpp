@@ -1,5 +1,8 @@
 #include "toolkinds/ToolPolyline_L.h"
 
+#include "core/ImgToolMode_H.h"
+#include "toolkinds/ImgToolModeRes_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "toolkinds/ToolPolygone_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -60,6 +63,15 @@ void PolylineButtons(tTBButtonCfgArr &C, int32_t Cfg)
     C.nAvrgBtnInd = C.AddButton(ToolModeBtn(Cfg, 803, ToolModeBtnHint("<$Averaging$>"), 18, true));
 }
 
+void PolylineButtonPress(PImgBuffer Buff, int32_t Index, int32_t)
+{
+    ImgWndToolActivate(Buff, Index, ttPolyline);
+    int32_t N = 0;
+    ImgToolCount(Buff, Index, ttPolyline, -1, N);
+    if (N == 0)
+        ToolModeStartCreate(Buff, Index, tmCreateWait, ttPolyline, -1);
+}
+
 } // namespace
 
 void ToolPolylineInit()
@@ -86,5 +98,6 @@ void ToolPolylineInit()
                                   .Buttons = PolylineButtons,
                                   .Label = {.First = "<$Len=$>",
                                             .Value = &tInfoTool::ToolLength,
-                                            .SumsOnDemand = true}});
+                                            .SumsOnDemand = true},
+                                  .ButtonPress = PolylineButtonPress});
 }

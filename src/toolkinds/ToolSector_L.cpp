@@ -1,5 +1,6 @@
 #include "toolkinds/ToolSector_L.h"
 
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -201,5 +202,6 @@ void ToolSectorInit()
                                           .InAngleUnit = true,
                                           .Area = true},
                                 .FilePoints = 3,
-                                .PagePoints = 3});
+                                .PagePoints = 3,
+                                .ButtonPress = ImgWndCreateModeIfActive});
 }

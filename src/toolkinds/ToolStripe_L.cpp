@@ -1,5 +1,6 @@
 #include "toolkinds/ToolStripe_L.h"
 
+#include "imagewindow/ImgWnd_U.h"
 #include "imagebuffer/Img_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -152,5 +153,6 @@ void ToolStripeInit()
                                 .Buttons = StripeButtons,
                                 .Label = {.First = "<$H=$>", .Value = &tInfoTool::ToolThickness, .Area = true},
                                 .FilePoints = 1,
-                                .PagePoints = 1});
+                                .PagePoints = 1,
+                                .ButtonPress = ImgWndToolActivate});
 }

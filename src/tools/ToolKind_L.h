@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class TCanvas;
 
@@ -151,6 +152,14 @@ using TToolButtonsFn = void (*)(tTBButtonCfgArr &C, int32_t Cfg);
 // The angle a tool shows, in radians; false when it has none.
 using TToolAngleFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg &T, double &Angle);
 
+// A press on the kind's type button in an image window (ImgSetCurrentBuffer
+// done).
+using TToolButtonPressFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t ToolType);
+// The kind's figure bounding Src (finite points, at least one), given to the
+// tool Make creates (nullptr: none made; Make is called only once the
+// figure exists). False when the points give no figure or none was made.
+using TToolBoundPointsFn = bool (*)(const TDynDoublePointArr &Src, const std::function<TToolImg *()> &Make);
+
 // The lines of a kind's measurement label. Without First the label has no
 // value lines; Cleared then empties the tool's label values.
 struct TToolLabelLines {
@@ -220,6 +229,11 @@ struct TToolKind {
     // (missing ones (0, 0)); -1 keeps what was read.
     int32_t FilePoints = -1;
     int32_t PagePoints = -1;
+
+    // The image window: a press on the type button (none: nothing), and the
+    // figure a selected polygon converts into (none: no conversion).
+    TToolButtonPressFn ButtonPress = nullptr;
+    TToolBoundPointsFn BoundPoints = nullptr;
 };
 
 // Registers (replaces) the record of a tool type 0..ToolTypeCount-1; other
