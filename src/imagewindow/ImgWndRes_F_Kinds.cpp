@@ -445,114 +445,145 @@ void TImgWndResForm::ConnectKindItems()
     });
 }
 
+namespace {
+
+// The states of a kind's own items when its menu opens; A is its active
+// tool on the current image (-1 when none).
+using TKindStatesFn = void (*)(TImgWndResForm &F, const TCur &C, int32_t A);
+
+void CursorStates(TImgWndResForm &F, const TCur &C, int32_t)
+{
+    int32_t T = -1;
+    int32_t Kind = -1;
+    if (C.Valid() && ImgToolFindNth(C.B, C.I, ttCursor, -1, 0, T))
+        if (const PToolImg R = ImgToolGet(C.B, C.I, T))
+            Kind = R->FlagsTool;
+    CheckTag(F.ToolTypeMenus[ttCursor], Kind);
+}
+
+void LineStripeStates(TImgWndResForm &F, const TCur &C, int32_t A)
+{
+    Check(F, "pmiAveraging", C.B->AverageInStripe != 0);
+    Check(F, "mniUsePalette", A >= 0 && ImgToolGet(C.B, C.I, A)->bUseSegmentsPalette);
+}
+
+void RectangleStates(TImgWndResForm &F, const TCur &C, int32_t)
+{
+    Enable(F, "pmiSizeRect", C.Valid() && ImgIsSizeRectEnable(C.B, C.I));
+}
+
+void PolygonStates(TImgWndResForm &F, const TCur &C, int32_t)
+{
+    int32_t Pos = 0;
+    if (C.Valid())
+        ImgGetPlgnMarkerPos(C.B, C.I, Pos);
+    if (Pos != 4 && Pos != 6 && Pos != 8 && Pos != 9 && Pos != 11)
+        Pos = 2;
+    CheckTag(F.Menu(QStringLiteral("mnuPlgnLabel")), Pos);
+    Check(F, "mniPolygnLabel", C.Valid() && ImgIsLabelVisible(C.B, C.I, ttPolygon));
+    const bool Points = PointItemsEnabled(C, ttPolygon);
+    Enable(F, "mnAddPointPolygon", Points);
+    Enable(F, "mnDeletePointPolygon", Points);
+    Enable(F, "mnCopyPlgn", CopyPasteEnabled(C));
+    Enable(F, "mnPastePlgn", CopyPasteEnabled(C));
+}
+
+void PolylineStates(TImgWndResForm &F, const TCur &C, int32_t)
+{
+    const tImgToolState &S = *ImgToolStateGet();
+    Check(F, "mnPolylnViewAsStripe", S.IsStripePolyline);
+    Check(F, "pmiAverageInPolyline", C.B->AverageInPolyline != 0);
+    const bool Points = PointItemsEnabled(C, ttPolyline);
+    Enable(F, "mnAddPointPolyline", Points);
+    Enable(F, "mnDeletePointPolyline", Points);
+    Enable(F, "mnCopyPln", CopyPasteEnabled(C));
+    Enable(F, "mnPastePln", CopyPasteEnabled(C));
+}
+
+void MarkerStates(TImgWndResForm &F, const TCur &C, int32_t A)
+{
+    if (A < 0)
+        return;
+    Check(F, "mniPointervisible", ImgToolGetPntrVis(C.B, C.I, A));
+    Check(F, "mniMarkerPointerFill", ImgToolGetPntrFill(C.B, C.I, A));
+    Check(F, "mniBordervisible", ImgToolGetBorderVis(C.B, C.I, A));
+    Check(F, "mniMarkerTextVisible", ImgToolGetTextVis(C.B, C.I, A));
+}
+
+void BlobStates(TImgWndResForm &F, const TCur &C, int32_t A)
+{
+    const int32_t Sub = A >= 0 ? ImgToolGetSubType(C.B, C.I, A) : 0;
+    Check(F, "mnBlobCircle", A < 0 || Sub == 0);
+    Check(F, "mnBlobEllipse", A >= 0 && Sub == 1);
+}
+
+void DblCircleStates(TImgWndResForm &F, const TCur &C, int32_t A)
+{
+    if (A >= 0) {
+        const int32_t Sub = ImgToolGetSubType(C.B, C.I, A);
+        Check(F, "mnTypeDblCircle", Sub == -1);
+        Check(F, "mnTypeDblSector", Sub == 1);
+    }
+    Check(F, "mniDblCircleAverage", C.B->AverageInDblCrl != 0);
+    const PToolImg R = A >= 0 ? ImgToolGet(C.B, C.I, A) : nullptr;
+    Show(F, "mniDblCircleWideParam", R && !R->WideParam.isEmpty());
+    Check(F, "mniDblCircleWideParam", C.B->ToolLegendViewProps.bIsPaintToolWideParam);
+}
+
+void CircleStates(TImgWndResForm &F, const TCur &C, int32_t)
+{
+    Check(F, "mniCircleAverage", C.B->AverageInCircle != 0);
+    const bool FFT = C.B->NameBuff.compare(QLatin1String("FFT"), Qt::CaseInsensitive) == 0;
+    Show(F, "mnNewCircle", !FFT);
+    Show(F, "CopyPasteImages2", !FFT);
+}
+
+void GridStates(TImgWndResForm &F, const TCur &C, int32_t A)
+{
+    int32_t G = 0;
+    if (C.Valid())
+        ImgGetAfineGridGroup(C.B, C.I, G);
+    CheckTag(F.Menu(QStringLiteral("ppmColorNewAfineGrid")), G);
+    const int32_t Sub = A >= 0 ? ImgToolGetSubType(C.B, C.I, A) : -1;
+    CheckTag(F.Menu(QStringLiteral("ppmColorActAfineGrid")), Sub < 0 ? 0 : Sub);
+}
+
+void ColorGridStates(TImgWndResForm &F, const TCur &C, int32_t A)
+{
+    if (A < 0)
+        return;
+    bool Add = false;
+    ImgToolColorGridGetAddMode(C.B, C.I, A, Add);
+    Check(F, "mnSetNodeColorGrid", Add);
+    Check(F, "mnRemoveNodeColorGrid", !Add);
+    int32_t Def = 0;
+    ImgToolColorGridGetDefColor(C.B, C.I, A, Def);
+    CheckTag(F.Menu(QStringLiteral("Color2")), Def);
+    int32_t Steps = 0;
+    ImgToolColorGridGetSize(C.B, C.I, A, Steps);
+    const auto It = std::find(ToolSizeSteps.begin(), ToolSizeSteps.end(), Steps);
+    CheckTag(F.Menu(QStringLiteral("pmiColorGridSize")),
+             It == ToolSizeSteps.end() ? -1 : int32_t(It - ToolSizeSteps.begin()));
+}
+
+// The menus with items of their kind alone.
+constexpr struct {
+    int32_t Type;
+    TKindStatesFn States;
+} KindStateTable[] = {
+    {ttCursor, CursorStates},   {ttLineStripe, LineStripeStates}, {ttRectangle, RectangleStates},
+    {ttPolygon, PolygonStates}, {ttPolyline, PolylineStates},     {ttMarker, MarkerStates},
+    {ttBlob, BlobStates},       {ttDblCircle, DblCircleStates},   {ttCircle, CircleStates},
+    {ttGrid, GridStates},       {ttColorGrid, ColorGridStates},
+};
+
+} // namespace
+
 void TImgWndResForm::KindStates(int32_t ToolType)
 {
-    TImgWndResForm &F = *this;
     const TCur C = Current();
-    const tImgToolState &S = *ImgToolStateGet();
     const int32_t A = ActiveTool(C, ToolType);
-    switch (ToolType) {
-    case ttCursor: {
-        int32_t T = -1;
-        int32_t Kind = -1;
-        if (C.Valid() && ImgToolFindNth(C.B, C.I, ttCursor, -1, 0, T))
-            if (const PToolImg R = ImgToolGet(C.B, C.I, T))
-                Kind = R->FlagsTool;
-        CheckTag(ToolTypeMenus[ttCursor], Kind);
-        break;
-    }
-    case ttLineStripe:
-        Check(F, "pmiAveraging", C.B->AverageInStripe != 0);
-        Check(F, "mniUsePalette", A >= 0 && ImgToolGet(C.B, C.I, A)->bUseSegmentsPalette);
-        break;
-    case ttRectangle:
-        Enable(F, "pmiSizeRect", C.Valid() && ImgIsSizeRectEnable(C.B, C.I));
-        break;
-    case ttPolygon: {
-        int32_t Pos = 0;
-        if (C.Valid())
-            ImgGetPlgnMarkerPos(C.B, C.I, Pos);
-        if (Pos != 4 && Pos != 6 && Pos != 8 && Pos != 9 && Pos != 11)
-            Pos = 2;
-        CheckTag(Menu(QStringLiteral("mnuPlgnLabel")), Pos);
-        Check(F, "mniPolygnLabel", C.Valid() && ImgIsLabelVisible(C.B, C.I, ttPolygon));
-        const bool Points = PointItemsEnabled(C, ttPolygon);
-        Enable(F, "mnAddPointPolygon", Points);
-        Enable(F, "mnDeletePointPolygon", Points);
-        Enable(F, "mnCopyPlgn", CopyPasteEnabled(C));
-        Enable(F, "mnPastePlgn", CopyPasteEnabled(C));
-        break;
-    }
-    case ttPolyline: {
-        Check(F, "mnPolylnViewAsStripe", S.IsStripePolyline);
-        Check(F, "pmiAverageInPolyline", C.B->AverageInPolyline != 0);
-        const bool Points = PointItemsEnabled(C, ttPolyline);
-        Enable(F, "mnAddPointPolyline", Points);
-        Enable(F, "mnDeletePointPolyline", Points);
-        Enable(F, "mnCopyPln", CopyPasteEnabled(C));
-        Enable(F, "mnPastePln", CopyPasteEnabled(C));
-        break;
-    }
-    case ttMarker:
-        if (A >= 0) {
-            Check(F, "mniPointervisible", ImgToolGetPntrVis(C.B, C.I, A));
-            Check(F, "mniMarkerPointerFill", ImgToolGetPntrFill(C.B, C.I, A));
-            Check(F, "mniBordervisible", ImgToolGetBorderVis(C.B, C.I, A));
-            Check(F, "mniMarkerTextVisible", ImgToolGetTextVis(C.B, C.I, A));
-        }
-        break;
-    case ttBlob: {
-        const int32_t Sub = A >= 0 ? ImgToolGetSubType(C.B, C.I, A) : 0;
-        Check(F, "mnBlobCircle", A < 0 || Sub == 0);
-        Check(F, "mnBlobEllipse", A >= 0 && Sub == 1);
-        break;
-    }
-    case ttDblCircle: {
-        if (A >= 0) {
-            const int32_t Sub = ImgToolGetSubType(C.B, C.I, A);
-            Check(F, "mnTypeDblCircle", Sub == -1);
-            Check(F, "mnTypeDblSector", Sub == 1);
-        }
-        Check(F, "mniDblCircleAverage", C.B->AverageInDblCrl != 0);
-        const PToolImg R = A >= 0 ? ImgToolGet(C.B, C.I, A) : nullptr;
-        Show(F, "mniDblCircleWideParam", R && !R->WideParam.isEmpty());
-        Check(F, "mniDblCircleWideParam", C.B->ToolLegendViewProps.bIsPaintToolWideParam);
-        break;
-    }
-    case ttCircle: {
-        Check(F, "mniCircleAverage", C.B->AverageInCircle != 0);
-        const bool FFT = C.B->NameBuff.compare(QLatin1String("FFT"), Qt::CaseInsensitive) == 0;
-        Show(F, "mnNewCircle", !FFT);
-        Show(F, "CopyPasteImages2", !FFT);
-        break;
-    }
-    case ttGrid: {
-        int32_t G = 0;
-        if (C.Valid())
-            ImgGetAfineGridGroup(C.B, C.I, G);
-        CheckTag(Menu(QStringLiteral("ppmColorNewAfineGrid")), G);
-        const int32_t Sub = A >= 0 ? ImgToolGetSubType(C.B, C.I, A) : -1;
-        CheckTag(Menu(QStringLiteral("ppmColorActAfineGrid")), Sub < 0 ? 0 : Sub);
-        break;
-    }
-    case ttColorGrid: {
-        if (A < 0)
-            break;
-        bool Add = false;
-        ImgToolColorGridGetAddMode(C.B, C.I, A, Add);
-        Check(F, "mnSetNodeColorGrid", Add);
-        Check(F, "mnRemoveNodeColorGrid", !Add);
-        int32_t Def = 0;
-        ImgToolColorGridGetDefColor(C.B, C.I, A, Def);
-        CheckTag(Menu(QStringLiteral("Color2")), Def);
-        int32_t Steps = 0;
-        ImgToolColorGridGetSize(C.B, C.I, A, Steps);
-        const auto It = std::find(ToolSizeSteps.begin(), ToolSizeSteps.end(), Steps);
-        CheckTag(Menu(QStringLiteral("pmiColorGridSize")),
-                 It == ToolSizeSteps.end() ? -1 : int32_t(It - ToolSizeSteps.begin()));
-        break;
-    }
-    default:
-        break;
-    }
+    for (const auto &K : KindStateTable)
+        if (K.Type == ToolType)
+            K.States(*this, C, A);
 }

@@ -193,49 +193,62 @@ bool AskColor(uint32_t &Color) { return ResColorDialogExecute(Color); }
 
 // ---- families ----
 
+// New of the kinds that do more than arm a tool for a press.
+void NewPolygon(const TCur &C, int32_t)
+{
+    int32_t G = 0;
+    ImgGetPolygonGroup(C.B, C.I, G);
+    PolygnGroupActivate(C.B, C.I);
+    ImgWndResStartCreate(tmCreateWait, ttPolygon, -1);
+}
+
+// The sub-type follows the menu's Sector item.
+void NewDblCircle(const TCur &C, int32_t T)
+{
+    ImgWndResActivateToolType(C.B, T, -1);
+    const QAction *Sector = ImgWndResFormGet()->Item(QStringLiteral("mnTypeDblSector"));
+    const int32_t Sub = Sector && Sector->isChecked() ? 1 : -1;
+    ImgWndResStartCreate(tmCreateWait, ttDblCircle, Sub);
+    ImgToolStateGet()->DblCirType = Sub;
+}
+
+// Made at once, without a press.
+void NewAtOnce(const TCur &C, int32_t T)
+{
+    ImgWndResActivateToolType(C.B, T, -1);
+    ToolModeCreateTool(C.B, C.I, T, -1);
+}
+
+// Made at once, a circle or an ellipse as the menu's Circle item was.
+void NewBlob(const TCur &C, int32_t T)
+{
+    ImgWndResActivateToolType(C.B, T, -1);
+    const QAction *Circle = ImgWndResFormGet()->Item(QStringLiteral("mnBlobCircle"));
+    const bool WasCircle = Circle && Circle->isChecked();
+    ToolModeCreateTool(C.B, C.I, ttBlob, -1);
+    if (const int32_t A = ActiveTool(C, ttBlob); A >= 0)
+        ImgToolSetSubType(C.B, C.I, A, WasCircle ? 0 : 1);
+    ImgWndResPostRedraw();
+}
+
+constexpr struct {
+    int32_t Type;
+    void (*New)(const TCur &C, int32_t T);
+} NewOfKind[] = {{ttPolygon, NewPolygon}, {ttDblCircle, NewDblCircle}, {ttStripe, NewAtOnce},
+                 {ttGrid, NewAtOnce},     {ttBlob, NewBlob}};
+
 void NewTool(int32_t T)
 {
     const TCur C = Current();
     if (!C.Valid())
         return;
-    tImgToolState &S = *ImgToolStateGet();
-    TImgWndResForm &F = *ImgWndResFormGet();
-    switch (T) {
-    case ttPolygon: {
-        int32_t G = 0;
-        ImgGetPolygonGroup(C.B, C.I, G);
-        PolygnGroupActivate(C.B, C.I);
-        ImgWndResStartCreate(tmCreateWait, ttPolygon, -1);
-        break;
-    }
-    case ttDblCircle: {
-        ImgWndResActivateToolType(C.B, T, -1);
-        const QAction *Sector = F.Item(QStringLiteral("mnTypeDblSector"));
-        const int32_t Sub = Sector && Sector->isChecked() ? 1 : -1;
-        ImgWndResStartCreate(tmCreateWait, ttDblCircle, Sub);
-        S.DblCirType = Sub;
-        break;
-    }
-    case ttStripe:
-    case ttGrid:
-        ImgWndResActivateToolType(C.B, T, -1);
-        ToolModeCreateTool(C.B, C.I, T, -1);
-        break;
-    case ttBlob: {
-        ImgWndResActivateToolType(C.B, T, -1);
-        const QAction *Circle = F.Item(QStringLiteral("mnBlobCircle"));
-        const bool WasCircle = Circle && Circle->isChecked();
-        ToolModeCreateTool(C.B, C.I, ttBlob, -1);
-        if (const int32_t A = ActiveTool(C, ttBlob); A >= 0)
-            ImgToolSetSubType(C.B, C.I, A, WasCircle ? 0 : 1);
-        ImgWndResPostRedraw();
-        break;
-    }
-    default:
-        ImgWndResActivateToolType(C.B, T, -1);
-        ImgWndResStartCreate(tmCreateWait, T, -1);
-        break;
-    }
+    for (const auto &K : NewOfKind)
+        if (K.Type == T) {
+            K.New(C, T);
+            return;
+        }
+    ImgWndResActivateToolType(C.B, T, -1);
+    ImgWndResStartCreate(tmCreateWait, T, -1);
 }
 
 void FamilyClick(QAction *A, TFam Fam)

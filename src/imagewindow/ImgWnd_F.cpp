@@ -1138,16 +1138,13 @@ int32_t ImgWndToolGlyph(int32_t Tag)
     static constexpr int32_t Order[] = {ttAnalyzeParticles, ttLine,   ttLineStripe, ttRectangle, ttPolygon,
                                         ttPolyline,         ttMarker, ttStripe,     ttBlob,      ttDblCircle,
                                         ttCircle,           ttSector, ttGrid,       ttEllipse,   ttColorGrid};
-    switch (Tag) {
-    case ttCursor:
-        return GlyphWndCursor;
-    case 14:
-        return GlyphWndKeepInside;
-    case 15:
-        return GlyphWndMagnifier;
-    default:
-        break;
-    }
+    // The buttons with a glyph of their own: the Cursor, centring, magnifier.
+    static constexpr struct {
+        int32_t Tag, Glyph;
+    } Own[] = {{ttCursor, GlyphWndCursor}, {14, GlyphWndKeepInside}, {15, GlyphWndMagnifier}};
+    for (const auto &O : Own)
+        if (O.Tag == Tag)
+            return O.Glyph;
     const auto *It = std::find(std::begin(Order), std::end(Order), Tag);
     return It == std::end(Order) ? -1 : GlyphWndToolTypeFirst + int32_t(It - std::begin(Order));
 }

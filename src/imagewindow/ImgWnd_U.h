@@ -10,6 +10,7 @@
 #include "core/Type_H.h"
 
 #include <QtCore/QString>
+#include <QtCore/QVector>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -267,6 +268,9 @@ std::array<bool, ToolTypeCount> ImgWndVisibleToolButtons(PImgBuffer Buff, int32_
 void ImgWndSyncToolButtons(PImgBuffer Buff, int32_t Index);
 // The same without changing the current type: a new window's buttons.
 void ImgWndShowToolButtons(PImgBuffer Buff, int32_t Index);
+// Every selected image, the active one when none is, this one when the
+// buffer has no active image.
+QVector<int32_t> ImgWndSelectedOrActive(PImgBuffer Buff, int32_t Index);
 // Ends a creation on the image, then makes ToolType current on every
 // selected image (the active one when none is).
 void ImgWndToolActivate(PImgBuffer Buff, int32_t Index, int32_t ToolType);

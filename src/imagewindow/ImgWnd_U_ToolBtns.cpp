@@ -13,6 +13,7 @@
 #include "imagewindow/PageScroller_F.h"
 #include "toolkinds/ImgToolModeRes_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
@@ -40,9 +41,9 @@ constexpr int32_t BtnCenter = 14, BtnMagnifier = 15;
 
 bool InRange(int32_t T) { return T >= 0 && T < ToolTypeCount; }
 
-// Every selected image, the active one when none is, this one when the
-// buffer has no active image.
-QVector<int32_t> SelectedOrActive(PImgBuffer Buff, int32_t Index)
+} // namespace
+
+QVector<int32_t> ImgWndSelectedOrActive(PImgBuffer Buff, int32_t Index)
 {
     QVector<int32_t> L = ImgBuffGetSelectedList(Buff);
     if (L.isEmpty()) {
@@ -51,15 +52,6 @@ QVector<int32_t> SelectedOrActive(PImgBuffer Buff, int32_t Index)
     }
     return L;
 }
-
-int32_t CountOf(PImgBuffer Buff, int32_t Index, int32_t Type)
-{
-    int32_t N = 0;
-    ImgToolCount(Buff, Index, Type, -1, N);
-    return N;
-}
-
-} // namespace
 
 int32_t ImgWndImageKindFlags(PImgBuffer Buff, int32_t Index)
 {
@@ -167,7 +159,7 @@ void ImgWndToolActivate(PImgBuffer Buff, int32_t Index, int32_t ToolType)
     if (!ImgIndexValid(Buff, Index))
         return;
     ImgToolEndCreate(Buff, Index, true);
-    for (int32_t I : SelectedOrActive(Buff, Index))
+    for (int32_t I : ImgWndSelectedOrActive(Buff, Index))
         ImgWndActivateTool(Buff, I, ToolType, -1, false);
 }
 
@@ -175,7 +167,7 @@ void ImgWndCreateModeIfActive(PImgBuffer Buff, int32_t Index, int32_t ToolType)
 {
     if (!ImgIndexValid(Buff, Index))
         return;
-    for (int32_t I : SelectedOrActive(Buff, Index))
+    for (int32_t I : ImgWndSelectedOrActive(Buff, Index))
         ToolModeSelectType(Buff, I, ToolType);
 }
 
@@ -184,50 +176,10 @@ void ImgWndToolButtonPress(PImgBuffer Buff, int32_t Index, int32_t ToolType)
     if (!ImgIndexValid(Buff, Index))
         return;
     ImgSetCurrentBuffer(Buff, Index);
-    switch (ToolType) {
-    case ttCursor:
-    case ttStripe:
-    case ttAnalyzeParticles:
+    if (const TToolKind *K = ToolKindFind(ToolType); K && K->ButtonPress)
+        K->ButtonPress(Buff, Index, ToolType);
+    else if (ToolType == ttAnalyzeParticles) // a button without a kind
         ImgWndToolActivate(Buff, Index, ToolType);
-        break;
-    case ttPolygon:
-        for (int32_t I : SelectedOrActive(Buff, Index)) {
-            int32_t Group = -1;
-            ImgGetPolygonGroup(Buff, I, Group);
-            ImgToolSetCurrTypeGroup(Buff, I, ttPolygon, Group);
-        }
-        if (CountOf(Buff, Index, ttPolygon) == 0)
-            ToolModeStartCreate(Buff, Index, tmCreateWait, ttPolygon, -1);
-        else
-            ImgWndActivateTool(Buff, Index, ttPolygon, -1, false);
-        break;
-    case ttPolyline:
-        ImgWndToolActivate(Buff, Index, ttPolyline);
-        if (CountOf(Buff, Index, ttPolyline) == 0)
-            ToolModeStartCreate(Buff, Index, tmCreateWait, ttPolyline, -1);
-        break;
-    case ttBlob:
-        for (int32_t T = -1; ImgToolFindNext(Buff, Index, ttBlob, -1, T);) {
-            bool Changed = false;
-            ImgToolResetOutside(Buff, Index, ttBlob, T, Changed);
-        }
-        ImgWndCreateModeIfActive(Buff, Index, ttBlob);
-        break;
-    case ttLine:
-    case ttLineStripe:
-    case ttRectangle:
-    case ttMarker:
-    case ttDblCircle:
-    case ttCircle:
-    case ttSector:
-    case ttGrid:
-    case ttEllipse:
-    case ttColorGrid:
-        ImgWndCreateModeIfActive(Buff, Index, ToolType);
-        break;
-    default:
-        break;
-    }
 }
 
 void ImgBuffApplyPanels(PImgBuffer Buff)

@@ -10,6 +10,7 @@
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolPolygone_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <QtCore/QString>
 
@@ -64,70 +65,16 @@ void SetForm(PImgBuffer Buff, int32_t Index, int32_t Kind)
 // A figure of ToolType bounding the points; false when it cannot be made.
 bool Bound(PImgBuffer Buff, int32_t Index, const TDynDoublePointArr &Src, int32_t ToolType)
 {
-    if (Src.empty())
+    const TToolKind *K = ToolKindFind(ToolType);
+    if (Src.empty() || !K || !K->BoundPoints)
         return false;
     for (const TDoublePoint &Q : Src)
         if (!std::isfinite(Q.X) || !std::isfinite(Q.Y))
             return false;
-    auto Make = [&](auto &&Fill) {
+    return K->BoundPoints(Src, [&]() -> TToolImg * {
         const int32_t N = ImgToolCreate(Buff, Index, ToolType, -1);
-        const PToolImg T = N >= 0 ? ImgToolGet(Buff, Index, N) : nullptr;
-        if (!T)
-            return false;
-        Fill(*T);
-        return true;
-    };
-    switch (ToolType) {
-    case ttRectangle: {
-        double L = Src[0].X, R = L, Tp = Src[0].Y, Bt = Tp;
-        for (const TDoublePoint &Q : Src) {
-            L = std::min(L, Q.X);
-            R = std::max(R, Q.X);
-            Tp = std::min(Tp, Q.Y);
-            Bt = std::max(Bt, Q.Y);
-        }
-        R -= 1;
-        Bt -= 1;
-        if (R < L || Bt < Tp)
-            return false;
-        return Make([&](TToolImg &T) {
-            ToolSetPointCount(T, 2);
-            T.DblCoord[0] = {std::nearbyint(L), std::nearbyint(Tp)};
-            T.DblCoord[1] = {std::nearbyint(R), std::nearbyint(Bt)};
-        });
-    }
-    case ttCircle: {
-        double SX = 0, SY = 0;
-        for (const TDoublePoint &Q : Src) {
-            SX += Q.X;
-            SY += Q.Y;
-        }
-        const double CX = std::nearbyint(SX / double(Src.size())), CY = std::nearbyint(SY / double(Src.size()));
-        double R = 0;
-        for (const TDoublePoint &Q : Src)
-            R = std::max(R, std::hypot(Q.X - CX, Q.Y - CY));
-        return Make([&](TToolImg &T) {
-            ToolSetPointCount(T, 1);
-            T.DblCoord[0] = {CX, CY};
-            T.Params[0] = std::nearbyint(R);
-        });
-    }
-    case ttEllipse: {
-        TDynDoublePointArr Pts = Src;
-        TPoint A, B, C, D;
-        if (!GeoFitEllipse(Pts, A, B, C, D))
-            return false;
-        const double Half = std::hypot(double(D.X - A.X), double(D.Y - A.Y)) / 2;
-        return Make([&](TToolImg &T) {
-            ToolSetPointCount(T, 2);
-            T.DblCoord[0] = {(A.X + D.X) / 2.0, (A.Y + D.Y) / 2.0};
-            T.DblCoord[1] = {(B.X + C.X) / 2.0, (B.Y + C.Y) / 2.0};
-            T.Params[0] = Half;
-        });
-    }
-    default:
-        return false;
-    }
+        return N >= 0 ? ImgToolGet(Buff, Index, N) : nullptr;
+    });
 }
 
 } // namespace
@@ -202,7 +149,8 @@ void PolygnSetFormRect(PImgBuffer Buff, int32_t Index, bool Square) { SetForm(Bu
 bool PolygnConvertSelected(PImgBuffer Buff, int32_t Index, int32_t ToolType)
 {
     const tToolImgArr *L = ToolsOf(Buff, Index);
-    if (!L || (ToolType != ttRectangle && ToolType != ttCircle && ToolType != ttEllipse))
+    const TToolKind *K = ToolKindFind(ToolType);
+    if (!L || !K || !K->BoundPoints)
         return false;
     // The points first: creating tools may move the list.
     std::vector<TDynDoublePointArr> Sources;

@@ -1,6 +1,7 @@
 #include "toolkinds/ToolAfineGrid_L.h"
 
 #include "toolkinds/ImgToolModeRes_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -154,5 +155,6 @@ void ToolAfineGridInit()
                               .Label = {.Cleared = true},
                               .FilePoints = 3,
                               .PagePoints = 3,
-                              .BarState = AfineGridBarState});
+                              .BarState = AfineGridBarState,
+                              .ButtonPress = ImgWndCreateModeIfActive});
 }

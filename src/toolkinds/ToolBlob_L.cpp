@@ -1,6 +1,8 @@
 #include "toolkinds/ToolBlob_L.h"
 
 #include "toolkinds/ImgToolModeRes_L.h"
+#include "core/ImgToolMode_H.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "toolkinds/ToolEllipse_L.h"
@@ -96,6 +98,16 @@ void BlobInfo(const TToolInfoAt &At, tInfoTool &I)
     I.ToolCoordInf = At.Name + At.Pre + At.Cur + " R:" + ToolInfoNum(At.R1);
 }
 
+// Blobs left outside (the image may have changed) are reset first.
+void BlobButtonPress(PImgBuffer Buff, int32_t Index, int32_t)
+{
+    for (int32_t T = -1; ImgToolFindNext(Buff, Index, ttBlob, -1, T);) {
+        bool Changed = false;
+        ImgToolResetOutside(Buff, Index, ttBlob, T, Changed);
+    }
+    ImgWndCreateModeIfActive(Buff, Index, ttBlob);
+}
+
 } // namespace
 
 namespace {
@@ -129,5 +141,6 @@ void ToolBlobInit()
                               .FilePoints = 2,
                               .PagePoints = 2,
                               .HandlePoint = ToolHandleFirst,
-                              .BarState = BlobBarState});
+                              .BarState = BlobBarState,
+                              .ButtonPress = BlobButtonPress});
 }

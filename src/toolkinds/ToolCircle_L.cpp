@@ -1,6 +1,7 @@
 #include "toolkinds/ToolCircle_L.h"
 
 #include "toolkinds/ImgToolModeRes_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -169,6 +170,27 @@ void CircleInfo(const TToolInfoAt &At, tInfoTool &I)
     }
 }
 
+// About the points' mean, reaching the farthest one.
+bool CircleBoundPoints(const TDynDoublePointArr &Src, const std::function<TToolImg *()> &Make)
+{
+    double SX = 0, SY = 0;
+    for (const TDoublePoint &Q : Src) {
+        SX += Q.X;
+        SY += Q.Y;
+    }
+    const double CX = std::nearbyint(SX / double(Src.size())), CY = std::nearbyint(SY / double(Src.size()));
+    double R = 0;
+    for (const TDoublePoint &Q : Src)
+        R = std::max(R, std::hypot(Q.X - CX, Q.Y - CY));
+    TToolImg *T = Make();
+    if (!T)
+        return false;
+    ToolSetPointCount(*T, 1);
+    T->DblCoord[0] = {CX, CY};
+    T->Params[0] = std::nearbyint(R);
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -215,5 +237,7 @@ void ToolCircleInit()
                                 .NumberRect = ToolNumberRectCenter,
                                 .HandlePoint = ToolHandleFirst,
                                 .SizeEnabled = ImgIsSizeCircleEnable,
-                                .BarState = CircleBarState});
+                                .BarState = CircleBarState,
+                                .ButtonPress = ImgWndCreateModeIfActive,
+                                .BoundPoints = CircleBoundPoints});
 }

@@ -1,6 +1,7 @@
 #include "toolkinds/ToolColorGrid_L.h"
 
 #include "toolkinds/ImgToolModeRes_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "core/Errors_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
@@ -175,5 +176,6 @@ void ToolColorGridInit()
                                    .FilePoints = 2,
                                    .PagePoints = 2,
                                    .DrawInList = ColorGridInList,
-                                   .BarState = ColorGridBarState});
+                                   .BarState = ColorGridBarState,
+                                   .ButtonPress = ImgWndCreateModeIfActive});
 }

@@ -307,7 +307,8 @@ void ToolCursorInit()
                                 .Label = {.Cleared = true},
                                 .FilePoints = 1,
                                 .PagePoints = 1,
-                                .HandlePoint = ToolHandleFirst});
+                                .HandlePoint = ToolHandleFirst,
+                                .ButtonPress = ImgWndToolActivate});
 }
 
 bool ToolCursorNearCross(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y)

@@ -2,6 +2,7 @@
 
 #include "imagebuffer/ImgView_L.h"
 #include "toolkinds/ImgToolModeRes_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "toolkinds/ToolSector_L.h"
@@ -301,5 +302,6 @@ void ToolDblCircleInit()
                                    .HandlePoint = ToolHandleFirst,
                                    .SizeEnabled = ImgIsSizeDblCircleEnable,
                                    .DefaultSubType = DblCircleNewSubType,
-                                   .BarState = DblCircleBarState});
+                                   .BarState = DblCircleBarState,
+                                   .ButtonPress = ImgWndCreateModeIfActive});
 }

@@ -2,6 +2,7 @@
 
 #include "imagebuffer/ImgView_L.h"
 #include "toolkinds/ImgToolModeRes_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -172,6 +173,24 @@ void EllipseInfo(const TToolInfoAt &At, tInfoTool &I)
     }
 }
 
+// The fitted ellipse: its axis ends, and half the first axis' length.
+bool EllipseBoundPoints(const TDynDoublePointArr &Src, const std::function<TToolImg *()> &Make)
+{
+    TDynDoublePointArr Pts = Src;
+    TPoint A, B, C, D;
+    if (!GeoFitEllipse(Pts, A, B, C, D))
+        return false;
+    const double Half = std::hypot(double(D.X - A.X), double(D.Y - A.Y)) / 2;
+    TToolImg *T = Make();
+    if (!T)
+        return false;
+    ToolSetPointCount(*T, 2);
+    T->DblCoord[0] = {(A.X + D.X) / 2.0, (A.Y + D.Y) / 2.0};
+    T->DblCoord[1] = {(B.X + C.X) / 2.0, (B.Y + C.Y) / 2.0};
+    T->Params[0] = Half;
+    return true;
+}
+
 } // namespace
 
 void ToolEllipseInit()
@@ -210,5 +229,7 @@ void ToolEllipseInit()
                                  .NumberRect = ToolNumberRectTwoPoint,
                                  .HandlePoint = ToolHandleTwoEnded,
                                  .SizeEnabled = ImgIsSizeEllipseEnable,
-                                 .BarState = ToolBarLabelLockColour});
+                                 .BarState = ToolBarLabelLockColour,
+                                 .ButtonPress = ImgWndCreateModeIfActive,
+                                 .BoundPoints = EllipseBoundPoints});
 }

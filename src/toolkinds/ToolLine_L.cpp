@@ -1,6 +1,7 @@
 #include "toolkinds/ToolLine_L.h"
 
 #include "toolkinds/ImgToolModeRes_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -173,5 +174,6 @@ void ToolLineInit()
                               .HandlePoint = ToolHandleTwoEnded,
                               .SizeEnabled = ImgIsSizeLineEnable,
                               .DefaultSubType = LineNewSubType,
-                              .BarState = ToolBarLabelLockColour});
+                              .BarState = ToolBarLabelLockColour,
+                              .ButtonPress = ImgWndCreateModeIfActive});
 }

@@ -2,6 +2,7 @@
 
 #include "toolkinds/ToolStripe_L.h"
 #include "toolkinds/ImgToolModeRes_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "toolkinds/ToolLine_L.h"
 #include "tools/ImgTool_L.h"
@@ -191,5 +192,6 @@ void ToolLnStripeInit()
                                     .HandlePoint = ToolHandleTwoEnded,
                                     .SizeEnabled = ImgIsSizeLnStripeEnable,
                                     .DefaultSubType = LnStripeNewSubType,
-                                    .BarState = ToolStripeBarState});
+                                    .BarState = ToolStripeBarState,
+                                    .ButtonPress = ImgWndCreateModeIfActive});
 }

@@ -1,5 +1,6 @@
 #include "toolkinds/ToolMarker_L.h"
 
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -235,5 +236,6 @@ void ToolMarkerInit()
                                 .Buttons = MarkerButtons,
                                 .FilePoints = 3,
                                 .PagePoints = 3,
-                                .HandlePoint = ToolHandleFirst});
+                                .HandlePoint = ToolHandleFirst,
+                                .ButtonPress = ImgWndCreateModeIfActive});
 }

@@ -1,6 +1,8 @@
 #include "toolkinds/ToolPolygone_L.h"
 
 #include "toolkinds/ImgToolModeRes_L.h"
+#include "core/ImgToolMode_H.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -255,6 +257,22 @@ QString PolygonePolyInfo(const TToolInfoAt &C, bool Polygon, tInfoTool &I)
     return XY("X0:", "Y0:", At(A)) + XY("X1:", "Y1:", Q2);
 }
 
+// The images take their polygon group along; the first polygon is armed.
+void PolygoneButtonPress(PImgBuffer Buff, int32_t Index, int32_t)
+{
+    for (int32_t I : ImgWndSelectedOrActive(Buff, Index)) {
+        int32_t Group = -1;
+        ImgGetPolygonGroup(Buff, I, Group);
+        ImgToolSetCurrTypeGroup(Buff, I, ttPolygon, Group);
+    }
+    int32_t N = 0;
+    ImgToolCount(Buff, Index, ttPolygon, -1, N);
+    if (N == 0)
+        ToolModeStartCreate(Buff, Index, tmCreateWait, ttPolygon, -1);
+    else
+        ImgWndActivateTool(Buff, Index, ttPolygon, -1, false);
+}
+
 } // namespace
 
 void ToolPolygoneInfo(const TToolInfoAt &At, tInfoTool &I)
@@ -341,5 +359,6 @@ void ToolPolygoneInit()
                                  .HandlePoint = ToolHandleActiveVertex,
                                  .SizeEnabled = ImgIsSizePolygonEnable,
                                  .DefaultSubType = PolygoneNewSubType,
-                                 .BarState = PolygoneBarState});
+                                 .BarState = PolygoneBarState,
+                                 .ButtonPress = PolygoneButtonPress});
 }

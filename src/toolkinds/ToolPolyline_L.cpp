@@ -2,6 +2,8 @@
 
 #include "imagebuffer/ImgView_L.h"
 #include "toolkinds/ImgToolModeRes_L.h"
+#include "core/ImgToolMode_H.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "toolkinds/ToolPolygone_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -62,6 +64,15 @@ void PolylineButtons(tTBButtonCfgArr &C, int32_t Cfg)
     C.nAvrgBtnInd = C.AddButton(ToolModeBtn(Cfg, 803, ToolModeBtnHint("<$Averaging$>"), 18, true));
 }
 
+void PolylineButtonPress(PImgBuffer Buff, int32_t Index, int32_t)
+{
+    ImgWndToolActivate(Buff, Index, ttPolyline);
+    int32_t N = 0;
+    ImgToolCount(Buff, Index, ttPolyline, -1, N);
+    if (N == 0)
+        ToolModeStartCreate(Buff, Index, tmCreateWait, ttPolyline, -1);
+}
+
 } // namespace
 
 namespace {
@@ -109,5 +120,6 @@ void ToolPolylineInit()
                                   .HandlePoint = ToolHandleActiveVertex,
                                   .SizeEnabled = ImgIsSizePolylineEnable,
                                   .DefaultSubType = PolylineNewSubType,
-                                  .BarState = PolylineBarState});
+                                  .BarState = PolylineBarState,
+                                  .ButtonPress = PolylineButtonPress});
 }

@@ -2,6 +2,7 @@
 
 #include "imagebuffer/ImgView_L.h"
 #include "toolkinds/ImgToolModeRes_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "core/Errors_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
@@ -235,6 +236,29 @@ void RectInfo(const TToolInfoAt &At, tInfoTool &I)
 
 QString RectSummary(int32_t, const QString &Of) { return ToolInfoTr("<$Rect$>") + Of; }
 
+// The bounding box, its far edge one pixel in from the outer points.
+bool RectBoundPoints(const TDynDoublePointArr &Src, const std::function<TToolImg *()> &Make)
+{
+    double L = Src[0].X, R = L, Tp = Src[0].Y, Bt = Tp;
+    for (const TDoublePoint &Q : Src) {
+        L = std::min(L, Q.X);
+        R = std::max(R, Q.X);
+        Tp = std::min(Tp, Q.Y);
+        Bt = std::max(Bt, Q.Y);
+    }
+    R -= 1;
+    Bt -= 1;
+    if (R < L || Bt < Tp)
+        return false;
+    TToolImg *T = Make();
+    if (!T)
+        return false;
+    ToolSetPointCount(*T, 2);
+    T->DblCoord[0] = {std::nearbyint(L), std::nearbyint(Tp)};
+    T->DblCoord[1] = {std::nearbyint(R), std::nearbyint(Bt)};
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -300,5 +324,7 @@ void ToolRectInit()
                                    .NumberRect = ToolNumberRectRect,
                                    .HandlePoint = RectHandleMiddle,
                                    .SizeEnabled = ImgIsSizeRectEnable,
-                                   .BarState = RectBarState});
+                                   .BarState = RectBarState,
+                                   .ButtonPress = ImgWndCreateModeIfActive,
+                                   .BoundPoints = RectBoundPoints});
 }

@@ -2,6 +2,7 @@
 
 #include "imagebuffer/ImgView_L.h"
 #include "toolkinds/ImgToolModeRes_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -219,5 +220,6 @@ void ToolSectorInit()
                                 .NumberRect = ToolNumberRectCenter,
                                 .HandlePoint = SectorHandle,
                                 .SizeEnabled = ImgIsSizeSectorEnable,
-                                .BarState = ToolBarLabelLockColour});
+                                .BarState = ToolBarLabelLockColour,
+                                .ButtonPress = ImgWndCreateModeIfActive});
 }

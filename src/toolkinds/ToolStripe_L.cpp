@@ -2,6 +2,7 @@
 
 #include "imagebuffer/ImgView_L.h"
 #include "toolkinds/ImgToolModeRes_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "imagebuffer/Img_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -176,5 +177,6 @@ void ToolStripeInit()
                                 .PagePoints = 1,
                                 .HandlePoint = StripeHandleRow,
                                 .SizeEnabled = ImgIsSizeLnStripeEnable,
-                                .BarState = ToolStripeBarState});
+                                .BarState = ToolStripeBarState,
+                                .ButtonPress = ImgWndToolActivate});
 }

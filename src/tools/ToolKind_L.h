@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class TCanvas;
 
@@ -169,6 +170,13 @@ using TToolDefaultSubTypeFn = int32_t (*)(PImgBuffer Buff, int32_t Index);
 // The kind's part of its tool-mode bar's state (ImgToolModeRes_L.h).
 struct TToolBarAt;
 using TToolBarStateFn = void (*)(const TToolBarAt &At);
+// A press on the kind's type button in an image window (ImgSetCurrentBuffer
+// done).
+using TToolButtonPressFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t ToolType);
+// The kind's figure bounding Src (finite points, at least one), given to the
+// tool Make creates (nullptr: none made; Make is called only once the
+// figure exists). False when the points give no figure or none was made.
+using TToolBoundPointsFn = bool (*)(const TDynDoublePointArr &Src, const std::function<TToolImg *()> &Make);
 
 // The lines of a kind's measurement label. Without First the label has no
 // value lines; Cleared then empties the tool's label values.
@@ -250,6 +258,10 @@ struct TToolKind {
     TToolSizeEnabledFn SizeEnabled = nullptr;
     TToolDefaultSubTypeFn DefaultSubType = nullptr;
     TToolBarStateFn BarState = nullptr;
+    // The image window: a press on the type button (none: nothing), and the
+    // figure a selected polygon converts into (none: no conversion).
+    TToolButtonPressFn ButtonPress = nullptr;
+    TToolBoundPointsFn BoundPoints = nullptr;
 };
 
 // Registers (replaces) the record of a tool type 0..ToolTypeCount-1; other

@@ -140,6 +140,52 @@ TEST_F(ImgWndButtons, TheLineButtonArmsALineThatTheMouseDraws)
     EXPECT_FALSE(W->btnLine->isChecked());
 }
 
+// What a press on each type's button leaves on an image without tools, and
+// on one that has a tool of the type: the current type, the tool mode with
+// its armed type, and how many tools of the type there are.
+TEST_F(ImgWndButtons, EachTypeButtonMakesItsTypeCurrentAndArmsOrMakesATool)
+{
+    struct TOutcome {
+        int32_t Type, Mode, Armed, Count;
+        bool operator==(const TOutcome &) const = default;
+    };
+    const auto Press = [&](int32_t T) {
+        ImgWndToolButtonPress(B, 0, T);
+        Deliver();
+        TOutcome R{Type(), 0, -1, 0};
+        int32_t Sub = -1;
+        ImgGetToolMode(B, 0, R.Mode, R.Armed, Sub);
+        ImgToolCount(B, 0, T, -1, R.Count);
+        return R;
+    };
+    const struct {
+        int32_t T;
+        TOutcome Empty, Again;
+    } Cases[] = {
+        {ttCursor, {ttCursor, tmNone, -1, 1}, {ttCursor, tmNone, -1, 1}},
+        {ttLine, {ttLine, tmCreateWait, ttLine, 0}, {ttLine, tmNone, -1, 1}},
+        {ttRectangle, {ttRectangle, tmCreateWait, ttRectangle, 0}, {ttRectangle, tmNone, -1, 1}},
+        {ttPolygon, {ttPolygon, tmCreateWait, ttPolygon, 0}, {ttPolygon, tmNone, -1, 1}},
+        {ttPolyline, {ttPolyline, tmCreateWait, ttPolyline, 0}, {ttPolyline, tmNone, -1, 1}},
+        {ttColorGrid, {ttColorGrid, tmNone, ttColorGrid, 1}, {ttColorGrid, tmNone, ttColorGrid, 1}},
+        // A type without a button press changes nothing (the image keeps its legend).
+        {ttLegend, {ttCursor, tmNone, -1, 1}, {ttCursor, tmNone, -1, 1}},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.T);
+        ImgToolDeleteAll(B, 0);
+        ImgWndActivateTool(B, 0, ttCursor, -1, false);
+        ImgToolCreate(B, 0, ttCursor, -1);
+        const TOutcome Empty = Press(C.T);
+        EXPECT_EQ(Empty, C.Empty);
+        if (Empty.Count == 0 && C.Empty.Mode == tmCreateWait)
+            ImgToolCreate(B, 0, C.T, -1);
+        ImgWndActivateTool(B, 0, ttCursor, -1, false);
+        const TOutcome Again = Press(C.T);
+        EXPECT_EQ(Again, C.Again);
+    }
+}
+
 TEST_F(ImgWndButtons, HidingTheCurrentTypesButtonMakesTheCursorCurrent)
 {
     QTest::mouseClick(W->btnRect, Qt::LeftButton);
