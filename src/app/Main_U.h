@@ -113,16 +113,6 @@ extern QString MainUserLogonName;
 // Set while a tick runs; the shut-down sets it for good.
 extern bool MainTimerGuard;
 
-// A window's place: left, top, width, height.
-struct TBackdropPlace {
-    int32_t Left = 0, Top = 0, Width = 0, Height = 0;
-};
-
-// ---- the buffer named by an event ----
-// The buffer an event's nPrm1 names when it is still alive, else null: an
-// event may outlive its buffer.
-PImgBuffer MainLiveBuff(intptr_t Prm);
-
 // ---- channel handlers (client callbacks) ----
 bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm3, intptr_t nPrm4,
                      double fPrm5, double fPrm6, uint32_t Ticket);
@@ -138,9 +128,6 @@ bool MainFileFinderEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intpt
 // "TMP" and "GLR", and the print object. A second call changes nothing.
 void MainRegisterServers();
 
-// 2009: where a magnifier goes (the configuration's header for the image,
-// when there is one, else moved back on screen).
-TBackdropPlace MainMagnifierPlace(const TBackdropPlace &Now, const Config_H::tWndHdr *Hdr);
 // 2112: the "<$Handy$>" item of the Buffers window's contrast box follows
 // the bottom panel.
 void MainContrastBoxItems(QStringList &Items, int32_t &Selected, bool PanelVisible);

@@ -137,7 +137,7 @@ void ProgInstallHooks()
     // fills the page's fields from the main buffer's active image
     GraphViewerPrinterInstalledHook = MainPrinterInstalled;
     GraphViewerPrintFieldsHook = [](int32_t Obj) {
-        if (PImgBuffer B = MainLiveBuff(EvtBufPrm(&MainImgBuff)); B && ImgIndexValid(B, ImgBuffGetActive(B)))
+        if (PImgBuffer B = ImgBuffLive(EvtBufPrm(&MainImgBuff)); B && ImgIndexValid(B, ImgBuffGetActive(B)))
             MainFillPrintFields(B, ImgBuffGetActive(B), Obj);
     };
     // gallery: the main menu lists the shown galleries; the windows share its

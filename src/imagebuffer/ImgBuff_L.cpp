@@ -292,6 +292,15 @@ bool ImgBuffRename(PImgBuffer Buff, const QString &NewName)
     return true;
 }
 
+PImgBuffer ImgBuffLive(intptr_t Prm)
+{
+    const auto *P = reinterpret_cast<const tImgBuff *>(Prm);
+    if (P == nullptr)
+        return nullptr;
+    const auto It = std::find(ImgBuffAll.begin(), ImgBuffAll.end(), P);
+    return It == ImgBuffAll.end() ? nullptr : *It;
+}
+
 PImgBuffer ImgBuffFindBySpcBuff(int32_t Handle)
 {
     if (Handle == -1)

@@ -36,6 +36,9 @@ void ImgBuffSetDataType(PImgBuffer Buff, int32_t DataType);
 bool ImgBuffRename(PImgBuffer Buff, const QString &NewName);
 // The first live buffer holding that spectra buffer; nil for -1 or none.
 PImgBuffer ImgBuffFindBySpcBuff(int32_t Handle);
+// The buffer an event's nPrm1 names when it is still alive, else null: an
+// event may outlive its buffer.
+PImgBuffer ImgBuffLive(intptr_t Prm);
 
 bool ImgBuffHasData(PImgBuffer Buff);
 bool ImgBuffSizeDiffers(PImgBuffer Buff, int32_t Width, int32_t Height);

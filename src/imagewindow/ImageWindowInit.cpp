@@ -14,6 +14,7 @@ void ImageWindowInit()
 {
     LutRegisterCreator();
     PolygnGroupInit();
+    ImgWndRegisterClients();
     ImgBCFormShowingHook = BCFormIsShowing;
     // Open windows follow the Settings dialog's switches.
     ImgWndSyncToolButtonsHook = ImgWndSyncToolButtons;

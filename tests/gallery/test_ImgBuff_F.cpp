@@ -525,7 +525,7 @@ QRect GreenFrame(const QImage &Img)
 
 TEST_F(BuffersFormTest, ThePreviewFramesTheWindowsViewAndAClickMovesIt)
 {
-    testutil::InstallWindowHandler(Events.WndSrv);
+    ImgWndRegisterClients();
     ImgBuffWndSwitches.PreviewBtnVisible = true;
     PImgBuffer B = Make(1, 400, 400, itByte);
     Fill(B, 0, 400, 400, itByte, [](int32_t x, int32_t y) { return (x + y) % 200; });

@@ -41,6 +41,10 @@ public:
         Fill(B, 0, 400, 400, itByte, [](int32_t x, int32_t) { return x % 256; });
         ImgSetZoom(B, 0, 2);
         EXPECT_TRUE(ImgWndShow(B, 0, true));
+        // The window's first placement and size are done with before the
+        // test gives it its small size.
+        QApplication::processEvents();
+        Events.Delivered();
         ImgWndPlace(B, 0);
         ImgWndSetSize(B, 0, 250, 250);
         QApplication::processEvents();
