@@ -321,9 +321,6 @@ void ImgWndDone();
 // reduction of the render code of the window's shown area. The program block
 // installs it into ImgSampleStepHook.
 bool ImgWndRenderDivisor(PImgBuffer Buff, int32_t Index, int32_t &Divisor);
-// The render code of a shown area W x H (inclusive sizes) at zoom code Zoom:
-// an area wider or higher than 8192 pixels forces a reduction.
-int32_t ImgWndRenderCode(int32_t Zoom, int32_t W, int32_t H);
 
 // ---- zoom, fit and scrolling ----
 // Re-places and resizes the window for its zoom; posts window event 2014 and

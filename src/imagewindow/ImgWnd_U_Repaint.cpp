@@ -244,16 +244,6 @@ void ImgWndDrawTools(PImgBuffer Buff, int32_t Index, int32_t OffsX, int32_t Offs
     }
 }
 
-int32_t ImgWndRenderCode(int32_t Zoom, int32_t W, int32_t H)
-{
-    if (W <= 8192 && H <= 8192)
-        return Zoom;
-    const double F = std::max(W / 8192.0, H / 8192.0);
-    int32_t Code = std::min(Zoom, -static_cast<int32_t>(std::nearbyint(F)));
-    Code = std::clamp(Code, -24, 24);
-    return Code == 0 ? 1 : Code;
-}
-
 bool ImgWndRenderDivisor(PImgBuffer Buff, int32_t Index, int32_t &Divisor)
 {
     Divisor = 1;
