@@ -61,8 +61,6 @@ extern int32_t MainFormHeight;
 extern int32_t MainCloseAccepted;
 // The command text a second start handed over; command 3236 opens what it names.
 extern QString ProgPendingCmdLine;
-// The command channel "COMMON_SERVER"; -1 until it is registered.
-extern intptr_t CommonServerID;
 
 // The text of a hand-over record: UTF-16 (little-endian) up to its first zero
 // character, never beyond the record's bytes (an odd last byte is dropped).
@@ -104,8 +102,9 @@ void MainUDone();
 // The running program: the handlers of the event channels, the deferred
 // start-up, the main timer, the shut-down and the crash report. Main thread.
 
-// Ids of the program-wide servers besides CommonServerID (the buffer and
-// window channels live in every buffer); -1 until MainRegisterServers.
+// Ids of the program-wide servers besides CommonServerID (core/Events_H.h;
+// the buffer and window channels live in every buffer); -1 until
+// MainRegisterServers.
 extern intptr_t PanoramaServerID;
 extern intptr_t FileFinderServerID;
 // The user's logon name, read at the end of the deferred start-up.

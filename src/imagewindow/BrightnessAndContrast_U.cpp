@@ -1,7 +1,7 @@
 #include "imagewindow/BrightnessAndContrast_U.h"
 
-#include "app/Main_U.h"
 #include "core/Config_H.h"
+#include "core/Events_H.h"
 #include "core/Format_L.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/CustomGraphViewer_View.h"
