@@ -1,6 +1,5 @@
 #include "imagewindow/ImageWindowInit.h"
 
-#include "gallery/ImgBuff_U.h"
 #include "imagewindow/BrightnessAndContrast_U.h"
 #include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/ImgWndSwitches_U.h"
@@ -20,7 +19,6 @@ void ImageWindowInit()
     ImgWndSyncToolButtonsHook = ImgWndSyncToolButtons;
     ImgBuffApplyPanelsHook = ImgBuffApplyPanels;
     ImgWndToolPopupHook = ImgWndResPopupToolMenu;
-    ImgBuffMagnShowHook = [](PImgBuffer Buff, int32_t Index) { ImgMagnShow(Buff, Index, false); };
 }
 
 void ImageWindowDone()
@@ -30,7 +28,6 @@ void ImageWindowDone()
     ImgWndSyncToolButtonsHook = nullptr;
     ImgBuffApplyPanelsHook = nullptr;
     ImgWndToolPopupHook = nullptr;
-    ImgBuffMagnShowHook = nullptr;
     ImgWndResFormDone();
     ImgWndToolSelectFree();
     PolygnGroupDone();
