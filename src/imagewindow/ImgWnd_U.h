@@ -300,10 +300,6 @@ void ImgWndPostRepaint(PImgBuffer Buff, int32_t Index);
 void ImgWndPostRedrawOverlay(PImgBuffer Buff, int32_t Index);
 // 2014 for the image and, unless single-window, every other visible window.
 void ImgWndPostRepaintAll(PImgBuffer Buff, int32_t Index);
-void ImgBuffPostDataChanged(PImgBuffer Buff, int32_t Index, intptr_t A, intptr_t B);
-void ImgBuffPostDataChangedAll(PImgBuffer Buff);
-void ImgBuffPostRefresh(PImgBuffer Buff, int32_t Index);
-void ImgBuffPostRefreshAll(PImgBuffer Buff);
 // Reaction to changed image data: list item, display range, preview, 1016
 // and 1018.
 void ImgOnDataChanged(PImgBuffer Buff, int32_t Index);

@@ -273,31 +273,6 @@ void ImgWndPostRepaintAll(PImgBuffer Buff, int32_t Index)
             ImgWndPostRepaint(Buff, I);
 }
 
-void ImgBuffPostDataChanged(PImgBuffer Buff, int32_t Index, intptr_t A, intptr_t B)
-{
-    EvtPostBuf(Buff, EvtBufImgDataChanged, Index, A, B);
-}
-
-void ImgBuffPostDataChangedAll(PImgBuffer Buff)
-{
-    if (!Buff)
-        return;
-    for (int32_t I = 0; I < int32_t(Buff->ImgArr.size()); ++I)
-        if (Buff->ImgArr[size_t(I)].OprHdrImg.ImgForm)
-            ImgBuffPostDataChanged(Buff, I, 0, 0);
-}
-
-void ImgBuffPostRefresh(PImgBuffer Buff, int32_t Index) { EvtPostBuf(Buff, EvtBufShowImage, Index); }
-
-void ImgBuffPostRefreshAll(PImgBuffer Buff)
-{
-    if (!Buff)
-        return;
-    for (int32_t I = 0; I < int32_t(Buff->ImgArr.size()); ++I)
-        if (Buff->ImgArr[size_t(I)].OprHdrImg.ImgForm)
-            ImgBuffPostRefresh(Buff, I);
-}
-
 void ImgOnDataChanged(PImgBuffer Buff, int32_t Index)
 {
     if (!ImgIndexValid(Buff, Index))
