@@ -16,7 +16,8 @@
 #
 # The model points downwards: no file of the model folders (view files too)
 # includes a header of src/app, and of src/imagewindow only ImgWnd_U.h, the
-# widget-free door to the image windows.
+# widget-free door to the image windows. The image windows, forms too, point
+# downwards as well: no file of src/imagewindow includes a header of src/app.
 #
 # Variables:
 #   SRC_DIR             the source folder (src/)
@@ -138,6 +139,16 @@ foreach(_dir IN LISTS _logic_dirs)
         offence("${_f}" "includes ${_name}")
       endif()
     endforeach()
+  endforeach()
+endforeach()
+
+file(GLOB_RECURSE _windows RELATIVE "${SRC_DIR}" "${SRC_DIR}/imagewindow/*.h" "${SRC_DIR}/imagewindow/*.cpp")
+foreach(_f IN LISTS _windows)
+  read_includes("${SRC_DIR}/${_f}" _incs)
+  foreach(_i IN LISTS _incs)
+    if(_i MATCHES "^q:(app/.*)")
+      offence("${_f}" "includes ${CMAKE_MATCH_1}")
+    endif()
   endforeach()
 endforeach()
 

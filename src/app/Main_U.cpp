@@ -16,7 +16,6 @@ int32_t MainTaskbarMsg = 0;
 int32_t MainFormHeight = 0;
 int32_t MainCloseAccepted = 0;
 QString ProgPendingCmdLine;
-intptr_t CommonServerID = -1;
 std::function<bool(tImgBuff &Buff, int32_t Index)> MainSaveImageAsHook;
 std::function<bool(tImgBuff &Buff)> MainSaveSeriesHook;
 std::function<bool(tImgBuff &Buff)> MainSaveGroupHook;

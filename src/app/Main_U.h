@@ -61,8 +61,6 @@ extern int32_t MainFormHeight;
 extern int32_t MainCloseAccepted;
 // The command text a second start handed over; command 3236 opens what it names.
 extern QString ProgPendingCmdLine;
-// The command channel "COMMON_SERVER"; -1 until it is registered.
-extern intptr_t CommonServerID;
 
 // The text of a hand-over record: UTF-16 (little-endian) up to its first zero
 // character, never beyond the record's bytes (an odd last byte is dropped).
@@ -104,24 +102,15 @@ void MainUDone();
 // The running program: the handlers of the event channels, the deferred
 // start-up, the main timer, the shut-down and the crash report. Main thread.
 
-// Ids of the program-wide servers besides CommonServerID (the buffer and
-// window channels live in every buffer); -1 until MainRegisterServers.
+// Ids of the program-wide servers besides CommonServerID (core/Events_H.h;
+// the buffer and window channels live in every buffer); -1 until
+// MainRegisterServers.
 extern intptr_t PanoramaServerID;
 extern intptr_t FileFinderServerID;
 // The user's logon name, read at the end of the deferred start-up.
 extern QString MainUserLogonName;
 // Set while a tick runs; the shut-down sets it for good.
 extern bool MainTimerGuard;
-
-// A window's place: left, top, width, height.
-struct TBackdropPlace {
-    int32_t Left = 0, Top = 0, Width = 0, Height = 0;
-};
-
-// ---- the buffer named by an event ----
-// The buffer an event's nPrm1 names when it is still alive, else null: an
-// event may outlive its buffer.
-PImgBuffer MainLiveBuff(intptr_t Prm);
 
 // ---- channel handlers (client callbacks) ----
 bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm3, intptr_t nPrm4,
@@ -138,9 +127,6 @@ bool MainFileFinderEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intpt
 // "TMP" and "GLR", and the print object. A second call changes nothing.
 void MainRegisterServers();
 
-// 2009: where a magnifier goes (the configuration's header for the image,
-// when there is one, else moved back on screen).
-TBackdropPlace MainMagnifierPlace(const TBackdropPlace &Now, const Config_H::tWndHdr *Hdr);
 // 2112: the "<$Handy$>" item of the Buffers window's contrast box follows
 // the bottom panel.
 void MainContrastBoxItems(QStringList &Items, int32_t &Selected, bool PanelVisible);

@@ -97,7 +97,7 @@ void ProgCreateBuffers()
     ImgBuffRegister(&TmpImgBuff, false);
     MainColorBalanceSpc = SpcDataBuffCreate(1, 1, 2048, BDT_FLOAT64);
     MainLoadImageFileHook = [](const QString &FileName) {
-        PImgBuffer B = MainLiveBuff(EvtBufPrm(ActImgBuff));
+        PImgBuffer B = ImgBuffLive(EvtBufPrm(ActImgBuff));
         return B != nullptr && MainOpenImageHook && MainOpenImageHook(B, ImgBuffGetActive(B), FileName);
     };
     MathBuildSinCosTables();
@@ -194,7 +194,7 @@ void MainFillPrintFields(PImgBuffer B, int32_t I, int32_t K)
 void MainPrintAfterDraw(int32_t, QPainter *, const QRect &Page, void *UserData)
 {
     const auto *S = static_cast<const TPrintSlot *>(UserData);
-    if (S == nullptr || !ImgIndexValid(MainLiveBuff(EvtBufPrm(S->ImgBuff)), S->ImgIndex))
+    if (S == nullptr || !ImgIndexValid(ImgBuffLive(EvtBufPrm(S->ImgBuff)), S->ImgIndex))
         return;
     // The labels and the scale bar are drawn over the picture by the tool
     // kinds once they draw on a page; the picture already carries them.
@@ -203,7 +203,7 @@ void MainPrintAfterDraw(int32_t, QPainter *, const QRect &Page, void *UserData)
 
 bool MainPrintImages(PImgBuffer B, int32_t I, int32_t Ask, int32_t Tools)
 {
-    if (!PrintObject || MainLiveBuff(EvtBufPrm(B)) == nullptr)
+    if (!PrintObject || ImgBuffLive(EvtBufPrm(B)) == nullptr)
         return false;
     if (!MainPrinterInstalled()) {
         MsgError({Tr("<$Printer not installed!$>")});

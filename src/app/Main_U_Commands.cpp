@@ -14,6 +14,7 @@
 #include "files/ImgFile_L.h"
 #include "gallery/ImgBuff_U.h"
 #include "gallery/ImgInfo_U.h"
+#include "imagebuffer/ImgBuff_L.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/SpcBuff_U.h"
 #include "imagebuffer/ImgList_L.h"
@@ -26,7 +27,6 @@
 #include "measure/ImgCalibr_U.h"
 #include "measure/Measuring_U.h"
 #include "platform/FormatSettings.h"
-#include "render/DrawImg_L.h"
 #include "services/EventProc_L.h"
 #include "services/FileDlgWin_L.h"
 #include "services/LanguageTranslator_L.h"
@@ -358,10 +358,10 @@ bool MainPostCaption(const QString &Caption)
     return MainPostCommand(EvtCmdCaption);
 }
 
-bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm3, intptr_t nPrm4,
+bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm3, intptr_t,
                  double fPrm5, double fPrm6, uint32_t)
 {
-    PImgBuffer B = nPrm1 == 0 ? MainLiveBuff(EvtBufPrm(ActImgBuff)) : MainLiveBuff(nPrm1);
+    PImgBuffer B = nPrm1 == 0 ? ImgBuffLive(EvtBufPrm(ActImgBuff)) : ImgBuffLive(nPrm1);
     const int32_t I = int32_t(nPrm2);
     const int32_t P3 = int32_t(nPrm3);
     switch (EventID) {
@@ -397,7 +397,7 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
         return true;
     case EvtCmdMetricUnit:
         DefMetricUnit = P3;
-        if (MainLiveBuff(EvtBufPrm(ActImgBuff)))
+        if (ImgBuffLive(EvtBufPrm(ActImgBuff)))
             EvtPostBuf(ActImgBuff, EvtBufMetricUnitChanged, I, P3);
         return true;
     case EvtCmdCaption:
@@ -443,7 +443,7 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
         return true;
     case EvtCmdShowMeasurement:
         MeasureShowForm();
-        if (I >= 0 && I <= ttWaterMark && MainLiveBuff(EvtBufPrm(ActImgBuff))) {
+        if (I >= 0 && I <= ttWaterMark && ImgBuffLive(EvtBufPrm(ActImgBuff))) {
             const int32_t A = ImgBuffGetActive(ActImgBuff);
             // As the window's own type buttons do: the Marker Settings
             // window follows, a type without tools arms their creation.
@@ -462,7 +462,7 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
         return true;
     case EvtCmdRestoreWindows:
         CfgRestoreImgWnds();
-        if (MainLiveBuff(EvtBufPrm(ActImgBuff)))
+        if (ImgBuffLive(EvtBufPrm(ActImgBuff)))
             ImgWndUpdatePlacement(ActImgBuff, ImgBuffGetActive(ActImgBuff), true);
         return true;
     default:
@@ -512,16 +512,6 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
         for (const int32_t J : Targets(B, I))
             SetManualRange(B, J, fPrm5, fPrm6);
         break;
-    case EvtCmdRenderInto: {
-        // Sent, never posted: the rectangle lives in the sender's frame.
-        if (!ImgIndexValid(B, I) || !std::isfinite(fPrm5))
-            break;
-        const auto *Part = reinterpret_cast<const TRect *>(nPrm3);
-        int32_t Zoom = int32_t(std::clamp(std::nearbyint(fPrm5), -1e6, 1e6));
-        ImgRenderToDynBmp(B, I, int32_t(nPrm4), Part ? *Part : TRect{-1, -1, -1, -1}, Zoom, false,
-                          B->bIsThresholdMode != 0, 255, false);
-        break;
-    }
     default:
         break;
     }

@@ -61,12 +61,6 @@ bool SameName(PImgBuffer A, PImgBuffer B)
     return A != nullptr && B != nullptr && A->NameBuff.compare(B->NameBuff, Qt::CaseInsensitive) == 0;
 }
 
-void RepaintList(PImgBuffer B)
-{
-    for (int32_t I = 0; I < ImgBuffGetCount(B); ++I)
-        ImgBuffInvalidateListItem(B, I);
-}
-
 void CopyRangeToAll(PImgBuffer B, int32_t From)
 {
     double Lo = 0, Hi = 0;
@@ -94,7 +88,7 @@ void ApplyRange(PImgBuffer B, double Lo, double Hi)
         MainRangeChanged(B, J);
     }
     B->ContrastMode = Mode;
-    RepaintList(B);
+    ImgBuffInvalidateList(B);
     g_inApplyRange = false;
 }
 
@@ -126,13 +120,6 @@ void PanoramaFollows(PImgBuffer B, int32_t I)
     if (Low != 0 || High != 0)
         PanormSetRange(Low, High);
     PanormRedraw(-1);
-}
-
-// 1011 and 1018 reach the Brightness & Contrast window only for the image
-// it shows: the buffer's active one.
-bool ContrastFormFollows(PImgBuffer B, int32_t I)
-{
-    return ImgIndexValid(B, I) && I == ImgBuffGetActive(B) && BCFormIsShowing();
 }
 
 // Whether the image's current tool type draws a profile in the tools graph.
@@ -236,22 +223,13 @@ void MainRangeChanged(PImgBuffer B, int32_t I)
     EvtPostBuf(B, EvtBufRangeChanged, I);
 }
 
-PImgBuffer MainLiveBuff(intptr_t Prm)
-{
-    const auto *P = reinterpret_cast<const tImgBuff *>(Prm);
-    if (P == nullptr)
-        return nullptr;
-    const auto It = std::find(ImgBuffAll.begin(), ImgBuffAll.end(), P);
-    return It == ImgBuffAll.end() ? nullptr : *It;
-}
-
 bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm3, intptr_t nPrm4,
                      double fPrm5, double fPrm6, uint32_t)
 {
     // Rows without a buffer first.
     switch (EventID) {
     case EvtBufMinMaxHistStale:
-        if (MainLiveBuff(EvtBufPrm(ActImgBuff)))
+        if (ImgBuffLive(EvtBufPrm(ActImgBuff)))
             for (int32_t J = 0; J < ImgBuffGetCount(ActImgBuff); ++J)
                 ImgResetHistogMinMax(ActImgBuff, J);
         return true;
@@ -278,7 +256,7 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     default:
         break;
     }
-    PImgBuffer B = MainLiveBuff(nPrm1);
+    PImgBuffer B = ImgBuffLive(nPrm1);
     if (B == nullptr)
         return true; // the buffer died while the event waited
     const int32_t I = Int32(nPrm2);
@@ -335,7 +313,7 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         }
         break;
     case EvtBufHistRefresh:
-        if (ContrastFormFollows(B, I))
+        if (BCFollowsImage(B, I))
             BCUpdateForImage(B, I);
         break;
     case EvtBufListItemRepaint:
@@ -366,7 +344,7 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         ImgMagnRender(B, I);
         break;
     case EvtBufRangeChanged:
-        if (ContrastFormFollows(B, I)) {
+        if (BCFollowsImage(B, I)) {
             MouseSetHourGlass();
             BCUpdateForImage(B, I);
             MouseSetDefault();
@@ -374,7 +352,7 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         if (ImgIndexValid(B, I))
             ImgWndSyncBCBars(B, I);
         if (I == ImgBuffGetActive(B)) {
-            RepaintList(B);
+            ImgBuffInvalidateList(B);
             ImgBuffRepaintHistogram();
         }
         break;
@@ -418,7 +396,7 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         }
         break;
     case EvtBufImgValuesChanged:
-        if (B == MainLiveBuff(EvtBufPrm(ActImgBuff)) && ImgIndexValid(B, I))
+        if (B == ImgBuffLive(EvtBufPrm(ActImgBuff)) && ImgIndexValid(B, I))
             ImgWndPaintEmInfo(B, I);
         break;
     case EvtBufPasted:
@@ -428,7 +406,7 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         if (SameName(B, ActImgBuff) && ImgIndexValid(B, I) && !ImgIsLocked(B, I)) {
             ImgBuffSetScanImg(B, I);
             if (B->ImgListDrawPermit)
-                RepaintList(B);
+                ImgBuffInvalidateList(B);
         }
         break;
     case EvtBufOverlay:
@@ -495,9 +473,9 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             ImgFileSaveSnapshot(B, I, QString());
         break;
     case EvtBufMetricUnitChanged:
-        if (MainLiveBuff(EvtBufPrm(ActImgBuff)))
+        if (ImgBuffLive(EvtBufPrm(ActImgBuff)))
             EvtPostBuf(ActImgBuff, EvtBufMetricUnitSpread, I, P3, -1);
-        if (!GlrImgBuff.NameBuff.isEmpty() && MainLiveBuff(EvtBufPrm(&GlrImgBuff)))
+        if (!GlrImgBuff.NameBuff.isEmpty() && ImgBuffLive(EvtBufPrm(&GlrImgBuff)))
             EvtPostBuf(&GlrImgBuff, EvtBufMetricUnitSpread, 0, P3, -1);
         break;
     case EvtBufImgLoaded:
@@ -553,22 +531,13 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
 bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm3, intptr_t nPrm4,
                      double fPrm5, double fPrm6, uint32_t)
 {
-    PImgBuffer B = MainLiveBuff(nPrm1);
+    PImgBuffer B = ImgBuffLive(nPrm1);
     if (B == nullptr)
         return true;
     const int32_t I = Int32(nPrm2);
     const bool Valid = ImgIndexValid(B, I);
+    // The image windows' own client has done the window work of each event.
     switch (EventID) {
-    case EvtWndCreated:
-        ImgWndUpdatePlacement(B, I, true);
-        if (const tConfigProg *Cfg = CfgActive(); Cfg && Valid) {
-            for (const auto &Hdr : Cfg->ImgWndHdrArr)
-                if (Hdr.t == I) {
-                    ImgSlot(B, I).OprHdrImg.CurrTypeTool = Hdr.CurrToolType;
-                    break;
-                }
-        }
-        break;
     case EvtWndActivated:
         ImgToolsPropsFill();
         ImgInfoShow(B, false);
@@ -601,69 +570,18 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             B->ContrastMode == 9)
             EvtPostBuf(B, EvtBufImgDataChanged, I);
         break;
-    case EvtWndMagnifierShown:
-        if (QWidget *M = ImgWndGetMagnifier(B, I)) {
-            const tConfigProg *Cfg = CfgActive();
-            const Config_H::tWndHdr *Hdr = nullptr;
-            if (Cfg)
-                for (const auto &H : Cfg->ImgWndHdrArr)
-                    if (H.t == I) {
-                        Hdr = &H;
-                        break;
-                    }
-            const TBackdropPlace P = MainMagnifierPlace({M->x(), M->y(), M->width(), M->height()}, Hdr);
-            M->setGeometry(P.Left, P.Top, P.Width, P.Height);
-        }
-        ImgWndSetMagnifierDown(B, I, true);
-        ImgWndRepaint(B, I);
-        break;
-    case EvtWndMagnifierClosed:
-        if (B->ContrastMode == 4)
-            B->ContrastMode = 5;
-        ImgWndSetMagnifierDown(B, I, false);
-        EvtPostWnd(B, EvtWndRender, I);
-        break;
     case EvtWndRender:
-        ImgWndRepaint(B, I);
-        if (I == ImgBuffGetActive(B))
-            ImgUpdatePreview(B, I);
-        if (Valid)
-            ToolModeUpdateButtons(B, I);
-        RepaintList(B);
-        // The Brightness & Contrast window shows the active image only.
-        if (ContrastFormFollows(B, I)) {
-            if (ImgIsHistDefined(B, I))
-                BCUpdateRange();
-            else
-                BCUpdateForImage(B, I);
-        }
-        ImgWndUpdateToolColorPanels();
-        ImgWndBuildToolColorButtons(B, I);
+        // The panorama follows once the image's window is drawn.
         PanoramaFollows(B, I);
-        break;
-    case EvtWndToolActivated:
-        ImgWndBuildToolColorButtons(B, I);
         break;
     case EvtWndToolColors:
     case EvtWndGridColors:
-        // The framed colour button, the summary by colours and the profiles
-        // follow a tool's new colour or segments.
+        // The summary by colours and the profiles follow a tool's new colour
+        // or segments.
         if (!Valid)
             return true;
-        ImgWndBuildToolColorButtons(B, I);
         MeasureUpdateSummary(false);
         EvtPostBuf(B, EvtBufToolsChanged, I);
-        break;
-    case EvtWndResized:
-        ImgWndUpdatePlacement(B, I, false);
-        EvtPostBuf(B, EvtBufHistRefresh, I);
-        break;
-    case EvtWndZoomRect:
-        if (!Valid)
-            return true;
-        if (const tImgToolState *S = ImgToolStateGet())
-            ImgWndZoomToRect(B, I, S->MouseZoomRect);
-        EvtPostBuf(B, EvtBufImgDataChanged, I);
         break;
     case EvtWndViewSwitches:
         MainSyncSettingsViewChecks();
@@ -694,12 +612,6 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         break;
     case EvtWndToolEdited:
         EvtPostWnd(B, EvtWndRender, I);
-        break;
-    case EvtWndRedrawOverlay:
-        ImgWndRedrawOverlay(B, I);
-        RepaintList(B);
-        if (Valid)
-            ToolModeUpdateButtons(B, I);
         break;
     case EvtWndToolTypeSelected: {
         if (!Valid)
@@ -771,16 +683,6 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     return true;
 }
 
-TBackdropPlace MainMagnifierPlace(const TBackdropPlace &Now, const Config_H::tWndHdr *Hdr)
-{
-    // Only a magnifier wholly off the top-left of the screen is brought back.
-    if (!(Now.Left < 0 && Now.Top < 0 && Now.Left + Now.Width < 0 && Now.Top + Now.Height < 0))
-        return Now;
-    if (Hdr)
-        return {Hdr->MagnLeft, Hdr->MagnTop, Hdr->MagnWidth, Hdr->MagnHeight};
-    return {10 - Now.Left, 10 - Now.Top, Now.Width, Now.Height};
-}
-
 void MainContrastBoxItems(QStringList &Items, int32_t &Selected, bool PanelVisible)
 {
     if (PanelVisible && Items.size() == 8) {
@@ -795,7 +697,7 @@ bool MainPanoramaEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_
                        uint32_t)
 {
     if (EventID == EvtPanActivateTile)
-        if (PImgBuffer B = MainLiveBuff(nPrm1))
+        if (PImgBuffer B = ImgBuffLive(nPrm1))
             ImgBuffActivate(B, Int32(nPrm2), 0);
     return true;
 }

@@ -14,6 +14,7 @@
 #include "files/ImgFile_L.h"
 #include "gallery/ImgBuff_F.h"
 #include "gallery/ImgBuff_U.h"
+#include "imagebuffer/ImgBuff_L.h"
 #include "gallery/ImgTreeGallery_U.h"
 #include "graphs/SpcBuff_F.h"
 #include "imagebuffer/ImgList_L.h"
@@ -119,7 +120,7 @@ void MainCreateBackdrops()
 
 void MainImgChanged(PImgBuffer Buff, int32_t Index)
 {
-    if (MainLiveBuff(EvtBufPrm(Buff)) == nullptr)
+    if (ImgBuffLive(EvtBufPrm(Buff)) == nullptr)
         return;
     EvtPostWnd(Buff, EvtWndRender, Index);
     EvtPostBuf(Buff, EvtBufStatusChanged, Index);
@@ -131,7 +132,7 @@ void MainCreateRecentLists()
     g_recentFiles = std::make_unique<tRecentFilesList>(ProgRegKey, QStringLiteral("Main"), 10);
     g_recentFiles->OnSelectFile = [](const QString &File, bool &MoveUp) {
         MoveUp = true;
-        PImgBuffer B = MainLiveBuff(EvtBufPrm(ActImgBuff));
+        PImgBuffer B = ImgBuffLive(EvtBufPrm(ActImgBuff));
         if (B && MainOpenImageHook)
             MainOpenImageHook(B, ImgBuffGetActive(B), File);
     };
@@ -282,7 +283,7 @@ void MainTimerTick()
     if (MainTimerGuard)
         return;
     MainTimerGuard = true;
-    PImgBuffer B = MainLiveBuff(EvtBufPrm(ActImgBuff));
+    PImgBuffer B = ImgBuffLive(EvtBufPrm(ActImgBuff));
     if (B && B->RepaintHistog) {
         const tImgToolState *State = ImgToolStateGet();
         if (State == nullptr || !State->MousePressed) {

@@ -32,7 +32,6 @@
 #include "imagebuffer/ImageBufferInit.h"
 #include "imagebuffer/ImgSample_L.h"
 #include "imagebuffer/ImgTransfer_L.h"
-#include "imagewindow/BrightnessAndContrast_U.h"
 #include "imagewindow/ImageWindowInit.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "imagewindow/PolygnGroup_U.h"
@@ -137,7 +136,7 @@ void ProgInstallHooks()
     // fills the page's fields from the main buffer's active image
     GraphViewerPrinterInstalledHook = MainPrinterInstalled;
     GraphViewerPrintFieldsHook = [](int32_t Obj) {
-        if (PImgBuffer B = MainLiveBuff(EvtBufPrm(&MainImgBuff)); B && ImgIndexValid(B, ImgBuffGetActive(B)))
+        if (PImgBuffer B = ImgBuffLive(EvtBufPrm(&MainImgBuff)); B && ImgIndexValid(B, ImgBuffGetActive(B)))
             MainFillPrintFields(B, ImgBuffGetActive(B), Obj);
     };
     // gallery: the main menu lists the shown galleries; the windows share its
@@ -174,8 +173,8 @@ void ProgInstallHooks()
     SvcReplaceColorHook = BmpReplaceColor;
     // image buffers: the sampling step of statistics follows the window's reduction
     ImgSampleStepHook = ImgWndRenderDivisor;
-    // the Buffers window's histogram steps know whether Brightness & Contrast shows
-    ImgBuffBCShowingHook = BCFormIsShowing;
+    // the Buffers window's magnifier contrast mode opens the image's magnifier
+    ImgBuffMagnShowHook = [](PImgBuffer Buff, int32_t Index) { ImgMagnShow(Buff, Index, false); };
     // the main window's Buffer menu mirrors the Buffers window's image-list popup
     MainBuffersPopupHook = [] { return ImgBuffListPopup(); };
     // the Buffers window's commands go on the program's command channel
@@ -245,6 +244,7 @@ void ProgRemoveHooks()
     CfgStoreFilesHook = nullptr;
     SettingsUserIconsHook = nullptr;
     ImgSampleStepHook = nullptr;
+    ImgBuffMagnShowHook = nullptr;
     SvcReplaceColorHook = nullptr;
     TimerIdleHook = nullptr;
     AboutIsStartingHook = nullptr;

@@ -347,6 +347,10 @@ enum TCmdEvent : int32_t {
     EvtCmdConfigApplied = 3238,
 };
 
+// The command channel's id; -1 until the main window registers it. Every
+// layer posts commands on it, so it lives with the ids.
+inline intptr_t CommonServerID = -1;
+
 // Panorama channel "Panorama_ServerEP".
 enum TPanoramaEvent : int32_t {
     EvtPanActivateTile = 3, // activate image nPrm2 of buffer nPrm1

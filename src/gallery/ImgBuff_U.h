@@ -114,10 +114,8 @@ bool ImgBuffFilmFrameDue(PImgBuffer Buff, uint32_t Now);
 void ImgBuffChangeContrastMode(PImgBuffer Buff, int32_t Mode);
 // The cursor type a contrast mode gives the Cursor tool; -1 leaves it alone.
 int32_t ImgBuffContrastCursorType(int32_t Mode, int32_t LastCursorType);
-// Shows the image's magnifier; empty until the magnifier window installs it.
+// Shows the image's magnifier; empty until the program installs it.
 extern std::function<void(PImgBuffer, int32_t)> ImgBuffMagnShowHook;
-// Whether the brightness and contrast window shows; empty: it does not.
-extern std::function<bool()> ImgBuffBCShowingHook;
 
 // The texts of the range edits: the display range's minimum, centre and
 // maximum as integers, and the same as percent of 2^NumBits. A value beyond

@@ -20,7 +20,6 @@
 #include <limits>
 
 std::function<void(PImgBuffer, int32_t)> ImgBuffMagnShowHook;
-std::function<bool()> ImgBuffBCShowingHook;
 
 namespace {
 
@@ -113,7 +112,7 @@ void ImgBuffHistogAction(PImgBuffer Buff, int32_t Mode, bool Set, double Min, do
     } Restore{Buff, Saved};
     Buff->ContrastMode = Mode;
     const int32_t A = ImgBuffGetActive(Buff);
-    if (ImgBuffBCShowingHook && ImgBuffBCShowingHook() && ImgIndexValid(Buff, A))
+    if (ImgBCFormShowing() != 0 && ImgIndexValid(Buff, A))
         ImgSetHistDefined(Buff, A, false);
     std::vector<int32_t> Targets;
     for (int32_t I = 0; I < ImgBuffGetCount(Buff); ++I)

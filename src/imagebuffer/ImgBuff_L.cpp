@@ -292,6 +292,40 @@ bool ImgBuffRename(PImgBuffer Buff, const QString &NewName)
     return true;
 }
 
+PImgBuffer ImgBuffLive(intptr_t Prm)
+{
+    const auto *P = reinterpret_cast<const tImgBuff *>(Prm);
+    if (P == nullptr)
+        return nullptr;
+    const auto It = std::find(ImgBuffAll.begin(), ImgBuffAll.end(), P);
+    return It == ImgBuffAll.end() ? nullptr : *It;
+}
+
+void ImgBuffPostDataChanged(PImgBuffer Buff, int32_t Index, intptr_t A, intptr_t B)
+{
+    EvtPostBuf(Buff, EvtBufImgDataChanged, Index, A, B);
+}
+
+void ImgBuffPostDataChangedAll(PImgBuffer Buff)
+{
+    if (!Buff)
+        return;
+    for (int32_t I = 0; I < int32_t(Buff->ImgArr.size()); ++I)
+        if (Buff->ImgArr[size_t(I)].OprHdrImg.ImgForm)
+            ImgBuffPostDataChanged(Buff, I, 0, 0);
+}
+
+void ImgBuffPostRefresh(PImgBuffer Buff, int32_t Index) { EvtPostBuf(Buff, EvtBufShowImage, Index); }
+
+void ImgBuffPostRefreshAll(PImgBuffer Buff)
+{
+    if (!Buff)
+        return;
+    for (int32_t I = 0; I < int32_t(Buff->ImgArr.size()); ++I)
+        if (Buff->ImgArr[size_t(I)].OprHdrImg.ImgForm)
+            ImgBuffPostRefresh(Buff, I);
+}
+
 PImgBuffer ImgBuffFindBySpcBuff(int32_t Handle)
 {
     if (Handle == -1)

@@ -36,6 +36,15 @@ void ImgBuffSetDataType(PImgBuffer Buff, int32_t DataType);
 bool ImgBuffRename(PImgBuffer Buff, const QString &NewName);
 // The first live buffer holding that spectra buffer; nil for -1 or none.
 PImgBuffer ImgBuffFindBySpcBuff(int32_t Handle);
+// The buffer an event's nPrm1 names when it is still alive, else null: an
+// event may outlive its buffer.
+PImgBuffer ImgBuffLive(intptr_t Prm);
+// Post 1013 (image data changed, A and B as nPrm3 and nPrm4) and 1019 (show
+// the image again) for one image, or for every image that has a window.
+void ImgBuffPostDataChanged(PImgBuffer Buff, int32_t Index, intptr_t A, intptr_t B);
+void ImgBuffPostDataChangedAll(PImgBuffer Buff);
+void ImgBuffPostRefresh(PImgBuffer Buff, int32_t Index);
+void ImgBuffPostRefreshAll(PImgBuffer Buff);
 
 bool ImgBuffHasData(PImgBuffer Buff);
 bool ImgBuffSizeDiffers(PImgBuffer Buff, int32_t Width, int32_t Height);

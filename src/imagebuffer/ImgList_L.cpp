@@ -411,6 +411,12 @@ void ImgBuffSetFrameRate(PImgBuffer Buff, double Rate)
 
 double ImgBuffGetFrameRate(PImgBuffer Buff) { return Buff->FramesPerSecond; }
 
+void ImgBuffInvalidateList(PImgBuffer Buff)
+{
+    for (int32_t I = 0; I < ImgListCount(Buff); ++I)
+        ImgBuffInvalidateListItem(Buff, I);
+}
+
 void ImgBuffSelect(PImgBuffer Buff, int32_t Index)
 {
     const int32_t N = ImgListCount(Buff);

@@ -126,6 +126,8 @@ bool ImgBuffSetListRow(PImgBuffer Buff, int32_t Index);
 void ImgBuffUpdateListBox(PImgBuffer Buff);
 // Asks the list to paint the item again when it is in view.
 void ImgBuffInvalidateListItem(PImgBuffer Buff, int32_t Index);
+// The same for every item of the buffer.
+void ImgBuffInvalidateList(PImgBuffer Buff);
 // Paints item Index into Canvas (the list's, lent while it paints) at its
 // recorded rectangle: background by current, locked and selected state,
 // preview or state glyphs, number, name and, with ImgListShowDetails, the

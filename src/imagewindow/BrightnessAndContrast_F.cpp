@@ -1,6 +1,6 @@
 #include "imagewindow/BrightnessAndContrast_F.h"
 
-#include "app/Main_U.h"
+#include "core/Events_H.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "imagewindow/BrightnessAndContrast_U.h"
 #include "platform/FormatSettings.h"

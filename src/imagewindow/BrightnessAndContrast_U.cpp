@@ -1,11 +1,12 @@
 #include "imagewindow/BrightnessAndContrast_U.h"
 
-#include "app/Main_U.h"
 #include "core/Config_H.h"
+#include "core/Events_H.h"
 #include "core/Format_L.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/CustomGraphViewer_View.h"
 #include "graphs/SpcBuff_U.h"
+#include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "imagewindow/BrightnessAndContrast_F.h"
@@ -150,6 +151,11 @@ void BCCloseForm()
 }
 
 bool BCFormIsShowing() { return BCForm && BCForm->isVisible(); }
+
+bool BCFollowsImage(PImgBuffer B, int32_t I)
+{
+    return ImgIndexValid(B, I) && I == ImgBuffGetActive(B) && BCFormIsShowing();
+}
 
 void BCBind(PImgBuffer Buffer, int32_t Image)
 {

@@ -23,6 +23,9 @@ void BCShowForm();
 // Command 3036.
 void BCCloseForm();
 bool BCFormIsShowing();
+// Whether the window follows image I of B: it shows, and I is B's active
+// image (the window shows the active image only).
+bool BCFollowsImage(PImgBuffer Buffer, int32_t Image);
 void BCBind(PImgBuffer Buffer, int32_t Image);
 // Buffer events 1011 and 1018, and the window events.
 void BCUpdateForImage(PImgBuffer Buffer, int32_t Image);

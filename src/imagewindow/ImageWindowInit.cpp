@@ -1,6 +1,5 @@
 #include "imagewindow/ImageWindowInit.h"
 
-#include "gallery/ImgBuff_U.h"
 #include "imagewindow/BrightnessAndContrast_U.h"
 #include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/ImgWndSwitches_U.h"
@@ -14,12 +13,12 @@ void ImageWindowInit()
 {
     LutRegisterCreator();
     PolygnGroupInit();
+    ImgWndRegisterClients();
     ImgBCFormShowingHook = BCFormIsShowing;
     // Open windows follow the Settings dialog's switches.
     ImgWndSyncToolButtonsHook = ImgWndSyncToolButtons;
     ImgBuffApplyPanelsHook = ImgBuffApplyPanels;
     ImgWndToolPopupHook = ImgWndResPopupToolMenu;
-    ImgBuffMagnShowHook = [](PImgBuffer Buff, int32_t Index) { ImgMagnShow(Buff, Index, false); };
 }
 
 void ImageWindowDone()
@@ -29,7 +28,6 @@ void ImageWindowDone()
     ImgWndSyncToolButtonsHook = nullptr;
     ImgBuffApplyPanelsHook = nullptr;
     ImgWndToolPopupHook = nullptr;
-    ImgBuffMagnShowHook = nullptr;
     ImgWndResFormDone();
     ImgWndToolSelectFree();
     PolygnGroupDone();

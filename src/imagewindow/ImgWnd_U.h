@@ -304,10 +304,6 @@ void ImgWndPostRepaint(PImgBuffer Buff, int32_t Index);
 void ImgWndPostRedrawOverlay(PImgBuffer Buff, int32_t Index);
 // 2014 for the image and, unless single-window, every other visible window.
 void ImgWndPostRepaintAll(PImgBuffer Buff, int32_t Index);
-void ImgBuffPostDataChanged(PImgBuffer Buff, int32_t Index, intptr_t A, intptr_t B);
-void ImgBuffPostDataChangedAll(PImgBuffer Buff);
-void ImgBuffPostRefresh(PImgBuffer Buff, int32_t Index);
-void ImgBuffPostRefreshAll(PImgBuffer Buff);
 // Reaction to changed image data: list item, display range, preview, 1016
 // and 1018.
 void ImgOnDataChanged(PImgBuffer Buff, int32_t Index);
@@ -325,9 +321,6 @@ void ImgWndDone();
 // reduction of the render code of the window's shown area. The program block
 // installs it into ImgSampleStepHook.
 bool ImgWndRenderDivisor(PImgBuffer Buff, int32_t Index, int32_t &Divisor);
-// The render code of a shown area W x H (inclusive sizes) at zoom code Zoom:
-// an area wider or higher than 8192 pixels forces a reduction.
-int32_t ImgWndRenderCode(int32_t Zoom, int32_t W, int32_t H);
 
 // ---- zoom, fit and scrolling ----
 // Re-places and resizes the window for its zoom; posts window event 2014 and

@@ -244,16 +244,6 @@ void ImgWndDrawTools(PImgBuffer Buff, int32_t Index, int32_t OffsX, int32_t Offs
     }
 }
 
-int32_t ImgWndRenderCode(int32_t Zoom, int32_t W, int32_t H)
-{
-    if (W <= 8192 && H <= 8192)
-        return Zoom;
-    const double F = std::max(W / 8192.0, H / 8192.0);
-    int32_t Code = std::min(Zoom, -static_cast<int32_t>(std::nearbyint(F)));
-    Code = std::clamp(Code, -24, 24);
-    return Code == 0 ? 1 : Code;
-}
-
 bool ImgWndRenderDivisor(PImgBuffer Buff, int32_t Index, int32_t &Divisor)
 {
     Divisor = 1;
@@ -281,31 +271,6 @@ void ImgWndPostRepaintAll(PImgBuffer Buff, int32_t Index)
     for (int32_t I = 0; I < int32_t(Buff->ImgArr.size()); ++I)
         if (I != Index && ImgWndIsVisible(Buff, I))
             ImgWndPostRepaint(Buff, I);
-}
-
-void ImgBuffPostDataChanged(PImgBuffer Buff, int32_t Index, intptr_t A, intptr_t B)
-{
-    EvtPostBuf(Buff, EvtBufImgDataChanged, Index, A, B);
-}
-
-void ImgBuffPostDataChangedAll(PImgBuffer Buff)
-{
-    if (!Buff)
-        return;
-    for (int32_t I = 0; I < int32_t(Buff->ImgArr.size()); ++I)
-        if (Buff->ImgArr[size_t(I)].OprHdrImg.ImgForm)
-            ImgBuffPostDataChanged(Buff, I, 0, 0);
-}
-
-void ImgBuffPostRefresh(PImgBuffer Buff, int32_t Index) { EvtPostBuf(Buff, EvtBufShowImage, Index); }
-
-void ImgBuffPostRefreshAll(PImgBuffer Buff)
-{
-    if (!Buff)
-        return;
-    for (int32_t I = 0; I < int32_t(Buff->ImgArr.size()); ++I)
-        if (Buff->ImgArr[size_t(I)].OprHdrImg.ImgForm)
-            ImgBuffPostRefresh(Buff, I);
 }
 
 void ImgOnDataChanged(PImgBuffer Buff, int32_t Index)

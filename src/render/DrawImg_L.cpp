@@ -11,7 +11,6 @@
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagebuffer/PalBitmap_L.h"
 #include "imagebuffer/Thread_L.h"
-#include "imagewindow/ImgWnd_U.h"
 #include "render/ImgBmpBuilderThread_L.h"
 #include "render/RangePalette_L.h"
 
@@ -99,6 +98,16 @@ const tImgRenderTarget BmpTarget{&BmpTargetSetSize, &BmpTargetScanLine, &BmpTarg
 const tImgRenderTarget DynBmpTarget{&DynBmpTargetSetSize, &DynBmpTargetScanLine, &DynBmpTargetDC, &DynBmpTargetClear};
 
 const TBitmap *ImgRenderOverlay() { return g_OverlayBmp.get(); }
+
+int32_t ImgWndRenderCode(int32_t Zoom, int32_t W, int32_t H)
+{
+    if (W <= 8192 && H <= 8192)
+        return Zoom;
+    const double F = std::max(W / 8192.0, H / 8192.0);
+    int32_t Code = std::min(Zoom, -static_cast<int32_t>(std::nearbyint(F)));
+    Code = std::clamp(Code, -24, 24);
+    return Code == 0 ? 1 : Code;
+}
 
 void DrawImgInit() {}
 

@@ -59,6 +59,10 @@ bool ImgRenderToDynBmp(PImgBuffer ImgBuff, int32_t Index, int32_t Handle, TRect 
 bool ImgRenderSingle(PImgBuffer ImgBuff, int32_t Index, void *Target, const tImgRenderTarget &Ops, TRect Rect,
                      int32_t &Zoom, bool FillAlpha, bool Threshold, int32_t OverlayAlpha, bool BuildHistogram);
 
+// The render code of a shown area W x H (inclusive sizes) at zoom code Zoom:
+// an area wider or higher than 8192 pixels forces a reduction.
+int32_t ImgWndRenderCode(int32_t Zoom, int32_t W, int32_t H);
+
 // The overlay of the last threshold rendering (nullptr before the first).
 const TBitmap *ImgRenderOverlay();
 

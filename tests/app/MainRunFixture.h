@@ -5,6 +5,7 @@
 #include "app/Main_U.h"
 #include "app/ProgMain.h"
 #include "imagebuffer/ImgBuff_L.h"
+#include "imagewindow/ImageWindowInit.h"
 #include "services/EventProc_L.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ protected:
     {
         MainTimerGuard = false; // a shut-down elsewhere sets it for good
         EvtInit();
+        ImgWndRegisterClients(); // first, as the program's start registers them
         ProgCreateBuffers();
         MainRegisterServers();
     }
@@ -57,9 +59,12 @@ protected:
     {
         return MainBufferEvent(Id, EvtBufPrm(B), I, P3, P4, F5, F6, 0);
     }
+    // The window channel's two clients in their order: the windows' own, then
+    // the program's handler.
     static bool Wnd(intptr_t Id, PImgBuffer B, intptr_t I, intptr_t P3 = 0)
     {
-        return MainWindowEvent(Id, EvtBufPrm(B), I, P3, 0, 0, 0, 0);
+        const bool Own = ImgWndEvent(Id, EvtBufPrm(B), I, P3, 0, 0, 0, 0);
+        return MainWindowEvent(Id, EvtBufPrm(B), I, P3, 0, 0, 0, 0) && Own;
     }
     static bool Cmd(intptr_t Id, PImgBuffer B, intptr_t I, intptr_t P3 = 0, double F5 = 0, double F6 = 0)
     {

@@ -10,6 +10,7 @@
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/SpectraViewer_F.h"
 #include "measure/ImgSpectraViewer_U.h"
+#include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "print/PrintPreview_U.h"
 #include "services/Resource_F.h"
@@ -73,23 +74,27 @@ namespace {
 
 TEST_F(MainRun, ServersMasksAndClients)
 {
+    // The image windows' clients come first: their window work is done
+    // before the program's handler reacts to the same event.
     struct TServer {
         const char *Name;
         uint16_t Mask;
-        QString Client;
+        QStringList Clients;
     };
-    const TServer Servers[] = {{EvtNameCommonServer, 0, EvtNameAppClient},
-                               {EvtNameBufferServer, 3, "BUFFER1"},
-                               {EvtNameWindowServer, 3, "BUFFER1"},
-                               {EvtNamePanoramaServer, 0, EvtNameAppClient},
-                               {EvtNameFileFinderServer, 0, EvtNameAppClient}};
+    const TServer Servers[] = {{EvtNameCommonServer, 0, {"ImgWnd", EvtNameAppClient}},
+                               {EvtNameBufferServer, 3, {"BUFFER1"}},
+                               {EvtNameWindowServer, 3, {"ImgWnd", "BUFFER1"}},
+                               {EvtNamePanoramaServer, 0, {EvtNameAppClient}},
+                               {EvtNameFileFinderServer, 0, {EvtNameAppClient}}};
     for (const TServer &S : Servers) {
         SCOPED_TRACE(S.Name);
         const tServerEP *Srv = EvtGetServer(EvtFindServer(S.Name));
         ASSERT_NE(Srv, nullptr);
         EXPECT_EQ(Srv->wPrmMask, S.Mask);
-        ASSERT_EQ(Srv->ClientsEP.size(), 1u);
-        EXPECT_EQ(Srv->ClientsEP[0].NameClientEP, S.Client);
+        QStringList Names;
+        for (const tClientEP &C : Srv->ClientsEP)
+            Names << C.NameClientEP;
+        EXPECT_EQ(Names, S.Clients);
     }
     EXPECT_EQ(CommonServerID, EvtFindServer(EvtNameCommonServer));
     // "TMP" and "GLR" carry the main buffer's ids.
@@ -99,7 +104,7 @@ TEST_F(MainRun, ServersMasksAndClients)
     EXPECT_EQ(GlrImgBuff.WindowServerID, MainImgBuff.WindowServerID);
     // A second registration changes nothing.
     MainRegisterServers();
-    EXPECT_EQ(EvtGetServer(CommonServerID)->ClientsEP.size(), 1u);
+    EXPECT_EQ(EvtGetServer(CommonServerID)->ClientsEP.size(), 2u);
 }
 
 TEST_F(MainRun, QueuedEventsCollapsePerImageAndCommandsPerId)
@@ -155,8 +160,8 @@ TEST_F(MainRun, EventOfDeadBufferDropped)
     ImgBuffDestroy(Gone);
     delete Gone;
     Drain(); // the sanitizer build would see any use
-    EXPECT_EQ(MainLiveBuff(EvtBufPrm(Gone)), nullptr);
-    EXPECT_EQ(MainLiveBuff(EvtBufPrm(&MainImgBuff)), &MainImgBuff);
+    EXPECT_EQ(ImgBuffLive(EvtBufPrm(Gone)), nullptr);
+    EXPECT_EQ(ImgBuffLive(EvtBufPrm(&MainImgBuff)), &MainImgBuff);
 }
 
 TEST_F(MainRun, ResizedClampsActiveAndClearsOrPlaces)
@@ -625,33 +630,6 @@ TEST_F(MainRun, ToolsPropertiesShownAndRefilled)
     }
     ImgToolsFormDone();
     WndImgBuff = Saved;
-}
-
-TEST(MainWindowHandler, MagnifierPlacement)
-{
-    Config_H::tWndHdr Hdr;
-    Hdr.MagnLeft = 40;
-    Hdr.MagnTop = 50;
-    Hdr.MagnWidth = 60;
-    Hdr.MagnHeight = 70;
-    struct TCase {
-        TBackdropPlace Now;
-        const Config_H::tWndHdr *Hdr;
-        TBackdropPlace Want;
-    };
-    const TCase Cases[] = {
-        {{-300, -200, 200, 150}, nullptr, {310, 210, 200, 150}},
-        {{-10, -10, 200, 150}, nullptr, {-10, -10, 200, 150}}, // partly on screen: stays
-        {{-300, -200, 200, 150}, &Hdr, {40, 50, 60, 70}},
-        {{100, 100, 200, 150}, &Hdr, {100, 100, 200, 150}},
-    };
-    for (const TCase &C : Cases) {
-        const TBackdropPlace P = MainMagnifierPlace(C.Now, C.Hdr);
-        EXPECT_EQ(P.Left, C.Want.Left);
-        EXPECT_EQ(P.Top, C.Want.Top);
-        EXPECT_EQ(P.Width, C.Want.Width);
-        EXPECT_EQ(P.Height, C.Want.Height);
-    }
 }
 
 TEST(MainWindowHandler, HandyItemFollowsBottomPanel)

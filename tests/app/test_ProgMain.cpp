@@ -2,11 +2,17 @@
 #include "TestUtil.h"
 #include "app/ProgMain.h"
 #include "core/Timer_L.h"
+#include "gallery/ImgBuff_U.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgRange_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "services/About_F.h"
 #include "services/Except_L.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
 // A long wait on the main thread must still deliver the application's events.
@@ -39,6 +45,22 @@ TEST(ProgMain, AboutAsksProgIsStarting)
         EXPECT_EQ(AboutIsStartingHook(), B);
     }
     ProgIsStarting = Starting;
+}
+
+// The Buffers window's magnifier contrast mode opens the active image's
+// magnifier once the program has wired it, and nothing after the hooks go.
+TEST_F(MainRun, TheMagnifierContrastModeOpensTheMagnifier)
+{
+    const int32_t A = ImgBuffGetActive(B);
+    ASSERT_TRUE(ImgWndShow(B, A, true));
+    ProgInstallHooks();
+    ImgBuffChangeContrastMode(B, cmMagnifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ImgWndGetMagnifier(B, A) && ImgWndGetMagnifier(B, A)->isVisible(); }));
+    ImgMagnHide(B, A);
+    ProgRemoveHooks();
+    EXPECT_FALSE(ImgBuffMagnShowHook);
+    ProgInstallHooks(); // the tests after this one find the hooks installed
+    ImgWndDestroy(B, A);
 }
 
 // An exception of a buffer-channel client reaches the user through the

@@ -526,7 +526,7 @@ QRect GreenFrame(const QImage &Img)
 
 TEST_F(BuffersFormTest, ThePreviewFramesTheWindowsViewAndAClickMovesIt)
 {
-    testutil::InstallWindowHandler(Events.WndSrv);
+    ImgWndRegisterClients();
     ImgBuffWndSwitches.PreviewBtnVisible = true;
     PImgBuffer B = Make(1, 400, 400, itByte);
     Fill(B, 0, 400, 400, itByte, [](int32_t x, int32_t y) { return (x + y) % 200; });
@@ -534,6 +534,10 @@ TEST_F(BuffersFormTest, ThePreviewFramesTheWindowsViewAndAClickMovesIt)
     ASSERT_TRUE(testutil::ShowWindowSettled(B, 0));
     ImgWndPlace(B, 0);
     ImgWndSetSize(B, 0, 250, 250);
+    // The repaint posted after the resize brings the scroll bars' ranges to
+    // the new size; the program's timer would deliver it within a tick.
+    QApplication::processEvents();
+    Events.Delivered();
     ImgWndCenterOn(B, 0, 100, 100);
     TImgBuffForm *F = Open(B);
     ImgUpdatePreview(B, 0);
@@ -565,7 +569,10 @@ TEST_F(BuffersFormTest, ThePreviewFramesTheWindowsViewAndAClickMovesIt)
     const QRect After = GreenFrame(F->pbGlyphImgBox->grab().toImage());
     EXPECT_NEAR(After.center().x(), 300 / (400.0 / 128), 6);
     EXPECT_NEAR(After.center().y(), 250 / (400.0 / 128), 6);
-    EXPECT_EQ(After.size(), Before.size());
+    // Each edge of the view is rounded to whole pixels on its own, so the
+    // frame may gain or lose a pixel as it moves, never more.
+    EXPECT_NEAR(After.width(), Before.width(), 1);
+    EXPECT_NEAR(After.height(), Before.height(), 1);
 
     // Over the frame's corner the panel shows a sizing cursor.
     QTest::mouseMove(F->pbGlyphImgBox, After.bottomRight());

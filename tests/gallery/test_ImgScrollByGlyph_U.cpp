@@ -41,9 +41,17 @@ public:
         Fill(B, 0, 400, 400, itByte, [](int32_t x, int32_t) { return x % 256; });
         ImgSetZoom(B, 0, 2);
         EXPECT_TRUE(ImgWndShow(B, 0, true));
+        // The program's timer delivers posted events within a tick; here
+        // they wait until the test delivers them. The window's first
+        // placement is done with before the test gives it its small size,
+        // and the repaint that follows the resize brings the scroll bars'
+        // ranges to the new size, as it would before anyone could click.
+        QApplication::processEvents();
+        Events.Delivered();
         ImgWndPlace(B, 0);
         ImgWndSetSize(B, 0, 250, 250);
         QApplication::processEvents();
+        Events.Delivered();
         return B;
     }
     static TRect Visible(PImgBuffer B)

@@ -1,7 +1,6 @@
 #pragma once
-// Image windows on an event recorder, with a stand-in handler that carries
-// out window events 2014 and 2029 and command 3127 with the functions the
-// program's handlers call.
+// Image windows on an event recorder, with the windows' own clients on the
+// window and command channels.
 #include "EventRecorder.h"
 #include "TestBuffers.h"
 
@@ -9,6 +8,7 @@
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagewindow/ImageWindowInit.h"
 #include "imagewindow/ImgWnd_F.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "render/DrawImg_L.h"
@@ -24,44 +24,6 @@
 #include <functional>
 
 namespace testutil {
-
-// The buffer an event names, or nullptr once it was destroyed: events still
-// queued for it are dropped, as the program's own handlers drop them.
-inline PImgBuffer LiveBuffer(intptr_t Prm)
-{
-    const PImgBuffer B = EvtPrmBuf(Prm);
-    return std::find(ImgBuffAll.begin(), ImgBuffAll.end(), B) != ImgBuffAll.end() ? B : nullptr;
-}
-
-inline void InstallWindowHandler(intptr_t WndSrv)
-{
-    const QString Name = QStringLiteral("TestWindowHandler");
-    if (EvtFindClient(WndSrv, Name) < 0)
-        EvtRegisterClient(WndSrv, Name,
-                          [](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t, intptr_t, double, double, uint32_t) {
-                              const PImgBuffer B = LiveBuffer(P1);
-                              if (!B)
-                                  return true;
-                              if (Id == EvtWndRender)
-                                  ImgWndRepaint(B, int32_t(P2));
-                              else if (Id == EvtWndRedrawOverlay)
-                                  ImgWndRedrawOverlay(B, int32_t(P2));
-                              return true;
-                          });
-    const intptr_t Cmd = CommonServerIdOf();
-    if (EvtFindClient(Cmd, Name) < 0)
-        EvtRegisterClient(Cmd, Name,
-                          [](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t P3, intptr_t P4, double F5, double,
-                             uint32_t) {
-                              if (Id != EvtCmdRenderInto || !LiveBuffer(P1))
-                                  return true;
-                              const TRect *R = reinterpret_cast<const TRect *>(P3);
-                              int32_t Zoom = int32_t(F5);
-                              return ImgRenderToDynBmp(EvtPrmBuf(P1), int32_t(P2), int32_t(P4),
-                                                       R ? *R : TRect{-1, -1, -1, -1}, Zoom, false, false, 255,
-                                                       false);
-                          });
-}
 
 // Shows an image's window and waits out its first size: the window takes it
 // as the start of a size drag and, a quarter second on, fits an image zoomed
@@ -101,7 +63,8 @@ protected:
     void SetUp() override
     {
         Events.Attach();
-        InstallWindowHandler(Events.WndSrv);
+        // A test that emptied the channels took the windows' clients with them.
+        ImgWndRegisterClients();
         SavedActive = ActImgBuff;
     }
     void TearDown() override

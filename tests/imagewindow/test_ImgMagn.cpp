@@ -3,6 +3,7 @@
 // Cursor, and a frame that stays square.
 #include "ImgWndTestEnv.h"
 
+#include "core/Config_H.h"
 #include "core/Metric_H.h"
 #include "imagewindow/ImgMagnWnd_F.h"
 #include "tools/ImgTool_L.h"
@@ -14,6 +15,33 @@
 using namespace testutil;
 
 namespace {
+
+TEST(ImgMagnRules, PlacementBringsBackOnlyAMagnifierWhollyOffScreen)
+{
+    Config_H::tWndHdr Hdr;
+    Hdr.MagnLeft = 40;
+    Hdr.MagnTop = 50;
+    Hdr.MagnWidth = 60;
+    Hdr.MagnHeight = 70;
+    struct TCase {
+        TBackdropPlace Now;
+        const Config_H::tWndHdr *Hdr;
+        TBackdropPlace Want;
+    };
+    const TCase Cases[] = {
+        {{-300, -200, 200, 150}, nullptr, {310, 210, 200, 150}},
+        {{-10, -10, 200, 150}, nullptr, {-10, -10, 200, 150}}, // partly on screen: stays
+        {{-300, -200, 200, 150}, &Hdr, {40, 50, 60, 70}},
+        {{100, 100, 200, 150}, &Hdr, {100, 100, 200, 150}},
+    };
+    for (const TCase &C : Cases) {
+        const TBackdropPlace P = ImgWndMagnifierPlace(C.Now, C.Hdr);
+        EXPECT_EQ(P.Left, C.Want.Left);
+        EXPECT_EQ(P.Top, C.Want.Top);
+        EXPECT_EQ(P.Width, C.Want.Width);
+        EXPECT_EQ(P.Height, C.Want.Height);
+    }
+}
 
 TEST(ImgMagnRules, FitFactorsGiveRenderCodes)
 {

@@ -6,10 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using testutil::OnWnd;
 using testutil::TRecEvent;
+
+// The window channel's part of a log: the buffer events that the windows'
+// reactions post are not the switches' own.
+std::vector<TRecEvent> WindowEvents(const std::vector<TRecEvent> &Log)
+{
+    std::vector<TRecEvent> R;
+    std::copy_if(Log.begin(), Log.end(), std::back_inserter(R), [](const TRecEvent &E) { return E.Window; });
+    return R;
+}
 
 class ImgWndSwitches : public ::testing::Test {
 protected:
@@ -97,11 +109,11 @@ TEST_F(ImgWndSwitches, PanelsStoreApplyAndPostTheirEvents)
             EXPECT_EQ(Applied, 1);
             const std::vector<TRecEvent> Expected{OnWnd({C.Event, B, 0}), OnWnd({2015, B, 0}),
                                                   OnWnd({2015, B, 1}), OnWnd({2015, B, 2})};
-            EXPECT_EQ(Rec.Delivered(), Expected);
+            EXPECT_EQ(WindowEvents(Rec.Delivered()), Expected);
         }
     }
     ImgBuffSetModePanelVisible(nullptr, true); // nothing to store
-    EXPECT_TRUE(Rec.Delivered().empty());
+    EXPECT_TRUE(WindowEvents(Rec.Delivered()).empty());
 }
 
 } // namespace

@@ -31,7 +31,7 @@ void InstallButtonSync(intptr_t WndSrv)
         return;
     EvtRegisterClient(WndSrv, Name,
                       [](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t, intptr_t, double, double, uint32_t) {
-                          const PImgBuffer Buff = LiveBuffer(P1);
+                          const PImgBuffer Buff = ImgBuffLive(P1);
                           if (SyncOnTypeChange && Buff && Id == EvtWndCurrToolTypeChanged)
                               ImgWndSyncToolButtons(Buff, int32_t(P2));
                           return true;

@@ -31,7 +31,7 @@ void InstallPlacement(intptr_t BufSrv)
         return;
     EvtRegisterClient(BufSrv, Name,
                       [](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t P3, intptr_t, double, double, uint32_t) {
-                          const PImgBuffer Buff = LiveBuffer(P1);
+                          const PImgBuffer Buff = ImgBuffLive(P1);
                           if (PlaceOnShowImage && Buff && Id == EvtBufShowImage && ImgIndexValid(Buff, int32_t(P2)))
                               ImgWndUpdatePlacement(Buff, int32_t(P2), P3 == 1);
                           return true;

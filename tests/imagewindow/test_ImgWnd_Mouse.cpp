@@ -185,11 +185,12 @@ TEST_F(ImgWndMouse, ZoomKeysWheelTabAndEscapeFollowTheKeyTable)
 {
     ImgWndActivateTool(B, 0, ttCursor, -1, false);
     Events.Delivered();
-    // Cursor current, no magnifier: the pad's plus zooms and reaches no tool.
+    // Cursor current, no magnifier: the pad's plus zooms in and reaches no tool.
+    const int32_t Zoom0 = B->ImgArr[0].DataHdrImg.ZoomCoeffImg;
     Key(Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_FALSE(ToolsGotKey(VkAdd));
     EXPECT_TRUE(Last2015);
-    EXPECT_EQ(B->ImgArr[0].OprHdrImg.ZoomImgSign, 1);
+    EXPECT_GT(B->ImgArr[0].DataHdrImg.ZoomCoeffImg, Zoom0);
     Key(Qt::Key_Minus, Qt::KeypadModifier);
     EXPECT_FALSE(ToolsGotKey(VkSubtract));
     EXPECT_TRUE(Last2015);
@@ -224,11 +225,12 @@ TEST_F(ImgWndMouse, ZoomKeysWheelTabAndEscapeFollowTheKeyTable)
 
     // The wheel steps the zoom out and in, the buffer's zoom to window off.
     B->bIsZoomImgByWnd = true;
+    const int32_t Zoom1 = B->ImgArr[0].DataHdrImg.ZoomCoeffImg;
     QWheelEvent Down(QPointF(50, 50), W->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(W, &Down);
     EXPECT_FALSE(B->bIsZoomImgByWnd);
-    EXPECT_EQ(B->ImgArr[0].OprHdrImg.ZoomImgSign, -1);
+    EXPECT_LT(B->ImgArr[0].DataHdrImg.ZoomCoeffImg, Zoom1);
     EXPECT_TRUE(Has(Ids(), EvtWndResized));
 
     // Escape ends a line half drawn (Tab above stepped the type on).

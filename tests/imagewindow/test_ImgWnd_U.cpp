@@ -1,6 +1,5 @@
 // The image-window layer for images without a window: the events it posts
-// for placement, its answers, the readout texts and the render reduction
-// rule.
+// for placement, its answers and the readout texts.
 #include "TestUtil.h"
 #include "core/Array_L.h"
 #include "imagebuffer/ImgSample_L.h"
@@ -117,19 +116,6 @@ TEST_F(ImgWndTest, InfoTexts)
     ImgWndInfoTexts(&Buff, 9, 0, 0, Text, Info);
     EXPECT_EQ(Text, "kept");
     EXPECT_EQ(Info, "kept");
-}
-
-TEST(ImgWndRender, LargeAreasAreReduced)
-{
-    struct Case {
-        int32_t Zoom, W, H, Code;
-    };
-    const Case Cases[] = {
-        {1, 8192, 8192, 1},   {3, 100, 100, 3},     {1, 16384, 100, -2}, {1, 10000, 100, -1},
-        {1, 20480, 100, -2},  {-4, 16384, 50, -4},  {2, 100, 24576, -3}, {1, 8192 * 40, 10, -24},
-    };
-    for (const Case &C : Cases)
-        EXPECT_EQ(ImgWndRenderCode(C.Zoom, C.W, C.H), C.Code) << C.Zoom << " " << C.W << "x" << C.H;
 }
 
 } // namespace

@@ -52,7 +52,8 @@ TEST_F(ImgWndWindowTest, LifeAndItsEvents)
     ASSERT_TRUE(ImgWndShow(B, 1, true));
     ASSERT_TRUE(ImgHasWnd(B, 1));
     EXPECT_EQ(Events.Take(), (std::vector<TRecEvent>{OnWnd({2001, P, 1})})) << "2001 sent at once";
-    EXPECT_EQ(EventIds(Events.Queued()), (std::vector<intptr_t>{2014, 2004}));
+    // 2001 places the new window (1007, 2014), the show asks 2014 and 2004.
+    EXPECT_EQ(EventIds(Events.Queued()), (std::vector<intptr_t>{1007, 2014, 2004}));
     Deliver();
     Events.Take();
 

@@ -529,4 +529,17 @@ TEST_F(DrawImgTest, OnlyTheThreadedEntryAnnouncesItsRendering)
     EXPECT_EQ(Events.Queued(), std::vector<TRecEvent>{Rendered});
 }
 
+TEST(ImgWndRender, LargeAreasAreReduced)
+{
+    struct Case {
+        int32_t Zoom, W, H, Code;
+    };
+    const Case Cases[] = {
+        {1, 8192, 8192, 1},   {3, 100, 100, 3},     {1, 16384, 100, -2}, {1, 10000, 100, -1},
+        {1, 20480, 100, -2},  {-4, 16384, 50, -4},  {2, 100, 24576, -3}, {1, 8192 * 40, 10, -24},
+    };
+    for (const Case &C : Cases)
+        EXPECT_EQ(ImgWndRenderCode(C.Zoom, C.W, C.H), C.Code) << C.Zoom << " " << C.W << "x" << C.H;
+}
+
 } // namespace

@@ -436,7 +436,7 @@ TEST_F(ToolsProps, AChosenColourReachesTheActiveWindow)
         EvtRegisterClient(Events.WndSrv, Name,
                           [](intptr_t Id, intptr_t P1, intptr_t P2, intptr_t, intptr_t, double, double, uint32_t) {
                               // The program's handler answers a tool-layer redraw with 2029.
-                              if (Id == EvtWndRedrawTools && LiveBuffer(P1))
+                              if (Id == EvtWndRedrawTools && ImgBuffLive(P1))
                                   ImgWndRedrawOverlay(EvtPrmBuf(P1), int32_t(P2));
                               return true;
                           });

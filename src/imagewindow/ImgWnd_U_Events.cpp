@@ -1,0 +1,154 @@
+// The image windows' own client on the window channel: the reactions that
+// are window work. It is registered before the program's handler, so on each
+// event these run first and the program's further reactions follow.
+#include "imagewindow/ImageWindowInit.h"
+
+#include "core/Config_H.h"
+#include "core/Events_H.h"
+#include "imagebuffer/DynBitmap_L.h"
+#include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgRange_L.h"
+#include "imagewindow/BrightnessAndContrast_U.h"
+#include "imagewindow/ImgWnd_U.h"
+#include "render/DrawImg_L.h"
+#include "services/EventProc_L.h"
+#include "toolkinds/ImgToolModeRes_L.h"
+#include "tools/ImgTool_L.h"
+
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char *const ImgWndClientName = "ImgWnd";
+
+// The active configuration's header of image I: the first of its window
+// headers that names I.
+const Config_H::tWndHdr *ImgWndConfigHeader(int32_t I)
+{
+    if (const tConfigProg *Cfg = CfgActive())
+        for (const auto &Hdr : Cfg->ImgWndHdrArr)
+            if (Hdr.t == I)
+                return &Hdr;
+    return nullptr;
+}
+
+bool ImgWndCommandEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm3, intptr_t nPrm4,
+                        double fPrm5, double, uint32_t)
+{
+    if (EventID != EvtCmdRenderInto)
+        return true;
+    // Sent, never posted: the rectangle lives in the sender's frame.
+    PImgBuffer B = ImgBuffLive(nPrm1);
+    const int32_t I = int32_t(nPrm2);
+    if (B == nullptr || !ImgIndexValid(B, I) || !std::isfinite(fPrm5))
+        return true;
+    const auto *Part = reinterpret_cast<const TRect *>(nPrm3);
+    int32_t Zoom = int32_t(std::clamp(std::nearbyint(fPrm5), -1e6, 1e6));
+    ImgRenderToDynBmp(B, I, int32_t(nPrm4), Part ? *Part : TRect{-1, -1, -1, -1}, Zoom, false,
+                      B->bIsThresholdMode != 0, 255, false);
+    return true;
+}
+
+} // namespace
+
+TBackdropPlace ImgWndMagnifierPlace(const TBackdropPlace &Now, const Config_H::tWndHdr *Hdr)
+{
+    // Only a magnifier wholly off the top-left of the screen is brought back.
+    if (!(Now.Left < 0 && Now.Top < 0 && Now.Left + Now.Width < 0 && Now.Top + Now.Height < 0))
+        return Now;
+    if (Hdr)
+        return {Hdr->MagnLeft, Hdr->MagnTop, Hdr->MagnWidth, Hdr->MagnHeight};
+    return {10 - Now.Left, 10 - Now.Top, Now.Width, Now.Height};
+}
+
+bool ImgWndEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t, intptr_t, double, double, uint32_t)
+{
+    PImgBuffer B = ImgBuffLive(nPrm1);
+    if (B == nullptr)
+        return true;
+    const int32_t I = int32_t(nPrm2);
+    const bool Valid = ImgIndexValid(B, I);
+    switch (EventID) {
+    case EvtWndCreated:
+        ImgWndUpdatePlacement(B, I, true);
+        if (const Config_H::tWndHdr *Hdr = ImgWndConfigHeader(I); Hdr && Valid)
+            ImgSlot(B, I).OprHdrImg.CurrTypeTool = Hdr->CurrToolType;
+        break;
+    case EvtWndMagnifierShown:
+        if (QWidget *M = ImgWndGetMagnifier(B, I)) {
+            const TBackdropPlace P =
+                ImgWndMagnifierPlace({M->x(), M->y(), M->width(), M->height()}, ImgWndConfigHeader(I));
+            M->setGeometry(P.Left, P.Top, P.Width, P.Height);
+        }
+        ImgWndSetMagnifierDown(B, I, true);
+        ImgWndRepaint(B, I);
+        break;
+    case EvtWndMagnifierClosed:
+        if (B->ContrastMode == 4)
+            B->ContrastMode = 5;
+        ImgWndSetMagnifierDown(B, I, false);
+        EvtPostWnd(B, EvtWndRender, I);
+        break;
+    case EvtWndRender:
+        ImgWndRepaint(B, I);
+        if (I == ImgBuffGetActive(B))
+            ImgUpdatePreview(B, I);
+        if (Valid)
+            ToolModeUpdateButtons(B, I);
+        ImgBuffInvalidateList(B);
+        // The Brightness & Contrast window shows the active image only.
+        if (BCFollowsImage(B, I)) {
+            if (ImgIsHistDefined(B, I))
+                BCUpdateRange();
+            else
+                BCUpdateForImage(B, I);
+        }
+        ImgWndUpdateToolColorPanels();
+        ImgWndBuildToolColorButtons(B, I);
+        break;
+    case EvtWndToolActivated:
+        ImgWndBuildToolColorButtons(B, I);
+        break;
+    case EvtWndToolColors:
+    case EvtWndGridColors:
+        if (Valid)
+            ImgWndBuildToolColorButtons(B, I);
+        break;
+    case EvtWndResized:
+        ImgWndUpdatePlacement(B, I, false);
+        EvtPostBuf(B, EvtBufHistRefresh, I);
+        break;
+    case EvtWndZoomRect:
+        if (!Valid)
+            break;
+        if (const tImgToolState *S = ImgToolStateGet())
+            ImgWndZoomToRect(B, I, S->MouseZoomRect);
+        EvtPostBuf(B, EvtBufImgDataChanged, I);
+        break;
+    case EvtWndRedrawOverlay:
+        ImgWndRedrawOverlay(B, I);
+        ImgBuffInvalidateList(B);
+        if (Valid)
+            ToolModeUpdateButtons(B, I);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void ImgWndRegisterClients()
+{
+    const QString Name = QString::fromLatin1(ImgWndClientName);
+    // The command channel first: it keeps the first server id, which a
+    // buffer without channels of its own still posts to.
+    if (const intptr_t Cmd = CommonServerIdOf(); EvtFindClient(Cmd, Name) < 0)
+        EvtRegisterClient(Cmd, Name, ImgWndCommandEvent);
+    if (const intptr_t Wnd = ImgWndGetServerID(); EvtFindClient(Wnd, Name) < 0)
+        EvtRegisterClient(Wnd, Name, ImgWndEvent);
+}

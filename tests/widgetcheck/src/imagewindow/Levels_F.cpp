@@ -1,0 +1,2 @@
+// An image-window form reading an application header: refused.
+#include "app/Main_U.h"
