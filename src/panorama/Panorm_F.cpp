@@ -197,6 +197,20 @@ TPanoramForm::TPanoramForm(QWidget *Parent) : QWidget(Parent)
     pbxAlphaPanorm->resize(10, 10);
     scrbxAlphaPanorm->setWidget(pbxAlphaPanorm);
     scrbxAlphaPanorm->setBackgroundRole(QPalette::Base);
+    const auto CorrBar = [](QWidget *Parent, const char *Name) {
+        auto *B = new QScrollBar(Qt::Vertical, Parent);
+        B->setObjectName(QLatin1String(Name));
+        B->setRange(50, 150);
+        B->setValue(100);
+        return B;
+    };
+    scbrSaturation = CorrBar(this, "scbrSaturation");
+    scbrSaturation->hide();
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    ScrollBar2 = CorrBar(Panel1, "ScrollBar2");
+    ScrollBar3 = CorrBar(Panel1, "ScrollBar3");
+    Panel1->hide();
 
     stbPanoram = new QStatusBar(this);
     stbPanoram->setObjectName(QStringLiteral("stbPanoram"));
@@ -237,7 +251,12 @@ TPanoramForm::TPanoramForm(QWidget *Parent) : QWidget(Parent)
     L->setContentsMargins(0, 0, 0, 0);
     L->setSpacing(0);
     L->addWidget(Bar);
-    L->addWidget(scrbxAlphaPanorm, 1);
+    auto *ViewL = new QHBoxLayout;
+    ViewL->setSpacing(0);
+    ViewL->addWidget(scrbxAlphaPanorm, 1);
+    ViewL->addWidget(scbrSaturation);
+    ViewL->addWidget(Panel1);
+    L->addLayout(ViewL, 1);
     L->addWidget(stbPanoram);
 
     BuildMenus();
@@ -278,6 +297,24 @@ TPanoramForm::TPanoramForm(QWidget *Parent) : QWidget(Parent)
         });
     connect(btnActImgDx, &QSpinBox::valueChanged, this, [this](int V) { ActStep(btnActImgDx, V, true); });
     connect(btnActImgDy, &QSpinBox::valueChanged, this, [this](int V) { ActStep(btnActImgDy, V, false); });
+    const auto CorrSteps = [this](QScrollBar *Bar, bool Low, bool High) {
+        connect(Bar, &QScrollBar::actionTriggered, this, [this, Bar, Low, High](int Action) {
+            switch (Action) {
+            case QAbstractSlider::SliderSingleStepAdd:
+            case QAbstractSlider::SliderSingleStepSub:
+            case QAbstractSlider::SliderPageStepAdd:
+            case QAbstractSlider::SliderPageStepSub:
+                CorrStep(Bar, Low, High);
+                break;
+            default: // a drag counts where the thumb is let go
+                break;
+            }
+        });
+        connect(Bar, &QScrollBar::sliderReleased, this, [this, Bar, Low, High] { CorrStep(Bar, Low, High); });
+    };
+    CorrSteps(scbrSaturation, true, true);
+    CorrSteps(ScrollBar2, false, true);
+    CorrSteps(ScrollBar3, true, false);
     connect(scrbxAlphaPanorm->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { ScrolledBy(); });
     connect(scrbxAlphaPanorm->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ScrolledBy(); });
 
@@ -652,6 +689,18 @@ void TPanoramForm::ActStep(QSpinBox *Box, int32_t Value, bool Horizontal)
     PanormRebuildView(true);
 }
 
+void TPanoramForm::CorrStep(QScrollBar *Bar, bool Low, bool High)
+{
+    // Inside actionTriggered the step sits in the slider position, not yet
+    // in the value; setting the value triggers no action, so no re-entry.
+    const int32_t D = Bar->sliderPosition() - 100;
+    Bar->setValue(100);
+    // No active tile changes no tile (-1 would mean every one).
+    if (PnrmCurTile >= 0 && PnrmCurTile < PnrmTileCount)
+        PanormAddTileCorr(PnrmCurTile, Low ? D : 0, High ? D : 0);
+    PanormRebuildView(true);
+}
+
 void TPanoramForm::ScrolledBy()
 {
     const int32_t H = scrbxAlphaPanorm->horizontalScrollBar()->value(),
@@ -847,6 +896,9 @@ void TPanoramForm::closeEvent(QCloseEvent *Event)
 void TPanoramForm::resizeEvent(QResizeEvent *Event)
 {
     QWidget::resizeEvent(Event);
+    const int32_t H = std::max(10, Panel1->height() / 2);
+    ScrollBar2->setGeometry(0, 0, Panel1->width(), H);
+    ScrollBar3->setGeometry(0, H, Panel1->width(), std::max(0, Panel1->height() - H));
     PanormRedraw(-1);
 }
 

@@ -14,6 +14,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollArea;
+class QScrollBar;
 class QSpinBox;
 class QStatusBar;
 class QToolButton;
@@ -55,6 +56,10 @@ public:
     QLabel *stIndActImg = nullptr, *stActImgDx = nullptr, *stActImgDy = nullptr, *stBounds = nullptr;
     QScrollArea *scrbxAlphaPanorm = nullptr;
     TPanormPaintBox *pbxAlphaPanorm = nullptr;
+    // Never shown in this edition: steps of the active tile's corrections,
+    // both ends, the high end and the low end.
+    QScrollBar *scbrSaturation = nullptr, *ScrollBar2 = nullptr, *ScrollBar3 = nullptr;
+    QWidget *Panel1 = nullptr;
     QMenu *ppmPnrmItemPopup = nullptr, *ppmAlign = nullptr, *ppmGrayLevel = nullptr, *mniSchemes = nullptr;
     // Tile popup.
     QAction *mniResetPlacement = nullptr, *mniFixAlign = nullptr, *mniResetEqualization = nullptr,
@@ -119,6 +124,7 @@ private:
     void ScrolledBy();
     void KeyDown(int Key, Qt::KeyboardModifiers Keys);
     void ActStep(QSpinBox *Box, int32_t Value, bool Horizontal);
+    void CorrStep(QScrollBar *Bar, bool Low, bool High);
     bool FMouseDown = false, FDragStarted = false;
     bool FRenderPending = false, FRenderQueued = false;
     // The view window PnrmBitmap shows, in paint-box pixels.

@@ -1,8 +1,8 @@
 // The panorama window offscreen: Place, Align and Stitch through its
 // buttons on tiles cut from one texture, the overlap edit and up-down, the
 // zoom buttons and keys, panning, Shift-drag, Ctrl and Alt clicks, the
-// active tile's up-downs, the expert items and a close that forgets the
-// placement.
+// active tile's up-downs, the hidden correction bars, the expert items and a
+// close that forgets the placement.
 #include "panorama/Panorm_F.h"
 
 #include "KnownPanorama.h"
@@ -35,6 +35,8 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -73,6 +75,13 @@ protected:
         const Qt::MouseButton B = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent E(Type, QPointF(At), QPointF(W->mapToGlobal(At)), B, Buttons, Keys);
         QApplication::sendEvent(W, &E);
+    }
+    // Place through the window's grid up-downs and button.
+    void PlaceGrid(int32_t Nx, int32_t Ny)
+    {
+        F->btnNxImg->setValue(Nx);
+        F->btnNyImg->setValue(Ny);
+        F->btnPlacePnrm->click();
     }
     static TPoint Shift(int32_t I)
     {
@@ -126,9 +135,7 @@ TEST_F(PanormFormTest, PlaceAlignAndStitchThroughTheButtons)
     PnrmSelectScheme(1);
     TKnownPanorama K(3, 3);
     PanormReset();
-    F->btnNxImg->setValue(3);
-    F->btnNyImg->setValue(3);
-    F->btnPlacePnrm->click();
+    PlaceGrid(3, 3);
     ASSERT_EQ(PnrmTileCount, 9);
     EXPECT_EQ(NxPnrm, 3);
     EXPECT_FALSE(F->windowTitle().isEmpty());
@@ -277,9 +284,7 @@ TEST_F(PanormFormTest, ZoomButtonsAndKeysStepThroughTheScale)
 {
     TMessageCatcher Msgs;
     TPanoramaBuffer P(4, 300, 200, FormRamp);
-    F->btnNxImg->setValue(2);
-    F->btnNyImg->setValue(2);
-    F->btnPlacePnrm->click();
+    PlaceGrid(2, 2);
     ZoomPnrm = -2;
     F->btnZoomIn->click();
     EXPECT_EQ(ZoomPnrm, 1);
@@ -368,9 +373,7 @@ TEST_F(PanormFormTest, APaintShowsTheLastDrawingAndChecksNothing)
 {
     TMessageCatcher Msgs;
     TPanoramaBuffer P(2, 200, 100, FormRamp);
-    F->btnNxImg->setValue(2);
-    F->btnNyImg->setValue(1);
-    F->btnPlacePnrm->click();
+    PlaceGrid(2, 1);
     PanormSetRange(0, 200);
     PanormRedraw(-1);
     QApplication::processEvents(); // the view is drawn after the request
@@ -410,9 +413,7 @@ TEST_F(PanormFormTest, UpDownsMoveTheActiveTileAndStayAtZero)
 {
     TMessageCatcher Msgs;
     TPanoramaBuffer P(2, 100, 100, FormRamp);
-    F->btnNxImg->setValue(2);
-    F->btnNyImg->setValue(1);
-    F->btnPlacePnrm->click();
+    PlaceGrid(2, 1);
     PnrmCurTile = 1;
     const TPoint S = Shift(PnrmTileImg[1]);
     ZoomPnrm = -4;
@@ -435,13 +436,90 @@ TEST_F(PanormFormTest, UpDownsMoveTheActiveTileAndStayAtZero)
     EXPECT_TRUE(Msgs.Messages.isEmpty()) << Msgs.Messages.join(';').toStdString();
 }
 
+// The hidden correction bars: every line, page or thumb-release step moves
+// the active tile's corrections (both ends, the high end, the low end), the
+// bar springs back to its middle and the view is rebuilt.
+TEST_F(PanormFormTest, HiddenBarsStepTheActiveTilesCorrections)
+{
+    TMessageCatcher Msgs;
+    TPanoramaBuffer P(2, 100, 100, FormRamp);
+    PlaceGrid(2, 1);
+    ASSERT_EQ(PnrmTileCount, 2);
+    PnrmCurTile = 1;
+    const auto Corr = [](int32_t Tile) {
+        double L = 0, H = 0;
+        PanormGetTileCorr(Tile, L, H);
+        return std::pair(L, H);
+    };
+    using A = QAbstractSlider;
+    const double Page = F->scbrSaturation->pageStep();
+    struct TCase {
+        QScrollBar *Bar;
+        std::function<void(QScrollBar *)> Step;
+        double Low, High;
+    };
+    const auto Action = [](A::SliderAction Act) { return [Act](QScrollBar *B) { B->triggerAction(Act); }; };
+    // A drag counts once, where the thumb is let go.
+    const auto Drag = [](QScrollBar *B) {
+        B->setSliderDown(true);
+        B->setSliderPosition(103);
+        B->setSliderPosition(107);
+        B->setSliderDown(false);
+    };
+    const TCase Cases[] = {
+        {F->scbrSaturation, Action(A::SliderSingleStepAdd), 1, 1},
+        {F->scbrSaturation, Action(A::SliderPageStepSub), -Page, -Page},
+        {F->scbrSaturation, Drag, 7, 7},
+        {F->ScrollBar2, Action(A::SliderSingleStepSub), 0, -1},
+        {F->ScrollBar2, Action(A::SliderPageStepAdd), 0, Page},
+        {F->ScrollBar2, Drag, 0, 7},
+        {F->ScrollBar3, Action(A::SliderSingleStepAdd), 1, 0},
+        {F->ScrollBar3, Action(A::SliderPageStepSub), -Page, 0},
+        {F->ScrollBar3, Drag, 7, 0},
+    };
+    int32_t Zoom = -4;
+    for (const TCase &C : Cases) {
+        const QString Name = C.Bar->objectName() + QString(" to %1, %2").arg(C.Low).arg(C.High);
+        const auto [L0, H0] = Corr(1);
+        const auto Other = Corr(0);
+        // A zoom the window has not shown yet: only a rebuild puts it in the caption.
+        ZoomPnrm = Zoom = Zoom == -2 ? -4 : -2;
+        ASSERT_NE(F->windowTitle(), PanormCaption());
+        C.Step(C.Bar);
+        EXPECT_EQ(Corr(1), std::pair(L0 + C.Low, H0 + C.High)) << Name.toStdString();
+        EXPECT_EQ(Corr(0), Other) << Name.toStdString();
+        EXPECT_EQ(C.Bar->value(), 100) << Name.toStdString();
+        EXPECT_EQ(C.Bar->sliderPosition(), 100) << Name.toStdString();
+        EXPECT_EQ(F->windowTitle(), PanormCaption()) << Name.toStdString();
+    }
+    // Without an active tile no tile changes (-1 would be every tile).
+    PnrmCurTile = -1;
+    const auto Before0 = Corr(0), Before1 = Corr(1);
+    F->scbrSaturation->triggerAction(A::SliderSingleStepAdd);
+    EXPECT_EQ(Corr(0), Before0);
+    EXPECT_EQ(Corr(1), Before1);
+    EXPECT_EQ(F->scbrSaturation->value(), 100);
+
+    for (QWidget *W : std::initializer_list<QWidget *>{F->scbrSaturation, F->Panel1, F->ScrollBar2, F->ScrollBar3})
+        EXPECT_FALSE(W->isVisible()) << W->objectName().toStdString();
+    EXPECT_EQ(F->scbrSaturation->orientation(), Qt::Vertical);
+    EXPECT_EQ(std::pair(F->ScrollBar3->minimum(), F->ScrollBar3->maximum()), std::pair(50, 150));
+
+    // The high end's bar takes half the panel, at least 10 pixels.
+    for (const auto &[PanelH, BarH] : {std::pair(300, 150), std::pair(16, 10)}) {
+        F->Panel1->resize(20, PanelH);
+        QResizeEvent E(F->size(), F->size());
+        QApplication::sendEvent(F, &E);
+        EXPECT_EQ(F->ScrollBar2->height(), BarH) << PanelH;
+    }
+    EXPECT_TRUE(Msgs.Messages.isEmpty()) << Msgs.Messages.join(';').toStdString();
+}
+
 TEST_F(PanormFormTest, ClosingForgetsThePlacement)
 {
     TMessageCatcher Msgs;
     TPanoramaBuffer P(2, 50, 50, FormRamp);
-    F->btnNxImg->setValue(2);
-    F->btnNyImg->setValue(1);
-    F->btnPlacePnrm->click();
+    PlaceGrid(2, 1);
     ASSERT_EQ(PnrmTileCount, 2);
     F->grab(); // paints once
     F->close();
