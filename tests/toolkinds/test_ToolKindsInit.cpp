@@ -5,12 +5,14 @@
 
 #include "core/Array_L.h"
 #include "toolkinds/ImgToolMode_L.h"
+#include "toolkinds/ToolKindShared_L.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -112,5 +114,25 @@ TEST(ToolKindsInit, EachKindIsInTheSetsItsCallersAskFor)
                           : T == ttLine        ? &tImgToolState::LineType
                           : T == ttLineStripe  ? &tImgToolState::LineStripeType
                                                : nullptr);
+    }
+}
+
+// The kinds' bounds of their figure points: one and two points give their
+// own box (a polygon's bounds would refuse them), more the smallest box.
+TEST(ToolKindShared, TheBoundsOfPointsHoldEveryPointFromOnePointOn)
+{
+    struct TCase {
+        TDynPointArr Pts;
+        TRect Want;
+    } const Cases[] = {
+        {{{5, -3}}, {5, -3, 5, -3}},
+        {{{9, 2}, {-4, 7}}, {-4, 2, 9, 7}},
+        {{{0, 0}, {-2, 8}, {6, -5}, {3, 3}}, {-2, -5, 6, 8}},
+    };
+    for (const TCase &C : Cases) {
+        const TRect R = ToolBoundsOfPoints(C.Pts);
+        EXPECT_EQ(std::tie(R.Left, R.Top, R.Right, R.Bottom),
+                  std::tie(C.Want.Left, C.Want.Top, C.Want.Right, C.Want.Bottom))
+            << C.Pts.size();
     }
 }
