@@ -81,7 +81,7 @@ bool PointItemsEnabled(const TCur &C, int32_t Type)
 bool CopyPasteEnabled(const TCur &C)
 {
     const int32_t T = CurrType(C);
-    return !(ModeOf(C) != 0 && (T == ttPolygon || T == ttPolyline));
+    return !(ModeOf(C) != 0 && ToolKindIs(T, &TToolKind::Grouped));
 }
 
 void MarkerFlag(QAction *A, bool (*Set)(PImgBuffer, int32_t, int32_t, bool))

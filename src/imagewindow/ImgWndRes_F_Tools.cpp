@@ -21,6 +21,7 @@
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolPolygone_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -882,7 +883,7 @@ void TImgWndResForm::BuildToolMenus()
                     FamilyStates(M, C, T, HasActive);
                 KindStates(T);
             }
-            if (T != ttCursor && T != ttStripe && T != ttBlob)
+            if (!ToolKindIs(T, &TToolKind::MenuKeepsPress))
                 ImgToolStateGet()->MousePressed = false;
         });
     }

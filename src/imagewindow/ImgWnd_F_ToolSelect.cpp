@@ -12,6 +12,7 @@
 #include "services/Service_L_Ctrl.h"
 #include "toolkinds/ImgToolModeRes_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
@@ -62,7 +63,7 @@ void UseType(PImgBuffer Buff, int32_t Index, int32_t Type)
         ImgWndActivateTool(Buff, I, Type, -1, false);
     SyncBufferButtons(Buff);
     if (Type == ttCursor || ToolsOfType(Buff, Index, Type) > 0) {
-        if (Type == ttPolygon || Type == ttPolyline) {
+        if (ToolKindIs(Type, &TToolKind::Grouped)) {
             int32_t Group = -1, Mode = 0, Old = -1, Sub = -1;
             ImgGetPolygonGroup(Buff, Index, Group);
             ImgGetToolMode(Buff, Index, Mode, Old, Sub);
@@ -70,13 +71,13 @@ void UseType(PImgBuffer Buff, int32_t Index, int32_t Type)
         }
         return;
     }
-    if (Type == ttPolygon || Type == ttPolyline) {
+    if (ToolKindIs(Type, &TToolKind::Grouped)) {
         int32_t Group = -1;
         ImgGetPolygonGroup(Buff, Index, Group);
         ToolModeStartCreate(Buff, Index, tmCreateWait, Type, Group);
-    } else if (Type == ttColorGrid) {
-        ToolModeCreateTool(Buff, Index, ttColorGrid, -1);
-        ToolModeStartCreate(Buff, Index, tmNone, ttColorGrid, -1);
+    } else if (ToolKindIs(Type, &TToolKind::MadeOnSelect)) {
+        ToolModeCreateTool(Buff, Index, Type, -1);
+        ToolModeStartCreate(Buff, Index, tmNone, Type, -1);
     } else {
         ToolModeStartCreate(Buff, Index, tmCreateWait, Type, -1);
         ImgWndSyncToolButtons(Buff, Index);

@@ -18,6 +18,7 @@
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolCursor_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <QtWidgets/QMenu>
 
@@ -74,14 +75,13 @@ void RightPress(PImgBuffer Buff, int32_t Index, TImgWnd *W, int32_t Mode, int32_
     const int32_t Type = CurrType(Buff, Index);
     const bool Creating = IsCreatingMode(Mode);
     if (ImgToolEndCreate(Buff, Index, true)) {
-        if (Creating && (Type == ttPolygon || Type == ttPolyline)) {
+        if (Creating && ToolKindIs(Type, &TToolKind::Grouped)) {
             ImgSetToolMode(Buff, Index, tmNone, Type, NewSub);
             Unclip();
             DefaultCursor(Buff, Index);
             ToolModeUpdateButtons(Buff, Index);
             const int32_t Sub = ActiveSubType(Buff, Index, Type);
-            if ((Type == ttPolygon && Mode == tmCreating && Sub >= 1 && Sub <= 3) ||
-                (Type == ttPolyline && Mode == tmCreating && Sub == 0))
+            if (Mode == tmCreating && ToolKindVertexList(Type, Sub))
                 ToolHistoryPush(Buff, Index);
         }
         S.MousePressed = false;
@@ -126,10 +126,9 @@ void LeftPress(PImgBuffer Buff, int32_t Index, TImgWnd *W, int32_t Mode, int32_t
         return;
     }
     ImgToolGetCurrTypeGroup(Buff, Index, S.MouseToolType, S.MousePlgnGrp);
-    if (S.MouseToolType == ttPolygon || S.MouseToolType == ttPolyline) {
+    if (const TToolKind *K = ToolKindFind(S.MouseToolType); K && K->Grouped) {
         ImgGetPolygonGroup(Buff, Index, S.MousePlgnGrp);
-        ImgSetToolMode(Buff, Index, Mode, NewType,
-                       S.MouseToolType == ttPolygon ? S.PolygoneType : S.PolylineType);
+        ImgSetToolMode(Buff, Index, Mode, NewType, K->NewSubType ? S.*(K->NewSubType) : -1);
     }
     if (Mode < tmCreateWait || Mode > tmCreatingArc)
         ToolPickSegmentAt(Buff, Index, S.MouseToolType, X, Y);
@@ -195,7 +194,7 @@ void ImgWndMouseMove(PImgBuffer Buff, int32_t Index, uint16_t Shift, int32_t X, 
     S.hMouseImg = Index;
     S.KeyShiftState = Shift;
     const int32_t T = S.MouseToolType;
-    if (!S.MouseCaptureMode && T != ttMetric && T != ttLegend && T != ttWaterMark)
+    if (!S.MouseCaptureMode && !ToolKindIs(T, &TToolKind::Annotation))
         ImgToolGetCurrTypeGroup(Buff, Index, S.MouseToolType, S.MousePlgnGrp);
     if (S.MousePressed && S.ZoomRectMode && Shift == ssLeft) {
         int32_t H = 0, V = 0;

@@ -54,11 +54,9 @@ void UpdateType(PImgBuffer Buff, int32_t Index, int32_t T, int32_t C, int32_t M,
     if (G.nLegendBtnInd > 0)
         At.Slot(G.nLegendBtnInd).IsDown = TToolBarAt::On(ImgBuffGetPaintToolLegend(Buff));
 
-    const bool HasNew = T == ttLine || T == ttRectangle || T == ttStripe || T == ttPolygon || T == ttMarker ||
-                        T == ttDblCircle || T == ttBlob || T == ttLineStripe || T == ttCircle || T == ttSector ||
-                        T == ttEllipse || T == ttPolyline || T == ttGrid;
-    if (HasNew) {
-        const bool Creating = M == tmCreateWait || M == tmCreating || (M == tmCreatingArc && (T == ttDblCircle || T == ttSector));
+    if (ToolKindIs(T, &TToolKind::NewButton)) {
+        const bool Creating =
+            M == tmCreateWait || M == tmCreating || (M == tmCreatingArc && ToolKindIs(T, &TToolKind::ArcStep));
         At.Slot(1).IsDown = TToolBarAt::On(Creating && C == T);
     }
     if (const TToolKind *K = ToolKindFind(T); K && K->BarState)
@@ -94,14 +92,15 @@ void ToolModeSelectType(PImgBuffer Buff, int32_t Index, int32_t ToolType)
         return;
     int32_t C = -1;
     ImgToolGetCurrType(Buff, Index, C);
-    if (ToolType != C || ToolType == ttCursor || ToolType == ttColorGrid) {
+    const bool Single = ToolKindIs(ToolType, &TToolKind::MadeOnSelect);
+    if (ToolType != C || ToolType == ttCursor || Single) {
         ImgWndActivateTool(Buff, Index, ToolType, -1, false);
         int32_t N = 0;
         ImgToolCount(Buff, Index, ToolType, -1, N);
-        if (ToolType == ttColorGrid) {
+        if (Single) {
             if (N == 0)
-                ToolModeCreateTool(Buff, Index, ttColorGrid, -1);
-            ToolModeStartCreate(Buff, Index, tmNone, ttColorGrid, -1);
+                ToolModeCreateTool(Buff, Index, ToolType, -1);
+            ToolModeStartCreate(Buff, Index, tmNone, ToolType, -1);
         } else if (ToolType != ttCursor) {
             if (N > 0)
                 ToolSetCursor(Buff, Index, 0);
@@ -300,11 +299,8 @@ void NewClicked(PImgBuffer Buff, int32_t T, bool Down, Qt::MouseButton MB, const
     if (MB != Qt::LeftButton)
         return;
     const tImgToolState &S = *ImgToolStateGet();
-    const int32_t Sub = T == ttPolyline  ? S.PolylineType
-                        : T == ttPolygon ? S.PolygoneType
-                        : T == ttLine    ? S.LineType
-                        : T == ttLineStripe ? S.LineStripeType
-                                            : -1;
+    const TToolKind *K = ToolKindFind(T);
+    const int32_t Sub = K && K->NewSubType ? S.*(K->NewSubType) : -1;
     ToolModeStartCreate(Buff, Img, tmCreateWait, T, Sub);
 }
 
@@ -361,7 +357,9 @@ void LegendMenu(PImgBuffer Buff, int32_t T, const QPoint &P)
     TImgToolModeResF *R = ImgToolModeResF;
     if (!R)
         return;
-    R->mniLegendArea->setVisible(T != ttLine && T != ttPolyline);
+    // The Area item where the kind's label lines have an area, or it has none.
+    const TToolKind *K = ToolKindFind(T);
+    R->mniLegendArea->setVisible(!K || !K->Label.First || K->Label.Area);
     R->mniLegendSum->setVisible(true);
     // The Text item only where the active tool of the type has a text.
     QString Text;

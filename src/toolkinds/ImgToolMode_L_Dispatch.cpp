@@ -12,6 +12,7 @@
 #include "toolkinds/ToolSector_L.h"
 #include "toolkinds/ToolStripe_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <algorithm>
 #include <cmath>
@@ -219,8 +220,9 @@ bool ToolPickSegment(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, in
     const PToolImg T = ImgToolGet(Buff, Index, Tool);
     if (!T || T->DblCoord.size() < 2)
         return false;
-    const bool Polygon = T->TypeTool == ttPolygon && T->SubType >= 1 && T->SubType <= 3;
-    const bool Polyline = T->TypeTool == ttPolyline && T->SubType == 0;
+    const bool Vertices = ToolKindVertexList(T->TypeTool, T->SubType);
+    const bool Polygon = Vertices && ToolKindIs(T->TypeTool, &TToolKind::ClosedVertices);
+    const bool Polyline = Vertices && !Polygon;
     if (!Polygon && !Polyline)
         return false;
     const TDynPointArr P = ToolGetPoints(*T);

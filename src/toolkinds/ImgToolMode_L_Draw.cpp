@@ -183,8 +183,9 @@ void ToolDrawActivePoint(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zo
     int32_t Active = -1;
     if (!ImgToolFindActive(Buff, Index, T->TypeTool, T->SubType, Active) || Active != Tool)
         return;
-    const bool Polygon = T->TypeTool == ttPolygon && T->SubType >= 1 && T->SubType <= 3;
-    const bool Polyline = T->TypeTool == ttPolyline && T->SubType == 0;
+    const bool Vertices = ToolKindVertexList(T->TypeTool, T->SubType);
+    const bool Polygon = Vertices && ToolKindIs(T->TypeTool, &TToolKind::ClosedVertices);
+    const bool Polyline = Vertices && !Polygon;
     const tImgToolState &S = *ImgToolStateGet();
     int32_t Mode = 0, NT = -1, NS = -1;
     ImgGetToolMode(Buff, S.hMouseImg, Mode, NT, NS);

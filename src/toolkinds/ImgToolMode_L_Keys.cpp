@@ -12,6 +12,7 @@
 #include "toolkinds/ToolAfineGrid_L.h"
 #include "toolkinds/ToolPolygone_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <algorithm>
 
@@ -101,7 +102,7 @@ void KeyDelete(PImgBuffer Buff, int32_t Index)
         return;
     // The active tool's own kind decides, not the kind set for new ones.
     const int32_t Sub = ImgToolGetSubType(Buff, Index, A);
-    const bool Vertices = (Type == ttPolygon && Sub >= 1 && Sub <= 3) || (Type == ttPolyline && Sub == 0);
+    const bool Vertices = ToolKindVertexList(Type, Sub);
     if (!Vertices) {
         ToolModeDeleteSelected(Buff, Index, true);
         return;
@@ -123,12 +124,12 @@ void KeyDelete(PImgBuffer Buff, int32_t Index)
 bool KeyInsert(PImgBuffer Buff, int32_t Index, int32_t KeyToolType)
 {
     tImgToolState &S = *ImgToolStateGet();
-    if (KeyToolType == ttColorGrid) {
+    if (ToolKindIs(KeyToolType, &TToolKind::MadeOnSelect)) {
         int32_t N = 0;
-        ImgToolCount(Buff, Index, ttColorGrid, -1, N);
+        ImgToolCount(Buff, Index, KeyToolType, -1, N);
         if (N == 0)
-            ImgToolCreateNew(Buff, Index, ttColorGrid, -1);
-        ToolModeStartCreate(Buff, Index, tmNone, ttColorGrid, -1);
+            ImgToolCreateNew(Buff, Index, KeyToolType, -1);
+        ToolModeStartCreate(Buff, Index, tmNone, KeyToolType, -1);
         S.hMouseImg = Index;
         return true;
     }

@@ -111,7 +111,7 @@ void ToolMouseGrab(PImgBuffer Buff)
     if (!Polygon || ImgToolGetActive(Buff, Img, S.MouseToolInd))
         T->Hitplace = S.MouseToolPos;
     // A polygon's or polyline's group is its group index; its sub-type is its shape.
-    S.MousePlgnGrp = Polygon || T->TypeTool == ttPolyline ? T->GroupIndex : T->SubType;
+    S.MousePlgnGrp = ToolKindIs(T->TypeTool, &TToolKind::Grouped) ? T->GroupIndex : T->SubType;
     ImgToolSetCurrTypeGroup(Buff, Img, S.MouseToolType, S.MousePlgnGrp);
     ImgToolStoreLastSize(Buff, Img, S.MouseToolType, S.MouseToolInd);
     ImgToolActivate(Buff, Img, S.MouseToolInd);
@@ -228,8 +228,8 @@ bool ToolMouseHandler(PImgBuffer Buff)
     }
     if (S.MouseCaptureMode || Mode == tmCreating || Mode == tmCreatingArc) {
         const int32_t T = S.MouseToolType;
-        if (ImgToolIsValid(Buff, Img, S.MouseToolInd) && T != ttCursor && S.CursorCaptureMode && T != ttMetric &&
-            T != ttLegend && T != ttWaterMark) {
+        if (ImgToolIsValid(Buff, Img, S.MouseToolInd) && T != ttCursor && S.CursorCaptureMode &&
+            !ToolKindIs(T, &TToolKind::Annotation)) {
             const int32_t CX = std::clamp(X, 0, std::max(W - 1, 0)), CY = std::clamp(Y, 0, std::max(H - 1, 0));
             if (!Keep)
                 ImgToolSetCursorPos(Buff, Img, CX, CY);

@@ -142,5 +142,7 @@ void ToolBlobInit()
                               .PagePoints = 2,
                               .HandlePoint = ToolHandleFirst,
                               .BarState = BlobBarState,
-                              .ButtonPress = BlobButtonPress});
+                              .ButtonPress = BlobButtonPress,
+                              .NewButton = true,
+                              .MenuKeepsPress = true});
 }

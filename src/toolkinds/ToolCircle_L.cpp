@@ -239,5 +239,6 @@ void ToolCircleInit()
                                 .SizeEnabled = ImgIsSizeCircleEnable,
                                 .BarState = CircleBarState,
                                 .ButtonPress = ImgWndCreateModeIfActive,
-                                .BoundPoints = CircleBoundPoints});
+                                .BoundPoints = CircleBoundPoints,
+                                .NewButton = true});
 }

@@ -303,5 +303,7 @@ void ToolDblCircleInit()
                                    .SizeEnabled = ImgIsSizeDblCircleEnable,
                                    .DefaultSubType = DblCircleNewSubType,
                                    .BarState = DblCircleBarState,
-                                   .ButtonPress = ImgWndCreateModeIfActive});
+                                   .ButtonPress = ImgWndCreateModeIfActive,
+                                   .NewButton = true,
+                                   .ArcStep = true});
 }

@@ -231,5 +231,6 @@ void ToolEllipseInit()
                                  .SizeEnabled = ImgIsSizeEllipseEnable,
                                  .BarState = ToolBarLabelLockColour,
                                  .ButtonPress = ImgWndCreateModeIfActive,
-                                 .BoundPoints = EllipseBoundPoints});
+                                 .BoundPoints = EllipseBoundPoints,
+                                 .NewButton = true});
 }

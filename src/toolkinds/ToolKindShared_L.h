@@ -73,7 +73,8 @@ bool ToolGuidesWanted(PImgBuffer Buff, int32_t Index, const TToolImg &T, double 
 
 // Point 0 on the centre, also as the start of the next drag.
 void ToolCenterFirstPoint(TToolImg &T, int32_t CX, int32_t CY);
-// The smallest rectangle holding the points; the rounded one of the doubles.
+// The smallest rectangle holding the points ((0, 0, 1, 1) for none); the
+// rounded one of the doubles.
 TRect ToolBoundsOfPoints(const TDynPointArr &Pts);
 TRect ToolBoundsOfDoubles(const TDynDoublePointArr &P);
 // Adds the points where a circle of radius Ri about (X, Y) crosses the axes

@@ -24,13 +24,8 @@ void ToolCenterFirstPoint(TToolImg &T, int32_t CX, int32_t CY)
 
 TRect ToolBoundsOfPoints(const TDynPointArr &Pts)
 {
-    TRect R{Pts[0].X, Pts[0].Y, Pts[0].X, Pts[0].Y};
-    for (const TPoint &P : Pts) {
-        R.Left = std::min(R.Left, P.X);
-        R.Top = std::min(R.Top, P.Y);
-        R.Right = std::max(R.Right, P.X);
-        R.Bottom = std::max(R.Bottom, P.Y);
-    }
+    TRect R;
+    PolygonBounds(Pts, int32_t(std::min<size_t>(Pts.size(), INT32_MAX)) - 1, R, true);
     return R;
 }
 

@@ -175,5 +175,7 @@ void ToolLineInit()
                               .SizeEnabled = ImgIsSizeLineEnable,
                               .DefaultSubType = LineNewSubType,
                               .BarState = ToolBarLabelLockColour,
-                              .ButtonPress = ImgWndCreateModeIfActive});
+                              .ButtonPress = ImgWndCreateModeIfActive,
+                              .NewButton = true,
+                              .NewSubType = &tImgToolState::LineType});
 }

@@ -193,5 +193,7 @@ void ToolLnStripeInit()
                                     .SizeEnabled = ImgIsSizeLnStripeEnable,
                                     .DefaultSubType = LnStripeNewSubType,
                                     .BarState = ToolStripeBarState,
-                                    .ButtonPress = ImgWndCreateModeIfActive});
+                                    .ButtonPress = ImgWndCreateModeIfActive,
+                                    .NewButton = true,
+                                    .NewSubType = &tImgToolState::LineStripeType});
 }

@@ -77,7 +77,8 @@ void ToolMetricInit()
                                 .MousePress = tpmNone,
                                 .FilePoints = 5,
                                 .PagePoints = 5,
-                                .DrawInList = MetricDrawnLast});
+                                .DrawInList = MetricDrawnLast,
+                                .Annotation = true});
     ToolMetricDrawHook = ToolMetricDrawOn;
     ToolMetricLayoutHook = ToolMetricLayoutOn;
 }

@@ -360,5 +360,10 @@ void ToolPolygoneInit()
                                  .SizeEnabled = ImgIsSizePolygonEnable,
                                  .DefaultSubType = PolygoneNewSubType,
                                  .BarState = PolygoneBarState,
-                                 .ButtonPress = PolygoneButtonPress});
+                                 .ButtonPress = PolygoneButtonPress,
+                                 .VertexList = [](int32_t Sub) { return Sub >= 1 && Sub <= 3; },
+                                 .NewButton = true,
+                                 .Grouped = true,
+                                 .NewSubType = &tImgToolState::PolygoneType,
+                                 .ClosedVertices = true});
 }

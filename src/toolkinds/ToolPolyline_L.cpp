@@ -121,5 +121,9 @@ void ToolPolylineInit()
                                   .SizeEnabled = ImgIsSizePolylineEnable,
                                   .DefaultSubType = PolylineNewSubType,
                                   .BarState = PolylineBarState,
-                                  .ButtonPress = PolylineButtonPress});
+                                  .ButtonPress = PolylineButtonPress,
+                                  .VertexList = [](int32_t Sub) { return Sub == 0; },
+                                  .NewButton = true,
+                                  .Grouped = true,
+                                  .NewSubType = &tImgToolState::PolylineType});
 }

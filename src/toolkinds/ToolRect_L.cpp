@@ -326,5 +326,6 @@ void ToolRectInit()
                                    .SizeEnabled = ImgIsSizeRectEnable,
                                    .BarState = RectBarState,
                                    .ButtonPress = ImgWndCreateModeIfActive,
-                                   .BoundPoints = RectBoundPoints});
+                                   .BoundPoints = RectBoundPoints,
+                                   .NewButton = true});
 }

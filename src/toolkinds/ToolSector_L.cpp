@@ -221,5 +221,7 @@ void ToolSectorInit()
                                 .HandlePoint = SectorHandle,
                                 .SizeEnabled = ImgIsSizeSectorEnable,
                                 .BarState = ToolBarLabelLockColour,
-                                .ButtonPress = ImgWndCreateModeIfActive});
+                                .ButtonPress = ImgWndCreateModeIfActive,
+                                .NewButton = true,
+                                .ArcStep = true});
 }

@@ -178,5 +178,7 @@ void ToolStripeInit()
                                 .HandlePoint = StripeHandleRow,
                                 .SizeEnabled = ImgIsSizeLnStripeEnable,
                                 .BarState = ToolStripeBarState,
-                                .ButtonPress = ImgWndToolActivate});
+                                .ButtonPress = ImgWndToolActivate,
+                                .NewButton = true,
+                                .MenuKeepsPress = true});
 }

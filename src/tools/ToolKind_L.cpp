@@ -87,6 +87,18 @@ size_t ToolKindMinPoints(int32_t ToolType)
     return K ? K->MinPoints : 0;
 }
 
+bool ToolKindIs(int32_t ToolType, bool TToolKind::*Flag)
+{
+    const TToolKind *K = ToolKindFind(ToolType);
+    return K && K->*Flag;
+}
+
+bool ToolKindVertexList(int32_t ToolType, int32_t SubType)
+{
+    const TToolKind *K = ToolKindFind(ToolType);
+    return K && K->VertexList && K->VertexList(SubType);
+}
+
 // ---------------------------------------------------------------------------
 
 void ToolMoveAll(TToolImg &T, double DX, double DY)

@@ -178,6 +178,9 @@ using TToolButtonPressFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool
 // figure exists). False when the points give no figure or none was made.
 using TToolBoundPointsFn = bool (*)(const TDynDoublePointArr &Src, const std::function<TToolImg *()> &Make);
 
+// Whether the kind's tools of a sub-type are a free list of vertices.
+using TToolVertexListFn = bool (*)(int32_t SubType);
+
 // The lines of a kind's measurement label. Without First the label has no
 // value lines; Cleared then empties the tool's label values.
 struct TToolLabelLines {
@@ -262,6 +265,27 @@ struct TToolKind {
     // figure a selected polygon converts into (none: no conversion).
     TToolButtonPressFn ButtonPress = nullptr;
     TToolBoundPointsFn BoundPoints = nullptr;
+
+    // The sets of kinds that the tool-mode files and the image window treat alike.
+    bool Annotation = false;   // scale bar, legend, water mark: decorate the image, measure nothing
+    TToolVertexListFn VertexList = nullptr;  // edits a free list of vertices for this sub-type
+    // The tool-mode bar has a New button, down while a tool of the kind is made.
+    bool NewButton = false;
+    // A new tool is made in two steps, the second one its arc.
+    bool ArcStep = false;
+    // The tools belong to numbered groups and are made press by press: a
+    // press or a choice of the type takes the image's group where other
+    // kinds take the sub-type, and copying waits for the creation's end.
+    bool Grouped = false;
+    // The shared state's sub-type for the kind's new tools (none: -1).
+    int32_t tImgToolState::*NewSubType = nullptr;
+    // The image has one tool of the kind, made when the type is chosen and
+    // then edited in place: the type is never in creation.
+    bool MadeOnSelect = false;
+    // The free vertex list closes: its last vertex joins the first.
+    bool ClosedVertices = false;
+    // Opening the kind's popup menu leaves a mouse press standing.
+    bool MenuKeepsPress = false;
 };
 
 // Registers (replaces) the record of a tool type 0..ToolTypeCount-1; other
@@ -276,6 +300,10 @@ void ToolKindClearAll();
 const TToolKind *ToolKindFind(int32_t ToolType);
 // The MinPoints of the type's kind; 0 for a type without a kind.
 size_t ToolKindMinPoints(int32_t ToolType);
+// A flag of the type's kind; false for a type without a kind.
+bool ToolKindIs(int32_t ToolType, bool TToolKind::*Flag);
+// The type's tools of the sub-type edit a free list of vertices.
+bool ToolKindVertexList(int32_t ToolType, int32_t SubType);
 
 // ---------------------------------------------------------------------------
 // Geometry the rules of several kinds share.

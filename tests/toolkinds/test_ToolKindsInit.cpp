@@ -5,10 +5,15 @@
 
 #include "core/Array_L.h"
 #include "toolkinds/ImgToolMode_L.h"
+#include "toolkinds/ToolKindShared_L.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -70,3 +75,64 @@ TEST(ToolKindsInit, SettingTheDrawOfAKindKeepsItsRules)
 }
 
 } // namespace
+
+// The sets of kinds the tool-mode bar, the keys, the mouse and the image
+// window treat alike: each kind is in exactly the sets it always was in, and
+// codes without a kind in none.
+TEST(ToolKindsInit, EachKindIsInTheSetsItsCallersAskFor)
+{
+    struct TSets {
+        bool TToolKind::*Flag;
+        std::vector<int32_t> Types;
+    };
+    const TSets Sets[] = {
+        {&TToolKind::Annotation, {ttMetric, ttLegend, ttWaterMark}},
+        {&TToolKind::NewButton,
+         {ttLine, ttRectangle, ttStripe, ttPolygon, ttMarker, ttDblCircle, ttBlob, ttLineStripe, ttCircle, ttSector,
+          ttEllipse, ttPolyline, ttGrid}},
+        {&TToolKind::ArcStep, {ttDblCircle, ttSector}},
+        {&TToolKind::Grouped, {ttPolygon, ttPolyline}},
+        {&TToolKind::MadeOnSelect, {ttColorGrid}},
+        {&TToolKind::ClosedVertices, {ttPolygon}},
+        {&TToolKind::MenuKeepsPress, {ttCursor, ttStripe, ttBlob}},
+    };
+    for (int32_t T = -1; T <= ToolTypeCount; ++T) {
+        SCOPED_TRACE(T);
+        for (const TSets &S : Sets) {
+            const bool In = std::find(S.Types.begin(), S.Types.end(), T) != S.Types.end();
+            EXPECT_EQ(ToolKindIs(T, S.Flag), In);
+        }
+        // Vertex lists: a polygon of sub-types 1..3 and a polyline of sub-type 0.
+        for (int32_t Sub = -4; Sub <= 4; ++Sub)
+            EXPECT_EQ(ToolKindVertexList(T, Sub),
+                      (T == ttPolygon && Sub >= 1 && Sub <= 3) || (T == ttPolyline && Sub == 0))
+                << Sub;
+        const TToolKind *K = ToolKindFind(T);
+        const auto NewSub = K ? K->NewSubType : nullptr;
+        EXPECT_EQ(NewSub, T == ttPolyline      ? &tImgToolState::PolylineType
+                          : T == ttPolygon     ? &tImgToolState::PolygoneType
+                          : T == ttLine        ? &tImgToolState::LineType
+                          : T == ttLineStripe  ? &tImgToolState::LineStripeType
+                                               : nullptr);
+    }
+}
+
+// The kinds' bounds of their figure points: one and two points give their
+// own box (a polygon's bounds would refuse them), more the smallest box.
+TEST(ToolKindShared, TheBoundsOfPointsHoldEveryPointFromOnePointOn)
+{
+    struct TCase {
+        TDynPointArr Pts;
+        TRect Want;
+    } const Cases[] = {
+        {{{5, -3}}, {5, -3, 5, -3}},
+        {{{9, 2}, {-4, 7}}, {-4, 2, 9, 7}},
+        {{{0, 0}, {-2, 8}, {6, -5}, {3, 3}}, {-2, -5, 6, 8}},
+    };
+    for (const TCase &C : Cases) {
+        const TRect R = ToolBoundsOfPoints(C.Pts);
+        EXPECT_EQ(std::tie(R.Left, R.Top, R.Right, R.Bottom),
+                  std::tie(C.Want.Left, C.Want.Top, C.Want.Right, C.Want.Bottom))
+            << C.Pts.size();
+    }
+}
