@@ -462,7 +462,7 @@ QString MeasureParamRow(int32_t T, const QString &Key)
     return {};
 }
 
-bool MeasureRowRule(const QString &Ident, int32_t T, int32_t BlobSubType, bool Visible, bool &Shown,
+bool MeasureRowRule(const QString &Ident, int32_t T, int32_t SubType, bool Visible, bool &Shown,
                     int32_t &ReadOnly, TMeasureGroup &Group)
 {
     const int32_t R = MeasureFindRowDef(Ident);
@@ -479,7 +479,7 @@ bool MeasureRowRule(const QString &Ident, int32_t T, int32_t BlobSubType, bool V
             break;
         }
     if (Ident == QLatin1String("Measure.B") && MeasureKindIn(SubTypeShowsBKinds, T))
-        Shown = BlobSubType != 0;
+        Shown = SubType != 0;
     return true;
 }
 
