@@ -7,6 +7,7 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "measure/MeasureKinds_U.h"
 #include "measure/SpcImg_U.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
@@ -144,6 +145,13 @@ QWidget *CreateFor(PImgBuffer B)
     return GraphViewerGetForm(B->nSpcWnd);
 }
 
+// The handles of a two-ended profile's tool that carry the graph's first
+// and second cursor.
+struct TProfileHandles {
+    int32_t First = -1, Second = -1;
+};
+const TMeasureKindRow<TProfileHandles> ProfileHandlesByKind[] = {{ttLine, {2, 6}}, {ttLineStripe, {3, 7}}};
+
 } // namespace
 
 void ImgSpectraViewerInit()
@@ -235,16 +243,15 @@ void SpcImgCursorsFromTool(int32_t h)
     const int32_t Type = ImgToolGetType(B, I, T);
     const int32_t Hit = ImgToolGetHitplace(B, I, T);
     g_cursorsFromTool = true;
-    if (Type == ttCursor) {
+    if (MeasureKindIn(MeasureAxisProfileKinds, Type)) {
         int32_t X = 0, Y = 0;
         ImgToolGetCursorPos(B, I, T, X, Y);
         GraphViewerSetCursorPosByIndex(h, 0, ImgToolGetFlags(B, I, T) == 2 ? Y : X);
         GraphViewerSetActiveCursor(h, 0);
-    } else if (Type == ttLine || Type == ttLineStripe) {
-        const int32_t First = Type == ttLine ? 2 : 3, Second = Type == ttLine ? 6 : 7;
-        if (Hit == First)
+    } else if (const TProfileHandles Handles = MeasureByKind(ProfileHandlesByKind, Type); Handles.First >= 0) {
+        if (Hit == Handles.First)
             GraphViewerSetActiveCursor(h, 0);
-        else if (Hit == Second)
+        else if (Hit == Handles.Second)
             GraphViewerSetActiveCursor(h, 1);
         int32_t S1 = 0, S2 = 0;
         ImgToolProfileCursors(B, I, T, S1, S2);
@@ -265,7 +272,7 @@ bool SpcImgToolFromCursors(int32_t h)
     const int32_t Type = ImgToolGetType(B, I, T);
     const int32_t n = GraphViewerGetGraphPointCount(h, GraphViewerGetActiveGraph(h));
     const int32_t C0 = GraphViewerGetCursorPosIndex(h, 0), C1 = GraphViewerGetCursorPosIndex(h, 1);
-    if (Type == ttCursor) {
+    if (MeasureKindIn(MeasureAxisProfileKinds, Type)) {
         TDoublePoint P;
         if (C0 < 0 || !ImgToolGetDblPoint(B, I, T, 0, P))
             return false;
@@ -275,7 +282,8 @@ bool SpcImgToolFromCursors(int32_t h)
             P.X = C0;
         return ImgToolSetDblPoint(B, I, T, 0, P.X, P.Y);
     }
-    if (Type != ttLine && Type != ttLineStripe)
+    const TProfileHandles Handles = MeasureByKind(ProfileHandlesByKind, Type);
+    if (Handles.First < 0)
         return false;
     const TPoint P0 = ImgToolGetPoint(B, I, T, 0), P1 = ImgToolGetPoint(B, I, T, 1);
     const double d = std::hypot(double(P1.X) - P0.X, double(P1.Y) - P0.Y);
@@ -287,6 +295,6 @@ bool SpcImgToolFromCursors(int32_t h)
     if (C < 0)
         return false;
     ImgToolSetParam(B, I, T, Second ? 2 : 1, d / (n - 1) * C);
-    ImgToolSetHitplace(B, I, T, Type == ttLine ? (Second ? 6 : 2) : (Second ? 7 : 3));
+    ImgToolSetHitplace(B, I, T, Second ? Handles.Second : Handles.First);
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // What the measuring windows do per tool type is their own business, not
 // the kind's: each keeps it as a small table of (type, value) rows.
+#include "tools/ImgTool_L.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -28,3 +30,8 @@ bool MeasureKindIn(const int32_t (&Types)[N], int32_t Type)
 {
     return std::find(std::begin(Types), std::end(Types), Type) != std::end(Types);
 }
+
+// The kinds whose profile runs along one image row or column, the tool's
+// flags saying which: the graph follows it with one cursor and the curve's
+// name ends in the direction's letter.
+inline constexpr int32_t MeasureAxisProfileKinds[] = {ttCursor};

@@ -5,6 +5,7 @@
 #include "core/Metric_H.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
+#include "measure/MeasureKinds_U.h"
 #include "print/Spreadsheet_L.h"
 #include "print/TxtBuff_L.h"
 #include "services/LanguageTranslator_L.h"
@@ -15,6 +16,9 @@
 
 namespace {
 const char *const StatLabels[4] = {"<$Sum$>", "<$Mean$>", "<$Min$>", "<$Max$>"};
+// The kinds the spreadsheet report leaves out; a text report gives them an
+// empty row.
+constexpr int32_t SpreadsheetSkipKinds[] = {ttMetric};
 
 struct TReport {
     const TToolTypeRec *Summary = nullptr;
@@ -59,7 +63,8 @@ void ReportEachTool(PImgBuffer B, bool Text, F Fn)
             Cur = -1;
         for (int32_t t = 0; t < ToolTypeCount; ++t) {
             const bool Takes = Text ? (t == Cur || ImgIsToolBkgVisible(B, I, t))
-                                    : t != ttMetric && (t == Cur || (ImgGetBkgVisTools(B, I) && ImgIsToolBkgVisible(B, I, t)));
+                                    : !MeasureKindIn(SpreadsheetSkipKinds, t) &&
+                                          (t == Cur || (ImgGetBkgVisTools(B, I) && ImgIsToolBkgVisible(B, I, t)));
             if (!Takes)
                 continue;
             for (int32_t Tool = -1; ImgToolFindNext(B, I, t, -1, Tool);)

@@ -138,6 +138,10 @@ QStringList GridLines(const QString &Text)
     return Text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
 }
 
+// The kinds whose statistics group opens on the Active page whatever rows
+// their summary picks.
+constexpr int32_t StatGroupAlwaysKinds[] = {ttLineStripe};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -384,18 +388,19 @@ void TMeasuringForm::ShowGroup(TMeasureGroup G)
 
 void TMeasuringForm::ShowPropertyAtEditor(const QString &PropID, bool bVisProperty)
 {
-    int32_t T = -1, BlobSub = 0;
+    int32_t T = -1, SubType = 0;
     const int32_t I = ActImgBuff ? ImgBuffGetActive(ActImgBuff) : -1;
     if (ImgIndexValid(ActImgBuff, I)) {
         ImgToolGetCurrType(ActImgBuff, I, T);
-        int32_t Blob = -1;
-        if (T == ttBlob && ImgToolFindActive(ActImgBuff, I, ttBlob, -1, Blob))
-            BlobSub = ImgToolGetSubType(ActImgBuff, I, Blob);
+        // The rules read it only for the kinds whose rows depend on it.
+        int32_t Tool = -1;
+        if (ImgToolFindActive(ActImgBuff, I, T, -1, Tool))
+            SubType = ImgToolGetSubType(ActImgBuff, I, Tool);
     }
     bool Shown = false;
     int32_t ReadOnly = -1;
     TMeasureGroup G = mgNone;
-    if (!MeasureRowRule(PropID, T, BlobSub, bVisProperty, Shown, ReadOnly, G))
+    if (!MeasureRowRule(PropID, T, SubType, bVisProperty, Shown, ReadOnly, G))
         return;
     FMeasurePropEditor->SetHideMode(PropID, !Shown);
     if (ReadOnly >= 0)
@@ -571,7 +576,7 @@ void MeasureUpdateEditor()
     if (ImgIndexValid(ActImgBuff, I))
         ImgToolGetCurrType(ActImgBuff, I, T);
     const int32_t R = MeasureFindToolType(T);
-    if (T == ttLineStripe)
+    if (MeasureKindIn(StatGroupAlwaysKinds, T))
         F->ShowGroup(mgStat);
     if (R >= 0)
         for (size_t p = 0; p < MeasureParams.ToolTypeRec[size_t(R)].Param.size(); ++p) {

@@ -411,6 +411,26 @@ QString TypeTitle(PImgBuffer B, int32_t I, int32_t T, int32_t K)
         .arg(Ordinal + 1);
 }
 
+// Rows some kinds show but take no value in: read-only for the listed
+// kinds, or with Others for every kind but them.
+struct TReadOnlyRule {
+    std::vector<const char *> Idents;
+    std::vector<int32_t> Kinds;
+    bool Others;
+};
+const TReadOnlyRule ReadOnlyRules[] = {
+    {{"Measure.Coord.X0", "Measure.Coord.Y0", "Measure.Coord.X1", "Measure.Coord.Y1", "Measure.A"}, {ttBlob}, false},
+    {{"Measure.Length", "Measure.FirstSegment", "Measure.SecondSegment"}, {ttPolygon, ttPolyline}, false},
+    {{"Measure.Circuit"}, {ttCircle}, true},
+    {{"Measure.B"}, {ttBlob}, false}};
+
+// The kinds whose B row shows only for a non-zero sub-type (a round Blob has
+// one radius).
+constexpr int32_t SubTypeShowsBKinds[] = {ttBlob};
+
+// The kinds whose area is the count of their pixels.
+constexpr int32_t PixelCountAreaKinds[] = {ttPolyline};
+
 } // namespace
 
 std::vector<std::pair<const char *, QVariant>> MeasureSummaryKeyValues(PImgBuffer Buff, int32_t Img, int32_t Type,
@@ -442,7 +462,7 @@ QString MeasureParamRow(int32_t T, const QString &Key)
     return {};
 }
 
-bool MeasureRowRule(const QString &Ident, int32_t T, int32_t BlobSubType, bool Visible, bool &Shown,
+bool MeasureRowRule(const QString &Ident, int32_t T, int32_t SubType, bool Visible, bool &Shown,
                     int32_t &ReadOnly, TMeasureGroup &Group)
 {
     const int32_t R = MeasureFindRowDef(Ident);
@@ -451,20 +471,15 @@ bool MeasureRowRule(const QString &Ident, int32_t T, int32_t BlobSubType, bool V
     Group = MeasureRowDefs[size_t(R)].Group;
     Shown = Visible;
     ReadOnly = -1;
-    const auto Is = [&](std::initializer_list<const char *> Names) {
-        return std::any_of(Names.begin(), Names.end(), [&](const char *N) { return Ident == QLatin1String(N); });
-    };
-    if (Is({"Measure.Coord.X0", "Measure.Coord.Y0", "Measure.Coord.X1", "Measure.Coord.Y1", "Measure.A"}))
-        ReadOnly = T == ttBlob;
-    else if (Is({"Measure.Length", "Measure.FirstSegment", "Measure.SecondSegment"}))
-        ReadOnly = T == ttPolygon || T == ttPolyline;
-    else if (Is({"Measure.Circuit"}))
-        ReadOnly = T != ttCircle;
-    else if (Is({"Measure.B"})) {
-        ReadOnly = T == ttBlob;
-        if (T == ttBlob)
-            Shown = BlobSubType != 0;
-    }
+    for (const TReadOnlyRule &Rule : ReadOnlyRules)
+        if (std::any_of(Rule.Idents.begin(), Rule.Idents.end(),
+                        [&](const char *N) { return Ident == QLatin1String(N); })) {
+            const bool Listed = std::find(Rule.Kinds.begin(), Rule.Kinds.end(), T) != Rule.Kinds.end();
+            ReadOnly = Listed != Rule.Others;
+            break;
+        }
+    if (Ident == QLatin1String("Measure.B") && MeasureKindIn(SubTypeShowsBKinds, T))
+        Shown = SubType != 0;
     return true;
 }
 
@@ -536,8 +551,7 @@ void MeasureActiveValues(PImgBuffer B, int32_t Img, bool WithStat, TMeasureActiv
         ImgGetStat(B, Img, Whole);
         int32_t W = 0, H = 0;
         ImgGetSize(B, Img, W, H);
-        // A Polyline's area is the count of its pixels.
-        const double AreaQuota = T == ttPolyline ? 100 * MathSafeDiv(double(Stat.Num), double(W) * double(H))
+        const double AreaQuota = MeasureKindIn(PixelCountAreaKinds, T) ? 100 * MathSafeDiv(double(Stat.Num), double(W) * double(H))
                                                  : MeasureAreaQuota(B, Img, Info.ToolArea);
         const double SumQuota = Whole.Sum == 0 ? 0 : 100 * Stat.Sum / Whole.Sum;
         S = {Stat.Min, Stat.Max, Stat.Mean, Stat.Sum, Stat.Rms, AreaQuota, SumQuota};

@@ -46,10 +46,10 @@ int32_t MeasureFindRowDef(const QString &Ident);
 // seven statistics keys reach their rows for the types with a region.
 QString MeasureParamRow(int32_t T, const QString &Key);
 // Showing row Ident for the current tool type T: whether it is shown
-// (Visible, except a Blob's "Measure.B", shown only when the active Blob is of
-// another sub-type than 0), its read-only state afterwards (-1 unchanged, 0
+// (Visible, except a Blob's "Measure.B", shown only when the active tool's
+// SubType is not 0), its read-only state afterwards (-1 unchanged, 0
 // editable, 1 read-only) and the group it unhides. False for no row.
-bool MeasureRowRule(const QString &Ident, int32_t T, int32_t BlobSubType, bool Visible, bool &Shown,
+bool MeasureRowRule(const QString &Ident, int32_t T, int32_t SubType, bool Visible, bool &Shown,
                     int32_t &ReadOnly, TMeasureGroup &Group);
 
 // ---- values of the Active page ----

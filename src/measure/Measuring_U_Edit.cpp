@@ -277,29 +277,163 @@ TMeasureEdit EditRectSide(const TEdit &E, bool Width, double V)
     return meApplied;
 }
 
+// A typed length, radius or width of the tool's kind; false refuses.
+// A Circle's radius and an Ellipse's B are the first length parameter.
+bool FirstLength(const TEdit &E, double V)
+{
+    return StoreLen(E, 0, E.L(V));
+}
+
+// The shorter arm takes the radius.
+bool RadiusSector(const TEdit &E, double V)
+{
+    const TDoublePoint P0 = E.P(0), P1 = E.P(1), P2 = E.P(2);
+    const bool Second = Dist(P0, P2) < Dist(P0, P1);
+    TDoublePoint Q = Second ? P2 : P1;
+    return Stretch(P0, Q, E.L(V)) && StoreAll(E, {{Second ? 2 : 1, Q}});
+}
+
+// R1 is the smaller radius, R2 the larger, whichever point carries it.
+template <bool R1>
+bool RadiusDblCircle(const TEdit &E, double V)
+{
+    const TDoublePoint P0 = E.P(0), P1 = E.P(1), P2 = E.P(2);
+    const double D1 = Dist(P0, P1), D2 = Dist(P0, P2);
+    const int32_t k = D1 == D2 ? 1 : (R1 == (D1 < D2)) ? 1 : 2;
+    TDoublePoint Q = k == 1 ? P1 : P2;
+    if (!Stretch(P0, Q, E.L(V)) || !E.In(Q))
+        return false;
+    // The radii are tested before the point is stored.
+    const double N1 = std::round(k == 1 ? Dist(P0, Q) : D1), N2 = std::round(k == 2 ? Dist(P0, Q) : D2);
+    if (!E.InLen(N1) || !E.InLen(N2))
+        return false;
+    E.Set(k, Q);
+    return StoreRadii(E);
+}
+
+bool FirstArmSector(const TEdit &E, double V)
+{
+    const TDoublePoint P0 = E.P(0);
+    TDoublePoint Q = E.P(1);
+    return Stretch(P0, Q, E.L(V)) && StoreAll(E, {{1, Q}});
+}
+
+// The second arm keeps the sector's angle.
+bool SecondArmSector(const TEdit &E, double V)
+{
+    const TDoublePoint P0 = E.P(0), P1 = E.P(1);
+    double Angle = 0;
+    ImgToolGetAngle(E.B, E.I, E.K, Angle);
+    return StoreAll(E, {{2, AtAngle(P0, E.L(V), Direction(P0, P1) + E.A(Angle))}});
+}
+
+bool DiameterCircle(const TEdit &E, double V)
+{
+    return StoreLen(E, 0, E.L(V / 2));
+}
+
+bool CircuitCircle(const TEdit &E, double V)
+{
+    return StoreLen(E, 0, std::round(E.L(V) / (2 * std::numbers::pi)));
+}
+
+// A locked centre keeps both ends at the typed distance from it; else the
+// axis grows about its own middle.
+bool AxisAEllipse(const TEdit &E, double V)
+{
+    const TDoublePoint P0 = E.P(0), P1 = E.P(1);
+    TDoublePoint Q0 = P0, Q1 = P1;
+    if (E.Locked()) {
+        int32_t CX = 0, CY = 0;
+        ImgGetCenter(E.B, E.I, CX, CY);
+        const TDoublePoint C(CX, CY);
+        const double A = E.L(V);
+        if (!Stretch(C, Q0, A) || !Stretch(C, Q1, A))
+            return false;
+    } else {
+        const double A = 2 * E.L(V), D = Dist(P0, P1);
+        const TDoublePoint C{(P0.X + P1.X) / 2, (P0.Y + P1.Y) / 2};
+        if (D != 0) {
+            Q0 = {C.X + (P0.X - C.X) * A / D, C.Y + (P0.Y - C.Y) * A / D};
+            Q1 = {C.X + (P1.X - C.X) * A / D, C.Y + (P1.Y - C.Y) * A / D};
+        }
+    }
+    return StoreAll(E, {{1, Q1}, {0, Q0}});
+}
+
+// A Line keeps its length in its parameters too; the first profile
+// cursor stays on the line.
+template <bool KeepLength>
+bool LengthTwoEnded(const TEdit &E, double V)
+{
+    const TDoublePoint P0 = E.P(0), P1 = E.P(1);
+    const double D = Dist(P0, P1), L = E.L(V);
+    const TDoublePoint Q = D == 0 ? P0 : TDoublePoint{P0.X + (P1.X - P0.X) * L / D, P0.Y + (P1.Y - P0.Y) * L / D};
+    if (!E.In(Q) || !E.InLen(L))
+        return false;
+    E.Set(1, Q);
+    if (KeepLength)
+        E.SetParam(3, L);
+    if (E.Param(1) > L)
+        E.SetParam(1, L);
+    return true;
+}
+
+bool WidthLineStripe(const TEdit &E, double V)
+{
+    return StoreLen(E, 0, E.L(V / 2));
+}
+
+bool WidthPolyline(const TEdit &E, double V)
+{
+    return StoreLen(E, 1, E.L(V) / 2);
+}
+
+// The rows a kind takes a typed size in, and what the value does.
+struct TEditSizeRow {
+    const char *Id;
+    int32_t Type;
+    bool (*Fn)(const TEdit &E, double V);
+};
+const TEditSizeRow EditSizeRows[] = {
+    {"Measure.Radius", ttCircle, FirstLength},        {"Measure.Radius", ttSector, RadiusSector},
+    {"Measure.R1", ttDblCircle, RadiusDblCircle<true>}, {"Measure.R2", ttDblCircle, RadiusDblCircle<false>},
+    {"Measure.R1", ttSector, FirstArmSector},          {"Measure.R2", ttSector, SecondArmSector},
+    {"Measure.Diameter", ttCircle, DiameterCircle},    {"Measure.Circuit", ttCircle, CircuitCircle},
+    {"Measure.A", ttEllipse, AxisAEllipse},            {"Measure.B", ttEllipse, FirstLength},
+    {"Measure.Length", ttLine, LengthTwoEnded<true>},  {"Measure.Length", ttLineStripe, LengthTwoEnded<false>},
+    {"Measure.Width", ttLineStripe, WidthLineStripe},  {"Measure.Width", ttPolyline, WidthPolyline}};
+
+// The kinds whose bounding edges are typed.
+constexpr int32_t EditEdgeKinds[] = {ttRectangle};
+// The kinds placed by one point (X, Y) and those by a first and second
+// point (X0, Y0, X1, Y1).
+constexpr int32_t EditPointKinds[] = {ttCursor, ttMarker, ttGrid};
+constexpr int32_t EditEndPointKinds[] = {ttLine, ttPolygon, ttLineStripe, ttSector, ttEllipse, ttPolyline};
+constexpr int32_t EditCentreKinds[] = {ttDblCircle, ttCircle, ttSector, ttEllipse};
+// An Ellipse turns about a locked centre, so its own centre still moves.
+constexpr int32_t EditCentreUnlockedKinds[] = {ttEllipse};
+// The kinds whose width and height are sides of a turned frame.
+constexpr int32_t EditTurnedSideKinds[] = {ttRectangle};
+
 // Sets the numeric row; false refuses.
 bool EditNumber(const TEdit &E, const QString &Id, double V, bool &Known)
 {
     Known = true;
     const int32_t T = E.T;
-    const auto Of = [T](std::initializer_list<int32_t> Types) {
-        return std::find(Types.begin(), Types.end(), T) != Types.end();
-    };
-    const TDoublePoint P0 = E.P(0);
     const bool Tool = E.K >= 0;
 
     if (Id == QLatin1String("Measure.Coord.Left") || Id == QLatin1String("Measure.Coord.Top") ||
         Id == QLatin1String("Measure.Coord.Right") || Id == QLatin1String("Measure.Coord.Bottom")) {
         const int Edge = Id.endsWith(QLatin1String("Left")) ? 0 : Id.endsWith(QLatin1String("Top")) ? 1
                          : Id.endsWith(QLatin1String("Right")) ? 2 : 3;
-        return T != ttRectangle || !Tool || EditEdge(E, Edge, V);
+        return !MeasureKindIn(EditEdgeKinds, T) || !Tool || EditEdge(E, Edge, V);
     }
     const bool X0 = Id == QLatin1String("Measure.Coord.X0"), Y0 = Id == QLatin1String("Measure.Coord.Y0");
     const bool X1 = Id == QLatin1String("Measure.Coord.X1"), Y1 = Id == QLatin1String("Measure.Coord.Y1");
     const bool X = Id == QLatin1String("Measure.Coord.X"), Y = Id == QLatin1String("Measure.Coord.Y");
     if (X0 || Y0 || X1 || Y1 || X || Y) {
-        const bool Points = (X || Y) ? Of({ttCursor, ttMarker, ttGrid})
-                                     : Of({ttLine, ttPolygon, ttLineStripe, ttSector, ttEllipse, ttPolyline});
+        const bool Points = (X || Y) ? MeasureKindIn(EditPointKinds, T) : MeasureKindIn(EditEndPointKinds, T);
         if (!Points)
             return true;
         if ((X0 || Y0) && E.Locked())
@@ -315,9 +449,9 @@ bool EditNumber(const TEdit &E, const QString &Id, double V, bool &Known)
         return (X0 || X1 || X) ? E.In(Q.X, 0) && StoreAll(E, {{k, Q}}) : E.In(0, Q.Y) && StoreAll(E, {{k, Q}});
     }
     if (Id == QLatin1String("Measure.CenterX") || Id == QLatin1String("Measure.CenterY")) {
-        if (!Of({ttDblCircle, ttCircle, ttSector, ttEllipse}))
+        if (!MeasureKindIn(EditCentreKinds, T))
             return true;
-        if (E.Locked() && T != ttEllipse)
+        if (E.Locked() && !MeasureKindIn(EditCentreUnlockedKinds, T))
             return false;
         return !Tool || EditCentre(E, Id.endsWith('X'), V);
     }
@@ -325,78 +459,9 @@ bool EditNumber(const TEdit &E, const QString &Id, double V, bool &Known)
         Known = false;
         return true;
     }
-    const TDoublePoint P1 = E.P(1), P2 = E.P(2);
-    if (Id == QLatin1String("Measure.Radius") && T == ttCircle)
-        return StoreLen(E, 0, E.L(V));
-    if (Id == QLatin1String("Measure.Radius") && T == ttSector) {
-        const bool Second = Dist(P0, P2) < Dist(P0, P1);
-        TDoublePoint Q = Second ? P2 : P1;
-        return Stretch(P0, Q, E.L(V)) && StoreAll(E, {{Second ? 2 : 1, Q}});
-    }
-    if ((Id == QLatin1String("Measure.R1") || Id == QLatin1String("Measure.R2")) && T == ttDblCircle) {
-        const double D1 = Dist(P0, P1), D2 = Dist(P0, P2);
-        const bool R1 = Id == QLatin1String("Measure.R1");
-        const int32_t k = D1 == D2 ? 1 : (R1 == (D1 < D2)) ? 1 : 2;
-        TDoublePoint Q = k == 1 ? P1 : P2;
-        if (!Stretch(P0, Q, E.L(V)) || !E.In(Q))
-            return false;
-        // The radii are tested before the point is stored.
-        const double N1 = std::round(k == 1 ? Dist(P0, Q) : D1), N2 = std::round(k == 2 ? Dist(P0, Q) : D2);
-        if (!E.InLen(N1) || !E.InLen(N2))
-            return false;
-        E.Set(k, Q);
-        return StoreRadii(E);
-    }
-    if (Id == QLatin1String("Measure.R1") && T == ttSector) {
-        TDoublePoint Q = P1;
-        return Stretch(P0, Q, E.L(V)) && StoreAll(E, {{1, Q}});
-    }
-    if (Id == QLatin1String("Measure.R2") && T == ttSector) {
-        double Angle = 0;
-        ImgToolGetAngle(E.B, E.I, E.K, Angle);
-        return StoreAll(E, {{2, AtAngle(P0, E.L(V), Direction(P0, P1) + E.A(Angle))}});
-    }
-    if (Id == QLatin1String("Measure.Diameter") && T == ttCircle)
-        return StoreLen(E, 0, E.L(V / 2));
-    if (Id == QLatin1String("Measure.Circuit") && T == ttCircle)
-        return StoreLen(E, 0, std::round(E.L(V) / (2 * std::numbers::pi)));
-    if (Id == QLatin1String("Measure.A") && T == ttEllipse) {
-        TDoublePoint Q0 = P0, Q1 = P1;
-        if (E.Locked()) {
-            int32_t CX = 0, CY = 0;
-            ImgGetCenter(E.B, E.I, CX, CY);
-            const TDoublePoint C(CX, CY);
-            const double A = E.L(V);
-            if (!Stretch(C, Q0, A) || !Stretch(C, Q1, A))
-                return false;
-        } else {
-            const double A = 2 * E.L(V), D = Dist(P0, P1);
-            const TDoublePoint C{(P0.X + P1.X) / 2, (P0.Y + P1.Y) / 2};
-            if (D != 0) {
-                Q0 = {C.X + (P0.X - C.X) * A / D, C.Y + (P0.Y - C.Y) * A / D};
-                Q1 = {C.X + (P1.X - C.X) * A / D, C.Y + (P1.Y - C.Y) * A / D};
-            }
-        }
-        return StoreAll(E, {{1, Q1}, {0, Q0}});
-    }
-    if (Id == QLatin1String("Measure.B") && T == ttEllipse)
-        return StoreLen(E, 0, E.L(V));
-    if (Id == QLatin1String("Measure.Length") && (T == ttLine || T == ttLineStripe)) {
-        const double D = Dist(P0, P1), L = E.L(V);
-        const TDoublePoint Q = D == 0 ? P0 : TDoublePoint{P0.X + (P1.X - P0.X) * L / D, P0.Y + (P1.Y - P0.Y) * L / D};
-        if (!E.In(Q) || !E.InLen(L))
-            return false;
-        E.Set(1, Q);
-        if (T == ttLine)
-            E.SetParam(3, L);
-        if (E.Param(1) > L)
-            E.SetParam(1, L);
-        return true;
-    }
-    if (Id == QLatin1String("Measure.Width") && T == ttLineStripe)
-        return StoreLen(E, 0, E.L(V / 2));
-    if (Id == QLatin1String("Measure.Width") && T == ttPolyline)
-        return StoreLen(E, 1, E.L(V) / 2);
+    for (const TEditSizeRow &R : EditSizeRows)
+        if (R.Type == T && Id == QLatin1String(R.Id))
+            return R.Fn(E, V);
     if (Id == QLatin1String("Angle.Value")) {
         const TEditAngleFn Angle = MeasureByKind(EditAngleByKind, T);
         return !Angle || Angle(E, E.A(V));
@@ -447,7 +512,7 @@ TMeasureEdit MeasureApplyValue(PImgBuffer Buff, int32_t Img, const QString &Iden
         Ok = false;
     } else {
         try {
-            if (E.T == ttRectangle && E.K >= 0 &&
+            if (MeasureKindIn(EditTurnedSideKinds, E.T) && E.K >= 0 &&
                 (Ident == QLatin1String("Measure.Width") || Ident == QLatin1String("Measure.Height"))) {
                 Repaint = true;
                 return EditRectSide(E, Ident.endsWith(QLatin1String("Width")), Value);

@@ -311,7 +311,7 @@ QString SpcImgCurveName(PImgBuffer B, const TSpcBuffHdr &Bd)
     else
         Name = Format(QStringLiteral("%s %d (%s) %s"), B->NameBuff, Bd.iImg + 1, ChannelLetter(Bd.ColorChannel),
                       TypeName);
-    if (Type == ttCursor) {
+    if (MeasureKindIn(MeasureAxisProfileKinds, Type)) {
         Name += LngTranslate(ImgToolGetFlags(B, Bd.iImg, T) == 2 ? QStringLiteral("<$V$>") : QStringLiteral("<$H$>"));
     } else if (T >= 0) {
         int32_t Ordinal = 0;

@@ -183,6 +183,9 @@ TEST_F(SpcImgViewer, DraggingCursorZeroMovesAVerticalCursor)
     ASSERT_EQ(GraphY(h, 0).size(), 80u);
     // The graph cursor starts at the tool's row.
     EXPECT_EQ(GraphViewerGetCursorPosIndex(h, 0), 5);
+    // The curve is named by the cursor's direction, not by an ordinal.
+    EXPECT_TRUE(SpcImgCurveName(B, B->SpcArrayBuffHdr[0]).endsWith(QLatin1String("V")))
+        << SpcImgCurveName(B, B->SpcArrayBuffHdr[0]).toStdString();
     QWidget *Form = GraphViewerGetForm(h);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
     TGraphChartView *View = GraphViewerGetChartView(h);
@@ -222,6 +225,39 @@ TEST_F(SpcImgViewer, LineMarkersFollowTheCursorsUnlessTooShort)
     GraphViewerSetActiveCursor(h, 0);
     GraphViewerSetCursorPosByIndex(h, 0, 0);
     EXPECT_DOUBLE_EQ(ImgToolGetParam(B, 0, T, 1), 0.5);
+}
+
+// Each two-ended kind's graph cursors carry its own handles, both ways.
+TEST_F(SpcImgViewer, TheGraphCursorsCarryTheKindsOwnHandles)
+{
+    const struct {
+        int32_t Type, First, Second;
+    } Cases[] = {{ttLine, 2, 6}, {ttLineStripe, 3, 7}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Type);
+        PImgBuffer B = Grey(QStringLiteral("HND"), 1, 30, 10);
+        const int32_t T = ImgToolCreate(B, 0, C.Type, -1);
+        ASSERT_GE(T, 0);
+        for (const int32_t k : {0, 1, 2})
+            ImgToolSetDblPoint(B, 0, T, k, k ? 20 : 0, 2);
+        ImgToolActivate(B, 0, T);
+        ImgSlot(B, 0).OprHdrImg.CurrTypeTool = C.Type;
+        SpcImgAddTool(B, 0);
+        const int32_t h = B->nSpcWnd;
+        ASSERT_GE(GraphY(h, 0).size(), 2u);
+        GraphViewerSetActiveCursor(h, 1);
+        GraphViewerSetCursorPosByIndex(h, 1, 10);
+        EXPECT_EQ(ImgToolGetHitplace(B, 0, T), C.Second);
+        GraphViewerSetActiveCursor(h, 0);
+        GraphViewerSetCursorPosByIndex(h, 0, 3);
+        EXPECT_EQ(ImgToolGetHitplace(B, 0, T), C.First);
+        ImgToolSetHitplace(B, 0, T, C.Second);
+        SpcImgCursorsFromTool(h);
+        EXPECT_EQ(GraphViewerGetActiveCursor(h), 1);
+        ImgToolSetHitplace(B, 0, T, C.First);
+        SpcImgCursorsFromTool(h);
+        EXPECT_EQ(GraphViewerGetActiveCursor(h), 0);
+    }
 }
 
 TEST_F(SpcImgViewer, RemovedToolRebindsOrDropsItsCurvesOfItsImageOnly)

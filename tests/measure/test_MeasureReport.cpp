@@ -217,6 +217,24 @@ TEST_F(MeasureReport, TextTargetsGetTheSameTable)
     EXPECT_EQ(Boxes.Texts, QStringList{"No printer installed!"});
 }
 
+// A scale bar takes a row of a text report but none of the spreadsheet.
+TEST_F(MeasureReport, TheScaleBarStaysOutOfTheSpreadsheet)
+{
+    int32_t Bar = -1;
+    ASSERT_TRUE(ImgToolFindNext(B, 0, ttMetric, -1, Bar)) << "every image has its scale bar";
+    ImgToolSetVisible(B, 0, Bar, true);
+    ImgSetToolBkgVisible(B, 0, ttMetric, true);
+    MeasureUpdateVisibility(B);
+    TStrGridTable T;
+    ASSERT_TRUE(MeasureBuildTextTable(B, T));
+    EXPECT_EQ(T.nLenY, 11); // captions, 4 tools and the scale bar, 5 statistics rows
+
+    MeasureExportToTarget(B, 0);
+    const QStringList Got = Workbook();
+    EXPECT_TRUE(Got.contains("C6=" + ImgToolTypeName(ttLine))) << Got.join(' ').toStdString();
+    EXPECT_TRUE(Got.contains("A8=Sum")) << "no row between the tools and the statistics";
+}
+
 TEST_F(MeasureReport, WhichImagesAndTypesAreReported)
 {
     // No image selected: the active one only.

@@ -222,6 +222,21 @@ TEST_F(MeasuringWindow, TheCommandShowsTheLineAndTypedLengthsMoveIt)
     EXPECT_EQ(RowNamed("Length").value(1), "10") << "and the old value shown again";
 }
 
+// A round Blob has one radius: its B row shows only for the oval sub-type.
+TEST_F(MeasuringWindow, ABlobShowsItsSecondRadiusByItsSubType)
+{
+    TMeasuringForm &F = Show();
+    const int32_t Blob = Tool(0, ttBlob, {{40, 40}, {50, 40}, {40, 45}});
+    for (const int32_t Sub : {0, 1, 0}) {
+        ImgToolSetSubType(B, 0, Blob, Sub);
+        MeasureUpdateEditor();
+        EXPECT_EQ(F.Grid()->IsShowMode("Measure.B"), Sub != 0) << Sub;
+    }
+    ImgSlot(B, 0).OprHdrImg.CurrTypeTool = ttLine;
+    MeasureUpdateEditor();
+    EXPECT_FALSE(F.Grid()->IsShowMode("Measure.B")) << "a Line has no B row";
+}
+
 TEST_F(MeasuringWindow, OpeningStatisticsCountsThePixels)
 {
     TMeasuringForm &F = Show();
