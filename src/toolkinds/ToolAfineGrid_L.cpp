@@ -156,5 +156,6 @@ void ToolAfineGridInit()
                               .FilePoints = 3,
                               .PagePoints = 3,
                               .BarState = AfineGridBarState,
-                              .ButtonPress = ImgWndCreateModeIfActive});
+                              .ButtonPress = ImgWndCreateModeIfActive,
+                              .RangeFromCursor = true});
 }

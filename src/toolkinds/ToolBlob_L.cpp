@@ -142,5 +142,6 @@ void ToolBlobInit()
                               .PagePoints = 2,
                               .HandlePoint = ToolHandleFirst,
                               .BarState = BlobBarState,
-                              .ButtonPress = BlobButtonPress});
+                              .ButtonPress = BlobButtonPress,
+                              .RangeFromCursor = true});
 }

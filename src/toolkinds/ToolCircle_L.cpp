@@ -203,6 +203,8 @@ void CircleBarState(const TToolBarAt &At)
     At.Colour();
 }
 
+void CircleStoreSize(const TToolImg &T) { ImgToolLastCircleRadius = T.Params[0]; }
+
 } // namespace
 
 void ToolCircleInit()
@@ -239,5 +241,6 @@ void ToolCircleInit()
                                 .SizeEnabled = ImgIsSizeCircleEnable,
                                 .BarState = CircleBarState,
                                 .ButtonPress = ImgWndCreateModeIfActive,
-                                .BoundPoints = CircleBoundPoints});
+                                .BoundPoints = CircleBoundPoints,
+                                .StoreSize = CircleStoreSize});
 }

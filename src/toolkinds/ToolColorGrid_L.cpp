@@ -177,5 +177,6 @@ void ToolColorGridInit()
                                    .PagePoints = 2,
                                    .DrawInList = ColorGridInList,
                                    .BarState = ColorGridBarState,
-                                   .ButtonPress = ImgWndCreateModeIfActive});
+                                   .ButtonPress = ImgWndCreateModeIfActive,
+                                   .RangeFromCursor = true});
 }

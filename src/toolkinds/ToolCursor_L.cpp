@@ -308,7 +308,10 @@ void ToolCursorInit()
                                 .FilePoints = 1,
                                 .PagePoints = 1,
                                 .HandlePoint = ToolHandleFirst,
-                                .ButtonPress = ImgWndToolActivate});
+                                .ButtonPress = ImgWndToolActivate,
+                                .OnePerImage = true,
+                                .NoListButtons = true,
+                                .RangeFromCursor = true});
 }
 
 bool ToolCursorNearCross(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y)

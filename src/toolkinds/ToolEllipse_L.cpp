@@ -191,6 +191,8 @@ bool EllipseBoundPoints(const TDynDoublePointArr &Src, const std::function<TTool
     return true;
 }
 
+void EllipseActivated(const TToolImg &T) { ImgToolStateGet()->EllipseWidth = T.Params[0]; }
+
 } // namespace
 
 void ToolEllipseInit()
@@ -231,5 +233,6 @@ void ToolEllipseInit()
                                  .SizeEnabled = ImgIsSizeEllipseEnable,
                                  .BarState = ToolBarLabelLockColour,
                                  .ButtonPress = ImgWndCreateModeIfActive,
-                                 .BoundPoints = EllipseBoundPoints});
+                                 .BoundPoints = EllipseBoundPoints,
+                                 .Activated = EllipseActivated});
 }

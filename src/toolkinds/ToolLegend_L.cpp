@@ -54,5 +54,8 @@ void ToolLegendInit()
                                 .SetCursor = ToolLegendSetCursor,
                                 .MousePress = tpmNone,
                                 .FilePoints = 2,
-                                .PagePoints = 2});
+                                .PagePoints = 2,
+                                .Annotation = true,
+                                .OnePerImage = true,
+                                .ActiveWhenShown = true});
 }

@@ -175,5 +175,6 @@ void ToolLineInit()
                               .SizeEnabled = ImgIsSizeLineEnable,
                               .DefaultSubType = LineNewSubType,
                               .BarState = ToolBarLabelLockColour,
-                              .ButtonPress = ImgWndCreateModeIfActive});
+                              .ButtonPress = ImgWndCreateModeIfActive,
+                              .SeveralOnCentred = true});
 }

@@ -153,6 +153,8 @@ namespace {
 
 int32_t LnStripeNewSubType(PImgBuffer, int32_t) { return ImgToolStateGet()->LineStripeType; }
 
+void LnStripeActivated(const TToolImg &T) { ImgToolStateGet()->LnStripeWidth = T.Params[0]; }
+
 } // namespace
 
 void ToolLnStripeInit()
@@ -193,5 +195,7 @@ void ToolLnStripeInit()
                                     .SizeEnabled = ImgIsSizeLnStripeEnable,
                                     .DefaultSubType = LnStripeNewSubType,
                                     .BarState = ToolStripeBarState,
-                                    .ButtonPress = ImgWndCreateModeIfActive});
+                                    .ButtonPress = ImgWndCreateModeIfActive,
+                                    .SeveralOnCentred = true,
+                                    .Activated = LnStripeActivated});
 }

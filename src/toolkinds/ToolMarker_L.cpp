@@ -237,5 +237,6 @@ void ToolMarkerInit()
                                 .FilePoints = 3,
                                 .PagePoints = 3,
                                 .HandlePoint = ToolHandleFirst,
-                                .ButtonPress = ImgWndCreateModeIfActive});
+                                .ButtonPress = ImgWndCreateModeIfActive,
+                                .SeveralOnCentred = true});
 }

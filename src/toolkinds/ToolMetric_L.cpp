@@ -77,7 +77,12 @@ void ToolMetricInit()
                                 .MousePress = tpmNone,
                                 .FilePoints = 5,
                                 .PagePoints = 5,
-                                .DrawInList = MetricDrawnLast});
+                                .DrawInList = MetricDrawnLast,
+                                .Annotation = true,
+                                .OnePerImage = true,
+                                .HiddenOnFft = true,
+                                .NoCommonButtons = true,
+                                .RangeFromCursor = true});
     ToolMetricDrawHook = ToolMetricDrawOn;
     ToolMetricLayoutHook = ToolMetricLayoutOn;
 }

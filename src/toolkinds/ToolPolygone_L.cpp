@@ -323,6 +323,9 @@ int32_t PolygoneNewSubType(PImgBuffer Buff, int32_t Index)
     return Group;
 }
 
+// Whatever the polygon's shape.
+bool PolygonTrailingPoint(int32_t) { return true; }
+
 } // namespace
 
 void ToolPolygoneInit()
@@ -360,5 +363,9 @@ void ToolPolygoneInit()
                                  .SizeEnabled = ImgIsSizePolygonEnable,
                                  .DefaultSubType = PolygoneNewSubType,
                                  .BarState = PolygoneBarState,
-                                 .ButtonPress = PolygoneButtonPress});
+                                 .ButtonPress = PolygoneButtonPress,
+                                 .Grouped = true,
+                                 .TrailingPoint = PolygonTrailingPoint,
+                                 .GroupWindow = true,
+                                 .RangeFromCursor = true});
 }

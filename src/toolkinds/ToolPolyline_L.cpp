@@ -88,6 +88,9 @@ void PolylineBarState(const TToolBarAt &At)
 
 int32_t PolylineNewSubType(PImgBuffer, int32_t) { return ImgToolStateGet()->PolylineType; }
 
+// Only a broken polyline.
+bool PolylineTrailingPoint(int32_t SubType) { return SubType == 0; }
+
 } // namespace
 
 void ToolPolylineInit()
@@ -121,5 +124,7 @@ void ToolPolylineInit()
                                   .SizeEnabled = ImgIsSizePolylineEnable,
                                   .DefaultSubType = PolylineNewSubType,
                                   .BarState = PolylineBarState,
-                                  .ButtonPress = PolylineButtonPress});
+                                  .ButtonPress = PolylineButtonPress,
+                                  .Grouped = true,
+                                  .TrailingPoint = PolylineTrailingPoint});
 }

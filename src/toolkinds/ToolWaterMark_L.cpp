@@ -35,5 +35,8 @@ void ToolWaterMarkInit()
                                    .Draw = ToolWaterMarkDraw,
                                    .SetCursor = ToolWaterMarkSetCursor,
                                    .MousePress = tpmNone,
-                                   .FilePoints = 2});
+                                   .FilePoints = 2,
+                                   .Annotation = true,
+                                   .OnePerImage = true,
+                                   .ActiveWhenShown = true});
 }
