@@ -349,9 +349,7 @@ void ToolRange(PImgBuffer Buff, int32_t Index, bool Force)
     if (!ImgToolFindActive(Buff, Index, T, -1, Tool))
         return;
     const PToolImg P = ImgToolGet(Buff, Index, Tool);
-    const bool CrossType = T == ttCursor || T == ttPolygon || T == ttBlob || T == ttMetric ||
-                           T == 15 || T == ttGrid || T == ttColorGrid;
-    if (CrossType || (P && P->IsCreating)) {
+    if (ToolTypeRangeFromCursor(T) || (P && P->IsCreating)) {
         if (CursorCondition(Buff, Index))
             CrossRange(Buff, Index, true, true);
     } else if (T == ttRectangle) {

@@ -157,5 +157,6 @@ void ToolAfineGridInit()
                               .PagePoints = 3,
                               .BarState = AfineGridBarState,
                               .ButtonPress = ImgWndCreateModeIfActive,
-                              .NewButton = true});
+                              .NewButton = true,
+                              .RangeFromCursor = true});
 }

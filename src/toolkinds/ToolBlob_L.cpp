@@ -144,5 +144,6 @@ void ToolBlobInit()
                               .BarState = BlobBarState,
                               .ButtonPress = BlobButtonPress,
                               .NewButton = true,
-                              .MenuKeepsPress = true});
+                              .MenuKeepsPress = true,
+                              .RangeFromCursor = true});
 }

@@ -203,6 +203,8 @@ void CircleBarState(const TToolBarAt &At)
     At.Colour();
 }
 
+void CircleStoreSize(const TToolImg &T) { ImgToolLastCircleRadius = T.Params[0]; }
+
 } // namespace
 
 void ToolCircleInit()
@@ -240,5 +242,6 @@ void ToolCircleInit()
                                 .BarState = CircleBarState,
                                 .ButtonPress = ImgWndCreateModeIfActive,
                                 .BoundPoints = CircleBoundPoints,
-                                .NewButton = true});
+                                .NewButton = true,
+                                .StoreSize = CircleStoreSize});
 }

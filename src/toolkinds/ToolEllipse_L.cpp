@@ -191,6 +191,8 @@ bool EllipseBoundPoints(const TDynDoublePointArr &Src, const std::function<TTool
     return true;
 }
 
+void EllipseActivated(const TToolImg &T) { ImgToolStateGet()->EllipseWidth = T.Params[0]; }
+
 } // namespace
 
 void ToolEllipseInit()
@@ -232,5 +234,6 @@ void ToolEllipseInit()
                                  .BarState = ToolBarLabelLockColour,
                                  .ButtonPress = ImgWndCreateModeIfActive,
                                  .BoundPoints = EllipseBoundPoints,
-                                 .NewButton = true});
+                                 .NewButton = true,
+                                 .Activated = EllipseActivated});
 }

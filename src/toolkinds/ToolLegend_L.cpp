@@ -55,5 +55,7 @@ void ToolLegendInit()
                                 .MousePress = tpmNone,
                                 .FilePoints = 2,
                                 .PagePoints = 2,
-                                .Annotation = true});
+                                .Annotation = true,
+                                .OnePerImage = true,
+                                .ActiveWhenShown = true});
 }

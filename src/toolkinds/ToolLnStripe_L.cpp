@@ -153,6 +153,8 @@ namespace {
 
 int32_t LnStripeNewSubType(PImgBuffer, int32_t) { return ImgToolStateGet()->LineStripeType; }
 
+void LnStripeActivated(const TToolImg &T) { ImgToolStateGet()->LnStripeWidth = T.Params[0]; }
+
 } // namespace
 
 void ToolLnStripeInit()
@@ -195,5 +197,7 @@ void ToolLnStripeInit()
                                     .BarState = ToolStripeBarState,
                                     .ButtonPress = ImgWndCreateModeIfActive,
                                     .NewButton = true,
-                                    .NewSubType = &tImgToolState::LineStripeType});
+                                    .NewSubType = &tImgToolState::LineStripeType,
+                                    .SeveralOnCentred = true,
+                                    .Activated = LnStripeActivated});
 }

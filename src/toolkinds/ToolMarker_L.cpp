@@ -238,5 +238,6 @@ void ToolMarkerInit()
                                 .PagePoints = 3,
                                 .HandlePoint = ToolHandleFirst,
                                 .ButtonPress = ImgWndCreateModeIfActive,
-                                .NewButton = true});
+                                .NewButton = true,
+                                .SeveralOnCentred = true});
 }

@@ -78,7 +78,11 @@ void ToolMetricInit()
                                 .FilePoints = 5,
                                 .PagePoints = 5,
                                 .DrawInList = MetricDrawnLast,
-                                .Annotation = true});
+                                .Annotation = true,
+                                .OnePerImage = true,
+                                .HiddenOnFft = true,
+                                .NoCommonButtons = true,
+                                .RangeFromCursor = true});
     ToolMetricDrawHook = ToolMetricDrawOn;
     ToolMetricLayoutHook = ToolMetricLayoutOn;
 }

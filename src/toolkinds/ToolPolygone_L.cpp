@@ -323,6 +323,9 @@ int32_t PolygoneNewSubType(PImgBuffer Buff, int32_t Index)
     return Group;
 }
 
+// Whatever the polygon's shape.
+bool PolygonTrailingPoint(int32_t) { return true; }
+
 } // namespace
 
 void ToolPolygoneInit()
@@ -365,5 +368,8 @@ void ToolPolygoneInit()
                                  .NewButton = true,
                                  .Grouped = true,
                                  .NewSubType = &tImgToolState::PolygoneType,
-                                 .ClosedVertices = true});
+                                 .ClosedVertices = true,
+                                 .TrailingPoint = PolygonTrailingPoint,
+                                 .GroupWindow = true,
+                                 .RangeFromCursor = true});
 }

@@ -88,6 +88,9 @@ void PolylineBarState(const TToolBarAt &At)
 
 int32_t PolylineNewSubType(PImgBuffer, int32_t) { return ImgToolStateGet()->PolylineType; }
 
+// Only a broken polyline.
+bool PolylineTrailingPoint(int32_t SubType) { return SubType == 0; }
+
 } // namespace
 
 void ToolPolylineInit()
@@ -125,5 +128,6 @@ void ToolPolylineInit()
                                   .VertexList = [](int32_t Sub) { return Sub == 0; },
                                   .NewButton = true,
                                   .Grouped = true,
-                                  .NewSubType = &tImgToolState::PolylineType});
+                                  .NewSubType = &tImgToolState::PolylineType,
+                                  .TrailingPoint = PolylineTrailingPoint});
 }

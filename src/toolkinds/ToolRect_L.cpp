@@ -287,6 +287,13 @@ void RectBarState(const TToolBarAt &At)
     At.Colour();
 }
 
+// A rectangle without a size yet leaves the last one as it is.
+void RectStoreSize(const TToolImg &T)
+{
+    if (T.Params[0] != 0)
+        ImgToolLastRectSize = {T.Params[0], T.Params[1], T.RotAngle};
+}
+
 } // namespace
 
 void ToolRectInit()
@@ -327,5 +334,6 @@ void ToolRectInit()
                                    .BarState = RectBarState,
                                    .ButtonPress = ImgWndCreateModeIfActive,
                                    .BoundPoints = RectBoundPoints,
-                                   .NewButton = true});
+                                   .NewButton = true,
+                                   .StoreSize = RectStoreSize});
 }

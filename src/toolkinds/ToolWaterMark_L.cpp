@@ -36,5 +36,7 @@ void ToolWaterMarkInit()
                                    .SetCursor = ToolWaterMarkSetCursor,
                                    .MousePress = tpmNone,
                                    .FilePoints = 2,
-                                   .Annotation = true});
+                                   .Annotation = true,
+                                   .OnePerImage = true,
+                                   .ActiveWhenShown = true});
 }

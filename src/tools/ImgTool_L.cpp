@@ -39,8 +39,7 @@ bool GroupMatches(const TToolImg &T, int32_t Filter)
 {
     if (Filter == -1)
         return true;
-    const bool Poly = T.TypeTool == ttPolygon || T.TypeTool == ttPolyline;
-    return (Poly ? T.GroupIndex : T.SubType) == Filter;
+    return (ToolTypeIsGrouped(T.TypeTool) ? T.GroupIndex : T.SubType) == Filter;
 }
 
 bool TypeMatches(const TToolImgPtr &E, int32_t ToolType, int32_t SubType)
@@ -137,8 +136,21 @@ bool ToolTypeIsValid(int32_t ToolType) { return ToolType >= 0 && ToolType < Tool
 
 bool ToolTypeIsProtected(int32_t ToolType)
 {
-    return ToolType == ttCursor || ToolType == ttMetric || ToolType == ttLegend ||
-           ToolType == ttWaterMark;
+    const TToolKind *K = ToolKindFind(ToolType);
+    return K && K->OnePerImage;
+}
+
+bool ToolTypeIsGrouped(int32_t ToolType)
+{
+    const TToolKind *K = ToolKindFind(ToolType);
+    return K && K->Grouped;
+}
+
+bool ToolTypeRangeFromCursor(int32_t ToolType)
+{
+    if (const TToolKind *K = ToolKindFind(ToolType))
+        return K->RangeFromCursor;
+    return ToolType == ToolCodeMagnifier;
 }
 
 bool ToolRecInit(TToolImg &Tool)
@@ -326,14 +338,15 @@ void ImgToolGetCurrTypeGroup(PImgBuffer Buff, int32_t Index, int32_t &ToolType, 
 {
     const tOprHdrImg &O = ImgOf(Buff, Index).OprHdrImg;
     ToolType = O.CurrTypeTool;
-    Group = (ToolType == ttPolygon || ToolType == ttPolyline) ? O.PolygonGrp : -1;
+    Group = ToolTypeIsGrouped(ToolType) ? O.PolygonGrp : -1;
 }
 
 void ImgToolSetCurrTypeGroup(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t Group)
 {
     tOprHdrImg &O = ImgOf(Buff, Index).OprHdrImg;
     O.CurrTypeTool = ToolType;
-    if (ToolType == ttPolygon && Group != -1)
+    const TToolKind *K = ToolKindFind(ToolType);
+    if (K && K->GroupWindow && Group != -1)
         O.PolygonGrp = Group;
 }
 
@@ -343,7 +356,7 @@ void ImgToolSetCurrTypeGroup(PImgBuffer Buff, int32_t Index, int32_t ToolType, i
 void ImgToolFreeShortPolygons(PImgBuffer Buff, int32_t Index)
 {
     for (TToolImgPtr &E : ListOf(Buff, Index))
-        if (E && (E->TypeTool == ttPolygon || E->TypeTool == ttPolyline) && E->DblCoord.size() < 2) {
+        if (E && ToolTypeIsGrouped(E->TypeTool) && E->DblCoord.size() < 2) {
             E->TypeTool = ToolTypeFree;
             E->DblCoord.clear();
         }
@@ -370,7 +383,8 @@ int32_t ImgToolCreate(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t 
         if (ToolTypeIsProtected(ToolType))
             return -1;
         const bool Single = ImgBuffIsFFT(Buff) || ImgHasCenterFlag(Buff, Index);
-        if (Single && ToolType != ttLine && ToolType != ttMarker && ToolType != ttLineStripe)
+        const TToolKind *K = ToolKindFind(ToolType);
+        if (Single && !(K && K->SeveralOnCentred))
             return -1;
     }
     tImg &I = ImgOf(Buff, Index);
@@ -433,10 +447,8 @@ void ImgToolStoreLastSize(PImgBuffer Buff, int32_t Index, int32_t ToolType, int3
     const PToolImg T = ImgToolGet(Buff, Index, Tool);
     if (!T)
         return;
-    if (ToolType == ttCircle)
-        ImgToolLastCircleRadius = T->Params[0];
-    else if (ToolType == ttRectangle && T->Params[0] != 0)
-        ImgToolLastRectSize = {T->Params[0], T->Params[1], T->RotAngle};
+    if (const TToolKind *K = ToolKindFind(ToolType); K && K->StoreSize)
+        K->StoreSize(*T);
 }
 
 // ---------------------------------------------------------------------------
@@ -674,10 +686,8 @@ void ImgToolActivate(PImgBuffer Buff, int32_t Index, int32_t Tool)
         if (E && E->TypeTool == T->TypeTool)
             E->Active = 0;
     T->Active = -1;
-    if (T->TypeTool == ttLineStripe)
-        ToolState.LnStripeWidth = T->Params[0];
-    else if (T->TypeTool == ttEllipse)
-        ToolState.EllipseWidth = T->Params[0];
+    if (const TToolKind *K = ToolKindFind(T->TypeTool); K && K->Activated)
+        K->Activated(*T);
     EvtPostWnd(Buff, EvtWndToolActivated, Index, Tool, 0);
 }
 
@@ -709,12 +719,13 @@ bool ImgToolSetCurrType(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_
 void ImgToolSetTypeVisible(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_t SubType,
                            bool Visible)
 {
-    if (ToolType == ttMetric && (ImgOf(Buff, Index).FileHdrImg.Flags & fhiFFT))
+    const TToolKind *K = ToolKindFind(ToolType);
+    if (K && K->HiddenOnFft && (ImgOf(Buff, Index).FileHdrImg.Flags & fhiFFT))
         Visible = false;
     for (TToolImgPtr &E : ListOf(Buff, Index))
         if (E && E->TypeTool == ToolType && GroupMatches(*E, SubType)) {
             E->Visible = Visible ? -1 : 0;
-            if (ToolType == ttLegend || ToolType == ttWaterMark)
+            if (K && K->ActiveWhenShown)
                 E->Active = Visible ? -1 : 0;
         }
 }
@@ -727,7 +738,9 @@ void ImgShowInactiveTools(PImgBuffer Buff, int32_t Index, bool Show)
     int32_t Curr = -1;
     ImgToolGetCurrType(Buff, Index, Curr);
     for (TToolImgPtr &E : ListOf(Buff, Index)) {
-        if (!E || E->TypeTool < 0 || E->TypeTool == ttMetric || E->TypeTool == ttLegend || E->TypeTool == ttWaterMark)
+        if (!E || E->TypeTool < 0)
+            continue;
+        if (const TToolKind *K = ToolKindFind(E->TypeTool); K && K->Annotation)
             continue;
         const bool On = E->TypeTool == Curr || (Show && ImgIsToolBkgVisible(Buff, Index, E->TypeTool));
         E->Visible = On ? -1 : 0;
@@ -795,10 +808,12 @@ void ImgToolNotifyActiveChanged(PImgBuffer Buff, int32_t Index, bool Flag)
 
 namespace {
 
+// Analyze Particles has no record; its tools stay with their image too.
 bool NotSynchronised(int32_t T)
 {
-    return T == ttCursor || T == ttMetric || T == ttAnalyzeParticles || T == ttLegend ||
-           T == ttWaterMark;
+    if (const TToolKind *K = ToolKindFind(T))
+        return K->OnePerImage;
+    return T == ttAnalyzeParticles;
 }
 
 bool IsChecked(PImgBuffer Buff, int32_t Index) { return ImgOf(Buff, Index).OprHdrImg.Selected != 0; }

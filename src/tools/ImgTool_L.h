@@ -32,6 +32,13 @@ enum : int32_t {
     ttEllipse = 12, ttPolyline = 13, ttGrid = 16, ttAnalyzeParticles = 18, ttColorGrid = 19,
     ttLegend = 20, ttWaterMark = 21
 };
+// Codes 14, 15 and 17 lie in the type range but have no tool kind: they
+// tag image-window buttons (14 centring, 15 the magnifier).
+constexpr int32_t ToolCodeCentring = 14, ToolCodeMagnifier = 15;
+constexpr bool ToolCodeHasNoKind(int32_t Code)
+{
+    return Code == ToolCodeCentring || Code == ToolCodeMagnifier || Code == 17;
+}
 // The translated display name of a tool type; empty for a code without a
 // tool kind (14, 15, 17) and any other code.
 QString ImgToolTypeName(int32_t TypeCode);
@@ -98,6 +105,12 @@ bool ToolTypeIsValid(int32_t ToolType);
 bool ToolTypeInList(std::span<const int32_t> List, int32_t High, int32_t ToolType);
 // Cursor, Metric, Legend and WaterMark: one per image, never deleted.
 bool ToolTypeIsProtected(int32_t ToolType);
+// Polygon and Polyline: drawn point by point, their group (not the
+// sub-type) filters them.
+bool ToolTypeIsGrouped(int32_t ToolType);
+// The tool contrast mode takes its range from the cursor's cross for this
+// current type (and for the magnifier's code), not from the tool.
+bool ToolTypeRangeFromCursor(int32_t ToolType);
 // Zero state, no points, nImageFrom -1.
 bool ToolRecInit(TToolImg &Tool);
 void ToolRecDone(TToolImg &Tool);

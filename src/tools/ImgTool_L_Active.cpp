@@ -13,6 +13,7 @@
 #include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"
 #include "toolkinds/ImgToolMode_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +24,6 @@ tToolImgArr &ToolListOfImg(PImgBuffer Buff, int32_t Index)
 {
     return Buff->ImgArr.at(static_cast<size_t>(Index)).OprHdrImg.ToolImgArr;
 }
-
-bool IsPolyType(int32_t T) { return T == ttPolygon || T == ttPolyline; }
 
 // Moves the entry at I to To, the entries between shifting by one place;
 // only the owning references move.
@@ -152,7 +151,7 @@ int32_t ImgToolCreateNew(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32
     ImgToolGetCurrTypeGroup(Buff, Index, CurType, Group);
     if (ToolType == -1)
         ToolType = CurType;
-    if (IsPolyType(ToolType) && SubType == -1)
+    if (ToolTypeIsGrouped(ToolType) && SubType == -1)
         SubType = Group;
     const int32_t I = ImgToolCreate(Buff, Index, ToolType, SubType);
     if (I < 0)
@@ -161,7 +160,7 @@ int32_t ImgToolCreateNew(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32
     ImgToolActivate(Buff, Index, I);
     ImgSetToolMode(Buff, Index, tmCreateWait, ToolType, SubType);
     const bool InImage = ImgIsFFT(Buff, Index) || ImgHasCenterFlag(Buff, Index);
-    ImgToolsKeepInside(Buff, Index, false, InImage, !IsPolyType(ToolType));
+    ImgToolsKeepInside(Buff, Index, false, InImage, !ToolTypeIsGrouped(ToolType));
     return I;
 }
 
@@ -196,11 +195,12 @@ bool ImgToolEndCreate(PImgBuffer Buff, int32_t Index, bool Notify)
         const PToolImg P = ImgToolGet(Buff, Index, I);
         if (P && P->IsCreating) {
             bool Deleted = true;
-            if (IsPolyType(T)) {
+            if (ToolTypeIsGrouped(T)) {
                 // The last point of a polygon (and of a broken polyline)
                 // follows the mouse: it is not one the user placed.
                 int32_t K = static_cast<int32_t>(P->DblCoord.size());
-                if (T == ttPolygon || NewSub == 0)
+                const TToolKind *Kind = ToolKindFind(T);
+                if (Kind && Kind->TrailingPoint && Kind->TrailingPoint(NewSub))
                     --K;
                 if (K >= 2) {
                     ImgToolSetPointCount(Buff, Index, I, K);
@@ -235,7 +235,7 @@ void ImgToolDeleteActive(PImgBuffer Buff, int32_t Index)
         return;
     int32_t Mode = 0, NewType = -1, NewSub = -1;
     ImgGetToolMode(Buff, Index, Mode, NewType, NewSub);
-    if (IsPolyType(T)) {
+    if (ToolTypeIsGrouped(T)) {
         ImgToolEndCreate(Buff, Index, true);
         ToolSetCursor(Buff, Index, 0);
     }
@@ -251,7 +251,7 @@ void ImgToolDeleteActive(PImgBuffer Buff, int32_t Index)
         return;
     ImgToolDelete(Buff, Index, I, true, true);
     EvtPostBuf(Buff, EvtBufToolChanged, Index, I);
-    if (T == ttPolygon)
+    if (const TToolKind *K = ToolKindFind(T); K && K->GroupWindow)
         EvtSendWnd(Buff, EvtWndToolCreateEnded, Index);
     EvtPostWnd(Buff, EvtWndRender, Index);
     ToolSetCursor(Buff, Index, 0);

@@ -111,9 +111,12 @@ void FillAnalyzeParticles(tTBButtonCfgArr &C)
     C.TBButtons[11] = Btn(Cfg, 1010, Hint("<$Create new list from selection$>"), 9);
 }
 
+// Analyze Particles has no record and lays out its bar itself.
 bool HasCommonPlaces(int32_t Cfg)
 {
-    return Cfg != ttMetric && Cfg != 14 && Cfg != 15 && Cfg != 17 && Cfg != ttAnalyzeParticles;
+    if (const TToolKind *K = ToolKindFind(Cfg))
+        return !K->NoCommonButtons;
+    return !ToolCodeHasNoKind(Cfg) && Cfg != ttAnalyzeParticles;
 }
 
 } // namespace
@@ -131,7 +134,7 @@ void ToolModeBtnSetDefaults(tToolTBButtons &Buttons)
         if (!HasCommonPlaces(Cfg))
             continue;
         auto &B = Buttons.ConfigList[static_cast<size_t>(Cfg)].TBButtons;
-        if (Cfg != ttCursor) {
+        if (const TToolKind *K = ToolKindFind(Cfg); !K || !K->NoListButtons) {
             B[0] = Btn(Cfg, 1, CommonHint(1), 11);
             B[0].IsVisible = 0;
             B[1] = Btn(Cfg, 2, CommonHint(2), 4);

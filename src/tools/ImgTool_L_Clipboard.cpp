@@ -12,6 +12,7 @@
 #include "services/EventProc_L.h"
 #include "services/Mouse_L.h"
 #include "toolkinds/ImgToolMode_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +80,7 @@ void ImgToolCopySelected(PImgBuffer Buff, int32_t Index)
         ImgGetToolMode(Buff, Index, Mode, NewType, NewSub);
         ImgToolGetCurrType(Buff, Index, Cur);
         // A Polygon or Polyline waiting for its first click has nothing to copy.
-        if (Mode == tmCreateWait && (Cur == ttPolygon || Cur == ttPolyline))
+        if (Mode == tmCreateWait && ToolTypeIsGrouped(Cur))
             return;
         int32_t Act = -1;
         if (!ImgToolFindActive(Buff, Index, Cur, -1, Act) || Act < 0)
@@ -134,7 +135,7 @@ void ImgToolPaste(PImgBuffer Buff, int32_t Index)
             ImgToolSetTypeVisible(Buff, J, R.TypeTool, -1, Shown);
             ImgToolActivate(Buff, J, New);
             ImgToolBringToFront(Buff, J, New);
-            if (R.TypeTool == ttPolygon)
+            if (const TToolKind *K = ToolKindFind(R.TypeTool); K && K->GroupWindow)
                 EvtSendWnd(Buff, EvtWndToolCreateEnded, J);
             EvtPostWnd(Buff, EvtWndRender, J);
             ToolHistoryPush(Buff, J);

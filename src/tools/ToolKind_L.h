@@ -180,6 +180,10 @@ using TToolBoundPointsFn = bool (*)(const TDynDoublePointArr &Src, const std::fu
 
 // Whether the kind's tools of a sub-type are a free list of vertices.
 using TToolVertexListFn = bool (*)(int32_t SubType);
+// Whether a sub-type has the property the slot names.
+using TToolTrailingPointFn = bool (*)(int32_t SubType);
+// Keeps what the tool hands on to the next new tool of its kind.
+using TToolHandOnFn = void (*)(const TToolImg &T);
 
 // The lines of a kind's measurement label. Without First the label has no
 // value lines; Cleared then empties the tool's label values.
@@ -286,6 +290,35 @@ struct TToolKind {
     bool ClosedVertices = false;
     // Opening the kind's popup menu leaves a mouse press standing.
     bool MenuKeepsPress = false;
+
+    // What the tool list, synchronisation, the tool-mode buttons and the
+    // display range ask of a kind.
+    // Each image has its own one: never deleted, no second made, never
+    // copied to other images by synchronisation.
+    bool OnePerImage = false;
+    // While one of this sub-type is created its last point follows the
+    // mouse; the user did not place it.
+    TToolTrailingPointFn TrailingPoint = nullptr;
+    // The polygon group window lists them: it hears of their list changes
+    // as an ended creation, and their group is the image's current group.
+    bool GroupWindow = false;
+    // More than one even on an FFT or centre-locked image.
+    bool SeveralOnCentred = false;
+    // Never shown on an FFT image.
+    bool HiddenOnFft = false;
+    // Shown tools are the active ones.
+    bool ActiveWhenShown = false;
+    // The tool-mode bar: none of the common buttons at all, or none of
+    // Select, New and Delete.
+    bool NoCommonButtons = false;
+    bool NoListButtons = false;
+    // The display range of the tool contrast mode comes from the cursor's
+    // cross, not from the tool.
+    bool RangeFromCursor = false;
+    // What a tool hands on to the next new one of its kind: kept by
+    // ImgToolStoreLastSize, and when the tool becomes the active one.
+    TToolHandOnFn StoreSize = nullptr;
+    TToolHandOnFn Activated = nullptr;
 };
 
 // Registers (replaces) the record of a tool type 0..ToolTypeCount-1; other

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <tuple>
 #include <vector>
 
@@ -56,6 +57,83 @@ TEST(ToolKindsInit, ANewToolHasThePointsItsRulesNeed)
         EXPECT_GE(ImgToolGet(&Buff, 0, Tool)->DblCoord.size(), std::max<size_t>(ToolKindFind(T)->MinPoints, 1));
     }
     ArrFree(S.hImgZ);
+}
+
+// The sets of kinds the tool model asks about, over every code including
+// the ones without a record.
+TEST(ToolKindsInit, TheRecordsMakeUpTheSetsTheToolModelAsksAbout)
+{
+    const auto In = [](int32_t T, std::initializer_list<int32_t> Set) {
+        return std::find(Set.begin(), Set.end(), T) != Set.end();
+    };
+    const auto Flag = [](int32_t T, bool TToolKind::*F) {
+        const TToolKind *K = ToolKindFind(T);
+        return K && K->*F;
+    };
+    for (int32_t T = ToolTypeFree; T <= ToolTypeCount; ++T) {
+        SCOPED_TRACE(T);
+        EXPECT_EQ(ToolTypeIsProtected(T), In(T, {ttCursor, ttMetric, ttLegend, ttWaterMark}));
+        EXPECT_EQ(ToolTypeIsGrouped(T), In(T, {ttPolygon, ttPolyline}));
+        EXPECT_EQ(ToolTypeRangeFromCursor(T),
+                  In(T, {ttCursor, ttPolygon, ttBlob, ttMetric, ToolCodeMagnifier, ttGrid, ttColorGrid}));
+        EXPECT_EQ(ToolCodeHasNoKind(T), In(T, {14, 15, 17}));
+        EXPECT_EQ(Flag(T, &TToolKind::Annotation), In(T, {ttMetric, ttLegend, ttWaterMark}));
+        EXPECT_EQ(Flag(T, &TToolKind::SeveralOnCentred), In(T, {ttLine, ttMarker, ttLineStripe}));
+        EXPECT_EQ(Flag(T, &TToolKind::GroupWindow), T == ttPolygon);
+        EXPECT_EQ(Flag(T, &TToolKind::HiddenOnFft), T == ttMetric);
+        EXPECT_EQ(Flag(T, &TToolKind::ActiveWhenShown), In(T, {ttLegend, ttWaterMark}));
+        EXPECT_EQ(Flag(T, &TToolKind::NoListButtons), T == ttCursor);
+        EXPECT_EQ(Flag(T, &TToolKind::NoCommonButtons), T == ttMetric);
+    }
+    // The last point of a polygon being drawn follows the mouse whatever its
+    // shape; of a polyline only when it is broken (sub-type 0).
+    for (int32_t Sub : {0, 1, 2, 3}) {
+        EXPECT_TRUE(ToolKindFind(ttPolygon)->TrailingPoint(Sub)) << Sub;
+        EXPECT_EQ(ToolKindFind(ttPolyline)->TrailingPoint(Sub), Sub == 0) << Sub;
+    }
+}
+
+// Activating a line stripe or an ellipse, and storing the size of a circle
+// or a sized rectangle, hands the size on to the next new tool of the kind.
+TEST(ToolKindsInit, ToolsHandTheirSizeOnToTheNextOne)
+{
+    const tImgToolState SavedState = *ImgToolStateGet();
+    const double SavedRadius = ImgToolLastCircleRadius;
+    const auto SavedRect = ImgToolLastRectSize;
+    tImgBuff Buff;
+    tImg &S = Buff.ImgArr.emplace_back();
+    ASSERT_TRUE(ArrCreate(S.hImgZ, 100, 80, 1, itWord));
+    const auto Make = [&](int32_t Type, double P0, double P1) {
+        const int32_t I = ImgToolCreate(&Buff, 0, Type, 0);
+        EXPECT_GE(I, 0);
+        TToolImg &T = *ImgToolGet(&Buff, 0, I);
+        T.Params[0] = P0;
+        T.Params[1] = P1;
+        T.RotAngle = 0.5;
+        T.Active = 0;
+        return I;
+    };
+    ImgToolActivate(&Buff, 0, Make(ttLineStripe, 7, 0));
+    ImgToolActivate(&Buff, 0, Make(ttEllipse, 9, 0));
+    ImgToolActivate(&Buff, 0, Make(ttCircle, 11, 0));
+    EXPECT_EQ(ImgToolStateGet()->LnStripeWidth, 7);
+    EXPECT_EQ(ImgToolStateGet()->EllipseWidth, 9);
+    EXPECT_EQ(ImgToolLastCircleRadius, SavedRadius); // activation alone keeps it
+
+    ImgToolStoreLastSize(&Buff, 0, ttCircle, Make(ttCircle, 13, 0));
+    EXPECT_EQ(ImgToolLastCircleRadius, 13);
+    ImgToolStoreLastSize(&Buff, 0, ttRectangle, Make(ttRectangle, 0, 4));
+    EXPECT_EQ(ImgToolLastRectSize, SavedRect); // no size yet
+    ImgToolStoreLastSize(&Buff, 0, ttRectangle, Make(ttRectangle, 20, 30));
+    EXPECT_EQ(ImgToolLastRectSize, (std::array<double, 3>{20, 30, 0.5}));
+    ImgToolStoreLastSize(&Buff, 0, ttLine, Make(ttLine, 40, 50));
+    EXPECT_EQ(ImgToolLastCircleRadius, 13);
+    EXPECT_EQ(ImgToolLastRectSize, (std::array<double, 3>{20, 30, 0.5}));
+
+    ArrFree(S.hImgZ);
+    *ImgToolStateGet() = SavedState;
+    ImgToolLastCircleRadius = SavedRadius;
+    ImgToolLastRectSize = SavedRect;
 }
 
 TEST(ToolKindsInit, SettingTheDrawOfAKindKeepsItsRules)
