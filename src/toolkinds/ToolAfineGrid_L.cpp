@@ -130,6 +130,9 @@ namespace {
 
 void AfineGridBarState(const TToolBarAt &At) { At.Colour(); }
 
+// Only the origin moves the grid as a whole; the other handles reshape it.
+bool AfineGridCursorFollows(int32_t HitPlace) { return HitPlace == hpAfineGridOrigin; }
+
 } // namespace
 
 void ToolAfineGridInit()
@@ -157,5 +160,6 @@ void ToolAfineGridInit()
                               .PagePoints = 3,
                               .BarState = AfineGridBarState,
                               .ButtonPress = ImgWndCreateModeIfActive,
-                              .NewButton = true});
+                              .NewButton = true,
+                              .CursorFollowsKeys = AfineGridCursorFollows});
 }

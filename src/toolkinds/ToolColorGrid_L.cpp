@@ -178,5 +178,6 @@ void ToolColorGridInit()
                                    .DrawInList = ColorGridInList,
                                    .BarState = ColorGridBarState,
                                    .ButtonPress = ImgWndCreateModeIfActive,
-                                   .MadeOnSelect = true});
+                                   .MadeOnSelect = true,
+                                   .OwnCtrlClick = true});
 }

@@ -309,7 +309,10 @@ void ToolCursorInit()
                                 .PagePoints = 1,
                                 .HandlePoint = ToolHandleFirst,
                                 .ButtonPress = ImgWndToolActivate,
-                                .MenuKeepsPress = true});
+                                .MenuKeepsPress = true,
+                                .Pointer = true,
+                                .HandleStepStill = true,
+                                .NoColours = true});
 }
 
 bool ToolCursorNearCross(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y)

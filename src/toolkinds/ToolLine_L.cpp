@@ -177,5 +177,6 @@ void ToolLineInit()
                               .BarState = ToolBarLabelLockColour,
                               .ButtonPress = ImgWndCreateModeIfActive,
                               .NewButton = true,
-                              .NewSubType = &tImgToolState::LineType});
+                              .NewSubType = &tImgToolState::LineType,
+                              .SubTypeKeys = true});
 }

@@ -195,5 +195,6 @@ void ToolLnStripeInit()
                                     .BarState = ToolStripeBarState,
                                     .ButtonPress = ImgWndCreateModeIfActive,
                                     .NewButton = true,
-                                    .NewSubType = &tImgToolState::LineStripeType});
+                                    .NewSubType = &tImgToolState::LineStripeType,
+                                    .SubTypeKeys = true});
 }

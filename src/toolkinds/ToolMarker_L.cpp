@@ -238,5 +238,7 @@ void ToolMarkerInit()
                                 .PagePoints = 3,
                                 .HandlePoint = ToolHandleFirst,
                                 .ButtonPress = ImgWndCreateModeIfActive,
-                                .NewButton = true});
+                                .NewButton = true,
+                                .NoColours = true,
+                                .FreeOfCentreLock = true});
 }

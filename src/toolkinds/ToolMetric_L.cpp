@@ -78,7 +78,8 @@ void ToolMetricInit()
                                 .FilePoints = 5,
                                 .PagePoints = 5,
                                 .DrawInList = MetricDrawnLast,
-                                .Annotation = true});
+                                .Annotation = true,
+                                .HandleStepStill = true});
     ToolMetricDrawHook = ToolMetricDrawOn;
     ToolMetricLayoutHook = ToolMetricLayoutOn;
 }

@@ -323,6 +323,10 @@ int32_t PolygoneNewSubType(PImgBuffer Buff, int32_t Index)
     return Group;
 }
 
+bool PolygoneFixedPoints(int32_t Sub) { return Sub == -2 || Sub == -3 || Sub == -4; }
+
+bool PolygoneFreehand(int32_t Sub) { return Sub == 0; }
+
 } // namespace
 
 void ToolPolygoneInit()
@@ -365,5 +369,7 @@ void ToolPolygoneInit()
                                  .NewButton = true,
                                  .Grouped = true,
                                  .NewSubType = &tImgToolState::PolygoneType,
-                                 .ClosedVertices = true});
+                                 .ClosedVertices = true,
+                                 .FixedPoints = PolygoneFixedPoints,
+                                 .Freehand = PolygoneFreehand});
 }

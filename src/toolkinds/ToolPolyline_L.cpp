@@ -88,6 +88,8 @@ void PolylineBarState(const TToolBarAt &At)
 
 int32_t PolylineNewSubType(PImgBuffer, int32_t) { return ImgToolStateGet()->PolylineType; }
 
+bool PolylineFreehand(int32_t Sub) { return Sub == 1; }
+
 } // namespace
 
 void ToolPolylineInit()
@@ -125,5 +127,6 @@ void ToolPolylineInit()
                                   .VertexList = [](int32_t Sub) { return Sub == 0; },
                                   .NewButton = true,
                                   .Grouped = true,
-                                  .NewSubType = &tImgToolState::PolylineType});
+                                  .NewSubType = &tImgToolState::PolylineType,
+                                  .Freehand = PolylineFreehand});
 }

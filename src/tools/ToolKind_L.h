@@ -180,6 +180,8 @@ using TToolBoundPointsFn = bool (*)(const TDynDoublePointArr &Src, const std::fu
 
 // Whether the kind's tools of a sub-type are a free list of vertices.
 using TToolVertexListFn = bool (*)(int32_t SubType);
+// Whether the kind does something for a tool held at the hit place.
+using TToolHitPlaceFn = bool (*)(int32_t HitPlace);
 
 // The lines of a kind's measurement label. Without First the label has no
 // value lines; Cleared then empties the tool's label values.
@@ -286,6 +288,31 @@ struct TToolKind {
     bool ClosedVertices = false;
     // Opening the kind's popup menu leaves a mouse press standing.
     bool MenuKeepsPress = false;
+
+    // What the tool-mode files and the image window ask of single kinds.
+    // The pointer: choosing it makes nothing, a press with it picks, scrolls
+    // and zooms; windows start on it and an FFT image is edited from its bar.
+    bool Pointer = false;
+    // Home and End change the held handle but leave the mouse where it is.
+    bool HandleStepStill = false;
+    // The tools take no colour of their own: the colour panel hides.
+    bool NoColours = false;
+    // Shift+H, V and F set the sub-type of new tools (the state's NewSubType).
+    bool SubTypeKeys = false;
+    // Ctrl with a click is the kind's own edit, not a change of the selection.
+    bool OwnCtrlClick = false;
+    // A new tool starts at the press even on an image locked to its centre.
+    bool FreeOfCentreLock = false;
+    // The image's cursor follows a key move of the tool held at that place
+    // (none: at every place).
+    TToolHitPlaceFn CursorFollowsKeys = nullptr;
+    // The Visible and angle menu items are set only while a tool is active.
+    bool MenuNeedsActive = false;
+    // A tool of the sub-type has no points to add or delete (none: every
+    // sub-type but 0).
+    TToolVertexListFn FixedPoints = nullptr;
+    // A new tool of the sub-type is drawn freehand in one drag.
+    TToolVertexListFn Freehand = nullptr;
 };
 
 // Registers (replaces) the record of a tool type 0..ToolTypeCount-1; other
