@@ -10,6 +10,7 @@
 #include "services/EventProc_L.h"
 #include "services/Resource_F.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QCursor>
@@ -147,7 +148,7 @@ void ImgWndUpdateToolColorPanels()
             continue;
         int32_t Type = -1;
         const bool HasType = ImgToolGetCurrType(Buff, K, Type) && Type >= 0;
-        const bool Show = ToolColorsVisible && !(HasType && (Type == ttCursor || Type == ttMarker));
+        const bool Show = ToolColorsVisible && !(HasType && ToolKindIs(Type, &TToolKind::NoColours));
         if (W->pnlLeft->isHidden() == Show)
             W->pnlLeft->setVisible(Show);
     }

@@ -73,7 +73,8 @@ bool PointItemsEnabled(const TCur &C, int32_t Type)
     if (A < 0)
         return true;
     const int32_t Sub = ImgToolGetSubType(C.B, C.I, A);
-    const bool NoPoints = Type == ttPolygon ? (Sub == -2 || Sub == -3 || Sub == -4) : Sub != 0;
+    const TToolKind *K = ToolKindFind(Type);
+    const bool NoPoints = K && K->FixedPoints ? K->FixedPoints(Sub) : Sub != 0;
     return !(ModeOf(C) != 0 || CurrType(C) != Type || NoPoints);
 }
 

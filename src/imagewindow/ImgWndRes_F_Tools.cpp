@@ -381,8 +381,7 @@ void FamilyStates(QMenu *M, const TCur &C, int32_t T, bool HasActive)
     const int32_t Tool = ActiveTool(C, T);
     const PToolImg Rec = Tool >= 0 ? ImgToolGet(C.B, C.I, Tool) : nullptr;
     const TToolLegendViewProps &L = C.B->ToolLegendViewProps;
-    // Double Circle sets its Visible and angle items only with an active one.
-    const bool OnlyActive = T == ttDblCircle;
+    const bool OnlyActive = ToolKindIs(T, &TToolKind::MenuNeedsActive);
     for (QAction *A : M->actions()) {
         if (QMenu *S = A->menu()) {
             FamilyStates(S, C, T, HasActive);

@@ -16,6 +16,7 @@
 #include "services/Resource_F.h"
 #include "services/Service_L_Ctrl.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
@@ -257,7 +258,7 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
                 if (IndexValid())
                     ImgWndSyncToolButtons(ptrImgBuff, FTag);
             });
-            if (T.Type != ttCursor)
+            if (!ToolKindIs(T.Type, &TToolKind::Pointer))
                 SetToolVisible(B, false);
         }
         btnCursor->setChecked(true);

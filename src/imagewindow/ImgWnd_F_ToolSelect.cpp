@@ -53,7 +53,8 @@ void SyncBufferButtons(PImgBuffer Buff)
 void UseType(PImgBuffer Buff, int32_t Index, int32_t Type)
 {
     // Centring, magnifier and codes without a tool kind are no tool to use.
-    if (ImgToolTypeName(Type).isEmpty() && Type != ttCursor)
+    const bool Pointer = ToolKindIs(Type, &TToolKind::Pointer);
+    if (ImgToolTypeName(Type).isEmpty() && !Pointer)
         return;
     ImgToolEndCreate(Buff, Index, true);
     QVector<int32_t> Targets{Index};
@@ -62,7 +63,7 @@ void UseType(PImgBuffer Buff, int32_t Index, int32_t Type)
     for (int32_t I : Targets)
         ImgWndActivateTool(Buff, I, Type, -1, false);
     SyncBufferButtons(Buff);
-    if (Type == ttCursor || ToolsOfType(Buff, Index, Type) > 0) {
+    if (Pointer || ToolsOfType(Buff, Index, Type) > 0) {
         if (ToolKindIs(Type, &TToolKind::Grouped)) {
             int32_t Group = -1, Mode = 0, Old = -1, Sub = -1;
             ImgGetPolygonGroup(Buff, Index, Group);

@@ -102,7 +102,7 @@ void RightPress(PImgBuffer Buff, int32_t Index, TImgWnd *W, int32_t Mode, int32_
     EvtSendWnd(Buff, EvtWndMouseDown, Index, X, Y, double(mbRight));
     const TPoint Screen = W ? W->PntBoxImgClientToScreen(TPoint{X, Y}) : TPoint{X, Y};
     if (Hit) {
-        if (Type != ttCursor)
+        if (!ToolKindIs(Type, &TToolKind::Pointer))
             ImgToolStoreLastSize(Buff, Index, Type, Tool);
         ImgToolActivate(Buff, Index, Tool);
         ImgWndRedrawOverlay(Buff, Index);
@@ -180,8 +180,8 @@ void ImgWndMouseMove(PImgBuffer Buff, int32_t Index, uint16_t Shift, int32_t X, 
         return;
     tImgToolState &S = *ImgToolStateGet();
     if ((W->HorzBarShown() || W->VertBarShown()) && S.MousePressed && (Shift & ssLeft) &&
-        S.MouseToolType != ttAnalyzeParticles && (S.MouseToolInd == -1 || S.MouseToolType == ttCursor) &&
-        !S.ZoomRectMode) {
+        S.MouseToolType != ttAnalyzeParticles &&
+        (S.MouseToolInd == -1 || ToolKindIs(S.MouseToolType, &TToolKind::Pointer)) && !S.ZoomRectMode) {
         ImgWndSetMouseCursor(Buff, Index, crHandPoint, false);
         const TPoint P = W->PntBoxImgClientToScreen(TPoint{X, Y});
         ImgWndDragScroll(Buff, Index, P.X, P.Y);
@@ -256,16 +256,22 @@ void ImgWndMouseUp(PImgBuffer Buff, int32_t Index, int32_t Button, uint16_t Shif
     S.MouseCaptureMode = false;
     S.MouseEvent = meIdle;
     const int32_t Type = CurrType(Buff, Index);
-    if (Creating && Type == ttPolyline && S.PolylineType == 1)
+    const TToolKind *Kind = ToolKindFind(Type);
+    const auto Freehand = [&] {
+        return Kind && Kind->Freehand && Kind->NewSubType && Kind->Freehand(S.*(Kind->NewSubType));
+    };
+    // An open freehand line ends with its drag; a closed one is let go below.
+    const bool Closed = ToolKindIs(Type, &TToolKind::ClosedVertices);
+    if (Creating && !Closed && Freehand())
         ImgToolEndCreate(Buff, Index, true);
     Unclip();
     if (Mode == tmCreateWait) {
         ToolSetCursor(Buff, Index, 1);
-    } else if (Creating && ((Type == ttPolygon && S.PolygoneType == 0) || (Type == ttPolyline && S.PolylineType == 1))) {
+    } else if (Creating && Freehand()) {
         // A freehand outline is done at the release: the next press draws
         // another one, and the one drawn is no longer being created.
         int32_t Done = -1;
-        if (Type == ttPolygon && ImgToolFindActive(Buff, Index, Type, -1, Done) && ImgToolGetCreating(Buff, Index, Done))
+        if (Closed && ImgToolFindActive(Buff, Index, Type, -1, Done) && ImgToolGetCreating(Buff, Index, Done))
             ImgToolSetCreating(Buff, Index, Done, false);
         ImgSetToolMode(Buff, Index, tmCreateWait, Type, NewSub);
         ToolSetCursor(Buff, Index, 1);
@@ -349,7 +355,7 @@ void ImgWndFormKeyDown(PImgBuffer Buff, int32_t Index, uint16_t Key, uint16_t Sh
     const int32_t Type = CurrType(Buff, Index);
     const uint16_t Mods = Shift & (ssShift | ssAlt | ssCtrl);
     const bool PlusMinus = Key == VkAdd || Key == VkSubtract;
-    const bool ZoomKey = PlusMinus && (Mods == ssCtrl || (!Magn && Type == ttCursor));
+    const bool ZoomKey = PlusMinus && (Mods == ssCtrl || (!Magn && ToolKindIs(Type, &TToolKind::Pointer)));
     if (Key == VkEscape) {
         Unclip();
         ImgToolEndCreate(Buff, Index, true);
@@ -374,12 +380,11 @@ void ImgWndFormKeyDown(PImgBuffer Buff, int32_t Index, uint16_t Key, uint16_t Sh
             ImgPasteFromClipboard(Buff, Index);
     } else if (Mods == ssShift) {
         const int32_t LineType = Key == 'F' ? -1 : Key == 'V' ? 2 : Key == 'H' ? 1 : 0;
+        const TToolKind *K = ToolKindFind(Type);
         if (Key == VkInsert)
             ImgPasteFromClipboard(Buff, Index);
-        else if (LineType != 0 && Type == ttLine)
-            ImgToolStateSetLineType(LineType);
-        else if (LineType != 0 && Type == ttLineStripe)
-            ImgToolStateSetLineStripeType(LineType);
+        else if (LineType != 0 && K && K->SubTypeKeys && K->NewSubType)
+            ImgToolStateGet()->*(K->NewSubType) = LineType;
     } else if (ZoomKey) {
         Buff->ImgArr[size_t(Index)].OprHdrImg.ZoomImgSign = Key == VkAdd ? 1 : -1;
         EvtPostWnd(Buff, EvtWndResized, Index);

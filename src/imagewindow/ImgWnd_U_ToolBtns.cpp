@@ -102,7 +102,7 @@ std::array<bool, ToolTypeCount> ImgWndVisibleToolButtons(PImgBuffer Buff, int32_
     int32_t Type = -1;
     ImgToolGetCurrType(Buff, Index, Type);
     int32_t Pick = Type;
-    if (Type == ttCursor) {
+    if (ToolKindIs(Type, &TToolKind::Pointer)) {
         const auto First = [](const auto &Order, const auto &Has) {
             for (int32_t T : Order)
                 if (Has(T))
@@ -193,7 +193,8 @@ void ImgBuffApplyPanels(PImgBuffer Buff)
         int32_t Type = -1;
         ImgToolGetCurrType(Buff, I, Type);
         ImgWndSetToolModeBarVisible(Buff, I, Buff->bVisibleModeToolPanel);
-        W->tbSep->setVisible(Buff->bVisibleModeToolPanel || (Buff->bIsFFTMode && Type == ttCursor));
+        W->tbSep->setVisible(Buff->bVisibleModeToolPanel ||
+                             (Buff->bIsFFTMode && ToolKindIs(Type, &TToolKind::Pointer)));
         if (W->pnlBottom->isHidden() == Buff->bVisibleBotPanel) {
             const int32_t H = W->pnlBottom->height();
             W->pnlBottom->setVisible(Buff->bVisibleBotPanel);

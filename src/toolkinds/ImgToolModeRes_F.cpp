@@ -93,7 +93,8 @@ void ToolModeSelectType(PImgBuffer Buff, int32_t Index, int32_t ToolType)
     int32_t C = -1;
     ImgToolGetCurrType(Buff, Index, C);
     const bool Single = ToolKindIs(ToolType, &TToolKind::MadeOnSelect);
-    if (ToolType != C || ToolType == ttCursor || Single) {
+    const bool Pointer = ToolKindIs(ToolType, &TToolKind::Pointer);
+    if (ToolType != C || Pointer || Single) {
         ImgWndActivateTool(Buff, Index, ToolType, -1, false);
         int32_t N = 0;
         ImgToolCount(Buff, Index, ToolType, -1, N);
@@ -101,7 +102,7 @@ void ToolModeSelectType(PImgBuffer Buff, int32_t Index, int32_t ToolType)
             if (N == 0)
                 ToolModeCreateTool(Buff, Index, ToolType, -1);
             ToolModeStartCreate(Buff, Index, tmNone, ToolType, -1);
-        } else if (ToolType != ttCursor) {
+        } else if (!Pointer) {
             if (N > 0)
                 ToolSetCursor(Buff, Index, 0);
             else
@@ -204,10 +205,10 @@ void ToolModeApplyToolbar(PImgBuffer Buff, int32_t Index)
         return;
     int32_t C = -1;
     ImgToolGetCurrType(Buff, Index, C);
-    // The FFT buffer's tools are edited from the Cursor's bar alone; by name,
+    // The FFT buffer's tools are edited from the pointer's bar alone; by name,
     // whatever its case, as the buffer defaults decide it.
     if (ImgBuffIsFFT(Buff))
-        ImgWndSetToolModeBarVisible(Buff, Index, C == ttCursor);
+        ImgWndSetToolModeBarVisible(Buff, Index, ToolKindIs(C, &TToolKind::Pointer));
     else
         ImgWndSetToolModeBarVisible(Buff, Index, Buff->bVisibleModeToolPanel);
     ToolModeResLoadImages();

@@ -9,7 +9,6 @@
 #include "platform/KeyCodes.h"
 #include "services/EventProc_L.h"
 #include "toolkinds/ImgToolModeRes_L.h"
-#include "toolkinds/ToolAfineGrid_L.h"
 #include "toolkinds/ToolPolygone_L.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
@@ -44,7 +43,7 @@ bool KeyHandle(PImgBuffer Buff, int32_t Index, bool Next)
     if (A < 0)
         return false;
     const bool Changed = Next ? ImgToolNextHitplace(Buff, Index, A) : ImgToolPrevHitplace(Buff, Index, A);
-    if (!Changed || Type == ttCursor || Type == ttMetric)
+    if (!Changed || ToolKindIs(Type, &TToolKind::HandleStepStill))
         return Changed;
     const int32_t Place = ImgToolGetHitplace(Buff, Index, A);
     ImgToolStateGet()->MouseToolPos = Place;
@@ -69,8 +68,9 @@ bool KeyStep(PImgBuffer Buff, int32_t Index, uint16_t Key, bool Ctrl, bool Shift
             ImgToolResetOutside(Buff, Index, Type, A, Moved);
             Changed = true;
         }
-        const bool CursorFollows =
-            Type != ttCursor && (Type != ttGrid || ImgToolGetHitplace(Buff, Index, A) == hpAfineGridOrigin);
+        const TToolKind *Kind = ToolKindFind(Type);
+        const bool CursorFollows = Type != ttCursor && (!Kind || !Kind->CursorFollowsKeys ||
+                                                        Kind->CursorFollowsKeys(ImgToolGetHitplace(Buff, Index, A)));
         int32_t C = -1;
         if (Changed && CursorFollows && ImgToolFindActive(Buff, Index, ttCursor, -1, C) &&
             ImgToolIsValid(Buff, Index, C)) {

@@ -99,7 +99,7 @@ void ToolMouseGrab(PImgBuffer Buff)
         return;
     const bool Polygon = T->TypeTool == ttPolygon;
     // Ctrl with a click on a colour grid unmarks a node; it selects nothing.
-    if (S.KeyShiftState == (ssCtrl | ssLeft) && T->TypeTool != ttColorGrid) {
+    if (S.KeyShiftState == (ssCtrl | ssLeft) && !ToolKindIs(T->TypeTool, &TToolKind::OwnCtrlClick)) {
         T->Hitplace = S.MouseToolPos;
         ImgToolToggleSelect(Buff, Img, S.MouseToolInd);
         ImgWndPostRedrawOverlay(Buff, Img);
@@ -128,7 +128,7 @@ bool ToolMouseCreate(PImgBuffer Buff, int32_t Index, const TPoint &MousePoint)
     ImgGetCenter(Buff, Index, CX, CY);
     At.C = {double(CX), double(CY)};
     At.Locked = ImgGetCenterLock(Buff, Index) != 0;
-    if (At.Locked && S.MouseToolType != ttMarker)
+    if (At.Locked && !ToolKindIs(S.MouseToolType, &TToolKind::FreeOfCentreLock))
         At.Pt = At.C;
     if (S.MouseEvent != mePress)
         return false;

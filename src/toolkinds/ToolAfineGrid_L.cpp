@@ -130,6 +130,9 @@ namespace {
 
 void AfineGridBarState(const TToolBarAt &At) { At.Colour(); }
 
+// Only the origin moves the grid as a whole; the other handles reshape it.
+bool AfineGridCursorFollows(int32_t HitPlace) { return HitPlace == hpAfineGridOrigin; }
+
 } // namespace
 
 void ToolAfineGridInit()
@@ -158,5 +161,6 @@ void ToolAfineGridInit()
                               .BarState = AfineGridBarState,
                               .ButtonPress = ImgWndCreateModeIfActive,
                               .NewButton = true,
-                              .RangeFromCursor = true});
+                              .RangeFromCursor = true,
+                              .CursorFollowsKeys = AfineGridCursorFollows});
 }

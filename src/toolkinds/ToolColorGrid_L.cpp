@@ -179,5 +179,6 @@ void ToolColorGridInit()
                                    .BarState = ColorGridBarState,
                                    .ButtonPress = ImgWndCreateModeIfActive,
                                    .MadeOnSelect = true,
-                                   .RangeFromCursor = true});
+                                   .RangeFromCursor = true,
+                                   .OwnCtrlClick = true});
 }

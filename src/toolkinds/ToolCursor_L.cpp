@@ -312,7 +312,10 @@ void ToolCursorInit()
                                 .MenuKeepsPress = true,
                                 .OnePerImage = true,
                                 .NoListButtons = true,
-                                .RangeFromCursor = true});
+                                .RangeFromCursor = true,
+                                .Pointer = true,
+                                .HandleStepStill = true,
+                                .NoColours = true});
 }
 
 bool ToolCursorNearCross(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y)

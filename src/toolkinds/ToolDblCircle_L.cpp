@@ -305,5 +305,6 @@ void ToolDblCircleInit()
                                    .BarState = DblCircleBarState,
                                    .ButtonPress = ImgWndCreateModeIfActive,
                                    .NewButton = true,
-                                   .ArcStep = true});
+                                   .ArcStep = true,
+                                   .MenuNeedsActive = true});
 }

@@ -178,5 +178,6 @@ void ToolLineInit()
                               .ButtonPress = ImgWndCreateModeIfActive,
                               .NewButton = true,
                               .NewSubType = &tImgToolState::LineType,
-                              .SeveralOnCentred = true});
+                              .SeveralOnCentred = true,
+                              .SubTypeKeys = true});
 }

@@ -199,5 +199,6 @@ void ToolLnStripeInit()
                                     .NewButton = true,
                                     .NewSubType = &tImgToolState::LineStripeType,
                                     .SeveralOnCentred = true,
-                                    .Activated = LnStripeActivated});
+                                    .Activated = LnStripeActivated,
+                                    .SubTypeKeys = true});
 }

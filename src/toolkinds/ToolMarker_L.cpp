@@ -239,5 +239,7 @@ void ToolMarkerInit()
                                 .HandlePoint = ToolHandleFirst,
                                 .ButtonPress = ImgWndCreateModeIfActive,
                                 .NewButton = true,
-                                .SeveralOnCentred = true});
+                                .SeveralOnCentred = true,
+                                .NoColours = true,
+                                .FreeOfCentreLock = true});
 }

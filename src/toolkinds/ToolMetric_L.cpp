@@ -82,7 +82,8 @@ void ToolMetricInit()
                                 .OnePerImage = true,
                                 .HiddenOnFft = true,
                                 .NoCommonButtons = true,
-                                .RangeFromCursor = true});
+                                .RangeFromCursor = true,
+                                .HandleStepStill = true});
     ToolMetricDrawHook = ToolMetricDrawOn;
     ToolMetricLayoutHook = ToolMetricLayoutOn;
 }

@@ -325,6 +325,9 @@ int32_t PolygoneNewSubType(PImgBuffer Buff, int32_t Index)
 
 // Whatever the polygon's shape.
 bool PolygonTrailingPoint(int32_t) { return true; }
+bool PolygoneFixedPoints(int32_t Sub) { return Sub == -2 || Sub == -3 || Sub == -4; }
+
+bool PolygoneFreehand(int32_t Sub) { return Sub == 0; }
 
 } // namespace
 
@@ -371,5 +374,7 @@ void ToolPolygoneInit()
                                  .ClosedVertices = true,
                                  .TrailingPoint = PolygonTrailingPoint,
                                  .GroupWindow = true,
-                                 .RangeFromCursor = true});
+                                 .RangeFromCursor = true,
+                                 .FixedPoints = PolygoneFixedPoints,
+                                 .Freehand = PolygoneFreehand});
 }

@@ -90,6 +90,7 @@ int32_t PolylineNewSubType(PImgBuffer, int32_t) { return ImgToolStateGet()->Poly
 
 // Only a broken polyline.
 bool PolylineTrailingPoint(int32_t SubType) { return SubType == 0; }
+bool PolylineFreehand(int32_t Sub) { return Sub == 1; }
 
 } // namespace
 
@@ -129,5 +130,6 @@ void ToolPolylineInit()
                                   .NewButton = true,
                                   .Grouped = true,
                                   .NewSubType = &tImgToolState::PolylineType,
-                                  .TrailingPoint = PolylineTrailingPoint});
+                                  .TrailingPoint = PolylineTrailingPoint,
+                                  .Freehand = PolylineFreehand});
 }

@@ -178,12 +178,12 @@ using TToolButtonPressFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool
 // figure exists). False when the points give no figure or none was made.
 using TToolBoundPointsFn = bool (*)(const TDynDoublePointArr &Src, const std::function<TToolImg *()> &Make);
 
-// Whether the kind's tools of a sub-type are a free list of vertices.
-using TToolVertexListFn = bool (*)(int32_t SubType);
-// Whether a sub-type has the property the slot names.
-using TToolTrailingPointFn = bool (*)(int32_t SubType);
+// Whether the kind's tools of a sub-type have the property the slot names.
+using TToolSubTypeFn = bool (*)(int32_t SubType);
 // Keeps what the tool hands on to the next new tool of its kind.
 using TToolHandOnFn = void (*)(const TToolImg &T);
+// Whether the kind does something for a tool held at the hit place.
+using TToolHitPlaceFn = bool (*)(int32_t HitPlace);
 
 // The lines of a kind's measurement label. Without First the label has no
 // value lines; Cleared then empties the tool's label values.
@@ -272,7 +272,7 @@ struct TToolKind {
 
     // The sets of kinds that the tool-mode files and the image window treat alike.
     bool Annotation = false;   // scale bar, legend, water mark: decorate the image, measure nothing
-    TToolVertexListFn VertexList = nullptr;  // edits a free list of vertices for this sub-type
+    TToolSubTypeFn VertexList = nullptr;  // edits a free list of vertices for this sub-type
     // The tool-mode bar has a New button, down while a tool of the kind is made.
     bool NewButton = false;
     // A new tool is made in two steps, the second one its arc.
@@ -298,7 +298,7 @@ struct TToolKind {
     bool OnePerImage = false;
     // While one of this sub-type is created its last point follows the
     // mouse; the user did not place it.
-    TToolTrailingPointFn TrailingPoint = nullptr;
+    TToolSubTypeFn TrailingPoint = nullptr;
     // The polygon group window lists them: it hears of their list changes
     // as an ended creation, and their group is the image's current group.
     bool GroupWindow = false;
@@ -319,6 +319,31 @@ struct TToolKind {
     // ImgToolStoreLastSize, and when the tool becomes the active one.
     TToolHandOnFn StoreSize = nullptr;
     TToolHandOnFn Activated = nullptr;
+
+    // What the tool-mode files and the image window ask of single kinds.
+    // The pointer: choosing it makes nothing, a press with it picks, scrolls
+    // and zooms; windows start on it and an FFT image is edited from its bar.
+    bool Pointer = false;
+    // Home and End change the held handle but leave the mouse where it is.
+    bool HandleStepStill = false;
+    // The tools take no colour of their own: the colour panel hides.
+    bool NoColours = false;
+    // Shift+H, V and F set the sub-type of new tools (the state's NewSubType).
+    bool SubTypeKeys = false;
+    // Ctrl with a click is the kind's own edit, not a change of the selection.
+    bool OwnCtrlClick = false;
+    // A new tool starts at the press even on an image locked to its centre.
+    bool FreeOfCentreLock = false;
+    // The image's cursor follows a key move of the tool held at that place
+    // (none: at every place).
+    TToolHitPlaceFn CursorFollowsKeys = nullptr;
+    // The Visible and angle menu items are set only while a tool is active.
+    bool MenuNeedsActive = false;
+    // A tool of the sub-type has no points to add or delete (none: every
+    // sub-type but 0).
+    TToolSubTypeFn FixedPoints = nullptr;
+    // A new tool of the sub-type is drawn freehand in one drag.
+    TToolSubTypeFn Freehand = nullptr;
 };
 
 // Registers (replaces) the record of a tool type 0..ToolTypeCount-1; other

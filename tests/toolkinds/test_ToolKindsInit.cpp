@@ -5,6 +5,7 @@
 
 #include "core/Array_L.h"
 #include "toolkinds/ImgToolMode_L.h"
+#include "toolkinds/ToolAfineGrid_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
@@ -173,6 +174,13 @@ TEST(ToolKindsInit, EachKindIsInTheSetsItsCallersAskFor)
         {&TToolKind::MadeOnSelect, {ttColorGrid}},
         {&TToolKind::ClosedVertices, {ttPolygon}},
         {&TToolKind::MenuKeepsPress, {ttCursor, ttStripe, ttBlob}},
+        {&TToolKind::Pointer, {ttCursor}},
+        {&TToolKind::HandleStepStill, {ttCursor, ttMetric}},
+        {&TToolKind::NoColours, {ttCursor, ttMarker}},
+        {&TToolKind::SubTypeKeys, {ttLine, ttLineStripe}},
+        {&TToolKind::OwnCtrlClick, {ttColorGrid}},
+        {&TToolKind::FreeOfCentreLock, {ttMarker}},
+        {&TToolKind::MenuNeedsActive, {ttDblCircle}},
     };
     for (int32_t T = -1; T <= ToolTypeCount; ++T) {
         SCOPED_TRACE(T);
@@ -186,6 +194,21 @@ TEST(ToolKindsInit, EachKindIsInTheSetsItsCallersAskFor)
                       (T == ttPolygon && Sub >= 1 && Sub <= 3) || (T == ttPolyline && Sub == 0))
                 << Sub;
         const TToolKind *K = ToolKindFind(T);
+        // Points fixed: a polygon of sub-types -2..-4, any other type but at
+        // sub-type 0; freehand: a polygon of sub-type 0, a polyline of 1.
+        for (int32_t Sub = -5; Sub <= 4; ++Sub) {
+            EXPECT_EQ(K && K->FixedPoints ? K->FixedPoints(Sub) : Sub != 0,
+                      T == ttPolygon ? Sub <= -2 && Sub >= -4 : Sub != 0)
+                << Sub;
+            EXPECT_EQ(K && K->Freehand && K->Freehand(Sub),
+                      (T == ttPolygon && Sub == 0) || (T == ttPolyline && Sub == 1))
+                << Sub;
+        }
+        // The cursor follows a key move of a grid only at its origin.
+        for (int32_t Place = -1; Place <= hpAfineGridOrigin + 3; ++Place)
+            EXPECT_EQ(!K || !K->CursorFollowsKeys || K->CursorFollowsKeys(Place),
+                      T != ttGrid || Place == hpAfineGridOrigin)
+                << Place;
         const auto NewSub = K ? K->NewSubType : nullptr;
         EXPECT_EQ(NewSub, T == ttPolyline      ? &tImgToolState::PolylineType
                           : T == ttPolygon     ? &tImgToolState::PolygoneType
