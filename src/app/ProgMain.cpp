@@ -183,6 +183,8 @@ void ProgInstallHooks()
                     : EvtPost(CommonServerID, Id, P1, P2, 0, 0, F5, F6);
     };
     ImgBuffProgRegKeyHook = [] { return ProgRegKey; };
+    // image windows: a repainted active image moves the Buffers window's preview frame
+    ImgWndRepaintPreviewHook = ImgBuffRepaintPreview;
     // tool kinds: polygons of unselected groups are neither drawn nor burned
     PolygnGroupIsSelectedHook = PolygnGroupIsSelected;
     // the settings file keeps the user's configuration icons of the shared resources
@@ -232,6 +234,7 @@ void ProgRemoveHooks()
     MainBuffersPopupHook = nullptr;
     ImgBuffCommandHook = nullptr;
     ImgBuffProgRegKeyHook = nullptr;
+    ImgWndRepaintPreviewHook = nullptr;
     MainSaveGroupHook = nullptr;
     MainSaveSeriesHook = nullptr;
     MainSaveImageAsHook = nullptr;
