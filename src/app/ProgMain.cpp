@@ -26,6 +26,7 @@
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/GraphViewer_L.h"
 #include "graphs/GraphsInit.h"
+#include "graphs/SpcBuff_U.h"
 #include "imagebuffer/BmpReplace_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -149,6 +150,8 @@ void ProgInstallHooks()
         return true;
     };
     GalleryRecentFilesHook = MainRecentGalleries;
+    // graphs: the graph buffer window's visibility is one of the Buffers window's stored switches
+    SpcBuffWndVisibleHook = [](bool Visible) { ImgBuffWndSwitches.GraphBufferVisible = Visible; };
     // print: the print object's settings are stored with the configuration
     MainExtraSettingsWriters.push_back([](const QString &Folder, int32_t Number) {
         if (PrintObject)
@@ -253,6 +256,7 @@ void ProgRemoveHooks()
     AboutIsStartingHook = nullptr;
     MainGallerySlotHook = nullptr;
     GalleryRecentFilesHook = nullptr;
+    SpcBuffWndVisibleHook = nullptr;
     MainExtraSettingsWriters.clear();
     DBShowFormHook = nullptr;
     DbWindowHooks = {};
