@@ -33,6 +33,7 @@
 #include "imagebuffer/ImageBufferInit.h"
 #include "imagebuffer/ImgSample_L.h"
 #include "imagebuffer/ImgTransfer_L.h"
+#include "imagebuffer/ImgView_L.h"
 #include "imagewindow/ImageWindowInit.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "imagewindow/PolygnGroup_U.h"
@@ -188,6 +189,9 @@ void ProgInstallHooks()
     ImgBuffProgRegKeyHook = [] { return ProgRegKey; };
     // image windows: a repainted active image moves the Buffers window's preview frame
     ImgWndRepaintPreviewHook = ImgBuffRepaintPreview;
+    // image buffers: their spectrum windows are graph viewers
+    ImgSpcWndVisibleHook = GraphViewerIsFormVisible;
+    ImgSpcCursorVisibleHook = SpcWndIsCursorVisible;
     // tool kinds: polygons of unselected groups are neither drawn nor burned
     PolygnGroupIsSelectedHook = PolygnGroupIsSelected;
     // the settings file keeps the user's configuration icons of the shared resources
@@ -238,6 +242,8 @@ void ProgRemoveHooks()
     ImgBuffCommandHook = nullptr;
     ImgBuffProgRegKeyHook = nullptr;
     ImgWndRepaintPreviewHook = nullptr;
+    ImgSpcWndVisibleHook = nullptr;
+    ImgSpcCursorVisibleHook = nullptr;
     MainSaveGroupHook = nullptr;
     MainSaveSeriesHook = nullptr;
     MainSaveImageAsHook = nullptr;

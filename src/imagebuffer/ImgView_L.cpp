@@ -3,7 +3,6 @@
 #include "core/Errors_L.h"
 #include "core/Number_L.h"
 #include "core/ProgOptions_H.h"
-#include "graphs/CustomGraphViewer_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -602,7 +601,15 @@ bool ImgSetOverlayColor(PImgBuffer Buff, int32_t Index, uint32_t Value)
 // ---------------------------------------------------------------------------
 // Spectrum window.
 
-bool ImgBuffSpcWndVisible(PImgBuffer Buff) { return GraphViewerIsFormVisible(Buff->nSpcWnd); }
+bool (*ImgSpcWndVisibleHook)(int32_t Viewer) = nullptr;
+bool (*ImgSpcCursorVisibleHook)(int32_t Viewer, int32_t Cursor) = nullptr;
+
+bool ImgBuffSpcWndVisible(PImgBuffer Buff) { return ImgSpcWndVisibleHook && ImgSpcWndVisibleHook(Buff->nSpcWnd); }
+
+bool ImgBuffSpcCursorVisible(PImgBuffer Buff, int32_t Cursor)
+{
+    return ImgSpcCursorVisibleHook && ImgSpcCursorVisibleHook(Buff->nSpcWnd, Cursor);
+}
 
 bool ImgSpcPreviewActive() { return false; }
 

@@ -185,6 +185,12 @@ bool ImgSetOverlayColor(PImgBuffer Buff, int32_t Index, uint32_t Value);
 
 // Whether the graph viewer of the buffer's spectra shows its window.
 bool ImgBuffSpcWndVisible(PImgBuffer Buff);
+// Whether that viewer shows cursor Cursor.
+bool ImgBuffSpcCursorVisible(PImgBuffer Buff, int32_t Cursor);
+// The graph viewers answer both by the buffer's viewer handle (nSpcWnd);
+// empty until the program block installs them, and then nothing shows.
+extern bool (*ImgSpcWndVisibleHook)(int32_t Viewer);
+extern bool (*ImgSpcCursorVisibleHook)(int32_t Viewer, int32_t Cursor);
 // This edition has no spectrum preview.
 bool ImgSpcPreviewActive();
 
