@@ -27,6 +27,7 @@
 #include "graphs/GraphViewer_L.h"
 #include "graphs/GraphsInit.h"
 #include "graphs/SpcBuff_U.h"
+#include "graphs/SpcDataBuffer_L.h"
 #include "imagebuffer/BmpReplace_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -189,6 +190,13 @@ void ProgInstallHooks()
     ImgBuffProgRegKeyHook = [] { return ProgRegKey; };
     // image windows: a repainted active image moves the Buffers window's preview frame
     ImgWndRepaintPreviewHook = ImgBuffRepaintPreview;
+    // image buffers: their spectra are kept in spectrum data buffers
+    ImgBuffSpcCreateHook = [](int32_t Length) {
+        const int32_t Handle = SpcDataBuffCreate(1, 1, Length, BDT_FLOAT64);
+        SpcDataBuffSetClbrMode(Handle, SDB_CM_MULTI);
+        return Handle;
+    };
+    ImgBuffSpcFreeHook = SpcDataBuffFree;
     // image buffers: their spectrum windows are graph viewers
     ImgSpcWndVisibleHook = GraphViewerIsFormVisible;
     ImgSpcCursorVisibleHook = SpcWndIsCursorVisible;
@@ -243,6 +251,8 @@ void ProgRemoveHooks()
     ImgBuffProgRegKeyHook = nullptr;
     ImgWndRepaintPreviewHook = nullptr;
     ImgSpcWndVisibleHook = nullptr;
+    ImgBuffSpcCreateHook = nullptr;
+    ImgBuffSpcFreeHook = nullptr;
     ImgSpcCursorVisibleHook = nullptr;
     MainSaveGroupHook = nullptr;
     MainSaveSeriesHook = nullptr;
