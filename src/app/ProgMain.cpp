@@ -49,6 +49,7 @@
 #include "print/PrintPreview_U.h"
 #include "print/PrintSettings_L.h"
 #include "print/ReportProg_L.h"
+#include "print/TxtBuff_L.h"
 #include "render/RenderInit.h"
 #include "services/About_F.h"
 #include "services/Except_L.h"
@@ -190,6 +191,13 @@ void ProgInstallHooks()
     ImgBuffProgRegKeyHook = [] { return ProgRegKey; };
     // image windows: a repainted active image moves the Buffers window's preview frame
     ImgWndRepaintPreviewHook = ImgBuffRepaintPreview;
+    // image buffers and tools: readouts go to the printing subsystem's text window
+    ImgTextWndAddLineHook = [](const QString &Line, TImgTextClear Clear) {
+        if (Clear == TImgTextClear::Clear || (Clear == TImgTextClear::AsWindowSays && TxtBuffClearOnAdd))
+            TxtBuffClear();
+        TxtBuffAddLine(Line);
+        TxtBuffShow();
+    };
     // image buffers: their spectra are kept in spectrum data buffers
     ImgBuffSpcCreateHook = [](int32_t Length) {
         const int32_t Handle = SpcDataBuffCreate(1, 1, Length, BDT_FLOAT64);
@@ -252,6 +260,7 @@ void ProgRemoveHooks()
     ImgWndRepaintPreviewHook = nullptr;
     ImgSpcWndVisibleHook = nullptr;
     ImgBuffSpcCreateHook = nullptr;
+    ImgTextWndAddLineHook = nullptr;
     ImgBuffSpcFreeHook = nullptr;
     ImgSpcCursorVisibleHook = nullptr;
     MainSaveGroupHook = nullptr;

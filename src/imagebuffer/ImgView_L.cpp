@@ -7,7 +7,6 @@
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagewindow/ImgWnd_U.h"
-#include "print/TxtBuff_L.h"
 #include "services/EventProc_L.h"
 #include "services/XMLConfig_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -743,8 +742,6 @@ void ImgMicInfoToTextBuffer(PImgBuffer Buff, int32_t Index, bool Clear)
 {
     if (!ImgIndexValid(Buff, Index))
         return;
-    if (Clear)
-        TxtBuffClear();
     QString Line;
     for (int32_t TextKind = 0; TextKind <= 2; ++TextKind) {
         QString Text;
@@ -752,6 +749,13 @@ void ImgMicInfoToTextBuffer(PImgBuffer Buff, int32_t Index, bool Clear)
         ImgWndInfoTexts(Buff, Index, 0, TextKind, Text, Info);
         Line += Info + QLatin1Char(' ');
     }
-    TxtBuffAddLine(Line);
-    TxtBuffShow();
+    ImgTextWndAddLine(Line, Clear ? TImgTextClear::Clear : TImgTextClear::Keep);
+}
+
+void (*ImgTextWndAddLineHook)(const QString &Line, TImgTextClear Clear) = nullptr;
+
+void ImgTextWndAddLine(const QString &Line, TImgTextClear Clear)
+{
+    if (ImgTextWndAddLineHook)
+        ImgTextWndAddLineHook(Line, Clear);
 }

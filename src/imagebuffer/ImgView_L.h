@@ -288,3 +288,11 @@ extern QImage EmInfoLogo;
 // texts of the image, each followed by a space, as one line; the window is
 // cleared first when Clear is set, and shown. Nothing for an invalid index.
 void ImgMicInfoToTextBuffer(PImgBuffer Buff, int32_t Index, bool Clear);
+// How a readout treats the text window's earlier text: kept, cleared, or
+// cleared when the window is in its clear-on-add mode.
+enum class TImgTextClear { Keep, Clear, AsWindowSays };
+// Adds Line to the text window and shows the window; nothing until the
+// program block installs ImgTextWndAddLineHook (the window is the printing
+// subsystem's).
+void ImgTextWndAddLine(const QString &Line, TImgTextClear Clear);
+extern void (*ImgTextWndAddLineHook)(const QString &Line, TImgTextClear Clear);
