@@ -33,11 +33,13 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImageBufferInit.h"
 #include "imagebuffer/ImgSample_L.h"
+#include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgTransfer_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "imagewindow/ImageWindowInit.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "imagewindow/PolygnGroup_U.h"
+#include "measure/ImgCalibr_L.h"
 #include "measure/MeasureInit.h"
 #include "measure/Measuring_U.h"
 #include "panorama/FFTWrapper_L.h"
@@ -198,6 +200,8 @@ void ProgInstallHooks()
         TxtBuffAddLine(Line);
         TxtBuffShow();
     };
+    // image buffers: an uncalibrated image's pixel size is the calibration's magnification table's
+    ImgMagnScaleHook = [](const QString &MagnName) { return MagnTableGetCalibr(MagnTable, MagnName); };
     // image buffers: their spectra are kept in spectrum data buffers
     ImgBuffSpcCreateHook = [](int32_t Length) {
         const int32_t Handle = SpcDataBuffCreate(1, 1, Length, BDT_FLOAT64);
@@ -261,6 +265,7 @@ void ProgRemoveHooks()
     ImgSpcWndVisibleHook = nullptr;
     ImgBuffSpcCreateHook = nullptr;
     ImgTextWndAddLineHook = nullptr;
+    ImgMagnScaleHook = nullptr;
     ImgBuffSpcFreeHook = nullptr;
     ImgSpcCursorVisibleHook = nullptr;
     MainSaveGroupHook = nullptr;
