@@ -63,6 +63,7 @@
 #include "toolkinds/SetMarker_F.h"
 #include "toolkinds/ToolKindsInit.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ImgWndToolVis_U.h"
 #include "tools/ToolsInit.h"
 
 #include "platform/Messages.h"
@@ -212,6 +213,8 @@ void ProgInstallHooks()
     // image buffers: their spectrum windows are graph viewers
     ImgSpcWndVisibleHook = GraphViewerIsFormVisible;
     ImgSpcCursorVisibleHook = SpcWndIsCursorVisible;
+    // tools: the Tool visibility pop-up's changes reach the measurement window's Summary
+    ToolVisSummaryHook = [] { MeasureUpdateSummary(false); };
     // tool kinds: polygons of unselected groups are neither drawn nor burned
     PolygnGroupIsSelectedHook = PolygnGroupIsSelected;
     // the settings file keeps the user's configuration icons of the shared resources
@@ -266,6 +269,7 @@ void ProgRemoveHooks()
     ImgBuffSpcCreateHook = nullptr;
     ImgTextWndAddLineHook = nullptr;
     ImgMagnScaleHook = nullptr;
+    ToolVisSummaryHook = nullptr;
     ImgBuffSpcFreeHook = nullptr;
     ImgSpcCursorVisibleHook = nullptr;
     MainSaveGroupHook = nullptr;
