@@ -26,15 +26,20 @@
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/GraphViewer_L.h"
 #include "graphs/GraphsInit.h"
+#include "graphs/SpcBuff_U.h"
+#include "graphs/SpcDataBuffer_L.h"
 #include "imagebuffer/BmpReplace_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImageBufferInit.h"
 #include "imagebuffer/ImgSample_L.h"
+#include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgTransfer_L.h"
+#include "imagebuffer/ImgView_L.h"
 #include "imagewindow/ImageWindowInit.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "imagewindow/PolygnGroup_U.h"
+#include "measure/ImgCalibr_L.h"
 #include "measure/MeasureInit.h"
 #include "measure/Measuring_U.h"
 #include "panorama/FFTWrapper_L.h"
@@ -46,6 +51,7 @@
 #include "print/PrintPreview_U.h"
 #include "print/PrintSettings_L.h"
 #include "print/ReportProg_L.h"
+#include "print/TxtBuff_L.h"
 #include "render/RenderInit.h"
 #include "services/About_F.h"
 #include "services/Except_L.h"
@@ -57,6 +63,7 @@
 #include "toolkinds/SetMarker_F.h"
 #include "toolkinds/ToolKindsInit.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ImgWndToolVis_U.h"
 #include "tools/ToolsInit.h"
 
 #include "platform/Messages.h"
@@ -149,6 +156,8 @@ void ProgInstallHooks()
         return true;
     };
     GalleryRecentFilesHook = MainRecentGalleries;
+    // graphs: the graph buffer window's visibility is one of the Buffers window's stored switches
+    SpcBuffWndVisibleHook = [](bool Visible) { ImgBuffWndSwitches.GraphBufferVisible = Visible; };
     // print: the print object's settings are stored with the configuration
     MainExtraSettingsWriters.push_back([](const QString &Folder, int32_t Number) {
         if (PrintObject)
@@ -183,6 +192,29 @@ void ProgInstallHooks()
                     : EvtPost(CommonServerID, Id, P1, P2, 0, 0, F5, F6);
     };
     ImgBuffProgRegKeyHook = [] { return ProgRegKey; };
+    // image windows: a repainted active image moves the Buffers window's preview frame
+    ImgWndRepaintPreviewHook = ImgBuffRepaintPreview;
+    // image buffers and tools: readouts go to the printing subsystem's text window
+    ImgTextWndAddLineHook = [](const QString &Line, TImgTextClear Clear) {
+        if (Clear == TImgTextClear::Clear || (Clear == TImgTextClear::AsWindowSays && TxtBuffClearOnAdd))
+            TxtBuffClear();
+        TxtBuffAddLine(Line);
+        TxtBuffShow();
+    };
+    // image buffers: an uncalibrated image's pixel size is the calibration's magnification table's
+    ImgMagnScaleHook = [](const QString &MagnName) { return MagnTableGetCalibr(MagnTable, MagnName); };
+    // image buffers: their spectra are kept in spectrum data buffers
+    ImgBuffSpcCreateHook = [](int32_t Length) {
+        const int32_t Handle = SpcDataBuffCreate(1, 1, Length, BDT_FLOAT64);
+        SpcDataBuffSetClbrMode(Handle, SDB_CM_MULTI);
+        return Handle;
+    };
+    ImgBuffSpcFreeHook = SpcDataBuffFree;
+    // image buffers: their spectrum windows are graph viewers
+    ImgSpcWndVisibleHook = GraphViewerIsFormVisible;
+    ImgSpcCursorVisibleHook = SpcWndIsCursorVisible;
+    // tools: the Tool visibility pop-up's changes reach the measurement window's Summary
+    ToolVisSummaryHook = [] { MeasureUpdateSummary(false); };
     // tool kinds: polygons of unselected groups are neither drawn nor burned
     PolygnGroupIsSelectedHook = PolygnGroupIsSelected;
     // the settings file keeps the user's configuration icons of the shared resources
@@ -232,6 +264,14 @@ void ProgRemoveHooks()
     MainBuffersPopupHook = nullptr;
     ImgBuffCommandHook = nullptr;
     ImgBuffProgRegKeyHook = nullptr;
+    ImgWndRepaintPreviewHook = nullptr;
+    ImgSpcWndVisibleHook = nullptr;
+    ImgBuffSpcCreateHook = nullptr;
+    ImgTextWndAddLineHook = nullptr;
+    ImgMagnScaleHook = nullptr;
+    ToolVisSummaryHook = nullptr;
+    ImgBuffSpcFreeHook = nullptr;
+    ImgSpcCursorVisibleHook = nullptr;
     MainSaveGroupHook = nullptr;
     MainSaveSeriesHook = nullptr;
     MainSaveImageAsHook = nullptr;
@@ -250,6 +290,7 @@ void ProgRemoveHooks()
     AboutIsStartingHook = nullptr;
     MainGallerySlotHook = nullptr;
     GalleryRecentFilesHook = nullptr;
+    SpcBuffWndVisibleHook = nullptr;
     MainExtraSettingsWriters.clear();
     DBShowFormHook = nullptr;
     DbWindowHooks = {};

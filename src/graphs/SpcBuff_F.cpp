@@ -4,7 +4,6 @@
 #include "core/ImgTool_H.h"
 #include "graphs/SpcBuff_U.h"
 #include "graphs/SpcDataBuffer_L.h"
-#include "gallery/ImgBuffWnd_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "services/Drag_L.h"
 #include "services/EventProc_L.h"
@@ -31,8 +30,15 @@
 #include <cmath>
 
 QPointer<TSpcBuffWnd> SpcBuffWnd;
+void (*SpcBuffWndVisibleHook)(bool Visible) = nullptr;
 
 namespace {
+
+void SpcBuffWndSwitchFollows(bool Visible)
+{
+    if (SpcBuffWndVisibleHook)
+        SpcBuffWndVisibleHook(Visible);
+}
 
 constexpr TColor SpcLockedColor = 0x00FF00C0;
 constexpr TColor SpcSelectedColor = 0x00C0C0C0;
@@ -546,7 +552,7 @@ void TSpcBuffWnd::showEvent(QShowEvent *E)
 {
     QWidget::showEvent(E);
     if (!E->spontaneous())
-        ImgBuffWndSwitches.GraphBufferVisible = true;
+        SpcBuffWndSwitchFollows(true);
     SpcBuffDrawPreview();
 }
 
@@ -554,7 +560,7 @@ void TSpcBuffWnd::hideEvent(QHideEvent *E)
 {
     QWidget::hideEvent(E);
     if (!E->spontaneous())
-        ImgBuffWndSwitches.GraphBufferVisible = false;
+        SpcBuffWndSwitchFollows(false);
 }
 
 TSpcBuffWnd *SpcBuffWndCreate()
@@ -571,7 +577,7 @@ void SpcBuffWndInit()
 
 void SpcBuffWndSetVisible(bool Visible)
 {
-    ImgBuffWndSwitches.GraphBufferVisible = Visible;
+    SpcBuffWndSwitchFollows(Visible);
     if (SpcBuffWnd)
         SpcBuffWnd->setVisible(Visible);
 }

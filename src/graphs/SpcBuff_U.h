@@ -170,6 +170,9 @@ void SpcBuffWndDone();
 // Shows or hides the window when it exists; the program-wide switch that a
 // configuration stores follows the window's visibility either way.
 void SpcBuffWndSetVisible(bool Visible);
+// Where that switch is kept (the Buffers window's settings); empty until the
+// program block installs it.
+extern void (*SpcBuffWndVisibleHook)(bool Visible);
 // The Window menu's way to the window: made when needed, restored when
 // minimised, shown on top and active.
 void SpcBuffWndBringUp();

@@ -3,7 +3,6 @@
 #include "core/Array_L.h"
 #include "core/Format_L.h"
 #include "core/ProgOptions_H.h"
-#include "graphs/SpcDataBuffer_L.h"
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
@@ -14,6 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+int32_t (*ImgBuffSpcCreateHook)(int32_t Length) = nullptr;
+void (*ImgBuffSpcFreeHook)(int32_t Handle) = nullptr;
 
 namespace {
 
@@ -57,8 +59,8 @@ void DestroySlots(PImgBuffer Buff)
 
 void FreeSpectra(PImgBuffer Buff)
 {
-    if (Buff->SpcBuff != -1)
-        SpcDataBuffFree(Buff->SpcBuff);
+    if (Buff->SpcBuff != -1 && ImgBuffSpcFreeHook)
+        ImgBuffSpcFreeHook(Buff->SpcBuff);
     // Kept it would be freed a second time, perhaps under a new owner.
     Buff->SpcBuff = -1;
 }
@@ -203,8 +205,7 @@ bool ImgBuffCreate(PImgBuffer Buff, int32_t Count, int32_t Width, int32_t Height
     Buff->nSpcWnd = -1;
     if (WithSpectra) {
         Buff->SpcArrayBuffHdr.clear();
-        Buff->SpcBuff = SpcDataBuffCreate(1, 1, Width, BDT_FLOAT64);
-        SpcDataBuffSetClbrMode(Buff->SpcBuff, SDB_CM_MULTI);
+        Buff->SpcBuff = ImgBuffSpcCreateHook ? ImgBuffSpcCreateHook(Width) : -1;
     } else {
         Buff->SpcBuff = -1;
     }

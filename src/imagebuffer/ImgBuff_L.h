@@ -36,6 +36,11 @@ void ImgBuffSetDataType(PImgBuffer Buff, int32_t DataType);
 bool ImgBuffRename(PImgBuffer Buff, const QString &NewName);
 // The first live buffer holding that spectra buffer; nil for -1 or none.
 PImgBuffer ImgBuffFindBySpcBuff(int32_t Handle);
+// A buffer's spectra buffer is a spectrum data buffer of the graphs: made
+// with one spectrum of Length points, freed by its handle. Empty until the
+// program block installs them; a buffer then gets none (-1).
+extern int32_t (*ImgBuffSpcCreateHook)(int32_t Length);
+extern void (*ImgBuffSpcFreeHook)(int32_t Handle);
 // The buffer an event's nPrm1 names when it is still alive, else null: an
 // event may outlive its buffer.
 PImgBuffer ImgBuffLive(intptr_t Prm);

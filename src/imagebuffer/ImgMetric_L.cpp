@@ -7,10 +7,11 @@
 #include "core/ProgOptions_H.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgProp_L.h"
-#include "measure/ImgCalibr_L.h"
 #include "services/EventProc_L.h"
 
 #include <cmath>
+
+double (*ImgMagnScaleHook)(const QString &MagnName) = nullptr;
 
 namespace {
 int32_t ResolveUnit(int32_t Unit)
@@ -55,7 +56,7 @@ double PixelSizeOf(PImgBuffer Buff, int32_t Index, float Coeff)
 {
     if (Coeff != 1.0f && std::fabs(double(Coeff)) > 1.5e-45)
         return Coeff;
-    return MagnTableGetCalibr(MagnTable, ImgSlot(Buff, Index).DataHdrImg.MagnName);
+    return ImgMagnScaleHook ? ImgMagnScaleHook(ImgSlot(Buff, Index).DataHdrImg.MagnName) : 1.0;
 }
 
 // Either axis of the pixel-to-metric rule. Delta is the coordinate minus the

@@ -27,6 +27,10 @@ bool ImgSetUnitY(PImgBuffer Buff, int32_t Index, int32_t Unit);
 // table's scale for the image's magnification text (1 when it knows none).
 double ImgGetPixelSizeX(PImgBuffer Buff, int32_t Index);
 double ImgGetPixelSizeY(PImgBuffer Buff, int32_t Index);
+// The magnification table's scale for a magnification text, as the
+// calibration reads it; empty until the program block installs it, and the
+// scale is then 1.
+extern double (*ImgMagnScaleHook)(const QString &MagnName);
 // Stored as single.
 void ImgSetPixelSizeX(PImgBuffer Buff, int32_t Index, double Size);
 void ImgSetPixelSizeY(PImgBuffer Buff, int32_t Index, double Size);

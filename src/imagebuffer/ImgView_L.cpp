@@ -3,12 +3,10 @@
 #include "core/Errors_L.h"
 #include "core/Number_L.h"
 #include "core/ProgOptions_H.h"
-#include "graphs/CustomGraphViewer_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagewindow/ImgWnd_U.h"
-#include "print/TxtBuff_L.h"
 #include "services/EventProc_L.h"
 #include "services/XMLConfig_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -602,7 +600,15 @@ bool ImgSetOverlayColor(PImgBuffer Buff, int32_t Index, uint32_t Value)
 // ---------------------------------------------------------------------------
 // Spectrum window.
 
-bool ImgBuffSpcWndVisible(PImgBuffer Buff) { return GraphViewerIsFormVisible(Buff->nSpcWnd); }
+bool (*ImgSpcWndVisibleHook)(int32_t Viewer) = nullptr;
+bool (*ImgSpcCursorVisibleHook)(int32_t Viewer, int32_t Cursor) = nullptr;
+
+bool ImgBuffSpcWndVisible(PImgBuffer Buff) { return ImgSpcWndVisibleHook && ImgSpcWndVisibleHook(Buff->nSpcWnd); }
+
+bool ImgBuffSpcCursorVisible(PImgBuffer Buff, int32_t Cursor)
+{
+    return ImgSpcCursorVisibleHook && ImgSpcCursorVisibleHook(Buff->nSpcWnd, Cursor);
+}
 
 bool ImgSpcPreviewActive() { return false; }
 
@@ -736,8 +742,6 @@ void ImgMicInfoToTextBuffer(PImgBuffer Buff, int32_t Index, bool Clear)
 {
     if (!ImgIndexValid(Buff, Index))
         return;
-    if (Clear)
-        TxtBuffClear();
     QString Line;
     for (int32_t TextKind = 0; TextKind <= 2; ++TextKind) {
         QString Text;
@@ -745,6 +749,13 @@ void ImgMicInfoToTextBuffer(PImgBuffer Buff, int32_t Index, bool Clear)
         ImgWndInfoTexts(Buff, Index, 0, TextKind, Text, Info);
         Line += Info + QLatin1Char(' ');
     }
-    TxtBuffAddLine(Line);
-    TxtBuffShow();
+    ImgTextWndAddLine(Line, Clear ? TImgTextClear::Clear : TImgTextClear::Keep);
+}
+
+void (*ImgTextWndAddLineHook)(const QString &Line, TImgTextClear Clear) = nullptr;
+
+void ImgTextWndAddLine(const QString &Line, TImgTextClear Clear)
+{
+    if (ImgTextWndAddLineHook)
+        ImgTextWndAddLineHook(Line, Clear);
 }

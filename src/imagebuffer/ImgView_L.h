@@ -185,6 +185,12 @@ bool ImgSetOverlayColor(PImgBuffer Buff, int32_t Index, uint32_t Value);
 
 // Whether the graph viewer of the buffer's spectra shows its window.
 bool ImgBuffSpcWndVisible(PImgBuffer Buff);
+// Whether that viewer shows cursor Cursor.
+bool ImgBuffSpcCursorVisible(PImgBuffer Buff, int32_t Cursor);
+// The graph viewers answer both by the buffer's viewer handle (nSpcWnd);
+// empty until the program block installs them, and then nothing shows.
+extern bool (*ImgSpcWndVisibleHook)(int32_t Viewer);
+extern bool (*ImgSpcCursorVisibleHook)(int32_t Viewer, int32_t Cursor);
 // This edition has no spectrum preview.
 bool ImgSpcPreviewActive();
 
@@ -282,3 +288,11 @@ extern QImage EmInfoLogo;
 // texts of the image, each followed by a space, as one line; the window is
 // cleared first when Clear is set, and shown. Nothing for an invalid index.
 void ImgMicInfoToTextBuffer(PImgBuffer Buff, int32_t Index, bool Clear);
+// How a readout treats the text window's earlier text: kept, cleared, or
+// cleared when the window is in its clear-on-add mode.
+enum class TImgTextClear { Keep, Clear, AsWindowSays };
+// Adds Line to the text window and shows the window; nothing until the
+// program block installs ImgTextWndAddLineHook (the window is the printing
+// subsystem's).
+void ImgTextWndAddLine(const QString &Line, TImgTextClear Clear);
+extern void (*ImgTextWndAddLineHook)(const QString &Line, TImgTextClear Clear);

@@ -300,6 +300,9 @@ void ImgWndDrawTools(PImgBuffer Buff, int32_t Index, int32_t OffsX, int32_t Offs
                      const TRect &Dest);
 // "BUFFER1 [3] 100% : name".
 QString ImgWndCaption(PImgBuffer Buff, int32_t Index);
+// Repaints the Buffers window's preview panel, which frames the active
+// image's shown part; empty until the program block installs it.
+extern void (*ImgWndRepaintPreviewHook)();
 void ImgWndPostRepaint(PImgBuffer Buff, int32_t Index);
 void ImgWndPostRedrawOverlay(PImgBuffer Buff, int32_t Index);
 // 2014 for the image and, unless single-window, every other visible window.

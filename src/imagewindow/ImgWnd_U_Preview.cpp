@@ -5,7 +5,6 @@
 #include "core/Convert_L.h"
 #include "core/Errors_L.h"
 #include "core/ItemTraits_L.h"
-#include "gallery/ImgBuff_U.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -116,8 +115,8 @@ bool ImgUpdatePreview(PImgBuffer Buff, int32_t Index)
     double Lo = 0, Hi = 0;
     ImgGetVisRange(Buff, Index, Lo, Hi);
     const bool Built = ImgPreviewBuild(Buff, Index, Lo, Hi, Buff->hGlyphImg);
-    if (Buff == ActImgBuff && Index == Buff->iActImg)
-        ImgBuffRepaintPreview();
+    if (Buff == ActImgBuff && Index == Buff->iActImg && ImgWndRepaintPreviewHook)
+        ImgWndRepaintPreviewHook();
     return Built;
 }
 

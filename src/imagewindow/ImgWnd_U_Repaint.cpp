@@ -2,7 +2,6 @@
 #include "imagewindow/ImgWnd_U.h"
 
 #include "core/Array_L.h"
-#include "gallery/ImgBuff_U.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/DynBitmap_L.h"
 #include "imagebuffer/ImgList_L.h"
@@ -26,6 +25,7 @@
 
 int32_t ImgWndRenderBmp = -1;
 bool (*ImgBCFormShowingHook)() = nullptr;
+void (*ImgWndRepaintPreviewHook)() = nullptr;
 
 using imgwnd::R;
 
@@ -209,8 +209,8 @@ void ImgWndRepaint(PImgBuffer Buff, int32_t Index)
     if (ToolModeMarkerInfoProc)
         ToolModeMarkerInfoProc();
     // The Buffers window frames the part of the active image in view.
-    if (Buff == ActImgBuff && Index == Buff->iActImg)
-        ImgBuffRepaintPreview();
+    if (Buff == ActImgBuff && Index == Buff->iActImg && ImgWndRepaintPreviewHook)
+        ImgWndRepaintPreviewHook();
 }
 
 void ImgWndRedrawOverlay(PImgBuffer Buff, int32_t Index)

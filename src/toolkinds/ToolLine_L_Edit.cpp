@@ -4,7 +4,6 @@
 // the length at the last press.
 #include "toolkinds/ToolLine_L.h"
 
-#include "graphs/CustomGraphViewer_L.h"
 #include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/Geometry_L.h"
@@ -113,7 +112,7 @@ bool ToolLineMarksShown(PImgBuffer Buff) { return ImgBuffSpcWndVisible(Buff); }
 
 bool ToolLineSecondMarkShown(PImgBuffer Buff)
 {
-    return ImgBuffSpcWndVisible(Buff) && SpcWndIsCursorVisible(Buff->nSpcWnd, 1);
+    return ImgBuffSpcWndVisible(Buff) && ImgBuffSpcCursorVisible(Buff, 1);
 }
 
 void ToolLineSegmentTurned(tBufPxl &Bp, const TPoint &A, const TPoint &B, double G)

@@ -6,8 +6,8 @@
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgView_L.h"
 #include "imagewindow/ImgWnd_U.h"
-#include "print/TxtBuff_L.h"
 #include "services/EventProc_L.h"
 
 #include <algorithm>
@@ -871,11 +871,8 @@ int32_t ImgBuffGetScaleThick(PImgBuffer Buff) { return Buff ? Buff->ScaleViewPro
 
 void ImgToolInfoToTextBuffer(PImgBuffer Buff, int32_t Index)
 {
-    if (TxtBuffClearOnAdd)
-        TxtBuffClear();
     QString Unit, Coord, Info;
     ImgWndInfoTexts(Buff, Index, 0, 0, Unit, Info);
     ImgWndInfoTexts(Buff, Index, 1, 0, Coord, Info);
-    TxtBuffAddLine(QStringLiteral("<") + Unit + QStringLiteral("> ") + Coord);
-    TxtBuffShow();
+    ImgTextWndAddLine(QStringLiteral("<") + Unit + QStringLiteral("> ") + Coord, TImgTextClear::AsWindowSays);
 }

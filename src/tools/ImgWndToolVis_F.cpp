@@ -3,7 +3,6 @@
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgView_L.h"
-#include "measure/Measuring_U.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/ScaleFormUtils_L.h"
 #include "tools/ImgTool_L.h"
@@ -140,7 +139,8 @@ bool ToolVisApplyAll(bool Checked)
         for (int32_t I : Images)
             ToolVisApplyToImage(ToolVisBuff, I, ToolVisTypes[size_t(R)], Checked);
     }
-    MeasureUpdateSummary(false);
+    if (ToolVisSummaryHook)
+        ToolVisSummaryHook();
     F.clbToolVisList->setUpdatesEnabled(true);
     F.FFilling = false;
     return true;

@@ -3,11 +3,11 @@
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
-#include "measure/Measuring_U.h"
 #include "tools/ImgTool_L.h"
 
 PImgBuffer ToolVisBuff = nullptr;
 std::vector<int32_t> ToolVisTypes;
+void (*ToolVisSummaryHook)() = nullptr;
 
 std::vector<int32_t> ToolVisListTypes(PImgBuffer Buff)
 {
@@ -41,6 +41,7 @@ bool ToolVisApplyOne(int32_t Row, bool Checked)
     for (int32_t I = 0; I < ImgBuffGetCount(ToolVisBuff); ++I)
         ToolVisApplyToImage(ToolVisBuff, I, ToolVisTypes[size_t(Row)], Checked);
     // The summary lists the tools that show.
-    MeasureUpdateSummary(false);
+    if (ToolVisSummaryHook)
+        ToolVisSummaryHook();
     return true;
 }

@@ -22,5 +22,8 @@ void ToolVisApplyToImage(PImgBuffer Buff, int32_t Index, int32_t Type, bool Chec
 // Row Row to every image of ToolVisBuff; false without one or for a row
 // that is not listed.
 bool ToolVisApplyOne(int32_t Row, bool Checked);
+// After rows were applied: the measurement window's Summary lists the tools
+// that show. Empty until the program block installs it.
+extern void (*ToolVisSummaryHook)();
 // Frees the pop-up and forgets its rows.
 void ToolVisFormDone();

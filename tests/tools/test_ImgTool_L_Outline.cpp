@@ -154,7 +154,9 @@ public:
     }
     void TearDown() override
     {
+        // The tests that follow run with the hooks as start-up left them.
         ProgRemoveHooks();
+        ProgInstallHooks();
         Buffs.Clear();
         ToolFixture::TearDown();
     }
