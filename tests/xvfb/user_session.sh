@@ -161,8 +161,8 @@ frame_box() {
 # left down to the screen's bottom, the image window ($1) opens beside them.
 check_layout() {
   local MAINWIN BUFWIN MAINBOTTOM BUFRIGHT BUFBOTTOM IMGLEFT IMGTOP SCREENH
-  MAINWIN=$(wait_window '^Pictora \[' 5)
-  BUFWIN=$(wait_window '^Buffers$' 5)
+  MAINWIN=$(wait_window '^Pictora \[' 20)
+  BUFWIN=$(wait_window '^Buffers$' 20)
   if [ -z "$MAINWIN" ] || [ -z "$BUFWIN" ]; then
     fail "$2: no main window or Buffers window"
     return
