@@ -60,16 +60,12 @@ TEST(ToolKindsInit, ANewToolHasThePointsItsRulesNeed)
     ArrFree(S.hImgZ);
 }
 
-// The sets of kinds the tool model asks about, over every code including
-// the ones without a record.
+// The questions the tool model asks of a type, over every code including the
+// ones without a record (the records' own sets are in the table below).
 TEST(ToolKindsInit, TheRecordsMakeUpTheSetsTheToolModelAsksAbout)
 {
     const auto In = [](int32_t T, std::initializer_list<int32_t> Set) {
         return std::find(Set.begin(), Set.end(), T) != Set.end();
-    };
-    const auto Flag = [](int32_t T, bool TToolKind::*F) {
-        const TToolKind *K = ToolKindFind(T);
-        return K && K->*F;
     };
     for (int32_t T = ToolTypeFree; T <= ToolTypeCount; ++T) {
         SCOPED_TRACE(T);
@@ -78,13 +74,6 @@ TEST(ToolKindsInit, TheRecordsMakeUpTheSetsTheToolModelAsksAbout)
         EXPECT_EQ(ToolTypeRangeFromCursor(T),
                   In(T, {ttCursor, ttPolygon, ttBlob, ttMetric, ToolCodeMagnifier, ttGrid, ttColorGrid}));
         EXPECT_EQ(ToolCodeHasNoKind(T), In(T, {14, 15, 17}));
-        EXPECT_EQ(Flag(T, &TToolKind::Annotation), In(T, {ttMetric, ttLegend, ttWaterMark}));
-        EXPECT_EQ(Flag(T, &TToolKind::SeveralOnCentred), In(T, {ttLine, ttMarker, ttLineStripe}));
-        EXPECT_EQ(Flag(T, &TToolKind::GroupWindow), T == ttPolygon);
-        EXPECT_EQ(Flag(T, &TToolKind::HiddenOnFft), T == ttMetric);
-        EXPECT_EQ(Flag(T, &TToolKind::ActiveWhenShown), In(T, {ttLegend, ttWaterMark}));
-        EXPECT_EQ(Flag(T, &TToolKind::NoListButtons), T == ttCursor);
-        EXPECT_EQ(Flag(T, &TToolKind::NoCommonButtons), T == ttMetric);
     }
     // The last point of a polygon being drawn follows the mouse whatever its
     // shape; of a polyline only when it is broken (sub-type 0).
@@ -181,6 +170,13 @@ TEST(ToolKindsInit, EachKindIsInTheSetsItsCallersAskFor)
         {&TToolKind::OwnCtrlClick, {ttColorGrid}},
         {&TToolKind::FreeOfCentreLock, {ttMarker}},
         {&TToolKind::MenuNeedsActive, {ttDblCircle}},
+        {&TToolKind::SeveralOnCentred, {ttLine, ttMarker, ttLineStripe}},
+        {&TToolKind::GroupWindow, {ttPolygon}},
+        {&TToolKind::HiddenOnFft, {ttMetric}},
+        {&TToolKind::ActiveWhenShown, {ttLegend, ttWaterMark}},
+        {&TToolKind::NoListButtons, {ttCursor}},
+        {&TToolKind::NoCommonButtons, {ttMetric}},
+        {&TToolKind::OnePerImage, {ttCursor, ttMetric, ttLegend, ttWaterMark}},
     };
     for (int32_t T = -1; T <= ToolTypeCount; ++T) {
         SCOPED_TRACE(T);
