@@ -29,6 +29,8 @@
 #include "graphs/SpcBuff_U.h"
 #include "graphs/SpcDataBuffer_L.h"
 #include "imagebuffer/BmpReplace_L.h"
+#include "imagebuffer/Img_L.h"
+#include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImageBufferInit.h"
@@ -52,6 +54,8 @@
 #include "print/PrintSettings_L.h"
 #include "print/ReportProg_L.h"
 #include "print/TxtBuff_L.h"
+#include "render/DrawImg_L.h"
+#include "render/RangePalette_L.h"
 #include "render/RenderInit.h"
 #include "services/About_F.h"
 #include "services/Except_L.h"
@@ -201,6 +205,13 @@ void ProgInstallHooks()
         TxtBuffAddLine(Line);
         TxtBuffShow();
     };
+    // image buffers: their data headers' range palettes are reset and copied by the renderer's palette code
+    ImgRangePalInitHook = [](tRangePalette &Pal) { RangePalInit(Pal, -1); };
+    ImgRangePalCopyHook = RangePalCopy;
+    // image buffers: an image's list preview is drawn by the renderer
+    ImgPreviewRenderHook = [](PImgBuffer Buff, int32_t Index, TBitmap &Bmp, TRect Rect, int32_t &Zoom) {
+        return ImgRenderToBitmap(Buff, Index, &Bmp, Rect, Zoom, false, false, 255, false);
+    };
     // image buffers: an uncalibrated image's pixel size is the calibration's magnification table's
     ImgMagnScaleHook = [](const QString &MagnName) { return MagnTableGetCalibr(MagnTable, MagnName); };
     // image buffers: their spectra are kept in spectrum data buffers
@@ -269,6 +280,9 @@ void ProgRemoveHooks()
     ImgBuffSpcCreateHook = nullptr;
     ImgTextWndAddLineHook = nullptr;
     ImgMagnScaleHook = nullptr;
+    ImgRangePalInitHook = nullptr;
+    ImgRangePalCopyHook = nullptr;
+    ImgPreviewRenderHook = nullptr;
     ToolVisSummaryHook = nullptr;
     ImgBuffSpcFreeHook = nullptr;
     ImgSpcCursorVisibleHook = nullptr;
