@@ -67,6 +67,7 @@
 #include "toolkinds/SetMarker_F.h"
 #include "toolkinds/ToolKindsInit.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ImgTools_F.h"
 #include "tools/ImgWndToolVis_U.h"
 #include "tools/ToolsInit.h"
 
@@ -224,6 +225,8 @@ void ProgInstallHooks()
     // image buffers: their spectrum windows are graph viewers
     ImgSpcWndVisibleHook = GraphViewerIsFormVisible;
     ImgSpcCursorVisibleHook = SpcWndIsCursorVisible;
+    // tools: the logo picture of the microscope-information panel is opened by the image file code
+    ImgToolsLogoOpenHook = [](PImgBuffer Buff) { return ImgFileOpen(Buff, 0, QString(), true, 0, false); };
     // tools: the Tool visibility pop-up's changes reach the measurement window's Summary
     ToolVisSummaryHook = [] { MeasureUpdateSummary(false); };
     // tool kinds: polygons of unselected groups are neither drawn nor burned
@@ -284,6 +287,7 @@ void ProgRemoveHooks()
     ImgRangePalCopyHook = nullptr;
     ImgPreviewRenderHook = nullptr;
     ToolVisSummaryHook = nullptr;
+    ImgToolsLogoOpenHook = nullptr;
     ImgBuffSpcFreeHook = nullptr;
     ImgSpcCursorVisibleHook = nullptr;
     MainSaveGroupHook = nullptr;
