@@ -29,6 +29,8 @@
 #include "graphs/SpcBuff_U.h"
 #include "graphs/SpcDataBuffer_L.h"
 #include "imagebuffer/BmpReplace_L.h"
+#include "imagebuffer/Img_L.h"
+#include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImageBufferInit.h"
@@ -52,6 +54,8 @@
 #include "print/PrintSettings_L.h"
 #include "print/ReportProg_L.h"
 #include "print/TxtBuff_L.h"
+#include "render/DrawImg_L.h"
+#include "render/RangePalette_L.h"
 #include "render/RenderInit.h"
 #include "services/About_F.h"
 #include "services/Except_L.h"
@@ -63,6 +67,7 @@
 #include "toolkinds/SetMarker_F.h"
 #include "toolkinds/ToolKindsInit.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ImgTools_F.h"
 #include "tools/ImgWndToolVis_U.h"
 #include "tools/ToolsInit.h"
 
@@ -201,6 +206,13 @@ void ProgInstallHooks()
         TxtBuffAddLine(Line);
         TxtBuffShow();
     };
+    // image buffers: their data headers' range palettes are reset and copied by the renderer's palette code
+    ImgRangePalInitHook = [](tRangePalette &Pal) { RangePalInit(Pal, -1); };
+    ImgRangePalCopyHook = RangePalCopy;
+    // image buffers: an image's list preview is drawn by the renderer
+    ImgPreviewRenderHook = [](PImgBuffer Buff, int32_t Index, TBitmap &Bmp, TRect Rect, int32_t &Zoom) {
+        return ImgRenderToBitmap(Buff, Index, &Bmp, Rect, Zoom, false, false, 255, false);
+    };
     // image buffers: an uncalibrated image's pixel size is the calibration's magnification table's
     ImgMagnScaleHook = [](const QString &MagnName) { return MagnTableGetCalibr(MagnTable, MagnName); };
     // image buffers: their spectra are kept in spectrum data buffers
@@ -213,6 +225,8 @@ void ProgInstallHooks()
     // image buffers: their spectrum windows are graph viewers
     ImgSpcWndVisibleHook = GraphViewerIsFormVisible;
     ImgSpcCursorVisibleHook = SpcWndIsCursorVisible;
+    // tools: the logo picture of the microscope-information panel is opened by the image file code
+    ImgToolsLogoOpenHook = [](PImgBuffer Buff) { return ImgFileOpen(Buff, 0, QString(), true, 0, false); };
     // tools: the Tool visibility pop-up's changes reach the measurement window's Summary
     ToolVisSummaryHook = [] { MeasureUpdateSummary(false); };
     // tool kinds: polygons of unselected groups are neither drawn nor burned
@@ -269,7 +283,11 @@ void ProgRemoveHooks()
     ImgBuffSpcCreateHook = nullptr;
     ImgTextWndAddLineHook = nullptr;
     ImgMagnScaleHook = nullptr;
+    ImgRangePalInitHook = nullptr;
+    ImgRangePalCopyHook = nullptr;
+    ImgPreviewRenderHook = nullptr;
     ToolVisSummaryHook = nullptr;
+    ImgToolsLogoOpenHook = nullptr;
     ImgBuffSpcFreeHook = nullptr;
     ImgSpcCursorVisibleHook = nullptr;
     MainSaveGroupHook = nullptr;

@@ -9,7 +9,6 @@
 #include "imagebuffer/ImgSample_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagebuffer/RegionStat_L.h"
-#include "render/DrawImg_L.h"
 #include "services/EventProc_L.h"
 #include "tools/ImgTool_L.h"
 
@@ -17,6 +16,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+
+bool (*ImgPreviewRenderHook)(PImgBuffer Buff, int32_t Index, TBitmap &Bmp, TRect Rect, int32_t &Zoom) = nullptr;
 
 namespace {
 
@@ -874,7 +875,7 @@ void ImgPreviewFromStat(PImgBuffer Buff, int32_t Index)
     // Reduced to about the largest preview of the image list.
     int32_t Zoom = -(W / ImgPreviewBmpSize);
     TBitmap Bmp;
-    const bool Drawn = ImgRenderToBitmap(Buff, Index, &Bmp, TRect{0, 0, W - 1, H - 1}, Zoom, false, false, 255, false);
+    const bool Drawn = ImgPreviewRenderHook && ImgPreviewRenderHook(Buff, Index, Bmp, TRect{0, 0, W - 1, H - 1}, Zoom);
     D.visZmin = SavedMin;
     D.visZmax = SavedMax;
     QImage *&P = Buff->ImgArr[size_t(Index)].OprHdrImg.PreviewBmp;

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <vector>
 
+class TBitmap;
+
 // Contrast modes (tImgBuff::ContrastMode). 10..19 are one-shot steps: a caller
 // writes one, updates the image and writes the previous mode back.
 enum : int32_t {
@@ -141,6 +143,10 @@ void ImgBuffSetContrastMode(PImgBuffer Buff, int32_t Mode, int32_t Index);
 // its PreviewBmp over the range of the statistics, reduced by its width div
 // 128; the image's own display range is left as it was.
 void ImgPreviewFromStat(PImgBuffer Buff, int32_t Index);
+// The renderer drawing Rect of an image into Bmp at zoom code Zoom, as the
+// preview asks for it (the caller keeps a lowered code); empty until the
+// program block installs it, and the preview is then left as it was.
+extern bool (*ImgPreviewRenderHook)(PImgBuffer Buff, int32_t Index, TBitmap &Bmp, TRect Rect, int32_t &Zoom);
 // Median of MinZ and of MaxZ over the listed images (the upper middle entry
 // for an even count); 0, 0 for an empty list.
 void ImgMedianMinMax(PImgBuffer Buff, const std::vector<int32_t> &Indices, double &MedianMin,

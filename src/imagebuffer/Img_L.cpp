@@ -11,7 +11,6 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "platform/FormatSettings.h"
-#include "render/RangePalette_L.h"
 #include "services/EventProc_L.h"
 #include "services/Except_L.h"
 #include "services/LanguageTranslator_L.h"
@@ -26,6 +25,9 @@
 
 #include <cstdlib>
 #include <new>
+
+void (*ImgRangePalInitHook)(tRangePalette &Pal) = nullptr;
+void (*ImgRangePalCopyHook)(const tRangePalette &Src, tRangePalette &Dest) = nullptr;
 
 namespace {
 
@@ -103,6 +105,14 @@ void ImgReportCreateFailure(PImgBuffer Buff, int32_t Index, int32_t Width, int32
                         LogLineType::Error, 0);
 }
 
+void ImgRangePalReset(tRangePalette &Pal)
+{
+    if (ImgRangePalInitHook)
+        ImgRangePalInitHook(Pal);
+    else
+        Pal = tRangePalette{};
+}
+
 } // namespace
 
 int32_t ImgPixelFormatFlag(int32_t ItemType)
@@ -171,7 +181,7 @@ bool ImgInit(PImgBuffer Buff, int32_t Index, int32_t Width, int32_t Height)
         ArrSetUserParams(S.hImgZ, Ref);
     }
     ImgDataHdrSetNewDefaults(Buff, Index, T);
-    RangePalInit(D.RangePalette, -1);
+    ImgRangePalReset(D.RangePalette);
     D.LongComment.clear();
     D.AuthorCreator.clear();
     ExtContainerCreate(D.Extension);
@@ -381,7 +391,7 @@ bool ImgGetSize(PImgBuffer Buff, int32_t Index, int32_t &Width, int32_t &Height)
 void ImgDataHdrInit(TDataHdrImg &Hdr)
 {
     DataHdrImgFixedZero(Hdr);
-    RangePalInit(Hdr.RangePalette, -1);
+    ImgRangePalReset(Hdr.RangePalette);
     ImgDataHdrClearTexts(Hdr);
     Hdr.IntensCalibrCoeff = 0;
     Hdr.EncryptMode = 0;
@@ -432,7 +442,10 @@ void ImgDataHdrCopy(TDataHdrImg &Dest, const TDataHdrImg &Src)
     if (&Dest == &Src)
         return;
     DataHdrImgFixedCopy(Dest, Src);
-    RangePalCopy(Src.RangePalette, Dest.RangePalette);
+    if (ImgRangePalCopyHook)
+        ImgRangePalCopyHook(Src.RangePalette, Dest.RangePalette);
+    else
+        Dest.RangePalette = Src.RangePalette;
     Dest.CameraMaker = Src.CameraMaker;
     Dest.CameraType = Src.CameraType;
     Dest.Firmware = Src.Firmware;

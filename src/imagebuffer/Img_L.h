@@ -46,6 +46,12 @@ void ImgDataHdrInit(TDataHdrImg &Hdr);
 void ImgDataHdrClearTexts(TDataHdrImg &Hdr);
 void ImgDataHdrFinal(TDataHdrImg &Hdr);
 void ImgDataHdrCopy(TDataHdrImg &Dest, const TDataHdrImg &Src);
+// The renderer's reset (type -1) and complete copy of a range palette, for the
+// data headers; empty until the program block installs them. Without them a
+// reset leaves an empty palette and a copy copies the record as it stands, so
+// nothing is lost.
+extern void (*ImgRangePalInitHook)(tRangePalette &Pal);
+extern void (*ImgRangePalCopyHook)(const tRangePalette &Src, tRangePalette &Dest);
 
 void ImgFileHdrInit(TFileHdrImg &Hdr);
 void ImgCopyFileHdr(PImgBuffer DestBuff, int32_t DestIndex, PImgBuffer SrcBuff, int32_t SrcIndex);

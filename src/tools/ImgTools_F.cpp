@@ -1,6 +1,5 @@
 #include "tools/ImgTools_F.h"
 
-#include "files/ImgFile_L.h"
 #include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -22,6 +21,7 @@
 #include <QtWidgets/QTreeWidget>
 
 QPointer<TImgToolsForm> ImgToolsForm;
+bool (*ImgToolsLogoOpenHook)(PImgBuffer Buff) = nullptr;
 
 namespace {
 
@@ -613,7 +613,7 @@ void TImgToolsForm::EmInfoPanelUpdate()
 
 void TImgToolsForm::LogoPictureSetClick()
 {
-    if (!ImgFileOpen(&TmpImgBuff, 0, QString(), true, 0, false))
+    if (!ImgToolsLogoOpenHook || !ImgToolsLogoOpenHook(&TmpImgBuff))
         return;
     TBitmap Work;
     int32_t Zoom = 0, W = 0, H = 0;

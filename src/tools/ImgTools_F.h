@@ -19,6 +19,11 @@ class QTreeWidget;
 class TPropEditor;
 class TScaleMonitor;
 
+// Opens the picture the user picks in the open dialog into image 0 of Buff;
+// false when nothing opened. Empty until the program block installs it, and
+// the logo is then left as it was.
+extern bool (*ImgToolsLogoOpenHook)(PImgBuffer Buff);
+
 inline constexpr const char *ImgToolsFormGUID = "{FAFAD18F-94BE-4A21-A5F2-9EBA8122F582}";
 
 class TImgToolsForm : public QWidget, public TImgToolsRows {

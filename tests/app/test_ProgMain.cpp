@@ -4,6 +4,7 @@
 #include "core/Timer_L.h"
 #include "gallery/ImgBuff_U.h"
 #include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/Img_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "services/About_F.h"
@@ -45,6 +46,33 @@ TEST(ProgMain, AboutAsksProgIsStarting)
         EXPECT_EQ(AboutIsStartingHook(), B);
     }
     ProgIsStarting = Starting;
+}
+
+// Data headers get the renderer's palettes once the program has wired them;
+// without the hooks a reset leaves no sub-range and a copy still loses nothing.
+TEST(ProgMain, DataHeaderPalettesComeFromTheRenderer)
+{
+    TDataHdrImg Src, Dest;
+    ProgInstallHooks();
+    ImgDataHdrInit(Src);
+    ASSERT_EQ(Src.RangePalette.SubItems.size(), 1u);
+    EXPECT_EQ(Src.RangePalette.nPalType, -1);
+    EXPECT_EQ(Src.RangePalette.ActMax, 255);
+    Src.RangePalette.SubItems[0].MaxVal.Value = 4000;
+    Src.RangePalette.InPercents = 1;
+    ImgDataHdrCopy(Dest, Src);
+    EXPECT_EQ(Dest.RangePalette.SubItems.at(0).MaxVal.Value, 4000);
+    EXPECT_EQ(Dest.RangePalette.InPercents, 0); // the target keeps its own
+
+    ProgRemoveHooks();
+    TDataHdrImg Bare;
+    ImgDataHdrInit(Bare);
+    EXPECT_TRUE(Bare.RangePalette.SubItems.empty());
+    ImgDataHdrCopy(Bare, Src);
+    EXPECT_EQ(Bare.RangePalette.SubItems.at(0).MaxVal.Value, 4000);
+    ProgInstallHooks(); // the tests after this one find the hooks installed
+    for (TDataHdrImg *H : {&Src, &Dest, &Bare})
+        ImgDataHdrFinal(*H);
 }
 
 // The Buffers window's magnifier contrast mode opens the active image's
