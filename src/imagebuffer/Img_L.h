@@ -70,3 +70,12 @@ void ImgAddFileFlags(PImgBuffer Buff, int32_t Index, int32_t Mask);
 
 // Fills the preview with ImgPreviewBkgColor.
 void ImgClearPreview(PImgBuffer Buff, int32_t Index);
+
+// ---- the microscope information strip burnt into the data ----
+// Adds the strip as rows below the image data; false, nothing changed, when
+// there is nothing to show or the new data cannot be made.
+bool ImgBurnEmInfo(PImgBuffer Buff, int32_t Index, int32_t &StripHeight);
+// Removes Count rows from the bottom of the image data; refused (false,
+// image unchanged) for a count outside 1..height-1 or when the new data
+// cannot be made.
+bool ImgRemoveBottomRows(PImgBuffer Buff, int32_t Index, int32_t Count);

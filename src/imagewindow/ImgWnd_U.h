@@ -319,11 +319,6 @@ extern int32_t ImgWndRenderBmp;
 // Module end: the render bitmap is freed.
 void ImgWndDone();
 
-// How strongly an image is reduced on screen: divisor 1 and false for an
-// index outside the buffer or an image without a window; otherwise the
-// reduction of the render code of the window's shown area. The program block
-// installs it into ImgSampleStepHook.
-bool ImgWndRenderDivisor(PImgBuffer Buff, int32_t Index, int32_t &Divisor);
 
 // ---- zoom, fit and scrolling ----
 // Re-places and resizes the window for its zoom; posts window event 2014 and
@@ -370,6 +365,8 @@ void ImgWndSetRulersVisible(PImgBuffer Buff, int32_t Index, bool Toggle, bool Va
 
 // ---- microscope information strip ----
 class TBitmap;
+// Height of the strip's comment box, and of the bitmap a strip is first drawn into.
+constexpr int32_t EmInfoCommentHeight = 45;
 // Draws the strip across the bitmap's width and gives the bitmap the
 // strip's height; false, the bitmap 0 x 0, when nothing is to be shown.
 bool EmInfoDraw(PImgBuffer Buff, int32_t Index, TBitmap &Bmp, double Zoom, uint32_t Background,
@@ -380,13 +377,6 @@ void ImgWndPaintEmInfo(PImgBuffer Buff, int32_t Index);
 void ImgWndSetEmInfoHeight(PImgBuffer Buff, int32_t Index);
 // Appends the strip below the bitmap's content.
 void EmInfoAppendToBitmap(PImgBuffer Buff, int32_t Index, double Zoom, TBitmap &Bmp);
-// Adds the strip as rows below the image data; false, nothing changed, when
-// there is nothing to show or the new data cannot be made.
-bool ImgBurnEmInfo(PImgBuffer Buff, int32_t Index, int32_t &StripHeight);
-// Removes Count rows from the bottom of the image data; refused (false,
-// image unchanged) for a count outside 1..height-1 or when the new data
-// cannot be made.
-bool ImgRemoveBottomRows(PImgBuffer Buff, int32_t Index, int32_t Count);
 void ImgBuffSetEmInfoVisible(PImgBuffer Buff, bool Visible);
 void ImgWndToggleEmInfo(PImgBuffer Buff, int32_t Index, bool Toggle, bool Value);
 

@@ -29,7 +29,6 @@ using imgwnd::R;
 
 namespace {
 
-constexpr int32_t CommentHeight = 45;
 constexpr int32_t Margin = 3;
 
 QString Tr(const char *Text) { return LngTranslate(QString::fromLatin1(Text), QStringLiteral("ImgWnd")); }
@@ -155,12 +154,12 @@ bool EmInfoDraw(PImgBuffer Buff, int32_t Index, TBitmap &Bmp, double Zoom, uint3
             SetStripFont(C, CommentSize);
             const int32_t TW = C.TextWidth(Img.DataHdrImg.LongComment);
             const int32_t TH = C.TextHeight(Img.DataHdrImg.LongComment);
-            if (3 + (TW + W - 1) / W * (2 + TH) <= CommentHeight || CommentSize <= 6)
+            if (3 + (TW + W - 1) / W * (2 + TH) <= EmInfoCommentHeight || CommentSize <= 6)
                 break;
         }
         // Also without items: a comment switched on alone is shown, in the
         // height its window keeps for it.
-        Height += CommentHeight;
+        Height += EmInfoCommentHeight;
     }
     Bmp.SetSize(W, Height);
     if (Height <= 0)
@@ -233,14 +232,14 @@ bool EmInfoDraw(PImgBuffer Buff, int32_t Index, TBitmap &Bmp, double Zoom, uint3
         C.Brush.Style = bsClear;
         // Under items the box shares their bottom line; alone it has its own top.
         const int32_t Top = std::max(IH - 1, 0);
-        C.Rectangle(Logo ? IH : 0, Top, (Logo ? IH : 0) + W, IH + CommentHeight);
+        C.Rectangle(Logo ? IH : 0, Top, (Logo ? IH : 0) + W, IH + EmInfoCommentHeight);
         QPainter P(&Bmp.Image());
         QFont F(V.FontName);
         F.setPixelSize(std::max(1, -imgwnd::PointHeight(CommentSize)));
         P.setFont(F);
         P.setPen(TColorToQColor(Foreground));
         const int32_t L0 = (Logo ? IH : 0) + 3;
-        P.drawText(QRect(L0, Top + 3, W - 6, CommentHeight - 5), Qt::TextWordWrap,
+        P.drawText(QRect(L0, Top + 3, W - 6, EmInfoCommentHeight - 5), Qt::TextWordWrap,
                    Img.DataHdrImg.LongComment);
     }
     C.Brush.Style = bsSolid;
@@ -256,7 +255,7 @@ void ImgWndSetEmInfoHeight(PImgBuffer Buff, int32_t Index)
     Probe.SetSize(1, 1);
     int32_t H = ItemHeight(Probe.Canvas());
     if (HasComment(Buff, Index))
-        H += CommentHeight;
+        H += EmInfoCommentHeight;
     W->pbMicroscopePrm->setFixedHeight(H);
 }
 
@@ -281,7 +280,7 @@ void ImgWndPaintEmInfo(PImgBuffer Buff, int32_t Index)
     C->FillRect(TRect{0, 0, C->Width(), C->Height()});
     TBitmap Strip;
     Strip.SetPixelFormat(pf24bit);
-    Strip.SetSize(std::max(Width - X, 0), CommentHeight);
+    Strip.SetSize(std::max(Width - X, 0), EmInfoCommentHeight);
     if (EmInfoDraw(Buff, Index, Strip, F, clWhite, clBlack)) {
         W->pbMicroscopePrm->setFixedHeight(Strip.Height());
         C = W->pbMicroscopePrm->Canvas();
@@ -296,86 +295,12 @@ void EmInfoAppendToBitmap(PImgBuffer Buff, int32_t Index, double Zoom, TBitmap &
 {
     TBitmap Strip;
     Strip.SetPixelFormat(Bmp.PixelFormat());
-    Strip.SetSize(Bmp.Width(), CommentHeight);
+    Strip.SetSize(Bmp.Width(), EmInfoCommentHeight);
     if (!EmInfoDraw(Buff, Index, Strip, Zoom, clWhite, clBlack) || Strip.Height() <= 0)
         return;
     const int32_t H = Bmp.Height();
     Bmp.SetSize(Bmp.Width(), H + Strip.Height());
     Bmp.Canvas().Draw(0, H, Strip);
-}
-
-namespace {
-// The image keeps its own array, which carries its swap name, its tags and
-// its reference back to the image: the new pixels New are copied into it.
-// Should that copy fail, New itself takes the array's place, so that the
-// pixels survive.
-void EmInfoTakeData(tImg &Img, int32_t New)
-{
-    if (ArrAssign(Img.hImgZ, New)) {
-        ArrFree(New);
-    } else {
-        ArrFree(Img.hImgZ);
-        Img.hImgZ = New;
-    }
-    ArrGetSize(Img.hImgZ, Img.DataHdrImg.Xsize, Img.DataHdrImg.Ysize);
-}
-} // namespace
-
-bool ImgBurnEmInfo(PImgBuffer Buff, int32_t Index, int32_t &StripHeight)
-{
-    StripHeight = 0;
-    if (!ImgIndexValid(Buff, Index))
-        return false;
-    tImg &Img = Buff->ImgArr[size_t(Index)];
-    int32_t W = 0, H = 0;
-    if (!ArrGetSize(Img.hImgZ, W, H) || W <= 0 || H <= 0)
-        return false;
-    TBitmap Strip;
-    Strip.SetSize(W, CommentHeight);
-    if (!EmInfoDraw(Buff, Index, Strip, 1.0, clWhite, clBlack) || Strip.Height() <= 0)
-        return false;
-    const int32_t SH = Strip.Height();
-    if (SH > std::numeric_limits<int32_t>::max() - H)
-        return false;
-    int32_t New = -1;
-    if (!ArrCreate(New, W, H + SH, 1, ArrGetItemType(Img.hImgZ), ArrGetItemSize(Img.hImgZ)))
-        return false;
-    double Min = 0, Max = 0, Mean = 0;
-    ImgGetMinMaxMean(Buff, Index, Min, Max, Mean);
-    {
-        const TArrSession S(New, ArrSessionWrite);
-        ArrFillInt(New, 0);
-    }
-    ArrCopyRect(New, Img.hImgZ, 0, 0, 0, 0, W, H);
-    {
-        const TArrSession S(New, ArrSessionWrite);
-        for (int32_t y = 0; y < SH; ++y)
-            for (int32_t x = 0; x < W; ++x) {
-                const QRgb P = Strip.Image().pixel(x, y);
-                const int32_t Grey = (30 * qRed(P) + 59 * qGreen(P) + 11 * qBlue(P)) / 100;
-                ArrPutDoubleXY(New, x, H + y, Min + (Max - Min) / 255.0 * Grey);
-            }
-    }
-    EmInfoTakeData(Img, New);
-    StripHeight = SH;
-    return true;
-}
-
-bool ImgRemoveBottomRows(PImgBuffer Buff, int32_t Index, int32_t Count)
-{
-    if (!ImgIndexValid(Buff, Index))
-        return false;
-    tImg &Img = Buff->ImgArr[size_t(Index)];
-    int32_t W = 0, H = 0;
-    // Removing every row (or more) would leave the image without data.
-    if (!ArrGetSize(Img.hImgZ, W, H) || Count < 1 || Count >= H)
-        return false;
-    int32_t New = -1;
-    if (!ArrCreate(New, W, H - Count, 1, ArrGetItemType(Img.hImgZ), ArrGetItemSize(Img.hImgZ)))
-        return false;
-    ArrCopyRect(New, Img.hImgZ, 0, 0, 0, 0, W, H - Count);
-    EmInfoTakeData(Img, New);
-    return true;
 }
 
 void ImgBuffSetEmInfoVisible(PImgBuffer Buff, bool Visible)

@@ -244,19 +244,6 @@ void ImgWndDrawTools(PImgBuffer Buff, int32_t Index, int32_t OffsX, int32_t Offs
     }
 }
 
-bool ImgWndRenderDivisor(PImgBuffer Buff, int32_t Index, int32_t &Divisor)
-{
-    Divisor = 1;
-    int32_t OffsX = 0, OffsY = 0, Zoom = 1;
-    double F = 1;
-    TRect Part, Dest;
-    if (!ImgWndCalcRenderRect(Buff, Index, OffsX, OffsY, Zoom, F, Part, Dest))
-        return false;
-    const int32_t Code = ImgWndRenderCode(Zoom, Dest.Right - Dest.Left + 1, Dest.Bottom - Dest.Top + 1);
-    Divisor = Code < 0 ? -Code : 1;
-    return true;
-}
-
 void ImgWndPostRepaint(PImgBuffer Buff, int32_t Index) { EvtPostWnd(Buff, EvtWndRender, Index); }
 
 void ImgWndPostRedrawOverlay(PImgBuffer Buff, int32_t Index) { EvtPostWnd(Buff, EvtWndRedrawOverlay, Index); }

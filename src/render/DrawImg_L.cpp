@@ -11,6 +11,7 @@
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagebuffer/PalBitmap_L.h"
 #include "imagebuffer/Thread_L.h"
+#include "imagewindow/ImgWnd_U.h"
 #include "render/ImgBmpBuilderThread_L.h"
 #include "render/RangePalette_L.h"
 
@@ -107,6 +108,19 @@ int32_t ImgWndRenderCode(int32_t Zoom, int32_t W, int32_t H)
     int32_t Code = std::min(Zoom, -static_cast<int32_t>(std::nearbyint(F)));
     Code = std::clamp(Code, -24, 24);
     return Code == 0 ? 1 : Code;
+}
+
+bool ImgWndRenderDivisor(PImgBuffer Buff, int32_t Index, int32_t &Divisor)
+{
+    Divisor = 1;
+    int32_t OffsX = 0, OffsY = 0, Zoom = 1;
+    double F = 1;
+    TRect Part, Dest;
+    if (!ImgWndCalcRenderRect(Buff, Index, OffsX, OffsY, Zoom, F, Part, Dest))
+        return false;
+    const int32_t Code = ImgWndRenderCode(Zoom, Dest.Right - Dest.Left + 1, Dest.Bottom - Dest.Top + 1);
+    Divisor = Code < 0 ? -Code : 1;
+    return true;
 }
 
 void DrawImgInit() {}

@@ -63,6 +63,12 @@ bool ImgRenderSingle(PImgBuffer ImgBuff, int32_t Index, void *Target, const tImg
 // an area wider or higher than 8192 pixels forces a reduction.
 int32_t ImgWndRenderCode(int32_t Zoom, int32_t W, int32_t H);
 
+// How strongly an image is reduced on screen: divisor 1 and false for an
+// index outside the buffer or an image without a window; otherwise the
+// reduction of the render code of the window's shown area. The program block
+// installs it into ImgSampleStepHook.
+bool ImgWndRenderDivisor(PImgBuffer Buff, int32_t Index, int32_t &Divisor);
+
 // The overlay of the last threshold rendering (nullptr before the first).
 const TBitmap *ImgRenderOverlay();
 

@@ -5,6 +5,7 @@
 #include "core/Metric_H.h"
 #include "core/Service_L.h"
 #include "imagebuffer/Canvas_L.h"
+#include "imagebuffer/Img_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "tools/ImgTool_L.h"

@@ -6,6 +6,7 @@
 
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgZoom_L.h"
+#include "render/DrawImg_L.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtTest/QTest>
