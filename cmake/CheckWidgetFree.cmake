@@ -19,6 +19,12 @@
 # widget-free door to the image windows. The image windows, forms too, point
 # downwards as well: no file of src/imagewindow includes a header of src/app.
 #
+# Folders build on each other in one order (_folder_order): a file includes
+# headers of its own folder and of folders before it. A folder reaches a later
+# one only through a hook set at start-up, through the window door
+# (imagewindow/ImgWnd_U.h), or inside the one knot left: the image buffers
+# with the tool model and the tool kinds (_knot).
+#
 # Variables:
 #   SRC_DIR             the source folder (src/)
 #   QT_WIDGETS_DIR      Qt's QtWidgets include folder: bare names (<QWidget>)
@@ -38,6 +44,9 @@ set(_logic_dirs core imagebuffer render tools toolkinds files measure graphs pan
 set(_window_door "imagewindow/ImgWnd_U.h")
 set(_door_header "imagewindow/ImgWnd_F.h")
 set(_door_file "imagewindow/ImgWnd_U.cpp")
+set(_folder_order platform core services imagebuffer render print tools toolkinds files graphs measure panorama
+    imagewindow gallery database app)
+set(_knot "imagebuffer>tools" "imagebuffer>toolkinds" "tools>toolkinds")
 
 # The quoted and angled includes of one file, as "q:<name>" / "a:<name>".
 function(read_includes file out)
@@ -164,6 +173,29 @@ foreach(_f IN LISTS _all)
   endif()
 endforeach()
 
+foreach(_f IN LISTS _all)
+  if(NOT _f MATCHES "^([a-z]+)/")
+    continue()
+  endif()
+  set(_from "${CMAKE_MATCH_1}")
+  list(FIND _folder_order "${_from}" _from_at)
+  if(_from_at LESS 0)
+    continue()
+  endif()
+  read_includes("${SRC_DIR}/${_f}" _incs)
+  foreach(_i IN LISTS _incs)
+    if(NOT _i MATCHES "^q:(([a-z]+)/.*)")
+      continue()
+    endif()
+    set(_name "${CMAKE_MATCH_1}")
+    set(_to "${CMAKE_MATCH_2}")
+    list(FIND _folder_order "${_to}" _to_at)
+    if(_to_at GREATER _from_at AND NOT _name STREQUAL _window_door AND NOT "${_from}>${_to}" IN_LIST _knot)
+      offence("${_f}" "includes ${_name} of a later folder")
+    endif()
+  endforeach()
+endforeach()
+
 list(REMOVE_DUPLICATES _offenders)
 list(SORT _offenders)
 if(DEFINED EXPECT)
@@ -174,9 +206,9 @@ if(DEFINED EXPECT)
   endif()
   message(STATUS "Offenders found as expected:\n${_report}")
 elseif(_offenders)
-  message(FATAL_ERROR "Model files that include widget headers:\n${_report}"
+  message(FATAL_ERROR "Files that include what they may not:\n${_report}"
     "Move the widget code into a form (_F) or view (_View) file, or reach it through a "
-    "widget-free procedure header.")
+    "widget-free procedure header; reach a later folder through a hook set in ProgInstallHooks.")
 else()
-  message(STATUS "The model is free of widgets.")
+  message(STATUS "The model is free of widgets and every folder builds on the ones before it.")
 endif()

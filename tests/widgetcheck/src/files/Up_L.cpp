@@ -1,0 +1,2 @@
+// A file reader reaching up into the gallery: refused.
+#include "gallery/Slots_L.h"

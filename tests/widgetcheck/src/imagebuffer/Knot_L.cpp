@@ -1,0 +1,2 @@
+// The image buffers with the tool kinds: the knot, allowed.
+#include "toolkinds/ImgToolMode_L.h"
