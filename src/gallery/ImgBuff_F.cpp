@@ -171,6 +171,11 @@ TImgBuffForm::TImgBuffForm(QWidget *Parent) : QWidget(Parent, Qt::Tool)
         ImgBuffUpdateListBox(pImgBuff);
         ImgBuffSetListRow(pImgBuff, ImgBuffGetActive(pImgBuff));
         pImgBuff->RepaintHistog = 1;
+        // The box shows the buffer's mode from the start: a buffer is made in
+        // mode 5, which no event announces.
+        int32_t Contrast = 0;
+        if (ImgBuffShowContrastMode(pImgBuff, cmbxContrastImg->count(), Contrast))
+            cmbxContrastImg->setCurrentIndex(Contrast);
     }
     ImgBuffUpdateListItemHeight(pImgBuff, false);
     RegisterDragNDropImgList();

@@ -484,6 +484,18 @@ TEST_F(BuffersFormTest, TheHistogramPanelShowsARangeSetByAStep)
     EXPECT_EQ(F->stHistogImgCenter->text(), QStringLiteral("2000"));
 }
 
+// A buffer starts in mode 5 (Cursor) without an event: a new window must not
+// show its first item, "None", for it.
+TEST_F(BuffersFormTest, ANewWindowShowsTheBuffersContrastMode)
+{
+    PImgBuffer B = Make(1, 8, 8, itWord);
+    ASSERT_EQ(B->ContrastMode, 5);
+    EXPECT_EQ(Open(B)->cmbxContrastImg->currentIndex(), 5);
+    ImgBuffFormDone();
+    B->ContrastMode = 2;
+    EXPECT_EQ(Open(B)->cmbxContrastImg->currentIndex(), 2);
+}
+
 TEST_F(BuffersFormTest, ProgramEventStepsReachTheWindow)
 {
     PImgBuffer B = Make(3, 2, 2, itWord);
