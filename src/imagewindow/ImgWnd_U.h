@@ -319,7 +319,6 @@ extern int32_t ImgWndRenderBmp;
 // Module end: the render bitmap is freed.
 void ImgWndDone();
 
-
 // ---- zoom, fit and scrolling ----
 // Re-places and resizes the window for its zoom; posts window event 2014 and
 // buffer event 1007 when the zoom factor changed or Force is set. Skipped in
