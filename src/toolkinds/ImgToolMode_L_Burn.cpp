@@ -11,6 +11,7 @@
 #include "imagebuffer/ImgView_L.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <algorithm>
 #include <vector>
@@ -38,7 +39,8 @@ TBurnRecord &RecordOf(PImgBuffer Buff, int32_t Index)
 
 bool PolygonGroupShown(const TToolImg &T)
 {
-    return T.TypeTool != ttPolygon || !PolygnGroupIsSelectedHook || PolygnGroupIsSelectedHook(T.GroupIndex);
+    return !ToolKindIs(T.TypeTool, &TToolKind::GroupWindow) || !PolygnGroupIsSelectedHook ||
+           PolygnGroupIsSelectedHook(T.GroupIndex);
 }
 
 // Hidden tools of types shown in the background first, then the visible
@@ -51,13 +53,14 @@ std::vector<int32_t> BurnOrder(PImgBuffer Buff, int32_t Index)
     std::vector<int32_t> Order;
     for (int32_t i = 0; i < N; ++i) {
         const TToolImg *T = List[size_t(i)].get();
-        if (T && !T->Visible && T->TypeTool != ttMetric && T->TypeTool >= 0 &&
+        if (T && !T->Visible && T->TypeTool >= 0 && !ToolKindIs(T->TypeTool, &TToolKind::OwnPasses) &&
             ImgIsToolBkgVisible(Buff, Index, T->TypeTool) && PolygonGroupShown(*T))
             Order.push_back(i);
     }
     for (int32_t i = 0; i < N; ++i) {
         const TToolImg *T = List[size_t(i)].get();
-        if (T && T->Visible && T->TypeTool != ttMetric && T->TypeTool >= 0 && PolygonGroupShown(*T))
+        if (T && T->Visible && T->TypeTool >= 0 && !ToolKindIs(T->TypeTool, &TToolKind::OwnPasses) &&
+            PolygonGroupShown(*T))
             Order.push_back(i);
     }
     return Order;

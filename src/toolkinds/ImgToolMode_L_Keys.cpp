@@ -9,7 +9,6 @@
 #include "platform/KeyCodes.h"
 #include "services/EventProc_L.h"
 #include "toolkinds/ImgToolModeRes_L.h"
-#include "toolkinds/ToolPolygone_L.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
 
@@ -89,7 +88,7 @@ bool KeyStep(PImgBuffer Buff, int32_t Index, uint16_t Key, bool Ctrl, bool Shift
             }
         }
     }
-    if (Type == ttPolygon)
+    if (ToolKindIs(Type, &TToolKind::GroupWindow))
         EvtSendWnd(Buff, EvtWndPolygonChanged, Index);
     return Changed;
 }
@@ -110,14 +109,9 @@ void KeyDelete(PImgBuffer Buff, int32_t Index)
     if (KeyCreating(Buff, Index))
         return;
     const PToolImg T = ImgToolGet(Buff, Index, A);
-    const int32_t N = ImgToolGetPointCount(Buff, Index, A);
-    if (T->nShowMode != 0)
-        ToolModeDeleteSelected(Buff, Index, true);
-    else if (Type == ttPolygon && N > 3)
-        ToolPolygoneDeletePoint(Buff, Index, A, true);
-    else if (Type == ttPolyline && N > 2)
-        ImgToolDeleteActivePoint(Buff, Index, A, true);
-    else
+    const TToolKind *Kind = ToolKindFind(Type);
+    // A held segment, or a vertex the tool cannot lose: the tool goes.
+    if (T->nShowMode != 0 || !Kind || !Kind->DeleteVertex || !Kind->DeleteVertex(Buff, Index, A))
         ToolModeDeleteSelected(Buff, Index, true);
 }
 

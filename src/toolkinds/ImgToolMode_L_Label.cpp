@@ -292,10 +292,10 @@ void ImgToolsDrawLabels(PImgBuffer Buff, int32_t Index, int32_t OffsetX, int32_t
     };
     for (size_t K = 0; K < List.size(); ++K) {
         const TToolImg *T = List[K].get();
-        if (!T || T->Visible || T->TypeTool < 0 || T->TypeTool == ttMetric ||
+        if (!T || T->Visible || T->TypeTool < 0 || ToolKindIs(T->TypeTool, &TToolKind::OwnPasses) ||
             !ImgIsToolBkgVisible(Buff, Index, T->TypeTool))
             continue;
-        const bool Shown = T->TypeTool == ttPolygon
+        const bool Shown = ToolKindIs(T->TypeTool, &TToolKind::GroupWindow)
                                ? !PolygnGroupIsSelectedHook || PolygnGroupIsSelectedHook(T->GroupIndex)
                                : ImgGetBkgVisTools(Buff, Index);
         if (Shown)
@@ -303,7 +303,7 @@ void ImgToolsDrawLabels(PImgBuffer Buff, int32_t Index, int32_t OffsetX, int32_t
     }
     for (size_t K = 0; K < List.size(); ++K) {
         const TToolImg *T = List[K].get();
-        if (T && T->Visible && T->TypeTool != ttMetric)
+        if (T && T->Visible && !ToolKindIs(T->TypeTool, &TToolKind::OwnPasses))
             Draw(K);
     }
 }

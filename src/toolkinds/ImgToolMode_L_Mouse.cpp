@@ -12,6 +12,7 @@
 #include "services/EventProc_L.h"
 #include "services/Mouse_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <algorithm>
 
@@ -97,18 +98,18 @@ void ToolMouseGrab(PImgBuffer Buff)
     const PToolImg T = ImgToolGet(Buff, Img, S.MouseToolInd);
     if (S.MouseToolInd <= -1 || !T)
         return;
-    const bool Polygon = T->TypeTool == ttPolygon;
+    const bool GroupTool = ToolKindIs(T->TypeTool, &TToolKind::GroupWindow);
     // Ctrl with a click on a colour grid unmarks a node; it selects nothing.
     if (S.KeyShiftState == (ssCtrl | ssLeft) && !ToolKindIs(T->TypeTool, &TToolKind::OwnCtrlClick)) {
         T->Hitplace = S.MouseToolPos;
         ImgToolToggleSelect(Buff, Img, S.MouseToolInd);
         ImgWndPostRedrawOverlay(Buff, Img);
-        if (Polygon)
+        if (GroupTool)
             EvtPostWnd(Buff, EvtWndPolygonChanged, Img);
         S.MouseCaptureMode = false;
         return;
     }
-    if (!Polygon || ImgToolGetActive(Buff, Img, S.MouseToolInd))
+    if (!GroupTool || ImgToolGetActive(Buff, Img, S.MouseToolInd))
         T->Hitplace = S.MouseToolPos;
     // A polygon's or polyline's group is its group index; its sub-type is its shape.
     S.MousePlgnGrp = ToolKindIs(T->TypeTool, &TToolKind::Grouped) ? T->GroupIndex : T->SubType;
@@ -140,8 +141,8 @@ bool ToolMouseCreate(PImgBuffer Buff, int32_t Index, const TPoint &MousePoint)
         ToolMouseGrab(Buff);
         return true;
     }
-    if (At.NewType == ttPolygon && ImgBuffIsSingleForm(Buff) && ToolAcqSeriesRunningHook &&
-        ToolAcqSeriesRunningHook()) {
+    if (ToolKindIs(At.NewType, &TToolKind::NoneWhileAcquiring) && ImgBuffIsSingleForm(Buff) &&
+        ToolAcqSeriesRunningHook && ToolAcqSeriesRunningHook()) {
         ImgToolEndCreate(Buff, Index, true);
         return false;
     }

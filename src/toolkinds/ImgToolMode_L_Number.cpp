@@ -7,7 +7,6 @@
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgProp_L.h"
-#include "toolkinds/ToolColorGrid_L.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
 
@@ -122,12 +121,11 @@ void ToolDrawNumbers(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas *Canv
     Canvas->Pen.Color = clBlack;
     if (T->TypeTool < 0 || T->TypeTool >= ToolTypeCount || !ImgIsLabelVisible(Buff, Index, T->TypeTool))
         return;
-    // The colour grid shows its marked nodes in place of a number.
-    if (T->TypeTool == ttColorGrid) {
-        ToolColorGridDrawNodes(Buff, Index, Tool, *Canvas, Zoom);
+    const TToolKind *K = ToolKindFind(T->TypeTool);
+    if (K && K->NumbersInstead) {
+        K->NumbersInstead(Buff, Index, Tool, *Canvas, Zoom);
         return;
     }
-    const TToolKind *K = ToolKindFind(T->TypeTool);
     const char16_t Letter = K ? K->NumberLetter : 0;
     if (!Letter)
         return;

@@ -7,6 +7,7 @@
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ToolKind_L.h"
+#include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "tools/ToolModeBtn_L.h"
 #include "tools/ToolInfo_L.h"
@@ -205,6 +206,9 @@ void CircleBarState(const TToolBarAt &At)
 
 void CircleStoreSize(const TToolImg &T) { ImgToolLastCircleRadius = T.Params[0]; }
 
+// An FFT image keeps its last circle.
+bool CircleKeepLast(PImgBuffer Buff) { return ImgBuffIsFFT(Buff); }
+
 } // namespace
 
 void ToolCircleInit()
@@ -243,5 +247,6 @@ void ToolCircleInit()
                                 .ButtonPress = ImgWndCreateModeIfActive,
                                 .BoundPoints = CircleBoundPoints,
                                 .NewButton = true,
-                                .StoreSize = CircleStoreSize});
+                                .StoreSize = CircleStoreSize,
+                                .KeepLast = CircleKeepLast});
 }

@@ -180,5 +180,7 @@ void ToolColorGridInit()
                                    .ButtonPress = ImgWndCreateModeIfActive,
                                    .MadeOnSelect = true,
                                    .RangeFromCursor = true,
-                                   .OwnCtrlClick = true});
+                                   .OwnCtrlClick = true,
+                                   // Its marked nodes in place of a number.
+                                   .NumbersInstead = ToolColorGridDrawNodes});
 }

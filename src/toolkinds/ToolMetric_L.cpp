@@ -83,7 +83,8 @@ void ToolMetricInit()
                                 .HiddenOnFft = true,
                                 .NoCommonButtons = true,
                                 .RangeFromCursor = true,
-                                .HandleStepStill = true});
+                                .HandleStepStill = true,
+                                .OwnPasses = true});
     ToolMetricDrawHook = ToolMetricDrawOn;
     ToolMetricLayoutHook = ToolMetricLayoutOn;
 }

@@ -329,6 +329,15 @@ bool PolygoneFixedPoints(int32_t Sub) { return Sub == -2 || Sub == -3 || Sub == 
 
 bool PolygoneFreehand(int32_t Sub) { return Sub == 0; }
 
+// Delete takes the active vertex while more than three remain.
+bool PolygoneDeleteVertex(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    if (ImgToolGetPointCount(Buff, Index, Tool) <= 3)
+        return false;
+    ToolPolygoneDeletePoint(Buff, Index, Tool, true);
+    return true;
+}
+
 } // namespace
 
 void ToolPolygoneInit()
@@ -376,5 +385,8 @@ void ToolPolygoneInit()
                                  .GroupWindow = true,
                                  .RangeFromCursor = true,
                                  .FixedPoints = PolygoneFixedPoints,
-                                 .Freehand = PolygoneFreehand});
+                                 .Freehand = PolygoneFreehand,
+                                 .DeleteVertex = PolygoneDeleteVertex,
+                                 // Its creation spans presses that a series' new images would cut.
+                                 .NoneWhileAcquiring = true});
 }

@@ -92,6 +92,15 @@ int32_t PolylineNewSubType(PImgBuffer, int32_t) { return ImgToolStateGet()->Poly
 bool PolylineTrailingPoint(int32_t SubType) { return SubType == 0; }
 bool PolylineFreehand(int32_t Sub) { return Sub == 1; }
 
+// Delete takes the active vertex while more than two remain.
+bool PolylineDeleteVertex(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    if (ImgToolGetPointCount(Buff, Index, Tool) <= 2)
+        return false;
+    ImgToolDeleteActivePoint(Buff, Index, Tool, true);
+    return true;
+}
+
 } // namespace
 
 void ToolPolylineInit()
@@ -131,5 +140,6 @@ void ToolPolylineInit()
                                   .Grouped = true,
                                   .NewSubType = &tImgToolState::PolylineType,
                                   .TrailingPoint = PolylineTrailingPoint,
-                                  .Freehand = PolylineFreehand});
+                                  .Freehand = PolylineFreehand,
+                                  .DeleteVertex = PolylineDeleteVertex});
 }

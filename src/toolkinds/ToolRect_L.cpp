@@ -1,5 +1,6 @@
 #include "toolkinds/ToolRect_L.h"
 
+#include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "toolkinds/ImgToolModeRes_L.h"
 #include "imagewindow/ImgWnd_U.h"
@@ -294,6 +295,16 @@ void RectStoreSize(const TToolImg &T)
         ImgToolLastRectSize = {T.Params[0], T.Params[1], T.RotAngle};
 }
 
+// The last rectangle stays while the window of the FFT buffer's active image
+// shows: it marks the part the FFT is taken of.
+bool RectKeepLast(PImgBuffer)
+{
+    for (PImgBuffer B : ImgBuffAll)
+        if (B && ImgBuffIsFFT(B) && ImgIndexValid(B, B->iActImg))
+            return ImgWndIsVisible(B, B->iActImg);
+    return false;
+}
+
 } // namespace
 
 void ToolRectInit()
@@ -335,5 +346,6 @@ void ToolRectInit()
                                    .ButtonPress = ImgWndCreateModeIfActive,
                                    .BoundPoints = RectBoundPoints,
                                    .NewButton = true,
-                                   .StoreSize = RectStoreSize});
+                                   .StoreSize = RectStoreSize,
+                                   .KeepLast = RectKeepLast});
 }

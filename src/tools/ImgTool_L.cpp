@@ -56,16 +56,6 @@ void ImgSizeOf(PImgBuffer Buff, int32_t Index, int32_t &W, int32_t &H)
     ImgGetSize(Buff, Index, W, H);
 }
 
-// The FFT buffer whose active image's window decides whether its last
-// Rectangle may go.
-bool FftActiveWindowVisible()
-{
-    for (PImgBuffer B : ImgBuffAll)
-        if (B && ImgBuffIsFFT(B) && ImgIndexValid(B, B->iActImg))
-            return ImgWndIsVisible(B, B->iActImg);
-    return false;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -259,9 +249,7 @@ bool ImgToolDelete(PImgBuffer Buff, int32_t Index, int32_t Tool, bool Compact, b
         return false;
     int32_t N = 0;
     ImgToolCount(Buff, Index, Type, -1, N);
-    if (N == 1 && Type == ttRectangle && FftActiveWindowVisible())
-        return false;
-    if (N == 1 && Type == ttCircle && ImgBuffIsFFT(Buff))
+    if (const TToolKind *K = ToolKindFind(Type); N == 1 && K && K->KeepLast && K->KeepLast(Buff))
         return false;
     if (Notify)
         EvtSendWnd(Buff, EvtWndToolRemoving, Index, T->ToolUID);

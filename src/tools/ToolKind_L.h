@@ -184,6 +184,13 @@ using TToolSubTypeFn = bool (*)(int32_t SubType);
 using TToolHandOnFn = void (*)(const TToolImg &T);
 // Whether the kind does something for a tool held at the hit place.
 using TToolHitPlaceFn = bool (*)(int32_t HitPlace);
+// Deletes the tool's active vertex; false, nothing deleted, when the tool
+// has too few vertices to lose one.
+using TToolVertexDeleteFn = bool (*)(PImgBuffer Buff, int32_t Index, int32_t Tool);
+// Whether the image's last tool of the kind must stay, for the buffer.
+using TToolKeepLastFn = bool (*)(PImgBuffer Buff);
+// Draws what the kind shows in place of a number label.
+using TToolNumbersFn = void (*)(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &Canvas, double Zoom);
 
 // The lines of a kind's measurement label. Without First the label has no
 // value lines; Cleared then empties the tool's label values.
@@ -300,7 +307,9 @@ struct TToolKind {
     // mouse; the user did not place it.
     TToolSubTypeFn TrailingPoint = nullptr;
     // The polygon group window lists them: it hears of their list changes
-    // as an ended creation, and their group is the image's current group.
+    // as an ended creation and of a Ctrl-click or key move on one (window
+    // event 2107); their group is the image's current group, and only the
+    // tools of the groups selected there are drawn, burnt and labelled.
     bool GroupWindow = false;
     // More than one even on an FFT or centre-locked image.
     bool SeveralOnCentred = false;
@@ -344,6 +353,17 @@ struct TToolKind {
     TToolSubTypeFn FixedPoints = nullptr;
     // A new tool of the sub-type is drawn freehand in one drag.
     TToolSubTypeFn Freehand = nullptr;
+    // Drawn, burnt and labelled by routines of its own: the passes over the
+    // image's tools that burn them and draw their labels leave it out.
+    bool OwnPasses = false;
+    // Delete removes the active vertex (none: the whole tool).
+    TToolVertexDeleteFn DeleteVertex = nullptr;
+    // The image's last tool of the kind is not deleted while this holds.
+    TToolKeepLastFn KeepLast = nullptr;
+    // No new one while an acquisition series runs in a one-window buffer.
+    bool NoneWhileAcquiring = false;
+    // Shown in place of the number label.
+    TToolNumbersFn NumbersInstead = nullptr;
 };
 
 // Registers (replaces) the record of a tool type 0..ToolTypeCount-1; other

@@ -482,6 +482,38 @@ TEST_F(ToolFrame, CreationOfAPlainImageAndItsFailure)
     EXPECT_EQ(Mode, tmNone);
 }
 
+// A polygon is made press by press, which the new images of a running series
+// would cut: in a one-window buffer it is not started then; other kinds are.
+TEST_F(ToolFrame, NoPolygonIsStartedWhileASeriesRunsInOneWindow)
+{
+    tImgToolState &S = *ImgToolStateGet();
+    const auto SavedHook = ToolAcqSeriesRunningHook;
+    static bool Running;
+    Running = true;
+    ToolAcqSeriesRunningHook = [] { return Running; };
+    Buff->flgSingleForm = 1;
+    const auto Press = [&](int32_t Type) {
+        ImgToolSetCurrType(Buff, 0, Type, -1);
+        ToolStartCreate(Buff, 0, Type);
+        Mouse(mePress, 21, 11);
+        const int32_t Made = ImgToolGetType(Buff, 0, S.MouseToolInd);
+        Mouse(meRelease, 21, 11);
+        ImgSetToolMode(Buff, 0, tmNone, -1, -1);
+        return Made;
+    };
+    EXPECT_NE(Press(ttPolygon), ttPolygon);
+    int32_t Mode = -1, NewType = -1, NewSub = -1;
+    ImgGetToolMode(Buff, 0, Mode, NewType, NewSub);
+    EXPECT_EQ(Mode, tmNone);
+    EXPECT_EQ(Press(ttRectangle), ttRectangle);
+    Buff->flgSingleForm = 0;
+    EXPECT_EQ(Press(ttPolygon), ttPolygon);
+    Buff->flgSingleForm = 1;
+    Running = false;
+    EXPECT_EQ(Press(ttPolygon), ttPolygon);
+    ToolAcqSeriesRunningHook = SavedHook;
+}
+
 TEST_F(ToolFrame, EventsOfADrag)
 {
     const int32_t L = LineUnderMouse();

@@ -177,6 +177,8 @@ TEST(ToolKindsInit, EachKindIsInTheSetsItsCallersAskFor)
         {&TToolKind::NoListButtons, {ttCursor}},
         {&TToolKind::NoCommonButtons, {ttMetric}},
         {&TToolKind::OnePerImage, {ttCursor, ttMetric, ttLegend, ttWaterMark}},
+        {&TToolKind::OwnPasses, {ttMetric}},
+        {&TToolKind::NoneWhileAcquiring, {ttPolygon}},
     };
     for (int32_t T = -1; T <= ToolTypeCount; ++T) {
         SCOPED_TRACE(T);
@@ -205,6 +207,11 @@ TEST(ToolKindsInit, EachKindIsInTheSetsItsCallersAskFor)
             EXPECT_EQ(!K || !K->CursorFollowsKeys || K->CursorFollowsKeys(Place),
                       T != ttGrid || Place == hpAfineGridOrigin)
                 << Place;
+        // Delete takes a vertex of a polygon or polyline only; the last
+        // rectangle and circle may stay; the colour grid's nodes replace its number.
+        EXPECT_EQ(K && K->DeleteVertex, T == ttPolygon || T == ttPolyline);
+        EXPECT_EQ(K && K->KeepLast, T == ttRectangle || T == ttCircle);
+        EXPECT_EQ(K && K->NumbersInstead, T == ttColorGrid);
         const auto NewSub = K ? K->NewSubType : nullptr;
         EXPECT_EQ(NewSub, T == ttPolyline      ? &tImgToolState::PolylineType
                           : T == ttPolygon     ? &tImgToolState::PolygoneType

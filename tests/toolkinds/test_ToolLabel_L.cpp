@@ -365,8 +365,10 @@ TEST_F(ToolLabels, DrawLabelsPassesInOrder)
         Seen.push_back(Tool);
     };
     ToolKindRegister(ttLine, K);
+    // A scale bar with a label routine: its record keeps it out of the passes.
     TToolKind M;
     M.DrawLabel = K.DrawLabel;
+    M.OwnPasses = true;
     ToolKindRegister(ttMetric, M);
     const int32_t Shown = Line({0, 0}, {10, 10});
     const int32_t Hidden = Line({0, 0}, {10, 10});
