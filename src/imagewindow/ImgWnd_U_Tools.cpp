@@ -29,7 +29,7 @@ void ImgWndActivateTool(PImgBuffer Buff, int32_t Index, int32_t ToolType, int32_
     const bool Changed = Prev != ToolType;
     if (Changed) {
         int32_t Group = -1;
-        if (ToolType == ttPolygon)
+        if (ToolKindIs(ToolType, &TToolKind::GroupWindow))
             ImgGetPolygonGroup(Buff, Index, Group);
         ImgToolSetCurrType(Buff, Index, ToolType, Group);
     }
