@@ -13,105 +13,7 @@
 #
 # user_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
-set -uo pipefail
-
-PROGRAM=$(readlink -f "${1:?program}")
-OUT=$(mkdir -p "${2:?output folder}" && readlink -f "$2")
-
-command -v xvfb-run >/dev/null 2>&1 || { echo "SKIP: xvfb-run is not installed"; exit 77; }
-for T in xdotool xwininfo import; do
-  command -v "$T" >/dev/null 2>&1 || { echo "FAIL: $T is not installed (scripts/install-deps.sh)"; exit 1; }
-done
-# ImageMagick's own convert (another one may come first on the PATH).
-CONVERT=/usr/bin/convert
-[ -x "$CONVERT" ] || CONVERT=$(command -v convert || true)
-[ -n "$CONVERT" ] || { echo "FAIL: convert is not installed (scripts/install-deps.sh)"; exit 1; }
-
-if [ -z "${PICTORA_XVFB_INNER:-}" ]; then
-  export PICTORA_XVFB_INNER=1
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$PROGRAM" "$OUT"
-fi
-
-# ---- inside the virtual display ----
-unset QT_QPA_PLATFORM
-export QT_QPA_PLATFORM=xcb
-ROOT=$(mktemp -d)
-export PICTORA_ROOT="$ROOT/root"
-mkdir -p "$PICTORA_ROOT"
-WORK="$ROOT/work"
-mkdir -p "$WORK"
-rm -f "$OUT"/*.png
-LOG="$OUT/program.log"
-: >"$LOG"
-FAILS=0
-PID=
-
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-pass() { echo "ok: $*"; }
-
-finish() {
-  [ -n "$PID" ] && kill "$PID" 2>/dev/null
-  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
-  rm -rf "$ROOT"
-}
-trap finish EXIT
-
-# The first visible window whose title matches, waiting up to $2 seconds.
-wait_window() {
-  local I
-  for ((I = 0; I < ${2:-20} * 5; ++I)); do
-    local W
-    W=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$W" ] && { echo "$W"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-
-# Waits until no visible window's title matches.
-wait_gone() {
-  local I
-  for ((I = 0; I < ${2:-20} * 5; ++I)); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-  return 1
-}
-
-shot() { import -window root "$OUT/$1.png"; }
-
-# Closed as its close box closes it: the window manager asks the program.
-close_window() {
-  if command -v wmctrl >/dev/null 2>&1 && [ -n "${WM_PID:-}" ]; then
-    wmctrl -i -c "$1"
-  else
-    xdotool windowclose "$1"
-  fi
-}
-
-# Mean and spread of the grey levels of window $1 (0..1).
-grey_stats() {
-  import -window "$1" png:- 2>/dev/null | "$CONVERT" png:- -colorspace Gray \
-    -format "%[fx:mean] %[fx:standard_deviation]" info:
-}
-
-# The ramp shows in window $1: its grey levels spread.
-check_image() {
-  local SPREAD
-  read -r _ SPREAD <<<"$(grey_stats "$1")"
-  if awk "BEGIN { exit !($SPREAD > 0.15) }"; then
-    pass "$2"
-  else
-    fail "$2: the window shows no image (spread $SPREAD)"
-  fi
-}
-
-# A plain window manager, so that windows get frames and close boxes.
-if command -v openbox >/dev/null 2>&1; then
-  openbox >/dev/null 2>&1 &
-  WM_PID=$!
-  sleep 1
-fi
+. "$(dirname "$(readlink -f "$0")")/session_lib.sh"
 
 # A 16-bit grey ramp, 512 x 384.
 IMG="$WORK/ramp 16.tif"
@@ -151,12 +53,6 @@ for W in $(xdotool search --onlyvisible --name 'Pictora|BUFFER1'); do
   [ "$Y" -ge 0 ] || fail "window $(xdotool getwindowname "$W") starts above the screen ($Y)"
 done
 
-# The left and top of window $1's frame, the right and bottom of its client.
-frame_box() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {ax = $NF} /Absolute upper-left Y/ {ay = $NF}
-    /Relative upper-left X/ {rx = $NF} /Relative upper-left Y/ {ry = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
-    END {print ax - rx, ay - ry, ax + w, ay + h}'
-}
 # The main window spans the top, the Buffers window stands below it at the
 # left down to the screen's bottom, the image window ($1) opens beside them.
 check_layout() {
@@ -228,7 +124,6 @@ else
 fi
 
 # ---- 2b. Tools Properties: the scale bar shown and restyled at once ----
-win_sum() { import -window "$1" png:- 2>/dev/null | md5sum | cut -d' ' -f1; }
 MAINWIN=$(wait_window '^Pictora \[' 5)
 xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
 xdotool key --clearmodifiers alt+i
@@ -430,9 +325,4 @@ else
   fail "no image window after a second start"
 fi
 
-echo "screenshots in $OUT"
-if [ "$FAILS" -ne 0 ]; then
-  echo "$FAILS step(s) failed; the program's output is in $LOG"
-  exit 1
-fi
-exit 0
+session_end

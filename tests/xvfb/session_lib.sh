@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Shared by the sessions on a virtual X display (tests/xvfb/*_session.sh):
+# sourced at the top of a session script run as
+#   SCRIPT PROGRAM OUTPUT_FOLDER
+# it re-runs the script inside xvfb-run (1920 x 1080) with openbox as the
+# window manager, makes a fresh PICTORA_ROOT and work folder ($WORK), and
+# gives the helpers below. Exits 77 (skipped) when xvfb-run is missing.
+set -uo pipefail
+
+SESSION_SCRIPT=$(readlink -f "$0")
+PROGRAM=$(readlink -f "${1:?program}")
+OUT=$(mkdir -p "${2:?output folder}" && readlink -f "$2")
+
+command -v xvfb-run >/dev/null 2>&1 || { echo "SKIP: xvfb-run is not installed"; exit 77; }
+for T in xdotool xwininfo import; do
+  command -v "$T" >/dev/null 2>&1 || { echo "FAIL: $T is not installed (scripts/install-deps.sh)"; exit 1; }
+done
+# ImageMagick's own convert (another one may come first on the PATH).
+CONVERT=/usr/bin/convert
+[ -x "$CONVERT" ] || CONVERT=$(command -v convert || true)
+[ -n "$CONVERT" ] || { echo "FAIL: convert is not installed (scripts/install-deps.sh)"; exit 1; }
+
+if [ -z "${PICTORA_XVFB_INNER:-}" ]; then
+  export PICTORA_XVFB_INNER=1
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$SESSION_SCRIPT" "$PROGRAM" "$OUT"
+fi
+
+# ---- inside the virtual display ----
+unset QT_QPA_PLATFORM
+export QT_QPA_PLATFORM=xcb
+ROOT=$(mktemp -d)
+export PICTORA_ROOT="$ROOT/root"
+mkdir -p "$PICTORA_ROOT"
+WORK="$ROOT/work"
+mkdir -p "$WORK"
+rm -f "$OUT"/*.png
+LOG="$OUT/program.log"
+: >"$LOG"
+FAILS=0
+PID=
+
+fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+pass() { echo "ok: $*"; }
+
+finish() {
+  [ -n "$PID" ] && kill "$PID" 2>/dev/null
+  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
+  rm -rf "$ROOT"
+}
+trap finish EXIT
+
+# The first visible window whose title matches, waiting up to $2 seconds.
+wait_window() {
+  local I
+  for ((I = 0; I < ${2:-20} * 5; ++I)); do
+    local W
+    W=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$W" ] && { echo "$W"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
+# Waits until no visible window's title matches.
+wait_gone() {
+  local I
+  for ((I = 0; I < ${2:-20} * 5; ++I)); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+shot() { import -window root "$OUT/$1.png"; }
+
+# Closed as its close box closes it: the window manager asks the program.
+close_window() {
+  if command -v wmctrl >/dev/null 2>&1 && [ -n "${WM_PID:-}" ]; then
+    wmctrl -i -c "$1"
+  else
+    xdotool windowclose "$1"
+  fi
+}
+
+# Mean and spread of the grey levels of window $1 (0..1).
+grey_stats() {
+  import -window "$1" png:- 2>/dev/null | "$CONVERT" png:- -colorspace Gray \
+    -format "%[fx:mean] %[fx:standard_deviation]" info:
+}
+
+# The ramp shows in window $1: its grey levels spread.
+check_image() {
+  local SPREAD
+  read -r _ SPREAD <<<"$(grey_stats "$1")"
+  if awk "BEGIN { exit !($SPREAD > 0.15) }"; then
+    pass "$2"
+  else
+    fail "$2: the window shows no image (spread $SPREAD)"
+  fi
+}
+
+# A plain window manager, so that windows get frames and close boxes.
+if command -v openbox >/dev/null 2>&1; then
+  openbox >/dev/null 2>&1 &
+  WM_PID=$!
+  sleep 1
+fi
+
+
+# The left and top of window $1's frame, the right and bottom of its client.
+frame_box() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {ax = $NF} /Absolute upper-left Y/ {ay = $NF}
+    /Relative upper-left X/ {rx = $NF} /Relative upper-left Y/ {ry = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
+    END {print ax - rx, ay - ry, ax + w, ay + h}'
+}
+win_sum() { import -window "$1" png:- 2>/dev/null | md5sum | cut -d' ' -f1; }
+
+# The last line of a session: its verdict.
+session_end() {
+  echo "screenshots in $OUT"
+  if [ "$FAILS" -ne 0 ]; then
+    echo "$FAILS step(s) failed; the program's output is in $LOG"
+    exit 1
+  fi
+  exit 0
+}
