@@ -300,7 +300,7 @@ void TMainForm::CreateMenus()
 
     // ---- Help ----
     QMenu *Help = AddMenu(nullptr, "mnuHelp", "Help");
-    AddItem(Help, "mniHelp", "Help", [] { HelpSystem.ShowTableOfContents(); }, QKeySequence(Qt::Key_F1));
+    AddItem(Help, "mniHelp", "Help", [] { HelpShowContents(); }, QKeySequence(Qt::Key_F1));
     AddItem(Help, "mniHelpAnalyzeParticles", "Analyze Particles");
     AddItem(Help, "mniAbout", "About", [] { TAboutForm::ShowAboutForm(true); });
 

@@ -144,13 +144,8 @@ void ProgInstallHooks()
     AboutIsStartingHook = [] { return ProgIsStarting; };
     // graphs: a configuration being applied redraws its viewers once, at the end
     GraphViewerConfigApplyingHook = [] { return CfgIsApplying; };
-    // graphs: printing a chart follows the main window's printer rule and
-    // fills the page's fields from the main buffer's active image
+    // graphs: printing a chart follows the main window's printer rule
     GraphViewerPrinterInstalledHook = MainPrinterInstalled;
-    GraphViewerPrintFieldsHook = [](int32_t Obj) {
-        if (PImgBuffer B = ImgBuffLive(EvtBufPrm(&MainImgBuff)); B && ImgIndexValid(B, ImgBuffGetActive(B)))
-            MainFillPrintFields(B, ImgBuffGetActive(B), Obj);
-    };
     // gallery: the main menu lists the shown galleries; the windows share its
     // recent galleries
     MainGallerySlotHook = [](int32_t Slot, QString &Name, int32_t &Count) {

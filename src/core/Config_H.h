@@ -327,7 +327,7 @@ struct tConfigProg {
     int32_t cfgInfoCommentHeight = 0;
 
     // Measurement table: options and columns shown
-    bool cfgMeasureCaptionVis = false;
+    bool cfgMeasureCaptionVis = true;
     bool cfgMeasureStatCalcVis = false;
     bool cfgMeasureImgName = false;
     bool cfgMeasureToolType = false;

@@ -348,11 +348,9 @@ void GraphViewerCopyToExcel(int32_t iWnd);
 // refused with a message; without a printer nothing is printed.
 void GraphViewerPrint(int32_t iWnd);
 void GraphViewerPrintObject(int32_t iWnd, bool AddToCurr);
-// Whether a printer is installed (empty: the system is asked), and the
-// print fields of object Obj from the main buffer's active image; set by
-// the program's start.
+// Whether a printer is installed (empty: the system is asked); set by the
+// program's start.
 extern std::function<bool()> GraphViewerPrinterInstalledHook;
-extern std::function<void(int32_t Obj)> GraphViewerPrintFieldsHook;
 
 // While the band statistics window shows, makes iWnd the viewer it reads
 // and has it recompute the statistics of that viewer's active stripe.

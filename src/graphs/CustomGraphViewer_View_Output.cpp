@@ -27,7 +27,6 @@
 #include <memory>
 
 std::function<bool()> GraphViewerPrinterInstalledHook;
-std::function<void(int32_t Obj)> GraphViewerPrintFieldsHook;
 
 namespace {
 
@@ -305,9 +304,9 @@ void GraphViewerPrintObject(int32_t iWnd, bool AddToCurr)
         Pic.setBoundingRect(QRect(QPoint(0, 0), Drawn));
         P.Prepare();
         P.SetPrintObj(n, &Pic);
-        if (GraphViewerPrintFieldsHook)
-            GraphViewerPrintFieldsHook(n);
-        // The fields are the active image's; the title is the graph's own.
+        // The graph is described by its own caption; the texts of an image
+        // (its size, type, tool, comment) would describe another object.
+        P.ClearTexts(n);
         P.SetTitle(n, GraphViewerGetCaption(iWnd));
         P.SetObjNum(n + 1);
         P.ShowPreview(false);

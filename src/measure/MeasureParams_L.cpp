@@ -184,7 +184,7 @@ void MeasureInitParamTable()
               "<$Active$>"}),
         true);
     MeasureParams.bCalcStatistic = false;
-    MeasureParams.bCopyCaptions = false;
+    MeasureParams.bCopyCaptions = true;
     MeasureParams.nActiveToolType = 0;
     MeasureParams.bSummaryByColor = false;
 }

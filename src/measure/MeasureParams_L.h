@@ -28,7 +28,7 @@ struct TToolTypeRec {
 struct TMeasuringParamTable {
     std::vector<TToolTypeRec> ToolTypeRec;
     bool bCalcStatistic = false; // "Statistics by columns"
-    bool bCopyCaptions = false;  // "Captions"
+    bool bCopyCaptions = true;  // "Captions"
     int32_t nActiveToolType = 0;
     bool bSummaryByColor = false;
 };

@@ -110,7 +110,9 @@ void ExcelReport(PImgBuffer B)
     int32_t Last = R1 + NR - 1;
     if (R1 == 1 && C1 == 1 && NR == 1 && NC == 1 && ExcelGetCellText(1, 1, A1) && A1.isEmpty())
         Last = 0;
-    int32_t Row = Last + 1;
+    // One empty row parts the report from what the sheet holds; on an empty
+    // sheet it starts in row 1.
+    int32_t Row = Last == 0 ? 0 : Last + 1;
     const auto Put = [&](const TMeasureRow &Cells, int32_t Cols, int32_t Col0) {
         ExcelPutTable({Cells}, 12, Cols, 1, Col0, Row, false, false, QString(), QString(), QString());
     };

@@ -244,6 +244,17 @@ void TPrintObject::SetComment(int32_t ObjIndex, const QString &Value)
 }
 QString TPrintObject::GetComment(int32_t ObjIndex) const { return ObjOk(ObjIndex) ? FComments[size_t(ObjIndex)] : QString(); }
 
+void TPrintObject::ClearTexts(int32_t Index)
+{
+    if (!ObjOk(Index))
+        return;
+    FDateTimes[size_t(Index)].clear();
+    for (QString &F : FField[size_t(Index)])
+        F.clear();
+    FComments[size_t(Index)].clear();
+    FUserData[size_t(Index)] = nullptr;
+}
+
 void TPrintObject::SetUserData(int32_t Index, void *Value)
 {
     if (ObjOk(Index))

@@ -120,6 +120,10 @@ public:
     QString GetComment(int32_t ObjIndex) const;
     void SetUserData(int32_t Index, void *Value);
     void *GetUserData(int32_t Index) const;
+    // Empties the date line, every field, the comment and the caller data of
+    // one object: a picture that brings no texts of its own shows none of
+    // the object that held its place before.
+    void ClearTexts(int32_t Index);
     // Copies the picture; a null one is ignored.
     void SetPrintObj(int32_t Index, const QPicture *Picture);
     const QPicture *GetPrintObj(int32_t Index) const;
@@ -236,7 +240,15 @@ private:
     void DrawDateTime(TPrintCanvas &C, int32_t I, bool Measure);
     void DrawObject(TPrintCanvas &C, int32_t I);
     void DrawFields(TPrintCanvas &C, int32_t I);
+    // The left and right edge of field column Col of object I in the
+    // layouts of four to six: each column keeps to its quarter when both
+    // hold fields.
+    void RowColumnEdges(const TPrRect &Cl, int32_t I, int32_t Col, int32_t &L, int32_t &R) const;
+    // A field's height written into Width: its lines, wrapped.
+    int32_t FieldHeight(TPrintCanvas &C, int32_t Width, const QString &Text);
     int32_t ColumnHeight(TPrintCanvas &C, int32_t I, int32_t Column);
+    // What the comment of object I takes below the fields of a row of two.
+    int32_t RowCommentHeight(TPrintCanvas &C, int32_t I);
     int32_t TextsBottom() const;
     void DrawComments(TPrintCanvas &C, int32_t I);
     void DrawTable(TPrintCanvas &C, int32_t I);
@@ -281,6 +293,9 @@ private:
     TPrRect FTitleRect, FDateTimeRect, FImgRect;
     // Measures the left object of a row hands to the right one.
     int32_t RowTitleExtent = 0, RowDateHeight = 0, RowObjectBottom = 0, RowFieldsBottom = 0;
+    // Where the fields of the left and the right object of the row end: each
+    // comment starts below its own object's fields.
+    std::array<int32_t, 2> FRowTextsBottom{-1, -1};
     int32_t FObjNum = 1;
     bool FPreparedOnly = false;
     bool FVisible = false;

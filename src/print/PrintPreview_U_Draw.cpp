@@ -54,6 +54,7 @@ void TPrintObject::DrawPage(TPrintCanvas &C, int32_t OriginX, int32_t OriginY, i
         const int32_t A = 2 * R, B = 2 * R + 1;
         FImgRect = TPrRect();
         FFieldGroup1Bottom = FFieldGroup2Bottom = -1;
+        FRowTextsBottom = {-1, -1};
         DrawTitle(C, A, false);
         DrawTitle(C, B, false);
         DrawDateTime(C, A, false);
@@ -163,15 +164,47 @@ void TPrintObject::DrawDateTime(TPrintCanvas &C, int32_t I, bool Measure)
         C.DrawText(R, Text, dtVCenter);
 }
 
+void TPrintObject::RowColumnEdges(const TPrRect &Cl, int32_t I, int32_t Col, int32_t &L, int32_t &R) const
+{
+    const bool Left = I % 2 == 0;
+    const bool Two = !FGroup[1].empty();
+    if (Col == 0) {
+        L = Left ? Cl.Left : Cl.Right / 2;
+        R = Left ? (Two ? Cl.Left + Cl.Right / 4 : Cl.Right / 2) : (Two ? Cl.Right - Cl.Right / 4 : Cl.Right);
+    } else {
+        L = Left ? Cl.Left + Cl.Right / 4 : Cl.Right - Cl.Right / 4;
+        R = Left ? Cl.Right / 2 : Cl.Right;
+    }
+    // A gap before the next column or the page's edge.
+    R = std::max(L + 1, R - Mm(1));
+}
+
+int32_t TPrintObject::FieldHeight(TPrintCanvas &C, int32_t Width, const QString &Text)
+{
+    return std::max(C.TextHeight(Text) * LineCount(Text), C.TextBoxHeight(Width, Text, dtWordBreak));
+}
+
 int32_t TPrintObject::ColumnHeight(TPrintCanvas &C, int32_t I, int32_t Column)
 {
+    int32_t L = 0, R = 0;
+    RowColumnEdges(C.ClipBox(), I, Column, L, R);
     int32_t H = 0;
     for (const int32_t F : FGroup[size_t(Column)]) {
         UseFont(C, F);
-        const QString &Text = FField[size_t(I)][size_t(F)];
-        H += C.TextHeight(Text) * LineCount(Text);
+        H += FieldHeight(C, R - L, FField[size_t(I)][size_t(F)]);
     }
     return H;
+}
+
+int32_t TPrintObject::RowCommentHeight(TPrintCanvas &C, int32_t I)
+{
+    const QString &Text = FComments[size_t(I)];
+    if (!CommentsChecked() || Text.isEmpty())
+        return 0;
+    const TPrRect Cl = C.ClipBox();
+    UseFont(C, FFieldsNum - 1);
+    const int32_t Width = Cl.Right / 2 - 1;
+    return Mm(1) + 2 + C.TextBoxHeight(Width, Text, dtWordBreak | dtExpandTabs);
 }
 
 void TPrintObject::DrawObject(TPrintCanvas &C, int32_t I)
@@ -195,7 +228,11 @@ void TPrintObject::DrawObject(TPrintCanvas &C, int32_t I)
             R.Left = Cl.Left + Cl.Right / 3;
     } else if (N >= 4) {
         const int32_t Rows = (N + 1) / 2;
-        R.Bottom = FPrintableHeight / Rows - 10 - std::max(ColumnHeight(C, I, 0), ColumnHeight(C, I, 1));
+        // The picture leaves its row room for all that stands below it: the
+        // gap, the fields and the whole comment.
+        const int32_t Below = 10 + Mm(1.5) + 2 + std::max(ColumnHeight(C, I, 0), ColumnHeight(C, I, 1)) +
+                              RowCommentHeight(C, I);
+        R.Bottom = std::max(R.Top, FPrintableHeight / Rows - Below);
         if (I % 2 == 0)
             R.Right = Cl.Right / 2;
         else
@@ -274,9 +311,11 @@ void TPrintObject::DrawFields(TPrintCanvas &C, int32_t I)
             UseFont(C, F);
             const QString &Text = FField[size_t(I)][size_t(F)];
             R.Top = Bottom;
-            R.Bottom = R.Top + C.TextHeight(Text) * LineCount(Text);
+            // A text wider than its column wraps inside it rather than
+            // running into the next column or off the page.
+            R.Bottom = R.Top + FieldHeight(C, R.Right - R.Left, Text);
             if (I < N)
-                C.DrawText(R, Text, 0);
+                C.DrawText(R, Text, dtWordBreak);
             Bottom = R.Bottom;
             Store = Bottom;
         }
@@ -291,10 +330,8 @@ void TPrintObject::DrawFields(TPrintCanvas &C, int32_t I)
         } else if (N <= 3) {
             R.Left = Cl.Left + Mm(2);
             R.Right = FImgRect.Left;
-        } else if (Left) {
-            R.Right = Cl.Right / 2;
         } else {
-            R.Left = Cl.Right / 2;
+            RowColumnEdges(Cl, I, 0, R.Left, R.Right);
         }
         const int32_t Last = Column(0, R, FFieldGroup1Bottom);
         if (N == 1) {
@@ -321,11 +358,8 @@ void TPrintObject::DrawFields(TPrintCanvas &C, int32_t I)
             R.Top = Cl.Top + FTop;
             R.Left = Mm(2);
             R.Right = FImgRect.Left;
-        } else if (Left) {
-            R.Left = Cl.Left + Cl.Right / 4;
-            R.Right = Cl.Right / 2;
         } else {
-            R.Left = Cl.Right - Cl.Right / 4;
+            RowColumnEdges(Cl, I, 1, R.Left, R.Right);
         }
         const int32_t Last = Column(1, R, FFieldGroup2Bottom);
         if (N == 1)
@@ -336,6 +370,12 @@ void TPrintObject::DrawFields(TPrintCanvas &C, int32_t I)
             RowFieldsBottom = std::max(FFieldGroup1Bottom, FFieldGroup2Bottom);
         else
             FTop = std::max({FFieldGroup1Bottom, FFieldGroup2Bottom, RowFieldsBottom});
+    }
+    if (N >= 4) {
+        FRowTextsBottom[size_t(I % 2)] = TextsBottom();
+        // The next object of the row measures its own columns.
+        if (Left)
+            FFieldGroup1Bottom = FFieldGroup2Bottom = -1;
     }
 }
 
@@ -362,7 +402,8 @@ void TPrintObject::DrawComments(TPrintCanvas &C, int32_t I)
     const int32_t N = FObjNum;
     const QString &Text = FComments[size_t(I)];
     TPrRect R = Cl;
-    R.Top = Cl.Top + TextsBottom() + Mm(1);
+    const int32_t Own = N >= 4 ? FRowTextsBottom[size_t(I % 2)] : -1;
+    R.Top = Cl.Top + (Own >= 0 ? Own : TextsBottom()) + Mm(1);
     if (N == 1) {
         R.Left = Cl.Left + Mm(2);
     } else if (N <= 3) {

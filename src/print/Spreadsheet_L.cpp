@@ -3,6 +3,7 @@
 #include "core/File_L.h"
 #include "core/Service_L.h"
 #include "platform/DesktopOpen.h"
+#include "platform/FormatSettings.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <string>
 
 namespace {
 constexpr int32_t SheetMaxRows = 1048576, SheetMaxCols = 16384;
@@ -146,14 +148,57 @@ TWorkbook &AddBook()
     return g_sheetApp->Books.back();
 }
 
-lxw_format *CellFormat(lxw_workbook *W, std::map<std::pair<uint32_t, int32_t>, lxw_format *> &Formats,
-                       const TSheetCell &C)
+// A text that is a plain number in the program's format ("6277",
+// "49088.85" with the program's decimal separator): its value and its
+// number of decimals. Leading zeros, signs other than "-", exponents and
+// more digits than a double keeps exactly stay texts, so what a reader
+// sees never changes.
+bool SheetNumberText(const QString &Text, double &Value, int32_t &Decimals)
 {
-    if (C.Fill == NoFill && C.Style == 0)
+    const QChar Sep = FormatSettings.DecimalSeparator;
+    qsizetype i = Text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype IntStart = i;
+    while (i < Text.size() && Text[i].isDigit() && Text[i].unicode() < 128)
+        ++i;
+    const qsizetype IntDigits = i - IntStart;
+    if (IntDigits == 0 || (IntDigits > 1 && Text[IntStart] == QLatin1Char('0')))
+        return false;
+    Decimals = 0;
+    if (i < Text.size()) {
+        if (Text[i] != Sep)
+            return false;
+        ++i;
+        const qsizetype FracStart = i;
+        while (i < Text.size() && Text[i].isDigit() && Text[i].unicode() < 128)
+            ++i;
+        Decimals = int32_t(i - FracStart);
+        if (Decimals == 0 || i != Text.size())
+            return false;
+    }
+    if (IntDigits + Decimals > 15)
+        return false;
+    QString Plain = Text;
+    if (Decimals > 0)
+        Plain[IntStart + IntDigits] = QLatin1Char('.');
+    bool Ok = false;
+    Value = Plain.toDouble(&Ok);
+    return Ok;
+}
+
+// Formats of the written cells: fill, font style and decimals shown.
+using TFormatKey = std::tuple<uint32_t, int32_t, int32_t>;
+
+lxw_format *CellFormat(lxw_workbook *W, std::map<TFormatKey, lxw_format *> &Formats, const TSheetCell &C,
+                       int32_t Decimals = 0)
+{
+    if (C.Fill == NoFill && C.Style == 0 && Decimals == 0)
         return nullptr;
-    lxw_format *&F = Formats[{C.Fill, C.Style}];
+    lxw_format *&F = Formats[{C.Fill, C.Style, Decimals}];
     if (!F) {
         F = workbook_add_format(W);
+        // A number shows the decimals of the text it was made from.
+        if (Decimals > 0)
+            format_set_num_format(F, ("0." + std::string(size_t(Decimals), '0')).c_str());
         if (C.Fill != NoFill) {
             // The sheet takes 0xRRGGBB.
             const uint32_t Rgb = ((C.Fill & 0xFF) << 16) | (C.Fill & 0xFF00) | ((C.Fill >> 16) & 0xFF);
@@ -214,7 +259,7 @@ bool WriteBook(const TWorkbook &B, const QString &FileName)
     lxw_workbook *W = workbook_new(Path.constData());
     if (!W)
         return false;
-    std::map<std::pair<uint32_t, int32_t>, lxw_format *> Formats;
+    std::map<TFormatKey, lxw_format *> Formats;
     lxw_worksheet *ActiveWS = nullptr;
     for (const TSheet &S : B.Sheets) {
         lxw_worksheet *WS = workbook_add_worksheet(W, S.Name.toUtf8().constData());
@@ -227,12 +272,19 @@ bool WriteBook(const TWorkbook &B, const QString &FileName)
         for (const auto &[Pos, C] : S.Cells) {
             const lxw_row_t R = lxw_row_t(Pos.first - 1);
             const lxw_col_t Col = lxw_col_t(Pos.second - 1);
-            lxw_format *F = CellFormat(W, Formats, C);
             if (SheetValueIsNumber(C.Value)) {
-                worksheet_write_number(WS, R, Col, C.Value.toDouble(), F);
+                worksheet_write_number(WS, R, Col, C.Value.toDouble(), CellFormat(W, Formats, C));
             } else {
                 const QString Text = C.Value.toString();
-                if (Text.isEmpty())
+                double Number = 0;
+                int32_t Decimals = 0;
+                // A number shown as text is stored as a number, so that the
+                // sheet can count with it.
+                const bool IsNumber = SheetNumberText(Text, Number, Decimals);
+                lxw_format *F = CellFormat(W, Formats, C, IsNumber ? Decimals : 0);
+                if (IsNumber)
+                    worksheet_write_number(WS, R, Col, Number, F);
+                else if (Text.isEmpty())
                     worksheet_write_blank(WS, R, Col, F);
                 else
                     worksheet_write_string(WS, R, Col, Text.toUtf8().constData(), F);
@@ -461,6 +513,15 @@ bool ExcelAddWorksheet()
         AddBook();
         return true;
     }
+    // The untouched only sheet of a new workbook takes the table: an empty
+    // first sheet before it would hide it.
+    if (B->Sheets.size() == 1) {
+        const TSheet &Only = B->Sheets.front();
+        if (Only.Cells.empty() && Only.Charts.empty() && Only.ColWidths.empty()) {
+            B->Active = 0;
+            return true;
+        }
+    }
     B->Sheets.push_back({QStringLiteral("Sheet%1").arg(B->Sheets.size() + 1), {}, {}, {}});
     B->Active = B->Sheets.size() - 1;
     return true;
@@ -627,7 +688,9 @@ bool ExcelPutTable(const std::vector<std::vector<QVariant>> &Table, int32_t, int
     if (!ExcelActivateWorkbook(WorkbookName) || !ExcelActivateSheet(SheetName))
         return false;
     const int64_t LastRow = int64_t(Row0) + Rows, LastCol = int64_t(Col0) + Cols - 1;
-    if (Rows < 0 || Cols < 0 || !SheetCellValid(Row0, Col0) || LastRow > SheetMaxRows ||
+    // Row0 0 (no caption) puts the table from row 1.
+    const bool Valid = SheetCellValid(Row0, Col0) || (Row0 == 0 && Caption.isEmpty() && !Chart && SheetCellValid(1, Col0));
+    if (Rows < 0 || Cols < 0 || !Valid || LastRow > SheetMaxRows ||
         LastCol > SheetMaxCols || Table.size() < size_t(Rows))
         return false;
     for (int32_t r = 0; r < Rows; ++r)

@@ -62,6 +62,8 @@ int32_t ExcelGetSheetCount();
 QString ExcelGetSheetName(int32_t Index);
 QString ExcelGetActiveSheetName();
 bool ExcelActivateSheet(const QString &Name);
+// A new sheet, made active; a workbook whose only sheet is still untouched
+// uses that one.
 bool ExcelAddWorksheet();
 bool ExcelAddSheet(const QString &WorkbookName, const QString &SheetName);
 // The used area of a sheet (A1 when it is empty); all -1 when not found.
@@ -69,6 +71,9 @@ bool ExcelGetUsedRange(int32_t &Row, int32_t &Col, int32_t &RowCount, int32_t &C
                        const QString &WorkbookName, const QString &SheetName);
 
 // ---- cells ----
+// Cells hold texts and numbers; a text that is a plain number in the
+// program's format is written to the file as that number, showing the same
+// decimals.
 bool ExcelSetCell(int32_t Col, int32_t Row, const QString &Value);
 bool ExcelGetCellText(int32_t Col, int32_t Row, QString &Text);
 void ExcelClearRange(int32_t Row1, int32_t Col1, int32_t Row2, int32_t Col2,
@@ -84,7 +89,8 @@ bool ExcelSetRowColor(int32_t Row, uint32_t Color, int32_t LastCol);
 bool ExcelSetRangeColor(uint32_t Color, const QString &WorkbookName, const QString &SheetName,
                         int32_t Row1, int32_t Col1, int32_t Row2, int32_t Col2);
 // Table[r][c] into rows Row0 + 1 .. Row0 + Rows and columns Col0 ..
-// Col0 + Cols - 1 (the row Row0 holds the caption when there is one). Texts,
+// Col0 + Cols - 1 (the row Row0 holds the caption when there is one; Row0 0
+// without caption or chart starts the table in row 1). Texts,
 // integers and doubles; anything else is written as its text. Chart: a
 // clustered column chart of the caption and table beside them. False for a
 // table smaller than Rows x Cols or outside the sheet, or a chart that does

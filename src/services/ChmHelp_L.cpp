@@ -1,6 +1,7 @@
 #include "services/ChmHelp_L.h"
 
 #include "platform/SpecialFolders.h"
+#include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"
 
 #include <QtCore/QDir>
@@ -132,6 +133,8 @@ void TVoHelpViewer::ShowTableOfContents()
     const QString F = HelpFile(QString());
     if (!F.isEmpty())
         HelpHtmlHelp(F, HH_DISPLAY_TOC, 0);
+    else
+        HelpNotInstalled(QString());
 }
 
 void TVoHelpViewer::ShowHelp(const QString &HelpString)
@@ -139,6 +142,17 @@ void TVoHelpViewer::ShowHelp(const QString &HelpString)
     const QString F = HelpFile(QString());
     if (!F.isEmpty())
         HelpHtmlHelp(F, HH_DISPLAY_INDEX, HelpString);
+    else
+        HelpNotInstalled(QString());
+}
+
+void TVoHelpViewer::HelpNotInstalled(const QString &Name) const
+{
+    // A help request that shows nothing looks like a program that hangs.
+    if (HelpWarningHook)
+        HelpWarningHook(LngTranslate(QStringLiteral("<$Help is not installed. Looked for:$>")) + QLatin1Char(' ') +
+                            HelpFileLookedFor(Name),
+                        QStringLiteral("Warning!"));
 }
 
 void TVoHelpViewer::SoftShutDown() { HelpHtmlHelp(QString(), HH_CLOSE_ALL, 0); }
@@ -154,16 +168,20 @@ void TVoHelpViewer::DisplayTopic(const QString &Topic)
     const QString F = HelpFile(QString());
     if (!F.isEmpty())
         HelpHtmlHelp(F + QStringLiteral(" ::/") + Topic, HH_DISPLAY_TOPIC, 0);
+    else
+        HelpNotInstalled(QString());
 }
 
 void TVoHelpViewer::DisplayHelpByContext(int32_t ContextID, const QString &HelpFileName)
 {
     const QString F = HelpFile(HelpFileName);
-    if (!F.isEmpty() && ContextID >= 0)
+    if (F.isEmpty())
+        HelpNotInstalled(HelpFileName);
+    else if (ContextID >= 0)
         HelpHtmlHelp(F, HH_HELP_CONTEXT, ContextID);
 }
 
-QString TVoHelpViewer::HelpFile(const QString &Name) const
+QString TVoHelpViewer::HelpFileLookedFor(const QString &Name) const
 {
     QString F = Name;
     if (F.isEmpty() && FHelpManager)
@@ -176,7 +194,13 @@ QString TVoHelpViewer::HelpFile(const QString &Name) const
     // The compiled help of other platforms is installed here as its pages.
     if (F.endsWith(QStringLiteral(".chm"), Qt::CaseInsensitive))
         F = F.left(F.size() - 4) + QStringLiteral("/index.html");
-    return QFileInfo(F).isFile() ? F : QString();
+    return F;
+}
+
+QString TVoHelpViewer::HelpFile(const QString &Name) const
+{
+    const QString F = HelpFileLookedFor(Name);
+    return !F.isEmpty() && QFileInfo(F).isFile() ? F : QString();
 }
 
 void TVoHelpViewer::InternalShutDown()
@@ -288,16 +312,29 @@ bool THelpSystem::HelpContext(int32_t ContextID, const QString &HelpFileName)
 
 // ---------------------------------------------------------------------------
 
+void HelpWarnNoEngine()
+{
+    if (HelpWarningHook)
+        HelpWarningHook(QStringLiteral("Unable to view HTML help (*.chm). Update windows help system. "
+                                       "Get new \"HHCTRL.OCX\" library."),
+                        QStringLiteral("Warning!"));
+}
+
+bool HelpShowContents()
+{
+    if (HelpSystem.ShowTableOfContents())
+        return true;
+    HelpWarnNoEngine();
+    return false;
+}
+
 bool HelpInstall()
 {
     if (HelpViewer)
         return true;
     HelpEngineLoaded = HelpEngineTestHook && HelpEngineTestHook();
     if (!HelpEngineLoaded) {
-        if (HelpWarningHook)
-            HelpWarningHook(QStringLiteral("Unable to view HTML help (*.chm). Update windows help system. "
-                                           "Get new \"HHCTRL.OCX\" library."),
-                            QStringLiteral("Warning!"));
+        HelpWarnNoEngine();
         return false;
     }
     HelpViewer = new TVoHelpViewer;

@@ -54,6 +54,11 @@ public:
     // help file, looked up in the program's folder ("x.chm" as "x/index.html");
     // empty when it is not there.
     QString HelpFile(const QString &Name) const;
+    // The same file whether it is there or not; empty without any name.
+    QString HelpFileLookedFor(const QString &Name) const;
+    // Tells the user that the help is not installed, naming the file looked
+    // for (HelpWarningHook).
+    void HelpNotInstalled(const QString &Name) const;
     // Soft shut-down, then leaves the help system.
     void InternalShutDown();
 
@@ -145,5 +150,10 @@ extern THelpWarning HelpWarningHook;
 // Start of the module: registers the viewer and the selector when a help
 // engine is there, else warns once ("Warning!") and help stays unavailable.
 bool HelpInstall();
+// The warning of a missing help engine (HelpWarningHook).
+void HelpWarnNoEngine();
+// Help > Help: the table of contents; without a help engine the warning
+// of a missing one, so that the command never does nothing.
+bool HelpShowContents();
 // End of the module: shuts the viewer down and unregisters it.
 void HelpUninstall();

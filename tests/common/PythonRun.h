@@ -56,6 +56,33 @@ for c in sheet.iter('{%s}c' % ns['m']):
         print('%s#%s' % (c.get('r'), fill.get('rgb')[2:]))
 )";
 
+// Prints the workbook's sheet names ("sheets Sheet1 ..."), then every cell
+// of its first sheet as "A1:t=value" with the cell's type (s text, n
+// number) and, for a number, its number format when it has one of its own.
+inline const char *const PyWorkbookTypes = R"(
+import sys, zipfile, xml.etree.ElementTree as ET
+ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
+z = zipfile.ZipFile(sys.argv[1])
+wb = ET.fromstring(z.read('xl/workbook.xml'))
+print('sheets', ' '.join(s.get('name') for s in wb.findall('m:sheets/m:sheet', ns)))
+strings = []
+if 'xl/sharedStrings.xml' in z.namelist():
+    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).findall('m:si', ns):
+        strings.append(''.join(t.text or '' for t in si.iter('{%s}t' % ns['m'])))
+styles = ET.fromstring(z.read('xl/styles.xml'))
+fmts = {int(f.get('numFmtId')): f.get('formatCode') for f in styles.findall('m:numFmts/m:numFmt', ns)}
+xfs = styles.findall('m:cellXfs/m:xf', ns)
+for c in ET.fromstring(z.read('xl/worksheets/sheet1.xml')).iter('{%s}c' % ns['m']):
+    v = c.find('m:v', ns)
+    if v is None:
+        continue
+    t = c.get('t', 'n')
+    s = int(c.get('s', '0'))
+    f = fmts.get(int(xfs[s].get('numFmtId', '0')), '') if s < len(xfs) else ''
+    print('%s:%s=%s%s' % (c.get('r'), t, strings[int(v.text)] if t == 's' else '%.15g' % float(v.text),
+                          ' ' + f if f and t == 'n' else ''))
+)";
+
 // Prints a tools file's signature, its tools' types and whether the records
 // end where the file does.
 inline const char *const PyToolsFileTypes = R"(

@@ -12,6 +12,7 @@
 #include "MessageCatcher.h"
 #include "PageCompare.h"
 #include "PythonRun.h"
+#include "TestUtil.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QProcess>
@@ -35,7 +36,6 @@ protected:
         GraphViewerInit();
         PrintObject = std::make_unique<TPrintObject>();
         GraphViewerPrinterInstalledHook = [this] { return Printer; };
-        GraphViewerPrintFieldsHook = [this](int32_t Obj) { Fields << Obj; };
         h = GraphViewerAlloc();
         ASSERT_TRUE(GraphViewerOpenForm(h));
         Form = SpectraFormOf(h);
@@ -57,7 +57,6 @@ protected:
         GraphViewerDone();
         PrintObject.reset();
         GraphViewerPrinterInstalledHook = nullptr;
-        GraphViewerPrintFieldsHook = nullptr;
         ExcelQuit();
         ExcelOpenFileHook = nullptr;
     }
@@ -75,7 +74,6 @@ protected:
     TGraphChartView *Chart() { return GraphViewerGetChartView(h); }
     int32_t h = -1;
     bool Printer = true;
-    QList<int32_t> Fields;
     TSpectraForm *Form = nullptr;
 };
 
@@ -87,7 +85,6 @@ TEST_F(GraphOutputTest, PrintPutsTheChartOnThePageAndPdfReadsItBack)
     EXPECT_EQ(PrintObject->ObjNum(), 1) << "a new page each time";
     GraphViewerPrintObject(h, true);
     EXPECT_EQ(PrintObject->ObjNum(), 2);
-    EXPECT_EQ(Fields, (QList<int32_t>{0, 0, 1}));
     EXPECT_TRUE(PrintObject->Visible());
     EXPECT_TRUE(Catcher.Messages.isEmpty());
     // The window's chart keeps its readout line and the viewer its cursor.
@@ -121,6 +118,52 @@ TEST_F(GraphOutputTest, PrintPutsTheChartOnThePageAndPdfReadsItBack)
     EXPECT_TRUE(Out.contains(QStringLiteral("Carbon K edge"))) << Out.toStdString();
 }
 
+// A chart takes the place of an image printed before: the page describes the
+// chart by its caption alone, none of the image's size, type, tool or
+// comment stays under it, in the preview's texts and in the printed PDF.
+TEST_F(GraphOutputTest, PrintedChartCarriesNoTextsOfAnotherObject)
+{
+    for (const char *F : {"Size", "Data type", "Tool info"})
+        PrintObject->AddField(QString::fromLatin1(F), 0);
+    const QStringList Image = {"Size: 1024 x 1024", "Data type: Monochrome(16-bits)", "Tool : Line L:300"};
+    PrintObject->Prepare();
+    for (int32_t Obj : {0, 1}) {
+        for (int32_t Fd = 0; Fd < 3; ++Fd)
+            PrintObject->SetField(Obj, 2 + Fd, Image[Fd]);
+        PrintObject->SetDateTime(Obj, QStringLiteral("2026-12-14 08:30:00"));
+        PrintObject->SetComment(Obj, QStringLiteral("grid square 7"));
+    }
+    PrintObject->SetObjNum(1);
+    PrintObject->ShowPreview(false);
+    GraphViewerPrintObject(h, true);
+    ASSERT_EQ(PrintObject->ObjNum(), 2);
+    EXPECT_EQ(PrintObject->GetTitle(1), "Graph TOOLS");
+    for (int32_t Fd = 0; Fd < PrintObject->FieldsNum(); ++Fd)
+        EXPECT_TRUE(PrintObject->GetField(1, Fd).isEmpty()) << Fd;
+    EXPECT_TRUE(PrintObject->GetComment(1).isEmpty());
+    EXPECT_TRUE(PrintObject->GetDateTime(1).isEmpty());
+    EXPECT_EQ(PrintObject->GetUserData(1), nullptr);
+    // The image printed before keeps its own texts.
+    EXPECT_EQ(PrintObject->GetField(0, 2), Image[0]);
+
+    const QString Pdf = testutil::MakeTempFolder("graphpage") + QStringLiteral("/page.pdf");
+    PrintPrinter().setOutputFormat(QPrinter::PdfFormat);
+    PrintPrinter().setOutputFileName(Pdf);
+    // Only the chart on the page: every image text must be gone from it.
+    GraphViewerPrintObject(h, false);
+    ASSERT_EQ(PrintObject->ObjNum(), 1);
+    ASSERT_TRUE(PrintObject->PrintPage());
+    PrintPrinter().setOutputFileName(QString());
+    QProcess Text;
+    Text.start(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")});
+    ASSERT_TRUE(Text.waitForFinished(30000));
+    const QString Out = QString::fromUtf8(Text.readAllStandardOutput());
+    EXPECT_TRUE(Out.contains(QStringLiteral("Graph TOOLS"))) << Out.toStdString();
+    for (const QString &S : Image + QStringList{"grid square 7", "2026-12-14"})
+        EXPECT_FALSE(Out.contains(S)) << S.toStdString() << "\n" << Out.toStdString();
+    PrintObject->HidePreview();
+}
+
 // The chart printed to PDF files at 300 and 600 dpi is the preview's page,
 // cell by cell: the chart stays in its box, the texts beside it readable;
 // the page's title is the graph window's.
@@ -128,8 +171,6 @@ TEST_F(GraphOutputTest, PrintedChartIsThePreviewAtEveryPrinterResolution)
 {
     if (testutil::PdfToPpm().isEmpty())
         GTEST_SKIP() << "poppler-utils not installed";
-    // The fields hook of the program writes an image's name as the title.
-    GraphViewerPrintFieldsHook = [](int32_t Obj) { PrintObject->SetTitle(Obj, QStringLiteral("image7")); };
     for (const char *F : {"Exposure", "Size", "Mean"})
         PrintObject->AddField(QString::fromLatin1(F), 0);
     QTemporaryDir Dir;
@@ -167,10 +208,10 @@ TEST_F(GraphOutputTest, PrintWithoutPrinterOrOnAFullPageKeepsThePage)
         GraphViewerPrint(h);
     ASSERT_EQ(PrintObject->ObjNum(), 6);
     const QByteArray Sixth(PrintObject->GetPrintObj(5)->data(), int(PrintObject->GetPrintObj(5)->size()));
-    Fields.clear();
+    PrintObject->SetComment(5, QStringLiteral("kept"));
     GraphViewerPrint(h);
     EXPECT_EQ(PrintObject->ObjNum(), 6) << "the seventh is refused";
-    EXPECT_TRUE(Fields.isEmpty()) << "no fields written for it";
+    EXPECT_EQ(PrintObject->GetComment(5), "kept") << "no texts touched for it";
     EXPECT_EQ(QByteArray(PrintObject->GetPrintObj(5)->data(), int(PrintObject->GetPrintObj(5)->size())), Sixth);
     EXPECT_EQ(Catcher.Messages.last(), "Print Preview is full.");
 }

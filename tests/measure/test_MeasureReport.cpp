@@ -21,6 +21,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -119,16 +120,16 @@ TEST_F(MeasureReport, TheWorkbookHoldsTheGridWithColumnStatistics)
     MeasureExportToTarget(B, 0);
     const QString N0 = ImgGetName(B, 0), N1 = ImgGetName(B, 1);
     const QStringList Expected = {
-        // Row 1 stays empty; the statistics labels take column A.
-        "B2=Image", "C2=Tool", "D2=N", "E2=Length", "F2=Area", "G2=Min",
-        "B3=" + N0, "C3=" + ImgToolTypeName(ttLine), "D3=1", "E3=5", "G3=1",
-        "B4=" + N0, "C4=" + ImgToolTypeName(ttRectangle), "D4=1", "F4=100", "G4=1",
-        "B5=" + N0, "C5=" + ImgToolTypeName(ttCircle), "D5=1", "F5=28.27", "G5=1",
-        "B6=" + N1, "C6=" + ImgToolTypeName(ttLine), "D6=1", "E6=10", "G6=1",
-        "A8=Sum", "E8=15", "F8=128.27", "G8=4",
-        "A9=Mean", "E9=7.5", "F9=64.135", "G9=1",
-        "A10=Min", "E10=5", "F10=28.27", "G10=1",
-        "A11=Max", "E11=10", "F11=100", "G11=1",
+        // The names in row 1; the statistics labels take column A.
+        "B1=Image", "C1=Tool", "D1=N", "E1=Length", "F1=Area", "G1=Min",
+        "B2=" + N0, "C2=" + ImgToolTypeName(ttLine), "D2=1", "E2=5", "G2=1",
+        "B3=" + N0, "C3=" + ImgToolTypeName(ttRectangle), "D3=1", "F3=100", "G3=1",
+        "B4=" + N0, "C4=" + ImgToolTypeName(ttCircle), "D4=1", "F4=28.27", "G4=1",
+        "B5=" + N1, "C5=" + ImgToolTypeName(ttLine), "D5=1", "E5=10", "G5=1",
+        "A7=Sum", "E7=15", "F7=128.27", "G7=4",
+        "A8=Mean", "E8=7.5", "F8=64.135", "G8=1",
+        "A9=Min", "E9=5", "F9=28.27", "G9=1",
+        "A10=Max", "E10=10", "F10=100", "G10=1",
     };
     QStringList Got = Workbook();
     EXPECT_EQ(Got.join(' ').toStdString(), Expected.join(' ').toStdString());
@@ -139,10 +140,52 @@ TEST_F(MeasureReport, TheWorkbookHoldsTheGridWithColumnStatistics)
     MeasureSetCalcStatistic(false);
     MeasureExportToTarget(B, 0);
     Got = Workbook();
-    EXPECT_TRUE(Got.contains("A13=Image")) << Got.join(' ').toStdString();
-    EXPECT_TRUE(Got.contains("D17=10"));
+    EXPECT_TRUE(Got.contains("A12=Image")) << Got.join(' ').toStdString();
+    EXPECT_FALSE(Got.join(' ').contains(QRegularExpression("\\b[A-Z]11=")));
+    EXPECT_TRUE(Got.contains("D16=10"));
     EXPECT_EQ(Opened.size(), 2);
     EXPECT_EQ(Opened[0], Opened[1]);
+}
+
+// A new user's Summary export: the names the Summary shows head every
+// target, and the workbook's one sheet holds numbers a spreadsheet can sum.
+TEST_F(MeasureReport, ANewUsersExportsNameTheirColumnsAndStoreNumbers)
+{
+    MeasureInitParamTable();
+    for (const char *K : MeasureSummaryKeys)
+        MeasureSetSummaryParam(QString::fromLatin1(K), false);
+    for (const char *K : {"<$Image$>", "<$Tool$>", "<$N$>", "<$Length$>", "<$Area$>"})
+        MeasureSetSummaryParam(QString::fromLatin1(K), true);
+    MeasureExportToTarget(B, 0);
+    ASSERT_FALSE(Opened.isEmpty());
+    const QStringList Got =
+        QString::fromUtf8(PythonRun(PyWorkbookTypes, {Opened.last()})).split('\n', Qt::SkipEmptyParts);
+    for (const char *Cell : {"sheets Sheet1", "A1:s=Image", "B1:s=Tool", "C1:s=N", "D1:s=Length", "E1:s=Area",
+                             "C2:n=1", "D2:n=5", "E3:n=100", "E4:n=28.27 0.00", "D5:n=10"})
+        EXPECT_TRUE(Got.contains(QString::fromLatin1(Cell))) << Cell << " in " << Got.join(' ').toStdString();
+    EXPECT_TRUE(Got.contains("A2:s=" + ImgGetName(B, 0))) << Got.join(' ').toStdString();
+
+    // The text targets: the table's first row names the columns; the word
+    // processor's document read by unrtf.
+    TStrGridTable T;
+    ASSERT_TRUE(MeasureBuildTextTable(B, T));
+    ASSERT_EQ(T.nLenX, 5);
+    EXPECT_EQ(T.StrArray[0][0], "Image");
+    EXPECT_EQ(T.StrArray[3][0], "Length");
+    QStringList Docs;
+    TxtBuffWordInstalledHook = [] { return true; };
+    TxtBuffOpenDocumentHook = [&Docs](const QString &F) {
+        Docs << F;
+        return true;
+    };
+    MeasureExportToTarget(B, 1);
+    ASSERT_EQ(Docs.size(), 1);
+    QProcess U;
+    U.start("unrtf", {"--text", Docs[0]});
+    ASSERT_TRUE(U.waitForFinished(20000));
+    const QString Text = QString::fromUtf8(U.readAllStandardOutput());
+    EXPECT_LT(Text.indexOf("Image"), Text.indexOf(ImgGetName(B, 0))) << Text.toStdString();
+    EXPECT_TRUE(Text.contains("Length")) << Text.toStdString();
 }
 
 TEST_F(MeasureReport, TheColourSummaryColoursItsRows)
@@ -151,10 +194,10 @@ TEST_F(MeasureReport, TheColourSummaryColoursItsRows)
     MeasureColorStats = {{0x0000FF, 2, 12.5}, {0x00FF00, 1, 3}};
     MeasureExportToTarget(B, 0);
     const QStringList Got = Workbook();
-    for (const char *Cell : {"A2=Color", "D2=Area", "A3=#FF0000", "B3=pixels", "C3=2", "D3=12.5",
-                             "A3#FF0000", "D3#FF0000", "A4#00FF00", "C4=1"})
+    for (const char *Cell : {"A1=Color", "D1=Area", "A2=#FF0000", "B2=pixels", "C2=2", "D2=12.5",
+                             "A2#FF0000", "D2#FF0000", "A3#00FF00", "C3=1"})
         EXPECT_TRUE(Got.contains(Cell)) << Cell << " in " << Got.join(' ').toStdString();
-    EXPECT_FALSE(Got.contains("A2#FFFFFF"));
+    EXPECT_FALSE(Got.contains("A1#FFFFFF"));
 }
 
 TEST_F(MeasureReport, TextTargetsGetTheSameTable)
@@ -231,8 +274,8 @@ TEST_F(MeasureReport, TheScaleBarStaysOutOfTheSpreadsheet)
 
     MeasureExportToTarget(B, 0);
     const QStringList Got = Workbook();
-    EXPECT_TRUE(Got.contains("C6=" + ImgToolTypeName(ttLine))) << Got.join(' ').toStdString();
-    EXPECT_TRUE(Got.contains("A8=Sum")) << "no row between the tools and the statistics";
+    EXPECT_TRUE(Got.contains("C5=" + ImgToolTypeName(ttLine))) << Got.join(' ').toStdString();
+    EXPECT_TRUE(Got.contains("A7=Sum")) << "no row between the tools and the statistics";
 }
 
 TEST_F(MeasureReport, WhichImagesAndTypesAreReported)

@@ -18,6 +18,8 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QPageLayout>
+#include <QtGui/QPageSize>
 #include <QtGui/QPainter>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
@@ -366,6 +368,110 @@ TEST(PrintOutput, PrintedPageIsThePreviewAtEveryPrinterResolution)
         P.HidePreview();
     }
     PrintPrinter().setResolution(600);
+}
+
+// Checks a page of four objects read by pdftotext -bbox: every word of
+// object K (given as "K word word ..." lines) stands in its own quarter of
+// the page, no word leaves the page and no two words overlap. Prints one
+// line per fault.
+const char *const PyFourCells = R"(
+import re, sys
+from collections import Counter
+d = open(sys.argv[1]).read()
+W, H = map(float, re.search(r'<page width="([\d.]+)" height="([\d.]+)"', d).groups())
+words = [(float(a), float(b), float(c), float(e), t) for a, b, c, e, t in
+         re.findall(r'<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>', d)]
+for x0, y0, x1, y1, t in words:
+    if x0 < 0 or y0 < 0 or x1 > W + 0.5 or y1 > H + 0.5:
+        print('off the page:', t)
+for i in range(len(words)):
+    for j in range(i + 1, len(words)):
+        a, b = words[i], words[j]
+        if min(a[2], b[2]) - max(a[0], b[0]) > 1 and min(a[3], b[3]) - max(a[1], b[1]) > 1:
+            print('overlap:', a[4], b[4])
+for line in open(sys.argv[2]).read().splitlines():
+    k, text = line.split(' ', 1)
+    k = int(k)
+    inside = Counter(t for x0, y0, x1, y1, t in words
+                     if (x1 <= W / 2 + 1 if k % 2 == 0 else x0 >= W / 2 - 1) and
+                        (y1 <= H / 2 + 1 if k < 2 else y0 >= H / 2 - 1))
+    missing = Counter(text.split()) - inside
+    if missing:
+        print('object', k, 'misses', ' '.join(sorted(missing)))
+)";
+
+// A page of four images with all the fields the main window prints, long
+// field texts and comments of several lines: every text stands whole in its
+// own quarter of the page at every paper size, orientation and resolution.
+TEST(PrintOutput, FourObjectsKeepEveryTextWholeInItsOwnQuarter)
+{
+    if (testutil::PdfToPpm().isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    const char *const Names[] = {"Exposure",    "Size",         "Data type",   "Magnification",
+                                 "Minimum",     "Maximum",      "Mean",        "RMS",
+                                 "Image Info",  "Metric Units", "Tool info",   "Binning",
+                                 "Sensor bits", "Spectrum magnification", "Energy loss", "High voltage"};
+    struct TCase {
+        QPageSize::PageSizeId Size;
+        QPageLayout::Orientation Orientation;
+        int Dpi;
+    };
+    const TCase Cases[] = {{QPageSize::A4, QPageLayout::Portrait, 600},
+                           {QPageSize::A4, QPageLayout::Landscape, 300},
+                           {QPageSize::Letter, QPageLayout::Portrait, 300},
+                           {QPageSize::Letter, QPageLayout::Landscape, 600}};
+    const QPicture Pic = SnapshotLike();
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Size << " " << C.Orientation << " " << C.Dpi);
+        TPdfPrinter Pdf("four.pdf");
+        PrintPrinter().setResolution(C.Dpi);
+        PrintPrinter().setPageSize(QPageSize(C.Size));
+        PrintPrinter().setPageOrientation(C.Orientation);
+        TPrintObject P;
+        for (const char *N : Names)
+            P.AddField(QString::fromLatin1(N), 0);
+        P.Prepare();
+        QStringList Expected;
+        for (int32_t K = 0; K < 4; ++K) {
+            const QString Tag = QStringLiteral("q%1").arg(K);
+            QStringList Texts = {"Grid" + Tag, "2026-12-14 08:3" + QString::number(K) + ":00"};
+            P.SetPrintObj(K, &Pic);
+            P.SetTitle(K, Texts[0]);
+            P.SetDateTime(K, Texts[1]);
+            for (int32_t F = 0; F < 16; ++F) {
+                QString T = QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(Names[F]), Tag).arg(1000 + F);
+                if (F == 8)
+                    T = "Image Info " + Tag + ": camera at 200 kV spot 3 condenser aperture 2 objective aperture 40";
+                if (F == 2)
+                    T = "Data type " + Tag + ": Monochrome(16 bits)";
+                P.SetField(K, 2 + F, T);
+                Texts << T;
+            }
+            const QString Comment = "Comment " + Tag +
+                                    " carbon film on a copper grid, square seven, taken after the beam had settled "
+                                    "for a minute at the lowest dose the camera allows";
+            P.SetComment(K, Comment);
+            Texts << Comment;
+            Expected << QString::number(K) + " " + Texts.join(' ');
+        }
+        P.SetObjNum(4);
+        P.ShowPreview(false);
+        ASSERT_TRUE(P.PrintPage());
+        P.HidePreview();
+        const QString Words = Pdf.File + ".html";
+        RunTool(QStandardPaths::findExecutable("pdftotext"), {"-bbox", Pdf.File, Words});
+        const QString List = Pdf.File + ".txt";
+        {
+            QFile F(List);
+            ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+            F.write(Expected.join('\n').toUtf8());
+        }
+        const QString Faults = QString::fromUtf8(testutil::PythonRun(PyFourCells, {Words, List}));
+        EXPECT_TRUE(Faults.isEmpty()) << Faults.left(3000).toStdString();
+    }
+    PrintPrinter().setResolution(600);
+    PrintPrinter().setPageSize(QPageSize(QPageSize::A4));
+    PrintPrinter().setPageOrientation(QPageLayout::Portrait);
 }
 
 // With no printer installed the Print button offers the print dialog's PDF

@@ -4,6 +4,8 @@
 
 #include "PythonRun.h"
 
+#include "platform/FormatSettings.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
@@ -123,6 +125,59 @@ TEST_F(Spreadsheet, ATableBelowItsCaptionReadsBackFromTheShownWorkbook)
     ASSERT_TRUE(ExcelSetCell(4, 10, "y"));
     ASSERT_TRUE(ExcelGetUsedRange(R, C, NR, NC, "", ""));
     EXPECT_EQ(std::vector<int32_t>({R, C, NR, NC}), std::vector<int32_t>({3, 2, 8, 3}));
+}
+
+// A text that is a number in the program's format is stored as a number
+// that shows the same digits; anything else a reader would see changed
+// stays text. A new workbook's only sheet takes the table.
+TEST_F(Spreadsheet, NumbersShownAsTextAreStoredAsNumbers)
+{
+    struct TCase {
+        QChar Sep;
+        const char *Text, *Cell;
+    };
+    const TCase Cases[] = {
+        {'.', "6277", "n=6277"},
+        {'.', "49088.85", "n=49088.85 0.00"},
+        {'.', "1.50", "n=1.5 0.00"},
+        {'.', "-3", "n=-3"},
+        {'.', "0.125", "n=0.125 0.000"},
+        {'.', "007", "s=007"},
+        {'.', "1e5", "s=1e5"},
+        {'.', "12 mm", "s=12 mm"},
+        {'.', "1.", "s=1."},
+        {'.', "+4", "s=+4"},
+        {'.', "1234567890123456", "s=1234567890123456"},
+        {'.', "2,5", "s=2,5"},
+        {',', "2,5", "n=2.5 0.0"},
+        {',', "2.5", "s=2.5"},
+    };
+    const QChar Kept = FormatSettings.DecimalSeparator;
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Text);
+        FormatSettings.DecimalSeparator = C.Sep;
+        ASSERT_TRUE(ExcelStart(false));
+        ASSERT_TRUE(ExcelAddWorksheet());
+        ASSERT_TRUE(ExcelSetCell(1, 1, QString::fromLatin1(C.Text)));
+        ASSERT_TRUE(ExcelSetVisible(true));
+        ASSERT_FALSE(Opened.isEmpty());
+        const QStringList Got =
+            QString::fromUtf8(testutil::PythonRun(testutil::PyWorkbookTypes, {Opened.last()})).split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(Got, (QStringList{"sheets Sheet1", "A1:" + QString::fromLatin1(C.Cell)}));
+        // The program's own cell keeps the text it was given.
+        QString Text;
+        EXPECT_TRUE(ExcelGetCellText(1, 1, Text));
+        EXPECT_EQ(Text, QString::fromLatin1(C.Text));
+        ExcelQuit();
+    }
+    FormatSettings.DecimalSeparator = Kept;
+
+    // A sheet that holds something gets a new one beside it.
+    ASSERT_TRUE(ExcelStart(false));
+    ASSERT_TRUE(ExcelSetCell(1, 1, "first"));
+    ASSERT_TRUE(ExcelAddWorksheet());
+    EXPECT_EQ(ExcelGetSheetCount(), 2);
+    EXPECT_EQ(ExcelGetActiveSheetName(), "Sheet2");
 }
 
 // Prints each chart of the workbook's first sheet: its kind, each series'

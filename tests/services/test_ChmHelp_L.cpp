@@ -115,18 +115,32 @@ TEST_F(ChmHelpTest, RequestsOpenTheirPages)
     }
 }
 
-TEST_F(ChmHelpTest, MissingHelpShowsNothing)
+// Help that is not installed opens nothing; every request says so and names
+// the file looked for.
+TEST_F(ChmHelpTest, MissingHelpSaysWhatWasLookedFor)
 {
     ASSERT_TRUE(HelpInstall());
     // A name with a path is still looked for in the program's folder.
     EXPECT_TRUE(HelpSystem.HelpContext(100, FFolder + "/Pictora.chm"));
+    ASSERT_EQ(FWarnings.size(), 1);
+    EXPECT_EQ(FWarnings[0],
+              "Warning!|Help is not installed. Looked for: " + FFolder + "/" + FFolder + "/Pictora/index.html");
     HelpSystem.HelpFile = "Missing.chm";
-    HelpSystem.ShowTableOfContents();
-    HelpSystem.HelpKeyword("Calibration");
-    HelpSystem.HelpJump("topics/calib.html");
+    const QString Said = "Warning!|Help is not installed. Looked for: " + FFolder + "/Missing/index.html";
+    const std::pair<const char *, std::function<void()>> Requests[] = {
+        {"contents", [] { HelpShowContents(); }},
+        {"keyword", [] { HelpSystem.HelpKeyword("Calibration"); }},
+        {"topic", [] { HelpSystem.HelpJump("topics/calib.html"); }},
+        {"context", [] { HelpSystem.HelpContext(100); }},
+    };
+    for (const auto &[Name, Request] : Requests) {
+        SCOPED_TRACE(Name);
+        FWarnings.clear();
+        Request();
+        EXPECT_EQ(FWarnings, QStringList{Said});
+    }
     EXPECT_TRUE(FOpened.isEmpty());
     EXPECT_TRUE(HelpViewer->HelpFile({}).isEmpty());
-    EXPECT_TRUE(FWarnings.isEmpty()) << "a missing help file is not an error message";
 }
 
 TEST_F(ChmHelpTest, TopicsStayInsideTheHelpFolder)
@@ -154,6 +168,10 @@ TEST_F(ChmHelpTest, MissingEngineWarnsOnceAndHelpStaysUnavailable)
     EXPECT_TRUE(FOpened.isEmpty());
     HelpUninstall();
     EXPECT_EQ(FWarnings.size(), 1);
+    // Help > Help without the engine says so again rather than nothing.
+    EXPECT_FALSE(HelpShowContents());
+    EXPECT_EQ(FWarnings.size(), 2);
+    EXPECT_EQ(FWarnings[1], FWarnings[0]);
 }
 
 TEST_F(ChmHelpTest, WarningGoesThroughTheProgramsMessageBox)
