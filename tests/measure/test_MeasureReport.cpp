@@ -161,7 +161,7 @@ TEST_F(MeasureReport, ANewUsersExportsNameTheirColumnsAndStoreNumbers)
     const QStringList Got =
         QString::fromUtf8(PythonRun(PyWorkbookTypes, {Opened.last()})).split('\n', Qt::SkipEmptyParts);
     for (const char *Cell : {"sheets Sheet1", "A1:s=Image", "B1:s=Tool", "C1:s=N", "D1:s=Length", "E1:s=Area",
-                             "C2:n=1", "D2:n=5", "E3:n=100", "E4:n=28.27 0.00", "D5:n=10"})
+                             "C2:n=1", "D2:n=5", "E3:n=100", "E4:n=28.27", "D5:n=10"})
         EXPECT_TRUE(Got.contains(QString::fromLatin1(Cell))) << Cell << " in " << Got.join(' ').toStdString();
     EXPECT_TRUE(Got.contains("A2:s=" + ImgGetName(B, 0))) << Got.join(' ').toStdString();
 

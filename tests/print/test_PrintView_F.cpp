@@ -374,7 +374,7 @@ TEST(PrintOutput, PrintedPageIsThePreviewAtEveryPrinterResolution)
 // object K (given as "K word word ..." lines) stands in its own quarter of
 // the page, no word leaves the page and no two words overlap. Prints one
 // line per fault.
-const char *const PyFourCells = R"(
+const char *const PyFourCells = R"PY(
 import re, sys
 from collections import Counter
 d = open(sys.argv[1]).read()
@@ -398,7 +398,7 @@ for line in open(sys.argv[2]).read().splitlines():
     missing = Counter(text.split()) - inside
     if missing:
         print('object', k, 'misses', ' '.join(sorted(missing)))
-)";
+)PY";
 
 // A page of four images with all the fields the main window prints, long
 // field texts and comments of several lines: every text stands whole in its

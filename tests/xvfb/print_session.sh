@@ -48,7 +48,8 @@ print_to_pdf() {
     return 1
   fi
   sleep 1
-  cp "$PDF" "$2"
+  # Moved away, so that the next job's offer is a new file.
+  mv "$PDF" "$2"
 }
 
 cd "$WORK" || exit 1
@@ -65,4 +66,134 @@ MAINWIN=$(wait_window '^Pictora \[' 20)
 BUFWIN=$(wait_window '^Buffers$' 20)
 
 # ---- 1. four images selected, File > Print ----
+# The Buffers window's list: image 1 clicked, image 4 shift-clicked.
+xdotool mousemove 79 485 click 1
+sleep 0.5
+xdotool mousemove 79 636 keydown shift click 1 keyup shift
+sleep 1
+shot 02-selected
+xdotool mousemove 21 28 click 1
+sleep 1
+shot 03-file-menu
+xdotool mousemove 47 181 click 1
+# "Do you want to print all Selected images?" Yes; then the tools question
+# when it comes.
+for ((I = 0; I < 3; ++I)); do
+  PREVIEW=$(wait_window '^Print Preview$' 3) && break
+  xdotool key Return
+done
+if [ -z "$PREVIEW" ]; then
+  shot 04-no-preview
+  fail "File > Print of four selected images shows no preview"
+  session_end
+fi
+sleep 1
+# A comment typed into each object's editor, applied.
+COMMENTS=()
+Y0=(231 369 494 620)
+for K in 0 1 2 3; do
+  C="Comment$K of the grid square taken after the beam had settled for a minute"
+  COMMENTS+=("$C")
+  xdotool mousemove 211 "${Y0[$K]}" click 1
+  sleep 0.3
+  xdotool type --delay 5 "$C"
+done
+xdotool mousemove 294 727 click 1
+sleep 1
+shot 04-preview
+xdotool mousemove 605 773 click 1
+print_to_pdf 05-four "$OUT/four.pdf"
+
+# ---- 2. the graph of the active image's tool, printed from its window ----
+xdotool mousemove 777 773 click 1
+wait_gone '^Print Preview$' 10 || fail "the preview does not close"
+xdotool mousemove 227 28 click 1
+sleep 1
+shot 06-measure-menu
+xdotool mousemove 223 117 click 1
+sleep 1
+xdotool mousemove 227 28 click 1
+sleep 1
+xdotool mousemove 228 71 click 1
+sleep 2
+shot 07-graph
+if ! GRAPHWIN=$(wait_window '^Graph TOOLS' 10); then
+  fail "Measurement > Graph opens no graph window"
+  session_end
+fi
+# The graph window's Print button, the first of its tool bar.
+xdotool mousemove 377 171 click 1
+if ! PREVIEW=$(wait_window '^Print Preview$' 10); then
+  shot 08-no-preview
+  fail "the graph window's Print shows no preview"
+  session_end
+fi
+sleep 1
+shot 08-graph-preview
+xdotool mousemove 605 773 click 1
+print_to_pdf 09-graph "$OUT/graph.pdf"
+xdotool mousemove 777 773 click 1
+wait_gone '^Print Preview$' 10
+
+# ---- 3. the pages read back ----
+if [ -s "$OUT/four.pdf" ]; then
+  TEXT=$(pdftotext "$OUT/four.pdf" - | tr '\n' ' ' | tr -s ' ')
+  for N in img_red img_green img_blue img_gray "${COMMENTS[@]}"; do
+    [[ "$TEXT" == *"$N"* ]] || fail "the page of four lacks \"$N\""
+  done
+  [ "$(grep -o 'Size: 400 x 300' <<<"$TEXT" | wc -l)" -eq 4 ] || fail "the page of four lacks a Size field"
+  # Each object's words within its quarter, none off the page or over another.
+  pdftotext -bbox "$OUT/four.pdf" "$WORK/four.html"
+  FAULTS=$(python3 - "$WORK/four.html" <<'PY'
+import re, sys
+d = open(sys.argv[1]).read()
+W, H = map(float, re.search(r'<page width="([\d.]+)" height="([\d.]+)"', d).groups())
+words = [(float(a), float(b), float(c), float(e), t) for a, b, c, e, t in
+         re.findall(r'<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>', d)]
+for x0, y0, x1, y1, t in words:
+    if x0 < 0 or y0 < 0 or x1 > W or y1 > H:
+        print('off the page:', t)
+for i in range(len(words)):
+    for j in range(i + 1, len(words)):
+        a, b = words[i], words[j]
+        if min(a[2], b[2]) - max(a[0], b[0]) > 1 and min(a[3], b[3]) - max(a[1], b[1]) > 1:
+            print('overlap:', a[4], b[4])
+for k, n in enumerate(['img_red', 'img_green', 'img_blue', 'img_gray']):
+    for x0, y0, x1, y1, t in words:
+        if t in (n, 'Comment%d' % k):
+            if (x1 > W / 2) != (k % 2 == 1) and not (k % 2 == 1 and x0 >= W / 2):
+                print(t, 'outside its half')
+            if (y0 > H / 2) != (k >= 2):
+                print(t, 'outside its row')
+PY
+)
+  if [ -z "$FAULTS" ]; then
+    pass "the page of four holds every title, field and comment, each in its own quarter"
+  else
+    fail "the page of four: $FAULTS"
+  fi
+fi
+if [ -s "$OUT/graph.pdf" ]; then
+  TEXT=$(pdftotext "$OUT/graph.pdf" - | tr '\n' ' ')
+  if [[ "$TEXT" == *"Graph TOOLS"* ]] && [[ "$TEXT" != *"Size:"* ]] && [[ "$TEXT" != *"Data type"* ]] &&
+     [[ "$TEXT" != *"Tool :"* ]]; then
+    pass "the graph's page names the graph and none of the image's texts"
+  else
+    fail "the graph's page: $TEXT"
+  fi
+fi
+
+# ---- 4. Help > Help without the help installed says so ----
+xdotool mousemove 360 28 click 1
+sleep 1
+shot 10-help-menu
+xdotool mousemove 382 49 click 1
+if WARN=$(wait_window '^Warning' 10); then
+  shot 11-help
+  pass "Help > Help without help installed shows a message"
+  xdotool windowactivate --sync "$WARN" 2>/dev/null; xdotool key Return
+else
+  shot 11-no-help
+  fail "Help > Help shows nothing"
+fi
 session_end
