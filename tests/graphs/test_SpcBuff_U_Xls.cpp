@@ -107,7 +107,8 @@ TEST_F(SpcXlsTest, WrittenColumnPairsReadBackInToolAndProgram)
     const QJsonObject C = Sheet(Book, 0)["cells"].toObject();
     EXPECT_EQ(C["A1"].toString(), "a.spt");
     EXPECT_EQ(C["A2"].toString(), "c a.spt");
-    EXPECT_EQ(C["A3"].toString(), "3");
+    // The count is a number the sheet can use.
+    EXPECT_EQ(C["A3"].toDouble(), 3);
     EXPECT_EQ(C["A4"].toString(), "eV");
     EXPECT_EQ(C["A5"].toString(), "Counts");
     EXPECT_EQ(C["A8"].toDouble(), 1.5);

@@ -45,7 +45,7 @@ TEST_F(ParamTable, RowsInOrderWithTheirParameterCounts)
     for (const int32_t T : {8, 14, 15, 17, 18, 20, 21, 25, -1})
         EXPECT_EQ(MeasureFindToolType(T), -1) << T;
     EXPECT_FALSE(MeasureParams.bCalcStatistic);
-    EXPECT_FALSE(MeasureParams.bCopyCaptions);
+    EXPECT_TRUE(MeasureParams.bCopyCaptions) << "exports name their columns unless the user turns it off";
     EXPECT_EQ(MeasureParams.nActiveToolType, 0);
 }
 
