@@ -24,12 +24,12 @@ done
 offered_pdf() { find "$PICTORA_ROOT" -name print.pdf -newer "$1" 2>/dev/null | head -n 1; }
 
 # Presses the print dialog's default button and waits for the file; the
-# file is copied to $2.
+# file is moved to $2.
 print_to_pdf() {
   local MARK="$WORK/mark.$1" DLG I PDF
   touch "$MARK"
   sleep 1
-  if ! DLG=$(wait_window '^Print' 15); then
+  if ! DLG=$(wait_window '^Print$' 15); then
     shot "$1-no-dialog"
     fail "$1: the print dialog did not open"
     return 1
@@ -37,7 +37,7 @@ print_to_pdf() {
   sleep 1
   shot "$1-dialog"
   xdotool windowactivate --sync "$DLG" 2>/dev/null
-  xdotool key --window "$DLG" Return
+  xdotool key Return
   for ((I = 0; I < 100; ++I)); do
     PDF=$(offered_pdf "$MARK")
     [ -n "$PDF" ] && [ -s "$PDF" ] && break
@@ -52,6 +52,8 @@ print_to_pdf() {
   mv "$PDF" "$2"
 }
 
+# A fresh start on the 1920 x 1080 screen puts every window in the same
+# place: the clicks below go to screen positions taken from its screenshots.
 cd "$WORK" || exit 1
 "$PROGRAM" "${NAMES[@]}" >>"$LOG" 2>&1 &
 PID=$!
