@@ -360,28 +360,28 @@ TEST_F(PageTest, ToolsComeBackWithExactPointsAndTheirTypeRepairs)
 TEST_F(PageTest, EveryKindComesBackTheSameFromAToolsFileAndFromAPage)
 {
     PImgBuffer B = FBuffs.New("TOOLS", 2, 64, 48, itWord);
+    // Kinds the image already holds (its Cursor, a scale bar, a legend) are
+    // not made a second time.
+    for (int32_t Type = 0; Type < ToolTypeCount; ++Type)
+        if (ToolKindFind(Type))
+            ImgToolCreate(B, 0, Type, 0);
     std::vector<int32_t> Types;
-    for (int32_t Type = 0; Type < ToolTypeCount; ++Type) {
-        if (!ToolKindFind(Type))
-            continue;
-        const int32_t T = ImgToolCreate(B, 0, Type, 0);
-        EXPECT_GE(T, 0) << "kind " << Type;
-        if (T < 0)
-            continue;
-        TToolImg &X = *ImgToolGet(B, 0, T);
+    for (const TToolImgPtr &E : B->ImgArr[0].OprHdrImg.ToolImgArr) {
+        ASSERT_TRUE(E);
+        TToolImg &X = *E;
         // Whole pixels: a tools file keeps no fractions.
         for (TDoublePoint &P : X.DblCoord)
             P = {std::nearbyint(P.X), std::nearbyint(P.Y)};
         X.Visible = -1;
-        const QString N = QString::number(Type);
+        const QString N = QString::number(X.TypeTool);
         X.Tag = "tag " + N;
         X.TxtParam = "text " + N;
         X.WideParam = "wide " + N;
-        Types.push_back(Type);
+        Types.push_back(X.TypeTool);
     }
-    ASSERT_GE(Types.size(), size_t(15));
-    for (const int32_t Type : {int32_t(ttCircle), int32_t(ttRectangle), int32_t(ttWaterMark)})
-        EXPECT_NE(std::find(Types.begin(), Types.end(), Type), Types.end()) << Type;
+    for (int32_t Type = 0; Type < ToolTypeCount; ++Type)
+        if (ToolKindFind(Type))
+            EXPECT_NE(std::find(Types.begin(), Types.end(), Type), Types.end()) << "no tool of kind " << Type;
     const tToolImgArr &Drawn = B->ImgArr[0].OprHdrImg.ToolImgArr;
 
     const auto Same = [&](const tToolImgArr &Back, const char *Route) {
@@ -391,9 +391,10 @@ TEST_F(PageTest, EveryKindComesBackTheSameFromAToolsFileAndFromAPage)
             const std::string What = std::string(Route) + ", kind " + std::to_string(A.TypeTool);
             EXPECT_EQ(R.TypeTool, A.TypeTool) << What;
             EXPECT_EQ(R.DblCoord, A.DblCoord) << What;
-            for (size_t k = 0; k < A.Params.size(); ++k)
+            for (size_t k = 0; k < A.Params.size(); ++k) {
                 if (A.TypeTool != ttColorGrid || k != 2) // a colour grid's node list
                     EXPECT_EQ(R.Params[k], A.Params[k]) << What << ", size " << k;
+            }
             EXPECT_EQ(R.RotAngle, A.RotAngle) << What;
             EXPECT_EQ(R.Tag, A.Tag) << What;
             EXPECT_EQ(R.TxtParam, A.TxtParam) << What;
