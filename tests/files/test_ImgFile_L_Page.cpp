@@ -379,9 +379,12 @@ TEST_F(PageTest, EveryKindComesBackTheSameFromAToolsFileAndFromAPage)
         X.WideParam = "wide " + N;
         Types.push_back(X.TypeTool);
     }
-    for (int32_t Type = 0; Type < ToolTypeCount; ++Type)
-        if (ToolKindFind(Type))
+    for (int32_t Type = 0; Type < ToolTypeCount; ++Type) {
+        // Polygons and polylines keep any number of points.
+        if (ImgToolFixedPointCount(Type) > 0) {
             EXPECT_NE(std::find(Types.begin(), Types.end(), Type), Types.end()) << "no tool of kind " << Type;
+        }
+    }
     const tToolImgArr &Drawn = B->ImgArr[0].OprHdrImg.ToolImgArr;
 
     const auto Same = [&](const tToolImgArr &Back, const char *Route) {
@@ -392,8 +395,9 @@ TEST_F(PageTest, EveryKindComesBackTheSameFromAToolsFileAndFromAPage)
             EXPECT_EQ(R.TypeTool, A.TypeTool) << What;
             EXPECT_EQ(R.DblCoord, A.DblCoord) << What;
             for (size_t k = 0; k < A.Params.size(); ++k) {
-                if (A.TypeTool != ttColorGrid || k != 2) // a colour grid's node list
+                if (A.TypeTool != ttColorGrid || k != 2) { // a colour grid's node list
                     EXPECT_EQ(R.Params[k], A.Params[k]) << What << ", size " << k;
+                }
             }
             EXPECT_EQ(R.RotAngle, A.RotAngle) << What;
             EXPECT_EQ(R.Tag, A.Tag) << What;
