@@ -104,6 +104,11 @@ public:
     // ---- close ----
     // The close sequence; true when the window may close.
     bool MainCloseQuery();
+    // The close sequence with nobody to answer (the desktop stops the
+    // program): no message box shows, what the close stores is stored. While
+    // the start-up or a work holds the close off it is tried again, for a few
+    // seconds at most.
+    void MainStopUnattended();
 
 protected:
     bool event(QEvent *Event) override;
@@ -137,6 +142,7 @@ private:
     void LanguageClick(QAction *A);
     void WindowMenuItemClick(QWidget *Form);
     bool SaveScannedImages(tImgBuff &B);
+    int32_t FStopTries = 0;
 
     int32_t FRowHeight = 44;
     QWidget *FFilePanel = nullptr;

@@ -14,7 +14,10 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
+#include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 
 std::function<bool(const QString &Program, const QStringList &Args)> MainStartDetachedHook =
     [](const QString &Program, const QStringList &Args) { return QProcess::startDetached(Program, Args); };
@@ -70,7 +73,15 @@ bool TMainForm::MainCloseQuery()
     }
     bool Ok = true;
     const QString Wait = T("<$Wait please.$>");
-    if (!SvcIsCtrlDown()) {
+    if (MsgUnattended) {
+        // Nobody waits for a warning: the start-up is waited for, a work
+        // stopped when it can be.
+        if (ProgIsBusy && MainStopWorkersHook) {
+            MainStopWorkersHook();
+            ProgIsBusy = false;
+        }
+        Ok = !ProgIsStarting && !ProgIsBusy;
+    } else if (!SvcIsCtrlDown()) {
         if (ProgIsStarting) {
             MsgWarning({T("<$Program is starting.$>"), Wait});
             Ok = false;
@@ -98,7 +109,9 @@ bool TMainForm::MainCloseQuery()
     if (Buf)
         for (const tImg &I : Buf->ImgArr)
             Unsaved = Unsaved || I.OprHdrImg.bIsScanned;
-    if (Unsaved) {
+    // Unattended, scanned images that were not saved stay unsaved: saving
+    // them needs a name from the user.
+    if (Unsaved && !MsgUnattended) {
         const int32_t R = MsgConfirm3(
             {T("<$Some scanned images are not saved!$>"), T("<$Do you want to save it?$>")},
             {T("<$Save scanned images and close program$>"), T("<$Discard scanned images and close program$>"),
@@ -121,6 +134,28 @@ bool TMainForm::MainCloseQuery()
     }
     MainCloseAccepted = Ok ? -1 : 0;
     return Ok;
+}
+
+void TMainForm::MainStopUnattended()
+{
+    MsgUnattended = true;
+    // A close already accepted is on its way out.
+    if (MainCloseAccepted != 0)
+        return;
+    // A question that shows already gets no answer, and the close runs once
+    // it has gone: the sequence that asked it may be a close itself.
+    if (QWidget *Modal = QApplication::activeModalWidget()) {
+        if (auto *D = qobject_cast<QDialog *>(Modal))
+            D->reject();
+        else
+            Modal->close();
+    } else if (close()) {
+        return;
+    }
+    // The desktop gives a stopping program a few seconds.
+    constexpr int32_t Tries = 40, PauseMs = 100;
+    if (++FStopTries < Tries)
+        QTimer::singleShot(PauseMs, this, [this] { MainStopUnattended(); });
 }
 
 void TMainForm::closeEvent(QCloseEvent *Event)

@@ -95,16 +95,19 @@ bool ProgIsStarting = false;
 
 namespace {
 
-// SIGTERM and SIGINT close the main window through its close sequence: the
-// handler only writes to a socket the event loop watches.
+// SIGTERM, SIGHUP and SIGINT close the main window through its close
+// sequence: the handler only writes the signal's number to a socket the event
+// loop watches.
 int g_termFds[2] = {-1, -1};
 
-void OnTermSignal(int)
+void OnTermSignal(int Signal)
 {
-    const char B = 1;
+    const char B = char(Signal);
     if (g_termFds[0] >= 0)
         [[maybe_unused]] const ssize_t N = ::write(g_termFds[0], &B, 1);
 }
+
+constexpr int TermSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 } // namespace
 
@@ -405,18 +408,23 @@ int32_t ProgRunLoop()
         Term = std::make_unique<QSocketNotifier>(g_termFds[1], QSocketNotifier::Read);
         QObject::connect(Term.get(), &QSocketNotifier::activated, [Form] {
             char B = 0;
-            [[maybe_unused]] const ssize_t N = ::read(g_termFds[1], &B, 1);
-            // A close refused while starting is asked again by the next signal.
-            Form->close();
+            if (::read(g_termFds[1], &B, 1) != 1)
+                return;
+            // A stop by the desktop (a logout, a shutdown, kill) has nobody
+            // to answer a question; Ctrl+C comes from someone at a terminal.
+            if (B == SIGINT)
+                Form->close();
+            else
+                Form->MainStopUnattended();
         });
-        std::signal(SIGTERM, OnTermSignal);
-        std::signal(SIGINT, OnTermSignal);
+        for (const int S : TermSignals)
+            std::signal(S, OnTermSignal);
     }
     Form->show();
     PlatPostMessage(Form, MainMsgDeferredStartUp);
     const int32_t Code = QApplication::exec();
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    for (const int S : TermSignals)
+        std::signal(S, SIG_DFL);
     Term.reset();
     for (int &Fd : g_termFds) {
         if (Fd >= 0)

@@ -754,7 +754,9 @@ void SettingsSaveToolProps()
     if (!SetLoadForUpdate(ProgSettingsFolder, D))
         return;
     const QString Changed = SetChangedList(*W);
-    if (!MsgConfirm({LngTranslate(QStringLiteral("<$Tools properties was changed. Save it?$>")),
+    // Unattended, the changes are kept: nobody said no.
+    if (!MsgUnattended &&
+        !MsgConfirm({LngTranslate(QStringLiteral("<$Tools properties was changed. Save it?$>")),
                      LngTranslate(QStringLiteral("<$Changed properties:$>")), Changed}))
         return;
     SetWriteScale(D, ActImgBuff->ScaleViewProps, false);

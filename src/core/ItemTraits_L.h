@@ -87,3 +87,7 @@ template <class Set, class Fn> bool ItemDispatch(int32_t Type, Fn &&F)
 template <class Set> constexpr bool ItemInSet(int32_t Type) { return ItemDetail::In(Set{}, Type); }
 
 inline bool ItemTypeIsColour(int32_t Type) { return ItemInSet<TItemsColour>(Type); }
+
+// Items of floating-point channels: their values have no bit depth.
+using TItemsFloatChan = TItemSet<itFloat32, itFloat64, itFloat80, itRGBF32, itRGBF64, itRGBF80>;
+inline bool ItemTypeIsFloat(int32_t Type) { return ItemInSet<TItemsFloatChan>(Type); }

@@ -156,9 +156,6 @@ bool ImgFileReadTiffFileHeader(TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, QImag
 // unless the first byte comes out as "{".
 QByteArray ImgScanCondScramble(const QString &Text);
 QString ImgScanCondUnscramble(QByteArray Bytes);
-// The number of points a tool of the type keeps when read from a page, as
-// its kind says (-1: any number, also for a type without a kind).
-int32_t ImgToolFixedPointCount(int32_t ToolType);
 
 // ---------------------------------------------------------------------------
 // The info block appended to JPEG, BMP, GIF and raw files: a one-page own TIFF

@@ -737,14 +737,6 @@ bool ImgFileReadTiffFileHeader(TFileHdrImg &FileHdr, TDataHdrImg &DataHdr, QImag
 
 // ---- reading the tools ----------------------------------------------------------------
 
-int32_t ImgToolFixedPointCount(int32_t Type)
-{
-    if (Type == ToolTypeFree)
-        return 0;
-    const TToolKind *K = ToolKindFind(Type);
-    return K ? K->PagePoints : -1;
-}
-
 void ImgFileReadTiffTools(tOprHdrImg &Opr, tTiffFile &Tiff, int32_t Page)
 {
     const TPageReader R{Tiff, Page};
@@ -898,9 +890,7 @@ void ImgFileReadTiffTools(tOprHdrImg &Opr, tTiffFile &Tiff, int32_t Page)
     TextBlock(tgToolSpcTag, &TToolImg::SpcTag);
     for (int32_t i = 0; i < N; ++i) {
         TToolImg &X = T(i);
-        const int32_t Fixed = ImgToolFixedPointCount(X.TypeTool);
-        if (Fixed >= 0)
-            X.DblCoord.resize(size_t(Fixed), TDoublePoint{0, 0});
+        ToolFitReadPoints(X);
         if (X.TypeTool == ttRectangle && X.DblCoord.size() >= 2) {
             if (X.Params[0] == 0)
                 X.Params[0] = std::nearbyint(X.DblCoord[1].X) - std::nearbyint(X.DblCoord[0].X);

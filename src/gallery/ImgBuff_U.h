@@ -136,7 +136,8 @@ void ImgBuffHistogAction(PImgBuffer Buff, int32_t Mode, bool Set, double Min, do
 
 // The histogram picture of the active image's view histogram: 256 columns
 // (Scale maps a bin to its column) by Height rows on Face, one black line per
-// bin 1..254 scaled to the largest of them, red marks at the middle. Posts
+// bin 1..254, a bin of all 256 bins' counts reaching the top; red marks at
+// the middle. Posts
 // 1037 before and 1038 after. A null image for an invalid active index or
 // Height below 1.
 QImage ImgBuffHistogramImage(PImgBuffer Buff, int32_t Height, const std::function<int32_t(int32_t)> &Scale,

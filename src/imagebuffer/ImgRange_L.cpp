@@ -1,6 +1,7 @@
 #include "imagebuffer/ImgRange_L.h"
 
 #include "core/Array_L.h"
+#include "core/ItemTraits_L.h"
 #include "core/MatFun_L.h"
 #include "core/Number_L.h"
 #include "core/ProgOptions_H.h"
@@ -431,13 +432,11 @@ void ApplyMode(PImgBuffer Buff, int32_t Index, int32_t Mode, bool Force)
             ImgSetRangeZ(Buff, Index, D.visZmin, D.visZmax);
         break;
     case cmRange: {
-        if (D.NumBits <= 0)
-            ImgDetectNumBits(Buff, Index);
-        if (D.NumBits <= 0)
+        double Lo = 0, Hi = 0;
+        if (!ImgBitDepthRange(Buff, Index, Lo, Hi))
             break;
-        const double Top = std::ldexp(1.0, std::min(D.NumBits, 62)) - 1;
-        ImgSetRangeZ(Buff, Index, 0, Top);
-        ImgSetVisRange(Buff, Index, 0, Top);
+        ImgSetRangeZ(Buff, Index, Lo, Hi);
+        ImgSetVisRange(Buff, Index, Lo, Hi);
         break;
     }
     case cmMinMax:
@@ -689,6 +688,30 @@ void ImgDetectNumBits(PImgBuffer Buff, int32_t Index)
         }
     }
     Img.DataHdrImg.NumBits = Bits;
+}
+
+bool ImgBitDepthRange(PImgBuffer Buff, int32_t Index, double &Lo, double &Hi)
+{
+    if (!ImgIndexValid(Buff, Index))
+        return false;
+    if (ItemTypeIsFloat(ArrGetItemType(ImgSlot(Buff, Index).hImgZ))) {
+        const TStatPrmImg S = StatStep(Buff, Index);
+        if (!ImgIsStatDefined(Buff, Index))
+            return false;
+        Lo = S.Min;
+        Hi = S.Max;
+        return true;
+    }
+    TDataHdrImg &D = Hdr(Buff, Index);
+    if (D.NumBits <= 0)
+        ImgDetectNumBits(Buff, Index);
+    if (D.NumBits <= 0)
+        return false;
+    // In 64 bits: 2^31 - 1 and beyond do not fit an Integer.
+    const int32_t N = std::min(D.NumBits, 64);
+    Lo = 0;
+    Hi = N < 63 ? double((int64_t(1) << N) - 1) : std::ldexp(1.0, N) - 1;
+    return true;
 }
 
 int32_t ImgBuildHistogram(PImgBuffer Buff, int32_t Index, double Min, double Max, int32_t Step)

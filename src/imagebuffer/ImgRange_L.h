@@ -85,6 +85,11 @@ void ImgUpdateStat(PImgBuffer Buff, int32_t Index);
 // 0 .. 2^NumBits - 1 holds the maximum; 16 when none does. Unchanged when the
 // read session is refused.
 void ImgDetectNumBits(PImgBuffer Buff, int32_t Index);
+// The range of contrast mode "Range": 0 .. 2^NumBits - 1 of an integer image,
+// NumBits detected first when unknown; a float image has no bit depth and
+// gives its own minimum and maximum. False, with Lo and Hi left, when neither
+// is known.
+bool ImgBitDepthRange(PImgBuffer Buff, int32_t Index, double &Lo, double &Hi);
 // HistogWhole over [Min, Max] (the top value counts in bin 255), sampled every
 // Step pixels (-1: the display step of ImgSampleStepHook). Built only for a
 // valid index whose histogram is not valid and whose statistics are; then

@@ -306,11 +306,8 @@ bool BCSetDataRange(int32_t Mode)
     const int32_t I = BCBoundImg;
     double Lo = 0, Hi = 0;
     if (Mode == 1) {
-        if (ImgGetNumBits(B, I) < 1)
-            ImgDetectNumBits(B, I);
-        // In 64 bits: 2^31 - 1 and beyond do not fit an Integer.
-        const int32_t N = std::clamp(ImgGetNumBits(B, I), 0, 64);
-        Hi = N < 63 ? double((int64_t(1) << N) - 1) : std::ldexp(1.0, N) - 1;
+        if (!ImgBitDepthRange(B, I, Lo, Hi))
+            Lo = Hi = 0;
     } else if (Mode == 2) {
         double Mean = 0;
         ImgSetStatDefined(B, I, false);

@@ -266,10 +266,8 @@ void ImgWndPaintEmInfo(PImgBuffer Buff, int32_t Index)
     TRect V;
     if (!imgwnd::ViewOf(Buff, Index, W, F, V))
         return;
-    int32_t IW = 0, IH = 0;
-    ArrGetSize(Buff->ImgArr[size_t(Index)].hImgZ, IW, IH);
-    const int32_t First = R(V.Left / F);
-    const int32_t Last = std::min(R(V.Right / F), IW);
+    const TRect P = imgwnd::VisiblePart(Buff, Index, V, F);
+    const int32_t First = P.Left, Last = P.Right;
     const int32_t X = R(First * F) - V.Left;
     int32_t Width = R((Last - First) * F);
     if (Buff->RulerViewProps.RulerVisible)

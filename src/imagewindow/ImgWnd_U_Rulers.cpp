@@ -1,6 +1,7 @@
 // Metric rulers of image windows and pictures, and the status texts.
 #include "imagewindow/ImgWnd_U.h"
 
+#include "core/Array_L.h"
 #include "core/Service_L.h"
 #include "core/String_L.h"
 #include "imagebuffer/Canvas_L.h"
@@ -166,6 +167,15 @@ bool imgwnd::ViewOf(PImgBuffer Buff, int32_t Index, TImgWnd *&W, double &F, TRec
     return F > 0;
 }
 
+TRect imgwnd::VisiblePart(PImgBuffer Buff, int32_t Index, const TRect &V, double F)
+{
+    int32_t IW = 0, IH = 0;
+    if (ImgIndexValid(Buff, Index))
+        ArrGetSize(Buff->ImgArr[size_t(Index)].hImgZ, IW, IH);
+    const TRect P{R(V.Left / F), R(V.Top / F), R(V.Right / F), R(V.Bottom / F)};
+    return TRect{P.Left, P.Top, std::max(P.Left, std::min(P.Right, IW)), std::max(P.Top, std::min(P.Bottom, IH))};
+}
+
 void ImgWndPaintRulers(PImgBuffer Buff, int32_t Index)
 {
     TImgWnd *W = nullptr;
@@ -173,7 +183,8 @@ void ImgWndPaintRulers(PImgBuffer Buff, int32_t Index)
     TRect V;
     if (!imgwnd::ViewOf(Buff, Index, W, F, V))
         return;
-    const TRect P{R(V.Left / F), R(V.Top / F), R(V.Right / F), R(V.Bottom / F)};
+    // The scale ends where the image ends, however wide the window.
+    const TRect P = imgwnd::VisiblePart(Buff, Index, V, F);
     const TColor Color = TColor(Buff->RulerViewProps.RulerColor);
     const int32_t A = Buff->RulerViewProps.RulerFontSize;
     TCanvas *HC = W->PntBoxHorzScale->Canvas();

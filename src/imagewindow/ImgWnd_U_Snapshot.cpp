@@ -13,10 +13,8 @@
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
 
-#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPicture>
-#include <QtGui/QScreen>
 
 #include <algorithm>
 
@@ -59,13 +57,6 @@ private:
     int32_t FIndex;
     bool FMade = false;
 };
-
-double DisplayScale()
-{
-    const QScreen *S = QGuiApplication::primaryScreen();
-    const double D = S ? S->devicePixelRatio() : 1.0;
-    return D > 0 ? D : 1.0;
-}
 
 // Renders Part (nullptr: the whole image) at Code through command 3127.
 bool Render(PImgBuffer Buff, int32_t Index, const TRect *Part, int32_t Code, const TDynBmp &Bmp)
@@ -159,9 +150,10 @@ bool ImgWndSnapshotAll(PImgBuffer Buff, int32_t Index, bool Tools, QPicture &Pic
     TBitmap StripBmp;
     const int32_t S = Strip(Buff, Index, Rulers ? VW + W - 1 : W, F, StripBmp);
 
-    const double Scale = DisplayScale();
     Pic = QPicture();
-    Pic.setBoundingRect(QRect(0, 0, R((VW + W - 1) / Scale) + (Rulers ? 0 : 1), R((HH + H + S - 1) / Scale) + 1));
+    // The bounds are those of what is drawn, in its own pixels: a page fits the
+    // whole picture into its box at any display scale.
+    Pic.setBoundingRect(QRect(0, 0, VW + W - 1 + (Rulers ? 0 : 1), HH + H + S));
     QPainter P(&Pic);
     P.setFont(QFont(QStringLiteral("Arial")));
     if (Rulers) {
@@ -221,13 +213,12 @@ bool ImgWndSnapshotVisible(PImgBuffer Buff, int32_t Index, QPicture *&Pic, int32
     const int32_t S = Strip(Buff, Index, Rulers ? VW + ZW - 1 : ZW, Z, StripBmp);
 
     Pic = new QPicture();
-    const double Scale = DisplayScale();
-    Pic->setBoundingRect(QRect(0, 0, R((VW + ZW) / Scale), R((HH + ZH + S) / Scale)));
+    Pic->setBoundingRect(QRect(0, 0, VW + ZW, HH + ZH + S));
     QPainter P(Pic);
     P.setClipRect(QRect(0, 0, VW + ZW, HH + ZH + S));
     if (Rulers) {
         const TRect V = Wnd->GetScrollBoxImgRect();
-        const TRect PV{R(V.Left / Z), R(V.Top / Z), R(V.Right / Z), R(V.Bottom / Z)};
+        const TRect PV = imgwnd::VisiblePart(Buff, Index, V, Z);
         const int32_t X = R(PV.Left * Z) - V.Left, Y = R(PV.Top * Z) - V.Top;
         const int32_t A = Buff->RulerViewProps.RulerFontSize;
         P.drawImage(VW + X, 0, RulerBand(Buff, Index, PV, ZW - X, Wnd->PntBoxHorzScale->height(), true, A));

@@ -21,6 +21,7 @@
 QPointer<TMessagesForm> MessagesForm;
 uint8_t MsgResult = MsgKindNone;
 bool MsgBusy = false;
+bool MsgUnattended = false;
 bool MsgTaskDialogSwitch = true;
 TMsgRefusedHook MsgRefusedHook;
 
@@ -468,7 +469,9 @@ void MsgLogRefused(int32_t IconType, const QStringList &Lines, const QString &Ca
         return;
     }
     // A refused message must leave a trace, above all an error.
-    QString Text = QStringLiteral("Not shown, another message box was open: ") + Caption;
+    QString Text = (MsgUnattended ? QStringLiteral("Not shown, the program is stopping: ")
+                                  : QStringLiteral("Not shown, another message box was open: ")) +
+                   Caption;
     for (const QString &L : Lines)
         if (!L.isEmpty())
             Text += QStringLiteral("\r\n") + L;
@@ -482,7 +485,7 @@ uint8_t MsgShowDetails(int32_t IconType, int32_t ParamMode, const std::vector<ui
     QStringList All = Lines;
     if (!Details.isEmpty())
         All.append(Details);
-    if (MsgBusy) {
+    if (MsgBusy || MsgUnattended) {
         MsgLogRefused(IconType, All, Caption);
         return MsgKindNone;
     }
@@ -567,7 +570,7 @@ bool MsgPassword(QString &Password, const QString &Caption)
     // Nothing typed ever leaves a prompt that was not answered with OK.
     Password.clear();
     const QString Title = OrDefault(Caption, "<$Confirmation$>");
-    if (MsgBusy) {
+    if (MsgBusy || MsgUnattended) {
         MsgLogRefused(MsgTypeConfirmation, {}, Title);
         return false;
     }
@@ -594,7 +597,7 @@ bool MsgDefineValue(QString &Value, const QStringList &Lines, const QString &Nam
                     bool AllowEdit, const QString &Caption)
 {
     const QString Title = OrDefault(Caption, "<$Define value$>");
-    if (MsgBusy) {
+    if (MsgBusy || MsgUnattended) {
         MsgLogRefused(MsgTypeConfirmation, Lines, Title);
         return false;
     }

@@ -45,13 +45,16 @@ enum : int32_t {
 extern uint8_t MsgResult;
 // Set for the whole of one message box.
 extern bool MsgBusy;
+// Set when nobody is there to answer (the desktop stops the program): no
+// message box shows; each message is logged and gets no choice.
+extern bool MsgUnattended;
 // This platform has no task dialog: the form shows every message, whatever
 // the switch says. Kept for the callers that switch it.
 extern bool MsgTaskDialogSwitch;
 bool MsgUseTaskDialog();
 
 // Called with a message that was not shown because another message box was
-// showing; the default writes it to the log monitor. Tests may replace it.
+// showing or nobody can answer; the default writes it to the log monitor. Tests may replace it.
 using TMsgRefusedHook =
     std::function<void(int32_t IconType, const QStringList &Lines, const QString &Caption)>;
 extern TMsgRefusedHook MsgRefusedHook;

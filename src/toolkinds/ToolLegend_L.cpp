@@ -53,8 +53,7 @@ void ToolLegendInit()
                                 .Draw = ToolLegendDraw,
                                 .SetCursor = ToolLegendSetCursor,
                                 .MousePress = tpmNone,
-                                .FilePoints = 2,
-                                .PagePoints = 2,
+                                .StoredPoints = 2,
                                 .Annotation = true,
                                 .OnePerImage = true,
                                 .ActiveWhenShown = true});

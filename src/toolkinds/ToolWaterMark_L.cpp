@@ -35,7 +35,7 @@ void ToolWaterMarkInit()
                                    .Draw = ToolWaterMarkDraw,
                                    .SetCursor = ToolWaterMarkSetCursor,
                                    .MousePress = tpmNone,
-                                   .FilePoints = 2,
+                                   .StoredPoints = 2,
                                    .Annotation = true,
                                    .OnePerImage = true,
                                    .ActiveWhenShown = true});

@@ -703,6 +703,13 @@ constexpr double ToolReadValueMax = 16777216.0;
 // parameter or the turn that is not a number becomes 0, one beyond
 // +-ToolReadValueMax that limit. True when something changed.
 bool ToolClampReadValues(TToolImg &Tool);
+// The number of points a tool of the type keeps when read back from a tools
+// file or an image page, as its kind says (-1: any number, also for a type
+// without a kind; 0 for a free slot).
+int32_t ImgToolFixedPointCount(int32_t ToolType);
+// A tool read back from a tools file or an image page gets as many points as
+// its kind keeps.
+void ToolFitReadPoints(TToolImg &Tool);
 
 // Writes the visible tools of the listed types; Written receives their
 // number. Nothing is written without visible tools. True when every visible

@@ -136,15 +136,6 @@ void RecycleTool(TToolImg &T)
     T.FontName = std::move(Font);
 }
 
-// The number of points a tool of this type keeps after reading; -1 any.
-int32_t StreamPointCount(int32_t Type)
-{
-    if (Type == ToolTypeFree)
-        return 0;
-    const TToolKind *K = ToolKindFind(Type);
-    return K ? K->FilePoints : -1;
-}
-
 bool TypeListed(std::span<const int32_t> Types, int32_t Type)
 {
     return Types.empty() || std::find(Types.begin(), Types.end(), Type) != Types.end();
@@ -221,6 +212,21 @@ bool ToolClampReadValues(TToolImg &Tool)
         Changed |= ClampReadValue(V);
     Changed |= ClampReadValue(Tool.RotAngle);
     return Changed;
+}
+
+int32_t ImgToolFixedPointCount(int32_t Type)
+{
+    if (Type == ToolTypeFree)
+        return 0;
+    const TToolKind *K = ToolKindFind(Type);
+    return K ? K->StoredPoints : -1;
+}
+
+void ToolFitReadPoints(TToolImg &Tool)
+{
+    const int32_t Fixed = ImgToolFixedPointCount(Tool.TypeTool);
+    if (Fixed >= 0)
+        Tool.DblCoord.resize(size_t(Fixed), TDoublePoint{0, 0});
 }
 
 bool ImgToolCountVisible(PImgBuffer Buff, int32_t Index, int32_t &Count)
@@ -350,9 +356,7 @@ bool ImgToolReadFile(PImgBuffer Buff, int32_t Index, std::span<const int32_t> Ty
         T.NumSegments = Segments;
         LastWhole = FollowTail(R, WithTexts, TailOf(Rec), &T);
         T.Visible = Rec.TypeTool == CurType ? -1 : 0;
-        const int32_t Fixed = StreamPointCount(T.TypeTool);
-        if (Fixed >= 0)
-            T.DblCoord.resize(size_t(Fixed), TDoublePoint{0, 0});
+        ToolFitReadPoints(T);
         ToolClampReadValues(T);
         ToolColorGridAttachRead(T, Add);
         if (!LastWhole)

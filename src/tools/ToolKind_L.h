@@ -257,10 +257,9 @@ struct TToolKind {
     bool ButtonsOwnPlaces = false;
     TToolAngleFn Angle = nullptr;
     TToolLabelLines Label{};
-    // Points a tool read from a tools file, and from an image page, keeps
-    // (missing ones (0, 0)); -1 keeps what was read.
-    int32_t FilePoints = -1;
-    int32_t PagePoints = -1;
+    // Points a tool read back from a tools file or an image page keeps,
+    // as many as it is made with (missing ones (0, 0)); -1 keeps what was read.
+    int32_t StoredPoints = -1;
 
     // The tool-mode dispatch, its drawing and its bar: the number label's
     // letter (0: no number) and box, the pass over the image's tools, the

@@ -783,6 +783,71 @@ TEST_F(MainRun, PrintedPagesOfSeveralImagesReachAPdf)
     MainPrinterInstalledHook = nullptr;
 }
 
+// A printed snapshot holds the whole picture at any display scale (run again
+// at 200 per cent) and printer resolution, on paper as in the preview: the
+// image's black bottom-right quarter fills the box's bottom-right quarter.
+TEST_F(MainRun, PrintedSnapshotShowsTheWholeImage)
+{
+    if (testutil::PdfToPpm().isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    MainPrinterInstalledHook = [] { return true; };
+    const auto Restore = qScopeGuard([] {
+        PrintPrinter().setOutputFileName(QString());
+        MainPrinterInstalledHook = nullptr;
+    });
+    tImg &Img = B->ImgArr[0];
+    int32_t W = 0, H = 0;
+    ArrGetSize(Img.hImgZ, W, H);
+    {
+        const TArrSession S(Img.hImgZ, ArrSessionWrite);
+        for (int32_t Y = 0; Y < H; ++Y)
+            for (int32_t X = 0; X < W; ++X)
+                ArrPutDoubleXY(Img.hImgZ, X, Y, X >= W / 2 && Y >= H / 2 ? 0 : 160);
+    }
+    B->ContrastMode = 0;
+    ImgSetRangeZ(B, 0, 0, 255);
+    ImgSetVisRange(B, 0, 0, 255);
+    for (int32_t J = 0; J < ImgBuffGetCount(B); ++J)
+        ImgSetSelected(B, J, false);
+    const QString Dir = testutil::MakeTempFolder("snapshot");
+    PrintPrinter().setOutputFormat(QPrinter::PdfFormat);
+    static QRect Drawn;
+    // Grey at a quarter of the box from its top-left, black at three quarters.
+    const auto Check = [](const QImage &Paper, const QRect &Box, const QString &What) {
+        const auto At = [&](double Fx, double Fy) {
+            return qGray(Paper.pixel(int(Box.left() + Fx * Box.width()), int(Box.top() + Fy * Box.height())));
+        };
+        EXPECT_NEAR(At(0.25, 0.25), 160, 40) << What.toStdString();
+        EXPECT_NEAR(At(0.25, 0.75), 160, 40) << What.toStdString();
+        EXPECT_NEAR(At(0.75, 0.25), 160, 40) << What.toStdString();
+        EXPECT_LT(At(0.75, 0.75), 40) << What.toStdString();
+    };
+    for (const int Dpi : {300, 600}) {
+        PrintPrinter().setResolution(Dpi);
+        ASSERT_TRUE(MainPrintImages(B, 0, 0, 0));
+        ASSERT_EQ(PrintObject->ObjNum(), 1);
+        Drawn = QRect();
+        PrintObject->OnAfterDrawObj = [](int32_t, QPainter *, const QRect &R, void *) { Drawn = R; };
+        const QString Pdf = Dir + QStringLiteral("/snapshot%1.pdf").arg(Dpi);
+        PrintPrinter().setOutputFileName(Pdf);
+        ASSERT_TRUE(PrintObject->PrintPage());
+        ASSERT_TRUE(Drawn.isValid());
+        ASSERT_TRUE(PrintObject->UpdatePrinterInfo(false));
+        const TPrintMeasures &M = PrintObject->Measures();
+        const QPoint O(M.GutterLeft + PrintObject->MarginPixels(pmLeft), M.GutterTop + PrintObject->MarginPixels(pmTop));
+        const QRect OnSheet = Drawn.translated(O);
+        const QImage Page = testutil::PdfPageImage(Pdf, 100, QSize(M.PhysicalWidth, M.PhysicalHeight));
+        ASSERT_FALSE(Page.isNull());
+        Check(Page, OnSheet, QStringLiteral("page at %1 dpi").arg(Dpi));
+        const QImage Paper = testutil::PreviewPaperImage(*PrintObject);
+        const double K = double(Paper.width()) / M.PhysicalWidth;
+        const QRect InPreview(QPoint(int(OnSheet.left() * K), int(OnSheet.top() * K)),
+                              QSize(int(OnSheet.width() * K), int(OnSheet.height() * K)));
+        Check(Paper, InPreview, QStringLiteral("preview at %1 dpi").arg(Dpi));
+        PrintObject->HidePreview();
+    }
+}
+
 } // namespace
 
 namespace {

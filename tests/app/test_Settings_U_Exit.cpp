@@ -8,10 +8,12 @@
 #include "app/Config_U.h"
 #include "core/Errors_L.h"
 #include "core/Img_H.h"
+#include "services/Msg_L.h"
 #include "services/PrmInspect_L.h"
 #include "services/XMLConfig_L.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,6 +141,25 @@ TEST_F(SettingsExitTest, ChangedToolPropsListedOnceAndWrittenOnYes)
     bool Txt = false;
     D.GetData(QStringLiteral("Pictora/Config/Tools/Scale"), QStringLiteral("ScaleTxtBkgVis"), QString(), Txt, false);
     EXPECT_EQ(Txt, FScale.ScaleTxtBkgVis != 0);
+}
+
+// Stopped with nobody to answer: no question, the changes are written.
+TEST_F(SettingsExitTest, ChangedToolPropsWrittenUnaskedWhenUnattended)
+{
+    SettingsSave(ProgSettingsFolder);
+    SettingsWatchToolProps();
+    ActImgBuff->ScaleViewProps.ScalePosY += 9;
+    const auto Restore = qScopeGuard([] { MsgUnattended = false; });
+    MsgUnattended = true;
+    testutil::TMessageCatcher Catcher;
+    SettingsSaveToolProps();
+    EXPECT_TRUE(Catcher.Messages.isEmpty());
+    EXPECT_EQ(ToolPropsWatcher, nullptr);
+    TXMLConfig D;
+    ASSERT_TRUE(D.LoadConfig(File));
+    int32_t Y = 0;
+    D.GetData(QStringLiteral("Pictora/Config/Tools/Scale"), QStringLiteral("Position"), QStringLiteral("Y"), Y, -1);
+    EXPECT_EQ(Y, ActImgBuff->ScaleViewProps.ScalePosY);
 }
 
 TEST_F(SettingsExitTest, FileDialogKeysInAnyCase)

@@ -38,7 +38,10 @@ inline QImage PdfPageImage(const QString &Pdf, int Dpi, const QSize &Size)
 // The paper as the preview window paints it.
 inline QImage PreviewPaperImage(TPrintObject &P)
 {
-    const QImage Box = P.ViewForm()->PreviewPaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QWidget *W = P.ViewForm()->PreviewPaintBox;
+    // In the widget's own pixels at any display scale.
+    const QImage Box = W->grab().toImage().convertToFormat(QImage::Format_RGB32).scaled(
+        W->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return Box.copy(QRect(P.VirtualOffset(), P.PageSize()));
 }
 

@@ -15,10 +15,13 @@
 #include "imagebuffer/Img_L.h"
 #include "services/ProgVersion_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -349,6 +352,73 @@ TEST_F(PageTest, ToolsComeBackWithExactPointsAndTheirTypeRepairs)
     Buff->ImgArr[0].OprHdrImg.ToolImgArr.clear();
     tOprHdrImg Kept = ReadTools(WritePage(0, "none.tif"));
     EXPECT_TRUE(Kept.ToolImgArr.empty());
+}
+
+// Every kind, drawn as the kind makes it, saved into a tools file and into a
+// page and read back into a fresh image both ways: the same points, sizes
+// and labels (a Circle keeps its edge point, a Rectangle its four corners).
+TEST_F(PageTest, EveryKindComesBackTheSameFromAToolsFileAndFromAPage)
+{
+    PImgBuffer B = FBuffs.New("TOOLS", 2, 64, 48, itWord);
+    // Kinds the image already holds (its Cursor, a scale bar, a legend) are
+    // not made a second time.
+    for (int32_t Type = 0; Type < ToolTypeCount; ++Type)
+        if (ToolKindFind(Type))
+            ImgToolCreate(B, 0, Type, 0);
+    std::vector<int32_t> Types;
+    for (const TToolImgPtr &E : B->ImgArr[0].OprHdrImg.ToolImgArr) {
+        ASSERT_TRUE(E);
+        TToolImg &X = *E;
+        // Whole pixels: a tools file keeps no fractions.
+        for (TDoublePoint &P : X.DblCoord)
+            P = {std::nearbyint(P.X), std::nearbyint(P.Y)};
+        X.Visible = -1;
+        const QString N = QString::number(X.TypeTool);
+        X.Tag = "tag " + N;
+        X.TxtParam = "text " + N;
+        X.WideParam = "wide " + N;
+        Types.push_back(X.TypeTool);
+    }
+    for (int32_t Type = 0; Type < ToolTypeCount; ++Type) {
+        // Polygons and polylines keep any number of points.
+        if (ImgToolFixedPointCount(Type) > 0) {
+            EXPECT_NE(std::find(Types.begin(), Types.end(), Type), Types.end()) << "no tool of kind " << Type;
+        }
+    }
+    const tToolImgArr &Drawn = B->ImgArr[0].OprHdrImg.ToolImgArr;
+
+    const auto Same = [&](const tToolImgArr &Back, const char *Route) {
+        ASSERT_EQ(Back.size(), Drawn.size()) << Route;
+        for (size_t i = 0; i < Drawn.size(); ++i) {
+            const TToolImg &A = *Drawn[i], &R = *Back[i];
+            const std::string What = std::string(Route) + ", kind " + std::to_string(A.TypeTool);
+            EXPECT_EQ(R.TypeTool, A.TypeTool) << What;
+            EXPECT_EQ(R.DblCoord, A.DblCoord) << What;
+            for (size_t k = 0; k < A.Params.size(); ++k) {
+                if (A.TypeTool != ttColorGrid || k != 2) { // a colour grid's node list
+                    EXPECT_EQ(R.Params[k], A.Params[k]) << What << ", size " << k;
+                }
+            }
+            EXPECT_EQ(R.RotAngle, A.RotAngle) << What;
+            EXPECT_EQ(R.Tag, A.Tag) << What;
+            EXPECT_EQ(R.TxtParam, A.TxtParam) << What;
+            EXPECT_EQ(R.WideParam, A.WideParam) << What;
+        }
+    };
+
+    QBuffer File;
+    File.open(QIODevice::ReadWrite);
+    int32_t Written = 0;
+    ASSERT_TRUE(ImgToolWriteFile(B, 0, {}, File, Written));
+    File.seek(0);
+    ASSERT_TRUE(ImgToolReadFile(B, 1, {}, false, File));
+    Same(B->ImgArr[1].OprHdrImg.ToolImgArr, "tools file");
+
+    const PImgBuffer Kept = Buff;
+    Buff = B;
+    const QString Page = WritePage();
+    Buff = Kept;
+    Same(ReadTools(Page).ToolImgArr, "page");
 }
 
 TEST_F(PageTest, IncompleteToolTagsOfOtherWritersAreReadSafely)

@@ -442,6 +442,26 @@ TEST_F(BuffersFormTest, HistogramPaintsOnceForAChangeAndThenRests)
     EXPECT_EQ(F->edHistogImgMax->text(), QStringLiteral("200"));
 }
 
+// A gradient's flat histogram leaves the box on its background, as the
+// window shows it.
+TEST_F(BuffersFormTest, FlatHistogramKeepsTheBoxBackground)
+{
+    ImgBuffWndSwitches.HistogVisible = true;
+    PImgBuffer B = Make(2, 64, 8, itByte);
+    TImgBuffForm *F = Open(B);
+    ImgSlot(B, ImgBuffGetActive(B)).OprHdrImg.HistogVis.fill(2);
+    ImgBuffRepaintHistogram();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !F->PntBoxHstImg->pixmap().isNull(); }));
+    QTest::qWait(20);
+    const QImage Shown = F->PntBoxHstImg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(Shown.isNull());
+    int64_t Dark = 0;
+    for (int32_t y = 0; y < Shown.height(); ++y)
+        for (int32_t x = 0; x < Shown.width(); ++x)
+            Dark += qGray(Shown.pixel(x, y)) < 64;
+    EXPECT_LT(Dark, int64_t(Shown.width()) * Shown.height() / 4);
+}
+
 TEST_F(BuffersFormTest, ValueModeAddsATypedCommaNumber)
 {
     PImgBuffer B = Make(2, 2, 2, itWord);

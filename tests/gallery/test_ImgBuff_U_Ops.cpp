@@ -58,26 +58,53 @@ TEST_F(BuffersOpsTest, TheHistogramIgnoresTheEndBinsAndPostsAroundThePaint)
     PImgBuffer B = Make(1, 4, 4, itByte);
     auto &Bins = ImgSlot(B, 0).OprHdrImg.HistogVis;
     Bins.fill(0);
-    Bins[0] = 100000;
-    Bins[255] = 100000;
+    Bins[255] = 25;
     Bins[10] = 50;
     Bins[20] = 25;
     Events.Delivered();
     const QImage Bmp = ImgBuffHistogramImage(B, 101, {}, 0xF0F0F0);
     ASSERT_EQ(Bmp.size(), QSize(256, 101));
     const auto Black = [&](int32_t x, int32_t y) { return (Bmp.pixel(x, y) & 0xFFFFFF) == 0; };
-    // Bin 10 is the peak: full height; bin 20 half of it.
-    EXPECT_TRUE(Black(10, 0));
-    EXPECT_FALSE(Black(20, 40));
-    EXPECT_TRUE(Black(20, 50));
-    EXPECT_FALSE(Black(30, 50));
+    // Of 100 pixels, bin 10 holds half: half the height; bin 20 a quarter;
+    // the clipped ones of bin 255 count but draw nothing.
+    EXPECT_FALSE(Black(10, 45));
+    EXPECT_TRUE(Black(10, 50));
+    EXPECT_FALSE(Black(20, 70));
+    EXPECT_TRUE(Black(20, 75));
+    EXPECT_FALSE(Black(30, 99));
+    EXPECT_FALSE(Black(255, 99));
     EXPECT_EQ(QColor(Bmp.pixel(127, 3)), QColor(Qt::red));
     EXPECT_EQ(QColor(Bmp.pixel(128, 97)), QColor(Qt::red));
     const std::vector<intptr_t> Ids = PostedFor(B, 0);
     EXPECT_EQ(Ids, (std::vector<intptr_t>{EvtBufHistogPaintBegin, EvtBufHistogPaintEnd}));
-    // No peak at all: nothing divides by zero.
+    // No pixel at all: nothing divides by zero.
     Bins.fill(0);
     EXPECT_FALSE(ImgBuffHistogramImage(B, 10, {}, 0).isNull());
+}
+
+// A gradient's equal bins stand low on the box's background; a bin holding
+// every pixel reaches the top.
+TEST_F(BuffersOpsTest, TheHistogramBoxKeepsItsBackground)
+{
+    PImgBuffer B = Make(1, 4, 4, itByte);
+    auto &Bins = ImgSlot(B, 0).OprHdrImg.HistogVis;
+    const QColor Face(0xF0, 0xE0, 0xD0);
+    const auto Draw = [&] { return ImgBuffHistogramImage(B, 101, {}, 0xD0E0F0); };
+    Bins.fill(1024); // a 512 x 512 gradient
+    const QImage Flat = Draw();
+    int64_t Background = 0;
+    for (int32_t y = 0; y < Flat.height(); ++y)
+        for (int32_t x = 0; x < Flat.width(); ++x)
+            Background += QColor(Flat.pixel(x, y)) == Face;
+    EXPECT_GT(Background, int64_t(Flat.width()) * Flat.height() * 9 / 10);
+    EXPECT_EQ(QColor(Flat.pixel(100, 50)), Face);
+    EXPECT_EQ(QColor(Flat.pixel(100, 100)), QColor(Qt::black));
+
+    Bins.fill(0);
+    Bins[100] = 512 * 512;
+    const QImage Full = Draw();
+    EXPECT_EQ(QColor(Full.pixel(100, 0)), QColor(Qt::black));
+    EXPECT_EQ(QColor(Full.pixel(101, 0)), Face);
 }
 
 TEST_F(BuffersOpsTest, ContrastModesPickTheCursorType)

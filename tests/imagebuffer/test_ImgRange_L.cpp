@@ -250,6 +250,20 @@ TEST_F(ImgRangeTest, RangeModeShowsTheWholeBitDepth)
     }
 }
 
+TEST_F(ImgRangeTest, RangeModeOfAFloatImageIsItsOwnDataRange)
+{
+    // Float values have no bit depth: 0 .. 2^bits - 1 would show them as one grey.
+    for (const int32_t Type : {itFloat32, itFloat64}) {
+        ImgBuffDestroy(&Buff);
+        Make(7, 5, Type);
+        Buff.ContrastMode = cmRange;
+        Fill(0, [](int32_t x, int32_t y) { return -2.5 + (x + 7 * y) * 7.0 / 34; });
+        ImgUpdateDisplayRange(&Buff, 0, false);
+        EXPECT_EQ(Vis(0), std::make_pair(-2.5, 4.5)) << Type;
+        EXPECT_EQ(Rng(0), std::make_pair(-2.5, 4.5)) << Type;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Histograms
 

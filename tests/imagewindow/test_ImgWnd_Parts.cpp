@@ -84,6 +84,40 @@ TEST_F(ImgWndPartsTest, RulerTicksFollowTheNiceSteps)
     }
 }
 
+// A window wider than its image: the horizontal ruler's ticks end at the
+// image's last column, the vertical one's at its last row.
+TEST_F(ImgWndPartsTest, WindowRulersEndWhereTheImageEnds)
+{
+    PImgBuffer B = Make("BUFFER1", 1, 40, 30);
+    DefMetricUnit = 0;
+    B->RulerViewProps.RulerVisible = true;
+    B->RulerViewProps.RulerFontSize = 8;
+    B->ImgArr[0].DataHdrImg.ZoomCoeffImg = 2;
+    ImgWndShow(B, 0, true);
+    ImgWndUpdatePlacement(B, 0, true);
+    Deliver();
+    TImgWnd *W = ImgGetWnd(B, 0);
+    ASSERT_NE(W, nullptr);
+    W->resize(W->width() + 300, W->height() + 300);
+    Deliver();
+    ImgWndPaintRulers(B, 0);
+    const int32_t VW = W->PntBoxVertScale->width();
+    const QImage H = W->PntBoxHorzScale->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage V = W->PntBoxVertScale->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_GT(H.width(), VW + 80 + 100) << "the window is wider than the image";
+    ASSERT_GT(V.height(), 60 + 100) << "the window is higher than the image";
+    const std::vector<int32_t> X = TickColumns(H, H.height() - 2);
+    ASSERT_FALSE(X.empty());
+    EXPECT_LE(X.back(), VW + 80 + 1);
+    EXPECT_GE(X.back(), VW + 80 - 2) << "the last tick marks the image's right edge";
+    std::vector<int32_t> Y;
+    for (int32_t y = 0; y < V.height(); ++y)
+        if (V.pixel(V.width() - 2, y) == qRgb(0, 0, 0))
+            Y.push_back(y);
+    ASSERT_FALSE(Y.empty());
+    EXPECT_LE(Y.back(), 60 + 1);
+}
+
 TEST_F(ImgWndPartsTest, NegativeDirectionMirrorsTheRuler)
 {
     PImgBuffer B = Make("BUFFER1", 1, 200, 10);

@@ -191,14 +191,14 @@ TEST_F(ToolsFileTest, ToolsOfSeveralKindsGoThroughPythonAndComeBack)
     EXPECT_EQ(B.read(5), QByteArray("after"));
     ASSERT_EQ(List(J).size(), 5u);
     EXPECT_EQ(Tool(J, 0).DblCoord, (TDynDoublePointArr{{10, 8}, {10, 12}, {20, 20}}));
-    EXPECT_EQ(Tool(J, 1).DblCoord.size(), 2u); // a Rectangle keeps 2 points
+    EXPECT_EQ(Tool(J, 1).DblCoord.size(), 4u); // a Rectangle keeps its 4 points
     EXPECT_EQ(Tool(J, 2).DblCoord.size(), 7u);
     EXPECT_EQ(Tool(J, 3).TxtParam, QString(300, QChar(0xE9)));
     EXPECT_EQ(Tool(J, 3).WideParam, "short");
     EXPECT_EQ(Tool(J, 3).Tag, "tag");
     EXPECT_EQ(Tool(J, 3).FontStyle, Tool(I, Mk).FontStyle);
     EXPECT_EQ(Tool(J, 3).Color, Tool(I, Mk).Color);
-    EXPECT_EQ(Tool(J, 4).DblCoord.size(), 1u); // a Circle keeps 1
+    EXPECT_EQ(Tool(J, 4).DblCoord.size(), 2u); // a Circle keeps centre and edge
     EXPECT_EQ(Tool(J, 4).Params[0], 7.25);
     EXPECT_EQ(Tool(J, 1).Params, Tool(I, Rect).Params);
     // New ids, editable, visible only for the current type (Cursor).
@@ -544,9 +544,9 @@ TEST_F(ToolsFileTest, EveryTypeReadsBackWithItsOwnPointCount)
 {
     // Each type written with four points.
     const std::vector<std::pair<int32_t, size_t>> Want = {
-        {ttCursor, 1},    {ttLine, 3},     {ttRectangle, 2}, {ttStripe, 1},     {ttPolygon, 4},
+        {ttCursor, 1},    {ttLine, 3},     {ttRectangle, 4}, {ttStripe, 1},     {ttPolygon, 4},
         {ttMarker, 3},    {ttDblCircle, 3}, {ttBlob, 2},     {ttMetric, 5},     {ttLineStripe, 3},
-        {ttCircle, 1},    {ttSector, 3},   {ttEllipse, 3},   {ttPolyline, 4},   {ttGrid, 3},
+        {ttCircle, 2},    {ttSector, 3},   {ttEllipse, 3},   {ttPolyline, 4},   {ttGrid, 3},
         {ttAnalyzeParticles, 4}, {ttColorGrid, 2}, {ttLegend, 2}, {ttWaterMark, 2}};
     tImgBuff Src;
     tToolImgArr &L = Src.ImgArr.emplace_back().OprHdrImg.ToolImgArr;

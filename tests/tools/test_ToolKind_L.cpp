@@ -294,8 +294,7 @@ TEST_F(ToolKindRecord, ReadoutStepsAngleButtonsAndStoredPointsAreTheRecords)
                               .StepHandle = TestStep,
                               .Buttons = TestButtons,
                               .Angle = TestAngle,
-                              .FilePoints = 4,
-                              .PagePoints = 6});
+                              .StoredPoints = 4});
     const int32_t T = Create(I, ttLine);
     ASSERT_GE(T, 0);
     Tool(I, T).Visible = -1;
@@ -330,7 +329,7 @@ TEST_F(ToolKindRecord, ReadoutStepsAngleButtonsAndStoredPointsAreTheRecords)
     ASSERT_TRUE(ImgToolReadFile(&Buff, J, {}, false, File));
     ASSERT_FALSE(List(J).empty());
     EXPECT_EQ(Tool(J, 0).DblCoord.size(), 4u);
-    EXPECT_EQ(ImgToolFixedPointCount(ttLine), 6);
+    EXPECT_EQ(ImgToolFixedPointCount(ttLine), 4);
 
     // Without a record: no readout text, steps, angle or count.
     ToolKindUnregister(ttLine);
