@@ -141,13 +141,16 @@ QImage ImgBuffHistogramImage(PImgBuffer Buff, int32_t Height, const std::functio
         return QImage();
     EvtPostBuf(Buff, EvtBufHistogPaintBegin, 0);
     const auto &Bins = ImgSlot(Buff, A).OprHdrImg.HistogVis;
-    // A bin that holds every counted pixel reaches the top: equal bins (a
-    // gradient) stand low on the background instead of filling the box.
-    // The end bins (clipped values) count but are not drawn.
-    double Full = 0;
-    for (const auto N : Bins)
-        Full += std::max<double>(N, 0);
-    Full = std::max(Full, 1.0);
+    // The fullest bin reaches the top, but never scaled past 1/32 of the
+    // counted pixels: equal bins (a gradient) stand low on the background
+    // instead of filling the box. The end bins (clipped values) are not drawn.
+    double Peak = 1, Counted = 0;
+    for (size_t b = 0; b < Bins.size(); ++b) {
+        Counted += std::max<double>(Bins[b], 0);
+        if (b >= 1 && b <= 254)
+            Peak = std::max<double>(Peak, Bins[b]);
+    }
+    Peak = std::max(Peak, Counted / 32);
     const auto X = [&](int32_t B) { return Scale ? Scale(B) : B; };
     QImage Bmp(256, Height, QImage::Format_RGB32);
     Bmp.fill(QColor(Face & 0xFF, (Face >> 8) & 0xFF, (Face >> 16) & 0xFF));
@@ -156,7 +159,7 @@ QImage ImgBuffHistogramImage(PImgBuffer Buff, int32_t Height, const std::functio
         P.setPen(Qt::black);
         P.drawRect(0, -1, Bmp.width() + 1, Height + 1);
         for (int32_t b = 1; b <= 254; ++b) {
-            const int32_t Y = (Height - 1) - int32_t(std::trunc(std::max<double>(Bins[size_t(b)], 0) / Full * (Height - 1)));
+            const int32_t Y = (Height - 1) - int32_t(std::trunc(std::max<double>(Bins[size_t(b)], 0) / Peak * (Height - 1)));
             P.drawLine(X(b), Y, X(b), Height - 1);
         }
         P.setPen(Qt::red);

@@ -65,12 +65,11 @@ TEST_F(BuffersOpsTest, TheHistogramIgnoresTheEndBinsAndPostsAroundThePaint)
     const QImage Bmp = ImgBuffHistogramImage(B, 101, {}, 0xF0F0F0);
     ASSERT_EQ(Bmp.size(), QSize(256, 101));
     const auto Black = [&](int32_t x, int32_t y) { return (Bmp.pixel(x, y) & 0xFFFFFF) == 0; };
-    // Of 100 pixels, bin 10 holds half: half the height; bin 20 a quarter;
-    // the clipped ones of bin 255 count but draw nothing.
-    EXPECT_FALSE(Black(10, 45));
-    EXPECT_TRUE(Black(10, 50));
-    EXPECT_FALSE(Black(20, 70));
-    EXPECT_TRUE(Black(20, 75));
+    // The fullest drawn bin (10) reaches the top, bin 20 with half of it
+    // half the height; the clipped ones of bin 255 draw nothing.
+    EXPECT_TRUE(Black(10, 0));
+    EXPECT_FALSE(Black(20, 45));
+    EXPECT_TRUE(Black(20, 50));
     EXPECT_FALSE(Black(30, 99));
     EXPECT_FALSE(Black(255, 99));
     EXPECT_EQ(QColor(Bmp.pixel(127, 3)), QColor(Qt::red));
@@ -82,8 +81,8 @@ TEST_F(BuffersOpsTest, TheHistogramIgnoresTheEndBinsAndPostsAroundThePaint)
     EXPECT_FALSE(ImgBuffHistogramImage(B, 10, {}, 0).isNull());
 }
 
-// A gradient's equal bins stand low on the box's background; a bin holding
-// every pixel reaches the top.
+// A gradient's equal bins stand low on the box's background (an eighth of
+// it); a bin holding every pixel reaches the top.
 TEST_F(BuffersOpsTest, TheHistogramBoxKeepsItsBackground)
 {
     PImgBuffer B = Make(1, 4, 4, itByte);
@@ -96,8 +95,9 @@ TEST_F(BuffersOpsTest, TheHistogramBoxKeepsItsBackground)
     for (int32_t y = 0; y < Flat.height(); ++y)
         for (int32_t x = 0; x < Flat.width(); ++x)
             Background += QColor(Flat.pixel(x, y)) == Face;
-    EXPECT_GT(Background, int64_t(Flat.width()) * Flat.height() * 9 / 10);
-    EXPECT_EQ(QColor(Flat.pixel(100, 50)), Face);
+    EXPECT_GT(Background, int64_t(Flat.width()) * Flat.height() * 8 / 10);
+    EXPECT_EQ(QColor(Flat.pixel(100, 80)), Face);
+    EXPECT_EQ(QColor(Flat.pixel(100, 90)), QColor(Qt::black));
     EXPECT_EQ(QColor(Flat.pixel(100, 100)), QColor(Qt::black));
 
     Bins.fill(0);
