@@ -49,8 +49,9 @@ TEST(PanormQuality, TrueMatchesPassAndOthersAreNamedPoor)
         const TArrSession SA(A.Handle(), ArrSessionRead), SB(B.Handle(), ArrSessionRead);
         const double Q = PanormMatchQuality(A.Handle(), B.Handle(), C.BInA);
         EXPECT_EQ(PanormMatchIsPoor(Q), C.Poor) << C.What << ": " << Q;
-        if (!C.Poor)
+        if (!C.Poor) {
             EXPECT_LT(Q, 1e-9) << C.What;
+        }
     }
 }
 

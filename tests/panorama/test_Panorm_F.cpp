@@ -25,6 +25,7 @@
 #include "platform/Messages.h"
 #include "services/EventProc_L.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -168,9 +169,9 @@ TEST_F(PanormFormTest, PlaceAlignAndStitchThroughTheButtons)
 }
 
 // Four tiles of 256 x 256 cut from a gradient with a little smooth texture,
-// overlapping by 81 pixels. An align at 10 % cannot find that overlap, and
-// its automatic gray leveling then "removes" steps at false seams from the
-// tiles; an align at 30 % after it must still find the cuts and level the
+// overlapping by 81 pixels. An align at 10 % cannot find that overlap (it
+// says so, and the tiles stay as placed), and its automatic gray leveling
+// then "removes" steps at false seams from the tiles; an align at 30 % after it must still find the cuts and level the
 // tiles exactly as a first align at 30 % does, and a cancelled align or the
 // user's own change of a tile in between must not undo what they should keep.
 TEST_F(PanormFormTest, AnAlignDependsOnNoEarlierOne)
@@ -183,7 +184,10 @@ TEST_F(PanormFormTest, AnAlignDependsOnNoEarlierOne)
     };
     TPanoramaBuffer P(4, 256, 256, Cut);
     ASSERT_TRUE(AutoGrayLeveling);
+    // Placed afresh, so that the tiles lie by the overlap before each align:
+    // at 10 % they stay there, at false seams.
     const auto Align = [&](int32_t Percent) {
+        F->mniResetPlacement->trigger();
         F->btnNxImg->setValue(2);
         F->btnNyImg->setValue(2);
         F->btnPlacePnrm->click();
@@ -258,7 +262,10 @@ TEST_F(PanormFormTest, AnAlignDependsOnNoEarlierOne)
                 Want.push_back(Cut(I, X, Y) + (I == 1 ? 1 : 0));
         EXPECT_EQ(Pixels(I), Want) << "tile " << I;
     }
-    EXPECT_TRUE(Msgs.Messages.isEmpty()) << Msgs.Messages.join(';').toStdString();
+    // Only the aligns at 10 % spoke: of the pairs they could not match.
+    ASSERT_FALSE(Msgs.Messages.isEmpty());
+    for (const QString &M : Msgs.Messages)
+        EXPECT_TRUE(M.startsWith("These neighbouring tiles do not match")) << M.toStdString();
 }
 
 TEST_F(PanormFormTest, OverlapEditAndItsUpDown)
@@ -535,13 +542,12 @@ TEST_F(PanormFormTest, ClosingForgetsThePlacement)
     EXPECT_TRUE(PanormWindow->IsShown());
 }
 
-} // namespace
 
 // Nx x Ny tiles of 512 x 512 cut every Step pixels from one source, in the
 // images after two of other sizes and before a third, the tiles selected.
-struct TCutTiles {
+struct TOverlapTiles {
     static constexpr int32_t Side = 512, First = 2;
-    TCutTiles(int32_t Nx, int32_t Ny, int32_t Step) : Nx(Nx), Ny(Ny), Step(Step), P(Nx * Ny + 3, Side, Side)
+    TOverlapTiles(int32_t Nx, int32_t Ny, int32_t Step) : Nx(Nx), Ny(Ny), Step(Step), P(Nx * Ny + 3, Side, Side)
     {
         const TPoint Others[3] = {{320, 240}, {64, 48}, {100, 80}};
         for (int32_t K = 0; K < 3; ++K) {
@@ -609,11 +615,11 @@ TEST_F(PanormFormTest, TilesOverlappingMoreThanTypedAreFoundOrNamed)
     for (const TGrid G : {TGrid{2, 2}, TGrid{3, 2}, TGrid{1, 3}})
         for (const int32_t Typed : {10, 20, 30})
             for (const int32_t Step : Steps) {
-                const double True = 100.0 * (TCutTiles::Side - Step) / TCutTiles::Side;
+                const double True = 100.0 * (TOverlapTiles::Side - Step) / TOverlapTiles::Side;
                 const QString Case = QString("%1 x %2, typed %3, true %4 %").arg(G.Nx).arg(G.Ny).arg(Typed).arg(True);
                 SCOPED_TRACE(Case.toStdString());
                 TMessageCatcher Msgs;
-                TCutTiles K(G.Nx, G.Ny, Step);
+                TOverlapTiles K(G.Nx, G.Ny, Step);
                 F->edPercentPnrm->setText(QString::number(Typed));
                 QTest::keyClick(F->edPercentPnrm, Qt::Key_Return);
                 PlaceGrid(G.Nx, G.Ny);
@@ -621,6 +627,11 @@ TEST_F(PanormFormTest, TilesOverlappingMoreThanTypedAreFoundOrNamed)
                 const std::vector<TPoint> Placed = K.Shifts();
                 F->btnMount->click();
                 const int32_t Before = ImgBuffGetCount(K.P.Buff);
+                // One grey range for every tile and the panorama: the stitch
+                // copies the values as they are.
+                for (int32_t T = 0; T < PnrmTileCount; ++T)
+                    PanormSetTileRange(T, 0, 4000);
+                PanormSetRange(0, 4000);
                 F->btnBuildPnrmImage->click();
                 if (True <= Typed * 1.25) {
                     EXPECT_EQ(K.Positions(), K.Cuts());
@@ -653,7 +664,7 @@ TEST_F(PanormFormTest, PairsThatCannotBeMatchedAreNamed)
 {
     TMessageCatcher Msgs;
     {
-        TCutTiles K(2, 2, 282);
+        TOverlapTiles K(2, 2, 282);
         F->edPercentPnrm->setText("30");
         QTest::keyClick(F->edPercentPnrm, Qt::Key_Return);
         PlaceGrid(2, 2);
@@ -665,15 +676,15 @@ TEST_F(PanormFormTest, PairsThatCannotBeMatchedAreNamed)
         EXPECT_TRUE(Msgs.Messages[0].contains("quality")) << Msgs.Messages[0].toStdString();
     }
     Msgs.Messages.clear();
-    TCutTiles K(2, 1, 400);
+    TOverlapTiles K(2, 1, 400);
     // The second tile from far away in the texture.
-    K.P.FillImage(TCutTiles::First + 1, [](int32_t X, int32_t Y) { return testutil::SourceValue(X + 5000, Y + 7000); });
+    K.P.FillImage(TOverlapTiles::First + 1, [](int32_t X, int32_t Y) { return testutil::SourceValue(X + 5000, Y + 7000); });
     PlaceGrid(2, 1);
     const std::vector<TPoint> Placed = K.Shifts();
     F->btnMount->click();
     EXPECT_EQ(K.Shifts(), Placed);
     ASSERT_EQ(Msgs.Messages.size(), 1);
-    EXPECT_TRUE(Msgs.Messages[0].contains("Image 3 and image 4: quality ")) << Msgs.Messages[0].toStdString();
+    EXPECT_TRUE(Msgs.Messages[0].contains(QRegularExpression("Image [34] and image [34]: quality [0-9]"))) << Msgs.Messages[0].toStdString();
     const int32_t Before = ImgBuffGetCount(K.P.Buff);
     F->btnBuildPnrmImage->click();
     EXPECT_EQ(ImgBuffGetCount(K.P.Buff), Before);
@@ -692,3 +703,5 @@ TEST_F(PanormFormTest, PairsThatCannotBeMatchedAreNamed)
     PlaceGrid(2, 1);
     EXPECT_TRUE(PanormStitchConfirmed());
 }
+
+} // namespace

@@ -50,14 +50,11 @@ shot 01-tiles-opened
 # ---- 2. the tiles' rows selected in the Buffers window ----
 BUFWIN=$(wait_window '^Buffers$' 10) || { fail "no Buffers window"; exit 1; }
 xdotool windowactivate --sync "$BUFWIN" 2>/dev/null
-eval "$(xdotool getwindowgeometry --shell "$BUFWIN")"
-BUFW=$WIDTH
-# The list's rows: image 1 holds other.tif, images 2 to 5 the tiles.
-ROW1=${PICTORA_BUFFERS_ROW1:-0}
-ROWH=${PICTORA_BUFFERS_ROWH:-0}
-xdotool mousemove --window "$BUFWIN" $((BUFW / 2)) $((ROW1 + ROWH + ROWH / 2)) click 1
+# The list's rows, 50 pixels high, the first centred 342 pixels below the
+# window's top: image 1 holds other.tif, images 2 to 5 the tiles.
+xdotool mousemove --window "$BUFWIN" 120 392 click 1
 sleep 0.3
-xdotool keydown shift mousemove --window "$BUFWIN" $((BUFW / 2)) $((ROW1 + 4 * ROWH + ROWH / 2)) click 1 keyup shift
+xdotool keydown shift mousemove --window "$BUFWIN" 120 542 click 1 keyup shift
 sleep 0.5
 shot 02-rows-selected
 
@@ -74,5 +71,75 @@ xdotool windowsize "$PANWIN" 1200 800
 xdotool windowactivate --sync "$PANWIN" 2>/dev/null
 sleep 1
 shot 03-panorama-window
+
+# ---- 4. 2 x 2, overlap 45 (taken as 30), Place, Align, Stitch ----
+# The tool bar from the left: zoom buttons, the two counts, the place order,
+# the overlap, Align, Stitch, Place.
+type_into() {
+  xdotool mousemove --window "$PANWIN" "$1" 16 click 1
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 30 "$2"
+  xdotool key "$3"
+}
+type_into 84 2 Tab
+type_into 166 2 Tab
+type_into 340 45 Return
+sleep 0.3
+xdotool mousemove --window "$PANWIN" 565 16 click 1
+sleep 2
+shot 04-placed
+xdotool mousemove --window "$PANWIN" 418 16 click 1
+sleep 1
+for ((I = 0; I < 150; ++I)); do
+  wait_window '^Align process' 0 >/dev/null 2>&1 || break
+  sleep 0.2
+done
+sleep 2
+shot 05-aligned
+if MSG=$(wait_window '^(Warning|Error|Information|Confirmation)' 1); then
+  shot 05-message
+  fail "the align spoke: $(xdotool getwindowname "$MSG")"
+  xdotool windowactivate --sync "$MSG" 2>/dev/null
+  xdotool key Return
+fi
+xdotool windowactivate --sync "$PANWIN" 2>/dev/null
+xdotool mousemove --window "$PANWIN" 492 16 click 1
+sleep 3
+shot 06-stitched
+
+# ---- 5. the stitch saved and compared with the source ----
+OUTFILE="$WORK/stitch.tif"
+xdotool key --clearmodifiers ctrl+s
+if SAVEWIN=$(wait_window '^Save' 10); then
+  sleep 1
+  shot 07-save-dialog
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$OUTFILE"
+  xdotool key Return
+  for ((I = 0; I < 50; ++I)); do
+    [ -s "$OUTFILE" ] && break
+    sleep 0.2
+  done
+  sleep 1
+else
+  shot 07-no-save-dialog
+  fail "Ctrl+S showed no save dialog"
+fi
+if [ -s "$OUTFILE" ]; then
+  SIZE=$(identify -format "%w x %h" "$OUTFILE" 2>/dev/null | head -n 1)
+  if [ "$SIZE" = "1724 x 1724" ]; then
+    pass "the stitch is 1724 x 1724"
+  else
+    fail "the stitch is $SIZE, not 1724 x 1724"
+  fi
+  DIFF=$("$CONVERT" -quiet "$SRC" "$OUTFILE" -compose difference -composite -format "%[fx:maxima]" info: 2>/dev/null)
+  if [ "$DIFF" = "0" ]; then
+    pass "every tile lies at its cut: the stitch is the source"
+  else
+    fail "the stitch differs from the source (largest difference $DIFF)"
+  fi
+else
+  fail "the stitch was not saved"
+fi
 
 session_end
