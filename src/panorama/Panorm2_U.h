@@ -31,9 +31,10 @@ TPoint PanormFindStartTile();
 // The greedy chain over PnrmItems' ContrastSum from Start, each master joined
 // before its slaves; false with an empty chain for a start of -1.
 bool PanormBuildChain(TPoint Start, std::vector<TContrastChainItem> &Chain);
-// How far the coarsest window reaches into a side of Len pixels, across the
-// seam and along it: the typed overlap and a quarter of it more, for tiles of
-// a stage overlap a little more than asked for.
+// How deep across the seam the coarsest window reaches into a side of Len
+// pixels: the typed overlap and a quarter of it more, for tiles of a stage
+// overlap a little more than asked for. Along the seam it reaches the typed
+// overlap.
 int32_t PanormCoarseReach(int32_t Len);
 // One level of a link's search (side codes 0 left .. 3 bottom, the side of
 // the master on which the slave lies). PrevZoom -1: the coarse window from

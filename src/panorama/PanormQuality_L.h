@@ -13,14 +13,16 @@
 // The mean squared difference of the two tiles' values where they overlap
 // (their mean difference taken out, so a brightness step between exposures
 // does not count), against the mean squared step between neighbouring pixels
-// of both tiles there. A true match differs by noise alone and stays below 1;
-// a wrong one differs like unrelated pixels and lies well above. BInA: B's
+// of both tiles there. A true match differs by noise alone and stays below 1,
+// one a pixel off near 1; a wrong one differs like unrelated pixels and lies
+// well above. BInA: B's
 // top-left pixel in A's pixels; both arrays under read sessions. Infinite
 // without an overlap of at least 2 x 2 pixels; NaN when the items cannot be
 // read as values.
 double PanormMatchQuality(int32_t HA, int32_t HB, TPoint BInA);
-// From this quality on a pair counts as not matched.
-inline constexpr double PnrmPoorMatch = 1.0;
+// From this quality on a pair counts as not matched: the tiles differ twice
+// as much as a misregistration by one pixel makes them differ.
+inline constexpr double PnrmPoorMatch = 2.0;
 inline bool PanormMatchIsPoor(double Quality)
 {
     return Quality >= PnrmPoorMatch;
