@@ -2,10 +2,10 @@
 // align log's line per link.
 #include "panorama/Panorm2_U.h"
 
+#include "core/Array_L.h"
 #include "core/Format_L.h"
 #include "core/Img_H.h"
 #include "imagebuffer/ImgProp_L.h"
-#include "core/Array_L.h"
 #include "panorama/Panorm_H.h"
 #include "panorama/PanormQuality_L.h"
 #include "panorama/PanormStitch_L.h"

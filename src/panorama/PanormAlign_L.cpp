@@ -431,8 +431,10 @@ void PanormAlignGrid()
         }
         Advance();
     }
-    if (!PrgrsIsShown() || Links.empty())
+    if (!PrgrsIsShown() || Links.empty()) {
+        PnrmPoorLinks.clear(); // nothing was placed
         return;
+    }
     PanormBringToFront(Links[0].M.Y * NxPnrm + Links[0].M.X);
     for (const tNBPoint &Link : Links) {
         const int32_t SlaveT = Link.S.Y * NxPnrm + Link.S.X, MasterT = Link.M.Y * NxPnrm + Link.M.X;
