@@ -35,29 +35,39 @@ double PanormMatchQuality(int32_t HA, int32_t HB, TPoint BInA)
     const int32_t TA = ArrGetItemType(HA), TB = ArrGetItemType(HB), N = int32_t(X1 - X0);
     std::vector<double> A, B, PrevA, PrevB;
     // Sums of the differences and of their squares; of the squared steps to
-    // the left and upper neighbour in both tiles.
+    // the left and upper neighbour in both tiles. Pairs of neighbouring rows
+    // and columns spread over the overlap stand for all of it: a sample, not
+    // the whole band, keeps the check small beside the search.
     double SumD = 0, SumD2 = 0, Steps = 0;
     int64_t Pairs = 0, StepCount = 0;
+    const int64_t Every = std::max<int64_t>(2, (Y1 - Y0) / 16);
+    const int32_t EveryX = std::max(2, N / 256);
+    int64_t Last = -2;
     for (int64_t Y = Y0; Y < Y1; ++Y) {
+        if ((Y - Y0) % Every > 1)
+            continue;
         if (!ReadValues(HA, TA, int32_t(Y), int32_t(X0), N, A) ||
             !ReadValues(HB, TB, int32_t(Y - BInA.Y), int32_t(X0 - BInA.X), N, B))
             return std::numeric_limits<double>::quiet_NaN();
         for (int32_t X = 0; X < N; ++X) {
+            if (X % EveryX > 1)
+                continue;
             const double D = A[size_t(X)] - B[size_t(X)];
+            ++Pairs;
             SumD += D;
             SumD2 += D * D;
-            if (X > 0) {
+            if (X % EveryX == 1) {
                 const double SA = A[size_t(X)] - A[size_t(X - 1)], SB = B[size_t(X)] - B[size_t(X - 1)];
                 Steps += SA * SA + SB * SB;
                 StepCount += 2;
             }
-            if (Y > Y0) {
+            if (Last == Y - 1) {
                 const double SA = A[size_t(X)] - PrevA[size_t(X)], SB = B[size_t(X)] - PrevB[size_t(X)];
                 Steps += SA * SA + SB * SB;
                 StepCount += 2;
             }
         }
-        Pairs += N;
+        Last = Y;
         std::swap(A, PrevA);
         std::swap(B, PrevB);
     }
