@@ -31,9 +31,14 @@ TPoint PanormFindStartTile();
 // The greedy chain over PnrmItems' ContrastSum from Start, each master joined
 // before its slaves; false with an empty chain for a start of -1.
 bool PanormBuildChain(TPoint Start, std::vector<TContrastChainItem> &Chain);
+// How deep across the seam the coarsest window reaches into a side of Len
+// pixels: the typed overlap and a quarter of it more, for tiles of a stage
+// overlap a little more than asked for. Along the seam it reaches the typed
+// overlap.
+int32_t PanormCoarseReach(int32_t Len);
 // One level of a link's search (side codes 0 left .. 3 bottom, the side of
 // the master on which the slave lies). PrevZoom -1: the coarse window from
-// Overlapping, else 2r + 1 candidates around Shift scaled by PrevZoom / Zoom.
+// PanormCoarseReach, else 2r + 1 candidates around Shift scaled by PrevZoom / Zoom.
 // Shift ends as the origin of the right (lower) image in the left (upper)
 // one's pixels; Coeff, Area and RawShift are set on the coarse call only.
 // Overlaps are clipped to both images; a level on which no candidate scores
@@ -136,8 +141,12 @@ QString PanormDrawOrderGridText();
 // ---- placement along the chain --------------------------------------------------
 // Mount shifts of the chain's slaves from their masters' and the found
 // shifts (tiles of W x H), a log line per link in PnrmAlignLog, the drawing
-// order of each pair checked.
-void PanormPlaceAlongChain(int32_t W, int32_t H);
+// order of each pair checked. A link whose tiles do not match where the
+// shift lays them (PanormMatchQuality) goes to PnrmPoorLinks, and its slave
+// keeps its Placed position against its master (Placed: the mount shifts
+// before the align, by tile); then the chain's first master keeps its placed
+// position too, so that tiles no link could place stay where they were.
+void PanormPlaceAlongChain(int32_t W, int32_t H, const std::vector<TPoint> &Placed = {});
 
 // ---- zoom-level buffers ----------------------------------------------------------
 // Level l's size: the tile's divided by the level's factor.

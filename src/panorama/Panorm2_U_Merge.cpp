@@ -595,6 +595,11 @@ bool PanormBuildChain(TPoint Start, std::vector<TContrastChainItem> &Chain)
     return true;
 }
 
+int32_t PanormCoarseReach(int32_t Len)
+{
+    return int32_t(std::trunc(Len / 100.0 * Overlapping * 1.25));
+}
+
 void PanormFindMerge(int32_t hMaster, int32_t hSlave, int32_t Side, int32_t Zoom, TPoint &Shift, int32_t &PrevZoom,
                      double &Coeff, int32_t &Area, TPoint &RawShift)
 {
@@ -612,12 +617,13 @@ void PanormFindMerge(int32_t hMaster, int32_t hSlave, int32_t Side, int32_t Zoom
     const int32_t W = ArrGetWidth(HA), H = ArrGetHeight(HA);
     int32_t KX0 = 0, KX1 = -1, KY0 = 0, KY1 = -1;
     if (Coarse) {
+        // Across the seam a quarter past the typed overlap, along it as typed.
         const int32_t Ow = int32_t(std::trunc(W / 100.0 * Overlapping));
         const int32_t Oh = int32_t(std::trunc(H / 100.0 * Overlapping));
         if (Horizontal) {
-            KX0 = W - Ow, KX1 = W - 2, KY0 = -Oh, KY1 = Oh;
+            KX0 = W - PanormCoarseReach(W), KX1 = W - 2, KY0 = -Oh, KY1 = Oh;
         } else {
-            KX0 = -Ow, KX1 = Ow, KY0 = H - Oh, KY1 = H - 2;
+            KX0 = -Ow, KX1 = Ow, KY0 = H - PanormCoarseReach(H), KY1 = H - 2;
         }
     } else if (PrevZoom > 0) {
         const int32_t R = PrevZoom / Zoom;

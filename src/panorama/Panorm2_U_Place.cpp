@@ -2,11 +2,16 @@
 // align log's line per link.
 #include "panorama/Panorm2_U.h"
 
+#include "core/Array_L.h"
 #include "core/Format_L.h"
 #include "core/Img_H.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "panorama/Panorm_H.h"
+#include "panorama/PanormQuality_L.h"
 #include "panorama/PanormStitch_L.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -28,10 +33,25 @@ double EntryAt(const std::vector<double> &V, int32_t K)
     return K >= 0 && size_t(K) < V.size() ? V[size_t(K)] : 0.0;
 }
 
+// How well the tiles' own pixels agree where the link's shift lays them.
+double LinkQuality(const TContrastChainItem &Link, int32_t MI, int32_t SI, TPoint Shift)
+{
+    const bool SlaveFirst = Link.MergeSide == PnrmSideLeft || Link.MergeSide == PnrmSideTop;
+    const int32_t HA = ImgGetDataHandle(ActImgBuff, SlaveFirst ? SI : MI);
+    const int32_t HB = ImgGetDataHandle(ActImgBuff, SlaveFirst ? MI : SI);
+    TArrSessions Sessions;
+    if (!Sessions.Open({HA, HB}, -1))
+        return std::numeric_limits<double>::quiet_NaN();
+    return PanormMatchQuality(HA, HB, Shift);
+}
+
 } // namespace
 
-void PanormPlaceAlongChain(int32_t W, int32_t H)
+void PanormPlaceAlongChain(int32_t W, int32_t H, const std::vector<TPoint> &Placed)
 {
+    PnrmPoorLinks.clear();
+    const auto PlacedAt = [&](int32_t T) { return size_t(T) < Placed.size() ? Placed[size_t(T)] : TPoint{}; };
+    int32_t Root = -1;
     const bool Mult = PnrmCurScheme && PnrmCurScheme->PnrmContrastCoeffsType == ccMult;
     const QString Fmt = Mult ? QStringLiteral("%.2d) %.2d ==> %.2d (%6s) <(1+%f) * (1+%f) = %f> {%d : %d} [%d : %f]")
                              : QStringLiteral("%.2d) %.2d ==> %.2d (%6s) <%f + %f = %f> {%d : %d} [%d : %f]");
@@ -63,6 +83,14 @@ void PanormPlaceAlongChain(int32_t W, int32_t H)
             continue;
         }
         if (ImgIndexValid(ActImgBuff, MI) && ImgIndexValid(ActImgBuff, SI)) {
+            if (Root < 0)
+                Root = Mt;
+            const double Q = LinkQuality(Link, MI, SI, S->Shift);
+            if (PanormMatchIsPoor(Q)) {
+                PnrmPoorLinks.push_back({MI, SI, Q});
+                DX = PlacedAt(St).X - PlacedAt(Mt).X;
+                DY = PlacedAt(St).Y - PlacedAt(Mt).Y;
+            }
             int32_t MX = 0, MY = 0;
             ImgGetMountShift(ActImgBuff, MI, MX, MY);
             ImgSetMountShift(ActImgBuff, SI, MX + DX, MY + DY);
@@ -73,5 +101,16 @@ void PanormPlaceAlongChain(int32_t W, int32_t H)
                                    EntryAt(M->ContrastSum, Link.MergeSide), Link.RawShift.X, Link.RawShift.Y,
                                    Link.nMergeArea, Link.dMergeCoeff));
         PanormFixOverlapOrder(Mt, St);
+    }
+    if (PnrmPoorLinks.empty() || Root < 0)
+        return;
+    const TPoint R = PlacedAt(Root);
+    for (int32_t T = 0; T < std::min(NxPnrm * NyPnrm, PnrmMaxTiles); ++T) {
+        const int32_t I = PnrmTileImg[size_t(T)];
+        int32_t X = 0, Y = 0;
+        if (!ImgIndexValid(ActImgBuff, I))
+            continue;
+        ImgGetMountShift(ActImgBuff, I, X, Y);
+        ImgSetMountShift(ActImgBuff, I, X + R.X, Y + R.Y);
     }
 }

@@ -10,6 +10,7 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
 #include "panorama/Panorm_H.h"
+#include "panorama/PanormQuality_L.h"
 #include "panorama/PanormTiles_L.h"
 #include "services/LanguageTranslator_L.h"
 
@@ -49,6 +50,7 @@ public:
         }
         PnrmDrawOrder = FOrder;
     }
+    const std::vector<TPoint> &Shifts() const { return FShifts; }
     TTilesAtStart(const TTilesAtStart &) = delete;
     TTilesAtStart &operator=(const TTilesAtStart &) = delete;
     bool Kept = false;
@@ -152,8 +154,8 @@ QString PanormAlignRefusal()
     }
     // The coarse window needs two columns (rows) of candidates.
     const TPoint C = PanormLevelSizes({W, H}, *S).back();
-    const bool Wide = NxPnrm < 2 || std::trunc(C.X / 100.0 * Overlapping) >= 2;
-    const bool High = NyPnrm < 2 || std::trunc(C.Y / 100.0 * Overlapping) >= 2;
+    const bool Wide = NxPnrm < 2 || PanormCoarseReach(C.X) >= 2;
+    const bool High = NyPnrm < 2 || PanormCoarseReach(C.Y) >= 2;
     if (!Wide || !High)
         return Refuse("<$The overlap is too small for the coarsest zoom level of the scheme.$>");
     return {};
@@ -171,6 +173,7 @@ TPanormAlignResult PanormAlignRun(IPanormAlignDriver *Driver, QString &Reason)
     PnrmAlignLog.clear();
     PnrmAlignChain.clear();
     PnrmContrastChain.clear();
+    PnrmPoorLinks.clear();
     PnrmCancelled = 0;
 
     TTilesAtStart Start;
@@ -371,7 +374,7 @@ TPanormAlignResult PanormAlignRun(IPanormAlignDriver *Driver, QString &Reason)
     Run.Pool.Stop();
     B += Share;
 
-    PanormPlaceAlongChain(Size0.X, Size0.Y);
+    PanormPlaceAlongChain(Size0.X, Size0.Y, Start.Shifts());
     Report(B, 22);
     Start.Kept = true;
     return TPanormAlignResult::Done;

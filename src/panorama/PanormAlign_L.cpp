@@ -9,6 +9,7 @@
 #include "panorama/PanormChain_L.h"
 #include "panorama/PanormLevel_L.h"
 #include "panorama/PanormMatch_L.h"
+#include "panorama/PanormQuality_L.h"
 #include "panorama/PanormStitch_L.h"
 #include "panorama/PanormTiles_L.h"
 #include "services/LanguageTranslator_L.h"
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 bool PnrmAutoEqualize = false;
 
@@ -46,6 +49,46 @@ void SetTileShift(int32_t Tile, int32_t X, int32_t Y)
 bool TileHasImage(int32_t Tile)
 {
     return ImgIndexValid(ActImgBuff, PanormTileImage(Tile));
+}
+
+// The tiles' mount shifts before PanormAlign reset them; empty otherwise.
+std::vector<TPoint> AlignPlaced;
+
+std::vector<TPoint> TileShifts()
+{
+    std::vector<TPoint> R(size_t(std::max(TileCount(), 0)));
+    for (int32_t T = 0; T < TileCount(); ++T)
+        TileShift(T, R[size_t(T)].X, R[size_t(T)].Y);
+    return R;
+}
+
+// The positions before the align, a poor pair's and the anchor's.
+class TPlacedShifts {
+public:
+    TPlacedShifts() : FShifts(AlignPlaced.empty() ? TileShifts() : AlignPlaced) {}
+    TPoint At(int32_t T) const { return size_t(T) < FShifts.size() ? FShifts[size_t(T)] : TPoint{}; }
+    // After poor pairs, every tile moves with Anchor to Anchor's position.
+    void Anchor(int32_t Tile) const
+    {
+        if (PnrmPoorLinks.empty() || Tile < 0)
+            return;
+        int32_t AX = 0, AY = 0;
+        TileShift(Tile, AX, AY);
+        const TPoint P = At(Tile);
+        for (int32_t T = 0; T < TileCount(); ++T) {
+            int32_t X = 0, Y = 0;
+            TileShift(T, X, Y);
+            SetTileShift(T, X + P.X - AX, Y + P.Y - AY);
+        }
+    }
+
+private:
+    std::vector<TPoint> FShifts;
+};
+
+void NotePoor(int32_t Master, int32_t Slave, double Quality)
+{
+    PnrmPoorLinks.push_back({PanormTileImage(Master), PanormTileImage(Slave), Quality});
 }
 
 // The strip depth and the largest shift, as the process found them, back on
@@ -205,9 +248,12 @@ TPoint PanormPairSizeCorrection(int32_t A, int32_t B)
     return {WU - WD, HU - CH};
 }
 
-void PanormMeasurePair(int32_t Master, int32_t Slave, int32_t Side, bool Prepared, int32_t &DX, int32_t &DY)
+void PanormMeasurePair(int32_t Master, int32_t Slave, int32_t Side, bool Prepared, int32_t &DX, int32_t &DY,
+                       double *Quality)
 {
     DX = DY = 0;
+    if (Quality)
+        *Quality = std::numeric_limits<double>::quiet_NaN();
     PnrmAlignSide = Side;
     const int32_t HM = ImgGetDataHandle(ActImgBuff, PanormTileImage(Master));
     const int32_t HS = ImgGetDataHandle(ActImgBuff, PanormTileImage(Slave));
@@ -227,6 +273,11 @@ void PanormMeasurePair(int32_t Master, int32_t Slave, int32_t Side, bool Prepare
     PanormPrepareCoarse(HM, HS);
     PanormDecimate(PnrmSlaveStrip, PnrmCoarseSlave, PnrmAlignZoom, PnrmCoarseSlaveSize);
     PanormFindShift(DX, DY);
+    if (Quality) {
+        const int32_t WM = ArrGetWidth(HM), HgM = ArrGetHeight(HM), WS = ArrGetWidth(HS);
+        const TPoint At = Side == PnrmCodeRight ? TPoint{WM + DX, DY} : TPoint{WM - WS + DX, HgM + DY};
+        *Quality = PanormMatchQuality(HM, HS, At);
+    }
 }
 
 void PanormAlignLine()
@@ -241,6 +292,8 @@ void PanormAlignLine()
         PanormSetTileCorr(T, 0, 0);
     }
     const int32_t N = TileCount();
+    const TPlacedShifts Placed;
+    PnrmPoorLinks.clear();
     for (int32_t T = 0; T < N; ++T) {
         const int32_t C = T % NxPnrm, R = T / NxPnrm;
         if (C == 0 && R == 0) {
@@ -257,12 +310,18 @@ void PanormAlignLine()
             continue;
         const TPoint Cs = PanormPairSizeCorrection(Master, T);
         int32_t MX = 0, MY = 0, DX = 0, DY = 0;
+        double Q = 0;
         TileShift(Master, MX, MY);
         SetTileShift(Master, 0, 0);
         SetTileShift(T, 0, 0);
-        PanormMeasurePair(Master, T, FromLeft ? PnrmCodeRight : PnrmCodeBottom, true, DX, DY);
+        PanormMeasurePair(Master, T, FromLeft ? PnrmCodeRight : PnrmCodeBottom, true, DX, DY, &Q);
         SetTileShift(Master, MX, MY);
-        SetTileShift(T, MX + DX + Cs.X, MY + DY + Cs.Y);
+        if (PanormMatchIsPoor(Q)) {
+            NotePoor(Master, T, Q);
+            SetTileShift(T, MX + Placed.At(T).X - Placed.At(Master).X, MY + Placed.At(T).Y - Placed.At(Master).Y);
+        } else {
+            SetTileShift(T, MX + DX + Cs.X, MY + DY + Cs.Y);
+        }
         if (PnrmAutoEqualize) {
             double L = 0, H = 0;
             PanormTileCorrection(Master, T, L, H, false);
@@ -271,6 +330,7 @@ void PanormAlignLine()
         PanormSendToBack(T);
         PrgrsUpdate(int32_t(std::nearbyint(100.0 / N * (T + 1))), 100, false);
     }
+    Placed.Anchor(0);
 }
 
 void PanormAlignGrid()
@@ -285,6 +345,8 @@ void PanormAlignGrid()
         ++Counter;
         PrgrsUpdate(int32_t(std::nearbyint(100.0 / (2.0 * N) * Counter)), 100, false);
     };
+    const TPlacedShifts Placed;
+    PnrmPoorLinks.clear();
     for (int32_t T = 0; T < N; ++T) {
         SetTileShift(T, 0, 0);
         PanormSendToBack(T);
@@ -344,7 +406,8 @@ void PanormAlignGrid()
             return;
         const int32_t UsedMaster = Swap ? SlaveT : MasterT, UsedSlave = Swap ? MasterT : SlaveT;
         int32_t DX = 0, DY = 0;
-        PanormMeasurePair(UsedMaster, UsedSlave, Side, true, DX, DY);
+        double Q = 0;
+        PanormMeasurePair(UsedMaster, UsedSlave, Side, true, DX, DY, &Q);
         Item.MergeSide = PanormSideOfCode(Side);
         Item.RawShift = {DX, DY};
         PnrmAlignChain.push_back(Item);
@@ -361,10 +424,17 @@ void PanormAlignGrid()
         const int32_t Sign = Swap ? -1 : 1;
         Link.dX = Sign * (DX + Cs.X);
         Link.dY = Sign * (DY + Cs.Y);
+        if (PanormMatchIsPoor(Q)) {
+            NotePoor(UsedMaster, UsedSlave, Q);
+            Link.dX = Placed.At(SlaveT).X - Placed.At(MasterT).X;
+            Link.dY = Placed.At(SlaveT).Y - Placed.At(MasterT).Y;
+        }
         Advance();
     }
-    if (!PrgrsIsShown() || Links.empty())
+    if (!PrgrsIsShown() || Links.empty()) {
+        PnrmPoorLinks.clear(); // nothing was placed
         return;
+    }
     PanormBringToFront(Links[0].M.Y * NxPnrm + Links[0].M.X);
     for (const tNBPoint &Link : Links) {
         const int32_t SlaveT = Link.S.Y * NxPnrm + Link.S.X, MasterT = Link.M.Y * NxPnrm + Link.M.X;
@@ -374,6 +444,7 @@ void PanormAlignGrid()
         PanormFixOverlapOrder(MasterT, SlaveT);
         Advance();
     }
+    Placed.Anchor(Links[0].M.Y * NxPnrm + Links[0].M.X);
 }
 
 void PanormAlignPair(int32_t Fixed, int32_t Moving)
@@ -385,14 +456,20 @@ void PanormAlignPair(int32_t Fixed, int32_t Moving)
     const int32_t Side = FR == MR ? PnrmCodeRight : PnrmCodeBottom;
     const TPoint Cs = PanormPairSizeCorrection(Fixed, Moving);
     const bool FixedMaster = (FR == MR && MC > FC) || MR > FR;
-    int32_t FX = 0, FY = 0, DX = 0, DY = 0;
+    int32_t FX = 0, FY = 0, MX = 0, MY = 0, DX = 0, DY = 0;
+    double Q = 0;
+    PnrmPoorLinks.clear();
     TileShift(Fixed, FX, FY);
+    TileShift(Moving, MX, MY);
     SetTileShift(Fixed, 0, 0);
     SetTileShift(Moving, 0, 0);
     PanormSetTileCorr(Moving, 0, 0);
-    PanormMeasurePair(FixedMaster ? Fixed : Moving, FixedMaster ? Moving : Fixed, Side, false, DX, DY);
+    PanormMeasurePair(FixedMaster ? Fixed : Moving, FixedMaster ? Moving : Fixed, Side, false, DX, DY, &Q);
     SetTileShift(Fixed, FX, FY);
-    if (FixedMaster)
+    if (PanormMatchIsPoor(Q)) {
+        NotePoor(Fixed, Moving, Q);
+        SetTileShift(Moving, MX, MY);
+    } else if (FixedMaster)
         SetTileShift(Moving, FX + DX + Cs.X, FY + DY + Cs.Y);
     else
         SetTileShift(Moving, FX - DX - Cs.X, FY - DY - Cs.Y);
@@ -406,6 +483,7 @@ void PanormAlignPair(int32_t Fixed, int32_t Moving)
 
 void PanormAlign()
 {
+    PnrmPoorLinks.clear();
     const int32_t N = TileCount();
     if (N <= 0)
         return;
@@ -443,6 +521,10 @@ void PanormAlign()
         PanormAlignPair(PnrmCurTile, Pair);
         return;
     }
+    AlignPlaced = TileShifts();
+    struct TForget {
+        ~TForget() { AlignPlaced.clear(); }
+    } Forget;
     PanormResetShifts();
     PanormResetTileCorr();
     if (NxPnrm == 1 || NyPnrm == 1)

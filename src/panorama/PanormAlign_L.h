@@ -33,11 +33,17 @@ void PanormSetNominalShifts(int32_t Percent);
 
 // The displacement of the slave tile against the master (side code 6: right
 // of it, 4: below), the strips zero-meaned and normalised as switched when
-// Prepared is set.
-void PanormMeasurePair(int32_t Master, int32_t Slave, int32_t Side, bool Prepared, int32_t &DX, int32_t &DY);
+// Prepared is set; Quality, when given, how well the two tiles agree where
+// the displacement lays them (PanormMatchQuality).
+void PanormMeasurePair(int32_t Master, int32_t Slave, int32_t Side, bool Prepared, int32_t &DX, int32_t &DY,
+                       double *Quality = nullptr);
 // Size correction of two neighbouring tiles (0, 0 for equal sizes).
 TPoint PanormPairSizeCorrection(int32_t A, int32_t B);
 
+// A pair whose tiles do not match where the measured displacement lays them
+// goes to PnrmPoorLinks, and its slave keeps its position before the align
+// against its master (the moving tile of a pair its own position); the
+// row's or the chain's first tile then keeps its position too.
 void PanormAlignLine();
 void PanormAlignGrid();
 void PanormAlignPair(int32_t Fixed, int32_t Moving);

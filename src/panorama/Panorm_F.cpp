@@ -637,7 +637,7 @@ void TPanoramForm::Align()
 void TPanoramForm::Stitch()
 {
     Guarded([] {
-        if (PanormCheck(true, true, false))
+        if (PanormCheck(true, true, false) && PanormStitchConfirmed())
             PanormStitch(DoCroppingOnStitch);
     });
 }

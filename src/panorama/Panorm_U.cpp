@@ -17,6 +17,7 @@
 #include "panorama/PanormConfig_L.h"
 #include "panorama/PanormLevel_L.h"
 #include "panorama/PanormMatch_L.h"
+#include "panorama/PanormQuality_L.h"
 #include "panorama/PanormStitch_L.h"
 #include "panorama/PanormTiles_L.h"
 #include "services/EventProc_L.h"
@@ -299,6 +300,7 @@ bool PanormPlaceFromWindow(int32_t Nx, int32_t Ny, bool DoReset)
         return false;
     PanormClearPairTile();
     PanormReset();
+    PnrmPoorLinks.clear();
     const auto Wait = MouseHourGlass();
     PanormPlace(Nx, Ny, 0, PnrmPlaceOrder);
     PanormStoreSigns();
@@ -321,6 +323,7 @@ void PanormResetPlacement()
     const auto Wait = MouseHourGlass();
     PanormResetShifts();
     PanormResetTileCorr();
+    PnrmPoorLinks.clear();
     PanormRebuildView(false);
     PanormCalcMergeStripes();
 }
@@ -404,7 +407,11 @@ void PanormAlignOld()
         PanormRebuildView(false);
         return;
     }
-    if (!Pair && DoStitchAfterAlign) {
+    if (!PnrmPoorLinks.empty()) {
+        PanormRebuildView(false);
+        MsgWarning(PanormPoorLinksText());
+    }
+    if (!Pair && DoStitchAfterAlign && PanormStitchConfirmed()) {
         PanormRebuildView(false);
         PanormStitch(DoCroppingOnStitch);
     }
@@ -413,6 +420,15 @@ void PanormAlignOld()
     PanormRebuildView(false);
     if (PnrmAutoEqualize)
         PanormEqualizeView();
+}
+
+bool PanormStitchConfirmed()
+{
+    if (PnrmPoorLinks.empty())
+        return true;
+    QStringList Lines = PanormPoorLinksText();
+    Lines.append(Tr("<$Stitch anyway?$>"));
+    return MsgConfirm(Lines);
 }
 
 void PanormEqualizeView()

@@ -102,6 +102,9 @@ void PanormAlignByScheme();
 void PanormForgetUnlevelled();
 // The older align: the band from the overlap, the pair or the whole grid.
 void PanormAlignOld();
+// After an align with pairs that did not match, the question whether to
+// stitch anyway; true without one.
+bool PanormStitchConfirmed();
 // Median range (when switched on), the tiles' equalisation, the view.
 void PanormEqualizeView();
 

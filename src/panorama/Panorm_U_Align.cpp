@@ -14,6 +14,7 @@
 #include "panorama/Panorm2_U.h"
 #include "panorama/PanormAlign_L.h"
 #include "panorama/PanormConfig_L.h"
+#include "panorama/PanormQuality_L.h"
 #include "panorama/PanormStitch_L.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
@@ -258,10 +259,12 @@ void PanormAlignByScheme()
     PanormRebuildView(false);
     PanormProcessMessages();
     PanormCalcMergeStripes();
+    if (!PnrmPoorLinks.empty())
+        MsgWarning(PanormPoorLinksText());
     if (AutoGrayLeveling)
         PanormAutoGrayLeveling();
     if (PnrmAutoEqualize)
         PanormEqualizeView();
-    if (DoStitchAfterAlign)
+    if (DoStitchAfterAlign && PanormStitchConfirmed())
         PanormStitch(DoCroppingOnStitch);
 }

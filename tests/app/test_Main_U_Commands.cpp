@@ -5,8 +5,10 @@
 #include "FileDialogDriver.h"
 
 #include "TestUtil.h"
+#include "../panorama/KnownPanorama.h"
 #include "app/Settings_U.h"
 #include "database/DataBase_F.h"
+#include "core/Array_L.h"
 #include "core/Config_H.h"
 #include "files/ImgFile_L.h"
 #include "graphs/SpcBuff_U.h"
@@ -15,10 +17,12 @@
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
+#include "imagebuffer/Img_L.h"
 #include "imagewindow/ImgWnd_F.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "platform/FormatSettings.h"
 #include "panorama/Panorm_F.h"
+#include "panorama/PanormTiles_L.h"
 #include "print/TxtBuff_L.h"
 #include "services/FileDlgWin_L.h"
 #include "services/Resource_F.h"
@@ -26,6 +30,12 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QWidget>
 
 #include <cmath>
@@ -443,6 +453,102 @@ TEST_F(MainRun, PanoramaCommandShowsTheWindow)
     EXPECT_TRUE(PanormIsVisible());
     PanormFormDone();
     EXPECT_FALSE(PanormIsVisible());
+}
+
+// Four 1024 x 1024 16-bit tiles cut at (0, 0), (700, 0), (0, 700) and
+// (700, 700) of one 1724 x 1724 texture overlap by 31.6 %. Opened by a
+// second start's "/dir:" into the free images after three of other sizes,
+// selected, and placed, aligned and stitched through the panorama window's
+// own controls at the most overlap it accepts, 30 %: every tile lies at its
+// cut, and the stitch is the source.
+TEST_F(MainRun, TilesOfAFolderStitchThroughThePanoramaWindow)
+{
+    const QString Dir = testutil::MakeTempFolder("tiles");
+    const TPoint Cuts[4] = {{0, 0}, {700, 0}, {0, 700}, {700, 700}};
+    ASSERT_TRUE(ImgBuffSetSize(B, 1, 8, 8, false, false));
+    ASSERT_TRUE(ImgSetSize(B, 0, 1024, 1024, itWord));
+    for (int32_t T = 0; T < 4; ++T) {
+        const int32_t H = ImgGetDataHandle(B, 0);
+        {
+            const TArrSession S(H, ArrSessionWrite);
+            for (int32_t Y = 0; Y < 1024; ++Y)
+                for (int32_t X = 0; X < 1024; ++X)
+                    ArrPutDoubleXY(H, X, Y, testutil::SourceValue(Cuts[T].X + X, Cuts[T].Y + Y));
+        }
+        tSaveImgInfo Info;
+        Info.FileNameImg = Dir + QString("/tile %1.tif").arg(T + 1);
+        ASSERT_TRUE(ImgFileSaveTiff(B, 0, itWord, Info));
+    }
+    // Images of other sizes and types come first.
+    ImgBuffClearAll(B, false);
+    ASSERT_TRUE(ImgBuffSetSize(B, 3, 8, 8, false, false));
+    const struct {
+        int32_t W, H, Type;
+    } Others[3] = {{2048, 2048, itWord}, {320, 240, itByte}, {512, 512, itFloat32}};
+    for (int32_t I = 0; I < 3; ++I) {
+        ASSERT_TRUE(ImgSetSize(B, I, Others[I].W, Others[I].H, Others[I].Type));
+        const int32_t H = ImgGetDataHandle(B, I);
+        const TArrSession S(H, ArrSessionWrite);
+        ArrFillDouble(H, 7 + I);
+    }
+    ImgBuffSelect(B, 0);
+    MainHandOver(MainJoinCmdLine({QCoreApplication::applicationFilePath(), "/dir:" + Dir}));
+    Drain();
+    std::vector<int32_t> Tiles;
+    for (int32_t T = 0; T < 4; ++T)
+        for (int32_t I = 0; I < ImgBuffGetCount(B); ++I)
+            if (QFileInfo(ImgSlot(B, I).OprHdrImg.DiskFileName).fileName() == QString("tile %1.tif").arg(T + 1))
+                Tiles.push_back(I);
+    ASSERT_EQ(Tiles.size(), 4u);
+    EXPECT_GE(Tiles[0], 3);
+    for (const int32_t I : Tiles)
+        ImgSetSelected(B, I, true);
+
+    EvtPost(CommonServerID, EvtCmdShowPanorama, 0, -1, 1);
+    Drain();
+    ASSERT_TRUE(PanoramForm);
+    TPanoramForm *F = PanoramForm;
+    F->btnNxImg->setValue(2);
+    F->btnNyImg->setValue(2);
+    F->edPercentPnrm->setText("45");
+    QTest::keyClick(F->edPercentPnrm, Qt::Key_Return);
+    EXPECT_EQ(F->edPercentPnrm->text(), "30");
+    F->btnPlacePnrm->click();
+    ASSERT_EQ(PnrmTileCount, 4);
+    F->btnMount->click();
+    Drain();
+    TPoint Origin;
+    ImgGetMountShift(B, Tiles[0], Origin.X, Origin.Y);
+    for (int32_t T = 1; T < 4; ++T) {
+        TPoint At, Cell;
+        ImgGetMountShift(B, Tiles[size_t(T)], At.X, At.Y);
+        PanormCellOrigin(T % 2, T / 2, Cell.X, Cell.Y);
+        EXPECT_EQ(TPoint({At.X - Origin.X + Cell.X, At.Y - Origin.Y + Cell.Y}), Cuts[T]) << "tile " << T;
+    }
+    const int32_t Before = ImgBuffGetCount(B);
+    F->btnBuildPnrmImage->click();
+    Drain();
+    int32_t Result = -1;
+    for (int32_t I = 0; I < ImgBuffGetCount(B); ++I) {
+        int32_t W = 0, H = 0;
+        ImgGetSize(B, I, W, H);
+        if (W == 1724 && H == 1724)
+            Result = I;
+    }
+    ASSERT_GE(Result, 0) << "no stitch of 1724 x 1724 among " << ImgBuffGetCount(B) << " images, " << Before
+                         << " before";
+    const int32_t H = ImgGetDataHandle(B, Result);
+    const TArrSession S(H, ArrSessionRead);
+    int32_t Wrong = 0;
+    for (int32_t Y = 0; Y < 1724; Y += 3)
+        for (int32_t X = 0; X < 1724; X += 3) {
+            double V = 0;
+            ArrGetDoubleXY(H, X, Y, V);
+            Wrong += V != testutil::SourceValue(X, Y);
+        }
+    EXPECT_EQ(Wrong, 0);
+    EXPECT_TRUE(Catcher.Messages.isEmpty()) << Catcher.Messages.join(";").toStdString();
+    PanormFormDone();
 }
 
 } // namespace

@@ -49,6 +49,12 @@ inline double SmoothTexture(int32_t X, int32_t Y)
     return V;
 }
 
+// A 16-bit value of the texture, the source that tiles are cut from exactly.
+inline double SourceValue(int32_t X, int32_t Y)
+{
+    return std::round(1000 + 3000 * SmoothTexture(X, Y));
+}
+
 // Nx x Ny tiles of 256 x 256 cut from the texture at the grid's places with
 // 10 % overlap, each moved by a known jitter of up to 4 pixels and carrying
 // 2 % noise of its own.

@@ -145,9 +145,10 @@ TEST_F(Panorm2Test, MergeSearchTiesWindowsAndEmptyOverlaps)
     TPoint Shift, Raw;
     int32_t Prev = -1, Area = 0;
     double Coeff = 0;
-    // All scores equal: the first candidate, smallest ky then smallest kx.
+    // All scores equal: the first candidate, smallest ky then smallest kx
+    // (the window reaches a quarter past the typed 10 % across the seam).
     PanormFindMerge(Flat, Flat, PnrmSideRight, 9, Shift, Prev, Coeff, Area, Raw);
-    EXPECT_EQ(Shift, (TPoint{90, -10}));
+    EXPECT_EQ(Shift, (TPoint{88, -10}));
     // No overlap: the coarse window is empty, nothing changes but PrevZoom.
     Overlapping = 0;
     Shift = {3, 4}, Prev = -1;
@@ -242,13 +243,13 @@ TEST_F(Panorm2Test, MergeScoresAreRowByRowSumsForEveryItemType)
                 A[size_t(Y * W + X)] = ItemValue(Master, X, Y);
                 B[size_t(Y * W + X)] = ItemValue(Slave, X, Y);
             }
-        // The coarse window of the right side: kx 54 .. 58, ky -4 .. 4; of
-        // the bottom: kx -6 .. 6, ky 36 .. 38.
+        // The coarse window of the right side: kx 53 .. 58 (a quarter past
+        // the typed 10 %), ky -4 .. 4; of the bottom: kx -6 .. 6, ky 35 .. 38.
         const bool Right = Side == PnrmSideRight;
         double Best = 1.7e308;
         TPoint Want{-1, -1};
-        for (int32_t KY = Right ? -4 : H - 4; KY <= (Right ? 4 : H - 2); ++KY)
-            for (int32_t KX = Right ? W - 6 : -6; KX <= (Right ? W - 2 : 6); ++KX) {
+        for (int32_t KY = Right ? -4 : H - 5; KY <= (Right ? 4 : H - 2); ++KY)
+            for (int32_t KX = Right ? W - 7 : -6; KX <= (Right ? W - 2 : 6); ++KX) {
                 double S = 0;
                 for (int32_t Y = std::max(0, KY); Y < std::min(H, KY + H); ++Y)
                     for (int32_t X = std::max(0, KX); X < std::min(W, KX + W); ++X) {

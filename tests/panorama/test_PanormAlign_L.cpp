@@ -10,6 +10,7 @@
 #include "panorama/PanormChain_L.h"
 #include "panorama/PanormLevel_L.h"
 #include "panorama/PanormMatch_L.h"
+#include "panorama/PanormQuality_L.h"
 #include "panorama/PanormStitch_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/Img_L.h"
@@ -215,6 +216,49 @@ TEST_F(PanormAlignTest, AlignedGridStitchesBackIntoTheTexture)
         for (int32_t X = 0; X < W; X += 7)
             Wrong += Cut.P.Pixel(4, X, Y) != Texture(TX + X, TY + Y);
     EXPECT_EQ(Wrong, 0);
+}
+
+// The band of the old mechanism reaches past the typed overlap and a
+// quarter of it. A pair of tiles that do not match where the matcher laid
+// them is named, and its slave keeps its place against its master: in a row
+// the good pair stays aligned, in a grid of unrelated tiles every tile stays
+// where it was.
+TEST_F(PanormAlignTest, OverlapsPastTheTypedOneAreFoundAndUnmatchedPairsNamed)
+{
+    Overlapping = 30;
+    for (const int32_t Step : {350, 323}) {
+        TCutTiles Cut(2, 2, 512, {{0, 0}, {Step, 0}, {0, Step}, {Step, Step}});
+        PanormAlign();
+        EXPECT_TRUE(PnrmPoorLinks.empty()) << "step " << Step;
+        for (int32_t T = 1; T < 4; ++T)
+            ExpectWithin1(Cut.Found(T, 0), Cut.Expected(T, 0), T);
+    }
+    const auto Shifts = [](int32_t N) {
+        std::vector<TPoint> R(static_cast<size_t>(N));
+        for (int32_t T = 0; T < N; ++T)
+            ImgGetMountShift(ActImgBuff, T, R[size_t(T)].X, R[size_t(T)].Y);
+        return R;
+    };
+    {
+        TCutTiles Cut(3, 1, 512, {{0, 0}, {380, 0}, {9000, 7000}});
+        PanormSetNominalShifts(Overlapping);
+        const std::vector<TPoint> Placed = Shifts(3);
+        PanormAlign();
+        ASSERT_EQ(PnrmPoorLinks.size(), 1u);
+        EXPECT_EQ(std::pair(PnrmPoorLinks[0].MasterImg, PnrmPoorLinks[0].SlaveImg), std::pair(1, 2));
+        EXPECT_GE(PnrmPoorLinks[0].Quality, PnrmPoorMatch);
+        const std::vector<TPoint> After = Shifts(3);
+        EXPECT_EQ(After[0], Placed[0]);
+        ExpectWithin1(Cut.Found(1, 0), Cut.Expected(1, 0), 1);
+        EXPECT_EQ(TPoint({After[2].X - After[1].X, After[2].Y - After[1].Y}),
+                  TPoint({Placed[2].X - Placed[1].X, Placed[2].Y - Placed[1].Y}));
+    }
+    TCutTiles Cut(2, 2, 512, {{0, 0}, {5000, 900}, {900, 5000}, {7000, 7000}});
+    PanormSetNominalShifts(Overlapping);
+    const std::vector<TPoint> Placed = Shifts(4);
+    PanormAlign();
+    EXPECT_EQ(PnrmPoorLinks.size(), 3u);
+    EXPECT_EQ(Shifts(4), Placed);
 }
 
 TEST_F(PanormAlignTest, LineOfThreeChainsTheShifts)

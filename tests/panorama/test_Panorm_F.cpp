@@ -6,6 +6,7 @@
 #include "panorama/Panorm_F.h"
 
 #include "KnownPanorama.h"
+#include "MessageBoxDriver.h"
 #include "MessageCatcher.h"
 #include "PanoramaTestBuffer.h"
 
@@ -15,13 +16,16 @@
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/Img_L.h"
 #include "panorama/Panorm2_U.h"
 #include "panorama/PanormConfig_L.h"
+#include "panorama/Panorm_U.h"
 #include "panorama/PanormStitch_L.h"
 #include "panorama/PanormTiles_L.h"
 #include "platform/Messages.h"
 #include "services/EventProc_L.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -165,9 +169,9 @@ TEST_F(PanormFormTest, PlaceAlignAndStitchThroughTheButtons)
 }
 
 // Four tiles of 256 x 256 cut from a gradient with a little smooth texture,
-// overlapping by 81 pixels. An align at 10 % cannot find that overlap, and
-// its automatic gray leveling then "removes" steps at false seams from the
-// tiles; an align at 30 % after it must still find the cuts and level the
+// overlapping by 81 pixels. An align at 10 % cannot find that overlap (it
+// says so, and the tiles stay as placed), and its automatic gray leveling
+// then "removes" steps at false seams from the tiles; an align at 30 % after it must still find the cuts and level the
 // tiles exactly as a first align at 30 % does, and a cancelled align or the
 // user's own change of a tile in between must not undo what they should keep.
 TEST_F(PanormFormTest, AnAlignDependsOnNoEarlierOne)
@@ -180,7 +184,10 @@ TEST_F(PanormFormTest, AnAlignDependsOnNoEarlierOne)
     };
     TPanoramaBuffer P(4, 256, 256, Cut);
     ASSERT_TRUE(AutoGrayLeveling);
+    // Placed afresh, so that the tiles lie by the overlap before each align:
+    // at 10 % they stay there, at false seams.
     const auto Align = [&](int32_t Percent) {
+        F->mniResetPlacement->trigger();
         F->btnNxImg->setValue(2);
         F->btnNyImg->setValue(2);
         F->btnPlacePnrm->click();
@@ -255,7 +262,10 @@ TEST_F(PanormFormTest, AnAlignDependsOnNoEarlierOne)
                 Want.push_back(Cut(I, X, Y) + (I == 1 ? 1 : 0));
         EXPECT_EQ(Pixels(I), Want) << "tile " << I;
     }
-    EXPECT_TRUE(Msgs.Messages.isEmpty()) << Msgs.Messages.join(';').toStdString();
+    // Only the aligns at 10 % spoke: of the pairs they could not match.
+    ASSERT_FALSE(Msgs.Messages.isEmpty());
+    for (const QString &M : Msgs.Messages)
+        EXPECT_TRUE(M.startsWith("These neighbouring tiles do not match")) << M.toStdString();
 }
 
 TEST_F(PanormFormTest, OverlapEditAndItsUpDown)
@@ -530,6 +540,168 @@ TEST_F(PanormFormTest, ClosingForgetsThePlacement)
     EXPECT_EQ(PnrmTileCount, 0);
     // Settings written now say the window shows.
     EXPECT_TRUE(PanormWindow->IsShown());
+}
+
+
+// Nx x Ny tiles of 512 x 512 cut every Step pixels from one source, in the
+// images after two of other sizes and before a third, the tiles selected.
+struct TOverlapTiles {
+    static constexpr int32_t Side = 512, First = 2;
+    TOverlapTiles(int32_t Nx, int32_t Ny, int32_t Step) : Nx(Nx), Ny(Ny), Step(Step), P(Nx * Ny + 3, Side, Side)
+    {
+        const TPoint Others[3] = {{320, 240}, {64, 48}, {100, 80}};
+        for (int32_t K = 0; K < 3; ++K) {
+            const int32_t I = K < 2 ? K : First + Nx * Ny;
+            ImgSetSize(P.Buff, I, Others[K].X, Others[K].Y, itWord);
+            P.FillImage(I, [](int32_t X, int32_t Y) { return X + Y; });
+        }
+        for (int32_t T = 0; T < Nx * Ny; ++T) {
+            P.FillImage(First + T, [&](int32_t X, int32_t Y) { return testutil::SourceValue(Cut(T).X + X, Cut(T).Y + Y); });
+            ImgSetSelected(P.Buff, First + T, true);
+        }
+    }
+    TPoint Cut(int32_t T) const { return {T % Nx * Step, T / Nx * Step}; }
+    TPoint Size() const { return {Side + (Nx - 1) * Step, Side + (Ny - 1) * Step}; }
+    // Every tile's panorama position against tile 0's.
+    std::vector<TPoint> Positions() const
+    {
+        std::vector<TPoint> R;
+        int32_t X0 = 0, Y0 = 0;
+        ImgGetMountShift(P.Buff, First, X0, Y0);
+        for (int32_t T = 0; T < Nx * Ny; ++T) {
+            int32_t X = 0, Y = 0, CX = 0, CY = 0;
+            ImgGetMountShift(P.Buff, First + T, X, Y);
+            PanormCellOrigin(T % Nx, T / Nx, CX, CY);
+            R.push_back({X - X0 + CX, Y - Y0 + CY});
+        }
+        return R;
+    }
+    std::vector<TPoint> Cuts() const
+    {
+        std::vector<TPoint> R;
+        for (int32_t T = 0; T < Nx * Ny; ++T)
+            R.push_back(Cut(T));
+        return R;
+    }
+    std::vector<TPoint> Shifts() const
+    {
+        std::vector<TPoint> R;
+        for (int32_t T = 0; T < Nx * Ny; ++T)
+            R.push_back(Shift(First + T));
+        return R;
+    }
+    static TPoint Shift(int32_t I)
+    {
+        TPoint S;
+        ImgGetMountShift(ActImgBuff, I, S.X, S.Y);
+        return S;
+    }
+    int32_t Nx, Ny, Step;
+    TPanoramaBuffer P;
+};
+
+// Tiles overlap a little more than the overlap typed into the window: an
+// align finds them to the pixel while the true overlap lies within the typed
+// one and a quarter of it more, and the stitch gives the source back. Beyond
+// that, the align names the pairs that do not match, leaves them where Place
+// put them, and Stitch asks first.
+TEST_F(PanormFormTest, TilesOverlappingMoreThanTypedAreFoundOrNamed)
+{
+    struct TGrid {
+        int32_t Nx, Ny;
+    };
+    // True overlaps of 20, 25, 31.6 and 37 % of 512.
+    const int32_t Steps[] = {410, 384, 350, 323};
+    for (const TGrid G : {TGrid{2, 2}, TGrid{3, 2}, TGrid{1, 3}})
+        for (const int32_t Typed : {10, 20, 30})
+            for (const int32_t Step : Steps) {
+                const double True = 100.0 * (TOverlapTiles::Side - Step) / TOverlapTiles::Side;
+                const QString Case = QString("%1 x %2, typed %3, true %4 %").arg(G.Nx).arg(G.Ny).arg(Typed).arg(True);
+                SCOPED_TRACE(Case.toStdString());
+                TMessageCatcher Msgs;
+                TOverlapTiles K(G.Nx, G.Ny, Step);
+                F->edPercentPnrm->setText(QString::number(Typed));
+                QTest::keyClick(F->edPercentPnrm, Qt::Key_Return);
+                PlaceGrid(G.Nx, G.Ny);
+                ASSERT_EQ(PnrmTileCount, G.Nx * G.Ny);
+                const std::vector<TPoint> Placed = K.Shifts();
+                F->btnMount->click();
+                const int32_t Before = ImgBuffGetCount(K.P.Buff);
+                // One grey range for every tile and the panorama: the stitch
+                // copies the values as they are.
+                for (int32_t T = 0; T < PnrmTileCount; ++T)
+                    PanormSetTileRange(T, 0, 4000);
+                PanormSetRange(0, 4000);
+                F->btnBuildPnrmImage->click();
+                if (True <= Typed * 1.25) {
+                    EXPECT_EQ(K.Positions(), K.Cuts());
+                    EXPECT_TRUE(Msgs.Messages.isEmpty()) << Msgs.Messages.join(';').toStdString();
+                    ASSERT_EQ(ImgBuffGetCount(K.P.Buff), Before + 1);
+                    int32_t W = 0, H = 0;
+                    ImgGetSize(K.P.Buff, Before, W, H);
+                    ASSERT_EQ(TPoint({W, H}), K.Size());
+                    int32_t Wrong = 0;
+                    for (int32_t Y = 0; Y < H; Y += 3)
+                        for (int32_t X = 0; X < W; X += 3)
+                            Wrong += K.P.Pixel(Before, X, Y) != testutil::SourceValue(X, Y);
+                    EXPECT_EQ(Wrong, 0);
+                } else {
+                    EXPECT_EQ(K.Shifts(), Placed);
+                    // The align's message names pairs, the stitch asks: the
+                    // catcher answers no.
+                    ASSERT_EQ(Msgs.Messages.size(), 2) << Msgs.Messages.join(';').toStdString();
+                    EXPECT_EQ(Msgs.Messages[0].count(" and image "), G.Nx * G.Ny - 1) << Msgs.Messages[0].toStdString();
+                    EXPECT_TRUE(Msgs.Messages[1].endsWith("Stitch anyway?")) << Msgs.Messages[1].toStdString();
+                    EXPECT_EQ(ImgBuffGetCount(K.P.Buff), Before);
+                }
+            }
+}
+
+// Tiles that overlap by 45 % with 30 typed, and two unrelated tiles: the
+// align names the pairs with their quality and the tiles stay as placed; the
+// stitch asks, and stitches only when told to.
+TEST_F(PanormFormTest, PairsThatCannotBeMatchedAreNamed)
+{
+    TMessageCatcher Msgs;
+    {
+        TOverlapTiles K(2, 2, 282);
+        F->edPercentPnrm->setText("30");
+        QTest::keyClick(F->edPercentPnrm, Qt::Key_Return);
+        PlaceGrid(2, 2);
+        const std::vector<TPoint> Placed = K.Shifts();
+        F->btnMount->click();
+        EXPECT_EQ(K.Shifts(), Placed);
+        ASSERT_EQ(Msgs.Messages.size(), 1);
+        EXPECT_EQ(Msgs.Messages[0].count(" and image "), 3) << Msgs.Messages[0].toStdString();
+        EXPECT_TRUE(Msgs.Messages[0].contains("quality")) << Msgs.Messages[0].toStdString();
+    }
+    Msgs.Messages.clear();
+    TOverlapTiles K(2, 1, 400);
+    // The second tile from far away in the texture.
+    K.P.FillImage(TOverlapTiles::First + 1, [](int32_t X, int32_t Y) { return testutil::SourceValue(X + 5000, Y + 7000); });
+    PlaceGrid(2, 1);
+    const std::vector<TPoint> Placed = K.Shifts();
+    F->btnMount->click();
+    EXPECT_EQ(K.Shifts(), Placed);
+    ASSERT_EQ(Msgs.Messages.size(), 1);
+    EXPECT_TRUE(Msgs.Messages[0].contains(QRegularExpression("Image [34] and image [34]: quality [0-9]"))) << Msgs.Messages[0].toStdString();
+    const int32_t Before = ImgBuffGetCount(K.P.Buff);
+    F->btnBuildPnrmImage->click();
+    EXPECT_EQ(ImgBuffGetCount(K.P.Buff), Before);
+    ASSERT_EQ(Msgs.Messages.size(), 2);
+    // Told to, it stitches the tiles as they lie.
+    {
+        MsgBusy = false;
+        testutil::TMessageBoxCollector Boxes;
+        F->btnBuildPnrmImage->click();
+        MsgBusy = true;
+        ASSERT_EQ(Boxes.Texts.size(), 1);
+        EXPECT_TRUE(Boxes.Texts[0].contains("Stitch anyway?")) << Boxes.Texts[0].toStdString();
+    }
+    EXPECT_EQ(ImgBuffGetCount(K.P.Buff), Before + 1);
+    // A new placement asks no more.
+    PlaceGrid(2, 1);
+    EXPECT_TRUE(PanormStitchConfirmed());
 }
 
 } // namespace
