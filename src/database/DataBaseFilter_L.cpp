@@ -2,6 +2,7 @@
 
 #include "core/Img_H.h"
 #include "core/Metric_H.h"
+#include "imagebuffer/ImgMetric_L.h"
 #include "platform/CodePage.h"
 
 #include <QtCore/QDateTime>
@@ -76,15 +77,9 @@ bool AnyFilterActive(const TFilterDB &F)
     return !F.FolderFilterStr.isEmpty() || !F.FileFilterStr.isEmpty() || FileFilterActive(F);
 }
 
-bool HeaderCalibrated(const TDataHdrImg &H)
-{
-    const double Coeff = H.MetricCoeffX;
-    return Coeff != 1.0 && std::fabs(Coeff) > 1.5e-45;
-}
-
 int32_t HeaderLengthUnit(const TDataHdrImg &H)
 {
-    return HeaderCalibrated(H) ? std::clamp(DefMetricUnit, 0, int32_t(SizeUnitA)) : 0;
+    return ImgHdrHasPixelSize(H) ? std::clamp(DefMetricUnit, 0, int32_t(SizeUnitA)) : 0;
 }
 
 void ImageSizeInUnits(const TDataHdrImg &H, int32_t Unit, double &Width, double &Height)
@@ -94,7 +89,8 @@ void ImageSizeInUnits(const TDataHdrImg &H, int32_t Unit, double &Width, double 
         Height = H.Ysize;
         return;
     }
-    const double K = HeaderCalibrated(H) ? H.MetricCoeffX : 1.0;
+    const double Coeff = H.MetricCoeffX;
+    const double K = (Coeff != 1.0 && std::fabs(Coeff) > 1.5e-45) ? Coeff : 1.0;
     static constexpr double Factor[] = {1, 1, 1000, 1000000, 10000000};
     Width = double(H.Xsize) * H.HorzGrpImg * K * Factor[Unit];
     Height = double(H.Ysize) * H.VertGrpImg * K * Factor[Unit];

@@ -117,10 +117,14 @@ bool ImgSetUnitY(PImgBuffer Buff, int32_t Index, int32_t Unit)
     return Ok;
 }
 
+bool ImgHdrHasPixelSize(const TDataHdrImg &D)
+{
+    return CoeffSet(D.MetricCoeffX) || CoeffSet(D.MetricCoeffY);
+}
+
 bool ImgIsCalibrated(PImgBuffer Buff, int32_t Index)
 {
-    const TDataHdrImg &D = ImgSlot(Buff, Index).DataHdrImg;
-    return CoeffSet(D.MetricCoeffX) || CoeffSet(D.MetricCoeffY) || TableScale(Buff, Index) != 1.0;
+    return ImgHdrHasPixelSize(ImgSlot(Buff, Index).DataHdrImg) || TableScale(Buff, Index) != 1.0;
 }
 
 int32_t ImgLengthUnit(PImgBuffer Buff, int32_t Index)

@@ -28,6 +28,8 @@ bool ImgSetUnitY(PImgBuffer Buff, int32_t Index, int32_t Unit);
 // conversions below measure an image that is not calibrated in pixels
 // whatever unit they are given, unless they are given a pixel size.
 bool ImgIsCalibrated(PImgBuffer Buff, int32_t Index);
+// The header's own part of that: MetricCoeffX or Y set (not 0 or 1).
+bool ImgHdrHasPixelSize(const TDataHdrImg &D);
 // The unit the image's lengths are shown in: DefMetricUnit for a calibrated
 // image, 0 (pixels) for one that is not.
 int32_t ImgLengthUnit(PImgBuffer Buff, int32_t Index);

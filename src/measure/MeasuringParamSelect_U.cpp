@@ -13,6 +13,7 @@
 #include "imagebuffer/RegionStat_L.h"
 #include "imagebuffer/ShapeStat_L.h"
 #include "measure/MeasureKinds_U.h"
+#include "measure/Measuring_U.h"
 #include "services/LanguageTranslator_L.h"
 #include "tools/ImgTool_L.h"
 
