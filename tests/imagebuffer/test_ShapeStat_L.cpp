@@ -279,7 +279,7 @@ TEST(ShapeStatRound, PixelsAreThoseOfTheShapesMask)
     const auto SectorMask = [](double CX, double CY, double X1, double Y1, double X2, double Y2) {
         const double R = std::round(std::min(std::hypot(X1 - CX, Y1 - CY), std::hypot(X2 - CX, Y2 - CY)));
         const double TwoPi = 2 * std::numbers::pi;
-        const auto Dir = [&](double DX, double DY) { return std::fmod(std::atan2(DY, DX) + TwoPi, TwoPi); };
+        const auto Dir = [TwoPi](double DX, double DY) { return std::fmod(std::atan2(DY, DX) + TwoPi, TwoPi); };
         const double A2 = Dir(X2 - CX, Y2 - CY), Sweep = std::fmod(Dir(X1 - CX, Y1 - CY) - A2 + TwoPi, TwoPi);
         return TMask([=](int32_t X, int32_t Y) {
             const double DX = X - CX, DY = Y - CY;

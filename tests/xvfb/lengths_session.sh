@@ -12,24 +12,26 @@
 
 BIG="$WORK/disks16.tif"
 SMALL="$WORK/small8.png"
-"$CONVERT" -size 512x512 radial-gradient:white-black -depth 16 -colorspace Gray "$BIG" &&
+"$CONVERT" -size 384x512 gradient:black-white -rotate 90 -depth 16 -colorspace Gray "$BIG" &&
   "$CONVERT" -size 240x320 gradient:black-white -rotate 90 -depth 8 -colorspace Gray "$SMALL" ||
   { fail "no test images"; exit 1; }
 
 # The detail line of the Buffers window's entry $1 (from 1): the size and
 # depth under the name, without the number and the picture left of it.
 entry_crop() {
-  local BUFWIN
-  BUFWIN=$(wait_window '^Buffers$' 5) || return 1
-  import -window "$BUFWIN" png:- 2>/dev/null |
+  import -window root png:- 2>/dev/null |
     "$CONVERT" png:- -crop "$ENTRY_W"x"$DETAIL_H"+"$DETAIL_X"+$((LIST_TOP + ($1 - 1) * ENTRY_H + DETAIL_Y)) +repage "$2"
 }
-# The top and left rulers of image window $1.
+# Image window $1 below its tool bar: the image, its rulers and unit strip.
 ruler_crop() {
-  import -window "$1" png:- 2>/dev/null |
-    "$CONVERT" png:- -crop "$RULER_BOX" +repage "$2"
+  import -window "$1" png:- 2>/dev/null | "$CONVERT" png:- -gravity South -chop 0x0 -gravity North -chop 0x36 +repage "$2"
 }
-same() { [ "$(md5sum <"$1")" = "$(md5sum <"$2")" ]; }
+# The two pictures have the same size and pixels.
+same() {
+  [ -s "$1" ] && [ -s "$2" ] || return 1
+  [ "$("$CONVERT" "$1" -format '%wx%h' info:)" = "$("$CONVERT" "$2" -format '%wx%h' info:)" ] || return 1
+  [ "$("${CONVERT%convert}compare" -metric AE "$1" "$2" null: 2>&1)" = "0" ]
+}
 
 # File > Open (Ctrl+O in the main window) with the path typed.
 open_file() {
@@ -50,8 +52,7 @@ open_file() {
 # A click on entry $1 of the Buffers window makes that image active.
 pick_entry() {
   local BUFWIN
-  BUFWIN=$(wait_window '^Buffers$' 5)
-  xdotool mousemove --window "$BUFWIN" $((DETAIL_X + 40)) $((LIST_TOP + ($1 - 1) * ENTRY_H + ENTRY_H / 2)) click 1
+  xdotool mousemove $((DETAIL_X + 40)) $((LIST_TOP + ($1 - 1) * ENTRY_H + ENTRY_H / 2)) click 1
   sleep 1
 }
 
@@ -59,9 +60,11 @@ pick_entry() {
 show_rulers() {
   xdotool windowactivate --sync "$1" 2>/dev/null
   eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove --window "$1" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
+  # Away from the cursor, whose own menu a click on it opens.
+  xdotool mousemove --window "$1" 30 80 click 3
   sleep 0.5
-  xdotool key Down Down Down Right Down Return
+  shot 00-popup
+  xdotool key Down Down Down Down Right Down Return
   sleep 1
 }
 
@@ -89,25 +92,36 @@ exit_program() {
   PID=
 }
 
-# Layout of the Buffers window's list (client pixels), read off its screenshots.
-LIST_TOP=${LIST_TOP:-0}
-ENTRY_H=${ENTRY_H:-40}
-DETAIL_X=${DETAIL_X:-30}
-DETAIL_Y=${DETAIL_Y:-20}
-DETAIL_H=${DETAIL_H:-16}
-ENTRY_W=${ENTRY_W:-120}
-RULER_BOX=${RULER_BOX:-400x20+0+40}
+# Where the Buffers window's list stands on the screen as the program places
+# it (read off its screenshots): entries of 50 pixels from row 468, the
+# detail line 22 below an entry's top, from column 63 (right of the glyph
+# that marks an image with tools of its own).
+LIST_TOP=468
+ENTRY_H=50
+DETAIL_X=63
+DETAIL_Y=22
+DETAIL_H=22
+ENTRY_W=287
+# The Calibration window's distance field, unit list and Calibrate button,
+# in the window.
+CAL_DIST_X=87
+CAL_DIST_Y=152
+CAL_UNIT_X=198
+CAL_BTN_X=307
+CAL_BTN_Y=206
 
 # ---- 1. the picture opened beside the 16-bit image: pixels ----
 cd "$WORK" || exit 1
 "$PROGRAM" "$BIG" >>"$LOG" 2>&1 &
 PID=$!
-if ! IMGWIN=$(wait_window 'BUFFER1 \[' 30); then
+if ! IMGWIN=$(wait_window 'BUFFER1 \[.*disks16' 30); then
   shot 01-no-image-window
   fail "no image window after a start with a path"
   exit 1
 fi
 sleep 1
+# File > Open reads into the active image: the second entry first.
+pick_entry 2
 open_file "$SMALL"
 IMGWIN=$(wait_window 'BUFFER1 \[' 10)
 show_rulers "$IMGWIN"
@@ -123,19 +137,21 @@ xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
 xdotool key --clearmodifiers alt+i
 sleep 0.5
 shot 02-image-menu
-xdotool key --clearmodifiers c
+# "Calibration" is the menu's fourth item.
+xdotool key Down Down Down Return
 if CALWIN=$(wait_window '^Calibration' 10); then
   sleep 1
   shot 03-calibration
-  # The distance field, then the unit list (nm is its fourth unit).
-  eval "$(xdotool getwindowgeometry --shell "$CALWIN")"
-  xdotool mousemove --window "$CALWIN" "$CAL_DIST_X" "$CAL_DIST_Y" click 1
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 20 "100"
+  # The unit first (nm is the list's fourth), which shows the line's length
+  # in it, then the length typed over that.
   xdotool mousemove --window "$CALWIN" "$CAL_UNIT_X" "$CAL_DIST_Y" click 1
   sleep 0.5
   xdotool key Home Down Down Down Return
   sleep 0.5
+  xdotool mousemove --window "$CALWIN" "$CAL_DIST_X" "$CAL_DIST_Y" click 1
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "100"
+  sleep 0.3
   xdotool mousemove --window "$CALWIN" "$CAL_BTN_X" "$CAL_BTN_Y" click 1
   sleep 1
   shot 04-calibrated
@@ -162,6 +178,7 @@ same "$OUT/r2-before.png" "$OUT/r2-after.png" && pass "the picture's rulers read
   fail "the picture's rulers changed with another image's calibration"
 
 # ---- 4. opened once more: pixels ----
+pick_entry 3
 open_file "$SMALL"
 IMGWIN=$(wait_window 'BUFFER1 \[' 10)
 shot 06-opened-once-more
@@ -176,10 +193,13 @@ same "$OUT/r2-before.png" "$OUT/r3-after.png" && pass "its rulers read in pixels
 exit_program
 "$PROGRAM" "$SMALL" >>"$LOG" 2>&1 &
 PID=$!
-if IMGWIN=$(wait_window 'BUFFER1 \[' 30); then
-  sleep 1
+if IMGWIN=$(wait_window 'BUFFER1 \[.*small8' 30); then
+  wait_window '^Buffers$' 15 >/dev/null || fail "no Buffers window after the restart"
+  sleep 2
   shot 07-restarted
-  entry_crop 1 "$OUT/e1-restart.png"
+  # The slot it was read into, from the window's title.
+  K=$(xdotool getwindowname "$IMGWIN" | sed -n 's/^BUFFER1 \[\([0-9]*\)\].*/\1/p')
+  entry_crop "${K:-1}" "$OUT/e1-restart.png"
   ruler_crop "$IMGWIN" "$OUT/r1-restart.png"
   same "$OUT/e2-before.png" "$OUT/e1-restart.png" && pass "after a restart the picture reads in pixels" ||
     fail "after a restart the picture's entry reads otherwise"
