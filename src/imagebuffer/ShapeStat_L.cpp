@@ -268,6 +268,9 @@ public:
     TPolygonScan(std::span<const TPoint> Pts, int32_t /*Cols*/, int32_t /*Rows*/)
     {
         const size_t N = Pts.size();
+        // A polygon of one point holds nothing.
+        if (std::all_of(Pts.begin(), Pts.end(), [&](const TPoint &P) { return P.X == Pts[0].X && P.Y == Pts[0].Y; }))
+            return;
         FEdges.reserve(N);
         for (size_t i = 0; i < N; ++i) {
             const TPoint &A = Pts[i], &B = Pts[(i + 1) % N];
