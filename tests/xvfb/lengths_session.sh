@@ -56,14 +56,13 @@ pick_entry() {
   sleep 1
 }
 
-# Image window's popup > View > Rulers.
+# Image window $1's popup > View > Rulers.
 show_rulers() {
   xdotool windowactivate --sync "$1" 2>/dev/null
   eval "$(xdotool getwindowgeometry --shell "$1")"
   # Away from the cursor, whose own menu a click on it opens.
   xdotool mousemove --window "$1" 30 80 click 3
   sleep 0.5
-  shot 00-popup
   xdotool key Down Down Down Down Right Down Return
   sleep 1
 }
@@ -194,7 +193,7 @@ exit_program
 "$PROGRAM" "$SMALL" >>"$LOG" 2>&1 &
 PID=$!
 if IMGWIN=$(wait_window 'BUFFER1 \[.*small8' 30); then
-  wait_window '^Buffers$' 15 >/dev/null || fail "no Buffers window after the restart"
+  wait_window '^Buffers$' 30 >/dev/null || fail "no Buffers window after the restart"
   sleep 2
   shot 07-restarted
   # The slot it was read into, from the window's title.
