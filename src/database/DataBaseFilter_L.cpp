@@ -1,6 +1,8 @@
 #include "database/DataBaseFilter_L.h"
 
 #include "core/Img_H.h"
+#include "core/Metric_H.h"
+#include "imagebuffer/ImgMetric_L.h"
 #include "platform/CodePage.h"
 
 #include <QtCore/QDateTime>
@@ -73,6 +75,11 @@ bool FileFilterActive(const TFilterDB &F)
 bool AnyFilterActive(const TFilterDB &F)
 {
     return !F.FolderFilterStr.isEmpty() || !F.FileFilterStr.isEmpty() || FileFilterActive(F);
+}
+
+int32_t HeaderLengthUnit(const TDataHdrImg &H)
+{
+    return ImgHdrHasPixelSize(H) ? std::clamp(DefMetricUnit, 0, int32_t(SizeUnitA)) : 0;
 }
 
 void ImageSizeInUnits(const TDataHdrImg &H, int32_t Unit, double &Width, double &Height)

@@ -84,6 +84,9 @@ QString DbFileComment(const TDataHdrImg &Hdr);
 // The image's size in a length unit (0 pixels, 1 mm, 2 µm, 3 nm, 4 Å); a unit
 // outside those gives pixels.
 void ImageSizeInUnits(const TDataHdrImg &DataHdr, int32_t Unit, double &Width, double &Height);
+// The unit a header's size is shown in: DefMetricUnit when the header carries
+// a pixel size, else pixels (0).
+int32_t HeaderLengthUnit(const TDataHdrImg &DataHdr);
 bool IntArrayContains(const std::vector<int32_t> &List, int32_t Value);
 
 // The folders an SQL part selects: "SELECT * FROM FoldersTable WHERE " and

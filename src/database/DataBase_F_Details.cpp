@@ -146,8 +146,9 @@ void TDataBaseForm::ShowFileFields(const TFileData &File)
         AddField(ffDataType, ImgDataTypeName(H, *File.FileHdr));
         if (Checked(ffSize)) {
             double W = 0, Ht = 0;
-            ImageSizeInUnits(H, DefMetricUnit, W, Ht);
-            Add(DbFieldLabel(ffSize) + QStringLiteral(", ") + LngTranslate(MetricLengthUnitText(DefMetricUnit)),
+            const int32_t Unit = HeaderLengthUnit(H);
+            ImageSizeInUnits(H, Unit, W, Ht);
+            Add(DbFieldLabel(ffSize) + QStringLiteral(", ") + LngTranslate(MetricLengthUnitText(Unit)),
                 DbNumber(W) + QStringLiteral(" x ") + DbNumber(Ht));
         }
         AddField(ffComment, DbFileComment(H));

@@ -95,7 +95,7 @@ double PixelsPerCm(PImgBuffer Buff, int32_t Index)
 {
     double P = 0;
     try {
-        P = ImgMetricToPixelX(Buff, Index, 10.0, 1, -1);
+        P = ImgMetricToPixelX(Buff, Index, 10.0, 1, ImgGetPixelSizeX(Buff, Index));
     } catch (...) {
         return 0;
     }

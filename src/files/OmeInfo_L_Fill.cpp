@@ -65,9 +65,11 @@ void OmeFillInfo(tImgBuff *Buffer, int32_t Index)
     O->SetImagePixelsSizeZ(1);
     O->SetImagePixelsSignBits(D.NumBits);
     // The width of a pixel: the step from column 0 to column 1, which neither
-    // the origin nor a calibration offset changes.
-    const double Size = std::fabs(ImgPixelToMetricXF(Buffer, Index, 1.0, -1.0, OmeFillUnitNm) -
-                                  ImgPixelToMetricXF(Buffer, Index, 0.0, -1.0, OmeFillUnitNm));
+    // the origin nor a calibration offset changes. The pixel size is passed
+    // so that an uncalibrated image keeps the size it always stored.
+    const double P = ImgGetPixelSizeX(Buffer, Index);
+    const double Size = std::fabs(ImgPixelToMetricXF(Buffer, Index, 1.0, P, OmeFillUnitNm) -
+                                  ImgPixelToMetricXF(Buffer, Index, 0.0, P, OmeFillUnitNm));
     O->SetImagePixelsPhysSizeX(Size);
     O->SetImagePixelsPhysSizeY(Size);
     O->SetImagePixelsPhysSizeZ(1);

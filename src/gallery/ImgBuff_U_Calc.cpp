@@ -8,6 +8,7 @@
 #include "imagebuffer/ArrPixel_L.h"
 #include "imagebuffer/ImgCopy_L.h"
 #include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/Img_L.h"
@@ -66,6 +67,22 @@ bool CalcInto(PImgBuffer B, int32_t Img1, int32_t Result, int32_t Type,
     return ImgSetSize(B, Result, W, H, Type) && Compute(R.hImgZ);
 }
 
+// A result of operands that agree on their pixel size measures as they do;
+// otherwise it keeps its own.
+void CalcKeepPixelSize(PImgBuffer B, int32_t Result, std::initializer_list<int32_t> Operands)
+{
+    const int32_t First = *Operands.begin();
+    const double Sx = ImgGetPixelSizeX(B, First), Sy = ImgGetPixelSizeY(B, First);
+    for (const int32_t I : Operands)
+        if (ImgGetPixelSizeX(B, I) != Sx || ImgGetPixelSizeY(B, I) != Sy)
+            return;
+    const int32_t Ux = ImgSlot(B, First).DataHdrImg.UnitX, Uy = ImgSlot(B, First).DataHdrImg.UnitY;
+    ImgSetPixelSizeX(B, Result, Sx);
+    ImgSetPixelSizeY(B, Result, Sy);
+    ImgSetUnitX(B, Result, Ux);
+    ImgSetUnitY(B, Result, Uy);
+}
+
 } // namespace
 
 int32_t ImgCalcResultType(int32_t Type1, int32_t Type2) { return std::max(Type1, Type2); }
@@ -105,6 +122,7 @@ bool ImgBuffCalculate(PImgBuffer Buff, int32_t Img1, int32_t Img2, int32_t Resul
         Done = CalcInto(Buff, Img1, Result, T, {A, B},
                         [&](int32_t Dst) { return ArrCombine(Dst, A, B, Fn); });
         if (Done) {
+            CalcKeepPixelSize(Buff, Result, {Img1, Img2});
             ImgSetNumBits(Buff, Result, ImgGetNumBits(Buff, Img2));
             // Only the pixel-width bits: a diffraction or Fourier image stays one.
             if (const int32_t Width = ImgPixelFormatFlag(T))
@@ -114,8 +132,10 @@ bool ImgBuffCalculate(PImgBuffer Buff, int32_t Img1, int32_t Img2, int32_t Resul
         const int32_t T = Value != std::trunc(Value) ? int32_t(itFloat64) : Type1;
         Done = CalcInto(Buff, Img1, Result, T, {A},
                         [&](int32_t Dst) { return ArrCombineScalar(Dst, A, Value, Fn); });
-        if (Done)
+        if (Done) {
+            CalcKeepPixelSize(Buff, Result, {Img1});
             ImgCopyNameInBuff(Buff, Result, Img1);
+        }
     } else {
         Done = CalcInto(Buff, Img1, Result, Type1, {A}, [&](int32_t Dst) { return ArrInvertRange(Dst, A); });
         if (Done && Result != Img1) {

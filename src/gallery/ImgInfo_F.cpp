@@ -329,9 +329,9 @@ void TImgInfoForm::FillProps(const QString &FileName, const TDataHdrImg &D, cons
     if (Metric && LiveImage(ActImgBuff, nActImg)) {
         PImgBuffer B = ActImgBuff;
         const int32_t I = nActImg;
-        O.MetricUnit = DefMetricUnit;
-        O.MetricX = [B, I](double X) { return ImgPixelToMetricX(B, I, X, DefMetricUnit); };
-        O.MetricY = [B, I](double Y) { return ImgPixelToMetricY(B, I, int32_t(Y), DefMetricUnit); };
+        O.MetricUnit = ImgLengthUnit(B, I);
+        O.MetricX = [B, I](double X) { return ImgPixelToMetricX(B, I, X, -1); };
+        O.MetricY = [B, I](double Y) { return ImgPixelToMetricY(B, I, int32_t(Y), -1); };
     }
     const TImgInfoFill Fill = ImgInfoFillValues(FileName, D, F, O);
     FImgInfoPropEditor->BeginUpdatePropEditor();

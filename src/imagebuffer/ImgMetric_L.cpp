@@ -52,11 +52,27 @@ void PixelArraySize(const tImg &Slot, int32_t &W, int32_t &H)
     }
 }
 
+bool CoeffSet(float Coeff)
+{
+    return Coeff != 1.0f && std::fabs(double(Coeff)) > 1.5e-45;
+}
+
+double TableScale(PImgBuffer Buff, int32_t Index)
+{
+    return ImgMagnScaleHook ? ImgMagnScaleHook(ImgSlot(Buff, Index).DataHdrImg.MagnName) : 1.0;
+}
+
 double PixelSizeOf(PImgBuffer Buff, int32_t Index, float Coeff)
 {
-    if (Coeff != 1.0f && std::fabs(double(Coeff)) > 1.5e-45)
-        return Coeff;
-    return ImgMagnScaleHook ? ImgMagnScaleHook(ImgSlot(Buff, Index).DataHdrImg.MagnName) : 1.0;
+    return CoeffSet(Coeff) ? Coeff : TableScale(Buff, Index);
+}
+
+// The image's own pixel size measures an uncalibrated image in pixels, in
+// whatever unit was asked: 1 mm a pixel is no length anyone measured.
+int32_t UnitFor(PImgBuffer Buff, int32_t Index, int32_t Unit, double PixelSize)
+{
+    Unit = ResolveUnit(Unit);
+    return Unit != 0 && PixelSize < 0 && !ImgIsCalibrated(Buff, Index) ? 0 : Unit;
 }
 
 // Either axis of the pixel-to-metric rule. Delta is the coordinate minus the
@@ -101,6 +117,21 @@ bool ImgSetUnitY(PImgBuffer Buff, int32_t Index, int32_t Unit)
     return Ok;
 }
 
+bool ImgHdrHasPixelSize(const TDataHdrImg &D)
+{
+    return CoeffSet(D.MetricCoeffX) || CoeffSet(D.MetricCoeffY);
+}
+
+bool ImgIsCalibrated(PImgBuffer Buff, int32_t Index)
+{
+    return ImgHdrHasPixelSize(ImgSlot(Buff, Index).DataHdrImg) || TableScale(Buff, Index) != 1.0;
+}
+
+int32_t ImgLengthUnit(PImgBuffer Buff, int32_t Index)
+{
+    return UnitFor(Buff, Index, -1, -1);
+}
+
 double ImgGetPixelSizeX(PImgBuffer Buff, int32_t Index)
 {
     return PixelSizeOf(Buff, Index, ImgSlot(Buff, Index).DataHdrImg.MetricCoeffX);
@@ -125,7 +156,7 @@ double ImgPixelToMetricXF(PImgBuffer Buff, int32_t Index, double X, double Pixel
 {
     const tImg &S = ImgSlot(Buff, Index);
     const TDataHdrImg &D = S.DataHdrImg;
-    Unit = ResolveUnit(Unit);
+    Unit = UnitFor(Buff, Index, Unit, PixelSize);
     if (Unit == 0)
         return (X - D.OriginDX) + D.dCalibrOffsetX;
     if (PixelSize < 0)
@@ -143,7 +174,7 @@ double ImgPixelToMetricYF(PImgBuffer Buff, int32_t Index, int32_t Y, double Pixe
     const tImg &S = ImgSlot(Buff, Index);
     const TDataHdrImg &D = S.DataHdrImg;
     const int64_t Delta = int64_t(Y) - D.OriginDY;
-    Unit = ResolveUnit(Unit);
+    Unit = UnitFor(Buff, Index, Unit, PixelSize);
     if (Unit == 0)
         return double(Delta) + D.dCalibrOffsetY;
     if (PixelSize < 0)
@@ -207,7 +238,7 @@ double MetricToPixel(PImgBuffer Buff, int32_t Index, double Value, int32_t Unit,
     const TDataHdrImg &D = S.DataHdrImg;
     const int32_t Origin = Vert ? D.OriginDY : D.OriginDX;
     const double Offset = Position ? (Vert ? D.dCalibrOffsetY : D.dCalibrOffsetX) : 0.0;
-    Unit = ResolveUnit(Unit);
+    Unit = UnitFor(Buff, Index, Unit, PixelSize);
     if (Unit == 0)
         return Position ? Value - Offset + Origin : std::nearbyint(Value + Origin);
     if (PixelSize < 0)

@@ -23,6 +23,17 @@ int32_t ImgGetUnitX(PImgBuffer Buff, int32_t Index);
 bool ImgSetUnitX(PImgBuffer Buff, int32_t Index, int32_t Unit);
 bool ImgSetUnitY(PImgBuffer Buff, int32_t Index, int32_t Unit);
 
+// True when the image has a pixel size of its own (MetricCoeffX or Y set) or
+// the magnification table knows one for its magnification text. The
+// conversions below measure an image that is not calibrated in pixels
+// whatever unit they are given, unless they are given a pixel size.
+bool ImgIsCalibrated(PImgBuffer Buff, int32_t Index);
+// The header's own part of that: MetricCoeffX or Y set (not 0 or 1).
+bool ImgHdrHasPixelSize(const TDataHdrImg &D);
+// The unit the image's lengths are shown in: DefMetricUnit for a calibrated
+// image, 0 (pixels) for one that is not.
+int32_t ImgLengthUnit(PImgBuffer Buff, int32_t Index);
+
 // MetricCoeffX (Y) when it is set (not 0 or 1), else the magnification
 // table's scale for the image's magnification text (1 when it knows none).
 double ImgGetPixelSizeX(PImgBuffer Buff, int32_t Index);
@@ -36,7 +47,8 @@ void ImgSetPixelSizeX(PImgBuffer Buff, int32_t Index, double Size);
 void ImgSetPixelSizeY(PImgBuffer Buff, int32_t Index, double Size);
 
 // Coordinate from the origin in the unit, plus the calibration offset. Unit
-// codes above 4 count as 4, other negative codes than -1 convert with factor 1.
+// codes above 4 count as 4, other negative codes than -1 convert with factor 1;
+// an uncalibrated image with its own pixel size (below 0) gives pixels.
 double ImgPixelToMetricXF(PImgBuffer Buff, int32_t Index, double X, double PixelSize, int32_t Unit);
 double ImgPixelToMetricYF(PImgBuffer Buff, int32_t Index, int32_t Y, double PixelSize,
                           int32_t Unit);

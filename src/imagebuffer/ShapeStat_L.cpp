@@ -260,43 +260,93 @@ void ZeroStat(TStatPrmImg &Stat)
     Stat = TStatPrmImg{};
 }
 
-// The scan-converted polygon over the image's pixels, freed with the object.
+// The pixels of a polygon with integer corners: those whose centres lie
+// inside it (even-odd) or on its outline, found a row at a time with exact
+// arithmetic, as the disc and the ellipse take theirs.
 class TPolygonScan {
 public:
-    TPolygonScan(std::span<const TPoint> Pts, int32_t Cols, int32_t Rows)
+    TPolygonScan(std::span<const TPoint> Pts, int32_t /*Cols*/, int32_t /*Rows*/)
     {
-        if (!Pts.empty() && PlgnObjCreate(FObj, Pts, int32_t(Pts.size()) - 1, 0, Rows - 1, 0, Cols - 1))
-            PlgnObjReset(FObj);
-        else
-            FObj = nullptr;
+        const size_t N = Pts.size();
+        // A polygon of one point holds nothing.
+        if (std::all_of(Pts.begin(), Pts.end(), [&](const TPoint &P) { return P.X == Pts[0].X && P.Y == Pts[0].Y; }))
+            return;
+        FEdges.reserve(N);
+        for (size_t i = 0; i < N; ++i) {
+            const TPoint &A = Pts[i], &B = Pts[(i + 1) % N];
+            if (A.Y <= B.Y)
+                FEdges.push_back({A.X, A.Y, B.X, B.Y});
+            else
+                FEdges.push_back({B.X, B.Y, A.X, A.Y});
+        }
+        std::sort(FEdges.begin(), FEdges.end(), [](const TEdge &A, const TEdge &B) { return A.Y1 < B.Y1; });
     }
-    ~TPolygonScan() { PlgnObjFree(FObj); }
-    TPolygonScan(const TPolygonScan &) = delete;
-    TPolygonScan &operator=(const TPolygonScan &) = delete;
 
-    // Every span of the polygon cut to columns 0..W-1 of the rows 0..H-1; spans
-    // wholly outside are left out.
+    // Every run of the polygon's pixels cut to columns 0..W-1 of the rows
+    // 0..H-1, left to right in each row; runs wholly outside are left out.
     template <class F> void ForEachSpan(int32_t W, int32_t H, F &&Visit)
     {
-        if (!FObj)
+        if (FEdges.empty() || W <= 0 || H <= 0)
             return;
-        int32_t Y = 0;
-        while (PlgnObjNextLine(FObj, Y)) {
-            if (Y < 0 || Y >= H)
-                continue;
-            int32_t X1 = 0, X2 = 0;
-            while (PlgnObjNextSpan(FObj, X1, X2)) {
-                if (X1 > X2)
-                    std::swap(X1, X2);
-                if (X2 < 0 || X1 > W - 1)
+        int64_t Top = FEdges.front().Y1, Bottom = Top;
+        for (const TEdge &E : FEdges)
+            Bottom = std::max(Bottom, E.Y2);
+        Top = std::max<int64_t>(Top, 0);
+        Bottom = std::min<int64_t>(Bottom, int64_t(H) - 1);
+        std::vector<const TEdge *> Active;
+        std::vector<TCut> Cuts;
+        std::vector<std::pair<int64_t, int64_t>> Runs;
+        size_t Next = 0;
+        for (int64_t Y = Top; Y <= Bottom; ++Y) {
+            while (Next < FEdges.size() && FEdges[Next].Y1 <= Y)
+                Active.push_back(&FEdges[Next++]);
+            std::erase_if(Active, [Y](const TEdge *E) { return E->Y2 < Y; });
+            Cuts.clear();
+            Runs.clear();
+            for (const TEdge *E : Active) {
+                if (E->Y1 == E->Y2) { // a level edge lies on its row
+                    Runs.emplace_back(std::min(E->X1, E->X2), std::max(E->X1, E->X2));
                     continue;
-                Visit(Y, std::max(X1, 0), std::min(X2, W - 1));
+                }
+                // x = Num / Den where the edge meets the row's centre line.
+                const int64_t Den = E->Y2 - E->Y1;
+                const int64_t Num = E->X1 * Den + (Y - E->Y1) * (E->X2 - E->X1);
+                if (Num % Den == 0)
+                    Runs.emplace_back(Num / Den, Num / Den); // a centre on the outline
+                if (Y < E->Y2) // each crossing once: upper end in, lower end out
+                    Cuts.push_back({Num, Den});
+            }
+            std::sort(Cuts.begin(), Cuts.end(), [](const TCut &A, const TCut &B) {
+                return __int128(A.Num) * B.Den < __int128(B.Num) * A.Den;
+            });
+            for (size_t k = 0; k + 1 < Cuts.size(); k += 2) {
+                const int64_t L = CeilDiv(Cuts[k].Num, Cuts[k].Den), R = FloorDiv(Cuts[k + 1].Num, Cuts[k + 1].Den);
+                if (L <= R)
+                    Runs.emplace_back(L, R);
+            }
+            std::sort(Runs.begin(), Runs.end());
+            for (size_t k = 0; k < Runs.size();) {
+                int64_t L = Runs[k].first, R = Runs[k].second;
+                for (++k; k < Runs.size() && Runs[k].first <= R + 1; ++k)
+                    R = std::max(R, Runs[k].second);
+                L = std::max<int64_t>(L, 0);
+                R = std::min<int64_t>(R, int64_t(W) - 1);
+                if (L <= R)
+                    Visit(int32_t(Y), int32_t(L), int32_t(R));
             }
         }
     }
 
 private:
-    tPlgnObj *FObj = nullptr;
+    struct TEdge {
+        int64_t X1, Y1, X2, Y2; // Y1 <= Y2
+    };
+    struct TCut {
+        int64_t Num, Den; // Den > 0
+    };
+    static int64_t FloorDiv(int64_t A, int64_t B) { return A / B - ((A % B != 0) && (A < 0)); }
+    static int64_t CeilDiv(int64_t A, int64_t B) { return A / B + ((A % B != 0) && (A > 0)); }
+    std::vector<TEdge> FEdges;
 };
 
 // Adds the pixels that Spans visits, as (row, first column, last column)
@@ -432,6 +482,22 @@ private:
     double FB2;
 };
 
+// The directions swept from V2 to V1 the way the angles grow (clockwise on
+// the screen), rays included; the centre (0, 0) is in.
+struct TSectorMask {
+    int64_t X1, Y1, X2, Y2;
+    static int64_t Cross(int64_t AX, int64_t AY, int64_t BX, int64_t BY) { return AX * BY - AY * BX; }
+    bool Inside(int64_t X, int64_t Y) const
+    {
+        const int64_t C = Cross(X2, Y2, X1, Y1);
+        const bool HalfOrLess = C > 0 || (C == 0 && X2 * X1 + Y2 * Y1 < 0);
+        if (HalfOrLess)
+            return Cross(X2, Y2, X, Y) >= 0 && Cross(X, Y, X1, Y1) >= 0;
+        // More than half a turn: all but what lies strictly in the rest.
+        return !(Cross(X1, Y1, X, Y) > 0 && Cross(X, Y, X2, Y2) > 0);
+    }
+};
+
 int32_t RoundInt(double V)
 {
     return RoundToInt32(V);
@@ -543,13 +609,28 @@ void StatSector(int32_t Src, int32_t CX, int32_t CY, int32_t X1, int32_t Y1, int
     double A2 = GeoVectorAngle(DX2, DY2);
     if (A2 > A1)
         A2 -= 2 * std::numbers::pi;
-    if (std::fabs(A1 - A2) <= 1e-4) {
-        A2 = 0;
-        A1 = 2 * std::numbers::pi;
-    }
-    TDynPointArr Pts;
-    GeoSectorPoints(CX, CY, 0, R, A2, A1, Pts, true);
-    ScanPolygonInto(Src, Pts, Stat);
+    // Two points in one direction (to a hair) give the full disc.
+    const bool Full = std::fabs(A1 - A2) <= 1e-4;
+    const TSectorMask M{int64_t(X1) - CX, int64_t(Y1) - CY, int64_t(X2) - CX, int64_t(Y2) - CY};
+    ScanSpansInto(Src, Stat, [&](int32_t W, int32_t H, auto &&Visit) {
+        RingSpans(CX, CY, 0, R, W, H, [&](int32_t Y, int32_t XA, int32_t XB) {
+            if (Full)
+                return Visit(Y, XA, XB);
+            // A row of the disc crosses the sector in at most two runs.
+            int32_t Start = -1;
+            for (int32_t X = XA; X <= XB; ++X) {
+                const bool In = M.Inside(int64_t(X) - CX, int64_t(Y) - CY);
+                if (In && Start < 0)
+                    Start = X;
+                else if (!In && Start >= 0) {
+                    Visit(Y, Start, X - 1);
+                    Start = -1;
+                }
+            }
+            if (Start >= 0)
+                Visit(Y, Start, XB);
+        });
+    });
 }
 
 void StatEllipse(int32_t Src, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t HalfWidth,

@@ -3,9 +3,11 @@
 // lines, polylines, stripes, quadrilaterals, circles and rings, sectors,
 // ellipses and polygons, and the number of pixels inside a polygon.
 //
-// A disc, a ring and an ellipse hold the pixels whose centres lie inside or
-// on them, found a row at a time; the other shapes but the line become a
-// polygon of integer points whose scan conversion (tPlgnObj) gives the pixels. Each pixel inside the array is taken
+// Every shape but the line holds the pixels whose centres lie inside or on
+// it, found a row at a time with exact arithmetic: a disc, a ring, a sector,
+// an ellipse, and the polygon of integer points that a stripe, a
+// quadrilateral or a polygon is (inside by the even-odd rule, so a crossed
+// polygon's doubly covered part is out). Each pixel inside the array is taken
 // in with the running accumulator of StatAddValue (rows top to bottom, columns
 // left to right), at its column and row; pixels outside the array are never
 // read. A colour source sets ItIsRGB and fills R, G, B as well. None of these
@@ -38,8 +40,10 @@ void StatQuad(int32_t Src, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32
 void StatCircle(int32_t Src, int32_t CX, int32_t CY, int32_t RInner, int32_t ROuter,
                 TStatPrmImg &Stat);
 // The circular sector about (CX, CY) from the direction of (X2, Y2) to that of
-// (X1, Y1), radius the rounded distance of the nearer point; two points in one
-// direction give the full disc. Stat is zeroed first.
+// (X1, Y1), the way the angles grow, radius the rounded distance of the
+// nearer point: the disc's pixels whose directions lie in it, both rays
+// included; two points in one direction give the full disc. Stat is zeroed
+// first.
 void StatSector(int32_t Src, int32_t CX, int32_t CY, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
                 TStatPrmImg &Stat);
 // The ellipse inscribed in the stripe of half-width HalfWidth around the

@@ -6,6 +6,7 @@
 #include "core/Metric_H.h"
 #include "core/String_L.h"
 #include "imagebuffer/Canvas_L.h"
+#include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/ImgView_L.h"
@@ -125,7 +126,7 @@ void ScaleLine(PImgBuffer Buff, int32_t Index, double Zoom, int32_t StripW, int3
         --K;
     }
     Text = StrFloatToText(Metric, 8, DigitsPrecision, true) + QLatin1Char(' ') +
-           LngTranslate(MetricLengthUnitText(DefMetricUnit), QStringLiteral("ImgWnd"));
+           LngTranslate(MetricLengthUnitText(ImgLengthUnit(Buff, Index)), QStringLiteral("ImgWnd"));
 }
 
 } // namespace

@@ -68,6 +68,11 @@ TImgCalibrForm::TImgCalibrForm(QWidget *Parent)
     edCurMetricDist = Named(new QLineEdit(QStringLiteral("0")), "edCurMetricDist");
     labDist->setBuddy(edCurMetricDist);
     edCurMetricDist->installEventFilter(this);
+    // Wide enough for the longest number the field is given.
+    int Widest = 0;
+    for (const double V : {-8.88888888888e-300, -8.88888888888e300, -888888888888.888888, -0.888888888888})
+        Widest = std::max(Widest, edCurMetricDist->fontMetrics().horizontalAdvance(CalibrDistText(V)));
+    edCurMetricDist->setMinimumWidth(Widest + edCurMetricDist->fontMetrics().averageCharWidth() * 2 + 8);
     cmbxUnits = Named(new QComboBox, "cmbxUnits");
     cmbxUnits->setToolTip(QStringLiteral("Metric Unit"));
     chbxInverseUnits = Named(new QCheckBox(QStringLiteral("Inverse")), "chbxInverseUnits");
@@ -149,6 +154,8 @@ TImgCalibrForm::TImgCalibrForm(QWidget *Parent)
         if (FMagnTable && MagnTextUsable(cmbxCurrMagn->currentText()))
             CalibrSetMagnification(*FMagnTable, cmbxCurrMagn->currentText());
         CalibrApply();
+        // The length in the calibration it now has, not in the one before.
+        UpdateForm();
     });
     connect(cmbxUnits, qOverload<int>(&QComboBox::activated), this, [](int Index) {
         PImgBuffer B;
@@ -216,7 +223,7 @@ void TImgCalibrForm::UpdateForm()
     if (L >= 0) {
         if (L > 0 && CalibrInverseRule(B, I))
             L = 1 / L;
-        edCurMetricDist->setText(CalibrDistText(L));
+        ShowDistance(L);
     } else {
         edCurMetricDist->clear();
     }
@@ -275,7 +282,13 @@ void TImgCalibrForm::CalibrShowImageDistance()
         return;
     if (L > 0 && CalibrInverseRule(B, I))
         L = 1 / L;
+    ShowDistance(L);
+}
+
+void TImgCalibrForm::ShowDistance(double L)
+{
     edCurMetricDist->setText(CalibrDistText(L));
+    edCurMetricDist->setCursorPosition(0); // a long number shows from its first digit
 }
 
 void TImgCalibrForm::CalibrApply()

@@ -30,6 +30,8 @@ public:
     void CalibrSelectTool();
     void UpdateForm();
     void CalibrShowImageDistance();
+    // Writes a length into the distance field, shown from its start.
+    void ShowDistance(double L);
     void CalibrApply();
 
     QTabWidget *pctrlCalibrType;

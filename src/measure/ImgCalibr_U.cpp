@@ -88,7 +88,9 @@ double CalibrToolLength(const TMagnTable &Table, const QString &M, bool UseTable
     } else {
         if (M.isEmpty() || M.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
             return -1;
-        if (M.compare(ImgGetMagnName(B, I), Qt::CaseInsensitive) != 0) {
+        // A text that is no magnification (the box's placeholder "1") names
+        // no table item: the image's own calibration is meant.
+        if (MagnTextUsable(M) && M.compare(ImgGetMagnName(B, I), Qt::CaseInsensitive) != 0) {
             S = MagnTableGetCalibr(Table, M);
         } else {
             S = ImgGetPixelSizeX(B, I);

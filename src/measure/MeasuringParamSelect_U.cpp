@@ -13,6 +13,7 @@
 #include "imagebuffer/RegionStat_L.h"
 #include "imagebuffer/ShapeStat_L.h"
 #include "measure/MeasureKinds_U.h"
+#include "measure/Measuring_U.h"
 #include "services/LanguageTranslator_L.h"
 #include "tools/ImgTool_L.h"
 
@@ -429,7 +430,7 @@ void MeasureToolValues(PImgBuffer Buff, int32_t Index, TMeasureRow &Row, const T
     Values.emplace_back("<$Image$>", ImgGetName(Buff, Index));
     Values.emplace_back("<$Tool$>", ImgToolTypeName(ToolType));
     Values.emplace_back("<$N$>", Ordinal + 1);
-    Values.emplace_back("<$Units$>", LngTranslate(MetricLengthUnitText(std::clamp(DefMetricUnit, 0, 4))));
+    Values.emplace_back("<$Units$>", MeasureUnitName(ImgLengthUnit(Buff, Index)));
 
     const int32_t Count = int32_t(TypeRec.Param.size());
     const int32_t Last = Stat ? Count - 7 : Count;

@@ -572,9 +572,11 @@ void MeasureUpdateEditor()
     MeasureStatOpen = Open[mgStat] ? -1 : 0;
     F->HideAllPropertyAtEditor();
     const int32_t I = ActImgBuff ? ImgBuffGetActive(ActImgBuff) : -1;
-    int32_t T = -1;
+    int32_t T = -1, K = -1;
     if (ImgIndexValid(ActImgBuff, I))
         ImgToolGetCurrType(ActImgBuff, I, T);
+    if (T >= 0 && !ImgToolFindActive(ActImgBuff, I, T, -1, K))
+        T = -1; // the type's last tool was deleted: no rows
     const int32_t R = MeasureFindToolType(T);
     if (MeasureKindIn(StatGroupAlwaysKinds, T))
         F->ShowGroup(mgStat);
@@ -820,8 +822,6 @@ bool MeasurePrepareRowItems(std::vector<QString> &Keys)
 
 QString RowCellText(const TMeasureDataTool &R, const QString &Key)
 {
-    if (Key == QLatin1String("<$Units$>"))
-        return LngTranslate(MetricLengthUnitText(std::clamp(DefMetricUnit, 0, 4)));
     // A tool without this area (a Line) leaves the cell empty, as the reports do.
     if (Key == QLatin1String("<$Area$>") || Key == QLatin1String("<$Area stripe$>"))
         return R.Text(Key).isEmpty() ? QString() : StrFloatToText(R.dArea, FloatPrecision, DigitsPrecision, true);

@@ -483,9 +483,14 @@ bool MeasureRowRule(const QString &Ident, int32_t T, int32_t SubType, bool Visib
     return true;
 }
 
+QString MeasureUnitName(int32_t Unit)
+{
+    return LngTranslate(MetricLengthUnitText(std::clamp(Unit, 0, MetricLengthUnitCount - 1)));
+}
+
 QString MeasureLengthUnit(PImgBuffer Buff, int32_t Img)
 {
-    const QString U = LngTranslate(MetricLengthUnitText(std::clamp(DefMetricUnit, 0, 4)));
+    const QString U = MeasureUnitName(ImgLengthUnit(Buff, Img));
     return ImgIsFFT(Buff, Img) || ImgHasCenterFlag(Buff, Img) ? QStringLiteral("1/") + U : U;
 }
 
@@ -503,6 +508,8 @@ void MeasureActiveValues(PImgBuffer B, int32_t Img, bool WithStat, TMeasureActiv
         K = -1;
     Out.ToolType = T;
     Out.Tool = K;
+    if (K < 0)
+        return; // no tool of the type is left: no title and no values
     Out.Title = TypeTitle(B, Img, T, K);
     const bool Region = MeasureTypeHasRegion(T);
     if (!Region && KeyRows(T).empty())
@@ -510,7 +517,7 @@ void MeasureActiveValues(PImgBuffer B, int32_t Img, bool WithStat, TMeasureActiv
     Out.HasRows = true;
 
     const QString U = MeasureLengthUnit(B, Img);
-    const int32_t D = DefMetricUnit == 0 ? 0 : DigitsPrecision;
+    const int32_t D = ImgLengthUnit(B, Img) == 0 ? 0 : DigitsPrecision;
     int32_t AngleUnit = 0;
     ImgGetAngleUnit(B, Img, AngleUnit);
     const QString Intens = LngTranslate(ImgGetIntensUnit(B, Img), Section);

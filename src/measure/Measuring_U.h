@@ -85,6 +85,8 @@ void MeasureRefreshParamTable(PImgBuffer Buff);
 // The length unit text of the image's rows: "1/" before it for FFT and
 // centred images.
 QString MeasureLengthUnit(PImgBuffer Buff, int32_t Img);
+// The translated name of a length unit code (clamped into the table).
+QString MeasureUnitName(int32_t Unit);
 
 // The values of a tool by parameter key as the summary rows take them: doubles,
 // whole numbers and texts.

@@ -34,7 +34,7 @@ struct TEdit {
     // pixels stays 10.4).
     double L(double V) const
     {
-        const int32_t U = Unit() == -1 ? DefMetricUnit : Unit();
+        const int32_t U = !ImgIsCalibrated(B, I) ? 0 : Unit() == -1 ? DefMetricUnit : Unit();
         return U == 0 ? V : ImgMetricToPixelX(B, I, V, U, -1) - ImgGetOriginX(B, I);
     }
     double A(double V) const

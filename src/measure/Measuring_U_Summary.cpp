@@ -7,6 +7,7 @@
 #include "core/Metric_H.h"
 #include "core/ProgOptions_H.h"
 #include "core/String_L.h"
+#include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "measure/MeasureKinds_U.h"
@@ -240,6 +241,7 @@ void FillRowAt(int32_t Pos, PImgBuffer Buff, int32_t Img, int32_t Tool, const TF
     SetText(R, "<$Image$>", Hints.ImgName ? *Hints.ImgName : ImgGetName(Buff, Img));
     SetText(R, "<$Tool$>", Hints.TypeName ? *Hints.TypeName : ImgToolTypeName(Type));
     SetText(R, "<$N$>", QString::number(Ordinal + 1));
+    SetText(R, "<$Units$>", MeasureUnitName(ImgLengthUnit(Buff, Img)));
     if (const PToolImg P = ImgToolGet(Buff, Img, Tool))
         R.clToolColor = P->Color;
     // The region statistics are counted once, below, not also for the readout.

@@ -406,7 +406,7 @@ QString SpcImgCurveUnitX(PImgBuffer B, const TSpcBuffHdr &Bd)
 {
     if (!B || Bd.iImg < 0 || Bd.iImg >= ImgBuffGetCount(B))
         return QString();
-    const int32_t UnitX = ImgSlot(B, Bd.iImg).DataHdrImg.UnitX;
+    const int32_t UnitX = ImgIsCalibrated(B, Bd.iImg) ? ImgSlot(B, Bd.iImg).DataHdrImg.UnitX : 0;
     const QString U = UnitX > 0 && UnitX < MetricGeneralUnitCount ? MetricUnitText(UnitX) : QStringLiteral("<$pxl$>");
     if (!ImgIsFFT(B, Bd.iImg) && !ImgHasCenterFlag(B, Bd.iImg))
         return LngTranslate(U, SpcWndSection);

@@ -481,7 +481,7 @@ void SpcImgSetFFTUnitX(PImgBuffer B, const TSpcBuffHdr &Bd)
         U = QStringLiteral("%");
         break;
     default: {
-        const int32_t Unit = ImgSlot(B, Bd.iImg).DataHdrImg.UnitX;
+        const int32_t Unit = ImgIsCalibrated(B, Bd.iImg) ? ImgSlot(B, Bd.iImg).DataHdrImg.UnitX : 0;
         const QString Name = Unit > 0 && Unit < MetricGeneralUnitCount ? MetricUnitText(Unit) : QStringLiteral("<$pxl$>");
         U = QStringLiteral("1/") + LngTranslate(Name);
         break;
@@ -511,7 +511,7 @@ void SpcImgCopyHeader(int32_t SpcBuff, int32_t Spc, PImgBuffer B, int32_t I)
     };
     const bool Reciprocal = ImgIsFFT(B, I) || ImgHasCenterFlag(B, I);
     H.stUnitY = PlatStringToAnsi(UnitName(D.UnitZ)).left(SpcHdrUnitMax);
-    H.stUnitX = PlatStringToAnsi((Reciprocal ? QStringLiteral("1/") : QString()) + UnitName(DefMetricUnit))
+    H.stUnitX = PlatStringToAnsi((Reciprocal ? QStringLiteral("1/") : QString()) + UnitName(ImgLengthUnit(B, I)))
                     .left(SpcHdrUnitMax);
     SpcDataBuffSetPkgHdr(SpcBuff, 0, Pkg);
 }

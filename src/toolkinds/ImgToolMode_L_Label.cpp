@@ -62,12 +62,12 @@ int32_t ToolLabelTransparency(int32_t Level)
 
 int32_t ToolLabelDigits(PImgBuffer Buff, int32_t Index)
 {
-    return ImgGetUnitX(Buff, Index) != 0 ? DigitsPrecision : PixelDigits;
+    return ImgGetUnitX(Buff, Index) != 0 && ImgIsCalibrated(Buff, Index) ? DigitsPrecision : PixelDigits;
 }
 
 QString ToolLabelLengthUnit(PImgBuffer Buff, int32_t Index)
 {
-    const int32_t Unit = std::clamp(DefMetricUnit, 0, 4);
+    const int32_t Unit = std::clamp(ImgLengthUnit(Buff, Index), 0, 4);
     QString U = LngTranslate(MetricLengthUnitText(Unit), QStringLiteral("ImgWnd"));
     if (ImgIsFFT(Buff, Index) || ImgHasCenterFlag(Buff, Index))
         U.prepend(QStringLiteral("1/"));

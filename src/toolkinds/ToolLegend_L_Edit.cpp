@@ -87,9 +87,9 @@ QString ToolLegendText(PImgBuffer Buff, int32_t Index, int32_t Mask)
     if (Bit(2)) {
         int32_t W = 0, H = 0;
         ImgGetSize(Buff, Index, W, H);
-        const QString Unit = DefMetricUnit >= 0 && DefMetricUnit < MetricLengthUnitCount
-                                 ? LngTranslate(MetricLengthUnitText(DefMetricUnit))
-                                 : QString();
+        const int32_t LU = ImgLengthUnit(Buff, Index);
+        const QString Unit =
+            LU >= 0 && LU < MetricLengthUnitCount ? LngTranslate(MetricLengthUnitText(LU)) : QString();
         // Each side by its own axis of the image drawn.
         Line(QStringLiteral("%s x %s %s"), LegendNumber(ImgPixelToMetricX(Buff, Index, W, -1)),
              LegendNumber(ImgPixelToMetricY(Buff, Index, H, -1)), Unit);

@@ -10,6 +10,7 @@
 #include "core/String_L.h"
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/Geometry_L.h"
+#include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "imagebuffer/ImgZoom_L.h"
@@ -53,11 +54,12 @@ PToolImg MetricTool(PImgBuffer Buff, int32_t Index, int32_t Tool)
 // The length unit of a drag: Round(W x 0.8 / 20) image pixels, at least 1.
 int32_t MetricStepUnit(int32_t W) { return std::max(1, MetricRound(W * 0.8 / 20)); }
 
-QString MetricUnitName()
+QString MetricUnitName(PImgBuffer Buff, int32_t Index)
 {
-    if (DefMetricUnit < 0 || DefMetricUnit >= MetricLengthUnitCount)
+    const int32_t Unit = ImgLengthUnit(Buff, Index);
+    if (Unit < 0 || Unit >= MetricLengthUnitCount)
         return QString();
-    return LngTranslate(MetricLengthUnitText(DefMetricUnit), QStringLiteral("ImgWnd"));
+    return LngTranslate(MetricLengthUnitText(Unit), QStringLiteral("ImgWnd"));
 }
 
 // The canvas to measure the label on outside a drawing: the window's, else
@@ -118,7 +120,7 @@ bool ToolMetricLayoutOn(PImgBuffer Buff, int32_t Index, int32_t Tool, double Zoo
     int32_t Len = ToolRoundInt(W * 0.8 / 20 * Step);
     double Metric = 0;
     ToolScaleBarLength(Buff, Index, Metric, Len);
-    const QString Unit = MetricUnitName();
+    const QString Unit = MetricUnitName(Buff, Index);
     T->WideParam = StrFloatToText(Metric, 8, DigitsPrecision, true) + QStringLiteral("  ") + Unit;
     const int32_t Tw = Canvas.TextWidth(T->WideParam), Th = Canvas.TextHeight(T->WideParam);
 

@@ -6,6 +6,7 @@
 #include "core/Metric_H.h"
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagewindow/ImgWnd_U.h"
@@ -113,8 +114,9 @@ bool ImgToolSetRec(PImgBuffer Buff, int32_t Index, int32_t Tool, const TToolImg 
 void ImgToolSetInfo(PImgBuffer Buff, int32_t Index, const tInfoTool &Info)
 {
     tInfoTool &D = Buff->ImgArr.at(static_cast<size_t>(Index)).OprHdrImg.InfoToolCoord;
-    if (DefMetricUnit >= 0 && DefMetricUnit < MetricLengthUnitCount)
-        D.ToolUnitName = MetricLengthUnitText(DefMetricUnit);
+    const int32_t Unit = ImgLengthUnit(Buff, Index);
+    if (Unit >= 0 && Unit < MetricLengthUnitCount)
+        D.ToolUnitName = MetricLengthUnitText(Unit);
     D.ToolCoordInf = Info.ToolCoordInf;
     D.ToolX1 = Info.ToolX1;
     D.ToolY1 = Info.ToolY1;

@@ -29,7 +29,7 @@ void ImgToolReadout(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolReadoutTe
     const PToolImg T = Buff && ImgIndexValid(Buff, Index) ? ImgToolGet(Buff, Index, Tool) : nullptr;
     if (!T)
         return;
-    const int32_t Unit = std::clamp(DefMetricUnit, 0, MetricLengthUnitCount - 1);
+    const int32_t Unit = std::clamp(ImgLengthUnit(Buff, Index), 0, MetricLengthUnitCount - 1);
     Texts.Unit = QString::fromUtf16(MetricUnitShortNames[size_t(Unit)]);
     Texts.Z.clear();
     Texts.X.clear();

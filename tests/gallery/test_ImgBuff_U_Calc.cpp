@@ -1,8 +1,11 @@
 #include "gallery/ImgBuff_U.h"
 
 #include "GalleryFixture.h"
+#include "TestUtil.h"
 
 #include "core/Img_H.h"
+#include "core/Metric_H.h"
+#include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
 
@@ -149,6 +152,46 @@ TEST_F(ImgCalcTest, CopyTakesTheWholeImage)
     ASSERT_TRUE(ImgBuffCalculate(B, 0, -1, 1, icoCopy, true, 0));
     EXPECT_EQ(Type(B, 1), itWord);
     EXPECT_EQ(Value(B, 1, 5, 1), 305);
+}
+
+// A result of operands of one pixel size measures as they do, with an image
+// or a constant as the second; operands of two sizes leave the result's own.
+TEST_F(ImgCalcTest, AResultOfOneCalibrationKeepsIt)
+{
+    PImgBuffer B = Make(4, 4, 3, itWord);
+    const auto Calibrate = [&](int32_t I, double Size) {
+        ImgSetPixelSizeX(B, I, Size);
+        ImgSetPixelSizeY(B, I, Size);
+        ImgSetUnitX(B, I, 3);
+        ImgSetUnitY(B, I, 3);
+    };
+    Calibrate(0, 5e-7); // 0.5 nm a pixel
+    Calibrate(1, 5e-7);
+    const struct {
+        const char *What;
+        int32_t Second, Operation;
+        bool WithImage;
+        double Before, After;
+    } Cases[] = {
+        {"SUB of two images of one size", 1, icoSub, true, 1.0, double(float(5e-7))},
+        {"ADD of a constant", -1, icoAdd, false, 1.0, double(float(5e-7))},
+        {"MUL by a fraction", -1, icoMul, false, 2e-3, double(float(5e-7))},
+        {"two sizes: the result's own", 3, icoAdd, true, 2e-3, double(float(2e-3))},
+    };
+    Calibrate(3, 1e-6);
+    for (const auto &C : Cases) {
+        ImgSetPixelSizeX(B, 2, C.Before);
+        ImgSetPixelSizeY(B, 2, C.Before);
+        ASSERT_TRUE(ImgBuffCalculate(B, 0, C.Second, 2, C.Operation, C.WithImage, 0.5)) << C.What;
+        EXPECT_EQ(ImgGetPixelSizeX(B, 2), C.After) << C.What;
+        EXPECT_EQ(ImgGetPixelSizeY(B, 2), C.After) << C.What;
+        EXPECT_TRUE(ImgIsCalibrated(B, 2)) << C.What;
+    }
+    // Its 4 pixels are 2 nm wide, as the operands'.
+    Calibrate(2, 1);
+    ASSERT_TRUE(ImgBuffCalculate(B, 0, 1, 2, icoSub, true, 0));
+    const testutil::TKeep<int32_t> Unit(DefMetricUnit, 3);
+    EXPECT_NEAR(ImgPixelToMetricX(B, 2, 4, -1), 2, 1e-6);
 }
 
 } // namespace

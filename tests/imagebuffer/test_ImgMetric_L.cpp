@@ -123,6 +123,47 @@ TEST_F(ImgMetricTest, PixelSizeIsTheImagesOwnOrTheMagnificationTables)
     EXPECT_EQ(Hdr().MetricCoeffY, 0.5f);
 }
 
+// An image is calibrated by a pixel size of its own or one the table knows for
+// its magnification; until then its lengths are pixels, whatever unit the
+// program shows calibrated images in, unless a pixel size is given.
+TEST_F(ImgMetricTest, AnUncalibratedImageMeasuresInPixels)
+{
+    DefMetricUnit = 3;
+    MagnTable.Items = {MagnItemMake("25000", "nm", 0.0004, false)};
+    const struct {
+        float CoeffX, CoeffY;
+        const char *Magn;
+        int32_t Unit;
+        double PixelSize;
+        bool Calibrated;
+        double Expected; // x of pixel 10
+        const char *What;
+    } Cases[] = {
+        {1.0f, 1.0f, "", -1, -1, false, 10, "no calibration: pixels"},
+        {1.0f, 1.0f, "", 3, -1, false, 10, "nm asked: still pixels"},
+        {1.0f, 1.0f, "", 4, -1, false, 10, "A asked: still pixels"},
+        {0.0f, 0.0f, "", -1, -1, false, 10, "a size of 0 is none"},
+        {1.0f, 1.0f, "", 3, 0.001, false, 10000, "a given pixel size measures"},
+        {1.0f, 1.0f, "50000", -1, -1, false, 10, "a magnification the table does not know"},
+        {1.0f, 1.0f, "25000", -1, -1, true, 4000, "the table's size for the magnification"},
+        {0.0005f, 0.0005f, "", -1, -1, true, 5000, "its own size"},
+        {0.0005f, 0.0005f, "", 0, -1, true, 10, "pixels asked"},
+    };
+    for (const auto &C : Cases) {
+        Shape(Plain, C.CoeffX, 1, 0, 0);
+        Hdr().MetricCoeffY = C.CoeffY;
+        Hdr().MagnName = QString::fromLatin1(C.Magn);
+        EXPECT_EQ(ImgIsCalibrated(&Buff, 0), C.Calibrated) << C.What;
+        EXPECT_EQ(ImgLengthUnit(&Buff, 0), C.Calibrated ? 3 : 0) << C.What;
+        ExpectRel(ImgPixelToMetricXF(&Buff, 0, 10, C.PixelSize, C.Unit), C.Expected, C.What);
+        if (C.PixelSize < 0) {
+            ExpectRel(ImgMetricDistance(&Buff, 0, {0, 0}, {10, 0}, C.Unit, C.Unit), C.Expected, C.What);
+            // Typed back, the shown value gives its pixel again.
+            ExpectRel(ImgMetricToPixelPosX(&Buff, 0, C.Expected, C.Unit, -1), 10, C.What);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Pixel to metric
 

@@ -34,6 +34,29 @@ double Ones(int32_t, int32_t) { return 1; }
 // A distinct value per pixel, so that sums tell which pixels were taken.
 double PxlCode(int32_t X, int32_t Y) { return X + 100.0 * Y; }
 
+// A pixel of the polygon closed from the last point to the first: its centre
+// on an edge, or inside by the even-odd count of the edges a ray to its right
+// crosses. Exact for integer corners.
+bool InPolygon(const std::vector<TPoint> &Pts, int64_t X, int64_t Y)
+{
+    bool In = false;
+    for (size_t i = 0; i < Pts.size(); ++i) {
+        const TPoint &A = Pts[i], &B = Pts[(i + 1) % Pts.size()];
+        const int64_t Cross = (int64_t(B.X) - A.X) * (Y - A.Y) - (int64_t(B.Y) - A.Y) * (X - A.X);
+        if (Cross == 0 && X >= std::min(A.X, B.X) && X <= std::max(A.X, B.X) && Y >= std::min(A.Y, B.Y) &&
+            Y <= std::max(A.Y, B.Y))
+            return true;
+        if ((A.Y > Y) != (B.Y > Y)) {
+            // The edge crosses the row right of X when X < its x there.
+            const int64_t Dy = int64_t(B.Y) - A.Y;
+            const int64_t Lhs = (X - A.X) * Dy, Rhs = (Y - A.Y) * (int64_t(B.X) - A.X);
+            if (Dy > 0 ? Lhs < Rhs : Lhs > Rhs)
+                In = !In;
+        }
+    }
+    return In;
+}
+
 TStatPrmImg Polygon(int32_t Src, const std::vector<TPoint> &Pts)
 {
     TStatPrmImg S;
@@ -195,15 +218,14 @@ TEST(ShapeStatRound, CircleRingSectorEllipse)
     StatCircle(A.Handle, 30, 30, 5, 0, Ring);
     EXPECT_EQ(Ring.Num, 0u);
 
-    // Both points in one direction: the whole disc. The sector is still the
-    // scan of its outline polygon, whose rim pixels add a tenth at this radius.
+    // Both points in one direction: the whole disc.
     StatSector(A.Handle, 30, 30, 40, 30, 45, 30, Sector);
-    EXPECT_NEAR(double(Sector.Num), double(Disc.Num), 0.1 * double(Disc.Num));
+    EXPECT_EQ(Sector.Num, Disc.Num);
     EXPECT_NEAR(Sector.Xcm, 30, 0.5);
     // From the direction of the second point to that of the first, radius of
-    // the nearer: a half disc below the centre (+y).
+    // the nearer: the half disc below the centre (+y) with its diameter's row.
     StatSector(A.Handle, 30, 30, 20, 30, 50, 30, Half);
-    EXPECT_NEAR(double(Half.Num), double(Disc.Num) / 2, 0.1 * double(Disc.Num));
+    EXPECT_EQ(Half.Num, (Disc.Num - 21) / 2 + 21);
     EXPECT_GT(Half.Ycm, 30);
     StatSector(A.Handle, 30, 30, 30, 30, 40, 30, Sector);
     EXPECT_EQ(Sector.Num, 0u);
@@ -223,9 +245,10 @@ TEST(ShapeStatRound, CircleRingSectorEllipse)
 // the shapes' definitions: a disc holds the pixels whose centres lie at most
 // r from its centre, a ring those of the outer disc beyond the inner one,
 // an ellipse those on or inside the ellipse with the segment as its axis and
-// the half-width as its other semi-axis; a polygon the spans of its scan
-// conversion (the diamond's listed row by row). Count, extremes, sum, mean
-// and spread must be those of exactly the masked pixels.
+// the half-width as its other semi-axis, a sector those of its disc whose
+// directions lie between its rays, a polygon (a stripe, a turned rectangle)
+// those whose centres lie inside or on it. Count, extremes, sum, mean and
+// spread must be those of exactly the masked pixels.
 TEST(ShapeStatRound, PixelsAreThoseOfTheShapesMask)
 {
     const int32_t W = 512, H = 480;
@@ -247,12 +270,40 @@ TEST(ShapeStatRound, PixelsAreThoseOfTheShapesMask)
             return U * U / (Ax * Ax) + V * V / (B * B) <= 1 + 1e-12;
         });
     };
-    const std::vector<std::pair<int32_t, int32_t>> DiamondSpans = {{4, 5}, {3, 6}, {2, 7}, {1, 8}, {0, 9},
-                                                                   {0, 9}, {1, 8}, {2, 7}, {3, 6}, {4, 5}};
-    const TMask Diamond = [&](int32_t X, int32_t Y) {
-        const int32_t DX = X - 100, DY = Y - 200;
-        return DY >= 0 && DY < 10 && DX >= DiamondSpans[size_t(DY)].first && DX <= DiamondSpans[size_t(DY)].second;
+    const TMask Diamond = [](int32_t X, int32_t Y) { return std::abs(X - 105) + std::abs(Y - 205) <= 5; };
+    const auto Poly = [](std::vector<TPoint> Pts) {
+        return TMask([Pts = std::move(Pts)](int32_t X, int32_t Y) { return InPolygon(Pts, X, Y); });
     };
+    // From the direction of (X2, Y2) to that of (X1, Y1) the way atan2 grows
+    // with y down, within the radius of the nearer point.
+    const auto SectorMask = [](double CX, double CY, double X1, double Y1, double X2, double Y2) {
+        const double R = std::round(std::min(std::hypot(X1 - CX, Y1 - CY), std::hypot(X2 - CX, Y2 - CY)));
+        const double TwoPi = 2 * std::numbers::pi;
+        const auto Dir = [TwoPi](double DX, double DY) { return std::fmod(std::atan2(DY, DX) + TwoPi, TwoPi); };
+        const double A2 = Dir(X2 - CX, Y2 - CY), Sweep = std::fmod(Dir(X1 - CX, Y1 - CY) - A2 + TwoPi, TwoPi);
+        return TMask([=](int32_t X, int32_t Y) {
+            const double DX = X - CX, DY = Y - CY;
+            if (DX * DX + DY * DY > R * R)
+                return false;
+            if ((DX == 0 && DY == 0) || Sweep == 0)
+                return true;
+            const double Rel = std::fmod(Dir(DX, DY) - A2 + TwoPi, TwoPi);
+            return Rel <= Sweep + 1e-9 || Rel >= TwoPi - 1e-9;
+        });
+    };
+    const auto Sector = [&](int32_t CX, int32_t CY, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+        return std::function<void(TStatPrmImg &)>(
+            [=, &A](TStatPrmImg &S) { StatSector(A.Handle, CX, CY, X1, Y1, X2, Y2, S); });
+    };
+    const auto Stripe = [&](int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t HW) {
+        TPoint C[4];
+        GeoStripeCorners(X1, Y1, X2, Y2, HW, C[0], C[1], C[2], C[3]);
+        return std::vector<TPoint>(C, C + 4);
+    };
+    const std::vector<TPoint> Concave = {{300, 300}, {420, 310}, {360, 350}, {430, 420}, {310, 400}, {340, 350}};
+    const std::vector<TPoint> Star = {{200, 300}, {230, 390}, {150, 335}, {250, 335}, {170, 390}};
+    const std::vector<TPoint> Turned = {{60, 300}, {120, 270}, {150, 330}, {90, 360}};
+    const std::vector<TPoint> Stripe1 = Stripe(20, 150, 200, 230, 12);
     const struct {
         const char *Name;
         std::function<void(TStatPrmImg &)> Count;
@@ -276,7 +327,19 @@ TEST(ShapeStatRound, PixelsAreThoseOfTheShapesMask)
         {"ellipse over the edge", [&](TStatPrmImg &S) { StatEllipse(A.Handle, -30, 400, 60, 480, 30, S); },
          Ellipse(-30, 400, 60, 480, 30), 0},
         {"diamond", [&](TStatPrmImg &S) { StatPolygon(A.Handle, std::vector<TPoint>{{105, 200}, {110, 205}, {105, 210}, {100, 205}}, S); },
-         Diamond, 60},
+         Diamond, 61},
+        {"full sector r 100", Sector(256, 256, 356, 256, 456, 256), Disc(256, 256, 100), 31417},
+        {"quarter sector", Sector(256, 256, 256, 356, 356, 256), SectorMask(256, 256, 256, 356, 356, 256), 0},
+        {"sector of three quarters", Sector(256, 256, 356, 256, 256, 356), SectorMask(256, 256, 356, 256, 256, 356), 0},
+        {"thin sector, rays through pixels", Sector(200, 200, 290, 230, 300, 200),
+         SectorMask(200, 200, 290, 230, 300, 200), 0},
+        {"sector over the edge", Sector(20, 20, -40, 30, 60, -50), SectorMask(20, 20, -40, 30, 60, -50), 0},
+        {"concave polygon", [&](TStatPrmImg &S) { StatPolygon(A.Handle, Concave, S); }, Poly(Concave), 0},
+        {"crossed star, even-odd", [&](TStatPrmImg &S) { StatPolygon(A.Handle, Star, S); }, Poly(Star), 0},
+        {"turned rectangle", [&](TStatPrmImg &S) { StatQuad(A.Handle, 60, 300, 120, 270, 150, 330, 90, 360, S, true); },
+         Poly(Turned), 0},
+        {"line stripe", [&](TStatPrmImg &S) { StatStripe(A.Handle, 20, 150, 200, 230, 12, S, true); }, Poly(Stripe1),
+         0},
     };
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -321,20 +384,13 @@ void Replay(int32_t Src, const std::vector<TPoint> &Pts, TStatPrm &P)
 {
     int32_t W = 0, H = 0;
     ArrGetSize(Src, W, H);
-    tPlgnObj *Obj = nullptr;
-    ASSERT_TRUE(PlgnObjCreate(Obj, Pts, int32_t(Pts.size()) - 1));
-    PlgnObjReset(Obj);
-    int32_t Y, X1, X2;
-    while (PlgnObjNextLine(Obj, Y))
-        while (PlgnObjNextSpan(Obj, X1, X2))
-            for (int32_t X = std::max(X1, 0); X <= std::min(X2, W - 1); ++X) {
-                if (Y < 0 || Y >= H)
-                    continue;
+    for (int32_t Y = 0; Y < H; ++Y)
+        for (int32_t X = 0; X < W; ++X)
+            if (InPolygon(Pts, X, Y)) {
                 double V = 0;
                 ArrGetDoubleXY(Src, X, Y, V);
                 StatAddValue(X, Y, V, P);
             }
-    PlgnObjFree(Obj);
 }
 
 // Taking a polygon's pixels at once (runs of Byte and Word samples summed

@@ -184,6 +184,29 @@ TEST_F(CalibrDialog, AnImageWithoutMagnificationKeepsItsOwnPixelSize)
     EXPECT_EQ(MagnTable.Items[0].MagnValue, "25000");
 }
 
+// After Calibrate the field shows the line's length in the new calibration,
+// whole: from its first digit, in a field as wide as the longest number.
+TEST_F(CalibrDialog, AfterCalibrateTheFieldShowsTheNewLengthWhole)
+{
+    ImgSetMagnification(B, 0, QString());
+    TImgCalibrForm &F = Show(150);
+    F.cmbxCurrMagn->setEditText("1");
+    F.UpdateForm();
+    EXPECT_EQ(F.edCurMetricDist->text(), "150000000") << "150 pixels at 1 mm each, in nm";
+    const QFontMetrics M = F.edCurMetricDist->fontMetrics();
+    EXPECT_GT(F.edCurMetricDist->width(), M.horizontalAdvance("-8.88888888888E-300"));
+    EXPECT_EQ(F.edCurMetricDist->cursorPosition(), 0);
+
+    TMessageBoxCollector Boxes;
+    Calibrate(F, "100", "1");
+    EXPECT_EQ(Boxes.Texts, QStringList());
+    EXPECT_NEAR(ImgGetPixelSizeX(B, 0), 100e-6 / 150, 1e-13);
+    EXPECT_EQ(F.edCurMetricDist->text(), "100");
+    Events.Delivered(); // the buffer's refresh after the calibration
+    CalibrUpdateForm();
+    EXPECT_EQ(F.edCurMetricDist->text(), "100");
+}
+
 TEST_F(CalibrDialog, FollowsTheImageAndTheProgramsMessages)
 {
     TImgCalibrForm &F = Show(100);

@@ -12,6 +12,7 @@
 #include "core/Array_L.h"
 #include "core/Events_H.h"
 #include "core/Metric_H.h"
+#include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -530,3 +531,48 @@ TEST_F(MeasuringWindow, TheActivePageGoesToEveryTarget)
 }
 
 } // namespace
+
+// Deleting the last tool of the current type leaves the page without a tool:
+// no title and none of that type's rows or values.
+TEST_F(MeasuringWindow, TheActivePageShowsNoToolOnceTheLastIsDeleted)
+{
+    TMeasuringForm &F = Show();
+    const int32_t First = Tool(0, ttCircle, {{40, 40}});
+    ImgToolSetParam(B, 0, First, 0, 5);
+    const int32_t Second = Tool(0, ttCircle, {{60, 40}});
+    ImgToolSetParam(B, 0, Second, 0, 5);
+    MeasureUpdateActive();
+    MeasureUpdateEditor();
+    EXPECT_EQ(F.stNameTool->text(), "MEAS " + ImgGetName(B, 0) + " " + ImgToolTypeName(ttCircle) + " [2]");
+    EXPECT_TRUE(F.Grid()->IsShowMode("Measure.Radius"));
+
+    for (const int32_t T : {Second, First}) {
+        int32_t K = -1;
+        ASSERT_TRUE(ImgToolFindActive(B, 0, ttCircle, -1, K));
+        ASSERT_TRUE(ImgToolDelete(B, 0, K, true, true)) << T;
+        Pump();
+        MeasureUpdateActive();
+    }
+    EXPECT_EQ(F.stNameTool->text(), "");
+    EXPECT_FALSE(F.Grid()->IsShowMode("Measure.Radius"));
+    for (const QStringList &R : ActiveRows())
+        EXPECT_NE(R.value(0), "Radius");
+}
+
+// An image without a calibration of its own lists its lengths in pixels
+// while the program's unit is nm, and its neighbour at 1 nm a pixel in nm.
+TEST_F(MeasuringWindow, AnUncalibratedImageMeasuresInPixels)
+{
+    ImgSetPixelSizeX(B, 1, 1);
+    ImgSetPixelSizeY(B, 1, 1);
+    Tool(1, ttLine, {{10, 10}, {13, 14}});
+    ImgBuffSetActive(B, 1);
+    TMeasuringForm &F = Show();
+    F.Grid()->OpenAllGroup();
+    MeasureUpdateActive();
+    EXPECT_EQ(RowNamed("Length"), (QStringList{"Length", "5", "pixels"}));
+    EXPECT_EQ(RowNamed("X1"), (QStringList{"X1", "13", "pixels"}));
+    ImgBuffSetActive(B, 0);
+    MeasureUpdateActive();
+    EXPECT_EQ(RowNamed("Length"), (QStringList{"Length", "5", "nm"}));
+}

@@ -300,8 +300,13 @@ TEST_F(SpcImgProfile, HeaderCarriesTheMicroscopeDataAndUnits)
     D.UnitZ = 6; // eV
     D.DateTime = 45000.5;
     D.DataInfo[0] = 'A';
+    // Not calibrated, the image's lengths are pixels whatever the unit.
     Curve(Tool(ttCursor, {{1, 1}}));
     TSpcHdr H;
+    ASSERT_TRUE(SpcDataBuffGetSpcHdr(B->SpcBuff, 0, 0, H));
+    EXPECT_EQ(H.stUnitX, QByteArray("pixel"));
+    D.MetricCoeffX = D.MetricCoeffY = 1e-6f;
+    Curve(Tool(ttCursor, {{1, 1}}));
     ASSERT_TRUE(SpcDataBuffGetSpcHdr(B->SpcBuff, 0, 0, H));
     EXPECT_EQ(H.nExposureTime, 250);
     EXPECT_EQ(H.EMSHightVoltage, 200);

@@ -5,6 +5,7 @@
 #include "ToolFixture.h"
 #include "core/Metric_H.h"
 #include "core/ProgOptions_H.h"
+#include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagewindow/ImgWnd_U.h"
 
@@ -448,6 +449,11 @@ TEST_F(ToolActive, ReadoutIsStoredWithTheDefaultUnitAndAnnounced)
     In.ToolMetricY1 = 0.5;
     const int32_t KeepUnit = DefMetricUnit;
     DefMetricUnit = 3;
+    // The image's own unit: pixels until it is calibrated.
+    ImgToolSetInfo(&Buff, I, In);
+    EXPECT_EQ(D.ToolUnitName, MetricLengthUnitText(0));
+    ImgSetPixelSizeX(&Buff, I, 1e-6);
+    ImgSetPixelSizeY(&Buff, I, 1e-6);
     ImgToolSetInfo(&Buff, I, In);
     DefMetricUnit = KeepUnit;
     EXPECT_EQ(D.ToolUnitName, MetricLengthUnitText(3));

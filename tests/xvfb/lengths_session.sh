@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# Lengths on the virtual display: an image calibrated in nm leaves every
+# other image in pixels. Started with a 16-bit image, the program opens an
+# 8-bit picture beside it; its list entry in the Buffers window and its
+# rulers are kept. The first image is calibrated in nm through Image >
+# Calibration (its entry changes), then the picture's entry and rulers must
+# read as before, also for the picture opened once more and after a restart.
+#
+# lengths_session.sh PROGRAM OUTPUT_FOLDER
+# Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
+. "$(dirname "$(readlink -f "$0")")/session_lib.sh"
+
+BIG="$WORK/disks16.tif"
+SMALL="$WORK/small8.png"
+"$CONVERT" -size 384x512 gradient:black-white -rotate 90 -depth 16 -colorspace Gray "$BIG" &&
+  "$CONVERT" -size 240x320 gradient:black-white -rotate 90 -depth 8 -colorspace Gray "$SMALL" ||
+  { fail "no test images"; exit 1; }
+
+# The detail line of the Buffers window's entry $1 (from 1): the size and
+# depth under the name, without the number and the picture left of it.
+entry_crop() {
+  import -window root png:- 2>/dev/null |
+    "$CONVERT" png:- -crop "$ENTRY_W"x"$DETAIL_H"+"$DETAIL_X"+$((LIST_TOP + ($1 - 1) * ENTRY_H + DETAIL_Y)) +repage "$2"
+}
+# Image window $1 below its tool bar: the image, its rulers and unit strip.
+ruler_crop() {
+  import -window "$1" png:- 2>/dev/null | "$CONVERT" png:- -gravity South -chop 0x0 -gravity North -chop 0x36 +repage "$2"
+}
+# The two pictures have the same size and pixels.
+same() {
+  [ -s "$1" ] && [ -s "$2" ] || return 1
+  [ "$("$CONVERT" "$1" -format '%wx%h' info:)" = "$("$CONVERT" "$2" -format '%wx%h' info:)" ] || return 1
+  [ "$("${CONVERT%convert}compare" -metric AE "$1" "$2" null: 2>&1)" = "0" ]
+}
+
+# File > Open (Ctrl+O in the main window) with the path typed.
+open_file() {
+  local MAINWIN
+  MAINWIN=$(wait_window '^Pictora \[' 5)
+  xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+  xdotool key --clearmodifiers ctrl+o
+  if wait_window '^Open' 10 >/dev/null; then
+    sleep 0.5
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+    sleep 2
+  else
+    fail "Ctrl+O in the main window did nothing"
+  fi
+}
+
+# A click on entry $1 of the Buffers window makes that image active.
+pick_entry() {
+  local BUFWIN
+  xdotool mousemove $((DETAIL_X + 40)) $((LIST_TOP + ($1 - 1) * ENTRY_H + ENTRY_H / 2)) click 1
+  sleep 1
+}
+
+# Image window $1's popup > View > Rulers.
+show_rulers() {
+  xdotool windowactivate --sync "$1" 2>/dev/null
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  # Away from the cursor, whose own menu a click on it opens.
+  xdotool mousemove --window "$1" 30 80 click 3
+  sleep 0.5
+  xdotool key Down Down Down Down Right Down Return
+  sleep 1
+}
+
+exit_program() {
+  local MAINWIN CONF CODE I
+  MAINWIN=$(wait_window '^Pictora \[' 5)
+  xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+  xdotool key --clearmodifiers alt+f
+  sleep 0.5
+  xdotool key Up Return
+  for ((I = 0; I < 100; ++I)); do
+    if CONF=$(xdotool search --onlyvisible --name '^Confirmation' 2>/dev/null | head -n 1) && [ -n "$CONF" ]; then
+      xdotool windowactivate --sync "$CONF" 2>/dev/null
+      xdotool key --clearmodifiers alt+n
+    fi
+    kill -0 "$PID" 2>/dev/null || break
+    sleep 0.2
+  done
+  if kill -0 "$PID" 2>/dev/null; then
+    shot 90-still-running
+    fail "File > Exit did not end the program"
+    kill "$PID"
+  fi
+  wait "$PID" 2>/dev/null
+  PID=
+}
+
+# Where the Buffers window's list stands on the screen as the program places
+# it (read off its screenshots): entries of 50 pixels from row 468, the
+# detail line 22 below an entry's top, from column 63 (right of the glyph
+# that marks an image with tools of its own).
+LIST_TOP=468
+ENTRY_H=50
+DETAIL_X=63
+DETAIL_Y=22
+DETAIL_H=22
+ENTRY_W=287
+# The Calibration window's distance field, unit list and Calibrate button,
+# in the window.
+CAL_DIST_X=87
+CAL_DIST_Y=152
+CAL_UNIT_X=198
+CAL_BTN_X=307
+CAL_BTN_Y=206
+
+# ---- 1. the picture opened beside the 16-bit image: pixels ----
+cd "$WORK" || exit 1
+"$PROGRAM" "$BIG" >>"$LOG" 2>&1 &
+PID=$!
+if ! IMGWIN=$(wait_window 'BUFFER1 \[.*disks16' 30); then
+  shot 01-no-image-window
+  fail "no image window after a start with a path"
+  exit 1
+fi
+sleep 1
+# File > Open reads into the active image: the second entry first.
+pick_entry 2
+open_file "$SMALL"
+IMGWIN=$(wait_window 'BUFFER1 \[' 10)
+show_rulers "$IMGWIN"
+shot 01-both-open
+entry_crop 1 "$OUT/e1-before.png"
+entry_crop 2 "$OUT/e2-before.png"
+ruler_crop "$IMGWIN" "$OUT/r2-before.png"
+
+# ---- 2. the 16-bit image calibrated in nm ----
+pick_entry 1
+MAINWIN=$(wait_window '^Pictora \[' 5)
+xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+xdotool key --clearmodifiers alt+i
+sleep 0.5
+shot 02-image-menu
+# "Calibration" is the menu's fourth item.
+xdotool key Down Down Down Return
+if CALWIN=$(wait_window '^Calibration' 10); then
+  sleep 1
+  shot 03-calibration
+  # The unit first (nm is the list's fourth), which shows the line's length
+  # in it, then the length typed over that.
+  xdotool mousemove --window "$CALWIN" "$CAL_UNIT_X" "$CAL_DIST_Y" click 1
+  sleep 0.5
+  xdotool key Home Down Down Down Return
+  sleep 0.5
+  xdotool mousemove --window "$CALWIN" "$CAL_DIST_X" "$CAL_DIST_Y" click 1
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "100"
+  sleep 0.3
+  xdotool mousemove --window "$CALWIN" "$CAL_BTN_X" "$CAL_BTN_Y" click 1
+  sleep 1
+  shot 04-calibrated
+  close_window "$CALWIN"
+  wait_gone '^Calibration' 10 || fail "the Calibration window stays"
+else
+  shot 03-no-calibration
+  fail "Image > Calibration opened no window"
+fi
+sleep 1
+
+# ---- 3. the picture still reads in pixels ----
+pick_entry 2
+IMGWIN=$(wait_window 'BUFFER1 \[' 10)
+shot 05-picture-again
+entry_crop 1 "$OUT/e1-after.png"
+same "$OUT/e1-before.png" "$OUT/e1-after.png" && fail "the calibrated image's entry did not change" ||
+  pass "the calibrated image's entry changes"
+entry_crop 2 "$OUT/e2-after.png"
+ruler_crop "$IMGWIN" "$OUT/r2-after.png"
+same "$OUT/e2-before.png" "$OUT/e2-after.png" && pass "the picture's entry reads as before" ||
+  fail "the picture's entry changed with another image's calibration"
+same "$OUT/r2-before.png" "$OUT/r2-after.png" && pass "the picture's rulers read as before" ||
+  fail "the picture's rulers changed with another image's calibration"
+
+# ---- 4. opened once more: pixels ----
+pick_entry 3
+open_file "$SMALL"
+IMGWIN=$(wait_window 'BUFFER1 \[' 10)
+shot 06-opened-once-more
+entry_crop 3 "$OUT/e3-after.png"
+ruler_crop "$IMGWIN" "$OUT/r3-after.png"
+same "$OUT/e2-before.png" "$OUT/e3-after.png" && pass "the picture opened once more reads in pixels" ||
+  fail "the picture opened after the calibration reads otherwise"
+same "$OUT/r2-before.png" "$OUT/r3-after.png" && pass "its rulers read in pixels" ||
+  fail "the rulers of the picture opened after the calibration read otherwise"
+
+# ---- 5. after a restart: pixels ----
+exit_program
+"$PROGRAM" "$SMALL" >>"$LOG" 2>&1 &
+PID=$!
+if IMGWIN=$(wait_window 'BUFFER1 \[.*small8' 30); then
+  wait_window '^Buffers$' 30 >/dev/null || fail "no Buffers window after the restart"
+  sleep 2
+  shot 07-restarted
+  # The slot it was read into, from the window's title.
+  K=$(xdotool getwindowname "$IMGWIN" | sed -n 's/^BUFFER1 \[\([0-9]*\)\].*/\1/p')
+  entry_crop "${K:-1}" "$OUT/e1-restart.png"
+  ruler_crop "$IMGWIN" "$OUT/r1-restart.png"
+  same "$OUT/e2-before.png" "$OUT/e1-restart.png" && pass "after a restart the picture reads in pixels" ||
+    fail "after a restart the picture's entry reads otherwise"
+  same "$OUT/r2-before.png" "$OUT/r1-restart.png" && pass "after a restart its rulers read in pixels" ||
+    fail "after a restart the picture's rulers read otherwise"
+else
+  shot 07-no-image-window
+  fail "no image window after the restart"
+fi
+
+session_end
