@@ -284,6 +284,30 @@ TEST_F(ImgWndMouse, AFreehandPolygonLeavesTheImageReadyForTheNext)
     EXPECT_GT(Last(ttPolygon), G);
 }
 
+// A click without a drag in a freehand type leaves no tool, and the next
+// right click opens the image's menu.
+TEST_F(ImgWndMouse, AFreehandClickWithoutADragLeavesNoTool)
+{
+    ImgToolStateGet()->PolygoneType = 0;
+    ImgToolStateGet()->PolylineType = 1;
+    for (const int32_t Type : {ttPolygon, ttPolyline}) {
+        ToolModeSelectType(B, 0, Type);
+        ASSERT_EQ(Mode(), 1) << Type;
+        Click({60, 70});
+        EXPECT_EQ(Last(Type), -1) << Type;
+        EXPECT_EQ(Mode(), 1) << Type;
+        Click({380, 280}, Qt::RightButton);
+        QWidget *Popup = QApplication::activePopupWidget();
+        EXPECT_EQ(Popup, W->GetPntBoxImgPopupMenu()) << Type;
+        if (Popup)
+            Popup->close();
+        // A drag still draws one.
+        ToolModeSelectType(B, 0, Type);
+        Driver->Drag({50, 50}, {{100, 50}, {120, 90}, {80, 120}});
+        EXPECT_GE(Last(Type), 0) << Type;
+    }
+}
+
 TEST_F(ImgWndMouse, APressUsesThePressedImagesToolModeNotTheLastHovered)
 {
     ASSERT_TRUE(ImgWndShow(B, 1, true));
