@@ -907,6 +907,7 @@ void TImgWnd::changeEvent(QEvent *E)
     if (E->type() != QEvent::ActivationChange || !ptrImgBuff)
         return;
     if (isActiveWindow()) {
+        WndRaiseToolWindows();
         tbToolMode->setProperty("Tag", FTag);
         ImgSetCurrentBuffer(ptrImgBuff, FTag);
         ImgWndResSetActImgWnd(this);
@@ -1053,6 +1054,8 @@ bool TImgWnd::PntBoxMouse(QMouseEvent *E)
             return false;
         ImgWndLastMouse = P;
         setFocus(Qt::MouseFocusReason);
+        // The window manager has just raised this window over them.
+        WndRaiseToolWindows();
         ImgSetCurrentBuffer(ptrImgBuff, FTag);
         ImgWndResSetActImgWnd(this);
         ImgWndMouseDown(ptrImgBuff, FTag, ButtonCode(E->button()), ShiftStateFromQt(E->modifiers(), E->buttons()), X, Y);

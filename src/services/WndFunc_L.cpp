@@ -205,9 +205,11 @@ void PlaceForm(QWidget *Form, const tWndHdr &E, int32_t Slot, int32_t Index)
     const QSize Outer = Size + (Form->frameGeometry().size() - Form->geometry().size());
     const QPoint P = TitleOnScreen(PlaceOnScreen(E.nLeft, E.nTop, Outer), Outer);
     Form->resize(Size);
-    // Back exactly where it was left, then whole on the work area below the bar.
+    // Back exactly where it was left; whole on the work area below the bar
+    // at once when it shows, else as it shows.
     WndMoveFrame(Form, P);
-    WndKeepOnScreen(Form);
+    if (Form->isVisible())
+        WndKeepOnScreen(Form);
 }
 
 } // namespace

@@ -68,6 +68,9 @@ void WndPlaceNewForm(QWidget *Form, QPoint Origin, const QRect &Avoid = QRect())
 // the strip from its frame's top to that child's bottom clear of windows
 // opened at a free place: an image window's tool bars.
 inline constexpr char WndPropKeepClear[] = "WndKeepClear";
+// The program's tool windows stay above its image windows: raised again after
+// an image window came to the front (none on the offscreen platform).
+void WndRaiseToolWindows();
 // Moves a top-level window's frame to P, also before the window manager has
 // framed it (the toolkit would place the client there).
 void WndMoveFrame(QWidget *Form, QPoint P);

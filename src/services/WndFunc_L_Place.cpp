@@ -199,8 +199,10 @@ void PlaceOnShow(QWidget *W)
         auto *D = qobject_cast<QDialog *>(W);
         if (PlaceFrameless(W))
             ;
-        else if (D != nullptr && !W->testAttribute(Qt::WA_Moved))
+        else if (D != nullptr && !W->testAttribute(Qt::WA_Moved) && W->windowModality() != Qt::NonModal)
             PlaceDialog(D);
+        else if (D != nullptr && !W->testAttribute(Qt::WA_Moved))
+            W->move(PlaceNewFrame(W, WndFreeOrigin, QRect()));
         else if (!W->testAttribute(Qt::WA_Moved) || W->pos() == QPoint(0, 0))
             W->move(PlaceNewFrame(W, WndFreeOrigin, QRect()));
     }
@@ -323,6 +325,15 @@ void WndPlaceNewForm(QWidget *Form, QPoint Origin, const QRect &Avoid)
 {
     if (Form != nullptr)
         Form->move(PlaceNewFrame(Form, Origin, Avoid));
+}
+
+void WndRaiseToolWindows()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    for (QWidget *W : QApplication::topLevelWidgets())
+        if (W->isVisible() && W->windowType() == Qt::Tool && !W->isMinimized())
+            W->raise();
 }
 
 void WndMoveFrame(QWidget *Form, QPoint P)

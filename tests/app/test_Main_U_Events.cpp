@@ -628,7 +628,10 @@ TEST_F(MainRun, PastedImageOfTheProgramRefreshesTheInformationWindow)
     ASSERT_TRUE(ImgInfoIsVisible());
     TPropEditor &Grid = *ImgInfoForm->FImgInfoPropEditor;
     ASSERT_NE(Grid.GetString("ImgInfo.General.Size", ""), "29x13");
+    // Copied as the active image, pasted into the one shown before.
+    ImgBuffActivate(B, From, 0);
     ImgFileCopyToClipboard(B, From, false);
+    ImgBuffActivate(B, A, 0);
     Clear();
     ASSERT_TRUE(ImgPasteFromClipboard(B, A));
     Drain();

@@ -339,7 +339,8 @@ TEST_F(ImgWndResTools, ToolsLoadedFromALargerImageLandInsideTheImage)
         if (T != Kept)
             Loaded.push_back(ImgToolGet(B, 0, T)->DblCoord);
     ASSERT_EQ(Loaded.size(), 3u);
-    const double DX = CX - Beyond[0].X, DY = CY - Beyond[0].Y;
+    // Centred, then moved in where the centre left it a row beyond the edge.
+    const double DX = CX - Beyond[0].X, DY = std::min(CY - Beyond[0].Y, H - 1 - Beyond[2].Y);
     EXPECT_EQ(Loaded[0], (TDynDoublePointArr{{Beyond[0].X + DX, Beyond[0].Y + DY},
                                              {Beyond[1].X + DX, Beyond[1].Y + DY},
                                              {Beyond[2].X + DX, Beyond[2].Y + DY}}));

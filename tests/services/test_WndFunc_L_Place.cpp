@@ -129,9 +129,13 @@ TEST_F(WndPlaceTest, WindowsWithoutAPlaceCascadeClearOfAnImageWindowsToolBars)
     Bars->setObjectName("Bars");
     Bars->setGeometry(0, 0, 400, 35);
     Image.setProperty(WndPropKeepClear, QStringLiteral("Bars"));
-    Image.setGeometry(QRect(WndFreeOrigin, QSize(400, 300)));
+    Image.setGeometry(QRect(WndFreeOrigin, QSize(300, 300)));
     Image.show();
-    const QRect Strip(Image.frameGeometry().topLeft(), QSize(Image.frameGeometry().width(), 35));
+    const auto StripOf = [&Image] {
+        const QRect F = Image.frameGeometry();
+        return QRect(F.topLeft(), QPoint(F.right(), Image.geometry().top() + 34));
+    };
+    const QRect Strip = StripOf();
 
     QWidget First, Second, Third;
     for (QWidget *W : {&First, &Second, &Third})
@@ -157,18 +161,19 @@ TEST_F(WndPlaceTest, WindowsWithoutAPlaceCascadeClearOfAnImageWindowsToolBars)
     QWidget Fourth;
     Fourth.resize(200, 150);
     Fourth.show();
-    const QRect Wide(Image.frameGeometry().topLeft(), QSize(Image.frameGeometry().width(), 35));
+    const QRect Wide = StripOf();
     EXPECT_FALSE(Fourth.frameGeometry().intersects(Wide)) << RectText(Fourth.frameGeometry());
     EXPECT_EQ(Fourth.frameGeometry().top(), Wide.bottom() + 1);
 }
 
-// A dialog nobody placed opens centred over the window it belongs to.
-TEST_F(WndPlaceTest, ADialogWithoutAPlaceOpensCentredOverItsWindow)
+// A modal dialog nobody placed opens centred over the window it belongs to.
+TEST_F(WndPlaceTest, AModalDialogWithoutAPlaceOpensCentredOverItsWindow)
 {
     QWidget Owner;
     Owner.setGeometry(Area.left() + 300, Area.top() + 200, 600, 400);
     Owner.show();
     QDialog D(&Owner);
+    D.setWindowModality(Qt::WindowModal);
     D.resize(200, 100);
     D.show();
     EXPECT_EQ(D.frameGeometry().center(), Owner.frameGeometry().center()) << RectText(D.frameGeometry());
