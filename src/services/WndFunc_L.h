@@ -57,9 +57,9 @@ void WndRegisterCreator(const TCreateForm &CreateFunc, const QString &GUID);
 void WndRestoreForm(QWidget *Form);
 // Puts a new tool window's frame at Origin (the free work area's top-left,
 // right of the Buffers window and below the main window), or a step right of
-// and below the last window opened at a free place while that one shows
-// (cascade), kept whole in the work area. Call it before WndRegisterForm: a
-// stored place then still wins. A frame there that would cover Avoid (a
+// and below the last window opened at a free place for the same origin while
+// that one shows (cascade), kept whole in the work area. Call it before
+// WndRegisterForm: a stored place then still wins. A frame there that would cover Avoid (a
 // window it belongs beside) or the kept-clear strip of a shown window
 // (WndPropKeepClear) goes right of it, else below it, else left of it, when
 // the work area has room; otherwise it stays at the first place.

@@ -17,8 +17,10 @@ QPoint WndFreeOrigin;
 
 namespace {
 
-// The last window opened at a free place: the next one opens a step from it.
+// The last window opened at a free place, and the origin it was opened for:
+// the next one for that origin opens a step from it.
 QPointer<QWidget> PlaceCascadeLast;
+QPoint PlaceCascadeOrigin;
 
 // Set once a window has opened: a later show keeps the place the user gave it.
 const char PlacePropOpened[] = "WndOpened";
@@ -116,7 +118,8 @@ QPoint PlaceNewFrame(QWidget *Form, QPoint Origin, const QRect &Avoid)
     if (Area.isEmpty())
         return Origin;
     QPoint Start = Origin;
-    if (PlaceCascadeLast != nullptr && PlaceCascadeLast != Form && PlaceCascadeLast->isVisible()) {
+    if (PlaceCascadeLast != nullptr && PlaceCascadeLast != Form && PlaceCascadeLast->isVisible() &&
+        PlaceCascadeOrigin == Origin) {
         const int32_t Step = std::max(M.top(), 20) + 4;
         const QPoint Next = PlaceCascadeLast->frameGeometry().topLeft() + QPoint(Step, Step);
         if (Area.contains(QRect(Next, Outer)))
@@ -136,10 +139,12 @@ QPoint PlaceNewFrame(QWidget *Form, QPoint Origin, const QRect &Avoid)
         const QRect R(T, Outer);
         if (Area.contains(R) && Free(R)) {
             PlaceCascadeLast = Form;
+            PlaceCascadeOrigin = Origin;
             return T;
         }
     }
     PlaceCascadeLast = Form;
+    PlaceCascadeOrigin = Origin;
     return WndKeepWhole(QRect(Start, Outer), Area).topLeft();
 }
 

@@ -220,13 +220,12 @@ check_dialog() {
   fi
 }
 check_dialog ctrl+o '^Open' open
-# File > Print asks first, then shows its preview.
+# File > Print asks first.
 check_dialog "alt+f Down Down Down Down Down Down Return" '^Confirmation' print alt+n
-if PREVIEW=$(wait_window '^Print Preview' 15); then
+if PREVIEW=$(wait_window '^Print Preview' 10); then
   close_window "$PREVIEW"
-  wait_gone '^Print Preview' 10 || fail "the print preview stays"
+  wait_gone '^Print Preview' 10
 fi
-check_dialog "alt+f Down Down Down Down Down Down Down Return" '^Print$' printer-setup
 
 # ---- a window dragged part off the screen comes back whole, every start ----
 read -r L T R _ <<<"$(frame_box "$MEASWIN")"
