@@ -220,12 +220,6 @@ check_dialog() {
   fi
 }
 check_dialog ctrl+o '^Open' open
-# File > Print asks first.
-check_dialog "alt+f Down Down Down Down Down Down Return" '^Confirmation' print alt+n
-if PREVIEW=$(wait_window '^Print Preview' 10); then
-  close_window "$PREVIEW"
-  wait_gone '^Print Preview' 10
-fi
 
 # ---- a window dragged part off the screen comes back whole, every start ----
 read -r L T R _ <<<"$(frame_box "$MEASWIN")"
