@@ -248,7 +248,7 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             ImgBuffForm->ApplyPanels();
         return true;
     case EvtBufShowBuffers:
-        ImgBuffFocusForm();
+        ImgBuffFocusForm(nPrm3 == 0);
         return true;
     case EvtBufDataTypeChanged:
         SettingsShowBuffType();

@@ -107,7 +107,9 @@ enum TBufEvent : int32_t {
     EvtBufScanCycle = 1050,
     EvtBufScanSeries = 1051,
     EvtBufScanLimitCount = 1053,
-    // The Buffers window is shown and focused (no parameters).
+    // The Buffers window is shown and focused; with P3 1 it is shown and
+    // raised while the keyboard stays with the window that asked (Tab in an
+    // image window steps the tool type there).
     EvtBufShowBuffers = 1052,
     // The image was acquired or loaded: display range from its statistics.
     EvtBufImgLoaded = 1054,

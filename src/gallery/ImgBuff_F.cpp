@@ -1165,12 +1165,18 @@ void ImgBuffFormPlace()
         ImgBuffForm->PlaceAtLeft();
 }
 
-void ImgBuffFocusForm()
+void ImgBuffFocusForm(bool TakeKeys)
 {
     TImgBuffForm *F = ImgBuffCreateForm();
+    const bool Quiet = !TakeKeys && !F->testAttribute(Qt::WA_ShowWithoutActivating);
+    if (Quiet)
+        F->setAttribute(Qt::WA_ShowWithoutActivating, true);
     F->show();
     F->raise();
-    F->activateWindow();
+    if (Quiet)
+        F->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (TakeKeys)
+        F->activateWindow();
 }
 
 void ImgBuffEndInplaceEdit(bool FocusList)

@@ -170,8 +170,8 @@ extern QPointer<TImgBuffForm> ImgBuffForm;
 TImgBuffForm *ImgBuffCreateForm();
 // Shows the window, then the window of the current buffer's active image.
 void ImgBuffShowForm();
-// Shows the window and gives it the focus.
-void ImgBuffFocusForm();
+// Shows the window and raises it; with TakeKeys it also gets the focus.
+void ImgBuffFocusForm(bool TakeKeys = true);
 // Places the shown window again at the left, below the image windows'
 // default top (the main window's bottom).
 void ImgBuffFormPlace();

@@ -929,8 +929,14 @@ bool ImgPasteFromClipboard(PImgBuffer Buff, int32_t Index)
 
     PImgBuffer RefBuff = nullptr;
     int32_t RefIndex = -1;
-    if (ClipboardReference(Mime, RefBuff, RefIndex))
-        return ImgCopyFrom(Buff, RefBuff, Index, RefIndex);
+    if (ClipboardReference(Mime, RefBuff, RefIndex)) {
+        // Announced as a pasted picture is: the windows that show the image
+        // (its information among them) take the new one.
+        if (!ImgCopyFrom(Buff, RefBuff, Index, RefIndex))
+            return false;
+        EvtPostBuf(Buff, EvtBufPasted, Index);
+        return true;
+    }
 
     if (!Mime->hasImage())
         return false;

@@ -6,6 +6,7 @@
 
 #include "core/ImgTool_H.h"
 #include "imagebuffer/ImgMetric_L.h"
+#include "imagebuffer/Img_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "imagewindow/CustomModes_F.h"
@@ -517,6 +518,33 @@ bool ImgWndResSaveToolsOfTypeTo(PImgBuffer Buff, int32_t Index, int32_t ToolType
     return Written > 0 && F.flush() && F.error() == QFileDevice::NoError;
 }
 
+namespace {
+
+// A loaded tool that still reaches beyond the image's edge moves in as far as
+// it takes; one larger than the image first shrinks to fit it, shape kept.
+void BringWholeInside(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    int32_t W = 0, H = 0;
+    TRect R;
+    if (!ImgGetSize(Buff, Index, W, H) || W < 1 || H < 1 || !ImgToolGetBoundRect(Buff, Index, Tool, R))
+        return;
+    const double RW = double(R.Right) - R.Left + 1, RH = double(R.Bottom) - R.Top + 1;
+    if (RW > W || RH > H) {
+        const double F = std::min(W / RW, H / RH);
+        ImgToolScaleBy(Buff, Index, Tool, F, F);
+        if (!ImgToolGetBoundRect(Buff, Index, Tool, R))
+            return;
+    }
+    const auto Shift = [](int64_t Lo, int64_t Hi, int64_t Size) {
+        return Lo < 0 ? -Lo : Hi > Size - 1 ? std::max(Size - 1 - Hi, -Lo) : int64_t(0);
+    };
+    const int64_t DX = Shift(R.Left, R.Right, W), DY = Shift(R.Top, R.Bottom, H);
+    if (DX != 0 || DY != 0)
+        ImgToolMoveTo(Buff, Index, Tool, int32_t(R.Left + DX), int32_t(R.Top + DY));
+}
+
+} // namespace
+
 bool ImgWndResLoadToolsOfTypeFrom(PImgBuffer Buff, int32_t Index, int32_t ToolType, const QString &FileName)
 {
     if (!ImgIndexValid(Buff, Index))
@@ -538,6 +566,7 @@ bool ImgWndResLoadToolsOfTypeFrom(PImgBuffer Buff, int32_t Index, int32_t ToolTy
             std::find(Before.begin(), Before.end(), After[size_t(T)]->ToolUID) == Before.end()) {
             bool Moved = false;
             ImgToolKeepInside(Buff, Index, ToolType, T, Moved);
+            BringWholeInside(Buff, Index, T);
         }
     ImgToolSetTypeVisible(Buff, Index, ToolType, -1, true);
     EvtPostWnd(Buff, EvtWndRender, Index);

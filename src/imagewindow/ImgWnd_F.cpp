@@ -15,6 +15,7 @@
 #include "services/LanguageTranslator_L.h"
 #include "services/Resource_F.h"
 #include "services/Service_L_Ctrl.h"
+#include "services/WndFunc_L.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
 
@@ -193,8 +194,14 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     pgsSearching->hide();
     Main->addWidget(pgsSearching);
 
-    // Tool bars: a row that may be narrower than its buttons.
-    pgsTools = new TPageScroller(this);
+    // Tool bars: a row that may be narrower than its buttons, then Undo and
+    // Redo, which stay in sight at any width.
+    pnlToolRow = NewPanel(this, "pnlToolRow");
+    pnlToolRow->setFixedHeight(35);
+    auto *TR = new QHBoxLayout(pnlToolRow);
+    TR->setContentsMargins(0, 0, 0, 0);
+    TR->setSpacing(0);
+    pgsTools = new TPageScroller(pnlToolRow);
     pgsTools->setObjectName(QStringLiteral("pgsTools"));
     pgsTools->setFixedHeight(35);
     pgsTools->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -277,18 +284,21 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     tbToolMode->setMovable(false);
     tbToolMode->hide();
     TL->addWidget(tbToolMode);
-    tlbUndoRedo = new QToolBar(pnlTools);
+    tlbUndoRedo = new QToolBar(pnlToolRow);
     tlbUndoRedo->setObjectName(QStringLiteral("tlbUndoRedo"));
     btnUndo = NewToolButton(tlbUndoRedo, "btnUndo", "Undo", GlyphWndUndo);
     btnRedo = NewToolButton(tlbUndoRedo, "btnRedo", "Redo", GlyphWndRedo);
     btnViewIndexes = NewToolButton(tlbUndoRedo, "btnViewIndexes", "Image Indexes", GlyphWndIndexes);
     SetToolVisible(btnViewIndexes, false);
-    TL->addWidget(tlbUndoRedo);
     // Room to spare goes to the right, never into a bar.
     TL->addStretch(1);
     pnlTools->adjustSize();
     pgsTools->SetControl(pnlTools);
-    Main->addWidget(pgsTools);
+    TR->addWidget(pgsTools, 1);
+    TR->addWidget(tlbUndoRedo);
+    Main->addWidget(pnlToolRow);
+    // Windows opened beside this one leave its tool bars clear.
+    setProperty(WndPropKeepClear, pnlToolRow->objectName());
 
     // The middle row: tool colours, image box, buffer strip, right panel.
     auto *Row = new QHBoxLayout();
@@ -897,6 +907,7 @@ void TImgWnd::changeEvent(QEvent *E)
     if (E->type() != QEvent::ActivationChange || !ptrImgBuff)
         return;
     if (isActiveWindow()) {
+        WndRaiseToolWindows();
         tbToolMode->setProperty("Tag", FTag);
         ImgSetCurrentBuffer(ptrImgBuff, FTag);
         ImgWndResSetActImgWnd(this);
@@ -1043,6 +1054,8 @@ bool TImgWnd::PntBoxMouse(QMouseEvent *E)
             return false;
         ImgWndLastMouse = P;
         setFocus(Qt::MouseFocusReason);
+        // The window manager has just raised this window over them.
+        WndRaiseToolWindows();
         ImgSetCurrentBuffer(ptrImgBuff, FTag);
         ImgWndResSetActImgWnd(this);
         ImgWndMouseDown(ptrImgBuff, FTag, ButtonCode(E->button()), ShiftStateFromQt(E->modifiers(), E->buttons()), X, Y);
@@ -1084,7 +1097,7 @@ void TImgWnd::FormKeyDown(QKeyEvent *E)
     const uint16_t Key = KeyCodeFromQt(E->key(), E->modifiers());
     if (Key == 0)
         return;
-    ImgWndFormKeyDown(ptrImgBuff, FTag, Key, ShiftStateFromQt(E->modifiers(), Qt::NoButton));
+    ImgWndFormKeyDown(ptrImgBuff, FTag, Key, ShiftStateFromQt(KeyModsFromQt(E->key(), E->modifiers()), Qt::NoButton));
 }
 
 void TImgWnd::FormKeyUp(QKeyEvent *E)
@@ -1093,7 +1106,7 @@ void TImgWnd::FormKeyUp(QKeyEvent *E)
         return;
     const uint16_t Key = KeyCodeFromQt(E->key(), E->modifiers());
     if (Key != 0)
-        ImgWndKeyUp(ptrImgBuff, FTag, Key, ShiftStateFromQt(E->modifiers(), Qt::NoButton));
+        ImgWndKeyUp(ptrImgBuff, FTag, Key, ShiftStateFromQt(KeyModsFromQt(E->key(), E->modifiers()), Qt::NoButton));
 }
 
 void TImgWnd::wheelEvent(QWheelEvent *E)

@@ -97,6 +97,8 @@ public:
     QWidget *pgsSearching, *panSearch;
     QFrame *shpIntensityLevel;
     QPushButton *btnROI, *btnOneScan, *btnCenterSearch, *btnS1, *btnS2, *btnS3;
+    // pgsTools and tlbUndoRedo side by side.
+    QWidget *pnlToolRow;
     TPageScroller *pgsTools;
     QWidget *pnlTools;
     QToolBar *tlbrImgPrm, *tbSep, *tbToolMode, *tlbUndoRedo;

@@ -18,6 +18,7 @@
 #include "render/DrawImg_L.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/WndFunc_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "tools/ImgTool_L.h"
 
@@ -73,8 +74,8 @@ void ImgMagnShow(PImgBuffer Buff, int32_t Index, bool Toggle)
     if (!M) {
         M = new TImgMagnWnd;
         ImgWndSetMagnifier(Buff, Index, M);
-        const QPoint At = W->mapToGlobal(QPoint(0, 0));
-        M->move(At.x() + 10, At.y() + 10);
+        // Near the image, clear of the window's tool bars.
+        WndPlaceNewForm(M, W->mapToGlobal(QPoint(10, 10)));
     }
     M->ptrImgBuff = Buff;
     M->SetTag(Index);

@@ -23,6 +23,7 @@
 #include <QtWidgets/QMenu>
 
 #include <algorithm>
+#include <cmath>
 
 std::function<void(PImgBuffer, int32_t, int32_t, int32_t, int32_t)> ImgWndToolPopupHook;
 
@@ -213,6 +214,22 @@ void ImgWndMouseMove(PImgBuffer Buff, int32_t Index, uint16_t Shift, int32_t X, 
         ToolSetCursor(Buff, S.hMouseImg, 2);
 }
 
+namespace {
+
+// Whether the points of a tool reach more than a pixel from its first one.
+bool DrawnAnyExtent(PImgBuffer Buff, int32_t Index, int32_t Tool)
+{
+    const PToolImg T = ImgToolGet(Buff, Index, Tool);
+    if (!T || T->DblCoord.empty())
+        return false;
+    const TDoublePoint P0 = T->DblCoord.front();
+    return std::any_of(T->DblCoord.begin(), T->DblCoord.end(), [&P0](const TDoublePoint &P) {
+        return std::abs(P.X - P0.X) > 1 || std::abs(P.Y - P0.Y) > 1;
+    });
+}
+
+} // namespace
+
 void ImgWndMouseUp(PImgBuffer Buff, int32_t Index, int32_t Button, uint16_t Shift, int32_t X, int32_t Y)
 {
     tImgToolState &S = *ImgToolStateGet();
@@ -260,6 +277,14 @@ void ImgWndMouseUp(PImgBuffer Buff, int32_t Index, int32_t Button, uint16_t Shif
     const auto Freehand = [&] {
         return Kind && Kind->Freehand && Kind->NewSubType && Kind->Freehand(S.*(Kind->NewSubType));
     };
+    // A click without a drag draws nothing freehand: no tool is left of it
+    // (it would show nowhere and keep the next right click from its menu).
+    int32_t Drawn = -1;
+    if (Creating && Freehand() && ImgToolFindActive(Buff, Index, Type, -1, Drawn) &&
+        ImgToolGetCreating(Buff, Index, Drawn) && !DrawnAnyExtent(Buff, Index, Drawn)) {
+        ImgToolDelete(Buff, Index, Drawn, true, true);
+        EvtPostWnd(Buff, EvtWndRender, Index);
+    }
     // An open freehand line ends with its drag; a closed one is let go below.
     const bool Closed = ToolKindIs(Type, &TToolKind::ClosedVertices);
     if (Creating && !Closed && Freehand())
@@ -364,7 +389,7 @@ void ImgWndFormKeyDown(PImgBuffer Buff, int32_t Index, uint16_t Key, uint16_t Sh
         ToolSetCursor(Buff, Index, 0);
         DefaultCursor(Buff, Index);
     } else if (Key == VkTab && !Ctrl && !ShiftDown) {
-        EvtPostBuf(Buff, EvtBufShowBuffers, Index);
+        EvtPostBuf(Buff, EvtBufShowBuffers, Index, 1);
     } else if (Ctrl && Key >= VkLeft && Key <= VkDown) {
         if (TImgWnd *W = ImgGetWnd(Buff, Index)) {
             const int32_t Way = (Key == VkLeft || Key == VkUp) ? -1 : 1;

@@ -206,6 +206,7 @@ void ImgBuffApplyPanels(PImgBuffer Buff)
             W->SetClientHeight(W->height() + (Buff->bVisibleSearchPanel ? H : -H));
         }
         W->pgsTools->setVisible(Buff->bVisibleToolPanel);
+        W->pnlToolRow->setVisible(Buff->bVisibleToolPanel);
         ImgWndFitToolPanel(Buff, I);
     }
 }

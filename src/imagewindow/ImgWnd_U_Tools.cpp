@@ -222,7 +222,7 @@ void ImgWndFitToolPanel(PImgBuffer Buff, int32_t Index)
     };
     int32_t Wd = Width(W->tlbrImgPrm);
     if (!W->tbToolMode->isHidden())
-        Wd += Width(W->tbSep) + W->tbToolMode->width() + Width(W->tlbUndoRedo);
+        Wd += Width(W->tbSep) + W->tbToolMode->width();
     if (W->pnlTools->width() != Wd)
         W->pnlTools->resize(Wd, W->pnlTools->height());
 }

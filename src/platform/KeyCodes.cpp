@@ -46,11 +46,24 @@ uint16_t KeyCodeFromQt(int Key, Qt::KeyboardModifiers Mods)
     }
     if (const uint16_t Vk = Lookup(std::begin(KeyTable), std::end(KeyTable), Key))
         return Vk;
+    // The main block's plus and minus zoom as the pad's do; "=" is plus
+    // without the Shift that plus needs on many layouts.
+    if (Key == Qt::Key_Plus || Key == Qt::Key_Equal)
+        return VkAdd;
+    if (Key == Qt::Key_Minus)
+        return VkSubtract;
     if ((Key >= Qt::Key_0 && Key <= Qt::Key_9) || (Key >= Qt::Key_A && Key <= Qt::Key_Z))
         return uint16_t(Key);
     if (Key >= Qt::Key_F1 && Key <= Qt::Key_F24)
         return uint16_t(VkF1 + (Key - Qt::Key_F1));
     return 0;
+}
+
+Qt::KeyboardModifiers KeyModsFromQt(int Key, Qt::KeyboardModifiers Mods)
+{
+    if (!(Mods & Qt::KeypadModifier) && (Key == Qt::Key_Plus || Key == Qt::Key_Equal))
+        Mods &= ~Qt::ShiftModifier;
+    return Mods;
 }
 
 uint16_t ShiftStateFromQt(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons)

@@ -37,6 +37,10 @@ enum TVirtualKey : uint16_t {
 // the main block's (Qt::KeypadModifier). 0 for a key without a code here.
 uint16_t KeyCodeFromQt(int Key, Qt::KeyboardModifiers Mods);
 
+// The modifiers a key handler reads: the Shift that only chose the main
+// block's plus (or "=") is dropped, so that Ctrl+plus counts as Ctrl alone.
+Qt::KeyboardModifiers KeyModsFromQt(int Key, Qt::KeyboardModifiers Mods);
+
 // The shift state of the program's mouse and key handlers from Qt's
 // modifiers and buttons: Shift 1, Alt 2, Ctrl 4, left 8, right 16, middle 32.
 uint16_t ShiftStateFromQt(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons);

@@ -5,6 +5,7 @@
 #include "services/Logs_H.h"
 #include "services/MailLog_H.h"
 #include "services/PreviewFrame_F.h"
+#include "services/WndFunc_L.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -443,8 +444,8 @@ bool TOpenDialog::DialogWndProc(QEvent *Event)
             if (S) {
                 const QRect M = S->geometry();
                 const QSize Sz = FHandle->frameGeometry().size();
-                FHandle->move(M.left() + (M.width() - Sz.width()) / 2,
-                              M.top() + (M.height() - Sz.height()) / 3);
+                WndMoveFrame(FHandle, QPoint(M.left() + (M.width() - Sz.width()) / 2,
+                                             M.top() + (M.height() - Sz.height()) / 3));
             }
         }
         return false;

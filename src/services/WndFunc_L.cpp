@@ -205,8 +205,11 @@ void PlaceForm(QWidget *Form, const tWndHdr &E, int32_t Slot, int32_t Index)
     const QSize Outer = Size + (Form->frameGeometry().size() - Form->geometry().size());
     const QPoint P = TitleOnScreen(PlaceOnScreen(E.nLeft, E.nTop, Outer), Outer);
     Form->resize(Size);
-    // A top-level window's move places its frame.
-    Form->move(P);
+    // Back exactly where it was left; whole on the work area below the bar
+    // at once when it shows, else as it shows.
+    WndMoveFrame(Form, P);
+    if (Form->isVisible())
+        WndKeepOnScreen(Form);
 }
 
 } // namespace
@@ -395,32 +398,6 @@ void WndRestoreForm(QWidget *Form)
             WndApplyEntry(WndActiveSlot, int32_t(i));
             return;
         }
-}
-
-void WndPlaceNewForm(QWidget *Form, QPoint Origin, const QRect &Avoid)
-{
-    if (Form == nullptr)
-        return;
-    const QSize Outer = Form->frameGeometry().size();
-    QPoint P = TitleOnScreen(PlaceOnScreen(Origin.x(), Origin.y(), Outer), Outer);
-    const QScreen *S = Avoid.isValid() ? QGuiApplication::screenAt(Avoid.center()) : nullptr;
-    if (S == nullptr)
-        S = QGuiApplication::primaryScreen();
-    if (Avoid.isValid() && S != nullptr && QRect(P, Outer).intersects(Avoid)) {
-        const QRect A = S->availableGeometry();
-        const auto Within = [&](int32_t V, int32_t Lo, int32_t Hi) { return std::max(Lo, std::min(V, Hi)); };
-        const int32_t Y = Within(P.y(), A.top(), A.bottom() + 1 - Outer.height()),
-                      X = Within(P.x(), A.left(), A.right() + 1 - Outer.width());
-        for (const QPoint C : {QPoint(Avoid.right() + 1, Y), QPoint(X, Avoid.bottom() + 1),
-                               QPoint(Avoid.left() - Outer.width(), Y)}) {
-            const QRect R(C, Outer);
-            if (A.contains(R) && !R.intersects(Avoid)) {
-                P = C;
-                break;
-            }
-        }
-    }
-    Form->move(P);
 }
 
 // ---- store and apply ----

@@ -56,12 +56,24 @@ void WndRegisterCreator(const TCreateForm &CreateFunc, const QString &GUID);
 // slot (the first one holding Form), when there is one.
 void WndRestoreForm(QWidget *Form);
 // Puts a new tool window's frame at Origin (the free work area's top-left,
-// right of the Buffers window and below the main window), kept on a screen.
-// Call it before WndRegisterForm: a stored place then still wins. A frame
-// there that would cover Avoid (a window it belongs beside) goes right of
-// it, else below it, else left of it, when the screen has room; otherwise
-// it stays at Origin.
+// right of the Buffers window and below the main window), or a step right of
+// and below the last window opened at a free place for the same origin while
+// that one shows (cascade), kept whole in the work area. Call it before
+// WndRegisterForm: a stored place then still wins. A frame there that would cover Avoid (a
+// window it belongs beside) or the kept-clear strip of a shown window
+// (WndPropKeepClear) goes right of it, else below it, else left of it, when
+// the work area has room; otherwise it stays at the first place.
 void WndPlaceNewForm(QWidget *Form, QPoint Origin, const QRect &Avoid = QRect());
+// A window with this property (the object name of one of its children) keeps
+// the strip from its frame's top to that child's bottom clear of windows
+// opened at a free place: an image window's tool bars.
+inline constexpr char WndPropKeepClear[] = "WndKeepClear";
+// The program's tool windows stay above its image windows: raised again after
+// an image window came to the front (none on the offscreen platform).
+void WndRaiseToolWindows();
+// Moves a top-level window's frame to P, also before the window manager has
+// framed it (the toolkit would place the client there).
+void WndMoveFrame(QWidget *Form, QPoint P);
 
 // ---- the place every window opens at ----
 // Every window of the program opens whole inside the work area of its

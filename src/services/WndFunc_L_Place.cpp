@@ -17,6 +17,11 @@ QPoint WndFreeOrigin;
 
 namespace {
 
+// The last window opened at a free place, and the origin it was opened for:
+// the next one for that origin opens a step from it.
+QPointer<QWidget> PlaceCascadeLast;
+QPoint PlaceCascadeOrigin;
+
 // Set once a window has opened: a later show keeps the place the user gave it.
 const char PlacePropOpened[] = "WndOpened";
 // A modal dialog lifted above the stay-on-top windows while it shows.
@@ -71,6 +76,78 @@ QMargins PlaceKnownMargins(const QWidget *W)
 
 bool PlaceFrameKnown(const QWidget *W) { return W->frameGeometry() != W->geometry(); }
 
+// Until the window manager has framed a created window, the toolkit puts its
+// client where the frame should go, and the title bar lands above that place.
+void PlaceFrameAtPos(QWidget *W)
+{
+    if (!PlaceFrameKnown(W) && !PlaceFrameless(W) && W->testAttribute(Qt::WA_WState_Created))
+        if (QWindow *H = W->windowHandle())
+            H->setFramePosition(W->pos());
+}
+
+// The strips of the shown windows that others must leave clear: from the top
+// of the frame to the bottom of the child named by WndPropKeepClear.
+QVector<QRect> PlaceKeepClear(const QWidget *Except)
+{
+    QVector<QRect> R;
+    for (const QWidget *O : QApplication::topLevelWidgets()) {
+        if (O == Except || !O->isVisible())
+            continue;
+        const QString Name = O->property(WndPropKeepClear).toString();
+        if (Name.isEmpty())
+            continue;
+        const QWidget *C = O->findChild<QWidget *>(Name);
+        if (C == nullptr || !C->isVisible())
+            continue;
+        const QRect F = O->frameGeometry();
+        const int32_t Bottom = C->mapTo(O, QPoint(0, C->height())).y() + O->geometry().top();
+        if (Bottom > F.top())
+            R << QRect(F.left(), F.top(), F.width(), Bottom - F.top());
+    }
+    return R;
+}
+
+// Where a window without a place of its own puts its frame: at Origin, or a
+// step from the last window opened this way while that one shows; beside
+// whatever of Avoid and the shown windows' kept-clear strips it would cover.
+QPoint PlaceNewFrame(QWidget *Form, QPoint Origin, const QRect &Avoid)
+{
+    const QMargins M = WndFrameMargins(Form);
+    const QSize Outer = Form->size().grownBy(M);
+    const QRect Area = WndWorkArea(QRect(Origin, Outer));
+    if (Area.isEmpty())
+        return Origin;
+    QPoint Start = Origin;
+    if (PlaceCascadeLast != nullptr && PlaceCascadeLast != Form && PlaceCascadeLast->isVisible() &&
+        PlaceCascadeOrigin == Origin) {
+        const int32_t Step = std::max(M.top(), 20) + 4;
+        const QPoint Next = PlaceCascadeLast->frameGeometry().topLeft() + QPoint(Step, Step);
+        if (Area.contains(QRect(Next, Outer)))
+            Start = Next;
+    }
+    QVector<QRect> Clear = PlaceKeepClear(Form);
+    if (Avoid.isValid())
+        Clear.prepend(Avoid);
+    const auto Free = [&](const QRect &R) {
+        return std::none_of(Clear.begin(), Clear.end(), [&](const QRect &C) { return R.intersects(C); });
+    };
+    QVector<QPoint> Tries{Start};
+    for (const QRect &C : Clear)
+        Tries << QPoint(C.right() + 1, Start.y()) << QPoint(Start.x(), C.bottom() + 1)
+              << QPoint(C.left() - Outer.width(), Start.y());
+    for (const QPoint &T : Tries) {
+        const QRect R(T, Outer);
+        if (Area.contains(R) && Free(R)) {
+            PlaceCascadeLast = Form;
+            PlaceCascadeOrigin = Origin;
+            return T;
+        }
+    }
+    PlaceCascadeLast = Form;
+    PlaceCascadeOrigin = Origin;
+    return WndKeepWhole(QRect(Start, Outer), Area).topLeft();
+}
+
 // Whether a stay-on-top window of the program other than W shows.
 bool PlaceOnTopShows(const QWidget *W)
 {
@@ -100,6 +177,23 @@ void PlaceLowerModal(QWidget *W)
         H->setFlag(Qt::WindowStaysOnTopHint, false);
 }
 
+// A dialog nobody placed: centred over the window it belongs to (else the
+// active one, else the bar) by its frame, here rather than by the toolkit,
+// which would place the client and so put the title bar above the place.
+void PlaceDialog(QDialog *D)
+{
+    const QWidget *Over = D->parentWidget() != nullptr ? D->parentWidget()->window() : QApplication::activeWindow();
+    if (Over == nullptr || Over == D || !Over->isVisible())
+        Over = SvcInstanceWindow;
+    const QSize Outer = D->size().grownBy(WndFrameMargins(D));
+    QRect Centre(QPoint(0, 0), Outer);
+    if (Over != nullptr && Over != D && Over->isVisible())
+        Centre.moveCenter(Over->frameGeometry().center());
+    else
+        Centre.moveCenter(WndScreenArea(Centre).center());
+    D->move(WndKeepWhole(Centre, WndWorkArea(Centre)).topLeft());
+}
+
 void PlaceOnShow(QWidget *W)
 {
     if (!W->property(PlacePropOpened).toBool()) {
@@ -107,16 +201,18 @@ void PlaceOnShow(QWidget *W)
         // A window nobody placed opens where new windows belong (one that
         // only took back its own first place stands at the origin, over the
         // bar); dialogs not placed come centred by the toolkit.
-        const bool Unplaced = !W->testAttribute(Qt::WA_Moved) && qobject_cast<QDialog *>(W) == nullptr;
-        if ((Unplaced || W->pos() == QPoint(0, 0)) && !PlaceFrameless(W))
-            W->move(WndFreeOrigin);
+        auto *D = qobject_cast<QDialog *>(W);
+        if (PlaceFrameless(W))
+            ;
+        else if (D != nullptr && !W->testAttribute(Qt::WA_Moved) && W->windowModality() != Qt::NonModal)
+            PlaceDialog(D);
+        else if (D != nullptr && !W->testAttribute(Qt::WA_Moved))
+            W->move(PlaceNewFrame(W, WndFreeOrigin, QRect()));
+        else if (!W->testAttribute(Qt::WA_Moved) || W->pos() == QPoint(0, 0))
+            W->move(PlaceNewFrame(W, WndFreeOrigin, QRect()));
     }
     WndKeepOnScreen(W);
-    // Until the window manager has framed it, the toolkit puts the client
-    // where the frame should go, and the title bar lands above that place.
-    if (!PlaceFrameKnown(W) && !PlaceFrameless(W))
-        if (QWindow *H = W->windowHandle())
-            H->setFramePosition(W->pos());
+    PlaceFrameAtPos(W);
 }
 
 class TPlaceFilter : public QObject {
@@ -138,6 +234,7 @@ public:
             // After the window's own show handler, which may have placed it.
             if (PlaceApplies(W)) {
                 WndKeepOnScreen(W);
+                PlaceFrameAtPos(W);
                 // The offscreen platform has no stacking to change.
                 if (QGuiApplication::platformName() != QLatin1String("offscreen"))
                     W->raise();
@@ -226,7 +323,30 @@ void WndKeepOnScreen(QWidget *Form)
     }
     const QPoint To = WndKeepWhole(Frame, Area).topLeft();
     if (To != Form->pos())
-        Form->move(To);
+        WndMoveFrame(Form, To);
+}
+
+void WndPlaceNewForm(QWidget *Form, QPoint Origin, const QRect &Avoid)
+{
+    if (Form != nullptr)
+        Form->move(PlaceNewFrame(Form, Origin, Avoid));
+}
+
+void WndRaiseToolWindows()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    for (QWidget *W : QApplication::topLevelWidgets())
+        if (W->isVisible() && W->windowType() == Qt::Tool && !W->isMinimized())
+            W->raise();
+}
+
+void WndMoveFrame(QWidget *Form, QPoint P)
+{
+    if (Form == nullptr)
+        return;
+    Form->move(P);
+    PlaceFrameAtPos(Form);
 }
 
 void WndPlacementInstall()
@@ -240,5 +360,6 @@ void WndPlacementInstall()
 
 void WndPlacementUninstall()
 {
+    PlaceCascadeLast = nullptr;
     delete PlaceFilter.data();
 }

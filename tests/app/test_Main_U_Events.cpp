@@ -17,6 +17,7 @@
 
 #include "core/Config_H.h"
 #include "imagebuffer/ImgList_L.h"
+#include "imagebuffer/Img_L.h"
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
@@ -607,6 +608,34 @@ TEST_F(MainRun, PastedPictureRefreshesTheInformationWindow)
     Drain();
     EXPECT_NE(Before, "23x17");
     EXPECT_EQ(Grid.GetString("ImgInfo.General.Size", ""), "23x17");
+    EXPECT_EQ(ImgBuffGetActive(B), A);
+}
+
+// The program's own copy of another image, pasted as the user pastes it (the
+// clipboard names the image): the information window takes the new image.
+TEST_F(MainRun, PastedImageOfTheProgramRefreshesTheInformationWindow)
+{
+    const PImgBuffer Saved = ActImgBuff;
+    ActImgBuff = B;
+    const auto Restore = qScopeGuard([&] {
+        ImgInfoDone();
+        ActImgBuff = Saved;
+    });
+    ASSERT_GE(ImgBuffGetCount(B), 2);
+    const int32_t A = ImgBuffGetActive(B), From = A == 0 ? 1 : 0;
+    ASSERT_TRUE(ImgSetSize(B, From, 29, 13, itWord));
+    ImgInfoShow(B, true);
+    ASSERT_TRUE(ImgInfoIsVisible());
+    TPropEditor &Grid = *ImgInfoForm->FImgInfoPropEditor;
+    ASSERT_NE(Grid.GetString("ImgInfo.General.Size", ""), "29x13");
+    // Copied as the active image, pasted into the one shown before.
+    ImgBuffActivate(B, From, 0);
+    ImgFileCopyToClipboard(B, From, false);
+    ImgBuffActivate(B, A, 0);
+    Clear();
+    ASSERT_TRUE(ImgPasteFromClipboard(B, A));
+    Drain();
+    EXPECT_EQ(Grid.GetString("ImgInfo.General.Size", ""), "29x13");
     EXPECT_EQ(ImgBuffGetActive(B), A);
 }
 

@@ -187,7 +187,14 @@ TEST_F(GalleryWndTest, ANewGalleryOpensInTheFreeWorkArea)
     GalleryCreateWnd(1, 0);
     TImgTreeGalleryForm *F1 = Form(1);
     ASSERT_NE(F1, nullptr);
-    EXPECT_EQ(F1->frameGeometry().topLeft(), QPoint(310, 140));
+    // At the origin's height; beside a shown image window's tool bars when it
+    // would cover them there.
+    EXPECT_EQ(F1->frameGeometry().top(), 140);
+    for (QWidget *W : QApplication::topLevelWidgets())
+        if (W != F1 && W->isVisible() && !W->property(WndPropKeepClear).toString().isEmpty()) {
+            const QRect Fr = W->frameGeometry();
+            EXPECT_FALSE(F1->frameGeometry().intersects(QRect(Fr.left(), Fr.top(), Fr.width(), 35)));
+        }
 }
 
 TEST_F(GalleryWndTest, ToolBarsShowGlyphsWithTheirHints)

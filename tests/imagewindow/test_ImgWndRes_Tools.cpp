@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 
 #include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/Img_L.h"
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagewindow/CustomModes_F.h"
 #include "imagewindow/ImgWndRes_F.h"
@@ -310,33 +311,49 @@ TEST_F(ImgWndResTools, ToolsFilesOfOneTypeAreReadAndWrittenByAnotherProgram)
 // Polygons saved on a larger image come into a smaller one where they can
 // be seen: one wholly beyond the edge is brought in with its shape, one that
 // reaches in stays where it was, and the image's own polygons are not touched.
+// A tool wholly beyond the edge comes to the centre; one that reaches beyond
+// it moves in as far as it takes; one larger than the image shrinks to fit.
+// The image's own tools stay.
 TEST_F(ImgWndResTools, ToolsLoadedFromALargerImageLandInsideTheImage)
 {
     const QString Dir = MakeTempFolder("toolsinside") + "/";
     const std::vector<TDoublePoint> Beyond = {{160, 20}, {200, 20}, {200, 60}};
     const std::vector<TDoublePoint> Reaching = {{90, 10}, {130, 10}, {130, 30}};
+    const std::vector<TDoublePoint> Larger = {{-20, 5}, {180, 5}, {180, 45}};
     const std::vector<TDoublePoint> Own = {{300, 300}, {310, 300}, {310, 310}};
-    const int32_t First = NewTool(ttPolygon, Beyond);
-    const int32_t Second = NewTool(ttPolygon, Reaching);
+    std::vector<int32_t> Made;
+    for (const auto *P : {&Beyond, &Reaching, &Larger})
+        Made.push_back(NewTool(ttPolygon, *P));
     ASSERT_TRUE(ImgWndResSaveToolsOfTypeTo(B, 0, ttPolygon, Dir + "big.tls"));
-    ImgToolDelete(B, 0, Second, false, false);
-    ImgToolDelete(B, 0, First, true, false);
+    for (auto It = Made.rbegin(); It != Made.rend(); ++It)
+        ImgToolDelete(B, 0, *It, It + 1 == Made.rend(), false);
     const int32_t Kept = NewTool(ttPolygon, Own);
     ASSERT_TRUE(ImgWndResLoadToolsOfTypeFrom(B, 0, ttPolygon, Dir + "big.tls"));
-    ASSERT_EQ(Count(ttPolygon), 3);
+    ASSERT_EQ(Count(ttPolygon), 4);
     EXPECT_EQ(ImgToolGet(B, 0, Kept)->DblCoord, TDynDoublePointArr(Own.begin(), Own.end()));
-    int32_t CX = 0, CY = 0;
+    int32_t CX = 0, CY = 0, W = 0, H = 0;
     ImgGetCenter(B, 0, CX, CY);
+    ImgGetSize(B, 0, W, H);
     std::vector<TDynDoublePointArr> Loaded;
     for (int32_t T = -1; ImgToolFindNext(B, 0, ttPolygon, -1, T);)
         if (T != Kept)
             Loaded.push_back(ImgToolGet(B, 0, T)->DblCoord);
-    ASSERT_EQ(Loaded.size(), 2u);
-    const double DX = CX - Beyond[0].X, DY = CY - Beyond[0].Y;
+    ASSERT_EQ(Loaded.size(), 3u);
+    // Centred, then moved in where the centre left it a row beyond the edge.
+    const double DX = CX - Beyond[0].X, DY = std::min(CY - Beyond[0].Y, H - 1 - Beyond[2].Y);
     EXPECT_EQ(Loaded[0], (TDynDoublePointArr{{Beyond[0].X + DX, Beyond[0].Y + DY},
                                              {Beyond[1].X + DX, Beyond[1].Y + DY},
                                              {Beyond[2].X + DX, Beyond[2].Y + DY}}));
-    EXPECT_EQ(Loaded[1], TDynDoublePointArr(Reaching.begin(), Reaching.end()));
+    const double In = W - 1 - Reaching[1].X;
+    EXPECT_EQ(Loaded[1], (TDynDoublePointArr{{Reaching[0].X + In, Reaching[0].Y},
+                                             {Reaching[1].X + In, Reaching[1].Y},
+                                             {Reaching[2].X + In, Reaching[2].Y}}));
+    for (const TDynDoublePointArr &L : Loaded)
+        for (const TDoublePoint &P : L)
+            EXPECT_TRUE(P.X >= 0 && P.X <= W - 1 && P.Y >= 0 && P.Y <= H - 1) << P.X << "," << P.Y;
+    // Shrunk with its shape: five times as wide as high.
+    const TDynDoublePointArr &S = Loaded[2];
+    EXPECT_NEAR((S[1].X - S[0].X) / (S[2].Y - S[1].Y), 5.0, 0.3);
 }
 
 // Fragments: Copy keeps image 0's rectangle; Paste gives image 1's

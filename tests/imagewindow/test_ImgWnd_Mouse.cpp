@@ -194,10 +194,14 @@ TEST_F(ImgWndMouse, ZoomKeysWheelTabAndEscapeFollowTheKeyTable)
     Key(Qt::Key_Minus, Qt::KeypadModifier);
     EXPECT_FALSE(ToolsGotKey(VkSubtract));
     EXPECT_TRUE(Last2015);
-    // The plus of the main block is no zoom key.
-    Key(Qt::Key_Plus);
-    ToolsGotKey(VkAdd);
-    EXPECT_FALSE(Last2015);
+    // The main block's plus (typed with Shift), "=" and minus zoom as the pad's.
+    for (const auto &[K, Mods, Vk] : {std::tuple{Qt::Key_Plus, Qt::KeyboardModifiers(Qt::ShiftModifier), VkAdd},
+                                      {Qt::Key_Equal, Qt::KeyboardModifiers(Qt::NoModifier), VkAdd},
+                                      {Qt::Key_Minus, Qt::KeyboardModifiers(Qt::NoModifier), VkSubtract}}) {
+        Key(K, Mods);
+        EXPECT_FALSE(ToolsGotKey(Vk)) << K;
+        EXPECT_TRUE(Last2015) << K;
+    }
 
     // Another type current: plus goes to the tools, unless Ctrl is held.
     ImgWndActivateTool(B, 0, ttLine, -1, false);
@@ -282,6 +286,35 @@ TEST_F(ImgWndMouse, AFreehandPolygonLeavesTheImageReadyForTheNext)
     EXPECT_EQ(Mode(), 1);
     Driver->Drag({200, 150}, {{250, 150}, {260, 200}, {210, 210}});
     EXPECT_GT(Last(ttPolygon), G);
+}
+
+// A click without a drag in a freehand type leaves no tool, nothing in
+// creation: a right click disarms the type as after any drawn tool, and the
+// next one opens the image's menu.
+TEST_F(ImgWndMouse, AFreehandClickWithoutADragLeavesNoTool)
+{
+    ImgToolStateGet()->PolygoneType = 0;
+    ImgToolStateGet()->PolylineType = 1;
+    for (const int32_t Type : {ttPolygon, ttPolyline}) {
+        ToolModeSelectType(B, 0, Type);
+        ASSERT_EQ(Mode(), 1) << Type;
+        // A drag draws one and leaves the type armed for the next.
+        Driver->Drag({50, 50}, {{100, 50}, {120, 90}, {80, 120}});
+        const int32_t Drawn = Last(Type);
+        ASSERT_GE(Drawn, 0) << Type;
+        ASSERT_EQ(Mode(), 1) << Type;
+        Click({60, 200});
+        EXPECT_EQ(Last(Type), Drawn) << Type;
+        EXPECT_EQ(Mode(), 1) << Type;
+        Click({380, 280}, Qt::RightButton);
+        EXPECT_EQ(Mode(), 0) << Type;
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << Type;
+        Click({380, 280}, Qt::RightButton);
+        QWidget *Popup = QApplication::activePopupWidget();
+        EXPECT_EQ(Popup, W->GetPntBoxImgPopupMenu()) << Type;
+        if (Popup)
+            Popup->close();
+    }
 }
 
 TEST_F(ImgWndMouse, APressUsesThePressedImagesToolModeNotTheLastHovered)

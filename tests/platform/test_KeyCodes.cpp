@@ -23,11 +23,13 @@ TEST(KeyCodes, QtKeysMapToVirtualKeys)
         {Qt::Key_Left, Qt::KeypadModifier, 37},
         {Qt::Key_Insert, Qt::NoModifier, 45},
         {Qt::Key_Delete, Qt::ShiftModifier, 46},
-        // Plus and minus have codes of their own only on the numeric pad.
+        // The main block's plus, "=" and minus act as the pad's.
         {Qt::Key_Plus, Qt::KeypadModifier, 107},
         {Qt::Key_Minus, Qt::KeypadModifier, 109},
-        {Qt::Key_Plus, Qt::NoModifier, 0},
-        {Qt::Key_Minus, Qt::NoModifier, 0},
+        {Qt::Key_Plus, Qt::ShiftModifier, 107},
+        {Qt::Key_Equal, Qt::ControlModifier, 107},
+        {Qt::Key_Minus, Qt::NoModifier, 109},
+        {Qt::Key_Underscore, Qt::ShiftModifier, 0},
         {Qt::Key_5, Qt::KeypadModifier, 101},
         {Qt::Key_5, Qt::NoModifier, 53},
         {Qt::Key_A, Qt::ControlModifier, 65},
@@ -37,4 +39,17 @@ TEST(KeyCodes, QtKeysMapToVirtualKeys)
     };
     for (const auto &C : Cases)
         EXPECT_EQ(KeyCodeFromQt(C.Key, C.Mods), C.Vk) << std::hex << C.Key;
+}
+
+// Ctrl+plus typed as Ctrl+Shift+"=" counts as Ctrl alone; Shift stays on
+// other keys and on the pad.
+TEST(KeyCodes, ShiftThatOnlyChosePlusIsDropped)
+{
+    const Qt::KeyboardModifiers CtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    EXPECT_EQ(KeyModsFromQt(Qt::Key_Plus, CtrlShift), Qt::ControlModifier);
+    EXPECT_EQ(KeyModsFromQt(Qt::Key_Equal, Qt::ShiftModifier), Qt::NoModifier);
+    EXPECT_EQ(KeyModsFromQt(Qt::Key_Left, CtrlShift), CtrlShift);
+    EXPECT_EQ(KeyModsFromQt(Qt::Key_Minus, Qt::ShiftModifier), Qt::ShiftModifier);
+    EXPECT_EQ(KeyModsFromQt(Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier),
+              Qt::ShiftModifier | Qt::KeypadModifier);
 }

@@ -119,6 +119,66 @@ TEST_F(WndPlaceTest, WindowsOpenWholeBelowTheBar)
     EXPECT_EQ(Unplaced.frameGeometry().topLeft(), WndFreeOrigin);
 }
 
+// Windows without a place open a step apart while the last one shows, and
+// never over the strip a shown window keeps clear (an image window's tool
+// bars): beside it when there is room, else below it.
+TEST_F(WndPlaceTest, WindowsWithoutAPlaceCascadeClearOfAnImageWindowsToolBars)
+{
+    QWidget Image;
+    auto *Bars = new QWidget(&Image);
+    Bars->setObjectName("Bars");
+    Bars->setGeometry(0, 0, 400, 35);
+    Image.setProperty(WndPropKeepClear, QStringLiteral("Bars"));
+    Image.setGeometry(QRect(WndFreeOrigin, QSize(300, 300)));
+    Image.show();
+    const auto StripOf = [&Image] {
+        const QRect F = Image.frameGeometry();
+        return QRect(F.topLeft(), QPoint(F.right(), Image.geometry().top() + 34));
+    };
+    const QRect Strip = StripOf();
+
+    QWidget First, Second, Third;
+    for (QWidget *W : {&First, &Second, &Third})
+        W->resize(200, 150);
+    First.show();
+    Second.show();
+    EXPECT_FALSE(First.frameGeometry().intersects(Strip)) << RectText(First.frameGeometry());
+    EXPECT_TRUE(Area.contains(First.frameGeometry()));
+    EXPECT_EQ(First.frameGeometry().top(), WndFreeOrigin.y()) << "beside the image window";
+    EXPECT_GE(First.frameGeometry().left(), Image.frameGeometry().right());
+    const QPoint Step = Second.frameGeometry().topLeft() - First.frameGeometry().topLeft();
+    EXPECT_GT(Step.x(), 0);
+    EXPECT_EQ(Step.x(), Step.y());
+    // With the last one gone, the next starts over.
+    Second.hide();
+    First.hide();
+    Third.show();
+    EXPECT_EQ(Third.frameGeometry().topLeft(), First.frameGeometry().topLeft());
+
+    // No room beside it: below the strip, over the image but not its bars.
+    Third.hide();
+    Image.setGeometry(QRect(WndFreeOrigin, QSize(Area.right() - WndFreeOrigin.x() - 20, 300)));
+    QWidget Fourth;
+    Fourth.resize(200, 150);
+    Fourth.show();
+    const QRect Wide = StripOf();
+    EXPECT_FALSE(Fourth.frameGeometry().intersects(Wide)) << RectText(Fourth.frameGeometry());
+    EXPECT_EQ(Fourth.frameGeometry().top(), Wide.bottom() + 1);
+}
+
+// A modal dialog nobody placed opens centred over the window it belongs to.
+TEST_F(WndPlaceTest, AModalDialogWithoutAPlaceOpensCentredOverItsWindow)
+{
+    QWidget Owner;
+    Owner.setGeometry(Area.left() + 300, Area.top() + 200, 600, 400);
+    Owner.show();
+    QDialog D(&Owner);
+    D.setWindowModality(Qt::WindowModal);
+    D.resize(200, 100);
+    D.show();
+    EXPECT_EQ(D.frameGeometry().center(), Owner.frameGeometry().center()) << RectText(D.frameGeometry());
+}
+
 TEST_F(WndPlaceTest, AStoredPlaceAboveTheScreenComesDownBelowTheBar)
 {
     auto F = std::make_unique<QWidget>();
