@@ -37,7 +37,7 @@ bool GlrBoolValue(QStringView Text, bool &Ok)
 // A file's path as the gallery keeps it: no blanks at either end and no
 // separators at the end, cut until neither is left. A path ending in a
 // separator would give an item without a name (it names the file before
-// it), and "a.tif \\" held as "a.tif " lost its blank at the next read.
+// it), and "a.tif \" held as "a.tif " lost its blank at the next read.
 QString GlrStoredPath(const QString &Text)
 {
     QString Path = Text.trimmed();
