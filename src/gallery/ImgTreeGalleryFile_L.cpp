@@ -201,7 +201,12 @@ QString GalleryRelativePath(const QString &GalleryFileName, const QString &Path)
     if (!Path.startsWith(u'/') || GlrHasForeignRoot(Path) || GalleryFileName.isEmpty())
         return Path;
     const QDir Folder(QFileInfo(GalleryFileName).absolutePath());
-    return Folder.relativeFilePath(QDir::cleanPath(Path));
+    const QString Rel = Folder.relativeFilePath(QDir::cleanPath(Path));
+    // The reader cuts blanks at the ends: a name that starts with one keeps
+    // it behind "./".
+    if (!Rel.isEmpty() && Rel.front().isSpace())
+        return QStringLiteral("./") + Rel;
+    return Rel;
 }
 
 QString GalleryExpandPath(const QString &GalleryFileName, const QString &Path)
