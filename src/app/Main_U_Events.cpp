@@ -492,8 +492,13 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         }
         break;
     case EvtBufShowIndexes:
-    case EvtBufShowIndexPanels:
         B->bVisibleIndexesPanel = !ImgBuffIsSingleForm(B);
+        break;
+    case EvtBufShowIndexPanels:
+        // Sent each time a window takes another image: the switch stays as
+        // the user left it.
+        if (!ImgBuffIsSingleForm(B))
+            ImgBuffShowIndexPanels(B);
         break;
     case EvtBufRedrawOverlay:
         EvtPostWnd(B, EvtWndRedrawOverlay, I);

@@ -25,6 +25,7 @@
 #include <thread>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 const char *const TiffTextTruncated = "the file is truncated";
@@ -39,6 +40,7 @@ constexpr uint64_t ForeignMaxChunk = uint64_t(1) << 30;
 constexpr uint16_t ForeignMaxSamples = 64;
 
 const char *const ForeignInvalid = "Cannot load image. Invalid or unexpected TIF/TIFF image format.";
+const char *const ForeignNoCodec = "Cannot load image. The compression scheme is not supported for TIF/TIFF files.";
 
 // What libtiff says during one open: every line to the log with the file's
 // name, the first error kept as the reason.
@@ -314,7 +316,11 @@ bool TTiffForeign::TImpl::Decode(uint8_t *Out)
     const tmsize_t ChunkSize = Tiled ? TIFFTileSize(Tif) : TIFFStripSize(Tif);
     if (ChunkSize <= 0 || uint64_t(ChunkSize) > ForeignMaxChunk)
         return false;
-    std::vector<uint8_t> Chunk(static_cast<size_t>(ChunkSize));
+    // Not cleared: only the pages the decoder fills are taken, so a chunk
+    // whose header claims far more than its bytes hold costs what they hold.
+    const std::unique_ptr<uint8_t[]> Chunk(new (std::nothrow) uint8_t[size_t(ChunkSize)]);
+    if (!Chunk)
+        return false;
     const uint32_t PerPlane = ChunksPerPlane();
     const uint32_t Across = Tiled ? (uint32_t(Width) + ChunkW - 1) / ChunkW : 1;
     const uint32_t Planes = Planar ? uint32_t(Channels) : 1;
@@ -328,15 +334,15 @@ bool TTiffForeign::TImpl::Decode(uint8_t *Out)
             const uint64_t Y0 = uint64_t(C / Across) * ChunkH;
             if (Y0 >= uint64_t(Height) || X0 >= uint64_t(Width))
                 continue;
-            const tmsize_t Got = Tiled ? TIFFReadEncodedTile(Tif, I, Chunk.data(), ChunkSize)
-                                       : TIFFReadEncodedStrip(Tif, I, Chunk.data(), ChunkSize);
+            const tmsize_t Got = Tiled ? TIFFReadEncodedTile(Tif, I, Chunk.get(), ChunkSize)
+                                       : TIFFReadEncodedStrip(Tif, I, Chunk.get(), ChunkSize);
             const uint32_t Rows = uint32_t(std::min<uint64_t>(ChunkH, uint64_t(Height) - Y0));
             const uint32_t Cols = uint32_t(std::min<uint64_t>(ChunkW, uint64_t(Width) - X0));
             if (Got < 0 || uint64_t(Got) < uint64_t(Rows - 1) * ChunkRow + size_t(Cols) * Step * S)
                 return false;
             for (uint32_t R = 0; R < Rows; ++R) {
                 uint8_t *D = Out + (Y0 + R) * RowBytes + X0 * size_t(Channels) * S;
-                const uint8_t *Src = Chunk.data() + size_t(R) * ChunkRow;
+                const uint8_t *Src = Chunk.get() + size_t(R) * ChunkRow;
                 if (!Planar && Samples == Channels) {
                     std::memcpy(D, Src, size_t(Cols) * size_t(Channels) * S);
                     continue;
@@ -496,6 +502,10 @@ TTiffForeign::TOpenResult TTiffForeign::Open(QIODevice &Stream, const QString &N
     }
     if (Channels == 0 || Bits < 8)
         return orOther;
+    // A coding libtiff has no decoder for is refused before any pixel
+    // memory is sized from the header.
+    if (!TIFFIsCODECConfigured(Compression))
+        return D->Refuse(QString::fromLatin1(ForeignNoCodec));
     const int32_t Type = ItemTypeOf(Channels, Format, Bits);
     if (Type == itNone || Samples > ForeignMaxSamples || Bits % 8 != 0)
         return D->Refuse(QStringLiteral("Cannot load image. Samples of %1 bits (format %2) are not supported for "
@@ -616,19 +626,17 @@ bool TiffForeignPreview(QIODevice &Stream, const QString &Name, int32_t Page, TB
     const int32_t Type = Tiff.ItemType();
     if (Type == itByte || ItemTypeIsColour(Type))
         return false;
-    std::vector<uint8_t> Data;
-    try {
-        Data.resize(size_t(Tiff.DataSize()));
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
-    if (!Tiff.ReadInto(Data.data()))
+    // Not cleared, like the decoder's chunks: a page that proves broken
+    // takes only the pages decoded before it failed.
+    const size_t Bytes = size_t(Tiff.DataSize());
+    const std::unique_ptr<uint8_t[]> Data(new (std::nothrow) uint8_t[Bytes]);
+    if (!Data || !Tiff.ReadInto(Data.get()))
         return false;
     const size_t W = size_t(Tiff.Width()), N = W * size_t(Tiff.Height());
-    const size_t Size = N ? Data.size() / N : 0;
+    const size_t Size = N ? Bytes / N : 0;
     const auto Value = [&](size_t K) {
         double V = 0;
-        return CnvGetItemAsDouble(Data.data() + K * Size, Type, V) && std::isfinite(V) ? V : qQNaN();
+        return CnvGetItemAsDouble(Data.get() + K * Size, Type, V) && std::isfinite(V) ? V : qQNaN();
     };
     double Lo = qInf(), Hi = -qInf();
     for (size_t K = 0; K < N; ++K) {

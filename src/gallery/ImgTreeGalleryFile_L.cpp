@@ -34,6 +34,20 @@ bool GlrBoolValue(QStringView Text, bool &Ok)
     return Ok && V != 0;
 }
 
+// A file's path as the gallery keeps it: no blanks at either end and no
+// separators at the end, cut until neither is left. A path ending in a
+// separator would give an item without a name (it names the file before
+// it), and "a.tif \" held as "a.tif " lost its blank at the next read.
+QString GlrStoredPath(const QString &Text)
+{
+    QString Path = Text.trimmed();
+    while (Path.size() > 1 && (Path.endsWith(u'/') || Path.endsWith(u'\\'))) {
+        Path.chop(1);
+        Path = Path.trimmed();
+    }
+    return Path;
+}
+
 } // namespace
 
 bool GalleryParseFile(const QByteArray &Data, TGlrFileRecords &Recs, QString *Error)
@@ -110,7 +124,7 @@ bool GalleryParseFile(const QByteArray &Data, TGlrFileRecords &Recs, QString *Er
         return false;
     }
     for (TGlrFileEntry &F : Recs.Files)
-        F.Path = F.Path.trimmed();
+        F.Path = GlrStoredPath(F.Path);
     // A folder's text is its exact path: a name ending in a blank, trimmed
     // here, came back beside itself as a second folder after a save.
     return true;
@@ -187,7 +201,12 @@ QString GalleryRelativePath(const QString &GalleryFileName, const QString &Path)
     if (!Path.startsWith(u'/') || GlrHasForeignRoot(Path) || GalleryFileName.isEmpty())
         return Path;
     const QDir Folder(QFileInfo(GalleryFileName).absolutePath());
-    return Folder.relativeFilePath(QDir::cleanPath(Path));
+    const QString Rel = Folder.relativeFilePath(QDir::cleanPath(Path));
+    // The reader cuts blanks at the ends: a name that starts with one keeps
+    // it behind "./".
+    if (!Rel.isEmpty() && Rel.front().isSpace())
+        return QStringLiteral("./") + Rel;
+    return Rel;
 }
 
 QString GalleryExpandPath(const QString &GalleryFileName, const QString &Path)
@@ -220,12 +239,7 @@ bool GalleryFillFromRecords(tTreeGallery &G, const TGlrFileRecords &R, const QSt
         }
     bool Relative = false;
     for (const TGlrFileEntry &F : R.Files) {
-        // A path ending in a separator would give an item without a name,
-        // and the separator is lost when written relative: it names the
-        // file before it.
-        QString Stored = F.Path;
-        while (Stored.size() > 1 && (Stored.endsWith(u'/') || Stored.endsWith(u'\\')))
-            Stored.chop(1);
+        const QString &Stored = F.Path;
         if (Stored.isEmpty())
             continue;
         if (!Relative && GalleryPathIsRelative(Stored))

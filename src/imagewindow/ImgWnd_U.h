@@ -173,6 +173,8 @@ void ImgWndSetOverlayGrid(PImgBuffer Buff, int32_t Index, bool On);
 // the windows' index buttons show the new state and every window is
 // refreshed, which shows or hides its strip.
 void ImgBuffSetViewIndexes(PImgBuffer Buff, bool Toggle, bool Value);
+// Every window of the buffer shows its index strip when the buffer's switch is on.
+void ImgBuffShowIndexPanels(PImgBuffer Buff);
 // The Undo (Way -1) or Redo (+1) button of the image's window: a creation in
 // progress ends, the tools step through their history and the tools' users
 // are told.

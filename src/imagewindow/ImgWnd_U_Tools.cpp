@@ -272,6 +272,25 @@ void ImgBuffSetViewIndexes(PImgBuffer Buff, bool Toggle, bool Value)
     ImgBuffPostRefreshAll(Buff);
 }
 
+void ImgBuffShowIndexPanels(PImgBuffer Buff)
+{
+    if (!Buff || !Buff->bVisibleIndexesPanel)
+        return;
+    for (const tImg &Img : Buff->ImgArr) {
+        TImgWnd *W = Img.OprHdrImg.ImgForm;
+        if (!W)
+            continue;
+        TImgWnd::SetToolVisible(W->btnViewIndexes, true);
+        if (W->pnlBuffer->isHidden()) {
+            W->pnlBuffer->show();
+            W->DoLayout();
+        }
+        // The strip marks the images that have windows: another window may
+        // just have taken an image.
+        W->pbBuffer->update();
+    }
+}
+
 void ImgWndToolHistoryStep(PImgBuffer Buff, int32_t Index, int32_t Way)
 {
     if (!ImgIndexValid(Buff, Index))

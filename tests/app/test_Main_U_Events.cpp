@@ -37,6 +37,7 @@
 #include <QtGui/QPicture>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
 
 #include "DialogDriver.h"
 #include "app/Settings_F.h"
@@ -1583,6 +1584,61 @@ TEST_F(MainRun, OpenedForeignImageFitsTheWorkArea)
         if (ImgHasWnd(B, I))
             ImgWndDestroy(B, I);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A window that takes another image of its buffer (its strip scrolled) sends
+// 1074: every window of the buffer shows its index strip again while the
+// buffer's switch is on; a switch the user turned off stays off.
+TEST_F(MainRun, AWindowTakingAnotherImageShowsTheStripOfEveryWindow)
+{
+    B->flgSingleForm = 0;
+    ASSERT_TRUE(ImgBuffSetCount(B, 3, 64, 48));
+    ASSERT_TRUE(ImgWndShow(B, 0, true));
+    ASSERT_TRUE(ImgWndShow(B, 1, true));
+    Drain();
+    TImgWnd *W0 = ImgGetWnd(B, 0), *W1 = ImgGetWnd(B, 1);
+    ASSERT_TRUE(W0 && W1 && W0 != W1);
+    // The user's window: made current, its strip reaches every image.
+    ASSERT_TRUE(ImgWndSetCurrent(B, 0));
+    ImgSetCurrentBuffer(B, 0);
+    ASSERT_EQ(W0->scrlbrBuffer->maximum(), 2);
+    // As a buffer just turned to one window per image has them.
+    const auto HideStrips = [&] {
+        for (TImgWnd *W : {W0, W1}) {
+            W->pnlBuffer->hide();
+            TImgWnd::SetToolVisible(W->btnViewIndexes, false);
+        }
+    };
+    struct {
+        bool Switch;
+        int32_t To;
+    } Cases[] = {{false, 2}, {true, 0}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Switch);
+        B->bVisibleIndexesPanel = C.Switch;
+        HideStrips();
+        W0->scrlbrBuffer->setValue(C.To);
+        Drain();
+        ASSERT_EQ(ImgGetWnd(B, C.To), W0);
+        EXPECT_EQ(B->bVisibleIndexesPanel, C.Switch);
+        for (TImgWnd *W : {W0, W1}) {
+            EXPECT_EQ(!W->pnlBuffer->isHidden(), C.Switch);
+            EXPECT_EQ(TImgWnd::ToolVisible(W->btnViewIndexes), C.Switch);
+        }
+    }
+    // One window for all images: no strip to show.
+    B->flgSingleForm = 1;
+    HideStrips();
+    Buf(EvtBufShowIndexPanels, B, 0);
+    EXPECT_TRUE(W1->pnlBuffer->isHidden());
+    EXPECT_TRUE(B->bVisibleIndexesPanel);
+    B->flgSingleForm = 0;
+    for (int32_t I = 0; I < 3; ++I)
+        ImgWndDestroy(B, I);
 }
 
 } // namespace

@@ -25,6 +25,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <sys/resource.h>
+
 namespace {
 
 // A TIFF writer on the standard library alone: W x H pixels of SPP samples
@@ -366,6 +368,62 @@ TEST_F(ForeignTiff, CutAndForgedFilesAreRefusedWithAReason)
         EXPECT_EQ(ImgFileErrorDetails, C.Reason);
         EXPECT_LT(MemInUse, Before + (1u << 20));
         EXPECT_EQ(ArrGetWidth(Handle()), 5);
+    }
+}
+
+// Eight samples of 16 bits over 65021 x 1027 pixels claim a gigabyte of
+// decoded strip; the file holds a few bytes. Neither the program's open nor
+// the 16-bit loader may take memory for the claim.
+TEST_F(ForeignTiff, AStripClaimingAGigabyteCostsWhatTheFileHolds)
+{
+    const auto MinorFaults = [] {
+        rusage U{};
+        getrusage(RUSAGE_SELF, &U);
+        return int64_t(U.ru_minflt);
+    };
+    // A stream that decodes to a few hundred zero bytes.
+    const QByteArray Deflated = qCompress(QByteArray(300, '\0')).mid(4);
+    struct {
+        const char *Name;
+        uint32_t Compression;
+        QByteArray Data;
+        bool Counts;
+        QString Reason; // the whole text, or a part of libtiff's
+        bool Whole;
+    } Cases[] = {
+        {"a coding no decoder knows, no byte counts", 139, QByteArray(8, 'n'), false,
+         "Cannot load image. The compression scheme is not supported for TIF/TIFF files.", true},
+        // Its decoder runs out of data: the page was read, not refused early.
+        {"deflate of a few hundred bytes", 8, Deflated, true, "ZIPDecode", false},
+    };
+    for (auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        foreign::TTiffBuilder B(false);
+        std::vector<foreign::tEntry> E = {{256, 3, {65021}},         {257, 3, {1027}}, {258, 3, std::vector<uint32_t>(8, 16)},
+                                          {259, 3, {C.Compression}}, {262, 3, {1}},    {273, 4, {foreign::TTiffBuilder::At(0)}},
+                                          {277, 3, {8}}};
+        if (C.Counts)
+            E.push_back({279, 4, {uint32_t(C.Data.size())}});
+        for (const foreign::tEntry &X : E)
+            B.Add(X);
+        const QString F = Dir + "/claim8.tif";
+        foreign::WriteBytes(F, B.Build(C.Data));
+        const int64_t Before = MinorFaults();
+        ImgFileErrorDetails.clear();
+        EXPECT_FALSE(ImgImportFile(F, Buff, 0, false, 0));
+        const auto Says = [&](const QString &Text) { return C.Whole ? Text == C.Reason : Text.contains(C.Reason); };
+        EXPECT_TRUE(Says(ImgFileErrorDetails)) << ImgFileErrorDetails.toStdString();
+        TTIFFGraphic G;
+        try {
+            G.LoadFromFile(F);
+            ADD_FAILURE() << "loaded";
+        } catch (const std::exception &X) {
+            EXPECT_TRUE(Says(QString::fromUtf8(X.what()))) << X.what();
+        }
+        // Pages of 4 KiB: far below the 128 MB of the image, let alone the
+        // gigabyte of the strip.
+        EXPECT_LT(MinorFaults() - Before, 8000);
+        EXPECT_EQ(ArrGetWidth(Handle()), 8) << "the slot keeps its image";
     }
 }
 

@@ -263,15 +263,26 @@ TEST(GalleryFileTest, APathEndingInASeparatorNamesTheFileBeforeIt)
     QTemporaryDir D;
     const QString Glr = D.path() + "/a.glr";
     TGlrFileRecords R;
+    // The last one has a blank before its separators: cut with them, it
+    // stays cut, where it used to be written with the blank and trimmed at
+    // the next read.
+    // A file of the gallery's own folder whose name starts with a blank
+    // keeps it when written relative to the gallery.
     ASSERT_TRUE(GalleryParseFile("<G><FileList><File>" + (D.path() + "/x.ti/").toUtf8() +
-                                     "</File><File>sub\\y.tif\\</File></FileList></G>",
+                                     "</File><File>sub\\y.tif\\</File>"
+                                     "<File>E:\\Data\\z.tif \\ / </File><File>" +
+                                     (D.path() + "/ w.tif").toUtf8() + "</File></FileList></G>",
                                  R));
+    ASSERT_EQ(R.Files.size(), 4u);
+    EXPECT_EQ(R.Files[2].Path, "E:\\Data\\z.tif");
     tTreeGallery G;
     G.Clear(true);
     GalleryFillFromRecords(G, R, Glr, false);
-    ASSERT_EQ(G.Count(), 2);
+    ASSERT_EQ(G.Count(), 4);
     EXPECT_EQ(G.Item(0)->NameImg(), "x.ti");
     EXPECT_EQ(G.Item(1)->NameImg(), "y.tif");
+    EXPECT_EQ(G.Item(2)->NameImg(), "z.tif");
+    EXPECT_EQ(G.Item(3)->FileName, D.path() + "/ w.tif");
     for (const bool Rel : {false, true}) {
         const QByteArray First = GalleryFileText(G, false, Glr, Rel);
         TGlrFileRecords R2;
@@ -280,6 +291,8 @@ TEST(GalleryFileTest, APathEndingInASeparatorNamesTheFileBeforeIt)
         B.Clear(true);
         GalleryFillFromRecords(B, R2, Glr, false);
         EXPECT_EQ(GalleryFileText(B, false, Glr, Rel), First) << First.toStdString();
+        ASSERT_EQ(B.Count(), 4);
+        EXPECT_EQ(B.Item(3)->FileName, D.path() + "/ w.tif") << First.toStdString();
     }
 }
 

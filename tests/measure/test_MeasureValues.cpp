@@ -114,6 +114,11 @@ TEST_F(MeasureValues, LineAndCircleColumns)
     EXPECT_DOUBLE_EQ(M["<$Circuit$>"].toDouble(), 6.28);
     EXPECT_DOUBLE_EQ(M["<$Surface Area$>"].toDouble(), 12.57);
     EXPECT_DOUBLE_EQ(M["<$Volume Solid$>"].toDouble(), 4.19);
+    // Each circumference of a Double Circle from its own radius.
+    const int32_t D = Tool(ttDblCircle, {{50, 50}, {51, 50}, {50, 47}}, 1, 3);
+    M = Row(ttDblCircle, D);
+    EXPECT_DOUBLE_EQ(M["<$Circuit$> 1"].toDouble(), 6.28);
+    EXPECT_DOUBLE_EQ(M["<$Circuit$> 2"].toDouble(), 18.85);
 }
 
 TEST_F(MeasureValues, ACursorLeavesOtherColumnsEmptyAndOutOfTheStatistics)

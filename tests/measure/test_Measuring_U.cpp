@@ -233,12 +233,17 @@ TEST_F(MeasureRows, DoubleCircleArcsFollowTheAngleUnit)
     ImgToolSetParam(B, 0, T, 1, 4);
     tInfoTool Info;
     ImgToolGetInfo(B, 0, T, false, Info);
-    const double R1 = Info.ToolDeltaX_R1;
+    const double R1 = Info.ToolDeltaX_R1, R2 = Info.ToolDeltaY_R2;
+    ASSERT_NE(R1, R2) << "each arc must show its own radius";
     const double Theta = ImgToolGetParam(B, 0, T, 0) >= 0 ? std::fabs(Info.ToolAngle) : 0;
+    ASSERT_GT(Theta, 0);
     const double Degrees = Cells()["Measure.Circuit1"].Value.toDouble();
+    const double Degrees2 = Cells()["Measure.Circuit2"].Value.toDouble();
     EXPECT_NEAR(Degrees, R1 * Theta * std::numbers::pi / 180, 1e-9);
+    EXPECT_NEAR(Degrees2, R2 * Theta * std::numbers::pi / 180, 1e-9);
     ImgSetAngleUnit(B, 0, 1);
     EXPECT_NEAR(Cells()["Measure.Circuit1"].Value.toDouble(), Degrees, 1e-4);
+    EXPECT_NEAR(Cells()["Measure.Circuit2"].Value.toDouble(), Degrees2, 1e-4);
     EXPECT_EQ(Cells()["Angle.Value"].Unit, "rad");
 }
 
@@ -471,6 +476,7 @@ TEST_F(MeasureSummaryRows, TextsByToolType)
     ImgToolSetParam(B, 0, D, 1, 3);
     MeasureAddToolRow(B, 0, D, true);
     EXPECT_EQ(Row(0, D).Text("<$Circuit$> 1"), "6.28") << "full circumferences, whatever the angle";
+    EXPECT_EQ(Row(0, D).Text("<$Circuit$> 2"), "18.85") << "the second radius's own circumference";
 
     const int32_t L = Tool(ttLine, {{10, 10}, {13, 10}});
     MeasureAddToolRow(B, 0, L, true);
