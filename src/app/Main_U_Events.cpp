@@ -79,7 +79,7 @@ void ApplyRange(PImgBuffer B, double Lo, double Hi)
         return;
     g_inApplyRange = true;
     const int32_t Mode = B->ContrastMode;
-    B->ContrastMode = 0;
+    B->ContrastMode = cmNone;
     QVector<int32_t> Targets = ImgBuffGetSelectedList(B);
     if (Targets.isEmpty() && ImgIndexValid(B, ImgBuffGetActive(B)))
         Targets.append(ImgBuffGetActive(B));
@@ -332,9 +332,9 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             break;
         ImgBuffFormShowContrastMode(B);
         ImgWndResCheckContrastItem(B->ContrastMode, true);
-        if (B->ContrastMode == 9)
+        if (B->ContrastMode == cmTool)
             EvtPostBuf(B, EvtBufToolChanging, I);
-        else if (B->ContrastMode == 0)
+        else if (B->ContrastMode == cmNone)
             CopyRangeToAll(B, I);
         break;
     case EvtBufMagnifierContrast:
@@ -385,7 +385,7 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         // A queued change may name an image that is gone by now.
         if (ImgIndexValid(B, I) && I == ImgBuffGetActive(B)) {
             tInfoTool Info;
-            ImgToolGetInfo(B, I, P3, B->ContrastMode == 9, Info);
+            ImgToolGetInfo(B, I, P3, B->ContrastMode == cmTool, Info);
             ImgToolSetInfo(B, I, Info);
             MeasureUpdateActive();
             const bool Selected = ImgBuffCountSelected(B, 0) > 0;
@@ -414,20 +414,18 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             return false;
         break;
     case EvtBufContrastModeChosen: {
-        if (P3 < 0 || P3 > 9)
+        if (P3 < cmNone || P3 > cmTool)
             break; // no such contrast mode
         const int32_t A = ImgBuffGetActive(B);
         // The cursor's look follows the modes that read it: the last of
-        // large or small for mode 5, a line for modes 6 and 7.
-        if (P3 >= 5 && P3 <= 7) {
-            int32_t Type = P3 - 4; // 1, 2, 3
+        // large or small for the cursor, a line for a column or a line.
+        const bool ReadsCursor = P3 >= cmCursor && P3 <= cmLine;
+        if (ReadsCursor) {
             const tImgToolState *S = ImgToolStateGet();
-            if (P3 == 5 && S && (S->LastCursorType == 0 || S->LastCursorType == 1))
-                Type = S->LastCursorType;
-            ImgWndSetCursorType(B, A, Type);
+            ImgWndSetCursorType(B, A, ImgBuffContrastCursorType(P3, S ? S->LastCursorType : -1));
         }
         B->ContrastMode = P3;
-        ImgUpdateDisplayRange(B, A, (P3 >= 5 && P3 <= 7) || P3 == 9);
+        ImgUpdateDisplayRange(B, A, ReadsCursor || P3 == cmTool);
         break;
     }
     case EvtBufApplyRange:
@@ -566,8 +564,8 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         B->bVisibleIndexesPanel = !ImgBuffIsSingleForm(B);
         break;
     case EvtWndMouseUp:
-        if (B->ContrastMode == 4 || B->ContrastMode == 5 || B->ContrastMode == 6 || B->ContrastMode == 7 ||
-            B->ContrastMode == 9)
+        if (B->ContrastMode == cmMagnifier || B->ContrastMode == cmCursor || B->ContrastMode == cmColumn ||
+            B->ContrastMode == cmLine || B->ContrastMode == cmTool)
             EvtPostBuf(B, EvtBufImgDataChanged, I);
         break;
     case EvtWndRender:
@@ -623,7 +621,7 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             const tToolImgArr &Tools = ImgSlot(B, I).OprHdrImg.ToolImgArr;
             if (ImgToolFindActive(B, I, 0, -1, Tool) && Tool >= 0 && size_t(Tool) < Tools.size() && Tools[size_t(Tool)])
                 Flags = Tools[size_t(Tool)]->FlagsTool;
-            B->ContrastMode = Flags == 2 ? 6 : Flags == 3 ? 7 : 5;
+            B->ContrastMode = Flags == 2 ? cmColumn : Flags == 3 ? cmLine : cmCursor;
         } else if (T != 5 && B == ActImgBuff && nPrm3 != 0) {
             MainPostCommand(EvtCmdShowMeasurement, EvtBufPrm(B), T, -1);
         }

@@ -99,7 +99,7 @@ void ImgWndSetCursorType(PImgBuffer Buff, int32_t Index, int32_t Type)
         return;
     Cursor->FlagsTool = Type;
     ImgToolSetCurrType(Buff, Index, ttCursor, -1);
-    ImgBuffSetContrastMode(Buff, Type <= 1 ? 5 : Type == 2 ? 6 : 7, Index);
+    ImgBuffSetContrastMode(Buff, Type <= 1 ? cmCursor : Type == 2 ? cmColumn : cmLine, Index);
     EvtPostWnd(Buff, EvtWndRender, Index);
     EvtPostBuf(Buff, EvtBufMagnifierRefresh, Index);
     EvtPostBuf(Buff, EvtBufToolsChanged, Index);

@@ -89,8 +89,8 @@ bool ImgWndEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t, int
         ImgWndRepaint(B, I);
         break;
     case EvtWndMagnifierClosed:
-        if (B->ContrastMode == 4)
-            B->ContrastMode = 5;
+        if (B->ContrastMode == cmMagnifier)
+            B->ContrastMode = cmCursor;
         ImgWndSetMagnifierDown(B, I, false);
         EvtPostWnd(B, EvtWndRender, I);
         break;
