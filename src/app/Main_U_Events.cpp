@@ -483,9 +483,9 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             ImgUpdateDisplayRange(B, I, true);
             if (ImgHasCenterFlag(B, I)) {
                 int32_t Tool = -1;
-                if (!ImgToolFindActive(B, I, 10, -1, Tool))
-                    ImgToolCreate(B, I, 10, 0);
-                ImgSlot(B, I).OprHdrImg.CurrTypeTool = 10;
+                if (!ImgToolFindActive(B, I, ttCircle, -1, Tool))
+                    ImgToolCreate(B, I, ttCircle, 0);
+                ImgSlot(B, I).OprHdrImg.CurrTypeTool = ttCircle;
             }
         }
         break;
@@ -615,14 +615,14 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         if (!Valid)
             return true;
         const int32_t T = ImgSlot(B, I).OprHdrImg.CurrTypeTool;
-        if (T == 0) {
+        if (T == ttCursor) {
             int32_t Tool = -1;
             int32_t Flags = 0;
             const tToolImgArr &Tools = ImgSlot(B, I).OprHdrImg.ToolImgArr;
-            if (ImgToolFindActive(B, I, 0, -1, Tool) && Tool >= 0 && size_t(Tool) < Tools.size() && Tools[size_t(Tool)])
+            if (ImgToolFindActive(B, I, ttCursor, -1, Tool) && Tool >= 0 && size_t(Tool) < Tools.size() && Tools[size_t(Tool)])
                 Flags = Tools[size_t(Tool)]->FlagsTool;
             B->ContrastMode = Flags == 2 ? cmColumn : Flags == 3 ? cmLine : cmCursor;
-        } else if (T != 5 && B == ActImgBuff && nPrm3 != 0) {
+        } else if (T != ttMarker && B == ActImgBuff && nPrm3 != 0) {
             MainPostCommand(EvtCmdShowMeasurement, EvtBufPrm(B), T, -1);
         }
         EvtPostBuf(B, EvtBufImgDataChanged, I);

@@ -51,7 +51,7 @@ void SwSetPanel(PImgBuffer Buff, bool tImgBuff::*Switch, bool Value, TWndEvent E
 void ImgWndShowToolButton(PImgBuffer Buff, int32_t ToolType)
 {
     // Stripe and Grid buttons are never offered.
-    if (ToolType == 3 || ToolType == 16)
+    if (ToolType == ttStripe || ToolType == ttGrid)
         return;
     SwSetToolButton(Buff, ToolType, true);
 }
