@@ -1,7 +1,6 @@
 #include "toolkinds/ToolAfineGrid_L.h"
 
 #include "toolkinds/ImgToolModeRes_L.h"
-#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -159,7 +158,6 @@ void ToolAfineGridInit()
                               .FilePoints = 3,
                               .PagePoints = 3,
                               .BarState = AfineGridBarState,
-                              .ButtonPress = ImgWndCreateModeIfActive,
                               .NewButton = true,
                               .RangeFromCursor = true,
                               .CursorFollowsKeys = AfineGridCursorFollows});

@@ -343,7 +343,6 @@ void ToolRectInit()
                                    .HandlePoint = RectHandleMiddle,
                                    .SizeEnabled = ImgIsSizeRectEnable,
                                    .BarState = RectBarState,
-                                   .ButtonPress = ImgWndCreateModeIfActive,
                                    .BoundPoints = RectBoundPoints,
                                    .NewButton = true,
                                    .StoreSize = RectStoreSize,

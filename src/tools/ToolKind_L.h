@@ -289,8 +289,10 @@ struct TToolKind {
     TToolSizeEnabledFn SizeEnabled = nullptr;
     TToolDefaultSubTypeFn DefaultSubType = nullptr;
     TToolBarStateFn BarState = nullptr;
-    // The image window: a press on the type button (none: nothing), and the
-    // figure a selected polygon converts into (none: no conversion).
+    // The image window: a press on the type button (none: the tool mode of
+    // the selected images, or the active one, takes the type when the kind
+    // has a New button or is made on select; else nothing), and the figure a
+    // selected polygon converts into (none: no conversion).
     TToolButtonPressFn ButtonPress = nullptr;
     TToolBoundPointsFn BoundPoints = nullptr;
 
