@@ -21,7 +21,6 @@
 #include "imagebuffer/Img_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "imagewindow/BrightnessAndContrast_U.h"
-#include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/ImgWndSwitches_U.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/ImgCalibr_U.h"
@@ -271,8 +270,6 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             ImgBuffActivate(B, N - 1, 0);
         if ((int64_t(std::trunc(fPrm5)) & 0xFF) != 0)
             ImgBuffClearAll(B, false);
-        else
-            ImgWndUpdatePlacement(B, ImgBuffGetActive(B), true);
         if (B == ActImgBuff)
             ImgBuffFormImageCount(B);
         break;
@@ -303,14 +300,9 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtBufSwapped:
         SpcImgSwapTools(B, I, P3);
         break;
-    case EvtBufImgResized:
-        ImgWndUpdatePlacement(B, I, true);
-        break;
     case EvtBufStatusChanged:
-        if (ImgIndexValid(B, I)) {
-            ImgWndUpdateStatusTexts(B, I);
+        if (ImgIndexValid(B, I))
             CalibrUpdateForm();
-        }
         break;
     case EvtBufHistRefresh:
         if (BCFollowsImage(B, I))
@@ -331,7 +323,6 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         if (!ImgIndexValid(B, I))
             break;
         ImgBuffFormShowContrastMode(B);
-        ImgWndResCheckContrastItem(B->ContrastMode, true);
         if (B->ContrastMode == cmTool)
             EvtPostBuf(B, EvtBufToolChanging, I);
         else if (B->ContrastMode == cmNone)
@@ -340,25 +331,16 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtBufMagnifierContrast:
         EvtPostWnd(B, EvtWndRender, I);
         break;
-    case EvtBufMagnifierRefresh:
-        ImgMagnRender(B, I);
-        break;
     case EvtBufRangeChanged:
         if (BCFollowsImage(B, I)) {
             MouseSetHourGlass();
             BCUpdateForImage(B, I);
             MouseSetDefault();
         }
-        if (ImgIndexValid(B, I))
-            ImgWndSyncBCBars(B, I);
         if (I == ImgBuffGetActive(B)) {
             ImgBuffInvalidateList(B);
             ImgBuffRepaintHistogram();
         }
-        break;
-    case EvtBufShowImage:
-        if (ImgIndexValid(B, I))
-            ImgWndUpdatePlacement(B, I, P3 == 1);
         break;
     case EvtBufImgNameChanged:
         // The caption carries the name.
@@ -395,10 +377,6 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
                 MeasureUpdateToolRow(B, I, P3);
         }
         break;
-    case EvtBufImgValuesChanged:
-        if (B == ImgBuffLive(EvtBufPrm(ActImgBuff)) && ImgIndexValid(B, I))
-            ImgWndPaintEmInfo(B, I);
-        break;
     case EvtBufPasted:
         ImgBuffActivateAgain(B);
         break;
@@ -416,16 +394,9 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtBufContrastModeChosen: {
         if (P3 < cmNone || P3 > cmTool)
             break; // no such contrast mode
-        const int32_t A = ImgBuffGetActive(B);
-        // The cursor's look follows the modes that read it: the last of
-        // large or small for the cursor, a line for a column or a line.
-        const bool ReadsCursor = P3 >= cmCursor && P3 <= cmLine;
-        if (ReadsCursor) {
-            const tImgToolState *S = ImgToolStateGet();
-            ImgWndSetCursorType(B, A, ImgBuffContrastCursorType(P3, S ? S->LastCursorType : -1));
-        }
+        // The windows have given the cursor the look of the mode.
         B->ContrastMode = P3;
-        ImgUpdateDisplayRange(B, A, ReadsCursor || P3 == cmTool);
+        ImgUpdateDisplayRange(B, ImgBuffGetActive(B), (P3 >= cmCursor && P3 <= cmLine) || P3 == cmTool);
         break;
     }
     case EvtBufApplyRange:
@@ -513,9 +484,6 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         break;
     case EvtBufAngleUnitChanged:
         MeasureSetAngleUnit(P3);
-        break;
-    case EvtBufShowWindow:
-        ImgWndShow(B, I, true);
         break;
     case EvtBufShowToolProps:
         ImgToolsShowForm();
