@@ -175,7 +175,8 @@ TEST_F(ImgWndButtons, EachTypeButtonMakesItsTypeCurrentAndArmsOrMakesATool)
         {ttSector, {ttSector, tmCreateWait, ttSector, 0}, {ttSector, tmNone, -1, 1}},
         {ttEllipse, {ttEllipse, tmCreateWait, ttEllipse, 0}, {ttEllipse, tmNone, -1, 1}},
         {ttDblCircle, {ttDblCircle, tmCreateWait, ttDblCircle, 0}, {ttDblCircle, tmNone, -1, 1}},
-        {ttGrid, {ttGrid, tmCreateWait, ttGrid, 0}, {ttGrid, tmNone, -1, 1}},
+        // A press for the Grid leaves the image's type and tool mode as they are.
+        {ttGrid, {ttCursor, tmNone, -1, 0}, {ttCursor, tmNone, -1, 0}},
         // A type without a button press changes nothing (the image keeps its legend).
         {ttLegend, {ttCursor, tmNone, -1, 1}, {ttCursor, tmNone, -1, 1}},
     };
