@@ -71,13 +71,13 @@ struct TToolItem {
     int32_t Type;
 };
 constexpr TToolItem kToolItems[] = {
-    {"mniMeasureCross", "Cursor", 0},         {"mniMeasureLine", "Line", 1},
-    {"mniMeasureLnStripe", "Linestripe", 9},  {"mniMeasureStripe", "Stripe", 3},
-    {"mniMeasureRect", "Rectangle", 2},       {"mniMeasurePolygon", "Polygon", 4},
-    {"mniMeasurePolyline", "Polyline", 13},   {"mniMeasureMarker", "Marker", 5},
-    {"mniMeasureCircle", "Circle", 10},       {"mniMeasureSector", "Sector", 11},
-    {"mniMeasureDblCircle", "Double Circle", 6}, {"mniMeasureAfineGrid", "Afine Grid", 16},
-    {"mniMeasureEllipse", "Ellipse", 12},     {"mniMeasureColorGrid", "Color Grid", 19},
+    {"mniMeasureCross", "Cursor", ttCursor}, {"mniMeasureLine", "Line", ttLine},
+    {"mniMeasureLnStripe", "Linestripe", ttLineStripe}, {"mniMeasureStripe", "Stripe", ttStripe},
+    {"mniMeasureRect", "Rectangle", ttRectangle}, {"mniMeasurePolygon", "Polygon", ttPolygon},
+    {"mniMeasurePolyline", "Polyline", ttPolyline}, {"mniMeasureMarker", "Marker", ttMarker},
+    {"mniMeasureCircle", "Circle", ttCircle}, {"mniMeasureSector", "Sector", ttSector},
+    {"mniMeasureDblCircle", "Double Circle", ttDblCircle}, {"mniMeasureAfineGrid", "Afine Grid", ttGrid},
+    {"mniMeasureEllipse", "Ellipse", ttEllipse}, {"mniMeasureColorGrid", "Color Grid", ttColorGrid},
 };
 
 } // namespace

@@ -21,7 +21,6 @@
 #include "imagebuffer/Img_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "imagewindow/BrightnessAndContrast_U.h"
-#include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/ImgWndSwitches_U.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "measure/ImgCalibr_U.h"
@@ -79,7 +78,7 @@ void ApplyRange(PImgBuffer B, double Lo, double Hi)
         return;
     g_inApplyRange = true;
     const int32_t Mode = B->ContrastMode;
-    B->ContrastMode = 0;
+    B->ContrastMode = cmNone;
     QVector<int32_t> Targets = ImgBuffGetSelectedList(B);
     if (Targets.isEmpty() && ImgIndexValid(B, ImgBuffGetActive(B)))
         Targets.append(ImgBuffGetActive(B));
@@ -271,8 +270,6 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             ImgBuffActivate(B, N - 1, 0);
         if ((int64_t(std::trunc(fPrm5)) & 0xFF) != 0)
             ImgBuffClearAll(B, false);
-        else
-            ImgWndUpdatePlacement(B, ImgBuffGetActive(B), true);
         if (B == ActImgBuff)
             ImgBuffFormImageCount(B);
         break;
@@ -303,14 +300,9 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtBufSwapped:
         SpcImgSwapTools(B, I, P3);
         break;
-    case EvtBufImgResized:
-        ImgWndUpdatePlacement(B, I, true);
-        break;
     case EvtBufStatusChanged:
-        if (ImgIndexValid(B, I)) {
-            ImgWndUpdateStatusTexts(B, I);
+        if (ImgIndexValid(B, I))
             CalibrUpdateForm();
-        }
         break;
     case EvtBufHistRefresh:
         if (BCFollowsImage(B, I))
@@ -331,17 +323,13 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         if (!ImgIndexValid(B, I))
             break;
         ImgBuffFormShowContrastMode(B);
-        ImgWndResCheckContrastItem(B->ContrastMode, true);
-        if (B->ContrastMode == 9)
+        if (B->ContrastMode == cmTool)
             EvtPostBuf(B, EvtBufToolChanging, I);
-        else if (B->ContrastMode == 0)
+        else if (B->ContrastMode == cmNone)
             CopyRangeToAll(B, I);
         break;
     case EvtBufMagnifierContrast:
         EvtPostWnd(B, EvtWndRender, I);
-        break;
-    case EvtBufMagnifierRefresh:
-        ImgMagnRender(B, I);
         break;
     case EvtBufRangeChanged:
         if (BCFollowsImage(B, I)) {
@@ -349,16 +337,10 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             BCUpdateForImage(B, I);
             MouseSetDefault();
         }
-        if (ImgIndexValid(B, I))
-            ImgWndSyncBCBars(B, I);
         if (I == ImgBuffGetActive(B)) {
             ImgBuffInvalidateList(B);
             ImgBuffRepaintHistogram();
         }
-        break;
-    case EvtBufShowImage:
-        if (ImgIndexValid(B, I))
-            ImgWndUpdatePlacement(B, I, P3 == 1);
         break;
     case EvtBufImgNameChanged:
         // The caption carries the name.
@@ -385,7 +367,7 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         // A queued change may name an image that is gone by now.
         if (ImgIndexValid(B, I) && I == ImgBuffGetActive(B)) {
             tInfoTool Info;
-            ImgToolGetInfo(B, I, P3, B->ContrastMode == 9, Info);
+            ImgToolGetInfo(B, I, P3, B->ContrastMode == cmTool, Info);
             ImgToolSetInfo(B, I, Info);
             MeasureUpdateActive();
             const bool Selected = ImgBuffCountSelected(B, 0) > 0;
@@ -394,10 +376,6 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             else
                 MeasureUpdateToolRow(B, I, P3);
         }
-        break;
-    case EvtBufImgValuesChanged:
-        if (B == ImgBuffLive(EvtBufPrm(ActImgBuff)) && ImgIndexValid(B, I))
-            ImgWndPaintEmInfo(B, I);
         break;
     case EvtBufPasted:
         ImgBuffActivateAgain(B);
@@ -414,20 +392,11 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             return false;
         break;
     case EvtBufContrastModeChosen: {
-        if (P3 < 0 || P3 > 9)
+        if (P3 < cmNone || P3 > cmTool)
             break; // no such contrast mode
-        const int32_t A = ImgBuffGetActive(B);
-        // The cursor's look follows the modes that read it: the last of
-        // large or small for mode 5, a line for modes 6 and 7.
-        if (P3 >= 5 && P3 <= 7) {
-            int32_t Type = P3 - 4; // 1, 2, 3
-            const tImgToolState *S = ImgToolStateGet();
-            if (P3 == 5 && S && (S->LastCursorType == 0 || S->LastCursorType == 1))
-                Type = S->LastCursorType;
-            ImgWndSetCursorType(B, A, Type);
-        }
+        // The windows have given the cursor the look of the mode.
         B->ContrastMode = P3;
-        ImgUpdateDisplayRange(B, A, (P3 >= 5 && P3 <= 7) || P3 == 9);
+        ImgUpdateDisplayRange(B, ImgBuffGetActive(B), (P3 >= cmCursor && P3 <= cmLine) || P3 == cmTool);
         break;
     }
     case EvtBufApplyRange:
@@ -485,9 +454,9 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
             ImgUpdateDisplayRange(B, I, true);
             if (ImgHasCenterFlag(B, I)) {
                 int32_t Tool = -1;
-                if (!ImgToolFindActive(B, I, 10, -1, Tool))
-                    ImgToolCreate(B, I, 10, 0);
-                ImgSlot(B, I).OprHdrImg.CurrTypeTool = 10;
+                if (!ImgToolFindActive(B, I, ttCircle, -1, Tool))
+                    ImgToolCreate(B, I, ttCircle, 0);
+                ImgSlot(B, I).OprHdrImg.CurrTypeTool = ttCircle;
             }
         }
         break;
@@ -520,9 +489,6 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         break;
     case EvtBufAngleUnitChanged:
         MeasureSetAngleUnit(P3);
-        break;
-    case EvtBufShowWindow:
-        ImgWndShow(B, I, true);
         break;
     case EvtBufShowToolProps:
         ImgToolsShowForm();
@@ -571,8 +537,8 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         B->bVisibleIndexesPanel = !ImgBuffIsSingleForm(B);
         break;
     case EvtWndMouseUp:
-        if (B->ContrastMode == 4 || B->ContrastMode == 5 || B->ContrastMode == 6 || B->ContrastMode == 7 ||
-            B->ContrastMode == 9)
+        if (B->ContrastMode == cmMagnifier || B->ContrastMode == cmCursor || B->ContrastMode == cmColumn ||
+            B->ContrastMode == cmLine || B->ContrastMode == cmTool)
             EvtPostBuf(B, EvtBufImgDataChanged, I);
         break;
     case EvtWndRender:
@@ -622,14 +588,14 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         if (!Valid)
             return true;
         const int32_t T = ImgSlot(B, I).OprHdrImg.CurrTypeTool;
-        if (T == 0) {
+        if (T == ttCursor) {
             int32_t Tool = -1;
             int32_t Flags = 0;
             const tToolImgArr &Tools = ImgSlot(B, I).OprHdrImg.ToolImgArr;
-            if (ImgToolFindActive(B, I, 0, -1, Tool) && Tool >= 0 && size_t(Tool) < Tools.size() && Tools[size_t(Tool)])
+            if (ImgToolFindActive(B, I, ttCursor, -1, Tool) && Tool >= 0 && size_t(Tool) < Tools.size() && Tools[size_t(Tool)])
                 Flags = Tools[size_t(Tool)]->FlagsTool;
-            B->ContrastMode = Flags == 2 ? 6 : Flags == 3 ? 7 : 5;
-        } else if (T != 5 && B == ActImgBuff && nPrm3 != 0) {
+            B->ContrastMode = Flags == 2 ? cmColumn : Flags == 3 ? cmLine : cmCursor;
+        } else if (T != ttMarker && B == ActImgBuff && nPrm3 != 0) {
             MainPostCommand(EvtCmdShowMeasurement, EvtBufPrm(B), T, -1);
         }
         EvtPostBuf(B, EvtBufImgDataChanged, I);

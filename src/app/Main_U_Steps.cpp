@@ -9,6 +9,7 @@
 #include "core/Img_H.h"
 #include "imagebuffer/ImgView_L.h"
 #include "services/EventProc_L.h"
+#include "tools/ImgTool_L.h"
 
 #include <utility>
 
@@ -50,10 +51,12 @@ void MainSyncSettingsViewChecks()
     if (!SettingsForm || !B)
         return;
     static const std::pair<const char *, int32_t> Buttons[] = {
-        {"<$Centering$>", 14}, {"<$Magnifier$>", 15}, {"<$Cursor$>", 0},         {"<$Line$>", 1},
-        {"<$Linestripe$>", 9}, {"<$Stripe$>", 3},     {"<$Marker$>", 5},         {"<$Rectangle$>", 2},
-        {"<$Polygon$>", 4},    {"<$Polyline$>", 13},  {"<$Circle$>", 10},        {"<$Sector$>", 11},
-        {"<$Double Circle$>", 6}, {"<$Grid$>", 16},   {"<$Ellipse$>", 12},       {"<$Color Grid$>", 19}};
+        {"<$Centering$>", ToolCodeCentring}, {"<$Magnifier$>", ToolCodeMagnifier}, {"<$Cursor$>", ttCursor},
+        {"<$Line$>", ttLine}, {"<$Linestripe$>", ttLineStripe}, {"<$Stripe$>", ttStripe},
+        {"<$Marker$>", ttMarker}, {"<$Rectangle$>", ttRectangle}, {"<$Polygon$>", ttPolygon},
+        {"<$Polyline$>", ttPolyline}, {"<$Circle$>", ttCircle}, {"<$Sector$>", ttSector},
+        {"<$Double Circle$>", ttDblCircle}, {"<$Grid$>", ttGrid}, {"<$Ellipse$>", ttEllipse},
+        {"<$Color Grid$>", ttColorGrid}};
     const auto Tr = [](const char *Text) {
         return LngTranslate(QString::fromLatin1(Text), QStringLiteral("SettingsForm"));
     };

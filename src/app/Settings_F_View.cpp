@@ -12,6 +12,7 @@
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/ScaleFormUtils_L.h"
+#include "tools/ImgTool_L.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
@@ -384,13 +385,14 @@ void TSettingsForm::FillViewHandlers()
             SettingsConfigPanelViewHook(Visible, true);
     });
     const std::pair<const char *, int32_t> Buttons[] = {
-        {"<$Centering$>", 14}, {"<$Magnifier$>", 15}, {"<$Cursor$>", 0},      {"<$Line$>", 1},
-        {"<$Linestripe$>", 9}, {"<$Rectangle$>", 2},  {"<$Polygon$>", 4},     {"<$Polyline$>", 13},
-        {"<$Marker$>", 5},     {"<$Circle$>", 10},    {"<$Sector$>", 11},     {"<$Double Circle$>", 6},
-        {"<$Ellipse$>", 12},   {"<$Color Grid$>", 19}};
+        {"<$Centering$>", ToolCodeCentring}, {"<$Magnifier$>", ToolCodeMagnifier}, {"<$Cursor$>", ttCursor},
+        {"<$Line$>", ttLine}, {"<$Linestripe$>", ttLineStripe}, {"<$Rectangle$>", ttRectangle},
+        {"<$Polygon$>", ttPolygon}, {"<$Polyline$>", ttPolyline}, {"<$Marker$>", ttMarker},
+        {"<$Circle$>", ttCircle}, {"<$Sector$>", ttSector}, {"<$Double Circle$>", ttDblCircle},
+        {"<$Ellipse$>", ttEllipse}, {"<$Color Grid$>", ttColorGrid}};
     for (const auto &[Caption, Tag] : Buttons) {
         std::function<void(int32_t, bool)> Proc;
-        if (Tag != 0)
+        if (Tag != ttCursor)
             Proc = [this](int32_t Index, bool State) {
                 const TViewItem &Item = FViewItems[SettingsViewImgWnd][size_t(Index)];
                 const QString ItemCaption = Item.Caption;

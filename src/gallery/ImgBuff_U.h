@@ -112,8 +112,6 @@ bool ImgBuffFilmFrameDue(PImgBuffer Buff, uint32_t Now);
 // image its display range (the tool modes 5, 6, 7 and 9 with the flag set);
 // mode 4 shows the magnifier (ImgBuffMagnShowHook).
 void ImgBuffChangeContrastMode(PImgBuffer Buff, int32_t Mode);
-// The cursor type a contrast mode gives the Cursor tool; -1 leaves it alone.
-int32_t ImgBuffContrastCursorType(int32_t Mode, int32_t LastCursorType);
 // Shows the image's magnifier; empty until the program installs it.
 extern std::function<void(PImgBuffer, int32_t)> ImgBuffMagnShowHook;
 

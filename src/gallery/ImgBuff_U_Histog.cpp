@@ -35,22 +35,6 @@ double RoundedPercent(double V, double Full) { return std::nearbyint(MathSafeMul
 
 } // namespace
 
-int32_t ImgBuffContrastCursorType(int32_t Mode, int32_t LastCursorType)
-{
-    switch (Mode) {
-    case cmMagnifier:
-        return 4;
-    case cmCursor:
-        return LastCursorType == 0 || LastCursorType == 1 ? LastCursorType : 1;
-    case cmColumn:
-        return 2;
-    case cmLine:
-        return 3;
-    default:
-        return -1;
-    }
-}
-
 void ImgBuffChangeContrastMode(PImgBuffer Buff, int32_t Mode)
 {
     const int32_t A = Buff ? ImgBuffGetActive(Buff) : -1;

@@ -510,6 +510,22 @@ QString ImgContrastModeCaption(int32_t Mode)
     return QString::fromLatin1(Captions[Mode]);
 }
 
+int32_t ImgBuffContrastCursorType(int32_t Mode, int32_t LastCursorType)
+{
+    switch (Mode) {
+    case cmMagnifier:
+        return 4;
+    case cmCursor:
+        return LastCursorType == 0 || LastCursorType == 1 ? LastCursorType : 1;
+    case cmColumn:
+        return 2;
+    case cmLine:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Ranges and stored values.
 

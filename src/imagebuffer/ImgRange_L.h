@@ -35,6 +35,8 @@ constexpr int32_t ContrastModeCount = 20;
 // "None", "Range", "Min/Max", "0/Max", "Magnifier", "Cursor", "Column",
 // "Line", "Manual", "Tool" for modes 0..9; empty for the steps and others.
 QString ImgContrastModeCaption(int32_t Mode);
+// The cursor type a contrast mode gives the Cursor tool; -1 leaves it alone.
+int32_t ImgBuffContrastCursorType(int32_t Mode, int32_t LastCursorType);
 
 // ---------------------------------------------------------------------------
 // Ranges and stored values.

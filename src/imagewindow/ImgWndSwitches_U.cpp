@@ -51,7 +51,7 @@ void SwSetPanel(PImgBuffer Buff, bool tImgBuff::*Switch, bool Value, TWndEvent E
 void ImgWndShowToolButton(PImgBuffer Buff, int32_t ToolType)
 {
     // Stripe and Grid buttons are never offered.
-    if (ToolType == 3 || ToolType == 16)
+    if (ToolType == ttStripe || ToolType == ttGrid)
         return;
     SwSetToolButton(Buff, ToolType, true);
 }
@@ -99,7 +99,7 @@ void ImgWndSetCursorType(PImgBuffer Buff, int32_t Index, int32_t Type)
         return;
     Cursor->FlagsTool = Type;
     ImgToolSetCurrType(Buff, Index, ttCursor, -1);
-    ImgBuffSetContrastMode(Buff, Type <= 1 ? 5 : Type == 2 ? 6 : 7, Index);
+    ImgBuffSetContrastMode(Buff, Type <= 1 ? cmCursor : Type == 2 ? cmColumn : cmLine, Index);
     EvtPostWnd(Buff, EvtWndRender, Index);
     EvtPostBuf(Buff, EvtBufMagnifierRefresh, Index);
     EvtPostBuf(Buff, EvtBufToolsChanged, Index);

@@ -1155,7 +1155,8 @@ int32_t ImgWndToolGlyph(int32_t Tag)
     // The buttons with a glyph of their own: the Cursor, centring, magnifier.
     static constexpr struct {
         int32_t Tag, Glyph;
-    } Own[] = {{ttCursor, GlyphWndCursor}, {14, GlyphWndKeepInside}, {15, GlyphWndMagnifier}};
+    } Own[] = {
+        {ttCursor, GlyphWndCursor}, {ToolCodeCentring, GlyphWndKeepInside}, {ToolCodeMagnifier, GlyphWndMagnifier}};
     for (const auto &O : Own)
         if (O.Tag == Tag)
             return O.Glyph;

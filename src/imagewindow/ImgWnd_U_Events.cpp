@@ -11,6 +11,7 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "imagewindow/BrightnessAndContrast_U.h"
+#include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "render/DrawImg_L.h"
 #include "services/EventProc_L.h"
@@ -89,8 +90,8 @@ bool ImgWndEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t, int
         ImgWndRepaint(B, I);
         break;
     case EvtWndMagnifierClosed:
-        if (B->ContrastMode == 4)
-            B->ContrastMode = 5;
+        if (B->ContrastMode == cmMagnifier)
+            B->ContrastMode = cmCursor;
         ImgWndSetMagnifierDown(B, I, false);
         EvtPostWnd(B, EvtWndRender, I);
         break;
@@ -142,6 +143,71 @@ bool ImgWndEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t, int
     return true;
 }
 
+bool ImgWndBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm3, intptr_t, double fPrm5,
+                       double, uint32_t)
+{
+    PImgBuffer B = ImgBuffLive(nPrm1);
+    if (B == nullptr)
+        return true;
+    const int32_t I = int32_t(nPrm2);
+    const int32_t P3 = int32_t(nPrm3);
+    const bool Valid = ImgIndexValid(B, I);
+    switch (EventID) {
+    case EvtBufResized:
+        // Cleared images are placed as they are cleared; else the image the
+        // program's handler leaves active: the last one for an active one
+        // outside the new count.
+        if ((int64_t(std::trunc(fPrm5)) & 0xFF) == 0) {
+            const int32_t N = I;
+            int32_t A = ImgBuffGetActive(B);
+            if ((A < 0 || A > N - 1) && N > 0)
+                A = N - 1;
+            ImgWndUpdatePlacement(B, A, true);
+        }
+        break;
+    case EvtBufImgResized:
+        ImgWndUpdatePlacement(B, I, true);
+        break;
+    case EvtBufShowImage:
+        if (Valid)
+            ImgWndUpdatePlacement(B, I, P3 == 1);
+        break;
+    case EvtBufShowWindow:
+        ImgWndShow(B, I, true);
+        break;
+    case EvtBufStatusChanged:
+        if (Valid)
+            ImgWndUpdateStatusTexts(B, I);
+        break;
+    case EvtBufContrastModeSet:
+        if (Valid)
+            ImgWndResCheckContrastItem(B->ContrastMode, true);
+        break;
+    case EvtBufContrastModeChosen:
+        // The cursor's look follows the modes that read it, before the
+        // buffer takes the mode.
+        if (P3 >= cmCursor && P3 <= cmLine) {
+            const tImgToolState *S = ImgToolStateGet();
+            ImgWndSetCursorType(B, ImgBuffGetActive(B), ImgBuffContrastCursorType(P3, S ? S->LastCursorType : -1));
+        }
+        break;
+    case EvtBufMagnifierRefresh:
+        ImgMagnRender(B, I);
+        break;
+    case EvtBufRangeChanged:
+        if (Valid)
+            ImgWndSyncBCBars(B, I);
+        break;
+    case EvtBufImgValuesChanged:
+        if (B == ImgBuffLive(EvtBufPrm(ActImgBuff)) && Valid)
+            ImgWndPaintEmInfo(B, I);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
 void ImgWndRegisterClients()
 {
     const QString Name = QString::fromLatin1(ImgWndClientName);
@@ -151,4 +217,7 @@ void ImgWndRegisterClients()
         EvtRegisterClient(Cmd, Name, ImgWndCommandEvent);
     if (const intptr_t Wnd = ImgWndGetServerID(); EvtFindClient(Wnd, Name) < 0)
         EvtRegisterClient(Wnd, Name, ImgWndEvent);
+    // Before the program's handler, which creates the channel again by name.
+    if (const intptr_t Buf = EvtRegisterServer(QString::fromLatin1(EvtNameBufferServer)); EvtFindClient(Buf, Name) < 0)
+        EvtRegisterClient(Buf, Name, ImgWndBufferEvent);
 }

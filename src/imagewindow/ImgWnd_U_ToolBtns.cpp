@@ -176,8 +176,11 @@ void ImgWndToolButtonPress(PImgBuffer Buff, int32_t Index, int32_t ToolType)
     if (!ImgIndexValid(Buff, Index))
         return;
     ImgSetCurrentBuffer(Buff, Index);
-    if (const TToolKind *K = ToolKindFind(ToolType); K && K->ButtonPress)
+    const TToolKind *K = ToolKindFind(ToolType);
+    if (K && K->ButtonPress)
         K->ButtonPress(Buff, Index, ToolType);
+    else if (K && (K->NewButton || K->MadeOnSelect))
+        ImgWndCreateModeIfActive(Buff, Index, ToolType);
     else if (ToolType == ttAnalyzeParticles) // a button without a kind
         ImgWndToolActivate(Buff, Index, ToolType);
 }

@@ -1,7 +1,6 @@
 #include "toolkinds/ToolAfineGrid_L.h"
 
 #include "toolkinds/ImgToolModeRes_L.h"
-#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -158,7 +157,6 @@ void ToolAfineGridInit()
                               .Label = {.Cleared = true},
                               .StoredPoints = 3,
                               .BarState = AfineGridBarState,
-                              .ButtonPress = ImgWndCreateModeIfActive,
                               .NewButton = true,
                               .RangeFromCursor = true,
                               .CursorFollowsKeys = AfineGridCursorFollows});

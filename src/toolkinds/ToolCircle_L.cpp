@@ -1,7 +1,6 @@
 #include "toolkinds/ToolCircle_L.h"
 
 #include "toolkinds/ImgToolModeRes_L.h"
-#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -243,7 +242,6 @@ void ToolCircleInit()
                                 .HandlePoint = ToolHandleFirst,
                                 .SizeEnabled = ImgIsSizeCircleEnable,
                                 .BarState = CircleBarState,
-                                .ButtonPress = ImgWndCreateModeIfActive,
                                 .BoundPoints = CircleBoundPoints,
                                 .NewButton = true,
                                 .StoreSize = CircleStoreSize,

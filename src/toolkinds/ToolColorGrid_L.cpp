@@ -1,7 +1,6 @@
 #include "toolkinds/ToolColorGrid_L.h"
 
 #include "toolkinds/ImgToolModeRes_L.h"
-#include "imagewindow/ImgWnd_U.h"
 #include "core/Errors_L.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
@@ -176,7 +175,6 @@ void ToolColorGridInit()
                                    .StoredPoints = 2,
                                    .DrawInList = ColorGridInList,
                                    .BarState = ColorGridBarState,
-                                   .ButtonPress = ImgWndCreateModeIfActive,
                                    .MadeOnSelect = true,
                                    .RangeFromCursor = true,
                                    .OwnCtrlClick = true,

@@ -10,6 +10,7 @@
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagewindow/ImgWnd_U.h"
+#include "platform/KeyCodes.h"
 #include "services/EventProc_L.h"
 #include "tools/ImgTool_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -197,16 +198,8 @@ void CursorDraw(PImgBuffer Buff, int32_t Index, int32_t Tool, TCanvas &, double 
 bool CursorKeyDown(PImgBuffer Buff, int32_t Index, int32_t Tool, uint16_t Key, bool, bool, bool)
 {
     int32_t DX = 0, DY = 0;
-    double DS = 0;
-    switch (Key) {
-    case 37: DX = -1; break;
-    case 38: DY = -1; break;
-    case 39: DX = 1; break;
-    case 40: DY = 1; break;
-    case 107: DS = 1; break;
-    case 109: DS = -1; break;
-    default: break;
-    }
+    ToolArrowStep(Key, DX, DY);
+    const double DS = Key == VkAdd ? 1 : Key == VkSubtract ? -1 : 0;
     int32_t W = 0, H = 0;
     ImgGetSize(Buff, Index, W, H);
     double R = ImgToolGetParam(Buff, Index, Tool, 0);

@@ -2,7 +2,6 @@
 
 #include "imagebuffer/ImgView_L.h"
 #include "toolkinds/ImgToolModeRes_L.h"
-#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "toolkinds/ToolSector_L.h"
@@ -302,7 +301,6 @@ void ToolDblCircleInit()
                                    .SizeEnabled = ImgIsSizeDblCircleEnable,
                                    .DefaultSubType = DblCircleNewSubType,
                                    .BarState = DblCircleBarState,
-                                   .ButtonPress = ImgWndCreateModeIfActive,
                                    .NewButton = true,
                                    .ArcStep = true,
                                    .MenuNeedsActive = true});

@@ -2,7 +2,6 @@
 
 #include "imagebuffer/ImgView_L.h"
 #include "toolkinds/ImgToolModeRes_L.h"
-#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -231,7 +230,6 @@ void ToolEllipseInit()
                                  .HandlePoint = ToolHandleTwoEnded,
                                  .SizeEnabled = ImgIsSizeEllipseEnable,
                                  .BarState = ToolBarLabelLockColour,
-                                 .ButtonPress = ImgWndCreateModeIfActive,
                                  .BoundPoints = EllipseBoundPoints,
                                  .NewButton = true,
                                  .Activated = EllipseActivated});

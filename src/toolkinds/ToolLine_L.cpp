@@ -1,7 +1,6 @@
 #include "toolkinds/ToolLine_L.h"
 
 #include "toolkinds/ImgToolModeRes_L.h"
-#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -174,7 +173,6 @@ void ToolLineInit()
                               .SizeEnabled = ImgIsSizeLineEnable,
                               .DefaultSubType = LineNewSubType,
                               .BarState = ToolBarLabelLockColour,
-                              .ButtonPress = ImgWndCreateModeIfActive,
                               .NewButton = true,
                               .NewSubType = &tImgToolState::LineType,
                               .SeveralOnCentred = true,

@@ -2,7 +2,6 @@
 
 #include "toolkinds/ToolStripe_L.h"
 #include "toolkinds/ImgToolModeRes_L.h"
-#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "toolkinds/ToolLine_L.h"
 #include "tools/ImgTool_L.h"
@@ -194,7 +193,6 @@ void ToolLnStripeInit()
                                     .SizeEnabled = ImgIsSizeLnStripeEnable,
                                     .DefaultSubType = LnStripeNewSubType,
                                     .BarState = ToolStripeBarState,
-                                    .ButtonPress = ImgWndCreateModeIfActive,
                                     .NewButton = true,
                                     .NewSubType = &tImgToolState::LineStripeType,
                                     .SeveralOnCentred = true,

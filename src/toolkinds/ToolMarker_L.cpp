@@ -1,6 +1,5 @@
 #include "toolkinds/ToolMarker_L.h"
 
-#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -236,7 +235,6 @@ void ToolMarkerInit()
                                 .Buttons = MarkerButtons,
                                 .StoredPoints = 3,
                                 .HandlePoint = ToolHandleFirst,
-                                .ButtonPress = ImgWndCreateModeIfActive,
                                 .NewButton = true,
                                 .SeveralOnCentred = true,
                                 .NoColours = true,

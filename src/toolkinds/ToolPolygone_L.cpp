@@ -125,16 +125,16 @@ bool PolygoneStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
     const int32_t N = int32_t(T.DblCoord.size());
     if (T.SubType < 1 || T.SubType > 3 || N < 1)
         return false;
-    if (T.Hitplace == 9) {
+    if (T.Hitplace == hpPolygoneInside) {
         T.iActPoint = Next ? 0 : N - 1;
         T.nShowMode = Next ? 0 : 1;
-        T.Hitplace = Next ? 1 : 10;
+        T.Hitplace = Next ? hpPolygoneEdgeStart : hpPolygoneEdge;
     } else if (T.nShowMode == 0) {
         if (Next) {
             T.nShowMode = 1;
-            T.Hitplace = 10;
+            T.Hitplace = hpPolygoneEdge;
         } else if (T.iActPoint == 0) {
-            T.Hitplace = 9;
+            T.Hitplace = hpPolygoneInside;
         } else {
             --T.iActPoint;
             T.nShowMode = 1;
@@ -142,13 +142,13 @@ bool PolygoneStepHandle(PImgBuffer, int32_t, TToolImg &T, bool Next)
     } else if (T.nShowMode == 1) {
         if (!Next) {
             T.nShowMode = 0;
-            T.Hitplace = 1;
+            T.Hitplace = hpPolygoneEdgeStart;
         } else if (T.iActPoint == N - 1) {
-            T.Hitplace = 9;
+            T.Hitplace = hpPolygoneInside;
         } else {
             ++T.iActPoint;
             T.nShowMode = 0;
-            T.Hitplace = 1;
+            T.Hitplace = hpPolygoneEdgeStart;
         }
     }
     return true;

@@ -296,7 +296,7 @@ bool ToolPolygoneHitTest(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X
         In.Edge(A, P0);
         const int32_t Code = PolyHit(X, Y, Tol, A, P0);
         if (Vertexed ? Code == shtAlong : Code != shtMiss) {
-            Hit = Vertexed ? shtAlong : N;
+            Hit = Vertexed ? hpPolygoneEdge : N;
             Found = true;
         }
     }

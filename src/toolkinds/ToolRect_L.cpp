@@ -342,7 +342,6 @@ void ToolRectInit()
                                    .HandlePoint = RectHandleMiddle,
                                    .SizeEnabled = ImgIsSizeRectEnable,
                                    .BarState = RectBarState,
-                                   .ButtonPress = ImgWndCreateModeIfActive,
                                    .BoundPoints = RectBoundPoints,
                                    .NewButton = true,
                                    .StoreSize = RectStoreSize,

@@ -2,7 +2,6 @@
 
 #include "imagebuffer/ImgView_L.h"
 #include "toolkinds/ImgToolModeRes_L.h"
-#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "tools/ImgTool_L.h"
@@ -220,7 +219,6 @@ void ToolSectorInit()
                                 .HandlePoint = SectorHandle,
                                 .SizeEnabled = ImgIsSizeSectorEnable,
                                 .BarState = ToolBarLabelLockColour,
-                                .ButtonPress = ImgWndCreateModeIfActive,
                                 .NewButton = true,
                                 .ArcStep = true});
 }

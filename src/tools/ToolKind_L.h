@@ -5,8 +5,25 @@
 // kind (common defaults only, no rule, no hit, no drawing, no key, the
 // default cursor). Main thread only.
 //
-// A new kind is one module that builds its TToolKind and hands it to
-// ToolKindRegister in its Init, and one call of that Init in ToolKindsInit.
+// A new kind is:
+// - its type code (tools/ImgTool_L.h);
+// - one module in src/toolkinds that builds its TToolKind and hands it to
+//   ToolKindRegister in its Init, and one call of that Init in ToolKindsInit;
+// - its rows in the tables that still list kinds by code:
+//   the type name (tools/ImgTool_L_Names.cpp);
+//   the image window's type button and glyph (imagewindow/ImgWnd_F.cpp), its
+//     place among the shown buttons (imagewindow/ImgWnd_U_ToolBtns.cpp) and
+//     its popup menu (imagewindow/ImgWndRes_F_Tools.cpp, ImgWndRes_F_Kinds.cpp);
+//   the Measure menu item (app/Main_F_Menu.cpp) and the Settings window's
+//     button switches (app/Settings_F_View.cpp, app/Main_U_Steps.cpp);
+//   the buttons offered and shown per buffer kind (core/ImgToolMode_H.h);
+//   the measurement window's rows (measure/MeasureParams_L.cpp,
+//     measure/Measuring_U.cpp, measure/MeasuringParamSelect_U.cpp,
+//     measure/MeasureKinds_U.h);
+//   the image's resize switch of the kind (imagebuffer/ImgView_L.h) and its
+//     row in the tool-mode bar (toolkinds/ImgToolModeRes_F.cpp).
+// The test of the tables of kinds (tests/app) fails for a kind missing its
+// name, button or menu row.
 #include "core/Img_H.h"
 #include "core/ImgToolMode_H.h"
 #include "core/ImgTool_H.h"
@@ -271,8 +288,10 @@ struct TToolKind {
     TToolSizeEnabledFn SizeEnabled = nullptr;
     TToolDefaultSubTypeFn DefaultSubType = nullptr;
     TToolBarStateFn BarState = nullptr;
-    // The image window: a press on the type button (none: nothing), and the
-    // figure a selected polygon converts into (none: no conversion).
+    // The image window: a press on the type button (none: the tool mode of
+    // the selected images, or the active one, takes the type when the kind
+    // has a New button or is made on select; else nothing), and the figure a
+    // selected polygon converts into (none: no conversion).
     TToolButtonPressFn ButtonPress = nullptr;
     TToolBoundPointsFn BoundPoints = nullptr;
 

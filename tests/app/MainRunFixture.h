@@ -54,10 +54,12 @@ protected:
         const tMsgBuffEP Q = EvtQueueItems();
         return int(std::count_if(Q.begin(), Q.end(), [&](const tMessageEP &M) { return M.EventID == Id; }));
     }
+    // The buffer channel's two clients in their order, as on the window channel.
     static bool Buf(intptr_t Id, PImgBuffer B, intptr_t I, intptr_t P3 = 0, intptr_t P4 = 0, double F5 = 0,
                     double F6 = 0)
     {
-        return MainBufferEvent(Id, EvtBufPrm(B), I, P3, P4, F5, F6, 0);
+        const bool Own = ImgWndBufferEvent(Id, EvtBufPrm(B), I, P3, P4, F5, F6, 0);
+        return MainBufferEvent(Id, EvtBufPrm(B), I, P3, P4, F5, F6, 0) && Own;
     }
     // The window channel's two clients in their order: the windows' own, then
     // the program's handler.

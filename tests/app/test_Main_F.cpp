@@ -31,10 +31,14 @@
 #include "TestUtil.h"
 
 #include "gallery/ImgBuff_F.h"
+#include "imagewindow/ImgWnd_F.h"
 #include "imagewindow/ImgWnd_U.h"
 #include "imagewindow/LUTSelect_F.h"
 #include "imagewindow/LUTSelect_U.h"
 #include "render/Palette_L.h"
+#include "toolkinds/ToolKindsInit.h"
+#include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <QtCore/QDir>
 #include <QtPrintSupport/QPrinter>
@@ -515,6 +519,39 @@ TEST_F(MainFormTest, MeasurementItemsFollowTheBuffersToolButtons)
     EXPECT_EQ(Channels.Queued()[0], (TRecEvent{EvtCmdShowMeasurement, EvtBufPrm(B), 11, 555}));
     Channels.Delivered();
     CommonServerID = Saved;
+}
+
+// Every registered tool kind has its row in each table that lists kinds: a
+// type name, an image-window type button with its glyph (not the
+// annotations, which no button makes) and a Measure menu item (not the
+// annotations, nor the Blob, which only FFT images have). A new kind without
+// its rows fails here.
+TEST_F(MainFormTest, EveryToolKindHasItsRowInEachTableOfKinds)
+{
+    ToolKindsInit();
+    TMainForm &F = Make(false);
+    TImgWnd W;
+    QMenu *Measure = F.Menu(QStringLiteral("mnuMeasure"));
+    ASSERT_TRUE(Measure);
+    const auto MenuItem = [&](int32_t T) {
+        for (QAction *A : Measure->actions())
+            if (A->isCheckable() && A->property("Tag").toInt() == T)
+                return A;
+        return static_cast<QAction *>(nullptr);
+    };
+    int32_t Kinds = 0;
+    for (int32_t T = 0; T < ToolTypeCount; ++T) {
+        const TToolKind *K = ToolKindFind(T);
+        if (!K)
+            continue;
+        ++Kinds;
+        SCOPED_TRACE(T);
+        EXPECT_FALSE(ImgToolTypeName(T).isEmpty());
+        EXPECT_EQ(W.ToolTypeButton(T) != nullptr, !K->Annotation);
+        EXPECT_EQ(ImgWndToolGlyph(T) >= 0, !K->Annotation);
+        EXPECT_EQ(MenuItem(T) != nullptr, !K->Annotation && T != ttBlob);
+    }
+    ASSERT_GT(Kinds, 0);
 }
 
 TEST_F(MainFormTest, MenuItemsPostTheirEvents)

@@ -84,7 +84,7 @@ TEST_F(MainRun, ServersMasksAndClients)
         QStringList Clients;
     };
     const TServer Servers[] = {{EvtNameCommonServer, 0, {"ImgWnd", EvtNameAppClient}},
-                               {EvtNameBufferServer, 3, {"BUFFER1"}},
+                               {EvtNameBufferServer, 3, {"ImgWnd", "BUFFER1"}},
                                {EvtNameWindowServer, 3, {"ImgWnd", "BUFFER1"}},
                                {EvtNamePanoramaServer, 0, {EvtNameAppClient}},
                                {EvtNameFileFinderServer, 0, {EvtNameAppClient}}};

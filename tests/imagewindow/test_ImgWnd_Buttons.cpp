@@ -168,6 +168,15 @@ TEST_F(ImgWndButtons, EachTypeButtonMakesItsTypeCurrentAndArmsOrMakesATool)
         {ttPolygon, {ttPolygon, tmCreateWait, ttPolygon, 0}, {ttPolygon, tmNone, -1, 1}},
         {ttPolyline, {ttPolyline, tmCreateWait, ttPolyline, 0}, {ttPolyline, tmNone, -1, 1}},
         {ttColorGrid, {ttColorGrid, tmNone, ttColorGrid, 1}, {ttColorGrid, tmNone, ttColorGrid, 1}},
+        // The kinds with a New button and no press of their own: the window's default.
+        {ttLineStripe, {ttLineStripe, tmCreateWait, ttLineStripe, 0}, {ttLineStripe, tmNone, -1, 1}},
+        {ttMarker, {ttMarker, tmCreateWait, ttMarker, 0}, {ttMarker, tmNone, -1, 1}},
+        {ttCircle, {ttCircle, tmCreateWait, ttCircle, 0}, {ttCircle, tmNone, -1, 1}},
+        {ttSector, {ttSector, tmCreateWait, ttSector, 0}, {ttSector, tmNone, -1, 1}},
+        {ttEllipse, {ttEllipse, tmCreateWait, ttEllipse, 0}, {ttEllipse, tmNone, -1, 1}},
+        {ttDblCircle, {ttDblCircle, tmCreateWait, ttDblCircle, 0}, {ttDblCircle, tmNone, -1, 1}},
+        // A press for the Grid leaves the image's type and tool mode as they are.
+        {ttGrid, {ttCursor, tmNone, -1, 0}, {ttCursor, tmNone, -1, 0}},
         // A type without a button press changes nothing (the image keeps its legend).
         {ttLegend, {ttCursor, tmNone, -1, 1}, {ttCursor, tmNone, -1, 1}},
     };
