@@ -546,7 +546,9 @@ TEST_F(ImgCopyTest, CopyTakesPixelsHeadersAndName)
     EXPECT_TRUE(Posted(E, EvtBufImgResized, &B, 0));
     EXPECT_TRUE(Posted(E, EvtBufHistRefresh, &B, 0));
 
-    // Onto itself: nothing.
+    // Onto itself: nothing (once what the windows' client posts in turn
+    // for the resize has been delivered).
+    Events();
     EXPECT_FALSE(ImgCopyFrom(&A, &A, 1, 1));
     EXPECT_TRUE(Events().empty());
 }

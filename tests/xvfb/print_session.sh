@@ -123,8 +123,11 @@ if ! GRAPHWIN=$(wait_window '^Graph TOOLS' 10); then
   fail "Measurement > Graph opens no graph window"
   session_end
 fi
-# The graph window's Print button, the first of its tool bar.
-xdotool mousemove 377 171 click 1
+# The graph window's Print button, the first of its tool bar (the window
+# opens where the free work area puts it).
+xdotool windowactivate --sync "$GRAPHWIN" 2>/dev/null
+sleep 0.3
+xdotool mousemove --window "$GRAPHWIN" 18 20 click 1
 if ! PREVIEW=$(wait_window '^Print Preview$' 10); then
   shot 08-no-preview
   fail "the graph window's Print shows no preview"
