@@ -244,7 +244,9 @@ bool GalleryFillFromRecords(tTreeGallery &G, const TGlrFileRecords &R, const QSt
             continue;
         if (!Relative && GalleryPathIsRelative(Stored))
             Relative = true;
-        const QString Path = GalleryExpandPath(GalleryFileName, Stored);
+        // Expanded, a relative path may end in a separator again ("\\" under
+        // the gallery's folder): it is cut as on reading, or the next read would.
+        const QString Path = GlrStoredPath(GalleryExpandPath(GalleryFileName, Stored));
         if (tGalleryItem *It = G.Add(Path, F.ImageName, Flat ? TargetFolder : F.TreePath)) {
             It->Comment = F.Comment;
             // Only regular files count; the entry stays so that a drive
