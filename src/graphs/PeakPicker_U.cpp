@@ -1,3 +1,4 @@
+#include "core/Array_L.h"
 #include "graphs/PeakPicker_U.h"
 
 #include "graphs/BuffSpectraViewer_U.h"
@@ -206,6 +207,13 @@ bool PeakPickerSetSource(int32_t hBuff, int32_t nPkg, int32_t nSpc)
         int32_t d = s;
         SpcDataBuffAllocSpc(g_pkBuff, pkPkg, d, n);
         SpcDataBuffCopyX(g_pkBuff, pkPkg, s, g_pkBuff, pkPkg, pkSource);
+    }
+    // A resize keeps the values: the last spectrum's trial curves would be
+    // drawn over this one wherever its search fits no peak.
+    for (int32_t s : {pkGauss, pkLorentz}) {
+        const int32_t hY = SpcDataBuffGetArr(g_pkBuff, pkPkg, s, SDB_KIND_Y);
+        const TArrSession Write(hY, ArrSessionWrite);
+        ArrFillDouble(hY, 0);
     }
     double Min = 0, Max = 0, Sum = 0;
     {

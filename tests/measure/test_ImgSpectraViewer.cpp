@@ -7,6 +7,7 @@
 #include "core/Metric_H.h"
 #include "graphs/CustomGraphViewer_L.h"
 #include "graphs/CustomGraphViewer_View.h"
+#include "graphs/PeakPicker_F.h"
 #include "graphs/PeakPicker_U.h"
 #include "graphs/SpcDataBuffer_L.h"
 #include "graphs/SpectraViewer_F.h"
@@ -21,10 +22,12 @@
 #include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -370,6 +373,45 @@ TEST_F(SpcImgViewer, PeaksButtonOpensThePickerOnTheProfile)
     PeakPickerWndDone();
     PeakPickerDone();
     PeakPickerWndInit();
+}
+
+// A profile searched after another spectrum: the Graph PEAKS window shows
+// none of that spectrum's trial curves, and the table only this profile's.
+TEST_F(SpcImgViewer, PeaksOfAProfileAfterAnotherSpectrumShowNothingOfIt)
+{
+    const int32_t Other = SpcDataBuffCreate(1, 1, 30, BDT_FLOAT64);
+    {
+        const TArrSession Y(SpcDataBuffGetArr(Other, 0, 0, SDB_KIND_Y), ArrSessionWrite);
+        const TArrSession X(SpcDataBuffGetArr(Other, 0, 0, SDB_KIND_X), ArrSessionWrite);
+        for (int32_t i = 0; i < 30; ++i) {
+            SpcDataBuffPutSingle(Other, 0, 0, SDB_KIND_Y, i, float(5 + 50 * std::exp(-(i - 10) * (i - 10) / 8.0)));
+            SpcDataBuffPutX(Other, 0, 0, i, float(i));
+        }
+    }
+    PeakPickerOpen(Other, 0, 0);
+    ASSERT_EQ(PeakPickerPeaks().size(), 1u);
+    // A ramp: no peak.
+    PImgBuffer B = Grey(QStringLiteral("RAMP"), 1, 40, 3);
+    Line(B, 0, {0, 1}, {39, 1});
+    SpcImgAddTool(B, 0);
+    auto *Form = qobject_cast<TSpectraForm *>(GraphViewerGetForm(B->nSpcWnd));
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    QTest::mouseClick(Form->tlbFile->widgetForAction(Form->btnPeaks), Qt::LeftButton);
+    const int32_t v = PeakViewerGetHandle();
+    EXPECT_EQ(GraphY(v, 0), GraphY(B->nSpcWnd, 0));
+    EXPECT_TRUE(PeakPickerPeaks().empty());
+    ASSERT_NE(PeakPickerForm, nullptr);
+    EXPECT_EQ(PeakPickerForm->sgPeakList->rowCount(), 2);
+    for (int32_t g : {2, 3}) {
+        const std::vector<double> Y = GraphY(v, g);
+        EXPECT_EQ(Y.size(), GraphY(v, 0).size()) << g;
+        EXPECT_TRUE(std::all_of(Y.begin(), Y.end(), [](double y) { return y == 0; })) << g;
+    }
+    PeakPickerWndDone();
+    PeakPickerDone();
+    PeakPickerWndInit();
+    SpcDataBuffFree(Other);
 }
 
 TEST_F(SpcImgViewer, WindowReturnsToItsStoredPlace)
