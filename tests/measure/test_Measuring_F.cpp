@@ -436,7 +436,7 @@ TEST_F(MeasuringWindow, TheSummaryGoesToTheClipboardAndTheSpreadsheetAsThePageSh
     const QStringList Types =
         QString::fromUtf8(PythonRun(PyWorkbookTypes, {Book})).split('\n', Qt::SkipEmptyParts);
     for (const char *Cell : {"sheets Sheet1", "A1:s=Image", "C1:s=N", "E1:s=Area", "C2:n=1", "D2:n=5",
-                             "E3:n=78.54 0.00", "D4:n=10", "E5:n=100"})
+                             "E3:n=78.54", "D4:n=10", "E5:n=100"})
         EXPECT_TRUE(Types.contains(QString::fromLatin1(Cell))) << Cell << " in " << Types.join(' ').toStdString();
 }
 
