@@ -11,6 +11,7 @@
 #include "print/Spreadsheet_L.h"
 #include "print/TxtBuff_L.h"
 #include "PythonRun.h"
+#include "ReportCatcher.h"
 #include "services/PropEditor.h"
 
 #include <QtCore/QProcess>
@@ -227,31 +228,8 @@ TEST_F(BandStatTest, WindowFollowsTheViewerOnlyWhileShown)
 // first, and keeps showing a file it has open.
 TEST_F(BandStatTest, TheWindowsExportsNameEachValueAndStoreNumbers)
 {
-    const auto SavedInstalled = ExcelInstalledHook;
-    const auto SavedOpen = ExcelOpenFileHook;
-    const auto SavedWord = TxtBuffWordInstalledHook;
-    const auto SavedDoc = TxtBuffOpenDocumentHook;
-    QStringList Books, Docs;
-    ExcelInstalledHook = [] { return true; };
-    ExcelOpenFileHook = [&Books](const QString &F) {
-        Books << F;
-        return true;
-    };
-    TxtBuffWordInstalledHook = [] { return true; };
-    TxtBuffOpenDocumentHook = [&Docs](const QString &F) {
-        Docs << F;
-        return true;
-    };
-    struct TBack {
-        std::function<void()> Do;
-        ~TBack() { Do(); }
-    } Back{[&] {
-        ExcelQuit();
-        ExcelInstalledHook = SavedInstalled;
-        ExcelOpenFileHook = SavedOpen;
-        TxtBuffWordInstalledHook = SavedWord;
-        TxtBuffOpenDocumentHook = SavedDoc;
-    }};
+    testutil::TReportCatcher Caught;
+    QStringList &Books = Caught.Books, &Docs = Caught.Docs;
     Make();
     Stripe(10, 14);
     BandStatShow();

@@ -12,6 +12,7 @@
 #include "graphs/SpcMath_U.h"
 #include "MessageCatcher.h"
 #include "PythonRun.h"
+#include "ReportCatcher.h"
 #include "print/PrintPreview_U.h"
 #include "print/Spreadsheet_L.h"
 #include "print/TxtBuff_L.h"
@@ -120,32 +121,11 @@ TEST_F(PeakPickerTest, TwoPeaksAreFoundMeasuredAndListed)
 // processor's document (read by unrtf) has the header above the values.
 TEST_F(PeakPickerTest, TheListGoesOutWithItsHeaderAndNumbers)
 {
-    const auto SavedInstalled = ExcelInstalledHook;
-    const auto SavedOpen = ExcelOpenFileHook;
-    const auto SavedWord = TxtBuffWordInstalledHook;
-    const auto SavedDoc = TxtBuffOpenDocumentHook;
-    QStringList Books, Docs;
-    ExcelInstalledHook = [] { return true; };
-    ExcelOpenFileHook = [&Books](const QString &F) {
-        Books << F;
-        return true;
-    };
-    TxtBuffWordInstalledHook = [] { return true; };
-    TxtBuffOpenDocumentHook = [&Docs](const QString &F) {
-        Docs << F;
-        return true;
-    };
-    struct TBack {
-        std::function<void()> Do;
-        ~TBack() { Do(); }
-    } Back{[&] {
-        ExcelQuit();
-        TxtBuffDone();
-        ExcelInstalledHook = SavedInstalled;
-        ExcelOpenFileHook = SavedOpen;
-        TxtBuffWordInstalledHook = SavedWord;
-        TxtBuffOpenDocumentHook = SavedDoc;
-    }};
+    testutil::TReportCatcher Caught;
+    QStringList &Books = Caught.Books, &Docs = Caught.Docs;
+    struct TEditorGone {
+        ~TEditorGone() { TxtBuffDone(); }
+    } EditorGone;
     const auto Sheet = [&Books] {
         return QString::fromUtf8(testutil::PythonRun(testutil::PyWorkbookTypes, {Books.last()}))
             .split('\n', Qt::SkipEmptyParts);
