@@ -264,6 +264,11 @@ void TPeakPickerForm::PeakPickerTableToExcel()
     if (ExcelGetWorkbookCount() == 0)
         ExcelOpenOrCreateWorkbook(QString(), QString());
     ExcelAddSheet(ExcelGetActiveWorkbookName(), PfTr("<$Peaks$>"));
+    // The sheet of an earlier export is found again by its name: its rows
+    // go, or a search with fewer peaks would show some of the old ones.
+    int32_t R1 = 0, C1 = 0, NR = 0, NC = 0;
+    if (ExcelGetUsedRange(R1, C1, NR, NC, QString(), QString()) && R1 > 0)
+        ExcelClearRange(R1, C1, R1 + NR - 1, C1 + NC - 1, QString(), QString());
     const int Cols = sgPeakList->columnCount();
     for (int c = 0; c < Cols; ++c)
         if (const QTableWidgetItem *I = sgPeakList->item(0, c))

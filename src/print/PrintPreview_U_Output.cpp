@@ -13,7 +13,9 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtGui/QPainter>
+#include <QtGui/QWindow>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
@@ -65,8 +67,18 @@ QString AskSaveName(const QString &Folder, const QString &Filter)
 
 bool ShowPrintDialog(QPrinter &Printer)
 {
-    QPrintDialog D(&Printer, QApplication::activeWindow());
-    return D.exec() == QDialog::Accepted;
+    // No window owns the dialog: one deleted while it waits (the end of the
+    // run deletes the preview) would delete it, with a question it may hold
+    // over itself, from under their loops. It still stands over the active
+    // window.
+    const QPointer<QPrintDialog> D = new QPrintDialog(&Printer);
+    if (const QWidget *Over = QApplication::activeWindow(); Over && Over->windowHandle()) {
+        D->winId();
+        D->windowHandle()->setTransientParent(Over->windowHandle());
+    }
+    const bool Ok = D->exec() == QDialog::Accepted;
+    delete D.data();
+    return Ok;
 }
 
 // The PDF file a job asked for (forgotten at its end) and the last one

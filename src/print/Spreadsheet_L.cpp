@@ -356,8 +356,9 @@ bool ExcelStart(bool Visible)
     g_sheetApp.emplace();
     g_sheetHeld = true;
     AddBook();
-    if (Visible)
-        ExcelSetVisible(true);
+    // Shown, but not opened yet: the desktop would show the new workbook
+    // empty and keep showing it so when the filled one is opened after.
+    g_sheetApp->Visible = Visible;
     return true;
 }
 

@@ -31,7 +31,8 @@ bool ExcelIsInstalled();
 // Attaches to the program's spreadsheet when one was started and not quit.
 bool ExcelConnect();
 bool ExcelIsActive();
-// Connects, or starts one with a workbook of one sheet.
+// Connects, or starts one with a workbook of one sheet; a visible one
+// writes and opens its workbooks at the next ExcelSetVisible(true).
 bool ExcelStart(bool Visible);
 // Visible: every workbook is written and the active one opened.
 bool ExcelSetVisible(bool Visible);

@@ -24,6 +24,8 @@
 #include <QtWidgets/QToolBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using testutil::TBuffersWndTest;
@@ -212,6 +214,16 @@ TEST_F(ImgInfoFormTest, ReportOfTheGrid)
     const QByteArray Cells = testutil::PythonRun(testutil::PyWorkbookCells, {Opened, "last"});
     EXPECT_TRUE(Cells.contains("A1=Name")) << Cells.toStdString();
     EXPECT_TRUE(Cells.contains("B2=/data/run/")) << Cells.toStdString();
+    // Its one sheet: a value that is a number is stored as one, a name and
+    // the window's texts stay texts (the grid shows no caption row).
+    const QStringList Types =
+        QString::fromUtf8(testutil::PythonRun(testutil::PyWorkbookTypes, {Opened})).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(Types.value(0), "sheets Sheet1");
+    EXPECT_TRUE(Types.contains("A1:s=Name")) << Types.join(' ').toStdString();
+    EXPECT_TRUE(Types.contains("A3:s=General")) << Types.join(' ').toStdString();
+    EXPECT_TRUE(Types.contains("A4:s=Exposure, ms")) << Types.join(' ').toStdString();
+    EXPECT_TRUE(std::any_of(Types.begin(), Types.end(), [](const QString &C) { return C.startsWith("B4:n="); }))
+        << Types.join(' ').toStdString();
 }
 
 TEST_F(ImgInfoFormTest, HiddenInformationGestureAndShiftReset)

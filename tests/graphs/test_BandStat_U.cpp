@@ -8,14 +8,21 @@
 #include "core/Type_H.h"
 #include "graphs/BandStat_F.h"
 #include "graphs/SpcDataBuffer_L.h"
+#include "print/Spreadsheet_L.h"
 #include "print/TxtBuff_L.h"
+#include "PythonRun.h"
+#include "ReportCatcher.h"
 #include "services/PropEditor.h"
+
+#include <QtCore/QProcess>
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -212,6 +219,46 @@ TEST_F(BandStatTest, WindowFollowsTheViewerOnlyWhileShown)
     BandStatUpdate(Other);
     EXPECT_EQ(BandStatViewer, w);
     GraphViewerClose(Other);
+}
+
+// The window's Send to Excel and Send to Word: the statistics under their
+// title, each value named by its row (the table has no caption row of the
+// grid's columns), the values as numbers on the workbook's one sheet. The
+// desktop is handed the workbook once, filled: it used to get it empty
+// first, and keeps showing a file it has open.
+TEST_F(BandStatTest, TheWindowsExportsNameEachValueAndStoreNumbers)
+{
+    testutil::TReportCatcher Caught;
+    QStringList &Books = Caught.Books, &Docs = Caught.Docs;
+    Make();
+    Stripe(10, 14);
+    BandStatShow();
+    BandStatUpdate(w);
+    ASSERT_TRUE(BandStatForm);
+    BandStatForm->actSendToExcel->setEnabled(true);
+    BandStatForm->actSendToExcel->trigger();
+    ASSERT_EQ(Books.size(), 1);
+    const QStringList Got =
+        QString::fromUtf8(testutil::PythonRun(testutil::PyWorkbookTypes, {Books[0]})).split('\n', Qt::SkipEmptyParts);
+    const auto Has = [&Got](const QString &Prefix) {
+        return std::any_of(Got.begin(), Got.end(), [&Prefix](const QString &C) { return C.startsWith(Prefix); });
+    };
+    EXPECT_EQ(Got.value(0), "sheets Sheet1");
+    EXPECT_TRUE(Got.contains("A1:s=Statistics of Vertical Stripe")) << Got.join(' ').toStdString();
+    for (const char *Cell : {"A2:s=Left", "B2:n=120", "A4:s=Center", "B4:n=124", "A5:s=Num points", "B5:n=5",
+                             "A9:s=Sum", "B9:n=15", "A11:s=RMS", "B11:n=1.41"})
+        EXPECT_TRUE(Has(QString::fromLatin1(Cell))) << Cell << " in " << Got.join(' ').toStdString();
+
+    BandStatForm->actSendToWord->setEnabled(true);
+    BandStatForm->actSendToWord->trigger();
+    ASSERT_EQ(Docs.size(), 1);
+    QProcess U;
+    U.start("unrtf", {"--text", Docs[0]});
+    ASSERT_TRUE(U.waitForFinished(20000));
+    const QString Text = QString::fromUtf8(U.readAllStandardOutput());
+    for (const char *W : {"Stripe statistics : curve", "Left", "120", "Num points", "Sum", "15"})
+        EXPECT_TRUE(Text.contains(W)) << W << " in " << Text.toStdString();
+    EXPECT_LT(Text.indexOf("Num points"), Text.indexOf("Sum")) << Text.toStdString();
 }
 
 } // namespace

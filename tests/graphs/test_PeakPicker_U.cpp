@@ -11,8 +11,14 @@
 #include "graphs/SpcDataBuffer_L.h"
 #include "graphs/SpcMath_U.h"
 #include "MessageCatcher.h"
+#include "PythonRun.h"
+#include "ReportCatcher.h"
 #include "print/PrintPreview_U.h"
+#include "print/Spreadsheet_L.h"
+#include "print/TxtBuff_L.h"
 
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -107,6 +113,65 @@ TEST_F(PeakPickerTest, TwoPeaksAreFoundMeasuredAndListed)
     PeakPickerForm->PeakPickerFillTable();
     EXPECT_LE(G->item(1, 1)->text().section(QLatin1Char('.'), 1).size(), 4);
     PeakDigitsPrec = 2;
+}
+
+// The list's exports through the window's buttons: the workbook's one sheet
+// "Peaks" holds the header the list shows over the peaks as numbers, and a
+// later search with fewer peaks leaves none of the earlier rows; the word
+// processor's document (read by unrtf) has the header above the values.
+TEST_F(PeakPickerTest, TheListGoesOutWithItsHeaderAndNumbers)
+{
+    testutil::TReportCatcher Caught;
+    QStringList &Books = Caught.Books, &Docs = Caught.Docs;
+    struct TEditorGone {
+        ~TEditorGone() { TxtBuffDone(); }
+    } EditorGone;
+    const auto Sheet = [&Books] {
+        return QString::fromUtf8(testutil::PythonRun(testutil::PyWorkbookTypes, {Books.last()}))
+            .split('\n', Qt::SkipEmptyParts);
+    };
+
+    Make();
+    PeakPickerOpen(b, 0, 0);
+    ASSERT_EQ(PeakPickerPeaks().size(), 2u);
+    QTableWidget *G = PeakPickerForm->sgPeakList;
+    PeakPickerForm->btnCopyToExcel->setEnabled(true);
+    PeakPickerForm->btnCopyToExcel->trigger();
+    ASSERT_FALSE(Books.isEmpty());
+    QStringList Got = Sheet();
+    EXPECT_EQ(Got.value(0), "sheets Peaks");
+    const QString Cols = QStringLiteral("ABCDEFGHIJ");
+    for (int c = 0; c < 10; ++c) {
+        EXPECT_TRUE(Got.contains(Cols[c] + QStringLiteral("1:s=") + G->item(0, c)->text()))
+            << c << " in " << Got.join(' ').toStdString();
+        for (int r = 1; r <= 2; ++r)
+            EXPECT_TRUE(Got.contains(QStringLiteral("%1%2:n=%3").arg(Cols[c]).arg(r + 1).arg(
+                QString::number(G->item(r, c)->text().toDouble(), 'g', 15))))
+                << c << "," << r << " in " << Got.join(' ').toStdString();
+    }
+
+    SpcDataBuffFree(b);
+    Make(true);
+    PeakPickerOpen(b, 0, 0);
+    ASSERT_EQ(G->rowCount(), 2);
+    PeakPickerForm->btnCopyToExcel->trigger();
+    Got = Sheet();
+    EXPECT_TRUE(Got.contains("B1:s=Peak")) << Got.join(' ').toStdString();
+    EXPECT_TRUE(Got.contains("B2:n=0")) << Got.join(' ').toStdString();
+    for (const QString &C : Got)
+        EXPECT_FALSE(C.contains(QRegularExpression("^[A-J]3:")))
+            << "a row of the earlier search: " << C.toStdString();
+
+    PeakPickerForm->btnCopyToWord->setEnabled(true);
+    PeakPickerForm->btnCopyToWord->trigger();
+    ASSERT_EQ(Docs.size(), 1);
+    QProcess U;
+    U.start("unrtf", {"--text", Docs[0]});
+    ASSERT_TRUE(U.waitForFinished(20000));
+    const QString Text = QString::fromUtf8(U.readAllStandardOutput());
+    for (const char *W : {"Peaks", "Half W", "Integral", "Lorenz"})
+        EXPECT_TRUE(Text.contains(W)) << W << " in " << Text.toStdString();
+    EXPECT_LT(Text.indexOf("Half W"), Text.lastIndexOf("0")) << Text.toStdString();
 }
 
 // The order in which a window manager stacks top-level windows: a window

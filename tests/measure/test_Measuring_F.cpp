@@ -29,6 +29,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QClipboard>
@@ -430,6 +431,13 @@ TEST_F(MeasuringWindow, TheSummaryGoesToTheClipboardAndTheSpreadsheetAsThePageSh
     for (const auto &[R, Row] : Sheet)
         Workbook << Row.join('|');
     EXPECT_EQ(Workbook.join('\n').toStdString(), Page.join('\n').toStdString());
+    // On the workbook's one sheet, the names as texts and the values as
+    // numbers a spreadsheet can sum.
+    const QStringList Types =
+        QString::fromUtf8(PythonRun(PyWorkbookTypes, {Book})).split('\n', Qt::SkipEmptyParts);
+    for (const char *Cell : {"sheets Sheet1", "A1:s=Image", "C1:s=N", "E1:s=Area", "C2:n=1", "D2:n=5",
+                             "E3:n=78.54", "D4:n=10", "E5:n=100"})
+        EXPECT_TRUE(Types.contains(QString::fromLatin1(Cell))) << Cell << " in " << Types.join(' ').toStdString();
 }
 
 TEST_F(MeasuringWindow, ToolBarMenuAndStayOnTop)
@@ -512,6 +520,15 @@ TEST_F(MeasuringWindow, TheActivePageGoesToEveryTarget)
     EXPECT_TRUE(Cells.contains("A3=Coordinates") || Cells.contains("A4=Coordinates") ||
                 Cells.contains("A5=Coordinates"))
         << Cells.join(' ').toStdString();
+    // Its one sheet holds the values as numbers, each beside its name.
+    const QStringList Types =
+        QString::fromUtf8(PythonRun(PyWorkbookTypes, {Book})).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(Types.value(0), "sheets Sheet1");
+    const qsizetype X1 = Types.indexOf(QRegularExpression("^A[0-9]+:s=X1$"));
+    ASSERT_GE(X1, 0) << Types.join(' ').toStdString();
+    const QString X1Row = Types[X1].mid(1, Types[X1].indexOf(':') - 1);
+    EXPECT_TRUE(Types.contains("B" + X1Row + ":n=13")) << Types.join(' ').toStdString();
+    EXPECT_TRUE(Types.contains("C" + X1Row + ":s=nm")) << Types.join(' ').toStdString();
 
     // The printer, as a PDF file in a folder of its own, read by pdftotext.
     const QString Pdf = testutil::MakeTempFolder("print") + "/active.pdf";

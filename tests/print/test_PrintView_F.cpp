@@ -13,8 +13,10 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -23,7 +25,9 @@
 #include <QtGui/QPainter>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -527,6 +531,36 @@ TEST(PrintOutput, WithoutPrinterPrintAsksForThePdfFile)
     EXPECT_TRUE(QFile::exists(Answer));
     PrintPrinter().setOutputFileName(QString());
     P.HidePreview();
+}
+
+// The print dialog over a window that is deleted while it waits (the end of
+// the run deletes the preview): it used to be that window's child on the
+// stack, so the window freed it from under its loop and the program aborted.
+TEST(PrintOutput, ThePrintDialogOutlivesTheWindowItStandsOver)
+{
+    auto *Over = new QWidget;
+    Over->setWindowTitle(QStringLiteral("Over"));
+    Over->show();
+    Over->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Over));
+    ASSERT_EQ(QApplication::activeWindow(), Over);
+    const QPointer<QWidget> Gone = Over;
+    QString Title;
+    QTimer::singleShot(100, [&] {
+        delete Over;
+        QTimer::singleShot(100, [&] {
+            if (auto *D = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                Title = D->windowTitle();
+                D->reject();
+            }
+        });
+    });
+    QPrinter Pr;
+    Pr.setOutputFormat(QPrinter::PdfFormat);
+    EXPECT_FALSE(PrintDialogHook(Pr));
+    EXPECT_TRUE(Gone.isNull());
+    EXPECT_EQ(Title, "Print") << "the dialog stayed up after the window went";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(PrintOutput, SaveWritesSvgUnderItsOwnExtension)
