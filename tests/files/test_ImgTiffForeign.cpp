@@ -376,6 +376,11 @@ TEST_F(ForeignTiff, CutAndForgedFilesAreRefusedWithAReason)
 // the 16-bit loader may take memory for the claim.
 TEST_F(ForeignTiff, AStripClaimingAGigabyteCostsWhatTheFileHolds)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool UnderAsan = true;
+#else
+    constexpr bool UnderAsan = false;
+#endif
     const auto MinorFaults = [] {
         rusage U{};
         getrusage(RUSAGE_SELF, &U);
@@ -421,8 +426,10 @@ TEST_F(ForeignTiff, AStripClaimingAGigabyteCostsWhatTheFileHolds)
             EXPECT_TRUE(Says(QString::fromUtf8(X.what()))) << X.what();
         }
         // Pages of 4 KiB: far below the 128 MB of the image, let alone the
-        // gigabyte of the strip.
-        EXPECT_LT(MinorFaults() - Before, 8000);
+        // gigabyte of the strip. ASan writes the shadow of every block it
+        // frees, untouched or not, so there the count measures its own books.
+        if (!UnderAsan)
+            EXPECT_LT(MinorFaults() - Before, 8000);
         EXPECT_EQ(ArrGetWidth(Handle()), 8) << "the slot keeps its image";
     }
 }
