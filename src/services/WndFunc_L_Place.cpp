@@ -5,6 +5,7 @@
 #include "services/Service_L_Ctrl.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
@@ -26,6 +27,8 @@ QPoint PlaceCascadeOrigin;
 const char PlacePropOpened[] = "WndOpened";
 // A modal dialog lifted above the stay-on-top windows while it shows.
 const char PlacePropLifted[] = "WndLiftedModal";
+// Where a window not yet framed was asked to put its frame.
+const char PlacePropFrameAt[] = "WndFrameAt";
 
 // The screen holding most of R, else the primary one.
 const QScreen *PlaceScreenOf(const QRect &R)
@@ -81,8 +84,44 @@ bool PlaceFrameKnown(const QWidget *W) { return W->frameGeometry() != W->geometr
 void PlaceFrameAtPos(QWidget *W)
 {
     if (!PlaceFrameKnown(W) && !PlaceFrameless(W) && W->testAttribute(Qt::WA_WState_Created))
-        if (QWindow *H = W->windowHandle())
+        if (QWindow *H = W->windowHandle()) {
             H->setFramePosition(W->pos());
+            W->setProperty(PlacePropFrameAt, W->pos());
+        }
+}
+
+// A frame asked for at P whose client lands at P instead goes where it was
+// asked for: a resize before the framing asks the manager to place the client,
+// and the manager may read that request after it framed the window.
+void PlaceFrameCheck(QWidget *W)
+{
+    const QVariant At = W->property(PlacePropFrameAt);
+    if (!At.isValid() || !W->isVisible() || !PlaceFrameKnown(W))
+        return;
+    const QPoint P = At.toPoint();
+    if (W->geometry().topLeft() != P || W->frameGeometry().topLeft() == P)
+        return;
+    // Not from within the toolkit's own geometry handling.
+    QTimer::singleShot(0, W, [W, P] {
+        if (W->isVisible() && W->geometry().topLeft() == P)
+            W->move(P);
+    });
+}
+
+// A client that stays where it was mapped gets no event when its frame
+// comes, nor does a late request of the toolkit: looked at for a while (the
+// offscreen platform frames nothing).
+void PlaceWatchFraming(QWidget *W, int32_t Tries = 40)
+{
+    if (!W->property(PlacePropFrameAt).isValid() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    QTimer::singleShot(50, W, [W, Tries] {
+        PlaceFrameCheck(W);
+        if (Tries > 1 && W->isVisible())
+            PlaceWatchFraming(W, Tries - 1);
+        else
+            W->setProperty(PlacePropFrameAt, QVariant());
+    });
 }
 
 // The strips of the shown windows that others must leave clear: from the top
@@ -235,13 +274,19 @@ public:
             if (PlaceApplies(W)) {
                 WndKeepOnScreen(W);
                 PlaceFrameAtPos(W);
+                PlaceWatchFraming(W);
                 // The offscreen platform has no stacking to change.
                 if (QGuiApplication::platformName() != QLatin1String("offscreen"))
                     W->raise();
             }
             break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            PlaceFrameCheck(W);
+            break;
         case QEvent::Hide:
             PlaceLowerModal(W);
+            W->setProperty(PlacePropFrameAt, QVariant());
             break;
         default:
             break;

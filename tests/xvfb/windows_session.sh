@@ -6,7 +6,9 @@
 # clear of the image window's tool bars and of each other, dialogs below the
 # main bar; tool windows stay above the image window after a click on it; a
 # window dragged part off the screen comes back at every start at the same
-# place, whole on the screen, not a title bar's height higher each time.
+# place, whole on the screen, not a title bar's height higher each time; in a
+# fresh start the first tool window (Calibration, which grows once shown) and
+# the Printer Setup and Print dialogs open whole below the main bar too.
 #
 # windows_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
@@ -196,19 +198,31 @@ if [ -n "$GRAPHWIN" ]; then
 fi
 
 # ---- dialogs open below the main bar ----
-# Each dialog: the keys that open it from the main window, its title, a
-# name, the key that closes it (Escape when none).
+# Window $2's frame lies whole on the screen below the main bar; $1 names it.
+check_frame() {
+  local BOX BL BT BR BB
+  BOX=$(frame_box "$2")
+  read -r BL BT BR BB <<<"$BOX"
+  if [ "$BT" -ge "$MAINBOTTOM" ] && [ "$BL" -ge 0 ] && [ "$BR" -le "$SCREENW" ] && [ "$BB" -le "$SCREENH" ]; then
+    pass "$1 opens whole below the main bar"
+  else
+    fail "$1's frame ($BOX) is not whole on the screen below the main bar (bottom $MAINBOTTOM)"
+  fi
+}
+# Each dialog: the keys that open it from the main window (none when it is
+# already on its way), its title, a name, the key that closes it (Escape
+# when none).
 check_dialog() {
-  local DLG NAME DT
-  xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
-  # shellcheck disable=SC2086
-  xdotool key --clearmodifiers $1
+  local DLG NAME
+  if [ -n "$1" ]; then
+    xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+    # shellcheck disable=SC2086
+    xdotool key --clearmodifiers $1
+  fi
   if DLG=$(wait_window "$2" 15); then
-    sleep 1
-    read -r _ DT _ _ <<<"$(frame_box "$DLG")"
+    sleep 1.5
     NAME=$(xdotool getwindowname "$DLG")
-    [ "$DT" -ge "$MAINBOTTOM" ] && pass "the $NAME dialog opens below the main bar" ||
-      fail "the $NAME dialog's frame starts at y $DT, over the main bar (bottom $MAINBOTTOM)"
+    check_frame "the $NAME dialog ($3)" "$DLG"
     shot "08-dialog-$3"
     xdotool windowactivate --sync "$DLG" 2>/dev/null
     xdotool key --clearmodifiers "${4:-Escape}"
@@ -256,5 +270,40 @@ done
 read -r P2 P3 <<<"$PLACES"
 [ "$P2" = "$P3" ] && pass "the Measurement window keeps its place over starts" ||
   fail "the Measurement window moves at every start ($P2 -> $P3)"
+
+# ---- a fresh start: the first tool window and the print dialogs ----
+# Calibration opened before any other tool window (it grows once shown), then
+# File > Printer Setup and the preview's Print while it stays on top.
+export PICTORA_ROOT="$ROOT/fresh"
+mkdir -p "$PICTORA_ROOT"
+start_program 21
+main_menu i "Down Down Down Return"
+if CALWIN=$(wait_window '^Calibration' 10); then
+  sleep 1.5
+  shot 21-calibration-first
+  check_frame "the first-opened Calibration window" "$CALWIN"
+else
+  fail "Image > Calibration opened no Calibration window"
+fi
+check_dialog "alt+f Down Down Down Down Down Down Down Return" '^Print$' printer-setup
+# File > Print asks first; then the preview's Print button, left of Save and
+# Close at its bottom right.
+main_menu f "Down Down Down Down Down Down Return"
+for ((I = 0; I < 3; ++I)); do
+  PREVIEW=$(wait_window '^Print Preview$' 3) && break
+  xdotool key Return
+done
+if [ -n "$PREVIEW" ]; then
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$PREVIEW")"
+  xdotool mousemove --window "$PREVIEW" $((WIDTH - 217)) $((HEIGHT - 14)) click 1
+  check_dialog "" '^Print$' print
+  close_window "$PREVIEW"
+  wait_gone '^Print Preview$' 10
+else
+  shot 22-no-preview
+  fail "File > Print shows no preview"
+fi
+exit_program "fresh start"
 
 session_end
