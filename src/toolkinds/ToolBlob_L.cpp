@@ -123,7 +123,8 @@ void BlobBarState(const TToolBarAt &At)
 
 void ToolBlobInit()
 {
-    ToolKindRegister(ttBlob, {.MinPoints = 2,
+    ToolKindRegister(ttBlob, {.Name = "<$Blob$>",
+                              .MinPoints = 2,
                               .Bounds = ToolBoundsTwoCorners,
                               .Defaults = BlobDefaults,
                               .KeepInside = BlobKeepInside,

@@ -212,7 +212,9 @@ bool CircleKeepLast(PImgBuffer Buff) { return ImgBuffIsFFT(Buff); }
 
 void ToolCircleInit()
 {
-    ToolKindRegister(ttCircle, {.MinPoints = 1,
+    ToolKindRegister(ttCircle, {.Name = "<$Circle$>",
+                                .MeasureItem = {"mniMeasureCircle", "Circle", 9},
+                                .MinPoints = 1,
                                 .Center = ToolCenterFirstPoint,
                                 .Bounds = CircleBounds,
                                 .MoveRef = CircleMoveRef,

@@ -196,7 +196,9 @@ void EllipseActivated(const TToolImg &T) { ImgToolStateGet()->EllipseWidth = T.P
 
 void ToolEllipseInit()
 {
-    ToolKindRegister(ttEllipse, {.MinPoints = 3,
+    ToolKindRegister(ttEllipse, {.Name = "<$Ellipse$>",
+                                 .MeasureItem = {"mniMeasureEllipse", "Ellipse", 13},
+                                 .MinPoints = 3,
                                  .Center = EllipseCenter,
                                  .Bounds = ToolBoundsAlongStripe,
                                  .MoveRef = ToolMoveRefTwoEnds,

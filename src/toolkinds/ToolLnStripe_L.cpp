@@ -158,7 +158,9 @@ void LnStripeActivated(const TToolImg &T) { ImgToolStateGet()->LnStripeWidth = T
 
 void ToolLnStripeInit()
 {
-    ToolKindRegister(ttLineStripe, {.MinPoints = 3,
+    ToolKindRegister(ttLineStripe, {.Name = "<$LineStripe$>",
+                                    .MeasureItem = {"mniMeasureLnStripe", "Linestripe", 3},
+                                    .MinPoints = 3,
                                     .Center = ToolCenterFirstPoint,
                                     .Bounds = ToolBoundsAlongStripe,
                                     .MoveRef = ToolMoveRefTwoEnds,

@@ -342,7 +342,9 @@ bool PolygoneDeleteVertex(PImgBuffer Buff, int32_t Index, int32_t Tool)
 
 void ToolPolygoneInit()
 {
-    ToolKindRegister(ttPolygon, {.MinPoints = 0,
+    ToolKindRegister(ttPolygon, {.Name = "<$Polygon$>",
+                                 .MeasureItem = {"mniMeasurePolygon", "Polygon", 6},
+                                 .MinPoints = 0,
                                  .Bounds = ToolBoundsPolygon,
                                  .MoveRef = ToolMoveRefAllPoints,
                                  .MoveBy = ToolMoveAllPoints,

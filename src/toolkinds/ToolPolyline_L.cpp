@@ -105,7 +105,9 @@ bool PolylineDeleteVertex(PImgBuffer Buff, int32_t Index, int32_t Tool)
 
 void ToolPolylineInit()
 {
-    ToolKindRegister(ttPolyline, {.MinPoints = 0,
+    ToolKindRegister(ttPolyline, {.Name = "<$Polyline$>",
+                                  .MeasureItem = {"mniMeasurePolyline", "Polyline", 7},
+                                  .MinPoints = 0,
                                   .Bounds = ToolBoundsPolygon,
                                   .MoveRef = ToolMoveRefAllPoints,
                                   .MoveBy = ToolMoveAllPoints,

@@ -185,7 +185,9 @@ TPoint SectorHandle(PImgBuffer, int32_t, int32_t, const TToolImg &T, int32_t Hit
 
 void ToolSectorInit()
 {
-    ToolKindRegister(ttSector, {.MinPoints = 3,
+    ToolKindRegister(ttSector, {.Name = "<$Sector$>",
+                                .MeasureItem = {"mniMeasureSector", "Sector", 10},
+                                .MinPoints = 3,
                                 .Center = ToolCenterFirstPoint,
                                 .Bounds = SectorBounds,
                                 .MoveRef = ToolMoveRefAllPoints,

@@ -550,8 +550,21 @@ TEST_F(MainFormTest, EveryToolKindHasItsRowInEachTableOfKinds)
         EXPECT_EQ(W.ToolTypeButton(T) != nullptr, !K->Annotation);
         EXPECT_EQ(ImgWndToolGlyph(T) >= 0, !K->Annotation);
         EXPECT_EQ(MenuItem(T) != nullptr, !K->Annotation && T != ttBlob);
+        EXPECT_TRUE(K->Name);
+        EXPECT_EQ(K->MeasureItem.Place > 0, !K->Annotation && T != ttBlob);
     }
     ASSERT_GT(Kinds, 0);
+    // The kinds' items stand in the menu's order, named and captioned as always.
+    QStringList Items;
+    for (QAction *A : Measure->actions())
+        if (A->isCheckable())
+            Items << A->objectName() + "=" + A->text();
+    EXPECT_EQ(Items, (QStringList{"mniMeasureCross=Cursor", "mniMeasureLine=Line", "mniMeasureLnStripe=Linestripe",
+                                  "mniMeasureStripe=Stripe", "mniMeasureRect=Rectangle", "mniMeasurePolygon=Polygon",
+                                  "mniMeasurePolyline=Polyline", "mniMeasureMarker=Marker", "mniMeasureCircle=Circle",
+                                  "mniMeasureSector=Sector", "mniMeasureDblCircle=Double Circle",
+                                  "mniMeasureAfineGrid=Afine Grid", "mniMeasureEllipse=Ellipse",
+                                  "mniMeasureColorGrid=Color Grid"}));
 }
 
 TEST_F(MainFormTest, MenuItemsPostTheirEvents)
