@@ -138,6 +138,7 @@ void ToolAfineGridInit()
 {
     ToolKindRegister(ttGrid, {.Name = "<$Grid$>",
                               .MeasureItem = {"mniMeasureAfineGrid", "Afine Grid", 12},
+                              .TypeButton = {"btnAfineGrid", "Grid", 15},
                               .MinPoints = 3,
                               .Bounds = AfineGridBounds,
                               .MoveBy = ToolMoveFirstPoint,

@@ -124,6 +124,7 @@ void BlobBarState(const TToolBarAt &At)
 void ToolBlobInit()
 {
     ToolKindRegister(ttBlob, {.Name = "<$Blob$>",
+                              .TypeButton = {"btnBlob", "Blob", 11},
                               .MinPoints = 2,
                               .Bounds = ToolBoundsTwoCorners,
                               .Defaults = BlobDefaults,

@@ -214,6 +214,7 @@ void ToolCircleInit()
 {
     ToolKindRegister(ttCircle, {.Name = "<$Circle$>",
                                 .MeasureItem = {"mniMeasureCircle", "Circle", 9},
+                                .TypeButton = {"btnCircle", "Circle", 13},
                                 .MinPoints = 1,
                                 .Center = ToolCenterFirstPoint,
                                 .Bounds = CircleBounds,

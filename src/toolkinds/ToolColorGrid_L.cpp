@@ -158,6 +158,7 @@ void ToolColorGridInit()
 {
     ToolKindRegister(ttColorGrid, {.Name = "<$Color Grid$>",
                                    .MeasureItem = {"mniMeasureColorGrid", "Color Grid", 14},
+                                   .TypeButton = {"btnColorGrid", "Color grid", 17},
                                    .MinPoints = 2,
                                    .Bounds = ToolBoundsTwoCorners,
                                    .MoveBy = ColorGridMoveBy,

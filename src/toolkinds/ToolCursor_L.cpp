@@ -283,6 +283,7 @@ void ToolCursorInit()
 {
     ToolKindRegister(ttCursor, {.Name = "<$Cursor$>",
                                 .MeasureItem = {"mniMeasureCross", "Cursor", 1},
+                                .TypeButton = {"btnCursor", "Cursor", 1},
                                 .MinPoints = 1,
                                 .Center = CursorCenter,
                                 .Bounds = CursorBounds,

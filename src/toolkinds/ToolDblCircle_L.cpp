@@ -268,6 +268,7 @@ void ToolDblCircleInit()
 {
     ToolKindRegister(ttDblCircle, {.Name = "<$Double Circle$>",
                                    .MeasureItem = {"mniMeasureDblCircle", "Double Circle", 11},
+                                   .TypeButton = {"btnDblCircle", "Double Circle", 12},
                                    .MinPoints = 3,
                                    .Center = ToolCenterFirstPoint,
                                    .Bounds = DblCircleBounds,

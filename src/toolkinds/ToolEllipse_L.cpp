@@ -198,6 +198,7 @@ void ToolEllipseInit()
 {
     ToolKindRegister(ttEllipse, {.Name = "<$Ellipse$>",
                                  .MeasureItem = {"mniMeasureEllipse", "Ellipse", 13},
+                                 .TypeButton = {"btnEllipse", "Ellipse", 16},
                                  .MinPoints = 3,
                                  .Center = EllipseCenter,
                                  .Bounds = ToolBoundsAlongStripe,

@@ -141,6 +141,7 @@ void ToolLineInit()
 {
     ToolKindRegister(ttLine, {.Name = "<$Line$>",
                               .MeasureItem = {"mniMeasureLine", "Line", 2},
+                              .TypeButton = {"btnLine", "Line", 4},
                               .MinPoints = 3,
                               .Center = ToolCenterFirstPoint,
                               .Bounds = ToolBoundsAllPoints,

@@ -160,6 +160,7 @@ void ToolLnStripeInit()
 {
     ToolKindRegister(ttLineStripe, {.Name = "<$LineStripe$>",
                                     .MeasureItem = {"mniMeasureLnStripe", "Linestripe", 3},
+                                    .TypeButton = {"btnLineStripe", "Line stripe", 5},
                                     .MinPoints = 3,
                                     .Center = ToolCenterFirstPoint,
                                     .Bounds = ToolBoundsAlongStripe,

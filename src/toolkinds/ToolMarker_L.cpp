@@ -217,6 +217,7 @@ void ToolMarkerInit()
 {
     ToolKindRegister(ttMarker, {.Name = "<$Marker$>",
                                 .MeasureItem = {"mniMeasureMarker", "Marker", 8},
+                                .TypeButton = {"btnMarker", "Marker", 9},
                                 .MinPoints = 3,
                                 .Bounds = MarkerBounds,
                                 .MoveRef = MarkerMoveRef,

@@ -344,6 +344,7 @@ void ToolPolygoneInit()
 {
     ToolKindRegister(ttPolygon, {.Name = "<$Polygon$>",
                                  .MeasureItem = {"mniMeasurePolygon", "Polygon", 6},
+                                 .TypeButton = {"btnPolygone", "Polygon", 7},
                                  .MinPoints = 0,
                                  .Bounds = ToolBoundsPolygon,
                                  .MoveRef = ToolMoveRefAllPoints,

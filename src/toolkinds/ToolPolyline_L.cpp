@@ -107,6 +107,7 @@ void ToolPolylineInit()
 {
     ToolKindRegister(ttPolyline, {.Name = "<$Polyline$>",
                                   .MeasureItem = {"mniMeasurePolyline", "Polyline", 7},
+                                  .TypeButton = {"btnPolyline", "Polyline", 8},
                                   .MinPoints = 0,
                                   .Bounds = ToolBoundsPolygon,
                                   .MoveRef = ToolMoveRefAllPoints,

@@ -311,6 +311,7 @@ void ToolRectInit()
 {
     ToolKindRegister(ttRectangle, {.Name = "<$Rectangle$>",
                                    .MeasureItem = {"mniMeasureRect", "Rectangle", 5},
+                                   .TypeButton = {"btnRect", "Rect", 6},
                                    .MinPoints = 2,
                                    .Bounds = RectBounds,
                                    .MoveRef = RectMoveRef,

@@ -187,6 +187,7 @@ void ToolSectorInit()
 {
     ToolKindRegister(ttSector, {.Name = "<$Sector$>",
                                 .MeasureItem = {"mniMeasureSector", "Sector", 10},
+                                .TypeButton = {"btnSector", "Sector", 14},
                                 .MinPoints = 3,
                                 .Center = ToolCenterFirstPoint,
                                 .Bounds = SectorBounds,

@@ -157,6 +157,7 @@ void ToolStripeInit()
 {
     ToolKindRegister(ttStripe, {.Name = "<$Stripe$>",
                                 .MeasureItem = {"mniMeasureStripe", "Stripe", 4},
+                                .TypeButton = {"btnStripe", "Stripe", 10},
                                 .MinPoints = 1,
                                 .Bounds = StripeBounds,
                                 .MoveRef = StripeMoveRef,

@@ -9,10 +9,11 @@
 // - its type code (tools/ImgTool_L.h);
 // - one module in src/toolkinds that builds its TToolKind and hands it to
 //   ToolKindRegister in its Init, and one call of that Init in ToolKindsInit;
-//   the record holds the type's Name and its Measure menu item (MeasureItem);
+//   the record holds the type's Name, its Measure menu item (MeasureItem)
+//   and its image-window type button (TypeButton);
 // - its rows in the tables that still list kinds by code:
-//   the image window's type button and glyph (imagewindow/ImgWnd_F.cpp), its
-//     place among the shown buttons (imagewindow/ImgWnd_U_ToolBtns.cpp) and
+//   the type button's glyph (imagewindow/ImgWnd_F.cpp), its rank among the
+//     buttons shown one at a time (imagewindow/ImgWnd_U_ToolBtns.cpp) and
 //     its popup menu (imagewindow/ImgWndRes_F_Tools.cpp, ImgWndRes_F_Kinds.cpp);
 //   the Settings window's button switches (app/Settings_F_View.cpp, app/Main_U_Steps.cpp);
 //   the buttons offered and shown per buffer kind (core/ImgToolMode_H.h);
@@ -229,8 +230,9 @@ struct TToolLabelLines {
     bool Cleared = false;
 };
 
-// A kind's item in a menu that lists kinds: the action's object name, its
-// caption, and its place in the menu's order of kinds (from 1; 0: no item).
+// A kind's item in a menu or a bar that lists kinds: the object name of the
+// action or button, its caption (a button's hint), and its place in the
+// order of the menu or bar (from 1; 0: no item).
 struct TToolMenuRow {
     const char *Item = nullptr;
     const char *Caption = nullptr;
@@ -244,6 +246,9 @@ struct TToolKind {
     const char *Name = nullptr;
     // Its item of the main window's Measure menu.
     TToolMenuRow MeasureItem{};
+    // Its type button in the image window's bar, among the window's own
+    // Tools List (place 2) and Analyze Particles (place 3) buttons.
+    TToolMenuRow TypeButton{};
     // Points a record of the type needs before a rule may read them; a
     // shorter record is left alone.
     size_t MinPoints = 0;
@@ -412,7 +417,7 @@ size_t ToolKindMinPoints(int32_t ToolType);
 bool ToolKindIs(int32_t ToolType, bool TToolKind::*Flag);
 // The type's tools of the sub-type edit a free list of vertices.
 bool ToolKindVertexList(int32_t ToolType, int32_t SubType);
-// The types whose kind has an item in the menu of Row, in the menu's order.
+// The types whose kind has an item in the menu or bar of Row, in its order.
 std::vector<int32_t> ToolKindsInMenu(TToolMenuRow TToolKind::*Row);
 
 // ---------------------------------------------------------------------------
