@@ -16,8 +16,10 @@
 #
 # The model points downwards: no file of the model folders (view files too)
 # includes a header of src/app, and of src/imagewindow only ImgWnd_U.h, the
-# widget-free door to the image windows. The image windows, forms too, point
-# downwards as well: no file of src/imagewindow includes a header of src/app.
+# widget-free door to the image windows. The image buffers do not take the
+# door either (_doorless): their windows' work reaches them through hooks. The
+# image windows, forms too, point downwards as well: no file of src/imagewindow
+# includes a header of src/app.
 #
 # Folders build on each other in one order (_folder_order): a file includes
 # headers of its own folder and of folders before it. A folder reaches a later
@@ -47,6 +49,7 @@ set(_door_file "imagewindow/ImgWnd_U.cpp")
 set(_folder_order platform core services imagebuffer render print tools toolkinds files graphs measure panorama
     imagewindow gallery database app)
 set(_knot "imagebuffer>tools" "imagebuffer>toolkinds" "tools>toolkinds")
+set(_doorless imagebuffer)
 
 # The quoted and angled includes of one file, as "q:<name>" / "a:<name>".
 function(read_includes file out)
@@ -192,6 +195,8 @@ foreach(_f IN LISTS _all)
     list(FIND _folder_order "${_to}" _to_at)
     if(_to_at GREATER _from_at AND NOT _name STREQUAL _window_door AND NOT "${_from}>${_to}" IN_LIST _knot)
       offence("${_f}" "includes ${_name} of a later folder")
+    elseif(_name STREQUAL _window_door AND _from IN_LIST _doorless)
+      offence("${_f}" "includes ${_name}, the window door its folder may not take")
     endif()
   endforeach()
 endforeach()

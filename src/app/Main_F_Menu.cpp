@@ -27,6 +27,7 @@
 #include "services/Msg_L.h"
 #include "services/Service_L_Ctrl.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -64,21 +65,6 @@ void Cmd(int32_t Id, intptr_t P1 = 0, intptr_t P2 = 0, intptr_t P3 = 0)
 {
     EvtPost(CommonServerID, Id, P1, P2, P3);
 }
-
-struct TToolItem {
-    const char *Name;
-    const char *Caption;
-    int32_t Type;
-};
-constexpr TToolItem kToolItems[] = {
-    {"mniMeasureCross", "Cursor", ttCursor}, {"mniMeasureLine", "Line", ttLine},
-    {"mniMeasureLnStripe", "Linestripe", ttLineStripe}, {"mniMeasureStripe", "Stripe", ttStripe},
-    {"mniMeasureRect", "Rectangle", ttRectangle}, {"mniMeasurePolygon", "Polygon", ttPolygon},
-    {"mniMeasurePolyline", "Polyline", ttPolyline}, {"mniMeasureMarker", "Marker", ttMarker},
-    {"mniMeasureCircle", "Circle", ttCircle}, {"mniMeasureSector", "Sector", ttSector},
-    {"mniMeasureDblCircle", "Double Circle", ttDblCircle}, {"mniMeasureAfineGrid", "Afine Grid", ttGrid},
-    {"mniMeasureEllipse", "Ellipse", ttEllipse}, {"mniMeasureColorGrid", "Color Grid", ttColorGrid},
-};
 
 } // namespace
 
@@ -347,9 +333,10 @@ void TMainForm::CreateMeasureMenu(QMenu *M)
     AddItem(M, "mniMeasureGraph", "Graph", [] { EvtPostWnd(B(), EvtWndGraph, A()); });
     AddSeparator(M, "N8")->setProperty("Tag", 0);
     auto *Group = new QActionGroup(M);
-    for (const TToolItem &T : kToolItems) {
-        QAction *Act = AddItem(M, T.Name, T.Caption);
-        Act->setProperty("Tag", T.Type);
+    for (const int32_t Type : ToolKindsInMenu(&TToolKind::MeasureItem)) {
+        const TToolMenuRow &Row = ToolKindFind(Type)->MeasureItem;
+        QAction *Act = AddItem(M, Row.Item, Row.Caption);
+        Act->setProperty("Tag", Type);
         Act->setCheckable(true);
         Group->addAction(Act);
         connect(Act, &QAction::triggered, this,

@@ -183,6 +183,19 @@ void ProgInstallHooks()
     });
     // services: glyph recolouring is done by the bitmap code of the image buffers
     SvcReplaceColorHook = BmpReplaceColor;
+    // image buffers: their images' windows are made, shown, placed and dropped with them
+    ImgWndHooks.Create = [](PImgBuffer Buff, int32_t Index) { ImgWndCreate(Buff, Index); };
+    ImgWndHooks.Destroy = ImgWndDestroy;
+    ImgWndHooks.Show = [](PImgBuffer Buff, int32_t Index, bool Create) { ImgWndShow(Buff, Index, Create); };
+    ImgWndHooks.Hide = [](PImgBuffer Buff, int32_t Index) { ImgWndHide(Buff, Index); };
+    ImgWndHooks.IsVisible = ImgWndIsVisible;
+    ImgWndHooks.SetIndex = ImgWndSetIndex;
+    ImgWndHooks.UpdatePlacement = ImgWndUpdatePlacement;
+    ImgWndHooks.MagnifierVisible = ImgWndMagnifierVisible;
+    ImgWndHooks.MagnUpdateCaption = ImgMagnUpdateCaption;
+    ImgWndHooks.SetFilePanelVisible = ImgWndSetFilePanelVisible;
+    ImgWndHooks.InfoTexts = ImgWndInfoTexts;
+    ImgWndHooks.EmInfoDraw = EmInfoDraw;
     // image buffers: the sampling step of statistics follows the window's reduction
     ImgSampleStepHook = ImgWndRenderDivisor;
     // the Buffers window's magnifier contrast mode opens the image's magnifier
@@ -271,6 +284,7 @@ void ProgInstallHooks()
 void ProgRemoveHooks()
 {
     ImgBusyClearedHook = nullptr;
+    ImgWndHooks = {};
     ImgTransferToolOutline = nullptr;
     ImgFileAddRecentHook = nullptr;
     MainBuffersPopupHook = nullptr;

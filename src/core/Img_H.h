@@ -44,6 +44,10 @@ constexpr uint8_t fsItalic = 0x02;
 constexpr uint8_t fsUnderline = 0x04;
 constexpr uint8_t fsStrikeOut = 0x08;
 
+// Height of the microscope information strip's comment box, and of the bitmap
+// a strip is first drawn into.
+constexpr int32_t EmInfoCommentHeight = 45;
+
 struct TScaleViewProps {
     bool bIsScaleVis = false;
     int32_t ScaleColor = 0x00FFFF;     // bar colour

@@ -4,9 +4,9 @@
 #include "core/String_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgView_L.h"
 #include "imagebuffer/ImgZoom_L.h"
 #include "imagebuffer/Img_L.h"
-#include "imagewindow/ImgWnd_U.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Mouse_L.h"
@@ -188,7 +188,8 @@ void ImgBuffClearAll(PImgBuffer Buff, bool SelectedOnly)
             if (SelectedOnly && !ImgListIsSelected(Buff, I))
                 continue;
             ImgClear(Buff, I, -1, -1);
-            ImgWndUpdatePlacement(Buff, I, true);
+            if (ImgWndHooks.UpdatePlacement)
+                ImgWndHooks.UpdatePlacement(Buff, I, true);
         }
         // Every buffer posts on the one buffer channel.
         EvtPostBuf(Buff, EvtBufHistRefresh, Buff->iActImg);
@@ -386,8 +387,8 @@ void ImgBuffHideWindows(PImgBuffer Buff, bool All)
     if (!All && ImgBuffCountSelected(Buff, 0) == 0)
         return;
     for (int32_t I = 0; I < ImgListCount(Buff); ++I)
-        if (All || ImgListIsSelected(Buff, I))
-            ImgWndHide(Buff, I);
+        if ((All || ImgListIsSelected(Buff, I)) && ImgWndHooks.Hide)
+            ImgWndHooks.Hide(Buff, I);
 }
 
 void ImgBuffCreateWindows(PImgBuffer Buff, bool All)
@@ -398,7 +399,8 @@ void ImgBuffCreateWindows(PImgBuffer Buff, bool All)
     int32_t Made = 0;
     for (int32_t I = 0; I < ImgListCount(Buff) && Made < Limit; ++I)
         if (All || ImgListIsSelected(Buff, I)) {
-            ImgWndCreate(Buff, I);
+            if (ImgWndHooks.Create)
+                ImgWndHooks.Create(Buff, I);
             ++Made;
         }
 }
@@ -417,6 +419,14 @@ void ImgBuffInvalidateList(PImgBuffer Buff)
         ImgBuffInvalidateListItem(Buff, I);
 }
 
+namespace {
+void ImgListSetWndIndex(PImgBuffer Buff, int32_t Index)
+{
+    if (ImgWndHooks.SetIndex)
+        ImgWndHooks.SetIndex(Buff, Index);
+}
+} // namespace
+
 void ImgBuffSelect(PImgBuffer Buff, int32_t Index)
 {
     const int32_t N = ImgListCount(Buff);
@@ -428,12 +438,12 @@ void ImgBuffSelect(PImgBuffer Buff, int32_t Index)
     if (!ImgBuffSetListRow(Buff, New)) {
         // A buffer shown in no list still has its window follow the image.
         if (!Buff->ImgList)
-            ImgWndSetIndex(Buff, Buff->iActImg);
+            ImgListSetWndIndex(Buff, Buff->iActImg);
         return;
     }
     ImgBuffInvalidateListItem(Buff, Buff->iPrevActImg);
     ImgBuffInvalidateListItem(Buff, Buff->iActImg);
-    ImgWndSetIndex(Buff, Buff->iActImg);
+    ImgListSetWndIndex(Buff, Buff->iActImg);
 }
 
 namespace {
@@ -442,13 +452,13 @@ namespace {
 void ImgListAnnounceActive(PImgBuffer Buff, int32_t New, int32_t Mode)
 {
     if (Buff->flgSingleForm) {
-        ImgWndSetIndex(Buff, New);
+        ImgListSetWndIndex(Buff, New);
         EvtPostBuf(Buff, EvtBufShowImage, New, 1);
-        if (ImgWndMagnifierVisible(Buff, 0))
+        if (ImgWndHooks.MagnifierVisible && ImgWndHooks.MagnifierVisible(Buff, 0))
             ImgPostDataChanged(Buff, New, 0);
     }
-    if (Mode == 1)
-        ImgWndShow(Buff, New, true);
+    if (Mode == 1 && ImgWndHooks.Show)
+        ImgWndHooks.Show(Buff, New, true);
     EvtPostBuf(Buff, EvtBufImgActivated, New);
     EvtPostBuf(Buff, EvtBufToolChanged, New);
     EvtPostBuf(Buff, EvtBufStatusChanged, New);

@@ -6,7 +6,6 @@
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
-#include "imagewindow/ImgWnd_U.h"
 #include "services/EventProc_L.h"
 #include "services/XMLConfig_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -28,8 +27,9 @@ bool SameName(const QString &A, const QString &B) { return A.compare(B, Qt::Case
 
 void UpdateMagnCaptions(PImgBuffer Buff)
 {
-    for (int32_t I = 0; I < ImgCount(Buff); ++I)
-        ImgMagnUpdateCaption(Buff, I);
+    if (ImgWndHooks.MagnUpdateCaption)
+        for (int32_t I = 0; I < ImgCount(Buff); ++I)
+            ImgWndHooks.MagnUpdateCaption(Buff, I);
 }
 
 // Shows or hides the tools of a type on every image and asks the visible
@@ -38,7 +38,7 @@ void SetTypeVisibleOnAll(PImgBuffer Buff, int32_t ToolType, bool Visible)
 {
     for (int32_t I = 0; I < ImgCount(Buff); ++I) {
         ImgToolSetTypeVisible(Buff, I, ToolType, -1, Visible);
-        if (ImgWndIsVisible(Buff, I))
+        if (ImgWndHooks.IsVisible && ImgWndHooks.IsVisible(Buff, I))
             ImgWndPostUpdate(Buff, I);
     }
 }
@@ -133,6 +133,8 @@ bool ImgWndPostUpdate(PImgBuffer Buff, int32_t Value)
     return EvtPostWnd(Buff, EvtWndRedrawOverlay, Value);
 }
 
+TImgWndHooks ImgWndHooks;
+
 bool ImgSendOverlayEvent(PImgBuffer Buff, int32_t Index, bool Clear, int32_t Kind)
 {
     return EvtSendBuf(Buff, EvtBufOverlay, Index, Clear ? 1 : 0, Kind);
@@ -201,10 +203,11 @@ void ImgBuffSetBurnMicInfo(PImgBuffer Buff, bool Value)
 void ImgBuffSetPnlFileVis(PImgBuffer Buff, bool Value)
 {
     Buff->bIsPnlFileVis = Value;
-    for (int32_t I = 0; I < ImgCount(Buff); ++I)
-        if (ImgWndIsVisible(Buff, I))
-            if (TImgWnd *Wnd = ImgGetWnd(Buff, I))
-                ImgWndSetFilePanelVisible(Wnd, Value);
+    if (ImgWndHooks.IsVisible && ImgWndHooks.SetFilePanelVisible)
+        for (int32_t I = 0; I < ImgCount(Buff); ++I)
+            if (ImgWndHooks.IsVisible(Buff, I))
+                if (TImgWnd *Wnd = ImgGetWnd(Buff, I))
+                    ImgWndHooks.SetFilePanelVisible(Wnd, Value);
 }
 
 void ImgBuffSetRulerVisible(PImgBuffer Buff, bool Value)
@@ -746,7 +749,8 @@ void ImgMicInfoToTextBuffer(PImgBuffer Buff, int32_t Index, bool Clear)
     for (int32_t TextKind = 0; TextKind <= 2; ++TextKind) {
         QString Text;
         QString Info;
-        ImgWndInfoTexts(Buff, Index, 0, TextKind, Text, Info);
+        if (ImgWndHooks.InfoTexts)
+            ImgWndHooks.InfoTexts(Buff, Index, 0, TextKind, Text, Info);
         Line += Info + QLatin1Char(' ');
     }
     ImgTextWndAddLine(Line, Clear ? TImgTextClear::Clear : TImgTextClear::Keep);

@@ -21,7 +21,9 @@
 #include <QtCore/QString>
 #include <QtGui/QImage>
 #include <cstdint>
+#include <functional>
 
+class TBitmap;
 class TXMLConfig;
 
 // Module start and end: the block's switch and the logo name take their
@@ -38,6 +40,31 @@ bool ImgWndPostRefresh(PImgBuffer Buff, int32_t Index);
 bool ImgWndPostUpdate(PImgBuffer Buff, int32_t Value);
 // The answer of the buffer channel's clients (false without clients).
 bool ImgSendOverlayEvent(PImgBuffer Buff, int32_t Index, bool Clear, int32_t Kind);
+
+// The image windows' own work that must happen at once, not on a later post:
+// a window is made, placed or dropped with its image, so none is ever left on
+// a freed one. Set at start-up; each is empty until then and is tested before
+// a call (a query answers false, a text stays empty).
+struct TImgWndHooks {
+    std::function<void(PImgBuffer Buff, int32_t Index)> Create;
+    std::function<void(PImgBuffer Buff, int32_t Index)> Destroy;
+    std::function<void(PImgBuffer Buff, int32_t Index, bool Create)> Show;
+    std::function<void(PImgBuffer Buff, int32_t Index)> Hide;
+    std::function<bool(PImgBuffer Buff, int32_t Index)> IsVisible;
+    // The image a single-window buffer shows.
+    std::function<void(PImgBuffer Buff, int32_t Index)> SetIndex;
+    std::function<void(PImgBuffer Buff, int32_t Index, bool Force)> UpdatePlacement;
+    std::function<bool(PImgBuffer Buff, int32_t Index)> MagnifierVisible;
+    std::function<void(PImgBuffer Buff, int32_t Index)> MagnUpdateCaption;
+    std::function<void(TImgWnd *Wnd, bool Visible)> SetFilePanelVisible;
+    std::function<void(PImgBuffer Buff, int32_t Index, int32_t Kind, int32_t TextKind, QString &Text, QString &Info)>
+        InfoTexts;
+    // The microscope information strip across the bitmap's width.
+    std::function<bool(PImgBuffer Buff, int32_t Index, TBitmap &Bmp, double Zoom, uint32_t Background,
+                       uint32_t Foreground)>
+        EmInfoDraw;
+};
+extern TImgWndHooks ImgWndHooks;
 
 // ---------------------------------------------------------------------------
 // Buffer settings.

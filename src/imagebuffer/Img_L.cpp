@@ -9,7 +9,7 @@
 #include "core/Sensor_H.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgProp_L.h"
-#include "imagewindow/ImgWnd_U.h"
+#include "imagebuffer/ImgView_L.h"
 #include "platform/FormatSettings.h"
 #include "services/EventProc_L.h"
 #include "services/Except_L.h"
@@ -265,7 +265,8 @@ bool ImgInit(PImgBuffer Buff, int32_t Index, int32_t Width, int32_t Height)
 void ImgDestroy(PImgBuffer Buff, int32_t Index)
 {
     ExceptAddonText += Format(" Destroy image %d [%s]", Index, Buff->NameBuff) + QLatin1Char('\r');
-    ImgWndDestroy(Buff, Index);
+    if (ImgWndHooks.Destroy)
+        ImgWndHooks.Destroy(Buff, Index);
     tImg &S = Buff->ImgArr[Index];
     delete S.OprHdrImg.OverlayImg;
     S.OprHdrImg.OverlayImg = nullptr;

@@ -5,7 +5,7 @@
 #include "imagebuffer/Canvas_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
-#include "imagewindow/ImgWnd_U.h"
+#include "imagebuffer/ImgView_L.h"
 
 #include <QtGui/QImage>
 
@@ -39,7 +39,8 @@ bool ImgBurnEmInfo(PImgBuffer Buff, int32_t Index, int32_t &StripHeight)
         return false;
     TBitmap Strip;
     Strip.SetSize(W, EmInfoCommentHeight);
-    if (!EmInfoDraw(Buff, Index, Strip, 1.0, clWhite, clBlack) || Strip.Height() <= 0)
+    if (!ImgWndHooks.EmInfoDraw || !ImgWndHooks.EmInfoDraw(Buff, Index, Strip, 1.0, clWhite, clBlack) ||
+        Strip.Height() <= 0)
         return false;
     const int32_t SH = Strip.Height();
     if (SH > std::numeric_limits<int32_t>::max() - H)

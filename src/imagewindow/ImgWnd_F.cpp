@@ -223,35 +223,25 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
     btnMagnifier->setProperty("Tag", 15);
     {
         struct TTypeBtn {
-            QToolButton **Btn;
             const char *Name, *Hint;
-            int32_t Type;
+            int32_t Type, Place;
         };
-        const TTypeBtn Types[] = {
-            {&btnCursor, "btnCursor", "Cursor", ttCursor},
-            {&tbtnSelectVisBtnTools, "tbtnSelectVisBtnTools", "Tools List", -1},
-            {&btnObjDet, "btnObjDet", "Analyze Particles", ttAnalyzeParticles},
-            {&btnLine, "btnLine", "Line", ttLine},
-            {&btnLineStripe, "btnLineStripe", "Line stripe", ttLineStripe},
-            {&btnRect, "btnRect", "Rect", ttRectangle},
-            {&btnPolygone, "btnPolygone", "Polygon", ttPolygon},
-            {&btnPolyline, "btnPolyline", "Polyline", ttPolyline},
-            {&btnMarker, "btnMarker", "Marker", ttMarker},
-            {&btnStripe, "btnStripe", "Stripe", ttStripe},
-            {&btnBlob, "btnBlob", "Blob", ttBlob},
-            {&btnDblCircle, "btnDblCircle", "Double Circle", ttDblCircle},
-            {&btnCircle, "btnCircle", "Circle", ttCircle},
-            {&btnSector, "btnSector", "Sector", ttSector},
-            {&btnAfineGrid, "btnAfineGrid", "Grid", ttGrid},
-            {&btnEllipse, "btnEllipse", "Ellipse", ttEllipse},
-            {&btnColorGrid, "btnColorGrid", "Color grid", ttColorGrid},
-        };
+        // The window's own buttons; the kinds bring theirs.
+        std::vector<TTypeBtn> Types = {{"tbtnSelectVisBtnTools", "Tools List", -1, 2},
+                                       {"btnObjDet", "Analyze Particles", ttAnalyzeParticles, 3}};
+        for (const int32_t T : ToolKindsInMenu(&TToolKind::TypeButton)) {
+            const TToolMenuRow &Row = ToolKindFind(T)->TypeButton;
+            Types.push_back({Row.Item, Row.Caption, T, Row.Place});
+        }
+        std::stable_sort(Types.begin(), Types.end(),
+                         [](const TTypeBtn &A, const TTypeBtn &B) { return A.Place < B.Place; });
         for (const TTypeBtn &T : Types) {
             QToolButton *B =
                 NewToolButton(tlbrImgPrm, T.Name, T.Hint, T.Type < 0 ? GlyphWndToolsList : ImgWndToolGlyph(T.Type));
-            *T.Btn = B;
-            if (T.Type < 0)
+            if (T.Type < 0) {
+                tbtnSelectVisBtnTools = B;
                 continue;
+            }
             B->setProperty("Tag", T.Type);
             B->setCheckable(true);
             FTypeBtns[size_t(T.Type)] = B;
@@ -268,7 +258,27 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
             if (!ToolKindIs(T.Type, &TToolKind::Pointer))
                 SetToolVisible(B, false);
         }
-        btnCursor->setChecked(true);
+        const auto Btn = [this](int32_t T) { return FTypeBtns[size_t(T)]; };
+        btnCursor = Btn(ttCursor);
+        btnObjDet = Btn(ttAnalyzeParticles);
+        btnLine = Btn(ttLine);
+        btnLineStripe = Btn(ttLineStripe);
+        btnRect = Btn(ttRectangle);
+        btnPolygone = Btn(ttPolygon);
+        btnPolyline = Btn(ttPolyline);
+        btnMarker = Btn(ttMarker);
+        btnStripe = Btn(ttStripe);
+        btnBlob = Btn(ttBlob);
+        btnDblCircle = Btn(ttDblCircle);
+        btnCircle = Btn(ttCircle);
+        btnSector = Btn(ttSector);
+        btnAfineGrid = Btn(ttGrid);
+        btnEllipse = Btn(ttEllipse);
+        btnColorGrid = Btn(ttColorGrid);
+        // Without kinds (never so once the program runs) only the window's
+        // own buttons stand.
+        if (btnCursor)
+            btnCursor->setChecked(true);
         SetToolVisible(btnObjDet, false);
     }
     TL->addWidget(tlbrImgPrm);

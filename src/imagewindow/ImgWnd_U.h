@@ -366,8 +366,6 @@ void ImgWndSetRulersVisible(PImgBuffer Buff, int32_t Index, bool Toggle, bool Va
 
 // ---- microscope information strip ----
 class TBitmap;
-// Height of the strip's comment box, and of the bitmap a strip is first drawn into.
-constexpr int32_t EmInfoCommentHeight = 45;
 // Draws the strip across the bitmap's width and gives the bitmap the
 // strip's height; false, the bitmap 0 x 0, when nothing is to be shown.
 bool EmInfoDraw(PImgBuffer Buff, int32_t Index, TBitmap &Bmp, double Zoom, uint32_t Background,

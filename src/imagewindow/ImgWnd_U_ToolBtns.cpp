@@ -32,9 +32,13 @@ constexpr int32_t DownPriority[] = {ttColorGrid, ttRectangle, ttPolygon, ttPolyl
 constexpr int32_t ShownPriority[] = {ttLine,      ttRectangle, ttPolygon, ttPolyline, ttMarker,
                                      ttStripe,    ttLineStripe, ttCircle, ttSector,   ttEllipse,
                                      ttDblCircle, ttGrid,      ttBlob,    ttAnalyzeParticles, ttColorGrid};
-// The type buttons governed by the single-button rule (Blob included).
-constexpr int32_t TypeButtons[] = {ttLine,   ttRectangle, ttPolygon, ttPolyline, ttMarker, ttLineStripe, ttStripe,
-                                   ttCircle, ttSector,    ttEllipse, ttDblCircle, ttGrid,  ttBlob,       ttColorGrid};
+// The type buttons governed by the single-button rule: every kind's but the
+// pointer's (Blob included).
+bool RuledTypeButton(int32_t T)
+{
+    const TToolKind *K = ToolKindFind(T);
+    return K && K->TypeButton.Place > 0 && !K->Pointer;
+}
 
 // Slots of the centring and magnifier buttons among the tool types'.
 constexpr int32_t BtnCenter = 14, BtnMagnifier = 15;
@@ -94,8 +98,9 @@ std::array<bool, ToolTypeCount> ImgWndVisibleToolButtons(PImgBuffer Buff, int32_
     R[ttAnalyzeParticles] = Vis[ttAnalyzeParticles] && Shown[ttAnalyzeParticles];
     const bool FftImage = ImgIsFFT(Buff, Index);
     if (!MainCfgSettings.SingleToolButtonWndMode) {
-        for (int32_t T : TypeButtons)
-            R[size_t(T)] = Vis[size_t(T)] && Allowed(T);
+        for (int32_t T = 0; T < ToolTypeCount; ++T)
+            if (RuledTypeButton(T))
+                R[size_t(T)] = Vis[size_t(T)] && Allowed(T);
         R[ttBlob] = Allowed(ttBlob) && Buff == ActImgBuff && FftImage;
         return R;
     }
@@ -119,7 +124,7 @@ std::array<bool, ToolTypeCount> ImgWndVisibleToolButtons(PImgBuffer Buff, int32_
         if (Pick < 0)
             Pick = FftImage ? ttCircle : ttCursor;
     }
-    if (std::find(std::begin(TypeButtons), std::end(TypeButtons), Pick) != std::end(TypeButtons))
+    if (RuledTypeButton(Pick))
         R[size_t(Pick)] = true;
     return R;
 }

@@ -136,7 +136,10 @@ bool AfineGridCursorFollows(int32_t HitPlace) { return HitPlace == hpAfineGridOr
 
 void ToolAfineGridInit()
 {
-    ToolKindRegister(ttGrid, {.MinPoints = 3,
+    ToolKindRegister(ttGrid, {.Name = "<$Grid$>",
+                              .MeasureItem = {"mniMeasureAfineGrid", "Afine Grid", 12},
+                              .TypeButton = {"btnAfineGrid", "Grid", 15},
+                              .MinPoints = 3,
                               .Bounds = AfineGridBounds,
                               .MoveBy = ToolMoveFirstPoint,
                               .Defaults = AfineGridDefaults,

@@ -123,7 +123,9 @@ void BlobBarState(const TToolBarAt &At)
 
 void ToolBlobInit()
 {
-    ToolKindRegister(ttBlob, {.MinPoints = 2,
+    ToolKindRegister(ttBlob, {.Name = "<$Blob$>",
+                              .TypeButton = {"btnBlob", "Blob", 11},
+                              .MinPoints = 2,
                               .Bounds = ToolBoundsTwoCorners,
                               .Defaults = BlobDefaults,
                               .KeepInside = BlobKeepInside,

@@ -212,7 +212,10 @@ bool CircleKeepLast(PImgBuffer Buff) { return ImgBuffIsFFT(Buff); }
 
 void ToolCircleInit()
 {
-    ToolKindRegister(ttCircle, {.MinPoints = 1,
+    ToolKindRegister(ttCircle, {.Name = "<$Circle$>",
+                                .MeasureItem = {"mniMeasureCircle", "Circle", 9},
+                                .TypeButton = {"btnCircle", "Circle", 13},
+                                .MinPoints = 1,
                                 .Center = ToolCenterFirstPoint,
                                 .Bounds = CircleBounds,
                                 .MoveRef = CircleMoveRef,

@@ -156,7 +156,10 @@ void ColorGridBarState(const TToolBarAt &At)
 
 void ToolColorGridInit()
 {
-    ToolKindRegister(ttColorGrid, {.MinPoints = 2,
+    ToolKindRegister(ttColorGrid, {.Name = "<$Color Grid$>",
+                                   .MeasureItem = {"mniMeasureColorGrid", "Color Grid", 14},
+                                   .TypeButton = {"btnColorGrid", "Color grid", 17},
+                                   .MinPoints = 2,
                                    .Bounds = ToolBoundsTwoCorners,
                                    .MoveBy = ColorGridMoveBy,
                                    .Defaults = ColorGridDefaults,

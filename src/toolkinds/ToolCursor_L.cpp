@@ -281,7 +281,10 @@ QString CursorSummary(int32_t Type, const QString &) { return ImgToolTypeName(Ty
 
 void ToolCursorInit()
 {
-    ToolKindRegister(ttCursor, {.MinPoints = 1,
+    ToolKindRegister(ttCursor, {.Name = "<$Cursor$>",
+                                .MeasureItem = {"mniMeasureCross", "Cursor", 1},
+                                .TypeButton = {"btnCursor", "Cursor", 1},
+                                .MinPoints = 1,
                                 .Center = CursorCenter,
                                 .Bounds = CursorBounds,
                                 .MoveBy = ToolMoveFirstPoint,

@@ -266,7 +266,10 @@ int32_t DblCircleNewSubType(PImgBuffer, int32_t) { return ImgToolStateGet()->Dbl
 
 void ToolDblCircleInit()
 {
-    ToolKindRegister(ttDblCircle, {.MinPoints = 3,
+    ToolKindRegister(ttDblCircle, {.Name = "<$Double Circle$>",
+                                   .MeasureItem = {"mniMeasureDblCircle", "Double Circle", 11},
+                                   .TypeButton = {"btnDblCircle", "Double Circle", 12},
+                                   .MinPoints = 3,
                                    .Center = ToolCenterFirstPoint,
                                    .Bounds = DblCircleBounds,
                                    .MoveBy = ToolMoveAllPoints,

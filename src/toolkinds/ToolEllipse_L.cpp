@@ -196,7 +196,10 @@ void EllipseActivated(const TToolImg &T) { ImgToolStateGet()->EllipseWidth = T.P
 
 void ToolEllipseInit()
 {
-    ToolKindRegister(ttEllipse, {.MinPoints = 3,
+    ToolKindRegister(ttEllipse, {.Name = "<$Ellipse$>",
+                                 .MeasureItem = {"mniMeasureEllipse", "Ellipse", 13},
+                                 .TypeButton = {"btnEllipse", "Ellipse", 16},
+                                 .MinPoints = 3,
                                  .Center = EllipseCenter,
                                  .Bounds = ToolBoundsAlongStripe,
                                  .MoveRef = ToolMoveRefTwoEnds,

@@ -45,7 +45,8 @@ bool LegendResetOutside(PImgBuffer, int32_t, int32_t, TToolImg &T, const TToolIm
 
 void ToolLegendInit()
 {
-    ToolKindRegister(ttLegend, {.MinPoints = 2,
+    ToolKindRegister(ttLegend, {.Name = "<$Legend$>",
+                                .MinPoints = 2,
                                 .Defaults = LegendDefaults,
                                 .ResetOutside = LegendResetOutside,
                                 .HitTest = ToolLegendHitTest,

@@ -139,7 +139,10 @@ int32_t LineNewSubType(PImgBuffer, int32_t) { return ImgToolStateGet()->LineType
 
 void ToolLineInit()
 {
-    ToolKindRegister(ttLine, {.MinPoints = 3,
+    ToolKindRegister(ttLine, {.Name = "<$Line$>",
+                              .MeasureItem = {"mniMeasureLine", "Line", 2},
+                              .TypeButton = {"btnLine", "Line", 4},
+                              .MinPoints = 3,
                               .Center = ToolCenterFirstPoint,
                               .Bounds = ToolBoundsAllPoints,
                               .BoundsAnyPoints = true,

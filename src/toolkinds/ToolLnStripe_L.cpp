@@ -158,7 +158,10 @@ void LnStripeActivated(const TToolImg &T) { ImgToolStateGet()->LnStripeWidth = T
 
 void ToolLnStripeInit()
 {
-    ToolKindRegister(ttLineStripe, {.MinPoints = 3,
+    ToolKindRegister(ttLineStripe, {.Name = "<$LineStripe$>",
+                                    .MeasureItem = {"mniMeasureLnStripe", "Linestripe", 3},
+                                    .TypeButton = {"btnLineStripe", "Line stripe", 5},
+                                    .MinPoints = 3,
                                     .Center = ToolCenterFirstPoint,
                                     .Bounds = ToolBoundsAlongStripe,
                                     .MoveRef = ToolMoveRefTwoEnds,

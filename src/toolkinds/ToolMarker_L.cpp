@@ -215,7 +215,10 @@ void MarkerInfo(const TToolInfoAt &At, tInfoTool &I)
 
 void ToolMarkerInit()
 {
-    ToolKindRegister(ttMarker, {.MinPoints = 3,
+    ToolKindRegister(ttMarker, {.Name = "<$Marker$>",
+                                .MeasureItem = {"mniMeasureMarker", "Marker", 8},
+                                .TypeButton = {"btnMarker", "Marker", 9},
+                                .MinPoints = 3,
                                 .Bounds = MarkerBounds,
                                 .MoveRef = MarkerMoveRef,
                                 .MoveBy = MarkerMoveBy,

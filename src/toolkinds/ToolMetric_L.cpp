@@ -66,7 +66,8 @@ bool MetricDrawnLast(TToolImg &, bool, bool &, bool &) { return false; }
 
 void ToolMetricInit()
 {
-    ToolKindRegister(ttMetric, {.MinPoints = 1,
+    ToolKindRegister(ttMetric, {.Name = "<$Metric$>",
+                                .MinPoints = 1,
                                 .Defaults = MetricDefaults,
                                 .KeepInside = MetricInside,
                                 .ResetOutside = MetricInside,

@@ -342,7 +342,10 @@ bool PolygoneDeleteVertex(PImgBuffer Buff, int32_t Index, int32_t Tool)
 
 void ToolPolygoneInit()
 {
-    ToolKindRegister(ttPolygon, {.MinPoints = 0,
+    ToolKindRegister(ttPolygon, {.Name = "<$Polygon$>",
+                                 .MeasureItem = {"mniMeasurePolygon", "Polygon", 6},
+                                 .TypeButton = {"btnPolygone", "Polygon", 7},
+                                 .MinPoints = 0,
                                  .Bounds = ToolBoundsPolygon,
                                  .MoveRef = ToolMoveRefAllPoints,
                                  .MoveBy = ToolMoveAllPoints,

@@ -105,7 +105,10 @@ bool PolylineDeleteVertex(PImgBuffer Buff, int32_t Index, int32_t Tool)
 
 void ToolPolylineInit()
 {
-    ToolKindRegister(ttPolyline, {.MinPoints = 0,
+    ToolKindRegister(ttPolyline, {.Name = "<$Polyline$>",
+                                  .MeasureItem = {"mniMeasurePolyline", "Polyline", 7},
+                                  .TypeButton = {"btnPolyline", "Polyline", 8},
+                                  .MinPoints = 0,
                                   .Bounds = ToolBoundsPolygon,
                                   .MoveRef = ToolMoveRefAllPoints,
                                   .MoveBy = ToolMoveAllPoints,

@@ -309,7 +309,10 @@ bool RectKeepLast(PImgBuffer)
 
 void ToolRectInit()
 {
-    ToolKindRegister(ttRectangle, {.MinPoints = 2,
+    ToolKindRegister(ttRectangle, {.Name = "<$Rectangle$>",
+                                   .MeasureItem = {"mniMeasureRect", "Rectangle", 5},
+                                   .TypeButton = {"btnRect", "Rect", 6},
+                                   .MinPoints = 2,
                                    .Bounds = RectBounds,
                                    .MoveRef = RectMoveRef,
                                    .MoveBy = RectMoveBy,

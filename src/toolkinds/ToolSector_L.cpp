@@ -185,7 +185,10 @@ TPoint SectorHandle(PImgBuffer, int32_t, int32_t, const TToolImg &T, int32_t Hit
 
 void ToolSectorInit()
 {
-    ToolKindRegister(ttSector, {.MinPoints = 3,
+    ToolKindRegister(ttSector, {.Name = "<$Sector$>",
+                                .MeasureItem = {"mniMeasureSector", "Sector", 10},
+                                .TypeButton = {"btnSector", "Sector", 14},
+                                .MinPoints = 3,
                                 .Center = ToolCenterFirstPoint,
                                 .Bounds = SectorBounds,
                                 .MoveRef = ToolMoveRefAllPoints,

@@ -155,7 +155,10 @@ void ToolStripeBarState(const TToolBarAt &At)
 
 void ToolStripeInit()
 {
-    ToolKindRegister(ttStripe, {.MinPoints = 1,
+    ToolKindRegister(ttStripe, {.Name = "<$Stripe$>",
+                                .MeasureItem = {"mniMeasureStripe", "Stripe", 4},
+                                .TypeButton = {"btnStripe", "Stripe", 10},
+                                .MinPoints = 1,
                                 .Bounds = StripeBounds,
                                 .MoveRef = StripeMoveRef,
                                 .MoveBy = StripeMoveBy,

@@ -27,7 +27,8 @@ void WaterMarkDefaults(PImgBuffer Buff, int32_t, int32_t, TToolImg &T, const TTo
 
 void ToolWaterMarkInit()
 {
-    ToolKindRegister(ttWaterMark, {.MinPoints = 2,
+    ToolKindRegister(ttWaterMark, {.Name = "<$WaterMark$>",
+                                   .MinPoints = 2,
                                    .Bounds = ToolBoundsAlongStripe,
                                    .Defaults = WaterMarkDefaults,
                                    .HitTest = ToolWaterMarkHitTest,

@@ -7,21 +7,16 @@
 #include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "services/LanguageTranslator_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <algorithm>
-#include <array>
 
 QString ImgToolTypeName(int32_t TypeCode)
 {
-    static const std::array<const char *, ToolTypeCount> Names = {
-        "<$Cursor$>",   "<$Line$>",          "<$Rectangle$>", "<$Stripe$>",  "<$Polygon$>",
-        "<$Marker$>",   "<$Double Circle$>", "<$Blob$>",      "<$Metric$>",  "<$LineStripe$>",
-        "<$Circle$>",   "<$Sector$>",        "<$Ellipse$>",   "<$Polyline$>", nullptr,
-        nullptr,        "<$Grid$>",          nullptr,         "<$Analyze Particles$>",
-        "<$Color Grid$>", "<$Legend$>",      "<$WaterMark$>"};
-    if (TypeCode < 0 || TypeCode >= ToolTypeCount || !Names[size_t(TypeCode)])
-        return {};
-    return LngTranslate(QString::fromLatin1(Names[size_t(TypeCode)]));
+    const TToolKind *K = ToolKindFind(TypeCode);
+    // Particle analysis has no kind of its own, yet lists name it.
+    const char *Name = K ? K->Name : TypeCode == ttAnalyzeParticles ? "<$Analyze Particles$>" : nullptr;
+    return Name ? LngTranslate(QString::fromLatin1(Name)) : QString();
 }
 
 void ImgToolReadout(PImgBuffer Buff, int32_t Index, int32_t Tool, TToolReadoutTexts &Texts)

@@ -4,6 +4,7 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -97,6 +98,17 @@ bool ToolKindVertexList(int32_t ToolType, int32_t SubType)
 {
     const TToolKind *K = ToolKindFind(ToolType);
     return K && K->VertexList && K->VertexList(SubType);
+}
+
+std::vector<int32_t> ToolKindsInMenu(TToolMenuRow TToolKind::*Row)
+{
+    std::vector<int32_t> Types;
+    for (int32_t T = 0; T < ToolTypeCount; ++T)
+        if (const TToolKind *K = ToolKindFind(T); K && (K->*Row).Place > 0)
+            Types.push_back(T);
+    const auto Place = [Row](int32_t T) { return (g_kinds[size_t(T)].*Row).Place; };
+    std::stable_sort(Types.begin(), Types.end(), [&Place](int32_t A, int32_t B) { return Place(A) < Place(B); });
+    return Types;
 }
 
 // ---------------------------------------------------------------------------

@@ -9,13 +9,13 @@
 // - its type code (tools/ImgTool_L.h);
 // - one module in src/toolkinds that builds its TToolKind and hands it to
 //   ToolKindRegister in its Init, and one call of that Init in ToolKindsInit;
+//   the record holds the type's Name, its Measure menu item (MeasureItem)
+//   and its image-window type button (TypeButton);
 // - its rows in the tables that still list kinds by code:
-//   the type name (tools/ImgTool_L_Names.cpp);
-//   the image window's type button and glyph (imagewindow/ImgWnd_F.cpp), its
-//     place among the shown buttons (imagewindow/ImgWnd_U_ToolBtns.cpp) and
+//   the type button's glyph (imagewindow/ImgWnd_F.cpp), its rank among the
+//     buttons shown one at a time (imagewindow/ImgWnd_U_ToolBtns.cpp) and
 //     its popup menu (imagewindow/ImgWndRes_F_Tools.cpp, ImgWndRes_F_Kinds.cpp);
-//   the Measure menu item (app/Main_F_Menu.cpp) and the Settings window's
-//     button switches (app/Settings_F_View.cpp, app/Main_U_Steps.cpp);
+//   the Settings window's button switches (app/Settings_F_View.cpp, app/Main_U_Steps.cpp);
 //   the buttons offered and shown per buffer kind (core/ImgToolMode_H.h);
 //   the measurement window's rows (measure/MeasureParams_L.cpp,
 //     measure/Measuring_U.cpp, measure/MeasuringParamSelect_U.cpp,
@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class TCanvas;
 
@@ -229,9 +230,25 @@ struct TToolLabelLines {
     bool Cleared = false;
 };
 
+// A kind's item in a menu or a bar that lists kinds: the object name of the
+// action or button, its caption (a button's hint), and its place in the
+// order of the menu or bar (from 1; 0: no item).
+struct TToolMenuRow {
+    const char *Item = nullptr;
+    const char *Caption = nullptr;
+    int32_t Place = 0;
+};
+
 // Every slot may stay empty: the caller then does what a type without that
 // operation does.
 struct TToolKind {
+    // The type's name in lists, titles and readouts, a dictionary key.
+    const char *Name = nullptr;
+    // Its item of the main window's Measure menu.
+    TToolMenuRow MeasureItem{};
+    // Its type button in the image window's bar, among the window's own
+    // Tools List (place 2) and Analyze Particles (place 3) buttons.
+    TToolMenuRow TypeButton{};
     // Points a record of the type needs before a rule may read them; a
     // shorter record is left alone.
     size_t MinPoints = 0;
@@ -400,6 +417,8 @@ size_t ToolKindMinPoints(int32_t ToolType);
 bool ToolKindIs(int32_t ToolType, bool TToolKind::*Flag);
 // The type's tools of the sub-type edit a free list of vertices.
 bool ToolKindVertexList(int32_t ToolType, int32_t SubType);
+// The types whose kind has an item in the menu or bar of Row, in its order.
+std::vector<int32_t> ToolKindsInMenu(TToolMenuRow TToolKind::*Row);
 
 // ---------------------------------------------------------------------------
 // Geometry the rules of several kinds share.

@@ -49,10 +49,13 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -522,8 +525,9 @@ TEST_F(MainFormTest, MeasurementItemsFollowTheBuffersToolButtons)
 }
 
 // Every registered tool kind has its row in each table that lists kinds: a
-// type name, an image-window type button with its glyph (not the
-// annotations, which no button makes) and a Measure menu item (not the
+// type name, an image-window type button row in its record with its button
+// and glyph (not the annotations, which no button makes) and a Measure menu
+// item (not the
 // annotations, nor the Blob, which only FFT images have). A new kind without
 // its rows fails here.
 TEST_F(MainFormTest, EveryToolKindHasItsRowInEachTableOfKinds)
@@ -550,8 +554,54 @@ TEST_F(MainFormTest, EveryToolKindHasItsRowInEachTableOfKinds)
         EXPECT_EQ(W.ToolTypeButton(T) != nullptr, !K->Annotation);
         EXPECT_EQ(ImgWndToolGlyph(T) >= 0, !K->Annotation);
         EXPECT_EQ(MenuItem(T) != nullptr, !K->Annotation && T != ttBlob);
+        EXPECT_TRUE(K->Name);
+        EXPECT_EQ(K->MeasureItem.Place > 0, !K->Annotation && T != ttBlob);
+        EXPECT_EQ(K->TypeButton.Place > 0 && K->TypeButton.Item && K->TypeButton.Caption, !K->Annotation);
     }
     ASSERT_GT(Kinds, 0);
+    // The type buttons, the window's own among the kinds', stand in the bar's
+    // order, named, hinted and tagged as always; only the Cursor's and the
+    // Tools List show, and the Cursor's is down.
+    QStringList Bar;
+    bool Past = false;
+    for (QAction *A : W.tlbrImgPrm->actions()) {
+        auto *B = qobject_cast<QToolButton *>(W.tlbrImgPrm->widgetForAction(A));
+        if (Past && B)
+            Bar << QStringLiteral("%1=%2/%3%4%5")
+                       .arg(B->objectName(), B->toolTip(), B->property("Tag").toString(),
+                            A->isVisible() ? QStringLiteral(" shown") : QString(),
+                            B->isChecked() ? QStringLiteral(" down") : QString());
+        Past = Past || B == W.btnMagnifier;
+    }
+    EXPECT_EQ(Bar, (QStringList{"btnCursor=Cursor/0 shown down", "tbtnSelectVisBtnTools=Tools List/ shown",
+                                "btnObjDet=Analyze Particles/18", "btnLine=Line/1", "btnLineStripe=Line stripe/9",
+                                "btnRect=Rect/2", "btnPolygone=Polygon/4", "btnPolyline=Polyline/13",
+                                "btnMarker=Marker/5", "btnStripe=Stripe/3", "btnBlob=Blob/7",
+                                "btnDblCircle=Double Circle/6", "btnCircle=Circle/10", "btnSector=Sector/11",
+                                "btnAfineGrid=Grid/16", "btnEllipse=Ellipse/12", "btnColorGrid=Color grid/19"}));
+    // The window's members name the buttons of their types.
+    const std::pair<QToolButton *, int32_t> Members[] = {
+        {W.btnCursor, ttCursor},       {W.btnObjDet, ttAnalyzeParticles}, {W.btnLine, ttLine},
+        {W.btnLineStripe, ttLineStripe}, {W.btnRect, ttRectangle},      {W.btnPolygone, ttPolygon},
+        {W.btnPolyline, ttPolyline},   {W.btnMarker, ttMarker},           {W.btnStripe, ttStripe},
+        {W.btnBlob, ttBlob},           {W.btnDblCircle, ttDblCircle},     {W.btnCircle, ttCircle},
+        {W.btnSector, ttSector},       {W.btnAfineGrid, ttGrid},          {W.btnEllipse, ttEllipse},
+        {W.btnColorGrid, ttColorGrid}};
+    for (const auto &[Member, T] : Members) {
+        ASSERT_TRUE(Member) << T;
+        EXPECT_EQ(Member, W.ToolTypeButton(T)) << T;
+    }
+    // The kinds' items stand in the menu's order, named and captioned as always.
+    QStringList Items;
+    for (QAction *A : Measure->actions())
+        if (A->isCheckable())
+            Items << A->objectName() + "=" + A->text();
+    EXPECT_EQ(Items, (QStringList{"mniMeasureCross=Cursor", "mniMeasureLine=Line", "mniMeasureLnStripe=Linestripe",
+                                  "mniMeasureStripe=Stripe", "mniMeasureRect=Rectangle", "mniMeasurePolygon=Polygon",
+                                  "mniMeasurePolyline=Polyline", "mniMeasureMarker=Marker", "mniMeasureCircle=Circle",
+                                  "mniMeasureSector=Sector", "mniMeasureDblCircle=Double Circle",
+                                  "mniMeasureAfineGrid=Afine Grid", "mniMeasureEllipse=Ellipse",
+                                  "mniMeasureColorGrid=Color Grid"}));
 }
 
 TEST_F(MainFormTest, MenuItemsPostTheirEvents)
