@@ -111,7 +111,7 @@ QVector<int32_t> Targets(PImgBuffer B, int32_t I)
 void SetManualRange(PImgBuffer B, int32_t J, double Lo, double Hi)
 {
     ImgSetVisRange(B, J, Lo, Hi);
-    B->ContrastMode = 8;
+    B->ContrastMode = cmManual;
     MainRangeChanged(B, J);
 }
 
@@ -142,7 +142,7 @@ void AutoRangeFromStat(PImgBuffer B, int32_t I)
     ImgSetMinMaxMean(B, I, Stat.Min, Stat.Max, Mean, Stat.Sum);
     ImgSetVisRange(B, I, Lo, Hi);
     ImgSetRangeZ(B, I, Lo, Hi);
-    B->ContrastMode = 8;
+    B->ContrastMode = cmManual;
     MainRangeChanged(B, I);
 }
 
@@ -155,7 +155,7 @@ void BitDepthRange(PImgBuffer B, int32_t I)
     MainBitDepthRange(ImgGetNumBits(B, I), Min, Max, Lo, Hi);
     ImgSetVisRange(B, I, Lo, Hi);
     ImgSetRangeZ(B, I, Lo, Hi);
-    B->ContrastMode = 8;
+    B->ContrastMode = cmManual;
     for (int32_t J = 0; J < ImgBuffGetCount(B); ++J)
         ImgBuffInvalidateListItem(B, J);
     MainRangeChanged(B, I);

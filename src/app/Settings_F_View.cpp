@@ -186,7 +186,7 @@ void TSettingsForm::ApplyViewPage()
     if (!pImgBuff)
         return;
     const int32_t Act = ImgBuffGetActive(pImgBuff);
-    if ((pImgBuff->ContrastMode == 2 || pImgBuff->ContrastMode == 3) && Act >= 0 &&
+    if ((pImgBuff->ContrastMode == cmMinMax || pImgBuff->ContrastMode == cmZeroMax) && Act >= 0 &&
         Act < int32_t(pImgBuff->ImgArr.size())) {
         ImgSetHistDefined(pImgBuff, Act, false);
         ImgUpdateDisplayRange(pImgBuff, Act, false);

@@ -72,7 +72,7 @@ bool MovieFrame(PImgBuffer Buffer, int32_t Index, bool BurnTools, TBitmap &Src, 
 {
     // As its window would show it: a page never shown since it was read still
     // holds the reader's range, not the one the contrast mode gives it.
-    if (Buffer->ContrastMode != 0 && Buffer->ContrastMode != 8)
+    if (Buffer->ContrastMode != cmNone && Buffer->ContrastMode != cmManual)
         ImgUpdateDisplayRange(Buffer, Index, false);
     int32_t Zoom = 1;
     if (!ImgRenderToBitmap(Buffer, Index, &Src, TRect{-1, -1, -1, -1}, Zoom, false, false, 0, false))

@@ -225,11 +225,11 @@ bool ImgFileReadTiffImage(PImgBuffer Buff, int32_t Index, tTiffFile &Tiff, int32
 
     int32_t Contrast = 0;
     TiffGetTagLong(Tiff, Page, 59, Contrast, 0, true);
-    if (Contrast == 8) {
+    if (Contrast == cmManual) {
         const intptr_t Common = EvtFindServer(QString::fromLatin1(EvtNameCommonServer));
         if (Common >= 0)
             EvtSend(Common, EvtCmdShowContrast, reinterpret_cast<intptr_t>(Buff), -1);
-        ImgBuffSetContrastMode(Buff, 8, -1);
+        ImgBuffSetContrastMode(Buff, cmManual, -1);
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "services/FileDlgWin_L.h"
 #include "services/LanguageTranslator_L.h"
@@ -231,7 +232,7 @@ bool ImgFileSaveSelected(PImgBuffer Buff)
         MsgWarning({Tr("<$Select more than one images!$>")});
         return false;
     }
-    if (Buff->ContrastMode == 0 && !MsgConfirm({Tr("<$Save selected images with Contrast mode NONE?$>")}))
+    if (Buff->ContrastMode == cmNone && !MsgConfirm({Tr("<$Save selected images with Contrast mode NONE?$>")}))
         return false;
     tSaveImgInfo Info;
     ImgFileInitSaveInfo(Info);

@@ -168,7 +168,7 @@ bool ImgBuffShowContrastMode(PImgBuffer Buff, int32_t Count, int32_t &Index)
 {
     if (!Buff || !ActImgBuff || Buff->NameBuff.compare(ActImgBuff->NameBuff, Qt::CaseInsensitive) != 0)
         return false;
-    Index = Buff->ContrastMode >= 0 && Buff->ContrastMode < Count ? Buff->ContrastMode : cmCursor;
+    Index = Buff->ContrastMode >= cmNone && Buff->ContrastMode < Count ? Buff->ContrastMode : cmCursor;
     return true;
 }
 

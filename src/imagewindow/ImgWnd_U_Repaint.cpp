@@ -195,7 +195,7 @@ void ImgWndRepaint(PImgBuffer Buff, int32_t Index)
     if (!Geometry(Buff, Index, G))
         return;
     GraphResFill(ImgWndRenderBmp, -1, -1, clBlack);
-    if (Buff->ContrastMode != 0 && Buff->ContrastMode != 8)
+    if (Buff->ContrastMode != cmNone && Buff->ContrastMode != cmManual)
         ImgUpdateDisplayRange(Buff, Index, ImgBCFormShowing() != 0);
     int32_t Code = G.Zoom;
     ImgRenderToDynBmp(Buff, Index, ImgWndRenderBmp, G.Part, Code, false, Buff->bIsThresholdMode != 0, 255, true);

@@ -184,7 +184,7 @@ bool ToolMouseHandler(PImgBuffer Buff)
     ScaleDivXY(Zoom, S.MouseImgX, S.MouseImgY, X, Y);
     const TPoint P{X, Y};
 
-    if (Mode == tmNone ? S.MouseToolType != ttCursor && Buff->ContrastMode >= 5 && Buff->ContrastMode <= 7
+    if (Mode == tmNone ? S.MouseToolType != ttCursor && Buff->ContrastMode >= cmCursor && Buff->ContrastMode <= cmLine
                   : S.MousePressed && S.MouseToolType == ttAnalyzeParticles)
         ImgToolSetCursorPos(Buff, Img, X, Y);
 
