@@ -40,10 +40,11 @@ else
   fail "the image does not show ($TITLE, spread $SPREAD0)"
 fi
 # The tool bars beside the image scroll sideways: the tool-mode bar comes
-# into sight at their right end.
+# into sight at their right end. Their scroll arrow stands left of the Undo
+# and Redo bar.
 eval "$(xdotool getwindowgeometry --shell "$IMGWIN")"
 for ((I = 0; I < 20; ++I)); do
-  xdotool mousemove --window "$IMGWIN" $((WIDTH - 9)) 17 click 1
+  xdotool mousemove --window "$IMGWIN" $((WIDTH - 83)) 17 click 1
 done
 sleep 0.5
 shot 01-tool-mode-bar
