@@ -89,7 +89,8 @@ protected:
 
 } // namespace
 
-TSpcBuffWnd::TSpcBuffWnd(QWidget *Parent) : QWidget(Parent)
+// A tool window: above the image windows like the others.
+TSpcBuffWnd::TSpcBuffWnd(QWidget *Parent) : QWidget(Parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("SpcBuffWnd"));
     setWindowTitle(QStringLiteral("Graph buffer"));

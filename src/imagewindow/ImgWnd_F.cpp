@@ -917,7 +917,6 @@ void TImgWnd::changeEvent(QEvent *E)
     if (E->type() != QEvent::ActivationChange || !ptrImgBuff)
         return;
     if (isActiveWindow()) {
-        WndRaiseToolWindows();
         tbToolMode->setProperty("Tag", FTag);
         ImgSetCurrentBuffer(ptrImgBuff, FTag);
         ImgWndResSetActImgWnd(this);
@@ -1064,8 +1063,6 @@ bool TImgWnd::PntBoxMouse(QMouseEvent *E)
             return false;
         ImgWndLastMouse = P;
         setFocus(Qt::MouseFocusReason);
-        // The window manager has just raised this window over them.
-        WndRaiseToolWindows();
         ImgSetCurrentBuffer(ptrImgBuff, FTag);
         ImgWndResSetActImgWnd(this);
         ImgWndMouseDown(ptrImgBuff, FTag, ButtonCode(E->button()), ShiftStateFromQt(E->modifiers(), E->buttons()), X, Y);

@@ -74,8 +74,8 @@ void ImgMagnShow(PImgBuffer Buff, int32_t Index, bool Toggle)
     if (!M) {
         M = new TImgMagnWnd;
         ImgWndSetMagnifier(Buff, Index, M);
-        // Near the image, clear of the window's tool bars.
-        WndPlaceNewForm(M, W->mapToGlobal(QPoint(10, 10)));
+        // Beside the image it magnifies.
+        WndPlaceNewForm(M, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop), W->frameGeometry());
     }
     M->ptrImgBuff = Buff;
     M->SetTag(Index);

@@ -319,8 +319,14 @@ int32_t WndBindEntry(int32_t Slot, const QString &Name, const QString &GUID)
 {
     TArrWnd &T = WndTables[size_t(Slot)];
     int32_t Index = -1;
-    if (WndFindByName(Slot, Name, Index))
-        return Index;
+    // Not the entry of another window that shares the name (graph windows of
+    // one form class, told apart by their GUIDs): it would take that one's
+    // place and entry.
+    if (WndFindByName(Slot, Name, Index)) {
+        const QString &Other = T[size_t(Index)].stGUID;
+        if (GUID.isEmpty() || Other.isEmpty() || Other.compare(GUID, Qt::CaseInsensitive) == 0)
+            return Index;
+    }
     if (WndFindByGUID(Slot, GUID, Index)) {
         if (!T[size_t(Index)].pForm)
             return Index;
@@ -350,8 +356,10 @@ void WndRegisterInSlot(int32_t Slot, QWidget *Form, const QString &GUID)
     E.pForm = Form;
     E.stFormName = Form->objectName();
     E.stGUID = GUID;
-    if (WndHasPlacement(Slot, Index))
+    if (WndHasPlacement(Slot, Index)) {
+        Form->setProperty(WndPropFreePlace, QVariant());
         return; // the stored values win
+    }
     ReadForm(E, Form);
 }
 

@@ -58,19 +58,30 @@ void WndRestoreForm(QWidget *Form);
 // Puts a new tool window's frame at Origin (the free work area's top-left,
 // right of the Buffers window and below the main window), or a step right of
 // and below the last window opened at a free place for the same origin while
-// that one shows (cascade), kept whole in the work area. Call it before
-// WndRegisterForm: a stored place then still wins. A frame there that would cover Avoid (a
-// window it belongs beside) or the kept-clear strip of a shown window
-// (WndPropKeepClear) goes right of it, else below it, else left of it, when
-// the work area has room; otherwise it stays at the first place.
+// that one shows (cascade), when it covers nothing there. Else it goes beside
+// Avoid (the window it belongs beside; by default the image window the user
+// works in): right of it, else below, left, above, clear of the shown windows
+// where the work area has room; else where it covers least of Avoid. Never
+// over the kept-clear strip of a shown window (WndPropKeepClear) while the
+// area allows, never exactly on another window. Call it before
+// WndRegisterForm: a stored place then still wins.
 void WndPlaceNewForm(QWidget *Form, QPoint Origin, const QRect &Avoid = QRect());
+// Set by WndPlaceNewForm on a window not shown yet: what shows when it first
+// shows may differ, so it is placed anew then, unless a stored place was
+// applied to it since.
+inline constexpr char WndPropFreePlace[] = "WndFreePlace";
 // A window with this property (the object name of one of its children) keeps
 // the strip from its frame's top to that child's bottom clear of windows
 // opened at a free place: an image window's tool bars.
 inline constexpr char WndPropKeepClear[] = "WndKeepClear";
 // The program's tool windows stay above its image windows: raised again after
-// an image window came to the front (none on the offscreen platform).
-void WndRaiseToolWindows();
+// an image window came to the front (none on the offscreen platform). Over an
+// image window, those it was brought to the front over by its title or the
+// keyboard stay under it: a click into it never covers what it showed.
+void WndRaiseToolWindows(const QWidget *Over = nullptr);
+// The image window the user works in: windows without a place open beside it
+// (set when one is activated; by default any shown image window).
+void WndSetWorkWindow(QWidget *Form);
 // Moves a top-level window's frame to P, also before the window manager has
 // framed it (the toolkit would place the client there).
 void WndMoveFrame(QWidget *Form, QPoint P);

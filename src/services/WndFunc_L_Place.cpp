@@ -6,6 +6,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
@@ -13,6 +14,11 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 QPoint WndFreeOrigin;
 
@@ -146,9 +152,43 @@ QVector<QRect> PlaceKeepClear(const QWidget *Except)
     return R;
 }
 
+// The image window the user works in (the last one activated), else any
+// shown one: tool windows open beside it.
+QPointer<QWidget> PlaceWorkWindow;
+
+const QWidget *PlaceWorkImage(const QWidget *Except)
+{
+    if (PlaceWorkWindow != nullptr && PlaceWorkWindow != Except && PlaceWorkWindow->isVisible())
+        return PlaceWorkWindow;
+    for (const QWidget *O : QApplication::topLevelWidgets())
+        if (O != Except && O->isVisible() && !O->property(WndPropKeepClear).toString().isEmpty())
+            return O;
+    return nullptr;
+}
+
+// The frames of the shown windows a new window should not cover.
+QVector<QRect> PlaceShownFrames(const QWidget *Except)
+{
+    QVector<QRect> R;
+    for (const QWidget *O : QApplication::topLevelWidgets())
+        if (O != Except && O->isVisible() && PlaceApplies(O) && !PlaceFrameless(O))
+            R << O->frameGeometry();
+    return R;
+}
+
+int64_t PlaceOverlap(const QRect &A, const QRect &B)
+{
+    const QRect I = A.intersected(B);
+    return I.isEmpty() ? 0 : int64_t(I.width()) * I.height();
+}
+
 // Where a window without a place of its own puts its frame: at Origin, or a
-// step from the last window opened this way while that one shows; beside
-// whatever of Avoid and the shown windows' kept-clear strips it would cover.
+// step from the last window opened this way while that one shows, when that
+// covers nothing. Else beside Avoid (the window it belongs to, by default the
+// image window the user works in) where the work area has room, clear of the
+// shown windows where it can be; else where it covers least of Avoid. Never
+// over a kept-clear strip (an image window's tool bars) when the area allows,
+// and never exactly on another window.
 QPoint PlaceNewFrame(QWidget *Form, QPoint Origin, const QRect &Avoid)
 {
     const QMargins M = WndFrameMargins(Form);
@@ -164,27 +204,94 @@ QPoint PlaceNewFrame(QWidget *Form, QPoint Origin, const QRect &Avoid)
         if (Area.contains(QRect(Next, Outer)))
             Start = Next;
     }
-    QVector<QRect> Clear = PlaceKeepClear(Form);
-    if (Avoid.isValid())
-        Clear.prepend(Avoid);
-    const auto Free = [&](const QRect &R) {
-        return std::none_of(Clear.begin(), Clear.end(), [&](const QRect &C) { return R.intersects(C); });
-    };
-    QVector<QPoint> Tries{Start};
-    for (const QRect &C : Clear)
-        Tries << QPoint(C.right() + 1, Start.y()) << QPoint(Start.x(), C.bottom() + 1)
-              << QPoint(C.left() - Outer.width(), Start.y());
-    for (const QPoint &T : Tries) {
-        const QRect R(T, Outer);
-        if (Area.contains(R) && Free(R)) {
-            PlaceCascadeLast = Form;
-            PlaceCascadeOrigin = Origin;
-            return T;
-        }
-    }
     PlaceCascadeLast = Form;
     PlaceCascadeOrigin = Origin;
-    return WndKeepWhole(QRect(Start, Outer), Area).topLeft();
+    QRect Img = Avoid;
+    if (!Img.isValid())
+        if (const QWidget *W = PlaceWorkImage(Form))
+            Img = W->frameGeometry();
+    const QVector<QRect> Clear = PlaceKeepClear(Form);
+    const QVector<QRect> Shown = PlaceShownFrames(Form);
+
+    // What a frame at T costs, least first: a kept-clear strip covered,
+    // sitting exactly on another window, the part of the image window
+    // covered, the other windows covered; then the side of the image window
+    // it lies on (right, below, left, above), how far from it, how far from
+    // level with it (the top on its sides, the left above and below), how far
+    // from Start.
+    struct TCost {
+        int64_t Strip;
+        bool Same;
+        int64_t Image, Others;
+        int32_t Side;
+        int64_t Gap, Align, Far;
+        bool operator<(const TCost &O) const
+        {
+            return std::tie(Strip, Same, Image, Others, Side, Gap, Align, Far) <
+                   std::tie(O.Strip, O.Same, O.Image, O.Others, O.Side, O.Gap, O.Align, O.Far);
+        }
+    };
+    const auto CostOf = [&](QPoint T) {
+        const QRect R(T, Outer);
+        TCost C{0, false, Img.isValid() ? PlaceOverlap(R, Img) : 0, 0, 0, 0, 0,
+                std::abs(T.x() - Start.x()) + std::abs(T.y() - Start.y())};
+        for (const QRect &S : Clear)
+            C.Strip += PlaceOverlap(R, S);
+        for (const QRect &O : Shown) {
+            C.Same = C.Same || O.topLeft() == T;
+            if (O != Img)
+                C.Others += PlaceOverlap(R, O);
+        }
+        if (Img.isValid() && C.Image == 0) {
+            C.Side = R.left() > Img.right() ? 0 : R.top() > Img.bottom() ? 1 : R.right() < Img.left() ? 2 : 3;
+            C.Gap = std::max({0, R.left() - Img.right(), Img.left() - R.right()}) +
+                    std::max({0, R.top() - Img.bottom(), Img.top() - R.bottom()});
+            C.Align = C.Side % 2 == 0 ? std::abs(R.top() - Img.top()) : std::abs(R.left() - Img.left());
+        }
+        return C;
+    };
+    if (Area.contains(QRect(Start, Outer))) {
+        const TCost C = CostOf(Start);
+        if (C.Strip == 0 && C.Image == 0 && !C.Same && C.Others == 0)
+            return Start;
+    }
+    // The places worth trying: Start, the area's edges, and beside every
+    // window and strip.
+    QVector<int32_t> Xs{Start.x(), Area.left(), Area.right() + 1 - Outer.width()};
+    QVector<int32_t> Ys{Start.y(), Area.top(), Area.bottom() + 1 - Outer.height()};
+    QVector<QRect> Edges = Clear + Shown;
+    if (Img.isValid())
+        Edges << Img;
+    for (const QRect &E : Edges) {
+        Xs << E.right() + 1 << E.left() - Outer.width() << E.left();
+        Ys << E.bottom() + 1 << E.top() - Outer.height() << E.top();
+    }
+    bool Found = false;
+    TCost Best{};
+    QPoint At = Start;
+    for (const int32_t X : Xs)
+        for (const int32_t Y : Ys) {
+            const QPoint T(X, Y);
+            if (!Area.contains(QRect(T, Outer)))
+                continue;
+            const TCost C = CostOf(T);
+            if (!Found || C < Best) {
+                Found = true;
+                Best = C;
+                At = T;
+            }
+        }
+    // Cascade places along the diagonal from Start, should the edges do worse.
+    const int32_t Step = std::max(M.top(), 20) + 4;
+    for (QPoint T = Start; Area.contains(QRect(T, Outer)); T += QPoint(Step, Step)) {
+        const TCost C = CostOf(T);
+        if (!Found || C < Best) {
+            Found = true;
+            Best = C;
+            At = T;
+        }
+    }
+    return Found ? At : WndKeepWhole(QRect(Start, Outer), Area).topLeft();
 }
 
 // Whether a stay-on-top window of the program other than W shows.
@@ -241,8 +348,15 @@ void PlaceOnShow(QWidget *W)
         // only took back its own first place stands at the origin, over the
         // bar); dialogs not placed come centred by the toolkit.
         auto *D = qobject_cast<QDialog *>(W);
+        const QVariantList Free = W->property(WndPropFreePlace).toList();
+        W->setProperty(WndPropFreePlace, QVariant());
         if (PlaceFrameless(W))
             ;
+        else if (Free.size() == 3 && W->pos() == Free[0].toPoint()) {
+            // Placed when it was made; what shows now decides.
+            const QRect Avoid = Free[2].toRect();
+            W->move(PlaceNewFrame(W, Free[1].toPoint(), Avoid.isValid() && !PlaceWorkImage(W) ? Avoid : QRect()));
+        }
         else if (D != nullptr && !W->testAttribute(Qt::WA_Moved) && W->windowModality() != Qt::NonModal)
             PlaceDialog(D);
         else if (D != nullptr && !W->testAttribute(Qt::WA_Moved))
@@ -254,6 +368,69 @@ void PlaceOnShow(QWidget *W)
     PlaceFrameAtPos(W);
 }
 
+// ---- tool windows over the image windows ----
+// Tool windows stay above the image windows, but an image window the user
+// brought to the front (its title, the keyboard) keeps the tool windows it
+// then covered under it: a later click into it must not put them back over
+// the image the user was looking at. Pairs of image window and tool window.
+std::vector<std::pair<QPointer<const QWidget>, QPointer<QWidget>>> PlaceUnder;
+
+bool PlaceIsImageWindow(const QWidget *W) { return !W->property(WndPropKeepClear).toString().isEmpty(); }
+bool PlaceIsToolWindow(const QWidget *W) { return W->windowType() == Qt::Tool && !PlaceFrameless(W); }
+
+bool PlaceLiesUnder(const QWidget *Tool, const QWidget *Img)
+{
+    return std::any_of(PlaceUnder.begin(), PlaceUnder.end(),
+                       [&](const auto &P) { return P.first == Img && P.second == Tool; });
+}
+
+void PlaceForget(const QWidget *W)
+{
+    std::erase_if(PlaceUnder, [W](const auto &P) {
+        return P.first == nullptr || P.second == nullptr || P.first == W || P.second == W;
+    });
+}
+
+// Img came to the front by itself: the tool windows it covers lie under it.
+void PlacePutUnder(const QWidget *Img)
+{
+    if (!Img->isVisible() || !Img->isActiveWindow())
+        return;
+    const QRect F = Img->frameGeometry();
+    for (QWidget *T : QApplication::topLevelWidgets())
+        if (T->isVisible() && PlaceIsToolWindow(T) && T->frameGeometry().intersects(F) && !PlaceLiesUnder(T, Img))
+            PlaceUnder.emplace_back(Img, T);
+}
+
+const char PlacePropShownAt[] = "WndShownAt";
+
+qint64 PlaceNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// An image window activated by a click on its frame (the title bar: the
+// pointer on the frame, off the client) came to the front over the tool
+// windows; the first activation of a window just shown comes once the window
+// manager has put it over everything, and the tool windows go back over it.
+// Other activations (the program's, the keyboard's) change no stacking.
+void PlaceImageActivated(QWidget *Img)
+{
+    PlaceWorkWindow = Img;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    const QVariant Shown = Img->property(PlacePropShownAt);
+    Img->setProperty(PlacePropShownAt, QVariant());
+    if (Shown.isValid() && Shown.toLongLong() >= PlaceNowMs() - 10000) {
+        WndRaiseToolWindows(Img);
+        return;
+    }
+    const QPoint P = QCursor::pos();
+    if (Img->frameGeometry().contains(P) && !Img->geometry().contains(P))
+        PlacePutUnder(Img);
+}
+
 class TPlaceFilter : public QObject {
 public:
     bool eventFilter(QObject *Watched, QEvent *Event) override
@@ -261,6 +438,13 @@ public:
         if (!Watched->isWidgetType())
             return false;
         auto *W = static_cast<QWidget *>(Watched);
+        if (Event->type() == QEvent::MouseButtonPress) {
+            // The window manager raised the image window on the press: the
+            // tool windows that lay over it go back over it.
+            if (QWidget *Img = W->window(); PlaceIsImageWindow(Img))
+                WndRaiseToolWindows(Img);
+            return false;
+        }
         if (!W->isWindow())
             return false;
         switch (Event->type()) {
@@ -276,9 +460,32 @@ public:
                 PlaceFrameAtPos(W);
                 PlaceWatchFraming(W);
                 // The offscreen platform has no stacking to change.
-                if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+                if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
                     W->raise();
+                    // A tool window shown lies over every image window; an
+                    // image window shown goes under the tool windows.
+                    PlaceForget(W);
+                    if (PlaceIsImageWindow(W)) {
+                        W->setProperty(PlacePropShownAt, PlaceNowMs());
+                        WndRaiseToolWindows(W);
+                        QTimer::singleShot(500, W, [W] { WndRaiseToolWindows(W); });
+                    } else if (PlaceIsToolWindow(W)) {
+                        // The window manager may map a window that does not
+                        // take the focus under the focused one.
+                        for (const int32_t Ms : {300, 1000})
+                            QTimer::singleShot(Ms, W, [W] {
+                                if (W->isVisible() && !W->isMinimized())
+                                    W->raise();
+                            });
+                    }
+                }
             }
+            break;
+        case QEvent::WindowActivate:
+            if (PlaceIsImageWindow(W))
+                PlaceImageActivated(W);
+            else if (PlaceIsToolWindow(W))
+                PlaceForget(W);
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -373,18 +580,24 @@ void WndKeepOnScreen(QWidget *Form)
 
 void WndPlaceNewForm(QWidget *Form, QPoint Origin, const QRect &Avoid)
 {
-    if (Form != nullptr)
-        Form->move(PlaceNewFrame(Form, Origin, Avoid));
+    if (Form == nullptr)
+        return;
+    Form->move(PlaceNewFrame(Form, Origin, Avoid));
+    if (!Form->isVisible() && !Form->property(PlacePropOpened).toBool())
+        Form->setProperty(WndPropFreePlace, QVariantList{Form->pos(), Origin, Avoid});
 }
 
-void WndRaiseToolWindows()
+void WndRaiseToolWindows(const QWidget *Over)
 {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
     for (QWidget *W : QApplication::topLevelWidgets())
-        if (W->isVisible() && W->windowType() == Qt::Tool && !W->isMinimized())
+        if (W->isVisible() && W->windowType() == Qt::Tool && !W->isMinimized() &&
+            (Over == nullptr || !PlaceLiesUnder(W, Over)))
             W->raise();
 }
+
+void WndSetWorkWindow(QWidget *Form) { PlaceWorkWindow = Form; }
 
 void WndMoveFrame(QWidget *Form, QPoint P)
 {
@@ -406,5 +619,7 @@ void WndPlacementInstall()
 void WndPlacementUninstall()
 {
     PlaceCascadeLast = nullptr;
+    PlaceWorkWindow = nullptr;
+    PlaceUnder.clear();
     delete PlaceFilter.data();
 }

@@ -187,9 +187,9 @@ TEST_F(GalleryWndTest, ANewGalleryOpensInTheFreeWorkArea)
     GalleryCreateWnd(1, 0);
     TImgTreeGalleryForm *F1 = Form(1);
     ASSERT_NE(F1, nullptr);
-    // At the origin's height; beside a shown image window's tool bars when it
-    // would cover them there.
-    EXPECT_EQ(F1->frameGeometry().top(), 140);
+    // At the origin's height or below it, clear of the windows shown there;
+    // never over a shown image window's tool bars.
+    EXPECT_GE(F1->frameGeometry().top(), 140);
     for (QWidget *W : QApplication::topLevelWidgets())
         if (W != F1 && W->isVisible() && !W->property(WndPropKeepClear).toString().isEmpty()) {
             const QRect Fr = W->frameGeometry();

@@ -567,6 +567,24 @@ TEST_F(WndFuncTest, NewToolWindowsOpenAtTheFreeOriginUnlessAPlaceIsStored)
     WndPlaceNewForm(nullptr, Origin);
 }
 
+// Two windows of one form class (graph windows) are told apart by their GUIDs:
+// the second neither takes the first's entry nor its stored place.
+TEST_F(WndFuncTest, WindowsSharingANameKeepTheirOwnEntriesByGUID)
+{
+    TWndFuncTestForm *First = NewForm("SpectraForm", QRect(300, 200, 200, 120));
+    WndRegisterForm(First, GuidA);
+    TWndFuncTestForm *Second = NewForm("SpectraForm", QRect(40, 30, 200, 120));
+    WndRegisterForm(Second, GuidB);
+    WndRestoreForm(Second);
+    int32_t IA = -1, IB = -1;
+    ASSERT_TRUE(WndFindByGUID(0, GuidA, IA));
+    ASSERT_TRUE(WndFindByGUID(0, GuidB, IB));
+    EXPECT_NE(IA, IB);
+    EXPECT_EQ(At(0, IA).pForm, First);
+    EXPECT_EQ(At(0, IB).pForm, Second);
+    EXPECT_EQ(Second->pos(), QPoint(40, 30)) << "not moved to the first one's place";
+}
+
 TEST_F(WndFuncTest, ANewToolWindowGoesBesideTheWindowItWouldCover)
 {
     const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -580,7 +598,7 @@ TEST_F(WndFuncTest, ANewToolWindowGoesBesideTheWindowItWouldCover)
         {"room on the right", QRect(Origin, QSize(100, 200)), Origin + QPoint(100, 0)},
         {"room below only", QRect(Origin, QSize(Area.width() - 250, 200)), Origin + QPoint(0, 200)},
         {"room on the left only", QRect(Area.left() + 240, Area.top(), Area.width() - 240, Area.height()),
-         QPoint(Area.left() + 40, Origin.y())},
+         QPoint(Area.left() + 40, Area.top())},
         {"no room", Area, Origin},
         {"nothing covered", QRect(Origin + QPoint(300, 200), QSize(50, 50)), Origin},
         {"nothing to avoid", QRect(), Origin},

@@ -119,10 +119,11 @@ TEST_F(WndPlaceTest, WindowsOpenWholeBelowTheBar)
     EXPECT_EQ(Unplaced.frameGeometry().topLeft(), WndFreeOrigin);
 }
 
-// Windows without a place open a step apart while the last one shows, and
-// never over the strip a shown window keeps clear (an image window's tool
-// bars): beside it when there is room, else below it.
-TEST_F(WndPlaceTest, WindowsWithoutAPlaceCascadeClearOfAnImageWindowsToolBars)
+// Windows without a place open beside the image window, clear of each other,
+// and never over the strip a shown window keeps clear (an image window's tool
+// bars); with no room beside it, below it; with no room anywhere, where they
+// cover least of it.
+TEST_F(WndPlaceTest, WindowsWithoutAPlaceOpenBesideTheImageWindowClearOfItsToolBars)
 {
     QWidget Image;
     auto *Bars = new QWidget(&Image);
@@ -135,35 +136,66 @@ TEST_F(WndPlaceTest, WindowsWithoutAPlaceCascadeClearOfAnImageWindowsToolBars)
         const QRect F = Image.frameGeometry();
         return QRect(F.topLeft(), QPoint(F.right(), Image.geometry().top() + 34));
     };
-    const QRect Strip = StripOf();
 
     QWidget First, Second, Third;
     for (QWidget *W : {&First, &Second, &Third})
         W->resize(200, 150);
     First.show();
     Second.show();
-    EXPECT_FALSE(First.frameGeometry().intersects(Strip)) << RectText(First.frameGeometry());
-    EXPECT_TRUE(Area.contains(First.frameGeometry()));
-    EXPECT_EQ(First.frameGeometry().top(), WndFreeOrigin.y()) << "beside the image window";
-    EXPECT_GE(First.frameGeometry().left(), Image.frameGeometry().right());
-    const QPoint Step = Second.frameGeometry().topLeft() - First.frameGeometry().topLeft();
-    EXPECT_GT(Step.x(), 0);
-    EXPECT_EQ(Step.x(), Step.y());
-    // With the last one gone, the next starts over.
+    const QRect F1 = First.frameGeometry(), F2 = Second.frameGeometry();
+    EXPECT_TRUE(Area.contains(F1));
+    EXPECT_EQ(F1.top(), Image.frameGeometry().top()) << "beside the image window, level with it";
+    EXPECT_EQ(F1.left(), Image.frameGeometry().right() + 1);
+    EXPECT_FALSE(F2.intersects(F1)) << RectText(F2) << " over " << RectText(F1);
+    EXPECT_FALSE(F2.intersects(Image.frameGeometry())) << RectText(F2);
+    // With the others gone, the next takes the first place again.
     Second.hide();
     First.hide();
     Third.show();
-    EXPECT_EQ(Third.frameGeometry().topLeft(), First.frameGeometry().topLeft());
+    EXPECT_EQ(Third.frameGeometry().topLeft(), F1.topLeft());
 
-    // No room beside it: below the strip, over the image but not its bars.
+    // No room on its right: below it.
     Third.hide();
     Image.setGeometry(QRect(WndFreeOrigin, QSize(Area.right() - WndFreeOrigin.x() - 20, 300)));
     QWidget Fourth;
     Fourth.resize(200, 150);
     Fourth.show();
-    const QRect Wide = StripOf();
-    EXPECT_FALSE(Fourth.frameGeometry().intersects(Wide)) << RectText(Fourth.frameGeometry());
-    EXPECT_EQ(Fourth.frameGeometry().top(), Wide.bottom() + 1);
+    EXPECT_EQ(Fourth.frameGeometry().top(), Image.frameGeometry().bottom() + 1) << RectText(Fourth.frameGeometry());
+
+    // No room anywhere: over the image window's lower right, never its bars,
+    // and never exactly on the window shown before it.
+    Fourth.hide();
+    Image.setGeometry(Area.adjusted(0, 0, -50, -40));
+    QWidget Fifth, Sixth;
+    for (QWidget *W : {&Fifth, &Sixth}) {
+        W->resize(200, 150);
+        W->show();
+        const QRect R = W->frameGeometry();
+        EXPECT_TRUE(Area.contains(R)) << RectText(R);
+        EXPECT_FALSE(R.intersects(StripOf())) << RectText(R);
+    }
+    const QRect Covered = Fifth.frameGeometry().intersected(Image.frameGeometry());
+    const QSize Outer = Fifth.frameGeometry().size();
+    const QRect IF = Image.frameGeometry();
+    EXPECT_EQ(Covered.width() * Covered.height(),
+              (Outer.width() - (Area.right() - IF.right())) * (Outer.height() - (Area.bottom() - IF.bottom())))
+        << RectText(Fifth.frameGeometry()) << ": the least";
+    EXPECT_FALSE(Sixth.frameGeometry().intersects(Fifth.frameGeometry())) << RectText(Sixth.frameGeometry());
+
+    // The image window the user works in wins over any other shown one.
+    Fifth.hide();
+    Sixth.hide();
+    QWidget Other;
+    Other.setProperty(WndPropKeepClear, QStringLiteral("Bars"));
+    Other.setGeometry(QRect(Area.topLeft(), QSize(150, 150)));
+    Image.setGeometry(QRect(WndFreeOrigin + QPoint(100, 100), QSize(200, 200)));
+    Other.show();
+    WndSetWorkWindow(&Image);
+    QWidget Seventh;
+    Seventh.resize(200, 150);
+    Seventh.show();
+    EXPECT_EQ(Seventh.frameGeometry().topLeft(),
+              QPoint(Image.frameGeometry().right() + 1, Image.frameGeometry().top()));
 }
 
 // A modal dialog nobody placed opens centred over the window it belongs to.

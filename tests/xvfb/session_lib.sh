@@ -115,6 +115,73 @@ frame_box() {
 }
 win_sum() { import -window "$1" png:- 2>/dev/null | md5sum | cut -d' ' -f1; }
 
+# The programs' windows as the window manager stacks them: window $1's place,
+# counted from the bottom.
+stack_index() { xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | tr ' ' '\n' | grep -n -i "^0x0*$(printf '%x' "$1")\$" | cut -d: -f1; }
+
+# Starts the program in $WORK on image $1 there; $2 names the step. Sets
+# IMGWIN, MAINWIN and MAINBOTTOM (the main bar's bottom).
+start_program() {
+  cd "$WORK" || exit 1
+  "$PROGRAM" "$1" >>"$LOG" 2>&1 &
+  PID=$!
+  if ! IMGWIN=$(wait_window '^BUFFER1 \[' 30); then
+    shot "$2-no-image-window"
+    fail "$2: no image window"
+    session_end
+  fi
+  MAINWIN=$(wait_window '^Pictora \[' 20)
+  sleep 2
+  read -r _ _ _ MAINBOTTOM <<<"$(frame_box "$MAINWIN")"
+  echo "$2: image window $(frame_box "$IMGWIN")"
+}
+
+# File > Exit, answering no to a question about settings; waits for the end.
+exit_program() {
+  xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+  xdotool key --clearmodifiers alt+f
+  sleep 0.5
+  xdotool key Up Return
+  if CONF=$(wait_window '^Confirmation' 5); then
+    xdotool windowactivate --sync "$CONF" 2>/dev/null
+    xdotool key --clearmodifiers alt+n
+  fi
+  for ((I = 0; I < 100; ++I)); do
+    kill -0 "$PID" 2>/dev/null || { wait "$PID"; PID=; return 0; }
+    sleep 0.2
+  done
+  fail "$1: File > Exit did not end the program"
+  kill "$PID"
+  PID=
+}
+
+# Image window $1's tool-bar strip: from its frame's top to 35 px below its
+# client's top.
+toolbar_strip() {
+  local L T R
+  read -r L T R _ <<<"$(frame_box "$1")"
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$L $T $R $((Y + 35))"
+}
+
+# Whether boxes "l t r b" $1 and $2 overlap.
+overlap() {
+  local A B
+  read -r -a A <<<"$1"
+  read -r -a B <<<"$2"
+  [ "${A[0]}" -lt "${B[2]}" ] && [ "${B[0]}" -lt "${A[2]}" ] && [ "${A[1]}" -lt "${B[3]}" ] && [ "${B[1]}" -lt "${A[3]}" ]
+}
+
+# A menu item of the main window: alt+$1, then the keys $2.
+main_menu() {
+  xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+  xdotool key --clearmodifiers "alt+$1"
+  sleep 0.5
+  # shellcheck disable=SC2086
+  xdotool key $2
+  sleep 0.3
+}
+
 # The last line of a session: its verdict.
 session_end() {
   echo "screenshots in $OUT"

@@ -20,66 +20,6 @@ IMG="$WORK/ramp.tif"
   { fail "no test image"; exit 1; }
 read -r SCREENW SCREENH <<<"$(xdotool getdisplaygeometry)"
 
-start_program() {
-  cd "$WORK" || exit 1
-  "$PROGRAM" "ramp.tif" >>"$LOG" 2>&1 &
-  PID=$!
-  if ! IMGWIN=$(wait_window 'BUFFER1 \[' 30); then
-    shot "$1-no-image-window"
-    fail "$1: no image window"
-    session_end
-  fi
-  MAINWIN=$(wait_window '^Pictora \[' 20)
-  sleep 1.5
-  read -r _ _ _ MAINBOTTOM <<<"$(frame_box "$MAINWIN")"
-}
-
-# File > Exit, answering no to a question about settings; waits for the end.
-exit_program() {
-  xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
-  xdotool key --clearmodifiers alt+f
-  sleep 0.5
-  xdotool key Up Return
-  if CONF=$(wait_window '^Confirmation' 5); then
-    xdotool windowactivate --sync "$CONF" 2>/dev/null
-    xdotool key --clearmodifiers alt+n
-  fi
-  for ((I = 0; I < 100; ++I)); do
-    kill -0 "$PID" 2>/dev/null || { wait "$PID"; PID=; return 0; }
-    sleep 0.2
-  done
-  fail "$1: File > Exit did not end the program"
-  kill "$PID"
-  PID=
-}
-
-# The image window's tool-bar strip: from its frame's top to 35 px below its
-# client's top.
-toolbar_strip() {
-  local L T R
-  read -r L T R _ <<<"$(frame_box "$IMGWIN")"
-  eval "$(xdotool getwindowgeometry --shell "$IMGWIN")"
-  echo "$L $T $R $((Y + 35))"
-}
-
-# Whether boxes "l t r b" $1 and $2 overlap.
-overlap() {
-  local A B
-  read -r -a A <<<"$1"
-  read -r -a B <<<"$2"
-  [ "${A[0]}" -lt "${B[2]}" ] && [ "${B[0]}" -lt "${A[2]}" ] && [ "${A[1]}" -lt "${B[3]}" ] && [ "${B[1]}" -lt "${A[3]}" ]
-}
-
-# A menu item of the main window: alt+$1, then the keys $2.
-main_menu() {
-  xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
-  xdotool key --clearmodifiers "alt+$1"
-  sleep 0.5
-  # shellcheck disable=SC2086
-  xdotool key $2
-  sleep 0.3
-}
-
 # The pixels of the image area alone (no bars, no status texts).
 image_sum() {
   eval "$(xdotool getwindowgeometry --shell "$IMGWIN")"
@@ -87,7 +27,7 @@ image_sum() {
     "$CONVERT" png:- -crop "$((WIDTH - 60))x$((HEIGHT - 140))+10+60" +repage png:- | md5sum | cut -d' ' -f1
 }
 
-start_program 01
+start_program ramp.tif 01
 shot 01-started
 
 # ---- keys: the main block's plus and minus zoom ----
@@ -164,7 +104,7 @@ main_menu i "Up Return"
 LUTWIN=$(wait_window '^LUT' 10) || fail "Image > LUT opened no LUT window"
 sleep 1
 shot 06-windows
-STRIP=$(toolbar_strip)
+STRIP=$(toolbar_strip "$IMGWIN")
 SEEN=
 for W in $MEASWIN $GRAPHWIN $INFOWIN $CALWIN $BCWIN $LUTWIN; do
   NAME=$(xdotool getwindowname "$W")
@@ -185,7 +125,6 @@ for W in $MEASWIN $GRAPHWIN $INFOWIN $CALWIN $BCWIN $LUTWIN; do
 done
 
 # ---- tool windows stay above the image window after a click on it ----
-stack_index() { xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | tr ' ' '\n' | grep -n -i "^0x0*$(printf '%x' "$1")\$" | cut -d: -f1; }
 eval "$(xdotool getwindowgeometry --shell "$IMGWIN")"
 xdotool mousemove --window "$IMGWIN" 30 $((HEIGHT - 60)) click 1
 sleep 1
@@ -251,7 +190,7 @@ echo "Measurement window dragged to $L,$T (right $R)"
 exit_program "first run"
 PLACES=
 for RUN in 2 3; do
-  start_program "1$RUN"
+  start_program ramp.tif "1$RUN"
   if MEASWIN=$(wait_window '^Measurement' 10); then
     sleep 0.5
     BOX=$(frame_box "$MEASWIN")
@@ -276,7 +215,7 @@ read -r P2 P3 <<<"$PLACES"
 # File > Printer Setup and the preview's Print while it stays on top.
 export PICTORA_ROOT="$ROOT/fresh"
 mkdir -p "$PICTORA_ROOT"
-start_program 21
+start_program ramp.tif 21
 main_menu i "Down Down Down Return"
 if CALWIN=$(wait_window '^Calibration' 10); then
   sleep 1.5
