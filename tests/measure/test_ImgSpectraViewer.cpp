@@ -76,6 +76,19 @@ protected:
         ImgSlot(B, I).OprHdrImg.CurrTypeTool = ttLine;
         return T;
     }
+    // "N Peaks" clicked in the tools graph of B's image 0, its graph shown
+    // for the active tool first.
+    static void ClickPeaks(PImgBuffer B)
+    {
+        SpcImgAddTool(B, 0);
+        auto *Form = qobject_cast<TSpectraForm *>(GraphViewerGetForm(B->nSpcWnd));
+        ASSERT_NE(Form, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+        QWidget *Button = Form->tlbFile->widgetForAction(Form->btnPeaks);
+        ASSERT_NE(Button, nullptr);
+        ASSERT_TRUE(Button->isVisible());
+        QTest::mouseClick(Button, Qt::LeftButton);
+    }
     static std::vector<double> GraphY(int32_t h, int32_t g)
     {
         std::vector<double> V;
@@ -387,15 +400,10 @@ TEST_F(SpcImgViewer, PeaksButtonOpensThePickerOnTheProfile)
                 P[y * W + x] = uint16_t(100 + std::lround(900 * std::exp(-(x - 40) * (x - 40) / 32.0)));
     }
     Line(B, 0, {0, 1}, {W - 1, 1});
-    SpcImgAddTool(B, 0);
+    ClickPeaks(B);
+    if (HasFatalFailure())
+        return;
     const int32_t h = B->nSpcWnd;
-    auto *Form = qobject_cast<TSpectraForm *>(GraphViewerGetForm(h));
-    ASSERT_NE(Form, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
-    QWidget *Button = Form->tlbFile->widgetForAction(Form->btnPeaks);
-    ASSERT_NE(Button, nullptr);
-    ASSERT_TRUE(Button->isVisible());
-    QTest::mouseClick(Button, Qt::LeftButton);
     const int32_t v = PeakViewerGetHandle();
     EXPECT_EQ(GraphY(v, 0), GraphY(h, 0));
     ASSERT_EQ(PeakPickerPeaks().size(), 1u);
@@ -441,11 +449,9 @@ TEST_F(SpcImgViewer, PeaksOfFlatToppedProfilesAreListedAsTheGraphMarksThem)
                     P[size_t(y) * size_t(C.W) + size_t(x)] = C.Pixel(x, y);
         }
         Line(B, 0, {double(C.X0), double(C.Row)}, {double(C.X1), double(C.Row)});
-        SpcImgAddTool(B, 0);
-        auto *Form = qobject_cast<TSpectraForm *>(GraphViewerGetForm(B->nSpcWnd));
-        ASSERT_NE(Form, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
-        QTest::mouseClick(Form->tlbFile->widgetForAction(Form->btnPeaks), Qt::LeftButton);
+        ClickPeaks(B);
+        if (HasFatalFailure())
+            return;
 
         const int32_t pb = PeakPickerGetBuffer();
         const std::vector<int32_t> Marked =
@@ -495,11 +501,9 @@ TEST_F(SpcImgViewer, PeaksOfAProfileAfterAnotherSpectrumShowNothingOfIt)
     // A ramp: no peak.
     PImgBuffer B = Grey(QStringLiteral("RAMP"), 1, 40, 3);
     Line(B, 0, {0, 1}, {39, 1});
-    SpcImgAddTool(B, 0);
-    auto *Form = qobject_cast<TSpectraForm *>(GraphViewerGetForm(B->nSpcWnd));
-    ASSERT_NE(Form, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
-    QTest::mouseClick(Form->tlbFile->widgetForAction(Form->btnPeaks), Qt::LeftButton);
+    ClickPeaks(B);
+    if (HasFatalFailure())
+        return;
     const int32_t v = PeakViewerGetHandle();
     EXPECT_EQ(GraphY(v, 0), GraphY(B->nSpcWnd, 0));
     EXPECT_TRUE(PeakPickerPeaks().empty());

@@ -36,6 +36,8 @@ L2_STRIP="160x9+80+$((L2_Y - 4))"
 MOVED_STRIP="160x9+80+$((MOVED_Y - 4))"
 RECT_STRIP="80x9+320+$((250 - 4))"
 STROKE=40
+# The title of the Measurement window's Active page, in the window.
+MEAS_TITLE="420x24+10+80"
 
 # Measurement > item: the menu opens on Statistics; Down $1 times.
 measure_item() {
@@ -88,6 +90,14 @@ expect_tool() {
 # Region $2 of window $1 as it is now, into $OUT/$3.png.
 cut_of() { import -window "$1" png:- 2>/dev/null | "$CONVERT" png:- -crop "$2" +repage "$OUT/$3.png"; }
 same() { [ "$("$COMPARE" -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" = "0" ]; }
+# After step $1 the title of the Measurement window's page reads as it did
+# when tool $2 was drawn ($3 names it).
+meas_names() {
+  [ -n "$MEASWIN" ] || return
+  cut_of "$MEASWIN" "$MEAS_TITLE" "meas-$1"
+  same "$OUT/meas-$2.png" "$OUT/meas-$1.png" && pass "after $1 the Measurement window names $3" ||
+    fail "after $1 the Measurement window does not name $3 as it did when it was drawn"
+}
 
 cd "$WORK" || exit 1
 "$PROGRAM" "$IMG" >>"$LOG" 2>&1 &
@@ -106,7 +116,7 @@ drag "$IMGWIN" 60 "$L1_Y" 260 "$L1_Y"
 grab 01-line1
 shot 01-line1
 expect_tool 01-line1 "$L1_STRIP" "line 1" yes
-[ -n "$MEASWIN" ] && cut_of "$MEASWIN" "420x24+10+80" meas-line1
+[ -n "$MEASWIN" ] && cut_of "$MEASWIN" "$MEAS_TITLE" meas-line1
 cut_of "$IMGWIN" "$LINE_BTN" btn-line1
 measure_item 5 # Rectangle
 drag "$IMGWIN" 300 250 420 330
@@ -123,7 +133,7 @@ drag "$IMGWIN" 60 "$L2_Y" 260 "$L2_Y"
 grab 04-line2
 shot 04-line2
 expect_tool 04-line2 "$L2_STRIP" "line 2" yes
-[ -n "$MEASWIN" ] && cut_of "$MEASWIN" "420x24+10+80" meas-line2
+[ -n "$MEASWIN" ] && cut_of "$MEASWIN" "$MEAS_TITLE" meas-line2
 [ -n "$MEASWIN" ] && same "$OUT/meas-line1.png" "$OUT/meas-line2.png" &&
   fail "the Measurement window's title stays on line 1 after line 2 was drawn"
 
@@ -134,11 +144,7 @@ shot 05-undo
 expect_tool 05-undo "$L1_STRIP" "line 1" yes
 expect_tool 05-undo "$L2_STRIP" "line 2" no
 expect_tool 05-undo "$RECT_STRIP" "the rectangle" no
-if [ -n "$MEASWIN" ]; then
-  cut_of "$MEASWIN" "420x24+10+80" meas-undo
-  same "$OUT/meas-line1.png" "$OUT/meas-undo.png" && pass "after Undo the Measurement window names line 1" ||
-    fail "after Undo the Measurement window does not name line 1 as it did when it was drawn"
-fi
+meas_names undo line1 "line 1"
 cut_of "$IMGWIN" "$LINE_BTN" btn-undo
 same "$OUT/btn-line1.png" "$OUT/btn-undo.png" && pass "after Undo the Line type button is chosen" ||
   fail "after Undo the Line type button looks otherwise than while Line was chosen"
@@ -150,11 +156,7 @@ shot 06-redo
 expect_tool 06-redo "$L2_STRIP" "line 2" yes
 expect_tool 06-redo "$L1_STRIP" "line 1" yes
 expect_tool 06-redo "$RECT_STRIP" "the rectangle" no
-if [ -n "$MEASWIN" ]; then
-  cut_of "$MEASWIN" "420x24+10+80" meas-redo
-  same "$OUT/meas-line2.png" "$OUT/meas-redo.png" && pass "after Redo the Measurement window names line 2" ||
-    fail "after Redo the Measurement window does not name line 2"
-fi
+meas_names redo line2 "line 2"
 
 # ---- 4. Undo again: a drag on line 1 moves it, no new line ----
 click_at "$IMGWIN" "$UNDO_X" "$BAR_Y"
