@@ -112,6 +112,8 @@ sleep 2
 # ---- 1. line 1, a rectangle, line 2 after "+" ----
 measure_item 3 # Line
 MEASWIN=$(wait_window '^Measurement' 10) || fail "Measurement > Line showed no Measurement window"
+# Clear of the image window, wherever it opened.
+[ -n "$MEASWIN" ] && xdotool windowmove "$MEASWIN" 1300 500 && sleep 0.5
 drag "$IMGWIN" 60 "$L1_Y" 260 "$L1_Y"
 grab 01-line1
 shot 01-line1
