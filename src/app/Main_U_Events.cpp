@@ -277,6 +277,8 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     case EvtBufImgActivated:
         ImgInfoShow(B, false);
         MeasureUpdateSummary(false);
+        if (B == ActImgBuff)
+            CalibrImageChanged();
         if (B == ActImgBuff && SpcImgViewerVisible(B->nSpcWnd) && ProfileToolCurrent(B, I)) {
             SpcImgUpdate(B);
             EvtPostBuf(B, EvtBufToolsChanged, I);
@@ -459,6 +461,8 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
                 ImgSlot(B, I).OprHdrImg.CurrTypeTool = ttCircle;
             }
         }
+        if (B == ActImgBuff && I == ImgBuffGetActive(B))
+            CalibrImageChanged();
         break;
     case EvtBufShowIndexes:
         B->bVisibleIndexesPanel = !ImgBuffIsSingleForm(B);

@@ -125,16 +125,11 @@ QImage ImgBuffHistogramImage(PImgBuffer Buff, int32_t Height, const std::functio
         return QImage();
     EvtPostBuf(Buff, EvtBufHistogPaintBegin, 0);
     const auto &Bins = ImgSlot(Buff, A).OprHdrImg.HistogVis;
-    // The fullest bin reaches the top, but never scaled past 1/32 of the
-    // counted pixels: equal bins (a gradient) stand low on the background
-    // instead of filling the box. The end bins (clipped values) are not drawn.
-    double Peak = 1, Counted = 0;
-    for (size_t b = 0; b < Bins.size(); ++b) {
-        Counted += std::max<double>(Bins[b], 0);
-        if (b >= 1 && b <= 254)
-            Peak = std::max<double>(Peak, Bins[b]);
-    }
-    Peak = std::max(Peak, Counted / 32);
+    // The fullest inner bin reaches the top: the end bins hold the clipped
+    // values, which would flatten everything else, and are not drawn.
+    double Peak = 1;
+    for (size_t b = 1; b <= 254 && b < Bins.size(); ++b)
+        Peak = std::max<double>(Peak, Bins[b]);
     const auto X = [&](int32_t B) { return Scale ? Scale(B) : B; };
     QImage Bmp(256, Height, QImage::Format_RGB32);
     Bmp.fill(QColor(Face & 0xFF, (Face >> 8) & 0xFF, (Face >> 16) & 0xFF));

@@ -84,6 +84,8 @@ template <class TDiff> bool MathD1FindMaxBy(const TDiff &D, int32_t &Pos, int32_
         const double v = D(int64_t(Start) + j);
         if (v == 0 && k == i)
             k = j;
+        else if (v > 0)
+            k = i; // a level run the rise goes on from is a step, not the top
         else if (v < 0) {
             Pos = k == i ? Start + j - 1 : Start + k + (j - 1 - k) / 2;
             return true;
@@ -98,21 +100,32 @@ bool MathD1FindValleysBy(const TDiff &D, int32_t Width, int32_t Peak, int32_t &L
     Right = Width - 1;
     if (Width < 3 || Peak <= 0 || Peak >= Width)
         return false;
-    for (int32_t k = Peak - 1; k >= 1; --k)
+    // A level run the peak stands on is its top, not a valley: each side's
+    // search starts where that run ends.
+    int32_t k = Peak - 1;
+    if (D(Peak) == 0)
+        while (k >= 1 && D(k) == 0)
+            --k;
+    for (; k >= 1; --k)
         if (D(k) <= 0) {
             Left = k;
             break;
         }
-    for (int32_t k = Peak + 1; k < Width; ++k)
+    k = Peak + 1;
+    while (k < Width && D(k) == 0)
+        ++k;
+    for (; k < Width; ++k)
         if (D(k) >= 0) {
             Right = k - 1;
             break;
         }
-    return true;
+    // Valleys that do not stand either side of the peak bound nothing.
+    return Left < Peak && Right > Peak;
 }
 bool MathD1FindMaxIn(const double *D, int32_t Width, int32_t &Pos, int32_t Start, int32_t Count);
 // The valleys around the maximum at Peak: the last non-rise before it and the
-// point before the first non-fall after it.
+// point before the first non-fall after it, past the level top the peak
+// stands on. False when they do not bound it.
 bool MathD1FindValleys(int32_t hD, int32_t Peak, int32_t &Left, int32_t &Right);
 bool MathD1FindValleysIn(const double *D, int32_t Width, int32_t Peak, int32_t &Left, int32_t &Right);
 

@@ -200,18 +200,13 @@ void TPeakPickerForm::PeakPickerFillTable()
         I->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         sgPeakList->setItem(Row, Col, I);
     };
-    if (Peaks.empty()) {
-        sgPeakList->setRowCount(2);
-        for (int c = 0; c < 10; ++c)
-            Cell(1, c, QStringLiteral("0"));
-    } else {
-        sgPeakList->setRowCount(int(Peaks.size()) + 1);
-        for (size_t k = 0; k < Peaks.size(); ++k) {
-            const std::vector<double> V = PeakPickerRowValues(Peaks[k]);
-            Cell(int(k) + 1, 0, QString::number(k + 1));
-            for (size_t c = 0; c < V.size(); ++c)
-                Cell(int(k) + 1, int(c) + 1, StrFloatToShortText(V[c], uint8_t(Digits)));
-        }
+    // No peak, no row: a row of zeros would read as a peak nobody marked.
+    sgPeakList->setRowCount(int(Peaks.size()) + 1);
+    for (size_t k = 0; k < Peaks.size(); ++k) {
+        const std::vector<double> V = PeakPickerRowValues(Peaks[k]);
+        Cell(int(k) + 1, 0, QString::number(k + 1));
+        for (size_t c = 0; c < V.size(); ++c)
+            Cell(int(k) + 1, int(c) + 1, StrFloatToShortText(V[c], uint8_t(Digits)));
     }
     GridAutoFitColumns(sgPeakList);
     bPeakTableUpdating = false;

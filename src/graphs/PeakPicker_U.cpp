@@ -224,7 +224,7 @@ bool PeakPickerSetSource(int32_t hBuff, int32_t nPkg, int32_t nSpc)
     g_minLevel = Min;
     g_maxLevel = Max;
     // The old rows point into another spectrum: a search that cannot run
-    // on this one leaves the row of zeros, not them.
+    // on this one leaves no row, not them.
     g_peaks.clear();
     if (PeakPickerTableHook)
         PeakPickerTableHook();
@@ -311,8 +311,8 @@ bool PeakPickerFindPeaks(int32_t nMode)
     g_smoothChanged = false;
     BuildCurve(pkGauss, "<$Gauss$>", 0x00FF1010);
     BuildCurve(pkLorentz, "<$Lorenz$>", 0x00FF00FF);
-    // A search that found nothing shows the row of zeros and a viewer
-    // without the old markers, not the last results.
+    // A search that found nothing shows no row and a viewer without the
+    // old markers, not the last results.
     if (PeakPickerTableHook)
         PeakPickerTableHook();
     GraphViewerUpdateGraphs(g_pkViewer);

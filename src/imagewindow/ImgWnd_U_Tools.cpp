@@ -295,15 +295,31 @@ void ImgWndToolHistoryStep(PImgBuffer Buff, int32_t Index, int32_t Way)
 {
     if (!ImgIndexValid(Buff, Index))
         return;
-    // A tool half made would be left behind by a list of another length.
+    // A tool half made would be left behind by a list of another length,
+    // and a creation still armed would draw over the tool the step shows.
     int32_t Mode = 0, NewType = -1, NewSub = -1;
     ImgGetToolMode(Buff, Index, Mode, NewType, NewSub);
-    if (Mode == tmCreating || Mode == tmCreatingArc)
+    if (Mode != tmNone)
         ImgToolEndCreate(Buff, Index, true);
     if (Way < 0)
         ToolHistoryUndo(Buff, Index);
     else
         ToolHistoryRedo(Buff, Index);
+    // A snapshot shows what the kind chosen when it was taken showed: the
+    // image goes on showing the kind chosen now, one of its tools active,
+    // and as when the kind is chosen, with no tool of it left the next drag
+    // draws one.
+    int32_t Curr = -1, Group = -1, N = 0;
+    ImgToolGetCurrTypeGroup(Buff, Index, Curr, Group);
+    ImgShowInactiveTools(Buff, Index, ImgGetBkgVisTools(Buff, Index));
+    if (ToolTypeIsValid(Curr))
+        ImgToolSetCurrType(Buff, Index, Curr, Group);
+    ImgToolCount(Buff, Index, Curr, -1, N);
+    if (N == 0 && ToolTypeIsValid(Curr) && !ToolKindIs(Curr, &TToolKind::Pointer) &&
+        !ToolKindIs(Curr, &TToolKind::MadeOnSelect))
+        ToolModeStartCreate(Buff, Index, tmCreateWait, Curr, -1);
+    else
+        ToolModeUpdateButtons(Buff, Index);
     // Profiles and measurements follow the restored tools.
     ImgToolNotifyActiveChanged(Buff, Index, false);
     EvtPostBuf(Buff, EvtBufToolsChanged, Index);

@@ -14,6 +14,7 @@
 #include "platform/Messages.h"
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/Msg_L.h"
 #include "services/ScaleFormUtils_L.h"
 #include "services/WndFunc_L.h"
 #include "tools/ImgTool_L.h"
@@ -150,6 +151,11 @@ TImgCalibrForm::TImgCalibrForm(QWidget *Parent)
         CalibrShowImageDistance();
     });
     connect(btnMetrCalibr, &QPushButton::clicked, this, [this] {
+        // The length typed is in the unit shown: pixels calibrate nothing.
+        if (cmbxUnits->currentIndex() == 0) {
+            MsgError({LngTranslate(QStringLiteral("<$Illegal unit !$>"), CalibrFormSection)});
+            return;
+        }
         // A text that is no magnification is not given to the image.
         if (FMagnTable && MagnTextUsable(cmbxCurrMagn->currentText()))
             CalibrSetMagnification(*FMagnTable, cmbxCurrMagn->currentText());
@@ -157,11 +163,16 @@ TImgCalibrForm::TImgCalibrForm(QWidget *Parent)
         // The length in the calibration it now has, not in the one before.
         UpdateForm();
     });
-    connect(cmbxUnits, qOverload<int>(&QComboBox::activated), this, [](int Index) {
+    connect(cmbxUnits, qOverload<int>(&QComboBox::activated), this, [this](int Index) {
         PImgBuffer B;
         int32_t I;
-        if (CalibrActiveImage(B, I))
-            EvtSend(CalibrCommonServer(), EvtCmdMetricUnit, EvtBufPrm(B), I, Index);
+        if (!CalibrActiveImage(B, I))
+            return;
+        FUnitPick = Index;
+        FPickBuff = B;
+        FPickImg = I;
+        EvtSend(CalibrCommonServer(), EvtCmdMetricUnit, EvtBufPrm(B), I, Index);
+        UpdateForm();
     });
     connect(chbxInverseUnits, &QCheckBox::clicked, this, [](bool Checked) {
         InverseUnits = Checked ? -1 : 0;
@@ -219,7 +230,8 @@ void TImgCalibrForm::UpdateForm()
         return;
     FFilling = true;
     chbxInverseUnits->setChecked(InverseUnits != 0);
-    double L = CalibrToolLength(*FMagnTable, cmbxCurrMagn->currentText(), false);
+    const int32_t Unit = ShownUnit(B, I);
+    double L = CalibrToolLength(*FMagnTable, cmbxCurrMagn->currentText(), false, Unit);
     if (L >= 0) {
         if (L > 0 && CalibrInverseRule(B, I))
             L = 1 / L;
@@ -252,10 +264,17 @@ void TImgCalibrForm::UpdateForm()
     const QString Inv = InverseUnits ? QStringLiteral("1/") : QString();
     for (int32_t U = 0; U < MetricLengthUnitCount && U < cmbxUnits->count(); ++U)
         cmbxUnits->setItemText(U, Inv + LngTranslate(MetricLengthUnitText(U), objectName()));
-    cmbxUnits->setCurrentIndex(std::clamp(DefMetricUnit, 0, MetricLengthUnitCount - 1));
+    cmbxUnits->setCurrentIndex(std::clamp(Unit, 0, MetricLengthUnitCount - 1));
     chbxPromptSave->setChecked(MainCfgSettings.PromptSaveOnCalibrate);
     chbxInverseUnits->setChecked(InverseUnits != 0);
     FFilling = false;
+}
+
+int32_t TImgCalibrForm::ShownUnit(PImgBuffer B, int32_t I) const
+{
+    if (FUnitPick >= 0 && B == FPickBuff && I == FPickImg)
+        return FUnitPick;
+    return FMagnTable && CalibrByTable(B, I, cmbxCurrMagn->currentText()) ? DefMetricUnit : ImgLengthUnit(B, I);
 }
 
 void TImgCalibrForm::CalibrShowImageDistance()
@@ -274,9 +293,7 @@ void TImgCalibrForm::CalibrShowImageDistance()
         const int32_t R = int32_t(std::clamp(std::trunc(D + 0.5), 0.0, 2e9));
         L = ImgMetricDistance(B, I, {0, 0}, {R, 0}, ImgGetUnitX(B, I), ImgGetUnitX(B, I));
     } else {
-        const double S = ImgGetPixelSizeX(B, I);
-        L = ImgMetricDistanceF(B, I, ImgToolGetPoint(B, I, Tool, 0), P1, S, S, DefMetricUnit,
-                               DefMetricUnit);
+        L = CalibrOwnLength(B, I, ImgToolGetPoint(B, I, Tool, 0), P1, ShownUnit(B, I));
     }
     if (L < 0)
         return;
@@ -381,6 +398,14 @@ void CalibrUpdateForm()
 {
     if (ImgCalibrForm && ImgCalibrForm->isVisible())
         ImgCalibrForm->UpdateForm();
+}
+
+void CalibrImageChanged()
+{
+    if (!ImgCalibrForm)
+        return;
+    ImgCalibrForm->ForgetUnitPick();
+    CalibrUpdateForm();
 }
 
 void CalibrFormDone()

@@ -28,7 +28,13 @@ public:
     // when it has none): LineStripe or Circle on the Metric page, Cursor on
     // the Intensity page.
     void CalibrSelectTool();
+    // Shows the active image's calibration: the length of its tool in the
+    // unit the list shows, which is the image's own (pixels until it is
+    // calibrated) until the user picks another for this image.
     void UpdateForm();
+    // The unit the list shows for image I of B.
+    int32_t ShownUnit(PImgBuffer B, int32_t I) const;
+    void ForgetUnitPick() { FUnitPick = -1; }
     void CalibrShowImageDistance();
     // Writes a length into the distance field, shown from its start.
     void ShowDistance(double L);
@@ -66,6 +72,10 @@ private:
     int32_t FPrevToolType = -1;
     TScaleMonitor *FScaleMonitor = nullptr;
     bool FFilling = false;
+    // The unit the user picked in the list, and for which image.
+    int32_t FUnitPick = -1;
+    PImgBuffer FPickBuff = nullptr;
+    int32_t FPickImg = -1;
 };
 
 // The single dialog; null until CalibrShowForm.

@@ -71,7 +71,24 @@ bool CalibrInverseRule(PImgBuffer Buff, int32_t Index)
     return Reciprocal(Buff, Index) ? InverseUnits == 0 : InverseUnits != 0;
 }
 
-double CalibrToolLength(const TMagnTable &Table, const QString &M, bool UseTable)
+double CalibrOwnLength(PImgBuffer B, int32_t I, const TPoint &A, const TPoint &E, int32_t Unit)
+{
+    Unit = Unit == -1 ? DefMetricUnit : Unit;
+    // An image without a calibration has no length but in pixels: 1 mm a
+    // pixel is no length anyone measured.
+    if (Unit != 0 && !ImgIsCalibrated(B, I))
+        return -1;
+    return ImgMetricDistance(B, I, A, E, Unit, Unit);
+}
+
+bool CalibrByTable(PImgBuffer B, int32_t I, const QString &M)
+{
+    // A text that is no magnification (the box's placeholder "1") names no
+    // table item: the image's own calibration is meant.
+    return MagnTextUsable(M) && M.compare(ImgGetMagnName(B, I), Qt::CaseInsensitive) != 0;
+}
+
+double CalibrToolLength(const TMagnTable &Table, const QString &M, bool UseTable, int32_t Unit)
 {
     PImgBuffer B;
     int32_t I;
@@ -82,23 +99,15 @@ double CalibrToolLength(const TMagnTable &Table, const QString &M, bool UseTable
         return -1;
     TPoint A, E;
     CalibrPoints(B, I, Tool, A, E);
-    double S;
-    if (UseTable) {
-        S = MagnTableGetCalibr(Table, M);
-    } else {
+    Unit = Unit == -1 ? DefMetricUnit : Unit;
+    if (!UseTable) {
         if (M.isEmpty() || M.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
             return -1;
-        // A text that is no magnification (the box's placeholder "1") names
-        // no table item: the image's own calibration is meant.
-        if (MagnTextUsable(M) && M.compare(ImgGetMagnName(B, I), Qt::CaseInsensitive) != 0) {
-            S = MagnTableGetCalibr(Table, M);
-        } else {
-            S = ImgGetPixelSizeX(B, I);
-            if (S == 1.0)
-                S = MagnTableGetCalibr(Table, M);
-        }
+        if (!CalibrByTable(B, I, M))
+            return CalibrOwnLength(B, I, A, E, Unit);
     }
-    return ImgMetricDistanceF(B, I, A, E, S, S, DefMetricUnit, DefMetricUnit);
+    const double S = MagnTableGetCalibr(Table, M);
+    return ImgMetricDistanceF(B, I, A, E, S, S, Unit, Unit);
 }
 
 bool CalibrCheckInput(double Length, double &Cx, double &Cy)

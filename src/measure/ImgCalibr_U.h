@@ -23,11 +23,18 @@ int32_t CalibrToolType(PImgBuffer Buff, int32_t Index);
 // centred images while InverseUnits is off, for the others while it is on.
 bool CalibrInverseRule(PImgBuffer Buff, int32_t Index);
 
-// Metric length (DefMetricUnit) of the calibration tool of the active image
-// with the scale of magnification M (UseTable), or the image's own pixel size
-// when M is its magnification; -1 without such a tool or for an empty or
-// "none" M.
-double CalibrToolLength(const TMagnTable &Table, const QString &M, bool UseTable);
+// Length in Unit (-1: DefMetricUnit) of the calibration tool of the active
+// image with the scale of magnification M (UseTable, or M another usable
+// magnification than the image's), else in the image's own calibration;
+// -1 without such a tool, for an empty or "none" M, or in a metric unit for
+// an image without a calibration.
+double CalibrToolLength(const TMagnTable &Table, const QString &M, bool UseTable, int32_t Unit = -1);
+// Whether the dialog measures by the table's scale for M: M is a usable
+// magnification other than the image's.
+bool CalibrByTable(PImgBuffer Buff, int32_t Index, const QString &M);
+// The distance from A to E in the image's own calibration, in Unit (-1:
+// DefMetricUnit); -1 in a metric unit when the image has no calibration.
+double CalibrOwnLength(PImgBuffer Buff, int32_t Index, const TPoint &A, const TPoint &E, int32_t Unit);
 // Pixel sizes that make the active image's calibration tool Length long in
 // DefMetricUnit; false, with the user told why, when the unit is pixels or
 // there is no usable tool.
@@ -51,5 +58,8 @@ bool CalibrApplyText(TMagnTable &Table, const QString &DistText, const QString &
 void CalibrShowForm(TMagnTable &Table, bool MetricTab, int32_t Page);
 // Refreshes the dialog for the active image; nothing while it is hidden.
 void CalibrUpdateForm();
+// Another image became active, or the active one was read anew: the dialog
+// shows its own calibration again, whatever unit was picked for the last.
+void CalibrImageChanged();
 // Module end: frees the dialog.
 void CalibrFormDone();

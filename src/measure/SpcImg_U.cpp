@@ -323,10 +323,12 @@ QString SpcImgCurveName(PImgBuffer B, const TSpcBuffHdr &Bd)
 
 namespace {
 // What a curve's comment is made of: the image's name, the channel's letter,
-// the type's name, the tool, its readout and the angle unit's text.
+// the type's name, the tool and its number among its type's (as the
+// Measurement window and the curve's name count), its readout and the angle
+// unit's text.
 struct TSpcCommentAt {
     PImgBuffer B;
-    int32_t I, T;
+    int32_t I, T, Nr;
     const QString &N, &C, &Tn;
     const tInfoTool &Info;
     const QString &Angle;
@@ -343,7 +345,7 @@ QString SpcCommentCursor(const TSpcCommentAt &A)
 QString SpcCommentLine(const TSpcCommentAt &A)
 {
     return LngTranslateFmt(QStringLiteral("%s (%s): %s [%d], <$Angle$>:%4.2f <%s>"),
-                           {A.N, A.C, A.Tn, A.T, A.Info.ToolAngle, A.Angle});
+                           {A.N, A.C, A.Tn, A.Nr, A.Info.ToolAngle, A.Angle});
 }
 
 QString SpcCommentRect(const TSpcCommentAt &A)
@@ -359,18 +361,18 @@ QString SpcCommentName(const TSpcCommentAt &A)
 QString SpcCommentRound(const TSpcCommentAt &A)
 {
     return Format(QStringLiteral("%s (%s): %s [%d]"), A.N, A.C, ImgSlot(A.B, A.I).OprHdrImg.InfoToolCoord.ToolCoordInf,
-                  A.T);
+                  A.Nr);
 }
 
 QString SpcCommentLineStripe(const TSpcCommentAt &A)
 {
     return LngTranslateFmt(QStringLiteral("%s (%s): %s [%d], <$Angle$>:%4.2f<%s>, T:%3.0f"),
-                           {A.N, A.C, A.Tn, A.T, A.Info.ToolAngle, A.Angle, A.Info.ToolThickness});
+                           {A.N, A.C, A.Tn, A.Nr, A.Info.ToolAngle, A.Angle, A.Info.ToolThickness});
 }
 
 QString SpcCommentPolyline(const TSpcCommentAt &A)
 {
-    return LngTranslateFmt(QStringLiteral("%s (%s): %s [%d], <$Pnts:$>%d"), {A.N, A.C, A.Tn, A.T, A.Info.ToolX2},
+    return LngTranslateFmt(QStringLiteral("%s (%s): %s [%d], <$Pnts:$>%d"), {A.N, A.C, A.Tn, A.Nr, A.Info.ToolX2},
                            SpcWndSection);
 }
 
@@ -391,15 +393,18 @@ QString SpcImgCurveComment(PImgBuffer B, const TSpcBuffHdr &Bd)
     const int32_t Type = ImgToolGetType(B, I, T);
     const QString N = ImgGetName(B, I), C = ChannelLetter(Bd.ColorChannel), Tn = ImgToolTypeName(Type);
     tInfoTool Info;
-    if (T >= 0)
+    int32_t Ordinal = 0;
+    if (T >= 0) {
         ImgToolGetInfo(B, I, T, false, Info);
+        ImgToolGetOrdinal(B, I, T, Ordinal);
+    }
     int32_t AngleUnit = 0;
     ImgGetAngleUnit(B, I, AngleUnit);
     const QString Angle = AngleUnit >= 0 && AngleUnit < MetricAngleUnitCount
                               ? LngTranslate(MetricAngleUnitText(AngleUnit), SpcWndSection)
                               : QString();
     const TSpcCommentFn Comment = MeasureByKind(SpcCommentByKind, Type);
-    return Comment ? Comment({B, I, T, N, C, Tn, Info, Angle}) : QString();
+    return Comment ? Comment({B, I, T, Ordinal + 1, N, C, Tn, Info, Angle}) : QString();
 }
 
 QString SpcImgCurveUnitX(PImgBuffer B, const TSpcBuffHdr &Bd)

@@ -442,24 +442,38 @@ TEST_F(BuffersFormTest, HistogramPaintsOnceForAChangeAndThenRests)
     EXPECT_EQ(F->edHistogImgMax->text(), QStringLiteral("200"));
 }
 
-// A gradient's flat histogram leaves the box on its background, as the
-// window shows it.
-TEST_F(BuffersFormTest, FlatHistogramKeepsTheBoxBackground)
+// As the window shows it: the fullest inner bin reaches the top and the
+// others stand in proportion on the box's background; a flat histogram (a
+// gradient's) fills the box.
+TEST_F(BuffersFormTest, TheHistogramBoxShowsItsBinsToTheFullest)
 {
     ImgBuffWndSwitches.HistogVisible = true;
     PImgBuffer B = Make(2, 64, 8, itByte);
     TImgBuffForm *F = Open(B);
-    ImgSlot(B, ImgBuffGetActive(B)).OprHdrImg.HistogVis.fill(2);
-    ImgBuffRepaintHistogram();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !F->PntBoxHstImg->pixmap().isNull(); }));
-    QTest::qWait(20);
-    const QImage Shown = F->PntBoxHstImg->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(Shown.isNull());
+    auto &Bins = ImgSlot(B, ImgBuffGetActive(B)).OprHdrImg.HistogVis;
+    const auto Shown = [&] {
+        F->PntBoxHstImg->setPixmap(QPixmap());
+        ImgBuffRepaintHistogram();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !F->PntBoxHstImg->pixmap().isNull(); }));
+        QTest::qWait(20);
+        return F->PntBoxHstImg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    Bins.fill(2);
+    QImage Img = Shown();
+    ASSERT_FALSE(Img.isNull());
+    const int32_t W = Img.width(), H = Img.height();
     int64_t Dark = 0;
-    for (int32_t y = 0; y < Shown.height(); ++y)
-        for (int32_t x = 0; x < Shown.width(); ++x)
-            Dark += qGray(Shown.pixel(x, y)) < 64;
-    EXPECT_LT(Dark, int64_t(Shown.width()) * Shown.height() / 4);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+            Dark += qGray(Img.pixel(x, y)) < 64;
+    EXPECT_GT(Dark, int64_t(W) * H * 9 / 10) << "a flat histogram fills the box";
+    // The left half's bins at half the fullest: half as high.
+    for (size_t b = 1; b < 128; ++b)
+        Bins[b] = 1;
+    Img = Shown();
+    EXPECT_GT(qGray(Img.pixel(W / 4, H / 4)), 128);
+    EXPECT_LT(qGray(Img.pixel(W / 4, H * 3 / 4)), 64);
+    EXPECT_LT(qGray(Img.pixel(W * 3 / 4, H / 4)), 64);
 }
 
 TEST_F(BuffersFormTest, ValueModeAddsATypedCommaNumber)

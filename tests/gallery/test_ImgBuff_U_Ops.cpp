@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -53,25 +55,15 @@ TEST_F(BuffersOpsTest, RangeTextsAreIntegersAndPercentOfTheBitDepth)
     EXPECT_EQ((QStringList{T.Min, T.Centre, T.Max}), (QStringList{"-2.5", "1", "4.5"}));
 }
 
-TEST_F(BuffersOpsTest, TheHistogramIgnoresTheEndBinsAndPostsAroundThePaint)
+TEST_F(BuffersOpsTest, TheHistogramBoxPostsAroundItsPaintAndDividesByNothing)
 {
     PImgBuffer B = Make(1, 4, 4, itByte);
     auto &Bins = ImgSlot(B, 0).OprHdrImg.HistogVis;
     Bins.fill(0);
-    Bins[255] = 25;
     Bins[10] = 50;
-    Bins[20] = 25;
     Events.Delivered();
     const QImage Bmp = ImgBuffHistogramImage(B, 101, {}, 0xF0F0F0);
     ASSERT_EQ(Bmp.size(), QSize(256, 101));
-    const auto Black = [&](int32_t x, int32_t y) { return (Bmp.pixel(x, y) & 0xFFFFFF) == 0; };
-    // The fullest drawn bin (10) reaches the top, bin 20 with half of it
-    // half the height; the clipped ones of bin 255 draw nothing.
-    EXPECT_TRUE(Black(10, 0));
-    EXPECT_FALSE(Black(20, 45));
-    EXPECT_TRUE(Black(20, 50));
-    EXPECT_FALSE(Black(30, 99));
-    EXPECT_FALSE(Black(255, 99));
     EXPECT_EQ(QColor(Bmp.pixel(127, 3)), QColor(Qt::red));
     EXPECT_EQ(QColor(Bmp.pixel(128, 97)), QColor(Qt::red));
     const std::vector<intptr_t> Ids = PostedFor(B, 0);
@@ -81,30 +73,64 @@ TEST_F(BuffersOpsTest, TheHistogramIgnoresTheEndBinsAndPostsAroundThePaint)
     EXPECT_FALSE(ImgBuffHistogramImage(B, 10, {}, 0).isNull());
 }
 
-// A gradient's equal bins stand low on the box's background (an eighth of
-// it); a bin holding every pixel reaches the top.
-TEST_F(BuffersOpsTest, TheHistogramBoxKeepsItsBackground)
+// Every pixel of the box against its rule: with peak the fullest of bins
+// 1..254 (at least 1), bin b's bar stands in column b from row
+// (h - 1) - Trunc(count / peak * (h - 1)) to the bottom; bins 0 and 255 draw
+// nothing, and the background shows wherever no bar stands. A flat
+// histogram (an 8-bit gradient, a float or 16-bit image spread evenly) fills
+// the box; clipped ends do not flatten the inner bins.
+TEST_F(BuffersOpsTest, TheHistogramBoxDrawsEachBinAgainstTheFullestInnerBin)
 {
     PImgBuffer B = Make(1, 4, 4, itByte);
     auto &Bins = ImgSlot(B, 0).OprHdrImg.HistogVis;
+    const uint32_t FaceRef = 0xD0E0F0; // 0x00BBGGRR
     const QColor Face(0xF0, 0xE0, 0xD0);
-    const auto Draw = [&] { return ImgBuffHistogramImage(B, 101, {}, 0xD0E0F0); };
-    Bins.fill(1024); // a 512 x 512 gradient
-    const QImage Flat = Draw();
-    int64_t Background = 0;
-    for (int32_t y = 0; y < Flat.height(); ++y)
-        for (int32_t x = 0; x < Flat.width(); ++x)
-            Background += QColor(Flat.pixel(x, y)) == Face;
-    EXPECT_GT(Background, int64_t(Flat.width()) * Flat.height() * 8 / 10);
-    EXPECT_EQ(QColor(Flat.pixel(100, 80)), Face);
-    EXPECT_EQ(QColor(Flat.pixel(100, 90)), QColor(Qt::black));
-    EXPECT_EQ(QColor(Flat.pixel(100, 100)), QColor(Qt::black));
-
-    Bins.fill(0);
-    Bins[100] = 512 * 512;
-    const QImage Full = Draw();
-    EXPECT_EQ(QColor(Full.pixel(100, 0)), QColor(Qt::black));
-    EXPECT_EQ(QColor(Full.pixel(101, 0)), Face);
+    struct TCase {
+        const char *Name;
+        std::function<int32_t(int32_t)> Count;
+    };
+    const TCase Cases[] = {
+        {"flat gradient", [](int32_t) { return 1024; }},
+        {"saturated ends", [](int32_t b) { return b == 0 || b == 255 ? 1000000 : b == 10 ? 50 : b == 20 ? 25 : 0; }},
+        {"one bin of a float image", [](int32_t b) { return b == 100 ? 512 * 512 : 0; }},
+        {"a 16-bit LZW image's spread", [](int32_t b) { return 4000 + (b * 37) % 1500; }},
+        {"single pixels", [](int32_t b) { return b % 3 == 0 ? 1 : 0; }},
+        {"empty", [](int32_t) { return 0; }},
+    };
+    for (const int32_t H : {60, 101}) {
+        for (const TCase &C : Cases) {
+            for (int32_t b = 0; b < 256; ++b)
+                Bins[size_t(b)] = C.Count(b);
+            double Peak = 1;
+            bool Any = false;
+            for (int32_t b = 1; b <= 254; ++b) {
+                Peak = std::max<double>(Peak, Bins[size_t(b)]);
+                Any = Any || Bins[size_t(b)] > 0;
+            }
+            const QImage Bmp = ImgBuffHistogramImage(B, H, {}, FaceRef);
+            ASSERT_EQ(Bmp.size(), QSize(256, H)) << C.Name;
+            int64_t Wrong = 0, Tops = 0;
+            for (int32_t x = 1; x <= 255; ++x) {
+                const int32_t Top = x == 255 ? H : (H - 1) - int32_t(std::trunc(Bins[size_t(x)] / Peak * (H - 1)));
+                Tops += Top == 0;
+                for (int32_t y = 0; y < H; ++y) {
+                    const bool RedMark = (x == 127 || x == 128) && (y <= 8 || y >= H - 8);
+                    if (RedMark)
+                        continue;
+                    const QColor Want = y >= Top ? QColor(Qt::black) : Face;
+                    if (QColor(Bmp.pixel(x, y)) != Want && Wrong++ < 3)
+                        ADD_FAILURE() << C.Name << " h " << H << ": pixel (" << x << ", " << y << ") bar top " << Top;
+                }
+            }
+            EXPECT_EQ(Wrong, 0) << C.Name << " h " << H;
+            // The fullest inner bin reaches the top (when any bin counts).
+            EXPECT_EQ(Tops > 0, Any) << C.Name << " h " << H;
+        }
+    }
+    Bins.fill(1024);
+    const QImage Flat = ImgBuffHistogramImage(B, 60, {}, FaceRef);
+    for (int32_t x : {1, 64, 200, 254})
+        EXPECT_EQ(QColor(Flat.pixel(x, 0)), QColor(Qt::black)) << "a flat histogram fills the box at " << x;
 }
 
 TEST_F(BuffersOpsTest, ContrastModesPickTheCursorType)

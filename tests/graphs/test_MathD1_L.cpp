@@ -132,6 +132,8 @@ TEST_F(MathD1Test, DifferencesAndTheFirstMaximum)
         {{0, 1, 3, 3, 3, 2}, true, 3},    // flat top 2..4: its middle
         {{0, 1, 3, 3, 3, 3, 2}, true, 4}, // top 2..5: the later middle point
         {{0, 1, 3, 2}, true, 2},
+        {{0, 1, 1, 3, 2}, true, 3},          // a level step on the rise is no top
+        {{0, 1, 1, 1, 3, 3, 3, 2}, true, 5}, // the top after a step
         {{3, 2, 1, 0}, false, 0},      // never rises
         {{0, 1, 2, 3}, false, 0},      // never falls
         {{0, 0, 1, 0}, false, 0},      // the rise is too near the end
@@ -149,13 +151,36 @@ TEST_F(MathD1Test, DifferencesAndTheFirstMaximum)
         }
     }
 
-    // Valleys around the peak at 3 of 5, 1, 2, 4, 3, 0, 1.
-    const TRun V({0, -4, 1, 2, -1, -3, 1});
-    int32_t Left = -1, Right = -1;
-    ASSERT_TRUE(MathD1FindValleys(V.Handle, 3, Left, Right));
-    EXPECT_EQ((std::array{Left, Right}), (std::array{1, 5}));
-    EXPECT_FALSE(MathD1FindValleys(V.Handle, 0, Left, Right)) << "no left side";
-    EXPECT_FALSE(MathD1FindValleys(V.Handle, 9, Left, Right)) << "past the end";
+    // Valleys around a peak: past a level top the peak stands on, on either
+    // side, to the foot of its flank; the rule unchanged where no level run
+    // touches the peak; none when they would not stand either side of it.
+    struct VCase {
+        std::vector<double> Signal;
+        int32_t Peak;
+        bool Found;
+        int32_t Left, Right;
+    };
+    const VCase Valleys[] = {
+        {{5, 1, 2, 4, 3, 0, 1}, 3, true, 1, 5},
+        {{0, 0, 1, 5, 5, 5, 5, 1, 0, 0}, 5, true, 1, 8},    // a disk's flat top
+        {{0, 0, 0, 5, 5, 5, 5, 5, 0, 0, 0}, 5, true, 2, 8}, // a step up and down
+        {{0, 0, 5, 5, 5, 1, 0}, 3, true, 1, 6},             // a top of three
+        {{1, 1, 3, 5, 3, 2, 2, 1}, 3, true, 1, 5},          // level shoulders stay valleys
+        {{0, 1, 2, 3, 4}, 2, false, 0, 2},                  // nothing falls after it
+        {{5, 1, 2, 4, 3, 0, 1}, 0, false, 0, 0},            // no left side
+        {{5, 1, 2, 4, 3, 0, 1}, 9, false, 0, 0},            // past the end
+    };
+    for (const VCase &C : Valleys) {
+        std::vector<double> Dv(C.Signal.size(), 0.0);
+        for (size_t k = 1; k < C.Signal.size(); ++k)
+            Dv[k] = C.Signal[k] - C.Signal[k - 1];
+        const TRun V(Dv);
+        int32_t Left = -1, Right = -1;
+        EXPECT_EQ(MathD1FindValleys(V.Handle, C.Peak, Left, Right), C.Found) << C.Signal.size() << " @" << C.Peak;
+        if (C.Found) {
+            EXPECT_EQ((std::array{Left, Right}), (std::array{C.Left, C.Right})) << C.Signal.size() << " @" << C.Peak;
+        }
+    }
 }
 
 TEST_F(MathD1Test, APeakBetweenItsEdges)

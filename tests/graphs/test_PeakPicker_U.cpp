@@ -1,6 +1,6 @@
 // Peak picking: a two-peak fixture found, measured and fitted; rows that move
 // cursor and stripe, the cursor that selects its row; the no-peak search
-// that shows a row of zeros; levels typed with either separator or taken
+// that lists no row; levels typed with either separator or taken
 // from the viewer; precision; the table below a printed graph.
 #include "graphs/PeakPicker_U.h"
 
@@ -117,8 +117,8 @@ TEST_F(PeakPickerTest, TwoPeaksAreFoundMeasuredAndListed)
 
 // The list's exports through the window's buttons: the workbook's one sheet
 // "Peaks" holds the header the list shows over the peaks as numbers, and a
-// later search with fewer peaks leaves none of the earlier rows; the word
-// processor's document (read by unrtf) has the header above the values.
+// later search with none leaves none of the earlier rows; the word
+// processor's document (read by unrtf) then has the header alone.
 TEST_F(PeakPickerTest, TheListGoesOutWithItsHeaderAndNumbers)
 {
     testutil::TReportCatcher Caught;
@@ -153,13 +153,12 @@ TEST_F(PeakPickerTest, TheListGoesOutWithItsHeaderAndNumbers)
     SpcDataBuffFree(b);
     Make(true);
     PeakPickerOpen(b, 0, 0);
-    ASSERT_EQ(G->rowCount(), 2);
+    ASSERT_EQ(G->rowCount(), 1);
     PeakPickerForm->btnCopyToExcel->trigger();
     Got = Sheet();
     EXPECT_TRUE(Got.contains("B1:s=Peak")) << Got.join(' ').toStdString();
-    EXPECT_TRUE(Got.contains("B2:n=0")) << Got.join(' ').toStdString();
     for (const QString &C : Got)
-        EXPECT_FALSE(C.contains(QRegularExpression("^[A-J]3:")))
+        EXPECT_FALSE(C.contains(QRegularExpression("^[A-J][23]:")))
             << "a row of the earlier search: " << C.toStdString();
 
     PeakPickerForm->btnCopyToWord->setEnabled(true);
@@ -171,7 +170,8 @@ TEST_F(PeakPickerTest, TheListGoesOutWithItsHeaderAndNumbers)
     const QString Text = QString::fromUtf8(U.readAllStandardOutput());
     for (const char *W : {"Peaks", "Half W", "Integral", "Lorenz"})
         EXPECT_TRUE(Text.contains(W)) << W << " in " << Text.toStdString();
-    EXPECT_LT(Text.indexOf("Half W"), Text.lastIndexOf("0")) << Text.toStdString();
+    // The header alone: no row of a peak nobody found.
+    EXPECT_FALSE(Text.mid(Text.indexOf("Mix")).contains(QRegularExpression("[0-9]"))) << Text.toStdString();
 }
 
 // The order in which a window manager stacks top-level windows: a window
@@ -234,7 +234,8 @@ TEST_F(PeakPickerTest, TableComesUpOverTheGraphAndBesideIt)
     EXPECT_FALSE(Stack.Above(PeakPickerForm, Graph));
 }
 
-TEST_F(PeakPickerTest, SearchWithoutPeaksShowsTheZeroRow)
+// A search that finds no peak marks none and lists none: the header alone.
+TEST_F(PeakPickerTest, SearchWithoutPeaksListsNoRow)
 {
     Make();
     PeakPickerOpen(b, 0, 0);
@@ -243,10 +244,12 @@ TEST_F(PeakPickerTest, SearchWithoutPeaksShowsTheZeroRow)
     Make(true);
     PeakPickerOpen(b, 0, 0);
     EXPECT_TRUE(PeakPickerPeaks().empty());
+    EXPECT_TRUE(SpcMathListFlags(PeakPickerGetBuffer(), 0, 0, 0, SpcDataBuffGetSpcLen(PeakPickerGetBuffer(), 0, 0),
+                                 SpcMrkAll)
+                    .empty());
     QTableWidget *G = PeakPickerForm->sgPeakList;
-    ASSERT_EQ(G->rowCount(), 2);
-    for (int c = 0; c < 10; ++c)
-        EXPECT_EQ(G->item(1, c)->text(), QStringLiteral("0"));
+    ASSERT_EQ(G->rowCount(), 1);
+    EXPECT_EQ(G->item(0, 1)->text(), QStringLiteral("Peak"));
 }
 
 // "Visible Area" on a spectrum just opened is the whole new curve, not the
@@ -339,8 +342,7 @@ TEST_F(PeakPickerTest, ModeWithoutRangeKeepsTheResults)
     // Another spectrum opened in this mode: no rows of the last one.
     PeakPickerOpen(b, 0, 0);
     EXPECT_TRUE(PeakPickerPeaks().empty());
-    ASSERT_EQ(G->rowCount(), 2);
-    EXPECT_EQ(G->item(1, 1)->text(), QStringLiteral("0"));
+    EXPECT_EQ(G->rowCount(), 1);
     // With a stripe over the second peak the search runs again.
     GraphViewerAddStripe(v, 60, 80, QStringLiteral("s"), tArrPal{}, 0);
     PeakPickerForm->PeakPickerApplyLevels();

@@ -107,25 +107,33 @@ void PlainSearch(const std::vector<double> &Y, double Max, double Min, std::vect
             const double v = D[size_t(k + j)];
             if (v == 0 && f == i)
                 f = j;
+            else if (v > 0)
+                f = i;
             else if (v < 0)
                 Pos = f == i ? k + j - 1 : k + f + (j - 1 - f) / 2;
         }
         if (Pos < 0)
             break;
         if (Y[size_t(Pos)] >= Min && Y[size_t(Pos)] <= Max) {
-            int32_t L = 0, R = n - 1;
-            for (int32_t q = Pos - 1; q >= 1; --q)
+            int32_t L = 0, R = n - 1, q = Pos - 1;
+            while (D[size_t(Pos)] == 0 && q >= 1 && D[size_t(q)] == 0)
+                --q;
+            for (; q >= 1; --q)
                 if (D[size_t(q)] <= 0) {
                     L = q;
                     break;
                 }
-            for (int32_t q = Pos + 1; q < n; ++q)
+            for (q = Pos + 1; q < n && D[size_t(q)] == 0;)
+                ++q;
+            for (; q < n; ++q)
                 if (D[size_t(q)] >= 0) {
                     R = q - 1;
                     break;
                 }
-            P[size_t(Pos)] = true;
-            E[size_t(L)] = E[size_t(R)] = true;
+            if (L < Pos && Pos < R) {
+                P[size_t(Pos)] = true;
+                E[size_t(L)] = E[size_t(R)] = true;
+            }
         }
         k = Pos + 1;
     }
@@ -161,6 +169,11 @@ TEST_F(SpcMathTest, PeakSearchMarksPeaksAndEdges)
         {{1, 3, 1, 1, 3, 1, 1}, 3, 100, Any, true, {4}, {3, 5}},
         // Tops exactly at either level count.
         {{1, 3, 1, 1, 2, 1, 1}, 0, 7, 3, true, {1, 4}, {0, 2, 3, 5}, 2},
+        // Level tops: the edges at the feet of their flanks.
+        {{1, 1, 3, 3, 3, 1, 1}, 0, 7, Any, true, {3}, {1, 5}},
+        {{0, 0, 4, 4, 4, 4, 0, 0}, 0, 8, Any, true, {4}, {1, 6}},
+        // A level step on the rise is not the peak.
+        {{0, 1, 1, 3, 0}, 0, 5, Any, true, {3}, {2, 4}},
     };
     for (const Case &C : Cases) {
         const int32_t h = Spectra({C.Y});
@@ -175,15 +188,18 @@ TEST_F(SpcMathTest, PeakSearchMatchesThePlainLoopsOnNoise)
 {
     std::mt19937 Rng(7);
     std::uniform_real_distribution<double> U(0, 100);
-    std::vector<double> Y(5000);
-    for (size_t i = 0; i < Y.size(); ++i)
+    std::vector<double> Y(5000), Level(5000);
+    for (size_t i = 0; i < Y.size(); ++i) {
         Y[i] = std::floor(U(Rng) / 10) + 40 * std::sin(double(i) / 50);
-    for (auto [Max, Min] : {std::pair{1e9, -1e9}, {30.0, 0.0}}) {
-        const int32_t h = Spectra({Y}, BDT_FLOAT32);
+        // Whole numbers: level runs on tops, flanks and feet.
+        Level[i] = std::round(Y[i] / 4);
+    }
+    for (auto [Max, Min, Signal] : {std::tuple{1e9, -1e9, &Y}, {30.0, 0.0, &Y}, {1e9, -1e9, &Level}}) {
+        const int32_t h = Spectra({*Signal}, BDT_FLOAT32);
         std::vector<double> Yf = Get(h, 0);
         std::vector<int32_t> Peaks, Edges;
         PlainSearch(Yf, Max, Min, Peaks, Edges);
-        ASSERT_TRUE(SpcMathFindPeaks(h, 0, 0, 0, int32_t(Y.size()), Max, Min));
+        ASSERT_TRUE(SpcMathFindPeaks(h, 0, 0, 0, int32_t(Signal->size()), Max, Min));
         EXPECT_GT(Peaks.size(), 100u);
         EXPECT_EQ(Flagged(h, 0, SpcMrkPeak), Peaks);
         EXPECT_EQ(Flagged(h, 0, SpcMrkEdge), Edges);

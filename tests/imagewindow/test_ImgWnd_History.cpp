@@ -8,12 +8,14 @@
 #include "core/ProgOptions_H.h"
 #include "imagewindow/ImgWndRes_F.h"
 #include "imagewindow/ImgWndSwitches_U.h"
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolKindsInit.h"
 #include "tools/ImgTool_L.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
 using namespace testutil;
@@ -161,6 +163,86 @@ TEST_F(ImgWndHistory, UndoPutsAMovedLineBackAndRedoMovesItAgain)
     Mouse.Drag({80, 40}, {{80, 20}});
     Deliver();
     EXPECT_EQ(UndoRedo(), std::make_pair(true, false));
+}
+
+// Undo of a second line drawn after a rectangle, with the Line kind chosen
+// again and "New" pressed: the image shows the chosen kind, line 1 active,
+// the rectangle hidden, creation ended, so a drag on line 1 moves it; Redo
+// brings line 2 back, shown and active. The type button stays on Line.
+TEST_F(ImgWndHistory, UndoAndRedoKeepTheChosenKindShown)
+{
+    B->bVisibleModeToolPanel = true;
+    TToolMouseDriver Mouse(B, 0);
+    const auto Visible = [&](int32_t T) { return ImgToolGet(B, 0, T) && ImgToolGet(B, 0, T)->Visible != 0; };
+    const auto Active = [&](int32_t T) { return ImgToolGet(B, 0, T) && ImgToolGet(B, 0, T)->Active != 0; };
+    const auto Mode = [&] {
+        int32_t M = 0, T = -1, S = -1;
+        ImgGetToolMode(B, 0, M, T, S);
+        return M;
+    };
+    const auto Current = [&] {
+        int32_t C = -1;
+        ImgToolGetCurrType(B, 0, C);
+        return C;
+    };
+    Click(W->btnLine);
+    Mouse.Drag({30, 40}, {{80, 40}, {130, 40}});
+    Deliver();
+    const int32_t L1 = OnlyLine(B);
+    ASSERT_GE(L1, 0);
+    Click(W->btnRect);
+    Mouse.Drag({160, 100}, {{200, 130}, {250, 170}});
+    Deliver();
+    int32_t R = -1;
+    ASSERT_TRUE(ImgToolFindNext(B, 0, ttRectangle, -1, R));
+    Click(W->btnLine);
+    ASSERT_TRUE(Visible(L1));
+    ASSERT_FALSE(Visible(R));
+    // The bar as the program's handler of the type change leaves it.
+    ToolModeUpdateButtons(B, 0);
+    QToolButton *New = nullptr;
+    for (QToolButton *Btn : W->tbToolMode->findChildren<QToolButton *>())
+        if (Btn->toolTip() == QStringLiteral("New") && Btn->isVisible())
+            New = Btn;
+    ASSERT_NE(New, nullptr);
+    ASSERT_TRUE(ImgWndActivate(B, 0));
+    Click(New);
+    ASSERT_EQ(Mode(), 1);
+    Mouse.Drag({30, 150}, {{80, 150}, {130, 150}});
+    Deliver();
+    int32_t L2 = -1, N = 0;
+    ImgToolCount(B, 0, ttLine, -1, N);
+    ASSERT_EQ(N, 2);
+    ImgToolFindActive(B, 0, ttLine, -1, L2);
+    ASSERT_NE(L2, L1);
+
+    Click(W->btnUndo);
+    ImgToolCount(B, 0, ttLine, -1, N);
+    EXPECT_EQ(N, 1);
+    EXPECT_EQ(Current(), ttLine);
+    EXPECT_TRUE(W->btnLine->isChecked());
+    EXPECT_TRUE(Visible(L1));
+    EXPECT_TRUE(Active(L1));
+    EXPECT_FALSE(Visible(R)) << "the rectangle's kind is not chosen";
+    EXPECT_EQ(Mode(), 0) << "Undo of a creation ends the armed creation";
+
+    Click(W->btnRedo);
+    ImgToolCount(B, 0, ttLine, -1, N);
+    ASSERT_EQ(N, 2);
+    EXPECT_TRUE(Visible(L1));
+    EXPECT_TRUE(Visible(L2));
+    EXPECT_TRUE(Active(L2));
+    EXPECT_FALSE(Active(L1));
+    EXPECT_FALSE(Visible(R));
+    EXPECT_EQ(Current(), ttLine);
+
+    Click(W->btnUndo);
+    // Grabbed in its middle, line 1 moves down by 20, and no line is added.
+    Mouse.Drag({80, 40}, {{80, 50}, {80, 60}});
+    Deliver();
+    ImgToolCount(B, 0, ttLine, -1, N);
+    EXPECT_EQ(N, 1);
+    EXPECT_EQ(Ends(L1), (P2{{30, 60}, {130, 60}}));
 }
 
 TEST_F(ImgWndHistory, UndoWhileAPolygonIsBeingDrawnEndsItFirst)

@@ -317,6 +317,48 @@ TEST_F(ImgWndMouse, AFreehandClickWithoutADragLeavesNoTool)
     }
 }
 
+// A freehand drag straight across or straight down draws a tool as a
+// slanted one does; a click in between draws none.
+TEST_F(ImgWndMouse, AFreehandDragStraightAcrossOrDownMakesATool)
+{
+    ImgToolStateGet()->PolygoneType = 0;
+    ImgToolStateGet()->PolylineType = 1;
+    struct TDrag {
+        const char *Way;
+        QPoint From;
+        std::vector<QPoint> Path;
+    };
+    const TDrag Drags[] = {{"across", {40, 60}, {{90, 60}, {140, 60}, {200, 60}}},
+                           {"down", {250, 40}, {{250, 90}, {250, 150}, {250, 220}}}};
+    for (const int32_t Type : {ttPolygon, ttPolyline}) {
+        ToolModeSelectType(B, 0, Type);
+        for (const TDrag &D : Drags) {
+            int32_t Before = 0;
+            ImgToolCount(B, 0, Type, -1, Before);
+            Driver->Press(D.From);
+            for (const QPoint &P : D.Path)
+                Driver->DragTo(P);
+            Driver->Release(D.Path.back());
+            int32_t After = 0;
+            ImgToolCount(B, 0, Type, -1, After);
+            ASSERT_EQ(After, Before + 1) << Type << " " << D.Way;
+            const int32_t T = Last(Type);
+            EXPECT_FALSE(ImgToolGet(B, 0, T)->IsCreating) << Type << " " << D.Way;
+            const std::vector<TDoublePoint> P = Points(T);
+            ASSERT_GE(P.size(), 2u) << Type << " " << D.Way;
+            EXPECT_EQ(P.front(), (TDoublePoint{double(D.From.x()), double(D.From.y())})) << Type << " " << D.Way;
+            const bool Across = D.From.y() == D.Path.back().y();
+            for (const TDoublePoint &Q : P)
+                EXPECT_EQ(Across ? Q.Y : Q.X, Across ? D.From.y() : D.From.x()) << Type << " " << D.Way;
+            EXPECT_EQ(Mode(), 1) << Type << " " << D.Way;
+            Click({350, 250});
+            ImgToolCount(B, 0, Type, -1, Before);
+            EXPECT_EQ(Before, After) << Type << " " << D.Way << ": a click";
+        }
+        Click({380, 280}, Qt::RightButton);
+    }
+}
+
 TEST_F(ImgWndMouse, APressUsesThePressedImagesToolModeNotTheLastHovered)
 {
     ASSERT_TRUE(ImgWndShow(B, 1, true));

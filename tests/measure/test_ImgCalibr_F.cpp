@@ -71,8 +71,16 @@ protected:
         ImgToolSetPoint(B, 0, Tool, 1, {20 + Length, 50});
         return *ImgCalibrForm;
     }
+    // Unit U chosen in the dialog's list, as the user picks it.
+    static void PickUnit(TImgCalibrForm &F, int32_t U)
+    {
+        F.cmbxUnits->setCurrentIndex(U);
+        emit F.cmbxUnits->activated(U);
+    }
+    // The length typed in the fixture's unit (picked first) under Magn.
     void Calibrate(TImgCalibrForm &F, const QString &Typed, const QString &Magn)
     {
+        PickUnit(F, DefMetricUnit);
         F.edCurMetricDist->clear();
         QTest::keyClicks(F.edCurMetricDist, Typed);
         F.cmbxCurrMagn->setEditText(Magn);
@@ -91,8 +99,10 @@ protected:
 TEST_F(CalibrDialog, ATypedLengthCalibratesTheImageAndTheTable)
 {
     TImgCalibrForm &F = Show(100);
+    F.UpdateForm();
     EXPECT_EQ(F.pctrlCalibrType->currentIndex(), 0);
-    EXPECT_EQ(F.cmbxUnits->currentIndex(), 3);
+    EXPECT_EQ(F.cmbxUnits->currentIndex(), 0) << "not calibrated yet: pixels";
+    EXPECT_EQ(F.edCurMetricDist->text(), "100");
     EXPECT_EQ(F.windowTitle(), "Calibration: CAL[1] - " + ImgGetName(B, 0));
     EXPECT_EQ(F.btnImgMagn->text(), "25000");
 
@@ -157,6 +167,7 @@ TEST_F(CalibrDialog, AnImageWithoutMagnificationKeepsItsOwnPixelSize)
     ImgSetMagnification(B, 0, QString());
     TImgCalibrForm &F = Show(200);
     EXPECT_EQ(F.btnImgMagn->text(), "None");
+    PickUnit(F, 3);
     int32_t Round = 0;
     for (const auto &Choose : std::vector<std::function<void()>>{
              [&F] { F.cmbxCurrMagn->setEditText("1"); }, [&F] { F.btnImgMagn->click(); }}) {
@@ -184,18 +195,30 @@ TEST_F(CalibrDialog, AnImageWithoutMagnificationKeepsItsOwnPixelSize)
     EXPECT_EQ(MagnTable.Items[0].MagnValue, "25000");
 }
 
-// After Calibrate the field shows the line's length in the new calibration,
-// whole: from its first digit, in a field as wide as the longest number.
+// An image without a calibration shows its tool's length in pixels, in a
+// field as wide as the longest number; in nm it has none, and Calibrate with
+// the list on pixels calibrates nothing. After Calibrate the field shows the
+// length in the new calibration, whole, from its first digit.
 TEST_F(CalibrDialog, AfterCalibrateTheFieldShowsTheNewLengthWhole)
 {
     ImgSetMagnification(B, 0, QString());
     TImgCalibrForm &F = Show(150);
     F.cmbxCurrMagn->setEditText("1");
     F.UpdateForm();
-    EXPECT_EQ(F.edCurMetricDist->text(), "150000000") << "150 pixels at 1 mm each, in nm";
+    EXPECT_EQ(F.edCurMetricDist->text(), "150") << "150 pixels, not 150 pixels at 1 mm each in nm";
+    EXPECT_EQ(F.cmbxUnits->currentIndex(), 0);
     const QFontMetrics M = F.edCurMetricDist->fontMetrics();
     EXPECT_GT(F.edCurMetricDist->width(), M.horizontalAdvance("-8.88888888888E-300"));
     EXPECT_EQ(F.edCurMetricDist->cursorPosition(), 0);
+    {
+        TMessageBoxCollector Refused;
+        F.btnMetrCalibr->click();
+        EXPECT_EQ(Refused.Texts, QStringList{"Illegal unit !"});
+        EXPECT_FALSE(ImgIsCalibrated(B, 0));
+    }
+    PickUnit(F, 3);
+    EXPECT_EQ(F.cmbxUnits->currentIndex(), 3);
+    EXPECT_EQ(F.edCurMetricDist->text(), "") << "no length in nm is known";
 
     TMessageBoxCollector Boxes;
     Calibrate(F, "100", "1");
@@ -240,6 +263,39 @@ TEST_F(CalibrDialog, FollowsTheImageAndTheProgramsMessages)
     EXPECT_EQ(Cur, ttCursor);
 }
 
+// The dialog shows the active image's own calibration, refreshed when the
+// active image changes or is read anew: after image 1 was calibrated in nm,
+// image 2 (not calibrated) shows its line in pixels, not in nm at 1 mm a
+// pixel nor image 1's length; image 1 shows its length in nm again.
+TEST_F(CalibrDialog, ShowsTheActiveImagesOwnCalibration)
+{
+    ImgSetMagnification(B, 0, QString());
+    TImgCalibrForm &F = Show(120);
+    Calibrate(F, "60", "1");
+    ASSERT_EQ(F.edCurMetricDist->text(), "60");
+    // Image 2 with a LineStripe of 250 pixels.
+    const int32_t T = ImgToolCreate(B, 1, ttLineStripe, -1);
+    ASSERT_GE(T, 0);
+    ImgToolSetPoint(B, 1, T, 0, {10, 20});
+    ImgToolSetPoint(B, 1, T, 1, {260, 20});
+    ImgToolActivate(B, 1, T);
+    ImgSlot(B, 1).OprHdrImg.CurrTypeTool = ttLineStripe;
+    ImgBuffActivate(B, 1, 0);
+    MainBufferEvent(EvtBufImgActivated, EvtBufPrm(B), 1, 0, 0, 0, 0, 0);
+    EXPECT_EQ(F.edCurMetricDist->text(), "250");
+    EXPECT_EQ(F.cmbxUnits->currentIndex(), 0);
+    ImgBuffActivate(B, 0, 0);
+    MainBufferEvent(EvtBufImgActivated, EvtBufPrm(B), 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(F.edCurMetricDist->text(), "60");
+    EXPECT_EQ(F.cmbxUnits->currentIndex(), 3);
+    // Image 1 read anew from an uncalibrated file, its line kept: pixels.
+    ImgSetPixelSizeX(B, 0, 1);
+    ImgSetPixelSizeY(B, 0, 1);
+    MainBufferEvent(EvtBufImgLoaded, EvtBufPrm(B), 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(F.edCurMetricDist->text(), "120");
+    EXPECT_EQ(F.cmbxUnits->currentIndex(), 0);
+}
+
 TEST_F(CalibrDialog, AskedToSaveAfterCalibrating)
 {
     TImgCalibrForm &F = Show(100);
@@ -272,6 +328,7 @@ TEST_F(CalibrDialog, ACentredImageIsCalibratedByACircleInReciprocalUnits)
     ImgToolSetParam(B, 1, Circle, 0, 50);
     // Opened on it, the dialog shows reciprocals: the value is taken as typed.
     EXPECT_TRUE(F.chbxInverseUnits->isChecked());
+    PickUnit(F, 3);
     F.edCurMetricDist->setText("2");
     F.cmbxCurrMagn->setEditText("");
     F.btnMetrCalibr->click();

@@ -10,9 +10,11 @@
 #include "graphs/PeakPicker_F.h"
 #include "graphs/PeakPicker_U.h"
 #include "graphs/SpcDataBuffer_L.h"
+#include "graphs/SpcMath_U.h"
 #include "graphs/SpectraViewer_F.h"
 #include "imagebuffer/ImgProp_L.h"
 #include "measure/ImgSpectraViewer_U.h"
+#include "measure/Measuring_U.h"
 #include "measure/SpcImg_U.h"
 #include "services/WndFunc_L.h"
 #include "tools/ImgTool_L.h"
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using namespace testutil;
@@ -73,6 +76,19 @@ protected:
         ImgSlot(B, I).OprHdrImg.CurrTypeTool = ttLine;
         return T;
     }
+    // "N Peaks" clicked in the tools graph of B's image 0, its graph shown
+    // for the active tool first.
+    static void ClickPeaks(PImgBuffer B)
+    {
+        SpcImgAddTool(B, 0);
+        auto *Form = qobject_cast<TSpectraForm *>(GraphViewerGetForm(B->nSpcWnd));
+        ASSERT_NE(Form, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+        QWidget *Button = Form->tlbFile->widgetForAction(Form->btnPeaks);
+        ASSERT_NE(Button, nullptr);
+        ASSERT_TRUE(Button->isVisible());
+        QTest::mouseClick(Button, Qt::LeftButton);
+    }
     static std::vector<double> GraphY(int32_t h, int32_t g)
     {
         std::vector<double> V;
@@ -100,6 +116,33 @@ TEST_F(SpcImgViewer, GuidsByBufferName)
         B.NameBuff = QString::fromLatin1(C.Name);
         EXPECT_EQ(SpcImgViewerGUID(&B), QString::fromLatin1(C.Guid)) << C.Name;
     }
+}
+
+// The plot title numbers a tool as the Measurement window and the window's
+// caption do, among the tools of its type from 1, whatever tools of other
+// types stand before it in the image's list.
+TEST_F(SpcImgViewer, ThePlotTitleNumbersTheToolAsTheMeasurementWindow)
+{
+    PImgBuffer B = Grey(QStringLiteral("TITLE"), 1, 40, 30);
+    for (int32_t k = 0; k < 13; ++k)
+        ASSERT_GE(ImgToolCreate(B, 0, ttRectangle, -1), 0);
+    ASSERT_GE(Line(B, 0, {1, 1}, {30, 20}), 13);
+    SpcImgAddTool(B, 0);
+    const int32_t h = B->nSpcWnd;
+    TMeasureActive M;
+    MeasureActiveValues(B, 0, false, M);
+    EXPECT_TRUE(M.Title.endsWith(QStringLiteral("Line [1]"))) << M.Title.toStdString();
+    EXPECT_TRUE(GraphViewerGetForm(h)->windowTitle().contains(QStringLiteral("Line1")));
+    TGraphChartView *View = GraphViewerGetChartView(h);
+    ASSERT_NE(View, nullptr);
+    const QString Title = View->chart()->title();
+    EXPECT_TRUE(Title.contains(QStringLiteral("Line [1],"))) << Title.toStdString();
+    // A second line is number 2 everywhere.
+    Line(B, 0, {2, 2}, {20, 25});
+    SpcImgAddTool(B, 0);
+    MeasureActiveValues(B, 0, false, M);
+    EXPECT_TRUE(M.Title.endsWith(QStringLiteral("Line [2]"))) << M.Title.toStdString();
+    EXPECT_TRUE(View->chart()->title().contains(QStringLiteral("Line [2],"))) << View->chart()->title().toStdString();
 }
 
 TEST_F(SpcImgViewer, LineOpensGraphToolsWithItsProfileAndFollowsIt)
@@ -357,15 +400,10 @@ TEST_F(SpcImgViewer, PeaksButtonOpensThePickerOnTheProfile)
                 P[y * W + x] = uint16_t(100 + std::lround(900 * std::exp(-(x - 40) * (x - 40) / 32.0)));
     }
     Line(B, 0, {0, 1}, {W - 1, 1});
-    SpcImgAddTool(B, 0);
+    ClickPeaks(B);
+    if (HasFatalFailure())
+        return;
     const int32_t h = B->nSpcWnd;
-    auto *Form = qobject_cast<TSpectraForm *>(GraphViewerGetForm(h));
-    ASSERT_NE(Form, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
-    QWidget *Button = Form->tlbFile->widgetForAction(Form->btnPeaks);
-    ASSERT_NE(Button, nullptr);
-    ASSERT_TRUE(Button->isVisible());
-    QTest::mouseClick(Button, Qt::LeftButton);
     const int32_t v = PeakViewerGetHandle();
     EXPECT_EQ(GraphY(v, 0), GraphY(h, 0));
     ASSERT_EQ(PeakPickerPeaks().size(), 1u);
@@ -373,6 +411,76 @@ TEST_F(SpcImgViewer, PeaksButtonOpensThePickerOnTheProfile)
     PeakPickerWndDone();
     PeakPickerDone();
     PeakPickerWndInit();
+}
+
+// The peak table of a profile through the tools graph's "N Peaks": one row
+// per peak the Graph PEAKS window marks, at its point, with a width, a
+// height and an integral; flat tops (disks of one value, a step up and down)
+// included. A line across two disks of 60000 on a ramp of 2000..22000
+// (16-bit, row 512 from x 300 to 1750), and a profile with a step up at 60
+// and down at 220.
+TEST_F(SpcImgViewer, PeaksOfFlatToppedProfilesAreListedAsTheGraphMarksThem)
+{
+    struct TCase {
+        const char *Name;
+        int32_t W, H, Row, X0, X1;
+        std::function<uint16_t(int32_t, int32_t)> Pixel;
+        std::vector<double> At; // peak positions along the line, pixels
+        double MinHeight;
+    };
+    const auto Disks = [](int32_t x, int32_t y) {
+        for (const int32_t Cx : {512, 1590})
+            if ((x - Cx) * (x - Cx) + (y - 512) * (y - 512) <= 120 * 120)
+                return uint16_t(60000);
+        return uint16_t(std::lround(2000 + 20000.0 * x / 2047));
+    };
+    const auto Step = [](int32_t x, int32_t) { return uint16_t(x >= 60 && x < 220 ? 5000 : 1000); };
+    const TCase Cases[] = {{"two disks on a ramp", 2048, 1024, 512, 300, 1750, Disks, {212, 1290}, 30000},
+                           {"a step up and down", 300, 3, 1, 0, 299, Step, {139.5}, 3000}};
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        PImgBuffer B = Spectra(QStringLiteral("PEAKS"), 1, C.W, C.H, itWord);
+        {
+            const int32_t D = ImgGetDataHandle(B, 0);
+            TArrSession S(D, ArrSessionWrite);
+            auto *P = static_cast<uint16_t *>(ArrGetData(D));
+            for (int32_t y = 0; y < C.H; ++y)
+                for (int32_t x = 0; x < C.W; ++x)
+                    P[size_t(y) * size_t(C.W) + size_t(x)] = C.Pixel(x, y);
+        }
+        Line(B, 0, {double(C.X0), double(C.Row)}, {double(C.X1), double(C.Row)});
+        ClickPeaks(B);
+        if (HasFatalFailure())
+            return;
+
+        const int32_t pb = PeakPickerGetBuffer();
+        const std::vector<int32_t> Marked =
+            SpcMathListFlags(pb, 0, 0, 0, SpcDataBuffGetSpcLen(pb, 0, 0), SpcMrkPeak);
+        const std::vector<TPeakInfo> &P = PeakPickerPeaks();
+        ASSERT_EQ(P.size(), C.At.size());
+        ASSERT_EQ(Marked.size(), P.size()) << "the graph marks what the table lists";
+        ASSERT_NE(PeakPickerForm, nullptr);
+        QTableWidget *G = PeakPickerForm->sgPeakList;
+        ASSERT_EQ(G->rowCount(), int(P.size()) + 1);
+        for (size_t k = 0; k < P.size(); ++k) {
+            const TPeakInfo &I = P[k];
+            EXPECT_EQ(I.nPeakPos, Marked[k]) << k;
+            EXPECT_NEAR(I.PeakParams.dbWaveLen, C.At[k], 2) << k;
+            EXPECT_LT(I.dPeakLeft, I.PeakParams.dbWaveLen - 50) << k;
+            EXPECT_GT(I.dPeakRight, I.PeakParams.dbWaveLen + 50) << k;
+            EXPECT_GT(I.PeakParams.WL_Width[5], 100) << k;
+            EXPECT_GT(I.PeakParams.dbHeight, C.MinHeight) << k;
+            EXPECT_GT(I.PeakParams.dbIntegral, I.PeakParams.dbHeight * 100) << k;
+            // The row shows them: Peak, Half W, Height, Integral; Left and
+            // Right apart.
+            for (int c = 1; c <= 4; ++c)
+                EXPECT_NE(G->item(int(k) + 1, c)->text(), QStringLiteral("0")) << k << " column " << c;
+            EXPECT_NE(G->item(int(k) + 1, 5)->text(), G->item(int(k) + 1, 6)->text()) << k;
+        }
+        PeakPickerWndDone();
+        PeakPickerDone();
+        PeakPickerWndInit();
+    }
 }
 
 // A profile searched after another spectrum: the Graph PEAKS window shows
@@ -393,16 +501,14 @@ TEST_F(SpcImgViewer, PeaksOfAProfileAfterAnotherSpectrumShowNothingOfIt)
     // A ramp: no peak.
     PImgBuffer B = Grey(QStringLiteral("RAMP"), 1, 40, 3);
     Line(B, 0, {0, 1}, {39, 1});
-    SpcImgAddTool(B, 0);
-    auto *Form = qobject_cast<TSpectraForm *>(GraphViewerGetForm(B->nSpcWnd));
-    ASSERT_NE(Form, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
-    QTest::mouseClick(Form->tlbFile->widgetForAction(Form->btnPeaks), Qt::LeftButton);
+    ClickPeaks(B);
+    if (HasFatalFailure())
+        return;
     const int32_t v = PeakViewerGetHandle();
     EXPECT_EQ(GraphY(v, 0), GraphY(B->nSpcWnd, 0));
     EXPECT_TRUE(PeakPickerPeaks().empty());
     ASSERT_NE(PeakPickerForm, nullptr);
-    EXPECT_EQ(PeakPickerForm->sgPeakList->rowCount(), 2);
+    EXPECT_EQ(PeakPickerForm->sgPeakList->rowCount(), 1);
     for (int32_t g : {2, 3}) {
         const std::vector<double> Y = GraphY(v, g);
         EXPECT_EQ(Y.size(), GraphY(v, 0).size()) << g;

@@ -141,8 +141,8 @@ xdotool key Down Down Down Return
 if CALWIN=$(wait_window '^Calibration' 10); then
   sleep 1
   shot 03-calibration
-  # The unit first (nm is the list's fourth), which shows the line's length
-  # in it, then the length typed over that.
+  # The unit first (nm is the list's fourth: the image, not calibrated yet,
+  # shows its line in pixels), then the length typed.
   xdotool mousemove --window "$CALWIN" "$CAL_UNIT_X" "$CAL_DIST_Y" click 1
   sleep 0.5
   xdotool key Home Down Down Down Return
