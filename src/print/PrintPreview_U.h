@@ -251,6 +251,9 @@ private:
     // and what its first line takes (0 without a comment).
     int32_t RowCommentHeight(TPrintCanvas &C, int32_t I);
     int32_t RowCommentLine(TPrintCanvas &C, int32_t I);
+    // Where the picture of object I in a row of two may end, its box's top
+    // at Top.
+    int32_t RowPictureBottom(TPrintCanvas &C, int32_t I, int32_t Top);
     int32_t TextsBottom() const;
     void DrawComments(TPrintCanvas &C, int32_t I);
     void DrawTable(TPrintCanvas &C, int32_t I);

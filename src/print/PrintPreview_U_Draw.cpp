@@ -220,6 +220,18 @@ int32_t TPrintObject::RowCommentHeight(TPrintCanvas &C, int32_t I)
     return Mm(1) + 2 + C.TextBoxHeight(Width, Text, dtWordBreak | dtExpandTabs);
 }
 
+int32_t TPrintObject::RowPictureBottom(TPrintCanvas &C, int32_t I, int32_t Top)
+{
+    // The picture leaves its row room for all that stands below it: the
+    // gaps, the fields and the comment; a comment longer than that room
+    // leaves the picture a third of the row and is cut, keeping its first
+    // line.
+    const int32_t RowH = FPrintableHeight / ((FObjNum + 1) / 2);
+    const int32_t Room =
+        RowH - Top - (10 + Mm(1) + Mm(1.5) + 2 + std::max(ColumnHeight(C, I, 0), ColumnHeight(C, I, 1)));
+    return Top + std::max(Room - RowCommentHeight(C, I), std::min(Room - RowCommentLine(C, I), RowH / 3));
+}
+
 void TPrintObject::DrawObject(TPrintCanvas &C, int32_t I)
 {
     const TPrRect Cl = C.ClipBox();
@@ -240,12 +252,11 @@ void TPrintObject::DrawObject(TPrintCanvas &C, int32_t I)
         if (Texts)
             R.Left = Cl.Left + Cl.Right / 3;
     } else if (N >= 4) {
-        const int32_t Rows = (N + 1) / 2;
-        // The picture leaves its row room for all that stands below it: the
-        // gaps, the fields and the whole comment.
-        const int32_t Below = 10 + Mm(1) + Mm(1.5) + 2 + std::max(ColumnHeight(C, I, 0), ColumnHeight(C, I, 1)) +
-                              RowCommentHeight(C, I);
-        R.Bottom = std::max(R.Top, FPrintableHeight / Rows - Below);
+        // The texts of both objects of the row start below both pictures.
+        int32_t Bottom = RowPictureBottom(C, I, R.Top);
+        if ((I ^ 1) < N)
+            Bottom = std::min(Bottom, RowPictureBottom(C, I ^ 1, R.Top));
+        R.Bottom = std::max(R.Top, Bottom);
         if (I % 2 == 0)
             R.Right = Cl.Right / 2;
         else
