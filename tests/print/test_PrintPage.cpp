@@ -127,6 +127,8 @@ TEST(PrintPage, WithFieldsTextsStandInTheLeftThird)
     const auto C = G.Text("comment 0");
     EXPECT_GE(C.R.Top, F.R.Bottom);
     EXPECT_LE(C.R.Right, Pics[0].R.Left);
+    // A comment ends where the next object starts, not at the page's bottom.
+    EXPECT_LE(C.R.Bottom, PageH / 2);
     // Titles run across the page above the pictures.
     const auto T = G.Text("Title 1");
     EXPECT_EQ(T.R.Right, PageW);
