@@ -127,6 +127,16 @@ int FuzzToolsFile(const uint8_t *Data, size_t Size)
     return 0;
 }
 
+// The memory one input of the open-file target may take for its pictures.
+// Its routes decode an input up to a dozen times (five names, each
+// previewed, thumbnailed and some opened with their statistics), which in
+// this instrumented build costs about half a second per megapixel of the
+// canvas: the limit holds a decoded picture to 4 megapixels of one byte (a
+// lawful GIF of a 12802 x 2050 screen and one small frame took a minute and
+// more under a limit of 256 MB). Headers and counts still read every
+// picture.
+constexpr uint64_t FuzzOpenFileMemory = uint64_t(8) << 20;
+
 // A file as the open flow and the dialogs' preview pane read it, under each
 // extension that picks a reader of its own.
 int FuzzOpenFile(const uint8_t *Data, size_t Size)
@@ -137,7 +147,7 @@ int FuzzOpenFile(const uint8_t *Data, size_t Size)
     // A few bytes may lawfully claim a picture of gigabytes (a GIF canvas is
     // filled with its background): the program's own memory limit refuses
     // it here before it is filled, as it would on a smaller machine.
-    MemSetLimit(MemInUse + (uint64_t(256) << 20));
+    MemSetLimit(MemInUse + FuzzOpenFileMemory);
     struct TLimitBack {
         ~TLimitBack() { MemResetLimit(); }
     } LimitBack;

@@ -279,7 +279,16 @@ bool ImgCnvrLoadPreview(const QString &FileName, int32_t Width, int32_t Height, 
     QSize Size;
     QImage::Format Format = QImage::Format_Indexed8;
     QByteArray FormatName = "gif";
-    if (Gif) {
+    if (Gif && !Bitmap) {
+        // The description alone: the canvas and the frame read from the
+        // records, no frame decoded.
+        bool Truncated = false;
+        QString Reason;
+        int32_t Count = 0;
+        ImgCnvrGifRead(FileName, -1, Img, Truncated, Reason, &Count, &Size);
+        if (Size.isEmpty() || ImageIndex < 0 || ImageIndex >= Count)
+            return false;
+    } else if (Gif) {
         bool Truncated = false;
         QString Reason;
         if (!ImgCnvrGifRead(FileName, ImageIndex, Img, Truncated, Reason))
@@ -293,7 +302,7 @@ bool ImgCnvrLoadPreview(const QString &FileName, int32_t Width, int32_t Height, 
         Size = Reader.size();
         Format = Reader.imageFormat();
         FormatName = Reader.format();
-        if (Bitmap && !SizeAcceptable(Reader))
+        if (!SizeAcceptable(Reader))
             return false;
     }
     int32_t Bits = 8, Comps = 3;

@@ -79,11 +79,16 @@ bool ImgCnvrWriteImage(const QString &FileName, const QImage &Img, const QByteAr
 // frames before it leave it, as an Indexed8 picture with that frame's own
 // colour table (local, else global). Truncated: the frame's data ended early
 // (the rows it lacks hold the background). Count, when given, receives the
-// number of frames (counting reads all of them; Index -1 reads none). Reason
-// says why on failure: a canvas beyond the memory limit is "Bitmap size too big".
+// number of frames (counting reads all of them; Index -1 decodes none), and
+// Screen the canvas size. A frame the file lacks fails before any is decoded.
+// Reason says why on failure: a canvas beyond the memory limit is "Bitmap
+// size too big".
 bool ImgCnvrGifRead(const QString &FileName, int32_t Index, QImage &Out, bool &Truncated, QString &Reason,
-                    int32_t *Count = nullptr);
+                    int32_t *Count = nullptr, QSize *Screen = nullptr);
 int32_t ImgCnvrGifCount(const QString &FileName);
+// How many times this run has decoded a GIF file's picture: what a route
+// through the readers costs, for the tests.
+int64_t ImgCnvrGifDecodes();
 // A picture read by Qt from FileName checked against the file: the rows of
 // an uncompressed BMP that the file lacks are set to zero, and a JPEG whose
 // data ended early (JpegWarnings: what the decoder said, or no end marker

@@ -11,12 +11,14 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr int64_t GifMaxPixels = 1024000000;
+std::atomic<int64_t> GifDecodes{0};
 
 int GifFromFile(GifFileType *Gif, GifByteType *Buf, int Len)
 {
@@ -64,12 +66,18 @@ std::vector<int> RowOrder(int Height, bool Interlaced)
 } // namespace
 
 bool ImgCnvrGifRead(const QString &FileName, int32_t Index, QImage &Out, bool &Truncated, QString &Reason,
-                    int32_t *Count)
+                    int32_t *Count, QSize *Screen)
 {
     Out = QImage();
     Truncated = false;
     Reason.clear();
     const QString Invalid = QStringLiteral("Cannot load image. Invalid or unexpected GIF image format.");
+    // A frame the file lacks is known from its records alone: no frame
+    // before it is decoded in vain.
+    if (Index > 0 && !Count && ImgCnvrGifCount(FileName) <= Index) {
+        Reason = Invalid;
+        return false;
+    }
     QFile F(FileName);
     if (!F.open(QIODevice::ReadOnly)) {
         Reason = Invalid;
@@ -91,6 +99,8 @@ bool ImgCnvrGifRead(const QString &FileName, int32_t Index, QImage &Out, bool &T
         Reason = QString::fromLatin1(TiffTextTooBig);
         return false;
     }
+    if (Screen)
+        *Screen = QSize(W, H);
     const bool Counting = Count != nullptr;
     // The frames are drawn straight into the picture handed out.
     QImage Canvas;
@@ -149,6 +159,7 @@ bool ImgCnvrGifRead(const QString &FileName, int32_t Index, QImage &Out, bool &T
             continue;
         }
         if (Canvas.isNull()) {
+            ++GifDecodes;
             Canvas = QImage(W, H, QImage::Format_Indexed8);
             if (Canvas.isNull()) {
                 Reason = QString::fromLatin1(TiffTextTooBig);
@@ -214,6 +225,8 @@ bool ImgCnvrGifRead(const QString &FileName, int32_t Index, QImage &Out, bool &T
     Out = std::move(Canvas);
     return true;
 }
+
+int64_t ImgCnvrGifDecodes() { return GifDecodes; }
 
 int32_t ImgCnvrGifCount(const QString &FileName)
 {

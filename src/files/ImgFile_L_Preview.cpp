@@ -304,8 +304,7 @@ QString NoPictureReason(const QString &FileName, int32_t Index)
 bool HeaderFromLibrary(const QString &FileName, int32_t ImageCount, TFileHdrImg &FileHdr, TDataHdrImg &DataHdr)
 {
     TImageFileInfo Info;
-    TBitmap Small;
-    if (!ImgImportLoadPreview(FileName, &Small, Info, 0, 32, 32))
+    if (!ImgImportLoadPreview(FileName, nullptr, Info, 0, 32, 32))
         return false;
     FileHdr.LenSeries = ImageCount;
     DataHdr.DateTime = FileDateTimeOfName(FileName);

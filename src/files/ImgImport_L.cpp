@@ -697,10 +697,13 @@ bool ImgImportLoadPreview(const QString &FileName, TBitmap *Bitmap, TImageFileIn
                           int32_t Width, int32_t Height)
 {
     Info = TImageFileInfo();
-    if (!FilePresent(FileName) || !Bitmap)
+    if (!FilePresent(FileName))
         return false;
     try {
         const QString Ext = ImgFileUpperExt(FileName);
+        TBitmap Scratch;
+        if (!Bitmap && (ImgFileIsTiffExt(Ext) || !GflIsLoaded()))
+            Bitmap = &Scratch;
         if (ImgFileIsTiffExt(Ext)) {
             // The 16-bit reader takes the first page only.
             if (ImageIndex == 0 && TTIFFGraphic::Is16bitImage(FileName)) {

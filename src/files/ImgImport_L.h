@@ -39,6 +39,9 @@ bool ImgExportSpe(const QString &FileName, PImgBuffer Buffer, int32_t Index);
 bool ImgExportPsi(const QString &FileName, PImgBuffer Buffer, int32_t Index);
 bool ImgExportFile(QString &FileName, PImgBuffer Buffer, int32_t Index, const QString &Ext, bool As8BitBmp,
                    int32_t Quality, bool BurnTools);
+// The picture of image ImageIndex in Bitmap and its description in Info.
+// Without Bitmap only the description: other programs' pictures are then
+// not decoded where their reader can describe them unread (not TIFF pages).
 bool ImgImportLoadPreview(const QString &FileName, TBitmap *Bitmap, TImageFileInfo &Info, int32_t ImageIndex,
                           int32_t Width, int32_t Height);
 QString ImgImportGetOpenFilter();

@@ -7,6 +7,7 @@
 #include <QtGui/QPicture>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextLayout>
 #include <QtGui/QTextTable>
 
 #include <algorithm>
@@ -14,20 +15,6 @@
 
 namespace {
 QRect ToQRect(const TPrRect &R) { return QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top); }
-
-int QtFlags(uint32_t Flags)
-{
-    int F = Qt::AlignTop | Qt::AlignLeft;
-    if (Flags & dtWordBreak)
-        F |= Qt::TextWordWrap;
-    if (Flags & dtExpandTabs)
-        F |= Qt::TextExpandTabs;
-    // A text starts at its box's top even when centring is asked for: the
-    // boxes of a page may reach far below their line.
-    if (Flags & dtCenter)
-        F = (F & ~Qt::AlignLeft) | Qt::AlignHCenter;
-    return F;
-}
 
 // Line breaks as the page writes them: CR LF or LF.
 QString TextLines(const QString &Text)
@@ -39,6 +26,30 @@ QString TextLines(const QString &Text)
 }
 
 QColor ColorOf(uint32_t C) { return QColor(int(C & 0xFF), int((C >> 8) & 0xFF), int((C >> 16) & 0xFF)); }
+
+// A text laid out into a box Width wide in lines one font height apart, as
+// the page writes it: line breaks kept, with dtWordBreak wrapped at words,
+// and inside a word that is wider than the box.
+void LayOut(QTextLayout &L, const QFontMetrics &M, int32_t Width, const QString &Text, uint32_t Flags)
+{
+    QString T = TextLines(Text);
+    T.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    L.setText(T);
+    QTextOption O;
+    O.setWrapMode(Flags & dtWordBreak ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
+    if (Flags & dtExpandTabs)
+        O.setTabStopDistance(8 * M.horizontalAdvance(QLatin1Char(' ')));
+    L.setTextOption(O);
+    L.beginLayout();
+    for (int32_t Y = 0;; Y += M.height()) {
+        QTextLine Line = L.createLine();
+        if (!Line.isValid())
+            break;
+        Line.setLineWidth(Flags & dtWordBreak ? std::max(1, Width) : 1 << 24);
+        Line.setPosition(QPointF(0, Y));
+    }
+    L.endLayout();
+}
 } // namespace
 
 TPrintCanvas::TPrintCanvas(int32_t PixelsX, int32_t PixelsY, const TPrRect &Clip)
@@ -101,22 +112,48 @@ void TPrintPainterCanvas::ClipChanged()
     FPainter.setClipRect(C.Empty() ? QRect() : ToQRect(C));
 }
 
-int32_t TPrintPainterCanvas::TextHeight(const QString &) { return QFontMetrics(FFont).height(); }
+int32_t TPrintPainterCanvas::TextHeight(const QString &) { return QFontMetrics(FFont, FPainter.device()).height(); }
 
-int32_t TPrintPainterCanvas::TextWidth(const QString &Text) { return QFontMetrics(FFont).horizontalAdvance(Text); }
+int32_t TPrintPainterCanvas::TextWidth(const QString &Text)
+{
+    return QFontMetrics(FFont, FPainter.device()).horizontalAdvance(Text);
+}
 
 int32_t TPrintPainterCanvas::TextBoxHeight(int32_t Width, const QString &Text, uint32_t Flags)
 {
     if (Text.isEmpty())
         return 0;
-    return QFontMetrics(FFont).boundingRect(QRect(0, 0, std::max(1, Width), 1 << 24), QtFlags(Flags), TextLines(Text)).height();
+    const QFontMetrics M(FFont, FPainter.device());
+    QTextLayout L(QString(), FFont, FPainter.device());
+    LayOut(L, M, Width, Text, Flags);
+    return L.lineCount() * M.height();
 }
 
 void TPrintPainterCanvas::DrawText(const TPrRect &R, const QString &Text, uint32_t Flags)
 {
+    const int32_t Width = R.Right - R.Left;
+    if (Text.isEmpty() || Width <= 0)
+        return;
+    const QFontMetrics M(FFont, FPainter.device());
+    QTextLayout L(QString(), FFont, FPainter.device());
+    LayOut(L, M, Width, Text, Flags);
+    // Only whole lines inside the box; the last one shows what is cut.
+    const int32_t Fit = std::min(L.lineCount(), (R.Bottom - R.Top) / std::max(1, M.height()));
+    const bool Cut = Fit < L.lineCount() || (Flags & dtMore);
     FPainter.setFont(FFont);
     FPainter.setPen(ColorOf(FColor));
-    FPainter.drawText(ToQRect(R), QtFlags(Flags), TextLines(Text));
+    const auto Left = [&](qreal W) { return R.Left + ((Flags & dtCenter) ? std::max<qreal>(0, (Width - W) / 2) : 0); };
+    for (int32_t I = 0; I < Fit; ++I) {
+        const QTextLine Line = L.lineAt(I);
+        const QString Part = L.text().mid(Line.textStart(), Line.textLength()).trimmed();
+        if ((I == Fit - 1 && Cut) || Line.naturalTextWidth() > Width) {
+            const QString Shown = M.elidedText(Part + (I == Fit - 1 && Cut ? QString(QChar(0x2026)) : QString()),
+                                               Qt::ElideRight, Width);
+            FPainter.drawText(QPointF(Left(M.horizontalAdvance(Shown)), R.Top + Line.y() + M.ascent()), Shown);
+        } else {
+            Line.draw(&FPainter, QPointF(Left(Line.naturalTextWidth()), R.Top));
+        }
+    }
 }
 
 void TPrintPainterCanvas::FillRect(const TPrRect &R)

@@ -247,8 +247,13 @@ private:
     // A field's height written into Width: its lines, wrapped.
     int32_t FieldHeight(TPrintCanvas &C, int32_t Width, const QString &Text);
     int32_t ColumnHeight(TPrintCanvas &C, int32_t I, int32_t Column);
-    // What the comment of object I takes below the fields of a row of two.
+    // What the comment of object I takes below the fields of a row of two,
+    // and what its first line takes (0 without a comment).
     int32_t RowCommentHeight(TPrintCanvas &C, int32_t I);
+    int32_t RowCommentLine(TPrintCanvas &C, int32_t I);
+    // Where the picture of object I in a row of two may end, its box's top
+    // at Top.
+    int32_t RowPictureBottom(TPrintCanvas &C, int32_t I, int32_t Top);
     int32_t TextsBottom() const;
     void DrawComments(TPrintCanvas &C, int32_t I);
     void DrawTable(TPrintCanvas &C, int32_t I);
@@ -296,6 +301,8 @@ private:
     // Where the fields of the left and the right object of the row end: each
     // comment starts below its own object's fields.
     std::array<int32_t, 2> FRowTextsBottom{-1, -1};
+    // The bottom of the current row's cells no text passes (four to six).
+    int32_t FCellBottom = 0;
     int32_t FObjNum = 1;
     bool FPreparedOnly = false;
     bool FVisible = false;

@@ -52,6 +52,8 @@ void TPrintObject::DrawPage(TPrintCanvas &C, int32_t OriginX, int32_t OriginY, i
     int32_t Acc = 0;
     for (int32_t R = 0; R < Rows; ++R) {
         const int32_t A = 2 * R, B = 2 * R + 1;
+        // Every text of a cell stays inside its row, clear of the next one.
+        FCellBottom = std::min(C.ClipBox().Bottom, Height / Rows) - Mm(1);
         FImgRect = TPrRect();
         FFieldGroup1Bottom = FFieldGroup2Bottom = -1;
         FRowTextsBottom = {-1, -1};
@@ -90,19 +92,21 @@ void TPrintObject::DrawTitle(TPrintCanvas &C, int32_t I, bool Measure)
     if (N >= 5)
         H = std::max(H, RowTitleExtent);
     TPrRect R = Cl;
+    // As many lines as the title takes wrapped at its words.
     const auto Block = [&] {
-        const int32_t B = H * Ceil(W, R.Right - R.Left);
+        const int32_t B = std::max(H * Ceil(W, R.Right - R.Left),
+                                   C.TextBoxHeight(R.Right - R.Left, Text, dtWordBreak));
         return B == 0 ? RowTitleExtent : B;
     };
     R.Top = Cl.Top + FTop + 2;
     if (N >= 4) {
         if (I % 2 == 0) {
             R.Right = Cl.Right / 2;
-            R.Bottom = R.Top + Block();
+            R.Bottom = std::min(R.Top + Block(), FCellBottom);
             RowTitleExtent = R.Bottom;
         } else {
             R.Left = Cl.Left + Cl.Right / 2;
-            R.Bottom = R.Top + Block();
+            R.Bottom = std::min(R.Top + Block(), FCellBottom);
             FTop = R.Bottom;
             RowTitleExtent = 0;
         }
@@ -138,6 +142,7 @@ void TPrintObject::DrawDateTime(TPrintCanvas &C, int32_t I, bool Measure)
     R.Top = Cl.Top + FTop + 2;
     R.Bottom = R.Top + H + 2;
     if (N >= 4) {
+        R.Bottom = std::min(R.Bottom, FCellBottom + 1);
         if (I % 2 == 0) {
             R.Right = Cl.Right / 2;
             RowDateHeight = H;
@@ -196,6 +201,14 @@ int32_t TPrintObject::ColumnHeight(TPrintCanvas &C, int32_t I, int32_t Column)
     return H;
 }
 
+int32_t TPrintObject::RowCommentLine(TPrintCanvas &C, int32_t I)
+{
+    if (FObjNum < 4 || !CommentsChecked() || FComments[size_t(I)].isEmpty())
+        return 0;
+    UseFont(C, FFieldsNum - 1);
+    return Mm(1) + 2 + C.TextHeight(FComments[size_t(I)]);
+}
+
 int32_t TPrintObject::RowCommentHeight(TPrintCanvas &C, int32_t I)
 {
     const QString &Text = FComments[size_t(I)];
@@ -205,6 +218,18 @@ int32_t TPrintObject::RowCommentHeight(TPrintCanvas &C, int32_t I)
     UseFont(C, FFieldsNum - 1);
     const int32_t Width = Cl.Right / 2 - 1;
     return Mm(1) + 2 + C.TextBoxHeight(Width, Text, dtWordBreak | dtExpandTabs);
+}
+
+int32_t TPrintObject::RowPictureBottom(TPrintCanvas &C, int32_t I, int32_t Top)
+{
+    // The picture leaves its row room for all that stands below it: the
+    // gaps, the fields and the comment; a comment longer than that room
+    // leaves the picture a third of the row and is cut, keeping its first
+    // line.
+    const int32_t RowH = FPrintableHeight / ((FObjNum + 1) / 2);
+    const int32_t Room =
+        RowH - Top - (10 + Mm(1) + Mm(1.5) + 2 + std::max(ColumnHeight(C, I, 0), ColumnHeight(C, I, 1)));
+    return Top + std::max(Room - RowCommentHeight(C, I), std::min(Room - RowCommentLine(C, I), RowH / 3));
 }
 
 void TPrintObject::DrawObject(TPrintCanvas &C, int32_t I)
@@ -227,12 +252,11 @@ void TPrintObject::DrawObject(TPrintCanvas &C, int32_t I)
         if (Texts)
             R.Left = Cl.Left + Cl.Right / 3;
     } else if (N >= 4) {
-        const int32_t Rows = (N + 1) / 2;
-        // The picture leaves its row room for all that stands below it: the
-        // gap, the fields and the whole comment.
-        const int32_t Below = 10 + Mm(1.5) + 2 + std::max(ColumnHeight(C, I, 0), ColumnHeight(C, I, 1)) +
-                              RowCommentHeight(C, I);
-        R.Bottom = std::max(R.Top, FPrintableHeight / Rows - Below);
+        // The texts of both objects of the row start below both pictures.
+        int32_t Bottom = RowPictureBottom(C, I, R.Top);
+        if ((I ^ 1) < N)
+            Bottom = std::min(Bottom, RowPictureBottom(C, I ^ 1, R.Top));
+        R.Bottom = std::max(R.Top, Bottom);
         if (I % 2 == 0)
             R.Right = Cl.Right / 2;
         else
@@ -304,20 +328,42 @@ void TPrintObject::DrawFields(TPrintCanvas &C, int32_t I)
     const int32_t N = FObjNum;
     const bool Left = I % 2 == 0;
     const bool RightHas = !FGroup[1].empty();
+    // In a row of two the fields end above the cell's bottom, leaving the
+    // comment its first line.
+    const int32_t Limit = N >= 4 ? FCellBottom - RowCommentLine(C, I) : 0;
     // One column: each field below the one before.
     const auto Column = [&](int32_t Col, TPrRect R, int32_t &Store) {
         int32_t Bottom = R.Top;
-        for (const int32_t F : FGroup[size_t(Col)]) {
-            UseFont(C, F);
-            const QString &Text = FField[size_t(I)][size_t(F)];
+        const std::vector<int32_t> &Fields = FGroup[size_t(Col)];
+        for (size_t K = 0; K < Fields.size(); ++K) {
+            UseFont(C, Fields[K]);
+            const QString &Text = FField[size_t(I)][size_t(Fields[K])];
             R.Top = Bottom;
             // A text wider than its column wraps inside it rather than
             // running into the next column or off the page.
             R.Bottom = R.Top + FieldHeight(C, R.Right - R.Left, Text);
-            if (I < N)
-                C.DrawText(R, Text, dtWordBreak);
+            uint32_t Flags = dtWordBreak;
+            bool Cut = false;
+            if (N >= 4) {
+                // A column longer than its cell is cut where its lines end,
+                // the last line it shows marked.
+                if (R.Bottom > Limit) {
+                    R.Bottom = std::max(R.Top, Limit);
+                    Cut = true;
+                } else if (K + 1 < Fields.size()) {
+                    UseFont(C, Fields[K + 1]);
+                    Cut = R.Bottom + C.TextHeight(FField[size_t(I)][size_t(Fields[K + 1])]) > Limit;
+                    UseFont(C, Fields[K]);
+                    if (Cut)
+                        Flags |= dtMore;
+                }
+            }
+            if (I < N && R.Bottom > R.Top)
+                C.DrawText(R, Text, Flags);
             Bottom = R.Bottom;
             Store = Bottom;
+            if (Cut)
+                break;
         }
         return Bottom;
     };
@@ -418,13 +464,20 @@ void TPrintObject::DrawComments(TPrintCanvas &C, int32_t I)
     ++R.Top;
     --R.Right;
     --R.Bottom;
+    // The comment keeps to its own object: its cell in a row of two, its
+    // share of the page down to where the next object starts with two or
+    // three; what does not fit is cut, its last line marked.
+    if (N >= 4)
+        R.Bottom = std::min(R.Bottom, FCellBottom);
+    else if (N >= 2)
+        R.Bottom = std::min(R.Bottom, (R.Bottom / N) * (I + 1));
     C.FillRect(R);
     if (I < N)
         C.DrawText(R, Text, dtWordBreak | dtExpandTabs);
     if (N <= 3 && !AnyUserField())
         FTop = FImgRect.Bottom;
     if (N == 2 || N == 3)
-        FTop = (R.Bottom / N) * (I + 1);
+        FTop = ((Cl.Bottom - 1) / N) * (I + 1);
     // A table starts below the comment as it is drawn, not one line below its top.
     const int32_t Drawn = I < N ? C.TextBoxHeight(R.Right - R.Left, Text, dtWordBreak | dtExpandTabs) : 0;
     FCommentBottom = R.Top + std::max(C.TextHeight(Text), Drawn) + Mm(1);

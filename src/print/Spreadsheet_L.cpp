@@ -13,6 +13,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -148,57 +150,80 @@ TWorkbook &AddBook()
     return g_sheetApp->Books.back();
 }
 
-// A text that is a plain number in the program's format ("6277",
-// "49088.85" with the program's decimal separator): its value and its
-// number of decimals. Leading zeros, signs other than "-", exponents and
-// more digits than a double keeps exactly stay texts, so what a reader
-// sees never changes.
-bool SheetNumberText(const QString &Text, double &Value, int32_t &Decimals)
+// A text that is a number in a form the program shows it: fixed ("6277",
+// "49088.85" with the program's decimal separator) or with an exponent
+// ("1.477574E7", "1.5E-5", "1.25000000000000E+004"): its value and the
+// sheet's number format that shows the same digits ("" for an integer).
+// Leading zeros, signs other than "-", a lower-case "e", a mantissa not of
+// one digit before the separator, values beyond a double's range and more
+// digits than a double keeps exactly stay texts, so what a reader sees
+// never changes.
+bool SheetNumberText(const QString &Text, double &Value, std::string &NumFormat)
 {
     const QChar Sep = FormatSettings.DecimalSeparator;
-    qsizetype i = Text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    const qsizetype IntStart = i;
-    while (i < Text.size() && Text[i].isDigit() && Text[i].unicode() < 128)
-        ++i;
-    const qsizetype IntDigits = i - IntStart;
-    if (IntDigits == 0 || (IntDigits > 1 && Text[IntStart] == QLatin1Char('0')))
-        return false;
-    Decimals = 0;
-    if (i < Text.size()) {
-        if (Text[i] != Sep)
-            return false;
-        ++i;
-        const qsizetype FracStart = i;
+    const auto Digits = [&Text](qsizetype &i) {
+        const qsizetype Start = i;
         while (i < Text.size() && Text[i].isDigit() && Text[i].unicode() < 128)
             ++i;
-        Decimals = int32_t(i - FracStart);
-        if (Decimals == 0 || i != Text.size())
+        return i - Start;
+    };
+    qsizetype i = Text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype IntStart = i;
+    const qsizetype IntDigits = Digits(i);
+    if (IntDigits == 0 || (IntDigits > 1 && Text[IntStart] == QLatin1Char('0')))
+        return false;
+    qsizetype Decimals = 0;
+    if (i < Text.size() && Text[i] == Sep) {
+        ++i;
+        Decimals = Digits(i);
+        if (Decimals == 0)
             return false;
     }
-    if (IntDigits + Decimals > 15)
+    qsizetype ExpDigits = 0;
+    QChar ExpSign;
+    if (i < Text.size() && Text[i] == QLatin1Char('E')) {
+        ++i;
+        if (i < Text.size() && (Text[i] == QLatin1Char('+') || Text[i] == QLatin1Char('-')))
+            ExpSign = Text[i++];
+        ExpDigits = Digits(i);
+        if (IntDigits != 1 || ExpDigits == 0 || ExpDigits > 4)
+            return false;
+    }
+    if (i != Text.size() || IntDigits + Decimals > 15)
         return false;
     QString Plain = Text;
     if (Decimals > 0)
         Plain[IntStart + IntDigits] = QLatin1Char('.');
     bool Ok = false;
     Value = Plain.toDouble(&Ok);
-    return Ok;
+    // A value that underflowed would show other digits.
+    if (!Ok || !std::isfinite(Value) || (Value != 0 && std::fabs(Value) < DBL_MIN))
+        return false;
+    NumFormat.clear();
+    if (Decimals > 0 || ExpDigits > 0)
+        NumFormat = "0";
+    if (Decimals > 0)
+        NumFormat += "." + std::string(size_t(Decimals), '0');
+    // "E-" shows a sign only for negative exponents, "E+" always.
+    if (ExpDigits > 0)
+        NumFormat += std::string(ExpSign == QLatin1Char('+') ? "E+" : "E-") + std::string(size_t(ExpDigits), '0');
+    return true;
 }
 
-// Formats of the written cells: fill, font style and decimals shown.
-using TFormatKey = std::tuple<uint32_t, int32_t, int32_t>;
+// Formats of the written cells: fill, font style and number format.
+using TFormatKey = std::tuple<uint32_t, int32_t, std::string>;
 
 lxw_format *CellFormat(lxw_workbook *W, std::map<TFormatKey, lxw_format *> &Formats, const TSheetCell &C,
-                       int32_t Decimals = 0)
+                       const std::string &NumFormat = {})
 {
-    if (C.Fill == NoFill && C.Style == 0 && Decimals == 0)
+    if (C.Fill == NoFill && C.Style == 0 && NumFormat.empty())
         return nullptr;
-    lxw_format *&F = Formats[{C.Fill, C.Style, Decimals}];
+    lxw_format *&F = Formats[{C.Fill, C.Style, NumFormat}];
     if (!F) {
         F = workbook_add_format(W);
-        // A number shows the decimals of the text it was made from.
-        if (Decimals > 0)
-            format_set_num_format(F, ("0." + std::string(size_t(Decimals), '0')).c_str());
+        // A number shows the digits of the text it was made from.
+        if (!NumFormat.empty())
+            format_set_num_format(F, NumFormat.c_str());
         if (C.Fill != NoFill) {
             // The sheet takes 0xRRGGBB.
             const uint32_t Rgb = ((C.Fill & 0xFF) << 16) | (C.Fill & 0xFF00) | ((C.Fill >> 16) & 0xFF);
@@ -277,11 +302,11 @@ bool WriteBook(const TWorkbook &B, const QString &FileName)
             } else {
                 const QString Text = C.Value.toString();
                 double Number = 0;
-                int32_t Decimals = 0;
+                std::string NumFormat;
                 // A number shown as text is stored as a number, so that the
                 // sheet can count with it.
-                const bool IsNumber = SheetNumberText(Text, Number, Decimals);
-                lxw_format *F = CellFormat(W, Formats, C, IsNumber ? Decimals : 0);
+                const bool IsNumber = SheetNumberText(Text, Number, NumFormat);
+                lxw_format *F = CellFormat(W, Formats, C, IsNumber ? NumFormat : std::string());
                 if (IsNumber)
                     worksheet_write_number(WS, R, Col, Number, F);
                 else if (Text.isEmpty())

@@ -72,9 +72,9 @@ bool ExcelGetUsedRange(int32_t &Row, int32_t &Col, int32_t &RowCount, int32_t &C
                        const QString &WorkbookName, const QString &SheetName);
 
 // ---- cells ----
-// Cells hold texts and numbers; a text that is a plain number in the
-// program's format is written to the file as that number, showing the same
-// decimals.
+// Cells hold texts and numbers; a text that is a number in a form the
+// program shows (fixed or with an exponent "E", with the program's decimal
+// separator) is written to the file as that number, showing the same digits.
 bool ExcelSetCell(int32_t Col, int32_t Row, const QString &Value);
 bool ExcelGetCellText(int32_t Col, int32_t Row, QString &Text);
 void ExcelClearRange(int32_t Row1, int32_t Col1, int32_t Row2, int32_t Col2,

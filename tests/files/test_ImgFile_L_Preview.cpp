@@ -21,6 +21,8 @@
 
 #include <QtCore/QFileInfo>
 
+#include <functional>
+
 #include <memory>
 
 namespace {
@@ -237,6 +239,49 @@ TEST_F(PreviewTest, ForeignPicturesWithAndWithoutTheLibrary)
     EXPECT_FALSE(ImgFileLoadPreview(Empty, Bmp, None, Count, 32, 32, 0));
     EXPECT_FALSE(ImgFileReadHeader(Empty, Count, F, D, nullptr, 0));
     EXPECT_EQ(Count, 0);
+}
+
+// A GIF whose screen is 12802 x 2050 with one frame of 2 x 2 pixels, as a
+// user may meet it: each action on it (open, the open dialog's preview, the
+// gallery's and the finder's preview, the headers the gallery, finder and
+// catalogue read) decodes the picture at most once; headers, counts and a
+// frame the file lacks decode nothing.
+TEST_F(PreviewTest, AWideGifIsDecodedAtMostOncePerAction)
+{
+    const QString Gif = Dir + "/wide.gif";
+    foreign::Convert({"-size", "2x2", "xc:red", "-page", "12802x2050+100+100", Gif});
+    const auto Decodes = [](const std::function<void()> &Action) {
+        const int64_t Before = ImgCnvrGifDecodes();
+        Action();
+        return ImgCnvrGifDecodes() - Before;
+    };
+    TFileHdrImg F;
+    TDataHdrImg D;
+    int32_t Count = 0;
+    EXPECT_EQ(Decodes([&] { EXPECT_TRUE(ImgFileReadHeader(Gif, Count, F, D, nullptr, 0)); }), 0);
+    EXPECT_EQ(D.Xsize, 12802);
+    EXPECT_EQ(D.Ysize, 2050);
+    EXPECT_EQ(D.NumBits, 8);
+    EXPECT_EQ(Count, 1);
+    EXPECT_EQ(Decodes([&] { ImgFileReadHeader(Gif, Count, F, D, nullptr, 1); }), 0);
+    EXPECT_EQ(Decodes([&] { EXPECT_EQ(ImgFileGetImageCount(Gif), 1); }), 0);
+    EXPECT_EQ(Decodes([&] { EXPECT_EQ(ImgFileOpenImageCount(Gif), 1); }), 0);
+    TImageFileInfo Info;
+    for (const int32_t Page : {0, 1, 2}) {
+        SCOPED_TRACE(Page);
+        TBitmap *Bmp = nullptr;
+        EXPECT_EQ(Decodes([&] { EXPECT_EQ(ImgFileLoadPreview(Gif, Bmp, Info, Count, 128, 128, Page), Page == 0); }),
+                  Page == 0 ? 1 : 0);
+        EXPECT_EQ(Info.iWidth, Page == 0 ? 12802 : 0);
+        delete Bmp;
+    }
+    TImgFileDlgPreview P;
+    EXPECT_EQ(Decodes([&] { EXPECT_TRUE(ImgFileDlgReadPreview(Gif, P)); }), 1);
+    EXPECT_EQ(P.Count, 1);
+    EXPECT_EQ(Decodes([&] { EXPECT_TRUE(ImgFileOpen(Buff, 0, Gif)); }), 1);
+    int32_t W = 0, H = 0;
+    ImgGetSize(Buff, 0, W, H);
+    EXPECT_EQ(QSize(W, H), QSize(12802, 2050));
 }
 
 TEST_F(PreviewTest, JpegWithAnInfoBlock)

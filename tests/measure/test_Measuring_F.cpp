@@ -258,6 +258,44 @@ TEST_F(MeasuringWindow, OpeningStatisticsCountsThePixels)
     EXPECT_EQ(RowNamed("Sum Quota").value(2), "%");
 }
 
+// A Sum beyond the digits the page shows whole shows with an exponent; sent
+// to the spreadsheet it is a number cell of the same digits, as are the
+// values beside it.
+TEST_F(MeasuringWindow, ASumShownWithAnExponentIsANumberInTheWorkbook)
+{
+    {
+        const int32_t H = ImgGetDataHandle(B, 0);
+        TArrSession S(H, ArrSessionWrite);
+        auto *P = static_cast<uint16_t *>(ArrGetData(H));
+        for (int32_t k = 0; k < 100 * 80; ++k)
+            P[k] = 60001;
+    }
+    TMeasuringForm &F = Show();
+    Tool(0, ttRectangle, {{0, 0}, {99, 79}});
+    MeasureUpdateActive();
+    TPropEditor &PE = *F.Grid();
+    G()->setCurrentCell(PE.Tree().GetGrigIDByTableIndex(PE.Tree().GetTableIndexByGroupIdent("Measure.Stat")), 0);
+    G()->setFocus();
+    QTest::keyClick(G(), Qt::Key_Return);
+    Pump();
+    const QString Sum = RowNamed("Sum").value(1);
+    ASSERT_TRUE(Sum.contains('E')) << Sum.toStdString();
+    const QString Book = SendToSpreadsheet();
+    ASSERT_FALSE(Book.isEmpty());
+    const QStringList Types =
+        QString::fromUtf8(PythonRun(PyWorkbookTypes, {Book})).split('\n', Qt::SkipEmptyParts);
+    const qsizetype At = Types.indexOf(QRegularExpression("^A[0-9]+:s=Sum$"));
+    ASSERT_GE(At, 0) << Types.join(' ').toStdString();
+    const QString Row = Types[At].mid(1, Types[At].indexOf(':') - 1);
+    EXPECT_TRUE(Types.contains("B" + Row + ":n=" + QString::number(60001.0 * 8000, 'g', 15) + " 0.00000E-0"))
+        << Sum.toStdString() << " in " << Types.join(' ').toStdString();
+    for (const char *Name : {"Mean", "Max"}) {
+        const qsizetype R = Types.indexOf(QRegularExpression(QStringLiteral("^A[0-9]+:s=%1$").arg(Name)));
+        ASSERT_GE(R, 0) << Name;
+        EXPECT_TRUE(Types.contains("B" + Types[R].mid(1, Types[R].indexOf(':') - 1) + ":n=60001")) << Name;
+    }
+}
+
 TEST_F(MeasuringWindow, TheSummaryListsTheSelectedImagesInOrderAndByColour)
 {
     Tool(2, ttRectangle, {{10, 10}, {19, 19}});

@@ -4,12 +4,14 @@
 #include "print/PrintPreview_U.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPicture>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -125,6 +127,8 @@ TEST(PrintPage, WithFieldsTextsStandInTheLeftThird)
     const auto C = G.Text("comment 0");
     EXPECT_GE(C.R.Top, F.R.Bottom);
     EXPECT_LE(C.R.Right, Pics[0].R.Left);
+    // A comment ends where the next object starts, not at the page's bottom.
+    EXPECT_LE(C.R.Bottom, PageH / 2);
     // Titles run across the page above the pictures.
     const auto T = G.Text("Title 1");
     EXPECT_EQ(T.R.Right, PageW);
@@ -163,6 +167,45 @@ TEST(PrintPage, FiveObjectsInThreeRowsTheSixthNotDrawn)
     for (const auto &O : G.Rec.Ops)
         EXPECT_FALSE(O.Text.endsWith(QLatin1String(" 5")) || O.Text.startsWith(QLatin1String("field 5"))) << O.Text.toStdString();
     EXPECT_EQ(G.Text("Title 4").OriginY, G.Text("field 4.0").OriginY);
+}
+
+// Six objects whose fields and comments are far longer than a third of the
+// page: every text stays inside its own cell, above the row's bottom less a
+// millimetre; each of an object's two columns ends with one field cut short
+// (its box lower than its lines) or marked as followed by more, and the
+// comment keeps its first line.
+TEST(PrintPage, SixObjectsKeepLongTextsInTheirCells)
+{
+    TPage G(6, 40, 40, 12, true);
+    for (int32_t I = 0; I < 6; ++I) {
+        for (int32_t F = 0; F < 12; ++F)
+            G.P.SetField(I, 2 + F, QStringLiteral("field %1.%2\r\nsecond\r\nthird\r\nfourth\r\nfifth").arg(I).arg(F));
+        G.P.SetComment(I, QStringLiteral("comment %1 ").arg(I).repeated(40));
+    }
+    G.Draw();
+    const int32_t RowH = PageH / 3;
+    std::array<int32_t, 6> Ends{}, Comments{};
+    for (const auto &O : G.Of('T')) {
+        const int32_t Row = O.OriginY / RowH;
+        const int32_t I = O.Text.section(QRegularExpression("[ .]"), 1, 1).toInt();
+        SCOPED_TRACE(O.Text.left(12).toStdString());
+        EXPECT_EQ(O.OriginY, Row * RowH);
+        EXPECT_EQ(Row, I / 2);
+        EXPECT_LE(O.R.Bottom, RowH - Mm(1));
+        EXPECT_LT(O.R.Top, O.R.Bottom);
+        EXPECT_TRUE(I % 2 ? O.R.Left >= PageW / 2 : O.R.Right <= PageW / 2);
+        if (O.Text.startsWith(QLatin1String("field"))) {
+            const bool Cut = O.R.Bottom - O.R.Top < 5 * G.Rec.TextHeight(O.Text);
+            Ends[size_t(I)] += Cut || (O.Flags & 16);
+        } else if (O.Text.startsWith(QLatin1String("comment"))) {
+            ++Comments[size_t(I)];
+            EXPECT_GE(O.R.Bottom - O.R.Top, G.Rec.TextHeight(O.Text));
+        }
+    }
+    for (int32_t I = 0; I < 6; ++I) {
+        EXPECT_EQ(Ends[size_t(I)], 2) << I;
+        EXPECT_EQ(Comments[size_t(I)], 1) << I;
+    }
 }
 
 TEST(PrintPage, SizeSliderShrinksTheBoxByFiveMmASteps)

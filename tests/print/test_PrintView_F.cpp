@@ -374,17 +374,28 @@ TEST(PrintOutput, PrintedPageIsThePreviewAtEveryPrinterResolution)
     PrintPrinter().setResolution(600);
 }
 
-// Checks a page of four objects read by pdftotext -bbox: every word of
-// object K (given as "K word word ..." lines) stands in its own quarter of
-// the page, no word leaves the page and no two words overlap. Prints one
-// line per fault.
-const char *const PyFourCells = R"PY(
+// Checks a page of four to six objects read by pdftotext -bbox and drawn by
+// pdftoppm. The list gives, per object, "K x0 y0 x1 y1 word word ...": its
+// cell in points and the words of its texts. Every word stands inside the
+// page and inside its own cell, no two words overlap, and a cell shows all
+// its words, or else an ellipsis ("...") where its texts were shortened
+// ("whole" as third argument: no text may be shortened). On the drawn page
+// the strip above each row's bottom edge is blank: no text is cut there.
+// Prints one line per fault.
+const char *const PyCells = R"PY(
 import re, sys
 from collections import Counter
 d = open(sys.argv[1]).read()
 W, H = map(float, re.search(r'<page width="([\d.]+)" height="([\d.]+)"', d).groups())
-words = [(float(a), float(b), float(c), float(e), t) for a, b, c, e, t in
+unesc = lambda t: t.replace('&amp;', '&').replace('&lt;', '<').replace('&gt;', '>').replace('&quot;', '"')
+words = [(float(a), float(b), float(c), float(e), unesc(t)) for a, b, c, e, t in
          re.findall(r'<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>', d)]
+cells = {}
+for line in open(sys.argv[2]).read().splitlines():
+    f = line.split(' ')
+    cells[int(f[0])] = (tuple(map(float, f[1:5])), f[5:])
+whole = len(sys.argv) > 4 and sys.argv[4] == 'whole'
+ELL = '\u2026'
 for x0, y0, x1, y1, t in words:
     if x0 < 0 or y0 < 0 or x1 > W + 0.5 or y1 > H + 0.5:
         print('off the page:', t)
@@ -393,21 +404,49 @@ for i in range(len(words)):
         a, b = words[i], words[j]
         if min(a[2], b[2]) - max(a[0], b[0]) > 1 and min(a[3], b[3]) - max(a[1], b[1]) > 1:
             print('overlap:', a[4], b[4])
-for line in open(sys.argv[2]).read().splitlines():
-    k, text = line.split(' ', 1)
-    k = int(k)
-    inside = Counter(t for x0, y0, x1, y1, t in words
-                     if (x1 <= W / 2 + 1 if k % 2 == 0 else x0 >= W / 2 - 1) and
-                        (y1 <= H / 2 + 1 if k < 2 else y0 >= H / 2 - 1))
-    missing = Counter(text.split()) - inside
-    if missing:
+def within(w, c):
+    return w[0] >= c[0] - 1 and w[2] <= c[2] + 1 and w[1] >= c[1] - 1 and w[3] <= c[3] + 1
+for w in words:
+    if not any(within(w, c) for c, _ in cells.values()):
+        print('across cells:', w[4], w[:4])
+for k, (c, expected) in sorted(cells.items()):
+    inside = Counter(w[4] for w in words if within(w, c))
+    want = Counter(expected)
+    cut = any(ELL in t for t in inside)
+    if cut and whole:
+        print('object', k, 'shortened:', ' '.join(t for t in inside if ELL in t))
+    for t in inside - want:
+        if not (ELL in t and any(e.startswith(t.split(ELL)[0]) for e in want)):
+            print('object', k, 'shows', t)
+    missing = want - inside
+    if missing and not cut:
         print('object', k, 'misses', ' '.join(sorted(missing)))
+    if cut and not (want & inside):
+        print('object', k, 'shows nothing of its texts')
+# The drawn page: from 2 pt to 0.25 pt above each cell's bottom edge, where
+# a whole line of the cell never reaches, not a dark pixel.
+pgm = open(sys.argv[3], 'rb').read()
+m = re.match(rb'P5\s+(\d+)\s+(\d+)\s+(\d+)\s', pgm)
+pw, ph = int(m.group(1)), int(m.group(2))
+pix = pgm[m.end():]
+rows = [pix[y * pw:(y + 1) * pw] for y in range(ph)]
+sx, sy = pw / W, ph / H
+for k, (c, _) in sorted(cells.items()):
+    for y in range(int((c[3] - 2) * sy) + 1, int((c[3] - 0.25) * sy)):
+        dark = [x for x in range(int(c[0] * sx) + 1, int(c[2] * sx) - 1) if rows[y][x] < 128]
+        if dark:
+            print('object', k, 'has ink just above its bottom edge at x', dark[0] / sx, 'y', y / sy)
+            break
 )PY";
 
-// A page of four images with all the fields the main window prints, long
-// field texts and comments of several lines: every text stands whole in its
-// own quarter of the page at every paper size, orientation and resolution.
-TEST(PrintOutput, FourObjectsKeepEveryTextWholeInItsOwnQuarter)
+// Pages of four, five and six images with all the fields the main window
+// prints, on A4 and Letter, upright and across, with objects whose texts
+// differ in length: a long comment on one, a 16-bit data type and a long
+// info text on another, a tool readout of three lines on a third; the last
+// two objects are new images on some papers and repeat the first two on the
+// others. Every text stands inside its own cell of the page; four objects
+// keep them whole.
+TEST(PrintOutput, FourToSixObjectsKeepEveryTextInItsOwnCell)
 {
     if (testutil::PdfToPpm().isEmpty())
         GTEST_SKIP() << "poppler-utils not installed";
@@ -425,53 +464,83 @@ TEST(PrintOutput, FourObjectsKeepEveryTextWholeInItsOwnQuarter)
                            {QPageSize::Letter, QPageLayout::Portrait, 300},
                            {QPageSize::Letter, QPageLayout::Landscape, 600}};
     const QPicture Pic = SnapshotLike();
-    for (const TCase &C : Cases) {
-        SCOPED_TRACE(testing::Message() << C.Size << " " << C.Orientation << " " << C.Dpi);
-        TPdfPrinter Pdf("four.pdf");
-        PrintPrinter().setResolution(C.Dpi);
-        PrintPrinter().setPageSize(QPageSize(C.Size));
-        PrintPrinter().setPageOrientation(C.Orientation);
-        TPrintObject P;
-        for (const char *N : Names)
-            P.AddField(QString::fromLatin1(N), 0);
-        P.Prepare();
-        QStringList Expected;
-        for (int32_t K = 0; K < 4; ++K) {
-            const QString Tag = QStringLiteral("q%1").arg(K);
-            QStringList Texts = {"Grid" + Tag, "2026-12-14 08:3" + QString::number(K) + ":00"};
-            P.SetPrintObj(K, &Pic);
-            P.SetTitle(K, Texts[0]);
-            P.SetDateTime(K, Texts[1]);
-            for (int32_t F = 0; F < 16; ++F) {
-                QString T = QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(Names[F]), Tag).arg(1000 + F);
-                if (F == 8)
-                    T = "Image Info " + Tag + ": camera at 200 kV spot 3 condenser aperture 2 objective aperture 40";
-                if (F == 2)
-                    T = "Data type " + Tag + ": Monochrome(16 bits)";
-                P.SetField(K, 2 + F, T);
-                Texts << T;
+    for (const int32_t N : {4, 5, 6}) {
+        for (size_t Paper = 0; Paper < std::size(Cases); ++Paper) {
+            const TCase &C = Cases[Paper];
+            SCOPED_TRACE(testing::Message() << N << " objects, " << C.Size << " " << C.Orientation << " " << C.Dpi);
+            TPdfPrinter Pdf("cells.pdf");
+            PrintPrinter().setResolution(C.Dpi);
+            PrintPrinter().setPageSize(QPageSize(C.Size));
+            PrintPrinter().setPageOrientation(C.Orientation);
+            TPrintObject P;
+            for (const char *F : Names)
+                P.AddField(QString::fromLatin1(F), 0);
+            P.Prepare();
+            std::vector<QStringList> Texts;
+            for (int32_t K = 0; K < N; ++K) {
+                // Repeated images: the texts of the first objects again.
+                const int32_t Of = K >= 4 && Paper % 2 == 1 ? K - 4 : K;
+                const QString Tag = QStringLiteral("q%1").arg(Of);
+                QStringList T = {"Grid" + Tag, "2026-12-14 08:3" + QString::number(Of) + ":00"};
+                P.SetPrintObj(K, &Pic);
+                P.SetTitle(K, T[0]);
+                P.SetDateTime(K, T[1]);
+                for (int32_t F = 0; F < 16; ++F) {
+                    QString S = QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(Names[F]), Tag).arg(1000 + F);
+                    if (F == 2)
+                        S = "Data type " + Tag + (Of == 2 ? ": Monochrome(16-bits)" : ": Monochrome(8-bits)");
+                    if (F == 8 && Of == 2)
+                        S = "Image Info " + Tag + ": camera at 200 kV spot 3 condenser aperture 2 objective aperture 40";
+                    if (F == 10 && Of == 3)
+                        S = "Tool " + Tag + " : Line\r\nLength 41.5 nm\r\nAngle 12.5 deg";
+                    P.SetField(K, 2 + F, S);
+                    T << S;
+                }
+                QString Comment = "Comment " + Tag + " carbon film on a copper grid";
+                if (Of == 1)
+                    Comment += ", square seven, taken after the beam had settled for a minute at the lowest dose the "
+                               "camera allows; the ice is thin at the centre and thicker towards the bars";
+                P.SetComment(K, Comment);
+                T << Comment;
+                Texts.push_back(T);
             }
-            const QString Comment = "Comment " + Tag +
-                                    " carbon film on a copper grid, square seven, taken after the beam had settled "
-                                    "for a minute at the lowest dose the camera allows";
-            P.SetComment(K, Comment);
-            Texts << Comment;
-            Expected << QString::number(K) + " " + Texts.join(' ');
+            P.SetObjNum(N);
+            P.ShowPreview(false);
+            ASSERT_TRUE(P.PrintPage());
+            P.HidePreview();
+
+            // The cells: rows of two sharing the area inside the margins.
+            ASSERT_TRUE(P.UpdatePrinterInfo(false));
+            const TPrintMeasures &M = P.Measures();
+            const int32_t X0 = M.GutterLeft + P.MarginPixels(pmLeft), Y0 = M.GutterTop + P.MarginPixels(pmTop);
+            const int32_t W = M.PhysicalWidth - M.GutterLeft - M.GutterRight - P.MarginPixels(pmLeft) -
+                              P.MarginPixels(pmRight);
+            const int32_t H = M.PhysicalHeight - M.GutterTop - M.GutterBottom - P.MarginPixels(pmTop) -
+                              P.MarginPixels(pmBottom);
+            const int32_t Rows = (N + 1) / 2;
+            const auto Pt = [&](int32_t V) { return QString::number(V * 72.0 / C.Dpi, 'f', 2); };
+            QStringList List;
+            for (int32_t K = 0; K < N; ++K) {
+                const int32_t L = X0 + (K % 2 ? W / 2 : 0), R = K % 2 ? X0 + W : X0 + W / 2;
+                const int32_t T = Y0 + K / 2 * (H / Rows);
+                List << QStringList{QString::number(K), Pt(L), Pt(T), Pt(R), Pt(T + H / Rows),
+                                    Texts[size_t(K)].join(' ').simplified()}
+                            .join(' ');
+            }
+            const QString Words = Pdf.File + ".html", Cells = Pdf.File + ".txt";
+            RunTool(QStandardPaths::findExecutable("pdftotext"), {"-bbox", Pdf.File, Words});
+            RunTool(testutil::PdfToPpm(), {"-r", "144", "-gray", "-singlefile", Pdf.File, Pdf.File});
+            {
+                QFile F(Cells);
+                ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+                F.write(List.join('\n').toUtf8());
+            }
+            QStringList Args = {Words, Cells, Pdf.File + ".pgm"};
+            if (N == 4)
+                Args << "whole";
+            const QString Faults = QString::fromUtf8(testutil::PythonRun(PyCells, Args));
+            EXPECT_TRUE(Faults.isEmpty()) << Faults.left(3000).toStdString();
         }
-        P.SetObjNum(4);
-        P.ShowPreview(false);
-        ASSERT_TRUE(P.PrintPage());
-        P.HidePreview();
-        const QString Words = Pdf.File + ".html";
-        RunTool(QStandardPaths::findExecutable("pdftotext"), {"-bbox", Pdf.File, Words});
-        const QString List = Pdf.File + ".txt";
-        {
-            QFile F(List);
-            ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-            F.write(Expected.join('\n').toUtf8());
-        }
-        const QString Faults = QString::fromUtf8(testutil::PythonRun(PyFourCells, {Words, List}));
-        EXPECT_TRUE(Faults.isEmpty()) << Faults.left(3000).toStdString();
     }
     PrintPrinter().setResolution(600);
     PrintPrinter().setPageSize(QPageSize(QPageSize::A4));

@@ -151,6 +151,23 @@ TEST_F(Spreadsheet, NumbersShownAsTextAreStoredAsNumbers)
         {'.', "2,5", "s=2,5"},
         {',', "2,5", "n=2.5 0.0"},
         {',', "2.5", "s=2.5"},
+        // Exponent forms as the program shows them: the same digits, the
+        // exponent's sign only when it is negative, or always after "E+".
+        {'.', "1.477574E7", "n=14775740 0.000000E-0"},
+        {'.', "1.73272E8", "n=173272000 0.00000E-0"},
+        {'.', "-2.5E-10", "n=-2.5e-10 0.0E-00"},
+        {'.', "1E12", "n=1000000000000 0E-00"},
+        {'.', "1.25000000000000E+004", "n=12500 0.00000000000000E+000"},
+        {',', "1,5E-5", "n=1.5e-05 0.0E-0"},
+        {',', "1.5E-5", "s=1.5E-5"},
+        {'.', "12.5E3", "s=12.5E3"},
+        {'.', "1.5E", "s=1.5E"},
+        {'.', "1.5E+", "s=1.5E+"},
+        {'.', "E5", "s=E5"},
+        {'.', "1E400", "s=1E400"},
+        {'.', "1E-400", "s=1E-400"},
+        {'.', "-", "s=-"},
+        {'.', "0012E3", "s=0012E3"},
     };
     const QChar Kept = FormatSettings.DecimalSeparator;
     for (const TCase &C : Cases) {

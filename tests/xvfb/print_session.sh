@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Printing as a user prints, on a virtual X display: four images opened
-# from the command line, all four selected in the Buffers window and
-# File > Print; the preview's Print button asks for the PDF file (no printer
-# here) and the page read back by pdftotext holds every image's title,
-# fields and comment, each within its own quarter of the page. Then the
+# from the command line (one of 16 bits, whose data type line is longer),
+# all four selected in the Buffers window and File > Print, a comment typed
+# for each (one of them long); the preview's Print button asks for the PDF
+# file (no printer here) and the page read back by pdftotext holds every
+# image's title, fields and comment, each within its own quarter of the
+# page. File > Print again adds the selection to the open preview up to six
+# images: on that page of three rows every text stands in its own cell, none
+# over another cell or below the page's printable area, and no text is cut
+# at a cell's bottom edge on the page drawn by pdftoppm. Then the
 # active image's graph (Measurement > Graph) printed from the graph window:
 # its page carries the graph's caption and none of the image's texts.
 # Help > Help, with no help installed, says so.
@@ -14,9 +19,17 @@
 
 command -v pdftotext >/dev/null 2>&1 || { echo "FAIL: pdftotext is not installed (scripts/install-deps.sh)"; exit 1; }
 
+# The green image carries a long description, its comment when printed
+# without a typed one: more than a cell of six holds.
+NOTE="Greennote: $(for I in $(seq 1 14); do printf 'the grid square was taken after the beam had settled for a minute; '; done)"
 NAMES=()
 for C in red green blue gray; do
-  "$CONVERT" -size 400x300 gradient:black-$C -depth 8 "$WORK/img_$C.tif" || { fail "no test image"; exit 1; }
+  DEPTH=8
+  [ $C = gray ] && DEPTH=16
+  OPTS=()
+  [ $C = green ] && OPTS=(-set comment "$NOTE")
+  "$CONVERT" -size 400x300 gradient:black-$C -depth $DEPTH "${OPTS[@]}" "$WORK/img_$C.tif" ||
+    { fail "no test image"; exit 1; }
   NAMES+=("img_$C.tif")
 done
 
@@ -90,14 +103,16 @@ if [ -z "$PREVIEW" ]; then
   session_end
 fi
 sleep 1
-# A comment typed into each object's editor, applied.
+# A comment typed over the text of each object's editor, applied.
 COMMENTS=()
 Y0=(231 369 494 620)
 for K in 0 1 2 3; do
   C="Comment$K of the grid square taken after the beam had settled for a minute"
+  [ $K = 1 ] && C="$C, at the lowest dose the camera allows; the ice is thin at the centre and thicker towards the bars"
   COMMENTS+=("$C")
   xdotool mousemove 211 "${Y0[$K]}" click 1
   sleep 0.3
+  xdotool key ctrl+a
   xdotool type --delay 5 "$C"
 done
 xdotool mousemove 294 727 click 1
@@ -105,6 +120,22 @@ sleep 1
 shot 04-preview
 xdotool mousemove 605 773 click 1
 print_to_pdf 05-four "$OUT/four.pdf"
+
+# ---- 1b. File > Print again: the selection added to the open preview ----
+xdotool mousemove 21 28 click 1
+sleep 1
+xdotool mousemove 47 181 click 1
+# The questions as before, each answered Yes.
+for ((I = 0; I < 3; ++I)); do
+  ASK=$(wait_window '^Confirmation' 5) || break
+  xdotool windowactivate --sync "$ASK" 2>/dev/null
+  xdotool key Return
+  wait_gone '^Confirmation' 5
+done
+sleep 1
+shot 05b-six-preview
+xdotool mousemove 605 773 click 1
+print_to_pdf 05c-six "$OUT/six.pdf"
 
 # ---- 2. the graph of the active image's tool, printed from its window ----
 xdotool mousemove 777 773 click 1
@@ -176,6 +207,66 @@ PY
     pass "the page of four holds every title, field and comment, each in its own quarter"
   else
     fail "the page of four: $FAULTS"
+  fi
+fi
+if [ -s "$OUT/six.pdf" ]; then
+  # The six cells: the four images, then the first two again. A row's top is
+  # its titles' top; each word stands in one cell, none over another, none
+  # below the printable area (4 mm margins); each cell shows its title, its
+  # Size field and, for the first four, its comment's first word.
+  pdftotext -bbox "$OUT/six.pdf" "$WORK/six.html"
+  pdftoppm -r 144 -gray -singlefile "$OUT/six.pdf" "$WORK/six"
+  FAULTS=$(python3 - "$WORK/six.html" "$WORK/six.pgm" <<'PY'
+import re, sys
+d = open(sys.argv[1]).read()
+W, H = map(float, re.search(r'<page width="([\d.]+)" height="([\d.]+)"', d).groups())
+words = [(float(a), float(b), float(c), float(e), t) for a, b, c, e, t in
+         re.findall(r'<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>', d)]
+names = ['img_red', 'img_green', 'img_blue', 'img_gray', 'img_red', 'img_green']
+titles = sorted((w for w in words if w[4] in names), key=lambda w: (round(w[1]), w[0]))
+if len(titles) != 6:
+    print('the page shows', len(titles), 'titles, not six')
+    sys.exit()
+tops = [min(titles[2 * r][1], titles[2 * r + 1][1]) for r in range(3)]
+bottom = H - 4 * 72 / 25.4
+edges = tops + [bottom]
+cell = lambda w: (max(r for r in range(3) if w[1] >= tops[r] - 0.5), 0 if w[2] <= W / 2 + 0.5 else 1)
+for x0, y0, x1, y1, t in words:
+    if x0 < 0 or y0 < tops[0] or x1 > W or y1 > bottom + 0.5:
+        print('outside the printable area:', t)
+        continue
+    r, c = cell((x0, y0, x1, y1))
+    if y1 > edges[r + 1] + 0.5 or (c == 0 and x1 > W / 2 + 0.5) or (c == 1 and x0 < W / 2 - 0.5):
+        print('across its cell:', t, (x0, y0, x1, y1))
+for i in range(len(words)):
+    for j in range(i + 1, len(words)):
+        a, b = words[i], words[j]
+        if min(a[2], b[2]) - max(a[0], b[0]) > 1 and min(a[3], b[3]) - max(a[1], b[1]) > 1:
+            print('overlap:', a[4], b[4])
+for k in range(6):
+    r, c = k // 2, k % 2
+    own = [w[4] for w in words if w[1] >= tops[r] - 0.5 and w[3] <= edges[r + 1] + 0.5 and
+           (w[2] <= W / 2 + 0.5 if c == 0 else w[0] >= W / 2 - 0.5)]
+    for t in [names[k], 'Size:'] + (['Comment%d' % k] if k < 4 else ['Greennote:'] if k == 5 else []):
+        if t not in own:
+            print('cell', k, 'lacks', t)
+# Nothing cut at a row's bottom: no ink from 2 pt to 0.3 pt above each
+# bottom edge, where a whole line of a cell never reaches.
+pgm = open(sys.argv[2], 'rb').read()
+m = re.match(rb'P5\s+(\d+)\s+(\d+)\s+(\d+)\s', pgm)
+pw, ph = int(m.group(1)), int(m.group(2))
+pix = pgm[m.end():]
+for e in edges[1:]:
+    for y in range(int((e - 2) * ph / H) + 1, int((e - 0.3) * ph / H)):
+        if any(pix[y * pw + x] < 128 for x in range(pw)):
+            print('ink just above a row edge at y', y * H / ph)
+            break
+PY
+)
+  if [ -z "$FAULTS" ]; then
+    pass "the page of six holds every text in its own cell, none cut at an edge"
+  else
+    fail "the page of six: $FAULTS"
   fi
 fi
 if [ -s "$OUT/graph.pdf" ]; then
