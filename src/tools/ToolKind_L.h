@@ -311,6 +311,9 @@ struct TToolKind {
     // selected polygon converts into (none: no conversion).
     TToolButtonPressFn ButtonPress = nullptr;
     TToolBoundPointsFn BoundPoints = nullptr;
+    // A press on the type button first resets the image's tools of the kind
+    // that lie outside it (the image may have changed since).
+    bool PressResetsOutside = false;
 
     // The sets of kinds that the tool-mode files and the image window treat alike.
     bool Annotation = false;   // scale bar, legend, water mark: decorate the image, measure nothing
