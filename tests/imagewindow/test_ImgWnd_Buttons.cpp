@@ -196,8 +196,7 @@ TEST_F(ImgWndButtons, EachTypeButtonMakesItsTypeCurrentAndArmsOrMakesATool)
 }
 
 // A press on the Blob's button first resets a blob the image left partly
-// outside (the image may have changed since), then takes the type as the
-// kinds with a New button do.
+// outside (the image may have changed since).
 TEST_F(ImgWndButtons, TheBlobButtonResetsABlobLeftOutside)
 {
     ImgToolDeleteAll(B, 0);
@@ -206,7 +205,6 @@ TEST_F(ImgWndButtons, TheBlobButtonResetsABlobLeftOutside)
     ImgToolGet(B, 0, T)->DblCoord[1] = {340, 150}; // the image is 300 wide
     ImgWndToolButtonPress(B, 0, ttBlob);
     Deliver();
-    EXPECT_EQ(Type(), ttBlob);
     for (const TDoublePoint &P : ImgToolGet(B, 0, T)->DblCoord) {
         EXPECT_TRUE(P.X >= 0 && P.X < 300) << P.X;
         EXPECT_TRUE(P.Y >= 0 && P.Y < 200) << P.Y;
