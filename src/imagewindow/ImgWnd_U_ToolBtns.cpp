@@ -223,3 +223,9 @@ void ImgBuffApplyPanels(PImgBuffer Buff)
         ImgWndFitToolPanel(Buff, I);
     }
 }
+
+void ImgWndToolBtnKindTables(TToolKindTables &Out)
+{
+    Out.push_back({"imagewindow/ImgWnd_U_ToolBtns.cpp DownPriority", ToolKindTypesOf(DownPriority)});
+    Out.push_back({"imagewindow/ImgWnd_U_ToolBtns.cpp ShownPriority", ToolKindTypesOf(ShownPriority)});
+}
