@@ -1,6 +1,17 @@
-// The image windows' own client on the window channel: the reactions that
-// are window work. It is registered before the program's handler, so on each
-// event these run first and the program's further reactions follow.
+// How an image window hears of its buffer. The image windows' own client,
+// "ImgWnd", is registered on three channels (ImgWndRegisterClients), on each
+// before the program's handler, so on every event the window work here runs
+// first and the program's further reactions follow:
+// - the command channel: render an image into a back buffer (sent, for
+//   snapshots and printed images);
+// - the window channel (EvtWnd...): what a window or its tools tell, answered
+//   with window work (placing, repainting, the magnifier, colour buttons);
+// - the buffer channel (EvtBuf...): what a buffer posts about its images
+//   (resized, to be shown, status, contrast mode, range, values), answered
+//   in their windows.
+// What cannot wait for a delivery (a window made, placed, shown or dropped
+// with its image, a query) the image buffers call at once through the hooks
+// of TImgWndHooks (imagebuffer/ImgView_L.h).
 #include "imagewindow/ImageWindowInit.h"
 
 #include "core/Config_H.h"
