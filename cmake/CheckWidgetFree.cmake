@@ -21,6 +21,9 @@
 # image windows, forms too, point downwards as well: no file of src/imagewindow
 # includes a header of src/app.
 #
+# A file outside src/imagewindow that takes the door uses it: it names at
+# least one of the procedures, hooks or variables the door declares.
+#
 # Folders build on each other in one order (_folder_order): a file includes
 # headers of its own folder and of folders before it. A folder reaches a later
 # one only through a hook set at start-up, through the window door
@@ -199,6 +202,53 @@ foreach(_f IN LISTS _all)
       offence("${_f}" "includes ${_name}, the window door its folder may not take")
     endif()
   endforeach()
+endforeach()
+
+# The names the door declares: procedures (a name before "("), and hooks and
+# variables (a name before ";"), forward declarations of classes aside.
+set(_door_names)
+if(EXISTS "${SRC_DIR}/${_window_door}")
+  file(STRINGS "${SRC_DIR}/${_window_door}" _lines)
+  foreach(_l IN LISTS _lines)
+    if(_l MATCHES "^[ \t]*(//|#)" OR _l MATCHES "^[ \t]*(class|struct)[ \t]+[A-Za-z0-9_]+;")
+      continue()
+    endif()
+    string(REGEX REPLACE "//.*" "" _l "${_l}")
+    string(REGEX MATCHALL "[A-Z][A-Za-z0-9_]*[ \t]*[(;]" _decls "${_l}")
+    foreach(_d IN LISTS _decls)
+      string(REGEX REPLACE "[ \t]*[(;]$" "" _d "${_d}")
+      list(APPEND _door_names "${_d}")
+    endforeach()
+  endforeach()
+  # A name before ";" leaves an empty item behind in the list.
+  list(REMOVE_ITEM _door_names "")
+  list(REMOVE_DUPLICATES _door_names)
+endif()
+foreach(_f IN LISTS _all)
+  if(_f MATCHES "^imagewindow/")
+    continue()
+  endif()
+  read_includes("${SRC_DIR}/${_f}" _incs)
+  if(NOT "q:${_window_door}" IN_LIST _incs)
+    continue()
+  endif()
+  file(STRINGS "${SRC_DIR}/${_f}" _lines)
+  set(_text " ")
+  foreach(_l IN LISTS _lines)
+    if(NOT _l MATCHES "^[ \t]*(//|#)")
+      string(APPEND _text "${_l} ")
+    endif()
+  endforeach()
+  set(_uses FALSE)
+  foreach(_n IN LISTS _door_names)
+    if(_text MATCHES "[^A-Za-z0-9_]${_n}[^A-Za-z0-9_]")
+      set(_uses TRUE)
+      break()
+    endif()
+  endforeach()
+  if(NOT _uses)
+    offence("${_f}" "includes ${_window_door} but uses nothing it declares")
+  endif()
 endforeach()
 
 list(REMOVE_DUPLICATES _offenders)

@@ -50,17 +50,10 @@ void MainSyncSettingsViewChecks()
     tImgBuff *B = ActImgBuff;
     if (!SettingsForm || !B)
         return;
-    static const std::pair<const char *, int32_t> Buttons[] = {
-        {"<$Centering$>", ToolCodeCentring}, {"<$Magnifier$>", ToolCodeMagnifier}, {"<$Cursor$>", ttCursor},
-        {"<$Line$>", ttLine}, {"<$Linestripe$>", ttLineStripe}, {"<$Stripe$>", ttStripe},
-        {"<$Marker$>", ttMarker}, {"<$Rectangle$>", ttRectangle}, {"<$Polygon$>", ttPolygon},
-        {"<$Polyline$>", ttPolyline}, {"<$Circle$>", ttCircle}, {"<$Sector$>", ttSector},
-        {"<$Double Circle$>", ttDblCircle}, {"<$Grid$>", ttGrid}, {"<$Ellipse$>", ttEllipse},
-        {"<$Color Grid$>", ttColorGrid}};
     const auto Tr = [](const char *Text) {
         return LngTranslate(QString::fromLatin1(Text), QStringLiteral("SettingsForm"));
     };
-    for (const auto &[Caption, Type] : Buttons)
+    for (const auto &[Caption, Type] : SettingsToolButtons)
         SetImgWndViewChecked(Tr(Caption), B->VisBtnToolsWnd[size_t(Type)]);
     SetImgWndViewChecked(Tr("<$Tool modes$>"), B->bVisibleModeToolPanel);
     SetImgWndViewChecked(Tr("<$Brightness$>"), B->bVisibleBotPanel);

@@ -398,6 +398,14 @@ void SettingsShowPanelSwitch(int32_t EventID, bool State);
 void SetMainViewChecked(const QString &stCaption, bool flgVisible);
 void SetMainViewEnabled(const QString &stCaption, bool flgEnable);
 void SetImgWndViewChecked(const QString &stCaption, bool flgVisible);
+// The image window's button switches of the view page, in list order: the
+// caption key and the button's code (a tool type, or the centring and
+// magnifier codes).
+struct TSettingsToolButton {
+    const char *Caption;
+    int32_t Type;
+};
+extern const std::array<TSettingsToolButton, 14> SettingsToolButtons;
 
 // Registers SettingsEnsureForm with the window registry; the node tables and
 // page values take their start values. Done closes the dialog.

@@ -376,6 +376,13 @@ void TSettingsForm::SelectAllView(int32_t nViewID, bool State)
     }
 }
 
+const std::array<TSettingsToolButton, 14> SettingsToolButtons = {{
+    {"<$Centering$>", ToolCodeCentring}, {"<$Magnifier$>", ToolCodeMagnifier}, {"<$Cursor$>", ttCursor},
+    {"<$Line$>", ttLine}, {"<$Linestripe$>", ttLineStripe}, {"<$Rectangle$>", ttRectangle},
+    {"<$Polygon$>", ttPolygon}, {"<$Polyline$>", ttPolyline}, {"<$Marker$>", ttMarker},
+    {"<$Circle$>", ttCircle}, {"<$Sector$>", ttSector}, {"<$Double Circle$>", ttDblCircle},
+    {"<$Ellipse$>", ttEllipse}, {"<$Color Grid$>", ttColorGrid}}};
+
 void TSettingsForm::FillViewHandlers()
 {
     // The colour-processing part does not exist in this edition.
@@ -384,13 +391,7 @@ void TSettingsForm::FillViewHandlers()
         if (SettingsConfigPanelViewHook)
             SettingsConfigPanelViewHook(Visible, true);
     });
-    const std::pair<const char *, int32_t> Buttons[] = {
-        {"<$Centering$>", ToolCodeCentring}, {"<$Magnifier$>", ToolCodeMagnifier}, {"<$Cursor$>", ttCursor},
-        {"<$Line$>", ttLine}, {"<$Linestripe$>", ttLineStripe}, {"<$Rectangle$>", ttRectangle},
-        {"<$Polygon$>", ttPolygon}, {"<$Polyline$>", ttPolyline}, {"<$Marker$>", ttMarker},
-        {"<$Circle$>", ttCircle}, {"<$Sector$>", ttSector}, {"<$Double Circle$>", ttDblCircle},
-        {"<$Ellipse$>", ttEllipse}, {"<$Color Grid$>", ttColorGrid}};
-    for (const auto &[Caption, Tag] : Buttons) {
+    for (const auto &[Caption, Tag] : SettingsToolButtons) {
         std::function<void(int32_t, bool)> Proc;
         if (Tag != ttCursor)
             Proc = [this](int32_t Index, bool State) {

@@ -313,8 +313,9 @@ enum TCmdEvent : int32_t {
     EvtCmdShowCalibration = 3118,
     // The magnification table is shown.
     EvtCmdMagnTable = 3119,
-    // Render the image into a back buffer: nPrm3 the address of a rectangle
-    // or 0, nPrm4 the bitmap, fPrm5 the zoom code.
+    // Render the image into a back buffer: the part in nPrm3 (left, top) and
+    // nPrm4 (right, bottom) as EvtPairPrm values, all -1 for the whole image;
+    // fPrm5 the zoom code, fPrm6 the bitmap.
     EvtCmdRenderInto = 3127,
     // The main menu's calibration item is made visible.
     EvtCmdShowCalibrationItem = 3201,

@@ -361,6 +361,7 @@ struct tOprHdrImg {
     std::array<std::array<float, 256>, ImgGammaChannels> GammaCoeffX{};
     std::array<std::array<float, 256>, ImgGammaChannels> GammaCoeffY{};
     bool bIsImgChanged = false;
+    // The resize switches of the kinds that have one (ImgSizeSwitches).
     int32_t bIsSizeRectEnable = 0; // Boolean32 each
     int32_t bIsSizeCircleEnable = 0;
     int32_t bIsSizeLineEnable = 0;
@@ -379,6 +380,26 @@ struct tOprHdrImg {
     QImage *PreviewBmp = nullptr;
 };
 using pOprHdrImg = tOprHdrImg *;
+
+// The resize switches of an image by name, one for each tool kind whose
+// tools may be locked against resizing: on in a new image, copied with the
+// image, named in its state's dump. A kind's record reads its own
+// (TToolKind::SizeEnabled).
+struct TImgSizeSwitch {
+    const char *Name;
+    int32_t tOprHdrImg::*Field;
+};
+inline constexpr TImgSizeSwitch ImgSizeSwitches[] = {
+    {"bIsSizeRectEnable", &tOprHdrImg::bIsSizeRectEnable},
+    {"bIsSizeCircleEnable", &tOprHdrImg::bIsSizeCircleEnable},
+    {"bIsSizeLineEnable", &tOprHdrImg::bIsSizeLineEnable},
+    {"bIsSizeLnStripeEnable", &tOprHdrImg::bIsSizeLnStripeEnable},
+    {"bIsSizePolygonEnable", &tOprHdrImg::bIsSizePolygonEnable},
+    {"bIsSizePolylineEnable", &tOprHdrImg::bIsSizePolylineEnable},
+    {"bIsSizeSectorEnable", &tOprHdrImg::bIsSizeSectorEnable},
+    {"bIsSizeDblCircleEnable", &tOprHdrImg::bIsSizeDblCircleEnable},
+    {"bIsSizeEllipseEnable", &tOprHdrImg::bIsSizeEllipseEnable},
+};
 
 // One image slot.
 struct tImg {

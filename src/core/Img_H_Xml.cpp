@@ -344,15 +344,8 @@ void WriteOprHdr(TXmlOut &X, const tOprHdrImg &O)
     X.Real("FactorG", O.FactorG);
     X.Real("FactorB", O.FactorB);
     X.Bool("bIsImgChanged", O.bIsImgChanged);
-    X.Bool("bIsSizeRectEnable", O.bIsSizeRectEnable != 0);
-    X.Bool("bIsSizeCircleEnable", O.bIsSizeCircleEnable != 0);
-    X.Bool("bIsSizeLineEnable", O.bIsSizeLineEnable != 0);
-    X.Bool("bIsSizeLnStripeEnable", O.bIsSizeLnStripeEnable != 0);
-    X.Bool("bIsSizePolygonEnable", O.bIsSizePolygonEnable != 0);
-    X.Bool("bIsSizePolylineEnable", O.bIsSizePolylineEnable != 0);
-    X.Bool("bIsSizeSectorEnable", O.bIsSizeSectorEnable != 0);
-    X.Bool("bIsSizeDblCircleEnable", O.bIsSizeDblCircleEnable != 0);
-    X.Bool("bIsSizeEllipseEnable", O.bIsSizeEllipseEnable != 0);
+    for (const TImgSizeSwitch &S : ImgSizeSwitches)
+        X.Bool(S.Name, O.*S.Field != 0);
     X.Int("nDesaturate", O.nDesaturate);
     X.Bool("bIsScanned", O.bIsScanned);
 }

@@ -43,23 +43,40 @@ bool ImgSendOverlayEvent(PImgBuffer Buff, int32_t Index, bool Clear, int32_t Kin
 
 // The image windows' own work that must happen at once, not on a later post:
 // a window is made, placed or dropped with its image, so none is ever left on
-// a freed one. Set at start-up; each is empty until then and is tested before
-// a call (a query answers false, a text stays empty).
+// a freed one, and what a caller reads back at once. Each hook stands for
+// the window procedure (imagewindow/ImgWnd_U.h) the image buffers once called
+// directly, and ProgInstallHooks sets it to that procedure; each is empty
+// until then and is tested before a call (a query answers false, a text
+// stays empty). Everything else reaches the windows as events on their
+// channels (imagewindow/ImgWnd_U_Events.cpp); new code posts.
 struct TImgWndHooks {
+    // ImgWndCreate: ImgBuffCreateWindows.
     std::function<void(PImgBuffer Buff, int32_t Index)> Create;
+    // ImgWndDestroy: ImgDestroy, with the image.
     std::function<void(PImgBuffer Buff, int32_t Index)> Destroy;
+    // ImgWndShow: an activation in mode 1, before the buffer's own events
+    // of it and the caller's next step on the window.
     std::function<void(PImgBuffer Buff, int32_t Index, bool Create)> Show;
+    // ImgWndHide: ImgBuffHideWindows.
     std::function<void(PImgBuffer Buff, int32_t Index)> Hide;
+    // ImgWndIsVisible: which windows the view switches redraw.
     std::function<bool(PImgBuffer Buff, int32_t Index)> IsVisible;
-    // The image a single-window buffer shows.
+    // ImgWndSetIndex: the image a single-window buffer shows, on a selection
+    // or activation.
     std::function<void(PImgBuffer Buff, int32_t Index)> SetIndex;
+    // ImgWndUpdatePlacement: ImgBuffClearAll, image by image.
     std::function<void(PImgBuffer Buff, int32_t Index, bool Force)> UpdatePlacement;
+    // ImgWndMagnifierVisible: an activation in a single-window buffer.
     std::function<bool(PImgBuffer Buff, int32_t Index)> MagnifierVisible;
+    // ImgMagnUpdateCaption: the setters of the magnifier's switches.
     std::function<void(PImgBuffer Buff, int32_t Index)> MagnUpdateCaption;
+    // ImgWndSetFilePanelVisible: ImgBuffSetPnlFileVis.
     std::function<void(TImgWnd *Wnd, bool Visible)> SetFilePanelVisible;
+    // ImgWndInfoTexts: the texts ImgMicInfoToTextBuffer reads.
     std::function<void(PImgBuffer Buff, int32_t Index, int32_t Kind, int32_t TextKind, QString &Text, QString &Info)>
         InfoTexts;
-    // The microscope information strip across the bitmap's width.
+    // EmInfoDraw: the microscope information strip across the bitmap's width
+    // that ImgBurnEmInfo burns.
     std::function<bool(PImgBuffer Buff, int32_t Index, TBitmap &Bmp, double Zoom, uint32_t Background,
                        uint32_t Foreground)>
         EmInfoDraw;

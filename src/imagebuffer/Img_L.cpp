@@ -247,15 +247,8 @@ bool ImgInit(PImgBuffer Buff, int32_t Index, int32_t Width, int32_t Height)
         }
     }
 
-    O.bIsSizeRectEnable = -1;
-    O.bIsSizeCircleEnable = -1;
-    O.bIsSizeLineEnable = -1;
-    O.bIsSizeLnStripeEnable = -1;
-    O.bIsSizePolygonEnable = -1;
-    O.bIsSizePolylineEnable = -1;
-    O.bIsSizeSectorEnable = -1;
-    O.bIsSizeDblCircleEnable = -1;
-    O.bIsSizeEllipseEnable = -1;
+    for (const TImgSizeSwitch &S : ImgSizeSwitches)
+        O.*S.Field = -1;
 
     ImgToolsKeepInside(Buff, Index, true, ImgIsFFT(Buff, Index) || ImgHasCenterFlag(Buff, Index), true);
     ImgToolApplyScaleProps(Buff, Index);
@@ -555,15 +548,8 @@ void ImgCopyViewSettings(PImgBuffer DestBuff, int32_t DestIndex, PImgBuffer SrcB
     }
     D.bIsImgChanged = S.bIsImgChanged;
     D.bIsScanned = false;
-    D.bIsSizeRectEnable = S.bIsSizeRectEnable;
-    D.bIsSizeCircleEnable = S.bIsSizeCircleEnable;
-    D.bIsSizeLineEnable = S.bIsSizeLineEnable;
-    D.bIsSizeLnStripeEnable = S.bIsSizeLnStripeEnable;
-    D.bIsSizePolygonEnable = S.bIsSizePolygonEnable;
-    D.bIsSizePolylineEnable = S.bIsSizePolylineEnable;
-    D.bIsSizeSectorEnable = S.bIsSizeSectorEnable;
-    D.bIsSizeDblCircleEnable = S.bIsSizeDblCircleEnable;
-    D.bIsSizeEllipseEnable = S.bIsSizeEllipseEnable;
+    for (const TImgSizeSwitch &W : ImgSizeSwitches)
+        D.*W.Field = S.*W.Field;
     D.ZoomImgSign = S.ZoomImgSign;
     D.OldZoom = S.OldZoom;
     D.IsZoomStored = S.IsZoomStored;

@@ -43,6 +43,9 @@ namespace {
 constexpr int32_t BarThrottleMs = 100;
 constexpr int32_t DragEndMs = 250;
 constexpr int32_t TileHeight = 25;
+// The window's own Analyze Particles button's place in the bar of type
+// buttons (the kinds bring theirs, TToolKind::TypeButton).
+constexpr int32_t ImgWndParticlesPlace = 3;
 
 // A button of the window's tool bars: its glyph, and its text as the hint.
 QToolButton *NewToolButton(QToolBar *Bar, const char *Name, const char *Text, int32_t Glyph)
@@ -228,7 +231,7 @@ TImgWnd::TImgWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
         };
         // The window's own buttons; the kinds bring theirs.
         std::vector<TTypeBtn> Types = {{"tbtnSelectVisBtnTools", "Tools List", -1, 2},
-                                       {"btnObjDet", "Analyze Particles", ttAnalyzeParticles, 3}};
+                                       {"btnObjDet", "Analyze Particles", ttAnalyzeParticles, ImgWndParticlesPlace}};
         for (const int32_t T : ToolKindsInMenu(&TToolKind::TypeButton)) {
             const TToolMenuRow &Row = ToolKindFind(T)->TypeButton;
             Types.push_back({Row.Item, Row.Caption, T, Row.Place});
@@ -1155,10 +1158,6 @@ bool TImgWnd::ToolVisible(const QToolButton *Button)
 
 int32_t ImgWndToolGlyph(int32_t Tag)
 {
-    // The type buttons' glyphs follow the window bar's order of them.
-    static constexpr int32_t Order[] = {ttAnalyzeParticles, ttLine,   ttLineStripe, ttRectangle, ttPolygon,
-                                        ttPolyline,         ttMarker, ttStripe,     ttBlob,      ttDblCircle,
-                                        ttCircle,           ttSector, ttGrid,       ttEllipse,   ttColorGrid};
     // The buttons with a glyph of their own: the Cursor, centring, magnifier.
     static constexpr struct {
         int32_t Tag, Glyph;
@@ -1167,8 +1166,11 @@ int32_t ImgWndToolGlyph(int32_t Tag)
     for (const auto &O : Own)
         if (O.Tag == Tag)
             return O.Glyph;
-    const auto *It = std::find(std::begin(Order), std::end(Order), Tag);
-    return It == std::end(Order) ? -1 : GlyphWndToolTypeFirst + int32_t(It - std::begin(Order));
+    // The type buttons' glyphs follow their places in the bar, from the
+    // Analyze Particles button's on.
+    const TToolKind *K = ToolKindFind(Tag);
+    const int32_t Place = Tag == ttAnalyzeParticles ? ImgWndParticlesPlace : K ? K->TypeButton.Place : 0;
+    return Place >= ImgWndParticlesPlace ? GlyphWndToolTypeFirst + Place - ImgWndParticlesPlace : -1;
 }
 
 QToolButton *TImgWnd::ToolTypeButton(int32_t Type) const

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QWidget;
 class TCanvas;
@@ -262,6 +263,10 @@ std::array<bool, ToolTypeCount> &ImgWndShownTable(int32_t Flags);
 std::array<bool, ToolTypeCount> ImgWndVisibleToolButtons(PImgBuffer Buff, int32_t Index,
                                                          const std::array<bool, ToolTypeCount> &Down,
                                                          const std::array<bool, ToolTypeCount> &Visible);
+// The ranks of the buttons shown one at a time, as tables of kinds
+// (TToolKindTable, tools/ToolKind_L.h).
+struct TToolKindTable;
+void ImgWndToolBtnKindTables(std::vector<TToolKindTable> &Out);
 // Shows the window's tool buttons, releases all and presses the current
 // type's (the Cursor's, made current, when the buffer offers no button of
 // it; none for an image without a current type); the chooser button shows

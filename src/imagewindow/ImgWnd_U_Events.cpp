@@ -1,6 +1,17 @@
-// The image windows' own client on the window channel: the reactions that
-// are window work. It is registered before the program's handler, so on each
-// event these run first and the program's further reactions follow.
+// How an image window hears of its buffer. The image windows' own client,
+// "ImgWnd", is registered on three channels (ImgWndRegisterClients), on each
+// before the program's handler, so on every event the window work here runs
+// first and the program's further reactions follow:
+// - the command channel: render an image into a back buffer (sent, for
+//   snapshots and printed images);
+// - the window channel (EvtWnd...): what a window or its tools tell, answered
+//   with window work (placing, repainting, the magnifier, colour buttons);
+// - the buffer channel (EvtBuf...): what a buffer posts about its images
+//   (resized, to be shown, status, contrast mode, range, values), answered
+//   in their windows.
+// What cannot wait for a delivery (a window made, placed, shown or dropped
+// with its image, a query) the image buffers call at once through the hooks
+// of TImgWndHooks (imagebuffer/ImgView_L.h).
 #include "imagewindow/ImageWindowInit.h"
 
 #include "core/Config_H.h"
@@ -22,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -39,19 +51,19 @@ const Config_H::tWndHdr *ImgWndConfigHeader(int32_t I)
 }
 
 bool ImgWndCommandEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm3, intptr_t nPrm4,
-                        double fPrm5, double, uint32_t)
+                        double fPrm5, double fPrm6, uint32_t)
 {
     if (EventID != EvtCmdRenderInto)
         return true;
-    // Sent, never posted: the rectangle lives in the sender's frame.
+    // Sent: the sender reads the bitmap as soon as the send returns.
     PImgBuffer B = ImgBuffLive(nPrm1);
     const int32_t I = int32_t(nPrm2);
-    if (B == nullptr || !ImgIndexValid(B, I) || !std::isfinite(fPrm5))
+    if (B == nullptr || !ImgIndexValid(B, I) || !std::isfinite(fPrm5) || !std::isfinite(fPrm6))
         return true;
-    const auto *Part = reinterpret_cast<const TRect *>(nPrm3);
+    const TRect Part{EvtPrmLow(nPrm3), EvtPrmHigh(nPrm3), EvtPrmLow(nPrm4), EvtPrmHigh(nPrm4)};
     int32_t Zoom = int32_t(std::clamp(std::nearbyint(fPrm5), -1e6, 1e6));
-    ImgRenderToDynBmp(B, I, int32_t(nPrm4), Part ? *Part : TRect{-1, -1, -1, -1}, Zoom, false,
-                      B->bIsThresholdMode != 0, 255, false);
+    const int32_t Bmp = int32_t(std::clamp(std::nearbyint(fPrm6), double(INT32_MIN), double(INT32_MAX)));
+    ImgRenderToDynBmp(B, I, Bmp, Part, Zoom, false, B->bIsThresholdMode != 0, 255, false);
     return true;
 }
 

@@ -58,11 +58,13 @@ private:
     bool FMade = false;
 };
 
-// Renders Part (nullptr: the whole image) at Code through command 3127.
-bool Render(PImgBuffer Buff, int32_t Index, const TRect *Part, int32_t Code, const TDynBmp &Bmp)
+constexpr TRect WholeImage{-1, -1, -1, -1};
+
+// Renders Part (WholeImage: all of it) at Code through command 3127.
+bool Render(PImgBuffer Buff, int32_t Index, const TRect &Part, int32_t Code, const TDynBmp &Bmp)
 {
-    return EvtSend(CommonServerIdOf(), EvtCmdRenderInto, EvtBufPrm(Buff), Index, reinterpret_cast<intptr_t>(Part),
-                   Bmp.Handle(), double(Code)) &&
+    return EvtSend(CommonServerIdOf(), EvtCmdRenderInto, EvtBufPrm(Buff), Index, EvtPairPrm(Part.Left, Part.Top),
+                   EvtPairPrm(Part.Right, Part.Bottom), double(Code), double(Bmp.Handle())) &&
            Bmp.Bmp() && !Bmp.Bmp()->Empty();
 }
 
@@ -139,7 +141,7 @@ bool ImgWndSnapshotAll(PImgBuffer Buff, int32_t Index, bool Tools, QPicture &Pic
     ZoomReduceToLimit(W, H, RW, RH, Code);
     const double F = ZoomCodeToFactor(Code);
     const TDynBmp Bmp;
-    if (!Render(Buff, Index, nullptr, Code, Bmp))
+    if (!Render(Buff, Index, WholeImage, Code, Bmp))
         return false;
 
     const bool Rulers = Buff->RulerViewProps.RulerVisible;
@@ -199,7 +201,7 @@ bool ImgWndSnapshotVisible(PImgBuffer Buff, int32_t Index, QPicture *&Pic, int32
     const double Z = ImgGetZoomFactor(Buff, Index);
     const int32_t ZW = R(Z * (Part.Right - Part.Left + 1)), ZH = R(Z * (Part.Bottom - Part.Top + 1));
     const TDynBmp Bmp;
-    if (!Render(Buff, Index, &Part, Code, Bmp))
+    if (!Render(Buff, Index, Part, Code, Bmp))
         return false;
     const bool Rulers = Buff->RulerViewProps.RulerVisible;
     const int32_t Min = 3 * Buff->RulerViewProps.RulerFontSize;

@@ -182,6 +182,11 @@ void ImgWndToolButtonPress(PImgBuffer Buff, int32_t Index, int32_t ToolType)
         return;
     ImgSetCurrentBuffer(Buff, Index);
     const TToolKind *K = ToolKindFind(ToolType);
+    if (K && K->PressResetsOutside)
+        for (int32_t T = -1; ImgToolFindNext(Buff, Index, ToolType, -1, T);) {
+            bool Changed = false;
+            ImgToolResetOutside(Buff, Index, ToolType, T, Changed);
+        }
     if (K && K->ButtonPress)
         K->ButtonPress(Buff, Index, ToolType);
     else if (K && (K->NewButton || K->MadeOnSelect))
@@ -217,4 +222,10 @@ void ImgBuffApplyPanels(PImgBuffer Buff)
         W->pnlToolRow->setVisible(Buff->bVisibleToolPanel);
         ImgWndFitToolPanel(Buff, I);
     }
+}
+
+void ImgWndToolBtnKindTables(TToolKindTables &Out)
+{
+    Out.push_back({"imagewindow/ImgWnd_U_ToolBtns.cpp DownPriority", ToolKindTypesOf(DownPriority)});
+    Out.push_back({"imagewindow/ImgWnd_U_ToolBtns.cpp ShownPriority", ToolKindTypesOf(ShownPriority)});
 }

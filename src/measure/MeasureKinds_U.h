@@ -1,7 +1,9 @@
 #pragma once
 // What the measuring windows do per tool type is their own business, not
-// the kind's: each keeps it as a small table of (type, value) rows.
+// the kind's: each keeps it as a small table of (type, value) rows, and
+// tells its rows to the kinds' table test (MeasureKindTables).
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -35,3 +37,25 @@ bool MeasureKindIn(const int32_t (&Types)[N], int32_t Type)
 // flags saying which: the graph follows it with one cursor and the curve's
 // name ends in the direction's letter.
 inline constexpr int32_t MeasureAxisProfileKinds[] = {ttCursor};
+
+// The tables of kinds of this folder's files (TToolKindTable), one function
+// a file, and all of them together with the list above.
+void MeasuringKindTables(TToolKindTables &Out);
+void MeasuringEditKindTables(TToolKindTables &Out);
+void MeasuringSummaryKindTables(TToolKindTables &Out);
+void MeasuringFormKindTables(TToolKindTables &Out);
+void MeasuringParamSelectKindTables(TToolKindTables &Out);
+void SpcImgKindTables(TToolKindTables &Out);
+void SpcImgProfileKindTables(TToolKindTables &Out);
+inline TToolKindTables MeasureKindTables()
+{
+    TToolKindTables Out{{"measure/MeasureKinds_U.h MeasureAxisProfileKinds", ToolKindTypesOf(MeasureAxisProfileKinds)}};
+    MeasuringKindTables(Out);
+    MeasuringEditKindTables(Out);
+    MeasuringSummaryKindTables(Out);
+    MeasuringFormKindTables(Out);
+    MeasuringParamSelectKindTables(Out);
+    SpcImgKindTables(Out);
+    SpcImgProfileKindTables(Out);
+    return Out;
+}

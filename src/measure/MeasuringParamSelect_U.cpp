@@ -492,3 +492,9 @@ void MeasureStatValues(PImgBuffer Buff, int32_t Index, TMeasureRow &Row, const T
             MeasurePut(Row, Column, P.strNameParam, Values, WithStat);
     }
 }
+
+void MeasuringParamSelectKindTables(TToolKindTables &Out)
+{
+    Out.push_back({"measure/MeasuringParamSelect_U.cpp ReportValuesByKind", ToolKindTypesOf(ReportValuesByKind)});
+    Out.push_back({"measure/MeasuringParamSelect_U.cpp RegionStatByKind", ToolKindTypesOf(RegionStatByKind)});
+}

@@ -1130,3 +1130,8 @@ bool MeasureSelectRowTool(int32_t N)
     }
     return false;
 }
+
+void MeasuringFormKindTables(TToolKindTables &Out)
+{
+    Out.push_back({"measure/Measuring_F.cpp ColorStatKinds", ToolKindTypesOf(ColorStatKinds)});
+}

@@ -626,3 +626,13 @@ void MeasuringDone()
 {
     MeasureRowList.clear();
 }
+
+void MeasuringKindTables(TToolKindTables &Out)
+{
+    TToolKindTable Keys{"measure/Measuring_U.cpp KeyRows", {}};
+    for (int32_t T = 0; T < ToolTypeCount; ++T)
+        if (!KeyRows(T).empty())
+            Keys.Types.push_back(T);
+    Out.push_back(std::move(Keys));
+    Out.push_back({"measure/Measuring_U.cpp ActiveValuesByKind", ToolKindTypesOf(ActiveValuesByKind)});
+}

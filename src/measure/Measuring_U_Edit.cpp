@@ -12,8 +12,10 @@
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -535,4 +537,23 @@ TMeasureEdit MeasureApplyValue(PImgBuffer Buff, int32_t Img, const QString &Iden
                                      [&](const char *Q) { return Ident == QLatin1String(Q); });
     Repaint = Ok || !IsQuiet;
     return Ok ? meApplied : meRefused;
+}
+
+void MeasuringEditKindTables(TToolKindTables &Out)
+{
+    Out.push_back({"measure/Measuring_U_Edit.cpp EditAngleByKind", ToolKindTypesOf(EditAngleByKind)});
+    // The typed sizes one value at a time: a table a value.
+    for (const TEditSizeRow &R : EditSizeRows) {
+        const std::string Name = std::string("measure/Measuring_U_Edit.cpp EditSizeRows ") + R.Id;
+        auto It = std::find_if(Out.begin(), Out.end(), [&](const TToolKindTable &T) { return T.Name == Name; });
+        if (It == Out.end())
+            It = Out.insert(Out.end(), {Name, {}});
+        It->Types.push_back(R.Type);
+    }
+    Out.push_back({"measure/Measuring_U_Edit.cpp EditEdgeKinds", ToolKindTypesOf(EditEdgeKinds)});
+    Out.push_back({"measure/Measuring_U_Edit.cpp EditPointKinds", ToolKindTypesOf(EditPointKinds)});
+    Out.push_back({"measure/Measuring_U_Edit.cpp EditEndPointKinds", ToolKindTypesOf(EditEndPointKinds)});
+    Out.push_back({"measure/Measuring_U_Edit.cpp EditCentreKinds", ToolKindTypesOf(EditCentreKinds)});
+    Out.push_back({"measure/Measuring_U_Edit.cpp EditCentreUnlockedKinds", ToolKindTypesOf(EditCentreUnlockedKinds)});
+    Out.push_back({"measure/Measuring_U_Edit.cpp EditTurnedSideKinds", ToolKindTypesOf(EditTurnedSideKinds)});
 }

@@ -289,3 +289,8 @@ void MeasureToolRegionStat(PImgBuffer Buff, int32_t Img, int32_t ToolType, int32
     AreaQuota = S[5];
     SumQuota = S[6];
 }
+
+void MeasuringSummaryKindTables(TToolKindTables &Out)
+{
+    Out.push_back({"measure/Measuring_U_Summary.cpp SummaryAreaKinds", ToolKindTypesOf(SummaryAreaKinds)});
+}

@@ -16,12 +16,13 @@
 #include "services/LanguageTranslator_L.h"
 #include "services/XMLConfig_L.h"
 #include "tools/ImgTool_L.h"
+#include "tools/ToolKind_L.h"
 
 #include <algorithm>
 
 bool SpcImgIsProfileTool(int32_t ToolType)
 {
-    return ToolType >= 0 && ToolType < 16 && (SpcImgProfileMask >> ToolType & 1) != 0;
+    return ToolKindIs(ToolType, &TToolKind::ProfileCurve);
 }
 
 int32_t SpcImgCurveCount(PImgBuffer Buff, int32_t Image)
@@ -427,4 +428,9 @@ QString SpcImgCurveUnitY(PImgBuffer B, const TSpcBuffHdr &Bd)
     if (!B || Bd.iImg < 0 || Bd.iImg >= ImgBuffGetCount(B))
         return QString();
     return LngTranslate(ImgSlot(B, Bd.iImg).DataHdrImg.IntensUnitName, SpcWndSection);
+}
+
+void SpcImgKindTables(TToolKindTables &Out)
+{
+    Out.push_back({"measure/SpcImg_U.cpp SpcCommentByKind", ToolKindTypesOf(SpcCommentByKind)});
 }

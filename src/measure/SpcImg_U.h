@@ -11,9 +11,7 @@
 
 #include <cstdint>
 
-// Tool types that give a profile: Cursor, Line, Stripe, Double Circle,
-// LineStripe, Circle, Sector and Polyline.
-inline constexpr uint32_t SpcImgProfileMask = 0x2E4B;
+// The tool types that give a profile: their kinds' ProfileCurve.
 bool SpcImgIsProfileTool(int32_t ToolType);
 // 4 for a colour image (palette index 8), else 1; 0 for an invalid image.
 int32_t SpcImgCurveCount(PImgBuffer Buff, int32_t Image);

@@ -605,3 +605,8 @@ bool SpcImgCalcCurve(PImgBuffer B, TSpcBuffHdr &Bd)
     SpcDataBuffClearMarkers(H, 0, Bd.hSpc);
     return true;
 }
+
+void SpcImgProfileKindTables(TToolKindTables &Out)
+{
+    Out.push_back({"measure/SpcImg_U_Profile.cpp ProfileByKind", ToolKindTypesOf(ProfileByKind)});
+}

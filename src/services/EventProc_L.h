@@ -126,6 +126,15 @@ bool EvtSendWnd(tImgBuff *Buff, TWndEvent EventID, intptr_t Index = 0, intptr_t 
 // A buffer as an event parameter, and back in a receiver.
 inline intptr_t EvtBufPrm(const tImgBuff *Buff) { return reinterpret_cast<intptr_t>(Buff); }
 inline tImgBuff *EvtPrmBuf(intptr_t Prm) { return reinterpret_cast<tImgBuff *>(Prm); }
+// Two 32-bit values as one parameter (the first in the low half), and back:
+// a rectangle travels by value in two of them.
+static_assert(sizeof(intptr_t) >= 8, "a parameter holds two 32-bit values");
+inline intptr_t EvtPairPrm(int32_t Low, int32_t High)
+{
+    return static_cast<intptr_t>(uint64_t(uint32_t(Low)) | uint64_t(uint32_t(High)) << 32);
+}
+inline int32_t EvtPrmLow(intptr_t Prm) { return int32_t(uint32_t(uint64_t(Prm))); }
+inline int32_t EvtPrmHigh(intptr_t Prm) { return int32_t(uint32_t(uint64_t(Prm) >> 32)); }
 
 // Delivers the waiting events in order; the main form's timer calls it every
 // EvtTimerIntervalMs. Events posted meanwhile wait for the next delivery.

@@ -268,18 +268,19 @@ QImage PressedLook(const QImage &Img)
 
 void RedrawImage(PImgBuffer Buff) { ImgWndPostRedrawOverlay(Buff, ToolModeImage); }
 
+// The types whose New button offers sub-types on the right button.
+constexpr std::pair<int32_t, QMenu *TImgToolModeResF::*> SubTypeMenus[] = {
+    {ttPolyline, &TImgToolModeResF::pmiPolylineType},
+    {ttPolygon, &TImgToolModeResF::pmiPolygoneType},
+    {ttLine, &TImgToolModeResF::pmiLineType},
+    {ttLineStripe, &TImgToolModeResF::pmiLineStripeType}};
+
 QMenu *SubTypeMenu(int32_t T)
 {
-    // The types whose New button offers sub-types on the right button.
-    static constexpr std::pair<int32_t, QMenu *TImgToolModeResF::*> Menus[] = {
-        {ttPolyline, &TImgToolModeResF::pmiPolylineType},
-        {ttPolygon, &TImgToolModeResF::pmiPolygoneType},
-        {ttLine, &TImgToolModeResF::pmiLineType},
-        {ttLineStripe, &TImgToolModeResF::pmiLineStripeType}};
     TImgToolModeResF *R = ImgToolModeResF;
     if (!R)
         return nullptr;
-    for (const auto &[Type, Menu] : Menus)
+    for (const auto &[Type, Menu] : SubTypeMenus)
         if (Type == T)
             return R->*Menu;
     return nullptr;
@@ -305,27 +306,28 @@ void NewClicked(PImgBuffer Buff, int32_t T, bool Down, Qt::MouseButton MB, const
     ToolModeStartCreate(Buff, Img, tmCreateWait, T, Sub);
 }
 
+// The resize switch each resize button toggles.
+struct TResizeRow {
+    int32_t Type;
+    bool (*Is)(PImgBuffer, int32_t);
+    void (*Set)(PImgBuffer, int32_t, bool);
+};
+constexpr TResizeRow ResizeRows[] = {
+    {ttLine, ImgIsSizeLineEnable, ImgSetSizeLineEnable},
+    {ttRectangle, ImgIsSizeRectEnable, ImgSetSizeRectEnable},
+    {ttPolygon, ImgIsSizePolygonEnable, ImgSetSizePolygonEnable},
+    {ttDblCircle, ImgIsSizeDblCircleEnable, ImgSetSizeDblCircleEnable},
+    {ttLineStripe, ImgIsSizeLnStripeEnable, ImgSetSizeLnStripeEnable},
+    {ttCircle, ImgIsSizeCircleEnable, ImgSetSizeCircleEnable},
+    {ttSector, ImgIsSizeSectorEnable, ImgSetSizeSectorEnable},
+    {ttEllipse, ImgIsSizeEllipseEnable, ImgSetSizeEllipseEnable},
+    {ttPolyline, ImgIsSizePolylineEnable, ImgSetSizePolylineEnable},
+};
+
 void ToggleResize(PImgBuffer Buff, int32_t T)
 {
     const int32_t I = ToolModeImage;
-    using TIs = bool (*)(PImgBuffer, int32_t);
-    using TSet = void (*)(PImgBuffer, int32_t, bool);
-    struct {
-        int32_t Type;
-        TIs Is;
-        TSet Set;
-    } const Rows[] = {
-        {ttLine, ImgIsSizeLineEnable, ImgSetSizeLineEnable},
-        {ttRectangle, ImgIsSizeRectEnable, ImgSetSizeRectEnable},
-        {ttPolygon, ImgIsSizePolygonEnable, ImgSetSizePolygonEnable},
-        {ttDblCircle, ImgIsSizeDblCircleEnable, ImgSetSizeDblCircleEnable},
-        {ttLineStripe, ImgIsSizeLnStripeEnable, ImgSetSizeLnStripeEnable},
-        {ttCircle, ImgIsSizeCircleEnable, ImgSetSizeCircleEnable},
-        {ttSector, ImgIsSizeSectorEnable, ImgSetSizeSectorEnable},
-        {ttEllipse, ImgIsSizeEllipseEnable, ImgSetSizeEllipseEnable},
-        {ttPolyline, ImgIsSizePolylineEnable, ImgSetSizePolylineEnable},
-    };
-    for (const auto &R : Rows)
+    for (const TResizeRow &R : ResizeRows)
         if (R.Type == T)
             R.Set(Buff, I, !R.Is(Buff, I));
 }
@@ -565,4 +567,10 @@ void OnToolModeMouseUp(QToolButton *Button, Qt::MouseButton MouseButton)
         ToolVisShowAt(Buff, P.x(), P.y());
     ToolModeUpdateButtons(Buff, -1);
     EvtSendWnd(Buff, EvtWndToolModeBar, ToolModeImage);
+}
+
+void ToolModeResKindTables(TToolKindTables &Out)
+{
+    Out.push_back({"toolkinds/ImgToolModeRes_F.cpp SubTypeMenus", ToolKindTypesOf(SubTypeMenus)});
+    Out.push_back({"toolkinds/ImgToolModeRes_F.cpp ResizeRows", ToolKindTypesOf(ResizeRows)});
 }

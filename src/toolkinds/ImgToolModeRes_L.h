@@ -9,6 +9,7 @@
 #include "core/ImgToolMode_H.h"
 
 #include <cstdint>
+#include <vector>
 
 // Makes ToolType current on the image. Selecting the current type again
 // changes nothing (but Cursor and Color Grid); a Color Grid is made at once
@@ -57,3 +58,8 @@ struct TToolBarAt {
 };
 // Label, resize lock and colour, in this order.
 void ToolBarLabelLockColour(const TToolBarAt &At);
+
+// The bar's tables of kinds (TToolKindTable, tools/ToolKind_L.h): the New
+// buttons' sub-type menus and the resize buttons' switches.
+struct TToolKindTable;
+void ToolModeResKindTables(std::vector<TToolKindTable> &Out);

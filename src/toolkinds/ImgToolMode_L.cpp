@@ -2,7 +2,6 @@
 
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
-#include "imagewindow/ImgWnd_U.h"
 #include "services/EventProc_L.h"
 #include "tools/ImgTool_L.h"
 

@@ -125,6 +125,20 @@ bool ToolMouseHandler(PImgBuffer Buff);
 // The end of a kind's mouse edit on tool Tool of image Index: the steps
 // (tme...) its edit answered, in their fixed order.
 void ToolMouseEditTail(PImgBuffer Buff, const tImgToolState &S, int32_t Index, int32_t Tool, uint32_t Steps);
+// The steps that end the creation of a tool, always in this order: the tool
+// is made (no longer in creation) and creation of its type is armed again
+// for the next one; then, as asked, the tool is kept inside the image, the
+// overlay redrawn and the history's snapshot taken. With tceSnapshotCreating
+// (ToolReleaseEdit) the snapshot follows any release in creation mode.
+enum : uint32_t { tceKeepInside = 1, tceRedraw = 2, tceSnapshot = 4, tceSnapshotCreating = 8 };
+void ToolCreateEnd(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t ToolType, uint32_t Steps,
+                   bool &KeepCursorInside);
+// The release that ends a drag of tool Tool of image Index, for the kinds
+// drawn in one drag: in creation mode a drag that Made the tool ends its
+// creation (ToolCreateEnd with Steps); out of it, a left release takes the
+// history's snapshot. Last the tool is kept inside the image.
+void ToolReleaseEdit(PImgBuffer Buff, const tImgToolState &S, int32_t Index, int32_t Tool, int32_t ToolMode,
+                     bool Made, uint32_t Steps, bool &KeepCursorInside);
 // A move without a button: the tool and hit place under the mouse and the
 // kind's cursor, or the default cursor over nothing.
 void ToolMouseHover(PImgBuffer Buff);

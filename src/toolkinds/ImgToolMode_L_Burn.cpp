@@ -9,7 +9,6 @@
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/ImgRange_L.h"
 #include "imagebuffer/ImgView_L.h"
-#include "imagewindow/ImgWnd_U.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
 

@@ -9,7 +9,6 @@
 #include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolLine_L.h"
 #include "toolkinds/ToolPolygone_L.h"
-#include "toolkinds/ToolSector_L.h"
 #include "toolkinds/ToolStripe_L.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"

@@ -266,6 +266,33 @@ void ToolMouseEditTail(PImgBuffer Buff, const tImgToolState &S, int32_t Index, i
         EvtPostBuf(Buff, EvtBufToolsChanged, Index);
 }
 
+void ToolCreateEnd(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t ToolType, uint32_t Steps,
+                   bool &KeepCursorInside)
+{
+    ImgToolSetCreating(Buff, Index, Tool, false);
+    ToolStartCreate(Buff, Index, ToolType);
+    if (Steps & tceKeepInside)
+        ImgToolKeepInside(Buff, Index, ToolType, Tool, KeepCursorInside);
+    if (Steps & tceRedraw)
+        ImgWndPostUpdate(Buff, Index);
+    if (Steps & tceSnapshot)
+        ToolHistoryPush(Buff, Index);
+}
+
+void ToolReleaseEdit(PImgBuffer Buff, const tImgToolState &S, int32_t Index, int32_t Tool, int32_t ToolMode,
+                     bool Made, uint32_t Steps, bool &KeepCursorInside)
+{
+    if (ToolMode == tmCreating) {
+        if (Made)
+            ToolCreateEnd(Buff, Index, Tool, S.MouseToolType, Steps, KeepCursorInside);
+        if (Steps & tceSnapshotCreating)
+            ToolHistoryPush(Buff, Index);
+    } else if (S.MouseButton == mbLeft) {
+        ToolHistoryPush(Buff, Index);
+    }
+    ImgToolKeepInside(Buff, Index, S.MouseToolType, Tool, KeepCursorInside);
+}
+
 void ToolMouseHover(PImgBuffer Buff)
 {
     tImgToolState &S = *ImgToolStateGet();

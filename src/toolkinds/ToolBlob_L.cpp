@@ -2,7 +2,6 @@
 
 #include "toolkinds/ImgToolModeRes_L.h"
 #include "core/ImgToolMode_H.h"
-#include "imagewindow/ImgWnd_U.h"
 #include "toolkinds/ToolKindShared_L.h"
 #include "imagebuffer/Geometry_L.h"
 #include "toolkinds/ToolEllipse_L.h"
@@ -98,20 +97,6 @@ void BlobInfo(const TToolInfoAt &At, tInfoTool &I)
     I.ToolCoordInf = At.Name + At.Pre + At.Cur + " R:" + ToolInfoNum(At.R1);
 }
 
-// Blobs left outside (the image may have changed) are reset first.
-void BlobButtonPress(PImgBuffer Buff, int32_t Index, int32_t)
-{
-    for (int32_t T = -1; ImgToolFindNext(Buff, Index, ttBlob, -1, T);) {
-        bool Changed = false;
-        ImgToolResetOutside(Buff, Index, ttBlob, T, Changed);
-    }
-    ImgWndCreateModeIfActive(Buff, Index, ttBlob);
-}
-
-} // namespace
-
-namespace {
-
 void BlobBarState(const TToolBarAt &At)
 {
     At.Slot(At.G.nCircleModeBtnInd).IsDown = TToolBarAt::On(At.SubType == 0);
@@ -143,7 +128,7 @@ void ToolBlobInit()
                               .StoredPoints = 2,
                               .HandlePoint = ToolHandleFirst,
                               .BarState = BlobBarState,
-                              .ButtonPress = BlobButtonPress,
+                              .PressResetsOutside = true,
                               .NewButton = true,
                               .MenuKeepsPress = true,
                               .RangeFromCursor = true});

@@ -219,11 +219,8 @@ uint32_t ToolBlobMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
             break;
         }
     } else if (S.MouseEvent == meRelease) {
-        if (ToolMode == tmCreating) {
-            T->IsCreating = false;
-            ToolStartCreate(Buff, Img, ttBlob);
-            ImgWndPostUpdate(Buff, Img);
-        }
+        if (ToolMode == tmCreating)
+            ToolCreateEnd(Buff, Img, Tool, ttBlob, tceRedraw, KeepCursorInside);
         ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
     }
     return S.MouseEvent == meMove ? tmeRedraw | tmeChanged : tmeReleased | tmeChanged;

@@ -248,5 +248,8 @@ void ToolCircleInit()
                                 .BoundPoints = CircleBoundPoints,
                                 .NewButton = true,
                                 .StoreSize = CircleStoreSize,
-                                .KeepLast = CircleKeepLast});
+                                .KeepLast = CircleKeepLast,
+                                .EndCreateTakesActive = true,
+                                .DeleteEndsCreate = true,
+                                .ProfileCurve = true});
 }

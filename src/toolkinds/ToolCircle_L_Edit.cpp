@@ -181,11 +181,8 @@ uint32_t ToolCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
                     U->Params[0] = ImgToolLastCircleRadius;
                     U->DblCoord[1] = {double(Cr.X + ToolRoundInt(ImgToolLastCircleRadius)), double(Cr.Y)};
                 }
-                U->IsCreating = false;
             }
-            ToolStartCreate(Buff, Img, ttCircle);
-            ImgWndPostUpdate(Buff, Img);
-            ToolHistoryPush(Buff, Img);
+            ToolCreateEnd(Buff, Img, Tool, ttCircle, tceRedraw | tceSnapshot, KeepCursorInside);
         } else if (S.MouseButton == mbLeft) {
             // On a centre-locked image the press made the whole circle and
             // armed the next: this release ends its creation.

@@ -310,7 +310,8 @@ void ToolCursorInit()
                                 .RangeFromCursor = true,
                                 .Pointer = true,
                                 .HandleStepStill = true,
-                                .NoColours = true});
+                                .NoColours = true,
+                                .ProfileCurve = true});
 }
 
 bool ToolCursorNearCross(PImgBuffer Buff, int32_t Index, int32_t Tool, int32_t X, int32_t Y)

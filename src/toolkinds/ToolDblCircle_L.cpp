@@ -306,5 +306,7 @@ void ToolDblCircleInit()
                                    .BarState = DblCircleBarState,
                                    .NewButton = true,
                                    .ArcStep = true,
-                                   .MenuNeedsActive = true});
+                                   .MenuNeedsActive = true,
+                                   .EndCreateTakesActive = true,
+                                   .ProfileCurve = true});
 }

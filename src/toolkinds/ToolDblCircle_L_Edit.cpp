@@ -157,15 +157,12 @@ uint32_t ToolDblCircleMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolM
             T->Hitplace = Stage2Hit;
         } else if (ToolMode == tmCreatingArc) {
             T->DblCoord[2] = DblD(M);
-            T->IsCreating = false;
             T->Hitplace = hpDblCircleCentre;
         }
         // The radii before the history takes its snapshot.
         DblParamsFromPoints(*T);
-        if (ToolMode == tmCreatingArc) {
-            ToolStartCreate(Buff, Img, ttDblCircle);
-            ToolHistoryPush(Buff, Img);
-        }
+        if (ToolMode == tmCreatingArc)
+            ToolCreateEnd(Buff, Img, Tool, ttDblCircle, tceSnapshot, KeepCursorInside);
         break;
     case meMove:
         if (ToolMode == tmCreating) {

@@ -235,5 +235,6 @@ void ToolEllipseInit()
                                  .BarState = ToolBarLabelLockColour,
                                  .BoundPoints = EllipseBoundPoints,
                                  .NewButton = true,
-                                 .Activated = EllipseActivated});
+                                 .Activated = EllipseActivated,
+                                 .EndCreateTakesActive = true});
 }

@@ -333,8 +333,7 @@ uint32_t ToolEllipseMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMod
             B = M;
             Clamp(B);
             EllipseStoreAxis(Buff, Img, Tool, A, B);
-            T->IsCreating = false;
-            ToolStartCreate(Buff, Img, ttEllipse);
+            ToolCreateEnd(Buff, Img, Tool, ttEllipse, 0, KeepCursorInside);
         }
         T->Params[3] = DoublePointDistance(T->DblCoord[0], T->DblCoord[1]);
         break;
@@ -350,25 +349,15 @@ uint32_t ToolEllipseMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMod
         }
         break;
     case meRelease:
-        if (ToolMode == tmCreating) {
-            if (std::abs(B.X - A.X) > 1 || std::abs(B.Y - A.Y) > 1) {
-                T->IsCreating = false;
-                ToolStartCreate(Buff, Img, ttEllipse);
-                ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
-                ImgWndPostUpdate(Buff, Img);
-            }
-            ToolHistoryPush(Buff, Img);
-        } else if (S.MouseButton == mbLeft) {
-            if (ImgHasCenterFlag(Buff, Img)) {
-                // The image's centre follows the released ellipse.
-                TDoublePoint Cm = A;
-                DoublePointAlong(A, B, DoublePointDistance(A, B) / 2, Cm);
-                ImgSetCenterDX(Buff, Img, ToolRoundInt(Cm.X - (R.Right + 1) / 2.0));
-                ImgSetCenterDY(Buff, Img, ToolRoundInt(Cm.Y - (R.Bottom + 1) / 2.0));
-            }
-            ToolHistoryPush(Buff, Img);
+        if (ToolMode != tmCreating && S.MouseButton == mbLeft && ImgHasCenterFlag(Buff, Img)) {
+            // The image's centre follows the released ellipse.
+            TDoublePoint Cm = A;
+            DoublePointAlong(A, B, DoublePointDistance(A, B) / 2, Cm);
+            ImgSetCenterDX(Buff, Img, ToolRoundInt(Cm.X - (R.Right + 1) / 2.0));
+            ImgSetCenterDY(Buff, Img, ToolRoundInt(Cm.Y - (R.Bottom + 1) / 2.0));
         }
-        ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
+        ToolReleaseEdit(Buff, S, Img, Tool, ToolMode, std::abs(B.X - A.X) > 1 || std::abs(B.Y - A.Y) > 1,
+                        tceKeepInside | tceRedraw | tceSnapshotCreating, KeepCursorInside);
         break;
     default:
         break;

@@ -179,5 +179,8 @@ void ToolLineInit()
                               .NewButton = true,
                               .NewSubType = &tImgToolState::LineType,
                               .SeveralOnCentred = true,
-                              .SubTypeKeys = true});
+                              .SubTypeKeys = true,
+                              .EndCreateTakesActive = true,
+                              .DeleteEndsCreate = true,
+                              .ProfileCurve = true});
 }

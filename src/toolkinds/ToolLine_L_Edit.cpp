@@ -224,8 +224,7 @@ uint32_t ToolLineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
             Straighten();
             Clamp(P1);
             Store(true);
-            T->IsCreating = false;
-            ToolStartCreate(Buff, Img, ttLine);
+            ToolCreateEnd(Buff, Img, Tool, ttLine, 0, KeepCursorInside);
         }
         T->Params[3] = DoublePointDistance(T->DblCoord[0], T->DblCoord[1]);
         break;
@@ -323,18 +322,8 @@ uint32_t ToolLineMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
         }
         break;
     case meRelease:
-        if (ToolMode == tmCreating) {
-            if (std::abs(P1.X - P0.X) > 1 || std::abs(P1.Y - P0.Y) > 1) {
-                T->IsCreating = false;
-                ToolStartCreate(Buff, Img, ttLine);
-                ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
-                ImgWndPostUpdate(Buff, Img);
-                ToolHistoryPush(Buff, Img);
-            }
-        } else if (S.MouseButton == mbLeft) {
-            ToolHistoryPush(Buff, Img);
-        }
-        ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
+        ToolReleaseEdit(Buff, S, Img, Tool, ToolMode, std::abs(P1.X - P0.X) > 1 || std::abs(P1.Y - P0.Y) > 1,
+                        tceKeepInside | tceRedraw | tceSnapshot, KeepCursorInside);
         break;
     default:
         break;

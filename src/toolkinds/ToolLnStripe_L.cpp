@@ -200,5 +200,8 @@ void ToolLnStripeInit()
                                     .NewSubType = &tImgToolState::LineStripeType,
                                     .SeveralOnCentred = true,
                                     .Activated = LnStripeActivated,
-                                    .SubTypeKeys = true});
+                                    .SubTypeKeys = true,
+                                    .EndCreateTakesActive = true,
+                                    .DeleteEndsCreate = true,
+                                    .ProfileCurve = true});
 }

@@ -181,8 +181,7 @@ uint32_t ToolLnStripeMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMo
     case mePress:
         if (ToolMode == tmCreating) {
             Creation();
-            T->IsCreating = false;
-            ToolStartCreate(Buff, Img, ttLineStripe);
+            ToolCreateEnd(Buff, Img, Tool, ttLineStripe, 0, KeepCursorInside);
         }
         T->Params[3] = DoublePointDistance(T->DblCoord[0], T->DblCoord[1]);
         break;
@@ -273,18 +272,8 @@ uint32_t ToolLnStripeMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMo
         }
         break;
     case meRelease:
-        if (ToolMode == tmCreating) {
-            if (std::abs(P1.X - P0.X) > 1 || std::abs(P1.Y - P0.Y) > 1) {
-                T->IsCreating = false;
-                ToolStartCreate(Buff, Img, ttLineStripe);
-                ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
-                ImgWndPostUpdate(Buff, Img);
-            }
-            ToolHistoryPush(Buff, Img);
-        } else if (S.MouseButton == mbLeft) {
-            ToolHistoryPush(Buff, Img);
-        }
-        ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
+        ToolReleaseEdit(Buff, S, Img, Tool, ToolMode, std::abs(P1.X - P0.X) > 1 || std::abs(P1.Y - P0.Y) > 1,
+                        tceKeepInside | tceRedraw | tceSnapshotCreating, KeepCursorInside);
         break;
     default:
         break;

@@ -241,5 +241,7 @@ void ToolMarkerInit()
                                 .NewButton = true,
                                 .SeveralOnCentred = true,
                                 .NoColours = true,
-                                .FreeOfCentreLock = true});
+                                .FreeOfCentreLock = true,
+                                .EndCreateTakesActive = true,
+                                .DeleteEndsCreate = true});
 }

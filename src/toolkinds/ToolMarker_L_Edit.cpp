@@ -230,10 +230,7 @@ uint32_t ToolMarkerMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
         S.MouseCaptureMode = false;
         ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
         if (ToolMode == tmCreating) {
-            if (const PToolImg U = MarkerOf(Buff, Img, Tool))
-                U->IsCreating = false;
-            ToolStartCreate(Buff, Img, ttMarker);
-            ToolHistoryPush(Buff, Img);
+            ToolCreateEnd(Buff, Img, Tool, ttMarker, tceSnapshot, KeepCursorInside);
         } else if (S.MouseButton == mbLeft) {
             ToolHistoryPush(Buff, Img);
         }

@@ -391,5 +391,6 @@ void ToolPolygoneInit()
                                  .Freehand = PolygoneFreehand,
                                  .DeleteVertex = PolygoneDeleteVertex,
                                  // Its creation spans presses that a series' new images would cut.
-                                 .NoneWhileAcquiring = true});
+                                 .NoneWhileAcquiring = true,
+                                 .EndCreateTakesActive = true});
 }

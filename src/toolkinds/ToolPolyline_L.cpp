@@ -144,5 +144,7 @@ void ToolPolylineInit()
                                   .NewSubType = &tImgToolState::PolylineType,
                                   .TrailingPoint = PolylineTrailingPoint,
                                   .Freehand = PolylineFreehand,
-                                  .DeleteVertex = PolylineDeleteVertex});
+                                  .DeleteVertex = PolylineDeleteVertex,
+                                  .EndCreateTakesActive = true,
+                                  .ProfileCurve = true});
 }

@@ -348,5 +348,7 @@ void ToolRectInit()
                                    .BoundPoints = RectBoundPoints,
                                    .NewButton = true,
                                    .StoreSize = RectStoreSize,
-                                   .KeepLast = RectKeepLast});
+                                   .KeepLast = RectKeepLast,
+                                   .EndCreateTakesActive = true,
+                                   .DeleteEndsCreate = true});
 }

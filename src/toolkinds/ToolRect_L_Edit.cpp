@@ -332,8 +332,7 @@ uint32_t ToolRectMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
         if (ToolMode == tmCreating) {
             // A press while the rectangle is still drawn sets its far corner.
             CreateCorner();
-            T->IsCreating = false;
-            ToolStartCreate(Buff, Img, ttRectangle);
+            ToolCreateEnd(Buff, Img, Tool, ttRectangle, 0, KeepCursorInside);
         }
         ToolRectSetCursor(Buff, S);
         ImgWndPostUpdate(Buff, Img);
@@ -368,11 +367,7 @@ uint32_t ToolRectMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode, 
         ImgToolKeepInside(Buff, Img, S.MouseToolType, Tool, KeepCursorInside);
         ImgWndPostUpdate(Buff, Img);
         if (ToolMode == tmCreating) {
-            if ((T = RectToolOf(Buff, Img, Tool)))
-                T->IsCreating = false;
-            ToolStartCreate(Buff, Img, ttRectangle);
-            ImgWndPostUpdate(Buff, Img);
-            ToolHistoryPush(Buff, Img);
+            ToolCreateEnd(Buff, Img, Tool, ttRectangle, tceRedraw | tceSnapshot, KeepCursorInside);
         } else if (S.MouseButton == mbLeft) {
             ToolHistoryPush(Buff, Img);
         }

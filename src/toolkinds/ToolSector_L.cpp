@@ -223,5 +223,7 @@ void ToolSectorInit()
                                 .SizeEnabled = ImgIsSizeSectorEnable,
                                 .BarState = ToolBarLabelLockColour,
                                 .NewButton = true,
-                                .ArcStep = true});
+                                .ArcStep = true,
+                                .EndCreateTakesActive = true,
+                                .ProfileCurve = true});
 }

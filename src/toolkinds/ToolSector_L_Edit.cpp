@@ -182,9 +182,7 @@ uint32_t ToolSectorMouseEdit(PImgBuffer Buff, tImgToolState &S, int32_t ToolMode
             T->Params[1] = DoublePointDistance(P0, P2);
             T->Params[2] = DoubleAngleAtVertex(P0, P1, P2);
             T->DblCoord[2] = P2;
-            T->IsCreating = false;
-            ToolStartCreate(Buff, Img, ttSector);
-            ToolHistoryPush(Buff, Img);
+            ToolCreateEnd(Buff, Img, Tool, ttSector, tceSnapshot, KeepCursorInside);
         }
         if ((T = SectorToolOf(Buff, Img, Tool)))
             SectorSetOld(Buff, Img, Tool, *T);

@@ -182,5 +182,6 @@ void ToolStripeInit()
                                 .BarState = ToolStripeBarState,
                                 .ButtonPress = ImgWndToolActivate,
                                 .NewButton = true,
-                                .MenuKeepsPress = true});
+                                .MenuKeepsPress = true,
+                                .ProfileCurve = true});
 }

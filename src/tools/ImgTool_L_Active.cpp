@@ -190,9 +190,7 @@ bool ImgToolEndCreate(PImgBuffer Buff, int32_t Index, bool Notify)
     } else if (Mode == tmCreating || Mode == tmCreatingArc) {
         int32_t T = -1, I = -1;
         ImgToolGetCurrType(Buff, Index, T);
-        static constexpr int32_t Drawn[] = {ttLine,   ttRectangle, ttPolygon, ttMarker, ttDblCircle,
-                                            ttLineStripe, ttCircle, ttSector, ttEllipse, ttPolyline};
-        if (ToolTypeInList(Drawn, int32_t(std::size(Drawn)) - 1, T))
+        if (ToolKindIs(T, &TToolKind::EndCreateTakesActive))
             ImgToolFindActive(Buff, Index, T, -1, I);
         const PToolImg P = ImgToolGet(Buff, Index, I);
         if (P && P->IsCreating) {
@@ -241,8 +239,7 @@ void ImgToolDeleteActive(PImgBuffer Buff, int32_t Index)
         ImgToolEndCreate(Buff, Index, true);
         ToolSetCursor(Buff, Index, 0);
     }
-    static constexpr int32_t Stoppable[] = {ttLine, ttRectangle, ttMarker, ttLineStripe, ttCircle};
-    if (Mode >= tmCreateWait && Mode <= tmCreatingArc && ToolTypeInList(Stoppable, int32_t(std::size(Stoppable)) - 1, T)) {
+    if (Mode >= tmCreateWait && Mode <= tmCreatingArc && ToolKindIs(T, &TToolKind::DeleteEndsCreate)) {
         ImgToolEndCreate(Buff, Index, true);
         ToolSetCursor(Buff, Index, 0);
         if (Mode != tmCreateWait)

@@ -9,21 +9,35 @@
 // - its type code (tools/ImgTool_L.h);
 // - one module in src/toolkinds that builds its TToolKind and hands it to
 //   ToolKindRegister in its Init, and one call of that Init in ToolKindsInit;
-//   the record holds the type's Name, its Measure menu item (MeasureItem)
-//   and its image-window type button (TypeButton);
-// - its rows in the tables that still list kinds by code:
-//   the type button's glyph (imagewindow/ImgWnd_F.cpp), its rank among the
-//     buttons shown one at a time (imagewindow/ImgWnd_U_ToolBtns.cpp) and
-//     its popup menu (imagewindow/ImgWndRes_F_Tools.cpp, ImgWndRes_F_Kinds.cpp);
-//   the Settings window's button switches (app/Settings_F_View.cpp, app/Main_U_Steps.cpp);
-//   the buttons offered and shown per buffer kind (core/ImgToolMode_H.h);
-//   the measurement window's rows (measure/MeasureParams_L.cpp,
-//     measure/Measuring_U.cpp, measure/MeasuringParamSelect_U.cpp,
-//     measure/MeasureKinds_U.h);
-//   the image's resize switch of the kind (imagebuffer/ImgView_L.h) and its
-//     row in the tool-mode bar (toolkinds/ImgToolModeRes_F.cpp).
-// The test of the tables of kinds (tests/app) fails for a kind missing its
-// name, button or menu row.
+//   the record holds every plain value of the kind: its Name, its Measure
+//   menu item (MeasureItem), its image-window type button (TypeButton, whose
+//   place also picks its glyph), the sets it belongs to (the flags below:
+//   how a creation ends, whether it gives a profile curve...);
+// - its rows in the tables that still list kinds by code, each kept where
+//   its work is done:
+//   imagewindow: the window's member for its button (ImgWnd_F.h, ImgWnd_F.cpp),
+//     its rank among the buttons shown one at a time (ImgWnd_U_ToolBtns.cpp),
+//     its popup menu and the menu's own items (ImgWndRes_F_Tools.cpp,
+//     ImgWndRes_F_Kinds.cpp);
+//   app: its button switch in the Settings window (SettingsToolButtons,
+//     Settings_F_View.cpp), its stored visibility and new-tool colour
+//     (Config_U_Tables.h, with their fields in core/Config_H.h);
+//   core: whether the windows of ordinary and FFT buffers offer its button
+//     (ImgToolMode_H.cpp); a resizable kind's stored resize switch (its
+//     field and its row of ImgSizeSwitches in Img_H.h), read and set through
+//     imagebuffer/ImgView_L.h and toggled from its tool-mode bar
+//     (toolkinds/ImgToolModeRes_F.cpp);
+//   measure: its parameter row (MeasureParams_L.cpp), its values on the
+//     measurement pages and in reports (Measuring_U.cpp,
+//     MeasuringParamSelect_U.cpp: values, region statistics), its typed
+//     edits (Measuring_U_Edit.cpp), whether the summary carries its area
+//     (Measuring_U_Summary.cpp) and the colour statistics count it
+//     (Measuring_F.cpp), and its profile curve and the curve's comment
+//     (SpcImg_U_Profile.cpp, SpcImg_U.cpp, MeasureKinds_U.h).
+// Each of those tables tells its rows through a ...KindTables function (see
+// TToolKindTable below). The test of the tables of kinds (tests/app) walks
+// the records and every one of those tables: a kind missing from any of
+// them fails it.
 #include "core/Img_H.h"
 #include "core/ImgToolMode_H.h"
 #include "core/ImgTool_H.h"
@@ -34,6 +48,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class TCanvas;
@@ -311,6 +326,9 @@ struct TToolKind {
     // selected polygon converts into (none: no conversion).
     TToolButtonPressFn ButtonPress = nullptr;
     TToolBoundPointsFn BoundPoints = nullptr;
+    // A press on the type button first resets the image's tools of the kind
+    // that lie outside it (the image may have changed since).
+    bool PressResetsOutside = false;
 
     // The sets of kinds that the tool-mode files and the image window treat alike.
     bool Annotation = false;   // scale bar, legend, water mark: decorate the image, measure nothing
@@ -397,6 +415,15 @@ struct TToolKind {
     TToolKeepLastFn KeepLast = nullptr;
     // No new one while an acquisition series runs in a one-window buffer.
     bool NoneWhileAcquiring = false;
+    // A creation ended from outside (ImgToolEndCreate: another type chosen,
+    // Escape) takes the kind's active tool as the one in creation: left
+    // unfinished, it is deleted (a grouped kind's of two points and more kept).
+    bool EndCreateTakesActive = false;
+    // Delete while a tool of the kind is armed or being made ends the
+    // creation first; while one is being made, that is all it does.
+    bool DeleteEndsCreate = false;
+    // The tools graph shows the profile of the active tool (measure/SpcImg_U.h).
+    bool ProfileCurve = false;
     // Shown in place of the number label.
     TToolNumbersFn NumbersInstead = nullptr;
 };
@@ -419,6 +446,34 @@ bool ToolKindIs(int32_t ToolType, bool TToolKind::*Flag);
 bool ToolKindVertexList(int32_t ToolType, int32_t SubType);
 // The types whose kind has an item in the menu or bar of Row, in its order.
 std::vector<int32_t> ToolKindsInMenu(TToolMenuRow TToolKind::*Row);
+
+// ---------------------------------------------------------------------------
+// The tables outside the records that still list kinds by code (the head
+// names them). Each module that keeps one tells its rows through a
+// ...KindTables function: the table's name and its rows' codes, which the
+// kinds' table test holds against the records.
+struct TToolKindTable {
+    std::string Name;
+    std::vector<int32_t> Types;
+};
+using TToolKindTables = std::vector<TToolKindTable>;
+
+// The codes of a table's rows: the codes themselves, each row's Type, or the
+// first of each pair.
+template <typename Rows>
+std::vector<int32_t> ToolKindTypesOf(const Rows &Table)
+{
+    std::vector<int32_t> Types;
+    for (const auto &R : Table) {
+        if constexpr (requires { int32_t(R); })
+            Types.push_back(int32_t(R));
+        else if constexpr (requires { R.Type; })
+            Types.push_back(int32_t(R.Type));
+        else
+            Types.push_back(int32_t(R.first));
+    }
+    return Types;
+}
 
 // ---------------------------------------------------------------------------
 // Geometry the rules of several kinds share.

@@ -36,6 +36,13 @@
 #include "imagewindow/LUTSelect_F.h"
 #include "imagewindow/LUTSelect_U.h"
 #include "render/Palette_L.h"
+#include "app/Config_U_Tables.h"
+#include "app/Settings_F.h"
+#include "core/ImgToolMode_H.h"
+#include "imagewindow/ImgWndRes_F.h"
+#include "measure/MeasureKinds_U.h"
+#include "measure/MeasureParams_L.h"
+#include "toolkinds/ImgToolModeRes_L.h"
 #include "toolkinds/ToolKindsInit.h"
 #include "tools/ImgTool_L.h"
 #include "tools/ToolKind_L.h"
@@ -54,7 +61,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 
 namespace {
@@ -602,6 +613,144 @@ TEST_F(MainFormTest, EveryToolKindHasItsRowInEachTableOfKinds)
                                   "mniMeasureSector=Sector", "mniMeasureDblCircle=Double Circle",
                                   "mniMeasureAfineGrid=Afine Grid", "mniMeasureEllipse=Ellipse",
                                   "mniMeasureColorGrid=Color Grid"}));
+}
+
+// Every registered kind has its row in each table outside its record that
+// still lists kinds (the head of tools/ToolKind_L.h names them): a table
+// holds exactly the kinds of its rule, read from the records where they say
+// it, and every table has a rule. A kind taken out of any of them fails here.
+TEST_F(MainFormTest, EveryToolKindHasItsRowInEachTableOutsideItsRecord)
+{
+    ToolKindsInit();
+    ToolModeInitTables();
+    MeasureInitParamTable();
+    TToolKindTables Tables = MeasureKindTables();
+    ImgWndToolBtnKindTables(Tables);
+    ToolModeResKindTables(Tables);
+    Tables.push_back({"app/Settings_F_View.cpp SettingsToolButtons", ToolKindTypesOf(SettingsToolButtons)});
+    Tables.push_back({"app/Config_U_Tables.h CfgToolTypesOfKeys", ToolKindTypesOf(CfgToolTypesOfKeys)});
+    TToolKindTable Menus{"imagewindow/ImgWndRes_F_Tools.cpp ToolTypeMenus", {}},
+        Offered{"core/ImgToolMode_H.cpp OprBuffToolTypes", {}}, OfferedFft{"core/ImgToolMode_H.cpp FftBuffToolTypes", {}},
+        Params{"measure/MeasureParams_L.cpp parameter rows", {}};
+    for (int32_t T = 0; T < ToolTypeCount; ++T) {
+        const auto AddIf = [T](TToolKindTable &Table, bool In) {
+            if (In)
+                Table.Types.push_back(T);
+        };
+        AddIf(Menus, ImgWndResFormGet()->ToolTypeMenus[size_t(T)] != nullptr);
+        AddIf(Offered, OprBuffToolTypes[size_t(T)]);
+        AddIf(OfferedFft, FftBuffToolTypes[size_t(T)]);
+        AddIf(Params, MeasureFindToolType(T) >= 0);
+    }
+    for (const TToolKindTable &Table : {Menus, Offered, OfferedFft, Params})
+        Tables.push_back(Table);
+
+    using TRule = std::function<bool(int32_t, const TToolKind &)>;
+    const auto Only = [](std::vector<int32_t> Types) -> TRule {
+        return [Types](int32_t T, const TToolKind &) { return std::find(Types.begin(), Types.end(), T) != Types.end(); };
+    };
+    const TRule Measurable = [](int32_t, const TToolKind &K) { return !K.Annotation; };
+    const TRule Button = [](int32_t, const TToolKind &K) { return K.TypeButton.Place > 0; };
+    const TRule Ruled = [](int32_t, const TToolKind &K) { return K.TypeButton.Place > 0 && !K.Pointer; };
+    // The kinds whose parameter rows carry the statistics of their region.
+    const TRule Region = [](int32_t T, const TToolKind &) {
+        const int32_t Row = MeasureFindToolType(T);
+        return Row >= 0 && MeasureFindParam(Row, QStringLiteral("<$Min$>")) >= 0;
+    };
+    const std::vector<int32_t> AreaInSummary = {ttRectangle,  ttStripe, ttPolygon, ttDblCircle, ttLineStripe,
+                                                ttCircle,     ttSector, ttEllipse, ttGrid};
+    std::vector<int32_t> ColourStats = AreaInSummary;
+    ColourStats.push_back(ttMarker);
+    const std::map<std::string, TRule> Rules = {
+        {"measure/MeasureKinds_U.h MeasureAxisProfileKinds", Only({ttCursor})},
+        {"measure/Measuring_U.cpp KeyRows", Measurable},
+        {"measure/Measuring_U.cpp ActiveValuesByKind", Measurable},
+        {"measure/Measuring_U_Edit.cpp EditAngleByKind", [](int32_t, const TToolKind &K) { return K.Angle != nullptr; }},
+        {"measure/Measuring_U_Edit.cpp EditSizeRows Measure.Radius", Only({ttCircle, ttSector})},
+        {"measure/Measuring_U_Edit.cpp EditSizeRows Measure.R1", Only({ttDblCircle, ttSector})},
+        {"measure/Measuring_U_Edit.cpp EditSizeRows Measure.R2", Only({ttDblCircle, ttSector})},
+        {"measure/Measuring_U_Edit.cpp EditSizeRows Measure.Diameter", Only({ttCircle})},
+        {"measure/Measuring_U_Edit.cpp EditSizeRows Measure.Circuit", Only({ttCircle})},
+        {"measure/Measuring_U_Edit.cpp EditSizeRows Measure.A", Only({ttEllipse})},
+        {"measure/Measuring_U_Edit.cpp EditSizeRows Measure.B", Only({ttEllipse})},
+        {"measure/Measuring_U_Edit.cpp EditSizeRows Measure.Length", Only({ttLine, ttLineStripe})},
+        {"measure/Measuring_U_Edit.cpp EditSizeRows Measure.Width", Only({ttLineStripe, ttPolyline})},
+        {"measure/Measuring_U_Edit.cpp EditEdgeKinds", Only({ttRectangle})},
+        {"measure/Measuring_U_Edit.cpp EditPointKinds", Only({ttCursor, ttMarker, ttGrid})},
+        {"measure/Measuring_U_Edit.cpp EditEndPointKinds",
+         Only({ttLine, ttPolygon, ttLineStripe, ttSector, ttEllipse, ttPolyline})},
+        {"measure/Measuring_U_Edit.cpp EditCentreKinds", Only({ttDblCircle, ttCircle, ttSector, ttEllipse})},
+        {"measure/Measuring_U_Edit.cpp EditCentreUnlockedKinds", Only({ttEllipse})},
+        {"measure/Measuring_U_Edit.cpp EditTurnedSideKinds", Only({ttRectangle})},
+        {"measure/Measuring_U_Summary.cpp SummaryAreaKinds", Only(AreaInSummary)},
+        {"measure/Measuring_F.cpp ColorStatKinds", Only(ColourStats)},
+        {"measure/MeasuringParamSelect_U.cpp ReportValuesByKind", Measurable},
+        {"measure/MeasuringParamSelect_U.cpp RegionStatByKind", Region},
+        {"measure/SpcImg_U.cpp SpcCommentByKind",
+         Only({ttCursor, ttLine, ttRectangle, ttStripe, ttPolygon, ttMarker, ttBlob, ttDblCircle, ttCircle, ttSector,
+               ttLineStripe, ttPolyline})},
+        {"measure/SpcImg_U_Profile.cpp ProfileByKind", [](int32_t, const TToolKind &K) { return K.ProfileCurve; }},
+        {"measure/MeasureParams_L.cpp parameter rows", Measurable},
+        // A down Line button is not among the ones a pointer's window shows.
+        {"imagewindow/ImgWnd_U_ToolBtns.cpp DownPriority", [](int32_t T, const TToolKind &K) {
+             return K.TypeButton.Place > 0 && !K.Pointer && T != ttLine;
+         }},
+        {"imagewindow/ImgWnd_U_ToolBtns.cpp ShownPriority", Ruled},
+        {"imagewindow/ImgWndRes_F_Tools.cpp ToolTypeMenus", Button},
+        {"toolkinds/ImgToolModeRes_F.cpp SubTypeMenus",
+         [](int32_t, const TToolKind &K) { return K.NewSubType != nullptr; }},
+        // The Stripe reads the Line stripe's switch and toggles none itself.
+        {"toolkinds/ImgToolModeRes_F.cpp ResizeRows",
+         [](int32_t T, const TToolKind &K) { return K.SizeEnabled != nullptr && T != ttStripe; }},
+        {"core/ImgToolMode_H.cpp OprBuffToolTypes", Ruled},
+        {"core/ImgToolMode_H.cpp FftBuffToolTypes", Only({ttDblCircle, ttCircle})},
+        // The Settings window has no switch for the Stripe, Blob and Grid buttons.
+        {"app/Settings_F_View.cpp SettingsToolButtons", [](int32_t T, const TToolKind &K) {
+             return K.TypeButton.Place > 0 && T != ttStripe && T != ttBlob && T != ttGrid;
+         }},
+        // The stored settings keep no visibility or colour of the Color Grid.
+        {"app/Config_U_Tables.h CfgToolTypesOfKeys",
+         [](int32_t T, const TToolKind &K) { return !K.Annotation && T != ttColorGrid; }},
+    };
+    std::set<std::string> Walked;
+    for (const TToolKindTable &Table : Tables) {
+        SCOPED_TRACE(Table.Name);
+        const auto Rule = Rules.find(Table.Name);
+        ASSERT_NE(Rule, Rules.end()) << "a table of kinds without its rule here";
+        Walked.insert(Table.Name);
+        for (int32_t T = 0; T < ToolTypeCount; ++T) {
+            if (const TToolKind *K = ToolKindFind(T)) {
+                EXPECT_EQ(std::count(Table.Types.begin(), Table.Types.end(), T) > 0, Rule->second(T, *K))
+                    << "kind " << T;
+            }
+        }
+    }
+    EXPECT_EQ(Walked.size(), Rules.size()) << "a rule without its table";
+
+    // The stored settings pair each of those types with a visibility and a
+    // colour key, in order.
+    EXPECT_EQ(CfgToolVisKeys.size(), CfgToolTypesOfKeys.size() + 1);
+    EXPECT_EQ(CfgToolColorKeys.size(), CfgToolTypesOfKeys.size());
+    for (const TCfgBoolKey &K : CfgToolVisKeys)
+        EXPECT_TRUE(K.Name && K.Field);
+    for (const TCfgColorKey &K : CfgToolColorKeys)
+        EXPECT_TRUE(K.Name && K.Field);
+
+    // A resizable kind's switch is on in a new image and one of the image's
+    // switches: turning them all off locks the kind.
+    tImgBuff *B = Buffers.New(QStringLiteral("SIZES"), 1, 4, 3, itWord);
+    ASSERT_GE(B->ImgArr[0].hImgZ, 0);
+    std::vector<const TToolKind *> Resizable;
+    for (int32_t T = 0; T < ToolTypeCount; ++T)
+        if (const TToolKind *K = ToolKindFind(T); K && K->SizeEnabled)
+            Resizable.push_back(K);
+    ASSERT_FALSE(Resizable.empty());
+    for (const TToolKind *K : Resizable)
+        EXPECT_TRUE(K->SizeEnabled(B, 0)) << K->Name;
+    for (const TImgSizeSwitch &S : ImgSizeSwitches)
+        B->ImgArr[0].OprHdrImg.*S.Field = 0;
+    for (const TToolKind *K : Resizable)
+        EXPECT_FALSE(K->SizeEnabled(B, 0)) << K->Name;
 }
 
 TEST_F(MainFormTest, MenuItemsPostTheirEvents)

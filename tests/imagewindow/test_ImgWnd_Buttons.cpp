@@ -195,6 +195,22 @@ TEST_F(ImgWndButtons, EachTypeButtonMakesItsTypeCurrentAndArmsOrMakesATool)
     }
 }
 
+// A press on the Blob's button first resets a blob the image left partly
+// outside (the image may have changed since).
+TEST_F(ImgWndButtons, TheBlobButtonResetsABlobLeftOutside)
+{
+    ImgToolDeleteAll(B, 0);
+    const int32_t T = ImgToolCreate(B, 0, ttBlob, -1);
+    ASSERT_GE(T, 0);
+    ImgToolGet(B, 0, T)->DblCoord[1] = {340, 150}; // the image is 300 wide
+    ImgWndToolButtonPress(B, 0, ttBlob);
+    Deliver();
+    for (const TDoublePoint &P : ImgToolGet(B, 0, T)->DblCoord) {
+        EXPECT_TRUE(P.X >= 0 && P.X < 300) << P.X;
+        EXPECT_TRUE(P.Y >= 0 && P.Y < 200) << P.Y;
+    }
+}
+
 TEST_F(ImgWndButtons, HidingTheCurrentTypesButtonMakesTheCursorCurrent)
 {
     QTest::mouseClick(W->btnRect, Qt::LeftButton);

@@ -92,7 +92,7 @@ void ExpectNear(const std::vector<double> &Got, const std::vector<double> &Want)
         EXPECT_NEAR(Got[i], Want[i], 1e-9) << "item " << i;
 }
 
-TEST(SpcImgProfileTypes, MaskNamesTheProfileTools)
+TEST(SpcImgProfileTypes, TheProfileToolsAreTheKindsWithAProfileCurve)
 {
     std::vector<int32_t> Yes;
     for (int32_t T = -1; T < 22; ++T)

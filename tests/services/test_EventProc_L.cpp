@@ -8,9 +8,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -416,6 +418,19 @@ TEST_F(EventProcTest, BufferChannelsCarryTheBufferFirst)
     EXPECT_EQ(OnWnd.Calls[0].nPrm1, EvtBufPrm(&Buff));
     EXPECT_EQ(OnWnd.Calls[0].nPrm3, -1);
     EXPECT_EQ(OnWnd.Calls[1].nPrm2, 2);
+}
+
+// A rectangle travels by value as two parameters of two 32-bit halves each;
+// negative and extreme corners come back whole.
+TEST(EventPairPrm, TwoValuesComeBackWhole)
+{
+    const std::pair<int32_t, int32_t> Cases[] = {
+        {-1, -1}, {0, 0}, {7, -5}, {-5, 7}, {INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN}};
+    for (const auto &[Low, High] : Cases) {
+        const intptr_t P = EvtPairPrm(Low, High);
+        EXPECT_EQ(EvtPrmLow(P), Low) << Low << " " << High;
+        EXPECT_EQ(EvtPrmHigh(P), High) << Low << " " << High;
+    }
 }
 
 TEST_F(EventProcTest, ServerInsideASendRefusesAnotherSend)

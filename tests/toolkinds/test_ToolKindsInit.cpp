@@ -179,6 +179,13 @@ TEST(ToolKindsInit, EachKindIsInTheSetsItsCallersAskFor)
         {&TToolKind::OnePerImage, {ttCursor, ttMetric, ttLegend, ttWaterMark}},
         {&TToolKind::OwnPasses, {ttMetric}},
         {&TToolKind::NoneWhileAcquiring, {ttPolygon}},
+        {&TToolKind::EndCreateTakesActive,
+         {ttLine, ttRectangle, ttPolygon, ttMarker, ttDblCircle, ttLineStripe, ttCircle, ttSector, ttEllipse,
+          ttPolyline}},
+        {&TToolKind::DeleteEndsCreate, {ttLine, ttRectangle, ttMarker, ttLineStripe, ttCircle}},
+        {&TToolKind::ProfileCurve,
+         {ttCursor, ttLine, ttStripe, ttDblCircle, ttLineStripe, ttCircle, ttSector, ttPolyline}},
+        {&TToolKind::PressResetsOutside, {ttBlob}},
     };
     for (int32_t T = -1; T <= ToolTypeCount; ++T) {
         SCOPED_TRACE(T);
