@@ -34,10 +34,10 @@
 //     (Measuring_U_Summary.cpp) and the colour statistics count it
 //     (Measuring_F.cpp), and its profile curve and the curve's comment
 //     (SpcImg_U_Profile.cpp, SpcImg_U.cpp, MeasureKinds_U.h).
-// Each of those tables tells its rows through a ...KindTables function (see
-// TToolKindTable below). The test of the tables of kinds (tests/app) walks
-// the records and every one of those tables: a kind missing from any of
-// them fails it.
+// The test of the tables of kinds (tests/app) walks the records and those
+// tables, each read directly or through the ...KindTables function of the
+// file that keeps it (TToolKindTable below): a kind missing from any of them
+// fails it.
 #include "core/Img_H.h"
 #include "core/ImgToolMode_H.h"
 #include "core/ImgTool_H.h"
