@@ -196,10 +196,10 @@ QPoint PlaceNewFrame(QWidget *Form, QPoint Origin, const QRect &Avoid)
     const QRect Area = WndWorkArea(QRect(Origin, Outer));
     if (Area.isEmpty())
         return Origin;
+    const int32_t Step = std::max(M.top(), 20) + 4;
     QPoint Start = Origin;
     if (PlaceCascadeLast != nullptr && PlaceCascadeLast != Form && PlaceCascadeLast->isVisible() &&
         PlaceCascadeOrigin == Origin) {
-        const int32_t Step = std::max(M.top(), 20) + 4;
         const QPoint Next = PlaceCascadeLast->frameGeometry().topLeft() + QPoint(Step, Step);
         if (Area.contains(QRect(Next, Outer)))
             Start = Next;
@@ -269,28 +269,21 @@ QPoint PlaceNewFrame(QWidget *Form, QPoint Origin, const QRect &Avoid)
     bool Found = false;
     TCost Best{};
     QPoint At = Start;
-    for (const int32_t X : Xs)
-        for (const int32_t Y : Ys) {
-            const QPoint T(X, Y);
-            if (!Area.contains(QRect(T, Outer)))
-                continue;
-            const TCost C = CostOf(T);
-            if (!Found || C < Best) {
-                Found = true;
-                Best = C;
-                At = T;
-            }
-        }
-    // Cascade places along the diagonal from Start, should the edges do worse.
-    const int32_t Step = std::max(M.top(), 20) + 4;
-    for (QPoint T = Start; Area.contains(QRect(T, Outer)); T += QPoint(Step, Step)) {
+    const auto Try = [&](QPoint T) {
         const TCost C = CostOf(T);
         if (!Found || C < Best) {
             Found = true;
             Best = C;
             At = T;
         }
-    }
+    };
+    for (const int32_t X : Xs)
+        for (const int32_t Y : Ys)
+            if (Area.contains(QRect(QPoint(X, Y), Outer)))
+                Try(QPoint(X, Y));
+    // Cascade places along the diagonal from Start, should the edges do worse.
+    for (QPoint T = Start; Area.contains(QRect(T, Outer)); T += QPoint(Step, Step))
+        Try(T);
     return Found ? At : WndKeepWhole(QRect(Start, Outer), Area).topLeft();
 }
 

@@ -428,8 +428,9 @@ TEST_F(ForeignTiff, AStripClaimingAGigabyteCostsWhatTheFileHolds)
         // Pages of 4 KiB: far below the 128 MB of the image, let alone the
         // gigabyte of the strip. ASan writes the shadow of every block it
         // frees, untouched or not, so there the count measures its own books.
-        if (!UnderAsan)
+        if (!UnderAsan) {
             EXPECT_LT(MinorFaults() - Before, 8000);
+        }
         EXPECT_EQ(ArrGetWidth(Handle()), 8) << "the slot keeps its image";
     }
 }
