@@ -214,6 +214,9 @@ TSettingsForm::TSettingsForm(QWidget *Parent) : QDialog(Parent)
     BuildFileRows();
     BuildDebugPage();
     FillSettingsList(-1);
+    // Never so small that a page's controls are squeezed over each other.
+    setMinimumSize(minimumSize().expandedTo(layout()->minimumSize()));
+    resize(size().expandedTo(minimumSize()));
     WndRegisterForm(this, QString::fromLatin1(SettingsFormGUID));
     WndRestoreForm(this);
     LngTranslateControl(this);

@@ -41,6 +41,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -200,6 +201,24 @@ TEST_F(SettingsDialog, PagesHelpContextsAndOneGroup)
     SettingsFormDone();
     ShowSettings(QStringLiteral("<$Nothing$>"));
     EXPECT_FALSE(SettingsForm);
+}
+
+// The window opens big enough for its pages: the Image Buffer page's nested
+// histogram switches were squeezed into one another at the designed height.
+TEST_F(SettingsDialog, EveryPageHasRoomForItsControls)
+{
+    F->show();
+    for (int32_t Page = 0; Page < F->NotebookSettings->count(); ++Page) {
+        F->NotebookSettings->setCurrentIndex(Page);
+        Pump();
+        const std::string Node = PageCaption().toStdString();
+        for (const QWidget *W : F->NotebookSettings->currentWidget()->findChildren<QWidget *>())
+            if (W->isVisible() && (qobject_cast<const QCheckBox *>(W) || qobject_cast<const QPushButton *>(W) ||
+                                   qobject_cast<const QLineEdit *>(W) || qobject_cast<const QComboBox *>(W)))
+                EXPECT_GE(W->height(), W->minimumSizeHint().height())
+                    << Node << ": " << W->objectName().toStdString() << " " << W->metaObject()->className();
+    }
+    EXPECT_GE(F->height(), F->layout()->minimumSize().height());
 }
 
 TEST_F(SettingsDialog, SubNodeSwitchesAndTheirError)
