@@ -173,7 +173,7 @@ TFileFinderForm::TFileFinderForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
     connect(chlbFileTypes, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &P) { ppmFileTypes->popup(chlbFileTypes->mapToGlobal(P)); });
 
-    grbxDateTime = new QGroupBox(QStringLiteral("Date & Time"), this);
+    grbxDateTime = new QGroupBox(QStringLiteral("Date && Time"), this);
     grbxDateTime->setObjectName(QStringLiteral("grbxDateTime"));
     auto *DtLay = new QGridLayout(grbxDateTime);
     dtFromDate = new QDateEdit(grbxDateTime);
