@@ -198,10 +198,13 @@ TImgBuffForm::TImgBuffForm(QWidget *Parent) : QWidget(Parent, Qt::Tool)
     // The window's own keys and the wheel reach it before any of its controls.
     for (QWidget *W : findChildren<QWidget *>())
         W->installEventFilter(this);
+    // The frame's buttons before the stored state shows the window: changing
+    // them on a shown window hides and shows it again, and the window
+    // manager could still be mapping it then and leave it unmapped.
+    ApplyServiceView();
     WndRegisterForm(this, QString::fromLatin1(ImgBuffFormGUID));
     WndRestoreForm(this);
     LngTranslateControl(this);
-    ApplyServiceView();
 }
 
 TImgBuffForm::~TImgBuffForm()

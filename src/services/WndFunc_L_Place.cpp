@@ -98,18 +98,27 @@ void PlaceFrameAtPos(QWidget *W)
 
 // A frame asked for at P whose client lands at P instead goes where it was
 // asked for: a resize before the framing asks the manager to place the client,
-// and the manager may read that request after it framed the window.
+// and the manager may read that request after it framed the window. So does
+// one whose frame leaves the work area while it is watched: under load a new
+// window was seen to land with its client at the screen's origin, its title
+// bar above the screen.
+bool PlaceFrameAstray(const QWidget *W, QPoint P)
+{
+    const QRect F = W->frameGeometry();
+    return F.topLeft() != P && (W->geometry().topLeft() == P || WndKeepWhole(F, WndWorkArea(F)) != F);
+}
+
 void PlaceFrameCheck(QWidget *W)
 {
     const QVariant At = W->property(PlacePropFrameAt);
     if (!At.isValid() || !W->isVisible() || !PlaceFrameKnown(W))
         return;
     const QPoint P = At.toPoint();
-    if (W->geometry().topLeft() != P || W->frameGeometry().topLeft() == P)
+    if (!PlaceFrameAstray(W, P))
         return;
     // Not from within the toolkit's own geometry handling.
     QTimer::singleShot(0, W, [W, P] {
-        if (W->isVisible() && W->geometry().topLeft() == P)
+        if (W->isVisible() && PlaceFrameAstray(W, P))
             W->move(P);
     });
 }

@@ -162,6 +162,45 @@ TEST_F(BuffersFormTest, StandsAtTheLeftBelowTheMainWindowAndOnlyItsWidthChanges)
     EXPECT_FALSE(F->isVisible());
 }
 
+// A window the stored layout shows is shown once as it is made: changing its
+// frame's buttons after that hid and showed it again, and the window manager,
+// still mapping it, left it unmapped (no Buffers window after a restart).
+TEST_F(BuffersFormTest, AWindowTheLayoutShowsIsNotHiddenOnTheWay)
+{
+    for (const bool Service : {false, true}) {
+        ProgServiceView = Service;
+        const std::vector<TArrWnd> Saved = WndTables;
+        if (WndTables.empty())
+            WndSetSlotCount(WndSlotCount);
+        tWndHdr E;
+        E.stFormName = QStringLiteral("ImgBuffForm");
+        E.stGUID = QString::fromLatin1(ImgBuffFormGUID);
+        E.nLeft = 0;
+        E.nTop = 132;
+        E.nWidth = 355;
+        E.nHeight = 600;
+        E.bVisible = 1;
+        WndTables[size_t(WndActiveSlot)].push_back(E);
+        struct THides : QObject {
+            int32_t N = 0;
+            bool eventFilter(QObject *O, QEvent *Ev) override
+            {
+                if (Ev->type() == QEvent::Hide && O->objectName() == QLatin1String("ImgBuffForm"))
+                    ++N;
+                return false;
+            }
+        } Hides;
+        qApp->installEventFilter(&Hides);
+        TImgBuffForm *F = ImgBuffCreateForm();
+        qApp->removeEventFilter(&Hides);
+        EXPECT_TRUE(F->isVisible()) << Service;
+        EXPECT_EQ(Hides.N, 0) << Service;
+        EXPECT_EQ(F->windowFlags().testFlag(Qt::WindowCloseButtonHint), Service);
+        ImgBuffFormDone();
+        WndTables = Saved;
+    }
+}
+
 TEST_F(BuffersFormTest, ToolBarAndMenusPostTheirBufferEvents)
 {
     PImgBuffer B = Make(3, 3, 2, itWord);
