@@ -105,7 +105,13 @@ void PlaceFrameAtPos(QWidget *W)
 bool PlaceFrameAstray(const QWidget *W, QPoint P)
 {
     const QRect F = W->frameGeometry();
-    return F.topLeft() != P && (W->geometry().topLeft() == P || WndKeepWhole(F, WndWorkArea(F)) != F);
+    if (F.topLeft() == P)
+        return false;
+    if (W->geometry().topLeft() == P)
+        return true;
+    // Only off a work area that holds it whole where it was asked for.
+    const auto Whole = [](const QRect &R) { return WndKeepWhole(R, WndWorkArea(R)) == R; };
+    return !Whole(F) && Whole(QRect(P, F.size()));
 }
 
 void PlaceFrameCheck(QWidget *W)
