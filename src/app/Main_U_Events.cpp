@@ -345,12 +345,18 @@ bool MainBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
         }
         break;
     case EvtBufImgNameChanged:
-        // The caption carries the name.
+        // Every window that names the image names it anew: its caption, the
+        // list, the Measurement window, the tools graph's plot title, the
+        // information and calibration windows.
         if (ImgIndexValid(B, I)) {
             EvtPostWnd(B, EvtWndRedrawOverlay, I);
             ImgBuffInvalidateListItem(B, I);
+            MeasureImageRenamed(B, I);
+            SpcImgImageRenamed(B, I);
+            if (ImgInfoShowsImage(B, I) && I == ImgBuffGetActive(B))
+                ImgInfoShow(B, false);
             if (B == ActImgBuff && I == ImgBuffGetActive(B))
-                MeasureUpdateActive();
+                CalibrUpdateForm();
         }
         break;
     case EvtBufBaseNameChanged:

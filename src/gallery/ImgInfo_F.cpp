@@ -635,6 +635,7 @@ void ImgInfoShow(PImgBuffer Buffer, bool Show)
         return;
     F->ActImgBuff = Buffer;
     F->nActImg = A;
+    F->FShowsFile = false;
     const tImg &Img = Buffer->ImgArr[size_t(A)];
     const QString Name = ImgGetName(Buffer, A);
     QString Path = Img.OprHdrImg.FilePath;
@@ -653,10 +654,18 @@ void ImgInfoShow(PImgBuffer Buffer, bool Show)
 
 bool ImgInfoIsVisible() { return ImgInfoForm && ImgInfoForm->isVisible(); }
 
+bool ImgInfoShowsImage(PImgBuffer Buffer, int32_t Index)
+{
+    return ImgInfoIsVisible() && !ImgInfoForm->FShowsFile && ImgInfoForm->ActImgBuff == Buffer &&
+           ImgInfoForm->nActImg == Index;
+}
+
 void ImgInfoFillProps(const QString &FileName, const TDataHdrImg &DataHdr, const TFileHdrImg &FileHdr)
 {
-    if (ImgInfoIsVisible())
-        ImgInfoForm->FillProps(FileName, DataHdr, FileHdr, false);
+    if (!ImgInfoIsVisible())
+        return;
+    ImgInfoForm->FShowsFile = true;
+    ImgInfoForm->FillProps(FileName, DataHdr, FileHdr, false);
 }
 
 void ImgInfoSetEditable(bool Editable)

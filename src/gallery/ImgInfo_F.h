@@ -53,6 +53,9 @@ public:
     bool FShowComputerInfo = false;
     PImgBuffer ActImgBuff = nullptr;
     int32_t nActImg = 0;
+    // Set while the rows are a file's that another window read, not the
+    // image above's.
+    bool FShowsFile = false;
 
     void AddItemsToPropEditor(TPropEditor *PropEditor);
     // Writes a fill into the rows; Metric converts Width and Height.

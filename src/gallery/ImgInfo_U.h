@@ -18,6 +18,8 @@ extern bool ImgInfoEditable;
 // refreshed.
 void ImgInfoShow(PImgBuffer Buffer, bool Show);
 bool ImgInfoIsVisible();
+// Whether the visible window shows image Index of Buffer (not a file's headers).
+bool ImgInfoShowsImage(PImgBuffer Buffer, int32_t Index);
 // The headers of a file another window read (shown as read by pixels).
 void ImgInfoFillProps(const QString &FileName, const TDataHdrImg &DataHdr, const TFileHdrImg &FileHdr);
 void ImgInfoSetEditable(bool Editable);

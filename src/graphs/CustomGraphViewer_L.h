@@ -378,6 +378,8 @@ bool GraphViewerIsValidGraph(int32_t iWnd, int32_t Graph);
 bool GraphViewerIsGraphVisible(int32_t iWnd, int32_t Graph);
 void GraphViewerSetGraphVisible(int32_t iWnd, int32_t Graph, bool Visible);
 QString GraphViewerGetGraphName(int32_t iWnd, int32_t Graph);
+// The text the plot's title shows while the graph is the active one.
+void GraphViewerSetGraphComment(int32_t iWnd, int32_t Graph, const QString &Comment);
 TColor GraphViewerGetGraphColor(int32_t iWnd, int32_t Graph); // 0
 int32_t GraphViewerGetNumCursor(int32_t iWnd);
 bool GraphViewerIsValidCursor(int32_t iWnd, int32_t Cursor);

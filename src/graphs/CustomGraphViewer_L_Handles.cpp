@@ -421,6 +421,12 @@ void GraphViewerSetGraphVisible(int32_t iWnd, int32_t g, bool Visible)
         W->GraphArr[size_t(g)].bVisible = Visible;
 }
 
+void GraphViewerSetGraphComment(int32_t iWnd, int32_t g, const QString &Comment)
+{
+    if (TCustomGraphViewer *W = HdlViewer(iWnd); W && W->IsValidGraph(g))
+        W->GraphArr[size_t(g)].stComment = Comment;
+}
+
 QString GraphViewerGetGraphName(int32_t iWnd, int32_t g) { return HdlGraph(iWnd, g) ? HdlGraph(iWnd, g)->stName : QString(); }
 
 TColor GraphViewerGetGraphColor(int32_t iWnd, int32_t g)

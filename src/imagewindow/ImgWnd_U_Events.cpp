@@ -7,8 +7,8 @@
 // - the window channel (EvtWnd...): what a window or its tools tell, answered
 //   with window work (placing, repainting, the magnifier, colour buttons);
 // - the buffer channel (EvtBuf...): what a buffer posts about its images
-//   (resized, to be shown, status, contrast mode, range, values), answered
-//   in their windows.
+//   (resized, to be shown, status, contrast mode, range, values, a new
+//   name), answered in their windows.
 // What cannot wait for a delivery (a window made, placed, shown or dropped
 // with its image, a query) the image buffers call at once through the hooks
 // of TImgWndHooks (imagebuffer/ImgView_L.h).
@@ -213,6 +213,18 @@ bool ImgWndBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_
     case EvtBufImgValuesChanged:
         if (B == ImgBuffLive(EvtBufPrm(ActImgBuff)) && Valid)
             ImgWndPaintEmInfo(B, I);
+        break;
+    case EvtBufImgNameChanged:
+        // The magnifier's caption, the microscope panel and the Brightness &
+        // Contrast caption name the image; the window's own caption follows
+        // the redraw the program's handler posts.
+        if (!Valid)
+            break;
+        ImgMagnUpdateCaption(B, I);
+        if (B == ImgBuffLive(EvtBufPrm(ActImgBuff)))
+            ImgWndPaintEmInfo(B, I);
+        if (BCFollowsImage(B, I))
+            BCUpdateTexts();
         break;
     default:
         break;

@@ -1084,6 +1084,24 @@ void MeasureUpdateToolRow(PImgBuffer Buff, int32_t Img, int32_t Tool)
     }
 }
 
+void MeasureImageRenamed(PImgBuffer Buff, int32_t Img)
+{
+    if (!ImgIndexValid(Buff, Img))
+        return;
+    // The Image column of the image's rows still reads the old name.
+    for (TMeasureDataTool &R : MeasureRowList)
+        if (R.Buff == Buff && R.nImg == Img)
+            R.bNeedUpdate = true;
+    if (Buff != ActImgBuff)
+        return;
+    const int32_t Active = ImgBuffGetActive(Buff);
+    if (Img == Active)
+        MeasureUpdateActive();
+    // The Summary lists the selected images, or the active one.
+    if (Img == Active || ImgIsSelected(Buff, Img))
+        MeasureUpdateSummary(false);
+}
+
 bool MeasureDeleteToolRow(PImgBuffer Buff, int32_t Img, int32_t Tool)
 {
     return MeasureDeleteToolRowByUID(Buff, Img, ImgToolGetUID(Buff, Img, Tool));

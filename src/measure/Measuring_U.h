@@ -161,6 +161,8 @@ void MeasureUpdateEditor();
 // The Summary page; NeedUpdate refills every row.
 void MeasureUpdateSummary(bool NeedUpdate);
 void MeasureUpdateToolRow(PImgBuffer Buff, int32_t Img, int32_t Tool);
+// The image's name changed: both pages and the caption show the new one.
+void MeasureImageRenamed(PImgBuffer Buff, int32_t Img);
 // The tool's row goes (its list item too while it is shown); false for
 // another buffer than ActImgBuff or a tool without a row.
 bool MeasureDeleteToolRow(PImgBuffer Buff, int32_t Img, int32_t Tool);

@@ -227,6 +227,31 @@ void SpcImgUpdateTool(PImgBuffer B, int32_t)
         BandStatUpdate(B->nSpcWnd);
 }
 
+void SpcImgImageRenamed(PImgBuffer B, int32_t Image)
+{
+    if (!ImgIndexValid(B, Image))
+        return;
+    const int32_t h = B->nSpcWnd;
+    bool Shown = false;
+    for (int32_t i = 0; i < SpcImgBindingCount(B); ++i) {
+        const TSpcBuffHdr &Bd = B->SpcArrayBuffHdr[size_t(i)];
+        if (Bd.iImg != Image)
+            continue;
+        SpcDescribe(B, i);
+        // Only the comments carry the image's name: the graphs keep their
+        // view, their visibility and the active one.
+        const QString Name = SpcDataBuffGetSpcName(B->SpcBuff, 0, Bd.hSpc);
+        const QString Comment = QString::fromLatin1(SpcDataBuffGetComment(B->SpcBuff, 0, Bd.hSpc));
+        for (int32_t g = 0; g < GraphViewerGetNumGraph(h); ++g)
+            if (GraphViewerGetGraphName(h, g).compare(Name, Qt::CaseInsensitive) == 0) {
+                GraphViewerSetGraphComment(h, g, Comment);
+                Shown = true;
+            }
+    }
+    if (Shown)
+        GraphViewerUpdateGraphsView(h, false, false, false);
+}
+
 void SpcImgRemoveTool(PImgBuffer B, int32_t Image, int64_t ToolId)
 {
     if (!B || !ImgIndexValid(B, Image))

@@ -69,6 +69,9 @@ void SpcImgUpdateTool(PImgBuffer Buff, int32_t Image);
 // last other tool of its type there, or go. -1: the image loses all its
 // tools, and its curves move to a neighbouring image.
 void SpcImgRemoveTool(PImgBuffer Buff, int32_t Image, int64_t ToolId);
+// The image's name changed: its curves' comments, and the plot title of the
+// tools graph, name it anew.
+void SpcImgImageRenamed(PImgBuffer Buff, int32_t Image);
 // Images A and B exchanged places in the buffer.
 void SpcImgSwapTools(PImgBuffer Buff, int32_t A, int32_t B);
 // The "SpcTool" document of the curves of that tool; an empty document's

@@ -8,8 +8,10 @@
 #include "FileDialogDriver.h"
 #include "files/ImgFile_L.h"
 #include "graphs/CustomGraphViewer_L.h"
+#include "graphs/CustomGraphViewer_View.h"
 #include "graphs/SpectraViewer_F.h"
 #include "measure/ImgSpectraViewer_U.h"
+#include "measure/SpcImg_U.h"
 #include "imagebuffer/ImgBuff_L.h"
 #include "imagebuffer/ImgView_L.h"
 #include "print/PrintPreview_U.h"
@@ -26,6 +28,7 @@
 #include "services/PropEditor.h"
 #include "tools/ImgTools_F.h"
 
+#include <QtCharts/QChart>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
 #include <QtCore/QObject>
@@ -244,6 +247,64 @@ TEST_F(MainRun, ARenamedActiveImageRenamesTheMeasurementWindow)
     ImgSetName(B, 1, QStringLiteral("/tmp/third.tif"), QString());
     Drain();
     EXPECT_TRUE(MeasuringForm->windowTitle().endsWith(QStringLiteral(" - second")));
+}
+
+// The other windows that name the image follow the same rename at once: the
+// Measurement window's Summary (caption and Image column), the plot title of
+// the tools graph, the information window and Brightness & Contrast.
+TEST_F(MainRun, ARenamedImageRenamesEveryWindowThatNamesIt)
+{
+    ImgBuffActivate(B, 2, 0);
+    ImgSetName(B, 2, QStringLiteral("/tmp/first.tif"), QString());
+    ImgToolListClear(B, 2);
+    ImgSlot(B, 2).OprHdrImg.CurrTypeTool = ttLine;
+    const int32_t T = ImgToolCreate(B, 2, ttLine, -1);
+    ASSERT_GE(T, 0);
+    ImgToolGet(B, 2, T)->DblCoord = {{1, 1}, {5, 3}, {5, 3}};
+    ImgToolSetVisible(B, 2, T, true);
+    ImgToolActivate(B, 2, T);
+    Drain();
+    SpcImgAddTool(B, 2);
+    const int32_t h = B->nSpcWnd;
+    ASSERT_TRUE(GraphViewerIsFormVisible(h));
+    TGraphChartView *View = GraphViewerGetChartView(h);
+    ASSERT_NE(View, nullptr);
+    MeasureShowForm();
+    ASSERT_TRUE(MeasuringForm && MeasuringForm->isVisible());
+    MeasuringForm->pgMeasure->setCurrentWidget(MeasuringForm->tsSummary);
+    MeasureUpdateSummary(false);
+    ImgInfoShow(B, true);
+    Cmd(EvtCmdShowContrast, nullptr, 0);
+    Drain();
+    const auto Closer = qScopeGuard([h] {
+        MeasuringForm->close();
+        ImgInfoForm->close();
+        BCCloseForm();
+        BCDone();
+        GraphViewerGetForm(h)->hide();
+    });
+    ASSERT_TRUE(BCFormIsShowing());
+    QTreeWidget *L = MeasuringForm->lvSummary;
+    int Column = -1;
+    for (int c = 0; c < L->columnCount(); ++c)
+        if (L->headerItem()->text(c) == QLatin1String("Image"))
+            Column = c;
+    ASSERT_GE(Column, 0);
+    const auto Names = [&](const QString &N) {
+        SCOPED_TRACE(N.toStdString());
+        const QString Tail = QStringLiteral(" - ") + N;
+        EXPECT_TRUE(MeasuringForm->windowTitle().endsWith(Tail)) << MeasuringForm->windowTitle().toStdString();
+        ASSERT_EQ(L->topLevelItemCount(), 1);
+        EXPECT_EQ(L->topLevelItem(0)->text(Column), N);
+        EXPECT_TRUE(View->chart()->title().startsWith(N + QStringLiteral(" (I): ")))
+            << View->chart()->title().toStdString();
+        EXPECT_TRUE(ImgInfoForm->windowTitle().endsWith(Tail)) << ImgInfoForm->windowTitle().toStdString();
+        EXPECT_TRUE(BCForm->windowTitle().endsWith(Tail)) << BCForm->windowTitle().toStdString();
+    };
+    Names(QStringLiteral("first"));
+    ImgSetName(B, 2, QStringLiteral("/tmp/second.tif"), QString());
+    Drain();
+    Names(QStringLiteral("second"));
 }
 
 // A long operation changes tools many times: the Summary only marks its

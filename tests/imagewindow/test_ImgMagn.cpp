@@ -185,6 +185,18 @@ TEST_F(ImgMagn, ALeftClickMovesTheCursorByItsDistanceFromTheCentre)
     EXPECT_EQ(Y, 1);
 }
 
+// Saving under another name renames the image: the magnifier's caption says
+// so at once, not at the Cursor's next move.
+TEST_F(ImgMagn, TheCaptionFollowsARename)
+{
+    TImgMagnWnd *M = Shown();
+    ASSERT_NE(M, nullptr);
+    ASSERT_TRUE(M->isVisible());
+    ImgSetName(B, 0, QStringLiteral("/tmp/saved as.tif"));
+    Deliver();
+    EXPECT_TRUE(M->windowTitle().endsWith(QStringLiteral(" - saved as"))) << M->windowTitle().toStdString();
+}
+
 TEST_F(ImgMagn, TheWindowButtonTogglesItAndAHiddenWindowShowsNone)
 {
     TImgWnd *W = ImgGetWnd(B, 0);
