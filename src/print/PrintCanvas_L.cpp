@@ -137,8 +137,10 @@ void TPrintPainterCanvas::DrawText(const TPrRect &R, const QString &Text, uint32
     const QFontMetrics M(FFont, FPainter.device());
     QTextLayout L(QString(), FFont, FPainter.device());
     LayOut(L, M, Width, Text, Flags);
-    // Only whole lines inside the box; the last one shows what is cut.
-    const int32_t Fit = std::min(L.lineCount(), (R.Bottom - R.Top) / std::max(1, M.height()));
+    // Only whole lines inside the box and above the surface's clip, which
+    // would cut the rest unseen; the last one shows what is cut.
+    const int32_t Bottom = std::min(R.Bottom, ClipBox().Bottom);
+    const int32_t Fit = std::clamp((Bottom - R.Top) / std::max(1, M.height()), 0, L.lineCount());
     const bool Cut = Fit < L.lineCount() || (Flags & dtMore);
     FPainter.setFont(FFont);
     FPainter.setPen(ColorOf(FColor));

@@ -26,9 +26,9 @@ struct TPrRect {
 
 // How a text is put into its rectangle. A text never leaves its rectangle:
 // a line wider than it wraps (dtWordBreak: at words, inside a word wider
-// than the box) or is cut, and lines below its bottom are left out; the
-// last line drawn of a text cut so ends with an ellipsis, as it does with
-// dtMore (something that belongs to the text follows unseen).
+// than the box) or is cut, and lines below its bottom or the surface's clip
+// are left out; the last line drawn of a text cut so ends with an ellipsis,
+// as it does with dtMore (something that belongs to the text follows unseen).
 enum : uint32_t { dtWordBreak = 1, dtVCenter = 2, dtCenter = 4, dtExpandTabs = 8, dtMore = 16 };
 
 class TPrintCanvas {

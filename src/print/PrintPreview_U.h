@@ -248,7 +248,8 @@ private:
     int32_t FieldHeight(TPrintCanvas &C, int32_t Width, const QString &Text);
     int32_t ColumnHeight(TPrintCanvas &C, int32_t I, int32_t Column);
     // What the comment of object I takes below the fields of a row of two,
-    // and what its first line takes (0 without a comment).
+    // and what its first line takes below the fields of any page (0
+    // without a comment).
     int32_t RowCommentHeight(TPrintCanvas &C, int32_t I);
     int32_t RowCommentLine(TPrintCanvas &C, int32_t I);
     // Where the picture of object I in a row of two may end, its box's top
@@ -301,7 +302,9 @@ private:
     // Where the fields of the left and the right object of the row end: each
     // comment starts below its own object's fields.
     std::array<int32_t, 2> FRowTextsBottom{-1, -1};
-    // The bottom of the current row's cells no text passes (four to six).
+    // The bottom no text of the current object passes: its row's cells with
+    // four to six objects, where the next object starts with two or three,
+    // the page's with one.
     int32_t FCellBottom = 0;
     int32_t FObjNum = 1;
     bool FPreparedOnly = false;

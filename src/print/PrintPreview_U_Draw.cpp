@@ -33,6 +33,7 @@ void TPrintObject::DrawPage(TPrintCanvas &C, int32_t OriginX, int32_t OriginY, i
     const int32_t N = FObjNum;
     if (N <= 3) {
         for (int32_t I = 0; I < N; ++I) {
+            FCellBottom = ((Height - 1) / N) * (I + 1);
             FTitleRect = TPrRect{-1, 0, 0, 0};
             FDateTimeRect = TPrRect{-1, 0, 0, 0};
             FImgRect = TPrRect();
@@ -203,7 +204,7 @@ int32_t TPrintObject::ColumnHeight(TPrintCanvas &C, int32_t I, int32_t Column)
 
 int32_t TPrintObject::RowCommentLine(TPrintCanvas &C, int32_t I)
 {
-    if (FObjNum < 4 || !CommentsChecked() || FComments[size_t(I)].isEmpty())
+    if (!CommentsChecked() || FComments[size_t(I)].isEmpty())
         return 0;
     UseFont(C, FFieldsNum - 1);
     return Mm(1) + 2 + C.TextHeight(FComments[size_t(I)]);
@@ -328,9 +329,26 @@ void TPrintObject::DrawFields(TPrintCanvas &C, int32_t I)
     const int32_t N = FObjNum;
     const bool Left = I % 2 == 0;
     const bool RightHas = !FGroup[1].empty();
-    // In a row of two the fields end above the cell's bottom, leaving the
-    // comment its first line.
-    const int32_t Limit = N >= 4 ? FCellBottom - RowCommentLine(C, I) : 0;
+    // The fields end above the object's bottom, leaving the comment its
+    // first line.
+    const int32_t Limit = FCellBottom - RowCommentLine(C, I);
+    // With two or three objects the right group stands below the left one.
+    const bool Stacked = (N == 2 || N == 3) && RightHas;
+    // The first line of field Fields[K] of column Col and the gap above it;
+    // 0 when the column ends there and nothing follows it.
+    const auto NextLine = [&](int32_t Col, size_t K) {
+        const std::vector<int32_t> *Fields = &FGroup[size_t(Col)];
+        int32_t Gap = 0;
+        if (K >= Fields->size()) {
+            if (Col != 0 || !Stacked)
+                return 0;
+            Fields = &FGroup[1];
+            K = 0;
+            Gap = 2 + Mm(1);
+        }
+        UseFont(C, (*Fields)[K]);
+        return Gap + C.TextHeight(FField[size_t(I)][size_t((*Fields)[K])]);
+    };
     // One column: each field below the one before.
     const auto Column = [&](int32_t Col, TPrRect R, int32_t &Store) {
         int32_t Bottom = R.Top;
@@ -343,21 +361,17 @@ void TPrintObject::DrawFields(TPrintCanvas &C, int32_t I)
             // running into the next column or off the page.
             R.Bottom = R.Top + FieldHeight(C, R.Right - R.Left, Text);
             uint32_t Flags = dtWordBreak;
+            // A column longer than its object's room is cut where its lines
+            // end, the last line it shows marked.
             bool Cut = false;
-            if (N >= 4) {
-                // A column longer than its cell is cut where its lines end,
-                // the last line it shows marked.
-                if (R.Bottom > Limit) {
-                    R.Bottom = std::max(R.Top, Limit);
-                    Cut = true;
-                } else if (K + 1 < Fields.size()) {
-                    UseFont(C, Fields[K + 1]);
-                    Cut = R.Bottom + C.TextHeight(FField[size_t(I)][size_t(Fields[K + 1])]) > Limit;
-                    UseFont(C, Fields[K]);
-                    if (Cut)
-                        Flags |= dtMore;
-                }
+            if (R.Bottom > Limit) {
+                R.Bottom = std::max(R.Top, Limit);
+                Cut = true;
+            } else if (const int32_t Next = NextLine(Col, K + 1); Next > 0 && R.Bottom + Next > Limit) {
+                Cut = true;
+                Flags |= dtMore;
             }
+            UseFont(C, Fields[K]);
             if (I < N && R.Bottom > R.Top)
                 C.DrawText(R, Text, Flags);
             Bottom = R.Bottom;
@@ -467,10 +481,7 @@ void TPrintObject::DrawComments(TPrintCanvas &C, int32_t I)
     // The comment keeps to its own object: its cell in a row of two, its
     // share of the page down to where the next object starts with two or
     // three; what does not fit is cut, its last line marked.
-    if (N >= 4)
-        R.Bottom = std::min(R.Bottom, FCellBottom);
-    else if (N >= 2)
-        R.Bottom = std::min(R.Bottom, (R.Bottom / N) * (I + 1));
+    R.Bottom = std::min(R.Bottom, FCellBottom);
     C.FillRect(R);
     if (I < N)
         C.DrawText(R, Text, dtWordBreak | dtExpandTabs);

@@ -15,6 +15,7 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
@@ -36,6 +37,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -379,8 +383,9 @@ TEST(PrintOutput, PrintedPageIsThePreviewAtEveryPrinterResolution)
 // cell in points and the words of its texts. Every word stands inside the
 // page and inside its own cell, no two words overlap, and a cell shows all
 // its words, or else an ellipsis ("...") where its texts were shortened
-// ("whole" as third argument: no text may be shortened). On the drawn page
-// the strip above each row's bottom edge is blank: no text is cut there.
+// ("whole" after the drawn page: no text may be shortened). On the drawn
+// page the strip above each row's bottom edge is blank: no text is cut
+// there ("pictures": pictures reach down to it, the strip is not looked at).
 // Prints one line per fault.
 const char *const PyCells = R"PY(
 import re, sys
@@ -394,7 +399,7 @@ cells = {}
 for line in open(sys.argv[2]).read().splitlines():
     f = line.split(' ')
     cells[int(f[0])] = (tuple(map(float, f[1:5])), f[5:])
-whole = len(sys.argv) > 4 and sys.argv[4] == 'whole'
+whole = 'whole' in sys.argv[4:]
 ELL = '\u2026'
 for x0, y0, x1, y1, t in words:
     if x0 < 0 or y0 < 0 or x1 > W + 0.5 or y1 > H + 0.5:
@@ -425,6 +430,8 @@ for k, (c, expected) in sorted(cells.items()):
         print('object', k, 'shows nothing of its texts')
 # The drawn page: from 2 pt to 0.25 pt above each cell's bottom edge, where
 # a whole line of the cell never reaches, not a dark pixel.
+if 'pictures' in sys.argv[4:]:
+    sys.exit(0)
 pgm = open(sys.argv[3], 'rb').read()
 m = re.match(rb'P5\s+(\d+)\s+(\d+)\s+(\d+)\s', pgm)
 pw, ph = int(m.group(1)), int(m.group(2))
@@ -439,112 +446,274 @@ for k, (c, _) in sorted(cells.items()):
             break
 )PY";
 
-// Pages of four, five and six images with all the fields the main window
-// prints, on A4 and Letter, upright and across, with objects whose texts
-// differ in length: a long comment on one, a 16-bit data type and a long
-// info text on another, a tool readout of three lines on a third; the last
-// two objects are new images on some papers and repeat the first two on the
-// others. Every text stands inside its own cell of the page; four objects
-// keep them whole.
-TEST(PrintOutput, FourToSixObjectsKeepEveryTextInItsOwnCell)
+const char *const CellFieldNames[] = {"Exposure",    "Size",         "Data type",   "Magnification",
+                                     "Minimum",     "Maximum",      "Mean",        "RMS",
+                                     "Image Info",  "Metric Units", "Tool info",   "Binning",
+                                     "Sensor bits", "Spectrum magnification", "Energy loss", "High voltage"};
+
+const char *const LongComment =
+    "Comment q1 carbon film on a copper grid, square seven, taken after the beam had settled for a minute at the "
+    "lowest dose the camera allows; the ice is thin at the centre and thicker towards the bars, with a few crystals "
+    "of contamination near the upper left corner and a crack running from the lower edge into the middle of the "
+    "square; a second exposure of this square was left out for drift.";
+
+struct TPaper {
+    QPageSize::PageSizeId Size;
+    QPageLayout::Orientation Orientation;
+    int Dpi;
+};
+
+// N images with all the fields the main window prints, printed on Paper:
+// objects whose texts differ in length: a long comment on the second (on
+// the only one of a page of one; Comment1 when given), a 16-bit data type and a long info text on another, a tool
+// readout of three lines on a third; with Repeat the objects past the
+// fourth repeat the first ones' texts. Texts gets each object's texts.
+void PrintCellsPage(int32_t N, const TPaper &Paper, bool Repeat, const QString &Comment1,
+                    std::vector<QStringList> &Texts)
+{
+    static const QPicture Pic = SnapshotLike();
+    PrintPrinter().setResolution(Paper.Dpi);
+    PrintPrinter().setPageSize(QPageSize(Paper.Size));
+    PrintPrinter().setPageOrientation(Paper.Orientation);
+    TPrintObject P;
+    for (const char *F : CellFieldNames)
+        P.AddField(QString::fromLatin1(F), 0);
+    P.Prepare();
+    Texts.clear();
+    for (int32_t K = 0; K < N; ++K) {
+        const int32_t Of = K >= 4 && Repeat ? K - 4 : K;
+        const QString Tag = QStringLiteral("q%1").arg(Of);
+        QStringList T = {"Grid" + Tag, "2026-12-14 08:3" + QString::number(Of) + ":00"};
+        P.SetPrintObj(K, &Pic);
+        P.SetTitle(K, T[0]);
+        P.SetDateTime(K, T[1]);
+        for (int32_t F = 0; F < 16; ++F) {
+            QString S = QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(CellFieldNames[F]), Tag).arg(1000 + F);
+            if (F == 2)
+                S = "Data type " + Tag + (Of == 2 ? ": Monochrome(16-bits)" : ": Monochrome(8-bits)");
+            if (F == 8 && Of == 2)
+                S = "Image Info " + Tag + ": camera at 200 kV spot 3 condenser aperture 2 objective aperture 40";
+            if (F == 10 && Of == 3)
+                S = "Tool " + Tag + " : Line\r\nLength 41.5 nm\r\nAngle 12.5 deg";
+            P.SetField(K, 2 + F, S);
+            T << S;
+        }
+        QString Comment = "Comment " + Tag + " carbon film on a copper grid";
+        if (Of == std::min(N - 1, 1))
+            Comment = Comment1.isEmpty() ? Comment + ", square seven, taken after the beam had settled for a minute "
+                                                     "at the lowest dose the camera allows; the ice is thin at the "
+                                                     "centre and thicker towards the bars"
+                                         : Comment1;
+        P.SetComment(K, Comment);
+        T << Comment;
+        Texts.push_back(T);
+    }
+    P.SetObjNum(N);
+    P.ShowPreview(false);
+    ASSERT_TRUE(P.PrintPage());
+    P.HidePreview();
+}
+
+// The cells of a page of N objects in points: rows of two sharing the area
+// inside the margins from four objects on, the page's width in N rows below
+// it.
+std::vector<QRectF> PageCells(int32_t N, int Dpi)
+{
+    TPrintObject P;
+    EXPECT_TRUE(P.UpdatePrinterInfo(false));
+    const TPrintMeasures &M = P.Measures();
+    const int32_t X0 = M.GutterLeft + P.MarginPixels(pmLeft), Y0 = M.GutterTop + P.MarginPixels(pmTop);
+    const int32_t W = M.PhysicalWidth - M.GutterLeft - M.GutterRight - P.MarginPixels(pmLeft) - P.MarginPixels(pmRight);
+    const int32_t H =
+        M.PhysicalHeight - M.GutterTop - M.GutterBottom - P.MarginPixels(pmTop) - P.MarginPixels(pmBottom);
+    const int32_t Rows = N >= 4 ? (N + 1) / 2 : N;
+    const auto Pt = [&](int32_t V) { return V * 72.0 / Dpi; };
+    std::vector<QRectF> R;
+    for (int32_t K = 0; K < N; ++K) {
+        const bool Two = N >= 4;
+        const int32_t L = X0 + (Two && K % 2 ? W / 2 : 0), Rt = Two && K % 2 == 0 ? X0 + W / 2 : X0 + W;
+        const int32_t T = Y0 + (Two ? K / 2 : K) * (H / Rows);
+        R.push_back(QRectF(QPointF(Pt(L), Pt(T)), QPointF(Pt(Rt), Pt(T + H / Rows))));
+    }
+    return R;
+}
+
+void ResetPrinterPaper()
+{
+    PrintPrinter().setResolution(600);
+    PrintPrinter().setPageSize(QPageSize(QPageSize::A4));
+    PrintPrinter().setPageOrientation(QPageLayout::Portrait);
+}
+
+// Pages of one to six objects on A4 and Letter, upright and across; the
+// last two objects are new images on some papers and repeat the first two
+// on the others. Every text stands inside its own cell of the page (the
+// page's width with one to three); four objects keep them whole.
+TEST(PrintOutput, OneToSixObjectsKeepEveryTextInItsOwnCell)
 {
     if (testutil::PdfToPpm().isEmpty())
         GTEST_SKIP() << "poppler-utils not installed";
-    const char *const Names[] = {"Exposure",    "Size",         "Data type",   "Magnification",
-                                 "Minimum",     "Maximum",      "Mean",        "RMS",
-                                 "Image Info",  "Metric Units", "Tool info",   "Binning",
-                                 "Sensor bits", "Spectrum magnification", "Energy loss", "High voltage"};
-    struct TCase {
-        QPageSize::PageSizeId Size;
-        QPageLayout::Orientation Orientation;
-        int Dpi;
-    };
-    const TCase Cases[] = {{QPageSize::A4, QPageLayout::Portrait, 600},
-                           {QPageSize::A4, QPageLayout::Landscape, 300},
-                           {QPageSize::Letter, QPageLayout::Portrait, 300},
-                           {QPageSize::Letter, QPageLayout::Landscape, 600}};
-    const QPicture Pic = SnapshotLike();
-    for (const int32_t N : {4, 5, 6}) {
+    const TPaper Cases[] = {{QPageSize::A4, QPageLayout::Portrait, 600},
+                            {QPageSize::A4, QPageLayout::Landscape, 300},
+                            {QPageSize::Letter, QPageLayout::Portrait, 300},
+                            {QPageSize::Letter, QPageLayout::Landscape, 600}};
+    for (const int32_t N : {1, 2, 3, 4, 5, 6}) {
         for (size_t Paper = 0; Paper < std::size(Cases); ++Paper) {
-            const TCase &C = Cases[Paper];
+            const TPaper &C = Cases[Paper];
             SCOPED_TRACE(testing::Message() << N << " objects, " << C.Size << " " << C.Orientation << " " << C.Dpi);
             TPdfPrinter Pdf("cells.pdf");
-            PrintPrinter().setResolution(C.Dpi);
-            PrintPrinter().setPageSize(QPageSize(C.Size));
-            PrintPrinter().setPageOrientation(C.Orientation);
-            TPrintObject P;
-            for (const char *F : Names)
-                P.AddField(QString::fromLatin1(F), 0);
-            P.Prepare();
             std::vector<QStringList> Texts;
-            for (int32_t K = 0; K < N; ++K) {
-                // Repeated images: the texts of the first objects again.
-                const int32_t Of = K >= 4 && Paper % 2 == 1 ? K - 4 : K;
-                const QString Tag = QStringLiteral("q%1").arg(Of);
-                QStringList T = {"Grid" + Tag, "2026-12-14 08:3" + QString::number(Of) + ":00"};
-                P.SetPrintObj(K, &Pic);
-                P.SetTitle(K, T[0]);
-                P.SetDateTime(K, T[1]);
-                for (int32_t F = 0; F < 16; ++F) {
-                    QString S = QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(Names[F]), Tag).arg(1000 + F);
-                    if (F == 2)
-                        S = "Data type " + Tag + (Of == 2 ? ": Monochrome(16-bits)" : ": Monochrome(8-bits)");
-                    if (F == 8 && Of == 2)
-                        S = "Image Info " + Tag + ": camera at 200 kV spot 3 condenser aperture 2 objective aperture 40";
-                    if (F == 10 && Of == 3)
-                        S = "Tool " + Tag + " : Line\r\nLength 41.5 nm\r\nAngle 12.5 deg";
-                    P.SetField(K, 2 + F, S);
-                    T << S;
-                }
-                QString Comment = "Comment " + Tag + " carbon film on a copper grid";
-                if (Of == 1)
-                    Comment += ", square seven, taken after the beam had settled for a minute at the lowest dose the "
-                               "camera allows; the ice is thin at the centre and thicker towards the bars";
-                P.SetComment(K, Comment);
-                T << Comment;
-                Texts.push_back(T);
-            }
-            P.SetObjNum(N);
-            P.ShowPreview(false);
-            ASSERT_TRUE(P.PrintPage());
-            P.HidePreview();
-
-            // The cells: rows of two sharing the area inside the margins.
-            ASSERT_TRUE(P.UpdatePrinterInfo(false));
-            const TPrintMeasures &M = P.Measures();
-            const int32_t X0 = M.GutterLeft + P.MarginPixels(pmLeft), Y0 = M.GutterTop + P.MarginPixels(pmTop);
-            const int32_t W = M.PhysicalWidth - M.GutterLeft - M.GutterRight - P.MarginPixels(pmLeft) -
-                              P.MarginPixels(pmRight);
-            const int32_t H = M.PhysicalHeight - M.GutterTop - M.GutterBottom - P.MarginPixels(pmTop) -
-                              P.MarginPixels(pmBottom);
-            const int32_t Rows = (N + 1) / 2;
-            const auto Pt = [&](int32_t V) { return QString::number(V * 72.0 / C.Dpi, 'f', 2); };
+            PrintCellsPage(N, C, Paper % 2 == 1, QString(), Texts);
+            const std::vector<QRectF> Cells = PageCells(N, C.Dpi);
             QStringList List;
             for (int32_t K = 0; K < N; ++K) {
-                const int32_t L = X0 + (K % 2 ? W / 2 : 0), R = K % 2 ? X0 + W : X0 + W / 2;
-                const int32_t T = Y0 + K / 2 * (H / Rows);
-                List << QStringList{QString::number(K), Pt(L), Pt(T), Pt(R), Pt(T + H / Rows),
-                                    Texts[size_t(K)].join(' ').simplified()}
+                const QRectF &R = Cells[size_t(K)];
+                List << QStringList{QString::number(K), QString::number(R.left(), 'f', 2),
+                                    QString::number(R.top(), 'f', 2), QString::number(R.right(), 'f', 2),
+                                    QString::number(R.bottom(), 'f', 2), Texts[size_t(K)].join(' ').simplified()}
                             .join(' ');
             }
-            const QString Words = Pdf.File + ".html", Cells = Pdf.File + ".txt";
+            const QString Words = Pdf.File + ".html", CellsFile = Pdf.File + ".txt";
             RunTool(QStandardPaths::findExecutable("pdftotext"), {"-bbox", Pdf.File, Words});
             RunTool(testutil::PdfToPpm(), {"-r", "144", "-gray", "-singlefile", Pdf.File, Pdf.File});
             {
-                QFile F(Cells);
+                QFile F(CellsFile);
                 ASSERT_TRUE(F.open(QIODevice::WriteOnly));
                 F.write(List.join('\n').toUtf8());
             }
-            QStringList Args = {Words, Cells, Pdf.File + ".pgm"};
+            QStringList Args = {Words, CellsFile, Pdf.File + ".pgm"};
             if (N == 4)
                 Args << "whole";
+            if (N <= 3)
+                Args << "pictures";
             const QString Faults = QString::fromUtf8(testutil::PythonRun(PyCells, Args));
             EXPECT_TRUE(Faults.isEmpty()) << Faults.left(3000).toStdString();
         }
     }
-    PrintPrinter().setResolution(600);
-    PrintPrinter().setPageSize(QPageSize(QPageSize::A4));
-    PrintPrinter().setPageOrientation(QPageLayout::Portrait);
+    ResetPrinterPaper();
+}
+
+// The words pdftotext finds on the page inside Cell (points), in reading
+// order: line by line from the top, each line from the left.
+QStringList WordsInCell(const QString &BboxHtml, const QRectF &Cell)
+{
+    struct TWord {
+        double X, Y;
+        QString Text;
+    };
+    std::vector<TWord> Words;
+    static const QRegularExpression Re(
+        R"re(<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re");
+    for (auto It = Re.globalMatch(BboxHtml); It.hasNext();) {
+        const auto M = It.next();
+        const QRectF R(QPointF(M.captured(1).toDouble(), M.captured(2).toDouble()),
+                       QPointF(M.captured(3).toDouble(), M.captured(4).toDouble()));
+        if (Cell.adjusted(-1, -1, 1, 1).contains(R)) {
+            QString T = M.captured(5);
+            T.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+            Words.push_back({R.left(), R.top(), T});
+        }
+    }
+    std::stable_sort(Words.begin(), Words.end(), [](const TWord &A, const TWord &B) {
+        return std::abs(A.Y - B.Y) > 2 ? A.Y < B.Y : A.X < B.X;
+    });
+    QStringList Out;
+    for (const TWord &W : Words)
+        Out << W.Text;
+    return Out;
+}
+
+// What is wrong with the comment Shown on the page (the words from its
+// first on) for a comment Full: its words in order, either all of them or
+// the last one shown ending with an ellipsis. Empty when nothing is wrong;
+// Cut tells whether the comment was shortened.
+QString CommentFault(QStringList Shown, const QString &Full, bool &Cut)
+{
+    const QChar Ell(0x2026);
+    const QStringList Want = Full.split(' ', Qt::SkipEmptyParts);
+    // A lone ellipsis belongs to the word before it.
+    if (Shown.size() > 1 && Shown.last() == QString(Ell)) {
+        Shown.removeLast();
+        Shown.last() += Ell;
+    }
+    Cut = Shown.size() < Want.size() || (!Shown.isEmpty() && Shown.last().endsWith(Ell));
+    if (Shown.isEmpty())
+        return QStringLiteral("the comment is not shown");
+    if (Shown.size() > Want.size())
+        return "more than the comment: " + Shown.join(' ');
+    for (qsizetype I = 0; I + 1 < Shown.size(); ++I)
+        if (Shown[I] != Want[I])
+            return "word " + QString::number(I) + " is " + Shown[I] + ", not " + Want[I];
+    const QString &Last = Shown.last();
+    const QString &Own = Want[Shown.size() - 1];
+    if (!Cut)
+        return Last == Own ? QString() : "the last word is " + Last + ", not " + Own;
+    if (!Last.endsWith(Ell))
+        return "cut after \"" + Last + "\" without an ellipsis";
+    const QString Stem = Last.chopped(1);
+    if (!Own.startsWith(Stem) && !(Stem.isEmpty() && Shown.size() > 1))
+        return "the last word " + Last + " is not the start of " + Own;
+    return QString();
+}
+
+// A comment the page cuts short ends its last whole line with an
+// ellipsis, at every number of objects, on every paper and orientation:
+// four objects on A4 across with the comment the user wrote (390
+// characters), and a comment far longer than any page holds.
+TEST(PrintOutput, ACommentCutShortEndsWithAnEllipsis)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    const QString Long = QString::fromLatin1(LongComment);
+    ASSERT_EQ(Long.size(), 390);
+    QString Endless = Long;
+    for (int I = 0; I < 11; ++I)
+        Endless += ' ' + Long.mid(8);
+    struct TCase {
+        int32_t N;
+        TPaper Paper;
+        const QString &Comment;
+        bool MustCut;
+    } const Cases[] = {
+        {4, {QPageSize::A4, QPageLayout::Landscape, 600}, Long, false},
+        {4, {QPageSize::A4, QPageLayout::Landscape, 300}, Long, false},
+        {1, {QPageSize::A4, QPageLayout::Portrait, 600}, Endless, true},
+        {1, {QPageSize::A4, QPageLayout::Landscape, 300}, Endless, true},
+        {2, {QPageSize::A4, QPageLayout::Portrait, 300}, Endless, true},
+        {2, {QPageSize::Letter, QPageLayout::Landscape, 600}, Endless, true},
+        {3, {QPageSize::Letter, QPageLayout::Portrait, 600}, Endless, true},
+        {2, {QPageSize::A4, QPageLayout::Landscape, 600}, Endless, true},
+        {3, {QPageSize::A4, QPageLayout::Landscape, 300}, Endless, true},
+        {4, {QPageSize::A4, QPageLayout::Portrait, 300}, Endless, true},
+        {4, {QPageSize::A4, QPageLayout::Landscape, 600}, Endless, true},
+        {4, {QPageSize::Letter, QPageLayout::Landscape, 300}, Endless, true},
+        {5, {QPageSize::A4, QPageLayout::Landscape, 600}, Endless, true},
+        {5, {QPageSize::Letter, QPageLayout::Portrait, 300}, Endless, true},
+        {6, {QPageSize::A4, QPageLayout::Portrait, 600}, Endless, true},
+        {6, {QPageSize::Letter, QPageLayout::Landscape, 300}, Endless, true},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.N << " objects, " << C.Paper.Size << " " << C.Paper.Orientation << " "
+                                        << C.Paper.Dpi << (C.MustCut ? ", endless comment" : ", 390 characters"));
+        TPdfPrinter Pdf("comment.pdf");
+        std::vector<QStringList> Texts;
+        PrintCellsPage(C.N, C.Paper, false, C.Comment, Texts);
+        const QString Words = Pdf.File + ".html";
+        RunTool(QStandardPaths::findExecutable("pdftotext"), {"-bbox", Pdf.File, Words});
+        QFile F(Words);
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        const QString Html = QString::fromUtf8(F.readAll());
+        QStringList Shown = WordsInCell(Html, PageCells(C.N, C.Paper.Dpi).at(size_t(std::min(C.N - 1, 1))));
+        const qsizetype First = Shown.indexOf("Comment");
+        Shown = First < 0 ? QStringList() : Shown.mid(First);
+        bool Cut = false;
+        const QString Fault = CommentFault(Shown, C.Comment, Cut);
+        EXPECT_TRUE(Fault.isEmpty()) << Fault.toStdString() << "\nshown: " << Shown.join(' ').toStdString();
+        if (C.MustCut) {
+            EXPECT_TRUE(Cut) << Shown.join(' ').toStdString();
+        }
+    }
+    ResetPrinterPaper();
 }
 
 // With no printer installed the Print button offers the print dialog's PDF
