@@ -5,6 +5,7 @@
 #include "ImgWndTestEnv.h"
 #include "PythonRun.h"
 #include "TestFiles.h"
+#include "ToolRecord.h"
 
 #include "imagebuffer/ImgProp_L.h"
 #include "imagebuffer/Img_L.h"
@@ -61,9 +62,10 @@ protected:
     {
         const int32_t T = ImgToolCreate(B, 0, Type, -1);
         EXPECT_GE(T, 0);
+        TToolImg &R = ToolRecOf(B, 0, T);
         if (!Points.empty())
-            ImgToolGet(B, 0, T)->DblCoord = std::move(Points);
-        ImgToolGet(B, 0, T)->Visible = -1;
+            R.DblCoord = std::move(Points);
+        R.Visible = -1;
         ImgToolActivate(B, 0, T);
         return T;
     }

@@ -1,5 +1,6 @@
 // The eight polygon groups and the operations on an image's polygons.
 #include "ImgWndTestEnv.h"
+#include "ToolRecord.h"
 
 #include "imagebuffer/ImgView_L.h"
 #include "imagewindow/PolygnGroup_U.h"
@@ -35,8 +36,9 @@ protected:
     {
         const int32_t T = ImgToolCreate(B, 0, ttPolygon, -1);
         EXPECT_GE(T, 0);
-        ImgToolGet(B, 0, T)->DblCoord = std::move(Points);
-        ImgToolGet(B, 0, T)->Visible = -1;
+        TToolImg &R = ToolRecOf(B, 0, T);
+        R.DblCoord = std::move(Points);
+        R.Visible = -1;
         return T;
     }
     size_t Snapshots() const { return B->ImgArr[0].OprHdrImg.ToolsHistory.HistoryBuff.size(); }

@@ -6,6 +6,7 @@
 #include "ToolEditDriver.h"
 #include "TestBuffers.h"
 #include "TestUtil.h"
+#include "ToolRecord.h"
 
 #include "core/Metric_H.h"
 #include "imagebuffer/Canvas_L.h"
@@ -47,7 +48,7 @@ protected:
         if (!ImgToolFindNext(B, I, Type, -1, T))
             T = ImgToolCreate(B, I, Type, 0);
         EXPECT_GE(T, 0);
-        ImgToolGet(B, I, T)->Visible = -1;
+        ToolRecOf(B, I, T).Visible = -1;
         return T;
     }
     void Draw(int32_t T, double Zoom = 1)
@@ -59,14 +60,18 @@ protected:
     // through the kind's MouseEdit.
     void Mouse(int32_t T, int32_t Pos, int32_t Ev, TPoint P, uint16_t Shift = ssLeft)
     {
-        const TToolKind *K = ToolKindFind(ImgToolGet(B, 0, T)->TypeTool);
+        const TToolKind *K = ToolKindFind(ToolRecOf(B, 0, T).TypeTool);
         ASSERT_TRUE(K && K->MouseEdit);
         TToolEditDriver(B, 0, K->MouseEdit).Event(T, Pos, Ev, P, 0, Shift);
     }
     int32_t Hit(int32_t T, int32_t X, int32_t Y)
     {
         int32_t H = -1;
-        const TToolKind *K = ToolKindFind(ImgToolGet(B, 0, T)->TypeTool);
+        const TToolKind *K = ToolKindFind(ToolRecOf(B, 0, T).TypeTool);
+        if (!K || !K->HitTest) {
+            ADD_FAILURE() << "no hit test for tool " << T;
+            return -1;
+        }
         return K->HitTest(B, 0, T, X, Y, nullptr, H) ? H : -1;
     }
 

@@ -5,6 +5,7 @@
 #include "EventRecorder.h"
 #include "TestBuffers.h"
 #include "ToolEditDriver.h"
+#include "ToolRecord.h"
 
 #include "imagebuffer/Geometry_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -57,7 +58,7 @@ protected:
     {
         const int32_t T = ImgToolCreate(B, 0, Type, 0);
         EXPECT_GE(T, 0);
-        TToolImg &R = *ImgToolGet(B, 0, T);
+        TToolImg &R = ToolRecOf(B, 0, T);
         R.DblCoord = Pts;
         R.SubType = Sub;
         R.Enable = 1;
@@ -68,7 +69,7 @@ protected:
         R.nShowMode = 0;
         return T;
     }
-    TToolImg &Rec(int32_t T) { return *ImgToolGet(B, 0, T); }
+    TToolImg &Rec(int32_t T) { return ToolRecOf(B, 0, T); }
 
     // The kind's hit place at an image point, -1 for no hit.
     int32_t Hit(int32_t Tool, int32_t X, int32_t Y)

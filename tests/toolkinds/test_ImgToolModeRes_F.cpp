@@ -35,6 +35,9 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
+#include <stdexcept>
+#include <string>
+
 using namespace testutil;
 
 namespace {
@@ -98,11 +101,21 @@ protected:
                 return Btn;
         return nullptr;
     }
+    // An image without the buttons' settings ends the test.
     static tTBButtonCfgArr &Cfg(PImgBuffer B, int32_t I, int32_t Type)
     {
         tToolTBButtons *C = nullptr;
         ImgGetToolModeBtn(B, I, C);
-        return C->ConfigList[size_t(Type)];
+        if (!C)
+            throw std::out_of_range("no tool bar settings on image " + std::to_string(I));
+        return C->ConfigList.at(size_t(Type));
+    }
+    // A click on a button the bar may not have: the caller asserts no fatal
+    // failure, so a missing button fails the test without ending the program.
+    static void ClickButton(QToolButton *Btn, Qt::MouseButton Button)
+    {
+        ASSERT_NE(Btn, nullptr);
+        QTest::mouseClick(Btn, Button);
     }
 
     // The bar button of number Number of the image's current type.
@@ -136,10 +149,12 @@ protected:
         QTest::mouseClick(M, Qt::LeftButton, {}, M->actionGeometry(A).center());
         QCoreApplication::processEvents();
     }
+    // A missing item fails the test rather than passing for an unchecked one.
     static bool Checked(const char *Name)
     {
         QMenu *M = OpenMenu();
         QAction *A = M ? M->findChild<QAction *>(QLatin1String(Name)) : nullptr;
+        EXPECT_NE(A, nullptr) << Name;
         return A && A->isChecked();
     }
     PImgBuffer Clicked(const QString &Name, int32_t Type, int32_t W = 64, int32_t H = 48)
@@ -187,7 +202,8 @@ TEST_F(ToolModeTest, ChoosingLineArmsCreationWithItsSubTypeAndPressesNew)
     EXPECT_EQ(Mode(B, 0).X, 0);
     EXPECT_EQ(Current(B, 0), ttRectangle);
     ToolModeUpdateButtons(B, 0);
-    EXPECT_FALSE(BarButton(B, 0, 1)->isChecked());
+    ASSERT_NE(New = BarButton(B, 0, 1), nullptr);
+    EXPECT_FALSE(New->isChecked());
 }
 
 TEST_F(ToolModeTest, DefaultSubTypesOfCreation)
@@ -294,8 +310,11 @@ TEST_F(ToolModeTest, BarFollowsTheImageSwitches)
     for (int32_t K : {R.nSizeBtnInd, R.nStretchBtnInd, R.nAspRatioBtnInd})
         EXPECT_EQ(R.TBButtons[size_t(K)].IsEnable, 0) << K;
     EXPECT_EQ(R.TBButtons[4].IsDown, -1); // filling
-    EXPECT_TRUE(BarButton(B, 0, R.nReSizeBtnInd)->isChecked());
-    EXPECT_FALSE(BarButton(B, 0, R.nSizeBtnInd)->isEnabled());
+    const QToolButton *ReSize = BarButton(B, 0, R.nReSizeBtnInd), *Sized = BarButton(B, 0, R.nSizeBtnInd);
+    ASSERT_NE(ReSize, nullptr);
+    ASSERT_NE(Sized, nullptr);
+    EXPECT_TRUE(ReSize->isChecked());
+    EXPECT_FALSE(Sized->isEnabled());
 
     // Without a double circle or a blob their circle modes are down.
     const tTBButtonCfgArr &D = Cfg(B, 0, ttDblCircle);
@@ -424,44 +443,46 @@ TEST_F(ToolModeTest, ClicksOnTheBarAct)
 
     // Show/hide inactive tools: every image of the buffer.
     const bool Bkg = ImgGetBkgVisTools(B, 0);
-    QTest::mouseClick(BarButton(B, 0, 3), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(BarButton(B, 0, 3), Qt::LeftButton));
     EXPECT_EQ(ImgGetBkgVisTools(B, 0), !Bkg);
     EXPECT_EQ(ImgGetBkgVisTools(B, 1), !Bkg);
 
     // New arms the creation of a line with its sub-type; a second click ends it.
     ImgToolStateGet()->LineType = 2;
-    QTest::mouseClick(BarButton(B, 0, 1), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(BarButton(B, 0, 1), Qt::LeftButton));
     int32_t Sub = 0;
     EXPECT_EQ(Mode(B, 0, &Sub), (TPoint{1, ttLine}));
     EXPECT_EQ(Sub, 2);
-    EXPECT_TRUE(BarButton(B, 0, 1)->isChecked());
-    QTest::mouseClick(BarButton(B, 0, 1), Qt::LeftButton);
+    const QToolButton *New = BarButton(B, 0, 1);
+    ASSERT_NE(New, nullptr);
+    EXPECT_TRUE(New->isChecked());
+    ASSERT_NO_FATAL_FAILURE(ClickButton(BarButton(B, 0, 1), Qt::LeftButton));
     EXPECT_EQ(Mode(B, 0).X, 0);
 
     // Label: the left button this type, the right button every type.
     const int32_t LabelAt = Cfg(B, 0, ttLine).nLabelBtnInd;
     ImgSetLabelVisible(B, 0, -1, false);
     ToolModeUpdateButtons(B, 0);
-    QTest::mouseClick(BarButton(B, 0, LabelAt), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(BarButton(B, 0, LabelAt), Qt::LeftButton));
     EXPECT_TRUE(ImgIsLabelVisible(B, 0, ttLine));
     EXPECT_FALSE(ImgIsLabelVisible(B, 0, ttRectangle));
-    QTest::mouseClick(BarButton(B, 0, LabelAt), Qt::RightButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(BarButton(B, 0, LabelAt), Qt::RightButton));
     EXPECT_FALSE(ImgIsLabelVisible(B, 0, ttLine));
     ImgSetLabelVisible(B, 0, ttLine, false);
     ImgSetLabelVisible(B, 0, ttCircle, false);
-    QTest::mouseClick(BarButton(B, 0, LabelAt), Qt::RightButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(BarButton(B, 0, LabelAt), Qt::RightButton));
     EXPECT_TRUE(ImgIsLabelVisible(B, 0, ttCircle));
 
     // Resize lock of the type.
     const bool Size = ImgIsSizeLineEnable(B, 0);
-    QTest::mouseClick(BarButton(B, 0, Cfg(B, 0, ttLine).nReSizeBtnInd), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(BarButton(B, 0, Cfg(B, 0, ttLine).nReSizeBtnInd), Qt::LeftButton));
     EXPECT_EQ(ImgIsSizeLineEnable(B, 0), !Size);
 
     // Delete never asks.
     ASSERT_GE(ImgToolCreate(B, 0, ttLine, -1), 0);
     const int32_t Before = Count(B, 0, ttLine);
     testutil::TMessageCatcher Catcher;
-    QTest::mouseClick(BarButton(B, 0, 2), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(BarButton(B, 0, 2), Qt::LeftButton));
     EXPECT_TRUE(Catcher.Messages.isEmpty());
     EXPECT_EQ(Count(B, 0, ttLine), Before - 1);
 
@@ -469,7 +490,7 @@ TEST_F(ToolModeTest, ClicksOnTheBarAct)
     ImgToolSetCurrType(B, 0, ttCircle, -1);
     ToolModeUpdateButtons(B, 0);
     const int32_t Avg = B->AverageInCircle;
-    QTest::mouseClick(BarButton(B, 0, Cfg(B, 0, ttCircle).nAvrgBtnInd), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(BarButton(B, 0, Cfg(B, 0, ttCircle).nAvrgBtnInd), Qt::LeftButton));
     EXPECT_NE(B->AverageInCircle != 0, Avg != 0);
 }
 
@@ -528,25 +549,28 @@ TEST_F(ToolModeTest, SubTypeMenusShowAndStoreTheSubType)
     PImgBuffer B = Clicked(QStringLiteral("SUBMENU"), ttLine);
     ImgToolStateGet()->LineType = 1;
     ToolModeStartCreate(B, 0, tmCreateWait, ttLine, -1);
-    QTest::mouseClick(Numbered(B, 0, 2), Qt::RightButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(Numbered(B, 0, 2), Qt::RightButton));
     EXPECT_TRUE(Checked("mniLineCreateHorz"));
     EXPECT_FALSE(Checked("mniLineCreateFree"));
-    EXPECT_EQ(OpenMenu()->findChild<QAction *>(QStringLiteral("mniLineCreateVert"))->shortcut(),
-              QKeySequence(QStringLiteral("Shift+V")));
+    const QMenu *Menu = OpenMenu();
+    ASSERT_NE(Menu, nullptr);
+    const QAction *Vert = Menu->findChild<QAction *>(QStringLiteral("mniLineCreateVert"));
+    ASSERT_NE(Vert, nullptr);
+    EXPECT_EQ(Vert->shortcut(), QKeySequence(QStringLiteral("Shift+V")));
     ClickItem("mniLineCreateVert");
     EXPECT_EQ(ImgToolStateGet()->LineType, 2);
 
     ImgToolSetCurrType(B, 0, ttPolygon, -1);
     ToolModeStartCreate(B, 0, tmCreateWait, ttPolygon, -1);
     ImgToolStateGet()->PolygoneType = 0;
-    QTest::mouseClick(Numbered(B, 0, 2), Qt::RightButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(Numbered(B, 0, 2), Qt::RightButton));
     EXPECT_TRUE(Checked("mniPolygoneFree"));
     ClickItem("mniPolygoneSmoothOut");
     EXPECT_EQ(ImgToolStateGet()->PolygoneType, 3);
     // A right click on a released New ends the creation without a menu.
     ImgSetToolMode(B, 0, tmNone, ttPolygon, -1);
     ToolModeUpdateButtons(B, 0);
-    QTest::mouseClick(Numbered(B, 0, 2), Qt::RightButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(Numbered(B, 0, 2), Qt::RightButton));
     EXPECT_EQ(OpenMenu(), nullptr);
 }
 
@@ -555,14 +579,14 @@ TEST_F(ToolModeTest, MenuItemsAct)
     PImgBuffer B = Clicked(QStringLiteral("ITEMS"), ttRectangle, 1000, 600);
 
     // Rectangle sizes: a centred square of half the width, 1024 the whole image.
-    QTest::mouseClick(Numbered(B, 0, 301), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(Numbered(B, 0, 301), Qt::LeftButton));
     ClickItem("mniHalf");
     int32_t R = -1;
     ASSERT_TRUE(ImgToolFindActive(B, 0, ttRectangle, -1, R));
     const auto &P = ImgToolGet(B, 0, R)->DblCoord;
     EXPECT_EQ(P[0], (TDoublePoint{250, 50}));
     EXPECT_EQ(P[1], (TDoublePoint{749, 549}));
-    QTest::mouseClick(Numbered(B, 0, 301), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(Numbered(B, 0, 301), Qt::LeftButton));
     ClickItem("N1024x10241");
     EXPECT_EQ(ImgToolGet(B, 0, R)->DblCoord[1], (TDoublePoint{999, 599}));
     EXPECT_EQ(ImgToolGet(B, 0, R)->Params[0], 1000);
@@ -572,7 +596,7 @@ TEST_F(ToolModeTest, MenuItemsAct)
     ToolModeUpdateButtons(B, 0);
     ImgSetPlgnMarkerPos(B, 0, 5);
     ImgSetLabelVisible(B, 0, ttPolygon, true);
-    QTest::mouseClick(Numbered(B, 0, 402), Qt::RightButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(Numbered(B, 0, 402), Qt::RightButton));
     EXPECT_TRUE(Checked("mnPolygnLeft"));
     EXPECT_TRUE(Checked("mnPlgnMarkerVisible"));
     ClickItem("mnPolygnTop");
@@ -580,7 +604,7 @@ TEST_F(ToolModeTest, MenuItemsAct)
     ImgGetPlgnMarkerPos(B, 0, Pos);
     EXPECT_EQ(Pos, 8);
     // The left button toggles the labels as the menu's Visible does.
-    QTest::mouseClick(Numbered(B, 0, 402), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(Numbered(B, 0, 402), Qt::LeftButton));
     EXPECT_FALSE(ImgIsLabelVisible(B, 0, ttPolygon));
 
     // Legend items: Area hidden for lines, Text only with a wide parameter.
@@ -588,7 +612,7 @@ TEST_F(ToolModeTest, MenuItemsAct)
     ToolModeUpdateButtons(B, 0);
     bool Len = false, Area = false, Sum = false;
     ImgBuffGetPaintToolValues(B, Len, Area, Sum);
-    QTest::mouseClick(Numbered(B, 0, 16), Qt::RightButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(Numbered(B, 0, 16), Qt::RightButton));
     EXPECT_FALSE(ImgToolModeResF->mniLegendArea->isVisible());
     EXPECT_FALSE(ImgToolModeResF->mniLegendText->isVisible());
     EXPECT_EQ(Checked("mniLegendSize"), Len);
@@ -600,7 +624,7 @@ TEST_F(ToolModeTest, MenuItemsAct)
     // Blob-free double circle: sector mode is kept for the next one.
     ImgToolSetCurrType(B, 0, ttDblCircle, -1);
     ToolModeUpdateButtons(B, 0);
-    QTest::mouseClick(Numbered(B, 0, 701), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(Numbered(B, 0, 701), Qt::LeftButton));
     EXPECT_EQ(ImgToolStateGet()->DblCirType, 1);
 
     // Colour grid: 12 cells shows "12x12", "50x50" passes 50; default colour.
@@ -608,18 +632,18 @@ TEST_F(ToolModeTest, MenuItemsAct)
     int32_t G = -1;
     ASSERT_TRUE(ImgToolFindActive(B, 0, ttColorGrid, -1, G));
     ImgToolColorGridSetSize(B, 0, G, 12);
-    QTest::mouseClick(Numbered(B, 0, 1104), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(Numbered(B, 0, 1104), Qt::LeftButton));
     EXPECT_TRUE(Checked("N12x121"));
     ClickItem("N50x501");
     int32_t N = 0;
     ImgToolColorGridGetSize(B, 0, G, N);
     EXPECT_EQ(N, 50);
-    QTest::mouseClick(Numbered(B, 0, 1103), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(Numbered(B, 0, 1103), Qt::LeftButton));
     ClickItem("mnClrGridRed");
     int32_t Colour = -1;
     ImgToolColorGridGetDefColor(B, 0, G, Colour);
     EXPECT_EQ(Colour, 3);
-    QTest::mouseClick(Numbered(B, 0, 1103), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(Numbered(B, 0, 1103), Qt::LeftButton));
     EXPECT_TRUE(Checked("mnClrGridRed"));
     CloseMenus();
 
@@ -628,7 +652,7 @@ TEST_F(ToolModeTest, MenuItemsAct)
     int32_t A = ImgToolCreate(B, 0, ttGrid, -1);
     ASSERT_GE(A, 0);
     ImgToolActivate(B, 0, A);
-    QTest::mouseClick(Numbered(B, 0, 901), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(Numbered(B, 0, 901), Qt::LeftButton));
     ClickItem("N4x41");
     double Rot = 0, Ang = 0, CW = 0, CH = 0;
     int32_t NX = 0, NY = 0;

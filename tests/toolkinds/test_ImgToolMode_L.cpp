@@ -118,6 +118,7 @@ TEST_F(ToolKinds, ApplyingTheLimitCutsEveryHistoryOfTheCurrentBuffer)
 TEST_F(ToolKinds, MovesAreLimitedOnlyInToolsBoundMode)
 {
     const int32_t T = ImgToolCreate(&Buff, I, ttCircle, -1);
+    ASSERT_GE(T, 0);
     TToolImg &C = *List()[size_t(T)];
     C.DblCoord[0] = {80, 40};
     C.Params[0] = 10; // bounds 70..90 across, image 100 wide

@@ -7,6 +7,7 @@
 #include "TestBuffers.h"
 #include "TestScaleBar.h"
 #include "TestUtil.h"
+#include "ToolRecord.h"
 
 #include "core/Array_L.h"
 #include "imagebuffer/BufPxl_L.h"
@@ -133,7 +134,7 @@ protected:
     int32_t Tool(int32_t Type, TPoint P, TPoint Q, TColor Color, bool Visible = true)
     {
         const int32_t T = ImgToolCreate(B, 0, Type, 0);
-        TToolImg &R = *ImgToolGet(B, 0, T);
+        TToolImg &R = ToolRecOf(B, 0, T);
         ToolSetPointCount(R, 2);
         ToolSetPoint(R, 0, P);
         ToolSetPoint(R, 1, Q);
@@ -166,7 +167,7 @@ TEST_F(ToolBurn, OverlappingToolsBurnWhereDrawnAndComeOutExactly)
 {
     for (const int32_t Type : ImageTypes) {
         SCOPED_TRACE(Type);
-        Make(Type);
+        ASSERT_NO_FATAL_FAILURE(Make(Type));
         // 8-bit colour takes the colour's bytes; the others map it into
         // [MinZ, MaxZ], 16-bit colour channel by channel.
         const bool Colour = Type == itRGB24;
@@ -206,7 +207,7 @@ TEST_F(ToolBurn, OverlappingToolsBurnWhereDrawnAndComeOutExactly)
 
 TEST_F(ToolBurn, EveryToolIsBurntAndRestoredHoweverMany)
 {
-    Make(itWord, 50, 60);
+    ASSERT_NO_FATAL_FAILURE(Make(itWord, 50, 60));
     for (int32_t i = 0; i < 3000; ++i)
         Tool(ttLine, {i % 50, i / 50}, {i % 50, i / 50}, clWhite);
     const QByteArray Before = Pixels(Data);
@@ -239,7 +240,7 @@ TEST_F(ToolBurn, HiddenToolsOnlyWhenShownInTheBackground)
     };
     for (const TCase &C : Cases) {
         SCOPED_TRACE(testing::Message() << C.Type << C.Visible << C.Background << C.Group);
-        Make(itByte);
+        ASSERT_NO_FATAL_FAILURE(Make(itByte));
         GroupSelected = C.Group;
         ImgSetToolBkgVisible(B, 0, C.Type, C.Background);
         Tool(C.Type, {1, 1}, {6, 1}, clWhite, C.Visible);
@@ -253,7 +254,7 @@ TEST_F(ToolBurn, HiddenToolsOnlyWhenShownInTheBackground)
 
     // Background tools go first: a visible tool earlier in the list still
     // ends on top.
-    Make(itByte);
+    ASSERT_NO_FATAL_FAILURE(Make(itByte));
     ImgSetToolBkgVisible(B, 0, ttLine, true);
     Tool(ttLine, {1, 1}, {6, 1}, clWhite);
     Tool(ttLine, {1, 1}, {6, 1}, clBlack, false);
@@ -264,7 +265,7 @@ TEST_F(ToolBurn, HiddenToolsOnlyWhenShownInTheBackground)
 
 TEST_F(ToolBurn, AScratchCanvasThatDoesNotStayInTheToolEvenWithAWindow)
 {
-    Make(itWord);
+    ASSERT_NO_FATAL_FAILURE(Make(itWord));
     ToolKindSetDraw(ttMarker, CanvasKind);
     SeenCanvas = {0, 0};
     const int32_t T = Tool(ttMarker, {0, 0}, {0, 0}, clWhite);
@@ -290,7 +291,7 @@ TEST_F(ToolBurn, ScaleBarBurntAsGreyAndRestored)
         if (Type == itRGBF32)
             continue; // no grey value for it
         SCOPED_TRACE(Type);
-        Make(Type);
+        ASSERT_NO_FATAL_FAILURE(Make(Type));
         ImgToolCreate(B, 0, ttMetric, 0);
         const QByteArray Before = Pixels(Data);
         TArrOwner Save(1, 1, 1, Type);
@@ -316,7 +317,7 @@ TEST_F(ToolBurn, ScaleBarBurntAsGreyAndRestored)
 
 TEST_F(ToolBurn, ScaleBarAtTheImageCornerSavesWhatExists)
 {
-    Make(itByte);
+    ASSERT_NO_FATAL_FAILURE(Make(itByte));
     ImgToolCreate(B, 0, ttMetric, 0);
     ScaleBox = TRect{0, 0, 5, 3};
     const QByteArray Before = Pixels(Data);
@@ -341,7 +342,7 @@ TEST_F(ToolBurn, ScaleBarAtTheImageCornerSavesWhatExists)
 
 TEST_F(ToolBurn, WithoutScaleBarNothingIsSavedBurntOrRestored)
 {
-    Make(itWord);
+    ASSERT_NO_FATAL_FAILURE(Make(itWord));
     const QByteArray Before = Pixels(Data);
     TArrOwner Save(1, 1, 1, itWord);
     TRect Rect{1, 2, 3, 4};
@@ -381,7 +382,7 @@ protected:
     int32_t Line(TPoint P, TPoint Q)
     {
         const int32_t T = ImgToolCreate(B, 0, ttLine, 0);
-        TToolImg &R = *ImgToolGet(B, 0, T);
+        TToolImg &R = ToolRecOf(B, 0, T);
         R.DblCoord = {TDoublePoint(P), TDoublePoint(Q), TDoublePoint(Q)};
         R.Color = clWhite;
         ImgToolSetVisible(B, 0, T, true);
@@ -433,7 +434,7 @@ TEST_F(BurnKinds, TheLegendIsBurntInsideItsBoxWithTheBoxWhenItHasOne)
     int32_t T = -1;
     if (!ImgToolFindNext(B, 0, ttLegend, -1, T))
         T = ImgToolCreate(B, 0, ttLegend, 0);
-    TToolImg &R = *ImgToolGet(B, 0, T);
+    TToolImg &R = ToolRecOf(B, 0, T);
     R.DblCoord = {{30, 40}, {31, 41}};
     ImgToolSetVisible(B, 0, T, true);
     const QByteArray Before = Pixels(Data);
@@ -462,7 +463,7 @@ TEST_F(BurnKinds, TheWaterMarkIsBurntInsideItsStripeAlongItsAxis)
     int32_t T = -1;
     if (!ImgToolFindNext(B, 0, ttWaterMark, -1, T))
         T = ImgToolCreate(B, 0, ttWaterMark, 0);
-    TToolImg &R = *ImgToolGet(B, 0, T);
+    TToolImg &R = ToolRecOf(B, 0, T);
     R.FontColor = clWhite;
     R.Params[0] = 20;
     ImgToolSetVisible(B, 0, T, true);
@@ -562,7 +563,7 @@ protected:
             int32_t T = -1;
             if (!ImgToolFindNext(B, 0, Kind, -1, T))
                 T = ImgToolCreate(B, 0, Kind, 0);
-            TToolImg &R = *ImgToolGet(B, 0, T);
+            TToolImg &R = ToolRecOf(B, 0, T);
             R.FontColor = clWhite;
             if (Kind == ttLegend) {
                 R.DblCoord = {{5, 5}, {6, 6}};

@@ -2,6 +2,7 @@
 // Draw and in what order, what the canvas and the handle size are then, the
 // scale bar last; and the scale bar's length rule.
 #include "TestUtil.h"
+#include "ToolRecord.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolMetric_L.h"
 
@@ -64,6 +65,7 @@ protected:
     int32_t New(int32_t Type, bool Visible = true)
     {
         const int32_t T = ImgToolCreate(&Buff, 0, Type, 0);
+        testutil::ToolRecOf(&Buff, 0, T); // one not made ends the test here
         ImgToolSetVisible(&Buff, 0, T, Visible);
         return T;
     }

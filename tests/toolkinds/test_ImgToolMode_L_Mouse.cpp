@@ -4,6 +4,7 @@
 #include "EventRecorder.h"
 #include "TestBuffers.h"
 #include "TestUtil.h"
+#include "ToolRecord.h"
 #include "toolkinds/ImgToolMode_L.h"
 
 #include "core/Array_L.h"
@@ -115,6 +116,7 @@ protected:
     {
         const int32_t T = ImgToolCreate(Buff, 0, Type, 0);
         EXPECT_GE(T, 0) << Type;
+        ToolRecOf(Buff, 0, T); // one not made ends the test here
         ImgToolSetVisible(Buff, 0, T, Visible);
         return T;
     }
@@ -233,7 +235,7 @@ TEST_F(ToolFrame, TypesWithoutKindAndKindsThatNeedAWindow)
     const int32_t T = New(ttLine);
     HitPlaces = {{14, 1}, {15, 1}, {17, 1}, {18, 1}, {ttMetric, 1}};
     for (int32_t Type : {14, 15, 17, 18}) {
-        ImgToolGet(Buff, 0, T)->TypeTool = Type;
+        ToolRecOf(Buff, 0, T).TypeTool = Type;
         int32_t Place = -5;
         EXPECT_FALSE(ToolKindHitTest(Buff, 0, T, 1, 1, Place)) << Type;
         EXPECT_EQ(Place, hpNone);

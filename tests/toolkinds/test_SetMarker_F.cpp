@@ -7,6 +7,7 @@
 #include "MessageBoxDriver.h"
 #include "TestBuffers.h"
 #include "TestUtil.h"
+#include "ToolRecord.h"
 
 #include "imagebuffer/ImgView_L.h"
 #include "services/WndFunc_L.h"
@@ -57,12 +58,12 @@ protected:
     int32_t Marker(bool Select, uint32_t Color = 0x00FF00)
     {
         const int32_t T = ImgToolCreate(B, 0, ttMarker, 0);
-        TToolImg &M = *ImgToolGet(B, 0, T);
+        TToolImg &M = ToolRecOf(B, 0, T);
         M.Select = Select;
         M.Color = Color;
         return T;
     }
-    TToolImg &Get(int32_t T) { return *ImgToolGet(B, 0, T); }
+    TToolImg &Get(int32_t T) { return ToolRecOf(B, 0, T); }
     // What the dialog may change in a marker.
     struct TLook {
         TMarkerToolParams P;

@@ -4,6 +4,7 @@
 // leave the image undone in tools-bound mode.
 #include "../imagewindow/ImgWndTestEnv.h"
 #include "ToolMouseDriver.h"
+#include "ToolRecord.h"
 
 #include "services/Mouse_L.h"
 #include "services/Service_L_Ctrl.h"
@@ -56,7 +57,7 @@ protected:
         ImgWndFixture::TearDown();
     }
     QPoint W(double X, double Y) const { return {int(X * GetParam()), int(Y * GetParam())}; }
-    TToolImg &G() { return *ImgToolGet(B, 0, Grid); }
+    TToolImg &G() { return ToolRecOf(B, 0, Grid); }
     void DragTool(QPoint From, QPoint To)
     {
         Driver->Press(From);

@@ -3,6 +3,7 @@
 // they draw.
 #include "EventRecorder.h"
 #include "TestBuffers.h"
+#include "ToolRecord.h"
 
 #include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/Canvas_L.h"
@@ -74,7 +75,7 @@ protected:
     {
         const int32_t T = ImgToolCreate(B, 0, Type, Sub);
         EXPECT_GE(T, 0);
-        TToolImg &R = *ImgToolGet(B, 0, T);
+        TToolImg &R = ToolRecOf(B, 0, T);
         R.DblCoord = std::move(Pts);
         R.Params = Params;
         R.SubType = Sub;
@@ -104,7 +105,7 @@ protected:
         GeoLineCoeffs(C.X, C.Y, E2.X, E2.Y, R.LineCoeffA[1], R.LineCoeffB[1]);
         return T;
     }
-    TToolImg &Rec(int32_t T) { return *ImgToolGet(B, 0, T); }
+    TToolImg &Rec(int32_t T) { return ToolRecOf(B, 0, T); }
     int32_t Mode()
     {
         int32_t M = 0, T = 0, S = 0;

@@ -3,6 +3,7 @@
 // resize from the tool bar's size menu and its undo.
 #include "../imagewindow/ImgWndTestEnv.h"
 #include "ToolMouseDriver.h"
+#include "ToolRecord.h"
 
 #include "imagewindow/ImgWnd_U.h"
 #include "services/Mouse_L.h"
@@ -60,7 +61,12 @@ protected:
     QStringList Marked()
     {
         QStringList L;
-        for (const tColorPoint &N : ImgToolGet(B, 0, Grid)->ColorPoints->ClrPoints)
+        const TToolImg &G = ToolRecOf(B, 0, Grid);
+        if (!G.ColorPoints) {
+            ADD_FAILURE() << "the grid has no nodes";
+            return L;
+        }
+        for (const tColorPoint &N : G.ColorPoints->ClrPoints)
             if (N.Visible) {
                 EXPECT_EQ(N.Color, 0x00FF00u) << N.stCaption.toStdString();
                 L << N.stCaption;

@@ -8,6 +8,7 @@
 #include "TestBuffers.h"
 #include "ToolEditDriver.h"
 #include "ToolMouseDriver.h"
+#include "ToolRecord.h"
 
 #include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/Canvas_L.h"
@@ -79,7 +80,7 @@ protected:
         R.Select = 0;
         return T;
     }
-    TToolImg &Rec(int32_t T) { return *ImgToolGet(B, 0, T); }
+    TToolImg &Rec(int32_t T) { return ToolRecOf(B, 0, T); }
     int32_t Hit(int32_t T, int32_t X, int32_t Y)
     {
         int32_t H = 0;
@@ -374,6 +375,7 @@ protected:
         ImgToolModelInit();
         ImgWndFixture::TearDown();
     }
+    // The newest ellipse, -1 when there is none.
     int32_t Last()
     {
         int32_t T = -1, L = -1;
@@ -381,7 +383,7 @@ protected:
             L = T;
         return L;
     }
-    TDoublePoint Pt(int32_t T, int32_t K) { return ImgToolGet(B, 0, T)->DblCoord[size_t(K)]; }
+    TDoublePoint Pt(int32_t T, int32_t K) { return ToolRecOf(B, 0, T).DblCoord.at(size_t(K)); }
 
     PImgBuffer B = nullptr;
     std::unique_ptr<TToolMouseDriver> Driver;
@@ -409,6 +411,7 @@ TEST_F(EllipseWindow, DrawnByDragAndTwoClicksThenEditedAndUndoneAtZoomOneAndTwo)
         Driver->Press(W(30, 90));
         Driver->Release(W(30, 90));
         const int32_t K = Last();
+        ASSERT_GE(K, 0);
         ASSERT_NE(K, E);
         EXPECT_TRUE(ImgToolGet(B, 0, K)->IsCreating);
         Driver->Press(W(130, 90));

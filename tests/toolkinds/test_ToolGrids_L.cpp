@@ -3,6 +3,7 @@
 // records read short of their points left alone.
 #include "EventRecorder.h"
 #include "TestBuffers.h"
+#include "ToolRecord.h"
 
 #include "imagebuffer/Canvas_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -52,13 +53,17 @@ protected:
     {
         const int32_t T = ImgToolCreate(B, 0, Type, 0);
         EXPECT_GE(T, 0);
-        ImgToolGet(B, 0, T)->Visible = -1;
+        ToolRecOf(B, 0, T).Visible = -1;
         return T;
     }
     int32_t Hit(int32_t T, int32_t X, int32_t Y)
     {
         int32_t H = -1;
-        const TToolKind *K = ToolKindFind(ImgToolGet(B, 0, T)->TypeTool);
+        const TToolKind *K = ToolKindFind(ToolRecOf(B, 0, T).TypeTool);
+        if (!K || !K->HitTest) {
+            ADD_FAILURE() << "no hit test for tool " << T;
+            return -1;
+        }
         return K->HitTest(B, 0, T, X, Y, nullptr, H) ? H : -1;
     }
     QImage Drawn(int32_t T, double Zoom = 1, int32_t W = 400, int32_t H = 400)

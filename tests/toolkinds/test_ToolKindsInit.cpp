@@ -3,6 +3,8 @@
 // drawing slot is set without losing the rules.
 #include "toolkinds/ToolKindsInit.h"
 
+#include "ToolRecord.h"
+
 #include "core/Array_L.h"
 #include "toolkinds/ImgToolMode_L.h"
 #include "toolkinds/ToolAfineGrid_L.h"
@@ -96,7 +98,7 @@ TEST(ToolKindsInit, ToolsHandTheirSizeOnToTheNextOne)
     const auto Make = [&](int32_t Type, double P0, double P1) {
         const int32_t I = ImgToolCreate(&Buff, 0, Type, 0);
         EXPECT_GE(I, 0);
-        TToolImg &T = *ImgToolGet(&Buff, 0, I);
+        TToolImg &T = testutil::ToolRecOf(&Buff, 0, I);
         T.Params[0] = P0;
         T.Params[1] = P1;
         T.RotAngle = 0.5;

@@ -3,6 +3,7 @@
 // labels a pass draws, and that a tool no canvas can show is left out.
 #include "EventRecorder.h"
 #include "TestBuffers.h"
+#include "ToolRecord.h"
 
 #include "core/Array_L.h"
 #include "core/Metric_H.h"
@@ -77,13 +78,13 @@ protected:
     {
         const int32_t T = ImgToolCreate(B, 0, ttLine, 0);
         EXPECT_GE(T, 0);
-        TToolImg &R = *ImgToolGet(B, 0, T);
+        TToolImg &R = ToolRecOf(B, 0, T);
         R.DblCoord = {P, Q, Q};
         R.Params = {10, 0, 0, DoublePointDistance(P, Q)};
         R.Visible = 1;
         return T;
     }
-    TToolImg &Rec(int32_t T) { return *ImgToolGet(B, 0, T); }
+    TToolImg &Rec(int32_t T) { return ToolRecOf(B, 0, T); }
     QString Legend(int32_t T)
     {
         ToolMeasureText(B, 0, T);

@@ -2,6 +2,7 @@
 // the arrow keys do to them, and what they draw.
 #include "EventRecorder.h"
 #include "TestBuffers.h"
+#include "ToolRecord.h"
 #include "ToolEditDriver.h"
 
 #include "core/Array_L.h"
@@ -68,7 +69,7 @@ protected:
     {
         const int32_t T = ImgToolCreate(B, 0, Type, 0);
         EXPECT_GE(T, 0);
-        TToolImg &R = *ImgToolGet(B, 0, T);
+        TToolImg &R = ToolRecOf(B, 0, T);
         if (Type == ttStripe) {
             R.DblCoord = {{P.Y, Q.Y}};
         } else {
@@ -82,7 +83,7 @@ protected:
         R.Select = 0;
         return T;
     }
-    TToolImg &Rec(int32_t T) { return *ImgToolGet(B, 0, T); }
+    TToolImg &Rec(int32_t T) { return ToolRecOf(B, 0, T); }
     // A green, shown stripe of four parts from (40, 50) to (140, 50) over
     // Bmp, 200 x 100 filled with Ground.
     int32_t SegmentedStripe(TBitmap &Bmp, TColor Ground)

@@ -4,6 +4,7 @@
 // resized by its end, and stepped back and forth through the undo history.
 #include "../imagewindow/ImgWndTestEnv.h"
 #include "ToolMouseDriver.h"
+#include "ToolRecord.h"
 
 #include "core/Metric_H.h"
 #include "imagebuffer/BufPxl_L.h"
@@ -74,6 +75,7 @@ protected:
         ImgToolModelInit();
         ImgWndFixture::TearDown();
     }
+    // The newest line, -1 when there is none.
     int32_t LastLine()
     {
         int32_t T = -1, Found = -1;
@@ -81,7 +83,7 @@ protected:
             Found = T;
         return Found;
     }
-    TToolImg &Rec(int32_t T) { return *ImgToolGet(B, 0, T); }
+    TToolImg &Rec(int32_t T) { return ToolRecOf(B, 0, T); }
     void Click(QPoint At)
     {
         Driver->Press(At);
@@ -156,6 +158,7 @@ TEST_P(LineWindow, ChosenDraggedAndReadInMicrometres)
     Click({100, 300});
     Click({150, 300});
     const int32_t Second = LastLine();
+    ASSERT_GE(Second, 0);
     ASSERT_NE(Second, T);
     EXPECT_FALSE(Rec(Second).IsCreating);
     EXPECT_EQ(Rec(Second).DblCoord[1], (TDoublePoint{std::floor(150 / Z), std::floor(300 / Z)}));

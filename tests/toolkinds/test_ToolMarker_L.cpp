@@ -14,7 +14,7 @@ protected:
     int32_t Marker(TDoublePoint A, const QString &Text)
     {
         const int32_t T = Tool(ttMarker);
-        TToolImg &M = *ImgToolGet(B, 0, T);
+        TToolImg &M = ToolRecOf(B, 0, T);
         M.DblCoord = {A, {18, 0}, {0, 0}};
         M.WideParam = M.TxtParam = Text;
         M.FontSize = 10;

@@ -4,6 +4,7 @@
 // it draws.
 #include "../imagewindow/ImgWndTestEnv.h"
 #include "ToolMouseDriver.h"
+#include "ToolRecord.h"
 
 #include "imagebuffer/ImgView_L.h"
 #include "toolkinds/ImgToolMode_L.h"
@@ -46,6 +47,7 @@ protected:
         ImgWndFixture::TearDown();
     }
     QPoint W(double X, double Y) const { return {int(X * GetParam()), int(Y * GetParam())}; }
+    // The newest marker, -1 when there is none.
     int32_t Last()
     {
         int32_t T = -1, Found = -1;
@@ -57,7 +59,7 @@ protected:
     int32_t Place(TDoublePoint A, TDoublePoint Off, const QString &Text, bool TextVis = true)
     {
         const int32_t T = ImgToolCreate(B, 0, ttMarker, 0);
-        TToolImg &M = *ImgToolGet(B, 0, T);
+        TToolImg &M = ToolRecOf(B, 0, T);
         M.DblCoord = {A, {18, 0}, Off};
         M.WideParam = M.TxtParam = Text;
         M.MarkerParams.bTextVis = TextVis;
@@ -90,11 +92,13 @@ TEST_P(MarkerWindow, DragPlacesTheBoxAndCreationStaysArmed)
     ImgToolSetCurrType(B, 0, ttMarker, -1);
     ToolStartCreate(B, 0, ttMarker);
     Driver->Drag(W(50, 60), {W(70, 60), W(90, 80)});
-    const TToolImg &M = *ImgToolGet(B, 0, Last());
-    EXPECT_EQ(M.DblCoord[0], (TDoublePoint{50, 60}));
-    EXPECT_EQ(M.DblCoord[2], (TDoublePoint{40, 20}));
-    EXPECT_FALSE(M.IsCreating);
-    EXPECT_EQ(M.Color, 0x00FFFFu);
+    const TToolImg *M = ImgToolGet(B, 0, Last());
+    ASSERT_NE(M, nullptr);
+    ASSERT_GE(M->DblCoord.size(), 3u);
+    EXPECT_EQ(M->DblCoord[0], (TDoublePoint{50, 60}));
+    EXPECT_EQ(M->DblCoord[2], (TDoublePoint{40, 20}));
+    EXPECT_FALSE(M->IsCreating);
+    EXPECT_EQ(M->Color, 0x00FFFFu);
     int32_t Mode = 0, NT = -1, NS = -1;
     ImgGetToolMode(B, 0, Mode, NT, NS);
     EXPECT_EQ(Mode, tmCreateWait);
@@ -132,7 +136,7 @@ TEST_P(MarkerWindow, DraggedByBoxPointerAndAnchor)
         const int32_t T = Place({50, 60}, {60, 30}, QStringLiteral("AB"), C.TextVis);
         Deliver();
         DragTool(C.From, C.To, C.Mods);
-        const TToolImg &M = *ImgToolGet(B, 0, T);
+        const TToolImg &M = ToolRecOf(B, 0, T);
         EXPECT_EQ(M.DblCoord[0], C.Anchor);
         EXPECT_EQ(M.DblCoord[2], C.Off);
         ImgToolDelete(B, 0, T, true, false);
@@ -145,7 +149,7 @@ TEST_P(MarkerWindow, BoxIsHitWhereItIsDrawn)
     const int32_t T = Place({40, 70}, {60, 0}, QStringLiteral("MMMMMMMMMMMM"));
     EvtPostWnd(B, EvtWndRender, 0);
     Deliver();
-    const TToolImg &M = *ImgToolGet(B, 0, T);
+    const TToolImg &M = ToolRecOf(B, 0, T);
     ASSERT_GT(M.szTxt.W, 40);
     const QPoint C = W(100, 70);
     EXPECT_EQ(HitAt(C), 9);

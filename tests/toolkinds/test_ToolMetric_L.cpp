@@ -4,6 +4,7 @@
 #include "EventRecorder.h"
 #include "TestBuffers.h"
 #include "TestUtil.h"
+#include "ToolRecord.h"
 
 #include "core/Array_L.h"
 #include "core/Metric_H.h"
@@ -54,7 +55,7 @@ protected:
     }
     void TearDown() override { *ImgToolStateGet() = Saved; }
 
-    TToolImg &Rec(int32_t I) { return *ImgToolGet(B, I, Tools[size_t(I)]); }
+    TToolImg &Rec(int32_t I) { return ToolRecOf(B, I, Tools.at(size_t(I))); }
     void SetZoom(double Z)
     {
         for (auto &I : B->ImgArr) {
@@ -145,7 +146,7 @@ TEST_F(ScaleBarKind, LengthStepAndLabelFollowTheCalibration)
     int32_t T = ImgToolFindMetric(W, 0);
     if (T < 0)
         T = ImgToolCreate(W, 0, ttMetric, 0);
-    TToolImg &R = *ImgToolGet(W, 0, T);
+    TToolImg &R = ToolRecOf(W, 0, T);
     R.DblCoord = {{0, 0}, {25, 0}, {5, 0}, {3, 0}, {2, 3}};
     ImgSetPixelSizeX(W, 0, 5e-4);
     ImgSetPixelSizeY(W, 0, 5e-4);
@@ -375,7 +376,7 @@ TEST_F(ScaleBarKind, ANarrowImageCountsItsLengthUnitAsOnePixel)
     int32_t T = ImgToolFindMetric(N, 0);
     if (T < 0)
         T = ImgToolCreate(N, 0, ttMetric, 0);
-    TToolImg &R = *ImgToolGet(N, 0, T);
+    TToolImg &R = ToolRecOf(N, 0, T);
     R.DblCoord = {{50000, 50000}, {3, 0}, {5, 0}, {3, 0}, {2, 3}};
     R.Params[0] = 0;
     tImgToolState &S = *ImgToolStateGet();

@@ -7,6 +7,7 @@
 #include "TestBuffers.h"
 #include "ToolEditDriver.h"
 #include "ToolMouseDriver.h"
+#include "ToolRecord.h"
 
 #include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/Canvas_L.h"
@@ -90,7 +91,7 @@ protected:
     }
     // The rectangle from own-frame corners A (top-left) and C.
     int32_t MakeOwn(TDoublePoint A, TDoublePoint C, double Th) { return Make(Back(A, Th), Back(C, Th), Th); }
-    TToolImg &Rec(int32_t T) { return *ImgToolGet(B, 0, T); }
+    TToolImg &Rec(int32_t T) { return ToolRecOf(B, 0, T); }
     int32_t Hit(int32_t T, int32_t X, int32_t Y)
     {
         int32_t H = 0;
@@ -498,7 +499,7 @@ protected:
             R.push_back(T);
         return R;
     }
-    TDoublePoint Pt(int32_t T, int32_t K) { return ImgToolGet(B, 0, T)->DblCoord[size_t(K)]; }
+    TDoublePoint Pt(int32_t T, int32_t K) { return ToolRecOf(B, 0, T).DblCoord.at(size_t(K)); }
 
     PImgBuffer B = nullptr;
     std::unique_ptr<TToolMouseDriver> Driver;

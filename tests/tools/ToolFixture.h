@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 using testutil::OnWnd;
@@ -61,7 +63,15 @@ public:
 public:
     tOprHdrImg &Opr(int32_t I) { return Buff.ImgArr.at(size_t(I)).OprHdrImg; }
     tToolImgArr &List(int32_t I) { return Opr(I).ToolImgArr; }
-    TToolImg &Tool(int32_t I, int32_t T) { return *List(I).at(size_t(T)); }
+    // An entry that holds no tool ends the test, as at() does for one past
+    // the list, where a null record would end the whole program.
+    TToolImg &Tool(int32_t I, int32_t T)
+    {
+        const TToolImgPtr &E = List(I).at(size_t(T));
+        if (!E)
+            throw std::out_of_range("no tool in entry " + std::to_string(T) + " of image " + std::to_string(I));
+        return *E;
+    }
 
     int32_t Create(int32_t I, int32_t Type, int32_t Sub = -1)
     {

@@ -549,7 +549,7 @@ TEST_F(ToolSync, CheckedImagesGetTheSameToolsByOrdinal)
 
     // Fewer Lines on the source: the surplus goes.
     for (int k = 0; k < 2; ++k) {
-        ImgToolFindNth(&Buff, Src, ttLine, -1, 1, T);
+        ASSERT_TRUE(ImgToolFindNth(&Buff, Src, ttLine, -1, 1, T));
         ImgToolDelete(&Buff, Src, T, true, false);
     }
     ImgToolUpdate(&Buff, Src);

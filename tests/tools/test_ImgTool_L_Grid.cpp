@@ -140,12 +140,18 @@ public:
         G = Create(I, ttColorGrid);
         ASSERT_GE(G, 0);
     }
-    tColorPointArr &Nodes() { return *Tool(I, G).ColorPoints; }
+    tColorPointArr &Nodes()
+    {
+        const auto &P = Tool(I, G).ColorPoints;
+        if (!P)
+            throw std::out_of_range("the colour grid has no nodes");
+        return *P;
+    }
 };
 
 TEST_F(ToolColorGrid, SizeLaysTheLatticeOverTheImageSquare)
 {
-    Make(512, 400);
+    ASSERT_NO_FATAL_FAILURE(Make(512, 400));
     ASSERT_TRUE(ImgToolColorGridSetSize(&Buff, I, G, 3));
     EXPECT_EQ(Tool(I, G).DblCoord[0], TDoublePoint(0, 0));
     EXPECT_EQ(Tool(I, G).DblCoord[1], TDoublePoint(399, 399));
@@ -171,7 +177,7 @@ TEST_F(ToolColorGrid, SizeLaysTheLatticeOverTheImageSquare)
 
 TEST_F(ToolColorGrid, GrowingAndShrinkingKeepTheMarks)
 {
-    Make(512, 400);
+    ASSERT_NO_FATAL_FAILURE(Make(512, 400));
     ASSERT_TRUE(ImgToolColorGridSetSize(&Buff, I, G, 3));
     Nodes().ClrPoints[5].Visible = true;
     Nodes().ClrPoints[5].Color = 0x0000FF;
@@ -194,7 +200,7 @@ TEST_F(ToolColorGrid, GrowingAndShrinkingKeepTheMarks)
 
 TEST_F(ToolColorGrid, HitClickAndFind)
 {
-    Make(401, 401); // step 100 at size 4: a hit radius of 33
+    ASSERT_NO_FATAL_FAILURE(Make(401, 401)); // step 100 at size 4: a hit radius of 33
     ASSERT_TRUE(ImgToolColorGridSetSize(&Buff, I, G, 4));
     EXPECT_EQ(ImgToolColorGridHitNode(&Buff, I, G, 33, 0), -1); // strict
     EXPECT_EQ(ImgToolColorGridHitNode(&Buff, I, G, 32, 0), 0);
@@ -243,7 +249,7 @@ TEST_F(ToolColorGrid, HitClickAndFind)
 // Copies of a grid on another image keep their own nodes, marks included.
 TEST_F(ToolColorGrid, SynchronisedCopiesKeepTheirNodes)
 {
-    Make(300, 300);
+    ASSERT_NO_FATAL_FAILURE(Make(300, 300));
     const int32_t J = AddImage(300, 300);
     ASSERT_TRUE(ImgToolColorGridSetSize(&Buff, I, G, 5));
     ASSERT_TRUE(ImgToolColorGridClickNode(&Buff, I, G, 7));

@@ -4,6 +4,7 @@
 #include "FileDialogDriver.h"
 #include "MessageCatcher.h"
 #include "TestScaleBar.h"
+#include "ToolRecord.h"
 
 #include "imagebuffer/BufPxl_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -77,6 +78,8 @@ protected:
                 R.push_back(E.P2);
         return R;
     }
+    // The scale bar of image I; one that is not there ends the test.
+    static TToolImg &Bar(PImgBuffer B, int32_t I) { return ToolRecOf(B, I, ImgToolFindMetric(B, I)); }
     TImgToolsForm &Form()
     {
         ImgToolsCreateForm();
@@ -112,7 +115,7 @@ TEST_F(ToolsProps, ScaleSettersHoldTheirRanges)
     for (const auto &C : FontSizes) {
         ImgToolsSetScaleFontSize(B, C.In, false);
         EXPECT_EQ(S.ScaleFontSize, C.Stored) << C.In;
-        EXPECT_EQ(ImgToolGet(B, 1, ImgToolFindMetric(B, 1))->FontSize, C.Stored);
+        EXPECT_EQ(Bar(B, 1).FontSize, C.Stored);
         ImgToolsSetImgLegendFontSize(B, C.In, false);
         EXPECT_EQ(B->ImgLegendFontSize, C.Stored) << C.In;
     }
@@ -155,7 +158,7 @@ TEST_F(ToolsProps, RedrawsGoToTheImagesWithWindows)
     PImgBuffer B = Shown(QStringLiteral("REDRAW"), 3);
     ImgToolsSetScaleColor(B, 0x0000FF, true);
     EXPECT_EQ(PostedWnd(EvtWndRedrawTools), (std::vector<intptr_t>{0, 1, 2}));
-    EXPECT_EQ(ImgToolGet(B, 2, ImgToolFindMetric(B, 2))->Color, 0x0000FFu);
+    EXPECT_EQ(Bar(B, 2).Color, 0x0000FFu);
 
     // The program-wide options: an unchanged transparency posts nothing, an
     // unchanged thickness still redraws.
@@ -258,7 +261,7 @@ TEST_F(ToolsProps, RowsActAtOnce)
     EXPECT_EQ(B->ScaleViewProps.ScalePosX, 10000);
     EXPECT_EQ(ImgToolGetScalePosition(B, 1), 7);
     Edit(QStringLiteral("Scale.Color"), [](TPropEditor &P) { P.SetColor(QStringLiteral("Scale.Color"), 0x00FF00); });
-    EXPECT_EQ(ImgToolGet(B, 1, ImgToolFindMetric(B, 1))->Color, 0x00FF00u);
+    EXPECT_EQ(Bar(B, 1).Color, 0x00FF00u);
     EXPECT_FALSE(PostedWnd(EvtWndRedrawTools).empty());
 
     Edit(QStringLiteral("View.Thick"), [](TPropEditor &P) { P.SetBoolean(QStringLiteral("View.Thick"), true); });
@@ -312,7 +315,7 @@ TEST_F(ToolsProps, EachRowReachesItsSetting)
         {"Scale.Style", Choice, 0, [&] { return int64_t(ImgToolGetScaleStyle(B, 1)); }, 0},
         {"Scale.Width", Int, 7, [&] { return int64_t(ImgToolGetScaleWidth(B, 1)); }, 7},
         {"Scale.Height", Int, 40, [&] { return int64_t(S.ScaleHeight); }, 40},
-        {"Scale.Font.Size", Int, 20, [&] { return int64_t(ImgToolGet(B, 1, ImgToolFindMetric(B, 1))->FontSize); }, 20},
+        {"Scale.Font.Size", Int, 20, [&] { return int64_t(Bar(B, 1).FontSize); }, 20},
         {"Scale.Font.Color", Colour, 0x00FF00, [&] { return int64_t(S.ScaleFontColor); }, 0x00FF00},
         {"Scale.Background.Color", Colour, 0xFF0000, [&] { return int64_t(S.ScaleBkgrColor); }, 0xFF0000},
         {"Scale.BarBkgVis", Bool, 0, [&] { return int64_t(S.ScaleBarBkgVis); }, 0},
@@ -410,9 +413,9 @@ TEST_F(ToolsProps, FillShowsTheStoredValuesOfTheActiveWindow)
     PImgBuffer Bb = Shown(QStringLiteral("FILLB"));
     Form();
     // The Metric tool selected: the row still shows its own colour.
-    const int32_t M = ImgToolFindMetric(Bb, 0);
-    ImgToolGet(Bb, 0, M)->Color = 0x0000FF;
-    ImgToolGet(Bb, 0, M)->Select = -1;
+    TToolImg &Mt = Bar(Bb, 0);
+    Mt.Color = 0x0000FF;
+    Mt.Select = -1;
     Bb->ScaleViewProps.ScaleThick = 2;
     A->ScaleViewProps.ScaleThick = 4;
     ImgToolsPropsFill();
@@ -489,7 +492,7 @@ TEST_F(ToolsProps, AChosenColourReachesTheActiveWindow)
     // Stored on the buffer and on every image's scale bar, then drawn.
     EXPECT_EQ(B->ScaleViewProps.ScaleColor, clRed);
     for (int32_t I = 0; I < 2; ++I)
-        EXPECT_EQ(ImgToolGet(B, I, ImgToolFindMetric(B, I))->Color, clRed) << I;
+        EXPECT_EQ(Bar(B, I).Color, clRed) << I;
     Deliver();
     EXPECT_GT(Reds(), 20);
     F.hide();

@@ -54,12 +54,15 @@ protected:
     {
         QListWidget *L = ImgWndToolVisForm->clbToolVisList;
         QListWidgetItem *It = L->item(Row);
+        ASSERT_NE(It, nullptr) << Row;
         It->setCheckState(It->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     }
+    // -1 (and a failure) when there is none: a missing line must not pass
+    // for a hidden one.
     int32_t LineOf(PImgBuffer B, int32_t I)
     {
         int32_t T = -1;
-        ImgToolFindNext(B, I, ttLine, -1, T);
+        EXPECT_TRUE(ImgToolFindNext(B, I, ttLine, -1, T)) << "no line on image " << I;
         return T;
     }
 };
