@@ -18,7 +18,7 @@ PKGS=(
   # the catalogue's file and its enciphered copies, read by their own tools
   sqlite3 openssl
   # the program on a virtual display, driven as a user drives it
-  xvfb xauth xdotool openbox wmctrl x11-utils
+  xvfb xauth xdotool openbox metacity wmctrl x11-utils
   # Qt's further image readers and writers; giflib writes GIF
   qt6-image-formats-plugins libgif-dev
   # the glyphs of buttons and tool bars: SVG icons of a theme, drawn by Qt Svg

@@ -109,7 +109,9 @@ PImgBuffer HistBuff()
 // ---------------------------------------------------------------------------
 // Creation
 
-TImgBuffForm::TImgBuffForm(QWidget *Parent) : QWidget(Parent, Qt::Tool)
+// A plain window, not a tool window: window managers keep tool windows above
+// every other window of the program, the image windows' tool bars included.
+TImgBuffForm::TImgBuffForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
 {
     setObjectName(QStringLiteral("ImgBuffForm"));
     setWindowTitle(QStringLiteral("Buffers"));

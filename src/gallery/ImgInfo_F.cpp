@@ -69,9 +69,9 @@ bool LiveImage(PImgBuffer B, int32_t I) { return B && I >= 0 && I < int32_t(B->I
 
 } // namespace
 
-// A tool window of the program: it stays above the image windows it
-// belongs to and opens in front of the other tool windows.
-TImgInfoForm::TImgInfoForm(QWidget *Parent) : QWidget(Parent, Qt::Tool)
+// A plain window, not a tool window: window managers keep tool windows above
+// every other window of the program, the image windows' tool bars included.
+TImgInfoForm::TImgInfoForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
 {
     setObjectName(QStringLiteral("ImgInfoForm"));
     setWindowTitle(QStringLiteral("Info Image"));

@@ -89,8 +89,9 @@ protected:
 
 } // namespace
 
-// A tool window: above the image windows like the others.
-TSpcBuffWnd::TSpcBuffWnd(QWidget *Parent) : QWidget(Parent, Qt::Tool)
+// A plain window, not a tool window: window managers keep tool windows above
+// every other window of the program, the image windows' tool bars included.
+TSpcBuffWnd::TSpcBuffWnd(QWidget *Parent) : QWidget(Parent, Qt::Window)
 {
     setObjectName(QStringLiteral("SpcBuffWnd"));
     setWindowTitle(QStringLiteral("Graph buffer"));

@@ -68,9 +68,9 @@ QIcon ColourSquare(TColor C)
 
 } // namespace
 
-// A tool window of the program: it stays above the image windows it
-// belongs to and opens in front of the other tool windows.
-TSpectraForm::TSpectraForm(QWidget *Parent) : QWidget(Parent, Qt::Tool)
+// A plain window, not a tool window: window managers keep tool windows above
+// every other window of the program, the image windows' tool bars included.
+TSpectraForm::TSpectraForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
 {
     setObjectName(QStringLiteral("SpectraForm"));
     resize(784, 361);

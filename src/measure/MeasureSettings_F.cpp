@@ -27,7 +27,9 @@ const TToolTypeRec *SettingsRow(int32_t Type)
 }
 } // namespace
 
-TMeasureSettingsForm::TMeasureSettingsForm(QWidget *Parent) : QWidget(Parent, Qt::Tool)
+// A plain window, not a tool window: window managers keep tool windows above
+// every other window of the program, the image windows' tool bars included.
+TMeasureSettingsForm::TMeasureSettingsForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
 {
     setObjectName(QStringLiteral("MeasureSettingsForm"));
     setWindowTitle(QStringLiteral("MeasureSettingsForm"));

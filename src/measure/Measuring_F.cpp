@@ -147,7 +147,9 @@ constexpr int32_t StatGroupAlwaysKinds[] = {ttLineStripe};
 // ---------------------------------------------------------------------------
 // The window
 
-TMeasuringForm::TMeasuringForm(QWidget *Parent) : QWidget(Parent, Qt::Tool)
+// A plain window, not a tool window: window managers keep tool windows above
+// every other window of the program, the image windows' tool bars included.
+TMeasuringForm::TMeasuringForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
 {
     setObjectName(QLatin1String(MeasuringFormSection));
     setWindowTitle(QStringLiteral("Measurement"));

@@ -636,6 +636,12 @@ void SvcBringUpForm(QWidget *Form)
     Form->activateWindow();
 }
 
+void SvcRaiseForm(QWidget *Form)
+{
+    if (Form != nullptr)
+        RaiseForm(Form);
+}
+
 std::vector<QWidget *> SvcWindowStack()
 {
     std::vector<QWidget *> All = AllWindows();

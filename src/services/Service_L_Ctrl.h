@@ -175,6 +175,8 @@ std::vector<QWidget *> SvcWindowStack();
 // Shows the window in front and active; a minimised one comes back as it was
 // before (a maximised one stays maximised).
 void SvcBringUpForm(QWidget *Form);
+// Raises the window and puts it first in SvcWindowStack, without activating it.
+void SvcRaiseForm(QWidget *Form);
 void SvcGetWndInfo(QWidget *Wnd, TWndInfo &Info);
 // Appends the windows met stepping from Wnd in Direction (Wnd itself not),
 // with OnlyVisible only the visible ones. Nothing for a window the program

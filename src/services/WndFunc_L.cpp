@@ -4,6 +4,7 @@
 #include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"
 #include "services/ScaleFormUtils_L.h"
+#include "services/Service_L_Ctrl.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -12,6 +13,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 #include <algorithm>
+#include <utility>
 
 std::vector<TArrWnd> WndTables;
 int32_t WndSlotCount = WndDefaultSlotCount;
@@ -424,8 +426,15 @@ void WndStorePlacements(int32_t Slot)
     Slot = ResolveSlot(Slot);
     if (!ValidSlot(Slot))
         return;
-    for (int32_t i = 0; size_t(i) < WndTables[size_t(Slot)].size(); ++i)
+    const std::vector<QWidget *> Shown = WndShownWindows();
+    for (int32_t i = 0; size_t(i) < WndTables[size_t(Slot)].size(); ++i) {
         WndStoreEntry(Slot, i);
+        tWndHdr &E = Entry(Slot, i);
+        if (E.pForm && !NotStore(E.pForm)) {
+            const auto At = std::find(Shown.begin(), Shown.end(), E.pForm.data());
+            E.nZOrder = E.bVisible != 0 && At != Shown.end() ? int32_t(At - Shown.begin()) + 1 : 0;
+        }
+    }
 }
 
 void WndApplyEntry(int32_t Slot, int32_t Index)
@@ -477,6 +486,17 @@ void WndActivateSlot(int32_t Slot)
     // Created forms may add entries while the slot is applied.
     for (int32_t i = 0; ValidEntry(Slot, i); ++i)
         WndApplyEntry(Slot, i);
+    // Then stacked as they were stored, bottom to top.
+    std::vector<std::pair<int32_t, QWidget *>> Order;
+    for (const tWndHdr &E : WndTables[size_t(Slot)])
+        if (E.pForm && E.pForm->isVisible() && E.nZOrder > 0)
+            Order.emplace_back(E.nZOrder, E.pForm.data());
+    std::stable_sort(Order.begin(), Order.end(),
+                     [](const auto &A, const auto &B) { return A.first < B.first; });
+    for (const auto &O : Order)
+        SvcRaiseForm(O.second);
+    if (!Order.empty())
+        WndStackSettle();
 }
 
 void WndPostToAll(int32_t Msg, int64_t WParam, int64_t LParam)

@@ -16,6 +16,7 @@
 // the form itself when it is a scroll area, or of its central widget when it
 // is a main window whose central widget is one; other forms have none (0).
 #include "services/WndFunc_H.h"
+#include "services/WndPlace_L.h"
 
 #include <QtCore/QMargins>
 #include <QtCore/QPoint>
@@ -74,14 +75,22 @@ inline constexpr char WndPropFreePlace[] = "WndFreePlace";
 // the strip from its frame's top to that child's bottom clear of windows
 // opened at a free place: an image window's tool bars.
 inline constexpr char WndPropKeepClear[] = "WndKeepClear";
-// The program's tool windows stay above its image windows: raised again after
-// an image window came to the front (none on the offscreen platform). Over an
-// image window, those it was brought to the front over by its title or the
-// keyboard stay under it: a click into it never covers what it showed.
-void WndRaiseToolWindows(const QWidget *Over = nullptr);
+// How windows stack (WndFunc_L_Stack.cpp): the desktop's rule, with the
+// program raising only what the user opened or brought up. A window of the
+// rule above shows: it comes to the front.
+void WndStackShown(QWidget *Form);
+// A window became the active one: an image window becomes the work window.
+void WndStackActivated(QWidget *Form);
+// Once the shown windows are mapped (at most Tries tenths of a second), they
+// are raised again in the order SvcWindowStack knows, bottom to top.
+void WndStackSettle(int32_t Tries = 50);
 // The image window the user works in: windows without a place open beside it
-// (set when one is activated; by default any shown image window).
+// (set when one is activated; by default any shown image window). Except is
+// never the answer.
 void WndSetWorkWindow(QWidget *Form);
+QWidget *WndWorkWindow(const QWidget *Except = nullptr);
+// The program's shown top-level windows, bottom to top.
+std::vector<QWidget *> WndShownWindows();
 // Moves a top-level window's frame to P, also before the window manager has
 // framed it (the toolkit would place the client there).
 void WndMoveFrame(QWidget *Form, QPoint P);
@@ -99,10 +108,6 @@ QRect WndScreenArea(const QRect &Frame);
 // screen it mostly lies on (the primary one when it lies on none), below the
 // main bar when the bar spans the top of that screen.
 QRect WndWorkArea(const QRect &Frame);
-// The frame moved (not resized) as little as it takes to lie whole inside
-// Area; a frame larger than Area keeps its top-left corner, and so its title
-// bar, inside it.
-QRect WndKeepWhole(const QRect &Frame, const QRect &Area);
 // The frame's margins around the client area; before the window manager has
 // framed the window, those of the main bar stand in for them (frameless
 // windows have none).

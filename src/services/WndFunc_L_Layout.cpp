@@ -101,6 +101,9 @@ const TXMLField<tWndHdr, int32_t> StoredInts[] = {
     {"ScrollBar_Vert", &tWndHdr::nVertScrollBarPos},
     {"Window_State", &tWndHdr::nWindowState},
 };
+// The stacking place of a shown window, last and only when known, so that a
+// layout of hidden windows reads as it always did.
+const char ZOrderName[] = "Z_Order";
 
 // A missing or unreadable number is 0.
 int32_t ReadPlace(const TXMLConfig &Cfg, const QDomElement &E, const QString &Name)
@@ -135,6 +138,7 @@ void ReadWindow(const TXMLConfig &Cfg, const QDomElement &E, int32_t Slot)
         W.*F.Field = ReadInt(Cfg, E, QLatin1String(F.Name));
     W.bVisible = Visible ? 1 : 0;
     W.nPrmArr = ParseParams(Params);
+    W.nZOrder = std::max(0, ReadInt(Cfg, E, QLatin1String(ZOrderName)));
 }
 
 int32_t Int32At(const QByteArray &B, int Offset)
@@ -200,6 +204,8 @@ void WndSavePlacements(const QString &FileName, int32_t Slot)
             Attr(F.Name, QString::number(E.*F.Field));
         Attr("Visible", E.bVisible != 0 ? QStringLiteral("true") : QStringLiteral("false"));
         Attr("Params", ParamsHex(E.nPrmArr));
+        if (E.nZOrder > 0 && E.bVisible != 0)
+            Attr(ZOrderName, QString::number(E.nZOrder));
         Body += QLatin1String("/>\n");
     }
     // The attributes go in their fixed order, which the settings document

@@ -6,7 +6,6 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
@@ -14,7 +13,6 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <tuple>
 #include <utility>
@@ -167,139 +165,35 @@ QVector<QRect> PlaceKeepClear(const QWidget *Except)
     return R;
 }
 
-// The image window the user works in (the last one activated), else any
-// shown one: tool windows open beside it.
-QPointer<QWidget> PlaceWorkWindow;
-
-const QWidget *PlaceWorkImage(const QWidget *Except)
-{
-    if (PlaceWorkWindow != nullptr && PlaceWorkWindow != Except && PlaceWorkWindow->isVisible())
-        return PlaceWorkWindow;
-    for (const QWidget *O : QApplication::topLevelWidgets())
-        if (O != Except && O->isVisible() && !O->property(WndPropKeepClear).toString().isEmpty())
-            return O;
-    return nullptr;
-}
-
-// The frames of the shown windows a new window should not cover.
-QVector<QRect> PlaceShownFrames(const QWidget *Except)
-{
-    QVector<QRect> R;
-    for (const QWidget *O : QApplication::topLevelWidgets())
-        if (O != Except && O->isVisible() && PlaceApplies(O) && !PlaceFrameless(O))
-            R << O->frameGeometry();
-    return R;
-}
-
-int64_t PlaceOverlap(const QRect &A, const QRect &B)
-{
-    const QRect I = A.intersected(B);
-    return I.isEmpty() ? 0 : int64_t(I.width()) * I.height();
-}
-
-// Where a window without a place of its own puts its frame: at Origin, or a
-// step from the last window opened this way while that one shows, when that
-// covers nothing. Else beside Avoid (the window it belongs to, by default the
-// image window the user works in) where the work area has room, clear of the
-// shown windows where it can be; else where it covers least of Avoid. Never
-// over a kept-clear strip (an image window's tool bars) when the area allows,
-// and never exactly on another window.
+// Where a window without a place of its own puts its frame (WndPlaceSearch):
+// at Origin, or a step from the last window opened this way while that one
+// shows; else beside Avoid (the window it belongs to, by default the image
+// window the user works in).
 QPoint PlaceNewFrame(QWidget *Form, QPoint Origin, const QRect &Avoid)
 {
     const QMargins M = WndFrameMargins(Form);
-    const QSize Outer = Form->size().grownBy(M);
-    const QRect Area = WndWorkArea(QRect(Origin, Outer));
-    if (Area.isEmpty())
+    TWndPlaceQuery Q;
+    Q.Outer = Form->size().grownBy(M);
+    Q.Area = WndWorkArea(QRect(Origin, Q.Outer));
+    if (Q.Area.isEmpty())
         return Origin;
-    const int32_t Step = std::max(M.top(), 20) + 4;
-    QPoint Start = Origin;
+    Q.Step = std::max(M.top(), 20) + 4;
+    Q.Start = Origin;
     if (PlaceCascadeLast != nullptr && PlaceCascadeLast != Form && PlaceCascadeLast->isVisible() &&
         PlaceCascadeOrigin == Origin) {
-        const QPoint Next = PlaceCascadeLast->frameGeometry().topLeft() + QPoint(Step, Step);
-        if (Area.contains(QRect(Next, Outer)))
-            Start = Next;
+        const QPoint Next = PlaceCascadeLast->frameGeometry().topLeft() + QPoint(Q.Step, Q.Step);
+        if (Q.Area.contains(QRect(Next, Q.Outer)))
+            Q.Start = Next;
     }
     PlaceCascadeLast = Form;
     PlaceCascadeOrigin = Origin;
-    QRect Img = Avoid;
-    if (!Img.isValid())
-        if (const QWidget *W = PlaceWorkImage(Form))
-            Img = W->frameGeometry();
-    const QVector<QRect> Clear = PlaceKeepClear(Form);
-    const QVector<QRect> Shown = PlaceShownFrames(Form);
-
-    // What a frame at T costs, least first: a kept-clear strip covered,
-    // sitting exactly on another window, the part of the image window
-    // covered, the other windows covered; then the side of the image window
-    // it lies on (right, below, left, above), how far from it, how far from
-    // level with it (the top on its sides, the left above and below), how far
-    // from Start.
-    struct TCost {
-        int64_t Strip;
-        bool Same;
-        int64_t Image, Others;
-        int32_t Side;
-        int64_t Gap, Align, Far;
-        bool operator<(const TCost &O) const
-        {
-            return std::tie(Strip, Same, Image, Others, Side, Gap, Align, Far) <
-                   std::tie(O.Strip, O.Same, O.Image, O.Others, O.Side, O.Gap, O.Align, O.Far);
-        }
-    };
-    const auto CostOf = [&](QPoint T) {
-        const QRect R(T, Outer);
-        TCost C{0, false, Img.isValid() ? PlaceOverlap(R, Img) : 0, 0, 0, 0, 0,
-                std::abs(T.x() - Start.x()) + std::abs(T.y() - Start.y())};
-        for (const QRect &S : Clear)
-            C.Strip += PlaceOverlap(R, S);
-        for (const QRect &O : Shown) {
-            C.Same = C.Same || O.topLeft() == T;
-            if (O != Img)
-                C.Others += PlaceOverlap(R, O);
-        }
-        if (Img.isValid() && C.Image == 0) {
-            C.Side = R.left() > Img.right() ? 0 : R.top() > Img.bottom() ? 1 : R.right() < Img.left() ? 2 : 3;
-            C.Gap = std::max({0, R.left() - Img.right(), Img.left() - R.right()}) +
-                    std::max({0, R.top() - Img.bottom(), Img.top() - R.bottom()});
-            C.Align = C.Side % 2 == 0 ? std::abs(R.top() - Img.top()) : std::abs(R.left() - Img.left());
-        }
-        return C;
-    };
-    if (Area.contains(QRect(Start, Outer))) {
-        const TCost C = CostOf(Start);
-        if (C.Strip == 0 && C.Image == 0 && !C.Same && C.Others == 0)
-            return Start;
-    }
-    // The places worth trying: Start, the area's edges, and beside every
-    // window and strip.
-    QVector<int32_t> Xs{Start.x(), Area.left(), Area.right() + 1 - Outer.width()};
-    QVector<int32_t> Ys{Start.y(), Area.top(), Area.bottom() + 1 - Outer.height()};
-    QVector<QRect> Edges = Clear + Shown;
-    if (Img.isValid())
-        Edges << Img;
-    for (const QRect &E : Edges) {
-        Xs << E.right() + 1 << E.left() - Outer.width() << E.left();
-        Ys << E.bottom() + 1 << E.top() - Outer.height() << E.top();
-    }
-    bool Found = false;
-    TCost Best{};
-    QPoint At = Start;
-    const auto Try = [&](QPoint T) {
-        const TCost C = CostOf(T);
-        if (!Found || C < Best) {
-            Found = true;
-            Best = C;
-            At = T;
-        }
-    };
-    for (const int32_t X : Xs)
-        for (const int32_t Y : Ys)
-            if (Area.contains(QRect(QPoint(X, Y), Outer)))
-                Try(QPoint(X, Y));
-    // Cascade places along the diagonal from Start, should the edges do worse.
-    for (QPoint T = Start; Area.contains(QRect(T, Outer)); T += QPoint(Step, Step))
-        Try(T);
-    return Found ? At : WndKeepWhole(QRect(Start, Outer), Area).topLeft();
+    const QWidget *Img = Avoid.isValid() ? nullptr : WndWorkWindow(Form);
+    Q.Image = Img != nullptr ? Img->frameGeometry() : Avoid;
+    Q.Clear = PlaceKeepClear(Form);
+    for (const QWidget *O : WndShownWindows())
+        if (O != Form && O != Img && PlaceApplies(O) && !PlaceFrameless(O))
+            Q.Shown << O->frameGeometry();
+    return WndPlaceSearch(Q);
 }
 
 // Whether a stay-on-top window of the program other than W shows.
@@ -363,7 +257,7 @@ void PlaceOnShow(QWidget *W)
         else if (Free.size() == 3 && W->pos() == Free[0].toPoint()) {
             // Placed when it was made; what shows now decides.
             const QRect Avoid = Free[2].toRect();
-            W->move(PlaceNewFrame(W, Free[1].toPoint(), Avoid.isValid() && !PlaceWorkImage(W) ? Avoid : QRect()));
+            W->move(PlaceNewFrame(W, Free[1].toPoint(), Avoid.isValid() && !WndWorkWindow(W) ? Avoid : QRect()));
         }
         else if (D != nullptr && !W->testAttribute(Qt::WA_Moved) && W->windowModality() != Qt::NonModal)
             PlaceDialog(D);
@@ -376,69 +270,6 @@ void PlaceOnShow(QWidget *W)
     PlaceFrameAtPos(W);
 }
 
-// ---- tool windows over the image windows ----
-// Tool windows stay above the image windows, but an image window the user
-// brought to the front (its title, the keyboard) keeps the tool windows it
-// then covered under it: a later click into it must not put them back over
-// the image the user was looking at. Pairs of image window and tool window.
-std::vector<std::pair<QPointer<const QWidget>, QPointer<QWidget>>> PlaceUnder;
-
-bool PlaceIsImageWindow(const QWidget *W) { return !W->property(WndPropKeepClear).toString().isEmpty(); }
-bool PlaceIsToolWindow(const QWidget *W) { return W->windowType() == Qt::Tool && !PlaceFrameless(W); }
-
-bool PlaceLiesUnder(const QWidget *Tool, const QWidget *Img)
-{
-    return std::any_of(PlaceUnder.begin(), PlaceUnder.end(),
-                       [&](const auto &P) { return P.first == Img && P.second == Tool; });
-}
-
-void PlaceForget(const QWidget *W)
-{
-    std::erase_if(PlaceUnder, [W](const auto &P) {
-        return P.first == nullptr || P.second == nullptr || P.first == W || P.second == W;
-    });
-}
-
-// Img came to the front by itself: the tool windows it covers lie under it.
-void PlacePutUnder(const QWidget *Img)
-{
-    if (!Img->isVisible() || !Img->isActiveWindow())
-        return;
-    const QRect F = Img->frameGeometry();
-    for (QWidget *T : QApplication::topLevelWidgets())
-        if (T->isVisible() && PlaceIsToolWindow(T) && T->frameGeometry().intersects(F) && !PlaceLiesUnder(T, Img))
-            PlaceUnder.emplace_back(Img, T);
-}
-
-const char PlacePropShownAt[] = "WndShownAt";
-
-qint64 PlaceNowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// An image window activated by a click on its frame (the title bar: the
-// pointer on the frame, off the client) came to the front over the tool
-// windows; the first activation of a window just shown comes once the window
-// manager has put it over everything, and the tool windows go back over it.
-// Other activations (the program's, the keyboard's) change no stacking.
-void PlaceImageActivated(QWidget *Img)
-{
-    PlaceWorkWindow = Img;
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return;
-    const QVariant Shown = Img->property(PlacePropShownAt);
-    Img->setProperty(PlacePropShownAt, QVariant());
-    if (Shown.isValid() && Shown.toLongLong() >= PlaceNowMs() - 10000) {
-        WndRaiseToolWindows(Img);
-        return;
-    }
-    const QPoint P = QCursor::pos();
-    if (Img->frameGeometry().contains(P) && !Img->geometry().contains(P))
-        PlacePutUnder(Img);
-}
-
 class TPlaceFilter : public QObject {
 public:
     bool eventFilter(QObject *Watched, QEvent *Event) override
@@ -446,13 +277,6 @@ public:
         if (!Watched->isWidgetType())
             return false;
         auto *W = static_cast<QWidget *>(Watched);
-        if (Event->type() == QEvent::MouseButtonPress) {
-            // The window manager raised the image window on the press: the
-            // tool windows that lay over it go back over it.
-            if (QWidget *Img = W->window(); PlaceIsImageWindow(Img))
-                WndRaiseToolWindows(Img);
-            return false;
-        }
         if (!W->isWindow())
             return false;
         switch (Event->type()) {
@@ -467,33 +291,11 @@ public:
                 WndKeepOnScreen(W);
                 PlaceFrameAtPos(W);
                 PlaceWatchFraming(W);
-                // The offscreen platform has no stacking to change.
-                if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-                    W->raise();
-                    // A tool window shown lies over every image window; an
-                    // image window shown goes under the tool windows.
-                    PlaceForget(W);
-                    if (PlaceIsImageWindow(W)) {
-                        W->setProperty(PlacePropShownAt, PlaceNowMs());
-                        WndRaiseToolWindows(W);
-                        QTimer::singleShot(500, W, [W] { WndRaiseToolWindows(W); });
-                    } else if (PlaceIsToolWindow(W)) {
-                        // The window manager may map a window that does not
-                        // take the focus under the focused one.
-                        for (const int32_t Ms : {300, 1000})
-                            QTimer::singleShot(Ms, W, [W] {
-                                if (W->isVisible() && !W->isMinimized())
-                                    W->raise();
-                            });
-                    }
-                }
+                WndStackShown(W);
             }
             break;
         case QEvent::WindowActivate:
-            if (PlaceIsImageWindow(W))
-                PlaceImageActivated(W);
-            else if (PlaceIsToolWindow(W))
-                PlaceForget(W);
+            WndStackActivated(W);
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -533,16 +335,6 @@ QRect WndWorkArea(const QRect &Frame)
             A.setTop(std::max(A.top(), B.bottom() + 1));
     }
     return A;
-}
-
-QRect WndKeepWhole(const QRect &Frame, const QRect &Area)
-{
-    const auto Within = [](int32_t V, int32_t Size, int32_t Lo, int32_t Len) {
-        return Size >= Len ? Lo : std::clamp(V, Lo, Lo + Len - Size);
-    };
-    return QRect(QPoint(Within(Frame.left(), Frame.width(), Area.left(), Area.width()),
-                        Within(Frame.top(), Frame.height(), Area.top(), Area.height())),
-                 Frame.size());
 }
 
 QMargins WndFrameMargins(const QWidget *Form)
@@ -595,18 +387,6 @@ void WndPlaceNewForm(QWidget *Form, QPoint Origin, const QRect &Avoid)
         Form->setProperty(WndPropFreePlace, QVariantList{Form->pos(), Origin, Avoid});
 }
 
-void WndRaiseToolWindows(const QWidget *Over)
-{
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return;
-    for (QWidget *W : QApplication::topLevelWidgets())
-        if (W->isVisible() && W->windowType() == Qt::Tool && !W->isMinimized() &&
-            (Over == nullptr || !PlaceLiesUnder(W, Over)))
-            W->raise();
-}
-
-void WndSetWorkWindow(QWidget *Form) { PlaceWorkWindow = Form; }
-
 void WndMoveFrame(QWidget *Form, QPoint P)
 {
     if (Form == nullptr)
@@ -627,7 +407,6 @@ void WndPlacementInstall()
 void WndPlacementUninstall()
 {
     PlaceCascadeLast = nullptr;
-    PlaceWorkWindow = nullptr;
-    PlaceUnder.clear();
+    WndSetWorkWindow(nullptr);
     delete PlaceFilter.data();
 }

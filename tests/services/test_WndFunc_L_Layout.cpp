@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "TestUtil.h"
 #include "core/Errors_L.h"
+#include "services/Service_L_Ctrl.h"
 #include "services/WndFunc_L.h"
 
 #include <QtCore/QDir>
@@ -11,7 +12,9 @@
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <vector>
 
 namespace {
@@ -106,6 +109,7 @@ TEST_F(WndLayoutTest, EveryValueComesBackFromTheFile)
     A.nWindowState = 1;
     A.bVisible = 1;
     A.nPrmArr = {1, -1, 0x12345678, INT32_MIN, INT32_MAX, 256};
+    A.nZOrder = 3;
     WndTables[0].push_back(A);
     WndTables[0].push_back(Placed("Second", WndFuncLayoutGuidB, QRect(1, 2, 3, 4)));
     WndSavePlacements(SlotFile(1), 0);
@@ -125,7 +129,9 @@ TEST_F(WndLayoutTest, EveryValueComesBackFromTheFile)
     EXPECT_EQ(R.nWindowState, 1);
     EXPECT_NE(R.bVisible, 0);
     EXPECT_EQ(R.nPrmArr, A.nPrmArr);
+    EXPECT_EQ(R.nZOrder, 3);
     EXPECT_EQ(At(0, 1).stFormName, "Second");
+    EXPECT_EQ(At(0, 1).nZOrder, 0);
     EXPECT_EQ(At(0, 1).bVisible, 0);
     EXPECT_TRUE(WndTables[1].empty());
 }
@@ -480,3 +486,48 @@ TEST_F(WndLayoutTest, WindowsReopenWhereTheyWereClosed)
 }
 
 } // namespace
+
+// The shown windows of a layout come back stacked as the user left them,
+// bottom to top, through the file; a hidden one has no place in the order.
+TEST_F(WndLayoutTest, ShownWindowsComeBackInTheStackingOrderTheyWereLeftIn)
+{
+    SvcCtrlInit();
+    const QString Guids[] = {"{0B0B0B0B-0000-0000-0000-000000000001}", "{0B0B0B0B-0000-0000-0000-000000000002}",
+                             "{0B0B0B0B-0000-0000-0000-000000000003}", "{0B0B0B0B-0000-0000-0000-000000000004}"};
+    std::vector<QWidget *> F;
+    for (int i = 0; i < 4; ++i) {
+        Forms.push_back(std::make_unique<QWidget>());
+        F.push_back(Forms.back().get());
+        F[size_t(i)]->setObjectName(QStringLiteral("Stacked%1").arg(i));
+        F[size_t(i)]->setGeometry(40 + 30 * i, 60, 200, 120);
+        WndRegisterForm(F[size_t(i)], Guids[i]);
+    }
+    for (int i = 0; i < 3; ++i)
+        F[size_t(i)]->show();
+    // The first one brought up again: the order is 1, 2, 0 from the bottom.
+    SvcBringUpForm(F[0]);
+    WndStorePlacements(-1);
+    WndSavePlacements(SlotFile(1), 0);
+    const auto Z = [&](int i) {
+        int32_t Index = -1;
+        return WndFindByGUID(0, Guids[i], Index) ? At(0, Index).nZOrder : -1;
+    };
+    EXPECT_LT(0, Z(1));
+    EXPECT_LT(Z(1), Z(2));
+    EXPECT_LT(Z(2), Z(0));
+    EXPECT_EQ(Z(3), 0);
+
+    // Shown in another order, then the layout read back and applied.
+    for (QWidget *W : F)
+        W->hide();
+    for (int i = 2; i >= 0; --i)
+        F[size_t(i)]->show();
+    ASSERT_TRUE(WndLoadPlacements(Pattern));
+    WndActivateSlot(0);
+    std::vector<QWidget *> Order;
+    for (QWidget *W : SvcWindowStack())
+        if (std::find(F.begin(), F.end(), W) != F.end() && W->isVisible())
+            Order.push_back(W);
+    EXPECT_EQ(Order, (std::vector<QWidget *>{F[0], F[2], F[1]})) << "topmost first";
+    EXPECT_FALSE(F[3]->isVisible());
+}

@@ -2,8 +2,8 @@
 # Shared by the sessions on a virtual X display (tests/xvfb/*_session.sh):
 # sourced at the top of a session script run as
 #   SCRIPT PROGRAM OUTPUT_FOLDER
-# it re-runs the script inside xvfb-run (1920 x 1080) with openbox as the
-# window manager, makes a fresh PICTORA_ROOT and work folder ($WORK), and
+# it re-runs the script inside xvfb-run (1920 x 1080) with a window manager
+# (PICTORA_WM: openbox, the default, or metacity), makes a fresh PICTORA_ROOT and work folder ($WORK), and
 # gives the helpers below. Exits 77 (skipped) when xvfb-run is missing.
 set -uo pipefail
 
@@ -99,19 +99,31 @@ check_image() {
   fi
 }
 
-# A plain window manager, so that windows get frames and close boxes.
-if command -v openbox >/dev/null 2>&1; then
-  openbox >/dev/null 2>&1 &
+# A window manager, so that windows get frames and close boxes: openbox, or
+# one of another family to show what holds under any of them.
+WM=${PICTORA_WM:-openbox}
+if command -v "$WM" >/dev/null 2>&1; then
+  "$WM" >/dev/null 2>&1 &
   WM_PID=$!
   sleep 1
+elif [ -n "${PICTORA_WM:-}" ]; then
+  echo "FAIL: $WM is not installed (scripts/install-deps.sh)"
+  exit 1
 fi
+echo "window manager: $WM"
 
 
 # The left and top of window $1's frame, the right and bottom of its client.
+# The frame is the one the window manager draws (_NET_FRAME_EXTENTS): some
+# put invisible borders for resizing around it.
 frame_box() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {ax = $NF} /Absolute upper-left Y/ {ay = $NF}
+  local EXT
+  EXT=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ',')
+  xwininfo -id "$1" | awk -v ext="$EXT" '/Absolute upper-left X/ {ax = $NF} /Absolute upper-left Y/ {ay = $NF}
     /Relative upper-left X/ {rx = $NF} /Relative upper-left Y/ {ry = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
-    END {print ax - rx, ay - ry, ax + w, ay + h}'
+    END {
+      if (split(ext, e, " ") == 4) { rx = e[1]; ry = e[3] }
+      print ax - rx, ay - ry, ax + w, ay + h }'
 }
 win_sum() { import -window "$1" png:- 2>/dev/null | md5sum | cut -d' ' -f1; }
 
