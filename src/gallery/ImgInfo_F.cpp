@@ -654,6 +654,18 @@ void ImgInfoShow(PImgBuffer Buffer, bool Show)
 
 bool ImgInfoIsVisible() { return ImgInfoForm && ImgInfoForm->isVisible(); }
 
+namespace {
+// Rows of a file another window read: the caption names that file, as its
+// Name row does, not the image the window showed before.
+void CaptionTheFile()
+{
+    TImgInfoForm *F = ImgInfoForm;
+    if (F && F->FShowsFile && F->FImgInfoPropEditor)
+        F->setWindowTitle(InfoTr("<$Info$>") + QStringLiteral(": ") +
+                          F->FImgInfoPropEditor->GetString(QStringLiteral("ImgInfo.Name"), QString()));
+}
+} // namespace
+
 bool ImgInfoShowsImage(PImgBuffer Buffer, int32_t Index)
 {
     return ImgInfoIsVisible() && !ImgInfoForm->FShowsFile && ImgInfoForm->ActImgBuff == Buffer &&
@@ -666,6 +678,7 @@ void ImgInfoFillProps(const QString &FileName, const TDataHdrImg &DataHdr, const
         return;
     ImgInfoForm->FShowsFile = true;
     ImgInfoForm->FillProps(FileName, DataHdr, FileHdr, false);
+    CaptionTheFile();
 }
 
 void ImgInfoSetEditable(bool Editable)
@@ -679,6 +692,7 @@ void ImgInfoSetName(const QString &Value)
 {
     if (ImgInfoForm && ImgInfoForm->FImgInfoPropEditor)
         ImgInfoForm->FImgInfoPropEditor->SetString(QStringLiteral("ImgInfo.Name"), Value);
+    CaptionTheFile();
 }
 
 void ImgInfoSetPath(const QString &Value)

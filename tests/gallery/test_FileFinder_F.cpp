@@ -11,13 +11,19 @@
 #include "app/Main_U.h"
 #include "core/Config_H.h"
 #include "files/ImgFile_L.h"
+#include "gallery/ImgInfo_F.h"
+#include "gallery/ImgInfo_U.h"
 #include "gallery/ImgTreeGallery_L_View.h"
 #include "gallery/ImgTreeGallery_U.h"
+#include "imagebuffer/ImgBuff_L.h"
+#include "imagebuffer/ImgProp_L.h"
 #include "services/EventProc_L.h"
 #include "services/PropEditor.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -151,6 +157,47 @@ TEST_F(FileFinderFormTest, GridValuesGoIntoTheParameters)
     G.SetString("EmType", "JEM");
     F->SearchPrmChanged("EmType");
     EXPECT_EQ(FindImgPrms.MicroscopeName, "JEM");
+}
+
+// Info on a found file shows that file's values under a caption that names
+// the file, not the current image the window showed before; the current
+// image shown again brings its own caption back.
+TEST_F(FileFinderFormTest, InfoOnAFoundFileNamesThatFile)
+{
+    QTemporaryDir Tmp;
+    const QString Root = Tmp.path() + "/";
+    testutil::TTestBuffers Buffers(Events);
+    PImgBuffer B = Buffers.New("FINDI", 2, 6, 4, itByte);
+    for (const char *N : {"found1.tif", "found2.tif"}) {
+        tSaveImgInfo Info;
+        Info.FileNameImg = Root + N;
+        ASSERT_TRUE(ImgFileSaveTiff(B, 0, itByte, Info));
+    }
+    ImgSetNameText(B, 1, "small8");
+    ImgBuffSetActive(B, 1);
+    const PImgBuffer Saved = ActImgBuff;
+    ActImgBuff = B;
+    const auto Restore = qScopeGuard([Saved] {
+        ImgInfoDone();
+        ActImgBuff = Saved;
+    });
+    F->edPath->setText(Root);
+    F->btnSearch->click();
+    while (F->Searching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_EQ(F->lvResults->count(), 2);
+    F->lvResults->setCurrentRow(0);
+    F->lvResults->item(0)->setSelected(true);
+    F->mniImageInfo->trigger();
+    ASSERT_TRUE(ImgInfoIsVisible());
+    const auto Caption = [&](int Row) { return "Info: " + QFileInfo(F->FSearchResults[Row]).fileName(); };
+    EXPECT_EQ(ImgInfoForm->windowTitle(), Caption(0));
+    // Another found file: the caption follows it.
+    F->lvResults->setCurrentRow(1);
+    EXPECT_EQ(ImgInfoForm->windowTitle(), Caption(1));
+    EXPECT_NE(Caption(0), Caption(1));
+    ImgInfoShow(B, false);
+    EXPECT_EQ(ImgInfoForm->windowTitle(), "Info: FINDI [2] - small8");
 }
 
 TEST_F(FileFinderFormTest, SearchShowsResultsAndAddsThemToAGallery)
