@@ -8,6 +8,7 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QVBoxLayout>
@@ -83,6 +84,7 @@ TImgMagnWnd::TImgMagnWnd(QWidget *Parent)
     // Off screen until placed.
     move(-width() - 10, -height() - 10);
     ScaleApplyFontGrowth(this);
+    FDesignMinWidth = minimumWidth();
 }
 
 TImgMagnWnd::~TImgMagnWnd()
@@ -107,6 +109,24 @@ void TImgMagnWnd::SetTag(int32_t Index)
 int32_t TImgMagnWnd::StatusHeight() const
 {
     return sbMagnInfo->isVisible() ? sbMagnInfo->height() : 0;
+}
+
+void TImgMagnWnd::FitStatusLine(const QString &Longest)
+{
+    if (IsDestroyed || !isVisible())
+        return;
+    int Want = width() - labMagnInfo->contentsRect().width() + labMagnInfo->fontMetrics().horizontalAdvance(Longest);
+    if (const QScreen *S = screen())
+        Want = std::min(Want, S->availableGeometry().width());
+    Want = std::max(Want, FDesignMinWidth);
+    if (Want == minimumWidth())
+        return;
+    // A wider window grows taller with it, square by the status line's
+    // height: the text just set may have changed it, and the layouts wait.
+    if (QLayout *L = sbMagnInfo->layout())
+        L->activate();
+    layout()->activate();
+    setMinimumWidth(Want);
 }
 
 bool TImgMagnWnd::eventFilter(QObject *Watched, QEvent *Event)

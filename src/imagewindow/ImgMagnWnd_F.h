@@ -46,6 +46,10 @@ public:
     int32_t Tag() const;
     void SetTag(int32_t Index);
     int32_t StatusHeight() const;
+    // The window is made at least wide enough for that line in the status
+    // line's font (no wider than the screen); its designed minimum stays the
+    // floor. Only a shown window knows what its frame leaves the text.
+    void FitStatusLine(const QString &Longest);
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -56,4 +60,5 @@ protected:
 private:
     void BoxMousePress(Qt::MouseButton Button, QPoint At);
     bool FSquaring = false;
+    int FDesignMinWidth = 0;
 };

@@ -13,6 +13,7 @@
 #include "imagebuffer/ImgMetric_L.h"
 #include "imagebuffer/Img_L.h"
 #include "imagebuffer/ImgProp_L.h"
+#include "imagebuffer/ImgRange_L.h"
 #include "imagewindow/ImgMagnWnd_F.h"
 #include "imagewindow/ImgWnd_F.h"
 #include "render/DrawImg_L.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -51,6 +53,67 @@ int32_t Nint(double X)
 QString MetricText(double V)
 {
     return StrFloatToText(V, FloatPrecision, DigitsPrecision, true);
+}
+
+// The numbers of the status line as texts: the square's width and corners,
+// the readout at the cursor.
+struct TMagnStatusParts {
+    QString W, L, T, R, B, Z, X, Y;
+};
+
+QString MagnStatusLine(const TMagnifierViewProps &V, const TMagnStatusParts &P)
+{
+    QString S;
+    if (V.MagnWidthVis)
+        S += Format(QStringLiteral("W: %s"), P.W);
+    if (V.MagnCoordRectVis)
+        S += QStringLiteral(" [LT(") + P.L + QStringLiteral("; ") + P.T + QStringLiteral(") RB(") + P.R +
+             QStringLiteral("; ") + P.B + QStringLiteral(")]");
+    if (V.MagnCoordCursorVis)
+        S += Format(QStringLiteral("%s %s %s "), P.Z, P.X, P.Y);
+    return S;
+}
+
+QString MagnWidestText(const QFontMetrics &M, std::initializer_list<QString> Texts)
+{
+    QString Best;
+    for (const QString &T : Texts)
+        if (M.horizontalAdvance(T) > M.horizontalAdvance(Best))
+            Best = T;
+    return Best;
+}
+
+// The longest line the image can show: each number at its widest over the
+// image's extent and its pixel values, or as it reads now where that is
+// wider, so that the window does not grow as the Cursor moves.
+QString MagnLongestStatusLine(PImgBuffer Buff, int32_t Index, const QFontMetrics &M, const TMagnStatusParts &Now)
+{
+    int32_t W = 0, H = 0;
+    ImgGetSize(Buff, Index, W, H);
+    const double X0 = ImgPixelToMetricX(Buff, Index, 0, -1), X1 = ImgPixelToMetricX(Buff, Index, W, -1);
+    const double Y0 = ImgPixelToMetricY(Buff, Index, 0, -1), Y1 = ImgPixelToMetricY(Buff, Index, H, -1);
+    // The values the image can hold: its bit depth's, or a float image's own.
+    double Lo = 0, Hi = 0, Mean = 0, DepthLo = 0, DepthHi = 0;
+    ImgGetMinMaxMean(Buff, Index, Lo, Hi, Mean);
+    if (!ImgBitDepthRange(Buff, Index, DepthLo, DepthHi))
+        DepthLo = DepthHi = 0;
+    // The Cursor readout's numbers, as ImgToolReadout writes them.
+    const auto Readout = [](const char *Key, double V) {
+        return QLatin1String(Key) + StrFloatToText(V, 9, 2, true);
+    };
+    const QString X = MagnWidestText(M, {MetricText(X0), MetricText(X1)});
+    const QString Y = MagnWidestText(M, {MetricText(Y0), MetricText(Y1)});
+    TMagnStatusParts P;
+    P.W = MagnWidestText(M, {Now.W, MetricText(std::abs(X1 - X0))});
+    P.L = MagnWidestText(M, {Now.L, X});
+    P.R = MagnWidestText(M, {Now.R, X});
+    P.T = MagnWidestText(M, {Now.T, Y});
+    P.B = MagnWidestText(M, {Now.B, Y});
+    P.Z = MagnWidestText(M, {Now.Z, Readout("z:", Lo), Readout("z:", Hi), Readout("z:", DepthLo),
+                             Readout("z:", DepthHi)});
+    P.X = MagnWidestText(M, {Now.X, Readout("x:", X0), Readout("x:", X1)});
+    P.Y = MagnWidestText(M, {Now.Y, Readout("y:", Y0), Readout("y:", Y1)});
+    return MagnStatusLine(Buff->MagnifierViewProps, P);
 }
 
 } // namespace
@@ -160,18 +223,21 @@ void ImgMagnUpdateCaption(PImgBuffer Buff, int32_t Index)
     const double L = ImgPixelToMetricX(Buff, Index, R.Left, -1), Rt = ImgPixelToMetricX(Buff, Index, R.Right, -1);
     const double T = ImgPixelToMetricY(Buff, Index, R.Top, -1), B = ImgPixelToMetricY(Buff, Index, R.Bottom, -1);
     const TMagnifierViewProps &V = Buff->MagnifierViewProps;
-    QString S;
-    if (V.MagnWidthVis)
-        S += Format(QStringLiteral("W: %s"), MetricText(std::abs(Rt - L)));
-    if (V.MagnCoordRectVis)
-        S += QStringLiteral(" [LT(") + MetricText(L) + QStringLiteral("; ") + MetricText(T) +
-             QStringLiteral(") RB(") + MetricText(Rt) + QStringLiteral("; ") + MetricText(B) + QStringLiteral(")]");
+    TMagnStatusParts P;
+    P.W = MetricText(std::abs(Rt - L));
+    P.L = MetricText(L);
+    P.T = MetricText(T);
+    P.R = MetricText(Rt);
+    P.B = MetricText(B);
     if (V.MagnCoordCursorVis) {
         TToolReadoutTexts X;
         ImgToolReadoutTexts(Buff, Index, Cursor, X);
-        S += Format(QStringLiteral("%s %s %s "), X.Z, X.X, X.Y);
+        P.Z = X.Z;
+        P.X = X.X;
+        P.Y = X.Y;
     }
-    M->labMagnInfo->setText(S);
+    M->labMagnInfo->setText(MagnStatusLine(V, P));
+    M->FitStatusLine(MagnLongestStatusLine(Buff, Index, M->labMagnInfo->fontMetrics(), P));
 }
 
 void ImgMagnResetShown(PImgBuffer Buff, int32_t Index)

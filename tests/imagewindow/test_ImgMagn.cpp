@@ -197,6 +197,52 @@ TEST_F(ImgMagn, TheCaptionFollowsARename)
     EXPECT_TRUE(M->windowTitle().endsWith(QStringLiteral(" - saved as"))) << M->windowTitle().toStdString();
 }
 
+// A big image with large coordinates: the whole status line shows, the
+// window grown to it from its designed width with the picture still square,
+// and it does not grow again as the Cursor goes elsewhere in the image.
+TEST_F(ImgMagn, TheStatusLineShowsWholeAtLargeCoordinates)
+{
+    PImgBuffer Big = Make(QStringLiteral("MAGNBIG"), 1, 4000, 3000);
+    Big->MagnifierViewProps.MagnWidthVis = -1;
+    Big->MagnifierViewProps.MagnCoordRectVis = -1;
+    Big->MagnifierViewProps.MagnCoordCursorVis = -1;
+    ASSERT_TRUE(ImgWndShow(Big, 0, true));
+    Deliver();
+    int32_t C = -1;
+    if (!ImgToolFindNext(Big, 0, ttCursor, -1, C))
+        C = ImgToolCreate(Big, 0, ttCursor, -1);
+    ASSERT_GE(C, 0);
+    const auto Place = [&](int32_t X, int32_t Y) {
+        ImgToolSetDblPoint(Big, 0, C, 0, X, Y);
+        ImgToolSetParam(Big, 0, C, 0, 20);
+    };
+    Place(3980, 2980);
+    ImgMagnShow(Big, 0, true);
+    Deliver();
+    auto *M = dynamic_cast<TImgMagnWnd *>(ImgWndGetMagnifier(Big, 0));
+    ASSERT_NE(M, nullptr);
+    ASSERT_TRUE(M->isVisible());
+    const auto Fits = [M] {
+        const QLabel *L = M->labMagnInfo;
+        const int Need = L->fontMetrics().horizontalAdvance(L->text());
+        EXPECT_LE(Need, L->contentsRect().width()) << L->text().toStdString();
+        EXPECT_EQ(M->ImgMagnBox->width(), M->ImgMagnBox->height());
+    };
+    ImgMagnRender(Big, 0);
+    EXPECT_TRUE(M->labMagnInfo->text().startsWith(QStringLiteral("W: 41 [LT(3960; 2960) RB(4001; 3001)]z:0 x:3980")))
+        << M->labMagnInfo->text().toStdString();
+    Fits();
+    const int Width = M->width();
+    for (const QPoint P : {QPoint(25, 25), QPoint(3999, 2999), QPoint(2000, 1500)}) {
+        Place(P.x(), P.y());
+        ImgMagnRender(Big, 0);
+        Fits();
+        EXPECT_EQ(M->width(), Width) << P.x();
+    }
+    ImgMagnHide(Big, 0);
+    ImgWndDestroy(Big, 0);
+}
+
 TEST_F(ImgMagn, TheWindowButtonTogglesItAndAHiddenWindowShowsNone)
 {
     TImgWnd *W = ImgGetWnd(B, 0);
