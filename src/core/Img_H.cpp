@@ -145,6 +145,12 @@ int32_t FileHdrImgItemType(int32_t Flags, int32_t IndexPalette)
     return itNone;
 }
 
+int32_t FileHdrImgBitsPerPixel(int32_t Flags, int32_t IndexPalette)
+{
+    const int32_t Type = FileHdrImgItemType(Flags, IndexPalette);
+    return Type == itNone ? 0 : int32_t(8 * TypeGetSize(Type));
+}
+
 bool FileHdrImgNewLayout(int32_t FileCode) { return FileCode / 1000 > 333; }
 
 bool FileHdrImgAxisAsSingles(int32_t FileCode) { return FileCode / 1000 < 777; }

@@ -153,6 +153,9 @@ constexpr int32_t DataHdrImgLegacySize = 2200;
 // Item type code of a stored image's pixels from its Flags and colour mode;
 // itNone when no data bit is set.
 int32_t FileHdrImgItemType(int32_t Flags, int32_t IndexPalette);
+// Bits per pixel of those pixels (24 for RGB24, 32 for Float32); 0 when no
+// data bit is set.
+int32_t FileHdrImgBitsPerPixel(int32_t Flags, int32_t IndexPalette);
 // FileCode div 1000 above 333: the newer layout of the trailing blocks.
 bool FileHdrImgNewLayout(int32_t FileCode);
 // FileCode div 1000 below 777: the x-axis block is re-created as singles.

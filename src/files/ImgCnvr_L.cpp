@@ -119,6 +119,63 @@ void DepthOf(const QImage::Format Format, int32_t FileBits, int32_t &Bits, int32
     }
 }
 
+bool TableIsGrey(const QList<QRgb> &T)
+{
+    return std::all_of(T.begin(), T.end(), [](QRgb C) { return qRed(C) == qGreen(C) && qGreen(C) == qBlue(C); });
+}
+
+// The colour table of a palette picture read from the file's records, its
+// pixels left alone: PNG's PLTE chunk, a Windows bitmap's table. Empty for
+// other formats, a file without one, or one that cannot be read.
+QList<QRgb> FileColourTable(const QString &FileName, const QByteArray &Format)
+{
+    QList<QRgb> T;
+    QFile F(FileName);
+    if (!F.open(QIODevice::ReadOnly))
+        return T;
+    const auto Byte = [](const QByteArray &B, qsizetype At) { return quint32(uchar(B[At])); };
+    if (Format == "png") {
+        if (F.read(8) != QByteArray("\x89PNG\r\n\x1a\n", 8))
+            return T;
+        // Chunks up to the first pixels: the table stands before them.
+        for (;;) {
+            const QByteArray Head = F.read(8);
+            if (Head.size() != 8)
+                return T;
+            const qint64 Len = qint64(Byte(Head, 0) << 24 | Byte(Head, 1) << 16 | Byte(Head, 2) << 8 | Byte(Head, 3));
+            const QByteArray Type = Head.mid(4);
+            if (Type == "IDAT" || Type == "IEND" || Len > F.size() - F.pos())
+                return T;
+            if (Type == "PLTE") {
+                const QByteArray P = F.read(std::min<qint64>(Len, 768));
+                for (qsizetype I = 0; I + 3 <= P.size(); I += 3)
+                    T << qRgb(int(Byte(P, I)), int(Byte(P, I + 1)), int(Byte(P, I + 2)));
+                return T;
+            }
+            if (!F.seek(F.pos() + Len + 4))
+                return T;
+        }
+    }
+    if (Format == "bmp") {
+        const QByteArray H = F.read(14 + 40);
+        if (H.size() < 14 + 12 || H[0] != 'B' || H[1] != 'M')
+            return T;
+        const qint64 Info = qint64(Byte(H, 14) | Byte(H, 15) << 8 | Byte(H, 16) << 16 | Byte(H, 17) << 24);
+        // The old 12-byte header has 3-byte entries and no count of its own.
+        const bool Core = Info == 12;
+        const quint32 Bits = Core ? Byte(H, 24) | Byte(H, 25) << 8 : Byte(H, 28) | Byte(H, 29) << 8;
+        const quint32 Used =
+            !Core && H.size() >= 50 ? Byte(H, 46) | Byte(H, 47) << 8 | Byte(H, 48) << 16 | Byte(H, 49) << 24 : 0;
+        if (Info < 12 || Bits < 1 || Bits > 8 || !F.seek(14 + Info))
+            return T;
+        const qint64 Entry = Core ? 3 : 4;
+        const QByteArray P = F.read(Entry * std::min<quint32>(Used ? Used : 1u << Bits, 256));
+        for (qsizetype I = 0; I + Entry <= P.size(); I += Entry)
+            T << qRgb(int(Byte(P, I + 2)), int(Byte(P, I + 1)), int(Byte(P, I)));
+    }
+    return T;
+}
+
 // Positions Reader on image Index; false when the file has no such image.
 bool SeekImage(QImageReader &Reader, int32_t Index)
 {
@@ -279,13 +336,15 @@ bool ImgCnvrLoadPreview(const QString &FileName, int32_t Width, int32_t Height, 
     QSize Size;
     QImage::Format Format = QImage::Format_Indexed8;
     QByteArray FormatName = "gif";
+    QList<QRgb> Table;
+    int32_t FileBits = 0;
     if (Gif && !Bitmap) {
         // The description alone: the canvas and the frame read from the
         // records, no frame decoded.
         bool Truncated = false;
         QString Reason;
         int32_t Count = 0;
-        ImgCnvrGifRead(FileName, -1, Img, Truncated, Reason, &Count, &Size);
+        ImgCnvrGifRead(FileName, -1, Img, Truncated, Reason, &Count, &Size, &Table);
         if (Size.isEmpty() || ImageIndex < 0 || ImageIndex >= Count)
             return false;
     } else if (Gif) {
@@ -294,6 +353,7 @@ bool ImgCnvrLoadPreview(const QString &FileName, int32_t Width, int32_t Height, 
         if (!ImgCnvrGifRead(FileName, ImageIndex, Img, Truncated, Reason))
             return false;
         Size = Img.size();
+        Table = Img.colorTable();
     } else {
         QImageReader Reader;
         ReaderOpen(Reader, FileName);
@@ -304,9 +364,16 @@ bool ImgCnvrLoadPreview(const QString &FileName, int32_t Width, int32_t Height, 
         FormatName = Reader.format();
         if (!SizeAcceptable(Reader))
             return false;
+        FileBits = BmpFileBits(Reader);
+        if (Format == QImage::Format_Indexed8)
+            Table = FileColourTable(FileName, FormatName);
     }
     int32_t Bits = 8, Comps = 3;
-    DepthOf(Format, 0, Bits, Comps);
+    DepthOf(Format, FileBits, Bits, Comps);
+    // A palette picture opens in colour unless its table holds greys only;
+    // one of 4 bits always does, a bilevel one never.
+    if (Format == QImage::Format_Indexed8 && Bits != 1 && (Bits == 4 || !TableIsGrey(Table)))
+        Comps = 3;
     Info.iWidth = Size.width();
     Info.iHeight = Size.height();
     Info.iBitsPerPixel = uint32_t(Bits);

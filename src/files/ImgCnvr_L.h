@@ -80,11 +80,12 @@ bool ImgCnvrWriteImage(const QString &FileName, const QImage &Img, const QByteAr
 // colour table (local, else global). Truncated: the frame's data ended early
 // (the rows it lacks hold the background). Count, when given, receives the
 // number of frames (counting reads all of them; Index -1 decodes none), and
-// Screen the canvas size. A frame the file lacks fails before any is decoded.
+// Screen the canvas size, FirstTable the colour table of the first frame. A
+// frame the file lacks fails before any is decoded.
 // Reason says why on failure: a canvas beyond the memory limit is "Bitmap
 // size too big".
 bool ImgCnvrGifRead(const QString &FileName, int32_t Index, QImage &Out, bool &Truncated, QString &Reason,
-                    int32_t *Count = nullptr, QSize *Screen = nullptr);
+                    int32_t *Count = nullptr, QSize *Screen = nullptr, QList<QRgb> *FirstTable = nullptr);
 int32_t ImgCnvrGifCount(const QString &FileName);
 // How many times this run has decoded a GIF file's picture: what a route
 // through the readers costs, for the tests.

@@ -66,7 +66,7 @@ std::vector<int> RowOrder(int Height, bool Interlaced)
 } // namespace
 
 bool ImgCnvrGifRead(const QString &FileName, int32_t Index, QImage &Out, bool &Truncated, QString &Reason,
-                    int32_t *Count, QSize *Screen)
+                    int32_t *Count, QSize *Screen, QList<QRgb> *FirstTable)
 {
     Out = QImage();
     Truncated = false;
@@ -144,6 +144,8 @@ bool ImgCnvrGifRead(const QString &FileName, int32_t Index, QImage &Out, bool &T
         if (DGifGetImageDesc(G.Gif) == GIF_ERROR)
             break;
         const GifImageDesc D = G.Gif->Image;
+        if (Frame == 0 && FirstTable)
+            *FirstTable = TableOf(D.ColorMap ? D.ColorMap : G.Gif->SColorMap);
         // Frames after the wanted one are only counted: their codes are skipped undecoded.
         if (Frame > Index || D.Width <= 0 || D.Height <= 0) {
             int Size = 0;

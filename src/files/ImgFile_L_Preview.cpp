@@ -169,6 +169,12 @@ bool ImgFileReadLegacyHeader(const QString &FileName, int32_t Index, TFileHdrImg
     }
     if (!ImgLegacyHeaderRead(R, FileHdr, DataHdr) || (FileHdr.Flags & fhiDataBits) == 0)
         return false;
+    // The pixels as the record reader makes them: one grey item each, also
+    // in colour mode.
+    const int32_t Type = ImgFileLegacyItemType(FileHdr.Flags);
+    FileHdr.Flags = (FileHdr.Flags & ~(fhiData8 | fhiFloat32 | fhiFloat64 | fhiData16)) | ImgPixelFormatFlag(Type);
+    if (DataHdr.IndexPalette == ImgPaletteRGB)
+        DataHdr.IndexPalette = 0;
     if (!Bitmap)
         BmpCreate32(Bitmap, 128, 128);
     BmpFill(Bitmap, clBlack);
@@ -321,7 +327,13 @@ bool HeaderFromLibrary(const QString &FileName, int32_t ImageCount, TFileHdrImg 
     // depth, grey with alpha is grey.
     const uint32_t Comps = Info.iComponentsPerPixel;
     const uint32_t Channels = Comps >= 3 ? 3 : std::min(Comps, 1u);
-    const uint32_t Bits = Info.iBitsPerPixel * Channels;
+    // The pixels the picture opens into: bilevel pictures and palettes of
+    // fewer bits as whole bytes, 16-bit colour with 8 bits a channel but
+    // where libtiff reads it.
+    uint32_t Depth = std::max(Info.iBitsPerPixel, 8u);
+    if (Channels == 3 && Depth == 16 && !ImgFileIsTiffExt(ImgFileUpperExt(FileName)))
+        Depth = 8;
+    const uint32_t Bits = Depth * Channels;
     for (const auto &K : Kinds)
         if (K.Bits == Bits) {
             DataHdr.IndexPalette = K.IndexPalette;

@@ -110,6 +110,11 @@ bool ImgFileReadRawHeader(const QString &FileName, TFileHdrImg &FileHdr, TDataHd
     const int32_t Flag = ImgPixelFormatFlag(H.ItemType);
     if (H.ItemType == itByte || H.ItemType == itWord || H.ItemType == itFloat32 || H.ItemType == itFloat64)
         FileHdr.Flags = Flag;
+    // Colour as the reader leaves it: its channels' flag and the colour mode.
+    if (ImgItemTypeIsRGB(H.ItemType) && Flag != 0) {
+        FileHdr.Flags = Flag;
+        DataHdr.IndexPalette = ImgPaletteRGB;
+    }
     const QDateTime T = QFileInfo(F).lastModified();
     if (!T.isValid())
         return false;

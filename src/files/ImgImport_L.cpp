@@ -719,6 +719,7 @@ bool ImgImportLoadPreview(const QString &FileName, TBitmap *Bitmap, TImageFileIn
                     Info.iWidth = TiffImage16.Width;
                     Info.iHeight = TiffImage16.Height;
                     Info.iBitsPerPixel = 16;
+                    Info.iComponentsPerPixel = 1;
                     Info.iXdpi = Info.iYdpi = 96;
                 }
             }

@@ -123,7 +123,11 @@ bool GalleryLoadPreviewGlyps(const QString &FileName, QImage &LargeGlyph, QImage
     }
     GlrFInfo.ImgSizeX = W;
     GlrFInfo.ImgSizeY = H;
-    GlrFInfo.BitsPerPixel = int32_t(Info.iBitsPerPixel);
+    // The same bits as the list's refresh finds: the preview's description
+    // counts them per channel, or as the sensor's.
+    int32_t Len = 0, HdrW = 0, HdrH = 0;
+    if (!GalleryLoadFileInfo(FileName, Len, HdrW, HdrH, GlrFInfo.BitsPerPixel))
+        GlrFInfo.BitsPerPixel = 0;
     return true;
 }
 
@@ -139,7 +143,9 @@ bool GalleryLoadFileInfo(const QString &FileName, int32_t &nSeriesLen, int32_t &
     nSeriesLen = Count;
     nImgWidth = DataHdr.Xsize;
     nImgHeight = DataHdr.Ysize;
-    nBitsPerPixel = DataHdr.NumBits;
+    // Bits per pixel of the data the file opens into (24 for 8-bit colour),
+    // not the sensor's significant bits.
+    nBitsPerPixel = FileHdrImgBitsPerPixel(FileHdr.Flags, DataHdr.IndexPalette);
     return true;
 }
 

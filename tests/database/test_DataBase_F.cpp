@@ -553,7 +553,8 @@ TEST_F(DbFormTest, ForeignPngsShowTheirDataType)
         int Depth, ColourType;
         const char *Type;
     } Cases[] = {{"rgb8.png", 8, 2, "RGB24"},
-                 {"rgb16.png", 16, 2, "RGB48"},
+                 // Opened with 8 bits a channel, as the data type says.
+                 {"rgb16.png", 16, 2, "RGB24"},
                  {"grey8.png", 8, 0, "Monochrome( 8-bits)"},
                  {"rgba8.png", 8, 6, "RGB24"}};
     QStringList Files;

@@ -314,15 +314,16 @@ TEST_F(PreviewTest, ForeignHeadersTakeTheirPixelKindFromTheDepth)
     } Cases[] = {
         {"grey8.png", {"-size", "4x3", "gradient:", "-depth", "8", "-define", "png:color-type=0"}, 0, fhiData8},
         {"grey16.png", {"-size", "4x3", "gradient:", "-depth", "16", "-define", "png:color-type=0"}, 0, fhiData16},
+        // Colour of 16 bits opens with 8 bits a channel.
         {"rgb48.png", {"-size", "4x3", "gradient:red-blue", "-depth", "16", "-define", "png:color-type=2"},
-         ImgPaletteRGB, fhiData16},
+         ImgPaletteRGB, fhiData8},
         // The alpha channel adds no data: colour of 8 and 16 bits, not grey
         // of 32 and 64.
         {"rgba.png", {"-size", "4x3", "xc:red", "-alpha", "set", "-depth", "8", "-define", "png:color-type=6"},
          ImgPaletteRGB, fhiData8},
         {"rgba64.png", {"-size", "4x3", "gradient:red-blue", "-alpha", "set", "-depth", "16", "-define",
                         "png:color-type=6"},
-         ImgPaletteRGB, fhiData16},
+         ImgPaletteRGB, fhiData8},
     };
     for (auto &C : Cases) {
         SCOPED_TRACE(C.Name);

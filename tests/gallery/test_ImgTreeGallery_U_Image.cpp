@@ -1,9 +1,12 @@
 // An entry's previews, the window's status and caption, its image in "GLR"
 // and its file on the desktop.
+#include "../files/ForeignFixtures.h"
 #include "GalleryFixture.h"
 #include "MessageCatcher.h"
 
 #include "core/Array_L.h"
+#include "core/ByteStream_L.h"
+#include "files/ImgFile_L.h"
 #include "files/Tiff_L.h"
 #include "imagebuffer/ImgList_L.h"
 #include "imagebuffer/ImgProp_L.h"
@@ -225,6 +228,102 @@ TEST_F(GalleryImageTest, LoadingIntoGlr)
     EXPECT_TRUE(ImgHasWnd(&GlrImgBuff, Before)) << "the window of the image loaded";
     EXPECT_FALSE(ImgHasWnd(&GlrImgBuff, 1));
     ImgSetLocked(&GlrImgBuff, 1, false);
+}
+
+// The bits per pixel the gallery lists for a file, from the header read
+// without the pixels, are the bits of the pixels the file opens into: for
+// every format the program reads, grey and colour, whatever the depth.
+// (The camera formats have no header read: the gallery lists no bits for
+// them.)
+TEST_F(GalleryImageTest, BitsPerPixelAreThoseOfTheOpenedImage)
+{
+    const QStringList Grad = {"-size", "16x12", "gradient:"};
+    const QStringList Colour = {"-size", "16x12", "gradient:red-blue"};
+    const QStringList Grey = {"-colorspace", "gray", "-type", "grayscale"};
+    const struct {
+        const char *Name;
+        QStringList Args; // of convert, the file's name added
+    } Foreign[] = {
+        {"colour.jpg", Colour},
+        {"grey.jpg", Grad + Grey},
+        {"grey8.png", Grad + QStringList{"-depth", "8", "-define", "png:color-type=0"}},
+        {"grey16.png", Grad + QStringList{"-depth", "16", "-define", "png:color-type=0"}},
+        {"rgb24.png", Colour + QStringList{"-depth", "8", "-define", "png:color-type=2"}},
+        {"rgb48.png", Colour + QStringList{"-depth", "16", "-define", "png:color-type=2"}},
+        {"rgba.png", Colour + QStringList{"-alpha", "set", "-depth", "8", "-define", "png:color-type=6"}},
+        {"palette.png", Colour + QStringList{"-colors", "16", "-define", "png:color-type=3"}},
+        {"greypalette.png", Grad + QStringList{"-colors", "16", "-define", "png:color-type=3"}},
+        {"bilevel.png", Grad + QStringList{"-monochrome"}},
+        {"colour.gif", Colour},
+        {"grey.gif", Grad + Grey},
+        {"colour.bmp", Colour + QStringList{"-type", "truecolor"}},
+        {"grey.bmp", Grad + Grey + QStringList{"-type", "palette"}},
+        {"grey8.tiff", Grad + Grey + QStringList{"-depth", "8"}},
+        {"grey16.tiff", Grad + Grey + QStringList{"-depth", "16"}},
+        {"float.tiff",
+         Grad + Grey + QStringList{"-define", "quantum:format=floating-point", "-depth", "32", "-compress", "lzw"}},
+        {"rgb24.tif", Colour + QStringList{"-depth", "8"}},
+        {"rgb48.tif", Colour + QStringList{"-depth", "16"}},
+    };
+    QStringList Files;
+    for (const auto &F : Foreign) {
+        Files << D + "/" + F.Name;
+        foreign::Convert(F.Args + QStringList{Files.last()});
+    }
+    // Own TIFF pages and RAWVO images of every pixel type the program
+    // writes them in.
+    for (const int32_t Type : {itByte, itWord, itFloat32, itFloat64, itRGB24, itRGB48}) {
+        PImgBuffer B = Buffers.New(QStringLiteral("BITS%1").arg(Type), 1, 6, 4, Type);
+        Files << D + QStringLiteral("/own%1.tif").arg(Type);
+        tTiffFile Tiff;
+        ASSERT_TRUE(TiffCreate(Files.last(), TiffBaseWritten, Tiff));
+        ASSERT_TRUE(TiffClose(Tiff, ImgFileWriteTiff(B, 0, ImgTiffFlagsSave, Type, Tiff, ImgTiffPixels)));
+        if (Type == itWord || Type == itFloat32 || Type == itRGB24 || Type == itRGB48) {
+            tSaveImgInfo Save;
+            ImgFileInitSaveInfo(Save);
+            Save.FileNameImg = D + QStringLiteral("/raw%1.RAWVO").arg(Type);
+            ASSERT_TRUE(ImgFileWriteRaw(B, 0, Save));
+            Files << Save.FileNameImg;
+        }
+    }
+    // Legacy records, grey and colour.
+    for (const int32_t Flags : {fhiData8, fhiData16, fhiFloat32}) {
+        for (const bool Rgb : {false, true}) {
+            TFileHdrImg F;
+            F.FileCode = 300000;
+            F.LenSeries = 1;
+            F.Flags = Flags;
+            TDataHdrImg H;
+            H.Xsize = 4;
+            H.Ysize = 3;
+            H.NumBits = 8;
+            H.IndexPalette = Rgb ? ImgPaletteRGB : 0;
+            QByteArray Bytes;
+            TByteWriter W(Bytes);
+            ImgLegacyHeaderWrite(W, F, H);
+            W.WriteBytes(QByteArray(4 * 3 * (Flags == fhiFloat32 ? 4 : 2), '\x11'));
+            Files << D + QStringLiteral("/legacy%1%2.FIW").arg(Flags).arg(Rgb ? "rgb" : "");
+            foreign::WriteBytes(Files.last(), Bytes);
+        }
+    }
+
+    PImgBuffer Opened = Buffers.New(QStringLiteral("OPENED"), 1, 8, 8, itByte);
+    for (const QString &Name : Files) {
+        SCOPED_TRACE(QFileInfo(Name).fileName().toStdString());
+        ASSERT_TRUE(ImgFileOpen(Opened, 0, Name, false, 0, false));
+        const int32_t Bits = 8 * int32_t(TypeGetSize(ArrGetItemType(ImgGetDataHandle(Opened, 0))));
+        int32_t Len = 0, W = 0, H = 0, Listed = 0;
+        ASSERT_TRUE(GalleryLoadFileInfo(Name, Len, W, H, Listed));
+        EXPECT_EQ(Listed, Bits);
+        QImage Large, Small;
+        tGlrFileInfo Info;
+        ASSERT_TRUE(GalleryLoadPreviewGlyps(Name, Large, Small, 128, 32, Info));
+        // The previews list the same bits (a file without a picture, as
+        // RAWVO, lists them from the header alone).
+        if (Info.IsImage) {
+            EXPECT_EQ(Info.BitsPerPixel, Bits);
+        }
+    }
 }
 
 } // namespace
