@@ -15,6 +15,7 @@
 #include "services/GridForm_F.h"
 #include "services/PropEditor.h"
 #include "services/ScaleFormUtils_L.h"
+#include "services/Service_L_Ctrl.h"
 #include "services/WndFunc_L.h"
 
 #include <QtGui/QKeyEvent>
@@ -487,8 +488,7 @@ void ShowSettings(int32_t nSetID)
 {
     TSettingsForm *F = SettingsEnsureForm();
     F->FillSettingsList(nSetID);
-    F->show();
-    F->raise();
+    SvcBringUpForm(F);
 }
 
 void ShowSettings(const QString &SetName)

@@ -14,6 +14,7 @@
 #include "services/Msg_L.h"
 #include "services/RecentFiles_L.h"
 #include "services/Resource_F.h"
+#include "services/Service_L_Ctrl.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -740,8 +741,7 @@ void DBShowForm()
         DataBaseForm = new TDataBaseForm;
     if (DataBaseForm->isMinimized())
         DataBaseForm->showNormal();
-    DataBaseForm->show();
-    DataBaseForm->raise();
+    SvcBringUpForm(DataBaseForm);
 }
 
 void DataBaseFormDone()

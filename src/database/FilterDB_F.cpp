@@ -6,6 +6,7 @@
 #include "database/DataBase_U.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/PropEditor.h"
+#include "services/Service_L_Ctrl.h"
 #include "services/VariableMain.h"
 #include "services/WndFunc_L.h"
 
@@ -407,8 +408,7 @@ void DBFilterShow()
 {
     if (!FilterDBForm)
         FilterDBForm = new TFilterDBForm;
-    FilterDBForm->show();
-    FilterDBForm->raise();
+    SvcBringUpForm(FilterDBForm);
 }
 
 void DBFilterHide()

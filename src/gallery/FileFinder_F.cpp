@@ -747,8 +747,7 @@ void FileFinderShow()
     TFileFinderForm *F = FileFinderCreateForm();
     F->edPath->setText(F->FChosenDir);
     F->UpdateView();
-    F->show();
-    F->raise();
+    SvcBringUpForm(F);
 }
 
 void FileFinderInit()

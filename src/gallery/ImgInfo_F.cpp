@@ -645,8 +645,7 @@ void ImgInfoShow(PImgBuffer Buffer, bool Show)
                       QString::number(A + 1) + QStringLiteral("] - ") + Name);
     ImgInfoSetEditable(ActImgBuff && Buffer->NameBuff.compare(ActImgBuff->NameBuff, Qt::CaseInsensitive) == 0);
     if (Show) {
-        F->show();
-        F->raise();
+        SvcBringUpForm(F);
     }
     if (F->isVisible())
         F->FillProps(Path + Name, Img.DataHdrImg, Img.FileHdrImg, true);

@@ -380,8 +380,7 @@ void GraphSettingsShow(int32_t iWnd)
         LngTranslateControl(g_graphSettings);
     }
     g_graphSettings->SelectWnd(iWnd);
-    g_graphSettings->show();
-    g_graphSettings->raise();
+    SvcBringUpForm(g_graphSettings);
 }
 
 void GraphSettingsSelectWnd(int32_t iWnd)

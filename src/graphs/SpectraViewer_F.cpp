@@ -9,6 +9,7 @@
 #include "services/LanguageTranslator_L.h"
 #include "services/Resource_F.h"
 #include "services/ScaleFormUtils_L.h"
+#include "services/Service_L_Ctrl.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -494,7 +495,6 @@ QWidget *GraphViewerGetForm(int32_t iWnd)
 void GraphViewerShowForm(int32_t iWnd)
 {
     if (QWidget *F = GraphViewerGetForm(iWnd)) {
-        F->show();
-        F->raise();
+        SvcBringUpForm(F);
     }
 }

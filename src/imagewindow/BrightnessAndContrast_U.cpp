@@ -138,8 +138,7 @@ void BCShowForm()
         Rehistogram(ActImgBuff, I, Lo, Hi);
         QGuiApplication::restoreOverrideCursor();
     }
-    BCForm->show();
-    BCForm->raise();
+    SvcBringUpForm(BCForm);
     BCUpdateHistogram(ActImgBuff, I);
     BCUpdateRange();
 }

@@ -13,6 +13,7 @@
 #include "services/FileDlgWin_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"
+#include "services/Service_L_Ctrl.h"
 #include "services/WndFunc_L.h"
 
 #include <QtCore/QFile>
@@ -86,9 +87,7 @@ void LutShow()
     // over it.
     if (New)
         WndPlaceNewForm(F, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop));
-    F->show();
-    F->raise();
-    F->activateWindow();
+    SvcBringUpForm(F);
 }
 
 void LutRegisterCreator() { WndRegisterCreator([] { return LutFormCreate(); }, QString::fromLatin1(LutFormGUID)); }

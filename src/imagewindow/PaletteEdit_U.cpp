@@ -5,6 +5,7 @@
 #include "imagewindow/SelectPalette_F.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"
+#include "services/Service_L_Ctrl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,8 +85,7 @@ void PalEdOpen(int32_t Index)
         PalEdRefIndex = Index;
         PalEdActivePoint.fill(-1);
     }
-    PaletteEditForm->show();
-    PaletteEditForm->raise();
+    SvcBringUpForm(PaletteEditForm);
     Refresh();
 }
 

@@ -555,8 +555,7 @@ void MeasuringFormDone()
 void MeasureShowForm()
 {
     MeasureFormCreator();
-    MeasuringForm->show();
-    MeasuringForm->raise();
+    SvcBringUpForm(MeasuringForm);
 }
 
 void MeasureUpdateEditor()

@@ -21,6 +21,7 @@
 #include "services/Except_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Mouse_L.h"
+#include "services/Service_L_Ctrl.h"
 #include "services/WndFunc_L.h"
 
 #include <QtGui/QActionGroup>
@@ -919,8 +920,7 @@ void PanormShowForm(bool Show, bool Refresh)
         return;
     if (PanoramForm->isMinimized())
         PanoramForm->showNormal();
-    PanoramForm->show();
-    PanoramForm->raise();
+    SvcBringUpForm(PanoramForm);
     if (Refresh || Fresh)
         PanormUpdateStatus(true);
 }

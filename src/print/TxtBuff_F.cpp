@@ -412,8 +412,7 @@ void TxtBuffClear()
 void TxtBuffShow()
 {
     TTxtEditorForm *F = TxtBuffCreateForm();
-    F->show();
-    F->raise();
+    SvcBringUpForm(F);
 }
 
 QString TxtBuffText()

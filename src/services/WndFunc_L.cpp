@@ -4,7 +4,6 @@
 #include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"
 #include "services/ScaleFormUtils_L.h"
-#include "services/Service_L_Ctrl.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -489,14 +488,15 @@ void WndActivateSlot(int32_t Slot)
     // Then stacked as they were stored, bottom to top.
     std::vector<std::pair<int32_t, QWidget *>> Order;
     for (const tWndHdr &E : WndTables[size_t(Slot)])
-        if (E.pForm && E.pForm->isVisible() && E.nZOrder > 0)
+        if (E.pForm && E.nZOrder > 0 && E.bVisible != 0)
             Order.emplace_back(E.nZOrder, E.pForm.data());
     std::stable_sort(Order.begin(), Order.end(),
                      [](const auto &A, const auto &B) { return A.first < B.first; });
+    std::vector<QWidget *> BottomToTop;
     for (const auto &O : Order)
-        SvcRaiseForm(O.second);
-    if (!Order.empty())
-        WndStackSettle();
+        BottomToTop.push_back(O.second);
+    if (!BottomToTop.empty())
+        WndStackRestored(BottomToTop);
 }
 
 void WndPostToAll(int32_t Msg, int64_t WParam, int64_t LParam)

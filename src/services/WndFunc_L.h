@@ -81,9 +81,12 @@ inline constexpr char WndPropKeepClear[] = "WndKeepClear";
 void WndStackShown(QWidget *Form);
 // A window became the active one: an image window becomes the work window.
 void WndStackActivated(QWidget *Form);
-// Once the shown windows are mapped (at most Tries tenths of a second), they
-// are raised again in the order SvcWindowStack knows, bottom to top.
-void WndStackSettle(int32_t Tries = 50);
+// The windows a layout brings back, stacked bottom to top now (those shown)
+// and again once the window manager has mapped every shown window and the
+// start has shown what it opens (WndStackSettle, at most Tries tenths of a
+// second): those showing then.
+void WndStackRestored(const std::vector<QWidget *> &BottomToTop);
+void WndStackSettle(int32_t Tries = 100);
 // The image window the user works in: windows without a place open beside it
 // (set when one is activated; by default any shown image window). Except is
 // never the answer.

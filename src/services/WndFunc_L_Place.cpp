@@ -136,6 +136,10 @@ void PlaceWatchFraming(QWidget *W, int32_t Tries = 40)
         return;
     QTimer::singleShot(50, W, [W, Tries] {
         PlaceFrameCheck(W);
+        // Its own frame, once known, may be larger than the one it was
+        // placed with.
+        if (W->isVisible() && PlaceFrameKnown(W))
+            WndKeepOnScreen(W);
         if (Tries > 1 && W->isVisible())
             PlaceWatchFraming(W, Tries - 1);
         else
@@ -298,8 +302,17 @@ public:
             WndStackActivated(W);
             break;
         case QEvent::Move:
+            PlaceFrameCheck(W);
+            break;
         case QEvent::Resize:
             PlaceFrameCheck(W);
+            // A shown window that grew (a zoom, a form that grows once
+            // shown) stays whole on the work area.
+            if (W->isVisible() && PlaceApplies(W))
+                QTimer::singleShot(0, W, [W] {
+                    if (W->isVisible())
+                        WndKeepOnScreen(W);
+                });
             break;
         case QEvent::Hide:
             PlaceLowerModal(W);

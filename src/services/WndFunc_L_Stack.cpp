@@ -15,11 +15,23 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace {
 
 // The image window activated last.
 QPointer<QWidget> StackWorkWindow;
+// The windows a layout brought back, bottom to top, until they are stacked.
+std::vector<QPointer<QWidget>> StackRestored;
+// When a window last showed or became active (ms of the steady clock).
+qint64 StackLastShown = 0;
+
+qint64 StackNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 bool StackIsImageWindow(const QWidget *W) { return !W->property(WndPropKeepClear).toString().isEmpty(); }
 
@@ -53,30 +65,51 @@ void WndStackShown(QWidget *Form)
 {
     // A window manager may map a window that does not take the focus under
     // the focused one; what the user opened belongs in front.
+    StackLastShown = StackNowMs();
     if (!StackOffscreen())
         Form->raise();
 }
 
 void WndStackActivated(QWidget *Form)
 {
+    StackLastShown = StackNowMs();
     if (StackIsImageWindow(Form))
         WndSetWorkWindow(Form);
 }
 
+void WndStackRestored(const std::vector<QWidget *> &BottomToTop)
+{
+    StackRestored.assign(BottomToTop.begin(), BottomToTop.end());
+    for (QWidget *W : BottomToTop)
+        if (W->isVisible())
+            SvcRaiseForm(W);
+    WndStackSettle();
+}
+
 void WndStackSettle(int32_t Tries)
 {
-    if (StackOffscreen())
+    if (StackOffscreen()) {
+        StackRestored.clear();
         return;
+    }
     // Raised before the window manager has mapped them, windows may still be
-    // stacked by its own rule for new windows (a loaded machine): once every
-    // shown window is mapped, the order the program knows is put again.
+    // stacked by its own rule for new windows (a loaded machine), and the
+    // start shows some of them itself later. Once every shown window is
+    // mapped and no window has shown or been activated for a while, the
+    // windows of the layout are stacked again as they were left, over the
+    // image windows opened with them.
     const std::vector<QWidget *> Shown = WndShownWindows();
     const bool Mapped = std::all_of(Shown.begin(), Shown.end(),
                                     [](const QWidget *W) { return W->testAttribute(Qt::WA_Mapped); });
-    if (!Mapped && Tries > 1) {
+    if ((!Mapped || StackNowMs() - StackLastShown < 700) && Tries > 1) {
         QTimer::singleShot(100, qApp, [Tries] { WndStackSettle(Tries - 1); });
         return;
     }
-    for (QWidget *W : Shown)
-        W->raise();
+    // Window managers honour a raise of a window that is not the active one
+    // only as an activation: each is activated in turn, bottom to top.
+    for (const QPointer<QWidget> &W : std::exchange(StackRestored, {}))
+        if (W != nullptr && W->isVisible()) {
+            SvcRaiseForm(W);
+            W->activateWindow();
+        }
 }

@@ -653,6 +653,5 @@ void ImgToolsFormDone()
 void ImgToolsShowForm()
 {
     ImgToolsCreateForm();
-    ImgToolsForm->show();
-    ImgToolsForm->raise();
+    SvcBringUpForm(ImgToolsForm);
 }

@@ -125,6 +125,14 @@ frame_box() {
       if (split(ext, e, " ") == 4) { rx = e[1]; ry = e[3] }
       print ax - rx, ay - ry, ax + w, ay + h }'
 }
+# The height in window $1's title bar where a press takes it: halfway down
+# the bar, clear of the resize border some window managers keep around the
+# window above it.
+title_y() {
+  local T
+  read -r _ T _ _ <<<"$(frame_box "$1")"
+  echo $((T + ($(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $NF}') - T) / 2))
+}
 win_sum() { import -window "$1" png:- 2>/dev/null | md5sum | cut -d' ' -f1; }
 
 # The programs' windows as the window manager stacks them: window $1's place,

@@ -5,10 +5,13 @@
 # the graph, its peaks, the Text Editor, the Graph buffer and Info open beside
 # the image window where the work area has room, else covering no more of it
 # than the room beside it forces, never over its tool bar and never exactly on
-# another window; a click into the image after its title brought it to the
-# front leaves the tool windows under it; a Graph buffer left open comes back
-# above the image window at the next start and stays there after a click into
-# the image.
+# another window. Windows stack by the desktop's one rule: a window opened or
+# brought up again comes to the front, the image window the user brings to
+# the front (its title, the window manager's activation, Ctrl+Tab) stays in
+# front of the windows it covers after a click into it, also when it grows;
+# every window lies whole on the screen; a Graph buffer left open on top comes
+# back on top at the next start, and a click into the image brings the image
+# window over it. Run under openbox and under metacity (PICTORA_WM).
 #
 # toolwindows_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
@@ -95,6 +98,40 @@ check_under_image() {
   done
 }
 
+# Window $1 ($2 names it) lies above every other shown window of the program
+# but those kept on top.
+check_on_top() {
+  local W I MINE
+  MINE=$(stack_index "$1")
+  for W in $(xdotool search --onlyvisible --pid "$PID" --name '.' 2>/dev/null); do
+    [ "$W" = "$1" ] && continue
+    I=$(stack_index "$W")
+    [ -n "$I" ] || continue
+    xprop -id "$W" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE && continue
+    if [ "$I" -gt "$MINE" ]; then
+      fail "$2 ($MINE) lies under $(xdotool getwindowname "$W") ($I)"
+      return
+    fi
+  done
+  pass "$2 is in front"
+}
+
+# Every shown window of the program lies whole on the screen, below the main bar.
+check_all_whole() {
+  local W BOX BL BT BR BB
+  for W in $(xdotool search --onlyvisible --pid "$PID" --name '.' 2>/dev/null); do
+    [ -n "$(stack_index "$W")" ] || continue
+    [ "$W" = "$MAINWIN" ] && continue
+    # The backdrop the program keeps below its windows covers the screen.
+    xprop -id "$W" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_BELOW && continue
+    BOX=$(frame_box "$W")
+    read -r BL BT BR BB <<<"$BOX"
+    [ "$BT" -ge "$MAINBOTTOM" ] && [ "$BL" -ge 0 ] && [ "$BR" -le "$SCREENW" ] && [ "$BB" -le "$SCREENH" ] ||
+      fail "$(xdotool getwindowname "$W") ($BOX) is not whole on the screen below the main bar $1"
+  done
+  pass "every window lies whole on the screen $1"
+}
+
 # A click at ($1, $2) of the image window's client.
 click_image() {
   xdotool mousemove --window "$IMGWIN" "$1" "$2" click 1
@@ -179,10 +216,12 @@ main_menu w "Up Up Return"
 if GBUFWIN=$(wait_window '^Graph buffer$' 10); then
   sleep 1
   check_beside "the Graph buffer" "$GBUFWIN"
+  check_on_top "$GBUFWIN" "the Graph buffer opened last"
 else
   fail "Window > Graph buffer opened no window"
 fi
 shot 03-windows
+check_all_whole "with eight windows open"
 # shellcheck disable=SC2086
 check_apart $BUFWIN $MEASWIN $GRAPHWIN $PEAKWIN $MAGNWIN $INFOWIN $TXTWIN $GBUFWIN
 for W in $TXTWIN $MAGNWIN $PEAKWIN; do close_window "$W"; done
@@ -191,42 +230,61 @@ sleep 0.5
 if [ -n "$GBUFWIN" ]; then
   read -r L T R _ <<<"$(frame_box "$GBUFWIN")"
   read -r IL IT _ _ <<<"$(frame_box "$IMGWIN")"
-  xdotool mousemove $((L + 60)) $((T + 8)) mousedown 1
+  TY=$(title_y "$GBUFWIN")
+  xdotool mousemove $((L + 60)) "$TY" mousedown 1
   for ((I = 1; I <= 10; ++I)); do
-    xdotool mousemove $((L + 60 + (IL + 150 - L) * I / 10)) $((T + 8 + (IT + 150 - T) * I / 10))
+    xdotool mousemove $((L + 60 + (IL + 150 - L) * I / 10)) $((TY + (IT + 150 - T) * I / 10))
     sleep 0.05
   done
   xdotool mouseup 1
   sleep 0.5
   echo "Graph buffer dragged to $(frame_box "$GBUFWIN")"
+  # The image window by the window manager's activation (a task bar, a window
+  # list), then a click into the image: it stays in front of the Graph buffer.
+  xdotool windowactivate --sync "$IMGWIN" 2>/dev/null
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$IMGWIN")"
+  click_image $((WIDTH - 40)) $((HEIGHT - 60))
+  # shellcheck disable=SC2086
+  check_under_image "after its activation and a click into it" $GBUFWIN $GRAPHWIN $MEASWIN $BUFWIN $INFOWIN
+  # Window > Graph buffer brings the covered Graph buffer up again.
+  main_menu w "Up Up Return"
+  sleep 1
+  check_on_top "$GBUFWIN" "the covered Graph buffer after Window > Graph buffer"
+  # By the keyboard: Ctrl+Tab steps through the windows up to the image's.
+  for ((I = 0; I < 12; ++I)); do
+    [ "$(xdotool getactivewindow)" = "$IMGWIN" ] && break
+    xdotool key --clearmodifiers ctrl+Tab
+    sleep 0.5
+  done
+  [ "$(xdotool getactivewindow)" = "$IMGWIN" ] || fail "Ctrl+Tab never came to the image window"
+  click_image $((WIDTH - 40)) $((HEIGHT - 60))
+  # shellcheck disable=SC2086
+  check_under_image "after Ctrl+Tab and a click into it" $GBUFWIN $GRAPHWIN $MEASWIN $BUFWIN $INFOWIN
+  # Left on top for the next start.
+  xdotool windowactivate --sync "$GBUFWIN" 2>/dev/null
+  sleep 0.5
 fi
 exit_program "first run"
 
 # ---- the Graph buffer restored at the next start ----
 start_program small.tif 11
 shot 11-started-again
+BUFWIN=$(wait_window '^Buffers$' 10)
 if GBUFWIN=$(wait_window '^Graph buffer$' 10); then
-  sleep 1
+  sleep 2
   overlap "$(frame_box "$GBUFWIN")" "$(frame_box "$IMGWIN")" ||
     fail "the restored Graph buffer ($(frame_box "$GBUFWIN")) is not where it was left, over the image window"
-  for ((I = 0; I < 10; ++I)); do
-    GI=$(stack_index "$GBUFWIN")
-    II=$(stack_index "$IMGWIN")
-    [ "$GI" -gt "$II" ] && break
-    sleep 0.5
+  GI=$(stack_index "$GBUFWIN")
+  for W in $IMGWIN $BUFWIN; do
+    I=$(stack_index "$W")
+    [ "$GI" -gt "$I" ] && pass "the restored Graph buffer is over $(xdotool getwindowname "$W") as it was left" ||
+      fail "the restored Graph buffer ($GI) lies under $(xdotool getwindowname "$W") ($I)"
   done
-  # The window manager may refuse a window that lacks the focus its own rise
-  # before the user's first input (focus-stealing prevention), as it does on
-  # a heavily loaded machine: noted, and the click below must mend it.
-  [ "$GI" -gt "$II" ] && pass "the restored Graph buffer shows above the image window" ||
-    echo "note: the restored Graph buffer ($GI) lies under the image window ($II) before any input"
   eval "$(xdotool getwindowgeometry --shell "$IMGWIN")"
   click_image 40 $((HEIGHT - 60))
   shot 12-image-clicked
-  GI=$(stack_index "$GBUFWIN")
-  II=$(stack_index "$IMGWIN")
-  [ "$GI" -gt "$II" ] && pass "the Graph buffer shows above the image window after a click into it" ||
-    fail "the Graph buffer ($GI) lies under the image window ($II) after a click into the image"
+  check_under_image "after a click into it" "$GBUFWIN"
 else
   fail "the Graph buffer left open did not come back"
 fi
@@ -242,6 +300,7 @@ xdotool windowactivate --sync "$IMGWIN" 2>/dev/null
 xdotool key --clearmodifiers plus
 sleep 1.5
 echo "zoomed in: image window $(frame_box "$IMGWIN")"
+check_all_whole "after the image window grew"
 draw_line_and_graph " over a full-size image"
 open_text_editor " over a full-size image"
 shot 22-windows
@@ -251,7 +310,7 @@ check_apart $BUFWIN $MEASWIN $GRAPHWIN $TXTWIN
 # The image window's title brings it to the front; a click into the image
 # then leaves the tool windows it covers under it.
 read -r L T R _ <<<"$(frame_box "$IMGWIN")"
-xdotool mousemove $(((L + R) / 2)) $((T + 8)) click 1
+xdotool mousemove $(((L + R) / 2)) "$(title_y "$IMGWIN")" click 1
 sleep 1
 shot 23-title-clicked
 # shellcheck disable=SC2086
@@ -261,6 +320,12 @@ click_image $((WIDTH / 2)) $((HEIGHT - 80))
 shot 24-image-clicked
 # shellcheck disable=SC2086
 check_under_image "after a click into the image" $GRAPHWIN $MEASWIN $BUFWIN
+# Zoomed in once more: the window grows in front of the windows beside it.
+xdotool key --clearmodifiers plus
+sleep 1.5
+# shellcheck disable=SC2086
+check_under_image "after it grew" $GRAPHWIN $MEASWIN $BUFWIN
+check_all_whole "after the image window grew again"
 exit_program "fresh start"
 
 session_end

@@ -4,7 +4,7 @@
 # every Tab steps the tool type while arrows keep acting on the image; Undo and
 # Redo stay in sight in a narrow image window; windows without a place open
 # clear of the image window's tool bars and of each other, dialogs below the
-# main bar; tool windows stay above the image window after a click on it; a
+# main bar; a click into the image brings its window in front of them; a
 # window dragged part off the screen comes back at every start at the same
 # place, whole on the screen, not a title bar's height higher each time; in a
 # fresh start the first tool window (Calibration, which grows once shown) and
@@ -74,7 +74,7 @@ sleep 1
 
 # ---- every Tab steps the tool type; the keyboard stays on the image ----
 read -r L T R _ <<<"$(frame_box "$IMGWIN")"
-xdotool mousemove $(((L + R) / 2)) $((T + 8)) click 1
+xdotool mousemove $(((L + R) / 2)) "$(title_y "$IMGWIN")" click 1
 sleep 0.5
 for N in 1 2; do
   xdotool key Tab
@@ -124,17 +124,18 @@ for W in $MEASWIN $GRAPHWIN $INFOWIN $CALWIN $BCWIN $LUTWIN; do
   SEEN="$SEEN $BL,$BT"
 done
 
-# ---- tool windows stay above the image window after a click on it ----
+# ---- a click into the image brings its window to the front ----
 eval "$(xdotool getwindowgeometry --shell "$IMGWIN")"
 xdotool mousemove --window "$IMGWIN" 30 $((HEIGHT - 60)) click 1
 sleep 1
 shot 07-image-clicked
-if [ -n "$GRAPHWIN" ]; then
-  GI=$(stack_index "$GRAPHWIN")
-  II=$(stack_index "$IMGWIN")
-  [ -n "$GI" ] && [ -n "$II" ] && [ "$GI" -gt "$II" ] && pass "the graph window stays above the clicked image window" ||
-    fail "the graph window ($GI) dropped behind the image window ($II) after a click on the image"
-fi
+II=$(stack_index "$IMGWIN")
+for W in $MEASWIN $GRAPHWIN $INFOWIN $BCWIN $LUTWIN; do
+  overlap "$(frame_box "$W")" "$(frame_box "$IMGWIN")" || continue
+  WI=$(stack_index "$W")
+  [ -n "$WI" ] && [ "$WI" -lt "$II" ] && pass "$(xdotool getwindowname "$W") lies under the clicked image window" ||
+    fail "$(xdotool getwindowname "$W") ($WI) stays over the clicked image window ($II)"
+done
 
 # ---- dialogs open below the main bar ----
 # Window $2's frame lies whole on the screen below the main bar; $1 names it.
@@ -178,9 +179,10 @@ check_dialog ctrl+o '^Open' open
 read -r L T R _ <<<"$(frame_box "$MEASWIN")"
 TOX=$((SCREENW - (R - L) + 41))
 TOY=$((MAINBOTTOM + 25))
-xdotool mousemove $((L + 60)) $((T + 8)) mousedown 1
+TY=$(title_y "$MEASWIN")
+xdotool mousemove $((L + 60)) "$TY" mousedown 1
 for ((I = 1; I <= 10; ++I)); do
-  xdotool mousemove $((L + 60 + (TOX - L) * I / 10)) $((T + 8 + (TOY - T) * I / 10))
+  xdotool mousemove $((L + 60 + (TOX - L) * I / 10)) $((TY + (TOY - T) * I / 10))
   sleep 0.05
 done
 xdotool mouseup 1
