@@ -246,6 +246,15 @@ void PlaceDialog(QDialog *D)
     D->move(WndKeepWhole(Centre, WndWorkArea(Centre)).topLeft());
 }
 
+bool PlaceOnAnother(const QWidget *W)
+{
+    const auto All = QApplication::topLevelWidgets();
+    return std::any_of(All.begin(), All.end(), [W](const QWidget *O) {
+        return O != W && O->isVisible() && PlaceApplies(O) && !PlaceFrameless(O) &&
+               O->frameGeometry().topLeft() == W->pos();
+    });
+}
+
 void PlaceOnShow(QWidget *W)
 {
     if (!W->property(PlacePropOpened).toBool()) {
@@ -270,6 +279,10 @@ void PlaceOnShow(QWidget *W)
         else if (!W->testAttribute(Qt::WA_Moved) || W->pos() == QPoint(0, 0))
             W->move(PlaceNewFrame(W, WndFreeOrigin, QRect()));
     }
+    // Never exactly on another shown window, whatever place it kept: it would
+    // hide that one whole.
+    if (!PlaceFrameless(W) && W->windowModality() == Qt::NonModal && PlaceOnAnother(W))
+        W->move(PlaceNewFrame(W, W->pos(), QRect()));
     WndKeepOnScreen(W);
     PlaceFrameAtPos(W);
 }

@@ -236,6 +236,25 @@ TEST_F(WndPlaceTest, AStoredPlaceAboveTheScreenComesDownBelowTheBar)
     EXPECT_EQ(F->frameGeometry().topLeft(), Moved);
 }
 
+// A stored place exactly on a shown window would hide that one whole: the
+// window opens by the placing rule instead, and the other stays where it is.
+TEST_F(WndPlaceTest, AStoredPlaceExactlyOnAShownWindowIsPlacedAnew)
+{
+    const QPoint At = Area.topLeft() + QPoint(400, 100);
+    QWidget Shown;
+    Shown.resize(300, 200);
+    Shown.move(At);
+    Shown.show();
+    ASSERT_EQ(Shown.frameGeometry().topLeft(), At);
+    QWidget Stored;
+    Stored.resize(300, 200);
+    Stored.move(At);
+    Stored.show();
+    EXPECT_NE(Stored.frameGeometry().topLeft(), At);
+    EXPECT_TRUE(Area.contains(Stored.frameGeometry())) << RectText(Stored.frameGeometry());
+    EXPECT_EQ(Shown.frameGeometry().topLeft(), At);
+}
+
 TEST_F(WndPlaceTest, ADialogWithoutAPlaceOpensWholeBelowTheBar)
 {
     QDialog D;
