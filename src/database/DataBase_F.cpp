@@ -15,6 +15,7 @@
 #include "services/RecentFiles_L.h"
 #include "services/Resource_F.h"
 #include "services/Service_L_Ctrl.h"
+#include "services/WndFunc_L.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -701,8 +702,12 @@ TDbWindowState TDataBaseForm::CurrentState() const
 void TDataBaseForm::SetBounds(int32_t Left, int32_t Top, int32_t Width, int32_t Height)
 {
     // A size no screen can take is the file's fault: the window keeps its own.
-    if (Width > 0 && Height > 0 && Width <= 100000 && Height <= 100000)
-        setGeometry(Left, Top, Width, Height);
+    // Left and Top are where the frame was (x(), y()): the client put there
+    // brought the window back a title bar's height higher at every start.
+    if (Width > 0 && Height > 0 && Width <= 100000 && Height <= 100000) {
+        resize(Width, Height);
+        WndMoveFrame(this, QPoint(Left, Top));
+    }
 }
 
 void TDataBaseForm::SetFieldsVisible(bool bNewVisible)

@@ -29,6 +29,8 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QUrl>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 #include <QtWidgets/QListWidget>
@@ -872,6 +874,28 @@ TEST_F(DbFormTest, TheDetailsRulesDecideWhatMayBeRenamedOrEdited)
     F->ShowFolderFields(A);
     EXPECT_EQ(Rows(F->lvDetails)[1], "Created=03.03.2021 14:05 ");
     FormatSettings = Saved;
+}
+
+} // namespace
+
+namespace {
+
+// The place the window stores is its frame's: it comes back there, not a
+// title bar's height higher at every start.
+TEST_F(DbFormTest, TheWindowComesBackWhereItsFrameWasLeft)
+{
+    TDataBaseForm *F = Show();
+    ASSERT_TRUE(F);
+    const QRect Avail = QGuiApplication::primaryScreen()->availableGeometry();
+    F->move(Avail.topLeft() + QPoint(300, 200));
+    QCoreApplication::processEvents();
+    const TDbWindowState S = F->CurrentState();
+    DataBaseFormDone();
+    DBWndLeft = S.Left, DBWndTop = S.Top, DBWndWidth = S.Width, DBWndHeight = S.Height;
+    TDataBaseForm *G = Show();
+    ASSERT_TRUE(G);
+    EXPECT_EQ(G->frameGeometry().topLeft(), QPoint(S.Left, S.Top));
+    EXPECT_EQ(G->size(), QSize(S.Width, S.Height));
 }
 
 } // namespace
