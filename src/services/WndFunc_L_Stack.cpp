@@ -3,8 +3,12 @@
 // a window the user opens or brings up again (SvcBringUpForm); the program
 // raises no other window, so an image window the user works in is never
 // covered behind the user's back. Windows kept on top stay in the window
-// manager's band above the others. A layout stores the order of its shown
-// windows, and applying it stacks them so again, bottom to top.
+// manager's band above the others. The program's tool windows are plain
+// windows: window managers keep a tool window above every window of its
+// program, the image windows' tool bars included. A layout stores the order
+// of its shown windows, and applying it stacks them so again, bottom to top.
+// Window managers ignore a raise of a window that is not the active one, so
+// bringing a window up is an activation.
 #include "services/WndFunc_L.h"
 
 #include "services/Service_L_Ctrl.h"
@@ -63,8 +67,8 @@ std::vector<QWidget *> WndShownWindows()
 
 void WndStackShown(QWidget *Form)
 {
-    // A window manager may map a window that does not take the focus under
-    // the focused one; what the user opened belongs in front.
+    // What the user opened belongs in front; window managers map a new
+    // window there when it takes the focus, and this asks for the others.
     StackLastShown = StackNowMs();
     if (!StackOffscreen())
         Form->raise();

@@ -9,7 +9,8 @@
 # brought up again comes to the front, the image window the user brings to
 # the front (its title, the window manager's activation, Ctrl+Tab) stays in
 # front of the windows it covers after a click into it, also when it grows;
-# every window lies whole on the screen; a Graph buffer left open on top comes
+# every window lies whole on the screen; an image opened from a gallery comes
+# up in front of them; a Graph buffer left open on top comes
 # back on top at the next start, and a click into the image brings the image
 # window over it. Run under openbox and under metacity (PICTORA_WM).
 #
@@ -326,6 +327,38 @@ sleep 1.5
 # shellcheck disable=SC2086
 check_under_image "after it grew" $GRAPHWIN $MEASWIN $BUFWIN
 check_all_whole "after the image window grew again"
+
+# An image opened from a gallery (Image > Gallery > New, its Get Image(s)
+# button, a double-click on the row) comes up in front of the tool windows.
+main_menu i "Down Down Down Down Right Return"
+if GALWIN=$(wait_window '^1\. Gallery' 10); then
+  sleep 1
+  xdotool mousemove --window "$GALWIN" 200 40 click 1
+  sleep 1
+  xdotool mousemove --window "$GALWIN" 306 91 click --repeat 2 --delay 80 1
+  if GLRWIN=$(wait_window '^GLR \[' 10); then
+    sleep 1.5
+    shot 25-from-gallery
+    check_on_top "$GLRWIN" "the image window opened from the gallery"
+    STRIP=$(toolbar_strip "$GLRWIN")
+    GI=$(stack_index "$GLRWIN")
+    for W in $GRAPHWIN $MEASWIN $BUFWIN; do
+      overlap "$(frame_box "$W")" "$STRIP" && [ "$(stack_index "$W")" -gt "$GI" ] &&
+        fail "$(xdotool getwindowname "$W") covers the tool bar of the image window opened from the gallery"
+    done
+  else
+    shot 25-no-gallery-image
+    fail "a double-click on the gallery's row opened no image window"
+  fi
+  close_window "$GALWIN"
+  if CONF=$(wait_window '^Confirmation' 5); then
+    xdotool windowactivate --sync "$CONF" 2>/dev/null
+    xdotool key --clearmodifiers alt+n
+  fi
+  wait_gone '^1\. Gallery' 10 || fail "the gallery window did not close"
+else
+  fail "Image > Gallery > New opened no gallery window"
+fi
 exit_program "fresh start"
 
 session_end
