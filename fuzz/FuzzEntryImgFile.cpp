@@ -128,7 +128,7 @@ int FuzzToolsFile(const uint8_t *Data, size_t Size)
 }
 
 // The memory one input of the open-file target may take for its pictures.
-// Its routes decode an input up to a dozen times (five names, each
+// Its routes decode an input up to a dozen times (seven names, each
 // previewed, thumbnailed and some opened with their statistics), which in
 // this instrumented build costs about half a second per megapixel of the
 // canvas: the limit holds a decoded picture to 4 megapixels of one byte (a
@@ -151,7 +151,8 @@ int FuzzOpenFile(const uint8_t *Data, size_t Size)
     struct TLimitBack {
         ~TLimitBack() { MemResetLimit(); }
     } LimitBack;
-    for (const char *Name : {"open.tif", "open.rawvo", "open.isg", "open.FSI", "open.gif"}) {
+    for (const char *Name :
+         {"open.tif", "open.rawvo", "open.isg", "open.FSI", "open.gif", "open.png", "open.bmp"}) {
         const QString File = FuzzFile(Data, Size, Name);
         TImgFileDlgPreview Preview;
         ImgFileDlgReadPreview(File, Preview);

@@ -207,6 +207,7 @@ xdotool key --clearmodifiers alt+Return
 if INFOWIN=$(wait_window '^Info' 10); then
   sleep 1
   check_beside "Info" "$INFOWIN"
+  check_on_top "$INFOWIN" "Info opened last"
 else
   fail "Image > Info opened no Info window"
 fi
