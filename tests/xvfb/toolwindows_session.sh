@@ -7,11 +7,11 @@
 # than the room beside it forces, never over its tool bar and never exactly on
 # another window. Windows stack by the desktop's one rule: a window opened or
 # brought up again comes to the front, the image window the user brings to
-# the front (its title, the window manager's activation, Ctrl+Tab) stays in
-# front of the windows it covers after a click into it, also when it grows;
-# every window lies whole on the screen; an image opened from a gallery comes
-# up in front of them; a Graph buffer left open on top comes
-# back on top at the next start, and a click into the image brings the image
+# the front (its title, the window manager's activation, Ctrl+Tab, Alt+Tab)
+# stays in front of the windows it covers after a click into it, also when it
+# grows; every window lies whole on the screen; an image opened from a gallery
+# comes up in front of them; a Graph buffer left open on top comes back on top
+# at the next start, and a click into the image brings the image
 # window over it. Run under openbox and under metacity (PICTORA_WM).
 #
 # toolwindows_session.sh PROGRAM OUTPUT_FOLDER
@@ -263,6 +263,16 @@ if [ -n "$GBUFWIN" ]; then
   click_image $((WIDTH - 40)) $((HEIGHT - 60))
   # shellcheck disable=SC2086
   check_under_image "after Ctrl+Tab and a click into it" $GBUFWIN $GRAPHWIN $MEASWIN $BUFWIN $INFOWIN
+  # The window manager's own key: Alt+Tab from the Graph buffer back to the
+  # image window the user was in.
+  xdotool windowactivate --sync "$GBUFWIN" 2>/dev/null
+  sleep 0.5
+  xdotool key alt+Tab
+  sleep 1
+  [ "$(xdotool getactivewindow)" = "$IMGWIN" ] || fail "Alt+Tab did not come back to the image window"
+  click_image $((WIDTH - 40)) $((HEIGHT - 60))
+  # shellcheck disable=SC2086
+  check_under_image "after Alt+Tab and a click into it" $GBUFWIN $GRAPHWIN $MEASWIN $BUFWIN $INFOWIN
   # Left on top for the next start.
   xdotool windowactivate --sync "$GBUFWIN" 2>/dev/null
   sleep 0.5
