@@ -170,6 +170,8 @@ void ProgInstallHooks()
     MainExtraSettingsWriters.push_back([](const QString &Folder, int32_t Number) {
         GallerySaveLayout(FormatFileNumber(Folder + QStringLiteral("GlrConfig_%d.xml"), Number));
     });
+    // imagewindow: a layout keeps the image windows' stacking places by their files
+    WndStackKeyHook = ImgWndStackKey;
     // database: a settings file that asks for the window shows it
     DBShowFormHook = DBShowForm;
     DbWindowHooks.ProgKey = [] { return ProgRegKey; };

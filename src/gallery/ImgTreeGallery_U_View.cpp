@@ -155,6 +155,9 @@ void GalleryCreateWnd(int32_t Number, int32_t Kind)
     // Without a stored place the window manager puts it in the screen's
     // corner, over the main window's menu.
     WndPlaceNewForm(F, QPoint(ImgWndDefaultLeft, ImgWndDefaultTop));
+    // Its gallery is asked for, saved or dropped at the exit: made anew at a
+    // start, the window would only be an empty one.
+    F->setProperty(WndPropNotReshown, true);
     WndRegisterForm(F, QString::fromLatin1(GalleryWndGUIDs[size_t(Number)]));
     WndRestoreForm(F);
 }

@@ -15,6 +15,7 @@
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Service_L_Ctrl.h"
+#include "services/WndFunc_L.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
@@ -141,6 +142,16 @@ void BCShowForm()
     SvcBringUpForm(BCForm);
     BCUpdateHistogram(ActImgBuff, I);
     BCUpdateRange();
+}
+
+void BCRegisterCreator()
+{
+    WndRegisterCreator(
+        []() -> QWidget * {
+            BCShowForm();
+            return BCForm.data();
+        },
+        QString::fromLatin1(BCFormGUID));
 }
 
 void BCCloseForm()

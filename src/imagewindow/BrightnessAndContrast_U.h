@@ -20,6 +20,8 @@ extern int32_t BCSavedContrastMode;
 
 // Command 3109: shows the window on the active image of the active buffer.
 void BCShowForm();
+// The window registry brings back a window left shown as BCShowForm shows it.
+void BCRegisterCreator();
 // Command 3036.
 void BCCloseForm();
 bool BCFormIsShowing();

@@ -12,6 +12,7 @@
 void ImageWindowInit()
 {
     LutRegisterCreator();
+    BCRegisterCreator();
     PolygnGroupInit();
     ImgWndRegisterClients();
     ImgBCFormShowingHook = BCFormIsShowing;

@@ -16,6 +16,7 @@
 #include "services/WndFunc_L.h"
 #include "tools/ImgTool_L.h"
 
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
@@ -559,3 +560,13 @@ void ImgWndInfoTexts(PImgBuffer Buff, int32_t Index, int32_t Kind, int32_t TextK
     }
 }
 
+QString ImgWndStackKey(const QWidget *W)
+{
+    const auto *Wnd = dynamic_cast<const TImgWnd *>(W);
+    // Only the main buffer's images open again at a start.
+    if (Wnd == nullptr || ActImgBuff == nullptr || Wnd->ptrImgBuff != ActImgBuff ||
+        !ImgIndexValid(Wnd->ptrImgBuff, Wnd->Tag()))
+        return {};
+    const QString &File = ImgSlot(Wnd->ptrImgBuff, Wnd->Tag()).OprHdrImg.DiskFileName;
+    return File.isEmpty() ? QString() : QFileInfo(File).absoluteFilePath();
+}

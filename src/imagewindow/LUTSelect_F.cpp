@@ -139,6 +139,9 @@ TLUTForm::TLUTForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
 
     if (!PalListBuilt)
         PalListBuild();
+    // A layout that left the window shown shows it from here: its list is
+    // filled from the window the routes know.
+    LUTForm = this;
     WndRegisterForm(this, QString::fromLatin1(LutFormGUID));
     WndRestoreForm(this);
     LngTranslateControl(this);

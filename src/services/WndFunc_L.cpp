@@ -8,6 +8,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
@@ -15,6 +16,8 @@
 #include <utility>
 
 std::vector<TArrWnd> WndTables;
+std::vector<std::vector<tWndKeyedPlace>> WndKeyedTables;
+std::function<QString(const QWidget *)> WndStackKeyHook;
 int32_t WndSlotCount = WndDefaultSlotCount;
 int32_t WndActiveSlot = 0;
 
@@ -220,8 +223,11 @@ void PlaceForm(QWidget *Form, const tWndHdr &E, int32_t Slot, int32_t Index)
 void WndInit()
 {
     WndTables.clear();
+    WndKeyedTables.clear();
     WndSlotCount = WndDefaultSlotCount;
     WndActiveSlot = 0;
+    // No layout's windows wait to be stacked any more.
+    WndStackRestored({});
 }
 
 void WndDone()
@@ -346,6 +352,7 @@ void WndSetSlotCount(int32_t N)
 {
     WndSlotCount = std::max(N, 0);
     WndTables.resize(size_t(WndSlotCount));
+    WndKeyedTables.resize(size_t(WndSlotCount));
 }
 
 void WndRegisterInSlot(int32_t Slot, QWidget *Form, const QString &GUID)
@@ -434,6 +441,14 @@ void WndStorePlacements(int32_t Slot)
             E.nZOrder = E.bVisible != 0 && At != Shown.end() ? int32_t(At - Shown.begin()) + 1 : 0;
         }
     }
+    // The shown windows outside the registry keep their places among these.
+    std::vector<tWndKeyedPlace> &Keyed = WndKeyedTables[size_t(Slot)];
+    Keyed.clear();
+    for (size_t i = 0; i < Shown.size() && WndStackKeyHook; ++i) {
+        const QString Key = WndStackKeyHook(Shown[i]);
+        if (!Key.isEmpty())
+            Keyed.push_back({Key, int32_t(i) + 1});
+    }
 }
 
 void WndApplyEntry(int32_t Slot, int32_t Index)
@@ -485,18 +500,53 @@ void WndActivateSlot(int32_t Slot)
     // Created forms may add entries while the slot is applied.
     for (int32_t i = 0; ValidEntry(Slot, i); ++i)
         WndApplyEntry(Slot, i);
-    // Then stacked as they were stored, bottom to top.
-    std::vector<std::pair<int32_t, QWidget *>> Order;
-    for (const tWndHdr &E : WndTables[size_t(Slot)])
-        if (E.pForm && E.nZOrder > 0 && E.bVisible != 0)
-            Order.emplace_back(E.nZOrder, E.pForm.data());
-    std::stable_sort(Order.begin(), Order.end(),
-                     [](const auto &A, const auto &B) { return A.first < B.first; });
-    std::vector<QWidget *> BottomToTop;
-    for (const auto &O : Order)
-        BottomToTop.push_back(O.second);
+    // Then stacked as they were stored, bottom to top, with the windows that
+    // show later by their own route.
+    const std::vector<TWndStackTarget> BottomToTop = WndRestoredOrder(Slot);
     if (!BottomToTop.empty())
         WndStackRestored(BottomToTop);
+}
+
+std::vector<TWndStackTarget> WndRestoredOrder(int32_t Slot)
+{
+    Slot = ResolveSlot(Slot);
+    if (!ValidSlot(Slot))
+        return {};
+    std::vector<std::pair<int32_t, TWndStackTarget>> Order;
+    const TArrWnd &T = WndTables[size_t(Slot)];
+    for (int32_t i = 0; size_t(i) < T.size(); ++i) {
+        const tWndHdr &E = T[size_t(i)];
+        // A window the apply leaves alone shows only by its own route, if ever.
+        const bool Skipped = E.pForm && (NotRestore(E.pForm) || PositionOnly(E.pForm));
+        if (E.nZOrder > 0 && E.bVisible != 0 && !Skipped)
+            Order.push_back({E.nZOrder, TWndStackTarget{Slot, i, QString()}});
+    }
+    if (size_t(Slot) < WndKeyedTables.size())
+        for (const tWndKeyedPlace &K : WndKeyedTables[size_t(Slot)])
+            if (K.nZOrder > 0 && !K.Key.isEmpty())
+                Order.push_back({K.nZOrder, TWndStackTarget{-1, -1, K.Key}});
+    std::stable_sort(Order.begin(), Order.end(), [](const auto &A, const auto &B) { return A.first < B.first; });
+    std::vector<TWndStackTarget> R;
+    for (auto &O : Order)
+        R.push_back(std::move(O.second));
+    return R;
+}
+
+QWidget *WndStackTargetForm(const TWndStackTarget &T, const std::vector<QWidget *> &Taken)
+{
+    const auto Free = [&Taken](QWidget *W) {
+        return W != nullptr && W->isVisible() && std::find(Taken.begin(), Taken.end(), W) == Taken.end();
+    };
+    if (T.Key.isEmpty()) {
+        QWidget *W = ValidEntry(T.Slot, T.Index) ? Entry(T.Slot, T.Index).pForm.data() : nullptr;
+        return Free(W) ? W : nullptr;
+    }
+    if (!WndStackKeyHook)
+        return nullptr;
+    for (QWidget *W : QApplication::topLevelWidgets())
+        if (Free(W) && WndStackKeyHook(W) == T.Key)
+            return W;
+    return nullptr;
 }
 
 void WndPostToAll(int32_t Msg, int64_t WParam, int64_t LParam)

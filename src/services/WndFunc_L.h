@@ -23,6 +23,7 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QIODevice;
@@ -30,9 +31,17 @@ class QWidget;
 class TXMLConfig;
 
 // ---- registry state ----
+// The stacking places of the windows outside the registry (image windows) of
+// one slot's layout, by their keys (WndStackKeyHook).
+struct tWndKeyedPlace {
+    QString Key;
+    int32_t nZOrder = 0;
+};
 // One table per slot; empty until the first registration (or layout file)
 // creates WndSlotCount empty tables.
 extern std::vector<TArrWnd> WndTables;
+// One list per slot, beside WndTables.
+extern std::vector<std::vector<tWndKeyedPlace>> WndKeyedTables;
 // 12 at start.
 extern int32_t WndSlotCount;
 // The slot whose entries are live.
@@ -81,12 +90,34 @@ inline constexpr char WndPropKeepClear[] = "WndKeepClear";
 void WndStackShown(QWidget *Form);
 // A window became the active one: an image window becomes the work window.
 void WndStackActivated(QWidget *Form);
-// The windows a layout brings back, stacked bottom to top now (those shown)
-// and again once the window manager has mapped every shown window and the
-// start has shown what it opens (WndStackSettle, at most Tries tenths of a
-// second): those showing then.
-void WndStackRestored(const std::vector<QWidget *> &BottomToTop);
-void WndStackSettle(int32_t Tries = 100);
+// A window of a layout's stacking order: an entry of the registry (Slot,
+// Index), or a window outside it known by its key (an image window).
+struct TWndStackTarget {
+    int32_t Slot = -1;
+    int32_t Index = -1;
+    QString Key;
+};
+// The windows the active slot's layout brings back, bottom to top as stored.
+std::vector<TWndStackTarget> WndRestoredOrder(int32_t Slot);
+// The shown window a target stands for now (null while it has not shown);
+// Taken: windows already given to other targets (two of one key).
+QWidget *WndStackTargetForm(const TWndStackTarget &T, const std::vector<QWidget *> &Taken);
+// The windows a layout brings back, stacked bottom to top now (those shown),
+// and again once every one of them has shown, also those shown later by their
+// own route, and the window manager has mapped them (WndStackSettle), or at a
+// deadline (those showing then). A window the layout does not name stays
+// under them.
+void WndStackRestored(const std::vector<TWndStackTarget> &BottomToTop);
+void WndStackSettle();
+// Whether a layout's windows are still waiting to be stacked.
+bool WndStackPending();
+// The key a window outside the registry is known by across a restart (an
+// image window's file); empty for others. Set in ProgInstallHooks.
+extern std::function<QString(const QWidget *)> WndStackKeyHook;
+// A window with this property set is written to the layout file as hidden:
+// what it shows does not outlive the program, so it does not come back at the
+// next start (its place is kept all the same).
+inline constexpr char WndPropNotReshown[] = "WndNotReshown";
 // The image window the user works in: windows without a place open beside it
 // (set when one is activated; by default any shown image window). Except is
 // never the answer.

@@ -12,6 +12,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QtEndian>
+#include <QtWidgets/QWidget>
 #include <QtXml/QDomElement>
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,9 @@ namespace {
 
 const QString RootName = QStringLiteral("Wnd_Configuration");
 const QString WindowName = QStringLiteral("Window");
+// A window outside the registry (an image window): its key and stacking place.
+const QString KeyedName = QStringLiteral("Image_Window");
+const char KeyName[] = "Key";
 
 constexpr int ParamBytes = 6 * 4;
 constexpr qint64 LegacyHeaderSize = 16;
@@ -202,12 +206,19 @@ void WndSavePlacements(const QString &FileName, int32_t Slot)
             Attr(F.Name, QString::number(E.*F.Field));
         for (const auto &F : StoredInts)
             Attr(F.Name, QString::number(E.*F.Field));
-        Attr("Visible", E.bVisible != 0 ? QStringLiteral("true") : QStringLiteral("false"));
+        // Shown at the next start only when what it shows outlives the program.
+        const bool Visible = E.bVisible != 0 && !(E.pForm && E.pForm->property(WndPropNotReshown).toBool());
+        Attr("Visible", Visible ? QStringLiteral("true") : QStringLiteral("false"));
         Attr("Params", ParamsHex(E.nPrmArr));
-        if (E.nZOrder > 0 && E.bVisible != 0)
+        if (E.nZOrder > 0 && Visible)
             Attr(ZOrderName, QString::number(E.nZOrder));
         Body += QLatin1String("/>\n");
     }
+    if (size_t(Slot) < WndKeyedTables.size())
+        for (const tWndKeyedPlace &K : WndKeyedTables[size_t(Slot)])
+            Body += QLatin1String("  <") + KeyedName + QLatin1Char(' ') + QLatin1String(KeyName) + QLatin1String("=\"") +
+                    EscapeAttribute(K.Key) + QLatin1String("\" ") + QLatin1String(ZOrderName) + QLatin1String("=\"") +
+                    QString::number(K.nZOrder) + QLatin1String("\"/>\n");
     // The attributes go in their fixed order, which the settings document
     // (name order) would not keep: the text is written here.
     QString Text = QStringLiteral("<?xml version=\"1.0\"?>\n");
@@ -245,11 +256,25 @@ bool WndReadPlacements(const TXMLConfig &Cfg, int32_t Slot)
     const QDomElement Root = Cfg.GetNode(RootName);
     if (Root.isNull())
         return false;
-    // Every element below the root is a window, whatever its name.
+    // Every element below the root is a window, whatever its name; those of
+    // windows outside the registry carry only their keys and places.
+    if (size_t(Slot) >= WndKeyedTables.size())
+        WndKeyedTables.resize(WndTables.size());
+    std::vector<tWndKeyedPlace> &Keyed = WndKeyedTables[size_t(Slot)];
+    Keyed.clear();
     int32_t Count = 0;
     for (QDomElement E = Root.firstChildElement(); !E.isNull() && Count < MaxWindows;
-         E = E.nextSiblingElement(), ++Count)
-        ReadWindow(Cfg, E, Slot);
+         E = E.nextSiblingElement(), ++Count) {
+        if (E.tagName() != KeyedName) {
+            ReadWindow(Cfg, E, Slot);
+            continue;
+        }
+        tWndKeyedPlace K;
+        Cfg.GetData(E, QLatin1String(KeyName), K.Key, QString());
+        K.nZOrder = ReadInt(Cfg, E, QLatin1String(ZOrderName));
+        if (!K.Key.isEmpty() && K.nZOrder > 0)
+            Keyed.push_back(std::move(K));
+    }
     return true;
 }
 

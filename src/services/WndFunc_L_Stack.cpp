@@ -27,7 +27,14 @@ namespace {
 // The image window activated last.
 QPointer<QWidget> StackWorkWindow;
 // The windows a layout brought back, bottom to top, until they are stacked.
-std::vector<QPointer<QWidget>> StackRestored;
+std::vector<TWndStackTarget> StackRestored;
+// Each layout applied starts its own wait: an older wait's timer stops.
+int32_t StackGeneration = 0;
+// Past this (steady ms) the layout's windows are stacked as far as they show.
+qint64 StackDeadline = 0;
+// Generous: a loaded machine may take long to open the images of a start.
+constexpr qint64 StackWaitMs = 30000;
+constexpr qint64 StackQuietMs = 700;
 // When a window last showed or became active (ms of the steady clock).
 qint64 StackLastShown = 0;
 
@@ -81,39 +88,70 @@ void WndStackActivated(QWidget *Form)
         WndSetWorkWindow(Form);
 }
 
-void WndStackRestored(const std::vector<QWidget *> &BottomToTop)
+namespace {
+
+// The layout's windows that show now, bottom to top; All: every one does.
+std::vector<QWidget *> StackRestoredForms(bool &All)
 {
-    StackRestored.assign(BottomToTop.begin(), BottomToTop.end());
-    for (QWidget *W : BottomToTop)
-        if (W->isVisible())
-            SvcRaiseForm(W);
+    std::vector<QWidget *> Forms;
+    All = true;
+    for (const TWndStackTarget &T : StackRestored) {
+        QWidget *W = WndStackTargetForm(T, Forms);
+        if (W != nullptr)
+            Forms.push_back(W);
+        else
+            All = false;
+    }
+    return Forms;
+}
+
+} // namespace
+
+void WndStackRestored(const std::vector<TWndStackTarget> &BottomToTop)
+{
+    StackRestored = BottomToTop;
+    ++StackGeneration;
+    StackDeadline = StackNowMs() + StackWaitMs;
+    bool All = false;
+    for (QWidget *W : StackRestoredForms(All))
+        SvcRaiseForm(W);
     WndStackSettle();
 }
 
-void WndStackSettle(int32_t Tries)
+bool WndStackPending() { return !StackRestored.empty(); }
+
+void WndStackSettle()
 {
-    if (StackOffscreen()) {
-        StackRestored.clear();
+    if (StackRestored.empty())
         return;
-    }
-    // Raised before the window manager has mapped them, windows may still be
-    // stacked by its own rule for new windows (a loaded machine), and the
-    // start shows some of them itself later. Once every shown window is
-    // mapped and no window has shown or been activated for a while, the
-    // windows of the layout are stacked again as they were left, over the
-    // image windows opened with them.
+    // Windows the layout names may show later by their own route (forms that
+    // reopen themselves, the images of the start), and windows raised before
+    // the window manager has mapped them may still be stacked by its own rule
+    // for new windows. So the order is made once every one of them shows, the
+    // window manager has mapped every shown window and none has shown or been
+    // activated for a while; at the deadline, with those showing then.
+    bool All = false;
+    const std::vector<QWidget *> Forms = StackRestoredForms(All);
+    const bool Offscreen = StackOffscreen();
     const std::vector<QWidget *> Shown = WndShownWindows();
-    const bool Mapped = std::all_of(Shown.begin(), Shown.end(),
-                                    [](const QWidget *W) { return W->testAttribute(Qt::WA_Mapped); });
-    if ((!Mapped || StackNowMs() - StackLastShown < 700) && Tries > 1) {
-        QTimer::singleShot(100, qApp, [Tries] { WndStackSettle(Tries - 1); });
+    const bool Mapped = Offscreen || std::all_of(Shown.begin(), Shown.end(), [](const QWidget *W) {
+                            return W->testAttribute(Qt::WA_Mapped);
+                        });
+    const bool Quiet = Offscreen || StackNowMs() - StackLastShown >= StackQuietMs;
+    if (!(All && Mapped && Quiet) && StackNowMs() < StackDeadline) {
+        const int32_t Generation = StackGeneration;
+        QTimer::singleShot(100, qApp, [Generation] {
+            if (Generation == StackGeneration)
+                WndStackSettle();
+        });
         return;
     }
+    StackRestored.clear();
     // Window managers honour a raise of a window that is not the active one
     // only as an activation: each is activated in turn, bottom to top.
-    for (const QPointer<QWidget> &W : std::exchange(StackRestored, {}))
-        if (W != nullptr && W->isVisible()) {
-            SvcRaiseForm(W);
+    for (QWidget *W : Forms) {
+        SvcRaiseForm(W);
+        if (!Offscreen)
             W->activateWindow();
-        }
+    }
 }

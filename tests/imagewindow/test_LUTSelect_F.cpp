@@ -183,6 +183,28 @@ TEST_F(LutWindowTest, ShowClickOkAndCancel)
     EXPECT_NE(std::find(Ev.begin(), Ev.end(), testutil::OnWnd({EvtWndRender, EvtBufPrm(Img), Img->iActImg})), Ev.end());
 }
 
+// A LUT window left shown comes back at the next start with its palettes
+// listed, made by the registry from the layout, and so does Image > LUT then.
+TEST_F(LutWindowTest, AWindowBroughtBackByTheLayoutListsThePalettes)
+{
+    LutRegisterCreator();
+    int32_t Entry = -1;
+    ASSERT_TRUE(WndFindByGUID(WndActiveSlot, QString::fromLatin1(LutFormGUID), Entry));
+    tWndHdr &E = WndTables[size_t(WndActiveSlot)][size_t(Entry)];
+    ASSERT_FALSE(E.pForm);
+    E.nLeft = 50;
+    E.nTop = 60;
+    E.nWidth = 420;
+    E.nHeight = 380;
+    E.bVisible = 1;
+    WndActivateSlot(WndActiveSlot);
+    ASSERT_TRUE(LUTForm && LUTForm->isVisible());
+    EXPECT_EQ(LUTForm->lstPaletteList->count(), PalListCount());
+    LutShow();
+    EXPECT_EQ(LUTForm->lstPaletteList->count(), PalListCount());
+    WndTables[size_t(WndActiveSlot)][size_t(Entry)].bVisible = 0;
+}
+
 TEST_F(LutWindowTest, DeleteUserPalettes)
 {
     for (const char *N : {"U1", "U2", "U3"})

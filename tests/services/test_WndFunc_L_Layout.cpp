@@ -8,7 +8,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QtEndian>
+#include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
@@ -530,4 +532,61 @@ TEST_F(WndLayoutTest, ShownWindowsComeBackInTheStackingOrderTheyWereLeftIn)
             Order.push_back(W);
     EXPECT_EQ(Order, (std::vector<QWidget *>{F[0], F[2], F[1]})) << "topmost first";
     EXPECT_FALSE(F[3]->isVisible());
+}
+
+// Image windows, outside the registry, keep their places in the order by the
+// key the hook gives them; a window marked as not shown again (a gallery) is
+// written hidden; a window of the order that shows only after the layout was
+// applied, by its own route and raised as it shows, still ends in its place.
+TEST_F(WndLayoutTest, ImageWindowsAndLateWindowsComeBackInTheOrderTheyWereLeftIn)
+{
+    SvcCtrlInit();
+    const testutil::TKeep<std::function<QString(const QWidget *)>> KeepHook(
+        WndStackKeyHook, [](const QWidget *W) { return W->property("TestKey").toString(); });
+    const QString Guids[] = {"{0C0C0C0C-0000-0000-0000-000000000001}", "{0C0C0C0C-0000-0000-0000-000000000002}",
+                             "{0C0C0C0C-0000-0000-0000-000000000003}"};
+    // Registered 0..2 (2 is a gallery), image windows 3 and 4.
+    std::vector<QWidget *> F;
+    for (int i = 0; i < 5; ++i) {
+        Forms.push_back(std::make_unique<QWidget>());
+        F.push_back(Forms.back().get());
+        F.back()->setObjectName(QStringLiteral("Keyed%1").arg(i));
+        F.back()->setGeometry(40 + 30 * i, 60, 200, 120);
+    }
+    F[2]->setProperty(WndPropNotReshown, true);
+    for (int i = 0; i < 3; ++i)
+        WndRegisterForm(F[size_t(i)], Guids[i]);
+    F[3]->setProperty("TestKey", QStringLiteral("/data/a & b.tif"));
+    F[4]->setProperty("TestKey", QStringLiteral("/data/c.tif"));
+    // Left bottom to top: 3, 1, 2, 4, 0.
+    for (int i : {3, 1, 2, 4, 0})
+        SvcBringUpForm(F[size_t(i)]);
+    WndStorePlacements(-1);
+    WndSavePlacements(SlotFile(1), 0);
+    const QString Text = QString::fromUtf8(testutil::ReadFileBytes(SlotFile(1)));
+    EXPECT_TRUE(Text.contains(QStringLiteral("<Image_Window Key=\"/data/a &amp; b.tif\"")));
+    EXPECT_TRUE(Text.contains(QRegularExpression(QStringLiteral("Name=\"Keyed2\"[^>]*Visible=\"false\""))))
+        << "a gallery's window is not written as shown";
+
+    // A fresh start: the layout read, the first window and one image window
+    // there, the others showing later and each raised as it shows.
+    for (QWidget *W : F)
+        W->hide();
+    WndDone();
+    WndInit();
+    for (int i = 0; i < 3; ++i)
+        WndRegisterForm(F[size_t(i)], Guids[i]);
+    ASSERT_TRUE(WndLoadPlacements(Pattern));
+    ASSERT_EQ(WndKeyedTables[0].size(), 2u);
+    F[4]->show();
+    WndActivateSlot(0);
+    EXPECT_TRUE(WndStackPending()) << "the image window left at the bottom has not shown yet";
+    EXPECT_FALSE(F[2]->isVisible());
+    SvcBringUpForm(F[3]);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !WndStackPending(); }, 5000));
+    std::vector<QWidget *> Order;
+    for (QWidget *W : SvcWindowStack())
+        if (std::find(F.begin(), F.end(), W) != F.end() && W->isVisible())
+            Order.push_back(W);
+    EXPECT_EQ(Order, (std::vector<QWidget *>{F[0], F[4], F[1], F[3]})) << "topmost first";
 }

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The desktop as it was left, over a restart, with real keys and mouse: an
+# image window, Measurement, LUT, Brightness & Contrast, Find Image Files and
+# the Database window, brought up in a known order (the image window amid
+# them) with a gallery open, then File > Exit and a start on the same image.
+# Every window comes back stacked as it was left, bottom to top, also those
+# that reopen by their own route after the layout is applied, and stays so;
+# the LUT window lists its palettes; B&C comes back; the gallery, whose
+# contents were not kept, does not come back as an empty window.
+# Window managers: openbox metacity
+#
+# restart_session.sh PROGRAM OUTPUT_FOLDER
+# Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
+. "$(dirname "$(readlink -f "$0")")/session_lib.sh"
+
+"$CONVERT" -size 1024x1024 gradient:black-white -depth 16 -colorspace Gray "$WORK/ramp.tif" ||
+  { fail "no test image"; exit 1; }
+
+# The windows of the order, bottom to top: a name and a title pattern each.
+NAMES=(Measurement LUT image "Find Image Files" "Brightness & Contrast" Database)
+TITLES=('^Measurement' '^LUT$' '^BUFFER1 \[' '^Find Image Files' '^Brightness & Contrast' '^Database')
+
+# Polls until the condition command $2... holds, at most $1 seconds.
+wait_until() {
+  local T=$1 I
+  shift
+  for ((I = 0; I < T * 5; ++I)); do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# The windows WINS (ids in NAMES' order) are stacked in that order, bottom to top.
+in_order() {
+  local PREV=0 I S
+  for I in "${!WINS[@]}"; do
+    S=$(stack_index "${WINS[$I]}")
+    [ -n "$S" ] && [ "$S" -gt "$PREV" ] || return 1
+    PREV=$S
+  done
+  return 0
+}
+
+# Says where each window of the order lies.
+report_order() {
+  local I
+  for I in "${!WINS[@]}"; do
+    echo "  ${NAMES[$I]}: stack place $(stack_index "${WINS[$I]}"), frame $(frame_box "${WINS[$I]}")"
+  done
+}
+
+# Opens every window of the order and sets WINS; $1 names the run.
+find_windows() {
+  local I W
+  WINS=()
+  for I in "${!TITLES[@]}"; do
+    if W=$(wait_window "${TITLES[$I]}" 60); then
+      WINS+=("$W")
+    else
+      fail "$1: no ${NAMES[$I]} window"
+    fi
+  done
+}
+
+start_program ramp.tif 01
+# Measurement > Circle, Image > LUT, Image > Brightness & Contrast, File >
+# Find Image Files, File > Database, Image > Gallery > New.
+main_menu m "Down Down Down Down Down Down Down Down Down Return"
+wait_window '^Measurement' 20 >/dev/null || fail "Measurement > Circle opened no Measurement window"
+main_menu i "Up Return"
+wait_window '^LUT$' 20 >/dev/null || fail "Image > LUT opened no LUT window"
+main_menu i "Up Up Return"
+wait_window '^Brightness & Contrast' 20 >/dev/null || fail "Image > Brightness & Contrast opened no window"
+main_menu f "Down Down Return"
+wait_window '^Find Image Files' 20 >/dev/null || fail "File > Find Image Files opened no window"
+main_menu f "Down Down Down Down Down Down Down Down Down Return"
+wait_window '^Database' 30 >/dev/null || fail "File > Database opened no window"
+main_menu i "Down Down Down Down Right Return"
+wait_window '^1\. Gallery' 20 >/dev/null || fail "Image > Gallery > New opened no gallery window"
+find_windows "first run"
+[ "${#WINS[@]}" -eq "${#NAMES[@]}" ] || session_end
+
+# Brought up in the order, bottom to top, as a window list brings them up.
+for W in "${WINS[@]}"; do
+  xdotool windowactivate --sync "$W" 2>/dev/null
+  wait_until 10 test "$(xdotool getactivewindow)" = "$W" || fail "$(xdotool getwindowname "$W") did not come up"
+done
+if wait_until 20 in_order; then
+  pass "the windows are left in the order ${NAMES[*]}"
+else
+  report_order
+  fail "the windows could not be put in the order to leave them in"
+fi
+shot 01-left
+report_order
+exit_program "first run"
+
+start_program ramp.tif 11
+find_windows "second run"
+if [ "${#WINS[@]}" -eq "${#NAMES[@]}" ]; then
+  if wait_until 90 in_order; then
+    pass "every window comes back stacked as it was left"
+  else
+    report_order
+    fail "the windows do not come back in the order they were left in"
+  fi
+  # And stays so: nothing the start still does lifts a window over it.
+  sleep 3
+  shot 11-restarted
+  in_order && pass "the order holds after the start" || { report_order; fail "a window lifted itself over the order"; }
+  # The LUT window lists its palettes: colour bars down its list.
+  LUTWIN=${WINS[1]}
+  eval "$(xdotool getwindowgeometry --shell "$LUTWIN")"
+  xdotool windowactivate --sync "$LUTWIN" 2>/dev/null
+  wait_until 10 test "$(xdotool getactivewindow)" = "$LUTWIN"
+  COLOURS=$(import -window "$LUTWIN" png:- 2>/dev/null |
+    "$CONVERT" png:- -crop "$((WIDTH - 20))x$((HEIGHT / 2))+10+$((HEIGHT / 5))" +repage -colors 64 -unique-colors \
+      -format "%w" info:)
+  echo "LUT list: $COLOURS colours"
+  [ "${COLOURS:-0}" -ge 8 ] && pass "the LUT window comes back with its palettes listed" ||
+    fail "the LUT window comes back with an empty list ($COLOURS colours)"
+fi
+if wait_window '^1$|^[0-9]\. Gallery' 2 >/dev/null; then
+  fail "the gallery, whose contents were not kept, comes back as an empty window"
+else
+  pass "no empty gallery window comes back"
+fi
+exit_program "second run"
+
+session_end
