@@ -118,6 +118,9 @@ bool TDataBaseForm::eventFilter(QObject *Watched, QEvent *Event)
 
 TDataBaseForm::TDataBaseForm(QWidget *Parent) : QMainWindow(Parent)
 {
+    // Shown again by its own settings, not by the layout, which keeps only its
+    // place in the stacking order.
+    setProperty(WndPropStackKey, QStringLiteral("DataBase"));
     setObjectName(DbFormSection);
     setProperty("HelpContext", 11800);
     tvFolders = new QTreeWidget;

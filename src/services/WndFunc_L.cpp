@@ -444,8 +444,8 @@ void WndStorePlacements(int32_t Slot)
     // The shown windows outside the registry keep their places among these.
     std::vector<tWndKeyedPlace> &Keyed = WndKeyedTables[size_t(Slot)];
     Keyed.clear();
-    for (size_t i = 0; i < Shown.size() && WndStackKeyHook; ++i) {
-        const QString Key = WndStackKeyHook(Shown[i]);
+    for (size_t i = 0; i < Shown.size(); ++i) {
+        const QString Key = WndStackKey(Shown[i]);
         if (!Key.isEmpty())
             Keyed.push_back({Key, int32_t(i) + 1});
     }
@@ -541,12 +541,16 @@ QWidget *WndStackTargetForm(const TWndStackTarget &T, const std::vector<QWidget 
         QWidget *W = ValidEntry(T.Slot, T.Index) ? Entry(T.Slot, T.Index).pForm.data() : nullptr;
         return Free(W) ? W : nullptr;
     }
-    if (!WndStackKeyHook)
-        return nullptr;
     for (QWidget *W : QApplication::topLevelWidgets())
-        if (Free(W) && WndStackKeyHook(W) == T.Key)
+        if (Free(W) && WndStackKey(W) == T.Key)
             return W;
     return nullptr;
+}
+
+QString WndStackKey(const QWidget *W)
+{
+    const QString Own = W->property(WndPropStackKey).toString();
+    return !Own.isEmpty() || !WndStackKeyHook ? Own : WndStackKeyHook(W);
 }
 
 void WndPostToAll(int32_t Msg, int64_t WParam, int64_t LParam)

@@ -111,9 +111,12 @@ void WndStackRestored(const std::vector<TWndStackTarget> &BottomToTop);
 void WndStackSettle();
 // Whether a layout's windows are still waiting to be stacked.
 bool WndStackPending();
-// The key a window outside the registry is known by across a restart (an
-// image window's file); empty for others. Set in ProgInstallHooks.
+// The key a window outside the registry is known by across a restart: its
+// property WndPropStackKey (a window of its own settings), else what the hook
+// gives (an image window's file; set in ProgInstallHooks); empty for others.
 extern std::function<QString(const QWidget *)> WndStackKeyHook;
+inline constexpr char WndPropStackKey[] = "WndStackKey";
+QString WndStackKey(const QWidget *W);
 // A window with this property set is written to the layout file as hidden:
 // what it shows does not outlive the program, so it does not come back at the
 // next start (its place is kept all the same).

@@ -22,8 +22,9 @@ namespace {
 
 const QString RootName = QStringLiteral("Wnd_Configuration");
 const QString WindowName = QStringLiteral("Window");
-// A window outside the registry (an image window): its key and stacking place.
-const QString KeyedName = QStringLiteral("Image_Window");
+// A window outside the registry (an image window, the Database window): its
+// key and stacking place.
+const QString KeyedName = QStringLiteral("Stacked_Window");
 const char KeyName[] = "Key";
 
 constexpr int ParamBytes = 6 * 4;

@@ -564,7 +564,7 @@ TEST_F(WndLayoutTest, ImageWindowsAndLateWindowsComeBackInTheOrderTheyWereLeftIn
     WndStorePlacements(-1);
     WndSavePlacements(SlotFile(1), 0);
     const QString Text = QString::fromUtf8(testutil::ReadFileBytes(SlotFile(1)));
-    EXPECT_TRUE(Text.contains(QStringLiteral("<Image_Window Key=\"/data/a &amp; b.tif\"")));
+    EXPECT_TRUE(Text.contains(QStringLiteral("<Stacked_Window Key=\"/data/a &amp; b.tif\"")));
     EXPECT_TRUE(Text.contains(QRegularExpression(QStringLiteral("Name=\"Keyed2\"[^>]*Visible=\"false\""))))
         << "a gallery's window is not written as shown";
 

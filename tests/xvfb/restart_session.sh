@@ -18,7 +18,7 @@
 
 # The windows of the order, bottom to top: a name and a title pattern each.
 NAMES=(Measurement LUT image "Find Image Files" "Brightness & Contrast" Database)
-TITLES=('^Measurement' '^LUT$' '^BUFFER1 \[' '^Find Image Files' '^Brightness & Contrast' '^Database')
+TITLES=('^Measurement' '^LUT$' '^BUFFER1 \[' '^Find Image Files' '^Brightness & Contrast' '^Data[Bb]ase')
 
 # Polls until the condition command $2... holds, at most $1 seconds.
 wait_until() {
@@ -75,7 +75,7 @@ wait_window '^Brightness & Contrast' 20 >/dev/null || fail "Image > Brightness &
 main_menu f "Down Down Return"
 wait_window '^Find Image Files' 20 >/dev/null || fail "File > Find Image Files opened no window"
 main_menu f "Down Down Down Down Down Down Down Down Down Return"
-wait_window '^Database' 30 >/dev/null || fail "File > Database opened no window"
+wait_window '^Data[Bb]ase' 30 >/dev/null || fail "File > Database opened no window"
 main_menu i "Down Down Down Down Right Return"
 wait_window '^1\. Gallery' 20 >/dev/null || fail "Image > Gallery > New opened no gallery window"
 find_windows "first run"
