@@ -124,6 +124,27 @@ TEST_F(GallerySlotsTest, TheWindowRegistryRecreatesAGalleryWindow)
     EXPECT_EQ(Create(), W) << "an existing window is given again";
 }
 
+// What a gallery window shows is asked for at the exit and saved or
+// dropped: the layout does not bring the window back shown, empty.
+TEST_F(GallerySlotsTest, AShownGalleryWindowIsWrittenToTheLayoutAsHidden)
+{
+    ASSERT_EQ(GalleryNewOrOpen(0, false), 0);
+    ASSERT_TRUE(Form(0) && Form(0)->isVisible());
+    const QTemporaryDir Dir;
+    const QString File = Dir.filePath(QStringLiteral("layout.xml"));
+    WndStorePlacements(-1);
+    WndSavePlacements(File, WndActiveSlot);
+    QFile In(File);
+    ASSERT_TRUE(In.open(QIODevice::ReadOnly));
+    const QString Text = QString::fromUtf8(In.readAll());
+    const QString Guid = QString::fromLatin1(GalleryWndGUIDs[0]);
+    const qsizetype At = Text.indexOf(Guid);
+    ASSERT_GE(At, 0) << "the gallery window keeps its place in the layout";
+    const QString Element = Text.mid(At, Text.indexOf(QLatin1String("/>"), At) - At);
+    EXPECT_TRUE(Element.contains(QLatin1String("Visible=\"false\""))) << Element.toStdString();
+    EXPECT_FALSE(Element.contains(QLatin1String("Z_Order"))) << Element.toStdString();
+}
+
 TEST_F(GallerySlotsTest, GlrGrowsToTheHighestGallery)
 {
     EXPECT_EQ(GlrImgBuff.NameBuff, "GLR");

@@ -17,6 +17,7 @@
 #include "imagebuffer/ImgRange_L.h"
 #include "imagewindow/BrightnessAndContrast_F.h"
 #include "imagewindow/BrightnessAndContrast_U.h"
+#include "imagewindow/ImageWindowInit.h"
 #include "services/WndFunc_L.h"
 
 #include <QtTest/QTest>
@@ -323,6 +324,26 @@ TEST_F(BCTest, RangeButtonsCopyAndHiding)
     ImgGetVisRange(Img, 0, VLo, VHi);
     EXPECT_EQ(VLo, 10);
     EXPECT_EQ(VHi, 20);
+}
+
+// Left shown at the exit, the window comes back at the next start: the
+// layout read at the start names it shown and the registry makes it.
+TEST_F(BCTest, ALayoutNamingTheWindowShownBringsItBack)
+{
+    ImageWindowInit();
+    int32_t Entry = -1;
+    ASSERT_TRUE(WndFindByGUID(WndActiveSlot, QString::fromLatin1(BCFormGUID), Entry))
+        << "the start registers the window for a layout to bring back";
+    tWndHdr &E = WndTables[size_t(WndActiveSlot)][size_t(Entry)];
+    ASSERT_FALSE(E.pForm);
+    E.nLeft = 70;
+    E.nTop = 80;
+    E.nWidth = 500;
+    E.nHeight = 420;
+    E.bVisible = 1;
+    WndActivateSlot(WndActiveSlot);
+    EXPECT_TRUE(BCFormIsShowing());
+    WndTables[size_t(WndActiveSlot)][size_t(Entry)].bVisible = 0;
 }
 
 } // namespace

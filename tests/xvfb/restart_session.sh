@@ -42,6 +42,34 @@ in_order() {
   return 0
 }
 
+# The program's processor time so far, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$PID/stat" 2>/dev/null || echo 0; }
+
+# Watches the order until the start is over: the windows' stacking has not
+# changed and the program has used next to no processor time over 15 polls
+# in a row (at most $1 seconds). 0: the order held throughout; 1: a window
+# came out of it; 2: the start did not come to rest.
+watch_order() {
+  local BEGIN=$SECONDS END=$((SECONDS + $1)) CALM=0 STACK CPU PREV_STACK= PREV_CPU
+  PREV_CPU=$(cpu_ticks)
+  while [ "$SECONDS" -lt "$END" ]; do
+    in_order || return 1
+    STACK=$(xprop -root _NET_CLIENT_LIST_STACKING)
+    CPU=$(cpu_ticks)
+    if [ "$STACK" = "$PREV_STACK" ] && [ $((CPU - PREV_CPU)) -le 1 ]; then
+      CALM=$((CALM + 1))
+      [ "$CALM" -ge 15 ] && { echo "the start came to rest; watched $((SECONDS - BEGIN)) s"; return 0; }
+    else
+      [ -n "${WATCH_DEBUG:-}" ] && echo "  busy: cpu +$((CPU - PREV_CPU))"
+      CALM=0
+    fi
+    PREV_STACK=$STACK
+    PREV_CPU=$CPU
+    sleep 0.2
+  done
+  return 2
+}
+
 # Says where each window of the order lies.
 report_order() {
   local I
@@ -84,7 +112,8 @@ find_windows "first run"
 # Brought up in the order, bottom to top, as a window list brings them up.
 for W in "${WINS[@]}"; do
   xdotool windowactivate --sync "$W" 2>/dev/null
-  wait_until 10 test "$(xdotool getactivewindow)" = "$W" || fail "$(xdotool getwindowname "$W") did not come up"
+  wait_until 10 test "$(xdotool getactivewindow 2>/dev/null)" = "$W" ||
+    fail "$(xdotool getwindowname "$W") did not come up (active: $(xdotool getactivewindow getwindowname 2>&1))"
 done
 if wait_until 20 in_order; then
   pass "the windows are left in the order ${NAMES[*]}"
@@ -106,9 +135,13 @@ if [ "${#WINS[@]}" -eq "${#NAMES[@]}" ]; then
     fail "the windows do not come back in the order they were left in"
   fi
   # And stays so: nothing the start still does lifts a window over it.
-  sleep 3
+  watch_order 120
+  case $? in
+    0) pass "the order holds until the start is over" ;;
+    1) report_order; fail "a window lifted itself over the order" ;;
+    *) report_order; fail "the start did not come to rest" ;;
+  esac
   shot 11-restarted
-  in_order && pass "the order holds after the start" || { report_order; fail "a window lifted itself over the order"; }
   # The LUT window lists its palettes: colour bars down its list.
   LUTWIN=${WINS[1]}
   eval "$(xdotool getwindowgeometry --shell "$LUTWIN")"
