@@ -3,6 +3,7 @@
 // commands it sends and posts, the range buttons, the graph buffer copy, and
 // the contrast mode given back when it hides.
 #include "EventRecorder.h"
+#include "LayoutEntry.h"
 #include "TestBuffers.h"
 #include "TestUtil.h"
 
@@ -331,19 +332,10 @@ TEST_F(BCTest, RangeButtonsCopyAndHiding)
 TEST_F(BCTest, ALayoutNamingTheWindowShownBringsItBack)
 {
     ImageWindowInit();
-    int32_t Entry = -1;
-    ASSERT_TRUE(WndFindByGUID(WndActiveSlot, QString::fromLatin1(BCFormGUID), Entry))
-        << "the start registers the window for a layout to bring back";
-    tWndHdr &E = WndTables[size_t(WndActiveSlot)][size_t(Entry)];
-    ASSERT_FALSE(E.pForm);
-    E.nLeft = 70;
-    E.nTop = 80;
-    E.nWidth = 500;
-    E.nHeight = 420;
-    E.bVisible = 1;
+    const testutil::TShownInLayout Shown(BCFormGUID, QRect(70, 80, 500, 420));
+    ASSERT_GE(Shown.Entry, 0) << "the start registers the window for a layout to bring back";
     WndActivateSlot(WndActiveSlot);
     EXPECT_TRUE(BCFormIsShowing());
-    WndTables[size_t(WndActiveSlot)][size_t(Entry)].bVisible = 0;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // and the toolbar imports, deletes and exports palette files.
 #include "DialogDriver.h"
 #include "EventRecorder.h"
+#include "LayoutEntry.h"
 #include "MessageBoxDriver.h"
 #include "TestBuffers.h"
 #include "TestUtil.h"
@@ -188,21 +189,13 @@ TEST_F(LutWindowTest, ShowClickOkAndCancel)
 TEST_F(LutWindowTest, AWindowBroughtBackByTheLayoutListsThePalettes)
 {
     LutRegisterCreator();
-    int32_t Entry = -1;
-    ASSERT_TRUE(WndFindByGUID(WndActiveSlot, QString::fromLatin1(LutFormGUID), Entry));
-    tWndHdr &E = WndTables[size_t(WndActiveSlot)][size_t(Entry)];
-    ASSERT_FALSE(E.pForm);
-    E.nLeft = 50;
-    E.nTop = 60;
-    E.nWidth = 420;
-    E.nHeight = 380;
-    E.bVisible = 1;
+    const testutil::TShownInLayout Shown(LutFormGUID, QRect(50, 60, 420, 380));
+    ASSERT_GE(Shown.Entry, 0);
     WndActivateSlot(WndActiveSlot);
     ASSERT_TRUE(LUTForm && LUTForm->isVisible());
     EXPECT_EQ(LUTForm->lstPaletteList->count(), PalListCount());
     LutShow();
     EXPECT_EQ(LUTForm->lstPaletteList->count(), PalListCount());
-    WndTables[size_t(WndActiveSlot)][size_t(Entry)].bVisible = 0;
 }
 
 TEST_F(LutWindowTest, DeleteUserPalettes)

@@ -92,20 +92,19 @@ find_windows() {
 }
 
 start_program ramp.tif 01
-# Measurement > Circle, Image > LUT, Image > Brightness & Contrast, File >
-# Find Image Files, File > Database, Image > Gallery > New.
-main_menu m "Down Down Down Down Down Down Down Down Down Return"
-wait_window '^Measurement' 20 >/dev/null || fail "Measurement > Circle opened no Measurement window"
-main_menu i "Up Return"
-wait_window '^LUT$' 20 >/dev/null || fail "Image > LUT opened no LUT window"
-main_menu i "Up Up Return"
-wait_window '^Brightness & Contrast' 20 >/dev/null || fail "Image > Brightness & Contrast opened no window"
-main_menu f "Down Down Return"
-wait_window '^Find Image Files' 20 >/dev/null || fail "File > Find Image Files opened no window"
-main_menu f "Down Down Down Down Down Down Down Down Down Return"
-wait_window '^Data[Bb]ase' 30 >/dev/null || fail "File > Database opened no window"
-main_menu i "Down Down Down Down Right Return"
-wait_window '^1\. Gallery' 20 >/dev/null || fail "Image > Gallery > New opened no gallery window"
+# Each window opened from the main menu: the menu's key, the keys in it, the
+# window's title and the menu item's name.
+while IFS='|' read -r KEY KEYS TITLE ITEM; do
+  main_menu "$KEY" "$KEYS" </dev/null
+  wait_window "$TITLE" 30 >/dev/null || fail "$ITEM opened no window"
+done <<'MENU'
+m|Down Down Down Down Down Down Down Down Down Return|^Measurement|Measurement > Circle
+i|Up Return|^LUT$|Image > LUT
+i|Up Up Return|^Brightness & Contrast|Image > Brightness & Contrast
+f|Down Down Return|^Find Image Files|File > Find Image Files
+f|Down Down Down Down Down Down Down Down Down Return|^Data[Bb]ase|File > Database
+i|Down Down Down Down Right Return|^1\. Gallery|Image > Gallery > New
+MENU
 find_windows "first run"
 [ "${#WINS[@]}" -eq "${#NAMES[@]}" ] || session_end
 
