@@ -51,6 +51,16 @@ protected:
         WndDone();
         WndInit();
     }
+    // An image window at R: its tool bars ("Bars", the top 35 px) kept clear.
+    static void ShowImage(QWidget &Image, const QRect &R)
+    {
+        auto *Bars = new QWidget(&Image);
+        Bars->setObjectName("Bars");
+        Bars->setGeometry(0, 0, R.width(), 35);
+        Image.setProperty(WndPropKeepClear, QStringLiteral("Bars"));
+        Image.setGeometry(R);
+        Image.show();
+    }
     QRect Screen, Area;
     QPoint SavedOrigin;
     std::unique_ptr<QWidget> Bar;
@@ -126,12 +136,7 @@ TEST_F(WndPlaceTest, WindowsOpenWholeBelowTheBar)
 TEST_F(WndPlaceTest, WindowsWithoutAPlaceOpenBesideTheImageWindowClearOfItsToolBars)
 {
     QWidget Image;
-    auto *Bars = new QWidget(&Image);
-    Bars->setObjectName("Bars");
-    Bars->setGeometry(0, 0, 400, 35);
-    Image.setProperty(WndPropKeepClear, QStringLiteral("Bars"));
-    Image.setGeometry(QRect(WndFreeOrigin, QSize(300, 300)));
-    Image.show();
+    ShowImage(Image, QRect(WndFreeOrigin, QSize(300, 300)));
     const auto StripOf = [&Image] {
         const QRect F = Image.frameGeometry();
         return QRect(F.topLeft(), QPoint(F.right(), Image.geometry().top() + 34));
@@ -253,6 +258,38 @@ TEST_F(WndPlaceTest, AStoredPlaceExactlyOnAShownWindowIsPlacedAnew)
     EXPECT_NE(Stored.frameGeometry().topLeft(), At);
     EXPECT_TRUE(Area.contains(Stored.frameGeometry())) << RectText(Stored.frameGeometry());
     EXPECT_EQ(Shown.frameGeometry().topLeft(), At);
+}
+
+// A window kept on top beside the image window is taken space: the next
+// window opens clear of it. A window shown again at a kept place now over the
+// work image's tool bars is placed anew; one clear of them stays put.
+TEST_F(WndPlaceTest, WindowsKeptOnTopAndTheWorkImagesToolBarsAreTakenSpace)
+{
+    QWidget Image;
+    ShowImage(Image, QRect(WndFreeOrigin, QSize(300, 200)));
+    WndSetWorkWindow(&Image);
+    const QRect Strip(Image.frameGeometry().topLeft(), QSize(300, 35));
+
+    QWidget OnTop(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    OnTop.setGeometry(QRect(Image.frameGeometry().topRight() + QPoint(1, 0), QSize(200, 150)));
+    OnTop.show();
+    QWidget Next;
+    Next.resize(200, 150);
+    Next.show();
+    EXPECT_FALSE(Next.frameGeometry().intersects(OnTop.frameGeometry())) << RectText(Next.frameGeometry());
+    EXPECT_FALSE(Next.frameGeometry().intersects(Image.frameGeometry())) << RectText(Next.frameGeometry());
+
+    // Kept places: shown again where they were left.
+    const QPoint Clear = Area.bottomRight() - QPoint(250, 200);
+    for (const QPoint At : {Strip.topLeft() + QPoint(100, 10), Clear}) {
+        Next.hide();
+        Next.move(At);
+        Next.show();
+        if (At == Clear)
+            EXPECT_EQ(Next.frameGeometry().topLeft(), Clear) << "a kept place clear of all stays";
+        else
+            EXPECT_FALSE(Next.frameGeometry().intersects(Strip)) << RectText(Next.frameGeometry());
+    }
 }
 
 TEST_F(WndPlaceTest, ADialogWithoutAPlaceOpensWholeBelowTheBar)
