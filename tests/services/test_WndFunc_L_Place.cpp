@@ -4,6 +4,7 @@
 #include "services/Service_L_Ctrl.h"
 #include "services/WndFunc_L.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
@@ -35,6 +36,9 @@ protected:
         Bar->setGeometry(Screen.left(), Screen.top(), Screen.width(), 80);
         Bar->setProperty(SvcKeepPlace, true);
         Bar->show();
+        // Its frame, borders included, across the screen's top.
+        Bar->resize(Screen.width() - (Bar->frameGeometry().width() - Bar->width()), 80);
+        Bar->move(Screen.topLeft());
         SvcInstanceWindow = Bar.get();
         Area = QRect(Screen.left(), Bar->frameGeometry().bottom() + 1, Screen.width(),
                      Screen.bottom() - Bar->frameGeometry().bottom());
@@ -100,6 +104,18 @@ TEST_F(WndPlaceTest, TheWorkAreaStartsBelowTheBarOnlyWhileTheBarShows)
     EXPECT_EQ(WndWorkArea(QRect(400, 400, 50, 50)), Screen);
 }
 
+// Sized to the screen before its frame came, the bar's frame would stick out
+// by its borders: it is narrowed and moved to lie whole on the screen.
+TEST_F(WndPlaceTest, TheBarsFrameLiesWholeOnItsScreen)
+{
+    Bar->setGeometry(Screen.left(), Screen.top(), Screen.width(), 80);
+    ASSERT_GT(Bar->frameGeometry().width(), Screen.width()) << "the platform frames no window";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Bar->frameGeometry().left(), Screen.left());
+    EXPECT_EQ(Bar->frameGeometry().top(), Screen.top());
+    EXPECT_EQ(Bar->frameGeometry().width(), Screen.width());
+}
+
 TEST_F(WndPlaceTest, WindowsOpenWholeBelowTheBar)
 {
     // Larger than the work area and sizeable: it shrinks to it.
@@ -122,7 +138,10 @@ TEST_F(WndPlaceTest, WindowsOpenWholeBelowTheBar)
     EXPECT_TRUE(Area.contains(Low.frameGeometry()));
     EXPECT_EQ(Low.geometry().left(), Screen.left() + 200) << "moved up only";
 
-    // Never placed: at the free origin.
+    // Never placed: at the free origin (with the others gone, whose title
+    // bars it would cover).
+    for (QWidget *W : {&Large, &Fixed, &Low})
+        W->hide();
     QWidget Unplaced;
     Unplaced.resize(200, 150);
     Unplaced.show();

@@ -23,6 +23,14 @@ ONTOP=
 
 name_of() { xdotool getwindowname "$1" 2>/dev/null; }
 
+# Box $1 shrunk by 2 px on each side: frames that touch overlap by a border
+# under some window managers, which report their borders in parts.
+inset() {
+  local A
+  read -r -a A <<<"$1"
+  echo "$((A[0] + 2)) $((A[1] + 2)) $((A[2] - 2)) $((A[3] - 2))"
+}
+
 # Window $1's head: its frame's top down to its client's top and $2 px more
 # (a menu or a tool bar).
 head_box() {
@@ -49,17 +57,17 @@ check_bar_whole() {
 # Window $1 (kept on top, $2 names it) opened clear of the image window and
 # of the title bars of the other shown windows of the program.
 check_ontop_clear() {
-  local BOX W
+  local BOX W FAILED=$FAILS
   wait_settled "$1"
-  BOX=$(frame_outer "$1")
-  echo "$2: $BOX"
+  BOX=$(inset "$(frame_outer "$1")")
+  echo "$2: $(frame_outer "$1")"
   overlap "$BOX" "$(frame_outer "$IMGWIN")" && fail "$2 ($BOX) opens over the image window ($(frame_outer "$IMGWIN"))"
   for W in $(xdotool search --onlyvisible --pid "$PID" --name '.' 2>/dev/null); do
     [ "$W" = "$1" ] || [ "$W" = "$MAINWIN" ] || [ -z "$(stack_index "$W")" ] && continue
     overlap "$BOX" "$(head_box "$W")" && fail "$2 ($BOX) covers the title bar of $(name_of "$W") ($(head_box "$W"))"
   done
   ONTOP="$ONTOP $1"
-  pass "$2 opens clear of the image window and of the title bars"
+  [ "$FAILS" = "$FAILED" ] && pass "$2 opens clear of the image window and of the title bars"
 }
 
 # Window $1 ($2 names it), opened while the windows kept on top show: none of
@@ -68,9 +76,9 @@ check_ontop_clear() {
 check_clear_of_ontop() {
   local BOX HEAD O BAD=
   wait_settled "$1"
-  BOX=$(frame_outer "$1")
-  HEAD=$(head_box "$1" "${3:-0}")
-  echo "$2: $BOX"
+  BOX=$(inset "$(frame_outer "$1")")
+  HEAD=$(inset "$(head_box "$1" "${3:-0}")")
+  echo "$2: $(frame_outer "$1")"
   for O in $ONTOP; do
     if overlap "$HEAD" "$(frame_outer "$O")"; then
       fail "the title bar of $2 ($HEAD) lies under $(name_of "$O") ($(frame_outer "$O"))"
@@ -94,7 +102,7 @@ close_and_wait() {
 
 # Window $2 ($1 names it) does not cover the title bar of window $4 ($3).
 check_title_clear() {
-  if overlap "$(frame_outer "$2")" "$(head_box "$4")"; then
+  if overlap "$(inset "$(frame_outer "$2")")" "$(head_box "$4")"; then
     fail "$1 ($(frame_outer "$2")) covers the title bar of $3 ($(head_box "$4")) $5"
   else
     pass "$1 leaves the title bar of $3 clear $5"
@@ -110,6 +118,16 @@ wait_window '^Buffers$' 10 >/dev/null
 wait_settled "$IMGWIN"
 check_bar_whole "at the start"
 
+# The magnifier: the image window's fifth button (first: the windows
+# opened later may change its tool bar).
+xdotool mousemove --window "$IMGWIN" 158 17 click 1
+if MAGNWIN=$(wait_window 'Magnifier|^1$' 10); then
+  check_ontop_clear "$MAGNWIN" "the magnifier"
+  overlap "$(inset "$(frame_outer "$MAGNWIN")")" "$(toolbar_strip "$IMGWIN")" &&
+    fail "the magnifier covers the image window's tool bar and its own button"
+else
+  fail "the image window's Magnifier button opened no magnifier"
+fi
 main_menu f "Down Down Down Down Down Down Down Down Return"
 if TXTWIN=$(wait_window '^Text Editor' 10); then
   check_ontop_clear "$TXTWIN" "the Text Editor"
@@ -121,15 +139,6 @@ if CALWIN=$(wait_window '^Calibration' 10); then
   check_ontop_clear "$CALWIN" "Calibration"
 else
   fail "Image > Calibration opened no window"
-fi
-# The magnifier: the image window's fifth button.
-xdotool mousemove --window "$IMGWIN" 158 17 click 1
-if MAGNWIN=$(wait_window 'Magnifier|^1$' 10); then
-  check_ontop_clear "$MAGNWIN" "the magnifier"
-  overlap "$(frame_outer "$MAGNWIN")" "$(toolbar_strip "$IMGWIN")" &&
-    fail "the magnifier covers the image window's tool bar and its own button"
-else
-  fail "the image window's Magnifier button opened no magnifier"
 fi
 shot 02-kept-on-top
 
@@ -180,40 +189,36 @@ for W in $TXTWIN $CALWIN $MAGNWIN; do close_and_wait "$W"; done
 ONTOP=
 
 # ---- 2. Graph PEAKS beside Graph TOOLS, now and at the next start ----
-# Measurement > Line, a line dragged across the image, Measurement > Graph.
-main_menu m "Down Down Down Return"
-wait_window '^Measurement' 10 >/dev/null || fail "Measurement > Line opened no Measurement window"
-drag_across "$IMGWIN"
-main_menu m "Down Return"
-if GRAPHWIN=$(wait_window '^Graph TOOLS' 10); then
-  wait_settled "$GRAPHWIN"
-  # N Peaks, the graph window's third button.
-  xdotool windowactivate --sync "$GRAPHWIN" 2>/dev/null
-  xdotool mousemove --window "$GRAPHWIN" 87 20 click 1
-  if PEAKWIN=$(wait_window '^Graph PEAKS' 10); then
-    wait_settled "$PEAKWIN"
-    shot 05-peaks
-    check_title_clear "Graph PEAKS" "$PEAKWIN" "Graph TOOLS" "$GRAPHWIN" "when it opens"
+# Measurement > Line, a line dragged across the image, Measurement > Graph,
+# then N Peaks (the graph window's third button); $1 says when.
+graph_and_peaks() {
+  main_menu m "Down Down Down Return"
+  wait_window '^Measurement' 10 >/dev/null || fail "Measurement > Line opened no Measurement window"
+  drag_across "$IMGWIN"
+  main_menu m "Down Return"
+  if GRAPHWIN=$(wait_window '^Graph TOOLS' 10); then
+    wait_settled "$GRAPHWIN"
+    xdotool windowactivate --sync "$GRAPHWIN" 2>/dev/null
+    xdotool mousemove --window "$GRAPHWIN" 87 20 click 1
+    if PEAKWIN=$(wait_window '^Graph PEAKS' 10); then
+      wait_settled "$PEAKWIN"
+      shot "$2-peaks"
+      check_title_clear "Graph PEAKS" "$PEAKWIN" "Graph TOOLS" "$GRAPHWIN" "$1"
+    else
+      fail "N Peaks opened no peaks graph $1"
+    fi
   else
-    fail "N Peaks opened no peaks graph"
+    fail "Measurement > Graph opened no graph window $1"
   fi
-else
-  fail "Measurement > Graph opened no graph window"
-fi
+}
+graph_and_peaks "when it opens" 05
 check_bar_whole "before the end"
 exit_program "first run"
 
+# At the next start Graph PEAKS opens at the place it kept.
 start_program big.tif 11
 check_bar_whole "at the next start"
-if GRAPHWIN=$(wait_window '^Graph TOOLS' 10) && PEAKWIN=$(wait_window '^Graph PEAKS' 10); then
-  wait_settled "$PEAKWIN"
-  wait_settled "$GRAPHWIN"
-  shot 11-peaks-again
-  check_title_clear "Graph PEAKS" "$PEAKWIN" "Graph TOOLS" "$GRAPHWIN" "at the next start"
-  check_title_clear "Graph TOOLS" "$GRAPHWIN" "Graph PEAKS" "$PEAKWIN" "at the next start"
-else
-  fail "the graph windows left open did not come back"
-fi
+graph_and_peaks "at its kept place at the next start" 12
 exit_program "second run"
 
 # ---- 3. Info and LUT shown again over an image window that grew ----
@@ -241,7 +246,7 @@ STRIP=$(toolbar_strip "$IMGWIN")
 for N in Info LUT; do
   if W=$(wait_window "^$N" 10); then
     wait_settled "$W"
-    if overlap "$(frame_outer "$W")" "$STRIP"; then
+    if overlap "$(inset "$(frame_outer "$W")")" "$STRIP"; then
       fail "$N shown again ($(frame_outer "$W")) covers the title bar or tool bar of the image window ($STRIP)"
     else
       pass "$N shown again leaves the image window's title bar and tool bar clear"
