@@ -100,13 +100,22 @@ close_and_wait() {
     fail "$N did not close"
 }
 
-# Window $2 ($1 names it) does not cover the title bar of window $4 ($3).
-check_title_clear() {
-  if overlap "$(inset "$(frame_outer "$2")")" "$(head_box "$4")"; then
-    fail "$1 ($(frame_outer "$2")) covers the title bar of $3 ($(head_box "$4")) $5"
-  else
-    pass "$1 leaves the title bar of $3 clear $5"
-  fi
+# Every shown window of the program leaves the title bar of each window
+# below it clear ($1 says when).
+check_titles_visible() {
+  local A B AI BI FAILED=$FAILS ALL
+  ALL=$(xdotool search --onlyvisible --pid "$PID" --name '.' 2>/dev/null)
+  for B in $ALL; do
+    BI=$(stack_index "$B")
+    [ -n "$BI" ] && [ "$B" != "$MAINWIN" ] || continue
+    for A in $ALL; do
+      AI=$(stack_index "$A")
+      [ -n "$AI" ] && [ "$AI" -gt "$BI" ] || continue
+      overlap "$(inset "$(frame_outer "$A")")" "$(head_box "$B")" &&
+        fail "$(name_of "$A") ($(frame_outer "$A")) covers the title bar of $(name_of "$B") ($(head_box "$B")) $1"
+    done
+  done
+  [ "$FAILS" = "$FAILED" ] && pass "every window's title bar shows $1"
 }
 
 # Image menu items, counted from the menu's ends.
@@ -189,9 +198,12 @@ for W in $TXTWIN $CALWIN $MAGNWIN; do close_and_wait "$W"; done
 ONTOP=
 
 # ---- 2. Graph PEAKS beside Graph TOOLS, now and at the next start ----
-# Measurement > Line, a line dragged across the image, Measurement > Graph,
-# then N Peaks (the graph window's third button); $1 says when.
+# With Calibration open: Measurement > Line (the Measurement window), a line
+# dragged across the image, Measurement > Graph, then N Peaks (the graph
+# window's third button); $1 says when.
 graph_and_peaks() {
+  image_menu "Down Down Down Return"
+  wait_window '^Calibration' 10 >/dev/null || fail "Image > Calibration opened no window $1"
   main_menu m "Down Down Down Return"
   wait_window '^Measurement' 10 >/dev/null || fail "Measurement > Line opened no Measurement window"
   drag_across "$IMGWIN"
@@ -202,8 +214,9 @@ graph_and_peaks() {
     xdotool mousemove --window "$GRAPHWIN" 87 20 click 1
     if PEAKWIN=$(wait_window '^Graph PEAKS' 10); then
       wait_settled "$PEAKWIN"
+      wait_settled "$(wait_window '^Peaks$' 10)"
       shot "$2-peaks"
-      check_title_clear "Graph PEAKS" "$PEAKWIN" "Graph TOOLS" "$GRAPHWIN" "$1"
+      check_titles_visible "with Graph PEAKS open $1"
     else
       fail "N Peaks opened no peaks graph $1"
     fi
