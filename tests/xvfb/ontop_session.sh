@@ -36,8 +36,7 @@ inset() {
 head_box() {
   local L T R
   read -r L T R _ <<<"$(frame_outer "$1")"
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  echo "$L $T $R $((Y + ${2:-0}))"
+  echo "$L $T $R $(($(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $NF}') + ${2:-0}))"
 }
 
 # The main window's whole frame, borders included, lies on the screen.
@@ -138,6 +137,8 @@ else
   fail "the image window's Magnifier button opened no magnifier"
 fi
 main_menu f "Down Down Down Down Down Down Down Down Return"
+# Once more should the menu have come late for the keys.
+TXTWIN=$(wait_window '^Text Editor' 5) || main_menu f "Down Down Down Down Down Down Down Down Return"
 if TXTWIN=$(wait_window '^Text Editor' 10); then
   check_ontop_clear "$TXTWIN" "the Text Editor"
 else
