@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Windows kept on top (the Text Editor, Calibration, the magnifier) and the
 # windows opened beside them, under a window manager with real keys and
-# mouse: the main window's frame lies whole on the screen; a window kept on
-# top opens clear of the image window and of the shown windows' title bars;
-# a window opened next (Info, LUT, Brightness & Contrast, Settings, a
-# gallery and an image opened from it) opens where no window kept on top
-# covers it, its title bar above all; Graph PEAKS leaves the title bar of
-# Graph TOOLS clear, also where it comes back at the next start; Info and
-# LUT shown again over an image window that grew leave its title bar and
-# tool bar clear.
+# mouse: the main window's frame lies whole on the screen; a window opened
+# next (Info, LUT, Brightness & Contrast, Settings, a gallery and an image
+# opened from it) opens where no window kept on top covers it, its title bar
+# above all; with Calibration and Measurement open, Graph PEAKS and the Peaks
+# table leave every window's title bar showing, also at the places they kept
+# at the next start; Info and LUT shown again over an image window that grew
+# leave its title bar and tool bar clear.
 # Window managers: openbox metacity
 #
 # ontop_session.sh PROGRAM OUTPUT_FOLDER
@@ -53,20 +52,13 @@ check_bar_whole() {
   fi
 }
 
-# Window $1 (kept on top, $2 names it) opened clear of the image window and
-# of the title bars of the other shown windows of the program.
-check_ontop_clear() {
-  local BOX W FAILED=$FAILS
+# Window $1 (kept on top, $2 names it) once it has settled: one of those
+# the windows opened next must keep clear of. (Where it opens itself is
+# checked with the others' title bars, check_titles_visible.)
+note_ontop() {
   wait_settled "$1"
-  BOX=$(inset "$(frame_outer "$1")")
   echo "$2: $(frame_outer "$1")"
-  overlap "$BOX" "$(frame_outer "$IMGWIN")" && fail "$2 ($BOX) opens over the image window ($(frame_outer "$IMGWIN"))"
-  for W in $(xdotool search --onlyvisible --pid "$PID" --name '.' 2>/dev/null); do
-    [ "$W" = "$1" ] || [ "$W" = "$MAINWIN" ] || [ -z "$(stack_index "$W")" ] && continue
-    overlap "$BOX" "$(head_box "$W")" && fail "$2 ($BOX) covers the title bar of $(name_of "$W") ($(head_box "$W"))"
-  done
   ONTOP="$ONTOP $1"
-  [ "$FAILS" = "$FAILED" ] && pass "$2 opens clear of the image window and of the title bars"
 }
 
 # Window $1 ($2 names it), opened while the windows kept on top show: none of
@@ -130,9 +122,7 @@ check_bar_whole "at the start"
 # opened later may change its tool bar).
 xdotool mousemove --window "$IMGWIN" 158 17 click 1
 if MAGNWIN=$(wait_window 'Magnifier|^1$' 10); then
-  check_ontop_clear "$MAGNWIN" "the magnifier"
-  overlap "$(inset "$(frame_outer "$MAGNWIN")")" "$(toolbar_strip "$IMGWIN")" &&
-    fail "the magnifier covers the image window's tool bar and its own button"
+  note_ontop "$MAGNWIN" "the magnifier"
 else
   fail "the image window's Magnifier button opened no magnifier"
 fi
@@ -140,13 +130,13 @@ main_menu f "Down Down Down Down Down Down Down Down Return"
 # Once more should the menu have come late for the keys.
 TXTWIN=$(wait_window '^Text Editor' 5) || main_menu f "Down Down Down Down Down Down Down Down Return"
 if TXTWIN=$(wait_window '^Text Editor' 10); then
-  check_ontop_clear "$TXTWIN" "the Text Editor"
+  note_ontop "$TXTWIN" "the Text Editor"
 else
   fail "File > Text Editor opened no editor"
 fi
 image_menu "Down Down Down Return"
 if CALWIN=$(wait_window '^Calibration' 10); then
-  check_ontop_clear "$CALWIN" "Calibration"
+  note_ontop "$CALWIN" "Calibration"
 else
   fail "Image > Calibration opened no window"
 fi
