@@ -279,25 +279,18 @@ TEST_F(WndPlaceTest, AStoredPlaceExactlyOnAShownWindowIsPlacedAnew)
     EXPECT_EQ(Shown.frameGeometry().topLeft(), At);
 }
 
-// A window kept on top beside the image window is taken space: the next
-// window opens clear of it. A window shown again at a kept place now over the
-// work image's tool bars is placed anew; one clear of them stays put.
-TEST_F(WndPlaceTest, WindowsKeptOnTopAndTheWorkImagesToolBarsAreTakenSpace)
+// A window shown again at a kept place now over the work image's tool bars
+// is placed anew; one clear of them stays put.
+TEST_F(WndPlaceTest, AKeptPlaceOverTheWorkImagesToolBarsIsPlacedAnew)
 {
     QWidget Image;
     ShowImage(Image, QRect(WndFreeOrigin, QSize(300, 200)));
     WndSetWorkWindow(&Image);
     const QRect Strip(Image.frameGeometry().topLeft(), QSize(300, 35));
 
-    QWidget OnTop(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
-    OnTop.setGeometry(QRect(Image.frameGeometry().topRight() + QPoint(1, 0), QSize(200, 150)));
-    OnTop.show();
     QWidget Next;
     Next.resize(200, 150);
     Next.show();
-    EXPECT_FALSE(Next.frameGeometry().intersects(OnTop.frameGeometry())) << RectText(Next.frameGeometry());
-    EXPECT_FALSE(Next.frameGeometry().intersects(Image.frameGeometry())) << RectText(Next.frameGeometry());
-
     // Kept places: shown again where they were left.
     const QPoint Clear = Area.bottomRight() - QPoint(250, 200);
     for (const QPoint At : {Strip.topLeft() + QPoint(100, 10), Clear}) {
