@@ -542,7 +542,8 @@ void TMainForm::MainPlaceBar()
         return;
     const QRect A = S->availableGeometry();
     // Before the first show the frame is not known yet: the frame's width
-    // beyond the client counts then as nothing.
+    // beyond the client counts then as nothing, and the placing rule narrows
+    // the bar once the window manager has framed it.
     const int32_t FrameW = std::max(0, frameGeometry().width() - width());
     resize(std::max(A.width() - FrameW, 1), height());
     move(A.topLeft());

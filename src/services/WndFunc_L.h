@@ -72,9 +72,10 @@ void WndRestoreForm(QWidget *Form);
 // Avoid (the window it belongs beside; by default the image window the user
 // works in): right of it, else below, left, above, clear of the shown windows
 // where the work area has room; else where it covers least of Avoid. Never
-// over the kept-clear strip of a shown window (WndPropKeepClear) while the
-// area allows, never exactly on another window. Call it before
-// WndRegisterForm: a stored place then still wins.
+// over the kept-clear strip of a shown window (WndPropKeepClear) or the title
+// bar of one, nor under or over a window kept on top (its own title bar least
+// of all), while the area allows; never exactly on another window. Call it
+// before WndRegisterForm: a stored place then still wins.
 void WndPlaceNewForm(QWidget *Form, QPoint Origin, const QRect &Avoid = QRect());
 // Set by WndPlaceNewForm on a window not shown yet: what shows when it first
 // shows may differ, so it is placed anew then, unless a stored place was

@@ -50,6 +50,13 @@ const QScreen *PlaceScreenOf(const QRect &R)
     return Best != nullptr ? Best : QGuiApplication::primaryScreen();
 }
 
+// The main bar: it keeps its own place, but lies whole on its screen too.
+bool PlaceIsBar(const QWidget *W)
+{
+    return W != nullptr && W == SvcInstanceWindow.data() && W->isWindow() &&
+           !(W->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
 bool PlaceFrameless(const QWidget *W)
 {
     return W->windowFlags().testFlag(Qt::FramelessWindowHint);
@@ -147,25 +154,58 @@ void PlaceWatchFraming(QWidget *W, int32_t Tries = 40)
     });
 }
 
+// How far a window's head reaches below its frame's top: its title bar, and
+// an image window's tool bars (down to the child named by WndPropKeepClear).
+int32_t PlaceHeadHeight(const QWidget *W, const QMargins &M)
+{
+    int32_t H = M.top();
+    const QString Name = W->property(WndPropKeepClear).toString();
+    const QWidget *C = Name.isEmpty() ? nullptr : W->findChild<QWidget *>(Name);
+    if (C != nullptr && C->isVisibleTo(W))
+        H = std::max(H, M.top() + C->mapTo(W, QPoint(0, C->height())).y());
+    return H;
+}
+
+QRect PlaceHeadOf(const QWidget *W)
+{
+    const QRect F = W->frameGeometry();
+    return QRect(F.topLeft(), QSize(F.width(), PlaceHeadHeight(W, PlaceKnownMargins(W))));
+}
+
+// A shown window's title bar: none before the window manager framed it.
+QRect PlaceTitleOf(const QWidget *W)
+{
+    const QRect F = W->frameGeometry();
+    return PlaceFrameKnown(W) ? QRect(F.topLeft(), QSize(F.width(), PlaceKnownMargins(W).top())) : QRect();
+}
+
+bool PlaceIsImageWindow(const QWidget *W) { return !W->property(WndPropKeepClear).toString().isEmpty(); }
+
+bool PlaceIsOnTop(const QWidget *W)
+{
+    return W->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && W->windowType() != Qt::ToolTip &&
+           W->windowType() != Qt::Popup;
+}
+
 // The strips of the shown windows that others must leave clear: from the top
 // of the frame to the bottom of the child named by WndPropKeepClear.
 QVector<QRect> PlaceKeepClear(const QWidget *Except)
 {
     QVector<QRect> R;
-    for (const QWidget *O : QApplication::topLevelWidgets()) {
-        if (O == Except || !O->isVisible())
-            continue;
-        const QString Name = O->property(WndPropKeepClear).toString();
-        if (Name.isEmpty())
-            continue;
-        const QWidget *C = O->findChild<QWidget *>(Name);
-        if (C == nullptr || !C->isVisible())
-            continue;
-        const QRect F = O->frameGeometry();
-        const int32_t Bottom = C->mapTo(O, QPoint(0, C->height())).y() + O->geometry().top();
-        if (Bottom > F.top())
-            R << QRect(F.left(), F.top(), F.width(), Bottom - F.top());
-    }
+    for (const QWidget *O : QApplication::topLevelWidgets())
+        if (O != Except && O->isVisible() && PlaceIsImageWindow(O))
+            if (const QRect H = PlaceHeadOf(O); !H.isEmpty())
+                R << H;
+    return R;
+}
+
+// The shown framed windows the rule places, other than W.
+std::vector<const QWidget *> PlaceOthers(const QWidget *W)
+{
+    std::vector<const QWidget *> R;
+    for (const QWidget *O : WndShownWindows())
+        if (O != W && PlaceApplies(O) && !PlaceFrameless(O))
+            R.push_back(O);
     return R;
 }
 
@@ -194,9 +234,16 @@ QPoint PlaceNewFrame(QWidget *Form, QPoint Origin, const QRect &Avoid)
     const QWidget *Img = Avoid.isValid() ? nullptr : WndWorkWindow(Form);
     Q.Image = Img != nullptr ? Img->frameGeometry() : Avoid;
     Q.Clear = PlaceKeepClear(Form);
-    for (const QWidget *O : WndShownWindows())
-        if (O != Form && O != Img && PlaceApplies(O) && !PlaceFrameless(O))
+    Q.Head = PlaceHeadHeight(Form, M);
+    for (const QWidget *O : PlaceOthers(Form)) {
+        if (O != Img)
             Q.Shown << O->frameGeometry();
+        // An image window's title bar is in its kept-clear strip already.
+        if (!PlaceIsImageWindow(O) && !PlaceTitleOf(O).isEmpty())
+            Q.Titles << PlaceTitleOf(O);
+        if (PlaceIsOnTop(O))
+            Q.OnTop << O->frameGeometry();
+    }
     return WndPlaceSearch(Q);
 }
 
@@ -204,10 +251,8 @@ QPoint PlaceNewFrame(QWidget *Form, QPoint Origin, const QRect &Avoid)
 bool PlaceOnTopShows(const QWidget *W)
 {
     const auto All = QApplication::topLevelWidgets();
-    return std::any_of(All.begin(), All.end(), [W](const QWidget *O) {
-        return O != W && O->isVisible() && O->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
-               O->windowType() != Qt::ToolTip && O->windowType() != Qt::Popup;
-    });
+    return std::any_of(All.begin(), All.end(),
+                       [W](const QWidget *O) { return O != W && O->isVisible() && PlaceIsOnTop(O); });
 }
 
 void PlaceLiftModal(QWidget *W)
@@ -246,13 +291,27 @@ void PlaceDialog(QDialog *D)
     D->move(WndKeepWhole(Centre, WndWorkArea(Centre)).topLeft());
 }
 
-bool PlaceOnAnother(const QWidget *W)
+// Whether a kept place would hide what the user needs of a shown window: it
+// lies exactly on one (hiding it whole), over the title bar of one it comes
+// in front of, or over the work image's tool bars; or a window kept on top
+// would cover its own head.
+bool PlaceKeptTaken(const QWidget *W)
 {
-    const auto All = QApplication::topLevelWidgets();
-    return std::any_of(All.begin(), All.end(), [W](const QWidget *O) {
-        return O != W && O->isVisible() && PlaceApplies(O) && !PlaceFrameless(O) &&
-               O->frameGeometry().topLeft() == W->pos();
-    });
+    const QMargins M = WndFrameMargins(W);
+    const QRect F(W->pos(), W->size().grownBy(M));
+    const QRect Head(F.topLeft(), QSize(F.width(), PlaceHeadHeight(W, M)));
+    const bool OnTop = PlaceIsOnTop(W);
+    for (const QWidget *O : PlaceOthers(W)) {
+        const QRect G = O->frameGeometry();
+        if (G.topLeft() == F.topLeft())
+            return true;
+        if (PlaceIsImageWindow(W))
+            continue;
+        if (PlaceIsOnTop(O) ? !OnTop && Head.intersects(G) : F.intersects(PlaceTitleOf(O)))
+            return true;
+    }
+    const QWidget *Img = WndWorkWindow(W);
+    return Img != nullptr && !PlaceIsImageWindow(W) && F.intersects(PlaceHeadOf(Img));
 }
 
 void PlaceOnShow(QWidget *W)
@@ -280,8 +339,8 @@ void PlaceOnShow(QWidget *W)
             W->move(PlaceNewFrame(W, WndFreeOrigin, QRect()));
     }
     // Never exactly on another shown window, whatever place it kept: it would
-    // hide that one whole.
-    if (!PlaceFrameless(W) && W->windowModality() == Qt::NonModal && PlaceOnAnother(W))
+    // hide that one whole; nor over what the user needs of the others.
+    if (!PlaceFrameless(W) && W->windowModality() == Qt::NonModal && PlaceKeptTaken(W))
         W->move(PlaceNewFrame(W, W->pos(), QRect()));
     WndKeepOnScreen(W);
     PlaceFrameAtPos(W);
@@ -304,24 +363,32 @@ public:
             break;
         case QEvent::ShowToParent:
             // After the window's own show handler, which may have placed it.
-            if (PlaceApplies(W)) {
+            if (PlaceApplies(W) || PlaceIsBar(W)) {
                 WndKeepOnScreen(W);
                 PlaceFrameAtPos(W);
                 PlaceWatchFraming(W);
-                WndStackShown(W);
             }
+            if (PlaceApplies(W))
+                WndStackShown(W);
             break;
         case QEvent::WindowActivate:
             WndStackActivated(W);
             break;
         case QEvent::Move:
             PlaceFrameCheck(W);
+            // The bar's frame may come late, and with borders wider than
+            // the ones it was sized for.
+            if (PlaceIsBar(W) && W->isVisible() && PlaceFrameKnown(W))
+                QTimer::singleShot(0, W, [W] {
+                    if (W->isVisible())
+                        WndKeepOnScreen(W);
+                });
             break;
         case QEvent::Resize:
             PlaceFrameCheck(W);
             // A shown window that grew (a zoom, a form that grows once
             // shown) stays whole on the work area.
-            if (W->isVisible() && PlaceApplies(W))
+            if (W->isVisible() && (PlaceApplies(W) || PlaceIsBar(W)))
                 QTimer::singleShot(0, W, [W] {
                     if (W->isVisible())
                         WndKeepOnScreen(W);
@@ -377,13 +444,14 @@ QMargins WndFrameMargins(const QWidget *Form)
 
 void WndKeepOnScreen(QWidget *Form)
 {
-    if (!PlaceApplies(Form))
+    const bool Bar = PlaceIsBar(Form);
+    if (!Bar && !PlaceApplies(Form))
         return;
     const QMargins M = WndFrameMargins(Form);
     // A top-level window's position is that of its frame.
     QRect Frame(Form->pos(), Form->size().grownBy(M));
     QRect Area;
-    if (PlaceFrameless(Form)) {
+    if (PlaceFrameless(Form) || Bar) {
         // Frameless panels hang from controls, the bar's among them.
         Area = WndScreenArea(Frame);
     } else {
@@ -391,7 +459,8 @@ void WndKeepOnScreen(QWidget *Form)
     }
     if (Area.isEmpty())
         return;
-    if (WndFormIsSizeable(Form) && (Frame.width() > Area.width() || Frame.height() > Area.height())) {
+    // The bar spans the screen: its frame, whatever the borders, too.
+    if ((Bar || WndFormIsSizeable(Form)) && (Frame.width() > Area.width() || Frame.height() > Area.height())) {
         const QSize C =
             Form->size().boundedTo(Area.size().shrunkBy(M)).expandedTo(Form->minimumSize()).expandedTo(QSize(1, 1));
         if (C != Form->size()) {

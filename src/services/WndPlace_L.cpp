@@ -13,7 +13,7 @@ int64_t CoveredArea(const QRect &A, const QRect &B)
 }
 
 struct TCost {
-    int64_t Strip = 0;
+    int64_t Strip = 0, Taken = 0;
     bool Same = false;
     int64_t Image = 0, Others = 0;
     int32_t Side = 0;
@@ -21,10 +21,10 @@ struct TCost {
     int32_t Top = 0, Left = 0;
     bool operator<(const TCost &O) const
     {
-        return std::tie(Strip, Same, Image, Others, Side, Gap, Align, Far, Top, Left) <
-               std::tie(O.Strip, O.Same, O.Image, O.Others, O.Side, O.Gap, O.Align, O.Far, O.Top, O.Left);
+        return std::tie(Strip, Taken, Same, Image, Others, Side, Gap, Align, Far, Top, Left) <
+               std::tie(O.Strip, O.Taken, O.Same, O.Image, O.Others, O.Side, O.Gap, O.Align, O.Far, O.Top, O.Left);
     }
-    bool Free() const { return Strip == 0 && !Same && Image == 0 && Others == 0; }
+    bool Free() const { return Strip == 0 && Taken == 0 && !Same && Image == 0 && Others == 0; }
 };
 
 TCost CostOf(const TWndPlaceQuery &Q, QPoint T)
@@ -36,8 +36,13 @@ TCost CostOf(const TWndPlaceQuery &Q, QPoint T)
     C.Far = std::abs(T.x() - Q.Start.x()) + std::abs(T.y() - Q.Start.y());
     C.Top = T.y();
     C.Left = T.x();
-    for (const QRect &S : Q.Clear)
+    for (const QRect &S : Q.Clear + Q.Titles)
         C.Strip += CoveredArea(R, S);
+    const QRect Head(T, QSize(Q.Outer.width(), std::min(Q.Head, Q.Outer.height())));
+    for (const QRect &O : Q.OnTop) {
+        C.Strip += CoveredArea(Head, O);
+        C.Taken += CoveredArea(R, O);
+    }
     C.Same = Img.isValid() && Img.topLeft() == T;
     for (const QRect &O : Q.Shown) {
         C.Same = C.Same || O.topLeft() == T;
@@ -68,7 +73,7 @@ QPoint WndPlaceSearch(const TWndPlaceQuery &Q)
     // window and strip.
     QVector<int32_t> Xs{Start.x(), Area.left(), Area.right() + 1 - Outer.width()};
     QVector<int32_t> Ys{Start.y(), Area.top(), Area.bottom() + 1 - Outer.height()};
-    QVector<QRect> Edges = Q.Clear + Q.Shown;
+    QVector<QRect> Edges = Q.Clear + Q.Shown + Q.Titles + Q.OnTop;
     if (Q.Image.isValid())
         Edges << Q.Image;
     for (const QRect &E : Edges) {

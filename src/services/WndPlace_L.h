@@ -4,16 +4,20 @@
 // window code (WndPlaceNewForm) only gathers the rectangles.
 //
 // A place's cost, least first, compared in this order:
-//   1. the area of the kept-clear strips it covers (an image window's tool
-//      bars: the user's Undo and Redo must stay reachable);
-//   2. whether its top-left is exactly that of a shown window (it would hide
+//   1. the area it covers of what must stay reachable: the kept-clear strips
+//      (an image window's tool bars: the user's Undo and Redo) and the title
+//      bars of the shown windows (their handle to drag), with the area of its
+//      own head (title bar and tool bar) that a window kept on top covers;
+//   2. the area of the windows kept on top that it lies under or over: they
+//      are taken space, not a window the new one may come in front of;
+//   3. whether its top-left is exactly that of a shown window (it would hide
 //      that window whole);
-//   3. the area of the work image's frame it covers;
-//   4. the area of the other shown frames it covers;
-//   5. the side of the work image it lies on: right, below, left, above;
-//   6. its gap from the work image, 7. how far from level with it (the top on
-//      its sides, the left above and below), 8. how far from Start;
-//   9. then its top, then its left, so that equal costs never leave the
+//   4. the area of the work image's frame it covers;
+//   5. the area of the other shown frames it covers;
+//   6. the side of the work image it lies on: right, below, left, above;
+//   7. its gap from the work image, 8. how far from level with it (the top on
+//      its sides, the left above and below), 9. how far from Start;
+//  10. then its top, then its left, so that equal costs never leave the
 //      choice to the order of the lists.
 // Start itself wins at once when it costs nothing at all (the cascade).
 #include <QtCore/QPoint>
@@ -30,6 +34,9 @@ struct TWndPlaceQuery {
     QRect Image;          // the work image's frame; invalid: none
     QVector<QRect> Clear; // kept-clear strips of the shown windows
     QVector<QRect> Shown; // the other shown frames (not the work image's)
+    QVector<QRect> Titles; // the title bars of the shown windows
+    QVector<QRect> OnTop;  // the frames of the shown windows kept on top
+    int32_t Head = 0;      // the height of the frame's own title bar and tool bar
 };
 
 // The frame moved (not resized) as little as it takes to lie whole inside

@@ -4,6 +4,7 @@
 #include "services/Service_L_Ctrl.h"
 #include "services/WndFunc_L.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
@@ -35,6 +36,9 @@ protected:
         Bar->setGeometry(Screen.left(), Screen.top(), Screen.width(), 80);
         Bar->setProperty(SvcKeepPlace, true);
         Bar->show();
+        // Its frame, borders included, across the screen's top.
+        Bar->resize(Screen.width() - (Bar->frameGeometry().width() - Bar->width()), 80);
+        Bar->move(Screen.topLeft());
         SvcInstanceWindow = Bar.get();
         Area = QRect(Screen.left(), Bar->frameGeometry().bottom() + 1, Screen.width(),
                      Screen.bottom() - Bar->frameGeometry().bottom());
@@ -50,6 +54,16 @@ protected:
         Bar.reset();
         WndDone();
         WndInit();
+    }
+    // An image window at R: its tool bars ("Bars", the top 35 px) kept clear.
+    static void ShowImage(QWidget &Image, const QRect &R)
+    {
+        auto *Bars = new QWidget(&Image);
+        Bars->setObjectName("Bars");
+        Bars->setGeometry(0, 0, R.width(), 35);
+        Image.setProperty(WndPropKeepClear, QStringLiteral("Bars"));
+        Image.setGeometry(R);
+        Image.show();
     }
     QRect Screen, Area;
     QPoint SavedOrigin;
@@ -90,6 +104,18 @@ TEST_F(WndPlaceTest, TheWorkAreaStartsBelowTheBarOnlyWhileTheBarShows)
     EXPECT_EQ(WndWorkArea(QRect(400, 400, 50, 50)), Screen);
 }
 
+// Sized to the screen before its frame came, the bar's frame would stick out
+// by its borders: it is narrowed and moved to lie whole on the screen.
+TEST_F(WndPlaceTest, TheBarsFrameLiesWholeOnItsScreen)
+{
+    Bar->setGeometry(Screen.left(), Screen.top(), Screen.width(), 80);
+    ASSERT_GT(Bar->frameGeometry().width(), Screen.width()) << "the platform frames no window";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Bar->frameGeometry().left(), Screen.left());
+    EXPECT_EQ(Bar->frameGeometry().top(), Screen.top());
+    EXPECT_EQ(Bar->frameGeometry().width(), Screen.width());
+}
+
 TEST_F(WndPlaceTest, WindowsOpenWholeBelowTheBar)
 {
     // Larger than the work area and sizeable: it shrinks to it.
@@ -112,7 +138,10 @@ TEST_F(WndPlaceTest, WindowsOpenWholeBelowTheBar)
     EXPECT_TRUE(Area.contains(Low.frameGeometry()));
     EXPECT_EQ(Low.geometry().left(), Screen.left() + 200) << "moved up only";
 
-    // Never placed: at the free origin.
+    // Never placed: at the free origin (with the others gone, whose title
+    // bars it would cover).
+    for (QWidget *W : {&Large, &Fixed, &Low})
+        W->hide();
     QWidget Unplaced;
     Unplaced.resize(200, 150);
     Unplaced.show();
@@ -126,12 +155,7 @@ TEST_F(WndPlaceTest, WindowsOpenWholeBelowTheBar)
 TEST_F(WndPlaceTest, WindowsWithoutAPlaceOpenBesideTheImageWindowClearOfItsToolBars)
 {
     QWidget Image;
-    auto *Bars = new QWidget(&Image);
-    Bars->setObjectName("Bars");
-    Bars->setGeometry(0, 0, 400, 35);
-    Image.setProperty(WndPropKeepClear, QStringLiteral("Bars"));
-    Image.setGeometry(QRect(WndFreeOrigin, QSize(300, 300)));
-    Image.show();
+    ShowImage(Image, QRect(WndFreeOrigin, QSize(300, 300)));
     const auto StripOf = [&Image] {
         const QRect F = Image.frameGeometry();
         return QRect(F.topLeft(), QPoint(F.right(), Image.geometry().top() + 34));
@@ -253,6 +277,31 @@ TEST_F(WndPlaceTest, AStoredPlaceExactlyOnAShownWindowIsPlacedAnew)
     EXPECT_NE(Stored.frameGeometry().topLeft(), At);
     EXPECT_TRUE(Area.contains(Stored.frameGeometry())) << RectText(Stored.frameGeometry());
     EXPECT_EQ(Shown.frameGeometry().topLeft(), At);
+}
+
+// A window shown again at a kept place now over the work image's tool bars
+// is placed anew; one clear of them stays put.
+TEST_F(WndPlaceTest, AKeptPlaceOverTheWorkImagesToolBarsIsPlacedAnew)
+{
+    QWidget Image;
+    ShowImage(Image, QRect(WndFreeOrigin, QSize(300, 200)));
+    WndSetWorkWindow(&Image);
+    const QRect Strip(Image.frameGeometry().topLeft(), QSize(300, 35));
+
+    QWidget Next;
+    Next.resize(200, 150);
+    Next.show();
+    // Kept places: shown again where they were left.
+    const QPoint Clear = Area.bottomRight() - QPoint(250, 200);
+    for (const QPoint At : {Strip.topLeft() + QPoint(100, 10), Clear}) {
+        Next.hide();
+        Next.move(At);
+        Next.show();
+        if (At == Clear)
+            EXPECT_EQ(Next.frameGeometry().topLeft(), Clear) << "a kept place clear of all stays";
+        else
+            EXPECT_FALSE(Next.frameGeometry().intersects(Strip)) << RectText(Next.frameGeometry());
+    }
 }
 
 TEST_F(WndPlaceTest, ADialogWithoutAPlaceOpensWholeBelowTheBar)

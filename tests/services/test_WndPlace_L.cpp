@@ -19,6 +19,9 @@ struct TPlaceCase {
     QVector<QRect> Clear;
     QVector<QRect> Shown;
     QPoint Expected;
+    QVector<QRect> Titles{};
+    QVector<QRect> OnTop{};
+    int32_t Head = 0;
 };
 
 const TPlaceCase PlaceCases[] = {
@@ -42,6 +45,19 @@ const TPlaceCase PlaceCases[] = {
      {QRect(0, 0, 300, 30)}, {}, QPoint(300, 0)},
     {"below the image when its right has no room", QRect(0, 0, 350, 400), QSize(100, 100), QPoint(0, 0),
      QRect(0, 0, 300, 300), {QRect(0, 0, 300, 30)}, {}, QPoint(0, 300)},
+    // A title bar is what the user drags a window by: the window goes over
+    // far more of the other one to leave its title bar clear.
+    {"another window's title bar left clear", QRect(0, 0, 200, 200), QSize(100, 100), QPoint(0, 0), QRect(), {},
+     {QRect(0, 80, 200, 120)}, QPoint(0, 100), {QRect(0, 80, 200, 20)}},
+    // A window kept on top is taken space, as a tool bar is: rather over the
+    // image than under (or over) the magnifier beside it.
+    {"over the image rather than a window kept on top", QRect(0, 0, 300, 200), QSize(100, 100), QPoint(0, 0),
+     QRect(0, 0, 150, 200), {QRect(0, 0, 150, 30)}, {QRect(150, 0, 150, 200)}, QPoint(0, 30), {},
+     {QRect(150, 0, 150, 200)}},
+    // Its own head (title bar, tool bar) never under a window kept on top:
+    // more of the rest of it goes under that window instead.
+    {"its own title bar clear of a window kept on top", QRect(0, 0, 100, 200), QSize(100, 100), QPoint(0, 100),
+     QRect(), {}, {QRect(0, 90, 100, 15)}, QPoint(0, 0), {}, {QRect(0, 90, 100, 15)}, 20},
     // Larger than the area: its title bar stays on the area.
     {"a frame larger than the area keeps its top-left inside", QRect(10, 20, 200, 100), QSize(300, 150),
      QPoint(50, 60), QRect(), {}, {}, QPoint(10, 20)},
@@ -59,9 +75,14 @@ TEST_P(WndPlaceSearchCases, ThePlaceFollowsTheCostOrderWhateverTheListOrder)
     Q.Image = C.Image;
     Q.Clear = C.Clear;
     Q.Shown = C.Shown;
+    Q.Titles = C.Titles;
+    Q.OnTop = C.OnTop;
+    Q.Head = C.Head;
     EXPECT_EQ(WndPlaceSearch(Q), C.Expected) << C.Name;
     std::reverse(Q.Shown.begin(), Q.Shown.end());
     std::reverse(Q.Clear.begin(), Q.Clear.end());
+    std::reverse(Q.Titles.begin(), Q.Titles.end());
+    std::reverse(Q.OnTop.begin(), Q.OnTop.end());
     EXPECT_EQ(WndPlaceSearch(Q), C.Expected) << C.Name << ", lists reversed";
 }
 

@@ -211,3 +211,63 @@ session_end() {
   fi
   exit 0
 }
+
+# ---- whole frames and settled places (ontop_session.sh) ----
+# Window $1's whole frame "l t r b" (right and bottom exclusive): the client
+# with the window manager's borders on every side (_NET_FRAME_EXTENTS).
+frame_outer() {
+  local EXT
+  EXT=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ',')
+  xwininfo -id "$1" | awk -v ext="$EXT" '/Absolute upper-left X/ {ax = $NF} /Absolute upper-left Y/ {ay = $NF}
+    /Width:/ {w = $NF} /Height:/ {h = $NF}
+    END {
+      split("0 0 0 0", e, " "); if (ext != "") split(ext, e, " ")
+      print ax - e[1], ay - e[3], ax + w + e[2], ay + h + e[4] }'
+}
+# Waits until window $1's frame has stayed put for a second (the program may
+# still move it once the window manager has framed it); at most $2 seconds.
+wait_settled() {
+  local I SAME=0 LAST= NOW
+  for ((I = 0; I < ${2:-15} * 5; ++I)); do
+    NOW=$(frame_outer "$1" 2>/dev/null)
+    if [ -n "$NOW" ] && [ "$NOW" = "$LAST" ]; then
+      SAME=$((SAME + 1))
+      [ "$SAME" -ge 5 ] && return 0
+    else
+      SAME=0
+    fi
+    LAST=$NOW
+    sleep 0.2
+  done
+  return 1
+}
+# Runs "$@" until it succeeds, at most $POLL_SECONDS (default 10) seconds.
+wait_until() {
+  local I
+  for ((I = 0; I < ${POLL_SECONDS:-10} * 5; ++I)); do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# Closes gallery window $1, answering no to saving it.
+close_gallery() {
+  close_window "$1"
+  if CONF=$(wait_window '^Confirmation' 5); then
+    xdotool windowactivate --sync "$CONF" 2>/dev/null
+    xdotool key --clearmodifiers alt+n
+  fi
+  wait_gone '^1\. Gallery' 10 || fail "the gallery window did not close"
+}
+# A drag with the left button across the middle of window $1's client, from
+# a quarter of its width to three quarters, in steps a user's hand makes.
+drag_across() {
+  local I
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove --window "$1" $((WIDTH / 4)) $((HEIGHT / 2)) mousedown 1
+  for ((I = 1; I <= 10; ++I)); do
+    xdotool mousemove --window "$1" $((WIDTH / 4 + WIDTH * I / 20)) $((HEIGHT / 2))
+    sleep 0.05
+  done
+  xdotool mouseup 1
+}
