@@ -638,8 +638,12 @@ bool TMainForm::MainHotKey(int Key, Qt::KeyboardModifiers Mods)
     if (Shift && Key == Qt::Key_S) {
         ProgServiceView = !ProgServiceView;
         WndPostToAll(MainMsgBroadcast, 10, 0);
-        if (ProgServiceView && MainShowSettingsHook)
-            MainShowSettingsHook();
+        // After the windows took the service view: one shown anew for it
+        // would take the focus from Settings.
+        MainPostCall([] {
+            if (ProgServiceView && MainShowSettingsHook)
+                MainShowSettingsHook();
+        });
         return true;
     }
     if (Shift && Key == Qt::Key_C) {

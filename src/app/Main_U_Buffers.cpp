@@ -183,10 +183,12 @@ void MainFillPrintFields(PImgBuffer B, int32_t I, int32_t K)
     F(15, QStringLiteral("%1: %2").arg(Tr("<$High voltage$>")).arg(int64_t(std::nearbyint(H.EMSHightVoltage / 1000.0))));
     const QString Wide = DataHdrImgGetDataInfoW(H);
     const QString Long = ImgGetLongComment(B, I);
+    // The fixed fields may hold only the start of the comment: the page
+    // prints it whole where its cell has room.
     if (!Info.isEmpty())
-        P.SetComment(K, Info);
+        P.SetComment(K, DataHdrImgWholeText(Info, Long));
     else if (!Wide.isEmpty())
-        P.SetComment(K, Wide);
+        P.SetComment(K, DataHdrImgWholeText(Wide, Long));
     else if (!Long.isEmpty())
         P.SetComment(K, Long);
 }

@@ -176,9 +176,23 @@ QString DataHdrImgGetDataInfoW(const TDataHdrImg &Hdr)
 
 void DataHdrImgSetDataInfoW(TDataHdrImg &Hdr, const QString &S)
 {
-    const QString T = S.left(DataInfoWLen);
+    QString T = S;
+    if (T.size() >= DataInfoWLen) {
+        qsizetype Keep = DataInfoWLen - 2;
+        if (T[Keep - 1].isHighSurrogate())
+            --Keep;
+        T = T.left(Keep) + QChar(0x2026);
+    }
     Hdr.DataInfoW.fill(u'\0');
     std::copy(T.utf16(), T.utf16() + T.size(), Hdr.DataInfoW.begin());
+}
+
+QString DataHdrImgWholeText(const QString &Field, const QString &Long)
+{
+    if (Field.isEmpty() || Long.size() <= Field.size())
+        return Field;
+    const QString Stem = Field.endsWith(QChar(0x2026)) ? Field.chopped(1) : Field;
+    return Long.startsWith(Stem) ? Long : Field;
 }
 
 namespace {

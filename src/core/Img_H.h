@@ -281,7 +281,13 @@ QString DataHdrImgGetDataInfo(const TDataHdrImg &Hdr);
 // Stores S cut to the field's length and zero-padded.
 void DataHdrImgSetDataInfo(TDataHdrImg &Hdr, const QString &S);
 QString DataHdrImgGetDataInfoW(const TDataHdrImg &Hdr);
+// Stores S with a closing zero; a longer S is cut to 127 characters, the
+// last an ellipsis, so every reader of the field sees that it was cut.
 void DataHdrImgSetDataInfoW(TDataHdrImg &Hdr, const QString &S);
+// Long when Field is a copy of it cut short (ending in an ellipsis, or
+// unmarked as older files hold it), else Field: the whole comment where a
+// fixed field holds only its start.
+QString DataHdrImgWholeText(const QString &Field, const QString &Long);
 
 // Legacy header of an image file: the 24-byte file header and the first 2200
 // bytes of the data header, little-endian, field by field.

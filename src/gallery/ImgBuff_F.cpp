@@ -849,12 +849,8 @@ void TImgBuffForm::ApplyServiceView()
     const Qt::WindowFlags F = windowFlags();
     const Qt::WindowFlags Want = ProgServiceView ? (F | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)
                                                  : (F & ~Qt::WindowCloseButtonHint);
-    if (Want != F) {
-        const bool Vis = isVisible();
-        setWindowFlags(Want | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        if (Vis)
-            show();
-    }
+    if (Want != F)
+        SvcSetWindowFlags(this, Want | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 }
 
 bool TImgBuffForm::event(QEvent *Event)

@@ -347,10 +347,7 @@ void ImgInfoStoreComment(TDataHdrImg &Hdr, const QString &Text)
 {
     Hdr.LongComment = Text;
     Hdr.DataInfo.fill('\0');
-    Hdr.DataInfoW.fill(u'\0');
-    const qsizetype N = std::min<qsizetype>(Text.size(), DataInfoWLen - 1);
-    for (qsizetype i = 0; i < N; ++i)
-        Hdr.DataInfoW[size_t(i)] = Text[i].unicode();
+    DataHdrImgSetDataInfoW(Hdr, Text);
 }
 
 QString ImgInfoRenameTarget(const QString &Folder, const QString &Text)

@@ -107,8 +107,8 @@ bool ImgInfoReportFromText(const QString &GridText, const QString &CommentText, 
 
 // kV to volts rounded; false when the volts do not fit 32 bits.
 bool ImgInfoKvToVolts(double Kv, int32_t &Volts);
-// The comment into LongComment, DataInfo (zeroed) and DataInfoW (at most
-// 127 characters and a zero).
+// The comment into LongComment, DataInfo (zeroed) and DataInfoW (cut with
+// an ellipsis when longer than the field holds).
 void ImgInfoStoreComment(TDataHdrImg &Hdr, const QString &Text);
 // The file name a typed name gives: in the image's folder when the text
 // names none; empty when the text names a folder (refused).

@@ -555,22 +555,30 @@ void SvcToggleStayOnTop(QWidget *Form, bool &OnTop)
     OnTop = !OnTop;
     if (Form == nullptr)
         return;
-    if (Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != OnTop) {
-        // Changing a window's flags hides it; it comes back where it was,
-        // without taking the focus.
-        const bool Visible = Form->isVisible();
-        const QPoint Pos = Form->pos();
-        const bool NoActivate = Form->testAttribute(Qt::WA_ShowWithoutActivating);
-        Form->setWindowFlag(Qt::WindowStaysOnTopHint, OnTop);
-        Form->move(Pos);
-        if (Visible) {
-            Form->setAttribute(Qt::WA_ShowWithoutActivating, true);
-            Form->show();
-            Form->setAttribute(Qt::WA_ShowWithoutActivating, NoActivate);
-        }
-    }
+    if (Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != OnTop)
+        SvcSetWindowFlags(Form, Form->windowFlags() ^ Qt::WindowStaysOnTopHint);
     if (QAction *Item = SvcStayOnTopAction(Form))
         Item->setChecked(OnTop);
+}
+
+void SvcSetWindowFlags(QWidget *Form, Qt::WindowFlags Flags)
+{
+    if (Form == nullptr || Form->windowFlags() == Flags)
+        return;
+    const bool Visible = Form->isVisible();
+    const bool Active = Visible && QApplication::activeWindow() == Form;
+    const QPoint Pos = Form->pos();
+    const bool NoActivate = Form->testAttribute(Qt::WA_ShowWithoutActivating);
+    Form->setWindowFlags(Flags);
+    Form->move(Pos);
+    if (!Visible)
+        return;
+    // Mapped anew, a window takes the focus under most window managers.
+    Form->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    Form->show();
+    Form->setAttribute(Qt::WA_ShowWithoutActivating, NoActivate);
+    if (Active)
+        Form->activateWindow();
 }
 
 // ---------------------------------------------------------------------------

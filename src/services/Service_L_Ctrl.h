@@ -149,6 +149,10 @@ QAction *SvcStayOnTopAction(const QWidget *Form);
 // Flips OnTop; the window stays on top of the others when it is now true,
 // else not, without moving it or taking the focus; the item's check follows.
 void SvcToggleStayOnTop(QWidget *Form, bool &OnTop);
+// Gives Form the window flags Flags. Qt hides a shown window for that; it
+// comes back where it was, active again only when it was the active window,
+// so that a window the user opened meanwhile keeps the focus.
+void SvcSetWindowFlags(QWidget *Form, Qt::WindowFlags Flags);
 
 // ---- fonts and files ----
 // Appends the scalable (outline) font families, in the platform's order,

@@ -391,7 +391,13 @@ TEST_F(MainFormTest, ServiceViewTwiceOpensSettingsOnceAndRestoresTheMenus)
 {
     TMainForm &F = Make();
     int Settings = 0;
-    MainShowSettingsHook = [&Settings] { ++Settings; };
+    // Settings opens once the windows took the service view: a window shown
+    // anew for it would take the focus from Settings.
+    bool ViewTaken = false;
+    MainShowSettingsHook = [&] {
+        ++Settings;
+        ViewTaken = Shown("mnuSettings");
+    };
     F.MainOnProgMessage(10);
     F.MainOnProgMessage(13);
     // Service view off.
@@ -411,8 +417,9 @@ TEST_F(MainFormTest, ServiceViewTwiceOpensSettingsOnceAndRestoresTheMenus)
 
     F.MainHotKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(ProgServiceView);
-    EXPECT_EQ(Settings, 1);
     QApplication::processEvents(); // the broadcast to the registered windows
+    EXPECT_EQ(Settings, 1);
+    EXPECT_TRUE(ViewTaken);
     EXPECT_TRUE(Shown("mnuSettings"));
     EXPECT_TRUE(Shown("mniStoreDefaultSettings"));
     EXPECT_TRUE(Shown("mniResetconfigs"));

@@ -37,10 +37,14 @@
 #include <QtCore/QScopeGuard>
 #include <QtGui/QClipboard>
 #include <QtGui/QImage>
+#include <QtGui/QPageLayout>
+#include <QtGui/QPageSize>
 #include <QtGui/QPicture>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTextEdit>
 
 #include "DialogDriver.h"
 #include "app/Settings_F.h"
@@ -872,6 +876,74 @@ TEST_F(MainRun, PrintedPagesOfSeveralImagesReachAPdf)
     }
     PrintPrinter().setOutputFileName(QString());
     MainPrinterInstalledHook = nullptr;
+}
+
+// A comment of 390 characters typed into the Info window and printed with
+// other images, two to four on an A4 page across: the page holds the
+// user's words, whole where the cell has room, and a cut ends with an
+// ellipsis; the wide info field keeps the comment's start and marks its
+// own cut.
+TEST_F(MainRun, ATypedLongCommentIsPrintedWholeOrVisiblyCut)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    const PImgBuffer Saved = ActImgBuff;
+    MainPrinterInstalledHook = [] { return true; };
+    const auto Restore = qScopeGuard([Saved] {
+        PrintPrinter().setOutputFileName(QString());
+        PrintPrinter().setResolution(600);
+        PrintPrinter().setPageOrientation(QPageLayout::Portrait);
+        MainPrinterInstalledHook = nullptr;
+        ImgInfoDone();
+        ActImgBuff = Saved;
+    });
+    const QString Comment = QString::fromLatin1(testutil::LongComment);
+    ActImgBuff = B;
+    ImgBuffSetActive(B, 1);
+    ImgInfoShow(B, true);
+    ASSERT_TRUE(ImgInfoShowsImage(B, 1));
+    ImgInfoForm->reComment->clear();
+    QTest::keyClicks(ImgInfoForm->reComment, Comment);
+    QTest::mouseClick(ImgInfoForm->btnCommentApply, Qt::LeftButton);
+    const TDataHdrImg &H = ImgSlot(B, 1).DataHdrImg;
+    ASSERT_EQ(H.LongComment, Comment);
+    const QString Wide = DataHdrImgGetDataInfoW(H);
+    EXPECT_EQ(Wide.size(), DataInfoWLen - 1);
+    EXPECT_TRUE(Wide.endsWith(QChar(0x2026))) << Wide.toStdString();
+    EXPECT_TRUE(Comment.startsWith(Wide.chopped(1))) << Wide.toStdString();
+
+    const QString Dir = testutil::MakeTempFolder("comment");
+    PrintPrinter().setOutputFormat(QPrinter::PdfFormat);
+    PrintPrinter().setPageSize(QPageSize(QPageSize::A4));
+    // A page of one upright has room for the whole comment.
+    const struct {
+        int32_t N;
+        QPageLayout::Orientation Orientation;
+        int Dpi;
+    } Cases[] = {{2, QPageLayout::Landscape, 300}, {3, QPageLayout::Landscape, 300}, {4, QPageLayout::Landscape, 300},
+                 {2, QPageLayout::Landscape, 600}, {3, QPageLayout::Landscape, 600}, {4, QPageLayout::Landscape, 600},
+                 {1, QPageLayout::Portrait, 600}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.N << " objects at " << C.Dpi << " dpi, orientation " << C.Orientation);
+        PrintPrinter().setResolution(C.Dpi);
+        PrintPrinter().setPageOrientation(C.Orientation);
+        for (int32_t J = 0; J < ImgBuffGetCount(B); ++J)
+            ImgSetSelected(B, J, C.N > 1 ? J < C.N : J == 1);
+        ASSERT_TRUE(MainPrintImages(B, C.N > 1 ? -1 : 1, 0, 0));
+        ASSERT_EQ(PrintObject->ObjNum(), C.N);
+        const QString Pdf = Dir + QStringLiteral("/comment%1-%2-%3.pdf").arg(C.N).arg(C.Dpi).arg(C.Orientation);
+        PrintPrinter().setOutputFileName(Pdf);
+        ASSERT_TRUE(PrintObject->PrintPage());
+        const QStringList Shown = testutil::PrintedCommentWords(
+            Pdf, testutil::PageCells(C.N, C.Dpi).at(size_t(std::min(C.N - 1, 1))), QStringLiteral("Comment"));
+        bool Cut = false;
+        const QString Fault = testutil::CommentFault(Shown, Comment, Cut);
+        EXPECT_TRUE(Fault.isEmpty()) << Fault.toStdString() << "\nshown: " << Shown.join(' ').toStdString();
+        if (C.N == 1) {
+            EXPECT_FALSE(Cut) << "the page has room for the whole comment: " << Shown.join(' ').toStdString();
+        }
+        PrintObject->HidePreview();
+    }
 }
 
 // A printed snapshot holds the whole picture at any display scale (run again

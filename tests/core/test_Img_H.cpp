@@ -202,6 +202,42 @@ TEST_F(ImgH, DataInfoTextsStopAtTheFirstZeroAndAreCutToTheField)
 
     DataHdrImgSetDataInfoW(H, QString::fromUtf8("\u03bcm"));
     EXPECT_EQ(DataHdrImgGetDataInfoW(H), QString::fromUtf8("\u03bcm"));
-    DataHdrImgSetDataInfoW(H, QString(300, 'w'));
-    EXPECT_EQ(DataHdrImgGetDataInfoW(H).size(), 128);
+    // A text longer than the field is cut with an ellipsis inside it and keeps the closing zero; a
+    // character of two halves is never split.
+    const QChar Ell(0x2026);
+    const QString Clef = QString::fromUtf8("\U0001D11E");
+    const struct {
+        QString In, Stored;
+    } Cases[] = {
+        {QString(127, 'w'), QString(127, 'w')},
+        {QString(128, 'w'), QString(126, 'w') + Ell},
+        {QString(300, 'w'), QString(126, 'w') + Ell},
+        {QString(125, 'w') + Clef + "tail", QString(125, 'w') + Ell},
+        {QString(124, 'w') + Clef + "tail", QString(124, 'w') + Clef + Ell},
+    };
+    for (const auto &C : Cases) {
+        DataHdrImgSetDataInfoW(H, C.In);
+        EXPECT_EQ(DataHdrImgGetDataInfoW(H), C.Stored) << C.In.size();
+        EXPECT_EQ(H.DataInfoW[127], u'\0');
+    }
+}
+
+// Where a fixed field holds the start of the long comment, the whole
+// comment is meant; any other text of the field stands.
+TEST(DataHdrImg, WholeTextOfAFieldCutFromTheComment)
+{
+    const struct {
+        const char *Field, *Long, *Whole;
+    } Cases[] = {
+        {"carbon fi", "carbon film on copper", "carbon film on copper"},
+        {"carbon fi\u2026", "carbon film on copper", "carbon film on copper"},
+        {"carbon film on copper", "carbon film on copper", "carbon film on copper"},
+        {"gold grid", "carbon film on copper", "gold grid"},
+        {"carbon fi", "", "carbon fi"},
+        {"", "carbon film on copper", ""},
+        {"carbon film on copper, square 7", "carbon film", "carbon film on copper, square 7"},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(DataHdrImgWholeText(QString::fromUtf8(C.Field), QString::fromUtf8(C.Long)), QString::fromUtf8(C.Whole))
+            << C.Field << " / " << C.Long;
 }

@@ -247,7 +247,8 @@ TEST(ImgInfoEdits, VoltsCommentsAndNames)
     ImgInfoStoreComment(H, QString(200, QChar(0x3A9)));
     EXPECT_EQ(H.LongComment.size(), 200);
     EXPECT_EQ(H.DataInfo[0], '\0');
-    EXPECT_EQ(H.DataInfoW[126], u'\x3A9');
+    EXPECT_EQ(H.DataInfoW[125], u'\x3A9');
+    EXPECT_EQ(H.DataInfoW[126], u'\x2026'); // the copy shows it is cut
     EXPECT_EQ(H.DataInfoW[127], u'\0');
     ImgInfoStoreComment(H, "");
     EXPECT_TRUE(H.LongComment.isEmpty());

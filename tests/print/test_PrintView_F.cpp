@@ -451,11 +451,6 @@ const char *const CellFieldNames[] = {"Exposure",    "Size",         "Data type"
                                      "Image Info",  "Metric Units", "Tool info",   "Binning",
                                      "Sensor bits", "Spectrum magnification", "Energy loss", "High voltage"};
 
-const char *const LongComment =
-    "Comment q1 carbon film on a copper grid, square seven, taken after the beam had settled for a minute at the "
-    "lowest dose the camera allows; the ice is thin at the centre and thicker towards the bars, with a few crystals "
-    "of contamination near the upper left corner and a crack running from the lower edge into the middle of the "
-    "square; a second exposure of this square was left out for drift.";
 
 struct TPaper {
     QPageSize::PageSizeId Size;
@@ -514,30 +509,6 @@ void PrintCellsPage(int32_t N, const TPaper &Paper, bool Repeat, const QString &
     P.HidePreview();
 }
 
-// The cells of a page of N objects in points: rows of two sharing the area
-// inside the margins from four objects on, the page's width in N rows below
-// it.
-std::vector<QRectF> PageCells(int32_t N, int Dpi)
-{
-    TPrintObject P;
-    EXPECT_TRUE(P.UpdatePrinterInfo(false));
-    const TPrintMeasures &M = P.Measures();
-    const int32_t X0 = M.GutterLeft + P.MarginPixels(pmLeft), Y0 = M.GutterTop + P.MarginPixels(pmTop);
-    const int32_t W = M.PhysicalWidth - M.GutterLeft - M.GutterRight - P.MarginPixels(pmLeft) - P.MarginPixels(pmRight);
-    const int32_t H =
-        M.PhysicalHeight - M.GutterTop - M.GutterBottom - P.MarginPixels(pmTop) - P.MarginPixels(pmBottom);
-    const int32_t Rows = N >= 4 ? (N + 1) / 2 : N;
-    const auto Pt = [&](int32_t V) { return V * 72.0 / Dpi; };
-    std::vector<QRectF> R;
-    for (int32_t K = 0; K < N; ++K) {
-        const bool Two = N >= 4;
-        const int32_t L = X0 + (Two && K % 2 ? W / 2 : 0), Rt = Two && K % 2 == 0 ? X0 + W / 2 : X0 + W;
-        const int32_t T = Y0 + (Two ? K / 2 : K) * (H / Rows);
-        R.push_back(QRectF(QPointF(Pt(L), Pt(T)), QPointF(Pt(Rt), Pt(T + H / Rows))));
-    }
-    return R;
-}
-
 void ResetPrinterPaper()
 {
     PrintPrinter().setResolution(600);
@@ -564,7 +535,7 @@ TEST(PrintOutput, OneToSixObjectsKeepEveryTextInItsOwnCell)
             TPdfPrinter Pdf("cells.pdf");
             std::vector<QStringList> Texts;
             PrintCellsPage(N, C, Paper % 2 == 1, QString(), Texts);
-            const std::vector<QRectF> Cells = PageCells(N, C.Dpi);
+            const std::vector<QRectF> Cells = testutil::PageCells(N, C.Dpi);
             QStringList List;
             for (int32_t K = 0; K < N; ++K) {
                 const QRectF &R = Cells[size_t(K)];
@@ -593,69 +564,6 @@ TEST(PrintOutput, OneToSixObjectsKeepEveryTextInItsOwnCell)
     ResetPrinterPaper();
 }
 
-// The words pdftotext finds on the page inside Cell (points), in reading
-// order: line by line from the top, each line from the left.
-QStringList WordsInCell(const QString &BboxHtml, const QRectF &Cell)
-{
-    struct TWord {
-        double X, Y;
-        QString Text;
-    };
-    std::vector<TWord> Words;
-    static const QRegularExpression Re(
-        R"re(<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re");
-    for (auto It = Re.globalMatch(BboxHtml); It.hasNext();) {
-        const auto M = It.next();
-        const QRectF R(QPointF(M.captured(1).toDouble(), M.captured(2).toDouble()),
-                       QPointF(M.captured(3).toDouble(), M.captured(4).toDouble()));
-        if (Cell.adjusted(-1, -1, 1, 1).contains(R)) {
-            QString T = M.captured(5);
-            T.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
-            Words.push_back({R.left(), R.top(), T});
-        }
-    }
-    std::stable_sort(Words.begin(), Words.end(), [](const TWord &A, const TWord &B) {
-        return std::abs(A.Y - B.Y) > 2 ? A.Y < B.Y : A.X < B.X;
-    });
-    QStringList Out;
-    for (const TWord &W : Words)
-        Out << W.Text;
-    return Out;
-}
-
-// What is wrong with the comment Shown on the page (the words from its
-// first on) for a comment Full: its words in order, either all of them or
-// the last one shown ending with an ellipsis. Empty when nothing is wrong;
-// Cut tells whether the comment was shortened.
-QString CommentFault(QStringList Shown, const QString &Full, bool &Cut)
-{
-    const QChar Ell(0x2026);
-    const QStringList Want = Full.split(' ', Qt::SkipEmptyParts);
-    // A lone ellipsis belongs to the word before it.
-    if (Shown.size() > 1 && Shown.last() == QString(Ell)) {
-        Shown.removeLast();
-        Shown.last() += Ell;
-    }
-    Cut = Shown.size() < Want.size() || (!Shown.isEmpty() && Shown.last().endsWith(Ell));
-    if (Shown.isEmpty())
-        return QStringLiteral("the comment is not shown");
-    if (Shown.size() > Want.size())
-        return "more than the comment: " + Shown.join(' ');
-    for (qsizetype I = 0; I + 1 < Shown.size(); ++I)
-        if (Shown[I] != Want[I])
-            return "word " + QString::number(I) + " is " + Shown[I] + ", not " + Want[I];
-    const QString &Last = Shown.last();
-    const QString &Own = Want[Shown.size() - 1];
-    if (!Cut)
-        return Last == Own ? QString() : "the last word is " + Last + ", not " + Own;
-    if (!Last.endsWith(Ell))
-        return "cut after \"" + Last + "\" without an ellipsis";
-    const QString Stem = Last.chopped(1);
-    if (!Own.startsWith(Stem) && !(Stem.isEmpty() && Shown.size() > 1))
-        return "the last word " + Last + " is not the start of " + Own;
-    return QString();
-}
-
 // A comment the page cuts short ends its last whole line with an
 // ellipsis, at every number of objects, on every paper and orientation:
 // four objects on A4 across with the comment the user wrote (390
@@ -664,7 +572,7 @@ TEST(PrintOutput, ACommentCutShortEndsWithAnEllipsis)
 {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "poppler-utils not installed";
-    const QString Long = QString::fromLatin1(LongComment);
+    const QString Long = QString::fromLatin1(testutil::LongComment);
     ASSERT_EQ(Long.size(), 390);
     QString Endless = Long;
     for (int I = 0; I < 11; ++I)
@@ -698,16 +606,10 @@ TEST(PrintOutput, ACommentCutShortEndsWithAnEllipsis)
         TPdfPrinter Pdf("comment.pdf");
         std::vector<QStringList> Texts;
         PrintCellsPage(C.N, C.Paper, false, C.Comment, Texts);
-        const QString Words = Pdf.File + ".html";
-        RunTool(QStandardPaths::findExecutable("pdftotext"), {"-bbox", Pdf.File, Words});
-        QFile F(Words);
-        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
-        const QString Html = QString::fromUtf8(F.readAll());
-        QStringList Shown = WordsInCell(Html, PageCells(C.N, C.Paper.Dpi).at(size_t(std::min(C.N - 1, 1))));
-        const qsizetype First = Shown.indexOf("Comment");
-        Shown = First < 0 ? QStringList() : Shown.mid(First);
+        const QStringList Shown = testutil::PrintedCommentWords(
+            Pdf.File, testutil::PageCells(C.N, C.Paper.Dpi).at(size_t(std::min(C.N - 1, 1))), "Comment");
         bool Cut = false;
-        const QString Fault = CommentFault(Shown, C.Comment, Cut);
+        const QString Fault = testutil::CommentFault(Shown, C.Comment, Cut);
         EXPECT_TRUE(Fault.isEmpty()) << Fault.toStdString() << "\nshown: " << Shown.join(' ').toStdString();
         if (C.MustCut) {
             EXPECT_TRUE(Cut) << Shown.join(' ').toStdString();

@@ -271,3 +271,26 @@ drag_across() {
   done
   xdotool mouseup 1
 }
+
+# ---- the keyboard focus ----
+# Window $1 ($2 names it) becomes the window manager's active window with
+# the keyboard focus within 10 s and keeps both for 1.6 s on end (a window
+# of the program mapped again late would take them); $3 names the
+# screenshot taken when it does not.
+expect_focus() {
+  local I HELD=0 ACT FOC
+  for ((I = 0; I < 50; ++I)); do
+    ACT=$(xdotool getactivewindow 2>/dev/null)
+    FOC=$(xdotool getwindowfocus 2>/dev/null)
+    if [ "$ACT" = "$1" ] && [ "$FOC" = "$1" ]; then
+      HELD=$((HELD + 1))
+      [ "$HELD" -ge 8 ] && { pass "$2 has the keyboard focus"; return 0; }
+    else
+      HELD=0
+    fi
+    sleep 0.2
+  done
+  shot "$3"
+  fail "$2 has not the keyboard focus: active \"$(xdotool getwindowname "$ACT" 2>/dev/null)\", focus \"$(xdotool getwindowname "$FOC" 2>/dev/null)\""
+  return 1
+}
