@@ -5,9 +5,12 @@
 
 #include "core/Config_H.h"
 #include "core/Metric_H.h"
+#include "imagebuffer/ImgCopy_L.h"
 #include "imagewindow/ImgMagnWnd_F.h"
 #include "tools/ImgTool_L.h"
 
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -229,7 +232,7 @@ TEST_F(ImgMagn, TheStatusLineShowsWholeAtLargeCoordinates)
         EXPECT_EQ(M->ImgMagnBox->width(), M->ImgMagnBox->height());
     };
     ImgMagnRender(Big, 0);
-    EXPECT_TRUE(M->labMagnInfo->text().startsWith(QStringLiteral("W: 41 [LT(3960; 2960) RB(4001; 3001)]z:0 x:3980")))
+    EXPECT_TRUE(M->labMagnInfo->text().startsWith(QStringLiteral("W: 40 [LT(3960; 2960) RB(4000; 3000)]z:0 x:3980")))
         << M->labMagnInfo->text().toStdString();
     Fits();
     const int Width = M->width();
@@ -241,6 +244,78 @@ TEST_F(ImgMagn, TheStatusLineShowsWholeAtLargeCoordinates)
     }
     ImgMagnHide(Big, 0);
     ImgWndDestroy(Big, 0);
+}
+
+// A picture pasted into an empty slot whose magnifier is open: the magnifier
+// shows its pixels and names a square on it at once, not a black square and
+// the corners of none until the mouse moves.
+TEST_F(ImgMagn, APastedPictureShowsAtOnce)
+{
+    PImgBuffer E = Buffers.New(QStringLiteral("EMPTY"), 1, 0, 0, itByte);
+    E->MagnifierViewProps.MagnWidthVis = -1;
+    E->MagnifierViewProps.MagnCoordRectVis = -1;
+    E->MagnifierViewProps.MagnCoordCursorVis = 0;
+    ASSERT_TRUE(ImgIsEmpty(E, 0));
+    ASSERT_TRUE(ImgWndShow(E, 0, true));
+    Deliver();
+    ImgMagnShow(E, 0, true);
+    Deliver();
+    auto *M = dynamic_cast<TImgMagnWnd *>(ImgWndGetMagnifier(E, 0));
+    ASSERT_NE(M, nullptr);
+    QImage Pic(40, 30, QImage::Format_RGB32);
+    Pic.fill(qRgb(200, 200, 200));
+    QGuiApplication::clipboard()->setImage(Pic);
+    ASSERT_TRUE(ImgPasteFromClipboard(E, 0));
+    Deliver();
+    ImgMagnRender(E, 0);
+    TRect R;
+    ImgMagnGetRect(E, 0, R);
+    EXPECT_GE(R.Left, 0);
+    EXPECT_GE(R.Top, 0);
+    EXPECT_LT(R.Left, R.Right);
+    EXPECT_LE(R.Right, 39);
+    EXPECT_LE(R.Bottom, 29);
+    const QString S = M->labMagnInfo->text();
+    EXPECT_FALSE(S.contains(QLatin1Char('-'))) << S.toStdString();
+    EXPECT_TRUE(S.startsWith(QStringLiteral("W: "))) << S.toStdString();
+    ASSERT_FALSE(M->FMagnBmp.isNull());
+    const QImage &Shown = M->FMagnBmp;
+    EXPECT_EQ(qGray(Shown.pixel(2, Shown.height() - 3)), 200);
+    ImgMagnHide(E, 0);
+    ImgWndDestroy(E, 0);
+}
+
+// At the image's edges the square shown and named is the part of it on the
+// image: its corners are image coordinates, its picture the image's pixels.
+TEST_F(ImgMagn, AtTheEdgeTheSquareStaysOnTheImage)
+{
+    TImgMagnWnd *M = Shown();
+    ASSERT_NE(M, nullptr);
+    B->MagnifierViewProps.MagnWidthVis = -1;
+    B->MagnifierViewProps.MagnCoordRectVis = -1;
+    B->MagnifierViewProps.MagnCoordCursorVis = 0;
+    M->ImgMagnBox->resize(90, 90);
+    const struct {
+        int32_t X, Y;
+        TRect Rect; // as ImgMagnGetRect gives it, right and bottom inclusive
+        const char *Status;
+    } Cases[] = {
+        {0, 0, {0, 0, 4, 4}, "W: 5 [LT(0; 0) RB(5; 5)]"},
+        {30, 47, {26, 43, 34, 47}, "W: 9 [LT(26; 43) RB(35; 48)]"},
+        {63, 47, {59, 43, 63, 47}, "W: 5 [LT(59; 43) RB(64; 48)]"},
+    };
+    for (const auto &C : Cases) {
+        PlaceCursor(C.X, C.Y, 4);
+        ImgMagnRender(B, 0);
+        TRect R;
+        ImgMagnGetRect(B, 0, R);
+        EXPECT_EQ(R, C.Rect) << C.X << "," << C.Y;
+        EXPECT_EQ(M->labMagnInfo->text(), QString::fromLatin1(C.Status)) << C.X << "," << C.Y;
+    }
+    // Columns 59..63 fill the box at 18 x: column 60 (grey 240) at 18..35.
+    EXPECT_DOUBLE_EQ(M->MagnZoom, 18.0);
+    const QImage Box = M->ImgMagnBox->grab().toImage();
+    EXPECT_EQ(qGray(Box.pixel(27, 5)), 240);
 }
 
 TEST_F(ImgMagn, TheWindowButtonTogglesItAndAHiddenWindowShowsNone)
