@@ -355,6 +355,7 @@ TEST_F(BuffersFormTest, ClicksActivateAndMarkItems)
 TEST_F(BuffersFormTest, TheFirstDoubleClickOnARowShowsItsWindow)
 {
     PImgBuffer B = Make(4, 3, 2, itWord);
+    B->flgSingleForm = 0;
     TImgBuffForm *F = Open(B);
     QWidget *V = F->ImgList->viewport();
     for (const int32_t Row : {2, 0, 3}) {
