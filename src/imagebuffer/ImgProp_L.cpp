@@ -435,10 +435,7 @@ bool ImgGetCursorRect(PImgBuffer Buff, int32_t Index, TRect &Rect)
 {
     Rect = TRect{0, 0, -1, -1};
     int32_t Tool = -1;
-    // An image that never showed its Cursor (a slot filled by a paste) has
-    // none active yet: its first one is the one moved and drawn.
-    if (!ImgToolFindActive(Buff, Index, CursorToolType, -1, Tool) &&
-        !ImgToolFindNext(Buff, Index, CursorToolType, -1, Tool))
+    if (!ImgToolFindActive(Buff, Index, CursorToolType, -1, Tool))
         return false;
     const PToolImg T = ImgToolGet(Buff, Index, Tool);
     if (!T || T->DblCoord.empty())

@@ -6,6 +6,7 @@
 #include "core/Config_H.h"
 #include "core/Metric_H.h"
 #include "imagebuffer/ImgCopy_L.h"
+#include "imagebuffer/ImgList_L.h"
 #include "imagewindow/ImgMagnWnd_F.h"
 #include "tools/ImgTool_L.h"
 
@@ -248,21 +249,25 @@ TEST_F(ImgMagn, TheStatusLineShowsWholeAtLargeCoordinates)
     ImgWndDestroy(Big, 0);
 }
 
-// A picture pasted into an empty slot whose magnifier is open: the magnifier
-// shows its pixels and names a square on it at once, not a black square and
-// the corners of none until the mouse moves.
+// A picture pasted into an empty slot of a one-window buffer whose magnifier
+// is open: the magnifier shows its pixels and names a square on it.
 TEST_F(ImgMagn, APastedPictureShowsAtOnce)
 {
-    PImgBuffer E = Buffers.New(QStringLiteral("EMPTY"), 1, 0, 0, itByte);
+    // One window for the buffer, its magnifier open; the slot pasted into
+    // was never shown before.
+    PImgBuffer E = Buffers.New(QStringLiteral("EMPTY"), 2, 0, 0, itByte);
+    E->flgSingleForm = -1;
     E->MagnifierViewProps.MagnWidthVis = -1;
     E->MagnifierViewProps.MagnCoordRectVis = -1;
     E->MagnifierViewProps.MagnCoordCursorVis = 0;
-    ASSERT_TRUE(ImgIsEmpty(E, 0));
+    ASSERT_TRUE(ImgIsEmpty(E, 1));
     ASSERT_TRUE(ImgWndShow(E, 0, true));
     Deliver();
     ImgMagnShow(E, 0, true);
     Deliver();
-    auto *M = dynamic_cast<TImgMagnWnd *>(ImgWndGetMagnifier(E, 0));
+    ImgBuffActivate(E, 1, 0);
+    Deliver();
+    auto *M = dynamic_cast<TImgMagnWnd *>(ImgWndGetMagnifier(E, 1));
     ASSERT_NE(M, nullptr);
     // Bright at the left, where the slot's Cursor stands.
     QImage Pic(40, 30, QImage::Format_RGB32);
@@ -270,13 +275,13 @@ TEST_F(ImgMagn, APastedPictureShowsAtOnce)
         for (int x = 0; x < 40; ++x)
             Pic.setPixel(x, y, qRgb(255 - 5 * x, 255 - 5 * x, 255 - 5 * x));
     QGuiApplication::clipboard()->setImage(Pic);
-    ASSERT_TRUE(ImgPasteFromClipboard(E, 0));
+    ASSERT_TRUE(ImgPasteFromClipboard(E, 1));
     // The program's handler of the paste gives the new image its range.
-    ImgSetVisRange(E, 0, 0, 255);
+    ImgSetVisRange(E, 1, 0, 255);
     Deliver();
-    ImgMagnRender(E, 0);
+    ImgMagnRender(E, 1);
     TRect R;
-    ImgMagnGetRect(E, 0, R);
+    ImgMagnGetRect(E, 1, R);
     EXPECT_GE(R.Left, 0);
     EXPECT_GE(R.Top, 0);
     EXPECT_LT(R.Left, R.Right);
