@@ -2,7 +2,8 @@
 # Window managers: openbox metacity
 # Controls that take the first time, with the real mouse and keys: the first
 # double-click on a row of the Buffers window shows that row's image window,
-# in front and active, also when another image window covers it; a click on
+# in front and active, in one-window mode and with a window each, also when
+# another image window covers it; a click on
 # one circle and a Ctrl+click on another select the second every time, also
 # after an Undo brought back the selection of its snapshot. Every check waits
 # for what it expects with a deadline, so that a loaded machine only slows it.
@@ -51,60 +52,68 @@ dblclick_row() {
 cd "$WORK" || exit 1
 "$PROGRAM" a.tif b.tif c.tif >>"$LOG" 2>&1 &
 PID=$!
-if ! IMG3=$(wait_window '^BUFFER1 \[3\]' 40); then
+# The buffer opens in one-window mode: its one window shows image 3.
+if ! ONE=$(wait_window '^BUFFER1 \[3\]' 40); then
   shot 01-no-image-window
   fail "no image window after a start with three paths"
   session_end
 fi
 MAINWIN=$(wait_window '^Pictora \[' 20)
 BUFWIN=$(wait_window '^Buffers$' 20) || { fail "no Buffers window"; session_end; }
-sleep 1
 shot 01-started
 
 # ---- 1. a double-click on a Buffers row shows its window in front ----
+# One-window mode, its window closed: the first double-click on row 1 shows
+# it with image 1.
+close_window "$ONE"
+wait_gone '^BUFFER1' 20 || fail "the image window did not close"
 dblclick_row 1
-if IMG1=$(wait_window '^BUFFER1 \[1\]' 15) && poll 15 "in_front $IMG1 $IMG3"; then
-  pass "the first double-click on row 1 shows image 1's window in front, active"
+if IMG1=$(wait_window '^BUFFER1 \[1\]' 15) && poll 15 "in_front $IMG1"; then
+  pass "one-window mode: the first double-click on row 1 shows its window, active"
 else
-  shot 02-row1
-  fail "the first double-click on row 1 did not bring image 1's window up in front"
+  shot 02-one-window
+  fail "one-window mode: the first double-click on row 1 showed no active window"
 fi
+# A window each: the Buffers window's one-window button up, then rows 2 and
+# 1 double-clicked, row 1's window dragged over row 2's.
+xdotool mousemove --window "$BUFWIN" 145 128 click 1
 dblclick_row 2
-if IMG2=$(wait_window '^BUFFER1 \[2\]' 15) && poll 15 "in_front $IMG2 $IMG3 ${IMG1:-}"; then
-  pass "the first double-click on row 2 shows image 2's window in front, active"
+if IMG2=$(wait_window '^BUFFER1 \[2\]' 15) && IMG1=$(wait_window '^BUFFER1 \[1\]' 5) &&
+  poll 15 "in_front $IMG2 $IMG1"; then
+  pass "the first double-click on row 2 opens its own window in front, active"
 else
   shot 03-row2
-  fail "the first double-click on row 2 did not bring image 2's window up in front"
+  fail "the first double-click on row 2 opened no window of its own in front (one-window mode still?)"
+  session_end
 fi
-if [ -n "${IMG1:-}" ] && [ -n "${IMG2:-}" ]; then
-  # Image 1's window dragged by its title over image 2's.
-  read -r L1 T1 R1 _ <<<"$(frame_box "$IMG1")"
-  read -r L2 T2 _ _ <<<"$(frame_box "$IMG2")"
-  XT=$(((L1 + R1) / 2))
-  YT=$(title_y "$IMG1")
-  DX=$((L2 + 20 - L1)) DY=$((T2 + 20 - T1))
-  xdotool mousemove "$XT" "$YT" mousedown 1
-  for S in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $((XT + DX * S / 8)) $((YT + DY * S / 8))
-    sleep 0.05
-  done
-  xdotool mouseup 1
-  poll 10 "in_front $IMG1 $IMG2" || fail "the dragged window 1 is not in front"
-  overlap "$(frame_box "$IMG1")" "$(frame_box "$IMG2")" || fail "window 1 was not dragged over window 2"
-  shot 04-covered
-  for K in 2 1 2; do
-    [ "$K" = 1 ] && W=$IMG1 O=$IMG2 || { W=$IMG2; O=$IMG1; }
-    dblclick_row "$K"
-    if poll 15 "in_front $W $O $IMG3"; then
-      pass "a double-click on row $K brings its covered window in front, active"
-    else
-      shot "05-row$K-covered"
-      fail "a double-click on row $K left its window covered or not active (active $(xdotool getactivewindow), stacking $(stack_index "$W") under $(stack_index "$O"))"
-    fi
-  done
-fi
+read -r L1 T1 R1 _ <<<"$(frame_box "$IMG1")"
+read -r L2 T2 _ _ <<<"$(frame_box "$IMG2")"
+XT=$(((L1 + R1) / 2))
+YT=$(title_y "$IMG1")
+DX=$((L2 + 20 - L1)) DY=$((T2 + 20 - T1))
+xdotool mousemove "$XT" "$YT" mousedown 1
+for S in 1 2 3 4 5 6 7 8; do
+  xdotool mousemove $((XT + DX * S / 8)) $((YT + DY * S / 8))
+  sleep 0.05
+done
+xdotool mouseup 1
+poll 10 "in_front $IMG1 $IMG2" || fail "the dragged window 1 is not in front"
+overlap "$(frame_box "$IMG1")" "$(frame_box "$IMG2")" || fail "window 1 was not dragged over window 2"
+shot 04-covered
+for K in 2 1 2; do
+  if [ "$K" = 1 ]; then W=$IMG1 O=$IMG2; else W=$IMG2 O=$IMG1; fi
+  dblclick_row "$K"
+  if poll 15 "in_front $W $O"; then
+    pass "a double-click on row $K brings its covered window in front, active"
+  else
+    shot "05-row$K-covered"
+    fail "a double-click on row $K left its window covered or not active (active $(xdotool getactivewindow), stacking $(stack_index "$W") under $(stack_index "$O"))"
+  fi
+done
 
 # ---- 2. Ctrl+click adds a circle to the selection, also after Undo ----
+dblclick_row 3
+IMG3=$(wait_window '^BUFFER1 \[3\]' 15) || { shot 06-no-window3; fail "no window of image 3"; session_end; }
 xdotool windowactivate --sync "$IMG3" 2>/dev/null
 main_menu m "Down Down Down Down Down Down Down Down Down Return" # Measurement > Circle
 if MEASWIN=$(wait_window '^Measurement' 15); then
@@ -155,10 +164,11 @@ for T in 1 2 3; do
   fi
   poll 10 '[ "$(drawn_at $C2X)" -le 5 ]' && [ "$(drawn_at $C1X)" -gt 20 ] ||
     { shot "08-try$T-deleted"; fail "try $T: Delete did not remove just the selected circle 2"; }
-  # Undo brings circle 2 back, selected as it was.
+  # Undo brings circle 2 back, selected as it was. It stands left of Redo
+  # and of the button of the buffer's strip that a window each shows.
   xdotool windowactivate --sync "$IMG3" 2>/dev/null
   eval "$(xdotool getwindowgeometry --shell "$IMG3")"
-  xdotool mousemove --window "$IMG3" $((WIDTH - 54)) 19 click 1
+  xdotool mousemove --window "$IMG3" $((WIDTH - 87)) 19 click 1
   poll 10 '[ "$(drawn_at $C2X)" -gt 20 ]' || { shot "09-try$T-undo"; fail "try $T: Undo did not bring circle 2 back"; }
 done
 shot 10-end
