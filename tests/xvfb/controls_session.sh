@@ -3,10 +3,11 @@
 # Controls that take the first time, with the real mouse and keys: the first
 # double-click on a row of the Buffers window shows that row's image window,
 # in front and active, in one-window mode and with a window each, also when
-# another image window covers it; a click on
-# one circle and a Ctrl+click on another select the second every time, also
-# after an Undo brought back the selection of its snapshot. Every check waits
-# for what it expects with a deadline, so that a loaded machine only slows it.
+# another image window covers it; a click on one circle and a Ctrl+click on
+# another select the second every time, also after an Undo brought back the
+# selection of its snapshot; a limit typed in Brightness & Contrast and left
+# by a click into the other field counts as with Enter. Every check waits for
+# what it expects with a deadline, so that a loaded machine only slows it.
 #
 # controls_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
@@ -38,6 +39,7 @@ in_front() {
     [ "$(stack_index "$W")" -gt "$(stack_index "$O")" ] || return 1
   done
 }
+same_png() { [ "$("${CONVERT%convert}compare" -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" = "0" ]; }
 # The centre of row $1 (from 1) of the Buffers window's list, in the window:
 # rows of 50 pixels, the first centred 333 pixels below the client's top.
 row_y() { echo $((333 + 50 * ($1 - 1))); }
@@ -171,5 +173,44 @@ for T in 1 2 3; do
   xdotool mousemove --window "$IMG3" $((WIDTH - 87)) 19 click 1
   poll 10 '[ "$(drawn_at $C2X)" -gt 20 ]' || { shot "09-try$T-undo"; fail "try $T: Undo did not bring circle 2 back"; }
 done
-shot 10-end
+
+# ---- 3. a limit typed in Brightness & Contrast counts when left by a click ----
+main_menu i "Up Up Return" # Image > Brightness & Contrast
+if BCWIN=$(wait_window '^Brightness' 15); then
+  xdotool windowactivate --sync "$BCWIN" 2>/dev/null
+  eval "$(xdotool getwindowgeometry --shell "$BCWIN")"
+  LOW_X=$((WIDTH * 110 / 640)) HIGH_X=$((WIDTH * 520 / 640)) FIELD_Y=$((HEIGHT - 70))
+  # Into field $1 (its x), the text $2 typed over what it holds.
+  type_limit() {
+    xdotool mousemove --window "$BCWIN" "$1" "$FIELD_Y" click 1
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 40 "$2"
+  }
+  graph() { import -window "$BCWIN" png:- 2>/dev/null | "$CONVERT" png:- -crop "${WIDTH}x$((HEIGHT - 110))+0+50" +repage "$OUT/$1.png"; }
+  # The user's route: the low limit, a click into the high one, Enter there.
+  type_limit $LOW_X 110
+  type_limit $HIGH_X 140
+  xdotool key Return
+  # The band as it settles.
+  poll 10 'graph bc-before; sleep 0.5; graph bc-clicked; same_png "$OUT/bc-before.png" "$OUT/bc-clicked.png"'
+  # Another range, then the same limits each with Enter.
+  type_limit $LOW_X 105
+  xdotool key Return
+  type_limit $HIGH_X 150
+  xdotool key Return
+  type_limit $LOW_X 110
+  xdotool key Return
+  type_limit $HIGH_X 140
+  xdotool key Return
+  if poll 10 'graph bc-entered; same_png "$OUT/bc-clicked.png" "$OUT/bc-entered.png"'; then
+    pass "a low limit left by a click into the high field counts as with Enter"
+  else
+    shot 11-bc
+    fail "the low limit typed and left by a click was lost: the band differs from the one both limits give with Enter"
+  fi
+else
+  fail "Image > Brightness & Contrast opened no window"
+fi
+shot 12-end
 session_end
