@@ -331,6 +331,12 @@ TEST_F(ImgMagn, AtTheEdgeTheSquareStaysOnTheImage)
     EXPECT_EQ(Pic.width(), int(std::lround(5 * Z)));
     EXPECT_EQ(qGray(Pic.pixel(int(1.5 * Z), int(0.5 * Z))), 240);
     EXPECT_EQ(qGray(Pic.pixel(Pic.width() - 2, int(0.5 * Z))), 252);
+
+    // Without an active Cursor there is no square: none is named, not the
+    // corners (0; 0) and (-1; -1) of a failed look-up.
+    ImgToolGet(B, 0, Cursor)->Active = 0;
+    ImgMagnUpdateCaption(B, 0);
+    EXPECT_EQ(M->labMagnInfo->text(), QString());
 }
 
 TEST_F(ImgMagn, TheWindowButtonTogglesItAndAHiddenWindowShowsNone)
