@@ -50,6 +50,7 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 
 QPointer<TImgBuffForm> ImgBuffForm;
@@ -730,10 +731,6 @@ void TImgBuffForm::BuildList()
     ImgList->setContextMenuPolicy(Qt::NoContextMenu);
     ImgList->installEventFilter(this);
     ImgList->viewport()->installEventFilter(this);
-    connect(ImgList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *Item) {
-        if (pImgBuff && Item)
-            ImgWndShow(pImgBuff, ImgList->row(Item), true);
-    });
 }
 
 // ---------------------------------------------------------------------------
@@ -955,9 +952,25 @@ bool TImgBuffForm::eventFilter(QObject *Watched, QEvent *Event)
     if (Watched == ImgList || Watched == ImgList->viewport()) {
         switch (T) {
         case QEvent::MouseButtonPress: return ListMouseDown(static_cast<QMouseEvent *>(Event));
+        case QEvent::MouseButtonDblClick: return ListDblClick(static_cast<QMouseEvent *>(Event));
         case QEvent::MouseMove: return ListMouseMove(static_cast<QMouseEvent *>(Event));
         case QEvent::MouseButtonRelease: return ListMouseUp(static_cast<QMouseEvent *>(Event));
         case QEvent::Leave: ImgListMouseIsDown = false; break;
+        case QEvent::ToolTip:
+            // The hint of the item under the mouse now, not the last one set.
+            if (Watched == ImgList->viewport()) {
+                const int32_t Item = pImgBuff ? ItemAt(static_cast<QHelpEvent *>(Event)->pos()) : -1;
+                if (Item >= 0)
+                    ShowListHint(Item);
+                else
+                    QToolTip::hideText();
+                return true;
+            }
+            break;
+        case QEvent::Paint:
+            if (Watched == ImgList->viewport())
+                RefreshListHint();
+            break;
         case QEvent::KeyPress:
             if (Watched == ImgList)
                 return ListKeyDown(static_cast<QKeyEvent *>(Event));

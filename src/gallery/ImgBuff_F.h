@@ -66,6 +66,8 @@ public:
     PImgBuffer pImgBuff = nullptr;
     int32_t FRenameMode = 0;
     int32_t FPrevItem = -1;
+    // The item hint shown last, while it may still be on the screen.
+    QString FListHint;
     int32_t FRanameActionType = 0;
     TToolTipVo *FBalloon = nullptr;
 
@@ -137,11 +139,14 @@ private:
 
     // Image list handlers.
     bool ListMouseDown(QMouseEvent *E);
+    bool ListDblClick(QMouseEvent *E);
     bool ListMouseMove(QMouseEvent *E);
     bool ListMouseUp(QMouseEvent *E);
     bool ListKeyDown(QKeyEvent *E);
     bool ListKeyUp(QKeyEvent *E);
     void ListHover(const QPoint &Pos);
+    void ShowListHint(int32_t Item);
+    void RefreshListHint();
     void StartImageDrag();
     int32_t ItemAt(const QPoint &Pos) const;
     void DropImages(const QString &Text);

@@ -72,6 +72,18 @@ bool TImgBuffForm::ListMouseDown(QMouseEvent *E)
     return true;
 }
 
+// The list never sees its presses (ListMouseDown takes them), so its own
+// double-click signal fired only when a double-click followed another on the
+// same row: the double-click is taken here, as the second press it also is.
+bool TImgBuffForm::ListDblClick(QMouseEvent *E)
+{
+    ListMouseDown(E);
+    const int32_t Item = ItemAt(E->position().toPoint());
+    if (pImgBuff && Item >= 0 && E->button() == Qt::LeftButton)
+        ImgWndShow(pImgBuff, Item, true);
+    return true;
+}
+
 bool TImgBuffForm::ListMouseMove(QMouseEvent *E)
 {
     const QPoint Pos = E->position().toPoint();
@@ -141,12 +153,33 @@ void TImgBuffForm::ListHover(const QPoint &Pos)
     }
     if (Item != FPrevItem) {
         FPrevItem = Item;
-        if (Item >= 0) {
-            const QString Hint = ImgListItemHint(pImgBuff, Item);
-            ImgList->setToolTip(Hint);
-            QToolTip::showText(QCursor::pos(), Hint, ImgList);
-        }
+        if (Item >= 0)
+            ShowListHint(Item);
     }
+}
+
+void TImgBuffForm::ShowListHint(int32_t Item)
+{
+    FListHint = ImgListItemHint(pImgBuff, Item);
+    ImgList->setToolTip(FListHint);
+    QToolTip::showText(QCursor::pos(), FListHint, ImgList);
+}
+
+// The hint on the screen describes the item under the mouse as it is now:
+// an image put into that slot, or a row moved under a resting mouse, changes
+// it; off the items it goes.
+void TImgBuffForm::RefreshListHint()
+{
+    if (!pImgBuff || !QToolTip::isVisible() || QToolTip::text() != FListHint)
+        return;
+    const int32_t Item = ItemAt(ImgList->viewport()->mapFromGlobal(QCursor::pos()));
+    if (Item < 0) {
+        QToolTip::hideText();
+        FListHint.clear();
+        return;
+    }
+    if (ImgListItemHint(pImgBuff, Item) != FListHint)
+        ShowListHint(Item);
 }
 
 // ---------------------------------------------------------------------------

@@ -156,8 +156,17 @@ bool TBCForm::eventFilter(QObject *Watched, QEvent *Event)
     }
     if (Event->type() == QEvent::KeyRelease) {
         const auto *K = static_cast<QKeyEvent *>(Event);
-        if (K->key() == Qt::Key_Return || K->key() == Qt::Key_Enter)
+        if (K->key() == Qt::Key_Return || K->key() == Qt::Key_Enter) {
+            Edit->setModified(false);
             BCLimitEntered(Edit == edContarstMax);
+        }
+    }
+    // A typed limit left by Tab or a click counts as on Enter; otherwise the
+    // next field's Enter would write the old limit back over it.
+    if (Event->type() == QEvent::FocusOut && Edit->isModified() &&
+        static_cast<QFocusEvent *>(Event)->reason() != Qt::PopupFocusReason) {
+        Edit->setModified(false);
+        BCLimitEntered(Edit == edContarstMax);
     }
     return false;
 }

@@ -259,9 +259,14 @@ void BCUpdateTexts()
     double VLo = 0, VHi = 0, Lo = 0, Hi = 0;
     ImgGetVisRange(BCBoundBuff, BCBoundImg, VLo, VHi);
     ImgGetRangeZ(BCBoundBuff, BCBoundImg, Lo, Hi);
-    BCForm->edContrastMin->setText(Number(VLo));
+    // A limit the user is typing keeps his text: it counts when he leaves it.
+    const auto Limit = [](QLineEdit *E, double V) {
+        if (!(E->hasFocus() && E->isModified()))
+            E->setText(Number(V));
+    };
+    Limit(BCForm->edContrastMin, VLo);
     BCForm->edContrastMid->setText(Number((VLo + VHi) / 2));
-    BCForm->edContarstMax->setText(Number(VHi));
+    Limit(BCForm->edContarstMax, VHi);
     SvcTrackBarSetBrightness(BCForm->trbBrightness, Lo, Hi, VLo, VHi);
     SvcTrackBarSetContrast(BCForm->trbContrast, Lo, Hi, VLo, VHi);
     BCForm->setWindowTitle(LngTranslate(QStringLiteral("<$Brightness & Contrast$>")) + QStringLiteral(": ") +

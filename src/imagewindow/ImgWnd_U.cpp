@@ -13,6 +13,7 @@
 #include "services/EventProc_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Mouse_L.h"
+#include "services/Service_L_Ctrl.h"
 #include "services/WndFunc_L.h"
 #include "tools/ImgTool_L.h"
 
@@ -181,10 +182,9 @@ bool ImgWndShow(PImgBuffer Buff, int32_t Index, bool Create)
         return false;
     if (W->isVisible()) {
         EvtPostWnd(Buff, EvtWndActivated, Index);
-        if (W->isMinimized())
-            W->showNormal();
-        W->show();
-        W->raise();
+        // Raised alone it would come up behind the window the user is in
+        // (a double-click on a Buffers row left the list active).
+        SvcBringUpForm(W);
         return true;
     }
     W->show();

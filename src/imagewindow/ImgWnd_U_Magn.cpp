@@ -50,6 +50,19 @@ int32_t Nint(double X)
     return int32_t(std::clamp(std::nearbyint(X), -2e9, 2e9));
 }
 
+// The square around the Cursor as far as it lies on the image: at an edge
+// the magnifier shows and names only pixels the image has.
+bool MagnSourceRect(PImgBuffer Buff, int32_t Index, TRect &R)
+{
+    if (!ImgGetCursorRect(Buff, Index, R))
+        return false;
+    int32_t W = 0, H = 0;
+    ImgGetSize(Buff, Index, W, H);
+    R = TRect{std::clamp(R.Left, 0, W), std::clamp(R.Top, 0, H), std::clamp(R.Right, 0, W),
+              std::clamp(R.Bottom, 0, H)};
+    return R.Right > R.Left && R.Bottom > R.Top;
+}
+
 QString MetricText(double V)
 {
     return StrFloatToText(V, FloatPrecision, DigitsPrecision, true);
@@ -169,7 +182,7 @@ void ImgMagnRender(PImgBuffer Buff, int32_t Index)
     // The square of now, not of the last drawing: a moved Cursor would show
     // the old square under the tools of the new place.
     TRect R;
-    if (!ImgGetCursorRect(Buff, Index, R))
+    if (!MagnSourceRect(Buff, Index, R))
         R = TRect{M->MagnRect.Left, M->MagnRect.Top, M->MagnRect.Right + 1, M->MagnRect.Bottom + 1};
     const double Pw = std::max(1, R.Right - R.Left), Ph = std::max(1, R.Bottom - R.Top);
     const double Fit = std::min(M->ImgMagnBox->width() / Pw, M->ImgMagnBox->height() / Ph);
@@ -186,7 +199,7 @@ void ImgMagnDraw(PImgBuffer Buff, int32_t Index)
         return;
     ImgMagnUpdateCaption(Buff, Index);
     TRect R;
-    if (!ImgGetCursorRect(Buff, Index, R))
+    if (!MagnSourceRect(Buff, Index, R))
         return;
     R.Right -= 1;
     R.Bottom -= 1;
@@ -219,7 +232,11 @@ void ImgMagnUpdateCaption(PImgBuffer Buff, int32_t Index)
                              LngTranslate(QStringLiteral("<$Magnifier$>"), M->objectName()), Buff->NameBuff,
                              Index + 1, ImgGetName(Buff, Index)));
     TRect R;
-    ImgGetCursorRect(Buff, Index, R);
+    if (!MagnSourceRect(Buff, Index, R)) {
+        // No square to name (an empty image): no numbers of another one.
+        M->labMagnInfo->clear();
+        return;
+    }
     const double L = ImgPixelToMetricX(Buff, Index, R.Left, -1), Rt = ImgPixelToMetricX(Buff, Index, R.Right, -1);
     const double T = ImgPixelToMetricY(Buff, Index, R.Top, -1), B = ImgPixelToMetricY(Buff, Index, R.Bottom, -1);
     const TMagnifierViewProps &V = Buff->MagnifierViewProps;

@@ -109,6 +109,12 @@ void ToolMouseGrab(PImgBuffer Buff)
         S.MouseCaptureMode = false;
         return;
     }
+    // A plain press on a tool outside the selection starts anew, as a click
+    // does in a list: a selection left from before (an Undo brings one back)
+    // would otherwise turn the next Ctrl+click into taking a tool out of it.
+    // A press on a selected tool keeps the selection, to drag it whole.
+    if (S.KeyShiftState == ssLeft && !T->Select)
+        ImgToolSelectAll(Buff, Img, false);
     if (!GroupTool || ImgToolGetActive(Buff, Img, S.MouseToolInd))
         T->Hitplace = S.MouseToolPos;
     // A polygon's or polyline's group is its group index; its sub-type is its shape.

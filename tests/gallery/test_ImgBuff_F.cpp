@@ -19,6 +19,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
+#include <QtGui/QCursor>
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
@@ -32,6 +33,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -346,6 +348,52 @@ TEST_F(BuffersFormTest, ClicksActivateAndMarkItems)
     EXPECT_EQ(ImgGetName(B, 2), QStringLiteral("moving"));
     QTest::keyClick(F->ImgList, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Marks(B).size(), 6u);
+}
+
+// The first double-click on a row shows that row's window, on any row and
+// whatever was clicked before; the row becomes the active image.
+TEST_F(BuffersFormTest, TheFirstDoubleClickOnARowShowsItsWindow)
+{
+    PImgBuffer B = Make(4, 3, 2, itWord);
+    B->flgSingleForm = 0;
+    TImgBuffForm *F = Open(B);
+    QWidget *V = F->ImgList->viewport();
+    for (const int32_t Row : {2, 0, 3}) {
+        QTest::mouseClick(V, Qt::LeftButton, Qt::NoModifier, ItemCentre(F, 1));
+        ASSERT_FALSE(ImgWndIsVisible(B, Row));
+        QTest::mouseDClick(V, Qt::LeftButton, Qt::NoModifier, ItemCentre(F, Row));
+        EXPECT_TRUE(ImgWndIsVisible(B, Row)) << Row;
+        EXPECT_EQ(ImgBuffGetActive(B), Row);
+    }
+}
+
+// The hint over a row tells of the image in that row now: filled with
+// another image under a resting mouse, or asked again later.
+TEST_F(BuffersFormTest, TheRowHintFollowsTheImageUnderTheMouse)
+{
+    PImgBuffer B = Make(6, 3, 2, itWord);
+    TImgBuffForm *F = Open(B);
+    QWidget *V = F->ImgList->viewport();
+    const QPoint At = ItemCentre(F, 4);
+    QCursor::setPos(V->mapToGlobal(At));
+    QTest::mouseMove(V, At);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), ImgListItemHint(B, 4));
+    ASSERT_TRUE(QToolTip::text().startsWith(ImgGetName(B, 4)));
+
+    ImgSetName(B, 4, QStringLiteral("/data/other.tif"));
+    Events.Delivered();
+    ImgBuffUpdateListBox(B);
+    QApplication::processEvents();
+    EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("other"))) << QToolTip::text().toStdString();
+
+    // Asked again over another row (the mouse rested, the hint had gone).
+    QToolTip::hideText();
+    const QPoint At2 = ItemCentre(F, 2);
+    QCursor::setPos(V->mapToGlobal(At2));
+    QHelpEvent Help(QEvent::ToolTip, At2, V->mapToGlobal(At2));
+    QApplication::sendEvent(V, &Help);
+    EXPECT_EQ(QToolTip::text(), ImgListItemHint(B, 2));
 }
 
 TEST_F(BuffersFormTest, DroppedImagesAndFilesLandWhereTheListSays)

@@ -225,6 +225,59 @@ TEST_F(BCTest, CommandsFromSlidersFieldsAndTheBand)
     EXPECT_NEAR(Commands()[0].Hi - Commands()[0].Lo, 1000, 40);
 }
 
+// A limit typed and left by a click into the other field or by Tab counts
+// as on Enter: the user's route of a low and then a high limit keeps both.
+TEST_F(BCTest, ATypedLimitCountsWhenTheFieldIsLeft)
+{
+    BCShowForm();
+    BCForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(BCForm));
+    TakeCommands();
+    // What the command handler does with a sent range.
+    const auto Apply = [this] {
+        ASSERT_EQ(Commands().size(), 1u);
+        EXPECT_EQ(Commands()[0].Id, EvtCmdSetRange);
+        ImgSetVisRange(Img, 0, Commands()[0].Lo, Commands()[0].Hi);
+        Commands().clear();
+        BCUpdateRange();
+    };
+    const auto TypeInto = [](QLineEdit *E, const QString &Text) {
+        QTest::mouseClick(E, Qt::LeftButton);
+        ASSERT_TRUE(E->hasFocus());
+        E->selectAll();
+        QTest::keyClicks(E, Text);
+    };
+    TypeInto(BCForm->edContrastMin, QStringLiteral("1000"));
+    EXPECT_TRUE(Commands().empty());
+    TypeInto(BCForm->edContarstMax, QStringLiteral("3000"));
+    Apply();
+    EXPECT_EQ(Commands().size(), 0u);
+    QTest::keyClick(BCForm->edContarstMax, Qt::Key_Return);
+    ASSERT_EQ(Commands().size(), 1u);
+    EXPECT_EQ(Commands()[0].Lo, 1000);
+    EXPECT_EQ(Commands()[0].Hi, 3000);
+    Apply();
+    EXPECT_EQ(BCForm->edContrastMin->text(), QStringLiteral("1000"));
+    EXPECT_EQ(BCForm->edContrastMid->text(), QStringLiteral("2000"));
+    EXPECT_EQ(BCForm->edContarstMax->text(), QStringLiteral("3000"));
+
+    // Tab leaves the field as well; leaving it after Enter, or untouched,
+    // sends nothing more.
+    BCForm->edContarstMax->selectAll();
+    QTest::keyClicks(BCForm->edContarstMax, QStringLiteral("2500"));
+    QTest::keyClick(BCForm->edContarstMax, Qt::Key_Tab);
+    EXPECT_FALSE(BCForm->edContarstMax->hasFocus());
+    ASSERT_EQ(Commands().size(), 1u);
+    EXPECT_EQ(Commands()[0].Hi, 2500);
+    Apply();
+    QTest::mouseClick(BCForm->edContrastMin, Qt::LeftButton);
+    QTest::mouseClick(BCForm->edContarstMax, Qt::LeftButton);
+    QTest::keyClick(BCForm->edContarstMax, Qt::Key_Return);
+    QTest::mouseClick(BCForm->edContrastMin, Qt::LeftButton);
+    ASSERT_EQ(Commands().size(), 1u); // the Enter alone
+    EXPECT_EQ(Commands()[0].Hi, 2500);
+}
+
 // The histogram shows as a light blue area under the band, also when every
 // bin holds the same count (a ramp image): the graph needs a height to show.
 TEST_F(BCTest, HistogramCurveShowsInTheGraph)

@@ -5,10 +5,16 @@
 
 #include "core/Config_H.h"
 #include "core/Metric_H.h"
+#include "imagebuffer/ImgCopy_L.h"
+#include "imagebuffer/ImgList_L.h"
 #include "imagewindow/ImgMagnWnd_F.h"
 #include "tools/ImgTool_L.h"
 
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
+
+#include <cmath>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
@@ -229,7 +235,7 @@ TEST_F(ImgMagn, TheStatusLineShowsWholeAtLargeCoordinates)
         EXPECT_EQ(M->ImgMagnBox->width(), M->ImgMagnBox->height());
     };
     ImgMagnRender(Big, 0);
-    EXPECT_TRUE(M->labMagnInfo->text().startsWith(QStringLiteral("W: 41 [LT(3960; 2960) RB(4001; 3001)]z:0 x:3980")))
+    EXPECT_TRUE(M->labMagnInfo->text().startsWith(QStringLiteral("W: 40 [LT(3960; 2960) RB(4000; 3000)]z:0 x:3980")))
         << M->labMagnInfo->text().toStdString();
     Fits();
     const int Width = M->width();
@@ -241,6 +247,96 @@ TEST_F(ImgMagn, TheStatusLineShowsWholeAtLargeCoordinates)
     }
     ImgMagnHide(Big, 0);
     ImgWndDestroy(Big, 0);
+}
+
+// A picture pasted into an empty slot of a one-window buffer whose magnifier
+// is open: the magnifier shows its pixels and names a square on it.
+TEST_F(ImgMagn, APastedPictureShowsAtOnce)
+{
+    // One window for the buffer, its magnifier open; the slot pasted into
+    // was never shown before.
+    PImgBuffer E = Buffers.New(QStringLiteral("EMPTY"), 2, 0, 0, itByte);
+    E->flgSingleForm = -1;
+    E->MagnifierViewProps.MagnWidthVis = -1;
+    E->MagnifierViewProps.MagnCoordRectVis = -1;
+    E->MagnifierViewProps.MagnCoordCursorVis = 0;
+    ASSERT_TRUE(ImgIsEmpty(E, 1));
+    ASSERT_TRUE(ImgWndShow(E, 0, true));
+    Deliver();
+    ImgMagnShow(E, 0, true);
+    Deliver();
+    ImgBuffActivate(E, 1, 0);
+    Deliver();
+    auto *M = dynamic_cast<TImgMagnWnd *>(ImgWndGetMagnifier(E, 1));
+    ASSERT_NE(M, nullptr);
+    // Bright at the left, where the slot's Cursor stands.
+    QImage Pic(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            Pic.setPixel(x, y, qRgb(255 - 5 * x, 255 - 5 * x, 255 - 5 * x));
+    QGuiApplication::clipboard()->setImage(Pic);
+    ASSERT_TRUE(ImgPasteFromClipboard(E, 1));
+    // The program's handler of the paste gives the new image its range.
+    ImgSetVisRange(E, 1, 0, 255);
+    Deliver();
+    ImgMagnRender(E, 1);
+    TRect R;
+    ImgMagnGetRect(E, 1, R);
+    EXPECT_GE(R.Left, 0);
+    EXPECT_GE(R.Top, 0);
+    EXPECT_LT(R.Left, R.Right);
+    EXPECT_LE(R.Right, 39);
+    EXPECT_LE(R.Bottom, 29);
+    const QString S = M->labMagnInfo->text();
+    EXPECT_FALSE(S.contains(QLatin1Char('-'))) << S.toStdString();
+    EXPECT_TRUE(S.startsWith(QStringLiteral("W: "))) << S.toStdString();
+    ASSERT_FALSE(M->FMagnBmp.isNull());
+    const QImage &Shown = M->FMagnBmp;
+    EXPECT_GT(qGray(Shown.pixel(Shown.width() - 3, Shown.height() - 3)), 200);
+    ImgMagnHide(E, 0);
+    ImgWndDestroy(E, 0);
+}
+
+// At the image's edges the square shown and named is the part of it on the
+// image: its corners are image coordinates, its picture the image's pixels.
+TEST_F(ImgMagn, AtTheEdgeTheSquareStaysOnTheImage)
+{
+    TImgMagnWnd *M = Shown();
+    ASSERT_NE(M, nullptr);
+    B->MagnifierViewProps.MagnWidthVis = -1;
+    B->MagnifierViewProps.MagnCoordRectVis = -1;
+    B->MagnifierViewProps.MagnCoordCursorVis = 0;
+    M->ImgMagnBox->resize(90, 90);
+    const struct {
+        int32_t X, Y;
+        TRect Rect; // as ImgMagnGetRect gives it, right and bottom inclusive
+        const char *Status;
+    } Cases[] = {
+        {0, 0, {0, 0, 4, 4}, "W: 5 [LT(0; 0) RB(5; 5)]"},
+        {30, 47, {26, 43, 34, 47}, "W: 9 [LT(26; 43) RB(35; 48)]"},
+        {63, 47, {59, 43, 63, 47}, "W: 5 [LT(59; 43) RB(64; 48)]"},
+    };
+    for (const auto &C : Cases) {
+        PlaceCursor(C.X, C.Y, 4);
+        ImgMagnRender(B, 0);
+        TRect R;
+        ImgMagnGetRect(B, 0, R);
+        EXPECT_EQ(R, C.Rect) << C.X << "," << C.Y;
+        EXPECT_EQ(M->labMagnInfo->text(), QString::fromLatin1(C.Status)) << C.X << "," << C.Y;
+    }
+    // The picture is the five columns 59..63 enlarged: column 60 (grey 240)
+    // second, column 63 (grey 252) last, none of it off the image.
+    const double Z = M->MagnZoom;
+    const QImage &Pic = M->FMagnBmp;
+    EXPECT_EQ(Pic.width(), int(std::lround(5 * Z)));
+    EXPECT_EQ(qGray(Pic.pixel(int(1.5 * Z), int(0.5 * Z))), 240);
+    EXPECT_EQ(qGray(Pic.pixel(Pic.width() - 2, int(0.5 * Z))), 252);
+
+    // Without an active Cursor there is no square: none is named, not the
+    // corners (0; 0) and (-1; -1) of a failed look-up.
+    ImgToolGet(B, 0, Cursor)->Active = 0;
+    ImgMagnUpdateCaption(B, 0);
+    EXPECT_EQ(M->labMagnInfo->text(), QString());
 }
 
 TEST_F(ImgMagn, TheWindowButtonTogglesItAndAHiddenWindowShowsNone)

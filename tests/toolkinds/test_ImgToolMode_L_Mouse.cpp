@@ -419,6 +419,47 @@ TEST_F(ToolFrame, CtrlClickTogglesSelectionOnceAndDoesNotDrag)
     }
 }
 
+// Click one circle, Ctrl+click another: the second joins the selection every
+// time, also when a selection was left behind (an Undo brings back the one of
+// its snapshot). A plain press on a selected tool keeps the selection whole.
+TEST_F(ToolFrame, APlainPressOutsideTheSelectionStartsItAnew)
+{
+    const int32_t A = New(ttCircle), B = New(ttCircle), C = New(ttCircle);
+    ImgToolSetCurrType(Buff, 0, ttCircle, -1);
+    HitPlaces = {{ttCircle, 2}};
+    tImgToolState &S = *ImgToolStateGet();
+    const auto Click = [&](int32_t Tool, uint16_t Shift) {
+        S.MouseToolInd = Tool; // as the hover over it found it
+        Mouse(mePress, 5, 5, Shift);
+        Mouse(meRelease, 5, 5, Shift);
+    };
+    const auto Selected = [&] {
+        std::vector<int32_t> R;
+        for (int32_t T : {A, B, C})
+            if (ImgToolGetSelect(Buff, 0, T))
+                R.push_back(T);
+        return R;
+    };
+    for (const bool LeftSelected : {false, true}) {
+        ImgToolSelectAll(Buff, 0, false);
+        if (LeftSelected)
+            ImgToolToggleSelect(Buff, 0, B);
+        Click(A, ssLeft);
+        EXPECT_TRUE(ImgToolGetActive(Buff, 0, A));
+        EXPECT_TRUE(Selected().empty()) << LeftSelected;
+        Click(B, ssCtrl | ssLeft);
+        EXPECT_EQ(Selected(), (std::vector<int32_t>{B})) << LeftSelected;
+        Click(C, ssCtrl | ssLeft);
+        EXPECT_EQ(Selected(), (std::vector<int32_t>{B, C})) << LeftSelected;
+    }
+    Click(B, ssLeft);
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{B, C}));
+    EXPECT_TRUE(ImgToolGetActive(Buff, 0, B));
+    // Shift with the press has the kinds' own meanings: the selection stays.
+    Click(A, ssShift | ssLeft);
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{B, C}));
+}
+
 TEST_F(ToolFrame, CreationTakesTheCentreOfALockedImage)
 {
     Buff->ImgArr[0].FileHdrImg.Flags |= fhiFFTCentred;
