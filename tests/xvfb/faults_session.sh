@@ -6,6 +6,7 @@
 #
 # faults_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
+# Time limit: 90
 . "$(dirname "$(readlink -f "$0")")/session_lib.sh"
 
 IMG="$WORK/ramp.tif"

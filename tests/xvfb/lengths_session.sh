@@ -8,6 +8,7 @@
 #
 # lengths_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
+# Time limit: 150
 . "$(dirname "$(readlink -f "$0")")/session_lib.sh"
 
 BIG="$WORK/disks16.tif"

@@ -10,6 +10,7 @@
 #
 # panorama_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
+# Time limit: 210
 . "$(dirname "$(readlink -f "$0")")/session_lib.sh"
 
 SRC="$WORK/source.tif"
@@ -40,9 +41,10 @@ wait_quiet
 "$PROGRAM" "/dir:$WORK/tiles" >>"$LOG" 2>&1
 CODE=$?
 [ "$CODE" -eq 10 ] || fail "the second start ended with $CODE, not 10"
-five_images() { [ "$(xdotool search --onlyvisible --name 'BUFFER1 \[' 2>/dev/null | wc -l)" -ge 5 ]; }
-wait_for 60 five_images || fail "the tiles handed over did not all open"
+# The image window shows the last tile read, the fifth image.
+wait_window 'BUFFER1 \[5\].*tile 4' 60 >/dev/null || fail "the tiles handed over did not all open"
 wait_quiet
+wait_drawn "$(wait_window '^Buffers$')"
 shot 01-tiles-opened
 
 # ---- 2. the tiles' rows selected in the Buffers window ----

@@ -15,6 +15,7 @@
 #
 # print_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
+# Time limit: 180
 . "$(dirname "$(readlink -f "$0")")/session_lib.sh"
 
 command -v pdftotext >/dev/null 2>&1 || { echo "FAIL: pdftotext is not installed (scripts/install-deps.sh)"; exit 1; }
@@ -73,8 +74,8 @@ if ! IMGWIN=$(wait_window 'BUFFER1 \[' 60); then
 fi
 MAINWIN=$(wait_window '^Pictora \[')
 BUFWIN=$(wait_window '^Buffers$')
-four_images() { [ "$(xdotool search --onlyvisible --name 'BUFFER1 \[' 2>/dev/null | wc -l)" -ge 4 ]; }
-wait_for 60 four_images || fail "the four images did not all open"
+# The image window shows the last image read, the fourth.
+wait_window 'BUFFER1 \[4\].*img_gray' 60 >/dev/null || fail "the four images did not all open"
 wait_quiet
 wait_drawn "$BUFWIN"
 shot 01-started

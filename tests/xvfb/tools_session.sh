@@ -9,6 +9,7 @@
 #
 # tools_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
+# Time limit: 120
 . "$(dirname "$(readlink -f "$0")")/session_lib.sh"
 
 IMG="$WORK/soft ramp.png"

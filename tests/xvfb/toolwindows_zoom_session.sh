@@ -12,7 +12,7 @@
 # toolwindows_zoom_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
 # Window managers: openbox metacity
-# Time limit: 300
+# Time limit: 120
 . "$(dirname "$(readlink -f "$0")")/session_lib.sh"
 . "$(dirname "$(readlink -f "$0")")/toolwindows_lib.sh"
 

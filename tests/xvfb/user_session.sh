@@ -13,6 +13,7 @@
 #
 # user_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
+# Time limit: 180
 . "$(dirname "$(readlink -f "$0")")/session_lib.sh"
 
 # A 16-bit grey ramp, 512 x 384.

@@ -7,7 +7,7 @@
 # windows_fresh_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
 # Window managers: openbox metacity
-# Time limit: 240
+# Time limit: 90
 . "$(dirname "$(readlink -f "$0")")/session_lib.sh"
 . "$(dirname "$(readlink -f "$0")")/windows_lib.sh"
 

@@ -8,7 +8,7 @@
 # windows_keys_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
 # Window managers: openbox metacity
-# Time limit: 240
+# Time limit: 150
 . "$(dirname "$(readlink -f "$0")")/session_lib.sh"
 . "$(dirname "$(readlink -f "$0")")/windows_lib.sh"
 
