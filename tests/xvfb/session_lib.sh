@@ -43,7 +43,8 @@ fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
 pass() { echo "ok: $*"; }
 
 finish() {
-  [ -n "$PID" ] && kill "$PID" 2>/dev/null
+  # Ended before its folder goes: it writes its settings as it ends.
+  [ -n "$PID" ] && kill "$PID" 2>/dev/null && wait_ended "$PID" 10
   [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
   rm -rf "$ROOT"
 }

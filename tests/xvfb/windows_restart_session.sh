@@ -31,6 +31,8 @@ wait_settled "$MEASWIN"
 read -r L T R _ <<<"$(frame_box "$MEASWIN")"
 echo "Measurement window dragged to $L,$T (right $R)"
 shot 02-dragged
+[ "$R" -gt "$SCREENW" ] && pass "the drag takes the Measurement window over the screen's right edge" ||
+  fail "the Measurement window dragged over the screen's right edge stays at $L,$T (right $R)"
 exit_program "first run"
 PLACES=
 for RUN in 2 3; do
