@@ -22,7 +22,9 @@ CONVERT=/usr/bin/convert
 
 if [ -z "${PICTORA_XVFB_INNER:-}" ]; then
   export PICTORA_XVFB_INNER=1
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$SESSION_SCRIPT" "$PROGRAM" "$OUT"
+  # Sessions started at once (other runs on the machine) look for a free
+  # display from different numbers: from the same one, two may take it.
+  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1920x1080x24" "$SESSION_SCRIPT" "$PROGRAM" "$OUT"
 fi
 
 # ---- inside the virtual display ----
