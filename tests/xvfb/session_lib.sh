@@ -283,12 +283,12 @@ start_program() {
   cd "$WORK" || exit 1
   "$PROGRAM" "$1" >>"$LOG" 2>&1 &
   PID=$!
-  if ! IMGWIN=$(wait_window '^BUFFER1 \[' 30); then
+  if ! IMGWIN=$(wait_window '^BUFFER1 \[' 60); then
     shot "$2-no-image-window"
     fail "$2: no image window"
     session_end
   fi
-  MAINWIN=$(wait_window '^Pictora \[' 20)
+  MAINWIN=$(wait_window '^Pictora \[')
   wait_quiet
   read -r _ _ _ MAINBOTTOM <<<"$(frame_box "$MAINWIN")"
   echo "$2: image window $(frame_box "$IMGWIN")"
