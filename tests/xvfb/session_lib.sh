@@ -79,8 +79,12 @@ wait_window() { wait_for "${2:-40}" visible_window "$1"; }
 no_window() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 wait_gone() { wait_for "${2:-40}" no_window "$1"; }
 
-# Waits until window $1 has the keyboard.
-is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# Waits until window $1 has the keyboard: the window manager names it the
+# active window, and the program has taken the focus (some managers only
+# offer it, and a click before it is taken is an activation click).
+is_active() {
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
 wait_active() { wait_for "${2:-30}" is_active "$1"; }
 
 # Activates window $1 and waits until it has the keyboard.

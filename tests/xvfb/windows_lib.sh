@@ -15,10 +15,11 @@ image_sum() {
   import -window "$IMGWIN" png:- 2>/dev/null |
     "$CONVERT" png:- -crop "$((WIDTH - 60))x$((HEIGHT - 140))+10+60" +repage png:- | md5sum | cut -d' ' -f1
 }
-# The image area once it has changed from $1 and is drawn; empty when it did
-# not change.
+# The image area once it has changed from $1 and is drawn; fails when it did
+# not change (printing it as it is).
 image_changed() {
-  wait_change 20 "$1" image_sum >/dev/null && wait_same 0.3 20 image_sum
+  wait_change 20 "$1" image_sum >/dev/null || { image_sum; return 1; }
+  wait_same 0.3 20 image_sum
 }
 
 # Measurement > Circle: the Measurement window opens (MEASWIN), and a click
