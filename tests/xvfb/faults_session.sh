@@ -6,6 +6,7 @@
 #
 # faults_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
+# Time limit: 90
 . "$(dirname "$(readlink -f "$0")")/session_lib.sh"
 
 IMG="$WORK/ramp.tif"
@@ -29,37 +30,36 @@ EOF
 # with signal $1 and checks that it ended and stored $2 as the scale bar's
 # visibility.
 stop_run() {
-  local SIG=$1 WANT=$2 TAG=$3 MAINWIN CODE I
+  local SIG=$1 WANT=$2 TAG=$3 MAINWIN IMGWIN SUM CODE
   cd "$WORK" || exit 1
   "$PROGRAM" "$IMG" >>"$LOG" 2>&1 &
   PID=$!
-  if ! wait_window 'BUFFER1 \[' 30 >/dev/null; then
+  if ! IMGWIN=$(wait_window 'BUFFER1 \[' 60); then
     shot "$TAG-no-image-window"
     fail "$SIG: no image window after the start"
     return
   fi
-  sleep 1
-  MAINWIN=$(wait_window '^Pictora \[' 10)
-  xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+  MAINWIN=$(wait_window '^Pictora \[')
+  wait_quiet
+  wait_drawn "$IMGWIN"
+  SUM=$(win_sum "$IMGWIN")
+  activate "$MAINWIN"
   xdotool key --clearmodifiers alt+i
-  sleep 0.5
+  wait_menu || fail "$SIG: alt+i opened no menu"
   # Info, Tools Properties, then the Scale submenu, whose first item is Visible.
   xdotool key Down Down Right
-  sleep 0.5
+  wait_menu 2 || fail "$SIG: Image > Scale opened no submenu"
   shot "$TAG-scale-menu"
   xdotool key Return
-  sleep 1
+  wait_no_menu
+  wait_redrawn "$IMGWIN" "$SUM" || fail "$SIG: Image > Scale > Visible changed nothing on the image"
   shot "$TAG-scale-toggled"
   kill -"$SIG" "$PID"
   CODE=
-  for ((I = 0; I < 25; ++I)); do
-    if ! kill -0 "$PID" 2>/dev/null; then
-      wait "$PID"
-      CODE=$?
-      break
-    fi
-    sleep 0.2
-  done
+  if wait_ended "$PID" 5; then
+    wait "$PID"
+    CODE=$?
+  fi
   if [ -z "$CODE" ]; then
     shot "$TAG-still-running"
     fail "$SIG: the program still runs 5 seconds after the signal"

@@ -8,6 +8,7 @@
 #
 # lengths_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
+# Time limit: 150
 . "$(dirname "$(readlink -f "$0")")/session_lib.sh"
 
 BIG="$WORK/disks16.tif"
@@ -33,62 +34,49 @@ same() {
   [ "$("${CONVERT%convert}compare" -metric AE "$1" "$2" null: 2>&1)" = "0" ]
 }
 
-# File > Open (Ctrl+O in the main window) with the path typed.
+# File > Open (Ctrl+O in the main window) with the path typed; waits for
+# its image window, whose title matches $2.
 open_file() {
-  local MAINWIN
-  MAINWIN=$(wait_window '^Pictora \[' 5)
-  xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+  local MAINWIN DLG
+  MAINWIN=$(wait_window '^Pictora \[')
+  activate "$MAINWIN"
   xdotool key --clearmodifiers ctrl+o
-  if wait_window '^Open' 10 >/dev/null; then
-    sleep 0.5
+  if DLG=$(wait_window '^Open'); then
+    wait_active "$DLG"
+    wait_quiet
     xdotool type --delay 10 "$1"
     xdotool key Return
-    sleep 2
+    wait_hidden "$DLG" || fail "the Open dialog stays"
+    wait_window "$2" >/dev/null || fail "File > Open of $1 shows no image window"
+    wait_quiet
   else
     fail "Ctrl+O in the main window did nothing"
   fi
 }
 
-# A click on entry $1 of the Buffers window makes that image active.
+# A click on entry $1 of the Buffers window makes that image active: the
+# entry shows chosen.
 pick_entry() {
-  local BUFWIN
+  local BUFWIN SUM
+  BUFWIN=$(wait_window '^Buffers$')
+  SUM=$(win_sum "$BUFWIN")
   xdotool mousemove $((DETAIL_X + 40)) $((LIST_TOP + ($1 - 1) * ENTRY_H + ENTRY_H / 2)) click 1
-  sleep 1
+  wait_redrawn "$BUFWIN" "$SUM" 10
+  wait_quiet
 }
 
 # Image window $1's popup > View > Rulers.
 show_rulers() {
-  xdotool windowactivate --sync "$1" 2>/dev/null
-  eval "$(xdotool getwindowgeometry --shell "$1")"
+  local SUM
+  activate "$1"
+  SUM=$(win_sum "$1")
   # Away from the cursor, whose own menu a click on it opens.
   xdotool mousemove --window "$1" 30 80 click 3
-  sleep 0.5
+  wait_menu || fail "a right click on the image opened no menu"
   xdotool key Down Down Down Down Right Down Return
-  sleep 1
-}
-
-exit_program() {
-  local MAINWIN CONF CODE I
-  MAINWIN=$(wait_window '^Pictora \[' 5)
-  xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
-  xdotool key --clearmodifiers alt+f
-  sleep 0.5
-  xdotool key Up Return
-  for ((I = 0; I < 100; ++I)); do
-    if CONF=$(xdotool search --onlyvisible --name '^Confirmation' 2>/dev/null | head -n 1) && [ -n "$CONF" ]; then
-      xdotool windowactivate --sync "$CONF" 2>/dev/null
-      xdotool key --clearmodifiers alt+n
-    fi
-    kill -0 "$PID" 2>/dev/null || break
-    sleep 0.2
-  done
-  if kill -0 "$PID" 2>/dev/null; then
-    shot 90-still-running
-    fail "File > Exit did not end the program"
-    kill "$PID"
-  fi
-  wait "$PID" 2>/dev/null
-  PID=
+  wait_no_menu
+  wait_redrawn "$1" "$SUM" || fail "View > Rulers changed nothing on the image window"
+  wait_quiet
 }
 
 # Where the Buffers window's list stands on the screen as the program places
@@ -113,16 +101,17 @@ CAL_BTN_Y=206
 cd "$WORK" || exit 1
 "$PROGRAM" "$BIG" >>"$LOG" 2>&1 &
 PID=$!
-if ! IMGWIN=$(wait_window 'BUFFER1 \[.*disks16' 30); then
+if ! IMGWIN=$(wait_window 'BUFFER1 \[.*disks16' 60); then
   shot 01-no-image-window
   fail "no image window after a start with a path"
   exit 1
 fi
-sleep 1
+wait_window '^Buffers$' >/dev/null || fail "no Buffers window"
+wait_quiet
 # File > Open reads into the active image: the second entry first.
 pick_entry 2
-open_file "$SMALL"
-IMGWIN=$(wait_window 'BUFFER1 \[' 10)
+open_file "$SMALL" 'BUFFER1 \[.*small8'
+IMGWIN=$(wait_window 'BUFFER1 \[.*small8')
 show_rulers "$IMGWIN"
 shot 01-both-open
 entry_crop 1 "$OUT/e1-before.png"
@@ -131,40 +120,46 @@ ruler_crop "$IMGWIN" "$OUT/r2-before.png"
 
 # ---- 2. the 16-bit image calibrated in nm ----
 pick_entry 1
-MAINWIN=$(wait_window '^Pictora \[' 5)
-xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+MAINWIN=$(wait_window '^Pictora \[')
+activate "$MAINWIN"
 xdotool key --clearmodifiers alt+i
-sleep 0.5
+wait_menu || fail "alt+i opened no menu"
 shot 02-image-menu
 # "Calibration" is the menu's fourth item.
 xdotool key Down Down Down Return
-if CALWIN=$(wait_window '^Calibration' 10); then
-  sleep 1
+if CALWIN=$(wait_window '^Calibration'); then
+  wait_quiet
+  wait_drawn "$CALWIN"
   shot 03-calibration
   # The unit first (nm is the list's fourth: the image, not calibrated yet,
   # shows its line in pixels), then the length typed.
   xdotool mousemove --window "$CALWIN" "$CAL_UNIT_X" "$CAL_DIST_Y" click 1
-  sleep 0.5
+  wait_menu || fail "a click on the Calibration window's unit opened no list"
   xdotool key Home Down Down Down Return
-  sleep 0.5
+  wait_no_menu
   xdotool mousemove --window "$CALWIN" "$CAL_DIST_X" "$CAL_DIST_Y" click 1
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 20 "100"
-  sleep 0.3
   xdotool mousemove --window "$CALWIN" "$CAL_BTN_X" "$CAL_BTN_Y" click 1
-  sleep 1
+  # Calibrated once the image's entry in the Buffers window reads otherwise.
+  entry_calibrated() {
+    entry_crop 1 "$OUT/e1-after.png"
+    ! same "$OUT/e1-before.png" "$OUT/e1-after.png"
+  }
+  wait_for 20 entry_calibrated
   shot 04-calibrated
   close_window "$CALWIN"
-  wait_gone '^Calibration' 10 || fail "the Calibration window stays"
+  wait_gone '^Calibration' || fail "the Calibration window stays"
 else
   shot 03-no-calibration
   fail "Image > Calibration opened no window"
 fi
-sleep 1
+wait_quiet
 
 # ---- 3. the picture still reads in pixels ----
 pick_entry 2
-IMGWIN=$(wait_window 'BUFFER1 \[' 10)
+IMGWIN=$(wait_window 'BUFFER1 \[.*small8')
+wait_drawn "$IMGWIN"
 shot 05-picture-again
 entry_crop 1 "$OUT/e1-after.png"
 same "$OUT/e1-before.png" "$OUT/e1-after.png" && fail "the calibrated image's entry did not change" ||
@@ -178,8 +173,9 @@ same "$OUT/r2-before.png" "$OUT/r2-after.png" && pass "the picture's rulers read
 
 # ---- 4. opened once more: pixels ----
 pick_entry 3
-open_file "$SMALL"
-IMGWIN=$(wait_window 'BUFFER1 \[' 10)
+open_file "$SMALL" 'BUFFER1 \[3\].*small8'
+IMGWIN=$(wait_window 'BUFFER1 \[3\].*small8')
+wait_drawn "$IMGWIN"
 shot 06-opened-once-more
 entry_crop 3 "$OUT/e3-after.png"
 ruler_crop "$IMGWIN" "$OUT/r3-after.png"
@@ -189,12 +185,15 @@ same "$OUT/r2-before.png" "$OUT/r3-after.png" && pass "its rulers read in pixels
   fail "the rulers of the picture opened after the calibration read otherwise"
 
 # ---- 5. after a restart: pixels ----
-exit_program
+MAINWIN=$(wait_window '^Pictora \[')
+exit_program "first run"
 "$PROGRAM" "$SMALL" >>"$LOG" 2>&1 &
 PID=$!
-if IMGWIN=$(wait_window 'BUFFER1 \[.*small8' 30); then
-  wait_window '^Buffers$' 30 >/dev/null || fail "no Buffers window after the restart"
-  sleep 2
+if IMGWIN=$(wait_window 'BUFFER1 \[.*small8' 60); then
+  BUFWIN=$(wait_window '^Buffers$') || fail "no Buffers window after the restart"
+  wait_quiet
+  wait_drawn "$BUFWIN"
+  wait_drawn "$IMGWIN"
   shot 07-restarted
   # The slot it was read into, from the window's title.
   K=$(xdotool getwindowname "$IMGWIN" | sed -n 's/^BUFFER1 \[\([0-9]*\)\].*/\1/p')

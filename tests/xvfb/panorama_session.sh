@@ -10,6 +10,7 @@
 #
 # panorama_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
+# Time limit: 210
 . "$(dirname "$(readlink -f "$0")")/session_lib.sh"
 
 SRC="$WORK/source.tif"
@@ -31,45 +32,48 @@ part_centre() { echo $(($3 * (2 * $1 - 1) / (2 * $2))); }
 cd "$WORK" || exit 1
 "$PROGRAM" "other.tif" >>"$LOG" 2>&1 &
 PID=$!
-if ! wait_window 'BUFFER1 \[' 30 >/dev/null; then
+if ! wait_window 'BUFFER1 \[' 60 >/dev/null; then
   shot 01-no-image-window
   fail "no image window after a start with a plain path"
   exit 1
 fi
-sleep 1
+wait_quiet
 "$PROGRAM" "/dir:$WORK/tiles" >>"$LOG" 2>&1
 CODE=$?
 [ "$CODE" -eq 10 ] || fail "the second start ended with $CODE, not 10"
-for ((I = 0; I < 50; ++I)); do
-  [ "$(xdotool search --onlyvisible --name 'BUFFER1 \[' 2>/dev/null | wc -l)" -ge 5 ] && break
-  sleep 0.2
-done
-sleep 1
+# The image window shows the last tile read, the fifth image.
+wait_window 'BUFFER1 \[5\].*tile 4' 60 >/dev/null || fail "the tiles handed over did not all open"
+wait_quiet
+wait_drawn "$(wait_window '^Buffers$')"
 shot 01-tiles-opened
 
 # ---- 2. the tiles' rows selected in the Buffers window ----
-BUFWIN=$(wait_window '^Buffers$' 10) || { fail "no Buffers window"; exit 1; }
-xdotool windowactivate --sync "$BUFWIN" 2>/dev/null
+BUFWIN=$(wait_window '^Buffers$') || { fail "no Buffers window"; exit 1; }
+activate "$BUFWIN"
 # The list's rows, 50 pixels high, the first centred 342 pixels below the
 # window's top: image 1 holds other.tif, images 2 to 5 the tiles.
+SUM=$(win_sum "$BUFWIN")
 xdotool mousemove --window "$BUFWIN" 120 392 click 1
-sleep 0.3
+wait_redrawn "$BUFWIN" "$SUM" 10
+SUM=$(win_sum "$BUFWIN")
 xdotool keydown shift mousemove --window "$BUFWIN" 120 542 click 1 keyup shift
-sleep 0.5
+wait_redrawn "$BUFWIN" "$SUM" || fail "a shift-click in the Buffers window selected no rows"
 shot 02-rows-selected
 
 # ---- 3. Image > Panorama ----
-MAINWIN=$(wait_window '^Pictora \[' 5)
-xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+MAINWIN=$(wait_window '^Pictora \[')
+activate "$MAINWIN"
 xdotool key --clearmodifiers alt+i
-sleep 0.5
+wait_menu || fail "alt+i opened no menu"
 # "Panorama" comes right before "Brightness & Contrast" and the last item, "LUT".
 xdotool key Up Up Up Return
-PANWIN=$(wait_window '^Panorama' 10) || { shot 03-no-panorama; fail "Image > Panorama opened no window"; exit 1; }
+PANWIN=$(wait_window '^Panorama') || { shot 03-no-panorama; fail "Image > Panorama opened no window"; exit 1; }
+wait_quiet
 xdotool windowmove "$PANWIN" 300 150
 xdotool windowsize "$PANWIN" 1200 800
-xdotool windowactivate --sync "$PANWIN" 2>/dev/null
-sleep 1
+activate "$PANWIN"
+wait_quiet
+wait_drawn "$PANWIN"
 shot 03-panorama-window
 
 # ---- 4. 2 x 2, overlap 45 (taken as 30), Place, Align, Stitch ----
@@ -84,17 +88,19 @@ type_into() {
 type_into 84 2 Tab
 type_into 166 2 Tab
 type_into 340 45 Return
-sleep 0.3
+wait_drawn "$PANWIN"
+SUM=$(win_sum "$PANWIN")
 xdotool mousemove --window "$PANWIN" 565 16 click 1
-sleep 2
+wait_redrawn "$PANWIN" "$SUM" || fail "Place changed nothing in the panorama window"
 shot 04-placed
+SUM=$(win_sum "$PANWIN")
 xdotool mousemove --window "$PANWIN" 418 16 click 1
-sleep 1
-for ((I = 0; I < 150; ++I)); do
-  wait_window '^Align process' 0 >/dev/null 2>&1 || break
-  sleep 0.2
-done
-sleep 2
+# The align shows its progress in a window of its own, then the tiles where
+# it put them.
+wait_window '^Align process' 20 >/dev/null
+wait_gone '^Align process' 120 || fail "the align did not end"
+wait_redrawn "$PANWIN" "$SUM" 20
+wait_quiet
 shot 05-aligned
 if MSG=$(wait_window '^(Warning|Error|Information|Confirmation)' 1); then
   shot 05-message
@@ -102,25 +108,23 @@ if MSG=$(wait_window '^(Warning|Error|Information|Confirmation)' 1); then
   xdotool windowactivate --sync "$MSG" 2>/dev/null
   xdotool key Return
 fi
-xdotool windowactivate --sync "$PANWIN" 2>/dev/null
+activate "$PANWIN"
+SUM=$(win_sum "$PANWIN")
 xdotool mousemove --window "$PANWIN" 492 16 click 1
-sleep 3
+wait_redrawn "$PANWIN" "$SUM" 60 || fail "Stitch changed nothing in the panorama window"
 shot 06-stitched
 
 # ---- 5. the stitch saved and compared with the source ----
 OUTFILE="$WORK/stitch.tif"
 xdotool key --clearmodifiers ctrl+s
-if SAVEWIN=$(wait_window '^Save' 10); then
-  sleep 1
+if SAVEWIN=$(wait_window '^Save'); then
+  wait_active "$SAVEWIN"
+  wait_quiet
   shot 07-save-dialog
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 20 "$OUTFILE"
   xdotool key Return
-  for ((I = 0; I < 50; ++I)); do
-    [ -s "$OUTFILE" ] && break
-    sleep 0.2
-  done
-  sleep 1
+  wait_file "$OUTFILE" 60
 else
   shot 07-no-save-dialog
   fail "Ctrl+S showed no save dialog"

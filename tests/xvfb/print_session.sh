@@ -15,6 +15,7 @@
 #
 # print_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
+# Time limit: 180
 . "$(dirname "$(readlink -f "$0")")/session_lib.sh"
 
 command -v pdftotext >/dev/null 2>&1 || { echo "FAIL: pdftotext is not installed (scripts/install-deps.sh)"; exit 1; }
@@ -39,28 +40,24 @@ offered_pdf() { find "$PICTORA_ROOT" -name print.pdf -newer "$1" 2>/dev/null | h
 # Presses the print dialog's default button and waits for the file; the
 # file is moved to $2.
 print_to_pdf() {
-  local MARK="$WORK/mark.$1" DLG I PDF
+  local MARK="$WORK/mark.$1" DLG PDF
   touch "$MARK"
-  sleep 1
-  if ! DLG=$(wait_window '^Print$' 15); then
+  if ! DLG=$(wait_window '^Print$'); then
     shot "$1-no-dialog"
     fail "$1: the print dialog did not open"
     return 1
   fi
-  sleep 1
+  wait_quiet
   shot "$1-dialog"
-  xdotool windowactivate --sync "$DLG" 2>/dev/null
+  activate "$DLG"
   xdotool key Return
-  for ((I = 0; I < 100; ++I)); do
-    PDF=$(offered_pdf "$MARK")
-    [ -n "$PDF" ] && [ -s "$PDF" ] && break
-    sleep 0.2
-  done
-  if [ -z "$PDF" ]; then
+  pdf_written() { PDF=$(offered_pdf "$MARK") && [ -s "$PDF" ]; }
+  if ! wait_for 60 pdf_written; then
     fail "$1: no PDF file was written"
     return 1
   fi
-  sleep 1
+  wait_file "$PDF"
+  wait_hidden "$DLG"
   # Moved away, so that the next job's offer is a new file.
   mv "$PDF" "$2"
 }
@@ -70,39 +67,45 @@ print_to_pdf() {
 cd "$WORK" || exit 1
 "$PROGRAM" "${NAMES[@]}" >>"$LOG" 2>&1 &
 PID=$!
-if ! IMGWIN=$(wait_window 'BUFFER1 \[' 30); then
+if ! IMGWIN=$(wait_window 'BUFFER1 \[' 60); then
   shot 01-no-image-window
   fail "no image window after a start with four paths"
   exit 1
 fi
-sleep 2
+MAINWIN=$(wait_window '^Pictora \[')
+BUFWIN=$(wait_window '^Buffers$')
+# The image window shows the last image read, the fourth.
+wait_window 'BUFFER1 \[4\].*img_gray' 60 >/dev/null || fail "the four images did not all open"
+wait_quiet
+wait_drawn "$BUFWIN"
 shot 01-started
-MAINWIN=$(wait_window '^Pictora \[' 20)
-BUFWIN=$(wait_window '^Buffers$' 20)
+# The File menu by a click on the main bar.
+file_menu() {
+  xdotool mousemove 21 28 click 1
+  wait_menu || fail "a click on File opened no menu"
+}
 
 # ---- 1. four images selected, File > Print ----
 # The Buffers window's list: image 1 clicked, image 4 shift-clicked.
+SUM=$(win_sum "$BUFWIN")
 xdotool mousemove 79 485 click 1
-sleep 0.5
+wait_redrawn "$BUFWIN" "$SUM" 10
+SUM=$(win_sum "$BUFWIN")
 xdotool mousemove 79 636 keydown shift click 1 keyup shift
-sleep 1
+wait_redrawn "$BUFWIN" "$SUM" || fail "a shift-click in the Buffers window selected no images"
 shot 02-selected
-xdotool mousemove 21 28 click 1
-sleep 1
+file_menu
 shot 03-file-menu
 xdotool mousemove 47 181 click 1
 # "Do you want to print all Selected images?" Yes; then the tools question
 # when it comes.
-for ((I = 0; I < 3; ++I)); do
-  PREVIEW=$(wait_window '^Print Preview$' 3) && break
-  xdotool key Return
-done
-if [ -z "$PREVIEW" ]; then
+if ! PREVIEW=$(wait_for 60 answering Return visible_window '^Print Preview$'); then
   shot 04-no-preview
   fail "File > Print of four selected images shows no preview"
   session_end
 fi
-sleep 1
+wait_quiet
+wait_drawn "$PREVIEW"
 # A comment typed over the text of each object's editor, applied.
 COMMENTS=()
 Y0=(231 369 494 620)
@@ -111,65 +114,67 @@ for K in 0 1 2 3; do
   [ $K = 1 ] && C="$C, at the lowest dose the camera allows; the ice is thin at the centre and thicker towards the bars"
   COMMENTS+=("$C")
   xdotool mousemove 211 "${Y0[$K]}" click 1
-  sleep 0.3
   xdotool key ctrl+a
   xdotool type --delay 5 "$C"
 done
+SUM=$(win_sum "$PREVIEW")
 xdotool mousemove 294 727 click 1
-sleep 1
+wait_redrawn "$PREVIEW" "$SUM" 10
 shot 04-preview
 xdotool mousemove 605 773 click 1
 print_to_pdf 05-four "$OUT/four.pdf"
 
 # ---- 1b. File > Print again: the selection added to the open preview ----
-xdotool mousemove 21 28 click 1
-sleep 1
+SUM=$(win_sum "$PREVIEW")
+file_menu
 xdotool mousemove 47 181 click 1
-# The questions as before, each answered Yes.
-for ((I = 0; I < 3; ++I)); do
-  ASK=$(wait_window '^Confirmation' 5) || break
-  xdotool windowactivate --sync "$ASK" 2>/dev/null
-  xdotool key Return
-  wait_gone '^Confirmation' 5
-done
-sleep 1
+# The questions as before, each answered Yes, until the preview shows the
+# images added.
+six_shown() { no_window '^Confirmation' && [ "$(win_sum "$PREVIEW")" != "$SUM" ]; }
+wait_for 60 answering Return six_shown || fail "File > Print again added nothing to the preview"
+wait_quiet
+wait_drawn "$PREVIEW"
+wait_for 10 answering Return no_window '^Confirmation'
 shot 05b-six-preview
 xdotool mousemove 605 773 click 1
 print_to_pdf 05c-six "$OUT/six.pdf"
 
 # ---- 2. the graph of the active image's tool, printed from its window ----
 xdotool mousemove 777 773 click 1
-wait_gone '^Print Preview$' 10 || fail "the preview does not close"
+wait_gone '^Print Preview$' || fail "the preview does not close"
+wait_quiet
 xdotool mousemove 227 28 click 1
-sleep 1
+wait_menu || fail "a click on Measurement opened no menu"
 shot 06-measure-menu
 xdotool mousemove 223 117 click 1
-sleep 1
+wait_no_menu
+wait_quiet
 xdotool mousemove 227 28 click 1
-sleep 1
+wait_menu || fail "a click on Measurement opened no menu"
 xdotool mousemove 228 71 click 1
-sleep 2
+GRAPHWIN=$(wait_window '^Graph TOOLS') && wait_quiet
 shot 07-graph
-if ! GRAPHWIN=$(wait_window '^Graph TOOLS' 10); then
+if [ -z "$GRAPHWIN" ]; then
   fail "Measurement > Graph opens no graph window"
   session_end
 fi
 # The graph window's Print button, the first of its tool bar (the window
 # opens where the free work area puts it).
-xdotool windowactivate --sync "$GRAPHWIN" 2>/dev/null
-sleep 0.3
+activate "$GRAPHWIN"
 xdotool mousemove --window "$GRAPHWIN" 18 20 click 1
-if ! PREVIEW=$(wait_window '^Print Preview$' 10); then
+if ! PREVIEW=$(wait_window '^Print Preview$'); then
   shot 08-no-preview
   fail "the graph window's Print shows no preview"
   session_end
 fi
-sleep 1
+wait_quiet
+wait_drawn "$PREVIEW"
 shot 08-graph-preview
 xdotool mousemove 605 773 click 1
 print_to_pdf 09-graph "$OUT/graph.pdf"
 xdotool mousemove 777 773 click 1
-wait_gone '^Print Preview$' 10
+wait_gone '^Print Preview$'
+wait_quiet
 
 # ---- 3. the pages read back ----
 if [ -s "$OUT/four.pdf" ]; then
@@ -281,10 +286,10 @@ fi
 
 # ---- 4. Help > Help without the help installed says so ----
 xdotool mousemove 360 28 click 1
-sleep 1
+wait_menu || fail "a click on Help opened no menu"
 shot 10-help-menu
 xdotool mousemove 382 49 click 1
-if WARN=$(wait_window '^Warning' 10); then
+if WARN=$(wait_window '^Warning'); then
   shot 11-help
   pass "Help > Help without help installed shows a message"
   xdotool windowactivate --sync "$WARN" 2>/dev/null; xdotool key Return

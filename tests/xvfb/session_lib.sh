@@ -22,7 +22,9 @@ CONVERT=/usr/bin/convert
 
 if [ -z "${PICTORA_XVFB_INNER:-}" ]; then
   export PICTORA_XVFB_INNER=1
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$SESSION_SCRIPT" "$PROGRAM" "$OUT"
+  # Sessions started at once (other runs on the machine) look for a free
+  # display from different numbers: from the same one, two may take it.
+  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1920x1080x24" "$SESSION_SCRIPT" "$PROGRAM" "$OUT"
 fi
 
 # ---- inside the virtual display ----
@@ -43,33 +45,171 @@ fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
 pass() { echo "ok: $*"; }
 
 finish() {
-  [ -n "$PID" ] && kill "$PID" 2>/dev/null
+  # Ended before its folder goes: it writes its settings as it ends.
+  [ -n "$PID" ] && kill "$PID" 2>/dev/null && wait_ended "$PID" 10
   [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
   rm -rf "$ROOT"
 }
 trap finish EXIT
 
-# The first visible window whose title matches, waiting up to $2 seconds.
-wait_window() {
-  local I
-  for ((I = 0; I < ${2:-20} * 5; ++I)); do
-    local W
-    W=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$W" ] && { echo "$W"; return 0; }
+# The waits below poll the condition the next step needs until it holds or
+# a deadline passes: deadlines are generous, since they cost nothing when the
+# machine is idle and leave room when it is busy. Seconds throughout.
+now_us() { echo "${EPOCHREALTIME/./}"; }
+
+# Runs "$2..." every 0.2 s until it succeeds, at most $1 seconds.
+wait_for() {
+  local END=$(($(now_us) + $1 * 1000000))
+  shift
+  until "$@"; do
+    [ "$(now_us)" -lt "$END" ] || return 1
     sleep 0.2
   done
-  return 1
 }
 
+# The first visible window whose title matches, waiting up to $2 seconds.
+visible_window() {
+  local W
+  W=$(xdotool search --onlyvisible --name "$1" 2>/dev/null)
+  [ -n "$W" ] && echo "${W%%$'\n'*}"
+}
+wait_window() { wait_for "${2:-40}" visible_window "$1"; }
+
 # Waits until no visible window's title matches.
-wait_gone() {
-  local I
-  for ((I = 0; I < ${2:-20} * 5; ++I)); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+no_window() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+wait_gone() { wait_for "${2:-40}" no_window "$1"; }
+
+# Waits until window $1 has the keyboard: the window manager names it the
+# active window, and the program has taken the focus (some managers only
+# offer it, and a click before it is taken is an activation click).
+is_active() {
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+wait_active() { wait_for "${2:-30}" is_active "$1"; }
+
+# Activates window $1 and waits until it has the keyboard.
+activate() {
+  xdotool windowactivate --sync "$1" 2>/dev/null
+  wait_active "$1" "${2:-30}"
+}
+
+# The program's open menus and drop-down lists: popups are windows of their
+# own, kept out of the window manager's hands (so children of the root
+# window, where the manager's frames hold every other window). Their type is
+# no help: a menu shown again may say it is a normal window. Tool tips and
+# windows that bypass the window manager for good are no popups.
+menus_open() {
+  local W P N=0
+  for W in $(xdotool search --maxdepth 1 --onlyvisible --name '' 2>/dev/null); do
+    [[ "$(xwininfo -id "$W" 2>/dev/null)" == *"Override Redirect State: yes"* ]] || continue
+    P=$(xprop -id "$W" _NET_WM_PID _NET_WM_WINDOW_TYPE 2>/dev/null)
+    [[ "$P" == *"_NET_WM_PID(CARDINAL) = $PID"$'\n'* ]] || continue
+    [[ "$P" == *TOOLTIP* || "$P" == *_KDE_NET_WM_WINDOW_TYPE_OVERRIDE* ]] && continue
+    N=$((N + 1))
+  done
+  echo "$N"
+}
+menus_at_least() { [ "$(menus_open)" -ge "$1" ]; }
+# Waits until at least $1 menus are open (1 when not given).
+wait_menu() { wait_for "${2:-20}" menus_at_least "${1:-1}"; }
+no_menu() { [ "$(menus_open)" -eq 0 ]; }
+wait_no_menu() { wait_for "${1:-20}" no_menu; }
+
+# Runs "$3..." every $1 seconds until it prints the same twice in a row, for
+# at most $2 seconds; prints the last output.
+wait_same() {
+  local STEP=$1 END=$(($(now_us) + $2 * 1000000)) PREV CUR
+  shift 2
+  PREV=$("$@")
+  while :; do
+    sleep "$STEP"
+    CUR=$("$@")
+    [ "$CUR" = "$PREV" ] && { echo "$CUR"; return 0; }
+    [ "$(now_us)" -lt "$END" ] || { echo "$CUR"; return 1; }
+    PREV=$CUR
+  done
+}
+
+# Runs "$3..." until it prints other than $2, for at most $1 seconds; prints
+# the last output.
+wait_change() {
+  local END=$(($(now_us) + $1 * 1000000)) OLD=$2 CUR
+  shift 2
+  while :; do
+    CUR=$("$@")
+    [ "$CUR" != "$OLD" ] && { echo "$CUR"; return 0; }
+    [ "$(now_us)" -lt "$END" ] || { echo "$CUR"; return 1; }
     sleep 0.2
   done
+}
+
+# Waits until window $1's frame has kept its place and size for a moment.
+wait_settled() { wait_same 0.4 "${2:-30}" frame_box "$1" >/dev/null; }
+
+# Every window on the display, where it is, how they stack and which is
+# active.
+desk_state() {
+  xprop -root _NET_CLIENT_LIST_STACKING _NET_ACTIVE_WINDOW 2>/dev/null
+  xwininfo -root -tree 2>/dev/null
+}
+# Waits until nothing on the display has moved, come or gone for $2 half
+# seconds (2 when not given), at most $1 seconds: the window manager and the
+# program are done with the last step.
+wait_quiet() {
+  local END=$(($(now_us) + ${1:-30} * 1000000)) N=0 A B
+  A=$(desk_state)
+  while [ "$N" -lt "${2:-2}" ]; do
+    [ "$(now_us)" -lt "$END" ] || return 1
+    sleep 0.5
+    B=$(desk_state)
+    if [ "$A" = "$B" ]; then
+      N=$((N + 1))
+    else
+      N=0
+      A=$B
+    fi
+  done
+}
+
+# Waits until window $1 shows the same pixels twice in a row.
+wait_drawn() { wait_same 0.3 "${2:-20}" win_sum "$1" >/dev/null; }
+
+# Whether window $1 is no longer shown (or no longer there).
+is_hidden() { ! xwininfo -id "$1" 2>/dev/null | grep 'IsViewable' >/dev/null; }
+wait_hidden() { wait_for "${2:-40}" is_hidden "$1"; }
+
+# Answers question window $2 with key $1 (No: alt+n) and waits until it has gone.
+answer() {
+  xdotool windowactivate --sync "$2" 2>/dev/null
+  xdotool key --clearmodifiers "$1"
+  wait_hidden "$2" 20
+}
+# Runs "$2..."; while it fails, answers a question that shows meanwhile with
+# key $1.
+answering() {
+  local KEY=$1 CONF
+  shift
+  "$@" && return 0
+  CONF=$(visible_window '^Confirmation') && answer "$KEY" "$CONF"
   return 1
 }
+answering_no() { answering alt+n "$@"; }
+
+# Waits until window $1 shows other pixels than those summed in $2 and has
+# drawn them; fails when they do not change within $3 seconds.
+wait_redrawn() {
+  wait_change "${3:-20}" "$2" win_sum "$1" >/dev/null && wait_drawn "$1"
+}
+
+# Waits until file $1 is written: there, not empty, and no longer growing.
+file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
+wait_file() {
+  wait_for "${2:-40}" test -s "$1" && wait_same 0.3 "${2:-40}" file_size "$1" >/dev/null
+}
+
+# Waits until process $1 has ended.
+is_gone() { ! kill -0 "$1" 2>/dev/null; }
+wait_ended() { wait_for "${2:-60}" is_gone "$1"; }
 
 shot() { import -window root "$OUT/$1.png"; }
 
@@ -103,9 +243,11 @@ check_image() {
 # one of another family to show what holds under any of them.
 WM=${PICTORA_WM:-openbox}
 if command -v "$WM" >/dev/null 2>&1; then
-  "$WM" >/dev/null 2>&1 &
+  "$WM" >"$OUT/wm.log" 2>&1 &
   WM_PID=$!
-  sleep 1
+  # Up once it names itself on the root window.
+  wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null; }
+  wait_for 30 wm_up || echo "the window manager did not come up"
 elif [ -n "${PICTORA_WM:-}" ]; then
   echo "FAIL: $WM is not installed (scripts/install-deps.sh)"
   exit 1
@@ -145,31 +287,30 @@ start_program() {
   cd "$WORK" || exit 1
   "$PROGRAM" "$1" >>"$LOG" 2>&1 &
   PID=$!
-  if ! IMGWIN=$(wait_window '^BUFFER1 \[' 30); then
+  if ! IMGWIN=$(wait_window '^BUFFER1 \[' 60); then
     shot "$2-no-image-window"
     fail "$2: no image window"
     session_end
   fi
-  MAINWIN=$(wait_window '^Pictora \[' 20)
-  sleep 2
+  MAINWIN=$(wait_window '^Pictora \[')
+  wait_quiet
   read -r _ _ _ MAINBOTTOM <<<"$(frame_box "$MAINWIN")"
   echo "$2: image window $(frame_box "$IMGWIN")"
 }
 
 # File > Exit, answering no to a question about settings; waits for the end.
 exit_program() {
-  xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+  activate "$MAINWIN"
   xdotool key --clearmodifiers alt+f
-  sleep 0.5
+  wait_menu
   xdotool key Up Return
-  if CONF=$(wait_window '^Confirmation' 5); then
-    xdotool windowactivate --sync "$CONF" 2>/dev/null
-    xdotool key --clearmodifiers alt+n
+  # A question may come at any time until the program has ended.
+  if wait_for 60 answering_no is_gone "$PID"; then
+    wait "$PID"
+    PID=
+    return 0
   fi
-  for ((I = 0; I < 100; ++I)); do
-    kill -0 "$PID" 2>/dev/null || { wait "$PID"; PID=; return 0; }
-    sleep 0.2
-  done
+  shot "exit-$1"
   fail "$1: File > Exit did not end the program"
   kill "$PID"
   PID=
@@ -192,14 +333,15 @@ overlap() {
   [ "${A[0]}" -lt "${B[2]}" ] && [ "${B[0]}" -lt "${A[2]}" ] && [ "${A[1]}" -lt "${B[3]}" ] && [ "${B[1]}" -lt "${A[3]}" ]
 }
 
-# A menu item of the main window: alt+$1, then the keys $2.
+# A menu item of the main window: alt+$1, then the keys $2; waits for the
+# menu to close when the keys end with Return.
 main_menu() {
-  xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+  activate "$MAINWIN"
   xdotool key --clearmodifiers "alt+$1"
-  sleep 0.5
+  wait_menu || fail "alt+$1 opened no menu"
   # shellcheck disable=SC2086
   xdotool key $2
-  sleep 0.3
+  [[ "$2" == *Return ]] && wait_no_menu
 }
 
 # The last line of a session: its verdict.

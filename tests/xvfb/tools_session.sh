@@ -9,6 +9,7 @@
 #
 # tools_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.
+# Time limit: 120
 . "$(dirname "$(readlink -f "$0")")/session_lib.sh"
 
 IMG="$WORK/soft ramp.png"
@@ -40,32 +41,42 @@ STROKE=40
 MEAS_TITLE="420x24+10+80"
 
 # Measurement > item: the menu opens on Statistics; Down $1 times.
+# The image window shows the kind chosen (its type button, the tools of
+# that kind) once the menu has closed.
 measure_item() {
-  local MAINWIN
-  MAINWIN=$(wait_window '^Pictora \[' 5)
-  xdotool windowactivate --sync "$MAINWIN" 2>/dev/null
+  local MAINWIN SUM
+  MAINWIN=$(wait_window '^Pictora \[')
+  SUM=$(win_sum "$IMGWIN")
+  activate "$MAINWIN"
   xdotool key --clearmodifiers alt+m
-  sleep 0.7
+  wait_menu || fail "alt+m opened no menu"
   for ((K = 0; K < $1; ++K)); do xdotool key Down; done
   xdotool key Return
-  sleep 1
+  wait_no_menu
+  wait_redrawn "$IMGWIN" "$SUM" 10
+  wait_quiet
 }
 # A drag with the left button held, in image window $1, from ($2, $3) to
-# ($4, $5) in steps.
+# ($4, $5) in steps; waits until the window shows what it drew.
 drag() {
-  local W=$1 X0=$2 Y0=$3 X1=$4 Y1=$5 S
-  xdotool windowactivate --sync "$W" 2>/dev/null
+  local W=$1 X0=$2 Y0=$3 X1=$4 Y1=$5 S SUM
+  activate "$W"
+  SUM=$(win_sum "$W")
   xdotool mousemove --window "$W" "$X0" "$Y0" mousedown 1
   for S in 1 2 3 4 5 6 7 8; do
     xdotool mousemove --window "$W" $((X0 + (X1 - X0) * S / 8)) $((Y0 + (Y1 - Y0) * S / 8))
     sleep 0.05
   done
   xdotool mouseup 1
-  sleep 1
+  wait_redrawn "$W" "$SUM" || fail "a drag in $(xdotool getwindowname "$W") changed nothing"
 }
+# A click at ($2, $3) of window $1; waits until the window has redrawn what
+# it changed, if anything.
 click_at() {
+  local SUM
+  SUM=$(win_sum "$1")
   xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 1
+  wait_redrawn "$1" "$SUM" 10
 }
 # The image window as it is now, into $OUT/w-$1.png.
 grab() { import -window "$IMGWIN" "$OUT/w-$1.png" 2>/dev/null; }
@@ -94,31 +105,32 @@ same() { [ "$("$COMPARE" -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" = "0"
 # when tool $2 was drawn ($3 names it).
 meas_names() {
   [ -n "$MEASWIN" ] || return
-  cut_of "$MEASWIN" "$MEAS_TITLE" "meas-$1"
-  same "$OUT/meas-$2.png" "$OUT/meas-$1.png" && pass "after $1 the Measurement window names $3" ||
+  names_it() { cut_of "$MEASWIN" "$MEAS_TITLE" "meas-$1" && same "$OUT/meas-$2.png" "$OUT/meas-$1.png"; }
+  wait_for 10 names_it "$1" "$2" && pass "after $1 the Measurement window names $3" ||
     fail "after $1 the Measurement window does not name $3 as it did when it was drawn"
 }
 
 cd "$WORK" || exit 1
 "$PROGRAM" "$IMG" >>"$LOG" 2>&1 &
 PID=$!
-if ! IMGWIN=$(wait_window 'BUFFER1 \[' 30); then
+if ! IMGWIN=$(wait_window 'BUFFER1 \[' 60); then
   shot 01-no-image-window
   fail "no image window after a start with a path"
   exit 1
 fi
-sleep 2
+wait_quiet
+wait_drawn "$IMGWIN"
 
 # ---- 1. line 1, a rectangle, line 2 after "+" ----
 measure_item 3 # Line
-MEASWIN=$(wait_window '^Measurement' 10) || fail "Measurement > Line showed no Measurement window"
+MEASWIN=$(wait_window '^Measurement') || fail "Measurement > Line showed no Measurement window"
 # Clear of the image window, wherever it opened.
-[ -n "$MEASWIN" ] && xdotool windowmove "$MEASWIN" 1300 500 && sleep 0.5
+[ -n "$MEASWIN" ] && xdotool windowmove "$MEASWIN" 1300 500 && wait_quiet && wait_drawn "$MEASWIN"
 drag "$IMGWIN" 60 "$L1_Y" 260 "$L1_Y"
 grab 01-line1
 shot 01-line1
 expect_tool 01-line1 "$L1_STRIP" "line 1" yes
-[ -n "$MEASWIN" ] && cut_of "$MEASWIN" "$MEAS_TITLE" meas-line1
+[ -n "$MEASWIN" ] && wait_drawn "$MEASWIN" && cut_of "$MEASWIN" "$MEAS_TITLE" meas-line1
 cut_of "$IMGWIN" "$LINE_BTN" btn-line1
 measure_item 5 # Rectangle
 drag "$IMGWIN" 300 250 420 330
@@ -135,8 +147,8 @@ drag "$IMGWIN" 60 "$L2_Y" 260 "$L2_Y"
 grab 04-line2
 shot 04-line2
 expect_tool 04-line2 "$L2_STRIP" "line 2" yes
-[ -n "$MEASWIN" ] && cut_of "$MEASWIN" "$MEAS_TITLE" meas-line2
-[ -n "$MEASWIN" ] && same "$OUT/meas-line1.png" "$OUT/meas-line2.png" &&
+names_line2() { cut_of "$MEASWIN" "$MEAS_TITLE" meas-line2 && ! same "$OUT/meas-line1.png" "$OUT/meas-line2.png"; }
+[ -n "$MEASWIN" ] && ! wait_for 10 names_line2 &&
   fail "the Measurement window's title stays on line 1 after line 2 was drawn"
 
 # ---- 2. Undo: line 1 shown and active, the rectangle not ----
