@@ -104,9 +104,9 @@ void PlaceFrameAtPos(QWidget *W)
 // A frame asked for at P whose client lands at P instead goes where it was
 // asked for: a resize before the framing asks the manager to place the client,
 // and the manager may read that request after it framed the window. So does
-// one whose frame leaves the work area while it is watched: under load a new
-// window was seen to land with its client at the screen's origin, its title
-// bar above the screen.
+// one whose title bar is off the top of its screen: under load a new window
+// was seen to land with its client at the screen's origin. A frame elsewhere
+// is where the user dragged it, part off the screen or not, and stays there.
 bool PlaceFrameAstray(const QWidget *W, QPoint P)
 {
     const QRect F = W->frameGeometry();
@@ -114,9 +114,8 @@ bool PlaceFrameAstray(const QWidget *W, QPoint P)
         return false;
     if (W->geometry().topLeft() == P)
         return true;
-    // Only off a work area that holds it whole where it was asked for.
-    const auto Whole = [](const QRect &R) { return WndKeepWhole(R, WndWorkArea(R)) == R; };
-    return !Whole(F) && Whole(QRect(P, F.size()));
+    const QRect Screen = WndScreenArea(F);
+    return !Screen.isEmpty() && F.top() < Screen.top() && Screen.contains(QRect(P, F.size()));
 }
 
 void PlaceFrameCheck(QWidget *W)
@@ -144,8 +143,9 @@ void PlaceWatchFraming(QWidget *W, int32_t Tries = 40)
     QTimer::singleShot(50, W, [W, Tries] {
         PlaceFrameCheck(W);
         // Its own frame, once known, may be larger than the one it was
-        // placed with.
-        if (W->isVisible() && PlaceFrameKnown(W))
+        // placed with; a frame the user has moved is his.
+        if (W->isVisible() && PlaceFrameKnown(W) &&
+            W->frameGeometry().topLeft() == W->property(PlacePropFrameAt).toPoint())
             WndKeepOnScreen(W);
         if (Tries > 1 && W->isVisible())
             PlaceWatchFraming(W, Tries - 1);

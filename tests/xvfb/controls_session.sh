@@ -21,15 +21,6 @@ done
 "$CONVERT" -size 800x400 gradient:gray40-gray60 -depth 8 -colorspace Gray "$WORK/c.tif" ||
   { fail "no test image"; exit 1; }
 
-# Runs command $2 every 0.2 s until it succeeds, for at most $1 seconds.
-poll() {
-  local I
-  for ((I = 0; I < $1 * 5; ++I)); do
-    eval "$2" && return 0
-    sleep 0.2
-  done
-  return 1
-}
 # Window $1 is the active one and above image windows $2...
 in_front() {
   local W=$1 O
@@ -70,7 +61,7 @@ shot 01-started
 close_window "$ONE"
 wait_gone '^BUFFER1' 20 || fail "the image window did not close"
 dblclick_row 1
-if IMG1=$(wait_window '^BUFFER1 \[1\]' 15) && poll 15 "in_front $IMG1"; then
+if IMG1=$(wait_window '^BUFFER1 \[1\]' 15) && wait_for 15 eval "in_front $IMG1"; then
   pass "one-window mode: the first double-click on row 1 shows its window, active"
 else
   shot 02-one-window
@@ -81,7 +72,7 @@ fi
 xdotool mousemove --window "$BUFWIN" 145 128 click 1
 dblclick_row 2
 if IMG2=$(wait_window '^BUFFER1 \[2\]' 15) && IMG1=$(wait_window '^BUFFER1 \[1\]' 5) &&
-  poll 15 "in_front $IMG2 $IMG1"; then
+  wait_for 15 eval "in_front $IMG2 $IMG1"; then
   pass "the first double-click on row 2 opens its own window in front, active"
 else
   shot 03-row2
@@ -99,13 +90,13 @@ for S in 1 2 3 4 5 6 7 8; do
   sleep 0.05
 done
 xdotool mouseup 1
-poll 10 "in_front $IMG1 $IMG2" || fail "the dragged window 1 is not in front"
+wait_for 10 eval "in_front $IMG1 $IMG2" || fail "the dragged window 1 is not in front"
 overlap "$(frame_box "$IMG1")" "$(frame_box "$IMG2")" || fail "window 1 was not dragged over window 2"
 shot 04-covered
 for K in 2 1 2; do
   if [ "$K" = 1 ]; then W=$IMG1 O=$IMG2; else W=$IMG2 O=$IMG1; fi
   dblclick_row "$K"
-  if poll 15 "in_front $W $O"; then
+  if wait_for 15 eval "in_front $W $O"; then
     pass "a double-click on row $K brings its covered window in front, active"
   else
     shot "05-row$K-covered"
@@ -133,26 +124,25 @@ drawn_at() {
     "$OUT/plain-$1.png" -compose difference -composite -colorspace Gray -threshold 8% \
     -format "%[fx:round(mean*w*h)]" info:
 }
-xdotool windowactivate --sync "$IMG3" 2>/dev/null
-sleep 0.5
+activate "$IMG3"
 for X in $C1X $C2X; do
   import -window "$IMG3" png:- 2>/dev/null | "$CONVERT" png:- -crop "30x30+$((X - 15))+$((CY - 15))" +repage \
     "$OUT/plain-$X.png"
 done
 # Two circles drawn by clicks, then "+" (New) off on the tool-mode bar.
 xdotool mousemove --window "$IMG3" $C1X $CY click 1
-poll 10 '[ "$(drawn_at $C1X)" -gt 20 ]' || fail "the click drew no circle 1"
+wait_for 10 eval '[ "$(drawn_at $C1X)" -gt 20 ]' || fail "the click drew no circle 1"
 xdotool mousemove --window "$IMG3" $C2X $CY click 1
-poll 10 '[ "$(drawn_at $C2X)" -gt 20 ]' || fail "the click drew no circle 2"
+wait_for 10 eval '[ "$(drawn_at $C2X)" -gt 20 ]' || fail "the click drew no circle 2"
 xdotool mousemove --window "$IMG3" 310 19 click 1
-sleep 1
+wait_drawn "$IMG3"
 shot 06-circles
 for T in 1 2 3; do
   xdotool mousemove --window "$IMG3" $C1X $CY click 1
-  poll 10 '[ "$(white_at $C2X)" -lt 10 ]' ||
+  wait_for 10 eval '[ "$(white_at $C2X)" -lt 10 ]' ||
     fail "try $T: after a click on circle 1, circle 2 still shows selected"
   xdotool mousemove --window "$IMG3" $C2X $CY keydown ctrl click 1 keyup ctrl
-  if poll 10 '[ "$(white_at $C2X)" -ge 10 ]'; then
+  if wait_for 10 eval '[ "$(white_at $C2X)" -ge 10 ]'; then
     pass "try $T: Ctrl+click adds circle 2 to the selection"
   else
     shot "07-try$T-not-selected"
@@ -164,20 +154,20 @@ for T in 1 2 3; do
     xdotool windowactivate --sync "$CONF" 2>/dev/null
     xdotool key --clearmodifiers alt+y
   fi
-  poll 10 '[ "$(drawn_at $C2X)" -le 5 ]' && [ "$(drawn_at $C1X)" -gt 20 ] ||
+  wait_for 10 eval '[ "$(drawn_at $C2X)" -le 5 ]' && [ "$(drawn_at $C1X)" -gt 20 ] ||
     { shot "08-try$T-deleted"; fail "try $T: Delete did not remove just the selected circle 2"; }
   # Undo brings circle 2 back, selected as it was. It stands left of Redo
   # and of the button of the buffer's strip that a window each shows.
   xdotool windowactivate --sync "$IMG3" 2>/dev/null
   eval "$(xdotool getwindowgeometry --shell "$IMG3")"
   xdotool mousemove --window "$IMG3" $((WIDTH - 87)) 19 click 1
-  poll 10 '[ "$(drawn_at $C2X)" -gt 20 ]' || { shot "09-try$T-undo"; fail "try $T: Undo did not bring circle 2 back"; }
+  wait_for 10 eval '[ "$(drawn_at $C2X)" -gt 20 ]' || { shot "09-try$T-undo"; fail "try $T: Undo did not bring circle 2 back"; }
 done
 
 # ---- 3. a limit typed in Brightness & Contrast counts when left by a click ----
 main_menu i "Up Up Return" # Image > Brightness & Contrast
 if BCWIN=$(wait_window '^Brightness' 15); then
-  xdotool windowactivate --sync "$BCWIN" 2>/dev/null
+  activate "$BCWIN"
   eval "$(xdotool getwindowgeometry --shell "$BCWIN")"
   LOW_X=$((WIDTH * 110 / 640)) HIGH_X=$((WIDTH * 520 / 640)) FIELD_Y=$((HEIGHT - 70))
   # Into field $1 (its x), the text $2 typed over what it holds.
@@ -193,7 +183,7 @@ if BCWIN=$(wait_window '^Brightness' 15); then
   type_limit $HIGH_X 140
   xdotool key Return
   # The band as it settles.
-  poll 10 'graph bc-before; sleep 0.5; graph bc-clicked; same_png "$OUT/bc-before.png" "$OUT/bc-clicked.png"'
+  wait_for 10 eval 'graph bc-before; sleep 0.5; graph bc-clicked; same_png "$OUT/bc-before.png" "$OUT/bc-clicked.png"'
   # Another range, then the same limits each with Enter.
   type_limit $LOW_X 105
   xdotool key Return
@@ -203,7 +193,7 @@ if BCWIN=$(wait_window '^Brightness' 15); then
   xdotool key Return
   type_limit $HIGH_X 140
   xdotool key Return
-  if poll 10 'graph bc-entered; same_png "$OUT/bc-clicked.png" "$OUT/bc-entered.png"'; then
+  if wait_for 10 eval 'graph bc-entered; same_png "$OUT/bc-clicked.png" "$OUT/bc-entered.png"'; then
     pass "a low limit left by a click into the high field counts as with Enter"
   else
     shot 11-bc

@@ -45,7 +45,7 @@ bar_whole() {
   [ "$L" -ge 0 ] && [ "$T" -ge 0 ] && [ "$R" -le "$SCREENW" ] && [ "$B" -le "$SCREENH" ]
 }
 check_bar_whole() {
-  if POLL_SECONDS=10 wait_until bar_whole; then
+  if wait_for 10 bar_whole; then
     pass "the main window's frame lies whole on the screen $1 ($(frame_outer "$MAINWIN"))"
   else
     fail "the main window's frame ($(frame_outer "$MAINWIN")) is not whole on the ${SCREENW}x$SCREENH screen $1"
@@ -87,7 +87,7 @@ close_and_wait() {
   local N
   N=$(name_of "$1")
   close_window "$1"
-  POLL_SECONDS=10 wait_until bash -c "! xwininfo -id $1 2>/dev/null | grep -q IsViewable" ||
+  wait_for 10 bash -c "! xwininfo -id $1 2>/dev/null | grep -q IsViewable" ||
     fail "$N did not close"
 }
 
@@ -171,7 +171,7 @@ image_menu "Down Down Down Down Right Return"
 if GALWIN=$(wait_window '^1\. Gallery' 10); then
   check_clear_of_ontop "$GALWIN" "the gallery" 30
   xdotool mousemove --window "$GALWIN" 200 40 click 1
-  sleep 1
+  wait_quiet
   xdotool mousemove --window "$GALWIN" 306 91 click --repeat 2 --delay 80 1
   if GLRWIN=$(wait_window '^GLR \[' 10); then
     check_clear_of_ontop "$GLRWIN" "the image window opened from the gallery" 35

@@ -20,17 +20,6 @@
 NAMES=(Measurement LUT image "Find Image Files" "Brightness & Contrast" Database)
 TITLES=('^Measurement' '^LUT$' '^BUFFER1 \[' '^Find Image Files' '^Brightness & Contrast' '^Data[Bb]ase')
 
-# Polls until the condition command $2... holds, at most $1 seconds.
-wait_until() {
-  local T=$1 I
-  shift
-  for ((I = 0; I < T * 5; ++I)); do
-    "$@" && return 0
-    sleep 0.2
-  done
-  return 1
-}
-
 # The windows WINS (ids in NAMES' order) are stacked in that order, bottom to top.
 in_order() {
   local PREV=0 I S
@@ -111,10 +100,10 @@ find_windows "first run"
 # Brought up in the order, bottom to top, as a window list brings them up.
 for W in "${WINS[@]}"; do
   xdotool windowactivate --sync "$W" 2>/dev/null
-  wait_until 10 test "$(xdotool getactivewindow 2>/dev/null)" = "$W" ||
+  wait_for 10 test "$(xdotool getactivewindow 2>/dev/null)" = "$W" ||
     fail "$(xdotool getwindowname "$W") did not come up (active: $(xdotool getactivewindow getwindowname 2>&1))"
 done
-if wait_until 20 in_order; then
+if wait_for 20 in_order; then
   pass "the windows are left in the order ${NAMES[*]}"
 else
   report_order
@@ -127,7 +116,7 @@ exit_program "first run"
 start_program ramp.tif 11
 find_windows "second run"
 if [ "${#WINS[@]}" -eq "${#NAMES[@]}" ]; then
-  if wait_until 90 in_order; then
+  if wait_for 90 in_order; then
     pass "every window comes back stacked as it was left"
   else
     report_order
@@ -145,7 +134,7 @@ if [ "${#WINS[@]}" -eq "${#NAMES[@]}" ]; then
   LUTWIN=${WINS[1]}
   eval "$(xdotool getwindowgeometry --shell "$LUTWIN")"
   xdotool windowactivate --sync "$LUTWIN" 2>/dev/null
-  wait_until 10 test "$(xdotool getactivewindow)" = "$LUTWIN"
+  wait_for 10 test "$(xdotool getactivewindow)" = "$LUTWIN"
   COLOURS=$(import -window "$LUTWIN" png:- 2>/dev/null |
     "$CONVERT" png:- -crop "$((WIDTH - 20))x$((HEIGHT / 2))+10+$((HEIGHT / 5))" +repage -colors 64 -unique-colors \
       -format "%w" info:)

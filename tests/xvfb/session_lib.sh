@@ -366,32 +366,6 @@ frame_outer() {
       split("0 0 0 0", e, " "); if (ext != "") split(ext, e, " ")
       print ax - e[1], ay - e[3], ax + w + e[2], ay + h + e[4] }'
 }
-# Waits until window $1's frame has stayed put for a second (the program may
-# still move it once the window manager has framed it); at most $2 seconds.
-wait_settled() {
-  local I SAME=0 LAST= NOW
-  for ((I = 0; I < ${2:-15} * 5; ++I)); do
-    NOW=$(frame_outer "$1" 2>/dev/null)
-    if [ -n "$NOW" ] && [ "$NOW" = "$LAST" ]; then
-      SAME=$((SAME + 1))
-      [ "$SAME" -ge 5 ] && return 0
-    else
-      SAME=0
-    fi
-    LAST=$NOW
-    sleep 0.2
-  done
-  return 1
-}
-# Runs "$@" until it succeeds, at most $POLL_SECONDS (default 10) seconds.
-wait_until() {
-  local I
-  for ((I = 0; I < ${POLL_SECONDS:-10} * 5; ++I)); do
-    "$@" && return 0
-    sleep 0.2
-  done
-  return 1
-}
 # Closes gallery window $1, answering no to saving it.
 close_gallery() {
   close_window "$1"

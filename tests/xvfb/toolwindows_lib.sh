@@ -19,12 +19,64 @@ overlap_area() {
     print (w > 0 && h > 0) ? w * h : 0 }'
 }
 
+# The taken parts of the desktop that a new window must leave clear, one box
+# "l t r b" a line, besides window $1 itself: every other window's title bar
+# (and the image window's tool bar), and the whole of each window kept on
+# top.
+taken_boxes() {
+  local W
+  toolbar_strip "$IMGWIN"
+  for W in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*#//' | tr -d ','); do
+    [ "$((W))" -eq "$(($1))" ] && continue
+    xwininfo -id "$W" 2>/dev/null | grep -q IsViewable || continue
+    if xprop -id "$W" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; then
+      frame_box "$W"
+    else
+      read -r L T R _ <<<"$(frame_box "$W")"
+      echo "$L $T $R $(xwininfo -id "$W" | awk '/Absolute upper-left Y/ {print $NF}')"
+    fi
+  done
+}
+
+# The least of the image window a frame of $1 x $2 must cover, on a grid of
+# places whole below the main bar that cover nothing taken (taken_boxes of
+# window $3); with no such place, the least it must cover pushed against the
+# screen's edge on the side with most room.
+least_cover() {
+  local IL IT IR IB
+  read -r IL IT IR IB <<<"$(frame_box "$IMGWIN")"
+  taken_boxes "$3" | awk -v w="$1" -v h="$2" -v top="$MAINBOTTOM" -v sw="$SCREENW" -v sh="$SCREENH" \
+    -v il="$IL" -v it="$IT" -v ir="$IR" -v ib="$IB" '
+    function cover(al, at, ar, ab, bl, bt, br, bb,   x, y) {
+      x = (ar < br ? ar : br) - (al > bl ? al : bl); y = (ab < bb ? ab : bb) - (at > bt ? at : bt)
+      return (x > 0 && y > 0) ? x * y : 0 }
+    { n++; L[n] = $1; T[n] = $2; R[n] = $3; B[n] = $4 }
+    END {
+      best = -1
+      for (y = top; y + h <= sh; y += 4)
+        for (x = 0; x + w <= sw; x += 4) {
+          free = 1
+          for (i = 1; i <= n && free; i++) if (cover(x, y, x + w, y + h, L[i], T[i], R[i], B[i]) > 0) free = 0
+          if (!free) continue
+          c = cover(x, y, x + w, y + h, il, it, ir, ib)
+          if (best < 0 || c < best) best = c
+        }
+      if (best < 0) {
+        l = il; r = sw - ir; t = it - top; b = sh - ib; iw = ir - il; ih = ib - it
+        x = (l > r ? l : r); y = (t > b ? t : b)
+        cx = (w > x ? w - x : 0); cx = (cx > iw ? iw : cx); cy = (h > y ? h - y : 0); cy = (cy > ih ? ih : cy)
+        a = cx * (h < ih ? h : ih); c = cy * (w < iw ? w : iw)
+        best = (a < c ? a : c)
+      }
+      print best }'
+}
+
 # Window $2 ($1 names it), opened without a place of its own: whole in the
 # work area, clear of the image window's tool bar, beside the image window
-# when a frame of its size fits there, else covering no more of the image
-# window than the room on its best side forces.
+# when a frame of its size fits there clear of what is taken, else covering
+# no more of the image window than the room left forces.
 check_beside() {
-  local BOX IMG STRIP BL BT BR BB IL IT IR IB BW BH COVER LEAST
+  local BOX IMG STRIP BL BT BR BB IL IT IR IB BW BH COVER LEAST OR OB
   BOX=$(frame_box "$2")
   IMG=$(frame_box "$IMGWIN")
   STRIP=$(toolbar_strip "$IMGWIN")
@@ -41,16 +93,11 @@ check_beside() {
     pass "$1 leaves the image window's tool bar clear"
   fi
   COVER=$(overlap_area "$BOX" "$IMG")
-  # The least a frame of this size must cover: pushed against the screen's
-  # edge on the side with most room, left/right or above/below.
-  LEAST=$(awk -v w="$BW" -v h="$BH" -v l="$IL" -v r="$((SCREENW - IR))" -v t="$((IT - MAINBOTTOM))" \
-    -v b="$((SCREENH - IB))" -v iw="$((IR - IL))" -v ih="$((IB - IT))" 'BEGIN {
-    x = (l > r ? l : r); y = (t > b ? t : b)
-    cx = (w > x ? w - x : 0); cx = (cx > iw ? iw : cx); cy = (h > y ? h - y : 0); cy = (cy > ih ? ih : cy)
-    a = cx * (h < ih ? h : ih); c = cy * (w < iw ? w : iw)
-    print (a < c ? a : c) }')
-  # Frame_box leaves out the frames' right and bottom borders: a few pixels.
-  if [ "$COVER" -le $((LEAST + BW + BH)) ]; then
+  LEAST=$(least_cover "$BW" "$BH" "$2")
+  # Frame_box leaves out the frames' right and bottom borders, which the
+  # places tried above may push past the screen's edge: a border's strip.
+  read -r _ _ OR OB <<<"$(frame_outer "$2")"
+  if [ "$COVER" -le $((LEAST + (BW + 1) * (OB - BB + 1) + (BH + 1) * (OR - BR + 1))) ]; then
     [ "$LEAST" -eq 0 ] && pass "$1 opens beside the image window" ||
       pass "$1 covers $COVER px of the image window, no more than its size forces ($LEAST)"
   else
