@@ -37,6 +37,41 @@ constexpr qint64 StackWaitMs = 30000;
 constexpr qint64 StackQuietMs = 700;
 // When a window last showed or became active (ms of the steady clock).
 qint64 StackLastShown = 0;
+// Once the user presses a key or a button while a layout waits, windows it
+// names that have not shown are not waited for, and what the user shows or
+// activates from then on, last first, stays above the layout's order.
+bool StackUserActed = false;
+std::vector<QPointer<QWidget>> StackUserWindows;
+
+void StackNoteUserWindow(QWidget *Form)
+{
+    if (!StackUserActed || StackRestored.empty())
+        return;
+    std::erase(StackUserWindows, QPointer<QWidget>(Form));
+    StackUserWindows.emplace_back(Form);
+}
+
+class TStackInputFilter : public QObject {
+public:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        switch (Event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+            if (Event->spontaneous() && !StackRestored.empty() && !StackUserActed) {
+                StackUserActed = true;
+                if (QWidget *A = QApplication::activeWindow())
+                    StackNoteUserWindow(A);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+QPointer<TStackInputFilter> StackInputFilter;
 
 qint64 StackNowMs()
 {
@@ -74,6 +109,7 @@ std::vector<QWidget *> WndShownWindows()
 
 void WndStackShown(QWidget *Form)
 {
+    StackNoteUserWindow(Form);
     // What the user opened belongs in front; window managers map a new
     // window there when it takes the focus, and this asks for the others.
     StackLastShown = StackNowMs();
@@ -83,6 +119,7 @@ void WndStackShown(QWidget *Form)
 
 void WndStackActivated(QWidget *Form)
 {
+    StackNoteUserWindow(Form);
     StackLastShown = StackNowMs();
     if (StackIsImageWindow(Form))
         WndSetWorkWindow(Form);
@@ -110,6 +147,13 @@ std::vector<QWidget *> StackRestoredForms(bool &All)
 void WndStackRestored(const std::vector<TWndStackTarget> &BottomToTop)
 {
     StackRestored = BottomToTop;
+    StackUserActed = false;
+    StackUserWindows.clear();
+    if (StackInputFilter == nullptr && qApp != nullptr && !BottomToTop.empty()) {
+        StackInputFilter = new TStackInputFilter;
+        StackInputFilter->setParent(qApp);
+        qApp->installEventFilter(StackInputFilter);
+    }
     ++StackGeneration;
     StackDeadline = StackNowMs() + StackWaitMs;
     bool All = false;
@@ -138,7 +182,9 @@ void WndStackSettle()
                             return W->testAttribute(Qt::WA_Mapped);
                         });
     const bool Quiet = Offscreen || StackNowMs() - StackLastShown >= StackQuietMs;
-    if (!(All && Mapped && Quiet) && StackNowMs() < StackDeadline) {
+    // Not under an open menu: the activations would close it.
+    const bool NoMenu = QApplication::activePopupWidget() == nullptr;
+    if (!((All || StackUserActed) && Mapped && Quiet && NoMenu) && StackNowMs() < StackDeadline) {
         const int32_t Generation = StackGeneration;
         QTimer::singleShot(100, qApp, [Generation] {
             if (Generation == StackGeneration)
@@ -147,9 +193,17 @@ void WndStackSettle()
         return;
     }
     StackRestored.clear();
+    std::vector<QWidget *> Chain = Forms;
+    for (const QPointer<QWidget> &W : std::exchange(StackUserWindows, {}))
+        if (W != nullptr && W->isVisible()) {
+            std::erase(Chain, W.data());
+            Chain.push_back(W);
+        }
+    StackUserActed = false;
+    delete StackInputFilter.data();
     // Window managers honour a raise of a window that is not the active one
     // only as an activation: each is activated in turn, bottom to top.
-    for (QWidget *W : Forms) {
+    for (QWidget *W : Chain) {
         SvcRaiseForm(W);
         if (!Offscreen)
             W->activateWindow();
