@@ -63,7 +63,15 @@ print_to_pdf() {
 }
 
 # A fresh start on the 1920 x 1080 screen puts every window in the same
-# place: the clicks below go to screen positions taken from its screenshots.
+# place: the clicks below go to screen positions taken from its screenshots,
+# those in the preview to places in it, wherever the placing rule puts it.
+# A click at screen place $1 $2 of the preview as it was when the places were
+# taken, its client's top-left at 103 172.
+preview_click() {
+  local X Y
+  eval "$(xdotool getwindowgeometry --shell "$PREVIEW")"
+  xdotool mousemove $((X + $1 - 103)) $((Y + $2 - 172)) click 1
+}
 cd "$WORK" || exit 1
 "$PROGRAM" "${NAMES[@]}" >>"$LOG" 2>&1 &
 PID=$!
@@ -113,15 +121,15 @@ for K in 0 1 2 3; do
   C="Comment$K of the grid square taken after the beam had settled for a minute"
   [ $K = 1 ] && C="$C, at the lowest dose the camera allows; the ice is thin at the centre and thicker towards the bars"
   COMMENTS+=("$C")
-  xdotool mousemove 211 "${Y0[$K]}" click 1
+  preview_click 211 "${Y0[$K]}"
   xdotool key ctrl+a
   xdotool type --delay 5 "$C"
 done
 SUM=$(win_sum "$PREVIEW")
-xdotool mousemove 294 727 click 1
+preview_click 294 727
 wait_redrawn "$PREVIEW" "$SUM" 10
 shot 04-preview
-xdotool mousemove 605 773 click 1
+preview_click 605 773
 print_to_pdf 05-four "$OUT/four.pdf"
 
 # ---- 1b. File > Print again: the selection added to the open preview ----
@@ -136,11 +144,11 @@ wait_quiet
 wait_drawn "$PREVIEW"
 wait_for 10 answering Return no_window '^Confirmation'
 shot 05b-six-preview
-xdotool mousemove 605 773 click 1
+preview_click 605 773
 print_to_pdf 05c-six "$OUT/six.pdf"
 
 # ---- 2. the graph of the active image's tool, printed from its window ----
-xdotool mousemove 777 773 click 1
+preview_click 777 773
 wait_gone '^Print Preview$' || fail "the preview does not close"
 wait_quiet
 xdotool mousemove 227 28 click 1
@@ -170,9 +178,9 @@ fi
 wait_quiet
 wait_drawn "$PREVIEW"
 shot 08-graph-preview
-xdotool mousemove 605 773 click 1
+preview_click 605 773
 print_to_pdf 09-graph "$OUT/graph.pdf"
-xdotool mousemove 777 773 click 1
+preview_click 777 773
 wait_gone '^Print Preview$'
 wait_quiet
 

@@ -204,17 +204,10 @@ open_graph_buffer() {
 # Measurement > Line and a line dragged across the image, then Measurement >
 # Graph; sets MEASWIN and GRAPHWIN.
 draw_line_and_graph() {
-  local I
   main_menu m "Down Down Down Return"
   MEASWIN=$(wait_window '^Measurement') || fail "Measurement > Line opened no Measurement window"
   wait_quiet
-  eval "$(xdotool getwindowgeometry --shell "$IMGWIN")"
-  xdotool mousemove --window "$IMGWIN" $((WIDTH / 4)) $((HEIGHT / 2)) mousedown 1
-  for ((I = 1; I <= 10; ++I)); do
-    xdotool mousemove --window "$IMGWIN" $((WIDTH / 4 + WIDTH * I / 20)) $((HEIGHT / 2))
-    sleep 0.05
-  done
-  xdotool mouseup 1
+  drag_across "$IMGWIN"
   wait_drawn "$IMGWIN"
   main_menu m "Down Return"
   opened_beside "Graph TOOLS${1:-}" '^Graph TOOLS' "Measurement > Graph opened no graph window"
