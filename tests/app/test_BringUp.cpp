@@ -66,6 +66,7 @@ TEST_F(BringUpTest, EveryShowRouteBringsAnOpenWindowToTheFront)
 {
     ProgInstallHooks();
     PeakPickerWndInit();
+    const bool HadSettings = SettingsForm; // later tests make it afresh
     ImgBuffActivate(B, 2, 0);
     Drain();
     const int32_t h = GraphViewerAlloc();
@@ -127,6 +128,8 @@ TEST_F(BringUpTest, EveryShowRouteBringsAnOpenWindowToTheFront)
     BCCloseForm();
     GraphViewerGetForm(h)->hide();
     PeakPickerWndDone();
+    if (!HadSettings)
+        SettingsFormDone();
 }
 
 } // namespace
