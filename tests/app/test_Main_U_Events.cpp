@@ -39,6 +39,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPageLayout>
 #include <QtGui/QPageSize>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPicture>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QApplication>
@@ -50,9 +51,11 @@
 #include "app/Settings_F.h"
 #include "core/Metric_H.h"
 #include "gallery/ImgBuffWnd_L.h"
+#include "gallery/ImgBuff_F.h"
 #include "gallery/ImgInfo_F.h"
 #include "gallery/ImgInfo_U.h"
 #include "imagewindow/ImgWndSwitches_U.h"
+#include "measure/ImgCalibr_F.h"
 #include "measure/ImgCalibr_L.h"
 #include "measure/Measuring_F.h"
 #include "measure/Measuring_U.h"
@@ -253,11 +256,28 @@ TEST_F(MainRun, ARenamedActiveImageRenamesTheMeasurementWindow)
     EXPECT_TRUE(MeasuringForm->windowTitle().endsWith(QStringLiteral(" - second")));
 }
 
-// The other windows that name the image follow the same rename at once: the
-// Measurement window's Summary (caption and Image column), the plot title of
-// the tools graph, the information window and Brightness & Contrast.
+// What a widget painted, as its paint events said.
+struct TPaintWatch : QObject {
+    QRegion Painted;
+    bool eventFilter(QObject *, QEvent *E) override
+    {
+        if (E->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent *>(E)->region();
+        return false;
+    }
+};
+
+// Every window that names the image follows the same rename at once: the
+// Buffers list's row, the Measurement window's Summary (caption and Image
+// column), the plot title of the tools graph, the information, calibration
+// and Brightness & Contrast windows; once the image has its window, also its
+// caption, the magnifier's caption and the microscope panel. The window's
+// redraw refreshes much of the rest as well, so the first renames come while
+// the image has no window shown.
 TEST_F(MainRun, ARenamedImageRenamesEveryWindowThatNamesIt)
 {
+    const testutil::TKeep<bool> PanelNames(MicroscopeInfoView.bShowImgName, true);
+    const testutil::TKeep<int32_t> Windows(B->flgSingleForm, 0);
     ImgBuffActivate(B, 2, 0);
     ImgSetName(B, 2, QStringLiteral("/tmp/first.tif"), QString());
     ImgToolListClear(B, 2);
@@ -273,42 +293,98 @@ TEST_F(MainRun, ARenamedImageRenamesEveryWindowThatNamesIt)
     ASSERT_TRUE(GraphViewerIsFormVisible(h));
     TGraphChartView *View = GraphViewerGetChartView(h);
     ASSERT_NE(View, nullptr);
-    MeasureShowForm();
-    ASSERT_TRUE(MeasuringForm && MeasuringForm->isVisible());
-    MeasuringForm->pgMeasure->setCurrentWidget(MeasuringForm->tsSummary);
-    MeasureUpdateSummary(false);
     ImgInfoShow(B, true);
     Cmd(EvtCmdShowContrast, nullptr, 0);
+    ASSERT_TRUE(MainCommand(EvtCmdShowCalibration, 0, 3, 1, 0, 0, 0, 0));
+    ImgBuffShowForm();
     Drain();
-    const auto Closer = qScopeGuard([h] {
-        MeasuringForm->close();
+    const auto Closer = qScopeGuard([this, h] {
+        if (MeasuringForm)
+            MeasuringForm->close();
         ImgInfoForm->close();
         BCCloseForm();
         BCDone();
         GraphViewerGetForm(h)->hide();
+        ImgCalibrForm->close();
+        ImgBuffFormDone();
+        ImgWndDestroy(B, 2);
     });
     ASSERT_TRUE(BCFormIsShowing());
-    QTreeWidget *L = MeasuringForm->lvSummary;
+    ASSERT_TRUE(ImgCalibrForm && ImgCalibrForm->isVisible());
+    auto *List = qobject_cast<QListWidget *>(B->ImgList.data());
+    ASSERT_TRUE(List && QTest::qWaitForWindowExposed(List->window()));
+    // The list draws its rows itself: the renamed row must be painted again.
+    TPaintWatch Paints;
+    List->viewport()->installEventFilter(&Paints);
+    QTreeWidget *L = nullptr;
     int Column = -1;
-    for (int c = 0; c < L->columnCount(); ++c)
-        if (L->headerItem()->text(c) == QLatin1String("Image"))
-            Column = c;
-    ASSERT_GE(Column, 0);
+    TImgWnd *Wnd = nullptr;
+    QWidget *Magn = nullptr;
     const auto Names = [&](const QString &N) {
         SCOPED_TRACE(N.toStdString());
         const QString Tail = QStringLiteral(" - ") + N;
-        EXPECT_TRUE(MeasuringForm->windowTitle().endsWith(Tail)) << MeasuringForm->windowTitle().toStdString();
-        ASSERT_EQ(L->topLevelItemCount(), 1);
-        EXPECT_EQ(L->topLevelItem(0)->text(Column), N);
         EXPECT_TRUE(View->chart()->title().startsWith(N + QStringLiteral(" (I): ")))
             << View->chart()->title().toStdString();
         EXPECT_TRUE(ImgInfoForm->windowTitle().endsWith(Tail)) << ImgInfoForm->windowTitle().toStdString();
         EXPECT_TRUE(BCForm->windowTitle().endsWith(Tail)) << BCForm->windowTitle().toStdString();
+        EXPECT_TRUE(ImgCalibrForm->windowTitle().endsWith(Tail)) << ImgCalibrForm->windowTitle().toStdString();
+        if (!L)
+            return;
+        EXPECT_TRUE(MeasuringForm->windowTitle().endsWith(Tail)) << MeasuringForm->windowTitle().toStdString();
+        ASSERT_GE(L->topLevelItemCount(), 1);
+        for (int r = 0; r < L->topLevelItemCount(); ++r)
+            EXPECT_EQ(L->topLevelItem(r)->text(Column), N);
+        if (!Wnd)
+            return;
+        EXPECT_TRUE(Wnd->windowTitle().endsWith(QStringLiteral(" : ") + N)) << Wnd->windowTitle().toStdString();
+        EXPECT_TRUE(Magn->windowTitle().endsWith(Tail)) << Magn->windowTitle().toStdString();
+    };
+    // What the windows' first paints posted is done with before a rename:
+    // only the rename's own events follow it.
+    const auto Rename = [&](const QString &N) {
+        for (int K = 0; K < 20 && EvtQueueCount() > 0; ++K) {
+            Drain();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(EvtQueueCount(), 0);
+        Paints.Painted = QRegion();
+        ImgSetName(B, 2, QStringLiteral("/tmp/") + N + QStringLiteral(".tif"), QString());
+        Drain();
+        QCoreApplication::processEvents();
+        Names(N);
+        EXPECT_TRUE(Paints.Painted.contains(List->visualItemRect(List->item(2))))
+            << N.toStdString() << ": the list's row kept the old name";
     };
     Names(QStringLiteral("first"));
-    ImgSetName(B, 2, QStringLiteral("/tmp/second.tif"), QString());
+    Rename(QStringLiteral("second"));
+
+    // The Summary's refill counts the image's statistics anew, which the
+    // calibration window hears of too: it is checked above without it.
+    MeasureShowForm();
+    ASSERT_TRUE(MeasuringForm && MeasuringForm->isVisible());
+    MeasuringForm->pgMeasure->setCurrentWidget(MeasuringForm->tsSummary);
+    MeasureUpdateSummary(false);
+    L = MeasuringForm->lvSummary;
+    for (int c = 0; c < L->columnCount(); ++c)
+        if (L->headerItem()->text(c) == QLatin1String("Image"))
+            Column = c;
+    ASSERT_GE(Column, 0);
+    Rename(QStringLiteral("third"));
+
+    ASSERT_TRUE(ImgWndShow(B, 2, true));
+    ASSERT_GE(ImgToolCreate(B, 2, ttCursor, -1), 0); // what the magnifier enlarges
+    ImgMagnShow(B, 2, true);
     Drain();
-    Names(QStringLiteral("second"));
+    Wnd = ImgGetWnd(B, 2);
+    Magn = ImgWndGetMagnifier(B, 2);
+    ASSERT_TRUE(Wnd && Magn);
+    const QImage PanelBefore = Wnd->pbMicroscopePrm->Frame().copy();
+    Rename(QStringLiteral("fourth"));
+    // The panel shows what a fresh paint of the renamed image shows.
+    const QImage PanelAfter = Wnd->pbMicroscopePrm->Frame().copy();
+    ImgWndPaintEmInfo(B, 2);
+    EXPECT_NE(PanelAfter, PanelBefore);
+    EXPECT_EQ(PanelAfter, Wnd->pbMicroscopePrm->Frame()) << "the microscope panel kept the old name";
 }
 
 // A long operation changes tools many times: the Summary only marks its

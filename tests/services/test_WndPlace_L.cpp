@@ -61,6 +61,47 @@ const TPlaceCase PlaceCases[] = {
     // Larger than the area: its title bar stays on the area.
     {"a frame larger than the area keeps its top-left inside", QRect(10, 20, 200, 100), QSize(300, 150),
      QPoint(50, 60), QRect(), {}, {}, QPoint(10, 20)},
+    // Each key of the cost order decides one case, the keys after it
+    // pointing elsewhere.
+    {"right of the image before above it, though that is higher", QRect(0, 0, 300, 300), QSize(100, 100),
+     QPoint(100, 100), QRect(100, 100, 100, 100), {}, {}, QPoint(200, 100)},
+    {"next to the image rather than nearer the cascade place", QRect(0, 0, 400, 200), QSize(100, 100),
+     QPoint(300, 0), QRect(0, 0, 100, 100), {}, {QRect(300, 0, 100, 100)}, QPoint(100, 0)},
+    {"level with the image rather than nearer the cascade place", QRect(0, 0, 200, 200), QSize(100, 100),
+     QPoint(90, 90), QRect(0, 0, 100, 100), {}, {}, QPoint(100, 0)},
+    {"nearer the cascade place rather than further left", QRect(0, 0, 300, 100), QSize(100, 100), QPoint(150, 0),
+     QRect(), {}, {QRect(100, 0, 100, 100)}, QPoint(200, 0)},
+    // Equal in everything else: the list order would pick either.
+    {"of two equal places the upper one", QRect(0, 0, 100, 500), QSize(100, 100), QPoint(0, 200), QRect(), {},
+     {QRect(0, 0, 100, 100), QRect(0, 400, 100, 100), QRect(0, 200, 100, 100)}, QPoint(0, 100)},
+    {"of two equal places on a level the left one", QRect(0, 0, 500, 100), QSize(100, 100), QPoint(200, 0),
+     QRect(), {}, {QRect(0, 0, 100, 100), QRect(400, 0, 100, 100), QRect(200, 0, 100, 100)}, QPoint(100, 0)},
+    {"the cascade place when free, though a place beside the image costs less", QRect(0, 0, 400, 400),
+     QSize(100, 100), QPoint(0, 200), QRect(0, 0, 100, 100), {}, {}, QPoint(0, 200)},
+    // Each kind of place tried is the only one to reach the cheapest place
+    // of a case.
+    {"straight below the cascade place", QRect(0, 0, 400, 300), QSize(100, 100), QPoint(150, 0), QRect(), {},
+     {QRect(0, 0, 400, 100)}, QPoint(150, 100)},
+    {"straight right of the cascade place", QRect(0, 0, 300, 400), QSize(100, 100), QPoint(0, 150), QRect(), {},
+     {QRect(0, 0, 100, 400)}, QPoint(100, 150)},
+    // A cascade place beyond the area's edge (a panel there) leaves the
+    // nearest place on its edge.
+    {"on the area's left edge", QRect(10, 10, 300, 200), QSize(100, 100), QPoint(0, 60), QRect(), {},
+     {QRect(130, 10, 180, 200)}, QPoint(10, 60)},
+    {"on the area's right edge", QRect(0, 10, 300, 200), QSize(100, 100), QPoint(210, 60), QRect(), {},
+     {QRect(0, 10, 180, 200)}, QPoint(200, 60)},
+    {"on the area's top edge", QRect(10, 10, 200, 300), QSize(100, 100), QPoint(60, 0), QRect(), {},
+     {QRect(10, 130, 200, 180)}, QPoint(60, 10)},
+    {"below the image, level with its left", QRect(0, 0, 200, 300), QSize(100, 100), QPoint(0, 0),
+     QRect(50, 0, 100, 100), {}, {}, QPoint(50, 100)},
+    {"above the image, level with its left", QRect(0, 0, 200, 300), QSize(100, 100), QPoint(0, 200),
+     QRect(50, 200, 100, 100), {}, {}, QPoint(50, 100)},
+    {"right of the image, level with its top", QRect(0, 0, 300, 200), QSize(100, 100), QPoint(20, 60),
+     QRect(0, 50, 100, 100), {}, {}, QPoint(100, 50)},
+    // A window filling the area is covered wherever the frame goes: just
+    // below its tool bar, nearest the cascade place.
+    {"just below another window's tool bar", QRect(0, 0, 200, 150), QSize(100, 100), QPoint(0, 0), QRect(),
+     {QRect(0, 0, 200, 30)}, {QRect(0, 0, 200, 150)}, QPoint(0, 30)},
 };
 
 class WndPlaceSearchCases : public ::testing::TestWithParam<TPlaceCase> {};
