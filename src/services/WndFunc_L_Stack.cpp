@@ -28,6 +28,11 @@ namespace {
 QPointer<QWidget> StackWorkWindow;
 // The windows a layout brought back, bottom to top, until they are stacked.
 std::vector<TWndStackTarget> StackRestored;
+// Whether the wait holds for each of them: a window of the registry that the
+// layout did not show comes back only when the user asks for it (a graph
+// left open at the exit), so only the keyed ones, which show by their own
+// route (the start's images, the Database window), are waited for.
+std::vector<bool> StackAwaited;
 // Each layout applied starts its own wait: an older wait's timer stops.
 int32_t StackGeneration = 0;
 // Past this (steady ms) the layout's windows are stacked as far as they show.
@@ -35,6 +40,10 @@ qint64 StackDeadline = 0;
 // Generous: a loaded machine may take long to open the images of a start.
 constexpr qint64 StackWaitMs = 30000;
 constexpr qint64 StackQuietMs = 700;
+// Windows it names that have not shown by then, after the start has shown
+// nothing for this long, are not waited for: an image of the last session
+// that the start does not open, a window that does not come back by itself.
+constexpr qint64 StackDoneMs = 1500;
 // When a window last showed or became active (ms of the steady clock).
 qint64 StackLastShown = 0;
 // Once the user presses a key or a button while a layout waits, windows it
@@ -132,11 +141,11 @@ std::vector<QWidget *> StackRestoredForms(bool &All)
 {
     std::vector<QWidget *> Forms;
     All = true;
-    for (const TWndStackTarget &T : StackRestored) {
-        QWidget *W = WndStackTargetForm(T, Forms);
+    for (size_t I = 0; I < StackRestored.size(); ++I) {
+        QWidget *W = WndStackTargetForm(StackRestored[I], Forms);
         if (W != nullptr)
             Forms.push_back(W);
-        else
+        else if (I < StackAwaited.size() && StackAwaited[I])
             All = false;
     }
     return Forms;
@@ -147,6 +156,14 @@ std::vector<QWidget *> StackRestoredForms(bool &All)
 void WndStackRestored(const std::vector<TWndStackTarget> &BottomToTop)
 {
     StackRestored = BottomToTop;
+    StackAwaited.clear();
+    std::vector<QWidget *> Taken;
+    for (const TWndStackTarget &T : BottomToTop) {
+        QWidget *W = WndStackTargetForm(T, Taken);
+        if (W != nullptr)
+            Taken.push_back(W);
+        StackAwaited.push_back(W != nullptr || !T.Key.isEmpty());
+    }
     StackUserActed = false;
     StackUserWindows.clear();
     if (StackInputFilter == nullptr && qApp != nullptr && !BottomToTop.empty()) {
@@ -184,7 +201,8 @@ void WndStackSettle()
     const bool Quiet = Offscreen || StackNowMs() - StackLastShown >= StackQuietMs;
     // Not under an open menu: the activations would close it.
     const bool NoMenu = QApplication::activePopupWidget() == nullptr;
-    if (!((All || StackUserActed) && Mapped && Quiet && NoMenu) && StackNowMs() < StackDeadline) {
+    const bool Done = All || StackUserActed || StackNowMs() - StackLastShown >= StackDoneMs;
+    if (!(Done && Mapped && Quiet && NoMenu) && StackNowMs() < StackDeadline) {
         const int32_t Generation = StackGeneration;
         QTimer::singleShot(100, qApp, [Generation] {
             if (Generation == StackGeneration)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Window managers: openbox metacity
+# Time limit: 120
 # Controls that take the first time, with the real mouse and keys: the first
 # double-click on a row of the Buffers window shows that row's image window,
 # in front and active, in one-window mode and with a window each, also when

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Window managers: openbox metacity
+# Time limit: 90
 # The keyboard focus follows the user, with real keys under a window
 # manager: Settings opened by Ctrl+Shift+S takes the focus as it does from
 # its menu item, and the gallery's Add dialog, closed, gives the focus back

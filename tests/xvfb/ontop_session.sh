@@ -9,6 +9,7 @@
 # at the next start; Info and LUT shown again over an image window that grew
 # leave its title bar and tool bar clear.
 # Window managers: openbox metacity
+# Time limit: 180
 #
 # ontop_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.

@@ -8,6 +8,7 @@
 # the LUT window lists its palettes; B&C comes back; the gallery, whose
 # contents were not kept, does not come back as an empty window.
 # Window managers: openbox metacity
+# Time limit: 240
 #
 # restart_session.sh PROGRAM OUTPUT_FOLDER
 # Exits 77 (skipped) when xvfb-run, xdotool or ImageMagick is missing.

@@ -52,8 +52,8 @@ for W in $MEASWIN $GRAPHWIN $INFOWIN $CALWIN $BCWIN $LUTWIN; do
 done
 
 # ---- a click into the image brings its window to the front ----
-eval "$(xdotool getwindowgeometry --shell "$IMGWIN")"
-xdotool mousemove --window "$IMGWIN" 30 $((HEIGHT - 60)) click 1
+# Just below its tool bar: the windows placed since may cover its lower part.
+xdotool mousemove --window "$IMGWIN" 30 70 click 1
 wait_active "$IMGWIN"
 wait_quiet
 shot 07-image-clicked
