@@ -166,6 +166,8 @@ void WndStackRestored(const std::vector<TWndStackTarget> &BottomToTop)
     }
     StackUserActed = false;
     StackUserWindows.clear();
+    // The apply has just shown the layout's windows.
+    StackLastShown = StackNowMs();
     if (StackInputFilter == nullptr && qApp != nullptr && !BottomToTop.empty()) {
         StackInputFilter = new TStackInputFilter;
         StackInputFilter->setParent(qApp);
