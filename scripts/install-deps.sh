@@ -6,7 +6,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libgl-dev
-  zlib1g-dev libdeflate-dev libjpeg-dev libpcre2-dev libtiff-dev libxlsxwriter-dev libminizip-dev
+  zlib1g-dev libdeflate-dev libjpeg-dev libpcre2-dev libtiff-dev libxlsxwriter-dev libminizip-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xdg-utils

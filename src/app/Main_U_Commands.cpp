@@ -6,6 +6,7 @@
 #include "app/Config_U.h"
 #include "app/Main_F.h"
 #include "app/ProgMain.h"
+#include "services/WndFunc_L.h"
 #include "database/DataBase_F.h"
 #include "core/Config_H.h"
 #include "core/Format_L.h"
@@ -70,6 +71,9 @@ std::unique_ptr<TLastSession> MainSession;
 namespace {
 
 constexpr double RangeLimit = 3.4e38;
+// Rounds of the event queue (one a timer tick) the start waits for the
+// consequences of its opening.
+constexpr intptr_t MainStartRoundsMax = 100;
 
 double Clamp(double V) { return std::clamp(V, -RangeLimit, RangeLimit); }
 
@@ -410,7 +414,20 @@ bool MainCommand(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t nPrm
         return true;
     case EvtCmdOpenPending:
         OpenPending();
+        // The start's own opening.
+        if (!ProgIsStarting && WndStackHeld())
+            MainPostCommand(EvtCmdStartShown);
         return true;
+    case EvtCmdStartShown: {
+        // Posted again until two rounds in a row found no other event
+        // waiting, so that what the opening caused has happened.
+        const intptr_t Quiet = EvtQueueCount() == 0 ? nPrm3 + 1 : 0;
+        if (Quiet < 2 && nPrm2 < MainStartRoundsMax)
+            MainPostCommand(EvtCmdStartShown, 0, nPrm2 + 1, Quiet);
+        else
+            WndStackRelease();
+        return true;
+    }
     case EvtCmdSpcSaveActive:
         if (SpcBuffGetActiveSpc() >= 0)
             SpcBuffSaveFile(SpcBuffGetHandle(), SpcBuffGetActivePkg(), SpcBuffGetActiveSpc(), QString());

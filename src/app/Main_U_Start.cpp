@@ -220,6 +220,10 @@ void MainCleanLogs(const QString &Root, const QDateTime &Now)
 void MainDeferredStartUp()
 {
     MouseSetHourGlass();
+    // Until the files of the command line are open (OpenPending): the keys
+    // go to the main window, and the layout's order waits for what the start
+    // shows.
+    WndStackHold();
     const QString Logs = CfgFolderJoin(ProgSettingsRoot, QStringLiteral("Logs"));
     DBLoadConfig(ProgSettingsFolder + QStringLiteral("Database.xml"));
     MainRegisterServers();
@@ -228,8 +232,13 @@ void MainDeferredStartUp()
     MainPostCommand(EvtCmdDeviceChange);
     MainCreateBackdrops();
     TMainForm *Form = RunningForm();
-    if (Form)
+    if (Form) {
+        // Its menus whole before it takes the keys: a menu's key typed as
+        // soon as it shows finds its menu (the broadcast below applies them
+        // again once the configuration is in).
+        Form->MainApplyMenuVisibility();
         Form->show();
+    }
     RefreshSplash();
     if (!WndLoadPlacements(ProgSettingsFolder + QStringLiteral("PCT_WND_%d.xml")))
         WndReadLegacyPlacements(ProgSettingsFolder + QStringLiteral("PCT_WND.CFG"));

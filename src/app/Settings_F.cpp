@@ -147,7 +147,9 @@ TSettingsForm::TSettingsForm(QWidget *Parent) : QDialog(Parent)
 {
     setObjectName(SetFormName);
     setWindowTitle(QStringLiteral("Settings"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // An ordinary window: as a dialog of no window it would be kept above
+    // all the program's windows.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setModal(false);
     resize(612, 349);

@@ -346,6 +346,10 @@ enum TCmdEvent : int32_t {
     EvtCmdLastSession = 3235,
     // The files of the pending command text are opened.
     EvtCmdOpenPending = 3236,
+    // The start has opened its files: once what that posted is delivered (an
+    // opened image shown), the layout's windows are stacked (nPrm2 counts the
+    // rounds waited).
+    EvtCmdStartShown = 3237,
     // Posted when a configuration has been applied; no receiver acts on it.
     EvtCmdConfigApplied = 3238,
 };

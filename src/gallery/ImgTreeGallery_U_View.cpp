@@ -9,6 +9,7 @@
 #include "imagewindow/ImgWnd_U.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"
+#include "services/Service_L_Ctrl.h"
 #include "services/WndFunc_L.h"
 
 #include <QtCore/QPointer>
@@ -179,13 +180,9 @@ void GalleryFocusWnd(int32_t Number, int32_t Kind)
     const TGallerySlot *S = GlrSlot(Number, Kind);
     if (!S || !S->Form)
         return;
-    S->Form->show();
-    if (S->Form->windowState() & Qt::WindowMinimized) {
+    if (S->Form->windowState() & Qt::WindowMinimized)
         GlrShowNormal(S->Form);
-    } else {
-        S->Form->raise();
-        S->Form->activateWindow();
-    }
+    SvcBringUpForm(S->Form);
 }
 
 bool GalleryIsWndVisible(int32_t Number, int32_t Kind)

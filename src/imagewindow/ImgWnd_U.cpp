@@ -563,10 +563,10 @@ void ImgWndInfoTexts(PImgBuffer Buff, int32_t Index, int32_t Kind, int32_t TextK
 QString ImgWndStackKey(const QWidget *W)
 {
     const auto *Wnd = dynamic_cast<const TImgWnd *>(W);
-    // Only the main buffer's images open again at a start.
-    if (Wnd == nullptr || ActImgBuff == nullptr || Wnd->ptrImgBuff != ActImgBuff ||
-        !ImgIndexValid(Wnd->ptrImgBuff, Wnd->Tag()))
+    // Only the main buffer's windows open again at a start, each in its slot
+    // whatever it shows then: its file, another file or an empty image.
+    if (Wnd == nullptr || ActImgBuff == nullptr || Wnd->ptrImgBuff != ActImgBuff)
         return {};
-    const QString &File = ImgSlot(Wnd->ptrImgBuff, Wnd->Tag()).OprHdrImg.DiskFileName;
-    return File.isEmpty() ? QString() : QFileInfo(File).absoluteFilePath();
+    const int32_t Slot = ActImgBuff->flgSingleForm ? 0 : Wnd->Tag();
+    return Slot < 0 ? QString() : QStringLiteral("Image window %1").arg(Slot + 1);
 }

@@ -51,8 +51,9 @@ void ImgWndDestroy(PImgBuffer Buff, int32_t Index);
 // Shows the window, creating it first when Create is set; false when there
 // is none. A first show posts 2014 then 2004, a later one 2003.
 bool ImgWndShow(PImgBuffer Buff, int32_t Index, bool Create);
-// What an image window of the main buffer is known by across a restart: the
-// file its image was read from; empty for any other window.
+// What an image window of the main buffer is known by across a restart: its
+// slot in the buffer (the one window of a buffer shown in one window is the
+// first), whatever image it shows; empty for any other window.
 QString ImgWndStackKey(const QWidget *W);
 // Hides the window and its magnifier; false only when there is no window.
 bool ImgWndHide(PImgBuffer Buff, int32_t Index);

@@ -26,6 +26,7 @@
 #include "imagewindow/ImgWnd_U.h"
 #include "render/DrawImg_L.h"
 #include "services/EventProc_L.h"
+#include "services/WndFunc_L.h"
 #include "toolkinds/ImgToolModeRes_L.h"
 #include "tools/ImgTool_L.h"
 
@@ -185,6 +186,12 @@ bool ImgWndBufferEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_
             ImgWndUpdatePlacement(B, I, P3 == 1);
         break;
     case EvtBufShowWindow:
+        // The start's own opening: the window shows where the layout puts
+        // it, and the keyboard stays where the user is.
+        if (WndStackHeld() && ImgWndIsVisible(B, I)) {
+            EvtPostWnd(B, EvtWndActivated, I);
+            break;
+        }
         ImgWndShow(B, I, true);
         break;
     case EvtBufStatusChanged:

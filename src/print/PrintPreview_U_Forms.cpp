@@ -6,6 +6,7 @@
 #include "print/PrintSettings_F.h"
 #include "print/PrintView_F.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/Service_L_Ctrl.h"
 
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QGroupBox>
@@ -190,7 +191,7 @@ void TPrintObject::ShowPreview(bool Modal)
     SyncObjNum();
     if (V.isVisible()) {
         Invalidate();
-        V.raise();
+        SvcBringUpForm(&V);
         return;
     }
     V.IsModalState = Modal;

@@ -2,6 +2,7 @@
 
 #include "core/Format_L.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/Service_L_Ctrl.h"
 
 #include <QtCore/QLocale>
 #include <QtGui/QDesktopServices>
@@ -282,7 +283,7 @@ void TAboutForm::ShowAboutForm(bool bModal)
         // Changing the flags of a shown window would hide it (and end a modal
         // one); a form already up just comes to the front.
         if (F->isVisible()) {
-            F->raise();
+            SvcBringUpForm(F);
         } else {
             F->setWindowFlags(Base);
             F->show();

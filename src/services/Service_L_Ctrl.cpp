@@ -5,7 +5,9 @@
 #include "core/Number_L.h"
 #include "platform/Messages.h"
 #include "platform/SpecialFolders.h"
+#include "platform/WindowStack.h"
 #include "services/LanguageTranslator_L.h"
+#include "services/WndFunc_L.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
@@ -14,6 +16,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QMimeDatabase>
 #include <QtCore/QSignalBlocker>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
@@ -31,6 +34,7 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <unistd.h>
 
@@ -561,6 +565,36 @@ void SvcToggleStayOnTop(QWidget *Form, bool &OnTop)
         Item->setChecked(OnTop);
 }
 
+namespace {
+
+bool OnTopOf(const QWidget *W) { return W->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+// A window mapped anew comes up on top: it goes back under the window it lay
+// under, once the window manager has it (a request before that is lost).
+void RestackUnder(const QPointer<QWidget> &Form, const QPointer<QWidget> &Over, int32_t Tries)
+{
+    if (Form == nullptr || Over == nullptr || !Form->isVisible() || !Over->isVisible() ||
+        OnTopOf(Form) != OnTopOf(Over))
+        return;
+    if (!Form->testAttribute(Qt::WA_Mapped) && Tries > 0) {
+        QTimer::singleShot(20, Form, [Form, Over, Tries] { RestackUnder(Form, Over, Tries - 1); });
+        return;
+    }
+    if (!PlatRestackUnder(Form->winId(), Over->winId())) {
+        // No such request: what lay above it comes up again, in its order.
+        const std::vector<QWidget *> All = AllWindows();
+        const auto At = std::find(All.begin(), All.end(), Form.data());
+        for (auto It = std::make_reverse_iterator(At); It != All.rend(); ++It)
+            if ((*It)->isVisible() && OnTopOf(*It) == OnTopOf(Form))
+                RaiseForm(*It);
+    }
+    std::erase_if(Stack, [&Form](const QPointer<QWidget> &P) { return P.isNull() || P == Form; });
+    const auto Under = std::find(Stack.begin(), Stack.end(), Over);
+    Stack.insert(Under == Stack.end() ? Stack.end() : Under + 1, Form);
+}
+
+} // namespace
+
 void SvcSetWindowFlags(QWidget *Form, Qt::WindowFlags Flags)
 {
     if (Form == nullptr || Form->windowFlags() == Flags)
@@ -569,6 +603,14 @@ void SvcSetWindowFlags(QWidget *Form, Qt::WindowFlags Flags)
     const bool Active = Visible && QApplication::activeWindow() == Form;
     const QPoint Pos = Form->pos();
     const bool NoActivate = Form->testAttribute(Qt::WA_ShowWithoutActivating);
+    // The shown window it lies under.
+    QPointer<QWidget> Over;
+    for (QWidget *W : AllWindows()) {
+        if (W == Form)
+            break;
+        if (W->isVisible())
+            Over = W;
+    }
     Form->setWindowFlags(Flags);
     Form->move(Pos);
     if (!Visible)
@@ -579,6 +621,8 @@ void SvcSetWindowFlags(QWidget *Form, Qt::WindowFlags Flags)
     Form->setAttribute(Qt::WA_ShowWithoutActivating, NoActivate);
     if (Active)
         Form->activateWindow();
+    else
+        RestackUnder(Form, Over, 100);
 }
 
 // ---------------------------------------------------------------------------
@@ -640,6 +684,10 @@ void SvcBringUpForm(QWidget *Form)
     if (Form->windowState() & Qt::WindowMinimized)
         Form->setWindowState(Form->windowState() & ~Qt::WindowMinimized);
     Form->show();
+    // What the start brings up itself waits for the layout's order, and the
+    // keyboard stays with the window the user has.
+    if (WndStackStartsOwn(Form))
+        return;
     RaiseForm(Form);
     Form->activateWindow();
 }
@@ -648,6 +696,15 @@ void SvcRaiseForm(QWidget *Form)
 {
     if (Form != nullptr)
         RaiseForm(Form);
+}
+
+void SvcRestackForm(QWidget *Form)
+{
+    if (Form == nullptr || !Form->isVisible())
+        return;
+    if (!PlatRestackOnTop(Form->winId()))
+        Form->raise();
+    MoveToTop(Form);
 }
 
 std::vector<QWidget *> SvcWindowStack()

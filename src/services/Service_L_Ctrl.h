@@ -181,6 +181,10 @@ std::vector<QWidget *> SvcWindowStack();
 void SvcBringUpForm(QWidget *Form);
 // Raises the window and puts it first in SvcWindowStack, without activating it.
 void SvcRaiseForm(QWidget *Form);
+// The same for a shown window the user did not ask for but whose place is
+// known (a layout's order): asked of the window manager as a pager asks, so
+// that it holds also for a window that has not had the keyboard.
+void SvcRestackForm(QWidget *Form);
 void SvcGetWndInfo(QWidget *Wnd, TWndInfo &Info);
 // Appends the windows met stepping from Wnd in Direction (Wnd itself not),
 // with OnlyVisible only the visible ones. Nothing for a window the program

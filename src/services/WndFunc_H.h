@@ -37,9 +37,6 @@ struct tWndHdr {
     int32_t nVertScrollBarPos = 0;
     int32_t nWindowState = WndStateNormal;
     int32_t bVisible = 0; // LongBool: 0 false, any other value true
-    // Its place among the slot's shown windows when stored, 1 the bottom one;
-    // 0 when hidden or not known.
-    int32_t nZOrder = 0;
     // Kept and stored for the window; never interpreted here.
     std::array<int32_t, 6> nPrmArr{};
 };

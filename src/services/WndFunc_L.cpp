@@ -16,7 +16,7 @@
 #include <utility>
 
 std::vector<TArrWnd> WndTables;
-std::vector<std::vector<tWndKeyedPlace>> WndKeyedTables;
+std::vector<std::vector<TWndStackTarget>> WndStackOrders;
 std::function<QString(const QWidget *)> WndStackKeyHook;
 int32_t WndSlotCount = WndDefaultSlotCount;
 int32_t WndActiveSlot = 0;
@@ -223,11 +223,11 @@ void PlaceForm(QWidget *Form, const tWndHdr &E, int32_t Slot, int32_t Index)
 void WndInit()
 {
     WndTables.clear();
-    WndKeyedTables.clear();
+    WndStackOrders.clear();
     WndSlotCount = WndDefaultSlotCount;
     WndActiveSlot = 0;
     // No layout's windows wait to be stacked any more.
-    WndStackRestored({});
+    WndStackReset();
 }
 
 void WndDone()
@@ -352,7 +352,7 @@ void WndSetSlotCount(int32_t N)
 {
     WndSlotCount = std::max(N, 0);
     WndTables.resize(size_t(WndSlotCount));
-    WndKeyedTables.resize(size_t(WndSlotCount));
+    WndStackOrders.resize(size_t(WndSlotCount));
 }
 
 void WndRegisterInSlot(int32_t Slot, QWidget *Form, const QString &GUID)
@@ -432,22 +432,23 @@ void WndStorePlacements(int32_t Slot)
     Slot = ResolveSlot(Slot);
     if (!ValidSlot(Slot))
         return;
-    const std::vector<QWidget *> Shown = WndShownWindows();
-    for (int32_t i = 0; size_t(i) < WndTables[size_t(Slot)].size(); ++i) {
+    for (int32_t i = 0; size_t(i) < WndTables[size_t(Slot)].size(); ++i)
         WndStoreEntry(Slot, i);
-        tWndHdr &E = Entry(Slot, i);
-        if (E.pForm && !NotStore(E.pForm)) {
-            const auto At = std::find(Shown.begin(), Shown.end(), E.pForm.data());
-            E.nZOrder = E.bVisible != 0 && At != Shown.end() ? int32_t(At - Shown.begin()) + 1 : 0;
+    // The shown windows bottom to top: an entry of the registry by its index,
+    // any other window by its key; a window known by neither has no place.
+    std::vector<TWndStackTarget> &Order = WndStackOrders[size_t(Slot)];
+    Order.clear();
+    const TArrWnd &T = WndTables[size_t(Slot)];
+    for (QWidget *W : WndShownWindows()) {
+        const auto E = std::find_if(T.begin(), T.end(), [W](const tWndHdr &H) { return H.pForm == W; });
+        if (E != T.end()) {
+            if (!NotStore(W))
+                Order.push_back({Slot, int32_t(E - T.begin()), QString()});
+            continue;
         }
-    }
-    // The shown windows outside the registry keep their places among these.
-    std::vector<tWndKeyedPlace> &Keyed = WndKeyedTables[size_t(Slot)];
-    Keyed.clear();
-    for (size_t i = 0; i < Shown.size(); ++i) {
-        const QString Key = WndStackKey(Shown[i]);
+        const QString Key = WndStackKey(W);
         if (!Key.isEmpty())
-            Keyed.push_back({Key, int32_t(i) + 1});
+            Order.push_back({-1, -1, Key});
     }
 }
 
@@ -510,25 +511,21 @@ void WndActivateSlot(int32_t Slot)
 std::vector<TWndStackTarget> WndRestoredOrder(int32_t Slot)
 {
     Slot = ResolveSlot(Slot);
-    if (!ValidSlot(Slot))
+    if (!ValidSlot(Slot) || size_t(Slot) >= WndStackOrders.size())
         return {};
-    std::vector<std::pair<int32_t, TWndStackTarget>> Order;
-    const TArrWnd &T = WndTables[size_t(Slot)];
-    for (int32_t i = 0; size_t(i) < T.size(); ++i) {
-        const tWndHdr &E = T[size_t(i)];
-        // A window the apply leaves alone shows only by its own route, if ever.
-        const bool Skipped = E.pForm && (NotRestore(E.pForm) || PositionOnly(E.pForm));
-        if (E.nZOrder > 0 && E.bVisible != 0 && !Skipped)
-            Order.push_back({E.nZOrder, TWndStackTarget{Slot, i, QString()}});
-    }
-    if (size_t(Slot) < WndKeyedTables.size())
-        for (const tWndKeyedPlace &K : WndKeyedTables[size_t(Slot)])
-            if (K.nZOrder > 0 && !K.Key.isEmpty())
-                Order.push_back({K.nZOrder, TWndStackTarget{-1, -1, K.Key}});
-    std::stable_sort(Order.begin(), Order.end(), [](const auto &A, const auto &B) { return A.first < B.first; });
     std::vector<TWndStackTarget> R;
-    for (auto &O : Order)
-        R.push_back(std::move(O.second));
+    for (const TWndStackTarget &O : WndStackOrders[size_t(Slot)]) {
+        if (O.Key.isEmpty()) {
+            if (O.Slot != Slot || !ValidEntry(Slot, O.Index))
+                continue;
+            const tWndHdr &E = Entry(Slot, O.Index);
+            // A window the apply leaves alone shows only by its own route, if ever.
+            const bool Skipped = E.pForm && (NotRestore(E.pForm) || PositionOnly(E.pForm));
+            if (E.bVisible == 0 || Skipped)
+                continue;
+        }
+        R.push_back(O);
+    }
     return R;
 }
 

@@ -31,17 +31,19 @@ class QWidget;
 class TXMLConfig;
 
 // ---- registry state ----
-// The stacking places of the windows outside the registry (image windows) of
-// one slot's layout, by their keys (WndStackKeyHook).
-struct tWndKeyedPlace {
+// A window of a layout's stacking order: an entry of the registry (Slot,
+// Index), or a window outside it known by its key (an image window).
+struct TWndStackTarget {
+    int32_t Slot = -1;
+    int32_t Index = -1;
     QString Key;
-    int32_t nZOrder = 0;
 };
 // One table per slot; empty until the first registration (or layout file)
 // creates WndSlotCount empty tables.
 extern std::vector<TArrWnd> WndTables;
-// One list per slot, beside WndTables.
-extern std::vector<std::vector<tWndKeyedPlace>> WndKeyedTables;
+// The one store of the stacking order: per slot, the windows shown when its
+// layout was stored, bottom to top.
+extern std::vector<std::vector<TWndStackTarget>> WndStackOrders;
 // 12 at start.
 extern int32_t WndSlotCount;
 // The slot whose entries are live.
@@ -77,6 +79,12 @@ void WndRestoreForm(QWidget *Form);
 // of all), while the area allows; never exactly on another window. Call it
 // before WndRegisterForm: a stored place then still wins.
 void WndPlaceNewForm(QWidget *Form, QPoint Origin, const QRect &Avoid = QRect());
+// The program has set a shown window's size or place (a zoom, a change of
+// mode), its pos() and size() Before until then: where that would hide what the
+// user needs of the others, or leave its head under a window kept on top
+// (the rule of a kept place), it is placed anew, unless it was so at Before
+// already (where the user put it).
+void WndKeepPlaceClear(QWidget *Form, const QRect &Before);
 // Set by WndPlaceNewForm on a window not shown yet: what shows when it first
 // shows may differ, so it is placed anew then, unless a stored place was
 // applied to it since.
@@ -85,36 +93,49 @@ inline constexpr char WndPropFreePlace[] = "WndFreePlace";
 // the strip from its frame's top to that child's bottom clear of windows
 // opened at a free place: an image window's tool bars.
 inline constexpr char WndPropKeepClear[] = "WndKeepClear";
+// An image window: one with such a strip.
+bool WndIsImageWindow(const QWidget *W);
 // How windows stack (WndFunc_L_Stack.cpp): the desktop's rule, with the
 // program raising only what the user opened or brought up. A window of the
-// rule above shows: it comes to the front.
+// rule above is about to show (before it is mapped): while a start holds the
+// stacking, what the start shows leaves the keyboard where the user is.
+void WndStackShowing(QWidget *Form);
+// It has shown: it comes to the front.
 void WndStackShown(QWidget *Form);
 // A window became the active one: an image window becomes the work window.
 void WndStackActivated(QWidget *Form);
-// A window of a layout's stacking order: an entry of the registry (Slot,
-// Index), or a window outside it known by its key (an image window).
-struct TWndStackTarget {
-    int32_t Slot = -1;
-    int32_t Index = -1;
-    QString Key;
-};
 // The windows the active slot's layout brings back, bottom to top as stored.
 std::vector<TWndStackTarget> WndRestoredOrder(int32_t Slot);
 // The shown window a target stands for now (null while it has not shown);
 // Taken: windows already given to other targets (two of one key).
 QWidget *WndStackTargetForm(const TWndStackTarget &T, const std::vector<QWidget *> &Taken);
-// The windows a layout brings back, stacked bottom to top now (those shown),
-// and again once every one of them has shown, also those shown later by their
-// own route, and the window manager has mapped them (WndStackSettle), or at a
-// deadline (those showing then). A window the layout does not name stays
-// under them.
+// The windows a layout brings back are stacked bottom to top, by raising
+// them, never by activating them: once whoever applied the layout has shown
+// what it shows (at once, or at WndStackRelease while a start holds the
+// stacking) and the window manager has mapped those windows (WndStackSettle).
+// A window of the order that has not shown by then does not come back by
+// itself and has no place in it; a window the user opened or activated
+// meanwhile stays above the order.
 void WndStackRestored(const std::vector<TWndStackTarget> &BottomToTop);
 void WndStackSettle();
+// A start holds the stacking from when its first window shows until it has
+// shown every window it opens itself (the layout's, the images it loads);
+// meanwhile what it shows does not take the keyboard from the user.
+void WndStackHold();
+void WndStackRelease();
+bool WndStackHeld();
+// Whether Form showing or coming up now waits for the start: it holds the
+// stacking. It shows without the keyboard, and its place waits for the
+// order (a window the user opened meanwhile comes up then).
+bool WndStackStartsOwn(const QWidget *Form);
 // Whether a layout's windows are still waiting to be stacked.
 bool WndStackPending();
+// Forgets the order, the hold and the user's windows (WndInit).
+void WndStackReset();
 // The key a window outside the registry is known by across a restart: its
 // property WndPropStackKey (a window of its own settings), else what the hook
-// gives (an image window's file; set in ProgInstallHooks); empty for others.
+// gives (an image window's buffer slot; set in ProgInstallHooks); empty for
+// others.
 extern std::function<QString(const QWidget *)> WndStackKeyHook;
 inline constexpr char WndPropStackKey[] = "WndStackKey";
 QString WndStackKey(const QWidget *W);

@@ -124,7 +124,8 @@ int32_t ReadInt(const TXMLConfig &Cfg, const QDomElement &E, const QString &Name
     return V;
 }
 
-void ReadWindow(const TXMLConfig &Cfg, const QDomElement &E, int32_t Slot)
+// The entry's index, and its stacking place (0: none).
+int32_t ReadWindow(const TXMLConfig &Cfg, const QDomElement &E, int32_t Slot, int32_t &ZOrder)
 {
     QString Name, GUID, Params;
     Cfg.GetData(E, QStringLiteral("Name"), Name, QString());
@@ -143,7 +144,8 @@ void ReadWindow(const TXMLConfig &Cfg, const QDomElement &E, int32_t Slot)
         W.*F.Field = ReadInt(Cfg, E, QLatin1String(F.Name));
     W.bVisible = Visible ? 1 : 0;
     W.nPrmArr = ParseParams(Params);
-    W.nZOrder = std::max(0, ReadInt(Cfg, E, QLatin1String(ZOrderName)));
+    ZOrder = Visible ? ReadInt(Cfg, E, QLatin1String(ZOrderName)) : 0;
+    return Index;
 }
 
 int32_t Int32At(const QByteArray &B, int Offset)
@@ -192,14 +194,20 @@ void WndSavePlacements(const QString &FileName, int32_t Slot)
         return;
     QString Body;
     const TArrWnd &T = WndTables[size_t(Slot)];
+    const std::vector<TWndStackTarget> &Order =
+        size_t(Slot) < WndStackOrders.size() ? WndStackOrders[size_t(Slot)] : std::vector<TWndStackTarget>();
+    // A window's stacking place, 1 the bottom one; 0 when it has none.
+    const auto ZOrderOf = [&Order](const auto &Same) {
+        const auto At = std::find_if(Order.begin(), Order.end(), Same);
+        return At == Order.end() ? 0 : int32_t(At - Order.begin()) + 1;
+    };
+    const auto Attr = [&Body](const char *Name, const QString &Value) {
+        Body += QLatin1Char(' ') + QLatin1String(Name) + QLatin1String("=\"") + EscapeAttribute(Value) + QLatin1Char('"');
+    };
     for (int32_t i = 0; size_t(i) < T.size(); ++i) {
         if (!WndHasPlacement(Slot, i))
             continue;
         const tWndHdr &E = T[size_t(i)];
-        const auto Attr = [&Body](const char *Name, const QString &Value) {
-            Body += QLatin1Char(' ') + QLatin1String(Name) + QLatin1String("=\"") +
-                    EscapeAttribute(Value) + QLatin1Char('"');
-        };
         Body += QLatin1String("  <") + WindowName;
         Attr("Name", E.stFormName);
         Attr("GUID", E.stGUID);
@@ -211,15 +219,18 @@ void WndSavePlacements(const QString &FileName, int32_t Slot)
         const bool Visible = E.bVisible != 0 && !(E.pForm && E.pForm->property(WndPropNotReshown).toBool());
         Attr("Visible", Visible ? QStringLiteral("true") : QStringLiteral("false"));
         Attr("Params", ParamsHex(E.nPrmArr));
-        if (E.nZOrder > 0 && Visible)
-            Attr(ZOrderName, QString::number(E.nZOrder));
+        const int32_t Z = ZOrderOf([i](const TWndStackTarget &O) { return O.Key.isEmpty() && O.Index == i; });
+        if (Z > 0 && Visible)
+            Attr(ZOrderName, QString::number(Z));
         Body += QLatin1String("/>\n");
     }
-    if (size_t(Slot) < WndKeyedTables.size())
-        for (const tWndKeyedPlace &K : WndKeyedTables[size_t(Slot)])
-            Body += QLatin1String("  <") + KeyedName + QLatin1Char(' ') + QLatin1String(KeyName) + QLatin1String("=\"") +
-                    EscapeAttribute(K.Key) + QLatin1String("\" ") + QLatin1String(ZOrderName) + QLatin1String("=\"") +
-                    QString::number(K.nZOrder) + QLatin1String("\"/>\n");
+    for (const TWndStackTarget &O : Order)
+        if (!O.Key.isEmpty()) {
+            Body += QLatin1String("  <") + KeyedName;
+            Attr(KeyName, O.Key);
+            Attr(ZOrderName, QString::number(ZOrderOf([&O](const TWndStackTarget &P) { return P.Key == O.Key; })));
+            Body += QLatin1String("/>\n");
+        }
     // The attributes go in their fixed order, which the settings document
     // (name order) would not keep: the text is written here.
     QString Text = QStringLiteral("<?xml version=\"1.0\"?>\n");
@@ -259,23 +270,32 @@ bool WndReadPlacements(const TXMLConfig &Cfg, int32_t Slot)
         return false;
     // Every element below the root is a window, whatever its name; those of
     // windows outside the registry carry only their keys and places.
-    if (size_t(Slot) >= WndKeyedTables.size())
-        WndKeyedTables.resize(WndTables.size());
-    std::vector<tWndKeyedPlace> &Keyed = WndKeyedTables[size_t(Slot)];
-    Keyed.clear();
+    if (size_t(Slot) >= WndStackOrders.size())
+        WndStackOrders.resize(WndTables.size());
+    std::vector<std::pair<int32_t, TWndStackTarget>> Placed;
     int32_t Count = 0;
     for (QDomElement E = Root.firstChildElement(); !E.isNull() && Count < MaxWindows;
          E = E.nextSiblingElement(), ++Count) {
+        TWndStackTarget O;
+        int32_t ZOrder = 0;
         if (E.tagName() != KeyedName) {
-            ReadWindow(Cfg, E, Slot);
-            continue;
+            O.Slot = Slot;
+            O.Index = ReadWindow(Cfg, E, Slot, ZOrder);
+        } else {
+            Cfg.GetData(E, QLatin1String(KeyName), O.Key, QString());
+            ZOrder = ReadInt(Cfg, E, QLatin1String(ZOrderName));
         }
-        tWndKeyedPlace K;
-        Cfg.GetData(E, QLatin1String(KeyName), K.Key, QString());
-        K.nZOrder = ReadInt(Cfg, E, QLatin1String(ZOrderName));
-        if (!K.Key.isEmpty() && K.nZOrder > 0)
-            Keyed.push_back(std::move(K));
+        if (ZOrder <= 0 || (O.Key.isEmpty() && O.Index < 0))
+            continue;
+        // A window named twice keeps its last place.
+        std::erase_if(Placed, [&O](const auto &P) { return P.second.Key == O.Key && P.second.Index == O.Index; });
+        Placed.push_back({ZOrder, std::move(O)});
     }
+    std::stable_sort(Placed.begin(), Placed.end(), [](const auto &A, const auto &B) { return A.first < B.first; });
+    std::vector<TWndStackTarget> &Order = WndStackOrders[size_t(Slot)];
+    Order.clear();
+    for (auto &P : Placed)
+        Order.push_back(std::move(P.second));
     return true;
 }
 

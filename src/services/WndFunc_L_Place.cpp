@@ -179,8 +179,6 @@ QRect PlaceTitleOf(const QWidget *W)
     return PlaceFrameKnown(W) ? QRect(F.topLeft(), QSize(F.width(), PlaceKnownMargins(W).top())) : QRect();
 }
 
-bool PlaceIsImageWindow(const QWidget *W) { return !W->property(WndPropKeepClear).toString().isEmpty(); }
-
 bool PlaceIsOnTop(const QWidget *W)
 {
     return W->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && W->windowType() != Qt::ToolTip &&
@@ -193,7 +191,7 @@ QVector<QRect> PlaceKeepClear(const QWidget *Except)
 {
     QVector<QRect> R;
     for (const QWidget *O : QApplication::topLevelWidgets())
-        if (O != Except && O->isVisible() && PlaceIsImageWindow(O))
+        if (O != Except && O->isVisible() && WndIsImageWindow(O))
             if (const QRect H = PlaceHeadOf(O); !H.isEmpty())
                 R << H;
     return R;
@@ -209,28 +207,17 @@ std::vector<const QWidget *> PlaceOthers(const QWidget *W)
     return R;
 }
 
-// Where a window without a place of its own puts its frame (WndPlaceSearch):
-// at Origin, or a step from the last window opened this way while that one
-// shows; else beside Avoid (the window it belongs to, by default the image
-// window the user works in).
-QPoint PlaceNewFrame(QWidget *Form, QPoint Origin, const QRect &Avoid)
+// The rectangles the placing rules weigh for Form's frame at Start: the work
+// image (the image window the user works in, unless Avoid names the window
+// it belongs beside) and what the other shown windows need kept reachable.
+TWndPlaceQuery PlaceQueryFor(const QWidget *Form, QPoint Start, const QRect &Avoid)
 {
     const QMargins M = WndFrameMargins(Form);
     TWndPlaceQuery Q;
     Q.Outer = Form->size().grownBy(M);
-    Q.Area = WndWorkArea(QRect(Origin, Q.Outer));
-    if (Q.Area.isEmpty())
-        return Origin;
+    Q.Area = WndWorkArea(QRect(Start, Q.Outer));
     Q.Step = std::max(M.top(), 20) + 4;
-    Q.Start = Origin;
-    if (PlaceCascadeLast != nullptr && PlaceCascadeLast != Form && PlaceCascadeLast->isVisible() &&
-        PlaceCascadeOrigin == Origin) {
-        const QPoint Next = PlaceCascadeLast->frameGeometry().topLeft() + QPoint(Q.Step, Q.Step);
-        if (Q.Area.contains(QRect(Next, Q.Outer)))
-            Q.Start = Next;
-    }
-    PlaceCascadeLast = Form;
-    PlaceCascadeOrigin = Origin;
+    Q.Start = Start;
     const QWidget *Img = Avoid.isValid() ? nullptr : WndWorkWindow(Form);
     Q.Image = Img != nullptr ? Img->frameGeometry() : Avoid;
     Q.Clear = PlaceKeepClear(Form);
@@ -239,11 +226,31 @@ QPoint PlaceNewFrame(QWidget *Form, QPoint Origin, const QRect &Avoid)
         if (O != Img)
             Q.Shown << O->frameGeometry();
         // An image window's title bar is in its kept-clear strip already.
-        if (!PlaceIsImageWindow(O) && !PlaceTitleOf(O).isEmpty())
+        if (!WndIsImageWindow(O) && !PlaceTitleOf(O).isEmpty())
             Q.Titles << PlaceTitleOf(O);
         if (PlaceIsOnTop(O))
             Q.OnTop << O->frameGeometry();
     }
+    return Q;
+}
+
+// Where a window without a place of its own puts its frame (WndPlaceSearch):
+// at Origin, or a step from the last window opened this way while that one
+// shows; else beside Avoid (the window it belongs to, by default the image
+// window the user works in).
+QPoint PlaceNewFrame(QWidget *Form, QPoint Origin, const QRect &Avoid)
+{
+    TWndPlaceQuery Q = PlaceQueryFor(Form, Origin, Avoid);
+    if (Q.Area.isEmpty())
+        return Origin;
+    if (PlaceCascadeLast != nullptr && PlaceCascadeLast != Form && PlaceCascadeLast->isVisible() &&
+        PlaceCascadeOrigin == Origin) {
+        const QPoint Next = PlaceCascadeLast->frameGeometry().topLeft() + QPoint(Q.Step, Q.Step);
+        if (Q.Area.contains(QRect(Next, Q.Outer)))
+            Q.Start = Next;
+    }
+    PlaceCascadeLast = Form;
+    PlaceCascadeOrigin = Origin;
     return WndPlaceSearch(Q);
 }
 
@@ -291,28 +298,17 @@ void PlaceDialog(QDialog *D)
     D->move(WndKeepWhole(Centre, WndWorkArea(Centre)).topLeft());
 }
 
-// Whether a kept place would hide what the user needs of a shown window: it
-// lies exactly on one (hiding it whole), over the title bar of one it comes
-// in front of, or over the work image's tool bars; or a window kept on top
-// would cover its own head.
-bool PlaceKeptTaken(const QWidget *W)
+// Whether the place W has would hide what the user needs of a shown window,
+// or leave its own head under a window kept on top (WndPlaceKeptTaken).
+// At At: its pos() (its frame's top-left) and its size().
+bool PlaceKeptTaken(const QWidget *W, const QRect &At)
 {
-    const QMargins M = WndFrameMargins(W);
-    const QRect F(W->pos(), W->size().grownBy(M));
-    const QRect Head(F.topLeft(), QSize(F.width(), PlaceHeadHeight(W, M)));
-    const bool OnTop = PlaceIsOnTop(W);
-    for (const QWidget *O : PlaceOthers(W)) {
-        const QRect G = O->frameGeometry();
-        if (G.topLeft() == F.topLeft())
-            return true;
-        if (PlaceIsImageWindow(W))
-            continue;
-        if (PlaceIsOnTop(O) ? !OnTop && Head.intersects(G) : F.intersects(PlaceTitleOf(O)))
-            return true;
-    }
-    const QWidget *Img = WndWorkWindow(W);
-    return Img != nullptr && !PlaceIsImageWindow(W) && F.intersects(PlaceHeadOf(Img));
+    TWndPlaceQuery Q = PlaceQueryFor(W, At.topLeft(), QRect());
+    Q.Outer = At.size().grownBy(WndFrameMargins(W));
+    return WndPlaceKeptTaken(Q, PlaceIsOnTop(W), WndIsImageWindow(W));
 }
+
+bool PlaceKeptTaken(const QWidget *W) { return PlaceKeptTaken(W, QRect(W->pos(), W->size())); }
 
 void PlaceOnShow(QWidget *W)
 {
@@ -346,6 +342,52 @@ void PlaceOnShow(QWidget *W)
     PlaceFrameAtPos(W);
 }
 
+// The window each shown modal dialog was opened from.
+std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> PlaceOpeners;
+
+// A modal dialog belongs to the window it was opened from: its parent's, else
+// the active one. Made transient for that window rather than for the whole
+// program, it is not kept above the program's other windows, and window
+// managers give the keyboard back to that window when it closes.
+void PlaceTieModal(QWidget *W)
+{
+    if (W->windowModality() == Qt::NonModal)
+        return;
+    std::erase_if(PlaceOpeners, [W](const auto &P) { return P.first == nullptr || P.first == W; });
+    QWidget *Opener = W->parentWidget() != nullptr ? W->parentWidget()->window() : nullptr;
+    if (Opener == nullptr || !Opener->isVisible())
+        Opener = QApplication::activeWindow();
+    if (Opener == nullptr || Opener == W || !Opener->isVisible())
+        return;
+    PlaceOpeners.emplace_back(W, Opener);
+    QWindow *H = W->windowHandle();
+    if (H != nullptr && W->parentWidget() == nullptr && Opener->windowHandle() != nullptr)
+        H->setTransientParent(Opener->windowHandle());
+}
+
+// Some window managers give the keyboard to the topmost window when a dialog
+// closes, a window kept on top above all: it goes back to the opener, once the
+// manager is done, unless another dialog has taken it meanwhile.
+void PlaceBackToOpener(QWidget *W)
+{
+    const auto It = std::find_if(PlaceOpeners.begin(), PlaceOpeners.end(), [W](const auto &P) { return P.first == W; });
+    if (It == PlaceOpeners.end())
+        return;
+    const QPointer<QWidget> Opener = It->second;
+    PlaceOpeners.erase(It);
+    if (Opener == nullptr)
+        return;
+    QTimer::singleShot(0, Opener, [Opener] {
+        const QWidget *Modal = QApplication::activeModalWidget();
+        if (Opener->isVisible() && !Opener->isMinimized() && (Modal == nullptr || Modal == Opener) &&
+            QApplication::activePopupWidget() == nullptr && QApplication::activeWindow() != Opener)
+            // Asked of the window itself: the toolkit may still count the
+            // closed dialog's focus as its own.
+            if (QWindow *H = Opener->windowHandle())
+                H->requestActivate();
+    });
+}
+
 class TPlaceFilter : public QObject {
 public:
     bool eventFilter(QObject *Watched, QEvent *Event) override
@@ -357,9 +399,12 @@ public:
             return false;
         switch (Event->type()) {
         case QEvent::Show:
-            if (PlaceApplies(W))
+            if (PlaceApplies(W)) {
                 PlaceOnShow(W);
+                WndStackShowing(W);
+            }
             PlaceLiftModal(W);
+            PlaceTieModal(W);
             break;
         case QEvent::ShowToParent:
             // After the window's own show handler, which may have placed it.
@@ -396,6 +441,7 @@ public:
             break;
         case QEvent::Hide:
             PlaceLowerModal(W);
+            PlaceBackToOpener(W);
             W->setProperty(PlacePropFrameAt, QVariant());
             break;
         default:
@@ -408,6 +454,8 @@ public:
 QPointer<TPlaceFilter> PlaceFilter;
 
 } // namespace
+
+bool WndIsImageWindow(const QWidget *W) { return !W->property(WndPropKeepClear).toString().isEmpty(); }
 
 QRect WndScreenArea(const QRect &Frame)
 {
@@ -471,6 +519,16 @@ void WndKeepOnScreen(QWidget *Form)
     const QPoint To = WndKeepWhole(Frame, Area).topLeft();
     if (To != Form->pos())
         WndMoveFrame(Form, To);
+}
+
+void WndKeepPlaceClear(QWidget *Form, const QRect &Before)
+{
+    if (Form == nullptr || !Form->isWindow() || !Form->isVisible() || !PlaceApplies(Form) || PlaceFrameless(Form) ||
+        Form->windowModality() != Qt::NonModal)
+        return;
+    // Where it already was against the rule, the user put it so.
+    if (PlaceKeptTaken(Form) && !PlaceKeptTaken(Form, Before))
+        WndMoveFrame(Form, PlaceNewFrame(Form, Form->pos(), QRect()));
 }
 
 void WndPlaceNewForm(QWidget *Form, QPoint Origin, const QRect &Avoid)

@@ -6,16 +6,22 @@
 // manager's band above the others. The program's tool windows are plain
 // windows: window managers keep a tool window above every window of its
 // program, the image windows' tool bars included. A layout stores the order
-// of its shown windows, and applying it stacks them so again, bottom to top.
-// Window managers ignore a raise of a window that is not the active one, so
-// bringing a window up is an activation.
+// of its shown windows, and applying it stacks them so again, bottom to top,
+// as a pager would (SvcRestackForm): a window mapped without the keyboard
+// may not raise itself, and the keyboard stays where the user is. A start
+// shows its windows without the keyboard and stacks them once it has shown
+// all it opens itself.
+// Bringing up a window the user asks for is an activation: a raise alone of
+// a window of a program without the keyboard is ignored.
 #include "services/WndFunc_L.h"
 
 #include "services/Service_L_Ctrl.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtCore/QVariant>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 #include <algorithm>
@@ -28,36 +34,39 @@ namespace {
 QPointer<QWidget> StackWorkWindow;
 // The windows a layout brought back, bottom to top, until they are stacked.
 std::vector<TWndStackTarget> StackRestored;
-// Whether the wait holds for each of them: a window of the registry that the
-// layout did not show comes back only when the user asks for it (a graph
-// left open at the exit), so only the keyed ones, which show by their own
-// route (the start's images, the Database window), are waited for.
-std::vector<bool> StackAwaited;
-// Each layout applied starts its own wait: an older wait's timer stops.
+// A start is still showing the windows it opens itself.
+bool StackHeld = false;
+// Each stacking waited for starts its own timer: an older one stops.
 int32_t StackGeneration = 0;
-// Past this (steady ms) the layout's windows are stacked as far as they show.
+// Past this (steady ms) the layout's windows are stacked as far as the window
+// manager has mapped them: a guard, should a hold never be released or a
+// window never be mapped.
 qint64 StackDeadline = 0;
-// Generous: a loaded machine may take long to open the images of a start.
-constexpr qint64 StackWaitMs = 30000;
-constexpr qint64 StackQuietMs = 700;
-// Windows it names that have not shown by then, after the start has shown
-// nothing for this long, are not waited for: an image of the last session
-// that the start does not open, a window that does not come back by itself.
-constexpr qint64 StackDoneMs = 1500;
-// When a window last showed or became active (ms of the steady clock).
-qint64 StackLastShown = 0;
-// Once the user presses a key or a button while a layout waits, windows it
-// names that have not shown are not waited for, and what the user shows or
-// activates from then on, last first, stays above the layout's order.
+constexpr qint64 StackHoldMs = 120000;
+constexpr qint64 StackMapMs = 15000;
+// Once the user presses a key or a button, what he shows or activates stays
+// above the layout's order, the last one on top: a window of the order only
+// when he activated it (the start shows those too).
 bool StackUserActed = false;
-std::vector<QPointer<QWidget>> StackUserWindows;
+struct TStackUserWindow {
+    QPointer<QWidget> Form;
+    bool Activated = false;
+};
+std::vector<TStackUserWindow> StackUserWindows;
+// Windows the start showed without the keyboard, to be shown with it again.
+std::vector<QPointer<QWidget>> StackQuietWindows;
 
-void StackNoteUserWindow(QWidget *Form)
+void StackNoteUserWindow(QWidget *Form, bool Activated)
 {
-    if (!StackUserActed || StackRestored.empty())
+    if (!StackUserActed || (!StackHeld && StackRestored.empty()))
         return;
-    std::erase(StackUserWindows, QPointer<QWidget>(Form));
-    StackUserWindows.emplace_back(Form);
+    const auto Old = std::find_if(StackUserWindows.begin(), StackUserWindows.end(),
+                                  [Form](const TStackUserWindow &U) { return U.Form == Form; });
+    if (Old != StackUserWindows.end()) {
+        Activated = Activated || Old->Activated;
+        StackUserWindows.erase(Old);
+    }
+    StackUserWindows.push_back({Form, Activated});
 }
 
 class TStackInputFilter : public QObject {
@@ -67,10 +76,10 @@ public:
         switch (Event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::KeyPress:
-            if (Event->spontaneous() && !StackRestored.empty() && !StackUserActed) {
+            if (Event->spontaneous() && (StackHeld || !StackRestored.empty()) && !StackUserActed) {
                 StackUserActed = true;
                 if (QWidget *A = QApplication::activeWindow())
-                    StackNoteUserWindow(A);
+                    StackNoteUserWindow(A, true);
             }
             break;
         default:
@@ -82,15 +91,46 @@ public:
 
 QPointer<TStackInputFilter> StackInputFilter;
 
+void StackWatchInput()
+{
+    if (StackInputFilter == nullptr && qApp != nullptr) {
+        StackInputFilter = new TStackInputFilter;
+        StackInputFilter->setParent(qApp);
+        qApp->installEventFilter(StackInputFilter);
+    }
+}
+
 qint64 StackNowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-bool StackIsImageWindow(const QWidget *W) { return !W->property(WndPropKeepClear).toString().isEmpty(); }
-
 bool StackOffscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
+// Whether a window is one that the layout's order names.
+bool StackIsTarget(const QWidget *W)
+{
+    std::vector<QWidget *> Taken;
+    return std::any_of(StackRestored.begin(), StackRestored.end(),
+                       [&](const TWndStackTarget &T) { return WndStackTargetForm(T, Taken) == W; });
+}
+
+// The toolkit keeps the choice on the native window too (the window
+// manager reads it at each map): both are set back.
+void StackShowQuietly(QWidget *W, bool Quiet)
+{
+    W->setAttribute(Qt::WA_ShowWithoutActivating, Quiet);
+    if (QWindow *H = W->windowHandle())
+        H->setProperty("_q_showWithoutActivating", Quiet ? QVariant(true) : QVariant());
+}
+
+void StackLoudAgain()
+{
+    for (const QPointer<QWidget> &W : std::exchange(StackQuietWindows, {}))
+        if (W != nullptr)
+            StackShowQuietly(W, false);
+}
 
 } // namespace
 
@@ -101,7 +141,7 @@ QWidget *WndWorkWindow(const QWidget *Except)
     if (StackWorkWindow != nullptr && StackWorkWindow != Except && StackWorkWindow->isVisible())
         return StackWorkWindow;
     for (QWidget *O : QApplication::topLevelWidgets())
-        if (O != Except && O->isVisible() && StackIsImageWindow(O))
+        if (O != Except && O->isVisible() && WndIsImageWindow(O))
             return O;
     return nullptr;
 }
@@ -116,116 +156,132 @@ std::vector<QWidget *> WndShownWindows()
     return R;
 }
 
+void WndStackShowing(QWidget *Form)
+{
+    // What shows while the start holds the stacking stays off the keyboard,
+    // so that keys typed as soon as the main window shows go where the user
+    // sends them; a window he opens meanwhile comes up when the start is
+    // over. Dialogs take the keyboard as ever.
+    if (Form->windowModality() != Qt::NonModal || Form->testAttribute(Qt::WA_ShowWithoutActivating) ||
+        !WndStackStartsOwn(Form))
+        return;
+    StackShowQuietly(Form, true);
+    StackQuietWindows.emplace_back(Form);
+}
+
 void WndStackShown(QWidget *Form)
 {
-    StackNoteUserWindow(Form);
+    StackNoteUserWindow(Form, false);
     // What the user opened belongs in front; window managers map a new
     // window there when it takes the focus, and this asks for the others.
-    StackLastShown = StackNowMs();
-    if (!StackOffscreen())
+    if (!StackOffscreen() && !StackHeld)
         Form->raise();
 }
 
 void WndStackActivated(QWidget *Form)
 {
-    StackNoteUserWindow(Form);
-    StackLastShown = StackNowMs();
-    if (StackIsImageWindow(Form))
+    StackNoteUserWindow(Form, true);
+    if (WndIsImageWindow(Form))
         WndSetWorkWindow(Form);
 }
-
-namespace {
-
-// The layout's windows that show now, bottom to top; All: every one does.
-std::vector<QWidget *> StackRestoredForms(bool &All)
-{
-    std::vector<QWidget *> Forms;
-    All = true;
-    for (size_t I = 0; I < StackRestored.size(); ++I) {
-        QWidget *W = WndStackTargetForm(StackRestored[I], Forms);
-        if (W != nullptr)
-            Forms.push_back(W);
-        else if (I < StackAwaited.size() && StackAwaited[I])
-            All = false;
-    }
-    return Forms;
-}
-
-} // namespace
 
 void WndStackRestored(const std::vector<TWndStackTarget> &BottomToTop)
 {
     StackRestored = BottomToTop;
-    StackAwaited.clear();
-    std::vector<QWidget *> Taken;
-    for (const TWndStackTarget &T : BottomToTop) {
-        QWidget *W = WndStackTargetForm(T, Taken);
-        if (W != nullptr)
-            Taken.push_back(W);
-        StackAwaited.push_back(W != nullptr || !T.Key.isEmpty());
+    if (!StackHeld) {
+        StackUserActed = false;
+        StackUserWindows.clear();
     }
-    StackUserActed = false;
-    StackUserWindows.clear();
-    // The apply has just shown the layout's windows.
-    StackLastShown = StackNowMs();
-    if (StackInputFilter == nullptr && qApp != nullptr && !BottomToTop.empty()) {
-        StackInputFilter = new TStackInputFilter;
-        StackInputFilter->setParent(qApp);
-        qApp->installEventFilter(StackInputFilter);
-    }
+    if (!BottomToTop.empty())
+        StackWatchInput();
     ++StackGeneration;
-    StackDeadline = StackNowMs() + StackWaitMs;
-    bool All = false;
-    for (QWidget *W : StackRestoredForms(All))
-        SvcRaiseForm(W);
+    StackDeadline = StackNowMs() + (StackHeld ? StackHoldMs : StackMapMs);
     WndStackSettle();
 }
 
-bool WndStackPending() { return !StackRestored.empty(); }
+void WndStackHold()
+{
+    StackHeld = true;
+    StackUserActed = false;
+    StackUserWindows.clear();
+    StackWatchInput();
+    StackDeadline = StackNowMs() + StackHoldMs;
+}
+
+void WndStackRelease()
+{
+    if (!StackHeld)
+        return;
+    StackHeld = false;
+    ++StackGeneration;
+    StackDeadline = StackNowMs() + StackMapMs;
+    WndStackSettle();
+}
+
+bool WndStackHeld() { return StackHeld; }
+
+bool WndStackStartsOwn(const QWidget *Form) { return StackHeld && Form != nullptr; }
+
+bool WndStackPending() { return StackHeld || !StackRestored.empty(); }
+
+void WndStackReset()
+{
+    StackRestored.clear();
+    StackHeld = false;
+    StackUserActed = false;
+    StackUserWindows.clear();
+    StackLoudAgain();
+    ++StackGeneration;
+    delete StackInputFilter.data();
+}
 
 void WndStackSettle()
 {
-    if (StackRestored.empty())
+    const bool Late = StackNowMs() >= StackDeadline;
+    if (StackHeld && Late)
+        StackHeld = false;
+    if (StackHeld)
+        return; // WndStackRelease comes back here
+    if (StackRestored.empty()) {
+        WndStackReset();
         return;
-    // Windows the layout names may show later by their own route (forms that
-    // reopen themselves, the images of the start), and windows raised before
-    // the window manager has mapped them may still be stacked by its own rule
-    // for new windows. So the order is made once every one of them shows, the
-    // window manager has mapped every shown window and none has shown or been
-    // activated for a while; at the deadline, with those showing then.
-    bool All = false;
-    const std::vector<QWidget *> Forms = StackRestoredForms(All);
-    const bool Offscreen = StackOffscreen();
-    const std::vector<QWidget *> Shown = WndShownWindows();
-    const bool Mapped = Offscreen || std::all_of(Shown.begin(), Shown.end(), [](const QWidget *W) {
-                            return W->testAttribute(Qt::WA_Mapped);
+    }
+    // The windows of the order that show now; one that has not shown by now
+    // does not come back by itself. A window raised before the window manager
+    // has mapped it may still be stacked by its rule for new windows: the
+    // order waits for the mapping.
+    std::vector<QWidget *> Chain;
+    for (const TWndStackTarget &T : StackRestored)
+        if (QWidget *W = WndStackTargetForm(T, Chain))
+            Chain.push_back(W);
+    // What the user opened during the start comes up over the order, and the
+    // last of it takes the keyboard it would have taken at once.
+    QWidget *Opened = nullptr;
+    for (const TStackUserWindow &U : StackUserWindows) {
+        QWidget *W = U.Form;
+        if (W == nullptr || !W->isVisible() || (!U.Activated && StackIsTarget(W)))
+            continue;
+        std::erase(Chain, W);
+        Chain.push_back(W);
+        Opened = U.Activated ? nullptr : W;
+    }
+    const bool Mapped = StackOffscreen() || std::all_of(Chain.begin(), Chain.end(), [](const QWidget *W) {
+                            return W->testAttribute(Qt::WA_Mapped) || W->isMinimized();
                         });
-    const bool Quiet = Offscreen || StackNowMs() - StackLastShown >= StackQuietMs;
-    // Not under an open menu: the activations would close it.
-    const bool NoMenu = QApplication::activePopupWidget() == nullptr;
-    const bool Done = All || StackUserActed || StackNowMs() - StackLastShown >= StackDoneMs;
-    if (!(Done && Mapped && Quiet && NoMenu) && StackNowMs() < StackDeadline) {
+    if (!Mapped && !Late) {
         const int32_t Generation = StackGeneration;
-        QTimer::singleShot(100, qApp, [Generation] {
+        QTimer::singleShot(50, qApp, [Generation] {
             if (Generation == StackGeneration)
                 WndStackSettle();
         });
         return;
     }
-    StackRestored.clear();
-    std::vector<QWidget *> Chain = Forms;
-    for (const QPointer<QWidget> &W : std::exchange(StackUserWindows, {}))
-        if (W != nullptr && W->isVisible()) {
-            std::erase(Chain, W.data());
-            Chain.push_back(W);
-        }
-    StackUserActed = false;
-    delete StackInputFilter.data();
-    // Window managers honour a raise of a window that is not the active one
-    // only as an activation: each is activated in turn, bottom to top.
-    for (QWidget *W : Chain) {
-        SvcRaiseForm(W);
-        if (!Offscreen)
-            W->activateWindow();
-    }
+    // Put on top in turn, not activated: the keyboard stays where the user
+    // is, and an open menu stays open.
+    const QPointer<QWidget> Keys = Opened;
+    WndStackReset();
+    for (QWidget *W : Chain)
+        SvcRestackForm(W);
+    if (Keys != nullptr && !StackOffscreen())
+        Keys->activateWindow();
 }

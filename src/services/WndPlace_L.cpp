@@ -114,3 +114,24 @@ QRect WndKeepWhole(const QRect &Frame, const QRect &Area)
                         Within(Frame.top(), Frame.height(), Area.top(), Area.height())),
                  Frame.size());
 }
+
+bool WndPlaceKeptTaken(const TWndPlaceQuery &Q, bool OnTop, bool Image)
+{
+    const QRect R(Q.Start, Q.Outer);
+    const auto Same = [&](const QRect &O) { return O.topLeft() == R.topLeft(); };
+    if ((Q.Image.isValid() && Same(Q.Image)) || std::any_of(Q.Shown.begin(), Q.Shown.end(), Same) ||
+        std::any_of(Q.OnTop.begin(), Q.OnTop.end(), Same))
+        return true;
+    const QRect Head(Q.Start, QSize(Q.Outer.width(), std::min(Q.Head, Q.Outer.height())));
+    const auto Covers = [](const QRect &A) { return [&A](const QRect &O) { return A.intersects(O); }; };
+    if (!OnTop && std::any_of(Q.OnTop.begin(), Q.OnTop.end(), Covers(Head)))
+        return true;
+    if (Image)
+        return false;
+    if (std::any_of(Q.Clear.begin(), Q.Clear.end(), Covers(R)))
+        return true;
+    return std::any_of(Q.Titles.begin(), Q.Titles.end(), [&](const QRect &T) {
+        return R.intersects(T) &&
+               (OnTop || std::none_of(Q.OnTop.begin(), Q.OnTop.end(), [&T](const QRect &O) { return O.contains(T); }));
+    });
+}

@@ -47,3 +47,12 @@ QRect WndKeepWhole(const QRect &Frame, const QRect &Area);
 // The top-left of the cheapest frame whole inside Area; Start kept whole in
 // Area when no frame fits.
 QPoint WndPlaceSearch(const TWndPlaceQuery &Q);
+
+// Whether a window may not keep the place it has (its frame at Start), the
+// others as in the search (Shown may include the windows kept on top): there
+// it would lie exactly on a shown window, the work image's included (hiding
+// it whole); or a window kept on top would cover its own head (unless it is
+// kept on top itself); or, unless it is an image window (others keep clear
+// of those), it would cover a kept-clear strip, or the title bar of a window
+// it comes in front of (not one kept on top, unless it is kept on top too).
+bool WndPlaceKeptTaken(const TWndPlaceQuery &Q, bool OnTop, bool Image);

@@ -284,6 +284,40 @@ TEST_F(SvcCtrl, StayOnTopItemTogglesWindowWithoutMovingIt)
     EXPECT_EQ(Form.pos(), Pos);
 }
 
+// A window made anew with other flags (a close box, kept on top) stays where
+// it lay among the others, unless it had the keyboard: then it keeps it, in
+// front. (The offscreen platform activates every window it shows, so the
+// program's own stacking tells.)
+TEST_F(SvcCtrl, NewFlagsLeaveTheStackingAndTheKeyboardAsTheyWere)
+{
+    QWidget Form, Other;
+    Form.setGeometry(50, 60, 200, 100);
+    Other.setGeometry(300, 60, 200, 100);
+    Form.show();
+    Other.show();
+    const auto FormOnTop = [&] {
+        const std::vector<QWidget *> S = SvcWindowStack();
+        return std::find(S.begin(), S.end(), &Form) < std::find(S.begin(), S.end(), &Other);
+    };
+    const Qt::WindowFlags Plain = Form.windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+    Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+    SvcRestackForm(&Other); // over it, the keyboard left where it is
+    ASSERT_FALSE(FormOnTop());
+    SvcSetWindowFlags(&Form, Plain | Qt::WindowCloseButtonHint);
+    QTest::qWait(200);
+    EXPECT_TRUE(FormOnTop()) << "the window with the keyboard went back under the other";
+
+    Other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Other));
+    ASSERT_FALSE(FormOnTop());
+    SvcSetWindowFlags(&Form, Plain);
+    QTest::qWait(200);
+    EXPECT_FALSE(FormOnTop()) << "a window made anew came up over the one the user works in";
+    EXPECT_TRUE(Form.isVisible());
+}
+
 // The program's windows of one test, with the windows other tests may have
 // left open taken out.
 std::vector<QWidget *> Only(const std::vector<TWndInfo> &List, std::initializer_list<QWidget *> Ours)

@@ -11,6 +11,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QtEndian>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
@@ -111,9 +112,10 @@ TEST_F(WndLayoutTest, EveryValueComesBackFromTheFile)
     A.nWindowState = 1;
     A.bVisible = 1;
     A.nPrmArr = {1, -1, 0x12345678, INT32_MIN, INT32_MAX, 256};
-    A.nZOrder = 3;
     WndTables[0].push_back(A);
     WndTables[0].push_back(Placed("Second", WndFuncLayoutGuidB, QRect(1, 2, 3, 4)));
+    // Shown over an image window; the hidden second one has no place.
+    WndStackOrders[0] = {{-1, -1, "Image window 2"}, {0, 0, QString()}, {0, 1, QString()}};
     WndSavePlacements(SlotFile(1), 0);
 
     WndDone();
@@ -131,10 +133,12 @@ TEST_F(WndLayoutTest, EveryValueComesBackFromTheFile)
     EXPECT_EQ(R.nWindowState, 1);
     EXPECT_NE(R.bVisible, 0);
     EXPECT_EQ(R.nPrmArr, A.nPrmArr);
-    EXPECT_EQ(R.nZOrder, 3);
     EXPECT_EQ(At(0, 1).stFormName, "Second");
-    EXPECT_EQ(At(0, 1).nZOrder, 0);
     EXPECT_EQ(At(0, 1).bVisible, 0);
+    ASSERT_EQ(WndStackOrders[0].size(), 2u);
+    EXPECT_EQ(WndStackOrders[0][0].Key, "Image window 2");
+    EXPECT_EQ(WndStackOrders[0][1].Key, QString());
+    EXPECT_EQ(WndStackOrders[0][1].Index, 0);
     EXPECT_TRUE(WndTables[1].empty());
 }
 
@@ -512,7 +516,11 @@ TEST_F(WndLayoutTest, ShownWindowsComeBackInTheStackingOrderTheyWereLeftIn)
     WndSavePlacements(SlotFile(1), 0);
     const auto Z = [&](int i) {
         int32_t Index = -1;
-        return WndFindByGUID(0, Guids[i], Index) ? At(0, Index).nZOrder : -1;
+        if (!WndFindByGUID(0, Guids[i], Index))
+            return -1;
+        const std::vector<TWndStackTarget> &O = WndStackOrders[0];
+        const auto At = std::find_if(O.begin(), O.end(), [Index](const TWndStackTarget &T) { return T.Index == Index; });
+        return At == O.end() ? 0 : int(At - O.begin()) + 1;
     };
     EXPECT_LT(0, Z(1));
     EXPECT_LT(Z(1), Z(2));
@@ -536,8 +544,11 @@ TEST_F(WndLayoutTest, ShownWindowsComeBackInTheStackingOrderTheyWereLeftIn)
 
 // Image windows, outside the registry, keep their places in the order by the
 // key the hook gives them; a window marked as not shown again (a gallery) is
-// written hidden; a window of the order that shows only after the layout was
-// applied, by its own route and raised as it shows, still ends in its place.
+// written hidden. A start holds the stacking until it has shown what it opens
+// itself: a window of the order that shows only after the layout was applied
+// still ends in its place, and one that the start did not show (an image of
+// the last session not opened again) is not waited for. What the user
+// activates meanwhile stays on top.
 TEST_F(WndLayoutTest, ImageWindowsAndLateWindowsComeBackInTheOrderTheyWereLeftIn)
 {
     SvcCtrlInit();
@@ -545,9 +556,11 @@ TEST_F(WndLayoutTest, ImageWindowsAndLateWindowsComeBackInTheOrderTheyWereLeftIn
         WndStackKeyHook, [](const QWidget *W) { return W->property("TestKey").toString(); });
     const QString Guids[] = {"{0C0C0C0C-0000-0000-0000-000000000001}", "{0C0C0C0C-0000-0000-0000-000000000002}",
                              "{0C0C0C0C-0000-0000-0000-000000000003}"};
-    // Registered 0..2 (2 is a gallery), image windows 3 and 4.
+    // Shows and activations reach the stacking as in the program.
+    WndPlacementInstall();
+    // Registered 0..2 (2 is a gallery), image windows 3, 4 and 5.
     std::vector<QWidget *> F;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         Forms.push_back(std::make_unique<QWidget>());
         F.push_back(Forms.back().get());
         F.back()->setObjectName(QStringLiteral("Keyed%1").arg(i));
@@ -556,20 +569,22 @@ TEST_F(WndLayoutTest, ImageWindowsAndLateWindowsComeBackInTheOrderTheyWereLeftIn
     F[2]->setProperty(WndPropNotReshown, true);
     for (int i = 0; i < 3; ++i)
         WndRegisterForm(F[size_t(i)], Guids[i]);
-    F[3]->setProperty("TestKey", QStringLiteral("/data/a & b.tif"));
-    F[4]->setProperty("TestKey", QStringLiteral("/data/c.tif"));
-    // Left bottom to top: 3, 1, 2, 4, 0.
-    for (int i : {3, 1, 2, 4, 0})
+    F[3]->setProperty("TestKey", QStringLiteral("Image \"1\" & <2>"));
+    F[4]->setProperty("TestKey", QStringLiteral("Image 3"));
+    F[5]->setProperty("TestKey", QStringLiteral("Image 5"));
+    // Left bottom to top: 3, 1, 5, 2, 4, 0.
+    for (int i : {3, 1, 5, 2, 4, 0})
         SvcBringUpForm(F[size_t(i)]);
     WndStorePlacements(-1);
     WndSavePlacements(SlotFile(1), 0);
     const QString Text = QString::fromUtf8(testutil::ReadFileBytes(SlotFile(1)));
-    EXPECT_TRUE(Text.contains(QStringLiteral("<Stacked_Window Key=\"/data/a &amp; b.tif\"")));
+    EXPECT_TRUE(Text.contains(QStringLiteral("<Stacked_Window Key=\"Image &quot;1&quot; &amp; &lt;2&gt;\"")));
     EXPECT_TRUE(Text.contains(QRegularExpression(QStringLiteral("Name=\"Keyed2\"[^>]*Visible=\"false\""))))
         << "a gallery's window is not written as shown";
 
-    // A fresh start: the layout read, the first window and one image window
-    // there, the others showing later and each raised as it shows.
+    // A fresh start: the layout read and applied while the start holds the
+    // stacking, the first window and one image window there, another shown
+    // later by the start; the image window of slot 5 does not come back.
     for (QWidget *W : F)
         W->hide();
     WndDone();
@@ -577,16 +592,53 @@ TEST_F(WndLayoutTest, ImageWindowsAndLateWindowsComeBackInTheOrderTheyWereLeftIn
     for (int i = 0; i < 3; ++i)
         WndRegisterForm(F[size_t(i)], Guids[i]);
     ASSERT_TRUE(WndLoadPlacements(Pattern));
-    ASSERT_EQ(WndKeyedTables[0].size(), 2u);
+    ASSERT_EQ(WndStackOrders[0].size(), 5u) << "the gallery, written hidden, has no place";
+    WndStackHold();
     F[4]->show();
     WndActivateSlot(0);
-    EXPECT_TRUE(WndStackPending()) << "the image window left at the bottom has not shown yet";
     EXPECT_FALSE(F[2]->isVisible());
-    SvcBringUpForm(F[3]);
+    F[3]->show();
+    EXPECT_TRUE(WndStackPending()) << "the start has not shown all it opens";
+    WndStackRelease();
     ASSERT_TRUE(QTest::qWaitFor([] { return !WndStackPending(); }, 5000));
-    std::vector<QWidget *> Order;
-    for (QWidget *W : SvcWindowStack())
-        if (std::find(F.begin(), F.end(), W) != F.end() && W->isVisible())
-            Order.push_back(W);
-    EXPECT_EQ(Order, (std::vector<QWidget *>{F[0], F[4], F[1], F[3]})) << "topmost first";
+    const auto Order = [&F] {
+        std::vector<QWidget *> R;
+        for (QWidget *W : SvcWindowStack())
+            if (std::find(F.begin(), F.end(), W) != F.end() && W->isVisible())
+                R.push_back(W);
+        return R;
+    };
+    EXPECT_EQ(Order(), (std::vector<QWidget *>{F[0], F[4], F[1], F[3]})) << "topmost first";
+
+    // Again, with the user at work before the start is over: the window he
+    // activates stays in front of the restored ones.
+    for (QWidget *W : F)
+        W->hide();
+    WndStackHold();
+    WndActivateSlot(0);
+    F[4]->show();
+    EXPECT_TRUE(F[0]->testAttribute(Qt::WA_ShowWithoutActivating)) << "a window of the start took the keyboard";
+    EXPECT_TRUE(F[4]->testAttribute(Qt::WA_ShowWithoutActivating));
+    QTest::keyClick(F[1], Qt::Key_Down); // the test's keys come as the user's
+    // What shows while the start is not over leaves the keyboard alone: what
+    // the start still shows, and what the user opens, which comes up over
+    // the order when the start is over.
+    F[3]->show();
+    EXPECT_TRUE(F[3]->testAttribute(Qt::WA_ShowWithoutActivating));
+    QWidget Opened;
+    Opened.show();
+    EXPECT_TRUE(Opened.testAttribute(Qt::WA_ShowWithoutActivating));
+    SvcBringUpForm(F[1]);
+    QEvent Activated(QEvent::WindowActivate);
+    QApplication::sendEvent(F[1], &Activated);
+    WndStackRelease();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !WndStackPending(); }, 5000));
+    ASSERT_EQ(Order().size(), 4u);
+    EXPECT_EQ(Order().front(), F[1]) << "the window the user activated is not in front";
+    const std::vector<QWidget *> All = SvcWindowStack();
+    EXPECT_LT(std::find(All.begin(), All.end(), &Opened), std::find(All.begin(), All.end(), F[0]))
+        << "the window the user opened lies under the restored ones";
+    for (QWidget *W : {F[0], F[3], F[4], &Opened})
+        EXPECT_FALSE(W->testAttribute(Qt::WA_ShowWithoutActivating)) << "shown again, it would not take the keyboard";
+    WndPlacementUninstall();
 }

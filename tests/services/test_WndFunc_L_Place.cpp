@@ -5,10 +5,15 @@
 #include "services/WndFunc_L.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
@@ -338,4 +343,73 @@ TEST_F(WndPlaceTest, AModalDialogGoesAboveTheStayOnTopWindowsWhileItShows)
     Modal.show();
     EXPECT_FALSE(Modal.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     Modal.hide();
+}
+
+// A modal dialog or message box belongs to the window it was opened from,
+// whatever is kept on top: transient for it while it shows, and that window
+// has the keyboard again once it closes; also when the opener is the form
+// kept on top, or a dialog itself.
+TEST_F(WndPlaceTest, AClosedDialogGivesTheKeyboardBackToItsOpener)
+{
+    QWidget OnTop(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    OnTop.setGeometry(Area.left() + 400, Area.top() + 50, 200, 100);
+    QWidget Opener;
+    Opener.setGeometry(Area.left() + 50, Area.top() + 50, 300, 200);
+    Opener.show();
+    OnTop.show();
+    for (QWidget *From : {&Opener, &OnTop}) {
+        From->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(From));
+        QDialog Outer; // no parent: opened from the active window
+        Outer.setWindowModality(Qt::ApplicationModal);
+        QWindow *SeenParent = nullptr;
+        QPointer<QWidget> ActiveAfterInner;
+        QTimer::singleShot(0, &Outer, [&] {
+            SeenParent = Outer.windowHandle()->transientParent();
+            Outer.activateWindow(); // as the user's click in it does
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &Outer; }, 2000));
+            QMessageBox Inner(QMessageBox::Question, "Q", "Sure?", QMessageBox::Yes | QMessageBox::No);
+            QTimer::singleShot(0, &Inner, [&Inner] { Inner.done(QMessageBox::Yes); });
+            Inner.exec();
+            QTest::qWait(50);
+            ActiveAfterInner = QApplication::activeWindow();
+            Outer.accept();
+        });
+        Outer.exec();
+        EXPECT_EQ(SeenParent, From->windowHandle());
+        EXPECT_EQ(ActiveAfterInner, &Outer) << "the message box's opener is the dialog";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == From; }, 2000))
+            << "the keyboard did not come back";
+    }
+}
+
+// An image window grown by its zoom, its tool bars now under a window kept on
+// top, is placed anew where they are clear; one the user left so already
+// stays where he put it.
+TEST_F(WndPlaceTest, AWindowGrownUnderAWindowKeptOnTopIsPlacedAnew)
+{
+    QWidget OnTop(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    OnTop.setGeometry(Area.left() + 600, Area.top() + 10, 150, 150);
+    OnTop.show();
+    QWidget Image;
+    ShowImage(Image, QRect(Area.topLeft() + QPoint(100, 10), QSize(300, 200)));
+    const QRect OnTopFrame = OnTop.frameGeometry();
+    const auto Bars = [&Image] {
+        return QRect(Image.frameGeometry().topLeft(), QSize(Image.frameGeometry().width(), 35));
+    };
+    ASSERT_FALSE(Bars().intersects(OnTopFrame));
+
+    QRect Before(Image.pos(), Image.size());
+    Image.resize(550, 300);
+    WndKeepPlaceClear(&Image, Before);
+    EXPECT_FALSE(Bars().intersects(OnTopFrame)) << RectText(Image.frameGeometry());
+    EXPECT_TRUE(Area.contains(Image.frameGeometry())) << RectText(Image.frameGeometry());
+
+    // Left under it by the user, it grows where it is.
+    Image.move(OnTopFrame.topLeft() - QPoint(100, 0));
+    const QPoint Put = Image.pos();
+    Before = QRect(Image.pos(), Image.size());
+    Image.resize(260, 300);
+    WndKeepPlaceClear(&Image, Before);
+    EXPECT_EQ(Image.pos(), Put);
 }

@@ -1,6 +1,7 @@
 // The placing search over plain rectangles: its cost order pinned by cases of
 // a few rectangles each, every case also with its list of shown windows in
-// the other order, which must not change the place.
+// the other order, which must not change the place; and the rule for a place
+// a window keeps.
 #include "services/WndPlace_L.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,63 @@ TEST_P(WndPlaceSearchCases, ThePlaceFollowsTheCostOrderWhateverTheListOrder)
 
 INSTANTIATE_TEST_SUITE_P(Table, WndPlaceSearchCases, ::testing::ValuesIn(PlaceCases),
                          [](const ::testing::TestParamInfo<TPlaceCase> &I) {
+                             return "Case" + std::to_string(I.index);
+                         });
+
+// A window that keeps its place (its frame at Start, Outer, its head Head
+// tall): whether the place is taken, for a plain window, one kept on top and
+// an image window.
+struct TKeptCase {
+    const char *Name;
+    QRect Frame;
+    QRect Image;
+    QVector<QRect> Clear;
+    QVector<QRect> Shown;
+    QVector<QRect> Titles;
+    QVector<QRect> OnTop;
+    bool Plain, KeptOnTop, ImageWindow;
+};
+
+const TKeptCase KeptCases[] = {
+    {"a free place", QRect(0, 0, 100, 100), QRect(300, 0, 100, 100), {QRect(300, 0, 100, 30)},
+     {QRect(100, 200, 50, 50)}, {QRect(100, 200, 50, 10)}, {}, false, false, false},
+    {"exactly on a shown window", QRect(100, 200, 100, 100), QRect(), {}, {QRect(100, 200, 50, 50)}, {}, {}, true,
+     true, true},
+    {"exactly on the work image", QRect(300, 0, 100, 100), QRect(300, 0, 100, 100), {QRect(300, 0, 100, 30)}, {},
+     {}, {}, true, true, true},
+    {"over another window's title bar", QRect(0, 0, 100, 100), QRect(), {}, {QRect(50, 90, 100, 100)},
+     {QRect(50, 90, 100, 10)}, {}, true, true, false},
+    // An image window's tool bars: the user's Undo and Redo.
+    {"over an image window's tool bar", QRect(0, 0, 100, 100), QRect(), {QRect(80, 50, 200, 30)},
+     {QRect(80, 50, 200, 200)}, {}, {}, true, true, false},
+    {"its head under a window kept on top", QRect(0, 0, 100, 100), QRect(), {}, {QRect(90, 0, 50, 50)}, {},
+     {QRect(90, 0, 50, 50)}, true, false, true},
+    {"below its head under a window kept on top", QRect(0, 0, 100, 100), QRect(), {}, {QRect(50, 50, 100, 100)},
+     {QRect(50, 50, 100, 10)}, {QRect(50, 50, 100, 100)}, false, true, false},
+};
+
+class WndPlaceKeptCases : public ::testing::TestWithParam<TKeptCase> {};
+
+TEST_P(WndPlaceKeptCases, AKeptPlaceIsTakenWhereItHidesWhatTheUserNeeds)
+{
+    const TKeptCase &C = GetParam();
+    TWndPlaceQuery Q;
+    Q.Area = QRect(0, 0, 1000, 1000);
+    Q.Outer = C.Frame.size();
+    Q.Start = C.Frame.topLeft();
+    Q.Head = 20;
+    Q.Image = C.Image;
+    Q.Clear = C.Clear;
+    Q.Shown = C.Shown;
+    Q.Titles = C.Titles;
+    Q.OnTop = C.OnTop;
+    EXPECT_EQ(WndPlaceKeptTaken(Q, false, false), C.Plain) << C.Name << ", a plain window";
+    EXPECT_EQ(WndPlaceKeptTaken(Q, true, false), C.KeptOnTop) << C.Name << ", a window kept on top";
+    EXPECT_EQ(WndPlaceKeptTaken(Q, false, true), C.ImageWindow) << C.Name << ", an image window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WndPlaceKeptCases, ::testing::ValuesIn(KeptCases),
+                         [](const ::testing::TestParamInfo<TKeptCase> &I) {
                              return "Case" + std::to_string(I.index);
                          });
 
