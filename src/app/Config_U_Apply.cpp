@@ -10,6 +10,8 @@
 #include "core/ImgToolMode_H.h"
 #include "database/DBConfig_L.h"
 #include "gallery/ImgBuffWnd_L.h"
+#include "gallery/ImgBuff_F.h"
+#include "gallery/ImgBuff_U.h"
 #include "gallery/ImgInfo_U.h"
 #include "gallery/ImgTreeGallery_U.h"
 #include "imagebuffer/ImgBuff_L.h"
@@ -526,6 +528,16 @@ void CfgApply(int32_t Index)
             ImgBuffSelect(ActImgBuff, R->ScanPrm.iActImgBuff);
             if (R->cfgRestoreScanPosOnChangeCfg != 0)
                 ImgBuffSetScanImg(ActImgBuff, CfgIsIndexOf(ActImgBuff, R->ScanPrm.iScanImgBuff) ? R->ScanPrm.iScanImgBuff : 0);
+            // A record in the buffer's present mode leaves its windows to
+            // the headers restored below.
+            const bool Single = R->SingleImgWnd != 0;
+            if (ImgBuffIsSingleForm(ActImgBuff) != Single) {
+                ImgBuffApplyWindowMode(ActImgBuff, Single);
+                ImgBuffFormShowWindowMode(ActImgBuff);
+                // Film frames step through the one window only.
+                if (!Single)
+                    ImgBuffSetFilmMode(false);
+            }
             ActImgBuff->bVisibleIndexesPanel = R->cfgVisibleIndexesPanel != 0 && R->SingleImgWnd == 0;
         }
         if (R->cfg_ExpMinPercents != 0 && R->cfg_ExpMaxPercents != 0) {

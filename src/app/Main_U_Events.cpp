@@ -521,13 +521,16 @@ bool MainWindowEvent(intptr_t EventID, intptr_t nPrm1, intptr_t nPrm2, intptr_t 
     switch (EventID) {
     case EvtWndActivated:
         ImgToolsPropsFill();
+        if (Valid && B->NameBuff != QLatin1String("FFT")) {
+            // The window's image becomes the active one as a double-click on
+            // its Buffers row makes it. Not shown again: the window is there
+            // already, and the activation it would bring comes back here.
+            ImgBuffActivate(B, I, 0);
+            B->RepaintHistog = 1;
+        }
         ImgInfoShow(B, false);
         if (!Valid)
             return true;
-        if (B->NameBuff != QLatin1String("FFT")) {
-            ImgSetSelected(B, I, true);
-            B->RepaintHistog = 1;
-        }
         MeasureUpdateSummary(true);
         EvtPostBuf(B, EvtBufToolsChanged, I);
         EvtPostBuf(B, EvtBufImgDataChanged, I);

@@ -334,6 +334,7 @@ void TImgBuffForm::BuildPreview()
     connect(btnSingleImgWnd, &QToolButton::clicked, this, [this] {
         if (pImgBuff)
             ImgBuffSwitchSingleWindow(pImgBuff, !pImgBuff->flgSingleForm);
+        ShowWindowMode();
     });
     btnShowAllCascade = new QToolButton(pnlPreview);
     btnShowAllCascade->setObjectName(QStringLiteral("btnShowAllCascade"));
@@ -747,7 +748,13 @@ void TImgBuffForm::ApplyPanels()
     panMinMaxCtrl->setVisible(S.MinMaxCtrlVisible);
     pnlCalc->setVisible(S.CalcVisible);
     imgPreviewVis->setVisible(ImgListPreviewIndex > 0);
+    ShowWindowMode();
+}
+
+void TImgBuffForm::ShowWindowMode()
+{
     const bool Single = pImgBuff && pImgBuff->flgSingleForm;
+    BtnSetToggleGlyph(btnSingleImgWnd, 0x808080, 0xFFFFFF, Single);
     btnShowAllCascade->setVisible(!Single);
     btnShowAllTile->setVisible(!Single);
 }
@@ -819,7 +826,6 @@ void TImgBuffForm::showEvent(QShowEvent *Event)
 {
     QWidget::showEvent(Event);
     setWindowTitle(BuffTr("<$Buffers$>"));
-    BtnSetToggleGlyph(btnSingleImgWnd, 0x808080, 0xFFFFFF, pImgBuff && pImgBuff->flgSingleForm);
     PlaceAtLeft();
     ApplyPanels();
 }
@@ -1218,6 +1224,12 @@ void ImgBuffRepaintHistogram()
 {
     if (ImgBuffForm && ImgBuffForm->PntBoxHstImg)
         ImgBuffForm->PntBoxHstImg->update();
+}
+
+void ImgBuffFormShowWindowMode(PImgBuffer Buff)
+{
+    if (ImgBuffForm && Buff && Buff == ImgBuffForm->pImgBuff)
+        ImgBuffForm->ShowWindowMode();
 }
 
 void ImgBuffFormShowContrastMode(PImgBuffer Buff)

@@ -43,6 +43,8 @@ public:
     void PlaceAtLeft();
     // After the buffer changed size: the calculator's fields follow.
     void UpdateImageCount();
+    // The window-mode button and the layout buttons follow the buffer's mode.
+    void ShowWindowMode();
 
     // In-place renaming.
     void ShowRenameEditor();
@@ -196,5 +198,7 @@ void ImgBuffFormShowContrastMode(PImgBuffer Buff);
 void ImgBuffFormShowDefImageName();
 void ImgBuffFormTakeBackFocus();
 void ImgBuffFormHandyEntry(bool Show);
+// The window-mode button shows Buff's mode (Buff the window's buffer).
+void ImgBuffFormShowWindowMode(PImgBuffer Buff);
 // Frees the window (program end, tests).
 void ImgBuffFormDone();

@@ -8,6 +8,7 @@
 #include "app/Main_U.h"
 #include "app/ProgMain.h"
 #include "database/DBConfig_L.h"
+#include "gallery/ImgBuff_F.h"
 #include "gallery/ImgInfo_F.h"
 #include "gallery/ImgInfo_U.h"
 #include "gallery/ImgTreeGalleryForm_F.h"
@@ -35,7 +36,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
@@ -295,6 +298,48 @@ TEST_F(CfgApplyTest, StoredStateComesBack)
     EXPECT_FALSE(MainPanels.ScanTool);
     EXPECT_EQ(DefMetricUnit, 3);
     EXPECT_TRUE(Caught.Messages.isEmpty());
+}
+
+// The Buffers window's mode of a session comes back at the next start, which
+// makes the main buffer with one window, and the window's button shows it; a
+// configuration applied while the Buffers window shows switches it too.
+TEST_F(CfgApplyTest, WindowModeComesBack)
+{
+    PImgBuffer M = &MainImgBuff;
+    const auto Closer = qScopeGuard([M] {
+        ImgBuffFormDone();
+        for (int32_t i = 0; i < ImgBuffGetCount(M); ++i)
+            ImgWndDestroy(M, i);
+    });
+    testutil::TMessageCatcher Caught;
+    ImgBuffSetSingleWindow(M, false);
+    Ready(0);
+    CfgSaveAll(ProgSettingsFolder);
+    // The next start: the record read from its file, the buffer made anew.
+    CfgSetDefault(0);
+    ImgBuffSetSingleWindow(M, true);
+    ProgIsStarting = true;
+    ASSERT_TRUE(CfgLoadAll(ProgSettingsFolder));
+    ASSERT_EQ(CfgArr[0].SingleImgWnd, 0);
+    CfgApply(0);
+    ProgIsStarting = false;
+    EXPECT_FALSE(ImgBuffIsSingleForm(M));
+    TImgBuffForm *F = ImgBuffCreateForm();
+    F->show();
+    EXPECT_FALSE(F->btnSingleImgWnd->isChecked());
+    EXPECT_FALSE(F->btnShowAllTile->isHidden());
+
+    // A record of one window, applied to a buffer left with a window per image.
+    ImgBuffSetSingleWindow(M, true);
+    Ready(1);
+    ImgBuffSetSingleWindow(M, false);
+    F->ShowWindowMode();
+    ASSERT_FALSE(F->btnSingleImgWnd->isChecked());
+    CfgApply(1);
+    EXPECT_TRUE(ImgBuffIsSingleForm(M));
+    EXPECT_TRUE(F->btnSingleImgWnd->isChecked());
+    EXPECT_TRUE(F->btnShowAllTile->isHidden());
+    EXPECT_TRUE(Caught.Messages.isEmpty()) << Caught.Messages.join(QLatin1Char('|')).toStdString();
 }
 
 // The legend and water-mark tools of images already open move with the

@@ -16,6 +16,7 @@
 #include "imagebuffer/ImgView_L.h"
 #include "print/PrintPreview_U.h"
 #include "services/Resource_F.h"
+#include "services/Service_L_Ctrl.h"
 
 #include "core/Config_H.h"
 #include "imagebuffer/ImgList_L.h"
@@ -46,6 +47,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTextEdit>
+
+#include <functional>
 
 #include "DialogDriver.h"
 #include "app/Settings_F.h"
@@ -712,19 +715,93 @@ TEST_F(MainRun, ColourEventsFrameTheNewColoursButton)
     ImgWndDestroy(B, I);
 }
 
+// An activated window's image becomes the active one, except in the FFT
+// buffer; the marks the "Selected" commands act on stay as they were.
 TEST_F(MainRun, ActivationSelectsExceptInFFT)
 {
     tImgBuff Fft;
     ImgBuffCreate(&Fft, 2, 8, 8, "FFT", 3, false);
     Fft.AssingServers();
+    ImgBuffActivate(&Fft, 0, 0);
+    ImgBuffActivate(B, 0, 0);
+    Clear();
     Wnd(EvtWndActivated, &Fft, 1);
-    EXPECT_FALSE(ImgIsSelected(&Fft, 1));
+    EXPECT_EQ(ImgBuffGetActive(&Fft), 0);
     EXPECT_FALSE(Fft.RepaintHistog);
     Wnd(EvtWndActivated, B, 1);
-    EXPECT_TRUE(ImgIsSelected(B, 1));
+    EXPECT_EQ(ImgBuffGetActive(B), 1);
+    EXPECT_FALSE(ImgIsSelected(B, 1));
     EXPECT_TRUE(B->RepaintHistog);
     EXPECT_EQ(Queued(EvtBufImgDataChanged, B, 1), 1);
+    EXPECT_EQ(Queued(EvtBufImgActivated, B, 1), 1);
     ImgBuffDestroy(&Fft);
+}
+
+// With a window per image, activating an image's window by a click into it
+// (the window manager activates it) or from the Window menu makes its image
+// the active one, as a double-click on its Buffers row does: the row, the
+// information, Measurement and Brightness & Contrast windows follow, and the
+// window stays the one active.
+TEST_F(MainRun, ActivatedImageWindowTakesTheImageEverywhere)
+{
+    ImgBuffSetSingleWindow(B, false);
+    const char *Names[] = {"first", "second"};
+    const QSize Sizes[] = {{21, 11}, {23, 13}};
+    for (int32_t I = 0; I < 2; ++I) {
+        ASSERT_TRUE(ImgSetSize(B, I, Sizes[I].width(), Sizes[I].height(), itWord));
+        ImgSetName(B, I, QStringLiteral("/tmp/%1.tif").arg(QLatin1String(Names[I])), QString());
+    }
+    const auto Pump = [] {
+        for (int K = 0; K < 10; ++K) {
+            EvtDispatch();
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto Closer = qScopeGuard([this] {
+        if (MeasuringForm)
+            MeasuringForm->close();
+        ImgInfoDone();
+        BCCloseForm();
+        BCDone();
+        ImgBuffFormDone();
+        for (int32_t I = 0; I < 2; ++I)
+            ImgWndDestroy(B, I);
+        ImgBuffSetSingleWindow(B, true);
+    });
+    ImgBuffActivate(B, 1, 0);
+    ImgBuffShowForm();
+    ImgInfoShow(B, true);
+    Cmd(EvtCmdShowContrast, nullptr, 0);
+    MeasureShowForm();
+    MeasureUpdateActive();
+    for (int32_t I : {0, 1})
+        ASSERT_TRUE(ImgWndShow(B, I, true));
+    Pump();
+    ImgGetWnd(B, 1)->activateWindow();
+    Pump();
+    ASSERT_TRUE(ImgGetWnd(B, 1)->isActiveWindow());
+    ASSERT_TRUE(ImgInfoIsVisible() && BCFormIsShowing() && MeasuringForm && MeasuringForm->isVisible());
+    TPropEditor &Info = *ImgInfoForm->FImgInfoPropEditor;
+
+    const std::pair<const char *, std::function<void(QWidget *)>> Routes[] = {
+        {"click", [](QWidget *W) { W->activateWindow(); }},
+        {"Window menu", [](QWidget *W) { SvcBringUpForm(W); }},
+    };
+    for (const auto &[Route, Activate] : Routes)
+        for (int32_t I : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << Route << " " << I);
+            Activate(ImgGetWnd(B, I));
+            Pump();
+            EXPECT_EQ(QApplication::activeWindow(), ImgGetWnd(B, I));
+            EXPECT_EQ(ImgBuffGetActive(B), I);
+            EXPECT_EQ(ImgBuffForm->ImgList->currentRow(), I);
+            EXPECT_EQ(Info.GetString("ImgInfo.General.Size", ""),
+                      QStringLiteral("%1x%2").arg(Sizes[I].width()).arg(Sizes[I].height()));
+            EXPECT_TRUE(MeasuringForm->windowTitle().contains(QStringLiteral("[%1] - %2").arg(I + 1).arg(QLatin1String(Names[I]))))
+                << MeasuringForm->windowTitle().toStdString();
+            EXPECT_EQ(BCBoundBuff, B);
+            EXPECT_EQ(BCBoundImg, I);
+        }
 }
 
 // A picture pasted into the image the information window shows replaces its

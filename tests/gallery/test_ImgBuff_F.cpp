@@ -255,6 +255,25 @@ TEST_F(BuffersFormTest, ToolBarAndMenusPostTheirBufferEvents)
     EXPECT_TRUE(Catch.Messages.contains(QStringLiteral("Unlock the image to convert!")));
 }
 
+// The window-mode button switches the buffer and shows the mode it is in;
+// the layout buttons are there only with a window per image.
+TEST_F(BuffersFormTest, WindowModeButtonShowsTheMode)
+{
+    PImgBuffer B = Make(3, 3, 2, itWord);
+    ImgBuffSetSingleWindow(B, false);
+    TImgBuffForm *F = Open(B);
+    ASSERT_FALSE(F->btnSingleImgWnd->isChecked());
+    ASSERT_FALSE(F->btnShowAllTile->isHidden());
+    for (const bool Single : {true, false}) {
+        F->btnSingleImgWnd->click();
+        Events.Delivered();
+        EXPECT_EQ(B->flgSingleForm != 0, Single);
+        EXPECT_EQ(F->btnSingleImgWnd->isChecked(), Single);
+        EXPECT_EQ(F->btnShowAllTile->isHidden(), Single);
+        EXPECT_EQ(F->btnShowAllCascade->isHidden(), Single);
+    }
+}
+
 // The image list's menu carries the panel items: checked as the panels
 // show, each sends its panel event with the state asked for.
 TEST_F(BuffersFormTest, ImageListMenuSwitchesThePanels)
