@@ -756,5 +756,7 @@ void DataBaseFormDone()
 {
     delete DataBaseForm.data();
     delete CustomerFieldsForm.data();
+    // The Filter window it opens has no parent: it ends with this one.
+    delete FilterDBForm.data();
 }
 

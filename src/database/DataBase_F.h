@@ -244,7 +244,7 @@ private:
 extern QPointer<TDataBaseForm> DataBaseForm;
 // Creates the window when needed and shows it.
 void DBShowForm();
-// Deletes the window (program end).
+// Deletes the window and the windows it opened (program end).
 void DataBaseFormDone();
 
 // A text of the window, translated in its section.

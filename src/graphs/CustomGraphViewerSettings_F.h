@@ -57,8 +57,6 @@ void GraphSettingsShow(int32_t iWnd);
 void GraphSettingsSelectWnd(int32_t iWnd);
 // The window, nullptr before the first GraphSettingsShow.
 TGraphViewerSettingsForm *GraphSettingsForm();
-// Frees the window (module end).
-void GraphSettingsFree();
 
 // The configuration slot a kind of viewer reads (-1: none) and those a
 // change writes.

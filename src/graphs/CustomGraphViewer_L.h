@@ -207,6 +207,9 @@ bool GraphViewerOpenForm(int32_t iWnd);
 // The viewer's window as a widget; nullptr when it has none.
 QWidget *GraphViewerGetForm(int32_t iWnd);
 void GraphViewerShowForm(int32_t iWnd);
+// Frees the "Graph Properties" window, which the graph windows share
+// (module end).
+void GraphSettingsFree();
 
 // Settings.
 void GraphViewerSetVisibleTitle(int32_t iWnd, bool Value);

@@ -29,6 +29,7 @@ void GraphsDone()
     BandStatViewer = -1;
     SpcBuffWndDone();
     SpcBuffViewerDone();
+    GraphSettingsFree(); // it names a viewer of the table emptied next
     GraphViewerDone();
     SpcBuffDone();
     SpcDataBuffDone();

@@ -4,6 +4,7 @@
 #include "MainRunFixture.h"
 
 #include "app/Main_F.h"
+#include "app/ProgMain.h"
 #include "app/Settings_F.h"
 #include "database/DataBase_F.h"
 #include "database/FilterDB_F.h"
@@ -33,6 +34,7 @@
 #include "tools/ImgTools_F.h"
 #include "tools/ImgTools_U.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
@@ -41,6 +43,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,28 @@ struct TBringUpCase {
 
 class BringUpTest : public MainRun {
 protected:
+    // The routes to the windows the program owns; h is a graph viewer with
+    // a window, for its properties window.
+    std::vector<TBringUpCase> ProgramRoutes(int32_t h)
+    {
+        return {
+            {"Info", [this] { ImgInfoShow(B, true); }, [] { return ImgInfoForm.data(); }},
+            {"graph settings", [h] { GraphSettingsShow(h); }, [] { return static_cast<QWidget *>(GraphSettingsForm()); }},
+            {"Window > Graph buffer", [] { SpcBuffWndBringUp(); }, [] { return SpcBuffWnd.data(); }},
+            {"peak table", [] { PeakPickerWindowHook(true); }, [] { return PeakPickerForm.data(); }},
+            {"Measurement", [] { MeasureShowForm(); }, [] { return MeasuringForm.data(); }},
+            {"Text Editor", [] { TxtBuffShow(); }, [] { return TxtEditorForm.data(); }},
+            {"Settings", [] { ShowSettings(0); }, [] { return SettingsForm.data(); }},
+            {"Find Image Files", [] { FileFinderShow(); }, [] { return FileFinderForm.data(); }},
+            {"Database", [] { DBShowForm(); }, [] { return DataBaseForm.data(); }},
+            {"Filter", [] { DBFilterShow(); }, [] { return FilterDBForm.data(); }},
+            {"Panorama", [] { PanormShowForm(true, false); }, [] { return PanoramForm.data(); }},
+            {"Tools Properties", [] { ImgToolsShowForm(); }, [] { return ImgToolsForm.data(); }},
+            {"Brightness & Contrast", [] { BCShowForm(); }, [] { return BCForm.data(); }},
+            {"palette editor", [] { PalEdOpen(0); }, [] { return PaletteEditForm.data(); }},
+            {"LUT", [] { LutShow(); }, [] { return LUTForm.data(); }},
+        };
+    }
     // A plain top-level window takes the activation from the form.
     static bool ActivateOther(QWidget &Other)
     {
@@ -71,38 +96,30 @@ TEST_F(BringUpTest, EveryShowRouteBringsAnOpenWindowToTheFront)
     Drain();
     const int32_t h = GraphViewerAlloc();
     ASSERT_TRUE(GraphViewerOpenForm(h));
+    // Closing a handle keeps its window: the test made this one, so it frees
+    // it, and the properties window that names its handle.
+    const auto FreeGraph = qScopeGuard([h] {
+        GraphSettingsFree();
+        delete GraphViewerGetForm(h);
+        GraphViewerClose(h);
+    });
     std::unique_ptr<TMainForm> Main;
     QWidget Listed; // a window the Window menu names
     Listed.setWindowTitle(QStringLiteral("Listed"));
-    const TBringUpCase Cases[] = {
-        {"Info", [this] { ImgInfoShow(B, true); }, [] { return ImgInfoForm.data(); }},
-        {"graph window", [h] { GraphViewerShowForm(h); }, [h] { return GraphViewerGetForm(h); }},
-        {"graph settings", [h] { GraphSettingsShow(h); }, [] { return static_cast<QWidget *>(GraphSettingsForm()); }},
-        {"Window > Graph buffer", [] { SpcBuffWndBringUp(); }, [] { return SpcBuffWnd.data(); }},
-        {"peak table", [] { PeakPickerWindowHook(true); }, [] { return PeakPickerForm.data(); }},
-        {"Measurement", [] { MeasureShowForm(); }, [] { return MeasuringForm.data(); }},
-        {"Text Editor", [] { TxtBuffShow(); }, [] { return TxtEditorForm.data(); }},
-        {"Settings", [] { ShowSettings(0); }, [] { return SettingsForm.data(); }},
-        {"Find Image Files", [] { FileFinderShow(); }, [] { return FileFinderForm.data(); }},
-        {"Database", [] { DBShowForm(); }, [] { return DataBaseForm.data(); }},
-        {"Filter", [] { DBFilterShow(); }, [] { return FilterDBForm.data(); }},
-        {"Panorama", [] { PanormShowForm(true, false); }, [] { return PanoramForm.data(); }},
-        {"Tools Properties", [] { ImgToolsShowForm(); }, [] { return ImgToolsForm.data(); }},
-        {"Brightness & Contrast", [] { BCShowForm(); }, [] { return BCForm.data(); }},
-        {"palette editor", [] { PalEdOpen(0); }, [] { return PaletteEditForm.data(); }},
-        {"LUT", [] { LutShow(); }, [] { return LUTForm.data(); }},
-        {"Window menu item",
-         [&] {
-             if (!Main)
-                 Main = std::make_unique<TMainForm>();
-             Listed.show();
-             Main->MainBuildWindowMenu();
-             for (QAction *A : Main->Menu(QStringLiteral("mnuWindow"))->actions())
-                 if (A->text() == Listed.windowTitle())
-                     A->trigger();
-         },
-         [&] { return &Listed; }},
-    };
+    std::vector<TBringUpCase> Cases = ProgramRoutes(h);
+    Cases.insert(Cases.begin() + 1,
+                 {"graph window", [h] { GraphViewerShowForm(h); }, [h] { return GraphViewerGetForm(h); }});
+    Cases.push_back({"Window menu item",
+                     [&] {
+                         if (!Main)
+                             Main = std::make_unique<TMainForm>();
+                         Listed.show();
+                         Main->MainBuildWindowMenu();
+                         for (QAction *A : Main->Menu(QStringLiteral("mnuWindow"))->actions())
+                             if (A->text() == Listed.windowTitle())
+                                 A->trigger();
+                     },
+                     [&] { return &Listed; }});
     QWidget Other;
     Other.setWindowTitle(QStringLiteral("Other"));
     Other.resize(200, 100);
@@ -126,10 +143,36 @@ TEST_F(BringUpTest, EveryShowRouteBringsAnOpenWindowToTheFront)
         EXPECT_TRUE(QTest::qWaitForWindowActive(F, 2000));
     }
     BCCloseForm();
-    GraphViewerGetForm(h)->hide();
     PeakPickerWndDone();
     if (!HadSettings)
         SettingsFormDone();
+}
+
+// The windows the routes open are the program's: its end deletes each one.
+TEST_F(BringUpTest, TheProgramsEndDeletesEveryWindowTheRoutesOpen)
+{
+    ProgInstallHooks();
+    PeakPickerWndInit();
+    ImgBuffActivate(B, 2, 0);
+    Drain();
+    const int32_t h = GraphViewerAlloc();
+    ASSERT_TRUE(GraphViewerOpenForm(h));
+    const QPointer<QWidget> Graph = GraphViewerGetForm(h);
+    std::vector<std::pair<const char *, QPointer<QWidget>>> Opened;
+    for (const TBringUpCase &C : ProgramRoutes(h)) {
+        C.Show();
+        Opened.emplace_back(C.Name, C.Form());
+        ASSERT_TRUE(Opened.back().second) << C.Name;
+    }
+    Drain();
+    // The program's end in its order: the buffers go before the folders.
+    ProgFreeBuffers();
+    ProgDoneFolders();
+    for (const auto &[Name, Form] : Opened)
+        EXPECT_FALSE(Form) << Name;
+    delete Graph.data(); // the test's own
+    ProgInitFolders();
+    ProgCreateBuffers();
 }
 
 } // namespace
