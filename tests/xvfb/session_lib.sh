@@ -275,7 +275,9 @@ title_y() {
   read -r _ T _ _ <<<"$(frame_box "$1")"
   echo $((T + ($(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $NF}') - T) / 2))
 }
-win_sum() { import -window "$1" png:- 2>/dev/null | md5sum | cut -d' ' -f1; }
+# Of its pixels and size alone: a PNG carries the second it was made, so two
+# shots of the same pixels a second apart would differ.
+win_sum() { import -window "$1" ppm:- 2>/dev/null | md5sum | cut -d' ' -f1; }
 
 # The programs' windows as the window manager stacks them: window $1's place,
 # counted from the bottom.

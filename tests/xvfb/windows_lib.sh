@@ -9,11 +9,12 @@ IMG="$WORK/ramp.tif"
   { fail "no test image"; exit 1; }
 read -r SCREENW SCREENH <<<"$(xdotool getdisplaygeometry)"
 
-# The pixels of the image area alone (no bars, no status texts).
+# The pixels of the image area alone (no bars, no status texts), as a sum
+# (of the pixels: see win_sum).
 image_sum() {
   eval "$(xdotool getwindowgeometry --shell "$IMGWIN")"
   import -window "$IMGWIN" png:- 2>/dev/null |
-    "$CONVERT" png:- -crop "$((WIDTH - 60))x$((HEIGHT - 140))+10+60" +repage png:- | md5sum | cut -d' ' -f1
+    "$CONVERT" png:- -crop "$((WIDTH - 60))x$((HEIGHT - 140))+10+60" +repage ppm:- | md5sum | cut -d' ' -f1
 }
 # The image area once it has changed from $1 and is drawn; fails when it did
 # not change (printing it as it is).
