@@ -646,14 +646,10 @@ void TImgWnd::DoLayout()
 void TImgWnd::SetClientSize(int32_t W, int32_t H)
 {
     const bool Old = FProgSize;
-    const QRect Before(pos(), size());
     FProgSize = true;
     resize(std::max(W, 1), std::max(H, 1));
     FProgSize = Old;
     DoLayout();
-    // Grown with its zoom, its tool bars may lie under a window kept on top.
-    if (isWindow())
-        WndKeepPlaceClear(this, Before);
 }
 
 void TImgWnd::PlaceScrollParts()

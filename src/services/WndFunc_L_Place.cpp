@@ -429,16 +429,24 @@ public:
                         WndKeepOnScreen(W);
                 });
             break;
-        case QEvent::Resize:
+        case QEvent::Resize: {
             PlaceFrameCheck(W);
             // A shown window that grew (a zoom, a form that grows once
-            // shown) stays whole on the work area.
-            if (W->isVisible() && (PlaceApplies(W) || PlaceIsBar(W)))
-                QTimer::singleShot(0, W, [W] {
-                    if (W->isVisible())
-                        WndKeepOnScreen(W);
-                });
+            // shown) stays whole on the work area and, grown by the program
+            // rather than by the user's drag, off what others need reachable.
+            if (!W->isVisible() || !(PlaceApplies(W) || PlaceIsBar(W)))
+                break;
+            const QRect Before(W->pos(), static_cast<QResizeEvent *>(Event)->oldSize());
+            const bool ByProgram = !Event->spontaneous() && Before.isValid();
+            QTimer::singleShot(0, W, [W, Before, ByProgram] {
+                if (!W->isVisible())
+                    return;
+                if (ByProgram && W->pos() == Before.topLeft())
+                    WndKeepPlaceClear(W, Before);
+                WndKeepOnScreen(W);
+            });
             break;
+        }
         case QEvent::Hide:
             PlaceLowerModal(W);
             PlaceBackToOpener(W);

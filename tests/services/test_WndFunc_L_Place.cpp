@@ -399,17 +399,34 @@ TEST_F(WndPlaceTest, AWindowGrownUnderAWindowKeptOnTopIsPlacedAnew)
     };
     ASSERT_FALSE(Bars().intersects(OnTopFrame));
 
-    QRect Before(Image.pos(), Image.size());
     Image.resize(550, 300);
-    WndKeepPlaceClear(&Image, Before);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(Bars().intersects(OnTopFrame)) << RectText(Image.frameGeometry());
     EXPECT_TRUE(Area.contains(Image.frameGeometry())) << RectText(Image.frameGeometry());
 
     // Left under it by the user, it grows where it is.
     Image.move(OnTopFrame.topLeft() - QPoint(100, 0));
     const QPoint Put = Image.pos();
-    Before = QRect(Image.pos(), Image.size());
     Image.resize(260, 300);
-    WndKeepPlaceClear(&Image, Before);
+    QCoreApplication::processEvents();
     EXPECT_EQ(Image.pos(), Put);
+}
+
+// A form that grows once shown (its contents laid out late, as under load)
+// from a free place over an image window's tool bars is placed anew.
+TEST_F(WndPlaceTest, AFormThatGrowsOverAnImageWindowsToolBarsIsPlacedAnew)
+{
+    QWidget Image;
+    ShowImage(Image, QRect(Area.topLeft() + QPoint(400, 10), QSize(300, 300)));
+    QWidget Form;
+    Form.setGeometry(QRect(Image.pos() - QPoint(320, 0), QSize(300, 200)));
+    Form.show();
+    QCoreApplication::processEvents();
+    const QRect Bars(Image.frameGeometry().topLeft(), QSize(Image.frameGeometry().width(), 35));
+    ASSERT_FALSE(Form.frameGeometry().intersects(Bars)) << RectText(Form.frameGeometry());
+
+    Form.resize(400, 250);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Form.frameGeometry().intersects(Bars)) << RectText(Form.frameGeometry());
+    EXPECT_TRUE(Area.contains(Form.frameGeometry())) << RectText(Form.frameGeometry());
 }
