@@ -283,11 +283,14 @@ win_sum() { import -window "$1" ppm:- 2>/dev/null | md5sum | cut -d' ' -f1; }
 # counted from the bottom.
 stack_index() { xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | tr ' ' '\n' | grep -n -i "^0x0*$(printf '%x' "$1")\$" | cut -d: -f1; }
 
-# Starts the program in $WORK on image $1 there; $2 names the step. Sets
-# IMGWIN, MAINWIN and MAINBOTTOM (the main bar's bottom).
+# Starts the program in $WORK on image $1 there (several: names apart by
+# spaces); $2 names the step. Sets IMGWIN, MAINWIN and MAINBOTTOM (the main
+# bar's bottom).
 start_program() {
+  local IMAGES
+  read -r -a IMAGES <<<"$1"
   cd "$WORK" || exit 1
-  "$PROGRAM" "$1" >>"$LOG" 2>&1 &
+  "$PROGRAM" "${IMAGES[@]}" >>"$LOG" 2>&1 &
   PID=$!
   if ! IMGWIN=$(wait_window '^BUFFER1 \[' 60); then
     shot "$2-no-image-window"
