@@ -50,7 +50,6 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
-#include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 
 QPointer<TImgBuffForm> ImgBuffForm;
@@ -963,16 +962,17 @@ bool TImgBuffForm::eventFilter(QObject *Watched, QEvent *Event)
         case QEvent::MouseButtonRelease: return ListMouseUp(static_cast<QMouseEvent *>(Event));
         case QEvent::Leave: ImgListMouseIsDown = false; break;
         case QEvent::ToolTip:
-            // The hint of the item under the mouse now, not the last one set.
+            // The hint of the item under the mouse now, not the last one set,
+            // and only in the program's hint window: the toolkit's own tip
+            // never shows the list's hint beside it.
             if (Watched == ImgList->viewport()) {
                 const int32_t Item = pImgBuff ? ItemAt(static_cast<QHelpEvent *>(Event)->pos()) : -1;
                 if (Item >= 0)
                     ShowListHint(Item);
                 else
-                    QToolTip::hideText();
-                return true;
+                    ClearListHint();
             }
-            break;
+            return true;
         case QEvent::Paint:
             if (Watched == ImgList->viewport())
                 RefreshListHint();

@@ -68,7 +68,8 @@ public:
     PImgBuffer pImgBuff = nullptr;
     int32_t FRenameMode = 0;
     int32_t FPrevItem = -1;
-    // The item hint shown last, while it may still be on the screen.
+    // The list's hint: the one of the item it was set for last (empty off
+    // the items), shown in the program's hint window.
     QString FListHint;
     int32_t FRanameActionType = 0;
     TToolTipVo *FBalloon = nullptr;
@@ -148,6 +149,7 @@ private:
     bool ListKeyUp(QKeyEvent *E);
     void ListHover(const QPoint &Pos);
     void ShowListHint(int32_t Item);
+    void ClearListHint();
     void RefreshListHint();
     void StartImageDrag();
     int32_t ItemAt(const QPoint &Pos) const;

@@ -12,6 +12,7 @@
 #include "render/DrawImg_L.h"
 #include "services/Drag_L.h"
 #include "services/EventProc_L.h"
+#include "services/Hint_L.h"
 #include "services/LanguageTranslator_L.h"
 #include "services/Msg_L.h"
 #include "services/Service_L_Ctrl.h"
@@ -23,7 +24,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
-#include <QtWidgets/QToolTip>
 
 namespace {
 
@@ -151,18 +151,35 @@ void TImgBuffForm::ListHover(const QPoint &Pos)
     } else if (FBalloon && Item < 0) {
         FBalloon->Hide();
     }
-    if (Item != FPrevItem) {
+    // A row whose image changed since its hint was set (a paste or an open
+    // into it while the mouse was away) tells of the image it holds now.
+    if (Item != FPrevItem || (Item >= 0 && ImgListItemHint(pImgBuff, Item) != FListHint)) {
         FPrevItem = Item;
         if (Item >= 0)
             ShowListHint(Item);
+        else
+            ClearListHint();
     }
 }
 
+// The list's hint becomes the item's, and the application shows it at the
+// cursor: in its one hint window, which the pause would otherwise fill with
+// the hint set before.
 void TImgBuffForm::ShowListHint(int32_t Item)
 {
     FListHint = ImgListItemHint(pImgBuff, Item);
     ImgList->setToolTip(FListHint);
-    QToolTip::showText(QCursor::pos(), FListHint, ImgList);
+    HintActivate(ImgList);
+}
+
+// Off the items the list has no hint, and the one shown goes.
+void TImgBuffForm::ClearListHint()
+{
+    FPrevItem = -1;
+    FListHint.clear();
+    ImgList->setToolTip(QString());
+    if (HintShownFor() == ImgList)
+        HintHide();
 }
 
 // The hint on the screen describes the item under the mouse as it is now:
@@ -170,15 +187,12 @@ void TImgBuffForm::ShowListHint(int32_t Item)
 // it; off the items it goes.
 void TImgBuffForm::RefreshListHint()
 {
-    if (!pImgBuff || !QToolTip::isVisible() || QToolTip::text() != FListHint)
+    if (!pImgBuff || HintShownFor() != ImgList)
         return;
     const int32_t Item = ItemAt(ImgList->viewport()->mapFromGlobal(QCursor::pos()));
-    if (Item < 0) {
-        QToolTip::hideText();
-        FListHint.clear();
-        return;
-    }
-    if (ImgListItemHint(pImgBuff, Item) != FListHint)
+    if (Item < 0)
+        ClearListHint();
+    else if (ImgListItemHint(pImgBuff, Item) != FListHint)
         ShowListHint(Item);
 }
 

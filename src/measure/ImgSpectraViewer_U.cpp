@@ -52,7 +52,10 @@ void RebuildGraphs(int32_t h)
     if (!B)
         return;
     GraphViewerClear(h);
-    for (int32_t i = 0; i < SpcDataBuffGetSpcCount(B->SpcBuff, 0); ++i)
+    // The graphs are the tool curves: a spectrum is one while a binding ties
+    // it to a tool (the buffer's first spectrum is there before any is).
+    const int32_t n = std::min(SpcDataBuffGetSpcCount(B->SpcBuff, 0), SpcImgBindingCount(B));
+    for (int32_t i = 0; i < n; ++i)
         SpcBuffViewerPutSpcTo(h, B->SpcBuff, 0, i, true);
 }
 

@@ -149,7 +149,11 @@ int32_t SpcImgNewBinding(PImgBuffer B)
     int32_t Type = -1, Tool = -1;
     if (!CurrentProfileType(B, Img, Type) || !SpcDataBuffIsValid(B->SpcBuff))
         return -1;
+    // A curve is a tool's profile: with no tool of the type drawn there is
+    // none to make (the graph shows empty until one is drawn).
     ImgToolFindActive(B, Img, Type, -1, Tool);
+    if (Tool < 0)
+        return -1;
     int32_t s = B->SpcArrayBuffHdr.empty() ? 0 : SpcDataBuffGetSpcCount(B->SpcBuff, 0);
     // The count may already be right (the buffer's first spectrum).
     SpcDataBuffSetPkgSize(B->SpcBuff, 0, s + 1, -1);
@@ -160,7 +164,7 @@ int32_t SpcImgNewBinding(PImgBuffer B)
     Bd.hArrY = SpcDataBuffGetArr(B->SpcBuff, 0, s, SDB_KIND_Y);
     Bd.iImg = Img;
     Bd.hSpc = s;
-    Bd.ToolsUID = Tool >= 0 ? ImgToolGetUID(B, Img, Tool) : 0;
+    Bd.ToolsUID = ImgToolGetUID(B, Img, Tool);
     Bd.nGraphSpc = -1;
     return SpcImgAppendBinding(B, Bd);
 }

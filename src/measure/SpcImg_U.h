@@ -56,11 +56,12 @@ bool SpcImgDeleteBinding(PImgBuffer Buff, int32_t Index);
 // Tool, colour, channel and image of Source onto Target.
 bool SpcImgCopyBinding(PImgBuffer Buff, int32_t Target, int32_t Source);
 // A binding and spectrum for the active tool of the active image's current
-// type; -1 when that type gives no profile.
+// type (its last tool of that type when none is active); -1 when that type
+// gives no profile or the image has no tool of it.
 int32_t SpcImgNewBinding(PImgBuffer Buff);
 
 // A profile tool was created or became current: the curves are made and the
-// tools graph opens.
+// tools graph opens (empty while the image has no tool of the current type).
 void SpcImgAddTool(PImgBuffer Buff, int32_t Image);
 // Rebinds and recomputes every curve for the active image.
 void SpcImgUpdate(PImgBuffer Buff);

@@ -20,6 +20,32 @@ QFont BoldFont(QFont F)
     return F;
 }
 
+void HideHint()
+{
+    if (GHintWindow)
+        GHintWindow->hide();
+}
+
+// Control's hint, as it says now, in the hint window below the cursor; false
+// when there is none to show.
+bool ShowHintOf(QWidget *Control)
+{
+    QString Text;
+    if (Control != nullptr && Control->isVisible())
+        Text = HintLines(HintShortPart(Control->toolTip()));
+    if (Text.isEmpty()) {
+        HideHint();
+        return false;
+    }
+    HintControl = Control;
+    THintEx *H = HintWindow();
+    const QPoint At = QCursor::pos() + QPoint(0, 20);
+    const QFontMetrics FM(BoldFont(H->font()));
+    const int32_t Lines = static_cast<int32_t>(Text.count(QLatin1Char('\n'))) + 1;
+    H->ActivateHint(QRect(At, QSize(1, FM.height() * Lines)), Text);
+    return true;
+}
+
 // Shows hints after the program's pause instead of the toolkit's tool tips.
 class TTmpObj : public QObject {
 public:
@@ -35,6 +61,16 @@ public:
 
     // Only notes the control; the hint itself is left as it is.
     void OnAppShowHint(QWidget *Control) { HintControl = Control; }
+
+    // Control's hint now, not after the pause; the pause and the count to
+    // hiding start from here as if the mouse had rested.
+    void ShowNow(QWidget *Control)
+    {
+        FShowTimer.stop();
+        FPending = Control;
+        if (ShowHintOf(Control))
+            FHideTimer.start();
+    }
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
@@ -87,24 +123,10 @@ private:
         return nullptr;
     }
 
-    static void HideHint()
-    {
-        if (GHintWindow)
-            GHintWindow->hide();
-    }
-
     void ShowPending()
     {
-        if (!FPending || !FPending->isVisible())
-            return;
-        OnAppShowHint(FPending);
-        THintEx *H = HintWindow();
-        const QPoint At = QCursor::pos() + QPoint(0, 20);
-        const QFontMetrics FM(BoldFont(H->font()));
-        const QString Text = FPending->toolTip();
-        const int32_t Lines = static_cast<int32_t>(Text.count(QLatin1Char('\n'))) + 1;
-        H->ActivateHint(QRect(At, QSize(1, FM.height() * Lines)), Text);
-        FHideTimer.start();
+        if (FPending && ShowHintOf(FPending))
+            FHideTimer.start();
     }
 };
 
@@ -128,6 +150,13 @@ QString HintShortPart(const QString &Hint)
 {
     const qsizetype Bar = Hint.indexOf(QLatin1Char('|'));
     return Bar < 0 ? Hint : Hint.left(Bar);
+}
+
+QString HintLines(QString Hint)
+{
+    Hint.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    Hint.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return Hint;
 }
 
 int32_t THintEx::GetMaxSubStringLen(const QString &stSubString) const
@@ -174,10 +203,12 @@ void THintEx::ActivateHint(QRect Rect, const QString &AHint)
 {
     if (!HintControl)
         return;
-    hide();
-    QString Text = HintShortPart(HintControl->toolTip());
+    // A hint shown already takes the new one in place rather than going
+    // first: a window that goes hands the window under the mouse an Enter on
+    // some platforms, and that takes the new hint away again.
+    QString Text = HintLines(HintShortPart(HintControl->toolTip()));
     if (Text.isEmpty())
-        Text = AHint;
+        Text = HintLines(AHint);
     const int32_t W = GetMaxSubStringLen(Text);
     Rect.setRight(Rect.left() + W + HintExtraWidth - 1); // QRect's right is inclusive
     Rect.setTop(Rect.top() - 10);
@@ -223,6 +254,18 @@ THintEx *HintWindow()
         GHintWindow = new THintEx;
     return GHintWindow;
 }
+
+void HintActivate(QWidget *Control)
+{
+    if (GTmpObj != nullptr)
+        GTmpObj->ShowNow(Control);
+    else
+        ShowHintOf(Control);
+}
+
+void HintHide() { HideHint(); }
+
+QWidget *HintShownFor() { return GHintWindow && GHintWindow->isVisible() ? HintControl.data() : nullptr; }
 
 void HintInstall()
 {

@@ -40,11 +40,24 @@ protected:
 QPoint HintPlace(const QRect &Bounds, const QRect &Desktop, const QList<QRect> &Monitors);
 // The short part of a hint: the text before the first "|".
 QString HintShortPart(const QString &Hint);
+// A hint's text as the hint window draws it: its line breaks (carriage
+// returns, as translated texts carry them, with or without a line feed) are
+// line feeds.
+QString HintLines(QString Hint);
 
 // The control whose hint is about to be shown.
 extern QPointer<QWidget> HintControl;
 // The program's one hint window (made on first use).
 THintEx *HintWindow();
+// Shows Control's hint at the cursor now, as the hint pause would (the
+// application asked to show the hint): what the hint says at this moment, in
+// the program's one hint window, in place of the hint shown before. An empty
+// hint, or a hidden control, shows none.
+void HintActivate(QWidget *Control);
+// Hides the hint window.
+void HintHide();
+// The control whose hint the hint window shows; nullptr while it is hidden.
+QWidget *HintShownFor();
 // Replaces the toolkit's tool tips by THintEx, with the program's timing.
 void HintInstall();
 // Removes what HintInstall put in place and frees the hint window.

@@ -13,9 +13,11 @@
 #include "imagewindow/ImgWnd_U.h"
 #include "platform/FormatSettings.h"
 #include "platform/Messages.h"
+#include "services/Hint_L.h"
 #include "services/WndFunc_L.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
@@ -33,7 +35,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
-#include <QtWidgets/QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -386,33 +387,76 @@ TEST_F(BuffersFormTest, TheFirstDoubleClickOnARowShowsItsWindow)
     }
 }
 
-// The hint over a row tells of the image in that row now: filled with
-// another image under a resting mouse, or asked again later.
-TEST_F(BuffersFormTest, TheRowHintFollowsTheImageUnderTheMouse)
+// The program's tool-tip windows on the screen, and the text of its hint
+// window while it shows.
+int32_t TipWindowsShown()
 {
+    int32_t N = 0;
+    for (const QWidget *W : QApplication::topLevelWidgets())
+        N += W->isVisible() && W->windowType() == Qt::ToolTip;
+    return N;
+}
+QString HintShown() { return HintShownFor() ? HintWindow()->FCaption : QString(); }
+QString RowHint(PImgBuffer B, int32_t Row) { return HintLines(ImgListItemHint(B, Row)); }
+
+// The hint over a row tells of the image in that row now, in the program's
+// one hint window, a line each for name, exposure and bits: on the way onto
+// the row and resting there, filled with another image under the resting
+// mouse or while the mouse was away, and on the next row after its time.
+TEST_F(BuffersFormTest, OneHintTellsOfTheImageTheRowUnderTheMouseHoldsNow)
+{
+    HintInstall();
+    const auto Uninstall = qScopeGuard([] { HintUninstall(); });
     PImgBuffer B = Make(6, 3, 2, itWord);
     TImgBuffForm *F = Open(B);
     QWidget *V = F->ImgList->viewport();
-    const QPoint At = ItemCentre(F, 4);
-    QCursor::setPos(V->mapToGlobal(At));
-    QTest::mouseMove(V, At);
-    ASSERT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), ImgListItemHint(B, 4));
-    ASSERT_TRUE(QToolTip::text().startsWith(ImgGetName(B, 4)));
+    // The mouse comes onto a row from the left and rests past the hint pause.
+    const auto RestOn = [&](int32_t Row) {
+        const QPoint At = ItemCentre(F, Row);
+        for (int32_t X = 4; X <= At.x(); X += std::max(1, At.x() / 4)) {
+            QCursor::setPos(V->mapToGlobal(QPoint(X, At.y())));
+            QTest::mouseMove(V, QPoint(X, At.y()));
+        }
+        QTest::qWait(HintPause * 3);
+    };
+    RestOn(4);
+    EXPECT_EQ(TipWindowsShown(), 1);
+    EXPECT_EQ(HintShown(), RowHint(B, 4));
+    ASSERT_TRUE(HintShown().startsWith(ImgGetName(B, 4) + QLatin1Char('\n')));
+    EXPECT_EQ(HintShown().count(QLatin1Char('\n')), 2);
+    RestOn(1);
+    EXPECT_EQ(TipWindowsShown(), 1);
+    EXPECT_EQ(HintShown(), RowHint(B, 1));
 
-    ImgSetName(B, 4, QStringLiteral("/data/other.tif"));
+    // Another image put into row 1 under the resting mouse.
+    ImgSetName(B, 1, QStringLiteral("/data/other.tif"));
     Events.Delivered();
     ImgBuffUpdateListBox(B);
     QApplication::processEvents();
-    EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("other"))) << QToolTip::text().toStdString();
+    EXPECT_TRUE(HintShown().startsWith(QStringLiteral("other"))) << HintShown().toStdString();
+    EXPECT_EQ(TipWindowsShown(), 1);
 
-    // Asked again over another row (the mouse rested, the hint had gone).
-    QToolTip::hideText();
-    const QPoint At2 = ItemCentre(F, 2);
-    QCursor::setPos(V->mapToGlobal(At2));
-    QHelpEvent Help(QEvent::ToolTip, At2, V->mapToGlobal(At2));
-    QApplication::sendEvent(V, &Help);
-    EXPECT_EQ(QToolTip::text(), ImgListItemHint(B, 2));
+    // The mouse leaves the list; row 1 gets another image; the mouse comes
+    // back onto it.
+    QWidget *Outside = F->pnlImgBuffCaption;
+    QCursor::setPos(Outside->mapToGlobal(QPoint(2, 2)));
+    QTest::mouseMove(Outside, QPoint(2, 2));
+    EXPECT_EQ(TipWindowsShown(), 0);
+    ImgSetName(B, 1, QStringLiteral("/data/third.tif"));
+    Events.Delivered();
+    ImgBuffUpdateListBox(B);
+    QApplication::processEvents();
+    RestOn(1);
+    EXPECT_EQ(TipWindowsShown(), 1);
+    EXPECT_EQ(HintShown(), RowHint(B, 1));
+    EXPECT_TRUE(HintShown().startsWith(QStringLiteral("third"))) << HintShown().toStdString();
+
+    // The hint's time up, the mouse moving on to another row shows that
+    // row's.
+    HintHide();
+    RestOn(2);
+    EXPECT_EQ(HintShown(), RowHint(B, 2));
+    EXPECT_EQ(TipWindowsShown(), 1);
 }
 
 TEST_F(BuffersFormTest, DroppedImagesAndFilesLandWhereTheListSays)

@@ -180,6 +180,26 @@ TEST_F(SpcImgViewer, LineOpensGraphToolsWithItsProfileAndFollowsIt)
     EXPECT_EQ(B->nSpcWnd, h);
 }
 
+// Measurement > Graph with Line chosen and no line drawn: the graph opens
+// with no curve; the line drawn then brings its curve.
+TEST_F(SpcImgViewer, WithNoToolOfTheTypeTheGraphOpensEmptyUntilOneIsDrawn)
+{
+    PImgBuffer B = Grey(QStringLiteral("NONE"), 1, 30, 10);
+    ImgSlot(B, 0).OprHdrImg.CurrTypeTool = ttLine;
+    SpcImgAddTool(B, 0);
+    const int32_t h = B->nSpcWnd;
+    ASSERT_TRUE(SpcImgViewerVisible(h));
+    EXPECT_EQ(GraphViewerGetNumGraph(h), 0);
+    EXPECT_EQ(SpcImgBindingCount(B), 0);
+    EXPECT_EQ(GraphViewerGetForm(h)->windowTitle(), QStringLiteral("Graph TOOLS : "));
+    // The line drawn (what 1007 does while the graph shows).
+    Line(B, 0, {0, 2}, {20, 2});
+    SpcImgUpdateTool(B, 0);
+    ASSERT_EQ(GraphViewerGetNumGraph(h), 1);
+    EXPECT_EQ(GraphY(h, 0).size(), 20u);
+    EXPECT_EQ(GraphViewerGetForm(h)->windowTitle(), QStringLiteral("Graph TOOLS : NONE 1 (I) Line1"));
+}
+
 TEST_F(SpcImgViewer, ColourImageGivesFourCurvesAndGreyOne)
 {
     PImgBuffer B = Spectra(QStringLiteral("MIX"), 2, 6, 4, itRGB24);

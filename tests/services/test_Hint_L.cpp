@@ -32,6 +32,8 @@ TEST(HintEx, ShortPartWidthAndBounds)
     EXPECT_EQ(QStringLiteral("Open"), HintShortPart("Open|Opens a file"));
     EXPECT_EQ(QString(), HintShortPart("|long only"));
     EXPECT_EQ(QStringLiteral("plain"), HintShortPart("plain"));
+    // Translated texts break their lines with carriage returns.
+    EXPECT_EQ(QStringLiteral("a\nb\nc\nd"), HintLines("a\rb\r\nc\nd"));
 
     THintEx H;
     const QFontMetrics FM(H.font());
