@@ -187,7 +187,7 @@ bool ImgWndShow(PImgBuffer Buff, int32_t Index, bool Create)
         SvcBringUpForm(W);
         return true;
     }
-    WndShowForm(W);
+    W->show();
     W->DoLayout();
     EvtPostWnd(Buff, EvtWndRender, Index);
     EvtPostWnd(Buff, EvtWndFirstShown, Index);

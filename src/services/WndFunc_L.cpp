@@ -478,7 +478,7 @@ void WndApplyEntry(int32_t Slot, int32_t Index)
         PlaceForm(Form, E, Slot, Index);
         SetFormState(Form, E.nWindowState);
         if (!PositionOnly(Form))
-            WndShowForm(Form);
+            Form->show();
     } else {
         const tWndHdr E = Entry(Slot, Index);
         QWidget *Form = E.pForm;
@@ -488,7 +488,7 @@ void WndApplyEntry(int32_t Slot, int32_t Index)
         SetFormState(Form, E.nWindowState);
         SetScrollPos(Form, Qt::Horizontal, E.nHorzScrollBarPos);
         SetScrollPos(Form, Qt::Vertical, E.nVertScrollBarPos);
-        WndHideForm(Form);
+        Form->hide();
     }
 }
 

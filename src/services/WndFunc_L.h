@@ -118,10 +118,6 @@ QWidget *WndStackTargetForm(const TWndStackTarget &T, const std::vector<QWidget 
 // meanwhile stays above the order.
 void WndStackRestored(const std::vector<TWndStackTarget> &BottomToTop);
 void WndStackSettle();
-// Shows Form, or, while the user has a menu open (which the toolkit would
-// close), once it closes; WndHideForm hides one that waits so too.
-void WndShowForm(QWidget *Form);
-void WndHideForm(QWidget *Form);
 // A start holds the stacking from when its first window shows until it has
 // shown every window it opens itself (the layout's, the images it loads);
 // meanwhile what it shows does not take the keyboard from the user.

@@ -55,11 +55,6 @@ struct TStackUserWindow {
 std::vector<TStackUserWindow> StackUserWindows;
 // Windows the start showed without the keyboard, to be shown with it again.
 std::vector<QPointer<QWidget>> StackQuietWindows;
-// Windows the program showed while the user had a menu open, to show once
-// it closes, and whether the start's release waits for them.
-std::vector<QPointer<QWidget>> StackMenuWaiting;
-bool StackReleaseWaiting = false;
-QPointer<QTimer> StackMenuTimer;
 
 void StackNoteUserWindow(QWidget *Form, bool Activated)
 {
@@ -135,19 +130,6 @@ void StackLoudAgain()
     for (const QPointer<QWidget> &W : std::exchange(StackQuietWindows, {}))
         if (W != nullptr)
             StackShowQuietly(W, false);
-}
-
-void StackShowWaiting()
-{
-    if (QApplication::activePopupWidget() != nullptr)
-        return;
-    if (StackMenuTimer != nullptr)
-        StackMenuTimer->stop();
-    for (const QPointer<QWidget> &W : std::exchange(StackMenuWaiting, {}))
-        if (W != nullptr)
-            W->show();
-    if (std::exchange(StackReleaseWaiting, false))
-        WndStackRelease();
 }
 
 } // namespace
@@ -226,43 +208,10 @@ void WndStackHold()
     StackDeadline = StackNowMs() + StackHoldMs;
 }
 
-void WndShowForm(QWidget *Form)
-{
-    if (Form == nullptr)
-        return;
-    // The toolkit closes the open menus when a window shows: the menu the
-    // user has open stays, and what the program shows meanwhile shows once
-    // it closes, in its order.
-    if (QApplication::activePopupWidget() == nullptr && StackMenuWaiting.empty()) {
-        Form->show();
-        return;
-    }
-    if (std::find(StackMenuWaiting.begin(), StackMenuWaiting.end(), Form) == StackMenuWaiting.end())
-        StackMenuWaiting.emplace_back(Form);
-    if (StackMenuTimer == nullptr) {
-        StackMenuTimer = new QTimer(qApp);
-        StackMenuTimer->setInterval(50);
-        QObject::connect(StackMenuTimer, &QTimer::timeout, StackMenuTimer, [] { StackShowWaiting(); });
-    }
-    StackMenuTimer->start();
-}
-
-void WndHideForm(QWidget *Form)
-{
-    std::erase(StackMenuWaiting, Form);
-    if (Form != nullptr)
-        Form->hide();
-}
-
 void WndStackRelease()
 {
     if (!StackHeld)
         return;
-    // Stacked once what it showed while a menu was open has shown too.
-    if (!StackMenuWaiting.empty()) {
-        StackReleaseWaiting = true;
-        return;
-    }
     StackHeld = false;
     ++StackGeneration;
     StackDeadline = StackNowMs() + StackMapMs;

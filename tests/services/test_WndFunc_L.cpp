@@ -9,12 +9,10 @@
 #include "services/WndFunc_L.h"
 
 #include <QtCore/QTimer>
-#include <QtTest/QTest>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -274,35 +272,6 @@ TEST_F(WndFuncTest, ApplyingCreatesVisibleWindowsAndNeverHiddenOnes)
 
     WndActivateSlot(12); // invalid: nothing
     EXPECT_EQ(WndActiveSlot, 2);
-}
-
-// The toolkit closes open menus when a window shows: a layout applied while
-// the user has a menu open (a start restoring its windows) leaves the menu
-// open, shows its windows once it closes, and the start stacks them only then.
-TEST_F(WndFuncTest, WindowsRestoredWhileTheUserHasAMenuOpenShowOnceItCloses)
-{
-    WndRegisterCreator(Creator("ShownForm", GuidA), GuidA);
-    At(2, 0).bVisible = 1;
-    QWidget Main;
-    Main.show();
-    QMenu Menu(&Main);
-    Menu.addAction(QStringLiteral("Item"));
-    Menu.popup(Main.mapToGlobal(QPoint(10, 10)));
-    ASSERT_TRUE(QTest::qWaitFor([&Menu] { return Menu.isVisible(); }, 2000));
-
-    WndStackHold();
-    WndActivateSlot(2);
-    QWidget *Form = At(2, 0).pForm;
-    ASSERT_NE(Form, nullptr);
-    WndStackRelease();
-    QTest::qWait(150);
-    EXPECT_TRUE(Menu.isVisible()) << "the restored window closed the user's menu";
-    EXPECT_FALSE(Form->isVisible());
-    EXPECT_TRUE(WndStackHeld()) << "the start's stacking did not wait for the window";
-
-    Menu.close();
-    EXPECT_TRUE(QTest::qWaitFor([Form] { return Form->isVisible(); }, 2000)) << "never shown";
-    EXPECT_TRUE(QTest::qWaitFor([] { return !WndStackPending(); }, 5000));
 }
 
 TEST_F(WndFuncTest, WindowsStoredOffTheScreensComeBackOntoOne)
