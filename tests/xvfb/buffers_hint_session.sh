@@ -74,7 +74,6 @@ tip_box() {
   xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
     /Width:/ {w = $NF} /Height:/ {h = $NF} END { if (w > 24 && h > 24) print w - 20 "x" h - 22 "+" x + 14 "+" y + 16 }'
 }
-same_png() { [ "$("${CONVERT%convert}compare" -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" = "0" ]; }
 
 cd "$WORK" || exit 1
 "$PROGRAM" first.tif "second image.tif" third.tif >>"$LOG" 2>&1 &

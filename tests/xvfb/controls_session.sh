@@ -31,7 +31,6 @@ in_front() {
     [ "$(stack_index "$W")" -gt "$(stack_index "$O")" ] || return 1
   done
 }
-same_png() { [ "$("${CONVERT%convert}compare" -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" = "0" ]; }
 # The centre of row $1 (from 1) of the Buffers window's list, in the window:
 # rows of 50 pixels, the first centred 333 pixels below the client's top.
 row_y() { echo $((333 + 50 * ($1 - 1))); }

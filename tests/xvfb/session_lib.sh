@@ -275,8 +275,10 @@ title_y() {
   read -r _ T _ _ <<<"$(frame_box "$1")"
   echo $((T + ($(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $NF}') - T) / 2))
 }
-# Of its pixels and size alone: a PNG carries the second it was made, so two
-# shots of the same pixels a second apart would differ.
+# Whether PNGs $1 and $2 hold the same pixels.
+same_png() { [ "$("${CONVERT%convert}compare" -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" = "0" ]; }
+# Window $1's sum, of its pixels and size alone: a PNG carries the second
+# it was made, so two shots of the same pixels a second apart would differ.
 win_sum() { import -window "$1" ppm:- 2>/dev/null | md5sum | cut -d' ' -f1; }
 
 # The programs' windows as the window manager stacks them: window $1's place,
